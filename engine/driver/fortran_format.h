@@ -1,0 +1,48 @@
+// Formatted output in edit-descriptor notation, as every report line of the
+// engine is specified: nX, Tn, TLn, TRn, A, Aw, Iw, Iw.m, Fw.d, ESw.d, Ew.d,
+// Lw, "/", quoted texts, n(...) and format reversion. The output matches the
+// descriptors character for character, asterisks for values that do not fit.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace solvarion {
+
+// One item of an output list.
+using FArg = std::variant<std::int64_t, double, std::string, bool>;
+
+struct FItem {
+  FArg v;
+  FItem(int x) : v(static_cast<std::int64_t>(x)) {}
+  FItem(long x) : v(static_cast<std::int64_t>(x)) {}
+  FItem(long long x) : v(static_cast<std::int64_t>(x)) {}
+  FItem(double x) : v(x) {}
+  FItem(bool x) : v(x) {}
+  FItem(const char* s) : v(std::string(s)) {}
+  FItem(std::string s) : v(std::move(s)) {}
+  FItem(std::string_view s) : v(std::string(s)) {}
+};
+
+// Formats the items with FORMAT (with or without its outer parentheses) and
+// returns the records (lines) produced, without line ends. Throws
+// std::invalid_argument for a malformed format or an item of the wrong kind.
+std::vector<std::string> FormatRecords(std::string_view format, const std::vector<FItem>& items);
+std::vector<std::string> FormatRecords(std::string_view format, std::initializer_list<FItem> items);
+
+// The records joined into one text, records separated by '\n'
+// (convenient for one-record formats: the single line).
+std::string Fmt(std::string_view format, std::initializer_list<FItem> items = {});
+std::string Fmt(std::string_view format, const std::vector<FItem>& items);
+
+// Reads one real with an "Fw.0"-style read of the whole text the way the
+// engine's number reader does: blanks ignored, exponent with E, D, or a
+// bare sign ("1.5-3" = 1.5E-3). Returns false when TEXT is not a number.
+bool ReadFortranReal(std::string_view text, double& value);
+// Reads one integer (Iw); blanks ignored; false when TEXT is not an integer.
+bool ReadFortranInt(std::string_view text, long long& value);
+
+}  // namespace solvarion
