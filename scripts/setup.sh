@@ -6,7 +6,14 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 
 packages=(g++ cmake ninja-build ccache pkg-config
           libopenblas-dev libgtest-dev
-          qt6-base-dev libgl-dev xvfb xauth)
+          qt6-base-dev libgl-dev xvfb xauth
+          clang libclang-rt-14-dev)
+
+# Optional: what the solver benchmark compares against (scipy's LSODA and
+# SUNDIALS CVODE); installed only with "setup.sh --bench".
+if [[ " $* " == *" --bench "* ]]; then
+  packages+=(python3-scipy libsundials-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

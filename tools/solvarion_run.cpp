@@ -1,2 +1,116 @@
 // Headless runner: solvarion-run CASE
-int main(int argc, char** argv) { return argc == 2 ? 0 : 2; }
+//
+// Runs the engine on one case file the way the desktop program's worker
+// does (report <base>.res, graphics table, save file beside the case) and
+// ends with status 0 when the run completed, 1 when it ended through the
+// error exit (or the report could not be created), 2 for a wrong command
+// line. The run goes on a worker thread like in the desktop program; the
+// main thread only starts it and waits for it. Ctrl-C asks for a stop the
+// way the Stop button does; a second Ctrl-C ends the program at once.
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "engine/driver/common.h"
+#include "engine/driver/messages.h"
+#include "engine/driver/run_driver.h"
+
+namespace {
+
+using namespace solvarion;
+
+// Control characters of a case line (binary junk) would garble the terminal.
+std::string Printable(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 && c != '\t' && c != '\n') c = '?';
+    if (u == 0x7f) c = '?';
+  }
+  return out;
+}
+
+// Boxes become lines on standard error; queries take their default answer.
+class StderrMessages final : public MessagePort {
+ public:
+  void show(Box, const std::string&, const std::string& text) override {
+    std::string lines = text;
+    for (char& c : lines)
+      if (c == '\r') c = '\n';
+    std::cerr << Printable(lines) << "\n" << std::flush;
+  }
+  char ask(Buttons, bool defaultYes, const std::string&, const std::string&) override {
+    return defaultYes ? 'Y' : 'N';
+  }
+  char askAll(const std::string&) override { return 'N'; }
+  void setStatusText(int, const std::string&) override {}
+};
+
+// No progress display when standard error is not a terminal.
+class SilentProgress final : public ProgressPort {
+ public:
+  bool hasWindow() const override { return false; }
+  void open() override {}
+  void hideWindow() override {}
+  void close() override {}
+  void putText(int, const std::string&) override {}
+  void putInt(int, int) override {}
+  void setEnabled(int, bool) override {}
+};
+
+static_assert(std::atomic<bool>::is_always_lock_free, "the interrupt handler stores StopRequest");
+
+extern "C" void OnInterrupt(int) {
+  // Only a lock-free atomic store: safe in a signal handler.
+  StopRequest.store(true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 || Trim(argv[1]).empty()) {
+    std::cerr << "usage: solvarion-run CASE\n";
+    return 2;
+  }
+  const std::string casePath = argv[1];
+  const bool terminal = ::isatty(STDERR_FILENO) != 0;
+
+  SetMessagePort(std::make_shared<StderrMessages>());
+  if (!terminal) SetProgressPort(std::make_shared<SilentProgress>());
+
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;  // a second Ctrl-C ends the program
+  sigaction(SIGINT, &action, nullptr);
+
+  // What the Go command does before it starts the worker.
+  ReleaseRunResults();
+  ProgressPercent = -1;
+  RunError = false;
+  RunResult = false;
+  StopRequest = false;
+  WorkerFinished = false;
+  RunActive = true;
+  if (terminal) PROGRESS(0, 0);
+
+  RunOutcome outcome;
+  std::thread worker([&] { outcome = RunCaseOnWorker(casePath); });
+  worker.join();  // WorkerFinished is set; the outcome is final
+
+  if (terminal) PROGRESS(-1, -1);
+  if (outcome.completed && RunResult && !RunError) {
+    std::cerr << "Simulation completed - see Report\n";
+    return 0;
+  }
+  if (outcome.errorExit) {
+    for (const auto& line : outcome.errorBlock)
+      if (!line.empty()) std::cerr << Printable(line) << '\n';
+  }
+  return 1;
+}

@@ -114,6 +114,7 @@ extern std::atomic<bool> RunActive;
 extern std::atomic<bool> StopRequest;
 extern std::atomic<bool> RunError;
 extern std::atomic<bool> RunResult;
+inline std::atomic<bool> WorkerFinished{false};  // set by the worker as its very last act
 extern std::atomic<int> ProgressPercent;
 extern std::atomic<bool> JobRunning;
 // Job step counters used by the progress estimate during a job run.

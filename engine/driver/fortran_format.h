@@ -20,6 +20,10 @@ struct FItem {
   FItem(int x) : v(static_cast<std::int64_t>(x)) {}
   FItem(long x) : v(static_cast<std::int64_t>(x)) {}
   FItem(long long x) : v(static_cast<std::int64_t>(x)) {}
+  FItem(unsigned x) : v(static_cast<std::int64_t>(x)) {}
+  FItem(unsigned long x) : v(static_cast<std::int64_t>(x)) {}
+  FItem(unsigned long long x) : v(static_cast<std::int64_t>(x)) {}
+  FItem(char c) : v(std::string(1, c)) {}  // a one-character text, as for A1
   FItem(double x) : v(x) {}
   FItem(bool x) : v(x) {}
   FItem(const char* s) : v(std::string(s)) {}
@@ -27,6 +31,12 @@ struct FItem {
   FItem(std::string_view s) : v(std::string(s)) {}
 };
 
+// Descriptors: nX, Tn, TLn, TRn, A, Aw, Iw, Iw.m, Fw.d, Ew.d[Ee], ESw.d[Ee],
+// ENw.d[Ee], Dw.d, Gw.d, Lw, kP, S/SP/SS, BN/BZ (ignored), ":", "/", nH...,
+// '...' and "..." texts (doubled quotes), n(...) groups; blanks outside texts
+// and commas between descriptors are optional. Descriptor letters may be in
+// either case. Real descriptors also take integer items (widened).
+//
 // Formats the items with FORMAT (with or without its outer parentheses) and
 // returns the records (lines) produced, without line ends. Throws
 // std::invalid_argument for a malformed format or an item of the wrong kind.

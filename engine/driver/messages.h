@@ -3,6 +3,7 @@
 // tests install the console implementation; the desktop program its own.
 #pragma once
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,15 @@ namespace solvarion {
 class MessagePort {
  public:
   virtual ~MessagePort() = default;
+  // Box kinds and what a windowed implementation does around them:
+  //   Error  OK+Cancel (OK default), exclamation, owner main window,
+  //          application-modal; afterwards the active page is redrawn.
+  //   Tell   OK, information, owner main window, task-modal; the splash
+  //          window is hidden first.
+  //   Warn   OK, exclamation, owner main window, system-modal; splash hidden
+  //          first, active page redrawn afterwards.
+  //   Warn0  as Warn but without owner and without the redraw.
+  // MessageBoxOpen is handled by the routines, not by the port.
   enum class Box { Error, Tell, Warn, Warn0 };
   enum class Buttons { YesNoCancel, YesNo };
   // Shows a box; returns when the user closed it.
@@ -21,7 +31,8 @@ class MessagePort {
   // Asks; returns 'Y', 'N', 'C' ('C' also for any other way of closing).
   // defaultYes tells which button is the default.
   virtual char ask(Buttons buttons, bool defaultYes, const std::string& caption, const std::string& text) = 0;
-  // The four-answer query; returns 'Y', 'A', 'N' or 'C'.
+  // The four-answer query (caption "Solvarion Query", buttons Yes, Yes to
+  // all, No, Cancel); TEXT is QueryText. Returns 'Y', 'A', 'N' or 'C'.
   virtual char askAll(const std::string& text) = 0;
   // Status bar part 1..3.
   virtual void setStatusText(int part, const std::string& text) = 0;
@@ -65,6 +76,18 @@ void SETSTATUSTEXT(int part, std::string_view text);
 void STARTRUN();
 void ENDRUN();
 std::string ELAPSEDTIME();
+
+// The question of the four-answer query (its first 100 characters), kept
+// for the dialog's opening handler.
+extern std::string QueryText;
+
+// The wall clock of the progress display and ELAPSEDTIME: seconds since
+// midnight, local time (fractions allowed). Tests install their own; null
+// restores the system clock.
+void SetWallClock(std::function<double()> clock);
+double WallClockSeconds();
+// The installed progress port, kept alive for the caller's use.
+std::shared_ptr<ProgressPort> CurrentProgressPort();
 
 // Engine warning: three lines of up to 60 characters and a number.
 void WARNING(const std::string msg[3], double x);

@@ -18,6 +18,10 @@ std::string COMPRESS(std::string_view in);
 std::string HEAD(std::string_view text, int mode, std::string_view delim);
 // From the editors: the text from (after) the first character of DELIM on.
 std::string TAIL(std::string_view text, std::string_view delim);
+// MODE 0: TEXT from the first character that is in DELIM on (that character
+// included); MODE != 0: from the first character not in DELIM on. Blank
+// (empty) when there is no such character. HEAD + TAIL = TEXT.
+std::string TAIL(std::string_view text, int mode, std::string_view delim);
 // Sign modes of DECIMAL and INTVALUE.
 enum SignMode : int { SIGN_POSITIVE = 1, SIGN_NONNEGATIVE = 2, SIGN_ANY = 3 };
 // Reads a real; IERR 0 valid, 1 not a number, -1 sign not allowed.
@@ -30,6 +34,8 @@ void DROP(int n, std::string& text, int& pos);
 void BLKSUB(std::string& text);
 int NCHAR(std::string_view text, char c);
 void SPACING(std::string& text, std::string_view set);
+// Every character of FROM in TEXT becomes the character at the same position
+// of TO (a blank where TO is shorter); each position is replaced once.
 void REPLACE(std::string& text, std::string_view from, std::string_view to);
 
 }  // namespace solvarion

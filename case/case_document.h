@@ -1,0 +1,187 @@
+// The case document: the case as the desktop program holds it between
+// loading and saving. The case lists and RunParameters of the engine
+// (engine/driver/common.h and the engine's other headers) are shared with the
+// simulation; everything declared here is known only to the desktop program
+// and survives CLEANUP. All of it lives on the user-interface thread; a run
+// refills the shared lists, and the window keeps away from them meanwhile.
+#pragma once
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/driver/arrays.h"
+#include "engine/driver/common.h"
+
+namespace solvarion {
+
+// ---- Sections ----
+// Section numbers, as the tab pages are numbered (1-based).
+constexpr int SectionCount = 16;
+enum Section : int {
+  SEC_IDENTIF = 1, SEC_CHEMICA = 2, SEC_CONCENT = 3, SEC_INTEGRA = 4, SEC_OUTPUTC = 5,
+  SEC_RESULT = 6, SEC_GRAPHIC = 7, SEC_GRAPH = 8, SEC_EXCHANG = 9, SEC_SYMBOLI = 10,
+  SEC_REFRESH = 11, SEC_MISCELL = 12, SEC_TABULAR = 13, SEC_IRRADIA = 14, SEC_ISOTOPE = 15,
+  SEC_ENDDATA = 16
+};
+struct BlockTitlesRecord {
+  std::array<std::string, SectionCount + 1> Key;    // 1..16, 8 characters each
+  std::array<std::string, SectionCount + 1> Title;  // 1..16, tab titles (24, unpadded)
+};
+extern const BlockTitlesRecord BlockTitles;
+
+// ---- Case lists only the window keeps (1-based, 1023-character lines) ----
+extern Array1<std::string> SymbolComments;   // parallel to SymbolNames (80 characters)
+extern Array1<std::string> RPLines;          // parallel to RPNames: the text after "="
+extern Array1<std::string> ExchangeLines;    // count RunParameters.ExchangeLineCount
+extern Array1<std::string> PELinesRead;      // count RunParameters.PELineCount
+extern Array1<std::string> RadiationGLines;  // GA( GB( GG( GN( lines as read
+extern int RadiationGCount;
+extern int NuclearReactionSlots;             // room of NuclearReactionLines
+
+// Working copies (not freed by CLEANUP; rebuilt by the second pass).
+extern Array1<std::string> ReactionList;  // entry n = reaction n ("Re<n>:..." or "!Re<n>:...")
+extern int ReactionCount;
+extern bool ReactionsEdited;
+extern Array1<std::string> PlotExpressionList;
+extern int PlotExpressionCount;
+struct DataFileListRecord {
+  Array1<std::string> EntryLine;  // "DF<n>:name"; blank = no data file n
+  Array1<std::string> FileName;   // 260 characters
+  Array1<std::string> Comment;    // 1023 characters
+  Array1<std::string> Header;     // first 200 characters of the file's header
+  Array1<int> RowCount;
+  Array1<int> ColumnCount;
+  void release();
+  void allocate(int n);
+};
+extern DataFileListRecord DataFileList;
+extern int DataFileCount;
+
+// Tables of $TABULAR: TableLines (common.h, count RunParameters.TableLineCount)
+// indexed by TableStore.
+struct TableStoreRecord {
+  Array1<int> TableFirstLine;  // position of each table's header in TableLines
+  Array1<int> TableLineCount;  // lines after the header
+};
+extern TableStoreRecord TableStore;
+extern int TableCount;
+
+// Section comments: BlockComments(row, section), rows 1..BlockCommentRows.
+extern Array2<std::string> BlockComments;
+extern std::array<int, SectionCount + 1> BlockCommentCount;  // 1..16
+extern int BlockCommentRows;
+
+// Lines the reader keeps so that a save loses nothing the user wrote:
+// comment lines standing before the first section, and every line after
+// "$End data" (neither is read by the simulation).
+extern std::vector<std::string> CaseHeadComments;
+extern std::vector<std::string> CaseTailLines;
+
+// The scratch store of the list and table readers.
+extern Array1<std::string> ListScratch;
+
+// ---- Window-only values ----
+extern std::string CaseTitle;     // 80 characters: the "CASE:" text
+extern std::string CaseFileDate;  // 22 characters, e.g. "Tue 7-mar-2023 14:05"
+// 1..9: 1 "PRINTONLY_RP(", 3 "PRINTONLY(", 4..7 "DOSERATEA(".."DOSERATEN(",
+// 8 "DERIVATIVE(", 9 "MAXCON(": the whole command line as read.
+extern std::array<std::string, 10> DoseRateTexts;
+extern double TendRadValue;
+extern int PlonpaValue;
+extern int OuttypeValue;
+extern std::string DoseUnitText;      // 2 characters
+extern std::string ConvertValueText;  // 30 characters
+extern int SectionIndex;
+extern std::array<bool, SectionCount + 1> SectionSeen;  // 1..16
+extern char DoseUnitLetter;           // 'G' default; 'K' = krad
+extern double SavedFirstStep;
+extern double SavedMaxStep;
+extern std::array<std::string, 5> FormulaTexts;  // 1..4
+
+// Document flags.
+extern bool CaseChanged;
+extern bool CaseLoaded;
+extern bool CaseLoading;
+extern bool InputErrorsFound;
+extern bool UnbalancedSystem;
+extern bool ConvertDefault;
+extern bool ConvertByUnit;
+extern bool FirstStepAuto;
+extern bool MaxStepInfinite;
+extern int InputErrorCount;
+
+// The window's default gas constant: the 32-bit value 8.314472 widened.
+constexpr double WindowGasConstant = 8.314472198486328;
+constexpr double WindowConvertDefault = 1.0364268652044064E-07;
+
+// ---- Keyword table (VariableTable) ----
+enum class VariableKind : int { Flag = 1, Integer = 2, Real = 3, Text2 = 4, Text30 = 5 };
+struct VariableEntry {
+  std::string Name;  // capitals, at most 20 characters
+  int Section = 0;   // BlockTitles number
+  VariableKind Kind = VariableKind::Flag;
+  // Exactly one target is set, matching Kind.
+  bool* FlagTarget = nullptr;
+  int* IntTarget = nullptr;
+  double* RealTarget = nullptr;
+  std::string* TextTarget = nullptr;
+  bool Assigned = false;
+};
+struct VariableTableRecord {
+  static constexpr int Capacity = 100;
+  std::vector<VariableEntry> Entries;  // 0..count-1 = entries 1..count
+  std::string Lookup;                  // 21-character cells: " " + name padded to 20
+  int count() const { return static_cast<int>(Entries.size()); }
+};
+extern VariableTableRecord VariableTable;
+
+// ---- The log and the window ----
+// Where the reader writes its error lines (the desktop program connects its
+// log file; the default keeps them in memory).
+class CaseLog {
+ public:
+  virtual ~CaseLog() = default;
+  virtual void line(std::string_view text) = 0;
+};
+// Installs the sink (null: the in-memory default).
+void SetCaseLog(std::shared_ptr<CaseLog> log);
+CaseLog& CaseLogSink();
+// Writes one log line (trailing blanks removed).
+void LogLine(std::string_view text);
+// The lines the in-memory default has collected, and clearing them.
+const std::vector<std::string>& MemoryLogLines();
+void ClearMemoryLog();
+
+// What the case document asks of the window. Every operation has a default
+// that does nothing, so the reader, the second pass and the writer run
+// without a window (tests, the runner).
+class CaseWindowHooks {
+ public:
+  virtual ~CaseWindowHooks() = default;
+  virtual void showParameters() {}          // SHOW_PARAMETERS: refresh every tab page
+  virtual void getParameters() {}           // GET_PARAMETERS: take the page values back
+  virtual void resetPageControls() {}       // the page controls DEFAULT_VALUES sets
+  virtual void tabularPageReset() {}        // LOADCASE step 1 (radio 1501, static 1164)
+  virtual void showMainWindow() {}          // hide the splash, show the main window
+  virtual void clearGraphicsBoxes() {}      // untick "Grid" and "Markers" (143 and 144)
+  virtual void showLog() {}                 // the log window (dispatcher id 1146)
+  // The error listing of a case that failed to load (viewer, "Erroneous Casefile:").
+  virtual void showErrorListing(const std::string& path, const std::string& title) {}
+  virtual void sortRecent() {}              // SORT_PROJ(false)
+  virtual void resetCurrentTable() {}       // CurrentTable := 0
+};
+void SetCaseWindowHooks(std::shared_ptr<CaseWindowHooks> hooks);
+CaseWindowHooks& CaseWindow();
+
+// ---- Routines ----
+// Puts the document into its empty state (window defaults).
+void DEFAULT_VALUES();
+// Makes BlockComments hold more than NEED rows in every column.
+void BC_EXTEND(int need);
+// Releases the window-only case lists that LOADCASE empties together with
+// CLEANUP (the working copies survive).
+void ReleaseWindowCaseLists();
+
+}  // namespace solvarion

@@ -1,0 +1,29 @@
+// Loading a case into the document and saving the document as a case file.
+#pragma once
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace solvarion {
+
+// The error listing written next to a case that failed to load.
+inline constexpr const char* ErrorListingFile = "Solvarion_errors.tmp";
+
+// Reads the case file CASENAME into the document (defaults, first and second
+// pass, table check); true for a clean load. SHOWMSG: tell the user about
+// errors by messages and the error listing.
+bool LOADCASE(const std::string& caseName, bool showmsg);
+
+// The date text of a file time, "Tue 7-mar-2023 14:05".
+std::string CaseDateText(const std::tm& local);
+
+// Writes the document as the case file CASENAME, through a temporary file in
+// the same folder renamed over the old file. False when the file could not be
+// written completely (the old file is then left as it was).
+bool SAVECASE(const std::string& caseName);
+// The document's case-file lines, as SAVECASE writes them.
+std::vector<std::string> CaseFileLines();
+// The nuclear-reaction line with its letter case normalised.
+std::string RENFIX(const std::string& line);
+
+}  // namespace solvarion

@@ -1,0 +1,313 @@
+// The first pass of the window's case reader: lines, sections and the
+// hand-over of every line to the reader of its kind.
+#include "case/case_reader.h"
+
+#include "case/case_document.h"
+#include "case/case_text.h"
+#include "engine/driver/channels.h"
+#include "engine/driver/fortran_format.h"
+#include "engine/driver/messages.h"
+#include "engine/driver/text_routines.h"
+
+namespace solvarion {
+
+using namespace casetext;
+
+DroppedCommentSink ReaderCommentSink;
+
+bool ReadCaseRecord(CaseLine& line) {
+  std::string text;
+  if (!CH(INPUT).readLine(text)) return false;
+  line.length = static_cast<int>(text.size());
+  if (text.size() > static_cast<std::size_t>(ReaderLineLimit)) text.resize(ReaderLineLimit);
+  line.text = std::move(text);
+  return true;
+}
+
+namespace {
+
+// A comment line that no list keeps: it stays with the comments of the
+// section it stands in (or with the lines before the first section).
+void KeepComment(const std::string& line, bool skipping) {
+  if (skipping || IsBlank(line)) return;
+  const int k = SectionIndex;
+  if (k >= 2 && k <= 15) {
+    BC_EXTEND(BlockCommentCount[k]);
+    ++BlockCommentCount[k];
+    BlockComments(BlockCommentCount[k], k) = Trimmed(line.substr(1));
+  } else if (k == 0) {
+    CaseHeadComments.push_back(Trimmed(line));
+  }
+}
+
+// The list key of a name: cut at its first digit or "(" (a "(" is kept).
+bool ListKey(const std::string& name, std::string& key) {
+  auto p = name.find_first_of("0123456789(");
+  if (p == std::string::npos) return false;
+  key = Upper(name.substr(0, name[p] == '(' ? p + 1 : p));
+  return true;
+}
+
+void StartReading() {
+  DEFAULT_VALUES();
+  TendRadValue = 0.0;
+  RadiationGCount = 0;
+  VariableTable.Entries.clear();
+  VariableTable.Lookup.clear();
+  for (auto& t : DoseRateTexts) t.clear();
+  DoseUnitText.clear();
+  ConvertValueText.clear();
+  BlockCommentCount.fill(0);
+  OuttypeValue = PlonpaValue = 0;
+  RunParameters.MAXPLOTSTEPS = 2048;
+  BlockCommentRows = 0;
+  BlockComments.release();
+  BUILDPARSER();
+  SectionSeen.fill(false);
+  InputErrorsFound = false;
+  InputErrorCount = 0;
+  SectionIndex = 0;
+  CaseTitle.clear();
+  CaseHeadComments.clear();
+  CaseTailLines.clear();
+}
+
+void ReadTail() {
+  CaseLine rest;
+  while (ReadCaseRecord(rest)) CaseTailLines.push_back(Trimmed(rest.text));
+}
+
+}  // namespace
+
+void CHEM_INPUT(bool showmsg) {
+  StartReading();
+  int lineNumber = 0;
+  bool skipping = false;
+  bool endOfFile = false;
+  ReaderCommentSink = [&skipping](const std::string& l) { KeepComment(l, skipping); };
+
+  CaseLine line;
+  bool have = ReadCaseRecord(line);
+  if (!have) endOfFile = true;
+  while (have) {
+    bool handedBack = false;  // the next line to classify is already in LINE
+    // 1. Too long.
+    if (line.length > ReaderLineLimit) {
+      ErrorText = "Input line too long";
+      WARN("Input line too long:\r" + Left(line.text, 66) + "...");
+      break;
+    }
+    // 2. Number, left-adjust, first four, comment cut.
+    ++lineNumber;
+    if (!IsBlank(line.text) && line.text[0] == ' ') line.text = LeftAdjust(line.text);
+    line.text = Trimmed(line.text);
+    const std::string first4 = Upper(Left(line.text, 4));
+    const auto bang = line.text.find('!');
+    const std::string head = bang == std::string::npos ? line.text : line.text.substr(0, bang);
+    const char c0 = line.text.empty() ? ' ' : line.text[0];
+
+    if (c0 == '$') {
+      // 3. Section title.
+      const std::string key = Left(Upper(COMPRESS(line.text)), 8);
+      int k = 0;
+      for (int i = 1; i <= SectionCount; ++i)
+        if (BlockTitles.Key[i] == key) k = i;
+      SectionIndex = k;
+      if (k == SEC_ENDDATA) {
+        ReadTail();
+        break;
+      }
+      if (k == 0) {
+        LogError("Illegal block name: " + Trimmed(head));
+      } else if (SectionSeen[k]) {
+        // Everything after a repeated title is skipped: an input error, so
+        // that the load is not taken for a clean one and a save does not
+        // silently drop those lines.
+        LogError("The block : " + Trimmed(head) + " - already exist - the following data are skipped");
+        skipping = true;
+      } else {
+        SectionSeen[k] = true;
+        int ieof = 0;
+        PARSE_BLOCK(k, line, ieof);
+        if (ieof != 0) {
+          endOfFile = true;
+          break;
+        }
+        handedBack = true;
+      }
+    } else if (c0 == ' ' || c0 == '*' || c0 == '!') {
+      // 4. Comment; "!PE" is a disabled plot expression.
+      if (Upper(Left(line.text, 3)) == "!PE" && !skipping) {
+        int status = 0;
+        PARSE_LIST("PE", line, status);
+        if (status != 0) {
+          endOfFile = true;
+          break;
+        }
+        handedBack = true;
+      } else {
+        KeepComment(line.text, skipping);
+      }
+    } else if (!skipping) {
+      // 5. Data line.
+      const auto colon = head.find(':');
+      const auto equal = head.find('=');
+      int status = 0;
+      bool toList = false;
+      std::string key;
+      if (colon != std::string::npos && colon >= 1 && first4 != "SAVE" && first4 != "DATA" &&
+          first4 != "EXPD") {
+        if (ListKey(Left(head.substr(0, colon), 20), key)) {
+          toList = true;
+        } else {
+          LogError("Bad syntax in line " + LineNumber6(lineNumber) + ": \"" + line.text + "\"");
+        }
+      } else if (first4 == "PLOT" || first4 == "XYPL") {
+        auto p = head.find('(');
+        key = Upper(p == std::string::npos ? Trimmed(head) : head.substr(0, p + 1));
+        toList = true;
+      } else if (first4 == "SSD(") {
+        key = "SSD(";
+        toList = true;
+      } else if (equal != std::string::npos && equal >= 1) {
+        const std::string name = Left(head.substr(0, equal), 20);
+        if (name[0] == '#' || name[0] == '<') {
+          key = name.substr(0, 1);
+          toList = true;
+        } else if (ListKey(name, key)) {
+          toList = true;
+        } else {
+          AssignVariable(Upper(Trimmed(name)), line, lineNumber);
+        }
+      } else {
+        const auto paren = head.find('(');
+        const auto blank = line.text.find(' ');
+        if (paren != std::string::npos && paren >= 1 && (blank == std::string::npos || paren < blank)) {
+          // 5.5 Set command. An error left by an earlier command is kept
+          // for the loader, but only a new one is logged here.
+          const std::string before = ErrorText;
+          ErrorText.clear();
+          PARSE_SET(Upper(line.text.substr(0, paren + 1)), line);
+          if (ErrorSet()) {
+            LogError(Trimmed(ErrorText));
+            LogLine(std::string(static_cast<std::size_t>(std::max(0, RunParameters.ErrorColumn)), ' ') + "^");
+          } else {
+            ErrorText = before;
+          }
+        } else {
+          // 5.6 Command word.
+          std::string word = Upper(Left(head, 20));
+          const auto last = word.find_last_not_of(' ');
+          std::string squeezed;
+          for (std::size_t i = 0; i < word.size(); ++i)
+            if (word[i] != ' ' || (last != std::string::npos && i > last)) squeezed += word[i];
+          word = Trimmed(squeezed);
+          if (word.rfind("TABLE", 0) == 0 && SectionIndex == SEC_TABULAR) {
+            PARSE_TABLE(line, status);
+            CHECK_TABLES();
+            if (status != 0) {
+              endOfFile = true;
+              break;
+            }
+            handedBack = true;
+          } else {
+            if (word.rfind("TABLETIMETEMP", 0) == 0) {
+              word = "TABLETIMETEMP";
+            } else if (word.rfind("SAVE", 0) == 0) {
+              word = "SAVE";
+              SaveFileName = LeftAdjust(line.text.substr(std::min<std::size_t>(4, line.text.size())));
+            }
+            SetFlagWord(word, line, lineNumber);
+          }
+        }
+      }
+      if (toList) {
+        PARSE_LIST(key, line, status);
+        if (status != 0) {
+          endOfFile = true;
+          break;
+        }
+        handedBack = true;
+      }
+    }
+    if (!handedBack) {
+      have = ReadCaseRecord(line);
+      if (!have) endOfFile = true;
+    }
+  }
+  ReaderCommentSink = nullptr;
+
+  // End of reading.
+  if (endOfFile) {
+    LogError("$End Data is missing");
+    CaseChanged = true;
+  }
+  CHEM_INPUT_PASS2(showmsg);
+  if (InputErrorCount > 0) CaseWindow().showMainWindow();
+  if (ErrorSet() && InputErrorCount == 1 && showmsg) {
+    if (Trimmed(ErrorText)[0] != '#') WARN(Trimmed(ErrorText) + "\r" + Trimmed(ErrorLine));
+  } else if (InputErrorCount > 0) {
+    if (!ErrorSet()) ErrorText = "Errors in input";
+    std::string summary = Fmt("(I0,A)", {InputErrorCount, " error(s) found in input"}) +
+                          "\rAll the useable data are loaded\rCorrections may be needed before analysis\rSee the log-file";
+    if (summary.size() > 500) summary.resize(500);
+    if (showmsg) {
+      WARN(summary);
+      InputErrorsFound = true;
+    }
+  }
+  RunParameters.DIG = std::clamp(RunParameters.DIG, 2, 12);
+  RunParameters.LINELE = std::min(RunParameters.LINELE, 1650);
+  CaseWindow().showParameters();
+}
+
+void PARSE_BLOCK(int section, CaseLine& line, int& ieof) {
+  ieof = 0;
+  if (section == SEC_IDENTIF) {
+    std::vector<std::string> lines;
+    CaseTitle.clear();
+    while (true) {
+      if (!ReadCaseRecord(line)) {
+        ieof = 1;
+        break;
+      }
+      if (!line.text.empty() && line.text[0] == '$') break;
+      std::string text = Trimmed(line.text);
+      if (!text.empty() && text[0] == '*') text = LeftAdjust(text.substr(1));
+      if (Upper(Left(text, 5)) == "CASE:") {
+        if (!CaseTitle.empty()) {
+          LogError("Double occurence of CASE:");
+          continue;
+        }
+        CaseTitle = Left(LeftAdjust(text.substr(5)), 80);
+        CaseTitle = Trimmed(CaseTitle);
+        lines.insert(lines.begin(), LeftAdjust(text.substr(5)));
+        continue;
+      }
+      if (IsBlank(text) && lines.empty()) continue;
+      lines.push_back(text);
+    }
+    const int n = static_cast<int>(lines.size());
+    IdentificationLines.allocate(std::max(n, 1) + 9 - (std::max(n, 1) - 1) % 10);
+    for (int i = 1; i <= n; ++i) IdentificationLines(i) = lines[static_cast<std::size_t>(i - 1)];
+    RunParameters.IdentificationLineCount = n;
+    return;
+  }
+  BlockCommentCount[section] = 0;
+  while (true) {
+    if (!ReadCaseRecord(line)) {
+      ieof = 1;
+      return;
+    }
+    const std::string& t = line.text;
+    if (IsBlank(t) || t[0] == '!' || t[0] == '*') {
+      BC_EXTEND(BlockCommentCount[section]);
+      ++BlockCommentCount[section];
+      BlockComments(BlockCommentCount[section], section) = t.empty() ? std::string() : Trimmed(t.substr(1));
+      continue;
+    }
+    return;
+  }
+}
+
+}  // namespace solvarion

@@ -1,0 +1,86 @@
+// The tables of $TABULAR as the window's reader keeps them: the lines in
+// TableLines, indexed by TableStore; a table whose header repeats an earlier
+// one is dropped.
+#include "case/case_document.h"
+#include "case/case_reader.h"
+#include "case/case_text.h"
+#include "case/pending_graphics.h"
+#include "engine/driver/messages.h"
+#include "engine/driver/text_routines.h"
+
+namespace solvarion {
+
+using namespace casetext;
+
+namespace {
+bool IsHeader(const std::string& l) { return !l.empty() && (l[0] == 't' || l[0] == 'T'); }
+}  // namespace
+
+void PARSE_TABLE(CaseLine& line, int& status) {
+  status = 0;
+  TableCount = 0;
+  std::vector<std::string> lines;
+  while (true) {
+    if (!line.text.empty() && line.text[0] == '$') break;
+    if (!IsBlank(line.text)) {
+      lines.push_back(Left(Trimmed(LeftAdjust(line.text)), ReaderLineLimit));
+      if (IsHeader(lines.back())) ++TableCount;
+    }
+    if (!ReadCaseRecord(line)) {
+      status = 1;
+      break;
+    }
+  }
+  const int n = static_cast<int>(lines.size());
+  TableLines.allocate(n);
+  RunParameters.TableLineCount = n;
+  TableStore.TableFirstLine.allocate(TableCount);
+  TableStore.TableLineCount.allocate(TableCount);
+  int k = 0;
+  for (int i = 1; i <= n; ++i) {
+    std::string l = std::move(lines[static_cast<std::size_t>(i - 1)]);
+    if (IsHeader(l)) {
+      CAPS(l);
+      auto p = l.find(" RE");
+      if (p != std::string::npos) l[p + 2] = 'e';
+      ++k;
+      TableStore.TableFirstLine(k) = i;
+      if (k > 1) TableStore.TableLineCount(k - 1) = i - TableStore.TableFirstLine(k - 1) - 1;
+    }
+    TableLines(i) = std::move(l);
+  }
+  if (k > 0) TableStore.TableLineCount(k) = n - TableStore.TableFirstLine(k);
+}
+
+void CHECK_TABLES() {
+  bool dropped = false;
+  bool again = true;
+  while (again) {
+    again = false;
+    for (int i = 1; i <= TableCount && !again; ++i) {
+      for (int j = i + 1; j <= TableCount && !again; ++j) {
+        const std::string& a = TableLines(TableStore.TableFirstLine(i));
+        const std::string& b = TableLines(TableStore.TableFirstLine(j));
+        if (Trimmed(a) != Trimmed(b)) continue;
+        WARN("Duplicate table: \"" + Trimmed(a) + "\" the last is dropped");
+        TableStoreRecord kept;
+        kept.TableFirstLine.allocate(TableCount - 1);
+        kept.TableLineCount.allocate(TableCount - 1);
+        for (int t = 1, u = 1; t <= TableCount; ++t) {
+          if (t == j) continue;
+          kept.TableFirstLine(u) = TableStore.TableFirstLine(t);
+          kept.TableLineCount(u) = TableStore.TableLineCount(t);
+          ++u;
+        }
+        TableStore = std::move(kept);
+        --TableCount;
+        CaseChanged = true;
+        dropped = true;
+        again = true;
+      }
+    }
+  }
+  if (dropped) DEFRAG_TABLES();
+}
+
+}  // namespace solvarion

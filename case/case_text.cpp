@@ -1,0 +1,78 @@
+#include "case/case_text.h"
+
+#include <climits>
+
+#include "case/case_document.h"
+#include "engine/driver/fortran_format.h"
+#include "engine/driver/text_routines.h"
+
+namespace solvarion::casetext {
+
+std::string LeftAdjust(std::string_view text) {
+  auto p = text.find_first_not_of(' ');
+  return p == std::string_view::npos ? std::string() : std::string(text.substr(p));
+}
+
+std::string Trimmed(std::string_view text) {
+  auto n = text.find_last_not_of(' ');
+  return n == std::string_view::npos ? std::string() : std::string(text.substr(0, n + 1));
+}
+
+bool IsBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+std::string Upper(std::string_view text) { return CAPS_COPY(text); }
+
+std::string Left(std::string_view text, std::size_t n) { return std::string(text.substr(0, std::min(n, text.size()))); }
+
+std::string Sub(std::string_view text, int from, int to) {
+  if (from < 1) from = 1;
+  if (to > static_cast<int>(text.size())) to = static_cast<int>(text.size());
+  if (to < from) return std::string();
+  return std::string(text.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1)));
+}
+
+int Index(std::string_view text, std::string_view what) {
+  auto p = text.find(what);
+  return p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
+}
+
+std::string LineNumber6(int n) { return Fmt("(I6.0)", {n}); }
+
+namespace {
+// The first value of a list-directed record.
+std::string_view FirstValue(std::string_view text) {
+  auto b = text.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  text = text.substr(b);
+  auto e = text.find_first_of(" ,/");
+  return e == std::string_view::npos ? text : text.substr(0, e);
+}
+bool HasDigit(std::string_view t) { return t.find_first_of("0123456789") != std::string_view::npos; }
+}  // namespace
+
+bool ListReal(std::string_view text, double& value) {
+  auto v = FirstValue(text);
+  if (v.empty() || !HasDigit(v)) return false;
+  double x = 0.0;
+  if (!ReadFortranReal(v, x)) return false;
+  value = x;
+  return true;
+}
+
+bool ListInt(std::string_view text, int& value) {
+  auto v = FirstValue(text);
+  if (v.empty() || !HasDigit(v)) return false;
+  long long x = 0;
+  if (!ReadFortranInt(v, x) || x > INT_MAX || x < INT_MIN) return false;
+  value = static_cast<int>(x);
+  return true;
+}
+
+std::string RealText(double value) { return LeftAdjust(Trimmed(Fmt("(ES23.16)", {value}))); }
+
+void LogError(std::string_view text) {
+  LogLine(text);
+  ++InputErrorCount;
+}
+
+}  // namespace solvarion::casetext

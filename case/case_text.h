@@ -1,0 +1,34 @@
+// Small text helpers of the case reader and writer (internal).
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "engine/driver/common.h"
+
+namespace solvarion::casetext {
+
+// TEXT without its leading blanks.
+std::string LeftAdjust(std::string_view text);
+// TEXT without trailing blanks.
+std::string Trimmed(std::string_view text);
+bool IsBlank(std::string_view text);
+// TEXT in capitals (CAPS rules).
+std::string Upper(std::string_view text);
+// The first N characters (all when shorter).
+std::string Left(std::string_view text, std::size_t n);
+// Characters FROM..TO, 1-based and inclusive, clipped to the text.
+std::string Sub(std::string_view text, int from, int to);
+// 1-based position of the first occurrence of WHAT, 0 when none.
+int Index(std::string_view text, std::string_view what);
+// The line number as written in messages: right-adjusted in six characters.
+std::string LineNumber6(int n);
+// A free-format (list-directed) read of one value: the value ends at the
+// first blank, comma or slash; false when nothing readable is there.
+bool ListReal(std::string_view text, double& value);
+bool ListInt(std::string_view text, int& value);
+// The real format of the case file, left-adjusted: "(ES23.16) ".
+std::string RealText(double value);
+// One error line to the log, counted.
+void LogError(std::string_view text);
+
+}  // namespace solvarion::casetext

@@ -1,0 +1,234 @@
+// List groups of the window's reader: COLLECTLIST gathers a group of
+// consecutive item lines, PARSE_LIST stores it in the list of its key.
+#include <algorithm>
+
+#include "case/case_document.h"
+#include "case/case_reader.h"
+#include "case/case_text.h"
+#include "engine/driver/isotope_reader.h"
+#include "engine/driver/messages.h"
+
+namespace solvarion {
+
+using namespace casetext;
+
+namespace {
+
+// Blanks before the comment mark go, except those directly in front of it.
+std::string Prepare(const std::string& line) {
+  const auto bang = line.find('!');
+  const std::size_t end = bang == std::string::npos ? line.size() : bang;
+  // The run of blanks directly before "!" stays.
+  std::size_t keepFrom = end;
+  if (bang != std::string::npos)
+    while (keepFrom > 0 && line[keepFrom - 1] == ' ') --keepFrom;
+  std::string out;
+  out.reserve(line.size());
+  for (std::size_t i = 0; i < keepFrom; ++i)
+    if (line[i] != ' ') out += line[i];
+  out.append(line, keepFrom, std::string::npos);
+  return Trimmed(out);
+}
+
+bool ReadLeftAdjusted(CaseLine& line, const std::function<bool(CaseLine&)>& read) {
+  if (!(read ? read(line) : ReadCaseRecord(line))) return false;
+  if (!line.text.empty() && line.text[0] == ' ') line.text = LeftAdjust(line.text);
+  return true;
+}
+
+}  // namespace
+
+void COLLECTLIST(const std::string& key, int& count, CaseLine& line, bool& endOfFile,
+                 const DroppedCommentSink& dropped, const std::function<bool(CaseLine&)>& read) {
+  endOfFile = false;
+  count = 0;
+  std::vector<std::string> items;
+  const bool keepBlanks = key == "DF" || key == "SSD(";
+  while (true) {
+    // 2-4. The line in the buffer is the next item.
+    std::string item = Trimmed(line.text);
+    if (!keepBlanks && !(item.size() > 0 && item[0] == '!')) item = Prepare(item);
+    items.push_back(Left(item, ReaderLineLimit));
+    // 5. Next record.
+    if (!ReadLeftAdjusted(line, read)) {
+      endOfFile = true;
+      break;
+    }
+    // 6. A comment line right after the item.
+    if (!line.text.empty() && line.text[0] == '!') {
+      if (Upper(Sub(line.text, 2, 3)) == "RE") continue;  // a disabled reaction: an item
+      items.back() = Left(Trimmed(items.back()) + " !" + Trimmed(line.text.substr(1)), ReaderLineLimit);
+      if (!ReadLeftAdjusted(line, read)) {
+        endOfFile = true;
+        break;
+      }
+    }
+    // 7. Further blank and comment lines are not part of the group.
+    bool ended = false;
+    while (IsBlank(line.text) || line.text[0] == '!' || line.text[0] == '*') {
+      if (dropped && !IsBlank(line.text)) dropped(Trimmed(line.text));
+      if (!ReadLeftAdjusted(line, read)) {
+        ended = true;
+        break;
+      }
+    }
+    if (ended) {
+      endOfFile = true;
+      break;
+    }
+    // 8. The group goes on while the key begins the line.
+    if (Upper(Left(line.text, key.size())) != key) break;
+  }
+  count = static_cast<int>(items.size());
+  ListScratch.allocate(count + 10 - count % 10);
+  for (int i = 1; i <= count; ++i) ListScratch(i) = std::move(items[static_cast<std::size_t>(i - 1)]);
+}
+
+namespace {
+
+struct ListKind {
+  const char* key;
+  const char* misplaced;
+};
+
+void Store(Array1<std::string>& list, int& count, int n) {
+  list.allocate(n);
+  for (int i = 1; i <= n; ++i) list(i) = ListScratch(i);
+  count = n;
+}
+
+void StoreSymbols(int n) {
+  auto& p = RunParameters;
+  SymbolNames.allocate(n);
+  SymbolValues.allocate(n);
+  SymbolComments.allocate(n);
+  p.SymbolCount = n;
+  for (int i = 1; i <= n; ++i) {
+    const std::string& l = ListScratch(i);
+    const auto eq = l.find('=');
+    if (eq == std::string::npos || eq < 2) {
+      LogError("Syntax-error in line: \"" + Trimmed(l) + "\"");
+      continue;
+    }
+    SymbolNames(i) = Trimmed(LeftAdjust(l.substr(1, eq - 1)));
+    const auto bang = l.find('!', 1);
+    SymbolComments(i) = bang == std::string::npos ? std::string() : Trimmed(Left(LeftAdjust(l.substr(bang + 1)), 80));
+    const std::string value = bang != std::string::npos && bang > eq ? l.substr(eq + 1, bang - eq - 1) : l.substr(eq + 1);
+    double x = 0.0;
+    if (!ListReal(value, x))
+      LogError("Syntax-error in line: \"" + Trimmed(l) + "\"");
+    else
+      SymbolValues(i) = x;
+  }
+}
+
+void StoreRefreshables(int n) {
+  RPNames.allocate(n);
+  RPLines.allocate(n);
+  RunParameters.RPCount = n;
+  for (int i = 1; i <= n; ++i) {
+    const std::string& l = ListScratch(i);
+    const auto eq = l.find('=');
+    if (eq == std::string::npos || eq < 2) {
+      LogError("Syntax-error in line: \"" + Trimmed(l) + "\"");
+      continue;
+    }
+    RPNames(i) = Trimmed(LeftAdjust(l.substr(1, eq - 1)));
+    RPLines(i) = Trimmed(LeftAdjust(l.substr(eq + 1)));
+  }
+}
+
+void StoreNuclearReactions(int n) {
+  auto& p = RunParameters;
+  std::vector<int> numbers(static_cast<std::size_t>(n), 0);
+  int highest = 0;
+  for (int i = 1; i <= n; ++i) {
+    const std::string& l = ListScratch(i);
+    const auto colon = l.find(':');
+    int k = 0;
+    // A number below 1 or unreadable has no place in the list: the line is
+    // reported and left out.
+    if (colon != std::string::npos && colon >= 2 && ListInt(l.substr(2, colon - 2), k) && k >= 1) {
+      numbers[static_cast<std::size_t>(i - 1)] = k;
+      highest = std::max(highest, k);
+    } else {
+      LogError("Syntax error in Nuclear reaction: ");
+      LogLine(Trimmed(l));
+    }
+  }
+  NuclearReactionLines.allocate(highest);
+  p.NuclearReactionCount = highest;
+  NuclearReactionSlots = highest;
+  for (int i = 1; i <= n; ++i) {
+    const int k = numbers[static_cast<std::size_t>(i - 1)];
+    if (k >= 1) NuclearReactionLines(k) = "NR" + ListScratch(i).substr(2);
+  }
+}
+
+}  // namespace
+
+void PARSE_LIST(const std::string& key, CaseLine& line, int& status) {
+  status = 0;
+  int n = 0;
+  bool endOfFile = false;
+  COLLECTLIST(key, n, line, endOfFile, ReaderCommentSink);
+  auto& p = RunParameters;
+  auto misplaced = [&](const char* what, int count) {
+    if (count > 0) WARN(std::string(what) + "\r" + Trimmed(ListScratch(1)));
+  };
+  if (key == "RE") {
+    misplaced("Misplaced Reaction at", p.ReactionLineCount);
+    Store(ReactionLines, p.ReactionLineCount, n);
+  } else if (key == "PE") {
+    misplaced("Misplaced Plot expression at", p.PELineCount);
+    Store(PELinesRead, p.PELineCount, n);
+  } else if (key == "DF") {
+    misplaced("Misplaced Datafile at", p.DFLineCount);
+    Store(DFLines, p.DFLineCount, n);
+  } else if (key == "NR") {
+    misplaced("Misplaced Nuclear reaction at", p.NuclearReactionCount);
+    StoreNuclearReactions(n);
+  } else if (key == "G(") {
+    misplaced("Misplaced G-value at", p.GValueLineCount);
+    Store(GValueLines, p.GValueLineCount, n);
+  } else if (key == "CON(") {
+    misplaced("Misplaced Initial concentration at", p.ConcentrationLineCount);
+    Store(ConcentrationLines, p.ConcentrationLineCount, n);
+  } else if (key == "GA(" || key == "GB(" || key == "GG(" || key == "GN(") {
+    Array1<std::string> grown(1, RadiationGCount + n);
+    for (int i = 1; i <= RadiationGCount; ++i) grown(i) = RadiationGLines(i);
+    for (int i = 1; i <= n; ++i) grown(RadiationGCount + i) = ListScratch(i);
+    RadiationGLines = std::move(grown);
+    RadiationGCount += n;
+  } else if (key == "HCV(") {
+    misplaced("Misplaced HCV(...) at", p.HCVLineCount);
+    Store(HCVLines, p.HCVLineCount, n);
+  } else if (key == "ACTIVITY(") {
+    misplaced("Misplaced ACTIVITY(...) at", p.ActivityLineCount);
+    Store(ActivityLines, p.ActivityLineCount, n);
+    p.ActivityCount = n;
+  } else if (key == "#") {
+    misplaced("Misplaced Symbolic Constant at", p.SymbolCount);
+    StoreSymbols(n);
+  } else if (key == "<") {
+    misplaced("Misplaced Refreshable Value at", p.RPCount);
+    StoreRefreshables(n);
+  } else if (key == "D(") {
+    misplaced("Misplaced Exchange Equation at", p.ExchangeLineCount);
+    if (p.ExchangeLineCount > 0) ExchangeSpecies.release();
+    Store(ExchangeLines, p.ExchangeLineCount, n);
+  } else if (key == "PLOT(" || key == "XYPLOT(") {
+    misplaced(key == "PLOT(" ? "Misplaced PLOT-command(s) at" : "Misplaced XYPLOT-command(s) at", p.PlotCommandCount);
+    Store(PlotCommandList, p.PlotCommandCount, n);
+  } else if (key == "SSD(") {
+    misplaced("Misplaced SSD-command(s) at", p.SSDCommandCount);
+    Store(SSDCommands, p.SSDCommandCount, n);
+  } else {
+    WARN("Unknown list " + key + " at\r" + Trimmed(ListScratch(1)));
+    status = -1;
+    return;
+  }
+  if (endOfFile) status = -2;
+}
+
+}  // namespace solvarion

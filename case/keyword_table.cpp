@@ -1,0 +1,212 @@
+// The keyword table of the window's reader ('NAME=value' and flag words)
+// and the set commands 'NAME(a,b,...)'.
+#include "case/case_document.h"
+#include "case/case_reader.h"
+#include "case/case_text.h"
+#include "engine/driver/messages.h"
+
+namespace solvarion {
+
+using namespace casetext;
+
+void ASSIGN_TO(const std::string& name, int section, bool* flag, int* integer, double* real,
+               std::string* text, int kind) {
+  auto& t = VariableTable;
+  if (t.count() >= VariableTableRecord::Capacity) {
+    WARN("Too many entries in parser - no room for: " + Trimmed(name));
+    return;
+  }
+  VariableEntry e;
+  e.Name = Left(Upper(name), 20);
+  e.Section = section;
+  e.Kind = static_cast<VariableKind>(kind);
+  e.FlagTarget = flag;
+  e.IntTarget = integer;
+  e.RealTarget = real;
+  e.TextTarget = text;
+  t.Entries.push_back(e);
+  std::string cell = " " + e.Name;
+  cell.resize(21, ' ');
+  t.Lookup += cell;
+}
+
+void BUILDPARSER() {
+  VariableTable.Entries.clear();
+  VariableTable.Lookup.clear();
+  auto& p = RunParameters;
+  auto real = [](const char* n, int s, double* v) { ASSIGN_TO(n, s, nullptr, nullptr, v, nullptr, 3); };
+  auto integer = [](const char* n, int s, int* v) { ASSIGN_TO(n, s, nullptr, v, nullptr, nullptr, 2); };
+  auto flag = [](const char* n, int s, bool* v) { ASSIGN_TO(n, s, v, nullptr, nullptr, nullptr, 1); };
+  real("EPS", SEC_INTEGRA, &p.EPS);
+  real("FSTSTP", SEC_INTEGRA, &p.FSTSTP);
+  real("HMAX", SEC_INTEGRA, &p.HMAX);
+  real("TSTART", SEC_INTEGRA, &p.TSTART);
+  real("TEND", SEC_INTEGRA, &p.TEND);
+  integer("JT", SEC_INTEGRA, &p.JT);
+  integer("DIG", SEC_OUTPUTC, &p.DIG);
+  integer("LINELE", SEC_OUTPUTC, &p.LINELE);
+  integer("RADPRS", SEC_OUTPUTC, &p.RADPRS);
+  integer("PRINTS", SEC_OUTPUTC, &p.PRINTS);
+  flag("DIFFEQ", SEC_OUTPUTC, &p.DIFFEQ);
+  flag("MATHINFO", SEC_OUTPUTC, &p.MATHINFO);
+  flag("SAVE", SEC_OUTPUTC, &p.SAVE);
+  real("RADTIME", SEC_IRRADIA, &p.RADTIME);
+  real("TTRAIN", SEC_IRRADIA, &p.TTRAIN);
+  real("TENDRAD", SEC_IRRADIA, &TendRadValue);
+  real("TOTALDOSE", SEC_IRRADIA, &p.TOTALDOSE);
+  real("EPS", SEC_IRRADIA, &p.EPS);
+  integer("NRR", SEC_IRRADIA, &p.NRR);
+  real("TEMP", SEC_MISCELL, &p.TEMP);
+  real("R", SEC_MISCELL, &p.R);
+  ASSIGN_TO("DOSEUNIT", SEC_MISCELL, nullptr, nullptr, nullptr, &DoseUnitText, 4);
+  ASSIGN_TO("CONVERT", SEC_MISCELL, nullptr, nullptr, nullptr, &ConvertValueText, 5);
+  flag("UNBAL", SEC_MISCELL, &p.UNBAL);
+  flag("IONIC", SEC_MISCELL, &p.IONIC);
+  flag("NEGTEST", SEC_MISCELL, &p.NEGTEST);
+  flag("TABLETIMETEMP", SEC_MISCELL, &p.TABLETIMETEMP);
+  integer("PLONPA", SEC_GRAPHIC, &PlonpaValue);
+  integer("OUTTYPE", SEC_GRAPHIC, &OuttypeValue);
+  integer("MAXPLOTSTEPS", SEC_GRAPHIC, &p.MAXPLOTSTEPS);
+  flag("DECAYPRINT", SEC_ISOTOPE, &p.DECAYPRINT);
+}
+
+namespace {
+
+// The entry of NAME: the one of the current section, else the first; null
+// when the table has none.
+VariableEntry* Lookup(const std::string& name) {
+  std::string n = Left(Upper(name), 20);
+  VariableEntry* first = nullptr;
+  for (auto& e : VariableTable.Entries) {
+    if (e.Name != n) continue;
+    if (e.Section == SectionIndex) return &e;
+    if (!first) first = &e;
+  }
+  return first;
+}
+
+void SectionCheck(const VariableEntry& e) {
+  if (SectionIndex == 0)
+    LogError(e.Name + " occurs before any block start");
+  else if (SectionIndex != e.Section)
+    LogError(e.Name + " occurs in wrong block: " + Trimmed(BlockTitles.Key[SectionIndex]));
+}
+
+std::string UpToComment(const std::string& text) {
+  auto b = text.find('!');
+  return Trimmed(b == std::string::npos ? text : text.substr(0, b));
+}
+
+}  // namespace
+
+void AssignVariable(const std::string& name, const CaseLine& line, int lineNumber) {
+  VariableEntry* e = Lookup(name);
+  if (!e) {
+    LogError("Unknown variable in line " + LineNumber6(lineNumber) + ": \"" + UpToComment(line.text) + "\"");
+    return;
+  }
+  if (e->Kind == VariableKind::Flag) {
+    LogError("Unknown variable:  " + e->Name);
+    return;
+  }
+  if (e->Assigned) {
+    LogError("Variable  " + e->Name + " assigned twice in input - the last value is used.");
+    CaseChanged = true;
+  }
+  const std::string value = line.text.substr(line.text.find('=') + 1);
+  bool ok = true;
+  switch (e->Kind) {
+    case VariableKind::Text30:
+      *e->TextTarget = Trimmed(Left(LeftAdjust(value), 30));
+      break;
+    case VariableKind::Text2: {
+      std::string v = LeftAdjust(value);
+      *e->TextTarget = (v.empty() ? std::string(" ") : v.substr(0, 1)) + " ";
+      break;
+    }
+    case VariableKind::Real: {
+      // An unreadable number leaves the value as it was.
+      double x = 0.0;
+      ok = ListReal(value, x);
+      if (ok) *e->RealTarget = x;
+      break;
+    }
+    case VariableKind::Integer: {
+      int x = 0;
+      ok = ListInt(value, x);
+      if (ok) *e->IntTarget = x;
+      break;
+    }
+    case VariableKind::Flag:
+      break;
+  }
+  e->Assigned = true;
+  if (!ok)
+    LogError("Syntax-error reading line " + LineNumber6(lineNumber) + ": \"" + Trimmed(line.text) + "\" in " +
+             BlockTitles.Title[SectionIndex]);
+  SectionCheck(*e);
+}
+
+void SetFlagWord(const std::string& word, const CaseLine& line, int lineNumber) {
+  VariableEntry* e = Lookup(Left(word, 19));
+  if (!e || (word.size() > 19 && e->Name != Left(word, 20))) {
+    LogError("Unknown command in line " + LineNumber6(lineNumber) + ": \"" + UpToComment(line.text) + "\"");
+    return;
+  }
+  if (e->Kind != VariableKind::Flag) {
+    LogError("Unknown command in line " + LineNumber6(lineNumber) + ":  " + word);
+    return;
+  }
+  *e->FlagTarget = true;
+  SectionCheck(*e);
+}
+
+void PARSE_SET(const std::string& name, const CaseLine& line) {
+  const std::string& text = line.text;
+  struct ListSet {
+    const char* name;
+    int entry;
+    Array1<std::string>* list;
+    int* count;
+  };
+  auto& p = RunParameters;
+  const ListSet sets[] = {{"PRINTONLY_RP(", 1, &PrintOnlyRPList, &p.PrintOnlyRPCount},
+                          {"PRINTONLY(", 3, &PrintOnlyList, &p.PrintOnlyCount},
+                          {"DERIVATIVE(", 8, &DerivativeList, &p.DerivativeCount},
+                          {"MAXCON(", 9, &MaxconList, &p.MaxconCount}};
+  auto duplicate = [&] {
+    ErrorText = "Duplicate command: " + name + "...";
+    ErrorLine = Trimmed(text);
+    RunParameters.ErrorColumn = 0;
+  };
+  for (const auto& s : sets) {
+    if (name != s.name) continue;
+    if (!IsBlank(DoseRateTexts[static_cast<std::size_t>(s.entry)])) {
+      duplicate();
+      return;
+    }
+    int n = 1;
+    for (char c : text)
+      if (c == ',') ++n;
+    if (Upper(Left(text, name.size() + 1)) == name + ")") n = 0;
+    *s.count = n;
+    s.list->allocate(n);
+    DoseRateTexts[static_cast<std::size_t>(s.entry)] = Trimmed(text);
+    return;
+  }
+  if (name.size() == 10 && name.rfind("DOSERATE", 0) == 0 && name[9] == '(') {
+    const auto type = std::string("ABGN").find(name[8]);
+    if (type != std::string::npos) {
+      auto& entry = DoseRateTexts[4 + type];
+      if (!IsBlank(entry)) {
+        duplicate();
+        return;
+      }
+      entry = Trimmed(text);
+      return;
+    }
+  }
+  WARN("Parse_Set: " + Trimmed(name) + "... not yet implemented");
+}
+
+}  // namespace solvarion

@@ -1,0 +1,288 @@
+#include "engine/driver/run_driver.h"
+
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "engine/driver/case_reader.h"
+#include "engine/driver/channels.h"
+#include "engine/driver/common.h"
+#include "engine/driver/file_names.h"
+#include "engine/driver/initglob.h"
+#include "engine/driver/messages.h"
+#include "engine/driver/stages.h"
+
+namespace solvarion {
+
+namespace {
+
+// "Test" of the run driver: a message left by a stage ends the run.
+void Test() {
+  if (ErrorSet()) ERRPRINT();
+}
+
+float ProcessorSeconds() { return static_cast<float>(std::clock()) / static_cast<float>(CLOCKS_PER_SEC); }
+
+std::string DateText() {
+  static constexpr const char* kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                              "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const std::string day = Fmt("(I2.2)", {local.tm_mday});
+  const std::string year = Fmt("(I4.4)", {(local.tm_year + 1900) % 10000});
+  const std::string clock = Fmt("(I2.2,':',I2.2)", {local.tm_hour, local.tm_min});
+  return Fmt("(1X,A2,'-',A3,'-',A4,1X,A5)", {day, kMonths[local.tm_mon], year, clock});
+}
+
+// The species name I, blank when the translation did not store it.
+std::string SpeciesName(int i) {
+  if (!SpeciesNames.allocated() || i < SpeciesNames.lbound() || i > SpeciesNames.ubound()) return {};
+  return Trim(SpeciesNames(i));
+}
+
+}  // namespace
+
+void WriteNegativeFindings() {
+  Channel& out = CH(OUTPUT);
+  out.write("(/,1X,59('='))");
+  if (!(RunParameters.NegativeMinimum < 0.0)) {
+    out.write("(1X,'NO NEGATIVE CONCENTRATIONS FOUND')");
+    return;
+  }
+  out.write("(1X,'*** NEGATIVE CONCENTRATIONS FOUND ***')");
+  out.write("(/,1X,'*** TABLE OF SPECIES WITH NEGATIVE CONCENTRATIONS ','***')");
+  out.write("(T2,'SPECIES',T22,'MOST NEGATIVE VALUE',T48,'SIMULATION TIME')");
+  if (NegativeMinima.allocated()) {
+    const int last = std::min(RunParameters.ChemicalSpeciesCount, NegativeMinima.Value.ubound());
+    for (int i = 1; i <= last; ++i) {
+      if (NegativeMinima.Value(i) < 0.0)
+        out.write("(T2,A,T26,ES12.5,T49,ES12.5)", {SpeciesName(i), NegativeMinima.Value(i), NegativeMinima.Time(i)});
+    }
+  }
+  out.write("(/,1X,'*** OVERALL MOST NEGATIVE OCCURRENCE ***')");
+  out.write("(T2,'SPECIES',T22,'CONCENTRATION VALUE',T48,'SIMULATION TIME')");
+  out.write("(T2,A,T26,ES12.5,T49,ES12.5)", {SpeciesName(RunParameters.NegativeMinimumSpecies),
+                                             RunParameters.NegativeMinimum, RunParameters.NegativeMinimumTime});
+}
+
+namespace {
+
+// A scratch file for the solver's messages: created, then unlinked at once,
+// so it disappears when the channel closes.
+bool OpenScratch(Channel& channel) {
+  static std::atomic<unsigned> serial{0};
+  std::error_code ec;
+  auto dir = std::filesystem::temp_directory_path(ec);
+  if (ec) dir = ".";
+  const auto path = dir / ("solvarion-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".scratch");
+  if (!channel.open(path.string(), false)) return false;
+  std::filesystem::remove(path, ec);
+  return true;
+}
+
+}  // namespace
+
+bool CHEM(const std::string& file) {
+  InputFileName = Trim(file.substr(0, LineLength));
+  ErrorText.clear();
+  ErrorLine.clear();
+  RunParameters.ArithmeticOK = true;
+  RunParameters.ErrorColumn = 0;
+  RunParameters.ExchangeDependencyPending = true;
+  RunParameters.DFLineCount = 0;
+  // An error before INITGLOB (the case file cannot be opened) must not print
+  // the time reached by the previous run.
+  RunParameters.SimulationTime = -1.0;
+  CLEANUP();
+  if (InputFileName.empty()) return false;
+  OPENCH(INPUT);
+  if (ErrorSet()) ERRPRINT();
+  MASTER();
+  CH(INPUT).close();
+  return !ErrorSet();
+}
+
+void MASTER() {
+  const float cpuStart = ProcessorSeconds();
+  Channel& out = CH(OUTPUT);
+  out.write("(/,2A)", {" INPUT DATA FILE: ", Trim(InputFileName)});
+  RunParameters.RunDateText = DateText();
+  out.write("(1X,'DATE OF COMPUTATION: ',A)", {RunParameters.RunDateText});
+  out.write("(1X,A)", {std::string(39, '-')});
+
+  INITGLOB();
+  CHEMINP();
+  Test();
+  INP_ECHO();
+  Test();
+  TABTTEMP();
+  Test();
+  PROBSTAT();
+  if (RunParameters.DIFFEQ) {
+    PRDIFFEQ();
+    Test();
+  }
+  P_MESSAGE("Calculating " + Trim(RunCaseName));
+  INTEGRAT();
+  Test();
+  RESULTS();
+  Test();
+  if (RunParameters.MaxconCount > 0) MAXICONC();
+  Test();
+  if (RunParameters.IsotopesPresent) {
+    out.write("(/,/,1X,17('='),' OUTPUT TABLES: ISOTOPES ',17('='))");
+    PROGRESS(-1, 0);
+    P_MESSAGE("Saving isotope results for Graphics");
+    P_NO_STOP();
+    ISORESUL();
+  }
+  if (RunParameters.SAVE) {
+    OPENCH(SAVE_CHANNEL);
+    Test();
+    ENDSAV();
+    CH(SAVE_CHANNEL).close();
+  }
+  CH(INPUT).close();
+  GRAPHTAB();
+  Test();
+  SSDCALC();
+  Test();
+  if (RunParameters.NEGTEST) WriteNegativeFindings();
+  out.write("(/,1X,15('='),' END OF SOLVARION COMPUTATION ',14('='))");
+  const float cpuUsed = ProcessorSeconds() - cpuStart;
+  out.write("(/,' CPU TIME FOR SOLVARION: ',F12.2,' SEC.')", {static_cast<double>(cpuUsed)});
+}
+
+void OPENCH(int unit) {
+  Channel& channel = CH(unit);
+  std::string name;
+  bool opened = false;
+  errno = 0;
+  switch (unit) {
+    case INPUT:
+      name = "INPUT";
+      InputFileName = CaseFilePath(Trim(InputFileName));
+      opened = channel.open(InputFileName, true);
+      RunParameters.CaseBaseLength = CaseBaseLengthOf(InputFileName);
+      break;
+    case PLOT_TABLE:
+      name = "PLOT TABLE";
+      opened = channel.open(CaseBase(Trim(InputFileName)) + ".tbl", false);
+      break;
+    case SAVE_CHANNEL:
+      name = "SAVE";
+      opened = channel.open(Trim(SaveFileName), false);
+      break;
+    case EXPERIMENTAL:
+      name = "EXPERIMENTAL";
+      opened = channel.open(Trim(ExperimentalFileName), true);
+      break;
+    case DLSODA_MESSAGE:
+      name = "DLSODA MESSAGE";
+      // The message file belongs beside the case, not in whatever folder
+      // the program was started from.
+      opened = RunParameters.MATHINFO ? channel.open(CaseFolder(Trim(InputFileName)) + "message.ode", false)
+                                      : OpenScratch(channel);
+      break;
+    default:
+      name = "UNIT " + std::to_string(unit);
+      break;
+  }
+  if (opened) return;
+  const int code = errno;
+  ErrorText = Fmt("(A,' FILE COULD NOT BE OPENED (ERROR CODE =',I8,')')", {name, code});
+}
+
+void CLEANUP() {
+  // Case lists.
+  for (auto* list : {&IdentificationLines, &SymbolNames, &TableLines, &RPNames, &ReactionLines,
+                     &ConcentrationLines, &GValueLines, &HCVLines, &MaxconList, &DerivativeList,
+                     &PrintOnlyList, &PrintOnlyRPList, &DFLines, &PlotCommandList, &SSDCommands})
+    list->release();
+  SymbolValues.release();
+  RPValues.release();
+  ExchangeSpecies.release();
+  // Arrays built after the blocks were read.
+  StartConcentrations.release();
+  GValues.release();
+  GValueSpecies.release();
+  GValueNames.release();
+  HeatCapacities.release();
+  // The other parts of the engine release their own arrays.
+  ReleaseTranslation();
+  ReleaseExpressions();
+  ReleaseIsotopeData();
+  ReleaseDecayData();
+  ReleaseIntegrationResults();
+  ReleaseRhsArrays();
+  // Derivative maps of the expressions, created by the integration set-up.
+  PEDerivativeIndex.release();
+  RPDerivativeIndex.release();
+  RPDerivativeUnknowns.release();
+  RPDerivativeValues.release();
+}
+
+void ReleaseRunResults() {
+  GraphicsTable.release();
+  GraphicsTableHeader.clear();
+  SSDValues.release();
+}
+
+RunOutcome RunCaseOnWorker(const std::string& casePath) {
+  RunOutcome outcome;
+  CLEANUP();
+  const std::string path = Trim(casePath);
+  auto finish = [&] {
+    CH(OUTPUT).close();
+    RunActive = false;
+    WorkerFinished = true;
+  };
+  if (path.empty()) {
+    RunResult = false;
+    finish();
+    return outcome;
+  }
+  outcome.reportPath = ReportFileName(path);
+  if (!CH(OUTPUT).open(outcome.reportPath, false)) {
+    const bool exists = std::filesystem::exists(outcome.reportPath);
+    WARN("Unable to create reportfile: " + outcome.reportPath + "\r" +
+         (exists ? "The old copy is probably read-only" : "The folder is probably read-only"));
+    RunResult = false;
+    finish();
+    return outcome;
+  }
+  outcome.reportOpened = true;
+  const std::string casePathRead = CaseFilePath(path);
+  RunCaseName = CaseName(casePathRead);
+  P_MESSAGE("Loading case: " + casePathRead.substr(CaseFolder(casePathRead).size()));
+  STATUS("Simulating ...");
+  try {
+    try {
+      outcome.completed = CHEM(path);
+      RunResult = outcome.completed;
+    } catch (const std::exception& fault) {
+      // A fault inside a stage (a list index past what was stored, memory)
+      // ends the run like any other error, with its block in the report.
+      SetError(std::string("UNEXPECTED FAULT IN THE ENGINE: ") + fault.what());
+      ERRPRINT();
+    }
+  } catch (const ErrorExitBlock& exit) {
+    outcome.errorExit = true;
+    outcome.errorBlock = exit.lines;
+  } catch (...) {
+    // The error exit itself failed: keep the flags it owes the caller.
+    outcome.errorExit = true;
+    RunResult = false;
+    RunError = true;
+    CH(INPUT).close();
+  }
+  finish();
+  return outcome;
+}
+
+}  // namespace solvarion

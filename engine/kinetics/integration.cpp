@@ -1,0 +1,469 @@
+// The integration driver: set-up of the compiled expressions and the result
+// stores, the pulse-train segments, and the one-step-at-a-time solver loop
+// with its plot rows, print times, progress and stop request.
+#include "engine/kinetics/integration.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <span>
+
+#include "engine/driver/block_readers.h"
+#include "engine/driver/channels.h"
+#include "engine/driver/common.h"
+#include "engine/driver/fortran_format.h"
+#include "engine/driver/messages.h"
+#include "engine/driver/run_driver.h"
+#include "engine/driver/text_routines.h"
+#include "engine/driver/translation.h"
+#include "engine/kinetics/expressions.h"
+#include "engine/kinetics/ode_solver.h"
+#include "engine/kinetics/rhs.h"
+#include "engine/kinetics/solver_messages.h"
+#include "engine/kinetics/temp_tables.h"
+
+namespace solvarion {
+
+Array2<double> PrintTable;
+Array2<double> DerivativeTable;
+Array2<double> PlotStepStore;
+Array2<double> PlotDerivativeStore;
+Array1<int> PEDerivativeIndex;
+Array1<int> RPDerivativeUnknowns;
+Array1<int> RPDerivativeIndex;
+Array1<double> RPDerivativeValues;
+FinalStateRecord FinalState;
+
+const std::array<std::string, 8> IntegrationFailureReasons = {
+    "",
+    "EXCESS WORK",
+    "EXCESS ACCURACY REQUESTED",
+    "ILLEGAL INPUT",
+    "REPEATED ERROR TEST FAILURES",
+    "REPEATED CONVERGENCE FAILURES",
+    "ERROR WEIGHT BECAME ZERO",
+    "WORK SPACE INSUFFICIENT",
+};
+
+void ReleaseIntegrationResults() {
+  PrintTable.release();
+  DerivativeTable.release();
+  PlotStepStore.release();
+  PlotDerivativeStore.release();
+  PEDerivativeIndex.release();
+  RPDerivativeUnknowns.release();
+  RPDerivativeIndex.release();
+  RPDerivativeValues.release();
+  FinalState.release();
+}
+
+std::vector<IntegrationSegment> IntegrationSegments() {
+  const auto& rp = RunParameters;
+  const int n = std::max(rp.NRR, 0);
+  const double tt = rp.TSTART + rp.TTRAIN;
+  const double gap = n > 1 ? (rp.TTRAIN - n * rp.RADTIME) / (n - 1) : NoPrintTime;
+  const double period = gap + rp.RADTIME;
+  int s = std::max(2 * n, 1);
+  // The last pulse ends at TEND: no beam-off segment after it. Without pulses
+  // the one segment to TEND always remains, whatever TTRAIN says.
+  if (n > 0 && tt == rp.TEND) --s;
+  std::vector<IntegrationSegment> segments;
+  segments.reserve(static_cast<std::size_t>(s));
+  for (int k = 1; k <= s; ++k) {
+    if (k == s && (rp.TEND > tt || n == 0)) {
+      segments.push_back({rp.TEND, false});
+    } else if (k % 2 == 1) {
+      segments.push_back({rp.TSTART + rp.RADTIME + ((k - 1) / 2) * period, true});
+    } else {
+      segments.push_back({rp.TSTART + (k / 2) * period, false});
+    }
+  }
+  return segments;
+}
+
+std::vector<double> PrintTimes() {
+  const auto& rp = RunParameters;
+  const int prints = std::max(rp.PRINTS, 0);
+  const int radprs = std::clamp(rp.RADPRS, 0, prints);
+  const double tt = rp.TSTART + rp.TTRAIN;
+  std::vector<double> pt(static_cast<std::size_t>(prints) + 1, 0.0);
+  for (int k = 1; k <= radprs; ++k) pt[k] = rp.TSTART + rp.TTRAIN * k / radprs;
+  const int pa = prints - radprs;
+  for (int k = 1; k <= pa; ++k) pt[radprs + k] = tt + k * (rp.TEND - tt) / pa;
+  return pt;
+}
+
+namespace {
+
+constexpr double TinyValue = 1.0e-99;     // stored values below become 0.0
+constexpr double OverflowLimit = 1.0e100;  // "OVERFLOW IN ODE SYSTEM"
+constexpr double PrintTolerance = 2.220446049250313E-13;
+
+// The temperature at time T when it is not an unknown of the system.
+double TemperatureAt(double T) {
+  return TimeTempTables.Temp().N > 0 ? TableTemperature(T) : RunParameters.TEMP;
+}
+
+// Index of NAME among NAMES(lo..hi) compared whole and with their letter
+// case (trailing blanks never count); 0 when absent.
+int FindName(const Array1<std::string>& names, int lo, int hi, const std::string& name) {
+  const std::string key = Trim(name);
+  if (!names.allocated()) return 0;
+  hi = std::min(hi, names.ubound());
+  for (int i = std::max(lo, names.lbound()); i <= hi; ++i)
+    if (Trim(names(i)) == key) return i;
+  return 0;
+}
+
+// Leading count of a list that is really filled.
+int ListCount(int count, const Array1<std::string>& list) {
+  return list.allocated() ? std::clamp(count, 0, list.size()) : 0;
+}
+
+// Plot expressions stored (the count is lowered by their reader; an empty
+// record after them is never compiled).
+int PlotExpressionCount() {
+  int n = std::min(RunParameters.PELineCount, PECode.allocated() ? PECode.size() : 0);
+  while (n > 0 && Trim(PECode(n).Text).empty()) --n;
+  return n;
+}
+
+// The solver's message channel stays open for the integration only.
+struct MessageChannelGuard {
+  ~MessageChannelGuard() { CH(DLSODA_MESSAGE).close(); }
+};
+
+// Set-up step 6: every name of the print lists must exist.
+bool NamesKnown(int nu) {
+  const auto& rp = RunParameters;
+  struct Check {
+    int count;
+    const Array1<std::string>& list;
+    const Array1<std::string>& names;
+    int hi;
+    const char* message;
+  };
+  const Check checks[] = {
+      {rp.PrintOnlyCount, PrintOnlyList, SpeciesNames, nu, "UNKNOWN OR MISSING SPECIES IN PRINTONLY COMMAND:"},
+      {rp.DerivativeCount, DerivativeList, SpeciesNames, nu, "UNKNOWN OR MISSING SPECIES IN DERIVATIVE COMMAND:"},
+      {rp.MaxconCount, MaxconList, SpeciesNames, rp.SpeciesCount, "UNKNOWN OR MISSING SPECIES IN MAXCON COMMAND:"},
+      {rp.PrintOnlyRPCount, PrintOnlyRPList, RPNames, rp.RPCount, "UNKNOWN OR MISSING RP IN PRINTONLY_RP COMMAND:"},
+  };
+  for (const Check& c : checks) {
+    if (c.count <= 0) continue;
+    const int n = ListCount(c.count, c.list);
+    for (int k = 1; k <= n; ++k) {
+      if (FindName(c.names, 1, c.hi, c.list(k)) == 0) {
+        SetError(c.message, Trim(c.list(k)));
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void INTEGRAT() {
+  auto& rp = RunParameters;
+  const int nu = rp.UnknownCount;
+  FinalState.release();
+
+  // 1-2: plot expressions and the unknowns whose derivatives they use.
+  Array1<int> peMarks(1, nu);
+  const int pe = PlotExpressionCount();
+  if (pe > 0) {
+    ATOMIC(KIND_PLOT, PECode, pe, peMarks);
+    if (ErrorSet()) return;
+  }
+  std::vector<int> plotDerivativeUnknowns;
+  PEDerivativeIndex.allocate(1, nu);
+  for (int i = 1; i <= nu; ++i) {
+    if (peMarks(i) == 0) continue;
+    plotDerivativeUnknowns.push_back(i);
+    PEDerivativeIndex(i) = static_cast<int>(plotDerivativeUnknowns.size());
+  }
+  const int np = static_cast<int>(plotDerivativeUnknowns.size());
+
+  // 3: exchange equations (they may not use derivatives).
+  Array1<int> exchangeMarks(1, nu);
+  const int exchanges = ExchangeEquationCount();
+  if (exchanges > 0) {
+    ATOMIC(KIND_EXCHANGE, ExchangeCode, exchanges, exchangeMarks);
+    if (ErrorSet()) return;
+  }
+
+  // 4-5: refreshable parameters and the derivatives they use.
+  Array1<int> rpMarks(1, nu);
+  RPANALYS(rpMarks);
+  if (ErrorSet()) return;
+  int nd = 0;
+  for (int i = 1; i <= nu; ++i)
+    if (rpMarks(i) != 0) ++nd;
+  RPDerivativeUnknowns.allocate(1, nd);
+  RPDerivativeIndex.allocate(1, nu);
+  for (int i = 1, m = 0; i <= nu; ++i) {
+    if (rpMarks(i) == 0) continue;
+    RPDerivativeUnknowns(++m) = i;
+    RPDerivativeIndex(i) = m;
+  }
+
+  // 6-7: the print lists.
+  if (!NamesKnown(nu)) return;
+  const int nder = ListCount(rp.DerivativeCount, DerivativeList);
+  std::vector<int> derivativeUnknowns(static_cast<std::size_t>(nder) + 1, 0);
+  for (int d = 1; d <= nder; ++d) derivativeUnknowns[d] = FindName(SpeciesNames, 1, nu, DerivativeList(d));
+
+  // 8: the solver's work arrays and the state buffers.
+  const int liw = nu + 20;
+  const int lrw = std::max((nu + 9) * nu + 22, 16 * nu + 20);
+  std::vector<double> rwork, state, interpolated, derivatives;
+  std::vector<int> iwork;
+  try {
+    rwork.assign(static_cast<std::size_t>(lrw), 0.0);
+    iwork.assign(static_cast<std::size_t>(liw), 0);
+    state.assign(static_cast<std::size_t>(nu), 0.0);
+    interpolated.assign(static_cast<std::size_t>(nu), 0.0);
+    derivatives.assign(static_cast<std::size_t>(nu), 0.0);
+  } catch (const std::bad_alloc&) {
+    SetError("PROBLEM TOO BIG FOR MACHINE SIZE");
+    return;
+  }
+
+  // 9: solver messages to their channel. A failed open ends the set-up here,
+  // before the start derivatives could wrap its message in their own.
+  XSETF(1);
+  OPENCH(DLSODA_MESSAGE);
+  if (ErrorSet()) return;
+  XSETUN(DLSODA_MESSAGE);
+  MessageChannelGuard messageChannel;
+
+  // 10: solver options.
+  const int itol = 1;
+  const double rtol = rp.EPS;
+  const double atol = AbsoluteTolerance;
+  const int itask = 5;
+  const int iopt = 1;
+  const int solverJT = ((rp.JT - 1) % 2 + 2) % 2 + 1;
+  iwork[4] = 1;           // IWORK(5): a message at every method switch
+  rwork[4] = rp.FSTSTP;   // RWORK(5)
+  rwork[5] = rp.HMAX;     // RWORK(6)
+
+  // 11.
+  if (rp.PRINTS > 0 && rp.TEND - rp.TSTART == 0.0) {
+    SetError("TEND = TSTART BUT PRINTS > 0");
+    return;
+  }
+
+  // 12: result stores.
+  const int prints = std::max(rp.PRINTS, 0);
+  const int maxPlot = std::max(rp.MAXPLOTSTEPS, 0);
+  try {
+    DerivativeTable.allocate(1, nder, 0, prints);
+    RPDerivativeValues.allocate(1, nd);
+    PlotDerivativeStore.allocate(0, maxPlot, 1, np);
+    PlotStepStore.allocate(0, maxPlot, 0, nu);
+    PrintTable.allocate(0, nu, 0, prints);
+  } catch (const std::bad_alloc&) {
+    SetError("PROBLEM TOO BIG FOR MACHINE SIZE");
+    return;
+  }
+
+  // 13: start values.
+  double T = rp.TSTART;
+  PlotStepStore(0, 0) = T;
+  PrintTable(0, 0) = T;
+  rp.SimulationTime = T;
+  const int species = std::min(rp.SpeciesCount, nu);
+  for (int i = 1; i <= species; ++i) {
+    const double c = StartConcentrations.allocated() && i <= StartConcentrations.ubound() ? StartConcentrations(i) : 0.0;
+    state[i - 1] = c;
+    PrintTable(i, 0) = c;
+    PlotStepStore(0, i) = c;
+  }
+  if (nu > rp.SpeciesCount) {
+    // An integrated temperature under a time-temperature table starts on the
+    // table's curve, not at the TEMP left unset by the table option.
+    const double temp0 = TimeTempTables.Temp().N > 0 ? TableTemperature(rp.TSTART) : rp.TEMP;
+    state[nu - 1] = temp0;
+    PrintTable(nu, 0) = temp0;
+    PlotStepStore(0, nu) = temp0;
+  }
+  rp.BeamOn = rp.RADTIME > 0.0;
+
+  // 14: derivatives at the start.
+  F(nu, rp.TSTART, state.data(), derivatives.data());
+  if (ErrorSet()) return;
+  for (int d = 1; d <= nder; ++d) DerivativeTable(d, 0) = derivatives[derivativeUnknowns[d] - 1];
+  for (int m = 1; m <= np; ++m) PlotDerivativeStore(0, m) = derivatives[plotDerivativeUnknowns[m - 1] - 1];
+  for (int m = 1; m <= nd; ++m) RPDerivativeValues(m) = derivatives[RPDerivativeUnknowns(m) - 1];
+
+  // Without unknowns nothing is integrated: only the time axes are filled.
+  if (nu == 0) {
+    for (int k = 1; k <= prints; ++k) PrintTable(0, k) = rp.TSTART + (rp.TEND - rp.TSTART) * k / prints;
+    rp.PlotStepCount = maxPlot;
+    for (int k = 1; k <= maxPlot; ++k) PlotStepStore(k, 0) = rp.TSTART + (rp.TEND - rp.TSTART) * k / maxPlot;
+    FinalState.Valid = true;
+    FinalState.Time = rp.TEND;
+    FinalState.Values.allocate(1, 0);
+    FinalState.Temperature = TemperatureAt(rp.TEND);
+    rp.SimulationTime = -1.0;
+    return;
+  }
+
+  const std::vector<double> pt = PrintTimes();
+  int pi = prints > 0 ? 1 : 0;
+  double tp = prints > 0 ? pt[1] : NoPrintTime;
+  rp.PlotStepCount = 0;
+  double lastInterval = 0.0;  // J
+  double plotInterval = 0.0;  // delta
+  double largestStep = 0.0, firstStep = 0.0;
+  bool stepped = false;
+  long long stepSum = 0, evaluationSum = 0, jacobianSum = 0;
+
+  const OdeRhs rhs = F;
+  const OdeJac jac = JAC;
+  const std::span<double> y(state);
+  const std::span<const double> history(rwork.data() + 20, rwork.size() - 20);
+
+  // Records every print time the current time has reached; false when the
+  // run is to end (stop request or a failed interpolation).
+  auto recordPrints = [&]() -> bool {
+    while (pi <= prints || pi == 0) {
+      if (StopRequest.load()) {
+        SetError("Calculation stopped by user");
+        return false;
+      }
+      if (pi == 0) break;  // PRINTS = 0: the stop request is all there is to do
+      const double tol = tp * PrintTolerance;
+      if (tp - tol > T) break;
+      const double* taken = state.data();
+      if (!(T < tp + tol)) {
+        int iflag = 0;
+        DINTDY(tp, 0, history, nu, std::span<double>(interpolated), iflag);
+        if (iflag < 0) {
+          SetError("INTERPOLATION FAILURE");
+          CONCA(ErrorText, Fmt("(I4)", {iflag}));
+          return false;
+        }
+        taken = interpolated.data();
+      }
+      PrintTable(0, pi) = tp;
+      for (int i = 1; i <= nu; ++i) PrintTable(i, pi) = taken[i - 1];
+      if (nder > 0) {
+        F(nu, tp, &PrintTable(1, pi), derivatives.data());
+        for (int d = 1; d <= nder; ++d) DerivativeTable(d, pi) = derivatives[derivativeUnknowns[d] - 1];
+      }
+      for (int i = 1; i <= nu; ++i)
+        if (std::fabs(PrintTable(i, pi)) < TinyValue) PrintTable(i, pi) = 0.0;
+      ++pi;
+      if (pi <= prints) tp = pt[pi];
+    }
+    return true;
+  };
+
+  for (const IntegrationSegment& segment : IntegrationSegments()) {
+    double tout = segment.TOUT;
+    rp.BeamOn = segment.BeamOn;
+
+    // A segment shorter than the solver can resolve (pulses back to back, a
+    // train ending within rounding of TEND) is done as it stands: the solver
+    // would refuse it as illegal input.
+    const double span = std::fabs(tout - T);
+    if (span < 2.0 * DUMACH() * std::max(std::fabs(T), std::fabs(tout))) {
+      T = tout;
+      rp.SimulationTime = T;
+      PROGRESSBAR(T);
+      if (!recordPrints()) return;
+      continue;
+    }
+
+    rwork[0] = tout;  // RWORK(1): the critical time
+    int istate = 1;
+    while (true) {
+      if (rp.NEGTEST) NEGMONIT(T, state.data());
+      DLSODA(rhs, nu, y, T, tout, itol, std::span<const double>(&rtol, 1), std::span<const double>(&atol, 1), itask,
+             istate, iopt, std::span<double>(rwork), lrw, std::span<int>(iwork), liw, jac, solverJT);
+      for (double v : state) {
+        if (std::fabs(v) > OverflowLimit) {
+          SetError("OVERFLOW IN ODE SYSTEM");
+          break;
+        }
+      }
+      if (ErrorSet()) return;
+      rp.SimulationTime = T;
+      if (istate < 0) {
+        SetError("INTEGRATION FAILURE");
+        CONCA(ErrorText, Fmt("(I4,':',1X)", {istate}));
+        const int reason = std::min(-istate, 7);
+        CONCA(ErrorText, " " + IntegrationFailureReasons[static_cast<std::size_t>(reason)]);
+        return;
+      }
+
+      // Step statistics.
+      const double hu = rwork[10];  // RWORK(11)
+      largestStep = std::max(largestStep, hu);
+      if (!stepped) {
+        stepped = true;
+        firstStep = hu;
+        plotInterval = (rp.TEND - rp.TSTART) / maxPlot;
+      }
+
+      // At most one plot row per interval of (TEND - TSTART) / MAXPLOTSTEPS.
+      if (plotInterval > 0.0) {
+        const double j = std::trunc((T - rp.TSTART) / plotInterval);
+        if (j > lastInterval) {
+          lastInterval = j;
+          if (T > rp.TEND) {
+            tout = T;
+          } else if (rp.PlotStepCount < maxPlot) {
+            const int r = ++rp.PlotStepCount;
+            PlotStepStore(r, 0) = T;
+            for (int i = 1; i <= nu; ++i) {
+              const double v = state[i - 1];
+              PlotStepStore(r, i) = std::fabs(v) < TinyValue ? 0.0 : v;
+            }
+            if (np > 0) {
+              F(nu, T, state.data(), derivatives.data());
+              for (int m = 1; m <= np; ++m) PlotDerivativeStore(r, m) = derivatives[plotDerivativeUnknowns[m - 1] - 1];
+            }
+          }
+        }
+      }
+
+      PROGRESSBAR(T);
+      if (!recordPrints()) return;
+
+      if (T == tout) {
+        stepSum += iwork[10];
+        evaluationSum += iwork[11];
+        jacobianSum += iwork[12];
+        break;
+      }
+    }
+  }
+
+  // The state after the last step: the monitor sees it too, and the save
+  // file and job runs take it whatever PRINTS is.
+  if (rp.NEGTEST) NEGMONIT(T, state.data());
+  FinalState.Valid = true;
+  FinalState.Time = T;
+  FinalState.Values.allocate(1, nu);
+  for (int i = 1; i <= nu; ++i) FinalState.Values(i) = state[i - 1];
+  FinalState.Temperature = nu > rp.SpeciesCount ? state[nu - 1] : TemperatureAt(T);
+
+  if (rp.MATHINFO) {
+    Channel& out = CH(OUTPUT);
+    out.write("(/,/,1X,10('='),' INTEGRATION STATISTICS FOR ODE SOLVER ',10('='))");
+    out.write(
+        "(/,' TOTAL NUMBER OF INTEGRATION STEPS   =',I11,/,' TOTAL NUMBER OF FUNCTION EVALUATIONS=',I11,/,' TOTAL "
+        "NUMBER OF JACOBIAN EVALUATIONS=',I11)",
+        {stepSum, evaluationSum, jacobianSum});
+    out.write("(T2,A,T38,'=',ES11.4)", {"MAXIMUM STEP USED", largestStep});
+    out.write("(T2,A,T38,'=',ES11.4)", {"FIRST STEP USED", firstStep});
+    out.write("(T2,A,T38,'=',I11)", {"ACTUAL NUMBER OF PLOTTER STEPS", rp.PlotStepCount});
+  }
+  rp.SimulationTime = -1.0;
+}
+
+}  // namespace solvarion

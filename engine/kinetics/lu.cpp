@@ -1,0 +1,163 @@
+// Full and banded LU factorisation with partial pivoting and the matching
+// solves; the vector work goes through BLAS level 1 with unit stride.
+#include "engine/kinetics/lu.h"
+
+#include <algorithm>
+#include <cblas.h>
+#include <cmath>
+
+namespace solvarion {
+namespace {
+
+// 1-based column-major element (i, j) of a matrix with leading dimension lda.
+inline double& at(double* a, int lda, int i, int j) {
+  return a[(i - 1) + static_cast<long>(j - 1) * lda];
+}
+inline const double& at(const double* a, int lda, int i, int j) {
+  return a[(i - 1) + static_cast<long>(j - 1) * lda];
+}
+// 1-based position of the first entry of largest magnitude among n values.
+inline int idamax(int n, const double* x) { return static_cast<int>(cblas_idamax(n, x, 1)) + 1; }
+
+}  // namespace
+
+void DGEFA(double* A, int LDA, int N, int* IPVT, int& INFO) {
+  INFO = 0;
+  for (int k = 1; k <= N - 1; ++k) {
+    const int l = idamax(N - k + 1, &at(A, LDA, k, k)) + k - 1;
+    IPVT[k - 1] = l;
+    if (at(A, LDA, l, k) == 0.0) {
+      INFO = k;
+      continue;
+    }
+    if (l != k) std::swap(at(A, LDA, l, k), at(A, LDA, k, k));
+    cblas_dscal(N - k, -1.0 / at(A, LDA, k, k), &at(A, LDA, k + 1, k), 1);
+    for (int j = k + 1; j <= N; ++j) {
+      const double t = at(A, LDA, l, j);
+      if (l != k) {
+        at(A, LDA, l, j) = at(A, LDA, k, j);
+        at(A, LDA, k, j) = t;
+      }
+      cblas_daxpy(N - k, t, &at(A, LDA, k + 1, k), 1, &at(A, LDA, k + 1, j), 1);
+    }
+  }
+  if (N >= 1) {
+    IPVT[N - 1] = N;
+    if (at(A, LDA, N, N) == 0.0) INFO = N;
+  }
+}
+
+void DGESL(const double* A, int LDA, int N, const int* IPVT, double* B, int JOB) {
+  if (JOB == 0) {
+    for (int k = 1; k <= N - 1; ++k) {
+      const int l = IPVT[k - 1];
+      const double t = B[l - 1];
+      if (l != k) {
+        B[l - 1] = B[k - 1];
+        B[k - 1] = t;
+      }
+      cblas_daxpy(N - k, t, &at(A, LDA, k + 1, k), 1, &B[k], 1);
+    }
+    for (int k = N; k >= 1; --k) {
+      B[k - 1] /= at(A, LDA, k, k);
+      cblas_daxpy(k - 1, -B[k - 1], &at(A, LDA, 1, k), 1, B, 1);
+    }
+    return;
+  }
+  for (int k = 1; k <= N; ++k) {
+    const double t = cblas_ddot(k - 1, &at(A, LDA, 1, k), 1, B, 1);
+    B[k - 1] = (B[k - 1] - t) / at(A, LDA, k, k);
+  }
+  for (int k = N - 1; k >= 1; --k) {
+    B[k - 1] += cblas_ddot(N - k, &at(A, LDA, k + 1, k), 1, &B[k], 1);
+    const int l = IPVT[k - 1];
+    if (l != k) std::swap(B[l - 1], B[k - 1]);
+  }
+}
+
+void DGBFA(double* ABD, int LDA, int N, int ML, int MU, int* IPVT, int& INFO) {
+  const int m = ML + MU + 1;
+  INFO = 0;
+  // Fill-in rows of the first columns start cleared.
+  const int j0 = MU + 2;
+  const int j1 = std::min(N, m) - 1;
+  for (int jz = j0; jz <= j1; ++jz) {
+    for (int i = m + 1 - jz; i <= ML; ++i) at(ABD, LDA, i, jz) = 0.0;
+  }
+  int jz = j1;
+  int ju = 0;
+  for (int k = 1; k <= N - 1; ++k) {
+    ++jz;
+    if (jz <= N && ML >= 1) {
+      for (int i = 1; i <= ML; ++i) at(ABD, LDA, i, jz) = 0.0;
+    }
+    const int lm = std::min(ML, N - k);
+    int l = idamax(lm + 1, &at(ABD, LDA, m, k)) + m - 1;
+    IPVT[k - 1] = l + k - m;
+    if (at(ABD, LDA, l, k) == 0.0) {
+      INFO = k;
+      continue;
+    }
+    if (l != m) std::swap(at(ABD, LDA, l, k), at(ABD, LDA, m, k));
+    cblas_dscal(lm, -1.0 / at(ABD, LDA, m, k), &at(ABD, LDA, m + 1, k), 1);
+    ju = std::min(std::max(ju, MU + IPVT[k - 1]), N);
+    int mm = m;
+    for (int j = k + 1; j <= ju; ++j) {
+      --l;
+      --mm;
+      const double t = at(ABD, LDA, l, j);
+      if (l != mm) {
+        at(ABD, LDA, l, j) = at(ABD, LDA, mm, j);
+        at(ABD, LDA, mm, j) = t;
+      }
+      cblas_daxpy(lm, t, &at(ABD, LDA, m + 1, k), 1, &at(ABD, LDA, mm + 1, j), 1);
+    }
+  }
+  if (N >= 1) {
+    IPVT[N - 1] = N;
+    if (at(ABD, LDA, m, N) == 0.0) INFO = N;
+  }
+}
+
+void DGBSL(const double* ABD, int LDA, int N, int ML, int MU, const int* IPVT, double* B, int JOB) {
+  const int m = MU + ML + 1;
+  if (JOB == 0) {
+    if (ML != 0) {
+      for (int k = 1; k <= N - 1; ++k) {
+        const int lm = std::min(ML, N - k);
+        const int l = IPVT[k - 1];
+        const double t = B[l - 1];
+        if (l != k) {
+          B[l - 1] = B[k - 1];
+          B[k - 1] = t;
+        }
+        cblas_daxpy(lm, t, &at(ABD, LDA, m + 1, k), 1, &B[k], 1);
+      }
+    }
+    for (int k = N; k >= 1; --k) {
+      B[k - 1] /= at(ABD, LDA, m, k);
+      const int lm = std::min(k, m) - 1;
+      const int la = m - lm;
+      const int lb = k - lm;
+      cblas_daxpy(lm, -B[k - 1], &at(ABD, LDA, la, k), 1, &B[lb - 1], 1);
+    }
+    return;
+  }
+  for (int k = 1; k <= N; ++k) {
+    const int lm = std::min(k, m) - 1;
+    const int la = m - lm;
+    const int lb = k - lm;
+    const double t = cblas_ddot(lm, &at(ABD, LDA, la, k), 1, &B[lb - 1], 1);
+    B[k - 1] = (B[k - 1] - t) / at(ABD, LDA, m, k);
+  }
+  if (ML != 0) {
+    for (int k = N - 1; k >= 1; --k) {
+      const int lm = std::min(ML, N - k);
+      B[k - 1] += cblas_ddot(lm, &at(ABD, LDA, m + 1, k), 1, &B[k], 1);
+      const int l = IPVT[k - 1];
+      if (l != k) std::swap(B[l - 1], B[k - 1]);
+    }
+  }
+}
+
+}  // namespace solvarion

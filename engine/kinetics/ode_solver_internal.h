@@ -1,0 +1,41 @@
+// Routines shared inside the ODE solver: the step, the method coefficients,
+// the error weights and norms, the iteration matrix and its solve. Vectors
+// are 0-based pointers; matrix positions follow the solver's 1-based layout.
+#pragma once
+#include "engine/kinetics/ode_solver.h"
+
+namespace solvarion {
+
+// Everything one step works on: the history array YH (NYH rows, column j at
+// YH + (j-1)*NYH), the inverted weights, f scratch, the correction sum, the
+// iteration matrix area WM (WM[0] = relative increment, matrix from WM[2])
+// and the integer area IWM (IWM[0] = ML, IWM[1] = MU, pivots from IWM[20]).
+struct StepWorkspace {
+  double* Y = nullptr;
+  double* YH = nullptr;
+  int NYH = 0;
+  double* EWT = nullptr;
+  double* SAVF = nullptr;
+  double* ACOR = nullptr;
+  double* WM = nullptr;
+  int* IWM = nullptr;
+};
+
+void DSTODA(int NEQ, StepWorkspace& w, const OdeRhs& F, const OdeJac& JAC);
+void DCFODE(int METH, std::array<std::array<double, 14>, 13>& ELCO,
+            std::array<std::array<double, 4>, 13>& TESCO);
+void DEWSET(int N, int ITOL, std::span<const double> RTOL, std::span<const double> ATOL,
+            const double* YCUR, double* EWT);
+double DMNORM(int N, const double* V, const double* W);
+// Full N x N matrix A (column storage, leading dimension N).
+double DFNORM(int N, const double* A, const double* W);
+// Band matrix A, leading dimension NRA, element (i,j) in row i-j+MU+1.
+double DBNORM(int N, const double* A, int NRA, int ML, int MU, const double* W);
+void DPRJA(int NEQ, StepWorkspace& w, const OdeRhs& F, const OdeJac& JAC);
+void DSOLSY(StepWorkspace& w, double* X);
+
+// Adams stability bounds by order (index 1..12).
+inline constexpr double adamsStabilityBounds[13] = {0.0,   0.5,  0.575, 0.55,  0.45,  0.35, 0.25,
+                                                    0.20,  0.15, 0.10,  0.075, 0.050, 0.025};
+
+}  // namespace solvarion

@@ -1,0 +1,111 @@
+// Error weights, weighted max-norms and the method coefficients of the
+// Adams and BDF families.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/kinetics/ode_solver_internal.h"
+
+namespace solvarion {
+
+void DEWSET(int N, int ITOL, std::span<const double> RTOL, std::span<const double> ATOL,
+            const double* YCUR, double* EWT) {
+  const bool rtolArray = ITOL == 3 || ITOL == 4;
+  const bool atolArray = ITOL == 2 || ITOL == 4;
+  for (int i = 0; i < N; ++i) {
+    const double rtol = rtolArray ? RTOL[i] : RTOL[0];
+    const double atol = atolArray ? ATOL[i] : ATOL[0];
+    EWT[i] = rtol * std::abs(YCUR[i]) + atol;
+  }
+}
+
+double DMNORM(int N, const double* V, const double* W) {
+  double vm = 0.0;
+  for (int i = 0; i < N; ++i) vm = std::max(vm, std::abs(V[i]) * W[i]);
+  return vm;
+}
+
+double DFNORM(int N, const double* A, const double* W) {
+  double an = 0.0;
+  for (int i = 0; i < N; ++i) {
+    double sum = 0.0;
+    for (int j = 0; j < N; ++j) sum += std::abs(A[i + static_cast<long>(j) * N]) / W[j];
+    an = std::max(an, sum * W[i]);
+  }
+  return an;
+}
+
+double DBNORM(int N, const double* A, int NRA, int ML, int MU, const double* W) {
+  double an = 0.0;
+  const int mu1 = MU + 1;
+  for (int i = 1; i <= N; ++i) {
+    double sum = 0.0;
+    const int j1 = std::max(i - ML, 1);
+    const int j2 = std::min(i + MU, N);
+    for (int j = j1; j <= j2; ++j) {
+      const int row = i - j + mu1;
+      sum += std::abs(A[(row - 1) + static_cast<long>(j - 1) * NRA]) / W[j - 1];
+    }
+    an = std::max(an, sum * W[i - 1]);
+  }
+  return an;
+}
+
+void DCFODE(int METH, std::array<std::array<double, 14>, 13>& ELCO,
+            std::array<std::array<double, 4>, 13>& TESCO) {
+  double pc[13] = {};  // pc[1..12]: polynomial coefficients, pc[i] of x^(i-1)
+  if (METH == 1) {
+    ELCO[1][1] = 1.0;
+    ELCO[1][2] = 1.0;
+    TESCO[1][1] = 0.0;
+    TESCO[1][2] = 2.0;
+    TESCO[2][1] = 1.0;
+    TESCO[12][3] = 0.0;
+    pc[1] = 1.0;
+    double rqfac = 1.0;
+    for (int nq = 2; nq <= 12; ++nq) {
+      const double rq1fac = rqfac;
+      rqfac /= nq;
+      const int nqm1 = nq - 1;
+      const double fnqm1 = nqm1;
+      // p(x) * (x + nq - 1)
+      pc[nq] = 0.0;
+      for (int i = nq; i >= 2; --i) pc[i] = pc[i - 1] + fnqm1 * pc[i];
+      pc[1] = fnqm1 * pc[1];
+      // Integrals over -1..0 of p(x) and x*p(x).
+      double pint = pc[1];
+      double xpin = pc[1] / 2.0;
+      double tsign = 1.0;
+      for (int i = 2; i <= nq; ++i) {
+        tsign = -tsign;
+        pint += tsign * pc[i] / i;
+        xpin += tsign * pc[i] / (i + 1);
+      }
+      ELCO[nq][1] = pint * rq1fac;
+      ELCO[nq][2] = 1.0;
+      for (int i = 2; i <= nq; ++i) ELCO[nq][i + 1] = rq1fac * pc[i] / i;
+      const double agamq = rqfac * xpin;
+      const double ragq = 1.0 / agamq;
+      TESCO[nq][2] = ragq;
+      if (nq < 12) TESCO[nq + 1][1] = ragq * rqfac / (nq + 1);
+      TESCO[nqm1][3] = ragq;
+    }
+    return;
+  }
+  pc[1] = 1.0;
+  double rq1fac = 1.0;
+  for (int nq = 1; nq <= 5; ++nq) {
+    const double fnq = nq;
+    const int nqp1 = nq + 1;
+    pc[nqp1] = 0.0;
+    for (int i = nq + 1; i >= 2; --i) pc[i] = pc[i - 1] + fnq * pc[i];
+    pc[1] = fnq * pc[1];
+    for (int i = 1; i <= nqp1; ++i) ELCO[nq][i] = pc[i] / pc[2];
+    ELCO[nq][2] = 1.0;
+    TESCO[nq][1] = rq1fac;
+    TESCO[nq][2] = nqp1 / ELCO[nq][1];
+    TESCO[nq][3] = (nq + 2) / ELCO[nq][1];
+    rq1fac /= fnq;
+  }
+}
+
+}  // namespace solvarion

@@ -1,0 +1,291 @@
+// Right-hand side, Jacobian and negative-concentration monitor of the rate
+// equations built by the reaction translation.
+#include "engine/kinetics/rhs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "engine/driver/block_readers.h"
+#include "engine/driver/common.h"
+#include "engine/driver/error_exit.h"
+#include "engine/driver/isotope_reader.h"
+#include "engine/driver/translation.h"
+#include "engine/kinetics/expressions.h"
+#include "engine/kinetics/integration.h"
+#include "engine/kinetics/isotopes.h"
+#include "engine/kinetics/temp_tables.h"
+
+namespace solvarion {
+
+Array1<double> RateConstants;
+Array2<unsigned char> ExchangeDependency;
+NegativeMinimaArrays NegativeMinima;
+
+void NegativeMinimaArrays::allocate(int chemicalSpecies) {
+  Value.allocate(1, chemicalSpecies);
+  Time.allocate(1, chemicalSpecies);
+  Marked.allocate(1, chemicalSpecies);
+}
+
+void NegativeMinimaArrays::release() {
+  Value.release();
+  Time.release();
+  Marked.release();
+}
+
+void ReleaseRhsArrays() {
+  RateConstants.release();
+  ExchangeDependency.release();
+  NegativeMinima.release();
+}
+
+namespace {
+
+// The single-precision 1.0E-5 of the exchange-row difference quotients.
+constexpr double ExchangeIncrement = 9.999999747378752E-6;
+
+int ReactionCount() {
+  return std::min(RunParameters.ReactionLineCount, RateLaws.allocated() ? RateLaws.size() : 0);
+}
+
+int TermCount() {
+  return std::min(RunParameters.ReactionTermCount, ReactionTerms.allocated() ? ReactionTerms.size() : 0);
+}
+
+// A primary-yield record's value: the constant or the refreshable parameter.
+double YieldOf(const GValueRecord& g) { return g.Index == 0 ? g.G : RPValues(g.Index); }
+
+// Y(b) of a mass-action term: 1.0 for a first-order reaction.
+inline double SecondFactor(const double* Y, int b) { return b > 0 ? Y[b - 1] : 1.0; }
+
+// Keeps the first N characters of TEXT (the evaluator's message is cut so
+// that the prefixed text still fits a message line).
+std::string Head(const std::string& text, std::size_t n) { return text.substr(0, std::min(n, text.size())); }
+
+double ExchangeValue(int j, double T, double* Y, int NEQ) {
+  double v = 0.0;
+  std::span<const double> y(Y, static_cast<std::size_t>(NEQ));
+  EVALUATE(KIND_EXCHANGE, j, T, y, y, v);
+  return v;
+}
+
+}  // namespace
+
+// Number of compiled exchange equations: the stored ones (entries after the
+// last stored line of a pre-scan count carry no species).
+int ExchangeEquationCount() {
+  int n = std::min({RunParameters.ExchangeLineCount, ExchangeCode.allocated() ? ExchangeCode.size() : 0,
+                    ExchangeSpecies.allocated() ? ExchangeSpecies.size() : 0});
+  while (n > 0 && ExchangeSpecies(n) <= 0) --n;
+  return n;
+}
+
+void F(int NEQ, double T, double* Y, double* YDOT) {
+  auto& rp = RunParameters;
+  std::fill(YDOT, YDOT + NEQ, 0.0);
+
+  // Temperature: the unknown, the time-temperature curve, or the constant.
+  const bool temperatureUnknown = NEQ > rp.SpeciesCount;
+  if (temperatureUnknown) {
+    rp.TEMP = Y[NEQ - 1];
+  } else if (TimeTempTables.Temp().N > 0) {
+    rp.TEMP = TableTemperature(T);
+  }
+
+  if (rp.RPCount > 0) {
+    RPVALUES(T, std::span<const double>(Y, static_cast<std::size_t>(NEQ)));
+    if (ErrorSet()) ERRPRINT();
+  }
+
+  // Primary yields of the irradiation pulses.
+  if (rp.BeamOn) {
+    if (rp.ConvertRPIndex > 0) rp.CONVERT = RPValues(rp.ConvertRPIndex);
+    const int lines = std::min(rp.GValueLineCount, GValueSpecies.allocated() ? GValueSpecies.size() : 0);
+    for (int j = 1; j <= lines; ++j) {
+      const int s = GValueSpecies(j);
+      if (s <= 0 || s > NEQ) continue;  // an entry the reader did not fill
+      YDOT[s - 1] = YieldOf(GValues(s)) * rp.CONVERT * rp.DosePerPulse / rp.RADTIME;
+    }
+  }
+
+  // Rate constants at the current temperature.
+  const int reactions = ReactionCount();
+  if (!RateConstants.allocated() || RateConstants.size() != reactions) RateConstants.allocate(1, reactions);
+  for (int r = 1; r <= reactions; ++r) {
+    const SplineTable& law = RateLaws(r);
+    double k;
+    if (law.N == 0) {
+      k = law.A;
+      const double b = TemperatureExponents(r);
+      const double ea = ActivationEnergies(r);
+      if (b != 0.0) k = k * std::pow(rp.TEMP, b);
+      if (ea > 0.0) k = k * std::exp(-ea / (rp.R * rp.TEMP));
+    } else if (law.N < 0) {
+      k = RPValues(-law.N);
+    } else if (law.N == 1) {
+      k = law.Y(1);
+    } else {
+      k = SEVAL(law, rp.TEMP);
+    }
+    RateConstants(r) = k;
+  }
+
+  // Mass-action terms.
+  const int terms = TermCount();
+  for (int t = 1; t <= terms; ++t) {
+    const ReactionTerm& e = ReactionTerms(t);
+    YDOT[e.Species - 1] += e.Coefficient * RateConstants(e.Reaction) * Y[e.Reactant1 - 1] * SecondFactor(Y, e.Reactant2);
+  }
+
+  // Exchange equations written by the user.
+  const int exchanges = ExchangeEquationCount();
+  for (int j = 1; j <= exchanges; ++j) {
+    const double v = ExchangeValue(j, T, Y, NEQ);
+    if (ErrorSet()) {
+      ErrorText = "F ERROR: " + Head(ErrorText, 1014);
+      ERRPRINT();
+    }
+    YDOT[ExchangeSpecies(j) - 1] += v;
+  }
+
+  // Dose-rate sources of the decaying isotopes (independent of the pulses).
+  if (rp.IsotopesPresent) {
+    if (rp.ConvertRPIndex > 0) rp.CONVERT = RPValues(rp.ConvertRPIndex);
+    const std::array<double, 4> dose = IsotopeDoseRatesAt(T);
+    if (IsotopeGTable.allocated()) {
+      const int species = std::min(rp.SpeciesCount, IsotopeGTable.ubound2());
+      for (int s = 1; s <= species && s <= NEQ; ++s) {
+        for (int t = 1; t <= 4; ++t) {
+          const GValueRecord& g = IsotopeGTable(t, s);
+          if (g.Index == -1) continue;
+          YDOT[s - 1] += dose[t - 1] * (YieldOf(g) * rp.CONVERT);
+        }
+      }
+    }
+  }
+
+  // Heat balance: the temperature follows the reaction heats.
+  if (temperatureUnknown) {
+    double p = 0.0;
+    for (int r = 1; r <= reactions; ++r) {
+      const double q = ReactionHeats(r);
+      if (q == 0.0) continue;
+      p += RateConstants(r) * Y[ReactantTable(1, r) - 1] * SecondFactor(Y, ReactantTable(2, r)) * q;
+    }
+    double h = 0.0;
+    const int chemical = std::min(rp.ChemicalSpeciesCount, HeatCapacities.allocated() ? HeatCapacities.size() : 0);
+    for (int i = 1; i <= chemical; ++i) h += HeatCapacities(i) * Y[i - 1];
+    rp.HeatProduction = p;
+    rp.HeatCapacitySum = h;
+    if (h == 0.0) {
+      ErrorText = "HEAT PRODUCTION BUT ZERO HEAT CAPACITY";
+      return;
+    }
+    YDOT[NEQ - 1] = p / h;
+  }
+
+  // Derivatives that refreshable parameters refer to (seen at the next call).
+  if (RPDerivativeUnknowns.allocated() && RPDerivativeValues.allocated()) {
+    const int nd = std::min(RPDerivativeUnknowns.size(), RPDerivativeValues.size());
+    for (int m = 1; m <= nd; ++m) RPDerivativeValues(m) = YDOT[RPDerivativeUnknowns(m) - 1];
+  }
+}
+
+void JAC(int NEQ, double T, double* Y, int ML, int MU, double* PD, int NROWPD) {
+  auto& rp = RunParameters;
+  auto pd = [&](int i, int j) -> double& {
+    return PD[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(NROWPD)];
+  };
+
+  // Mass-action terms with the rate constants of the last F call.
+  const int terms = TermCount();
+  for (int t = 1; t <= terms; ++t) {
+    const ReactionTerm& e = ReactionTerms(t);
+    const double g = e.Coefficient * RateConstants(e.Reaction);
+    const int a = e.Reactant1, b = e.Reactant2;
+    pd(e.Species, a) += g * SecondFactor(Y, b);
+    if (b > 0) pd(e.Species, b) += g * Y[a - 1];
+  }
+
+  // Heat-balance row. With a zero heat capacity F has already set the error
+  // and the run ends after the solver returns: the row stays empty.
+  const double h = rp.HeatCapacitySum;
+  if (NEQ > rp.SpeciesCount && h != 0.0) {
+    const double p = rp.HeatProduction;
+    const int reactions = ReactionCount();
+    for (int r = 1; r <= reactions; ++r) {
+      const double q = ReactionHeats(r);
+      if (q == 0.0) continue;
+      const int a = ReactantTable(1, r), b = ReactantTable(2, r);
+      const double k = RateConstants(r);
+      pd(NEQ, a) += SecondFactor(Y, b) * k * q / h;
+      if (b > 0) pd(NEQ, b) += k * Y[a - 1] * q / h;
+    }
+    const int chemical = std::min(rp.ChemicalSpeciesCount, HeatCapacities.allocated() ? HeatCapacities.size() : 0);
+    for (int s = 1; s <= chemical; ++s) pd(NEQ, s) = pd(NEQ, s) - (p / (h * h)) * HeatCapacities(s);
+  }
+
+  // Exchange rows by difference quotients ("Ignore exchange equations": none).
+  if (rp.JT == 3) return;
+  const int exchanges = ExchangeEquationCount();
+  if (exchanges == 0) return;
+  if (rp.ExchangeDependencyPending || !ExchangeDependency.allocated() || ExchangeDependency.extent1() != exchanges ||
+      ExchangeDependency.extent2() != NEQ) {
+    ExchangeDependency.allocate(1, exchanges, 1, NEQ);
+    for (int j = 1; j <= exchanges; ++j) {
+      const TokenRecord& rec = ExchangeCode(j);
+      if (!rec.TokenCodes.allocated()) continue;
+      for (int k = rec.TokenCodes.lbound(); k <= rec.TokenCodes.ubound(); ++k) {
+        const int code = rec.TokenCodes(k);
+        if (code == 0) break;
+        const int i = code - rec.L - 1;  // band 0: time (0), species, TEMP
+        if (code > rec.L && i >= 1 && i <= NEQ) ExchangeDependency(j, i) = 1;
+      }
+    }
+    rp.ExchangeDependencyPending = false;
+  }
+  for (int j = 1; j <= exchanges; ++j) {
+    const int s = ExchangeSpecies(j);
+    for (int i = 1; i <= NEQ; ++i) {
+      if (!ExchangeDependency(j, i)) continue;
+      const double keep = Y[i - 1];
+      const double v0 = ExchangeValue(j, T, Y, NEQ);
+      if (ErrorSet()) {
+        Y[i - 1] = keep;
+        ErrorText = "JAC ERROR 1. " + Head(ErrorText, 1010);
+        ERRPRINT();
+      }
+      const double delta = std::fabs(keep) * ExchangeIncrement;
+      Y[i - 1] = keep + delta;
+      const double v1 = ExchangeValue(j, T, Y, NEQ);
+      Y[i - 1] = keep;
+      if (ErrorSet()) {
+        ErrorText = "JAC ERROR 2. " + Head(ErrorText, 1010);
+        ERRPRINT();
+      }
+      if (delta > 0.0) pd(s, i) += (v1 - v0) / delta;
+    }
+  }
+}
+
+void NEGMONIT(double T, const double* Y) {
+  auto& rp = RunParameters;
+  const int n = rp.ChemicalSpeciesCount;
+  if (!NegativeMinima.allocated() || NegativeMinima.Value.size() != n) NegativeMinima.allocate(n);
+  for (int i = 1; i <= n; ++i) {
+    const double y = Y[i - 1];
+    if (y < NegativeMinima.Value(i)) {
+      NegativeMinima.Value(i) = y;
+      NegativeMinima.Time(i) = T;
+      NegativeMinima.Marked(i) = 1;
+      if (y < rp.NegativeMinimum) {
+        rp.NegativeMinimum = y;
+        rp.NegativeMinimumTime = T;
+        rp.NegativeMinimumSpecies = i;
+      }
+    }
+  }
+}
+
+}  // namespace solvarion

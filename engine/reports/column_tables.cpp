@@ -1,0 +1,79 @@
+// TABPRINT: a TIME column and value columns, split into blocks that fit the
+// report line; each column is centred in a cell of the same width.
+#include "engine/reports/column_tables.h"
+
+#include <algorithm>
+
+#include "engine/driver/channels.h"
+#include "engine/driver/common.h"
+#include "engine/driver/fortran_format.h"
+
+namespace solvarion {
+
+namespace {
+
+// The value layout of the tables, e.g. "ES11.04" for five digits.
+std::string ValueFormat() {
+  const std::string stored = Trim(RunParameters.NumberFormat);
+  if (!stored.empty()) return stored;
+  return Fmt("('ES',I2.2,'.',I2.2)", {RunParameters.DIG + 6, RunParameters.DIG - 1});
+}
+
+// A cell of WIDTH characters with TEXT centred (extra blank on the right).
+std::string Cell(const std::string& text, int width) {
+  const int before = std::max((width - static_cast<int>(text.size())) / 2, 0);
+  std::string cell(static_cast<std::size_t>(before), ' ');
+  cell += text;
+  if (static_cast<int>(cell.size()) < width) cell.resize(static_cast<std::size_t>(width), ' ');
+  return cell;
+}
+
+}  // namespace
+
+void TABPRINT(int N, const Array1<std::string>& NAMES, const Array1<double>& TIMES,
+              const Array2<double>& VALUES, const std::string& TITLE) {
+  if (N <= 0) return;
+  const RunParametersRecord& rp = RunParameters;
+  Channel& out = CH(OUTPUT);
+
+  int longest = 0;
+  for (int k = 1; k <= N; ++k) longest = std::max(longest, static_cast<int>(Trim(NAMES(k)).size()));
+  const int numberWidth = rp.DIG + 5;
+  const int cellWidth = std::max(longest, numberWidth) + 2;
+  const int room = cellWidth - numberWidth;
+  const int left = room / 2;
+  const int right = room - left;
+  // A column wider than half the line still gets a block of its own (one
+  // value column), the line then being as long as that block needs.
+  const int perBlock = std::max(rp.LINELE / cellWidth - 1, 1);
+  const int lineLimit = std::max(rp.LINELE, 2 * cellWidth);
+  const int blocks = (N + perBlock - 1) / perBlock;
+
+  // The row layout, e.g. "(1X,6(ES11.04:,1X))"; counts are written in full,
+  // so any number of columns per block stays expressible.
+  const std::string rowFormat = "(1X," + std::to_string(perBlock + 1) + "(" +
+                                (left - 1 > 0 ? std::to_string(left - 1) + "X," : std::string()) + ValueFormat() +
+                                ":," + std::to_string(right) + "X))";
+  const std::string title = Trim(TITLE);
+
+  for (int b = 0; b < blocks; ++b) {
+    const int first = b * perBlock + 1;
+    const int last = std::min((b + 1) * perBlock, N);
+    out.write("(/,T2,A)", {title});
+    out.write("(T2,A)", {std::string(title.size(), '-')});
+    std::string heading = Cell("TIME", cellWidth);
+    for (int k = first; k <= last; ++k) heading += Cell(Trim(NAMES(k)), cellWidth);
+    if (static_cast<int>(heading.size()) > lineLimit) {
+      SetError("STRINGS TOO LONG IN RESULTS");
+      return;
+    }
+    out.write("(1X,A)", {Trim(heading)});
+    for (int r = 0; r <= rp.PRINTS; ++r) {
+      std::vector<FItem> items{TIMES(r)};
+      for (int k = first; k <= last; ++k) items.emplace_back(VALUES(k, r));
+      out.write(rowFormat, items);
+    }
+  }
+}
+
+}  // namespace solvarion

@@ -1,0 +1,106 @@
+// GRAPHTAB: every plot expression at every stored plotter step, kept in
+// memory for the graphs and the sums of squared deviations and written as
+// the graphics table file <base>.tbl.
+#include "engine/reports/graphics_table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include "engine/driver/channels.h"
+#include "engine/driver/common.h"
+#include "engine/driver/file_names.h"
+#include "engine/driver/messages.h"
+#include "engine/driver/run_driver.h"
+#include "engine/driver/text_routines.h"
+#include "engine/kinetics/expressions.h"
+#include "engine/kinetics/integration.h"
+#include "engine/kinetics/rhs.h"
+
+namespace solvarion {
+
+PERangesRecord PERanges;
+
+namespace {
+
+// Control of the progress dialog that shows the expression being evaluated.
+constexpr int kSecondMessageLine = 1411;
+
+std::string Label(int i) { return HEAD(ETOS(PECode(i)), 0, ":"); }
+
+}  // namespace
+
+void GRAPHTAB() {
+  // A message left by an earlier stage stands; the run driver acts on it.
+  if (ErrorSet()) return;
+  const RunParametersRecord& rp = RunParameters;
+  const int E = PECode.allocated() ? std::min(rp.PELineCount, PECode.ubound()) : 0;
+  if (E <= 0) return;
+  const int N = rp.PlotStepCount;
+  const int U = rp.UnknownCount;
+
+  GraphicsTable.allocate(0, N, 0, E);
+  PERanges.Min.allocate(1, E);
+  PERanges.Max.allocate(1, E);
+  std::fill(PERanges.Min.begin(), PERanges.Min.end(), static_cast<double>(1.0e30f));
+  std::fill(PERanges.Max.begin(), PERanges.Max.end(), static_cast<double>(-1.0e30f));
+
+  P_MESSAGE("Calculating Plotexpressions for Graphics");
+  std::vector<double> y(static_cast<std::size_t>(std::max(U, 1)), 0.0);
+  std::vector<double> work(y.size(), 0.0);
+  const int derivatives = PlotDerivativeStore.allocated() ? PlotDerivativeStore.extent2() : 0;
+  std::vector<double> d(static_cast<std::size_t>(std::max(derivatives, 1)), 0.0);
+  for (int i = 1; i <= E; ++i) {
+    ProgressDialogPort().putText(kSecondMessageLine, Label(i));
+    PROGRESS(i, (4 * E) / 3);
+    for (int j = 0; j <= N; ++j) {
+      const double t = PlotStepStore(j, 0);
+      for (int s = 1; s <= U; ++s) y[static_cast<std::size_t>(s - 1)] = PlotStepStore(j, s);
+      for (int m = 1; m <= derivatives; ++m) d[static_cast<std::size_t>(m - 1)] = PlotDerivativeStore(j, m);
+      const std::span<const double> ys(y.data(), static_cast<std::size_t>(U));
+      if (rp.RPCount > 0) {
+        F(U, t, y.data(), work.data());
+        RPVALUES(t, ys);
+      }
+      double v = 0.0;
+      EVALUATE(KIND_PLOT, i, t, ys, std::span<const double>(d.data(), static_cast<std::size_t>(derivatives)), v);
+      if (ErrorSet()) return;
+      if (v <= PERanges.Min(i)) PERanges.Min(i) = v;
+      if (v >= PERanges.Max(i)) PERanges.Max(i) = v;
+      GraphicsTable(j, i) = v;
+      GraphicsTable(j, 0) = t;
+    }
+  }
+  for (int j = 0; j <= N; ++j)
+    for (int k = 1; k <= E; ++k)
+      if (std::fabs(GraphicsTable(j, k)) < 1.0e-99) GraphicsTable(j, k) = 0.0;
+
+  // The heading: each label from its own column to the end of the line, so
+  // a long label is cut where the next one begins.
+  std::string heading = "#    TIME";
+  for (int k = 1; k <= E; ++k) {
+    heading.resize(static_cast<std::size_t>(17 + 12 * (k - 1)), ' ');
+    heading += Trim(Label(k));
+  }
+  CAPS(heading);
+  GraphicsTableHeader = Trim(heading);
+
+  OPENCH(PLOT_TABLE);
+  if (ErrorSet()) return;  // nothing to write into; the driver ends the run
+  Channel& out = CH(PLOT_TABLE);
+  out.write("('#',A,1X,A)", {rp.RunDateText, CaseBase(Trim(InputFileName))});
+  out.write("(A)", {GraphicsTableHeader});
+  const std::string row = "(" + Fmt("(I8)", {E + 1}) + "ES12.4)";
+  P_MESSAGE("Saving graphics table");
+  for (int j = 0; j <= N; ++j) {
+    if (N > 0) PROGRESS(3 * N + j, 4 * N);
+    std::vector<FItem> items;
+    items.reserve(static_cast<std::size_t>(E) + 1);
+    for (int k = 0; k <= E; ++k) items.emplace_back(GraphicsTable(j, k));
+    out.write(row, items);
+  }
+  if (!out.close()) SetError("PLOT TABLE FILE COULD NOT BE WRITTEN COMPLETELY");
+}
+
+}  // namespace solvarion

@@ -1,0 +1,188 @@
+// ISORESUL: isotope amounts and their time integrals in closed form from the
+// decay-chain terms, on an even grid from TSTART to TEND, turned into dose
+// rates and accumulated doses per radiation type.
+#include "engine/reports/isotope_tables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/driver/channels.h"
+#include "engine/driver/common.h"
+#include "engine/kinetics/isotopes.h"
+#include "engine/reports/report_support.h"
+
+namespace solvarion {
+
+Array1<double> FinalActivities;
+
+void ReleaseIsotopeResults() { FinalActivities.release(); }
+
+namespace {
+
+// Values below 1.0E-99 (negative ones included) print as 0.
+double Printable(double v) { return v < 1.0e-99 ? 0.0 : v; }
+
+// TEXT cut or blank-padded to WIDTH characters (left-aligned in its cell).
+std::string LeftCell(const std::string& text, std::size_t width) {
+  std::string cell = text.substr(0, std::min(text.size(), width));
+  cell.resize(width, ' ');
+  return cell;
+}
+
+// Amounts (and, when INTEGRAL is given, their integrals since TSTART) of
+// every isotope at the elapsed times TAU, from the decay terms.
+void Amounts(const std::vector<double>& tau, Array2<double>& amount, Array2<double>* integral) {
+  const int ni = RunParameters.IsotopeCount;
+  const int rows = static_cast<int>(tau.size()) - 1;
+  const int rates = std::min(RunParameters.DistinctDecayConstantCount, DistinctDecayConstants.ubound());
+  amount.allocate(1, std::max(ni, 1), 0, rows);
+  if (integral) integral->allocate(1, std::max(ni, 1), 0, rows);
+  // One exponential per grid time and rate, shared by every term.
+  Array2<double> e;
+  e.allocate(0, rows, 1, std::max(rates, 1));
+  for (int r = 0; r <= rows; ++r)
+    for (int m = 1; m <= rates; ++m) e(r, m) = std::exp(-DistinctDecayConstants(m) * tau[static_cast<std::size_t>(r)]);
+
+  for (int j = 1; j <= ni && j <= IsotopeDecayTerms.ubound(); ++j) {
+    const DecayTermList& terms = IsotopeDecayTerms(j);
+    for (int k = 1; k <= terms.termCount; ++k) {
+      const int m = terms.rateIndex(k);
+      const int p = terms.topPower(k);
+      const double lambda = DistinctDecayConstants(m);
+      // Integral of c(q) t^(q-1)/(q-1)! e^(-lambda t) from 0 to tau:
+      // K + sum_i W(i) tau^(i-1)/(i-1)! e^(-lambda tau).
+      double K = 0.0;
+      std::vector<double> W(static_cast<std::size_t>(p) + 1, 0.0);
+      if (lambda > 0.0) {
+        for (int q = 1; q <= p; ++q) {
+          const double c = terms.coef(k, q);
+          if (c == 0.0) continue;
+          K += c / std::pow(lambda, q);
+          for (int i = 1; i <= q; ++i) W[static_cast<std::size_t>(i)] -= c / std::pow(lambda, q - i + 1);
+        }
+      }
+      for (int r = 0; r <= rows; ++r) {
+        const double s = tau[static_cast<std::size_t>(r)];
+        double f = e(r, m);
+        for (int q = 1; q <= p; ++q) {
+          amount(j, r) += terms.coef(k, q) * f;
+          if (integral) (*integral)(j, r) += W[static_cast<std::size_t>(q)] * f;
+          f = f * s / q;
+        }
+        if (integral) (*integral)(j, r) += K;
+      }
+    }
+  }
+}
+
+void DoseHeading(Channel& out) { out.write("(5X,\"TIME\",4(A10,2X),7X,\"TOTAL\")", {"A", "B", "G", "N"}); }
+
+}  // namespace
+
+void ISORESUL() {
+  const RunParametersRecord& rp = RunParameters;
+  Channel& out = CH(OUTPUT);
+  const int ni = rp.IsotopeCount;
+  const int prints = std::max(rp.PRINTS, 0);
+
+  std::vector<double> tau(static_cast<std::size_t>(prints) + 1, 0.0);
+  std::vector<double> grid(tau.size(), rp.TSTART);
+  for (int r = 0; r <= prints; ++r) {
+    tau[static_cast<std::size_t>(r)] = prints > 0 ? (rp.TEND - rp.TSTART) * r / prints : 0.0;
+    grid[static_cast<std::size_t>(r)] = rp.TSTART + tau[static_cast<std::size_t>(r)];
+  }
+  Array2<double> amount, integral;
+  Amounts(tau, amount, &integral);
+
+  if (rp.SAVE) {
+    // Activities at the start and at the end of the run for the save file.
+    // With PRINTS = 0 the grid ends at TSTART, so the end is computed apart.
+    Array2<double> atEnd;
+    if (prints == 0) Amounts({0.0, rp.TEND - rp.TSTART}, atEnd, nullptr);
+    InitialActivities.allocate(1, std::max(ni, 0));
+    FinalActivities.allocate(1, std::max(ni, 0));
+    for (int j = 1; j <= ni; ++j) {
+      const double lambda = IsotopeDecayConstants(j);
+      InitialActivities(j) = lambda * amount(j, 0);
+      FinalActivities(j) = lambda * (prints == 0 ? atEnd(j, 1) : amount(j, prints));
+    }
+  }
+
+  Array2<double> doseRate, accDose;
+  doseRate.allocate(1, 4, 0, prints);
+  accDose.allocate(1, 4, 0, prints);
+  for (int r = 0; r <= prints; ++r) {
+    for (int j = 1; j <= ni; ++j) {
+      const double a0 = amount(j, 0);
+      if (!(a0 > 0.0)) continue;
+      for (int t = 1; t <= 4; ++t) {
+        doseRate(t, r) += IsotopeDoseRates(t, j) * amount(j, r) / a0;
+        accDose(t, r) += IsotopeDoseRates(t, j) * integral(j, r) / a0;
+      }
+    }
+  }
+
+  out.write("(/,T20,'ACCUMULATED DOSES FROM ISOTOPES',/,1X,72('-'))");
+  DoseHeading(out);
+  for (int r = 0; r <= prints; ++r) {
+    const double total = accDose(1, r) + accDose(2, r) + accDose(3, r) + accDose(4, r);
+    out.write("(1X,6(ES11.4,:,1X))",
+              {grid[static_cast<std::size_t>(r)], accDose(1, r), accDose(2, r), accDose(3, r), accDose(4, r), total});
+  }
+
+  out.write("(/,T24,'DOSE RATES FROM ISOTOPES',/,1X,72('-'))");
+  DoseHeading(out);
+  for (int r = 0; r <= prints; ++r) {
+    double v[4];
+    for (int t = 1; t <= 4; ++t) v[t - 1] = Printable(doseRate(t, r));
+    out.write("(1X,6(ES11.4,:,1X))",
+              {grid[static_cast<std::size_t>(r)], v[0], v[1], v[2], v[3], v[0] + v[1] + v[2] + v[3]});
+  }
+
+  // Selected dose rates: pairs in isotope order, types A, B, G, N within.
+  std::vector<std::pair<int, int>> pairs;  // (type, isotope)
+  if (DoseRateSelection.allocated())
+    for (int j = 1; j <= std::min(ni, DoseRateSelection.ubound2()); ++j)
+      for (int t = 1; t <= 4; ++t)
+        if (DoseRateSelection(t, j)) pairs.emplace_back(t, j);
+  if (!pairs.empty()) {
+    const std::string columns = std::to_string(pairs.size() + 1);
+    out.write("(/,T2,'SELECTIVE DOSE RATES BY TYPE AND ISOTOPE',/,1X,40('-'))");
+    std::vector<FItem> heading{LeftCell("  TIME", 13)};
+    for (const auto& [t, j] : pairs)
+      heading.emplace_back(LeftCell(std::string("D") + RadiationTypeLetters[t - 1] + "(" +
+                                        reports::Entry(IsotopeNames, j) + ")",
+                                    13));
+    out.write("(4X," + columns + "A13)", heading);
+    for (int r = 0; r <= prints; ++r) {
+      std::vector<FItem> row{grid[static_cast<std::size_t>(r)]};
+      for (const auto& [t, j] : pairs) {
+        const double a0 = amount(j, 0);
+        row.emplace_back(Printable(a0 > 0.0 ? IsotopeDoseRates(t, j) * amount(j, r) / a0 : 0.0));
+      }
+      out.write("(1X," + columns + "ES13.4)", row);
+    }
+  }
+
+  if (rp.DECAYPRINT) {
+    const std::string columns = std::to_string(ni + 1);
+    std::vector<FItem> heading{"TIME         "};
+    for (int j = 1; j <= ni; ++j) heading.emplace_back(LeftCell(reports::Entry(IsotopeNames, j), 13));
+    auto table = [&](const char* title, bool activities) {
+      out.write(title);
+      out.write("(6X," + columns + "A13)", heading);
+      for (int r = 0; r <= prints; ++r) {
+        std::vector<FItem> row{grid[static_cast<std::size_t>(r)]};
+        for (int j = 1; j <= ni; ++j)
+          row.emplace_back(Printable(activities ? IsotopeDecayConstants(j) * amount(j, r) : amount(j, r)));
+        out.write("(1X," + columns + "ES13.4)", row);
+      }
+    };
+    table("(/,T2,'TABLE OF CURRENT ISOTOPIC ACTIVITIES',/,1X,36('-'))", true);
+    table("(/,T2,'TABLE OF CURRENT ISOTOPIC AMOUNTS',/,1X,33('-'))", false);
+  }
+}
+
+}  // namespace solvarion

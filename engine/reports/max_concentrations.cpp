@@ -1,0 +1,79 @@
+// MAXICONC: the largest concentration of each MAXCON species over the
+// stored plotter rows, refined by the parabola through the best row and its
+// neighbours (MAXTRI) so that a peak between two rows is not cut off.
+#include "engine/reports/max_concentrations.h"
+
+#include <algorithm>
+
+#include "engine/driver/channels.h"
+#include "engine/driver/common.h"
+#include "engine/driver/translation.h"
+#include "engine/kinetics/integration.h"
+#include "engine/reports/report_support.h"
+
+namespace solvarion {
+
+void MAXTRI(const double T[3], const double Y[3], double& TMAX, double& YMAX) {
+  if (!(T[0] < T[1] && T[1] < T[2])) {
+    SetError("UNEXPECTED ERROR IN SUBROUTINE MAXTRI");
+    return;
+  }
+  const double w1 = Y[0] / ((T[2] - T[0]) * (T[0] - T[1]));
+  const double w2 = Y[1] / ((T[0] - T[1]) * (T[1] - T[2]));
+  const double w3 = Y[2] / ((T[1] - T[2]) * (T[2] - T[0]));
+  const double c2 = -(w1 + w2 + w3);
+  const double c1 = (T[1] + T[2]) * w1 + (T[2] + T[0]) * w2 + (T[0] + T[1]) * w3;
+  const double c0 = -(T[1] * T[2] * w1 + T[2] * T[0] * w2 + T[0] * T[1] * w3);
+  int best = 0;
+  for (int i = 1; i < 3; ++i)
+    if (Y[i] > Y[best]) best = i;
+  if (c2 < 0.0) {
+    const double tv = -c1 / (2.0 * c2);
+    if (T[0] < tv && tv < T[2]) {
+      const double yv = (c2 * tv + c1) * tv + c0;
+      if (yv > Y[best]) {
+        TMAX = tv;
+        YMAX = yv;
+        return;
+      }
+    }
+  }
+  TMAX = T[best];
+  YMAX = Y[best];
+}
+
+void MAXICONC() {
+  Channel& out = CH(OUTPUT);
+  const RunParametersRecord& rp = RunParameters;
+  out.write("(/,/,1X,17('='),' MAXIMUM CONCENTRATIONS ',18('='))");
+  out.write("()");
+  const int steps = rp.PlotStepCount;
+  const int species = std::min(rp.SpeciesCount, PlotStepStore.ubound2());
+  for (int e = 1; e <= reports::Filled(MaxconList, rp.MaxconCount); ++e) {
+    const std::string entry = reports::Entry(MaxconList, e);
+    int s = 0;
+    for (int j = 1; j <= species && s == 0; ++j)
+      if (reports::Entry(SpeciesNames, j) == entry) s = j;
+    if (s == 0) continue;
+
+    int m = 0;
+    for (int r = 1; r <= steps; ++r)
+      if (PlotStepStore(r, s) > PlotStepStore(m, s)) m = r;
+    double tmax = PlotStepStore(m, 0);
+    double ymax = PlotStepStore(m, s);
+    if (steps >= 2) {
+      const int start = m == 0 ? 0 : (m == steps ? steps - 2 : m - 1);
+      const double T[3] = {PlotStepStore(start, 0), PlotStepStore(start + 1, 0), PlotStepStore(start + 2, 0)};
+      const double Y[3] = {PlotStepStore(start, s), PlotStepStore(start + 1, s), PlotStepStore(start + 2, s)};
+      MAXTRI(T, Y, tmax, ymax);
+      if (ErrorSet()) return;
+    }
+    // The name stands in a field of the full line width; "=" and the values
+    // overwrite it from column 38 on, as the layout places them.
+    std::string field = entry;
+    field.resize(LineLength, ' ');
+    out.write("(T2,A,T14,A,T38,'=',ES11.4,A,ES11.4,A)", {"MAXIMUM FOR", field, ymax, " AT TIME=", tmax, " SECS"});
+  }
+}
+
+}  // namespace solvarion

@@ -1,0 +1,158 @@
+// The restart save file. Every line that is not case input begins with
+// "***" (a comment to the case reader), so the file or any part of it can be
+// pasted into a case to go on from the end of this run.
+#include "engine/reports/save_file.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/driver/channels.h"
+#include "engine/driver/common.h"
+#include "engine/driver/isotope_reader.h"
+#include "engine/driver/text_routines.h"
+#include "engine/driver/translation.h"
+#include "engine/kinetics/integration.h"
+#include "engine/reports/isotope_tables.h"
+#include "engine/reports/report_support.h"
+
+namespace solvarion {
+
+namespace {
+
+constexpr const char* kKeyNumber = "('***',T5,33('.'),T5,A,T38,'=',ES13.6)";
+
+// Unknown I at the end of the run: the integration's end state (also with
+// PRINTS = 0, where the print table holds only the start), else the last
+// print column.
+double FinalValue(int i) {
+  if (FinalState.Valid && FinalState.Values.allocated() && i <= FinalState.Values.ubound()) return FinalState.Values(i);
+  return PrintTable(i, RunParameters.PRINTS);
+}
+
+// Position of "D<letter>" (either case) in TEXT from FROM on; npos if none.
+std::size_t DoseKey(const std::string& text, char letter, std::size_t from) {
+  for (std::size_t q = from; q + 1 < text.size(); ++q)
+    if ((text[q] == 'D' || text[q] == 'd') && CAPS_COPY(std::string_view(&text[q + 1], 1))[0] == letter) return q;
+  return std::string::npos;
+}
+
+// The nuclear reaction line S with its dose values scaled to the end of the
+// run, blanks after ";" and ",".
+std::string RescaledReaction(std::string S) {
+  const int count = reports::Filled(NuclearReactionLines, RunParameters.NuclearReactionCount);
+  int k = 0;
+  for (int j = 1; j <= count && k == 0; ++j)
+    if (Trim(NuclearReactionLines(j)) == Trim(S)) k = j;
+  if (k > 0) {
+    const int mother = NuclearReactionIsotopes(1, k);
+    for (int t = 1; t <= 4; ++t) {
+      const double dose = NuclearReactionDoseRates(t, k);
+      if (dose == 0.0) continue;
+      // A mother without start activity cannot scale its dose value: it is
+      // kept as given rather than written as Inf or NaN.
+      const double start = InitialActivities.allocated() ? InitialActivities(mother) : 0.0;
+      const double end = FinalActivities.allocated() ? FinalActivities(mother) : 0.0;
+      const double v = start != 0.0 ? dose * end / start : dose;
+      const std::string value = Fmt("(ES15.8)", {v});
+      // The dose keys stand in the specifier after the ";"; an isotope name
+      // that happens to hold "DA" etc. must not be taken for one.
+      const std::size_t semicolon = S.find(';');
+      std::size_t q = DoseKey(S, RadiationTypeLetters[t - 1], semicolon == std::string::npos ? 0 : semicolon);
+      if (q == std::string::npos) q = DoseKey(S, RadiationTypeLetters[t - 1], 0);
+      if (q == std::string::npos || q + 3 > S.size()) continue;
+      const std::size_t begin = q + 3;
+      std::size_t stop = S.find_first_of(", ", begin);
+      if (stop == std::string::npos) stop = S.size();
+      S.replace(begin, stop - begin, value);
+    }
+  }
+  SPACING(S, ";,");
+  return S;
+}
+
+}  // namespace
+
+void ISOSAVE() {
+  Channel& in = CH(INPUT);
+  Channel& out = CH(SAVE_CHANNEL);
+  in.rewind();
+  std::string R;
+  bool found = false;
+  while (in.readLine(R)) {
+    if (CEQUAL(COMPRESS(R), "$ISOTOPE")) {
+      found = true;
+      break;
+    }
+  }
+  if (!found) return;
+  out.writeLine(Trim(R));
+  while (in.readLine(R)) {
+    const std::string S = Trim(HEAD(COMPRESS(R), 0, "!"));
+    if (!S.empty() && S[0] == '$') break;
+    if (CEQUAL(S, "NR")) {
+      out.writeLine(Trim(RescaledReaction(S)));
+    } else if (CEQUAL(S, "ACTIVITY(")) {
+      const std::size_t close = S.find(")=");
+      const std::string name = close == std::string::npos || close < 9 ? S.substr(std::min<std::size_t>(9, S.size()))
+                                                                        : S.substr(9, close - 9);
+      int j = 0;
+      for (int i = 1; i <= reports::Filled(IsotopeNames, RunParameters.IsotopeCount) && j == 0; ++i)
+        if (Trim(IsotopeNames(i)) == name) j = i;
+      if (j > 0 && FinalActivities.allocated())
+        out.write("('ACTIVITY(',A,') =',ES15.8)", {name, FinalActivities(j)});
+      else
+        out.writeLine(Trim(R));
+    } else {
+      out.writeLine(Trim(R));
+    }
+  }
+}
+
+void ENDSAV() {
+  const RunParametersRecord& rp = RunParameters;
+  Channel& out = CH(SAVE_CHANNEL);
+  out.writeLine("*** SOLVARION SAVE FILE FOR MANUAL RESTART");
+  out.writeLine("*** " + Trim(InputFileName) + rp.RunDateText);
+  if (rp.IdentificationLineCount > 0) {
+    std::string first = reports::Entry(IdentificationLines, 1);
+    first.erase(0, std::min(first.find_first_not_of(' '), first.size()));
+    out.writeLine("*** " + first);
+  }
+  out.writeLine("***");
+  out.writeLine("*** KEY NUMBERS FOR SIMULATION:");
+  out.write(kKeyNumber, {"TIME AT BEGINNING OF SIMULATION", rp.TSTART});
+  out.write(kKeyNumber, {"TIME AT END OF SIMULATION", rp.TEND});
+  out.write(kKeyNumber, {"RELATIVE INTEGRATION TOLERANCE", rp.EPS});
+  if (rp.NRR > 0 || rp.IsotopesPresent) {
+    if (rp.ConvertRPIndex == 0)
+      out.write(kKeyNumber, {"CONVERSION FACTOR C", rp.CONVERT});
+    else
+      out.write("('***',T5,33('.'),T5,A,T38,'= <',A)",
+                {"CONVERSION FACTOR C", reports::Entry(RPNames, rp.ConvertRPIndex)});
+  }
+  out.writeLine("***");
+  out.writeLine("*** FINAL CONCENTRATIONS = NEXT INITIAL CONCENTRATION BY COPY/PASTE:");
+
+  int longest = 0;
+  for (int i = 1; i <= rp.SpeciesCount; ++i)
+    longest = std::max(longest, static_cast<int>(reports::Entry(SpeciesNames, i).size()));
+  const std::string column = Fmt("(I2.2)", {longest + 8});
+  for (int i = 1; i <= rp.SpeciesCount; ++i)
+    out.write("('CON(',A,')',T" + column + ",'=',ES24.16)", {reports::Entry(SpeciesNames, i), FinalValue(i)});
+  if (rp.UnknownCount > rp.SpeciesCount)
+    out.write("('    ',A,' ',T" + column + ",'=',ES24.16)",
+              {reports::Entry(SpeciesNames, rp.SpeciesCount + 1), FinalValue(rp.UnknownCount)});
+
+  if (rp.IsotopesPresent) {
+    out.writeLine("***");
+    out.writeLine("*** ISOTOPE BLOCK INTENDED TO REPLACE PREVIOUS BLOCK BEFORE RESTART:");
+    ISOSAVE();
+  }
+  out.writeLine("***");
+  out.writeLine("*** ENDSAVE ... END OF SAVE FILE");
+  // Closed here so that a file that could not be written completely ends
+  // the run as an error instead of passing for a restart file.
+  if (!out.close()) SetError("SAVE FILE COULD NOT BE WRITTEN COMPLETELY");
+}
+
+}  // namespace solvarion

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/driver/common.h"
+#include "engine/driver/translation.h"
+
+namespace solvarion {
+namespace {
+
+// Charge test of the given lines: the failing line, or "" when all pass.
+std::string ChargeFailure(const std::vector<std::string>& lines) {
+  RunParameters = RunParametersRecord{};
+  ErrorText.clear();
+  ErrorLine.clear();
+  RunParameters.ErrorColumn = 17;
+  ReactionLines.allocate(1, static_cast<int>(lines.size()));
+  for (std::size_t i = 0; i < lines.size(); ++i) ReactionLines(static_cast<int>(i) + 1) = lines[i];
+  RunParameters.ReactionLineCount = static_cast<int>(lines.size());
+  CHARGE();
+  if (!ErrorSet()) return "";
+  EXPECT_EQ(ErrorText, "ELECTRO NEUTRALITY VIOLATED OR BAD SYNTAX IN REACTION:");
+  EXPECT_EQ(RunParameters.ErrorColumn, 17);  // left alone
+  return ErrorLine;
+}
+
+TEST(ChargeTest, BalancedAndUnbalancedLines) {
+  struct Case { std::string line; bool passes; };
+  const std::vector<Case> cases{
+      {"RE1:Fe[++]+OH[-]=Fe[+++]+OH[--];A=1", true},
+      {"RE1:Fe[++]+OH[-]=Fe[+++]+OH[-];A=1", false},
+      {"RE1:H2O=2*H[+]+O[--];A=1", true},
+      {"RE1:H2O=H[+]+O[--];A=1", false},
+      {"RE1:2*e[-]=H2+2*OH[-]+e[-];A=1", false},
+      {"RE1:2*e[-]=H2+2*OH[-];A=1", true},
+      {"RE1:N[15]+X=N[15]X;A=1", true},
+      {"RE1:A+B=C;A=1", true},
+      {"RE1:A=B[+];A=1!C[-]", false},
+      {"RE1:A=B[+];A=<k[-]", true},  // a sign group after ";" counts as a product charge
+      {"", true},
+  };
+  for (const Case& c : cases) {
+    const std::string failed = ChargeFailure({c.line});
+    EXPECT_EQ(failed.empty(), c.passes) << c.line;
+    if (!c.passes) {
+      EXPECT_EQ(failed, c.line);
+    }
+  }
+  // The first unbalanced line is reported.
+  EXPECT_EQ(ChargeFailure({"RE1:A=B;A=1", "RE2:X[+]=Y;A=1", "RE3:X=Y[-];A=1"}), "RE2:X[+]=Y;A=1");
+}
+
+TEST(ChargeTest, MalformedLinesAreRefusedWithoutReadingPastThem) {
+  for (const std::string line : {"RE1:A=B[+", "RE1:A=B[", "[", "RE1:A[+-]=B;A=1", "RE1:A=B[+x];A=1",
+                                 "RE1:A=x*B[+];A=1", "*[+]=X", "RE1:A=B];A=1["}) {
+    EXPECT_EQ(ChargeFailure({line}), line);
+  }
+}
+
+int Balance(const std::vector<std::vector<int>>& rows) {
+  const int m = static_cast<int>(rows.size());
+  const int n = m > 0 ? static_cast<int>(rows[0].size()) : 0;
+  Array2<int> M;
+  M.allocate(1, m, 1, n);
+  for (int r = 1; r <= m; ++r)
+    for (int s = 1; s <= n; ++s) M(r, s) = rows[r - 1][s - 1];
+  int result = -1;
+  CHKBAL(m, n, M, result);
+  return result;
+}
+
+TEST(BalanceTest, KnownSystems) {
+  EXPECT_EQ(Balance({}), 0);                                       // no reactions
+  EXPECT_EQ(Balance({{}, {}}), 0);                                 // no species
+  EXPECT_EQ(Balance({{-1, 1, 0}, {0, -1, 1}, {1, 0, -1}}), 0);     // A=B, B=C, C=A
+  EXPECT_EQ(Balance({{-1, 2}, {1, -1}}), 1);                       // A=2*B, B=A
+  EXPECT_EQ(Balance({{-1, -1, 1}}), 0);                            // A+B=C
+  EXPECT_EQ(Balance({{-1, 1, 1}}), 0);                             // A=B+C
+  EXPECT_EQ(Balance({{0, 1}}), 1);                                 // A=A+B
+  EXPECT_EQ(Balance({{-2, 1}}), 0);                                // 2*A=B
+  EXPECT_EQ(Balance({{-2, 1}, {1, 0}}), 1);                        // 2*A=B, ...=A from nothing
+}
+
+TEST(BalanceTest, WaterRadiolysisLikeSystem) {
+  // Species: H2O, H, OH, H2, H2O2, O2, HO2 — weights by oxygen+hydrogen mass exist.
+  const std::vector<std::vector<int>> rows{
+      {-1, 1, 1, 0, 0, 0, 0},    // H2O = H + OH
+      {0, -2, 0, 1, 0, 0, 0},    // H + H = H2
+      {0, 0, -2, 0, 1, 0, 0},    // OH + OH = H2O2
+      {1, -1, -1, 0, 0, 0, 0},   // H + OH = H2O
+      {1, 0, -1, 0, -1, 0, 1},   // OH + H2O2 = HO2 + H2O
+      {0, 0, 0, 0, 1, 1, -2},    // HO2 + HO2 = H2O2 + O2
+      {0, 1, -1, -1, 0, 0, 0},   // OH + H2 = H + ... (H2O missing: unbalanced)
+  };
+  EXPECT_EQ(Balance(std::vector<std::vector<int>>(rows.begin(), rows.end() - 1)), 0);
+  EXPECT_EQ(Balance(rows), 1);
+}
+
+TEST(BalanceTest, ScrambledSystemsAlwaysEnd) {
+  // Random small matrices: the test must end with a defined result, and
+  // systems built from known positive weights must be balanced.
+  unsigned seed = 99;
+  auto next = [&seed](int range) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 10) % static_cast<unsigned>(range));
+  };
+  for (int trial = 0; trial < 300; ++trial) {
+    const int m = 1 + next(8), n = 1 + next(8);
+    std::vector<std::vector<int>> rows(static_cast<std::size_t>(m), std::vector<int>(static_cast<std::size_t>(n)));
+    for (auto& row : rows)
+      for (int& v : row) v = next(5) - 2;
+    const int r = Balance(rows);
+    EXPECT_TRUE(r == 0 || r == 1 || r == 2);
+
+    // Reactions A_i -> A_j with weights 1: row = e_j - e_i, always balanced.
+    std::vector<std::vector<int>> chain(static_cast<std::size_t>(m), std::vector<int>(static_cast<std::size_t>(n + 1), 0));
+    for (auto& row : chain) {
+      const int a = next(n + 1), b = next(n + 1);
+      row[static_cast<std::size_t>(a)] -= 1;
+      row[static_cast<std::size_t>(b)] += 1;
+    }
+    EXPECT_EQ(Balance(chain), 0);
+  }
+}
+
+TEST(BalanceTest, TranslatedSystem) {
+  RunParameters = RunParametersRecord{};
+  ErrorText.clear();
+  ReleaseTranslation();
+  const std::vector<std::string> lines{"RE1:A=B;A=1", "RE2:B=C;A=1", "RE3:C=A;A=1"};
+  ReactionLines.allocate(1, 3);
+  for (int i = 1; i <= 3; ++i) ReactionLines(i) = lines[static_cast<std::size_t>(i - 1)];
+  RunParameters.ReactionLineCount = 3;
+  CHEMTRAN();
+  CHARGE();
+  ASSERT_FALSE(ErrorSet()) << ErrorText;
+  int result = -1;
+  CHKBAL(RunParameters.ReactionLineCount, RunParameters.ChemicalSpeciesCount, StoichiometryMatrix, result);
+  EXPECT_EQ(result, 0);
+  // The matrix is only read.
+  EXPECT_EQ(StoichiometryMatrix(1, 1), -1);
+  EXPECT_EQ(StoichiometryMatrix(1, 2), 1);
+}
+
+}  // namespace
+}  // namespace solvarion

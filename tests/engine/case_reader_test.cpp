@@ -1,0 +1,213 @@
+// The case reader: the pre-scan counts, the title pass with its messages,
+// the reaction block, the derivations at the end of the read, and input
+// that is damaged in every way a file can be.
+#include <gtest/gtest.h>
+
+#include "engine/driver/case_reader.h"
+#include "engine/driver/channels.h"
+#include "engine/driver/initglob.h"
+#include "engine/driver/run_driver.h"
+#include "engine/driver/stages.h"
+#include "tests/engine/driver_test_util.h"
+
+namespace solvarion {
+namespace {
+
+using testing::DriverFixture;
+
+class CaseReader : public DriverFixture {
+ protected:
+  void TearDown() override {
+    CH(INPUT).close();
+    CLEANUP();
+    DriverFixture::TearDown();
+  }
+  // Reads CONTENT the way a run does: defaults, then the reader.
+  void Read(const std::string& content) {
+    CLEANUP();
+    InputFileName = Write("case.slc", content);
+    ASSERT_TRUE(CH(INPUT).open(InputFileName, true));
+    INITGLOB();
+    CHEMINP();
+  }
+};
+
+TEST_F(CaseReader, PrescanCountsEveryKindOutsideIdentificationAndDataRows) {
+  ASSERT_TRUE(CH(INPUT).open(std::string(SOLVARION_TEST_DATA) + "/driver/prescan.slc", true));
+  INITGLOB();
+  PRESCANC();
+  const RunParametersRecord& p = RunParameters;
+  EXPECT_EQ(p.ReactionLineCount, 2);
+  EXPECT_EQ(p.ConcentrationLineCount, 2);
+  EXPECT_EQ(p.GValueLineCount, 1);
+  EXPECT_EQ(p.HCVLineCount, 1);
+  EXPECT_EQ(p.PELineCount, 2);
+  EXPECT_EQ(p.DFLineCount, 1);
+  EXPECT_EQ(p.ExchangeLineCount, 1);
+  EXPECT_EQ(p.SymbolCount, 1);
+  EXPECT_EQ(p.RPCount, 5) << "two '<' lines and three for IONIC";
+  EXPECT_EQ(p.PlotCommandCount, 1);
+  EXPECT_EQ(p.SSDCommandCount, 1);
+  // The channel is rewound: the first line is read again.
+  std::string line;
+  ASSERT_TRUE(CH(INPUT).readLine(line));
+  EXPECT_EQ(line.substr(0, 10), "* Lines of");
+}
+
+struct TitleCase {
+  const char* name;
+  std::string content;
+  std::string text;
+  std::string line;
+  friend void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CaseReaderTitles : public CaseReader, public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(CaseReaderTitles, MessageAndLine) {
+  const auto& c = GetParam();
+  Read(c.content);
+  EXPECT_EQ(ErrorText, c.text);
+  EXPECT_EQ(ErrorLine, c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CaseReaderTitles,
+    ::testing::Values(
+        TitleCase{"NoEndLine", "$CHEMICA\nRE1: A = B ; A = 1\n", "END OF FILE WHEN READING INPUT DATA", ""},
+        TitleCase{"EmptyFile", "", "END OF FILE WHEN READING INPUT DATA", ""},
+        TitleCase{"CommentBeforeFirstTitle", "! note\n$IDENTIF\n$ENDDATA\n", "MISPLACED COMMAND BEFORE FIRST BLOCK", "!note"},
+        TitleCase{"CommandBeforeFirstTitle", "\n* fine\nTEND = 1\n$INTEGRA\n$ENDDATA\n",
+                  "MISPLACED COMMAND BEFORE FIRST BLOCK", "TEND=1"},
+        TitleCase{"StarLinesAcceptedShortTitleRefused", "* star lines are fine\n\n$INTEGR\n$ENDDATA\n",
+                  "ILLEGAL DATA BLOCK NAME:", "$INTEGR"},
+        TitleCase{"LongTitlesAccepted", "$Identification\n$Isotopes\n$ integration parameters\n$Nonsense\n$ENDDATA\n",
+                  "ILLEGAL DATA BLOCK NAME:", "$Nonsense"},
+        TitleCase{"TitleTwice", "$Concentrations\nCON(A)=1\n$concentrations\n$ENDDATA\n",
+                  "MULTIPLE DATA BLOCKS FOUND WITH NAME:", "$CONCENT"},
+        TitleCase{"NotReactionLine", "$CHEMICA\nCON(A) = 1\n$ENDDATA\n", "UNDEFINED OR MISPLACED COMMAND:", "CON(A)=1"},
+        TitleCase{"NoColon", "$CHEMICA\nRE1 A = B\n$ENDDATA\n", "MISSING : IN RE....:", "RE1A=B"},
+        TitleCase{"NumberZero", "$CHEMICA\nRE0: A = B ; A = 1\n$ENDDATA\n", "BAD OR MISSING IDENT-NO. IN RE....:", "RE0:A=B;A=1"},
+        TitleCase{"NumberNegative", "$CHEMICA\nRE-1: A = B ; A = 1\n$ENDDATA\n", "BAD OR MISSING IDENT-NO. IN RE....:",
+                  "RE-1:A=B;A=1"},
+        TitleCase{"NumberMissing", "$CHEMICA\nRE: A = B ; A = 1\n$ENDDATA\n", "BAD OR MISSING IDENT-NO. IN RE....:",
+                  "RE:A=B;A=1"},
+        TitleCase{"NumberOutOfRange", "$CHEMICA\nRE99999999999999999999: A = B ; A = 1\n$ENDDATA\n",
+                  "BAD OR MISSING IDENT-NO. IN RE....:", "RE99999999999999999999:A=B;A=1"},
+        TitleCase{"NumberRepeated", "$CHEMICA\nRE3: A = B ; A = 1\nRE4: B = C ; A = 1\nRE3: C = D ; A = 2 ! again\n$ENDDATA\n",
+                  "DUPLICATE IDENT-NO. IN RE....:", "RE3:C=D;A=2"},
+        TitleCase{"RPNamedLikeSpecies", "$REFRESH\n<OH = 1\n$CHEMICA\nRE1: OH + OH = H2O2 ; A = 1\n$ENDDATA\n",
+                  "A SPECIES NAME CANNOT OCCUR AS AN RP NAME", "OH"},
+        TitleCase{"NothingReadAfterEndLine", "$IDENTIF\ncase\n$End data\n$BOGUS\n! junk\n", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CaseReader, ReactionLinesAreSqueezedWithoutComment) {
+  Read("$CHEMICA\nre 12 : X + Y = Z ; A = 1   ! comment\n* skipped\n\n  RE 3: Z = W ; A = 2\n$ENDDATA\n");
+  ASSERT_FALSE(ErrorSet()) << ErrorText << " / " << ErrorLine;
+  ASSERT_EQ(RunParameters.ReactionLineCount, 2);
+  EXPECT_EQ(ReactionLines(1), "re12:X+Y=Z;A=1");
+  EXPECT_EQ(ReactionLines(2), "RE3:Z=W;A=2");
+}
+
+TEST_F(CaseReader, ReactionCountIsWhatTheBlockStored) {
+  // Stray "RE" lines elsewhere raise the pre-scan count; the list and its
+  // count must hold only the reactions of the block.
+  InputFileName = Write("stray.slc", "$CHEMICA\nRE1: A = B ; A = 1\nRE2: B = C ; A = 1\n$ENDDATA\n");
+  ASSERT_TRUE(CH(INPUT).open(InputFileName, true));
+  INITGLOB();
+  RunParameters.CurrentBlock = "$CHEMICA";
+  RunParameters.ReactionLineCount = 5;
+  DATACHEM();
+  ASSERT_FALSE(ErrorSet()) << ErrorText;
+  EXPECT_EQ(RunParameters.ReactionLineCount, 2);
+  EXPECT_EQ(ReactionLines.size(), 2);
+
+  // No reaction block at all: nothing to translate.
+  CH(INPUT).close();
+  CLEANUP();
+  InputFileName = Write("none.slc", "$CONCENT\nCON(A)=1\n$ENDDATA\n");
+  ASSERT_TRUE(CH(INPUT).open(InputFileName, true));
+  INITGLOB();
+  RunParameters.CurrentBlock = "$CHEMICA";
+  RunParameters.ReactionLineCount = 3;
+  DATACHEM();
+  ASSERT_FALSE(ErrorSet()) << ErrorText;
+  EXPECT_EQ(RunParameters.ReactionLineCount, 0);
+  EXPECT_EQ(ReactionLines.size(), 0);
+}
+
+TEST_F(CaseReader, EndOfReadDerivations) {
+  RunParameters.IdentificationLineCount = 7;  // left by an earlier case
+  Read("$ENDDATA\n");
+  ASSERT_FALSE(ErrorSet()) << ErrorText;
+  EXPECT_EQ(RunParameters.NumberFormat, "ES11.04");
+  EXPECT_EQ(RunParameters.UnknownCount, 0);
+  EXPECT_EQ(RunParameters.IdentificationLineCount, 0);
+  EXPECT_EQ(RunParameters.CaseConvert, RunParameters.CONVERT);
+  EXPECT_EQ(RunParameters.CaseTEnd, RunParameters.TEND);
+
+  Read("$OUTPUTC\nDIG=1\n$ENDDATA\n");
+  ASSERT_FALSE(ErrorSet()) << ErrorText;
+  EXPECT_EQ(RunParameters.NumberFormat, "ES08.01");
+  Read("$OUTPUTC\nDIG=20\n$ENDDATA\n");
+  ASSERT_FALSE(ErrorSet()) << ErrorText;
+  EXPECT_EQ(RunParameters.NumberFormat, "ES18.11");
+}
+
+TEST_F(CaseReader, CrlfLineEndsReadLikeLf) {
+  Read("$CHEMICA\r\nRE1: A = B ; A = 1\r\n$CONCENT\r\n$ENDDATA\r\n");
+  ASSERT_FALSE(ErrorSet()) << ErrorText << " / " << ErrorLine;
+  ASSERT_EQ(RunParameters.ReactionLineCount, 1);
+  EXPECT_EQ(ReactionLines(1), "RE1:A=B;A=1");
+}
+
+// Damaged input ends in a clear message (or a completed run), never in a
+// crash, a hang or an access past a list.
+struct DamagedCase {
+  const char* name;
+  std::string content;
+  std::string message;  // expected first message line; empty = any outcome
+  friend void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DamagedInput : public DriverFixture, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedInput, EndsCleanly) {
+  const auto& c = GetParam();
+  const RunOutcome outcome = RunCaseOnWorker(Write("damaged.slc", c.content));
+  ASSERT_TRUE(outcome.completed || outcome.errorExit);
+  EXPECT_TRUE(WorkerFinished);
+  EXPECT_FALSE(CH(INPUT).isOpen());
+  if (!c.message.empty()) {
+    ASSERT_TRUE(outcome.errorExit);
+    ASSERT_GE(outcome.errorBlock.size(), 3u);
+    EXPECT_EQ(outcome.errorBlock[2], " " + c.message);
+  }
+  for (const auto& line : Lines(outcome.reportPath)) EXPECT_LE(line.size(), 1100u);
+  CLEANUP();
+}
+
+std::string Junk() {
+  std::string s;
+  for (int i = 0; i < 4096; ++i) s.push_back(static_cast<char>((i * 131 + 7) % 256));
+  return "\x01\x02" + s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedInput,
+    ::testing::Values(
+        DamagedCase{"BinaryJunk", Junk(), "MISPLACED COMMAND BEFORE FIRST BLOCK"},
+        DamagedCase{"NulBytes", std::string("$IDENTIF\n\0\0\0\n$ENDDATA", 22), ""},
+        DamagedCase{"HugeLineBeforeTitle", std::string(100000, 'X') + "\n$ENDDATA\n", "MISPLACED COMMAND BEFORE FIRST BLOCK"},
+        DamagedCase{"HugeLineInBlock", "$CHEMICA\nRE1: A = B ; A = 1" + std::string(100000, '+') + "\n$ENDDATA\n", ""},
+        DamagedCase{"HugeIdentification", "$IDENTIF\n" + std::string(100000, 'I') + "\n$ENDDATA\n", ""},
+        DamagedCase{"Truncated", "$CHEMICA\nRE1: A = B ; A = 1\n$CONCENT\nCON(A) = 1", "END OF FILE WHEN READING INPUT DATA"},
+        DamagedCase{"EmptySections", "$IDENTIF\n$SYMBOLI\n$TABULAR\n$REFRESH\n$CHEMICA\n$CONCENT\n$INTEGRA\n$OUTPUTC\n"
+                                     "$IRRADIA\n$EXCHANG\n$ISOTOPE\n$MISCELL\n$GRAPHIC\n$ENDDATA\n", ""},
+        DamagedCase{"NumbersOutOfRange", "$CHEMICA\nRE1: A = B ; A = 1E999\n$CONCENT\nCON(A)=1E400\n$INTEGRA\nTEND=1D999\n"
+                                         "$OUTPUTC\nPRINTS=99999999999999\n$ENDDATA\n", ""},
+        DamagedCase{"OnlyEndLine", "$ENDDATA", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace solvarion

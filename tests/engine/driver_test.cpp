@@ -1,0 +1,379 @@
+// The run driver: the report's error block, the report head and tail, the
+// names of the files derived from the case path, the end state of a run
+// that fails, and the headless runner's exit codes.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <regex>
+#include <sys/wait.h>
+
+#include "engine/driver/channels.h"
+#include "engine/driver/file_names.h"
+#include "engine/driver/run_driver.h"
+#include "engine/driver/stages.h"
+#include "tests/engine/driver_test_util.h"
+
+namespace solvarion {
+namespace {
+
+using testing::DriverFixture;
+
+// ---------------------------------------------------------------- error block
+
+struct ErrorBlockCase {
+  const char* name;
+  std::string text;
+  std::string line;
+  int column;
+  double time;
+  std::vector<std::string> expected;  // after the empty line and the title
+  friend void PrintTo(const ErrorBlockCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ErrorBlock : public ::testing::TestWithParam<ErrorBlockCase> {
+ protected:
+  void TearDown() override { testing::ResetRunState(); }
+};
+
+TEST_P(ErrorBlock, LinesAsWrittenToTheReport) {
+  const auto& c = GetParam();
+  ErrorText = c.text;
+  ErrorLine = c.line;
+  RunParameters.ErrorColumn = c.column;
+  RunParameters.SimulationTime = c.time;
+  std::vector<std::string> expected = {"", " SOLVARION ERROR STOP:"};
+  expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+  EXPECT_EQ(ErrorBlockLines(), expected);
+  EXPECT_EQ(ErrorText, c.text) << "the block leaves the message alone";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ErrorBlock,
+    ::testing::Values(
+        ErrorBlockCase{"OneLine", "INVALID NUMBER:", "TEND=1x", 0, -1.0, {" INVALID NUMBER:", " TEND=1x"}},
+        ErrorBlockCase{"TwoPhrases", "RP ERROR: & CIRCULAR", "", 0, -1.0, {" RP ERROR: ", "  CIRCULAR", " "}},
+        ErrorBlockCase{"TrailingAmpersand", "FIRST&   ", "", 0, -1.0, {" FIRST", " ", " "}},
+        ErrorBlockCase{"ThreeLines", "A&B&C", "X", 0, -1.0, {" A", " B", " C", " X"}},
+        ErrorBlockCase{"MarkColumnOne", "E", "ABC", 1, -1.0, {" E", " ABC", "^"}},
+        ErrorBlockCase{"MarkColumnFive", "E", "ABCDEFG", 5, -1.0, {" E", " ABCDEFG", "    ^"}},
+        ErrorBlockCase{"MarkColumn79", "E", "L", 79, -1.0, {" E", " L", std::string(78, ' ') + "^"}},
+        ErrorBlockCase{"NoMarkAt80", "E", "L", 80, -1.0, {" E", " L"}},
+        ErrorBlockCase{"TimeZeroIsPrinted", "Calculation stopped by user", "", 0, 0.0,
+                       {" Calculation stopped by user", " ", " ERROR OCCURRED AT SIMULATION TIME T =  0.00000000E+00"}},
+        ErrorBlockCase{"TimeReached", "E", "", 0, 2.5e-3,
+                       {" E", " ", " ERROR OCCURRED AT SIMULATION TIME T =  2.50000000E-03"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------- file names
+
+struct NameCase {
+  std::string path;
+  std::string opened;  // after the ".dat" rule
+  std::string base;
+  std::string folder;
+  std::string name;
+};
+
+TEST(CaseFileNames, BaseIsThePathWithoutTheLastExtensionOfTheName) {
+  const std::vector<NameCase> cases = {
+      {"/d/run.2/case.slc", "/d/run.2/case.slc", "/d/run.2/case", "/d/run.2/", "case"},
+      {"/d/run.2/CASE1", "/d/run.2/CASE1.dat", "/d/run.2/CASE1", "/d/run.2/", "CASE1"},
+      {"CASE1", "CASE1.dat", "CASE1", "", "CASE1"},
+      {"case.v2.slc", "case.v2.slc", "case.v2", "", "case.v2"},
+      {"runs/.hidden", "runs/.hidden.dat", "runs/.hidden", "runs/", ".hidden"},
+      {"./job.tmp", "./job.tmp", "./job", "./", "job"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(CaseFilePath(c.path), c.opened);
+    EXPECT_EQ(CaseBase(c.opened), c.base);
+    EXPECT_EQ(CaseBaseLengthOf(c.opened), static_cast<int>(c.base.size()));
+    EXPECT_EQ(CaseFolder(c.opened), c.folder);
+    EXPECT_EQ(ReportFileName(c.path), c.base + ".res");
+    EXPECT_EQ(CaseName(c.opened), c.name);
+  }
+}
+
+class RunDriver : public DriverFixture {};
+
+TEST_F(RunDriver, InputWithoutExtensionOpensDatAndTablesGoBesideTheCase) {
+  const std::string dat = Write("run.2/CASE1.dat", "$ENDDATA\n");
+  const std::string folder = (dir_ / "run.2").string();
+  InputFileName = folder + "/CASE1";
+  OPENCH(INPUT);
+  ASSERT_FALSE(ErrorSet()) << ErrorText;
+  EXPECT_EQ(InputFileName, dat);
+  EXPECT_EQ(RunParameters.CaseBaseLength, static_cast<int>(folder.size() + 6));
+  CH(INPUT).close();
+
+  OPENCH(PLOT_TABLE);
+  ASSERT_FALSE(ErrorSet()) << ErrorText;
+  CH(PLOT_TABLE).close();
+  EXPECT_TRUE(std::filesystem::exists(folder + "/CASE1.tbl"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "run.tbl")) << "a dot in the folder name is not the extension";
+}
+
+TEST_F(RunDriver, SolverMessagesBesideTheCaseOnlyWithMathinfo) {
+  InputFileName = Write("sub.dir/case.slc", "$ENDDATA\n");
+  RunParameters.MATHINFO = false;
+  OPENCH(DLSODA_MESSAGE);
+  ASSERT_FALSE(ErrorSet()) << ErrorText;
+  EXPECT_TRUE(CH(DLSODA_MESSAGE).writeLine("scratch"));
+  CH(DLSODA_MESSAGE).close();
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "sub.dir" / "message.ode"));
+
+  RunParameters.MATHINFO = true;
+  OPENCH(DLSODA_MESSAGE);
+  ASSERT_FALSE(ErrorSet()) << ErrorText;
+  CH(DLSODA_MESSAGE).close();
+  RunParameters.MATHINFO = false;
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "sub.dir" / "message.ode"));
+}
+
+TEST_F(RunDriver, FailedOpenNamesTheChannelAndTheCode) {
+  ExperimentalFileName = (dir_ / "missing.csv").string();
+  OPENCH(EXPERIMENTAL);
+  EXPECT_EQ(ErrorText, "EXPERIMENTAL FILE COULD NOT BE OPENED (ERROR CODE =       " + std::to_string(ENOENT) + ")");
+  ErrorText.clear();
+  SaveFileName = (dir_ / "no-such-folder" / "x.sav").string();
+  OPENCH(SAVE_CHANNEL);
+  EXPECT_EQ(ErrorText, "SAVE FILE COULD NOT BE OPENED (ERROR CODE =       " + std::to_string(ENOENT) + ")");
+}
+
+TEST_F(RunDriver, BlankPathReturnsFalseAndOpensNothing) {
+  EXPECT_FALSE(CHEM("   "));
+  EXPECT_FALSE(ErrorSet());
+  EXPECT_FALSE(CH(INPUT).isOpen());
+}
+
+TEST_F(RunDriver, FailingRunWritesHeadAndErrorBlockAndLeavesTheEndState) {
+  const std::string casePath = Write("run.1/bad.slc", "* comment\n$BOGUS title\n$ENDDATA\n");
+  StopRequest = false;
+  WorkerFinished = false;
+  RunError = false;
+  RunActive = true;
+  const RunOutcome outcome = RunCaseOnWorker(casePath);
+
+  EXPECT_TRUE(outcome.errorExit);
+  EXPECT_FALSE(outcome.completed);
+  EXPECT_EQ(outcome.reportPath, (dir_ / "run.1" / "bad.res").string());
+  // Flags: failure recorded, worker done, the stop request untouched.
+  EXPECT_TRUE(RunError);
+  EXPECT_FALSE(RunResult);
+  EXPECT_FALSE(RunActive);
+  EXPECT_TRUE(WorkerFinished);
+  EXPECT_FALSE(StopRequest);
+  EXPECT_FALSE(CH(INPUT).isOpen());
+  EXPECT_FALSE(CH(OUTPUT).isOpen());
+  ASSERT_FALSE(messages_->shown.empty());
+  EXPECT_EQ(messages_->shown.back().text, "Solvarion stopped after error - see Report");
+
+  const auto lines = Lines(outcome.reportPath);
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[1], " INPUT DATA FILE: " + casePath);
+  EXPECT_TRUE(std::regex_match(lines[2], std::regex(R"( DATE OF COMPUTATION:  \d\d-(JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC)-\d{4} \d\d:\d\d)")))
+      << lines[2];
+  EXPECT_EQ(lines[3], " " + std::string(39, '-'));
+  const std::vector<std::string> block(lines.begin() + 4, lines.end());
+  EXPECT_EQ(block, (std::vector<std::string>{"", " SOLVARION ERROR STOP:", " ILLEGAL DATA BLOCK NAME:", " $BOGUStitle"}));
+  EXPECT_EQ(outcome.errorBlock, block);
+}
+
+TEST_F(RunDriver, ReportThatCannotBeCreatedStopsBeforeTheEngine) {
+  WorkerFinished = false;
+  RunActive = true;
+  const RunOutcome outcome = RunCaseOnWorker((dir_ / "no-such-folder" / "case.slc").string());
+  EXPECT_FALSE(outcome.reportOpened);
+  EXPECT_FALSE(outcome.completed);
+  EXPECT_FALSE(outcome.errorExit);
+  EXPECT_FALSE(RunResult);
+  EXPECT_FALSE(RunActive);
+  EXPECT_TRUE(WorkerFinished);
+  ASSERT_EQ(messages_->shown.size(), 1u);
+  EXPECT_EQ(messages_->shown[0].text, "Unable to create reportfile: " + (dir_ / "no-such-folder" / "case.res").string() +
+                                          "\rThe folder is probably read-only");
+}
+
+TEST_F(RunDriver, MissingCaseFileFailsWithoutTheTimeOfTheRunBefore) {
+  RunParameters.SimulationTime = 5.0;  // left by an earlier run
+  const RunOutcome outcome = RunCaseOnWorker((dir_ / "nothing.slc").string());
+  ASSERT_TRUE(outcome.errorExit);
+  EXPECT_EQ(outcome.errorBlock,
+            (std::vector<std::string>{"", " SOLVARION ERROR STOP:",
+                                      " INPUT FILE COULD NOT BE OPENED (ERROR CODE =       " + std::to_string(ENOENT) + ")",
+                                      " "}));
+}
+
+TEST_F(RunDriver, FilesOfTheStagesAreClosedAtTheErrorExit) {
+  const std::string table = (dir_ / "open.tbl").string();
+  ASSERT_TRUE(CH(PLOT_TABLE).open(table, false));
+  ASSERT_TRUE(CH(PLOT_TABLE).writeLine("written before the failure"));
+  ASSERT_TRUE(CH(OUTPUT).open((dir_ / "r.res").string(), false));
+  SetError("SOMETHING FAILED");
+  EXPECT_THROW(ERRPRINT(), EngineErrorExit);
+  EXPECT_FALSE(CH(PLOT_TABLE).isOpen());
+  EXPECT_EQ(Lines(table), std::vector<std::string>{"written before the failure"});
+}
+
+TEST_F(RunDriver, CompletedRunEndsWithTheComputationRuleAndProcessorTime) {
+  const std::string casePath = Write("decay.slc", "$IDENTIF\nDecay\n$CHEMICA\nRE1: A = B ; A = 1.0\n$CONCENT\nCON(A)=1.0\n"
+                                                  "$INTEGRA\nTEND=1.0\n$MISCELL\nNEGTEST\n$ENDDATA\n");
+  const RunOutcome outcome = RunCaseOnWorker(casePath);
+  ASSERT_TRUE(outcome.completed) << ::testing::PrintToString(outcome.errorBlock);
+  EXPECT_TRUE(RunResult);
+  const auto lines = Lines(outcome.reportPath);
+  ASSERT_GE(lines.size(), 10u);
+  const std::vector<std::string> tail(lines.end() - 7, lines.end() - 1);
+  EXPECT_EQ(tail, (std::vector<std::string>{"", " " + std::string(59, '='), " NO NEGATIVE CONCENTRATIONS FOUND", "",
+                                            " =============== END OF SOLVARION COMPUTATION ==============", ""}));
+  EXPECT_TRUE(std::regex_match(lines.back(), std::regex(R"( CPU TIME FOR SOLVARION: +\d+\.\d\d SEC\.)"))) << lines.back();
+}
+
+TEST_F(RunDriver, StopRequestEndsTheRunThroughTheErrorExitWithTheTimeReached) {
+  const std::string casePath = Write("stop.slc", "$CHEMICA\nRE1: A = B ; A = 1.0\n$CONCENT\nCON(A)=1.0\n"
+                                                 "$INTEGRA\nTEND=1.0\n$ENDDATA\n");
+  WorkerFinished = false;
+  StopRequest = true;  // the Stop button, pressed before the first step
+  const RunOutcome outcome = RunCaseOnWorker(casePath);
+  const bool stopKept = StopRequest;
+  StopRequest = false;
+  ASSERT_TRUE(outcome.errorExit);
+  EXPECT_TRUE(stopKept);
+  EXPECT_TRUE(WorkerFinished);
+  ASSERT_GE(outcome.errorBlock.size(), 5u);
+  EXPECT_EQ(outcome.errorBlock[2], " Calculation stopped by user");
+  EXPECT_TRUE(outcome.errorBlock.back().starts_with(" ERROR OCCURRED AT SIMULATION TIME T =")) << outcome.errorBlock.back();
+}
+
+TEST_F(RunDriver, SecondRunOfACaseBuildsTheSameArrays) {
+  const std::string casePath = Write("twice.slc", "$CHEMICA\nRE1: A + B = C ; A = 2.0\nRE2: C = A + B ; A = 1.0\n"
+                                                  "$CONCENT\nCON(A)=1.0\nCON(B)=0.5\n$INTEGRA\nTEND=1.0\n$ENDDATA\n");
+  ASSERT_TRUE(RunCaseOnWorker(casePath).completed);
+  const auto species = SpeciesNames.vec();
+  const auto reactions = ReactionLines.vec();
+  const auto start = StartConcentrations.vec();
+  ASSERT_TRUE(RunCaseOnWorker(casePath).completed);
+  EXPECT_EQ(SpeciesNames.vec(), species);
+  EXPECT_EQ(ReactionLines.vec(), reactions);
+  EXPECT_EQ(StartConcentrations.vec(), start);
+  EXPECT_EQ(RunParameters.ReactionLineCount, 2);
+  CLEANUP();
+  EXPECT_FALSE(ReactionLines.allocated());
+  EXPECT_FALSE(SpeciesNames.allocated());
+  EXPECT_FALSE(StartConcentrations.allocated());
+}
+
+TEST_F(RunDriver, NegativeFindingsListOnlyTheSpeciesThatWentNegative) {
+  const std::string report = (dir_ / "neg.res").string();
+  ASSERT_TRUE(CH(OUTPUT).open(report, false));
+  RunParameters.ChemicalSpeciesCount = 3;
+  SpeciesNames.allocate(0, 5);
+  SpeciesNames(0) = "TIME";
+  SpeciesNames(1) = "OH";
+  SpeciesNames(2) = "H2O2";
+  SpeciesNames(3) = "e[-]";
+  NegativeMinima.allocate(3);
+  NegativeMinima.Value(1) = -1.5e-12;
+  NegativeMinima.Time(1) = 2.0e-6;
+  NegativeMinima.Value(3) = -4.0e-9;
+  NegativeMinima.Time(3) = 1.0e-3;
+  RunParameters.NegativeMinimum = -4.0e-9;
+  RunParameters.NegativeMinimumTime = 1.0e-3;
+  RunParameters.NegativeMinimumSpecies = 3;
+  WriteNegativeFindings();
+  CH(OUTPUT).close();
+  RunParameters.NegativeMinimum = 0.0;
+  SpeciesNames.release();
+  NegativeMinima.release();
+  EXPECT_EQ(Lines(report), (std::vector<std::string>{
+                               "",
+                               " " + std::string(59, '='),
+                               " *** NEGATIVE CONCENTRATIONS FOUND ***",
+                               "",
+                               " *** TABLE OF SPECIES WITH NEGATIVE CONCENTRATIONS ***",
+                               " SPECIES             MOST NEGATIVE VALUE       SIMULATION TIME",
+                               " OH                      -1.50000E-12            2.00000E-06",
+                               " e[-]                    -4.00000E-09            1.00000E-03",
+                               "",
+                               " *** OVERALL MOST NEGATIVE OCCURRENCE ***",
+                               " SPECIES             CONCENTRATION VALUE       SIMULATION TIME",
+                               " e[-]                    -4.00000E-09            1.00000E-03",
+                           }));
+}
+
+// ------------------------------------------------------------ the runner
+
+struct RunnerResult {
+  int status;
+  std::string err;
+};
+
+class SolvarionRunner : public DriverFixture {
+ protected:
+  RunnerResult Run(const std::string& args) {
+    const std::string errFile = (dir_ / "stderr.txt").string();
+    const std::string command = std::string("'") + SOLVARION_RUNNER + "' " + args + " 2>'" + errFile + "' </dev/null";
+    const int raw = std::system(command.c_str());
+    std::ifstream in(errFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
+  }
+};
+
+TEST_F(SolvarionRunner, WrongCommandLineIsStatusTwo) {
+  EXPECT_EQ(Run("").status, 2);
+  EXPECT_EQ(Run("a.slc b.slc").status, 2);
+  EXPECT_EQ(Run("''").status, 2);
+}
+
+TEST_F(SolvarionRunner, ErrorExitIsStatusOneWithTheBlockOnStandardError) {
+  const std::string casePath = Write("case.dir/bad.slc", "$BOGUS\n$ENDDATA\n");
+  const auto result = Run("'" + casePath + "'");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "Solvarion stopped after error - see Report\n"
+            " SOLVARION ERROR STOP:\n"
+            " ILLEGAL DATA BLOCK NAME:\n"
+            " $BOGUS\n");
+  const auto report = Lines((dir_ / "case.dir" / "bad.res").string());
+  ASSERT_GE(report.size(), 2u);
+  EXPECT_EQ(report[report.size() - 2], " ILLEGAL DATA BLOCK NAME:");
+}
+
+TEST_F(SolvarionRunner, CompletedRunIsStatusZero) {
+  const std::string casePath = Write("run.2/ok", std::string("$CHEMICA\nRE1: A = B ; A = 1.0\n$CONCENT\nCON(A)=1.0\n") +
+                                               "$INTEGRA\nTEND=1.0\n$ENDDATA\n");
+  std::filesystem::rename(casePath, casePath + ".dat");
+  const auto result = Run("'" + casePath + "'");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "Simulation completed - see Report\n");
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "run.2" / "ok.res"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "run.res"));
+}
+
+TEST_F(SolvarionRunner, InterruptAsksForAStopAndEndsThroughTheErrorExit) {
+  // Thousands of pulses keep the integration busy for seconds.
+  const std::string casePath =
+      Write("long.slc", "$CHEMICA\nRE1: A + A = B ; A = 1.0E10\nRE2: B = A + A ; A = 1.0E3\n$CONCENT\nCON(A)=1.0\n"
+                        "$INTEGRA\nTEND=1000.0\n$IRRADIA\nG(A)=1\nNRR=400000\nRADTIME=1E-4\nTTRAIN=900\n"
+                        "TOTALDOSE=100\n$ENDDATA\n");
+  const std::string errFile = (dir_ / "stderr.txt").string();
+  const std::string script = std::string("'") + SOLVARION_RUNNER + "' '" + casePath + "' 2>'" + errFile +
+                             "' </dev/null & pid=$!; sleep 0.3; kill -INT $pid; wait $pid";
+  const int raw = std::system(script.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  std::ifstream in(errFile);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_TRUE(text.str().starts_with("Solvarion stopped after error - see Report\n SOLVARION ERROR STOP:\n"
+                                     " Calculation stopped by user\n"))
+      << text.str();
+  EXPECT_NE(text.str().find(" ERROR OCCURRED AT SIMULATION TIME T ="), std::string::npos);
+}
+
+}  // namespace
+}  // namespace solvarion

@@ -1,0 +1,105 @@
+// Shared helpers of the run-driver and case-reader tests: a fresh folder per
+// test, case files written into it, a message port that records instead of
+// showing, and the report read back as lines.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/driver/channels.h"
+#include "engine/driver/common.h"
+#include "engine/driver/messages.h"
+
+namespace solvarion::testing {
+
+class RecordingMessages final : public MessagePort {
+ public:
+  struct Shown {
+    Box kind;
+    std::string text;
+  };
+  std::vector<Shown> shown;
+  void show(Box kind, const std::string&, const std::string& text) override { shown.push_back({kind, text}); }
+  char ask(Buttons, bool defaultYes, const std::string&, const std::string&) override { return defaultYes ? 'Y' : 'N'; }
+  char askAll(const std::string&) override { return 'N'; }
+  void setStatusText(int, const std::string&) override {}
+};
+
+class QuietProgress final : public ProgressPort {
+ public:
+  bool hasWindow() const override { return false; }
+  void open() override {}
+  void hideWindow() override {}
+  void close() override {}
+  void putText(int, const std::string&) override {}
+  void putInt(int, int) override {}
+  void setEnabled(int, bool) override {}
+};
+
+// Leaves the error texts and the run flags as a fresh program has them.
+inline void ResetRunState() {
+  ErrorText.clear();
+  ErrorLine.clear();
+  RunParameters.ErrorColumn = 0;
+  RunParameters.SimulationTime = -1.0;
+  RunActive = false;
+  RunError = false;
+  RunResult = false;
+  StopRequest = false;
+  WorkerFinished = false;
+}
+
+// A fresh temporary folder (removed afterwards) and quiet message ports.
+class DriverFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device rd;
+    dir_ = std::filesystem::temp_directory_path() /
+           ("solvarion-driver-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir_);
+    messages_ = std::make_shared<RecordingMessages>();
+    SetMessagePort(messages_);
+    SetProgressPort(std::make_shared<QuietProgress>());
+    ErrorText.clear();
+    ErrorLine.clear();
+    RunParameters.ErrorColumn = 0;
+  }
+  void TearDown() override {
+    ResetRunState();
+    for (int unit : {INPUT, OUTPUT, PLOT_TABLE, SAVE_CHANNEL, DLSODA_MESSAGE, EXPERIMENTAL}) CH(unit).close();
+    SetMessagePort(nullptr);
+    SetProgressPort(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  // Writes CONTENT (bytes as given) to NAME inside the folder; returns its path.
+  std::string Write(const std::string& name, const std::string& content) {
+    const auto path = dir_ / name;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+    return path.string();
+  }
+
+  static std::vector<std::string> Lines(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
+  std::filesystem::path dir_;
+  std::shared_ptr<RecordingMessages> messages_;
+};
+
+}  // namespace solvarion::testing
