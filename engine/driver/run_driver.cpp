@@ -15,6 +15,8 @@
 #include "engine/driver/initglob.h"
 #include "engine/driver/messages.h"
 #include "engine/driver/stages.h"
+#include "engine/reports/graphics_table.h"
+#include "engine/reports/isotope_tables.h"
 
 namespace solvarion {
 
@@ -145,7 +147,9 @@ void MASTER() {
     OPENCH(SAVE_CHANNEL);
     Test();
     ENDSAV();
-    CH(SAVE_CHANNEL).close();
+    if (!CH(SAVE_CHANNEL).close() && !ErrorSet())
+      ErrorText = "SAVE FILE COULD NOT BE WRITTEN COMPLETELY";
+    Test();
   }
   CH(INPUT).close();
   GRAPHTAB();
@@ -220,6 +224,7 @@ void CLEANUP() {
   ReleaseDecayData();
   ReleaseIntegrationResults();
   ReleaseRhsArrays();
+  ReleaseIsotopeResults();
   // Derivative maps of the expressions, created by the integration set-up.
   PEDerivativeIndex.release();
   RPDerivativeIndex.release();
@@ -231,6 +236,7 @@ void ReleaseRunResults() {
   GraphicsTable.release();
   GraphicsTableHeader.clear();
   SSDValues.release();
+  PERanges.release();
 }
 
 RunOutcome RunCaseOnWorker(const std::string& casePath) {
@@ -238,7 +244,16 @@ RunOutcome RunCaseOnWorker(const std::string& casePath) {
   CLEANUP();
   const std::string path = Trim(casePath);
   auto finish = [&] {
-    CH(OUTPUT).close();
+    // A report that could not be written completely is no completed run.
+    if (!CH(OUTPUT).close() && outcome.completed) {
+      SetError("REPORT FILE COULD NOT BE WRITTEN COMPLETELY", outcome.reportPath);
+      outcome.completed = false;
+      outcome.errorExit = true;
+      outcome.errorBlock = {" SOLVARION ERROR STOP:", " " + ErrorText, " " + outcome.reportPath};
+      RunResult = false;
+      RunError = true;
+      ERRORS("Solvarion stopped after error - see Report");
+    }
     RunActive = false;
     WorkerFinished = true;
   };

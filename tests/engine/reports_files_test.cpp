@@ -1,0 +1,540 @@
+// Whole runs and their result files: isotope tables, the restart save file
+// and its round trip through the case reader, the graphics table, the sums
+// of squared deviations, and the failures that must end a run as an error.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/driver/block_readers.h"
+#include "engine/driver/isotope_reader.h"
+#include "engine/driver/translation.h"
+#include "engine/kinetics/expressions.h"
+#include "engine/kinetics/integration.h"
+#include "engine/reports/graphics_table.h"
+#include "engine/reports/isotope_tables.h"
+#include "engine/reports/save_file.h"
+#include "engine/reports/ssd.h"
+#include "tests/engine/reports_test_util.h"
+
+namespace solvarion::testing {
+namespace {
+
+using Lines_t = std::vector<std::string>;
+
+class ReportRun : public ReportFixture {
+ protected:
+  void SetUp() override {
+    ReportFixture::SetUp();
+    CH(OUTPUT).close();  // the run opens its own report
+  }
+  RunOutcome Run(const std::string& path) {
+    RunActive = true;
+    return RunCaseOnWorker(path);
+  }
+  static bool Contains(const Lines_t& lines, const std::string& line) {
+    for (const auto& l : lines)
+      if (l == line) return true;
+    return false;
+  }
+  static std::string Base(const std::string& path) { return path.substr(0, path.rfind('.')); }
+};
+
+// Co60 (K = 0.1, gamma dose value 2 at the start, activity 1) decays into
+// stable Ni60; X decays and is formed by the gamma dose.
+std::string IsotopeCase(const std::string& prints, const std::string& extra = "") {
+  return "$IDENTIFICATION\n   Test isotope case\n$CHEMICAL REACTIONS\nRE1: X = P; A=0.5\n"
+         "$CONCENTRATIONS\nCON(X)=1.0\n$INTEGRATION\nTEND=10\nEPS=1.0E-8\n$OUTPUTCONTROL\nPRINTS=" +
+         prints + "\n" + extra +
+         "$ISOTOPES\nNR1: Co60 = Ni60; K=0.1, DG=2.0  ! comment\nACTIVITY(Co60)=1.0\nGG(X)=3.0\n"
+         "DOSERATEG(Co60)\nDECAYPRINT\n$MISCELLANEOUS\nCONVERT=1.0\n$ENDDATA\n";
+}
+
+TEST_F(ReportRun, IsotopeTablesFollowTheDecayInClosedForm) {
+  // tau = 0, 5, 10: dose rate 2 exp(-0.1 tau) = 2, 1.2131, 0.73576;
+  // accumulated 20 (1 - exp(-0.1 tau)) = 0, 7.8694, 12.642; amounts of
+  // Co60 10 exp(-0.1 tau), of Ni60 the rest of 10.
+  const std::string path = Write("iso.slc", IsotopeCase("2"));
+  const RunOutcome outcome = Run(path);
+  ASSERT_TRUE(outcome.completed) << ErrorText;
+  const Lines_t lines = Lines(outcome.reportPath);
+  const std::string banner = " " + std::string(17, '=') + " OUTPUT TABLES: ISOTOPES " + std::string(17, '=');
+  std::size_t at = 0;
+  while (at < lines.size() && lines[at] != banner) ++at;
+  ASSERT_LT(at, lines.size());
+  const std::string dashes = " " + std::string(72, '-');
+  const std::string heading = "     TIME         A           B           G           N         TOTAL";
+  const std::string isoHeading = "      TIME         Co60         Ni60         ";
+  const Lines_t expected = {
+      banner,
+      "",
+      std::string(19, ' ') + "ACCUMULATED DOSES FROM ISOTOPES",
+      dashes,
+      heading,
+      "  0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00",
+      "  5.0000E+00  0.0000E+00  0.0000E+00  7.8694E+00  0.0000E+00  7.8694E+00",
+      "  1.0000E+01  0.0000E+00  0.0000E+00  1.2642E+01  0.0000E+00  1.2642E+01",
+      "",
+      std::string(23, ' ') + "DOSE RATES FROM ISOTOPES",
+      dashes,
+      heading,
+      "  0.0000E+00  0.0000E+00  0.0000E+00  2.0000E+00  0.0000E+00  2.0000E+00",
+      "  5.0000E+00  0.0000E+00  0.0000E+00  1.2131E+00  0.0000E+00  1.2131E+00",
+      "  1.0000E+01  0.0000E+00  0.0000E+00  7.3576E-01  0.0000E+00  7.3576E-01",
+      "",
+      " SELECTIVE DOSE RATES BY TYPE AND ISOTOPE",
+      " " + std::string(40, '-'),
+      "      TIME       DG(Co60)     ",
+      "    0.0000E+00   2.0000E+00",
+      "    5.0000E+00   1.2131E+00",
+      "    1.0000E+01   7.3576E-01",
+      "",
+      " TABLE OF CURRENT ISOTOPIC ACTIVITIES",
+      " " + std::string(36, '-'),
+      isoHeading,
+      "    0.0000E+00   1.0000E+00   0.0000E+00",
+      "    5.0000E+00   6.0653E-01   0.0000E+00",
+      "    1.0000E+01   3.6788E-01   0.0000E+00",
+      "",
+      " TABLE OF CURRENT ISOTOPIC AMOUNTS",
+      " " + std::string(33, '-'),
+      isoHeading,
+      "    0.0000E+00   1.0000E+01   0.0000E+00",
+      "    5.0000E+00   6.0653E+00   3.9347E+00",
+      "    1.0000E+01   3.6788E+00   6.3212E+00",
+      "",
+  };
+  ASSERT_GE(lines.size(), at + expected.size());
+  EXPECT_EQ(Lines_t(lines.begin() + static_cast<long>(at), lines.begin() + static_cast<long>(at + expected.size())),
+            expected);
+}
+
+TEST_F(ReportRun, OutputTablesOfSpeciesDerivativesAndRefreshables) {
+  // X = exp(-t/2): P = 1 - X, X' = -X/2; the parameter R2 = 2 t is
+  // recomputed at every print time.
+  const std::string path = Write("tables.slc",
+                                 "$REFRESH\n<R2=TIME*2\n$CHEMICAL REACTIONS\nRE1: X = P; A=0.5\n$CONCENTRATIONS\n"
+                                 "CON(X)=1.0\n$INTEGRATION\nTEND=2\nEPS=1.0E-9\n$OUTPUTCONTROL\nPRINTS=2\n"
+                                 "PRINTONLY(P)\nDERIVATIVE(X)\n$ENDDATA\n");
+  const RunOutcome outcome = Run(path);
+  ASSERT_TRUE(outcome.completed) << ErrorText;
+  const Lines_t lines = Lines(outcome.reportPath);
+  const std::string first = " " + std::string(8, '=') + " OUTPUT TABLES: CHEMICAL AND OTHER SPECIES " + std::string(8, '=');
+  std::size_t at = 0;
+  while (at < lines.size() && lines[at] != first) ++at;
+  ASSERT_LT(at, lines.size());
+  const Lines_t expected = {
+      first,
+      "",
+      " RESULT TABLE",
+      " ------------",
+      "     TIME         P",
+      "  0.0000E+00  0.0000E+00",
+      "  1.0000E+00  3.9347E-01",
+      "  2.0000E+00  6.3212E-01",
+      "",
+      "",
+      " " + std::string(15, '=') + " OUTPUT TABLES: DERIVATIVES " + std::string(16, '='),
+      "",
+      " DERIVATIVE TABLE",
+      " ----------------",
+      "     TIME         X",
+      "  0.0000E+00 -5.0000E-01",
+      "  1.0000E+00 -3.0327E-01",
+      "  2.0000E+00 -1.8394E-01",
+      "",
+      "",
+      " " + std::string(15, '=') + " OUTPUT TABLES: REFRESHABLES " + std::string(15, '='),
+      "",
+      " RP TABLE",
+      " --------",
+      "     TIME         R2",
+      "  0.0000E+00  0.0000E+00",
+      "  1.0000E+00  2.0000E+00",
+      "  2.0000E+00  4.0000E+00",
+  };
+  ASSERT_GE(lines.size(), at + expected.size());
+  EXPECT_EQ(Lines_t(lines.begin() + static_cast<long>(at), lines.begin() + static_cast<long>(at + expected.size())),
+            expected);
+  // PRINTONLY_RP not given: the full list stands in the case data now.
+  EXPECT_EQ(RunParameters.PrintOnlyRPCount, 1);
+  EXPECT_EQ(PrintOnlyRPList(1), "R2");
+}
+
+TEST_F(ReportRun, SaveFileHoldsTheEndStateAndReadsBackIntoACase) {
+  // PRINTS = 0: the print table holds only the start, the save file must
+  // still carry the state at TEND.
+  const std::string path = Write("iso.slc", IsotopeCase("0", "SAVE\n"));
+  const RunOutcome outcome = Run(path);
+  ASSERT_TRUE(outcome.completed) << ErrorText;
+  ASSERT_TRUE(FinalState.Valid);
+  EXPECT_EQ(FinalState.Time, 10.0);
+  const double x = FinalState.Values(1), p = FinalState.Values(2);
+  EXPECT_NE(x, 1.0);
+
+  const Lines_t save = Lines(Base(path) + ".sav");
+  const Lines_t head = {
+      "*** SOLVARION SAVE FILE FOR MANUAL RESTART",
+      "*** " + path + RunParameters.RunDateText,
+      "*** Test isotope case",
+      "***",
+      "*** KEY NUMBERS FOR SIMULATION:",
+      "*** TIME AT BEGINNING OF SIMULATION..= 0.000000E+00",
+      "*** TIME AT END OF SIMULATION........= 1.000000E+01",
+      "*** RELATIVE INTEGRATION TOLERANCE...= 1.000000E-08",
+      "*** CONVERSION FACTOR C..............= 1.000000E+00",
+      "***",
+      "*** FINAL CONCENTRATIONS = NEXT INITIAL CONCENTRATION BY COPY/PASTE:",
+  };
+  const Lines_t tail = {
+      "***",
+      "*** ISOTOPE BLOCK INTENDED TO REPLACE PREVIOUS BLOCK BEFORE RESTART:",
+      "$ISOTOPES",
+      "NR1:Co60=Ni60; K=0.1, DG= 7.35758882E-01",
+      "ACTIVITY(Co60) = 3.67879441E-01",
+      "GG(X)=3.0",
+      "DOSERATEG(Co60)",
+      "DECAYPRINT",
+      "***",
+      "*** ENDSAVE ... END OF SAVE FILE",
+  };
+  ASSERT_EQ(save.size(), head.size() + 2 + tail.size());
+  EXPECT_EQ(Lines_t(save.begin(), save.begin() + 11), head);
+  EXPECT_EQ(Lines_t(save.begin() + 13, save.end()), tail);
+  // "=" in column M + 8 = 9, then the value in ES24.16.
+  ASSERT_EQ(save[11].substr(0, 9), "CON(X)  =");
+  ASSERT_EQ(save[12].substr(0, 9), "CON(P)  =");
+  EXPECT_EQ(save[11].size(), 33u);
+  EXPECT_EQ(std::strtod(save[11].c_str() + 9, nullptr), x);
+  EXPECT_EQ(std::strtod(save[12].c_str() + 9, nullptr), p);
+
+  // Paste the concentrations and the isotope block into the case: it starts
+  // from the end state (concentrations to the last bit, activities and dose
+  // values to the nine digits of their layout).
+  std::string pasted = "$IDENTIFICATION\n restart\n$CHEMICAL REACTIONS\nRE1: X = P; A=0.5\n$CONCENTRATIONS\n" +
+                       save[11] + "\n" + save[12] +
+                       "\n$INTEGRATION\nTSTART=10\nTEND=11\n$OUTPUTCONTROL\nPRINTS=1\n";
+  for (std::size_t i = 15; i + 2 < save.size(); ++i) pasted += save[i] + "\n";
+  pasted += "$MISCELLANEOUS\nCONVERT=1.0\n$ENDDATA\n";
+  const RunOutcome restart = Run(Write("restart.slc", pasted));
+  ASSERT_TRUE(restart.completed) << ErrorText;
+  EXPECT_EQ(StartConcentrations(1), x);
+  EXPECT_EQ(StartConcentrations(2), p);
+  EXPECT_NEAR(InitialActivities(1), std::exp(-1.0), 1e-8 * std::exp(-1.0));
+  EXPECT_NEAR(NuclearReactionDoseRates(3, 1), 2.0 * std::exp(-1.0), 2e-8 * std::exp(-1.0));
+}
+
+TEST_F(ReportRun, SaveFileWithHeatBalanceEndsWithTheTemperature) {
+  const std::string path =
+      Write("heat.slc",
+            "$CHEMICAL REACTIONS\nRE1: LONGNAME = B; A=1.0, Q=1000\n$CONCENTRATIONS\nCON(LONGNAME)=1.0\n"
+            "$INTEGRATION\nTEND=1\n$OUTPUTCONTROL\nSAVE\n$MISCELLANEOUS\nHCV(LONGNAME)=1.0\nHCV(B)=1.0\nTEMP=300\n"
+            "$ENDDATA\n");
+  const RunOutcome outcome = Run(path);
+  ASSERT_TRUE(outcome.completed) << ErrorText;
+  ASSERT_GT(RunParameters.UnknownCount, RunParameters.SpeciesCount);
+  const Lines_t save = Lines(Base(path) + ".sav");
+  ASSERT_EQ(save.size(), 14u);  // no identification, no conversion factor
+  EXPECT_EQ(save[2], "***");
+  EXPECT_EQ(save[9].substr(0, 16), "CON(LONGNAME)  =");
+  EXPECT_EQ(save[10].substr(0, 16), "CON(B)         =");
+  EXPECT_EQ(save[11].substr(0, 16), "    TEMP       =");
+  EXPECT_EQ(std::strtod(save[11].c_str() + 16, nullptr), FinalState.Values(RunParameters.UnknownCount));
+}
+
+TEST_F(ReportFixture, IsotopeBlockScalesDoseValuesAndKeepsThemWithoutStartActivity) {
+  // A scaled by 1/2; C has no start activity: its value stays as given.
+  // The isotope DBX must not be taken for a dose key.
+  const std::string casePath =
+      Write("c.slc",
+            "$ISOTOPES\n* chain\nNR1: A = B; K=0.1, DB=3.5 ! note\nNR2:B=C;K=0.2\nNR3:DBX=C;K=1,DB=4,DG=2E-3\n"
+            "ACTIVITY(A)=2\nACTIVITY(DBX)=1\n\n$MISCELLANEOUS\nCONVERT=1\n");
+  InputFileName = casePath;
+  RunParameters.IsotopesPresent = true;
+  RunParameters.NuclearReactionCount = 3;
+  RunParameters.IsotopeCount = 4;
+  NuclearReactionLines = Array1<std::string>(1, 3);
+  NuclearReactionLines(1) = "NR1:A=B;K=0.1,DB=3.5";
+  NuclearReactionLines(2) = "NR2:B=C;K=0.2";
+  NuclearReactionLines(3) = "NR3:DBX=C;K=1,DB=4,DG=2E-3";
+  IsotopeNames = Array1<std::string>(1, 4);
+  IsotopeNames(1) = "A";
+  IsotopeNames(2) = "B";
+  IsotopeNames(3) = "C";
+  IsotopeNames(4) = "DBX";
+  NuclearReactionIsotopes.allocate(1, 2, 1, 3);
+  NuclearReactionIsotopes(1, 1) = 1;
+  NuclearReactionIsotopes(1, 2) = 2;
+  NuclearReactionIsotopes(1, 3) = 4;
+  NuclearReactionDoseRates.allocate(1, 4, 1, 3);
+  NuclearReactionDoseRates(2, 1) = 3.5;
+  NuclearReactionDoseRates(2, 3) = 4.0;
+  NuclearReactionDoseRates(3, 3) = 2e-3;
+  InitialActivities.allocate(1, 4);
+  FinalActivities.allocate(1, 4);
+  InitialActivities(1) = 2.0;
+  FinalActivities(1) = 1.0;
+  FinalActivities(4) = 0.5;  // start activity 0: no scaling possible
+  ASSERT_TRUE(CH(INPUT).open(casePath, true));
+  const std::string savePath = (dir_ / "x.sav").string();
+  ASSERT_TRUE(CH(SAVE_CHANNEL).open(savePath, false));
+  ISOSAVE();
+  CH(SAVE_CHANNEL).close();
+  const Lines_t expected = {
+      "$ISOTOPES",
+      "* chain",
+      "NR1:A=B; K=0.1, DB= 1.75000000E+00",
+      "NR2:B=C; K=0.2",
+      "NR3:DBX=C; K=1, DB= 4.00000000E+00, DG= 2.00000000E-03",
+      "ACTIVITY(A) = 1.00000000E+00",
+      "ACTIVITY(DBX) = 5.00000000E-01",
+      "",
+  };
+  EXPECT_EQ(Lines(savePath), expected);
+}
+
+TEST_F(ReportRun, GraphicsTableFileAndTheTableInMemory) {
+  // The folder has a dot: the table is named after the case file's own
+  // name without its extension.
+  const std::string path = Write("run.v2/case.slc",
+                                 "$CHEMICAL REACTIONS\nRE1: X = P; A=0.5\n$CONCENTRATIONS\nCON(X)=1.0\n"
+                                 "$INTEGRATION\nTEND=2\n$GRAPHICS\nPE1: X*2\npe2: 1.0E-120\nPE3: -3.0E-99\n"
+                                 "PE10: TIME\n$OUTPUTCONTROL\nSAVE\n$ENDDATA\n");
+  const RunOutcome outcome = Run(path);
+  ASSERT_TRUE(outcome.completed) << ErrorText;
+  const std::string base = (dir_ / "run.v2" / "case").string();
+  EXPECT_EQ(outcome.reportPath, base + ".res");
+  EXPECT_TRUE(std::filesystem::exists(base + ".sav"));  // the default save file
+  const Lines_t table = Lines(base + ".tbl");
+  const int n = RunParameters.PlotStepCount;
+  ASSERT_GT(n, 2);
+  ASSERT_EQ(table.size(), static_cast<std::size_t>(n) + 3);
+  EXPECT_EQ(table[0], "#" + RunParameters.RunDateText + " " + base);
+  // Labels from columns 18, 30, 42 and 54, in capitals.
+  EXPECT_EQ(table[1], "#    TIME        PE1         PE2         PE3         PE10");
+  EXPECT_EQ(GraphicsTableHeader, table[1]);
+  EXPECT_EQ(table[2], "  0.0000E+00  2.0000E+00  0.0000E+00 -3.0000E-99  0.0000E+00");
+  for (std::size_t i = 2; i < table.size(); ++i) EXPECT_EQ(table[i].size(), 60u) << table[i];
+
+  ASSERT_TRUE(GraphicsTable.allocated());
+  EXPECT_EQ(GraphicsTable.ubound1(), n);
+  EXPECT_EQ(GraphicsTable.ubound2(), 4);
+  EXPECT_EQ(GraphicsTable(n, 0), 2.0);
+  EXPECT_EQ(GraphicsTable(n, 4), 2.0);
+  EXPECT_EQ(GraphicsTable(3, 2), 0.0);
+  EXPECT_NEAR(GraphicsTable(n, 1), 2.0 * std::exp(-1.0), 1e-4);
+  ASSERT_TRUE(PERanges.allocated());
+  EXPECT_EQ(PERanges.Max(1), 2.0);
+  EXPECT_EQ(PERanges.Min(1), GraphicsTable(n, 1));
+  EXPECT_EQ(PERanges.Min(2), 1.0e-120);  // ranges see the value before it is written as 0
+  EXPECT_EQ(PERanges.Min(3), -3.0e-99);
+}
+
+TEST_F(ReportRun, CaseWithoutPlotExpressionsWritesNoTable) {
+  const std::string path = Write("plain.slc",
+                                 "$CHEMICAL REACTIONS\nRE1: X = P; A=0.5\n$CONCENTRATIONS\nCON(X)=1.0\n"
+                                 "$INTEGRATION\nTEND=1\n$ENDDATA\n");
+  ASSERT_TRUE(Run(path).completed) << ErrorText;
+  EXPECT_FALSE(std::filesystem::exists(Base(path) + ".tbl"));
+  EXPECT_FALSE(GraphicsTable.allocated());
+}
+
+TEST_F(ReportRun, ExamplesRunToTheirEnd) {
+  // The OH recombination example: d[OH]/dt = -2k[OH]^2 gives
+  // [OH] = c0 / (1 + 2 k c0 t); its SSD against the three readings agrees
+  // with that closed form to the accuracy of the interpolation.
+  for (const char* name : {"ssd-comparison.slc", "ssd-comparison.csv", "isotope-decay-chain.slc"})
+    std::filesystem::copy_file(std::filesystem::path(SOLVARION_EXAMPLES) / name, dir_ / name);
+  const RunOutcome ssd = Run((dir_ / "ssd-comparison.slc").string());
+  ASSERT_TRUE(ssd.completed) << ErrorText;
+  const double k = 3.6e9, c0 = 10.0;  // micromol/L
+  double expected = 0.0;
+  for (const auto& [t, v] : {std::pair{1.0e-5, 5.9}, std::pair{2.0e-5, 4.0}, std::pair{4.0e-5, 2.6}}) {
+    const double model = c0 / (1.0 + 2.0 * k * c0 * 1e-6 * t);
+    expected += (model - v) * (model - v);
+  }
+  EXPECT_NEAR(SSDValues(1), expected, 1e-2 * expected);
+
+  const RunOutcome chain = Run((dir_ / "isotope-decay-chain.slc").string());
+  ASSERT_TRUE(chain.completed) << ErrorText;
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "isotope-decay-chain.sav"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "isotope-decay-chain.tbl"));
+}
+
+// ---------------------------------------------------------------- failures
+
+struct FailureCase {
+  const char* name;
+  std::string graphics;  // $GRAPHICS lines
+  std::string output;    // $OUTPUTCONTROL lines
+  std::string special;   // a file of the case replaced by a link to /dev/full
+  std::string message;
+  std::string line;      // the error block's input line
+};
+
+class ReportRunFailure : public ReportRun, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ReportRunFailure, EndsTheRunWithTheErrorBlock) {
+  const FailureCase& c = GetParam();
+  std::string text = "$CHEMICAL REACTIONS\nRE1: X = P; A=0.5\n$CONCENTRATIONS\nCON(X)=1.0\n$INTEGRATION\nTEND=1\n";
+  if (!c.output.empty()) text += "$OUTPUTCONTROL\n" + c.output;
+  if (!c.graphics.empty()) text += "$GRAPHICS\n" + c.graphics;
+  text += "$ENDDATA\n";
+  const std::string dir = dir_.string();
+  for (std::size_t p; (p = text.find("<DIR>")) != std::string::npos;) text.replace(p, 5, dir);
+  const std::string path = Write("fail.slc", text);
+  if (c.special.rfind("dir:", 0) == 0)
+    std::filesystem::create_directories(dir_ / c.special.substr(4));
+  else if (!c.special.empty())
+    std::filesystem::create_symlink("/dev/full", dir_ / c.special);
+  const RunOutcome outcome = Run(path);
+  EXPECT_FALSE(outcome.completed);
+  EXPECT_TRUE(outcome.errorExit);
+  const Lines_t report = Lines(outcome.reportPath);
+  EXPECT_TRUE(Contains(report, " SOLVARION ERROR STOP:"));
+  EXPECT_TRUE(Contains(report, " " + c.message)) << c.message;
+  if (!c.line.empty()) {
+    EXPECT_TRUE(Contains(report, " " + c.line)) << c.line;
+  }
+  EXPECT_FALSE(Contains(report, " " + std::string(15, '=') + " END OF SOLVARION COMPUTATION " + std::string(14, '=')));
+  EXPECT_FALSE(CH(EXPERIMENTAL).isOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Report, ReportRunFailure,
+    ::testing::Values(
+        FailureCase{"MissingDataFile", "PE1: X\nDF1: \"<DIR>/none.csv\"\nSSD(DF1,PE1)\n", "", "",
+                    "EXPERIMENTAL FILE COULD NOT BE OPENED (ERROR CODE =       2)", "SSD(DF1,PE1)"},
+        FailureCase{"SaveFolderMissing", "", "SAVE <DIR>/nofolder/x.sav\n", "",
+                    "SAVE FILE COULD NOT BE OPENED (ERROR CODE =       2)", ""},
+        FailureCase{"GraphicsTableNotOpened", "PE1: X\n", "", "dir:fail.tbl",
+                    "PLOT TABLE FILE COULD NOT BE OPENED (ERROR CODE =      21)", ""},
+        FailureCase{"GraphicsTableNotWritten", "PE1: X\n", "", "fail.tbl",
+                    "PLOT TABLE FILE COULD NOT BE WRITTEN COMPLETELY", ""},
+        FailureCase{"SaveFileNotWritten", "", "SAVE <DIR>/full.sav\n", "full.sav",
+                    "SAVE FILE COULD NOT BE WRITTEN COMPLETELY", ""},
+        FailureCase{"SsdWithoutComma", "PE1: X\nDF1: \"<DIR>/d.csv\"\nSSD(DF1 PE1)\n", "", "",
+                    "ILLEGAL SSD COMMAND:", "SSD(DF1PE1)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------ sums of squared deviations
+
+class ReportSsd : public ReportFixture {
+ protected:
+  void SetUp() override {
+    ReportFixture::SetUp();
+    InputFileName = (dir_ / "case.slc").string();
+    // Rows 0 and 1 share their time (the later value holds from there).
+    const double rows[][2] = {{0, 1}, {0, 5}, {2, 7}, {4, 9}};
+    RunParameters.PlotStepCount = 3;
+    GraphicsTable.allocate(0, 3, 0, 1);
+    for (int r = 0; r <= 3; ++r) {
+      GraphicsTable(r, 0) = rows[r][0];
+      GraphicsTable(r, 1) = rows[r][1];
+    }
+    PECode.allocate(1, 1);
+    STOE("PE1:X", PECode(1));
+    RunParameters.PELineCount = 1;
+  }
+  void Commands(const std::vector<std::string>& ssd, const std::vector<std::string>& df) {
+    SSDCommands = Array1<std::string>(1, static_cast<int>(ssd.size()));
+    for (std::size_t i = 0; i < ssd.size(); ++i) SSDCommands(static_cast<int>(i) + 1) = ssd[i];
+    RunParameters.SSDCommandCount = static_cast<int>(ssd.size());
+    SSDValues.allocate(static_cast<int>(ssd.size()));
+    for (auto& v : SSDValues) v = -1.0;
+    DFLines = Array1<std::string>(1, static_cast<int>(df.size()));
+    for (std::size_t i = 0; i < df.size(); ++i) DFLines(static_cast<int>(i) + 1) = df[i];
+    RunParameters.DFLineCount = static_cast<int>(df.size());
+  }
+  static std::string Row(const std::string& command, const std::string& value) {
+    std::string line = std::string(9, ' ') + command;
+    line.resize(46, ' ');
+    return line + value;
+  }
+};
+
+TEST_F(ReportSsd, ThreePointFileSummedByHand) {
+  // (0, 4): rows 0/1 at one time, model 5 -> 1; (1, 6.5): between 0 and 2,
+  // model 6 -> 0.25; (4, 9.5): model 9 -> 0.25. Sum 1.5. Heading skipped;
+  // ";" tab and "," separate; a third column is ignored.
+  Write("a.csv", "time;value\n0;4\n1\t6.5\n4,9.5,extra\n");
+  // No heading: "12 3"-style first line is data. A blank line ends the data.
+  Write("b.csv", "2 7\n4 9.5\n\n0 100\n");
+  Commands({"SSD(DF1,PE1)", "SSD(df10,pe1)"}, {"DF10:" + (dir_ / "b.csv").string(), "DF1:a.csv"});
+  SSDCALC();
+  EXPECT_FALSE(ErrorSet()) << ErrorText;
+  EXPECT_DOUBLE_EQ(SSDValues(1), 1.5);
+  EXPECT_DOUBLE_EQ(SSDValues(2), 0.25);
+  const Lines_t expected = {
+      "",
+      " " + std::string(16, '=') + " SUM OF SQUARED DEVIATIONS " + std::string(16, '='),
+      "",
+      std::string(9, ' ') + "SSD COMMAND" + std::string(29, ' ') + "SSD VALUE",
+      Row("SSD(DF1,PE1)", " 1.5000000E+00"),
+      Row("SSD(df10,pe1)", " 2.5000000E-01"),
+  };
+  EXPECT_EQ(Report(), expected);
+  EXPECT_FALSE(CH(EXPERIMENTAL).isOpen());
+}
+
+TEST_F(ReportSsd, FailuresNameTheCommandAndCloseTheFile) {
+  Write("bad.csv", "1 2\n1 x\n");
+  Write("late.csv", "1 2\n9 1\n");
+  Write("early.csv", "-1 2\n");
+  struct Case {
+    std::string command, message;
+  } cases[] = {
+      {"SSD(DF1PE1)", "ILLEGAL SSD COMMAND:"},
+      {"SSD(DF1,PE1)X", "ILLEGAL SSD COMMAND:"},
+      {"SSD(DF1,PE1", "ILLEGAL SSD COMMAND:"},
+      {"SSD(XF1,PE1)", "DATA FILE COULD NOT BE RETRIEVED"},
+      {"SSD(DF9,PE1)", "DATA FILE COULD NOT BE RETRIEVED"},
+      {"SSD(DF1,QE1)", "PLOT EXPRESSION COULD NOT BE RETRIEVED"},
+      {"SSD(DF1,PE7)", "PLOT EXPRESSION COULD NOT BE RETRIEVED"},
+      {"SSD(DF2,PE1)", "EXPERIMENTAL FILE COULD NOT BE OPENED (ERROR CODE =       2)"},
+      {"SSD(DF3,PE1)", "ERROR READING DATA FILE"},
+      {"SSD(DF4,PE1)", "TIME VALUE IN DATA FILE OUT OF RANGE"},
+      {"SSD(DF5,PE1)", "TIME VALUE IN DATA FILE OUT OF RANGE"},
+  };
+  for (const Case& c : cases) {
+    ErrorText.clear();
+    ErrorLine.clear();
+    Commands({c.command, "SSD(DF4,PE1)"},
+             {"DF1:" + (dir_ / "late.csv").string(), "DF2:" + (dir_ / "none.csv").string(), "DF3:bad.csv",
+              "DF4:late.csv", "DF5:early.csv"});
+    SSDCALC();
+    EXPECT_EQ(ErrorText, c.message) << c.command;
+    EXPECT_EQ(ErrorLine, c.command);
+    EXPECT_EQ(SSDValues(2), -1.0) << "a later command was processed";
+    EXPECT_FALSE(CH(EXPERIMENTAL).isOpen()) << c.command;
+  }
+}
+
+TEST_F(ReportSsd, OnlyTheStartRowStoredPutsEveryPointOutOfRange) {
+  RunParameters.PlotStepCount = 0;
+  Write("one.csv", "0 1\n");
+  Commands({"SSD(DF1,PE1)"}, {"DF1:one.csv"});
+  SSDCALC();
+  EXPECT_EQ(ErrorText, "TIME VALUE IN DATA FILE OUT OF RANGE");
+}
+
+// A report that cannot be written completely (disk full) is no completed run.
+TEST_F(ReportRun, ReportNotWrittenCompletelyEndsAsAnError) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const std::string path = Write("full.slc",
+      "$CHEMICAL REACTIONS\nRE1: X = P; A=0.5\n$CONCENTRATIONS\nCON(X)=1.0\n"
+      "$INTEGRATION\nTEND=1\n$ENDDATA\n");
+  std::filesystem::create_symlink("/dev/full", dir_ / "full.res");
+  const RunOutcome outcome = Run(path);
+  EXPECT_FALSE(outcome.completed);
+  EXPECT_TRUE(outcome.errorExit);
+  EXPECT_FALSE(RunResult.load());
+  EXPECT_TRUE(RunError.load());
+  EXPECT_EQ(Trim(ErrorText), "REPORT FILE COULD NOT BE WRITTEN COMPLETELY");
+}
+
+}  // namespace
+}  // namespace solvarion::testing
