@@ -1,0 +1,223 @@
+// Placeholders for the entry points that their owners define elsewhere. Each
+// is weak: the owner's definition replaces it at link time. Click events warn
+// "Not yet programmed", as the dispatcher does for ids without an action;
+// other events do nothing.
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QWidget>
+
+#include "app/dialog_layer.h"
+#include "app/field_checks.h"
+#include "app/fonts.h"
+#include "app/services.h"
+#include "app/settings_file.h"
+#include "app/shell.h"
+#include "app/status_toolbar.h"
+#include "app/timers.h"
+#include "engine/driver/channels.h"
+#include "engine/driver/common.h"
+#include "engine/driver/messages.h"
+
+namespace solvarion::ui {
+
+[[gnu::weak]] std::string CaseName;
+[[gnu::weak]] std::string JobName;
+[[gnu::weak]] bool CaseLoaded = false;
+[[gnu::weak]] bool CaseChanged = false;
+[[gnu::weak]] bool JobChanged = false;
+[[gnu::weak]] int CurrentTab = 0;
+// Read by the field checks; owned by the case document and the editor.
+[[gnu::weak]] bool FirstStepAuto = true;
+[[gnu::weak]] bool MaxStepInfinite = true;
+[[gnu::weak]] double EditedSymbolValue = 0.0;
+
+namespace {
+void NotYet(D&, int, int kind) {
+  if (kind == dlg_click) WARN("Not yet programmed");
+}
+}  // namespace
+
+[[gnu::weak]] void JOB_CONTROL(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void SOLVARIONCASEFILE(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void SOLVARIONGO(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void SOLVARIONJOBFILE(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void SOLVARIONJOBSTART(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void BLOCK_COMMENT_EDITOR(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void CONCENTRATIONS_EDITOR(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void CONCENTRATIONS_EDITOR_CHECK(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void CONCENTRATIONS_LIBRARIAN(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void EXCHANGE_EDITOR(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void EXCHANGE_LIBRARIAN(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void G_VALUES_EDITOR(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void G_VALUES_SETUP(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void G_VALUES_LIBRARIAN(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void IDENTIFICATION_EDITOR(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void IDENTIFICATION_INIT(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void ISOTOPES_EDITOR(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void ISOTOPES_LIBRARIAN(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void REN_SETUP(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void GIS_SETUP(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void MISC_EDITOR(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void HCV_DATA(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void OUTPUTCONTROL(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void REACTION_ANALYSIS_SETUP(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void BALANCE_HELP_SETUP(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void REACTION_WARNING_SETUP(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void REACTIONS_EDITOR(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void REACTION_SETUP(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void REACTION_SPIN(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void REACTIONS_LIBRARIAN(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void REFRESHABLE_EDITOR(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void REFRESHABLE_LIBRARIAN(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void SSD_EDITOR(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void SSD_SETUP(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void SYMBCONST_EDITOR(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void SYMBCONST_LIBRARIAN(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void CURVE_SETUP(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void DATAFILES(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void DATAFILES_HANDLER(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void GRAPHIC_DETAILS(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void PLOTEXPRESSION_EDITOR(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void PLOTEXPRESSION_SPIN(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void PLOTREACTIONS(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void SAVEFORMULA(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void SCROLL_EXPRESSION(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void TABLE_EDITOR(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void TABLE_BUILDER(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void TABLE_BUILDER_SUB(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void TABLE_ADDER(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void ADDTABLE(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void TABLE_LIBRARIAN(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void TABLE_CHANGE(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void TABLE_EDITOR_SUB(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void SCROLL_RESULT(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void SEARCH_RESULT(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void HELP_SELECT_EDITOR(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void HELP(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void INIT_SELECT_EDITOR(D& d, int id, int kind) { NotYet(d, id, kind); }
+[[gnu::weak]] void FIND_EDITOR(D& d, int id, int kind) { NotYet(d, id, kind); }
+
+[[gnu::weak]] bool LOADJOB(bool) { return false; }
+[[gnu::weak]] bool SAVEJOB() { return false; }
+[[gnu::weak]] void SAVEFILE(D&, const std::string&) { WARN("Not yet programmed"); }
+[[gnu::weak]] void SAVE_FILEW(QWidget*, std::string& file, const std::string&, const std::string&) { file.clear(); }
+
+// The recent list with the present case (or job) on top, and the File menu.
+[[gnu::weak]] void SORT_PROJ(bool isJob) {
+  std::string present = Trim(isJob ? JobName : CaseName);
+  auto& r = Settings.RecentCases;
+  if (!present.empty() && present != "Untitled") {
+    std::vector<std::string> list{present};
+    for (int n = 1; n <= 8; ++n)
+      if (!Trim(r[n]).empty() && Trim(r[n]) != present) list.push_back(Trim(r[n]));
+    for (int n = 1; n <= 8; ++n) r[n] = n <= static_cast<int>(list.size()) ? list[n - 1] : std::string();
+  }
+  for (int n = 1; n <= 8; ++n) {
+    if (QAction* a = DlgMenuAction(MainDialog(), 30008 + n)) {
+      a->setText(QString("&%1. %2").arg(n).arg(QString::fromLatin1(Trim(r[n]).c_str())));
+      a->setVisible(!Trim(r[n]).empty() || n == 1);
+    }
+  }
+}
+
+[[gnu::weak]] void BALANCE_ANALYSIS() {}
+[[gnu::weak]] void AUTO_XSCALE() {}
+[[gnu::weak]] void DRAWEXPRESSION(D&, int, const std::string&, int, int) {}
+[[gnu::weak]] void DRAW_GRAPH(QPainter&, QWidget*, int) {}
+[[gnu::weak]] void DRAWREACTIONS(D&, int, int) {}
+[[gnu::weak]] void PAINT_SETUP(D&) {}
+[[gnu::weak]] void DRAW_TABLE(QPainter&, QWidget*, int) {}
+
+// The command dispatcher: until it exists, the exit commands and Stop work.
+[[gnu::weak]] void SOLVARIONAPPLY(D& d, int id, int kind) {
+  if (kind != dlg_click) return;
+  if (&d == &MainDialog() && (id == 30001 || id == 2)) {
+    EXITCOMMAND();
+  } else if (id == 1114) {
+    StopRequest = true;
+  } else {
+    WARN("Not yet programmed");
+  }
+}
+
+// The deferred start-up: log header, settings, fonts, bars, empty case.
+[[gnu::weak]] void SOLVARIONINI(bool skip) {
+  static const char* months[] = {"-jan-", "-feb-", "-mar-", "-apr-", "-may-", "-jun-",
+                                 "-jul-", "-aug-", "-sep-", "-oct-", "-nov-", "-dec-"};
+  const QDateTime now = QDateTime::currentDateTime();
+  const std::string started = now.toString("dd").toStdString() + months[now.date().month() - 1] +
+                              now.toString("yyyy hh:mm ").toStdString();
+  CH(LogUnit).writeLine("Solvarion (Version 3.90) - started on " + started);
+  CH(LogUnit).writeLine("  --- Error log ---");
+  DLGSETCAPTION(MainDialog(), "Solvarion 3.90");
+  SetSettingDefaults(Settings);
+  bool read = !skip && ReadSettingsFile(ModulePaths.SettingsFile, Settings);
+  if (read) {
+    SORT_PROJ(false);
+    ApplyWindowPlacement(Settings);
+  }
+  if (QAction* a = DlgMenuAction(MainDialog(), 30033)) { a->setCheckable(true); a->setChecked(Settings.ShowButtonTips); }
+  if (QAction* a = DlgMenuAction(MainDialog(), 30034)) { a->setCheckable(true); a->setChecked(Settings.DebugMode); }
+  for (int i = 0; i < 3; ++i)
+    if (QAction* a = DlgMenuAction(MainDialog(), 30041 + i)) {
+      a->setCheckable(true);
+      a->setChecked(Settings.WindowFontSize == 8 + 2 * i);
+    }
+  CreateWindowFonts(Settings.WindowFontSize, false);
+  const int edges[3] = {150, 500, -1};
+  CREATESTATUSBAR(3, edges, 201);
+  STATUS(ModulePaths.SettingsFile);
+  BUILDTOOLBAR();
+  CaseLoaded = CaseChanged = JobChanged = false;
+  RESIZE_SOLVARION();
+  DEFAULT_VALUES();
+  SETSTATUSTEXT(2, "No data");
+  DLGPUTTEXT(MainDialog(), 1006, "Untitled");
+  SHOW_PARAMETERS();
+  CaseName = "Untitled";
+  CurrentTab = 0;
+  SelectTab(1);
+  CHANGETABSUB(MainDialog(), 1011, dlg_click);
+  TIPS_INIT();
+}
+
+// The tab switch: takes the tab shown as the current one.
+[[gnu::weak]] void CHANGETABSUB(D& d, int, int) {
+  int tab = 0;
+  DLGREADINT(d, 1011, tab, dlg_current);
+  CurrentTab = tab;
+}
+
+[[gnu::weak]] void RESIZING() { StartTimerProc(TimerProc::Resize, 10); }
+
+// Layout: the tab control fills the window above the case labels.
+[[gnu::weak]] void RESIZE_SOLVARION() {
+  QWidget* client = DlgClient(MainDialog());
+  QWidget* tab = MainDialog().widget(1011);
+  if (!client || !tab) return;
+  const int w = client->width(), h = client->height();
+  const int labels = 26;
+  tab->setGeometry(4, 4, std::max(100, w - 8), std::max(100, h - labels - 8));
+  int x = 8;
+  for (int id : {1154, 1006, 1052, 1007, 1099, 1038}) {
+    if (QWidget* l = MainDialog().widget(id)) {
+      int width = id == 1006 ? std::max(200, w / 3) : l->width();
+      l->setGeometry(x, h - labels, width, 20);
+      x += width + 8;
+    }
+  }
+}
+
+[[gnu::weak]] bool ACCELCHAR(int, QObject*) { return false; }
+[[gnu::weak]] bool CHECKMESSAGE(QObject*, QEvent*) { return false; }
+[[gnu::weak]] void TIPS_INIT() {}
+[[gnu::weak]] void UPDATE_TIP() {}
+[[gnu::weak]] void REMOVE_TIP() {}
+
+[[gnu::weak]] void SHOW_PARAMETERS() {}
+[[gnu::weak]] void DEFAULT_VALUES() {}
+[[gnu::weak]] bool LOADCASE(bool) { return false; }
+[[gnu::weak]] void SAVEPARAM(int, int&) {}
+
+}  // namespace solvarion::ui

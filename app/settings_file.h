@@ -1,0 +1,72 @@
+// The settings file "Solvarion.ini": the user's preferences kept from one run
+// of the program to the next. Read once at start-up, written at exit and
+// after every successful case load.
+#pragma once
+#include <array>
+#include <string>
+
+namespace solvarion::ui {
+
+struct FontSetting {
+  std::string Size;  // size text, e.g. "10"
+  std::string Face;  // face name
+};
+
+// Formula, graphics and report font, in this order.
+enum FontRole : int { FormulaFont = 0, GraphicsFont = 1, ReportFont = 2 };
+
+struct SettingsRecord {
+  std::array<std::string, 9> RecentCases{};  // 1..8 used, most recent first
+  std::string StartFile;
+  std::array<FontSetting, 3> Fonts{};
+  int WindowFontSize = 8;                    // 8, 10 or 12
+  // Bottom, top, right, left (cm).
+  std::array<double, 4> PageMargins{2.0, 2.0, 2.0, 2.0};
+  // Exchange Equations, Reaction System, Refreshable Parameters, Graphics Setup.
+  std::array<int, 4> FormulaPaneSizes{200, 200, 200, 100};
+  std::array<int, 9> CurveColours{};         // 0..8, 0x00BBGGRR values
+  std::array<int, 9> CurveLineTypes{};       // 1..8 used
+  int EditorChoice = 0;
+  std::string OwnEditorPath;
+  bool ShowButtonTips = true;
+  bool DebugMode = false;
+  bool JobMode = false;
+  // Main window placement: left, right, top, bottom, flags, show state.
+  std::array<int, 6> Window{0, 680, 0, 380, 0, 1};
+  bool WindowRead = false;
+};
+
+enum MarginIndex : int { BottomMargin = 0, TopMargin = 1, RightMargin = 2, LeftMargin = 3 };
+enum PaneIndex : int { ExchangePane = 0, ReactionsPane = 1, RefreshablesPane = 2, GraphicSetupPane = 3 };
+
+extern SettingsRecord Settings;
+
+// Colour value of red, green, blue (the 0x00BBGGRR form the file keeps).
+constexpr int RGBValue(int r, int g, int b) { return r | (g << 8) | (b << 16); }
+
+// The defaults of every setting (fonts, margins, panes, curves, editor, tips).
+void SetSettingDefaults(SettingsRecord& s);
+
+// Reads the settings file PATH into S. Unknown keys are reported through
+// WARN "Wrong ini-parameter: " with the line and reading goes on. Returns
+// false when no line was read (missing or empty file).
+bool ReadSettingsFile(const std::string& path, SettingsRecord& s);
+// Writes S to PATH. The recent list is brought up to date by the caller.
+// False when the file could not be written (a failed first line is reported
+// with "Unable to save the setup").
+bool WriteSettingsFile(const std::string& path, const SettingsRecord& s);
+
+// Writes the settings file of the program (the channel argument is kept for
+// the callers' sake; the file is ModulePaths.SettingsFile).
+void SOLVARIONINISAVE(int channel = 2);
+
+// The main window's placement into S, and S's placement onto the window
+// ("Window=" read: maximised with its normal rectangle, or moved and sized to
+// at least 680 by 380 pixels).
+void TakeWindowPlacement(SettingsRecord& s);
+void ApplyWindowPlacement(const SettingsRecord& s);
+
+// True when TEXT is an acceptable font size: an integer of at least 1.
+bool FontSizeAcceptable(const std::string& text);
+
+}  // namespace solvarion::ui

@@ -1,0 +1,70 @@
+// One-shot timers of the user-interface thread. Starting a timer kills the
+// pending timer of the same procedure, so a burst of requests gives one call
+// after the last one; the procedure's entry is cleared before it works.
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace solvarion::ui {
+
+// One entry per timer procedure.
+enum class TimerProc : int {
+  S, I, J, F, G, A, O, E, P, R, T, X, C, U,  // the shell's procedures
+  Resize,                                    // layout (RESIZE_TIMER)
+  ThreadPoll, JobPoll,                       // run poll timers
+  Count
+};
+
+// Id of the pending timer of each procedure, 0 when none.
+struct TimerIdTableRecord {
+  int ids[static_cast<int>(TimerProc::Count)] = {};
+  int& operator[](TimerProc p) { return ids[static_cast<int>(p)]; }
+};
+extern TimerIdTableRecord TimerIdTable;
+
+// Starts (restarts) the one-shot timer of PROC after MS milliseconds; WORK
+// runs once on its tick, with the entry already cleared. The watch timer U
+// repeats until it kills itself.
+void StartTimer(TimerProc proc, int ms, std::function<void()> work, bool repeating = false);
+// Kills the pending timer of PROC (no effect when none) and clears its entry.
+void KillTimer(TimerProc proc);
+bool TimerPending(TimerProc proc);
+
+// Lines to highlight again after a redraw (1-based, 0 none).
+struct ListSelectionsRecord {
+  int Concentration = 0;
+  int SymbolicConstant = 0;
+  int ReactionOrExchange = 0;
+};
+extern ListSelectionsRecord ListSelections;
+// Expression texts of the formula areas.
+struct FormulaTextsRecord {
+  std::string Exchange, Refreshable, PlotExpression;
+};
+extern FormulaTextsRecord FormulaTexts;
+// The file the Text Output page showed when the watch began, its last-write
+// time then, and the file shown now.
+extern std::string WatchedFileName;
+extern std::filesystem::file_time_type WatchedFileTime;
+extern std::string ShownFileName;
+extern bool TipShown;
+
+// Starts a procedure of the shell by its name and period.
+void StartTimerProc(TimerProc proc, int ms);
+
+// The timer procedures' work. Owners outside this area fill the ones whose
+// drawing routines they own (see services.h).
+void TIMERPROCF();
+void TIMERPROCG();
+void TIMERPROCA();
+void TIMERPROCO();
+void TIMERPROCE();
+void TIMERPROCP();
+void TIMERPROCR();
+void TIMERPROCT();
+void TIMERPROCX();
+void TIMERPROCC();
+void TIMERPROCU();
+
+}  // namespace solvarion::ui

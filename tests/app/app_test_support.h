@@ -1,0 +1,86 @@
+// Shared helpers of the desktop tests: one QApplication for the process, a
+// message port that records instead of showing boxes, fresh temp folders.
+#pragma once
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/driver/messages.h"
+
+namespace apptest {
+
+inline QApplication& App() {
+  static int argc = 1;
+  static char name[] = "app_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+// Records every message; queries answer with a preset letter.
+class RecordingPort : public solvarion::MessagePort {
+ public:
+  void show(Box, const std::string& caption, const std::string& text) override {
+    std::lock_guard lock(mutex);
+    shown.push_back(text);
+    captions.push_back(caption);
+  }
+  char ask(Buttons, bool, const std::string&, const std::string& text) override {
+    std::lock_guard lock(mutex);
+    asked.push_back(text);
+    return answer;
+  }
+  char askAll(const std::string& text) override {
+    std::lock_guard lock(mutex);
+    asked.push_back(text);
+    return answer;
+  }
+  void setStatusText(int part, const std::string& text) override {
+    std::lock_guard lock(mutex);
+    status.push_back(std::to_string(part) + ":" + text);
+  }
+  std::vector<std::string> shown, captions, asked, status;
+  char answer = 'N';
+  std::mutex mutex;
+};
+
+// Installs a fresh recording port and returns it.
+inline std::shared_ptr<RecordingPort> Record() {
+  auto port = std::make_shared<RecordingPort>();
+  solvarion::SetMessagePort(port);
+  return port;
+}
+
+// A fresh empty folder under the system's temp folder, removed at exit.
+inline std::filesystem::path TempDir(const std::string& tag) {
+  struct Folders {
+    std::vector<std::filesystem::path> made;
+    ~Folders() {
+      std::error_code ec;
+      for (auto& p : made) std::filesystem::remove_all(p, ec);
+    }
+  };
+  static Folders folders;
+  static std::mt19937_64 rng{std::random_device{}()};
+  auto dir = std::filesystem::temp_directory_path() / ("solvarion_" + tag + "_" + std::to_string(rng()));
+  std::filesystem::create_directories(dir);
+  folders.made.push_back(dir);
+  return dir;
+}
+
+// Runs the event loop for MS milliseconds.
+inline void Spin(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+}  // namespace apptest

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolBar>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/instance_lock.h"
+#include "app/settings_file.h"
+#include "app/shell.h"
+#include "app/services.h"
+#include "app/status_toolbar.h"
+#include "app/timers.h"
+#include "app_test_support.h"
+#include "engine/driver/channels.h"
+
+using namespace solvarion::ui;
+
+namespace {
+
+// Records messages and hands status texts on to the status bar.
+class StatusPort : public apptest::RecordingPort {
+ public:
+  void setStatusText(int part, const std::string& text) override {
+    apptest::RecordingPort::setStatusText(part, text);
+    SetStatusPart(part, text);
+  }
+};
+
+std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string LabelText(int part) {
+  auto labels = StatusBarWindow()->findChildren<QLabel*>();
+  return part <= labels.size() ? labels[part - 1]->text().toStdString() : std::string();
+}
+
+}  // namespace
+
+TEST(Shell, SecondCopyIsRefusedWithoutTouchingTheLog) {
+  apptest::App();
+  auto dir = apptest::TempDir("shell");
+  SetModulePaths((dir / "solvarion").string());
+  EXPECT_EQ(ModulePaths.LogFile, (dir / "Solvarion.log").string());
+  EXPECT_EQ(ModulePaths.SettingsFile, (dir / "Solvarion.ini").string());
+  std::ofstream(ModulePaths.LogFile) << "first copy's log\n";
+
+  InstanceLock firstCopy;
+  ASSERT_TRUE(firstCopy.acquire(LockFileFor(ModulePaths.LogFile)));
+  InstanceLock second;
+  EXPECT_FALSE(second.acquire(LockFileFor(ModulePaths.LogFile)));
+  EXPECT_FALSE(OpenLogFile());
+  EXPECT_EQ(ReadAll(ModulePaths.LogFile), "first copy's log\n");
+
+  firstCopy.release();
+  EXPECT_TRUE(OpenLogFile());  // now this copy runs: the log starts empty
+  solvarion::CH(LogUnit).close();
+  EXPECT_EQ(ReadAll(ModulePaths.LogFile), "");
+  ShutDown();
+}
+
+TEST(Shell, ReadOnlyProgramFolderUsesTheConfigurationFolder) {
+  apptest::App();
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
+  auto dir = apptest::TempDir("ro");
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  SetModulePaths((dir / "solvarion").string());
+  EXPECT_EQ(ModulePaths.ProgramFolder.find(dir.string()), std::string::npos);
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+}
+
+TEST(Shell, ProgramStartsShowsItsPagesAndExits) {
+  apptest::App();
+  auto port = std::make_shared<StatusPort>();
+  solvarion::SetMessagePort(port);
+  auto dir = apptest::TempDir("shell");
+  ASSERT_TRUE(StartUp((dir / "solvarion").string()));
+  ASSERT_NE(SplashDialog().window(), nullptr);
+  EXPECT_TRUE(SplashDialog().window()->isVisible());
+  EXPECT_TRUE(TimerPending(TimerProc::S));  // hidden 3000 ms later
+  EXPECT_TRUE(TimerPending(TimerProc::I));  // the deferred start-up
+  apptest::Spin(150);  // the deferred start-up and the tab selections
+
+  QWidget* main = MainWindow();
+  ASSERT_NE(main, nullptr);
+  auto* bar = MainDialog().widget(1011)->findChild<QTabBar*>();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->count(), 15);
+  const char* names[] = {"Identification", "Reaction System", "Concentrations", "Integration Parameters",
+                         "Output Control", "Text Output", "Graphics Setup", "Graphics Output",
+                         "Exchange Equations", "Symbolic Constants", "Refreshable Parameters",
+                         "Miscellaneous", "Tabular Data", "Irradiation", "Isotopes"};
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(bar->tabText(i).toStdString(), names[i]);
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(TabIndex[i], i + 1);
+
+  // Tab 1 is shown, with its page; the other pages are hidden children.
+  int current = 0;
+  DLGREADINT(MainDialog(), 1011, current, dlg_current);
+  EXPECT_EQ(current, 1);
+  EXPECT_TRUE(DialogTable[154].window()->isVisible());
+  EXPECT_FALSE(DialogTable[105].window()->isVisible());
+  EXPECT_EQ(DialogTable[105].window()->parentWidget(), MainDialog().widget(1011));
+  // The librarians exist, hidden.
+  EXPECT_NE(DialogTable[121].window(), nullptr);
+  EXPECT_FALSE(DialogTable[121].window()->isVisible());
+  EXPECT_FALSE(SplashDialog().window() == nullptr);
+
+  // Status bar, tool bar and menu.
+  ASSERT_NE(StatusBarWindow(), nullptr);
+  EXPECT_EQ(StatusPartText(1), "Ready");
+  EXPECT_EQ(LabelText(1), "Ready");
+  EXPECT_EQ(LabelText(2), "No data");
+  EXPECT_EQ(LabelText(3), ModulePaths.SettingsFile);
+  ASSERT_NE(ToolBarWindow(), nullptr);
+  EXPECT_EQ(ToolbarTipText(6), "Analyze (CTRL+F5)");
+  EXPECT_EQ(ToolbarTipText(10), "Nothing to save");
+  TOOLBARTIPTEXT(10, "Save graph (CTRL+S)   ");
+  EXPECT_EQ(ToolbarTipText(10), "Save graph (CTRL+S)");
+  auto menus = DlgMenuBar(MainDialog())->actions();
+  ASSERT_EQ(menus.size(), 5);
+  EXPECT_EQ(menus[0]->text().toStdString(), "&File");
+  EXPECT_EQ(menus[1]->text().toStdString(), "&Analyze");
+  EXPECT_EQ(menus[4]->text().toStdString(), "&Help");
+
+  // A worker's status text reaches the bar through the user-interface thread.
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    solvarion::SETSTATUSTEXT(3, "Calculating water   ");
+    done = true;
+  });
+  while (!done) apptest::Spin(5);
+  worker.join();
+  EXPECT_EQ(LabelText(3), "Calculating water");
+
+  // A "Window=" line whose right edge lies left of its left edge.
+  SettingsRecord placed = Settings;
+  placed.Window = {100, 50, 0, 0, 0, 1};
+  placed.WindowRead = true;
+  ApplyWindowPlacement(placed);
+  EXPECT_EQ(main->geometry(), QRect(100, 0, 680, 380));
+
+  // A picture for a person to look at.
+  main->resize(900, 620);
+  apptest::Spin(50);
+  const std::string png = std::string(SOLVARION_APP_TEST_OUTPUT) + "/main_window.png";
+  QPixmap shot = main->grab();
+  EXPECT_TRUE(shot.save(QString::fromStdString(png)));
+  EXPECT_EQ(shot.size(), main->size());
+  for (int tab = 1; tab <= 15; ++tab) {
+    SelectTab(tab);
+    apptest::Spin(10);
+    main->grab().save(QString::fromStdString(std::string(SOLVARION_APP_TEST_OUTPUT) + "/main_window_tab" +
+                                             std::to_string(tab) + ".png"));
+  }
+  SelectTab(1);
+
+  // The close box is the exit command: cancelling its question goes on.
+  CaseLoaded = CaseChanged = true;
+  CaseName = "/cases/water.slc";
+  port->answer = 'C';
+  main->close();
+  ASSERT_EQ(port->asked.size(), 1u);
+  EXPECT_EQ(port->asked[0], "Do you want to save the case file /cases/water.slc before leaving?");
+  EXPECT_EQ(MainWindow(), main);
+  EXPECT_TRUE(main->isVisible());
+
+  // Exit without saving: settings written, log closed, main dialog ended.
+  port->answer = 'N';
+  Settings.Fonts[ReportFont].Size = "11";
+  main->close();
+  EXPECT_EQ(MainWindow(), nullptr);
+  CaseLoaded = CaseChanged = false;
+  const std::string ini = ReadAll(ModulePaths.SettingsFile);
+  // The present case goes to the top of the recent list.
+  EXPECT_EQ(ini.rfind("[Solvarion]\nProject[1]=/cases/water.slc\nProject[2]=\n", 0), 0u);
+  EXPECT_NE(ini.find("\nFontsize=11\n"), std::string::npos);
+  EXPECT_NE(ini.find("\nWindow="), std::string::npos);
+  EXPECT_NE(ReadAll(ModulePaths.LogFile).find("--- Error log ---"), std::string::npos);
+  ShutDown();
+  // The lock went with the program.
+  InstanceLock next;
+  EXPECT_TRUE(next.acquire(LockFileFor(ModulePaths.LogFile)));
+}
+
+TEST(Shell, AcceleratorKeysMapToTheirCommands) {
+  apptest::App();
+  DialogObject main;
+  ASSERT_TRUE(DLGLOAD(101, main));
+  struct Case {
+    int key;
+    Qt::KeyboardModifiers mods;
+    const char* text;
+    int command;
+  };
+  const std::vector<Case> cases = {
+      {Qt::Key_F5, Qt::ControlModifier, "", 1013},
+      {Qt::Key_G, Qt::AltModifier, "g", 30023},
+      {Qt::Key_Plus, Qt::AltModifier | Qt::ShiftModifier, "+", 30017},
+      {Qt::Key_Minus, Qt::AltModifier, "-", 30031},
+      {Qt::Key_F3, Qt::NoModifier, "", 30024},
+      {Qt::Key_F3, Qt::ShiftModifier, "", 30030},
+      {Qt::Key_S, Qt::ControlModifier, "\x13", 30005},
+      {Qt::Key_S, Qt::AltModifier, "s", 30005},
+      {Qt::Key_A, Qt::ControlModifier, "\x01", 1},
+      {Qt::Key_Home, Qt::ControlModifier, "", 30035},
+      {Qt::Key_G, Qt::NoModifier, "g", 0},
+      {Qt::Key_F5, Qt::NoModifier, "", 0},
+  };
+  for (const Case& c : cases) {
+    QKeyEvent event(QEvent::KeyPress, c.key, c.mods, QString::fromLatin1(c.text));
+    EXPECT_EQ(AcceleratorOf(&event), c.command) << c.key << " " << c.text;
+  }
+}

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include "app/timers.h"
+#include "app_test_support.h"
+
+using namespace solvarion::ui;
+
+TEST(Timers, RestartingKillsThePendingTimerOfTheSameProcedure) {
+  apptest::App();
+  int runs = 0;
+  bool entryClearedFirst = false;
+  for (int i = 0; i < 10; ++i)
+    StartTimer(TimerProc::G, 20, [&] {
+      ++runs;
+      entryClearedFirst = TimerIdTable[TimerProc::G] == 0;
+    });
+  EXPECT_TRUE(TimerPending(TimerProc::G));
+  apptest::Spin(120);
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(entryClearedFirst);
+  EXPECT_FALSE(TimerPending(TimerProc::G));
+}
+
+TEST(Timers, ProceduresAreIndependentAndKillStopsOne) {
+  apptest::App();
+  int a = 0, e = 0;
+  StartTimer(TimerProc::A, 10, [&] { ++a; });
+  StartTimer(TimerProc::E, 10, [&] { ++e; });
+  KillTimer(TimerProc::E);
+  KillTimer(TimerProc::E);  // nothing pending: no effect
+  apptest::Spin(80);
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(e, 0);
+}
+
+TEST(Timers, RepeatingWatchRunsUntilItKillsItself) {
+  apptest::App();
+  int ticks = 0;
+  StartTimer(TimerProc::U, 10, [&] {
+    if (++ticks == 3) KillTimer(TimerProc::U);
+  }, true);
+  apptest::Spin(150);
+  EXPECT_EQ(ticks, 3);
+  EXPECT_FALSE(TimerPending(TimerProc::U));
+}
