@@ -61,6 +61,7 @@ int BlockCommentRows = 0;
 Array1<std::string> ListScratch;
 std::vector<std::string> CaseHeadComments;
 std::vector<std::string> CaseTailLines;
+std::vector<std::string> UnplacedGraphicsLines;
 
 std::string CaseTitle;
 std::string CaseFileDate;
@@ -87,6 +88,7 @@ bool ConvertByUnit = false;
 bool FirstStepAuto = true;
 bool MaxStepInfinite = true;
 int InputErrorCount = 0;
+bool GasConstantGiven = false;
 
 VariableTableRecord VariableTable;
 
@@ -165,10 +167,20 @@ void DEFAULT_VALUES() {
   ConvertByUnit = false;
   ConvertDefault = FirstStepAuto = MaxStepInfinite = true;
   SavedFirstStep = SavedMaxStep = 0.0;
+  GasConstantGiven = false;
   DoseUnitLetter = 'G';
   if (IdentificationLines.allocated())
     for (auto& l : IdentificationLines) l.clear();
   for (auto& f : FormulaTexts) f.clear();
+  // What a read case left for the writer must not reach a new case.
+  for (auto& e : VariableTable.Entries) {
+    e.Assigned = false;
+    e.Comment.clear();
+  }
+  for (auto& t : DoseRateTexts) t.clear();
+  CaseHeadComments.clear();
+  CaseTailLines.clear();
+  UnplacedGraphicsLines.clear();
   CaseWindow().resetPageControls();
 }
 

@@ -78,6 +78,9 @@ extern int BlockCommentRows;
 // "$End data" (neither is read by the simulation).
 extern std::vector<std::string> CaseHeadComments;
 extern std::vector<std::string> CaseTailLines;
+// Plot-expression and data-file lines that have no number to stand at
+// (such as a disabled '!PE1: ...' opening its group): kept as read.
+extern std::vector<std::string> UnplacedGraphicsLines;
 
 // The scratch store of the list and table readers.
 extern Array1<std::string> ListScratch;
@@ -111,6 +114,8 @@ extern bool ConvertByUnit;
 extern bool FirstStepAuto;
 extern bool MaxStepInfinite;
 extern int InputErrorCount;
+// The case gave R itself (the writer then writes it even at the default).
+extern bool GasConstantGiven;
 
 // The window's default gas constant: the 32-bit value 8.314472 widened.
 constexpr double WindowGasConstant = 8.314472198486328;
@@ -128,6 +133,7 @@ struct VariableEntry {
   double* RealTarget = nullptr;
   std::string* TextTarget = nullptr;
   bool Assigned = false;
+  std::string Comment;  // the comment of the line that gave it, kept for the writer
 };
 struct VariableTableRecord {
   static constexpr int Capacity = 100;
@@ -136,6 +142,8 @@ struct VariableTableRecord {
   int count() const { return static_cast<int>(Entries.size()); }
 };
 extern VariableTableRecord VariableTable;
+// The kept comment of keyword NAME (blank when none).
+std::string KeywordComment(std::string_view name);
 
 // ---- The log and the window ----
 // Where the reader writes its error lines (the desktop program connects its

@@ -44,8 +44,9 @@ void KeepComment(const std::string& line, bool skipping) {
 bool ListKey(const std::string& name, std::string& key) {
   auto p = name.find_first_of("0123456789(");
   if (p == std::string::npos) return false;
-  key = Upper(name.substr(0, name[p] == '(' ? p + 1 : p));
-  return true;
+  // Blanks are no part of a key: the simulation squeezes them out too.
+  key = Upper(COMPRESS(name.substr(0, name[p] == '(' ? p + 1 : p)));
+  return !key.empty();
 }
 
 void StartReading() {
@@ -60,6 +61,9 @@ void StartReading() {
   BlockCommentCount.fill(0);
   OuttypeValue = PlonpaValue = 0;
   RunParameters.MAXPLOTSTEPS = 2048;
+  // Only the reader sets DECAYPRINT: a value left by the previous case
+  // must not be saved with this one.
+  RunParameters.DECAYPRINT = false;
   BlockCommentRows = 0;
   BlockComments.release();
   BUILDPARSER();
@@ -164,7 +168,7 @@ void CHEM_INPUT(bool showmsg) {
         }
       } else if (first4 == "PLOT" || first4 == "XYPL") {
         auto p = head.find('(');
-        key = Upper(p == std::string::npos ? Trimmed(head) : head.substr(0, p + 1));
+        key = Upper(COMPRESS(p == std::string::npos ? head : head.substr(0, p + 1)));
         toList = true;
       } else if (first4 == "SSD(") {
         key = "SSD(";
@@ -242,7 +246,16 @@ void CHEM_INPUT(bool showmsg) {
     LogError("$End Data is missing");
     CaseChanged = true;
   }
+  // The second pass starts with a blank error text; an error of the first
+  // pass (a line too long, a repeated set command) must survive it, or a
+  // load that stopped early would look clean.
+  const std::string firstPassError = ErrorText;
+  const std::string firstPassLine = ErrorLine;
   CHEM_INPUT_PASS2(showmsg);
+  if (!ErrorSet() && !Trimmed(firstPassError).empty()) {
+    ErrorText = firstPassError;
+    ErrorLine = firstPassLine;
+  }
   if (InputErrorCount > 0) CaseWindow().showMainWindow();
   if (ErrorSet() && InputErrorCount == 1 && showmsg) {
     if (Trimmed(ErrorText)[0] != '#') WARN(Trimmed(ErrorText) + "\r" + Trimmed(ErrorLine));
@@ -272,20 +285,20 @@ void PARSE_BLOCK(int section, CaseLine& line, int& ieof) {
         break;
       }
       if (!line.text.empty() && line.text[0] == '$') break;
-      std::string text = Trimmed(line.text);
-      if (!text.empty() && text[0] == '*') text = LeftAdjust(text.substr(1));
-      if (Upper(Left(text, 5)) == "CASE:") {
+      // Every line is kept as it stands ("*" lines, blank lines and the
+      // "CASE:" line included, in their places): the simulation takes and
+      // echoes each of them, so a saved case reports the same text.
+      const std::string text = Trimmed(line.text);
+      std::string bare = text;
+      if (!bare.empty() && bare[0] == '*') bare = LeftAdjust(bare.substr(1));
+      if (Upper(Left(bare, 5)) == "CASE:") {
         if (!CaseTitle.empty()) {
           LogError("Double occurence of CASE:");
           continue;
         }
-        CaseTitle = Left(LeftAdjust(text.substr(5)), 80);
-        CaseTitle = Trimmed(CaseTitle);
-        lines.insert(lines.begin(), LeftAdjust(text.substr(5)));
-        continue;
+        CaseTitle = Trimmed(Left(LeftAdjust(bare.substr(5)), 80));
       }
-      if (IsBlank(text) && lines.empty()) continue;
-      lines.push_back(text);
+      lines.push_back(Left(text, ReaderLineLimit));
     }
     const int n = static_cast<int>(lines.size());
     IdentificationLines.allocate(std::max(n, 1) + 9 - (std::max(n, 1) - 1) % 10);
@@ -294,12 +307,20 @@ void PARSE_BLOCK(int section, CaseLine& line, int& ieof) {
     return;
   }
   BlockCommentCount[section] = 0;
+  // Blank lines that end a section without data only separate it from the
+  // next title: they are no comments (the writer puts one there itself).
+  auto dropTrailingBlanks = [section] {
+    int& n = BlockCommentCount[section];
+    while (n > 0 && BlockComments(n, section).empty()) --n;
+  };
   while (true) {
     if (!ReadCaseRecord(line)) {
       ieof = 1;
+      dropTrailingBlanks();
       return;
     }
     const std::string& t = line.text;
+    if (!t.empty() && t[0] == '$') dropTrailingBlanks();
     if (IsBlank(t) || t[0] == '!' || t[0] == '*') {
       BC_EXTEND(BlockCommentCount[section]);
       ++BlockCommentCount[section];

@@ -7,6 +7,7 @@
 #include "case/case_text.h"
 #include "engine/driver/isotope_reader.h"
 #include "engine/driver/messages.h"
+#include "engine/driver/text_routines.h"
 
 namespace solvarion {
 
@@ -77,7 +78,8 @@ void COLLECTLIST(const std::string& key, int& count, CaseLine& line, bool& endOf
       break;
     }
     // 8. The group goes on while the key begins the line.
-    if (Upper(Left(line.text, key.size())) != key) break;
+    // (Blanks are not looked at, as in the key itself.)
+    if (Upper(Left(COMPRESS(line.text), key.size())) != key) break;
   }
   count = static_cast<int>(items.size());
   ListScratch.allocate(count + 10 - count % 10);

@@ -99,6 +99,19 @@ std::string UpToComment(const std::string& text) {
 
 }  // namespace
 
+std::string KeywordComment(std::string_view name) {
+  for (const auto& e : VariableTable.Entries)
+    if (e.Name == name && !e.Comment.empty()) return e.Comment;
+  return std::string();
+}
+
+namespace {
+std::string CommentOf(const std::string& text) {
+  const auto b = text.find('!');
+  return b == std::string::npos ? std::string() : Trimmed(LeftAdjust(text.substr(b + 1)));
+}
+}  // namespace
+
 void AssignVariable(const std::string& name, const CaseLine& line, int lineNumber) {
   VariableEntry* e = Lookup(name);
   if (!e) {
@@ -141,6 +154,8 @@ void AssignVariable(const std::string& name, const CaseLine& line, int lineNumbe
       break;
   }
   e->Assigned = true;
+  e->Comment = CommentOf(line.text);
+  if (e->RealTarget == &RunParameters.R) GasConstantGiven = true;
   if (!ok)
     LogError("Syntax-error reading line " + LineNumber6(lineNumber) + ": \"" + Trimmed(line.text) + "\" in " +
              BlockTitles.Title[SectionIndex]);
@@ -158,6 +173,7 @@ void SetFlagWord(const std::string& word, const CaseLine& line, int lineNumber) 
     return;
   }
   *e->FlagTarget = true;
+  e->Comment = CommentOf(line.text);
   SectionCheck(*e);
 }
 

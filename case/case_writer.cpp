@@ -1,0 +1,374 @@
+// The case writer: the document as a canonical case file. Sections in a
+// fixed order, a title only above what is written (or above comments kept
+// for the section), values only where they differ from the window defaults.
+#include <cstdio>
+#include <filesystem>
+
+#include "case/case_document.h"
+#include "case/case_files.h"
+#include "case/case_text.h"
+#include "engine/driver/channels.h"
+#include "engine/driver/fortran_format.h"
+#include "engine/driver/isotope_reader.h"
+#include "engine/driver/messages.h"
+#include "engine/driver/text_routines.h"
+#include "engine/driver/translation.h"
+
+namespace solvarion {
+
+using namespace casetext;
+
+std::string RENFIX(const std::string& line) {
+  if (IsBlank(line)) return line;
+  std::string out = line;
+  const auto p = out.find(':');
+  const auto q = out.find(';');
+  auto upper = [&](std::size_t from, std::size_t to) {
+    std::string part = out.substr(from, to - from);
+    CAPS(part);
+    out.replace(from, to - from, part);
+  };
+  if (p != std::string::npos) upper(0, p + 1);
+  if (q == std::string::npos) return out;
+  const auto e = out.find('=', q);
+  const std::size_t lowEnd = e == std::string::npos ? out.size() : e + 1;
+  std::string low = out.substr(q, lowEnd - q);
+  LOWCASE(low);
+  out.replace(q, lowEnd - q, low);
+  if (e != std::string::npos) upper(e + 1, out.size());
+  return out;
+}
+
+namespace {
+
+class Writer {
+ public:
+  std::vector<std::string> lines;
+
+  // A section starts: its title waits for the first line under it.
+  void begin(const char* title) { pending_ = title; }
+  // MOD_HEADER: the pending title and the section's kept comments.
+  void header() {
+    if (pending_.empty()) return;
+    if (!joined_) lines.emplace_back();
+    joined_ = false;
+    lines.push_back(pending_);
+    const std::string key = Left(Upper(COMPRESS(pending_)), 8);
+    for (int k = 1; k <= SectionCount; ++k) {
+      if (BlockTitles.Key[static_cast<std::size_t>(k)] != key) continue;
+      for (int i = 1; i <= BlockCommentCount[static_cast<std::size_t>(k)] && i <= BlockCommentRows; ++i)
+        lines.push_back("!" + Trimmed(BlockComments(i, k)));
+    }
+    pending_.clear();
+  }
+  // The identification lines carry their own trailing blank lines (the
+  // simulation echoes every one of them): the next title follows directly.
+  void joinNextTitle() { joined_ = true; }
+  void put(const std::string& line) {
+    header();
+    lines.push_back(Trimmed(line));
+  }
+  // The end of a section: a section with kept comments keeps its title even
+  // without data, so that a save never drops the user's comments.
+  void end() {
+    if (pending_.empty()) return;
+    const std::string key = Left(Upper(COMPRESS(pending_)), 8);
+    for (int k = 1; k <= SectionCount; ++k)
+      if (BlockTitles.Key[static_cast<std::size_t>(k)] == key && BlockCommentCount[static_cast<std::size_t>(k)] > 0)
+        header();
+    pending_.clear();
+  }
+
+ private:
+  std::string pending_;
+  bool joined_ = false;
+};
+
+// A keyword line with the comment it was read with.
+std::string K(const std::string& line, std::string_view keyword) {
+  const std::string c = KeywordComment(keyword);
+  return c.empty() ? line : line + " ! " + c;
+}
+
+// The comment of a set command as it was read.
+std::string SetComment(int entry) {
+  const std::string& t = DoseRateTexts[static_cast<std::size_t>(entry)];
+  const auto b = t.find('!');
+  return b == std::string::npos ? std::string() : " ! " + Trimmed(LeftAdjust(t.substr(b + 1)));
+}
+
+std::string Joined(const char* name, const Array1<std::string>& list, int count, bool dropMark = false) {
+  std::string text = name;
+  for (int i = 1; i <= count && i <= list.size(); ++i) {
+    std::string item = Trimmed(LeftAdjust(list(i)));
+    if (dropMark && !item.empty() && item[0] == '<') item.erase(0, 1);
+    text += (i > 1 ? "," : "") + item;
+  }
+  text += ")";
+  return Left(text, LineLength);
+}
+
+// The blanks of a plot command's command part removed.
+std::string PlotCommandText(const std::string& line) {
+  const std::string l = Left(Trimmed(line), 200);
+  const auto bang = l.find('!');
+  std::size_t limit;
+  if (bang != std::string::npos)
+    limit = bang == 0 ? 0 : bang - 1;
+  else
+    limit = l.find_last_not_of(' ') == std::string::npos ? 0 : l.find_last_not_of(' ');
+  std::string out;
+  for (std::size_t i = 0; i < l.size(); ++i)
+    if (i >= limit || l[i] != ' ') out += l[i];
+  return out;
+}
+
+void Identification(Writer& w) {
+  const int n = RunParameters.IdentificationLineCount;
+  if (n <= 0) return;
+  w.lines.emplace_back();
+  w.lines.push_back("$Identification");
+  // Every line as held, trailing blank lines included: the simulation takes
+  // each of them as a line of the identification text.
+  for (int i = 1; i <= n && i <= IdentificationLines.size(); ++i) w.lines.push_back(Trimmed(IdentificationLines(i)));
+  w.joinNextTitle();
+}
+
+void Reactions(Writer& w) {
+  w.begin("$Chemical reactions");
+  const bool edited = ReactionsEdited;
+  const int n = edited ? ReactionCount : RunParameters.ReactionLineCount;
+  const Array1<std::string>& list = edited ? ReactionList : ReactionLines;
+  for (int i = 1; i <= n && i <= list.size(); ++i)
+    if (!IsBlank(list(i))) w.put(Left(list(i), 1000));
+  w.end();
+}
+
+void Lines(Writer& w, const char* title, const Array1<std::string>& list, int count) {
+  w.begin(title);
+  for (int i = 1; i <= count && i <= list.size(); ++i) w.put(list(i));
+  w.end();
+}
+
+void Integration(Writer& w) {
+  const auto& p = RunParameters;
+  w.begin("$Integration");
+  if (p.TSTART > 0) w.put(K("TSTART=" + RealText(p.TSTART), "TSTART"));
+  if (p.TEND > 0) w.put(K("TEND=" + RealText(p.TEND), "TEND"));
+  if (!FirstStepAuto && p.FSTSTP > 0) w.put(K("FSTSTP=" + RealText(p.FSTSTP), "FSTSTP"));
+  if (p.EPS != 1.0e-5) w.put(K("EPS=" + RealText(p.EPS), "EPS"));
+  if (!MaxStepInfinite && p.HMAX > 0) w.put(K("HMAX=" + RealText(p.HMAX), "HMAX"));
+  if (p.JT != 1) w.put(K(Fmt("(A,I1)", {"JT=", p.JT}), "JT"));
+  w.end();
+}
+
+void OutputControl(Writer& w) {
+  const auto& p = RunParameters;
+  w.begin("$Output control");
+  if (p.PRINTS != 0) w.put(K("PRINTS=" + LeftAdjust(Fmt("(I12)", {p.PRINTS})), "PRINTS"));
+  if (p.RADPRS != 0) w.put(K("RADPRS=" + LeftAdjust(Fmt("(I12)", {p.RADPRS})), "RADPRS"));
+  if (p.DIFFEQ) w.put(K("DIFFEQ", "DIFFEQ"));
+  if (p.MATHINFO) w.put(K("MATHINFO", "MATHINFO"));
+  if (p.DIG != 5) w.put(K(Fmt("(A,I2)", {"DIG=", std::clamp(p.DIG, 2, 12)}), "DIG"));
+  if (p.LINELE != 72) w.put(K(Fmt("(A,I4)", {"LINELE=", std::clamp(p.LINELE, 72, 1650)}), "LINELE"));
+  if (p.SAVE) w.put(IsBlank(SaveFileName) ? std::string("SAVE") : "SAVE " + Trimmed(SaveFileName));
+  if (p.DerivativeCount > 0) w.put(Joined("DERIVATIVE(", DerivativeList, p.DerivativeCount) + SetComment(8));
+  if (p.PrintOnlyCount >= 0) w.put(Joined("PRINTONLY(", PrintOnlyList, p.PrintOnlyCount) + SetComment(3));
+  if (p.PrintOnlyRPCount >= 0) w.put(Joined("PRINTONLY_RP(", PrintOnlyRPList, p.PrintOnlyRPCount, true) + SetComment(1));
+  w.end();
+}
+
+void Irradiation(Writer& w) {
+  const auto& p = RunParameters;
+  w.begin("$Irradiation");
+  for (int i = 1; i <= p.GValueLineCount && i <= GValueLines.size(); ++i) w.put(GValueLines(i));
+  if (p.TOTALDOSE > 0) w.put(K("TOTALDOSE=" + RealText(p.TOTALDOSE), "TOTALDOSE"));
+  if (p.NRR > 0) {
+    w.put(K(Fmt("(A,I0)", {"NRR=", p.NRR}), "NRR"));
+    if (p.TTRAIN > 0) w.put(K("TTRAIN=" + RealText(p.TTRAIN), "TTRAIN"));
+    if (p.NRR == 1)
+      w.put(K("RADTIME=" + RealText(p.TTRAIN), "RADTIME"));
+    else if (p.RADTIME > 0)
+      w.put(K("RADTIME=" + RealText(p.RADTIME), "RADTIME"));
+  }
+  w.end();
+}
+
+void Symbols(Writer& w) {
+  w.begin("$Symbolic constants");
+  for (int i = 1; i <= RunParameters.SymbolCount && i <= SymbolNames.size(); ++i) {
+    if (IsBlank(SymbolNames(i))) continue;  // a line that could not be read
+    std::string l = "#" + Trimmed(SymbolNames(i)) + " = " + RealText(SymbolValues(i));
+    if (i <= SymbolComments.size() && !IsBlank(SymbolComments(i))) l += " ! " + Trimmed(SymbolComments(i));
+    w.put(l);
+  }
+  w.end();
+}
+
+void Refreshables(Writer& w) {
+  w.begin("$Refreshable parameters");
+  for (int i = 1; i <= RunParameters.RPCount && i <= RPNames.size(); ++i) {
+    if (IsBlank(RPNames(i))) continue;
+    w.put("<" + Trimmed(RPNames(i)) + " = " + (i <= RPLines.size() ? Trimmed(RPLines(i)) : std::string()));
+  }
+  w.end();
+}
+
+void Isotopes(Writer& w) {
+  const auto& p = RunParameters;
+  w.begin("$Isotopes");
+  for (int i = 1; i <= p.NuclearReactionCount && i <= NuclearReactionLines.size(); ++i)
+    if (!IsBlank(NuclearReactionLines(i))) w.put(NuclearReactionLines(i));
+  for (int i = 1; i <= p.ActivityLineCount && i <= ActivityLines.size(); ++i) w.put(ActivityLines(i));
+  if (IsotopeGTable.allocated()) {
+    const int ns = std::min(p.ChemicalSpeciesCount, IsotopeGTable.ubound2());
+    for (int t = 1; t <= 4; ++t) {
+      for (int s = 1; s <= ns && s <= SpeciesNames.ubound(); ++s) {
+        const GValueRecord& rec = IsotopeGTable(t, s);
+        if (rec.Index < 0) continue;
+        std::string l = std::string("G") + RadiationTypeLetters[t - 1] + "(" + Trimmed(SpeciesNames(s)) + ")=";
+        if (rec.Index == 0)
+          l += LeftAdjust(Fmt("(F13.6)", {rec.G}));
+        else if (rec.Index <= RPNames.size())
+          l += "<" + Trimmed(RPNames(rec.Index));
+        w.put(l);
+      }
+    }
+  }
+  if (p.DECAYPRINT) w.put(K("DECAYPRINT", "DECAYPRINT"));
+  if (DoseRateSelection.allocated()) {
+    for (int t = 1; t <= 4; ++t) {
+      std::string names;
+      for (int k = 1; k <= p.IsotopeCount && k <= DoseRateSelection.ubound2() && k <= IsotopeNames.size(); ++k)
+        if (DoseRateSelection(t, k)) names += (names.empty() ? "" : ",") + Trimmed(IsotopeNames(k));
+      if (!names.empty())
+        w.put(Left(std::string("DOSERATE") + RadiationTypeLetters[t - 1] + "(" + names + ")", LineLength) + SetComment(3 + t));
+    }
+  }
+  w.end();
+}
+
+void Graphics(Writer& w) {
+  const auto& p = RunParameters;
+  w.begin("$Graphics");
+  // Kept lines without a place in the lists go where the reader finds them
+  // again: a disabled plot expression after a keyword line (after an item
+  // it would become that item's comment), an excluded data file among the
+  // data files.
+  // Lines that open a group come first (a disabled "!PE" line first of
+  // all); lines that only continue a group follow the group's list.
+  std::vector<std::string> unplacedPE, unplacedDF, laterPE, laterDF;
+  for (const auto& l : UnplacedGraphicsLines) {
+    const bool df = Upper(Left(COMPRESS(l), 2)) == "DF";
+    const bool opens = l.find(':') != std::string::npos;
+    auto& into = df ? (opens ? unplacedDF : laterDF) : (opens ? unplacedPE : laterPE);
+    if (!df && !l.empty() && l[0] == '!')
+      into.insert(into.begin(), l);
+    else
+      into.push_back(l);
+  }
+  bool stepsWritten = false;
+  auto steps = [&] {
+    w.put(K(Fmt("(A,I0)", {"MAXPLOTSTEPS=", std::max(p.MAXPLOTSTEPS, 2)}), "MAXPLOTSTEPS"));
+    stepsWritten = true;
+  };
+  if (!unplacedPE.empty()) {
+    steps();
+    for (const auto& l : unplacedPE) w.put(l);
+  }
+  for (int i = 1; i <= PlotExpressionCount && i <= PlotExpressionList.size(); ++i)
+    if (!IsBlank(PlotExpressionList(i))) w.put(PlotExpressionList(i));
+  for (const auto& l : laterPE) w.put(l);
+  for (const auto& l : unplacedDF) w.put(l);
+  for (int i = 1; i <= DataFileCount && i <= DataFileList.EntryLine.size(); ++i) {
+    const std::string& e = DataFileList.EntryLine(i);
+    if (IsBlank(e)) continue;
+    std::string l = e.substr(0, e.find(':') + 1) + "\"" + Trimmed(DataFileList.FileName(i)) + "\"";
+    if (!IsBlank(DataFileList.Comment(i))) l += " ! " + Trimmed(DataFileList.Comment(i));
+    w.put(l);
+  }
+  for (const auto& l : laterDF) w.put(l);
+  for (int i = 1; i <= p.PlotCommandCount && i <= PlotCommandList.size(); ++i) w.put(PlotCommandText(PlotCommandList(i)));
+  if (!stepsWritten && p.MAXPLOTSTEPS != 2048 && p.MAXPLOTSTEPS > 0) steps();
+  for (int i = 1; i <= p.SSDCommandCount && i <= SSDCommands.size(); ++i) w.put(SSDCommands(i));
+  w.end();
+}
+
+void Miscellaneous(Writer& w) {
+  const auto& p = RunParameters;
+  w.begin("$Miscellaneous");
+  w.header();
+  if (p.R != 0 && (p.R != WindowGasConstant || GasConstantGiven)) w.put(K("R=" + RealText(p.R), "R"));
+  if (ConvertByUnit)
+    w.put(K("CONVERT=<" + Trimmed(ConvertUnitText), "CONVERT"));
+  else if (!ConvertDefault)
+    w.put(K("CONVERT=" + RealText(p.CONVERT), "CONVERT"));
+  // A dose unit the case gave is kept (values are in Gy by now).
+  for (const auto& e : VariableTable.Entries)
+    if (e.Name == "DOSEUNIT" && e.Assigned) w.put(K("DOSEUNIT=G", "DOSEUNIT"));
+  if (p.IONIC) w.put(K("IONIC", "IONIC"));
+  if (p.TABLETIMETEMP) w.put(K("TABLE TIME TEMP", "TABLETIMETEMP"));
+  if (p.NEGTEST) w.put(K("NEGTEST", "NEGTEST"));
+  if (p.MaxconCount > 0) w.put(Joined("MAXCON(", MaxconList, p.MaxconCount) + SetComment(9));
+  for (int i = 1; i <= p.HCVLineCount && i <= HCVLines.size(); ++i) w.put(HCVLines(i));
+  if (!p.TABLETIMETEMP && p.TEMP > 0 && p.TEMP != 298.15) w.put(K("TEMP=" + LeftAdjust(Fmt("(F8.2)", {p.TEMP})), "TEMP"));
+  if (p.UNBAL) {
+    w.put(K("UNBAL", "UNBAL"));
+    int verdict = 0;
+    CHKBAL(p.ReactionLineCount, p.ChemicalSpeciesCount, StoichiometryMatrix, verdict);
+    if (verdict == 0) WARN("Reaction system is balanced - analysis continues");
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> CaseFileLines() {
+  Writer w;
+  for (const auto& l : CaseHeadComments) w.lines.push_back(l);
+  Identification(w);
+  Reactions(w);
+  Lines(w, "$Concentrations", ConcentrationLines, RunParameters.ConcentrationLineCount);
+  Integration(w);
+  OutputControl(w);
+  Irradiation(w);
+  Symbols(w);
+  Lines(w, "$Exchange equations", ExchangeLines, RunParameters.ExchangeLineCount);
+  Refreshables(w);
+  Isotopes(w);
+  Graphics(w);
+  Miscellaneous(w);
+  w.begin("$Tabular data");
+  for (int i = 1; i <= RunParameters.TableLineCount && i <= TableLines.size(); ++i) w.put(LeftAdjust(TableLines(i)));
+  w.end();
+  w.lines.push_back("$End data");
+  for (const auto& l : CaseTailLines) w.lines.push_back(l);
+  return w.lines;
+}
+
+bool SAVECASE(const std::string& caseName) {
+  CaseWindow().getParameters();
+  const std::filesystem::path target(Trimmed(caseName));
+  if (target.empty()) return false;
+  const std::vector<std::string> lines = CaseFileLines();
+  // The new content goes to a temporary file in the same folder first; only
+  // a completely written file replaces the old one.
+  std::filesystem::path temp = target;
+  temp += ".saving";
+  Channel& ch = CH(SAVE_CHANNEL);
+  ch.close();
+  if (!ch.open(temp.string(), false)) return false;
+  bool ok = true;
+  for (const auto& l : lines) ok = ch.writeLine(l) && ok;
+  ok = ch.close() && ok;
+  std::error_code ec;
+  if (ok) std::filesystem::rename(temp, target, ec);
+  if (!ok || ec) {
+    std::filesystem::remove(temp, ec);
+    return false;
+  }
+  CaseLoaded = true;
+  CaseWindow().sortRecent();
+  return true;
+}
+
+}  // namespace solvarion

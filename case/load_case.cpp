@@ -1,0 +1,140 @@
+// Loading a case into the document: defaults, the reader with its second
+// pass, the temperature-table check, and telling the user how it went.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "case/case_document.h"
+#include "case/case_files.h"
+#include "case/case_reader.h"
+#include "case/case_text.h"
+#include "engine/driver/channels.h"
+#include "engine/driver/fortran_format.h"
+#include "engine/driver/initglob.h"
+#include "engine/driver/messages.h"
+#include "engine/driver/run_driver.h"
+#include "engine/kinetics/temp_tables.h"
+
+namespace solvarion {
+
+using namespace casetext;
+
+std::string CaseDateText(const std::tm& t) {
+  static const std::string days = "Sun Mon Tue Wed Thu Fri Sat ";
+  static const std::string months = "-jan--feb--mar--apr--may--jun--jul--aug--sep--oct--nov--dec-";
+  const int wd = std::clamp(t.tm_wday, 0, 6);
+  const int mo = std::clamp(t.tm_mon, 0, 11);
+  return Trimmed(Fmt("(A,I0,A,I4,1X,I2.2,A,I2.2)",
+                     {days.substr(static_cast<std::size_t>(wd) * 4, 4), t.tm_mday,
+                      months.substr(static_cast<std::size_t>(mo) * 5, 5), t.tm_year + 1900, t.tm_hour, ":",
+                      t.tm_min}));
+}
+
+namespace {
+
+// The case file's time: its last write, or its creation (status change)
+// time when that is zero.
+bool FileDate(const std::string& path, std::string& text) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  std::time_t when = st.st_mtime != 0 ? st.st_mtime : st.st_ctime;
+  std::tm local{};
+  localtime_r(&when, &local);
+  text = CaseDateText(local);
+  return true;
+}
+
+// The error listing: every case line, cut to 200 characters.
+std::string WriteErrorListing(const std::string& casePath) {
+  const std::filesystem::path folder = std::filesystem::path(casePath).parent_path();
+  const std::filesystem::path listing = folder / ErrorListingFile;
+  std::ofstream out(listing, std::ios::binary | std::ios::trunc);
+  if (!out) return listing.string();
+  std::ifstream in(casePath, std::ios::binary);
+  std::string l;
+  while (std::getline(in, l)) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    out << Trimmed(Left(l, 200)) << '\n';
+  }
+  return listing.string();
+}
+
+}  // namespace
+
+bool LOADCASE(const std::string& caseName, bool showmsg) {
+  CaseLoading = true;
+  DEFAULT_VALUES();
+  CaseWindow().tabularPageReset();
+  if (CaseLoaded) {
+    CLEANUP();
+    ReleaseWindowCaseLists();
+  }
+  STARTRUN();
+  CaseLoaded = CaseChanged = ReactionsEdited = false;
+  InputFileName = Trimmed(caseName);
+  // The case's folder becomes current below: keep the path valid after it.
+  std::string path = InputFileName;
+  if (!path.empty()) {
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(path, ec);
+    if (!ec) path = absolute.string();
+  }
+  bool result = false;
+
+  Channel& input = CH(INPUT);
+  input.close();
+  std::string date;
+  if (path.empty() || !FileDate(path, date) || !input.open(path, true)) {
+    CaseWindow().showMainWindow();
+    WARN("Error opening input file :" + InputFileName);
+  } else {
+    CaseFileDate = date;
+    std::error_code ec;
+    const auto folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) std::filesystem::current_path(folder, ec);  // not reported
+    CLEANUP();
+    ReleaseWindowCaseLists();
+    INITGLOB();
+    DEFAULT_VALUES();
+    ErrorText.clear();
+    ErrorLine.clear();
+    InputErrorCount = 0;
+    try {
+      CHEM_INPUT(showmsg);
+      if (!ErrorSet()) {
+        // The table check may put 298.15 into TEMP; the document keeps its own.
+        const double temp = RunParameters.TEMP;
+        TABTTEMP();
+        RunParameters.TEMP = temp;
+      }
+    } catch (const std::exception& e) {
+      // A fault of the reader must not take the window down: the load fails.
+      ErrorText = std::string("Internal error while reading the case: ") + e.what();
+      ++InputErrorCount;
+      LogLine(ErrorText);
+    }
+    if (!ErrorSet() && !InputErrorsFound) {
+      CaseWindow().sortRecent();
+      CaseLoaded = true;
+      result = true;
+      CaseWindow().clearGraphicsBoxes();
+    } else if (!ErrorSet() && InputErrorsFound) {
+      CaseWindow().showLog();
+    } else if (showmsg && !InputErrorsFound) {
+      WARN("Error in input: " + Trimmed(ErrorText) + "\r" + Trimmed(ErrorLine) + "\rCheck the whole case");
+      const std::string listing = WriteErrorListing(path);
+      CaseWindow().showErrorListing(listing, "Erroneous Casefile:");
+    } else {
+      CaseWindow().showLog();
+    }
+    input.close();
+  }
+  CaseWindow().resetCurrentTable();
+  ENDRUN();
+  CaseLoading = false;
+  return result;
+}
+
+}  // namespace solvarion

@@ -1,0 +1,119 @@
+// The second pass of the window's reader: the case checked as a whole with
+// the simulation's own routines, and the window's working copies built.
+#include "case/case_document.h"
+#include "case/case_reader.h"
+#include "case/case_text.h"
+#include "engine/driver/species_names.h"
+#include "engine/driver/text_routines.h"
+#include "engine/driver/translation.h"
+
+namespace solvarion {
+
+using namespace casetext;
+
+void LogErrorBlock() {
+  LogLine(Trimmed(ErrorText));
+  LogLine(Trimmed(ErrorLine));
+  const int column = RunParameters.ErrorColumn;
+  const std::string caret = std::string(static_cast<std::size_t>(std::max(0, column)), ' ') + "^";
+  for (std::size_t at = 0; at < caret.size(); at += 99) LogLine(caret.substr(at, 99));
+  ++InputErrorCount;
+}
+
+void CHEM_INPUT_PASS2(bool /*showmsg*/) {
+  ErrorText.clear();
+  ErrorLine.clear();
+  CheckReactionSystem();
+  CheckExchangeAndNames();
+  BuildReactionAndPlotLists();
+  BuildDataFileList();
+  CheckPlotAndSSDCommands();
+  CheckIsotopeYields();
+  CheckPulsesAndNuclearReactions();
+  SettleOutputAndUnits();
+}
+
+void CheckReactionSystem() {
+  auto& p = RunParameters;
+  const int all = p.ReactionLineCount;
+  std::vector<std::string> saved;
+  if (all >= 1) {
+    // Disabled reactions ("!RE...") take no part in the translation.
+    for (int i = 1; i <= all; ++i) saved.push_back(ReactionLines(i));
+    int k = 0;
+    for (int i = 1; i <= all; ++i)
+      if (saved[static_cast<std::size_t>(i - 1)].rfind('!', 0) != 0) ReactionLines(++k) = saved[static_cast<std::size_t>(i - 1)];
+    p.ReactionLineCount = k;
+  }
+  CHEMTRAN();
+  if (ErrorSet()) {
+    LogErrorBlock();
+    CaseChanged = true;
+    ErrorText.clear();
+  }
+  const int enabled = p.ReactionLineCount;
+  CHARGE();
+  if (ErrorSet()) {
+    LogErrorBlock();
+    ErrorText.clear();
+  }
+  UnbalancedSystem = false;
+  int verdict = 0;
+  CHKBAL(enabled, p.ChemicalSpeciesCount, StoichiometryMatrix, verdict);
+  if (verdict == 1) {
+    UnbalancedSystem = true;
+  } else if (verdict == 2) {
+    ErrorText = "UNEXPECTED ERROR IN SUBROUTINE CHKBAL";
+    LogLine("Charge error: ");
+    LogLine(ErrorText);
+    LogLine(Trimmed(ErrorLine));
+    ++InputErrorCount;
+  }
+  if (all >= 1) {
+    for (int i = 1; i <= all; ++i) ReactionLines(i) = saved[static_cast<std::size_t>(i - 1)];
+    p.ReactionLineCount = all;
+  }
+}
+
+void CheckExchangeAndNames() {
+  auto& p = RunParameters;
+  int count = p.ChemicalSpeciesCount;
+  for (int i = 1; i <= p.ExchangeLineCount; ++i) {
+    const std::string& eq = ExchangeLines(i);
+    const int at = Index(eq, ")/");
+    const std::string name = at > 0 ? Sub(eq, 3, at - 1) : std::string();
+    int n = 0, ierr = 0;
+    SPECNAME(name, " ", n, ierr);
+    if (ierr > 0) LogError("Error in exchange equation name: illegal syntax: " + Trimmed(name));
+    if (at == 0 || !CEQUAL(eq.substr(static_cast<std::size_t>(at + 1)), "DT=")) {
+      LogError("Bad syntax in left-hand side of exchange equation:");
+      LogLine(Trimmed(eq));
+    }
+    const std::string accepted = Left(name, static_cast<std::size_t>(std::max(0, n)));
+    bool known = false;
+    for (int s = 1; s <= count && !known; ++s)
+      known = SpeciesNames.allocated() && s <= SpeciesNames.ubound() && Trimmed(SpeciesNames(s)) == accepted;
+    if (!known) {
+      // After a failed translation the list may be short: make room first.
+      if (!SpeciesNames.allocated() || count + 1 > SpeciesNames.ubound()) R_RNA(count + 1 + 2);
+      SpeciesNames(++count) = accepted;
+    }
+  }
+  if (p.FSTSTP > 0.0) FirstStepAuto = false;
+  if (p.HMAX > 0.0) MaxStepInfinite = false;
+  p.SpeciesCount = count;
+  p.UnknownCount = count + (p.ReactionHeatsGiven ? 1 : 0);
+  for (int r = 1; r <= p.RPCount; ++r) {
+    const std::string name = Trimmed(RPNames(r));
+    if (name.empty()) continue;
+    for (int s = 1; s <= count; ++s) {
+      if (s <= SpeciesNames.ubound() && Trimmed(SpeciesNames(s)) == name) {
+        LogError("A species name cannot occur as an RP name: ");
+        LogLine(name);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace solvarion

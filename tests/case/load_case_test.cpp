@@ -1,0 +1,149 @@
+// Loading a case: the three outcomes, the error listing, the file date and
+// what the window is asked to do.
+#include "case_test_support.h"
+
+namespace solvarion::casetest {
+namespace {
+
+class RecordingWindow final : public CaseWindowHooks {
+ public:
+  std::vector<std::string> calls;
+  void showParameters() override { calls.push_back("showParameters"); }
+  void showLog() override { calls.push_back("showLog"); }
+  void showErrorListing(const std::string& path, const std::string& title) override {
+    calls.push_back("listing " + title);
+    listing = path;
+  }
+  void sortRecent() override { calls.push_back("sortRecent"); }
+  void clearGraphicsBoxes() override { calls.push_back("clearGraphicsBoxes"); }
+  std::string listing;
+};
+
+class CaseLoader : public CaseFixture {
+ protected:
+  void SetUp() override {
+    CaseFixture::SetUp();
+    window_ = std::make_shared<RecordingWindow>();
+    SetCaseWindowHooks(window_);
+  }
+  void TearDown() override {
+    SetCaseWindowHooks(nullptr);
+    CaseFixture::TearDown();
+  }
+  bool Called(const std::string& what) const {
+    return std::find(window_->calls.begin(), window_->calls.end(), what) != window_->calls.end();
+  }
+  std::shared_ptr<RecordingWindow> window_;
+};
+
+TEST(CaseDate, TextOfAFileTime) {
+  std::tm t{};
+  t.tm_year = 2023 - 1900;
+  t.tm_mon = 2;
+  t.tm_mday = 7;
+  t.tm_wday = 2;
+  t.tm_hour = 14;
+  t.tm_min = 5;
+  EXPECT_EQ(CaseDateText(t), "Tue 7-mar-2023 14:05");
+  t = {};
+  t.tm_year = 2023 - 1900;
+  t.tm_mday = 1;
+  t.tm_hour = 9;
+  t.tm_min = 5;
+  EXPECT_EQ(CaseDateText(t), "Sun 1-jan-2023 09:05");
+}
+
+TEST_F(CaseLoader, CleanLoad) {
+  ASSERT_TRUE(Load("$INTEGRATION\nTEND=5\n$ENDDATA\n"));
+  EXPECT_TRUE(CaseLoaded);
+  EXPECT_FALSE(CaseLoading);
+  EXPECT_FALSE(CaseChanged);
+  EXPECT_TRUE(Called("sortRecent"));
+  EXPECT_TRUE(Called("clearGraphicsBoxes"));
+  EXPECT_TRUE(Called("showParameters"));
+  EXPECT_EQ(CaseFileDate.size() >= 17u, true);
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(dir_));
+  EXPECT_EQ(InputFileName, (dir_ / "case.slc").string());
+}
+
+TEST_F(CaseLoader, MissingFileLeavesAnEmptyDocument) {
+  ASSERT_TRUE(Load("$INTEGRATION\nTEND=5\n$ENDDATA\n"));
+  messages_->shown.clear();
+  EXPECT_FALSE(LOADCASE((dir_ / "nothing.slc").string(), true));
+  EXPECT_TRUE(Shown("Error opening input file :" + (dir_ / "nothing.slc").string()));
+  EXPECT_EQ(RunParameters.TEND, 0.0);
+  EXPECT_FALSE(CaseLoaded);
+}
+
+TEST_F(CaseLoader, ErrorsListedInTheLogShowTheLog) {
+  EXPECT_FALSE(Load("$INTEGRATION\nTEND=x\nEPS=y\n$ENDDATA\n"));
+  EXPECT_TRUE(InputErrorsFound);
+  EXPECT_TRUE(Called("showLog"));
+  EXPECT_FALSE(CaseLoaded);
+  EXPECT_EQ(ErrorText, "Errors in input");
+}
+
+TEST_F(CaseLoader, SingleErrorShowsItAndTheErrorListing) {
+  const std::string longLine = "! " + std::string(300, 'y');
+  EXPECT_FALSE(Load("$CHEMICAL\nRE1: A = B ; A=1\n" + longLine + "\n$OUTPUTCONTROL\nPRINTONLY(A)\nPRINTONLY(B)\n$ENDDATA\n"));
+  ASSERT_EQ(messages_->shown.size(), 2u);
+  EXPECT_EQ(messages_->shown[0], "Duplicate command: PRINTONLY(...\rPRINTONLY(B)");
+  EXPECT_EQ(messages_->shown[1], "Error in input: Duplicate command: PRINTONLY(...\rPRINTONLY(B)\rCheck the whole case");
+  EXPECT_TRUE(Called("listing Erroneous Casefile:"));
+  const auto listing = ReadLines(window_->listing);
+  ASSERT_EQ(listing.size(), 7u);
+  EXPECT_EQ(listing[2], longLine.substr(0, 200));
+  EXPECT_EQ(std::filesystem::path(window_->listing).filename(), "Solvarion_errors.tmp");
+}
+
+TEST_F(CaseLoader, LineTooLongFailsTheLoad) {
+  EXPECT_FALSE(Load("$INTEGRATION\nTEND=5\n!" + std::string(1100, 'z') + "\nEPS=1E-6\n$ENDDATA\n"));
+  EXPECT_EQ(ErrorText, "Input line too long");
+  EXPECT_TRUE(Shown("Error in input: Input line too long\r\rCheck the whole case"));
+  EXPECT_FALSE(CaseLoaded);
+}
+
+TEST_F(CaseLoader, SilentLoadShowsTheLogInsteadOfTheListing) {
+  EXPECT_FALSE(Load("$ISOTOPES\nGA(OH)=1\n$ENDDATA\n", false));
+  EXPECT_EQ(ErrorText, "ISOTOPE ERROR: G-VALUE FOR UNKNOWN SPECIES:");
+  EXPECT_TRUE(Called("showLog"));
+  EXPECT_FALSE(Called("listing Erroneous Casefile:"));
+}
+
+TEST_F(CaseLoader, LogSinkReceivesTheErrorLines) {
+  struct Sink : CaseLog {
+    std::vector<std::string> lines;
+    void line(std::string_view t) override { lines.emplace_back(t); }
+  };
+  auto sink = std::make_shared<Sink>();
+  SetCaseLog(sink);
+  Load("$INTEGRATION\nTEND=x\n$ENDDATA\n", false);
+  SetCaseLog(nullptr);
+  EXPECT_EQ(sink->lines,
+            (std::vector<std::string>{"Syntax-error reading line      2: \"TEND=x\" in Integration Parameters"}));
+}
+
+TEST_F(CaseLoader, TemperatureKeepsItsCaseValue) {
+  ASSERT_TRUE(Load("$INTEGRATION\nTEND=5\n$ENDDATA\n"));
+  EXPECT_EQ(RunParameters.TEMP, 0.0);
+}
+
+}  // namespace
+}  // namespace solvarion::casetest
+
+namespace solvarion::casetest {
+namespace {
+
+TEST_F(CaseFixture, RelativeCasePathFindsItsFilesAfterTheFolderChange) {
+  std::filesystem::create_directories(dir_ / "sub");
+  WriteText(dir_ / "sub" / "rel.slc", "$OUTPUTCONTROL\nPRINTONLY(A)\nPRINTONLY(B)\n$ENDDATA\n");
+  std::filesystem::current_path(dir_);
+  EXPECT_FALSE(LOADCASE("sub/rel.slc", true));
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(dir_ / "sub"));
+  // A single error: the listing goes next to the case.
+  EXPECT_EQ(ReadLines(dir_ / "sub" / "Solvarion_errors.tmp"),
+            (std::vector<std::string>{"$OUTPUTCONTROL", "PRINTONLY(A)", "PRINTONLY(B)", "$ENDDATA"}));
+}
+
+}  // namespace
+}  // namespace solvarion::casetest

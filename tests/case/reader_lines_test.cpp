@@ -1,0 +1,166 @@
+// The first pass of the window's reader: sections, comments, identification
+// text, line limits and the errors that end or skip the reading.
+#include "case_test_support.h"
+
+namespace solvarion::casetest {
+namespace {
+
+using CaseReaderLines = CaseFixture;
+
+TEST_F(CaseReaderLines, SectionsAreRecognisedAfterBlanksAreSqueezed) {
+  ASSERT_TRUE(Load("$Output control\nPRINTS=3\n$ Integ ration\nTEND=5\n$End data\n"));
+  EXPECT_EQ(RunParameters.PRINTS, 3);
+  EXPECT_EQ(RunParameters.TEND, 5.0);
+  EXPECT_TRUE(SectionSeen[SEC_OUTPUTC]);
+  EXPECT_TRUE(SectionSeen[SEC_INTEGRA]);
+  EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(CaseReaderLines, MissingEndLineIsCountedAndMarksTheCaseChanged) {
+  EXPECT_FALSE(Load("$INTEGRATION\nTEND=5\n"));
+  EXPECT_TRUE(Logged("$End Data is missing"));
+  EXPECT_EQ(InputErrorCount, 1);
+  EXPECT_TRUE(CaseChanged);
+  EXPECT_EQ(RunParameters.TEND, 5.0);  // the data read are kept
+}
+
+TEST_F(CaseReaderLines, IdentificationKeepsItsLinesAsTheyStand) {
+  ASSERT_TRUE(Load("$IDENTIFICATION\n\n first line\n*starred\nCASE: Test run\n\n$ENDDATA\n"));
+  const std::vector<std::string> expected = {"", " first line", "*starred", "CASE: Test run", ""};
+  ASSERT_EQ(RunParameters.IdentificationLineCount, 5);
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(IdentificationLines(i), expected[static_cast<std::size_t>(i - 1)]);
+  EXPECT_EQ(CaseTitle, "Test run");
+  EXPECT_EQ(Saved(), (std::vector<std::string>{"", "$Identification", "", " first line", "*starred", "CASE: Test run", "",
+                                               "$Miscellaneous", "$End data"}));
+}
+
+TEST_F(CaseReaderLines, SecondCaseLineIsAnError) {
+  EXPECT_FALSE(Load("$IDENTIF\nCASE: one\nCASE: two\n$ENDDATA\n"));
+  EXPECT_TRUE(Logged("Double occurence of CASE:"));
+  EXPECT_EQ(CaseTitle, "one");
+  EXPECT_EQ(RunParameters.IdentificationLineCount, 1);
+}
+
+TEST_F(CaseReaderLines, LeadingCommentsOfASectionAreKept) {
+  ASSERT_TRUE(Load("$CHEMICAL REACTIONS\n! first\n\n* third\nRE1: A = B ; A=1\n$ENDDATA\n"));
+  ASSERT_EQ(BlockCommentCount[SEC_CHEMICA], 3);
+  EXPECT_EQ(BlockComments(1, SEC_CHEMICA), " first");
+  EXPECT_EQ(BlockComments(2, SEC_CHEMICA), "");
+  EXPECT_EQ(BlockComments(3, SEC_CHEMICA), " third");
+  EXPECT_EQ(BlockCommentRows, 10);
+}
+
+TEST_F(CaseReaderLines, CommentsBetweenDataLinesStayWithTheirSection) {
+  ASSERT_TRUE(Load("* head note\n$INTEGRATION\nTEND=5\n! later note\nEPS=1E-6\n$ENDDATA\n"));
+  ASSERT_EQ(BlockCommentCount[SEC_INTEGRA], 1);
+  EXPECT_EQ(BlockComments(1, SEC_INTEGRA), " later note");
+  ASSERT_EQ(CaseHeadComments.size(), 1u);
+  EXPECT_EQ(CaseHeadComments[0], "* head note");
+}
+
+TEST_F(CaseReaderLines, NoCommentsCreateNoCommentTable) {
+  ASSERT_TRUE(Load("$INTEGRATION\nTEND=5\n$ENDDATA\n"));
+  EXPECT_EQ(BlockCommentRows, 0);
+}
+
+TEST_F(CaseReaderLines, EleventhCommentGrowsTheTableForEverySection) {
+  std::string text = "$CONCENTRATIONS\n!c\n$INTEGRATION\n";
+  for (int i = 1; i <= 11; ++i) text += "! line " + std::to_string(i) + "\n";
+  ASSERT_TRUE(Load(text + "TEND=1\n$ENDDATA\n"));
+  EXPECT_EQ(BlockCommentRows, 20);
+  EXPECT_EQ(BlockComments(11, SEC_INTEGRA), " line 11");
+  EXPECT_EQ(BlockComments(1, SEC_CONCENT), "c");
+}
+
+TEST_F(CaseReaderLines, LinesUpTo1023CharactersAreRead) {
+  std::string list = "PRINTONLY(A";
+  while (list.size() < 1010) list += ",A" + std::to_string(list.size());
+  list += ")";
+  ASSERT_LE(list.size(), 1023u);
+  ASSERT_TRUE(Load("$OUTPUTCONTROL\n" + list + "\n$ENDDATA\n"));
+  EXPECT_GT(RunParameters.PrintOnlyCount, 100);
+}
+
+TEST_F(CaseReaderLines, LongerLinesEndTheReadingWithAWarning) {
+  const std::string longLine = "! " + std::string(1022, 'x');  // 1024 characters
+  EXPECT_FALSE(Load("$INTEGRATION\nTEND=5\n" + longLine + "\nEPS=1E-6\n$ENDDATA\n"));
+  EXPECT_EQ(ErrorText, "Input line too long");
+  ASSERT_FALSE(messages_->shown.empty());
+  EXPECT_EQ(messages_->shown[0], "Input line too long:\r" + longLine.substr(0, 66) + "...");
+  EXPECT_EQ(RunParameters.TEND, 5.0);
+  EXPECT_EQ(RunParameters.EPS, 1.0e-5);  // not read
+}
+
+TEST_F(CaseReaderLines, RepeatedSectionIsAnInputErrorAndSkipsTheRest) {
+  EXPECT_FALSE(Load("$INTEGRATION\nTEND=5\n$MISCELLANEOUS\nIONIC\n$INTEGRATION\nEPS=1E-6\n$OUTPUTCONTROL\nPRINTS=4\n$ENDDATA\n"));
+  EXPECT_TRUE(Logged("The block : $INTEGRATION - already exist - the following data are skipped"));
+  EXPECT_EQ(InputErrorCount, 1);
+  EXPECT_TRUE(InputErrorsFound);
+  EXPECT_EQ(RunParameters.EPS, 1.0e-5);
+  EXPECT_EQ(RunParameters.PRINTS, 0);
+  EXPECT_TRUE(RunParameters.IONIC);
+}
+
+TEST_F(CaseReaderLines, UnknownSectionTitle) {
+  EXPECT_FALSE(Load("$NONSENSE\nTEND=5\n$ENDDATA\n"));
+  EXPECT_TRUE(Logged("Illegal block name: $NONSENSE"));
+  EXPECT_TRUE(Logged("TEND occurs before any block start"));
+  EXPECT_EQ(InputErrorCount, 2);
+}
+
+TEST_F(CaseReaderLines, EndLineStopsTheReadingAndLaterLinesAreKeptAsText) {
+  ASSERT_TRUE(Load("$INTEGRATION\nTEND=5\n$END DATA\nTEND=9\nanything\n"));
+  EXPECT_EQ(RunParameters.TEND, 5.0);
+  EXPECT_EQ(CaseTailLines, (std::vector<std::string>{"TEND=9", "anything"}));
+}
+
+TEST_F(CaseReaderLines, ListLineWithoutNumberIsBadSyntax) {
+  EXPECT_FALSE(Load("$GRAPHICS\nXX: whatever\n$ENDDATA\n"));
+  EXPECT_TRUE(Logged("Bad syntax in line      2: \"XX: whatever\""));
+}
+
+TEST_F(CaseReaderLines, DisabledPlotExpressionOpensItsGroup) {
+  ASSERT_TRUE(Load("$GRAPHICS\nMAXPLOTSTEPS=100\n!PE1: [A]\nPE2: B\nPLOT(TIME;PE2)\n$ENDDATA\n"));
+  EXPECT_TRUE(messages_->shown.empty());
+  EXPECT_EQ(PlotExpressionCount, 2);
+  EXPECT_EQ(PlotExpressionList(2), "PE2:B");
+  ASSERT_EQ(UnplacedGraphicsLines.size(), 1u);
+  EXPECT_EQ(UnplacedGraphicsLines[0], "!PE1: [A]");
+  // Saved where the reader finds it again.
+  const auto before = Snapshot();
+  const auto saved = Saved();
+  ASSERT_TRUE(LOADCASE((dir_ / "saved.slc").string(), false));
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(Saved("again.slc"), saved);
+}
+
+TEST_F(CaseReaderLines, SaveLineGivesTheSaveFileName) {
+  ASSERT_TRUE(Load("$OUTPUTCONTROL\nSAVE result.sav ! keep\n$ENDDATA\n"));
+  EXPECT_TRUE(RunParameters.SAVE);
+  EXPECT_EQ(SaveFileName, "result.sav ! keep");
+}
+
+TEST_F(CaseReaderLines, SetCommandWithBlankBeforeParenthesisIsAnUnknownCommand) {
+  EXPECT_FALSE(Load("$MISCELLANEOUS\nMAXCON (A,B)\n$ENDDATA\n"));
+  EXPECT_TRUE(Logged("Unknown command in line      2: \"MAXCON (A,B)\""));
+}
+
+TEST_F(CaseReaderLines, DigitsAndLineLengthAreLimitedAfterReading) {
+  struct Case {
+    std::string lines;
+    int dig, linele;
+  };
+  for (const Case& c : {Case{"DIG=20\nLINELE=5000\n", 12, 1650}, Case{"DIG=1\nLINELE=10\n", 2, 10}}) {
+    ASSERT_TRUE(Load("$OUTPUTCONTROL\n" + c.lines + "$ENDDATA\n")) << c.lines;
+    EXPECT_EQ(RunParameters.DIG, c.dig);
+    EXPECT_EQ(RunParameters.LINELE, c.linele);
+  }
+}
+
+TEST_F(CaseReaderLines, CrlfLineEndsAreAccepted) {
+  ASSERT_TRUE(Load("$INTEGRATION\r\nTEND=7\r\n$ENDDATA\r\n"));
+  EXPECT_EQ(RunParameters.TEND, 7.0);
+}
+
+}  // namespace
+}  // namespace solvarion::casetest

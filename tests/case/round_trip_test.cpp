@@ -1,0 +1,158 @@
+// Round trips over every example case and every fixture case that loads
+// cleanly: load -> save -> load gives the same document and a file that a
+// second save reproduces byte for byte; load -> save -> run gives the same
+// report as running the original.
+#include <algorithm>
+
+#include "case_test_support.h"
+
+namespace solvarion::casetest {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> AllCases() {
+  std::vector<fs::path> cases;
+  for (const char* root : {SOLVARION_EXAMPLES, SOLVARION_TEST_DATA}) {
+    if (!fs::exists(root)) continue;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+      if (e.is_regular_file() && e.path().extension() == ".slc") cases.push_back(e.path());
+  }
+  std::sort(cases.begin(), cases.end());
+  return cases;
+}
+
+// A copy of the case's folder (its files only), so that data files named
+// without a folder are found and nothing is written into the source tree.
+fs::path CopyCase(const fs::path& source, const fs::path& into) {
+  for (const auto& e : fs::directory_iterator(source.parent_path()))
+    if (e.is_regular_file()) fs::copy_file(e.path(), into / e.path().filename(), fs::copy_options::overwrite_existing);
+  return into / source.filename();
+}
+
+// The report without the lines that name the file, the date or the time used.
+std::vector<std::string> ComparableReport(const fs::path& report) {
+  std::vector<std::string> out;
+  for (const auto& l : ReadLines(report)) {
+    if (l.find("INPUT DATA FILE") != std::string::npos || l.find("DATE OF COMPUTATION") != std::string::npos ||
+        l.find("CPU TIME") != std::string::npos || l.find("TIME USED") != std::string::npos)
+      continue;
+    out.push_back(l);
+  }
+  return out;
+}
+
+// The first line where two texts differ, for a readable failure.
+std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return "line " + std::to_string(i + 1) + ":\n  [" + a[i] + "]\n  [" + b[i] + "]";
+  if (a.size() != b.size()) return "lengths " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+  return "";
+}
+
+class RoundTrip : public CaseFixture, public ::testing::WithParamInterface<fs::path> {};
+
+TEST_P(RoundTrip, SaveAndReloadGiveTheSameDocument) {
+  const fs::path original = CopyCase(GetParam(), dir_);
+  if (!LOADCASE(original.string(), false)) GTEST_SKIP() << "does not load cleanly: " << GetParam();
+  const auto first = Snapshot();
+  ASSERT_TRUE(SAVECASE((dir_ / "saved1.slc").string()));
+  ASSERT_TRUE(LOADCASE((dir_ / "saved1.slc").string(), false)) << "saved case fails to load";
+  const auto second = Snapshot();
+  EXPECT_EQ(FirstDifference(first, second), "");
+  ASSERT_TRUE(SAVECASE((dir_ / "saved2.slc").string()));
+  EXPECT_EQ(FirstDifference(ReadLines(dir_ / "saved1.slc"), ReadLines(dir_ / "saved2.slc")), "");
+}
+
+TEST_P(RoundTrip, SavedCaseRunsToTheSameReport) {
+  const fs::path original = CopyCase(GetParam(), dir_);
+  if (!LOADCASE(original.string(), false)) GTEST_SKIP() << "does not load cleanly: " << GetParam();
+  const fs::path saved = dir_ / "resaved.slc";
+  ASSERT_TRUE(SAVECASE(saved.string()));
+  const RunOutcome a = RunCaseOnWorker(original.string());
+  const RunOutcome b = RunCaseOnWorker(saved.string());
+  EXPECT_EQ(a.completed, b.completed);
+  EXPECT_EQ(a.errorBlock, b.errorBlock);
+  EXPECT_EQ(FirstDifference(ComparableReport(a.reportPath), ComparableReport(b.reportPath)), "");
+}
+
+std::string CaseTestName(const ::testing::TestParamInfo<fs::path>& info) {
+  std::string n = fs::relative(info.param, fs::path(SOLVARION_TEST_DATA).parent_path().parent_path()).string();
+  for (char& c : n)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return n + "_" + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllCases, RoundTrip, ::testing::ValuesIn(AllCases()), CaseTestName);
+
+}  // namespace
+}  // namespace solvarion::casetest
+
+namespace solvarion::casetest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The fixtures of this folder are meant to load cleanly; the log tells why not.
+TEST_F(CaseFixture, OwnFixturesLoadCleanly) {
+  for (const auto& e : fs::directory_iterator(fs::path(SOLVARION_TEST_DATA) / "case")) {
+    if (e.path().extension() != ".slc") continue;
+    const fs::path copy = CopyCase(e.path(), dir_);
+    ClearMemoryLog();
+    std::string log;
+    const bool clean = LOADCASE(copy.string(), false);
+    for (const auto& l : MemoryLogLines()) log += l + "\n";
+    EXPECT_TRUE(clean) << e.path() << "\n" << log << ErrorText;
+  }
+}
+
+}  // namespace
+}  // namespace solvarion::casetest
+
+namespace solvarion::casetest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Damaged cases (lines dropped, repeated, cut or swapped) load or fail to
+// load, but never fault inside the reader, and a save of what was read
+// loads again.
+TEST_F(CaseFixture, DamagedCasesNeverFaultTheReader) {
+  std::vector<std::vector<std::string>> sources;
+  for (const char* root : {SOLVARION_EXAMPLES, SOLVARION_TEST_DATA})
+    for (const auto& e : fs::recursive_directory_iterator(root))
+      if (e.is_regular_file() && e.path().extension() == ".slc") sources.push_back(ReadLines(e.path()));
+  ASSERT_FALSE(sources.empty());
+  std::mt19937 random(12345);
+  for (int variant = 0; variant < 300; ++variant) {
+    auto lines = sources[random() % sources.size()];
+    if (lines.empty()) continue;
+    for (int edit = 0; edit < 3; ++edit) {
+      const std::size_t at = random() % lines.size();
+      switch (random() % 4) {
+        case 0: lines.erase(lines.begin() + static_cast<long>(at)); break;
+        case 1: lines.insert(lines.begin() + static_cast<long>(at), lines[at]); break;
+        case 2: lines[at] = lines[at].substr(0, random() % (lines[at].size() + 1)); break;
+        case 3: std::swap(lines[at], lines[random() % lines.size()]); break;
+      }
+      if (lines.empty()) lines.push_back("$ENDDATA");
+    }
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    const bool clean = Load(text, false, "damaged.slc");
+    ASSERT_EQ(ErrorText.find("Internal error"), std::string::npos) << ErrorText << "\n" << text;
+    const auto first = Snapshot();
+    ASSERT_TRUE(SAVECASE((dir_ / "damaged-saved.slc").string()));
+    const bool again = LOADCASE((dir_ / "damaged-saved.slc").string(), false);
+    ASSERT_EQ(ErrorText.find("Internal error"), std::string::npos) << ErrorText << "\n" << text;
+    // A case that loaded cleanly comes back the same.
+    if (clean) {
+      EXPECT_TRUE(again) << text;
+      EXPECT_EQ(FirstDifference(first, Snapshot()), "") << text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace solvarion::casetest

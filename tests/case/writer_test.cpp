@@ -1,0 +1,174 @@
+// The case writer: canonical sections and values, comments kept, and a save
+// that replaces the file only once the new content is completely written.
+#include "case_test_support.h"
+
+namespace solvarion::casetest {
+namespace {
+
+class CaseWriter : public CaseFixture {
+ protected:
+  void SetUp() override {
+    CaseFixture::SetUp();
+    ASSERT_TRUE(Load("$ENDDATA\n"));  // an empty document
+  }
+  // The lines between the first line equal to TITLE and the next empty line.
+  static std::vector<std::string> Section(const std::vector<std::string>& lines, const std::string& title) {
+    std::vector<std::string> out;
+    bool in = false;
+    for (const auto& l : lines) {
+      if (in && (l.empty() || l[0] == '$')) break;
+      if (in) out.push_back(l);
+      if (l == title) in = true;
+    }
+    return out;
+  }
+};
+
+TEST_F(CaseWriter, EmptyDocument) {
+  EXPECT_EQ(CaseFileLines(), (std::vector<std::string>{"", "$Miscellaneous", "$End data"}));
+  RunParameters.R = 8.0;
+  EXPECT_EQ(CaseFileLines(), (std::vector<std::string>{"", "$Miscellaneous", "R=8.0000000000000000E+00", "$End data"}));
+}
+
+TEST_F(CaseWriter, GasConstantGivenByTheCaseIsWrittenEvenAtTheDefault) {
+  ASSERT_TRUE(Load("$MISCELLANEOUS\nR=8.314472198486328\n$ENDDATA\n"));
+  EXPECT_EQ(Section(CaseFileLines(), "$Miscellaneous"), (std::vector<std::string>{"R=8.3144721984863281E+00"}));
+}
+
+TEST_F(CaseWriter, PrintOnlyWithAnEmptyList) {
+  RunParameters.PrintOnlyCount = 0;
+  EXPECT_EQ(Section(CaseFileLines(), "$Output control"), (std::vector<std::string>{"PRINTONLY()"}));
+}
+
+TEST_F(CaseWriter, KeptCommentsFollowTheirTitle) {
+  ASSERT_TRUE(Load("$OUTPUTCONTROL\n! one\n* two\n\nPRINTS=3\n$CONCENTRATIONS\n! only a comment\n$ENDDATA\n"));
+  const auto lines = CaseFileLines();
+  EXPECT_EQ(Section(lines, "$Output control"), (std::vector<std::string>{"! one", "! two", "!", "PRINTS=3"}));
+  // A section without data keeps its title for its comments.
+  EXPECT_EQ(Section(lines, "$Concentrations"), (std::vector<std::string>{"! only a comment"}));
+}
+
+TEST_F(CaseWriter, ValuesAndTheirFormats) {
+  struct Case {
+    const char* name;
+    std::function<void()> set;
+    std::string title;
+    std::vector<std::string> lines;
+  };
+  auto& p = RunParameters;
+  const std::vector<Case> cases = {
+      {"single pulse", [&] { p.NRR = 1; p.TTRAIN = 2; p.RADTIME = 1; }, "$Irradiation",
+       {"NRR=1", "TTRAIN=2.0000000000000000E+00", "RADTIME=2.0000000000000000E+00"}},
+      {"pulse train", [&] { p.NRR = 3; p.RADTIME = 0.5; }, "$Irradiation", {"NRR=3", "RADTIME=5.0000000000000000E-01"}},
+      {"default EPS", [&] { p.EPS = 1e-5; }, "$Integration", {}},
+      {"other EPS", [&] { p.EPS = 1.0000001e-5; }, "$Integration", {"EPS=1.0000001000000000E-05"}},
+      {"JT", [&] { p.JT = 0; }, "$Integration", {"JT=0"}},
+      {"DIG and LINELE", [&] { p.DIG = 20; p.LINELE = 100; }, "$Output control", {"DIG=12", "LINELE= 100"}},
+      {"short DIG", [&] { p.DIG = 8; p.LINELE = 10; }, "$Output control", {"DIG= 8", "LINELE=  72"}},
+      {"TEMP default", [&] { p.TEMP = 298.15; }, "$Miscellaneous", {}},
+      {"TEMP", [&] { p.TEMP = 300.123; }, "$Miscellaneous", {"TEMP=300.12"}},
+      {"TEMP with table", [&] { p.TEMP = 300; p.TABLETIMETEMP = true; }, "$Miscellaneous", {"TABLE TIME TEMP"}},
+      {"first step", [&] { p.FSTSTP = 1e-9; }, "$Integration", {}},
+      {"first step given", [&] { p.FSTSTP = 1e-9; FirstStepAuto = false; }, "$Integration", {"FSTSTP=1.0000000000000001E-09"}},
+      {"save file", [&] { p.SAVE = true; SaveFileName = "r.sav"; }, "$Output control", {"SAVE r.sav"}},
+      {"plot steps", [&] { p.MAXPLOTSTEPS = 1; }, "$Graphics", {"MAXPLOTSTEPS=2"}},
+      {"convert by unit", [&] { ConvertByUnit = true; ConvertUnitText = "Gy"; }, "$Miscellaneous", {"CONVERT=<Gy"}},
+      {"convert", [&] { ConvertDefault = false; p.CONVERT = 2.5; }, "$Miscellaneous", {"CONVERT=2.5000000000000000E+00"}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(Load("$ENDDATA\n"));
+    c.set();
+    EXPECT_EQ(Section(CaseFileLines(), c.title), c.lines) << c.name;
+  }
+}
+
+TEST_F(CaseWriter, PlotCommandBlanks) {
+  ASSERT_TRUE(Load("$GRAPHICS\nPE1: A\nPE2: B\nMAXPLOTSTEPS=100\n$ENDDATA\n"));
+  PlotCommandList.allocate(2);
+  PlotCommandList(1) = "PLOT (A; B: GRID) ! main";
+  PlotCommandList(2) = "PLOT (A; B)";
+  RunParameters.PlotCommandCount = 2;
+  RunParameters.MAXPLOTSTEPS = 2048;
+  EXPECT_EQ(Section(CaseFileLines(), "$Graphics"),
+            (std::vector<std::string>{"PE1:A", "PE2:B", "PLOT(A;B:GRID) ! main", "PLOT(A;B)"}));
+}
+
+TEST(CaseRenfix, LetterCaseOfNuclearReactions) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"nr2: U238 = Th234 ; K=4.9E-18, da", "NR2: U238 = Th234 ; k=4.9E-18, DA"},
+      {"nr3: uX = tH", "NR3: uX = tH"},
+      {"", ""},
+      {"nr1:a=b;K", "NR1:a=b;k"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(RENFIX(in), out) << in;
+}
+
+TEST_F(CaseWriter, ListsRebuiltFromTheirParts) {
+  ASSERT_TRUE(Load("$CHEMICAL\nRE1: OH = P ; A=1\n$SYMBOLIC\n#K=1.5E3 ! rate\n$REFRESHABLE\n<R1=K1*2 ! note\n"
+                   "$ISOTOPES\nNR1: U238 = Th234 ;K=1\nGA(OH)=2.7\nGB(P)=<R1\nDOSERATEB(Th234)\n"
+                   "$OUTPUTCONTROL\nPRINTONLY_RP(R1)\n$MISCELLANEOUS\nMAXCON(OH, P) ! two\n$ENDDATA\n"));
+  const auto lines = CaseFileLines();
+  EXPECT_EQ(Section(lines, "$Symbolic constants"), (std::vector<std::string>{"#K = 1.5000000000000000E+03 ! rate"}));
+  EXPECT_EQ(Section(lines, "$Refreshable parameters"), (std::vector<std::string>{"<R1 = K1*2 ! note"}));
+  EXPECT_EQ(Section(lines, "$Isotopes"),
+            (std::vector<std::string>{"NR1:U238=Th234;K=1", "GA(OH)=2.700000", "GB(P)=<R1", "DOSERATEB(Th234)"}));
+  EXPECT_EQ(Section(lines, "$Output control"), (std::vector<std::string>{"PRINTONLY_RP(R1)"}));
+  EXPECT_EQ(Section(lines, "$Miscellaneous"), (std::vector<std::string>{"MAXCON(OH,P) ! two"}));
+}
+
+TEST_F(CaseWriter, EditedReactionsAndDataFiles) {
+  WriteText(dir_ / "series7", "t;c\n1;2\n");
+  ASSERT_TRUE(Load("$CHEMICAL\nRE1: A = B ; A=1\n$GRAPHICS\nPE1: A\nDF1: series7 ! second\nPLOT(TIME;PE1)\n$ENDDATA\n"));
+  ReactionList(1) = "Re1:A=C;A=2";
+  ReactionsEdited = true;
+  const auto lines = CaseFileLines();
+  EXPECT_EQ(Section(lines, "$Chemical reactions"), (std::vector<std::string>{"Re1:A=C;A=2"}));
+  EXPECT_EQ(Section(lines, "$Graphics"), (std::vector<std::string>{"PE1:A", "DF1:\"series7\" ! second", "PLOT(TIME;PE1)"}));
+}
+
+TEST_F(CaseWriter, KeywordCommentsAreKept) {
+  ASSERT_TRUE(Load("$INTEGRATION\nTEND = 8.64E5 ! 10 days\n$MISCELLANEOUS\nUNBAL ! water left out\n"
+                   "CONVERT = 1.036E-7 ! a long comment that goes past thirty characters\n$ENDDATA\n"));
+  const auto lines = CaseFileLines();
+  EXPECT_EQ(Section(lines, "$Integration"), (std::vector<std::string>{"TEND=8.6400000000000000E+05 ! 10 days"}));
+  EXPECT_EQ(Section(lines, "$Miscellaneous"),
+            (std::vector<std::string>{"CONVERT=1.0360000000000000E-07 ! a long comment that goes past thirty characters",
+                                      "UNBAL ! water left out"}));
+}
+
+TEST_F(CaseWriter, SaveReplacesTheFileAndLeavesNoTemporaryFile) {
+  const auto target = dir_ / "case.slc";
+  WriteText(target, "old\n");
+  RunParameters.PRINTS = 4;
+  ASSERT_TRUE(SAVECASE(target.string()));
+  EXPECT_EQ(Section(ReadLines(target), "$Output control"), (std::vector<std::string>{"PRINTS=4"}));
+  EXPECT_TRUE(CaseLoaded);
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_)) ++files;
+  EXPECT_EQ(files, 1);
+}
+
+TEST_F(CaseWriter, FailedSaveLeavesTheOldFileIntact) {
+  // Something in the way of the temporary file: the new content cannot be
+  // written, and the old file must stay as it was.
+  const auto target = dir_ / "case.slc";
+  WriteText(target, "old content\n");
+  std::filesystem::create_directories(dir_ / "case.slc.saving");
+  CaseLoaded = false;
+  EXPECT_FALSE(SAVECASE(target.string()));
+  EXPECT_EQ(ReadLines(target), (std::vector<std::string>{"old content"}));
+  EXPECT_FALSE(CaseLoaded);
+}
+
+TEST_F(CaseWriter, WriteErrorIsReported) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  // A folder whose temporary file is a link to a full device: every write fails.
+  const auto target = dir_ / "full.slc";
+  std::filesystem::create_symlink("/dev/full", dir_ / "full.slc.saving");
+  WriteText(target, "old content\n");
+  EXPECT_FALSE(SAVECASE(target.string()));
+  EXPECT_EQ(ReadLines(target), (std::vector<std::string>{"old content"}));
+}
+
+}  // namespace
+}  // namespace solvarion::casetest
