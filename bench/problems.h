@@ -18,6 +18,12 @@ struct Reaction {
   std::vector<std::pair<int, double>> products;
 };
 
+// A stretch of the time span with the irradiation on or off.
+struct Segment {
+  double tout;
+  bool beamOn;
+};
+
 struct Problem {
   std::string name;
   int n = 0;
@@ -30,6 +36,17 @@ struct Problem {
   void (*rhs)(int n, double t, const double* y, double* ydot) = nullptr;
   // Dense Jacobian, column storage with leading dimension ld, added into pd.
   void (*jac)(int n, double t, const double* y, double* pd, int ld) = nullptr;
+  // Segments of a case with irradiation pulses (empty: one segment to
+  // tend), and the switch of the source terms between them.
+  std::vector<Segment> segments;
+  void (*beam)(bool on) = nullptr;
+  // Components whose reference value is at most this are left out of the
+  // correct-digits measure.
+  double digitsFloor = 1e-15;
+
+  std::vector<Segment> Segments() const {
+    return segments.empty() ? std::vector<Segment>{{tend, false}} : segments;
+  }
 
   void f(double t, const double* y, double* ydot) const;
   // df(i)/dy(j) added at pd[row(i,j) + (j)*ld] with row(i,j) = i (dense) or
