@@ -17,8 +17,10 @@
 #include <unistd.h>
 
 #include "engine/driver/common.h"
+#include "engine/driver/file_names.h"
 #include "engine/driver/messages.h"
 #include "engine/driver/run_driver.h"
+#include "engine/driver/run_finish.h"
 
 namespace {
 
@@ -105,6 +107,13 @@ int main(int argc, char** argv) {
 
   if (terminal) PROGRESS(-1, -1);
   if (outcome.completed && RunResult && !RunError) {
+    // As the desktop program does once the worker has ended.
+    const bool ended = AppendReportEndLine(outcome.reportPath);
+    AppendSSDLines(CaseBase(CaseFilePath(casePath)) + ".tbl");
+    if (!ended) {
+      std::cerr << "Unable to complete the report " << outcome.reportPath << "\n";
+      return 1;
+    }
     std::cerr << "Simulation completed - see Report\n";
     return 0;
   }
