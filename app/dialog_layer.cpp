@@ -14,9 +14,19 @@
 namespace solvarion::ui {
 namespace {
 
+// Dialog objects may outlive the registry at program end (static
+// destruction order across files is unspecified): once the registry is gone
+// they no longer unregister.
+bool RegistryGone = false;
+
+struct DialogRegistry {
+  std::map<int, DialogObject*> map;
+  ~DialogRegistry() { RegistryGone = true; }
+};
+
 std::map<int, DialogObject*>& Registry() {
-  static std::map<int, DialogObject*> registry;
-  return registry;
+  static DialogRegistry registry;
+  return registry.map;
 }
 
 QPointer<QWidget>& DefaultOwner() {
@@ -120,8 +130,10 @@ DialogObject::~DialogObject() {
     delete impl->window.data();
   }
   if (templateId != 0) {
-    auto it = Registry().find(templateId);
-    if (it != Registry().end() && it->second == this) Registry().erase(it);
+    if (!RegistryGone) {
+      auto it = Registry().find(templateId);
+      if (it != Registry().end() && it->second == this) Registry().erase(it);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/dialog_layer.h"
+#include "case/case_document.h"
 
 namespace solvarion::ui {
 
@@ -17,8 +18,8 @@ void CHECK_REAL(DialogObject& dialog, int id, std::string& text, bool refresh);
 
 // State the rules read (owned by the case document and the editors).
 // The first/maximum step rows of the Integration Parameters page.
-extern bool FirstStepAuto;
-extern bool MaxStepInfinite;
+using ::solvarion::FirstStepAuto;  // the case document's flags
+using ::solvarion::MaxStepInfinite;
 // The value of the symbolic constant the Symbolic Constants Editor opened.
 extern double EditedSymbolValue;
 

@@ -5,8 +5,11 @@
 // stands in, which either does nothing or warns "Not yet programmed".
 #pragma once
 #include <string>
+#include <vector>
 
 #include "app/dialog_layer.h"
+#include "case/case_document.h"
+#include "case/case_files.h"
 
 class QPainter;
 class QWidget;
@@ -31,6 +34,29 @@ void SAVE_FILEW(QWidget* owner, std::string& file, const std::string& title, con
 // Puts the present case (or job) at the top of the recent list and rewrites
 // the recent entries of the File menu.
 void SORT_PROJ(bool isJob);
+
+// Run and job state the shell reads (owned by the run and job commands).
+// The present case / job was loaded from its file.
+extern bool CaseOnDisk;
+extern bool JobOnDisk;
+// The report of the present case and the restart save file of the last run.
+extern std::string ReportFileName;
+extern std::string LastSaveFileName;
+struct JobStateRecord {
+  bool ControlsOn = false;  // job controls of the Identification page switched on
+  bool Loaded = false;      // result of the last LOADJOB
+  int Cycles = 1;
+  int StepCount = 0;
+};
+extern JobStateRecord JobState;
+// One step of the job: JobSteps[k - 1] is step k (k = 1 .. JobState.StepCount).
+struct JobStepRecord {
+  double StartTime = 0.0;  // seconds from the start of the job
+  double Duration = 0.0;
+  std::string CaseFile;    // the step's case file
+  std::string ListLine;    // its line in the job list
+};
+extern std::vector<JobStepRecord> JobSteps;
 
 // ---- Case-section editors and balance analyzer ----
 void BALANCE_ANALYSIS();
@@ -81,6 +107,8 @@ void PLOTEXPRESSION_SPIN(D& dialog, int id, int kind);
 void PLOTREACTIONS(D& dialog, int id, int kind);
 void SAVEFORMULA(D& dialog, int id, int kind);
 void SCROLL_EXPRESSION(D& dialog, int id, int kind);
+// The plot command shown on the Graphics Output page (1-based, 0 none).
+extern int CurrentPlot;
 
 // ---- Tabular data ----
 void DRAW_TABLE(QPainter& dc, QWidget* window, int id);
@@ -102,6 +130,10 @@ void SOLVARIONAPPLY(D& dialog, int id, int kind);  // command dispatcher
 void CHANGETABSUB(D& dialog, int id, int kind);    // tab switch
 void SCROLL_RESULT(D& dialog, int id, int kind);   // report viewer
 void SEARCH_RESULT(D& dialog, int id, int kind);
+// The viewer (SHOW_RESULT, ShowResultFile): app/report_viewer.h. The
+// dispatcher's Edit text, Print and Save Result commands:
+// app/external_editor.h (EditTextCommand), app/print_results.h
+// (PrintCommand, SaveResultCommand).
 void HELP_SELECT_EDITOR(D& dialog, int id, int kind);
 void HELP(D& dialog, int id, int kind);
 void INIT_SELECT_EDITOR(D& dialog, int id, int kind);
@@ -117,19 +149,29 @@ void UPDATE_TIP();
 void REMOVE_TIP();
 
 // ---- Case document ----
+// The document's own routines and flags (case/) serve the shell directly.
 void SHOW_PARAMETERS();
-void DEFAULT_VALUES();
-bool LOADCASE(bool atStart);
+void GET_PARAMETERS();
+using solvarion::DEFAULT_VALUES;
+using solvarion::LOADCASE;
 // Reads and checks the plain values of the page at TAB; REFUSED = TAB when
 // the page refuses to be left.
 void SAVEPARAM(int tab, int& refused);
+// Fits TEND to TSTART and TTRAIN; true when it raised TEND unseen (the
+// caller refreshes the pages).
+bool CHECK_TIME();
+// True when the pulses do not fit into the irradiation time.
+bool CHECK_DOSE();
 
 // State the shell reads (owned by the case document and the run commands).
 extern std::string CaseName;
 extern std::string JobName;
-extern bool CaseLoaded;
-extern bool CaseChanged;
+using solvarion::CaseLoaded;
+using solvarion::CaseChanged;
 extern bool JobChanged;
 extern int CurrentTab;
+
+// Loads the present case, CaseName, into the document.
+inline bool LOADCASE(bool showmsg) { return solvarion::LOADCASE(CaseName, showmsg); }
 
 }  // namespace solvarion::ui

@@ -21,16 +21,6 @@
 
 namespace solvarion::ui {
 
-[[gnu::weak]] std::string CaseName;
-[[gnu::weak]] std::string JobName;
-[[gnu::weak]] bool CaseLoaded = false;
-[[gnu::weak]] bool CaseChanged = false;
-[[gnu::weak]] bool JobChanged = false;
-[[gnu::weak]] int CurrentTab = 0;
-// Read by the field checks; owned by the case document and the editor.
-[[gnu::weak]] bool FirstStepAuto = true;
-[[gnu::weak]] bool MaxStepInfinite = true;
-[[gnu::weak]] double EditedSymbolValue = 0.0;
 
 namespace {
 void NotYet(D&, int, int kind) {
@@ -129,66 +119,6 @@ void NotYet(D&, int, int kind) {
 [[gnu::weak]] void PAINT_SETUP(D&) {}
 [[gnu::weak]] void DRAW_TABLE(QPainter&, QWidget*, int) {}
 
-// The command dispatcher: until it exists, the exit commands and Stop work.
-[[gnu::weak]] void SOLVARIONAPPLY(D& d, int id, int kind) {
-  if (kind != dlg_click) return;
-  if (&d == &MainDialog() && (id == 30001 || id == 2)) {
-    EXITCOMMAND();
-  } else if (id == 1114) {
-    StopRequest = true;
-  } else {
-    WARN("Not yet programmed");
-  }
-}
-
-// The deferred start-up: log header, settings, fonts, bars, empty case.
-[[gnu::weak]] void SOLVARIONINI(bool skip) {
-  static const char* months[] = {"-jan-", "-feb-", "-mar-", "-apr-", "-may-", "-jun-",
-                                 "-jul-", "-aug-", "-sep-", "-oct-", "-nov-", "-dec-"};
-  const QDateTime now = QDateTime::currentDateTime();
-  const std::string started = now.toString("dd").toStdString() + months[now.date().month() - 1] +
-                              now.toString("yyyy hh:mm ").toStdString();
-  CH(LogUnit).writeLine("Solvarion (Version 3.90) - started on " + started);
-  CH(LogUnit).writeLine("  --- Error log ---");
-  DLGSETCAPTION(MainDialog(), "Solvarion 3.90");
-  SetSettingDefaults(Settings);
-  bool read = !skip && ReadSettingsFile(ModulePaths.SettingsFile, Settings);
-  if (read) {
-    SORT_PROJ(false);
-    ApplyWindowPlacement(Settings);
-  }
-  if (QAction* a = DlgMenuAction(MainDialog(), 30033)) { a->setCheckable(true); a->setChecked(Settings.ShowButtonTips); }
-  if (QAction* a = DlgMenuAction(MainDialog(), 30034)) { a->setCheckable(true); a->setChecked(Settings.DebugMode); }
-  for (int i = 0; i < 3; ++i)
-    if (QAction* a = DlgMenuAction(MainDialog(), 30041 + i)) {
-      a->setCheckable(true);
-      a->setChecked(Settings.WindowFontSize == 8 + 2 * i);
-    }
-  CreateWindowFonts(Settings.WindowFontSize, false);
-  const int edges[3] = {150, 500, -1};
-  CREATESTATUSBAR(3, edges, 201);
-  STATUS(ModulePaths.SettingsFile);
-  BUILDTOOLBAR();
-  CaseLoaded = CaseChanged = JobChanged = false;
-  RESIZE_SOLVARION();
-  DEFAULT_VALUES();
-  SETSTATUSTEXT(2, "No data");
-  DLGPUTTEXT(MainDialog(), 1006, "Untitled");
-  SHOW_PARAMETERS();
-  CaseName = "Untitled";
-  CurrentTab = 0;
-  SelectTab(1);
-  CHANGETABSUB(MainDialog(), 1011, dlg_click);
-  TIPS_INIT();
-}
-
-// The tab switch: takes the tab shown as the current one.
-[[gnu::weak]] void CHANGETABSUB(D& d, int, int) {
-  int tab = 0;
-  DLGREADINT(d, 1011, tab, dlg_current);
-  CurrentTab = tab;
-}
-
 [[gnu::weak]] void RESIZING() { StartTimerProc(TimerProc::Resize, 10); }
 
 // Layout: the tab control fills the window above the case labels.
@@ -209,15 +139,16 @@ void NotYet(D&, int, int kind) {
   }
 }
 
-[[gnu::weak]] bool ACCELCHAR(int, QObject*) { return false; }
 [[gnu::weak]] bool CHECKMESSAGE(QObject*, QEvent*) { return false; }
 [[gnu::weak]] void TIPS_INIT() {}
 [[gnu::weak]] void UPDATE_TIP() {}
 [[gnu::weak]] void REMOVE_TIP() {}
 
 [[gnu::weak]] void SHOW_PARAMETERS() {}
-[[gnu::weak]] void DEFAULT_VALUES() {}
-[[gnu::weak]] bool LOADCASE(bool) { return false; }
+[[gnu::weak]] void GET_PARAMETERS() {}
 [[gnu::weak]] void SAVEPARAM(int, int&) {}
+[[gnu::weak]] bool CHECK_TIME() { return false; }
+[[gnu::weak]] bool CHECK_DOSE() { return false; }
+
 
 }  // namespace solvarion::ui

@@ -2,6 +2,8 @@
 // loop with its key filters, and the exit command.
 #include "app/shell.h"
 
+#include "app/dispatcher.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -433,22 +435,6 @@ void SOLVARIONSUB(DialogObject& dialog, int id, int kind) {
 
 // ---- Exit ----
 
-bool EXITCOMMAND() {
-  if (CaseLoaded && CaseChanged) {
-    std::string a = ASK_YNC("Do you want to save the case file " + Trim(CaseName) + " before leaving?");
-    if (a == "C") return false;
-    if (a == "Y") SOLVARIONCASEFILE(MainDialog(), 30005, dlg_click);
-  }
-  if (JobChanged) {
-    std::string a = ASK_YNC("Do you want to save the job file " + Trim(JobName) + " before leaving?");
-    if (a == "C") return false;
-    if (a == "Y") SOLVARIONJOBFILE(DialogTable[154], 30046, dlg_click);
-  }
-  for (auto& f : FontHandles.FormulaFonts) f.reset();
-  SOLVARIONINISAVE(2);
-  CH(LogUnit).close();
-  DLGEXIT(MainDialog());
-  return true;
-}
+bool EXITCOMMAND() { return ExitCommand(MainDialog()); }
 
 }  // namespace solvarion::ui

@@ -6,7 +6,7 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 
 packages=(g++ cmake ninja-build ccache pkg-config
           libopenblas-dev libgtest-dev
-          qt6-base-dev libgl-dev xvfb xauth
+          qt6-base-dev libgl-dev xvfb xauth libemf-dev poppler-utils
           clang libclang-rt-14-dev)
 
 # Optional: what the solver benchmark compares against (scipy's LSODA and

@@ -167,6 +167,7 @@ TEST(Shell, ProgramStartsShowsItsPagesAndExits) {
   // The close box is the exit command: cancelling its question goes on.
   CaseLoaded = CaseChanged = true;
   CaseName = "/cases/water.slc";
+  DLGPUTTEXT(MainDialog(), 1006, CaseName);  // the case label the commands read
   port->answer = 'C';
   main->close();
   ASSERT_EQ(port->asked.size(), 1u);

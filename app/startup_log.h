@@ -1,0 +1,40 @@
+// The deferred start-up (once the message loop runs, and again for "Start
+// without ini-file") and the log file "Solvarion.log": its header, its
+// loading lines, and the connection of the case document to the window.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace solvarion::ui {
+
+// Version texts shown by the splash window and the About box.
+extern std::string VersionText;    // "3.90"
+extern std::string BuildDateText;  // "1-jun-2018"
+extern std::string NoticeText;
+// "01-jun-2018 14:05 ": day, month name, year, hour and minute of the start.
+extern std::string StartDateText;
+// The first command-line argument, blank when there is none.
+extern std::string CommandLineArgument;
+// Pause before the empty-case warning of a first start (milliseconds).
+extern int EmptyCaseWarningDelayMs;
+
+// The start date text of the given time.
+std::string FormatStartDate(int year, int month, int day, int hour, int minute);
+
+// The arguments the start-up reads instead of the program's own (tests);
+// an empty list restores the program's.
+void SetCommandLineForTest(std::vector<std::string> arguments);
+
+// Writes one line to the log file (trailing blanks removed).
+void LogWrite(const std::string& line);
+// The two header lines of the log.
+void WriteLogHeader();
+
+// Connects the case document to the window: its error lines go to the log
+// file, its refresh requests to the tab pages.
+void InstallCaseDocument();
+
+// The deferred start-up; SKIP: do not read the settings file.
+void SOLVARIONINI(bool skip);
+
+}  // namespace solvarion::ui

@@ -1,0 +1,23 @@
+// The switch of the main window's tab pages: the values of the page left
+// are taken over and checked, the page entered is refreshed, the main
+// window's buttons and the print and save tips follow the page shown.
+#pragma once
+class QWidget;
+
+namespace solvarion::ui {
+
+// CurrentTab (services.h): the tab shown, 1..15 (0 before the first switch).
+// The window of the page shown (owner of boxes and redraws).
+extern QWidget* ActivePage;
+// The window the mouse-zoom band of the graph pages is drawn on.
+extern QWidget* ZoomWindow;
+// The Tabular Data page shows its graph (true) or its table (false).
+extern bool TableGraphView;
+
+// The switch (services.h): CHANGETABSUB(main dialog, 1011, kind).
+
+// Brings the job steps in line with the present case's simulated times
+// (entering the Identification page after a time was typed).
+void JobStepRefresh();
+
+}  // namespace solvarion::ui

@@ -1,0 +1,44 @@
+// Small helpers of the page transfer over the dialog layer.
+#include <QFontMetrics>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "app/shell.h"
+#include "case/pages/page_parts.h"
+
+namespace solvarion::ui::pages {
+
+DialogObject& Page(int templateId) { return DialogTable[templateId]; }
+
+void Show(DialogObject& page, int id, bool visible) { DLGPUTLOGICAL(page, id, visible, dlg_visible); }
+void Enable(DialogObject& page, int id, bool enabled) { DLGPUTLOGICAL(page, id, enabled, dlg_enabled); }
+void Check(DialogObject& page, int id, bool on) { DLGPUTLOGICAL(page, id, on, dlg_current); }
+
+bool Checked(DialogObject& page, int id) {
+  bool on = false;
+  DLGREADLOGICAL(page, id, on, dlg_current);
+  return on;
+}
+
+void ClearList(DialogObject& page, int id) { DLGPUTINT(page, id, 0, dlg_itemcount); }
+void Append(DialogObject& page, int id, const std::string& item) { DLGPUTTEXT(page, id, item, dlg_append); }
+void SetCount(DialogObject& page, int id, int count) { DLGPUTINT(page, id, std::max(count, 0), dlg_itemcount); }
+void SetItem(DialogObject& page, int id, int n, const std::string& item) { DLGPUTTEXT(page, id, item, n); }
+
+int Filled(const Array1<std::string>& list, int count) {
+  if (!list.allocated()) return 0;
+  return std::clamp(count, 0, list.ubound());
+}
+
+int DialogUnits(DialogObject& page, int id, int units) {
+  int average = 6;
+  if (QWidget* w = page.widget(id)) average = std::max(1, QFontMetrics(w->font()).averageCharWidth());
+  return units * average / 4;
+}
+
+void Focus(DialogObject& page, int id) {
+  if (QWidget* w = page.widget(id)) w->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace solvarion::ui::pages

@@ -1,0 +1,44 @@
+// The pieces of the page refresh and the small page helpers they share
+// (internal to the page transfer).
+#pragma once
+#include <string>
+
+#include "app/dialog_layer.h"
+#include "engine/driver/arrays.h"
+
+namespace solvarion::ui::pages {
+
+// The dialog object of a page (or other dialog) by its template.
+DialogObject& Page(int templateId);
+
+void Show(DialogObject& page, int id, bool visible);
+void Enable(DialogObject& page, int id, bool enabled);
+void Check(DialogObject& page, int id, bool on);
+bool Checked(DialogObject& page, int id);
+void ClearList(DialogObject& page, int id);
+void Append(DialogObject& page, int id, const std::string& item);
+// A list given item by item: count first, then item n.
+void SetCount(DialogObject& page, int id, int count);
+void SetItem(DialogObject& page, int id, int n, const std::string& item);
+// Number of entries of LIST that can be read when COUNT are claimed.
+int Filled(const Array1<std::string>& list, int count);
+// Dialog units of list ID converted to pixels (a quarter of its font's
+// average character width each).
+int DialogUnits(DialogObject& page, int id, int units);
+// Puts the keyboard focus on control ID of PAGE (when it has a window).
+void Focus(DialogObject& page, int id);
+
+// The refresh, in its order.
+void ShowColumnStops();
+void ShowConcentrationLists();
+void ShowValuePages();
+void ShowGraphicsSetup();
+void ShowMiscellaneous();
+void ShowListPages();
+void ShowTabularData();
+void ShowIdentification();
+void ShowReactions();
+void ShowJobList();
+void RedrawShownPage();
+
+}  // namespace solvarion::ui::pages

@@ -1,0 +1,273 @@
+// Edit text: the internal editor and its ".tmp" copy, an external editor
+// started and waited for, the choice of editor, and the question about
+// unsaved changes before the case is loaded again from disk.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "app/external_editor.h"
+#include "app/report_viewer.h"
+#include "app/services.h"
+#include "app/settings_file.h"
+#include "app/shell.h"
+#include "app/timers.h"
+#include "app_test_support.h"
+
+using namespace solvarion::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+fs::path Script(const fs::path& dir, const std::string& name, const std::string& body) {
+  const fs::path p = dir / name;
+  std::ofstream(p) << "#!/bin/sh\n" << body;
+  fs::permissions(p, fs::perms::owner_all);
+  return p;
+}
+
+// What the dialogs of a test answer.
+int SelectCalls = 0;
+int SelectAnswer = 0;  // 0: not OK; else the choice taken with OK
+int EditCalls = 0;
+bool EditAccept = true;
+std::string EditedSeen;
+std::string EditAppend = "* edited in the window\n";
+
+bool FakeSelect() {
+  ++SelectCalls;
+  if (SelectAnswer == 0) return false;
+  Settings.EditorChoice = SelectAnswer;
+  return true;
+}
+bool FakeEdit(std::string& text) {
+  ++EditCalls;
+  EditedSeen = text;
+  text += EditAppend;
+  return EditAccept;
+}
+
+const char* const XdgVariables[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_DIRS"};
+
+class Editor : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    apptest::App();
+    savedSettings_ = Settings;
+    apptest::Record();
+    dir_ = apptest::TempDir("editor");
+    ASSERT_TRUE(StartUp((dir_ / "solvarion").string()));
+    apptest::Spin(150);
+    SetEditorDialogRunners(FakeSelect, FakeEdit);
+    // No desktop association anywhere: the environment decides.
+    for (const char* v : XdgVariables) {
+      if (const char* old = std::getenv(v)) savedXdg_[v] = old;
+      setenv(v, (dir_ / "none").c_str(), 1);
+    }
+    unsetenv("VISUAL");
+    unsetenv("EDITOR");
+  }
+  static void TearDownTestSuite() {
+    SetEditorDialogRunners(nullptr, nullptr);
+    for (const char* v : XdgVariables) {
+      if (savedXdg_.count(v)) setenv(v, savedXdg_[v].c_str(), 1);
+      else unsetenv(v);
+    }
+    Settings.EditorChoice = 0;
+    CaseChanged = false;
+    if (MainWindow()) EXITCOMMAND();
+    ShutDown();
+    Settings = savedSettings_;  // the suites after this one start from the same settings
+  }
+  void SetUp() override {
+    port_ = apptest::Record();
+    SelectCalls = EditCalls = 0;
+    SelectAnswer = 0;
+    EditAccept = true;
+    caseFile_ = dir_ / "a.slc";
+    fs::remove(dir_ / "a.tmp");
+    fs::copy_file(std::string(SOLVARION_EXAMPLES) + "/water-gamma-steady.slc", caseFile_,
+                  fs::copy_options::overwrite_existing);
+    original_ = ReadAll(caseFile_);
+    CaseName = caseFile_.string();
+    ASSERT_TRUE(LOADCASE(false));
+    CaseLoaded = true;
+    CaseChanged = false;
+    PathParts = SplitPath(CaseName);
+    unsetenv("VISUAL");
+  }
+  bool StatusShown(const std::string& text) {
+    for (const std::string& s : port_->status)
+      if (s.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::shared_ptr<apptest::RecordingPort> port_;
+  fs::path caseFile_;
+  std::string original_;
+  static inline fs::path dir_;
+  static inline SettingsRecord savedSettings_;
+  static inline std::map<std::string, std::string> savedXdg_;
+};
+
+}  // namespace
+
+TEST(EditorLookup, ExecLinesAndEditedText) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(SplitExecLine("gedit %U"), V({"gedit"}));
+  EXPECT_EQ(SplitExecLine("\"/opt/my editor/ed\" --new-window %f"), V({"/opt/my editor/ed", "--new-window"}));
+  EXPECT_EQ(SplitExecLine("ed --title=100%% %F"), V({"ed", "--title=100%"}));
+  EXPECT_EQ(STRIP0(std::string("abc\0def", 7)), "abc");
+
+  auto dir = apptest::TempDir("edited");
+  // Lines by CR LF, LF alone, empty lines kept, a last line without its end.
+  ASSERT_TRUE(WriteEditedText((dir / "x.tmp").string(), "a\r\nb\n\r\nlast"));
+  EXPECT_EQ(ReadAll(dir / "x.tmp"), "a\nb\n\nlast\n");
+  EXPECT_FALSE(WriteEditedText((dir / "missing" / "x.tmp").string(), "a"));
+}
+
+TEST(EditorLookup, DesktopAssociationThenEnvironment) {
+  auto dir = apptest::TempDir("xdg");
+  const fs::path program = Script(dir, "myedit", "exit 0\n");
+  fs::create_directories(dir / "config");
+  fs::create_directories(dir / "data" / "applications");
+  std::ofstream(dir / "config" / "mimeapps.list")
+      << "[Added Associations]\ntext/html=web.desktop;\n[Default Applications]\ntext/plain=gone.desktop;myedit.desktop;\n";
+  std::ofstream(dir / "data" / "applications" / "myedit.desktop")
+      << "[Desktop Entry]\nName=My editor\nExec=" << program.string() << " --new %F\n";
+  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  setenv("XDG_CONFIG_DIRS", (dir / "none").c_str(), 1);
+  setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  setenv("XDG_DATA_DIRS", (dir / "none").c_str(), 1);
+  EXPECT_EQ(DesktopTextEditorCommand(), std::vector<std::string>({program.string(), "--new"}));
+  // Without an association: $VISUAL.
+  fs::remove(dir / "config" / "mimeapps.list");
+  setenv("VISUAL", (program.string() + " -w").c_str(), 1);
+  EXPECT_EQ(DesktopTextEditorCommand(), std::vector<std::string>({program.string(), "-w"}));
+  unsetenv("VISUAL");
+  setenv("EDITOR", "no-such-editor-anywhere", 1);
+  EXPECT_TRUE(DesktopTextEditorCommand().empty());
+  unsetenv("EDITOR");
+}
+
+TEST_F(Editor, InternalEditorWritesTheTmpCopy) {
+  Settings.EditorChoice = InternalEditor;
+  EXPECT_TRUE(EditTextCommand(MainDialog()));
+  EXPECT_EQ(EditCalls, 1);
+  EXPECT_EQ(SelectCalls, 0);
+  EXPECT_EQ(EditedSeen.substr(0, 20), original_.substr(0, 20));
+  // The copy holds the edited text; the case file is unchanged.
+  const fs::path copy = dir_ / "a.tmp";
+  ASSERT_TRUE(fs::exists(copy));
+  EXPECT_NE(ReadAll(copy).find("* edited in the window\n"), std::string::npos);
+  EXPECT_EQ(ReadAll(caseFile_), original_);
+  EXPECT_EQ(CaseName, copy.string());
+  std::string label;
+  DLGREADTEXT(MainDialog(), 1006, label);
+  EXPECT_EQ(label, copy.string());
+  EXPECT_EQ(ShownFileName, copy.string());
+  EXPECT_TRUE(StatusShown("Edited case loaded"));
+  EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+}
+
+TEST_F(Editor, CancelNoChoiceAndTooLargeFiles) {
+  // Cancelled in the internal editor: the message and the unchanged case again.
+  Settings.EditorChoice = InternalEditor;
+  EditAccept = false;
+  EXPECT_TRUE(EditTextCommand(MainDialog()));
+  ASSERT_EQ(port_->shown.size(), 1u);
+  EXPECT_EQ(port_->shown[0], "Unable to save the case file: " + caseFile_.string());
+  EXPECT_FALSE(fs::exists(dir_ / "a.tmp"));
+  EXPECT_EQ(CaseName, caseFile_.string());
+
+  // No editor chosen: the Select Editor dialog, then the message.
+  Settings.EditorChoice = 0;
+  port_->shown.clear();
+  EXPECT_FALSE(EditTextCommand(MainDialog()));
+  EXPECT_EQ(SelectCalls, 1);
+  ASSERT_EQ(port_->shown.size(), 1u);
+  EXPECT_EQ(port_->shown[0], "You must select which editor, you want to use\rin order to edit the text");
+
+  // A file of 30,000 characters with its line ends is too large.
+  std::string big;
+  while (big.size() < 30000) big += "* " + std::string(97, 'x') + "\n";
+  std::ofstream(caseFile_) << big;
+  Settings.EditorChoice = InternalEditor;
+  port_->shown.clear();
+  SelectCalls = EditCalls = 0;
+  EXPECT_FALSE(EditTextCommand(MainDialog()));
+  EXPECT_EQ(EditCalls, 0);
+  EXPECT_EQ(SelectCalls, 1);  // the choice is asked again
+  ASSERT_EQ(port_->shown.size(), 2u);
+  EXPECT_EQ(port_->shown[0], "The file is too large for the internal editor - chose another");
+  EXPECT_EQ(Settings.EditorChoice, 0);
+}
+
+TEST_F(Editor, ExternalEditorIsWaitedFor) {
+  // The desktop editor stands for $VISUAL here: it edits the file itself.
+  const fs::path editor = Script(dir_, "visual", "sleep 0.3\necho '* changed outside' >> \"$1\"\n");
+  setenv("VISUAL", editor.c_str(), 1);
+  Settings.EditorChoice = DesktopEditor;
+  EXPECT_TRUE(EditTextCommand(MainDialog()));
+  EXPECT_EQ(EditorPath, editor.string());
+  EXPECT_NE(ReadAll(caseFile_).find("* changed outside"), std::string::npos);
+  EXPECT_EQ(CaseName, caseFile_.string());  // the external program edits the case file itself
+  EXPECT_EQ(ShownFileName, caseFile_.string());
+  EXPECT_TRUE(StatusShown("Edited case loaded"));
+  EXPECT_TRUE(port_->shown.empty());
+
+  // A choice that names no program fails to start, and the choice is asked again.
+  Settings.EditorChoice = 4;
+  Settings.OwnEditorPath = "/somewhere/editor";
+  SelectAnswer = 0;
+  EXPECT_FALSE(EditTextCommand(MainDialog()));
+  ASSERT_GE(port_->shown.size(), 1u);
+  EXPECT_EQ(port_->shown[0], "Unable to use the editor: \rSelect another");
+  EXPECT_EQ(SelectCalls, 1);
+  EXPECT_TRUE(Settings.OwnEditorPath.empty());
+
+  // The desktop editor cannot be found: the notice, and the choice falls back to 0.
+  unsetenv("VISUAL");
+  port_->shown.clear();
+  Settings.EditorChoice = DesktopEditor;
+  std::string path;
+  SELECT_EDITOR(path);
+  EXPECT_EQ(Settings.EditorChoice, 0);
+  ASSERT_EQ(port_->shown.size(), 1u);
+  EXPECT_EQ(port_->shown[0], "Can't find the desktop's text editor - choose another editor");
+}
+
+TEST_F(Editor, UnsavedChangesAreOfferedForSavingFirst) {
+  Settings.EditorChoice = InternalEditor;
+  CaseChanged = true;
+  // Cancel: nothing is edited or loaded.
+  port_->answer = 'C';
+  EXPECT_FALSE(EditTextCommand(MainDialog()));
+  ASSERT_EQ(port_->asked.size(), 1u);
+  EXPECT_EQ(port_->asked[0], "Do you want to save the case file " + caseFile_.string() + " before editing it?");
+  EXPECT_EQ(EditCalls, 0);
+  EXPECT_TRUE(CaseChanged);
+  // Yes: the case file is written first, then edited.
+  fs::last_write_time(caseFile_, fs::last_write_time(caseFile_) - std::chrono::hours(1));
+  const auto before = fs::last_write_time(caseFile_);
+  port_->answer = 'Y';
+  EXPECT_TRUE(EditTextCommand(MainDialog()));
+  EXPECT_GT(fs::last_write_time(caseFile_), before);
+  EXPECT_EQ(EditCalls, 1);
+  EXPECT_FALSE(CaseChanged);
+  EXPECT_EQ(EditedSeen, [&] {
+    std::string s;
+    std::ifstream in(caseFile_);
+    for (std::string l; std::getline(in, l);) s += l.substr(0, l.find_last_not_of(' ') + 1) + "\n";
+    return s;
+  }());
+}

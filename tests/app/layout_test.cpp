@@ -1,0 +1,172 @@
+// The main window's layout at the three window font sizes and at small and
+// large window sizes: minimum size, scaled lengths, pane limits, and the main
+// controls side by side without overlapping.
+#include <gtest/gtest.h>
+
+#include <QRect>
+#include <QWidget>
+
+#include "app/dialog_window.h"
+#include "app/layout.h"
+#include "app/services.h"
+#include "app/settings_file.h"
+#include "app/shell.h"
+#include "app/timers.h"
+#include "app_test_support.h"
+
+using namespace solvarion::ui;
+
+namespace {
+
+QRect Geometry(int dialog, int id) {
+  QWidget* w = DialogTable[dialog].widget(id);
+  return w ? w->geometry() : QRect();
+}
+
+QSize PageSize() {
+  auto* tab = dynamic_cast<TabControl*>(MainDialog().widget(1011));
+  return tab ? tab->displayArea().size() : QSize();
+}
+
+// No two of the controls overlap, and each lies within BOUNDS.
+void ExpectApart(int dialog, std::initializer_list<int> ids, const QRect& bounds, const std::string& what) {
+  std::vector<std::pair<int, QRect>> r;
+  for (int id : ids) {
+    QRect g = Geometry(dialog, id);
+    ASSERT_TRUE(g.isValid()) << what << ": control " << id;
+    EXPECT_TRUE(bounds.contains(g)) << what << ": control " << id << " leaves its window";
+    r.emplace_back(id, g);
+  }
+  for (std::size_t i = 0; i < r.size(); ++i)
+    for (std::size_t j = i + 1; j < r.size(); ++j)
+      EXPECT_FALSE(r[i].second.intersects(r[j].second)) << what << ": " << r[i].first << " and " << r[j].first;
+}
+
+class Layout : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    apptest::App();
+    savedSettings_ = Settings;
+    apptest::Record();
+    auto dir = apptest::TempDir("layout");
+    ASSERT_TRUE(StartUp((dir / "solvarion").string()));
+    apptest::Spin(150);
+  }
+  static void TearDownTestSuite() {
+    Settings.WindowFontSize = 8;
+    if (MainWindow()) EXITCOMMAND();
+    ShutDown();
+    Settings = savedSettings_;  // the suites after this one start from the same settings
+  }
+  void SetUp() override { apptest::Record(); }
+  static inline SettingsRecord savedSettings_;
+  static void LayOut(int s, int width, int height) {
+    Settings.WindowFontSize = s;
+    MainWindow()->resize(width, height);
+    RESIZE_SOLVARION();
+    apptest::Spin(20);
+  }
+};
+
+}  // namespace
+
+TEST_F(Layout, SmallWindowsSpringBackToTheMinimum) {
+  const int expected[3][2] = {{800, 630}, {1000, 650}, {1200, 670}};
+  for (int i = 0; i < 3; ++i) {
+    const int s = 8 + 2 * i;
+    LayOut(s, 300, 200);
+    EXPECT_EQ(MainWindow()->width(), expected[i][0]) << "S = " << s;
+    EXPECT_EQ(MainWindow()->height(), expected[i][1]) << "S = " << s;
+    EXPECT_EQ(LayoutWidth, expected[i][0]);
+    EXPECT_EQ(LayoutHeight, expected[i][1]);
+  }
+}
+
+TEST_F(Layout, MainControlsDoNotOverlapAtAnyFontOrSize) {
+  for (int s : {8, 10, 12}) {
+    for (auto [w, h] : {std::pair{100, 100}, std::pair{1600, 1100}}) {
+      LayOut(s, w, h);
+      const std::string what = "S=" + std::to_string(s) + " " + std::to_string(MainWindow()->width()) + "x" +
+                               std::to_string(MainWindow()->height());
+      QWidget* client = DlgClient(MainDialog());
+      const QRect all(0, 0, client->width(), client->height());
+      // The two label rows above the tab control, the buttons of the second row.
+      ExpectApart(101, {1154, 1038, 1052, 1007, 1099, 1006, 1039, 1011}, all, what + " main");
+      ExpectApart(101, {1099, 1006, 1537, 1152, 1153, 1011}, all, what + " main graph buttons");
+      EXPECT_EQ(Geometry(101, 1011).bottom(), client->height() - 1) << what;
+      const QRect page(QPoint(0, 0), PageSize());
+      ExpectApart(107, {1304, 1208, 1209, 1015, 1252}, page, what + " text output");
+      ExpectApart(105, {1012, 1016, 1018, 1039, 1042, 1071, 1072, 1070}, page, what + " reactions");
+      ExpectApart(143, {1326, 1325, 1068, 1155, 1051, 1063, 1306, 1016, 1211, 30023, 1043, 1040, 1041, 1039, 1042, 1072, 1070}, page, what + " graphics setup");
+      ExpectApart(142, {1120, 1016, 1211, 1039, 1042, 1071, 1070, 1081}, page, what + " exchange");
+      ExpectApart(138, {1113, 1016, 1211, 1039, 1042, 1071, 1070, 1081}, page, what + " refreshables");
+      ExpectApart(109, {1017, 1039, 1042, 1071, 1072, 1070, 1075}, page, what + " concentrations");
+      ExpectApart(141, {1121, 1039, 1042, 1071, 1070, 1081}, page, what + " symbols");
+      ExpectApart(106, {1315, 1053, 1490, 1316, 1054, 1317, 1034, 1318, 1028, 1018, 1039, 1042, 1071, 1070}, page,
+                  what + " irradiation");
+      ExpectApart(111, {1293, 1024, 1294, 1025, 1055, 1295, 1026, 1043, 1296, 1035, 1297, 1027, 1298, 1119}, page,
+                  what + " integration");
+      ExpectApart(117, {1300, 1067, 1301, 1064, 1302, 1071, 1162, 1303, 1085, 1073, 1125, 1126}, page,
+                  what + " output control");
+      ExpectApart(118, {1514, 1188, 1095, 1402, 1403, 1144, 1096, 1404, 1406, 1405}, page, what + " misc lists");
+      ExpectApart(137, {1142, 1139, 1108, 1141, 1110, 1171, 1174, 1170, 1172, 1112, 1138, 1109, 1044, 1040, 1043,
+                        1173}, page, what + " isotopes");
+      ExpectApart(154, {1048, 1045}, page, what + " identification");
+      ExpectApart(112, {1023, 1262, 1263, 1410}, page, what + " graph");
+      // Without job controls the identification text reaches 6 pixels above the page bottom.
+      EXPECT_EQ(Geometry(154, 1048).bottom() + 1, page.height() - 6) << what;
+      // Scaled lengths: the button columns and the header labels.
+      EXPECT_EQ(Geometry(143, 1039).width(), LayoutLength(s, 75)) << what;
+      EXPECT_EQ(Geometry(101, 1154).width(), LayoutLength(s, 65)) << what;
+    }
+  }
+  EXPECT_EQ(LayoutLength(10, 75), 93);
+  EXPECT_EQ(LayoutLength(12, 75), 112);
+  EXPECT_EQ(LayoutLength(12, 85), 127);
+  // Pictures for a person to look at.
+  LayOut(12, 1300, 800);
+  SelectTab(TabOf(105));
+  apptest::Spin(20);
+  MainWindow()->grab().save(QString(SOLVARION_APP_TEST_OUTPUT) + "/layout_large_font.png");
+  LayOut(8, 100, 100);
+  apptest::Spin(20);
+  MainWindow()->grab().save(QString(SOLVARION_APP_TEST_OUTPUT) + "/layout_small_window.png");
+}
+
+TEST_F(Layout, PaneHeightsAreLimited) {
+  Settings.FormulaPaneSizes = {50, 5000, 5000, 5000};
+  LayOut(8, 800, 630);
+  const auto& p = Settings.FormulaPaneSizes;
+  EXPECT_EQ(p[ExchangePane], 72);
+  // The limits leave each list a positive height, and the areas fit the page.
+  const QRect page(QPoint(0, 0), PageSize());
+  EXPECT_GT(Geometry(105, 1012).height(), 0);
+  EXPECT_GT(Geometry(143, 1063).height(), 0);
+  EXPECT_GT(Geometry(138, 1113).height(), 0);
+  for (int d : {105, 143, 138, 142}) EXPECT_TRUE(page.contains(Geometry(d, 1016))) << d;
+  EXPECT_EQ(Geometry(105, 1016).height(), p[ReactionsPane]);
+  EXPECT_EQ(p[ReactionsPane] - p[RefreshablesPane], 60);  // H - 185 against H - 245
+  EXPECT_EQ(p[RefreshablesPane] - p[GraphicSetupPane], 101);  // the plot-expression list keeps 20 pixels
+  EXPECT_EQ(Geometry(143, 1063).height(), 20);
+  Settings.FormulaPaneSizes = {200, 200, 200, 100};
+  LayOut(8, 800, 630);
+}
+
+TEST_F(Layout, DrawnPagesRedrawAfterALayout) {
+  SelectTab(TabOf(112));
+  CHANGETABSUB(MainDialog(), 1011, dlg_click);
+  KillTimer(TimerProc::G);
+  RESIZE_SOLVARION();
+  EXPECT_TRUE(TimerPending(TimerProc::G));
+  SelectTab(TabOf(140));
+  CHANGETABSUB(MainDialog(), 1011, dlg_click);
+  apptest::Spin(120);
+  RESIZE_SOLVARION();
+  EXPECT_FALSE(TimerPending(TimerProc::A));
+  // A request gives one layout 10 ms later.
+  RESIZING();
+  EXPECT_TRUE(TimerPending(TimerProc::Resize));
+  apptest::Spin(40);
+  EXPECT_FALSE(TimerPending(TimerProc::Resize));
+  SelectTab(1);
+}

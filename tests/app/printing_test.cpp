@@ -1,0 +1,347 @@
+// Print and Save Result: graph boxes on paper, printing into PDF files with
+// the expected page counts, the metafile's header and records, and the
+// messages of the commands.
+#include <gtest/gtest.h>
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QStandardPaths>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "app/dispatcher.h"
+#include "app/emf_writer.h"
+#include "app/print_results.h"
+#include "app/report_viewer.h"
+#include "app/services.h"
+#include "app/settings_file.h"
+#include "app/shell.h"
+#include "app/timers.h"
+#include "app_test_support.h"
+#include "engine/driver/channels.h"
+#include "engine/driver/common.h"
+
+using namespace solvarion::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Pages of a PDF file: pdfinfo when it is installed, else the page objects.
+int PdfPages(const fs::path& pdf) {
+  if (!QStandardPaths::findExecutable("pdfinfo").isEmpty()) {
+    const std::string cmd = "pdfinfo '" + pdf.string() + "' 2>/dev/null";
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+      char buf[512];
+      int pages = -1;
+      while (fgets(buf, sizeof buf, p))
+        if (std::string(buf).rfind("Pages:", 0) == 0) pages = std::stoi(std::string(buf).substr(6));
+      pclose(p);
+      if (pages >= 0) return pages;
+    }
+  }
+  const std::string text = ReadAll(pdf);
+  static const std::regex page("/Type\\s*/Page(?![a-zA-Z])");
+  return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), page), std::sregex_iterator()));
+}
+
+// The printer dialog answered with a PDF file of the given orientation.
+void PrintInto(const fs::path& pdf, QPageLayout::Orientation orientation) {
+  SetPrinterDialogRunner([pdf, orientation](QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(orientation);
+    printer.setResolution(300);
+    return true;
+  });
+}
+
+std::uint32_t U32(const std::string& b, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+  return v;
+}
+std::int32_t I32(const std::string& b, std::size_t at) { return static_cast<std::int32_t>(U32(b, at)); }
+
+struct EmfRecord {
+  std::uint32_t type, size;
+};
+// The records of a metafile in order; empty when the sizes do not add up.
+std::vector<EmfRecord> Records(const std::string& b) {
+  std::vector<EmfRecord> r;
+  std::size_t at = 0;
+  while (at + 8 <= b.size()) {
+    EmfRecord rec{U32(b, at), U32(b, at + 4)};
+    if (rec.size < 8 || rec.size % 4 != 0 || at + rec.size > b.size()) return {};
+    r.push_back(rec);
+    at += rec.size;
+  }
+  return at == b.size() ? r : std::vector<EmfRecord>{};
+}
+
+bool Has(const std::vector<EmfRecord>& r, std::uint32_t type) {
+  return std::any_of(r.begin(), r.end(), [type](const EmfRecord& e) { return e.type == type; });
+}
+
+class Printing : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    apptest::App();
+    savedSettings_ = Settings;
+    apptest::Record();
+    dir_ = apptest::TempDir("printing");
+    ASSERT_TRUE(StartUp((dir_ / "solvarion").string()));
+    apptest::Spin(150);
+  }
+  static void TearDownTestSuite() {
+    solvarion::GraphicsTable.release();
+    solvarion::RunParameters.PELineCount = 0;
+    solvarion::RunParameters.PlotCommandCount = 0;
+    if (MainWindow()) EXITCOMMAND();
+    ShutDown();
+    Settings = savedSettings_;  // the suites after this one start from the same settings
+  }
+  void SetUp() override {
+    port_ = apptest::Record();
+    SetScreenMetricsRunner([](int& mm, int& px) { mm = 320, px = 1280; });
+    PathParts = SplitPath((dir_ / "water.slc").string());
+  }
+  // A case with plot expressions and a graphics table, COMMANDS plot commands.
+  static void Graphs(int commands) {
+    solvarion::RunParameters.PELineCount = 2;
+    solvarion::RunParameters.PlotCommandCount = commands;
+    solvarion::GraphicsTable.allocate(0, 3, 0, 2);
+  }
+  static void ShowTab(int page) {
+    SelectTab(TabOf(page));
+    CHANGETABSUB(MainDialog(), 1011, dlg_click);
+  }
+  std::shared_ptr<apptest::RecordingPort> port_;
+  static inline fs::path dir_;
+  static inline SettingsRecord savedSettings_;
+};
+
+}  // namespace
+
+TEST_F(Printing, GraphBoxesKeepTheirShapeAndFillPages) {
+  const std::array<double, 4> margins{2.0, 2.0, 2.0, 2.0};
+  const double r = 300 / 2.54;  // A4 at 300 pixels per inch
+  // Portrait: two graphs on each page, five graphs on three pages.
+  auto boxes = GraphBoxes(5, 2480, 3508, r, margins);
+  ASSERT_EQ(boxes.size(), 5u);
+  const int pages[] = {1, 1, 2, 2, 3};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(boxes[i].page, pages[i]);
+  // The first graph: 3:2 box within the page width, margins inside it.
+  const int gh = 2 * 2480 / 3;
+  EXPECT_EQ(boxes[0].x0, static_cast<int>(r * 2));
+  EXPECT_EQ(boxes[0].x1, static_cast<int>(2480 - r * 2));
+  EXPECT_EQ(boxes[0].y1, static_cast<int>(r * 2));
+  EXPECT_EQ(boxes[0].y0, static_cast<int>(gh - r * 2));
+  // The second lies directly below the first.
+  EXPECT_EQ(boxes[1].y1, static_cast<int>(boxes[0].y0 + r * 2));
+  EXPECT_EQ(boxes[1].y0, static_cast<int>(boxes[1].y1 + gh - r * 4));
+  EXPECT_EQ(boxes[2].y1, boxes[0].y1);
+  // Landscape: a page per graph.
+  boxes = GraphBoxes(3, 3508, 2480, r, margins);
+  EXPECT_EQ(boxes[0].page, 1);
+  EXPECT_EQ(boxes[1].page, 2);
+  EXPECT_EQ(boxes[2].page, 3);
+
+  EXPECT_EQ(MetafileFrameUnit(320, 1280), 25);
+  EXPECT_EQ(PlotSuffix(3, 4), "_3");
+  EXPECT_EQ(PlotSuffix(1, 1), "");
+  EXPECT_EQ(Underscored("TABLE TIME TEMP"), "TABLE_TIME_TEMP");
+  EXPECT_EQ(MetafileDescription("water"), std::string("Solvarion\0water\0\0", 17));
+}
+
+TEST_F(Printing, GraphsPrintIntoPdfWithTheirPageCount) {
+  Graphs(5);
+  ShowTab(112);
+  DLGPUTINT(DialogTable[143], 1218, 2, dlg_position);
+  // All pages: five graphs on three portrait pages.
+  const fs::path all = dir_ / "all.pdf";
+  PrintInto(all, QPageLayout::Portrait);
+  port_->answer = 'Y';
+  PrintCommand(MainDialog());
+  ASSERT_EQ(port_->asked.size(), 1u);
+  EXPECT_EQ(port_->asked[0], "Print all pages (Yes) or just the present (No)");
+  ASSERT_TRUE(fs::exists(all));
+  EXPECT_EQ(PdfPages(all), 3);
+  EXPECT_EQ(CurrentPlot, 5);  // left at the last printed
+  // In landscape each graph gets its page.
+  const fs::path wide = dir_ / "wide.pdf";
+  PrintInto(wide, QPageLayout::Landscape);
+  PrintCommand(MainDialog());
+  EXPECT_EQ(PdfPages(wide), 5);
+  // Just the present one.
+  const fs::path one = dir_ / "one.pdf";
+  PrintInto(one, QPageLayout::Portrait);
+  port_->answer = 'N';
+  PrintCommand(MainDialog());
+  EXPECT_EQ(PdfPages(one), 1);
+  EXPECT_EQ(CurrentPlot, 2);
+  EXPECT_TRUE(port_->shown.empty());
+
+  // One plot command: no question.
+  Graphs(1);
+  port_->asked.clear();
+  const fs::path single = dir_ / "single.pdf";
+  PrintInto(single, QPageLayout::Portrait);
+  PrintCommand(MainDialog());
+  EXPECT_TRUE(port_->asked.empty());
+  EXPECT_EQ(PdfPages(single), 1);
+
+  // Cancelled printer dialog; no graphics.
+  SetPrinterDialogRunner([](QPrinter&) { return false; });
+  PrintCommand(MainDialog());
+  ASSERT_EQ(port_->shown.size(), 1u);
+  EXPECT_EQ(port_->shown[0], "Nothing printed");
+  solvarion::GraphicsTable.release();
+  PrintCommand(MainDialog());
+  SaveResultCommand(MainDialog());
+  ASSERT_EQ(port_->shown.size(), 3u);
+  EXPECT_EQ(port_->shown[1], "No graphics to print");
+  EXPECT_EQ(port_->shown[2], "No graphics to save");
+}
+
+TEST_F(Printing, ShownTextFilePrintsAndTheLogStaysOpen) {
+  // A text file of 200 lines on the Text Output page.
+  std::string text;
+  for (int i = 1; i <= 200; ++i) text += "report line " + std::to_string(i) + "\n";
+  const fs::path report = dir_ / "water.res";
+  std::ofstream(report) << text;
+  ASSERT_TRUE(ShowResultFile(report.string(), "Report", false, true));
+  const fs::path pdf = dir_ / "report.pdf";
+  PrintInto(pdf, QPageLayout::Portrait);
+  TitleText = "Report";
+  PrintCommand(MainDialog());
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_GE(PdfPages(pdf), 3);  // 200 lines at 10 points do not fit on two A4 pages
+  EXPECT_TRUE(port_->shown.empty());
+
+  // The shown log: closed for printing, open again for appending after it.
+  solvarion::CH(LogUnit).writeLine("before printing");
+  ASSERT_TRUE(ShowResultFile(ModulePaths.LogFile, "Log", false, true));
+  ASSERT_TRUE(solvarion::CH(LogUnit).openAppend(ModulePaths.LogFile));
+  const fs::path logPdf = dir_ / "log.pdf";
+  PrintInto(logPdf, QPageLayout::Portrait);
+  PrintCommand(MainDialog());
+  EXPECT_EQ(PdfPages(logPdf), 1);
+  ASSERT_TRUE(solvarion::CH(LogUnit).isOpen());
+  solvarion::CH(LogUnit).writeLine("after printing");
+  solvarion::CH(LogUnit).close();
+  const std::string log = ReadAll(ModulePaths.LogFile);
+  EXPECT_LT(log.find("before printing"), log.find("after printing"));
+  solvarion::CH(LogUnit).openAppend(ModulePaths.LogFile);
+
+  // A shown file that has gone.
+  ShownFileName = (dir_ / "gone.res").string();
+  PrintCommand(MainDialog());
+  SaveResultCommand(MainDialog());
+  ASSERT_EQ(port_->shown.size(), 2u);
+  EXPECT_EQ(port_->shown[0], "There is nothing to print");
+  EXPECT_EQ(port_->shown[1], "There is nothing ready to save");
+}
+
+TEST_F(Printing, TablePageWithoutGraphView) {
+  ShowTab(140);
+  TableGraphView = false;
+  PrintCommand(MainDialog());
+  ASSERT_EQ(port_->shown.size(), 2u);
+  EXPECT_EQ(port_->shown[0], "Print table - not yet programmed");
+  EXPECT_EQ(port_->shown[1], "There is nothing to print");
+  SaveResultCommand(MainDialog());
+  EXPECT_EQ(port_->shown.size(), 2u);
+  // In graph view the table graph prints on one page.
+  TableGraphView = true;
+  CurrentTable = 1;
+  const fs::path pdf = dir_ / "table.pdf";
+  PrintInto(pdf, QPageLayout::Portrait);
+  PrintCommand(MainDialog());
+  EXPECT_EQ(PdfPages(pdf), 1);
+  TableGraphView = false;
+  CurrentTable = 0;
+}
+
+TEST_F(Printing, MetafileHeaderAndRecords) {
+  Graphs(4);
+  CurrentPlot = 3;
+  // No extension: the plot's suffix and ".emf" are added.
+  const std::string written = SaveGraphAs((dir_ / "result").string(), "_3", false);
+  EXPECT_EQ(written, (dir_ / "result_3.emf").string());
+  EXPECT_EQ(PathParts.Name, "result");
+  const std::string b = ReadAll(written);
+  ASSERT_GE(b.size(), 88u);
+  const auto records = Records(b);
+  ASSERT_FALSE(records.empty()) << "record sizes do not add up to the file";
+  // Header: type 1, " EMF" signature, total size and record count, frame
+  // 1024 K by 768 K hundredths of a millimetre (K = 25 on a 320 mm, 1280
+  // pixel screen).
+  EXPECT_EQ(records.front().type, 1u);
+  EXPECT_EQ(U32(b, 40), 0x464D4520u);
+  EXPECT_EQ(U32(b, 48), b.size());
+  EXPECT_EQ(U32(b, 52), records.size());
+  EXPECT_EQ(I32(b, 24), 0);
+  EXPECT_EQ(I32(b, 28), 0);
+  EXPECT_EQ(I32(b, 32), 1024 * 25);
+  EXPECT_EQ(I32(b, 36), 768 * 25);
+  // The description "Solvarion", NUL, the file's name, NUL, NUL (UTF-16).
+  const std::uint32_t count = U32(b, 60), offset = U32(b, 64);
+  ASSERT_LE(offset + 2 * count, b.size());
+  std::string description;
+  for (std::uint32_t i = 0; i < count; ++i) description += b[offset + 2 * i];
+  EXPECT_EQ(description.substr(0, 20), std::string("Solvarion\0result_3\0\0", 20));
+  // Drawing records: a pen, the frame of the graph, its caption; then EOF.
+  EXPECT_TRUE(Has(records, 38));                                         // EMR_CREATEPEN
+  EXPECT_TRUE(Has(records, 37));                                         // EMR_SELECTOBJECT
+  EXPECT_TRUE(Has(records, 43));                                         // EMR_RECTANGLE
+  EXPECT_TRUE(Has(records, 83) || Has(records, 84));                     // EMR_EXTTEXTOUTA/W
+  EXPECT_EQ(records.back().type, 14u);                                   // EMR_EOF
+
+  // A copy for a person to open in another program.
+  fs::copy_file(written, std::string(SOLVARION_APP_TEST_OUTPUT) + "/graph.emf", fs::copy_options::overwrite_existing);
+
+  // A name with an extension is written as it stands.
+  EXPECT_EQ(SaveGraphAs((dir_ / "result.wmf").string(), "_3", false), (dir_ / "result.wmf").string());
+  EXPECT_TRUE(fs::exists(dir_ / "result.wmf"));
+  EXPECT_FALSE(fs::exists(dir_ / "result_3.wmf"));
+
+  // Polylines and text drawn through the canvas become their records.
+  const fs::path direct = dir_ / "direct.emf";
+  {
+    MetafileCanvas emf(direct.string(), 25600, 19200, MetafileDescription("direct"), 1024, 768, 40.96);
+    ASSERT_TRUE(emf.ok());
+    emf.setPen(RGBValue(255, 0, 0), 2, PenStyle::Dash);
+    emf.polyline({{10, 10}, {100, 50}, {200, 10}});
+    emf.setFont("Arial", 20, true, false, 900);
+    emf.text(50, 60, "Time (s)");
+    EXPECT_TRUE(emf.close());
+  }
+  const std::string d = ReadAll(direct);
+  const auto dr = Records(d);
+  ASSERT_FALSE(dr.empty());
+  EXPECT_TRUE(Has(dr, 4) || Has(dr, 87));     // EMR_POLYLINE or EMR_POLYLINE16
+  EXPECT_TRUE(Has(dr, 82));                   // EMR_EXTCREATEFONTINDIRECTW
+  const bool wide = d.find(std::string("T\0i\0m\0e\0", 8)) != std::string::npos;
+  EXPECT_TRUE(wide || d.find("Time (s)") != std::string::npos);
+  EXPECT_EQ(dr.back().type, 14u);
+
+  // A folder that does not exist: the message, no file.
+  port_->shown.clear();
+  EXPECT_EQ(SaveGraphAs((dir_ / "none" / "x.emf").string(), "", false), "");
+  ASSERT_EQ(port_->shown.size(), 1u);
+  EXPECT_EQ(port_->shown[0].rfind("Unable to create the metafile", 0), 0u);
+}
