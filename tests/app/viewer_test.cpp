@@ -18,6 +18,7 @@
 #include "app/timers.h"
 #include "app_test_support.h"
 #include "engine/driver/channels.h"
+#include "engine/driver/run_driver.h"
 
 using namespace solvarion::ui;
 namespace fs = std::filesystem;
@@ -106,9 +107,12 @@ TEST_F(Viewer, PageLinesNumbersAndLimits) {
 }
 
 TEST_F(Viewer, ShowsReportEmptyFileAndSwitchesToTheTextPage) {
-  const std::string report = (dir_ / "water-gamma-steady.res").string();
-  fs::copy_file(std::string(SOLVARION_EXAMPLES) + "/water-gamma-steady.res", report,
+  // A real report: the example case run by the engine in the test folder.
+  const fs::path caseFile = dir_ / "water-gamma-steady.slc";
+  fs::copy_file(std::string(SOLVARION_EXAMPLES) + "/water-gamma-steady.slc", caseFile,
                 fs::copy_options::overwrite_existing);
+  const std::string report = solvarion::RunCaseOnWorker(caseFile.string()).reportPath;
+  ASSERT_TRUE(fs::exists(report));
   SelectTab(2);
   CHANGETABSUB(MainDialog(), 1011, dlg_click);
   ASSERT_TRUE(ShowResultFile(report, "Report", false, true));
