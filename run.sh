@@ -11,8 +11,8 @@ if [ $# -eq 0 ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$here/buil
   exec "$here/build/solvarion"
 fi
 case_file="${1:-$here/examples/water-gamma-steady.slc}"
-"$here/build/solvarion-run" "$case_file"
-status=$?
+status=0
+"$here/build/solvarion-run" "$case_file" || status=$?
 base="${case_file%.*}"
 echo "report:         $base.res"
 [ -f "$base.tbl" ] && echo "graphics table: $base.tbl"
