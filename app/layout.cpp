@@ -11,12 +11,16 @@
 // page, whose size the tab control gives.
 #include "app/layout.h"
 
+#include <QCoreApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QPushButton>
 #include <QLayout>
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -43,6 +47,22 @@ constexpr int StatusBarRow = 20; // the design's status bar row below the tab co
 // y = 114: its lists start this much lower than the design's y = 100.
 constexpr int GraphListsTop = 22;
 
+// A push button of two text lines' height whose caption is too wide for
+// one line shows it on two, broken at the blank nearest the middle.
+void WrapButtonText(QPushButton* button) {
+  QString text = button->text();
+  text.replace('\n', ' ');
+  const QFontMetrics metrics(button->font());
+  QString shown = text;
+  if (button->height() >= 2 * metrics.height() + 4 && metrics.horizontalAdvance(text) > button->width() - 8) {
+    int best = -1;
+    for (int i = 0; i < text.size(); ++i)
+      if (text[i] == ' ' && (best < 0 || std::abs(i - text.size() / 2) < std::abs(best - text.size() / 2))) best = i;
+    if (best > 0) shown = text.left(best).trimmed() + '\n' + text.mid(best + 1).trimmed();
+  }
+  if (shown != button->text()) button->setText(shown);
+}
+
 // Moves control ID of DIALOG (when it has one) and keeps its record in step.
 void Place(DialogObject& d, int id, int x, int y, int w, int h) {
   w = std::max(0, w);
@@ -52,7 +72,10 @@ void Place(DialogObject& d, int id, int x, int y, int w, int h) {
   } else {
     return;  // a control the page does not have is skipped
   }
-  if (QWidget* widget = d.widget(id)) widget->setGeometry(x, y, w, h);
+  if (QWidget* widget = d.widget(id)) {
+    widget->setGeometry(x, y, w, h);
+    if (auto* button = qobject_cast<QPushButton*>(widget)) WrapButtonText(button);
+  }
 }
 // Moves only (the control keeps its size).
 void Move(DialogObject& d, int id, int x, int y) {
@@ -118,12 +141,21 @@ void CommentButton(DialogObject& page, const Metrics& m, const PageSize& p) {
   Place(page, 1075, x, k, w, m.B);
 }
 
+// The case date's label: its design width, or wider when the window font
+// needs more for a date such as "Wed 30-sep-2026 22:58".
+int DateWidth(const Metrics& m) {
+  int need = 0;
+  if (QWidget* w = MainDialog().widget(1007))
+    need = QFontMetrics(w->font()).horizontalAdvance(QStringLiteral("Wed 30-sep-2026 22:58")) + 6;
+  return std::max(m.L(125), need);
+}
+
 void Column(DialogObject& page, int x, int w, std::initializer_list<std::pair<int, int>> buttons, int h) {
   for (auto [id, y] : buttons) Place(page, id, x, y, w, h);
 }
 
 void TopRowsAndColumns(const Metrics& m) {
-  Place(MainDialog(), 1007, m.W - m.L(125) - 4, 37 - ToolBarRow, m.L(125), m.A);
+  Place(MainDialog(), 1007, m.W - DateWidth(m) - 4, 37 - ToolBarRow, DateWidth(m), m.A);
   {
     DialogObject& g = DialogTable[143];
     const PageSize p = PageOf(m, g);
@@ -184,7 +216,7 @@ void TopRowsAndColumns(const Metrics& m) {
 }
 
 void DatedLabel(const Metrics& m) {
-  Place(MainDialog(), 1052, m.W - m.L(40) - m.L(125) - 4, 37 - ToolBarRow, m.L(40), m.A);
+  Place(MainDialog(), 1052, m.W - m.L(40) - DateWidth(m) - 4, 37 - ToolBarRow, m.L(40), m.A);
 }
 
 void TextOutputAndHeader(const Metrics& m) {
@@ -198,7 +230,7 @@ void TextOutputAndHeader(const Metrics& m) {
   Place(t, 1209, p.W - m.A - 14, 0, m.A, m.A);
   const int barTop = std::max(20, m.A + 2);
   Place(t, 1252, p.W - m.A - 14, barTop, m.A, p.H - m.A - 142 - barTop);
-  const int wide = m.W - m.L(40) - m.L(125) - m.L(65) - 32;
+  const int wide = m.W - m.L(40) - DateWidth(m) - m.L(65) - 32;
   Place(MainDialog(), 1038, m.L(65) + 8, 37 - ToolBarRow, wide, m.A);
   Place(MainDialog(), 1006, m.L(65) + 8, 65 - ToolBarRow, wide, m.A);
 }
@@ -492,13 +524,17 @@ void RESIZE_SOLVARION() {
   LayoutWidth = width;
   LayoutHeight = height;
   if (window->width() != width || window->height() != height) window->resize(width, height);
-  if (QLayout* l = window->layout()) l->activate();
-  m.W = client->width();
-  m.H = client->height() + ToolBarRow + StatusBarRow;
-  // 4. The main dialog's own font for S points.
+  // 4. The main dialog's own font for S points; set before the client area
+  // is measured, since the bars around it follow the font: their pending
+  // re-layouts run first, so that a font change does not measure the old
+  // bars (and cut the formula panes by the difference).
   QFont font("MS Sans Serif");
   font.setPointSize(m.S);
   window->setFont(font);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  if (QLayout* l = window->layout()) l->activate();
+  m.W = client->width();
+  m.H = client->height() + ToolBarRow + StatusBarRow;
   // 5. The tab control below the case labels, down to the status bar.
   if (QWidget* tab = MainDialog().widget(1011)) {
     Place(MainDialog(), 1011, 0, 90 - ToolBarRow, m.W - 4, m.H - 110);

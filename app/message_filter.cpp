@@ -15,6 +15,7 @@
 #include <cmath>
 #include <memory>
 
+#include "app/button_tips.h"
 #include "app/dialog_layer.h"
 #include "app/dialog_values.h"
 #include "app/layout.h"
@@ -243,6 +244,9 @@ void Splitter(QWidget* source, QMouseEvent* e, int tabNumber) {
 bool OnMouse(QObject* target, QMouseEvent* e) {
   auto* source = qobject_cast<QWidget*>(target);
   if (!source) return false;
+  // Button tips follow the widget under the pointer, whichever window on the
+  // way up sees the move.
+  if (e->type() == QEvent::MouseMove) TipMouseMove(QApplication::widgetAt(e->globalPosition().toPoint()));
   // A press on the Table Editor's list goes to the editor first.
   if (e->type() == QEvent::MouseButtonPress && (e->button() == Qt::LeftButton || e->button() == Qt::RightButton)) {
     if (QWidget* list = DialogTable[173].widget(1226); list && Within(target, list)) {

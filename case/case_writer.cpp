@@ -128,6 +128,15 @@ void Identification(Writer& w) {
   if (n <= 0) return;
   w.lines.emplace_back();
   w.lines.push_back("$Identification");
+  // A text without any non-blank line (such as the one blank line the page
+  // refresh gives an empty identification) writes no line under the title.
+  int last = 0;
+  for (int i = 1; i <= n && i <= IdentificationLines.size(); ++i)
+    if (!IsBlank(IdentificationLines(i))) last = i;
+  if (last == 0) {
+    w.joinNextTitle();
+    return;
+  }
   // Every line as held, trailing blank lines included: the simulation takes
   // each of them as a line of the identification text.
   for (int i = 1; i <= n && i <= IdentificationLines.size(); ++i) w.lines.push_back(Trimmed(IdentificationLines(i)));

@@ -28,14 +28,6 @@ void Refuse(int tab, int& refused, DialogObject& page, int field, const std::str
   Focus(page, field);
 }
 
-// Reads real field ID into VALUE only when it is a number.
-bool ReadReal(DialogObject& page, int id, double& value) {
-  double x = value;
-  if (!DLGGETREAL8(page, id, x)) return false;
-  value = x;
-  return true;
-}
-
 void CheckIntegration(int& refused) {
   auto& p = RunParameters;
   DialogObject& page = Page(111);
@@ -43,7 +35,7 @@ void CheckIntegration(int& refused) {
   if (!ReadReal(page, 1024, p.EPS)) return Refuse(tab, refused, page, 1024, "Syntax error in Relative Accuracy");
   if (p.EPS <= 0.0) {
     p.EPS = 1.0e-5;
-    DLGSETREAL8(page, 1024, "(es12.5)", p.EPS);
+    ShowReal(page, 1024, "(es12.5)", p.EPS);
     return Refuse(tab, refused, page, 1024, "Relative Accuracy is set to default");
   }
   if (!FirstStepAuto) {
@@ -137,7 +129,7 @@ bool CHECK_TIME() {
   if (!(p.TEND < p.TSTART + p.TTRAIN)) return false;
   if (p.TEND <= p.TSTART) {
     p.TEND = p.TSTART + p.TTRAIN + p.EPS;
-    DLGSETREAL8(Page(111), 1027, "(es14.7)", p.TEND);
+    ShowReal(Page(111), 1027, "(es14.7)", p.TEND);
     WARN("Final time has been adjusted to fit Start time");
     if (!(p.TEND < p.TSTART + p.TTRAIN)) return false;
   }

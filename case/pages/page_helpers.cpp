@@ -3,7 +3,10 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
+#include "app/dialog_values.h"
 #include "app/shell.h"
 #include "case/pages/page_parts.h"
 
@@ -39,6 +42,36 @@ int DialogUnits(DialogObject& page, int id, int units) {
 
 void Focus(DialogObject& page, int id) {
   if (QWidget* w = page.widget(id)) w->setFocus(Qt::OtherFocusReason);
+}
+
+namespace {
+// Per real field: the text it was given and the value behind that text.
+std::map<std::pair<int, int>, std::pair<std::string, double>>& ShownReals() {
+  static std::map<std::pair<int, int>, std::pair<std::string, double>> shown;
+  return shown;
+}
+}  // namespace
+
+void ShowReal(DialogObject& page, int id, const char* format, double value) {
+  DLGSETREAL8(page, id, format, value);
+  std::string text;
+  if (DLGREADTEXT(page, id, text))
+    ShownReals()[{page.templateId, id}] = {text, value};
+  else
+    ShownReals().erase({page.templateId, id});
+}
+
+bool ReadReal(DialogObject& page, int id, double& value) {
+  std::string text;
+  const auto kept = ShownReals().find({page.templateId, id});
+  if (kept != ShownReals().end() && DLGREADTEXT(page, id, text) && text == kept->second.first) {
+    value = kept->second.second;
+    return true;
+  }
+  double x = value;
+  if (!DLGGETREAL8(page, id, x)) return false;
+  value = x;
+  return true;
 }
 
 }  // namespace solvarion::ui::pages

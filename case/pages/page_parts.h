@@ -27,6 +27,14 @@ int Filled(const Array1<std::string>& list, int count);
 int DialogUnits(DialogObject& page, int id, int units);
 // Puts the keyboard focus on control ID of PAGE (when it has a window).
 void Focus(DialogObject& page, int id);
+// A real value field. The field shows VALUE in FORMAT; the value is kept
+// with the text shown, so that reading a field the user has not changed
+// gives back every digit of the value instead of the digits the field shows
+// (a case saved or a page left without an edit keeps its values).
+void ShowReal(DialogObject& page, int id, const char* format, double value);
+// Reads real field ID as DLGGETREAL8 does; the kept value while the field
+// still shows the text it was given.
+bool ReadReal(DialogObject& page, int id, double& value);
 
 // The refresh, in its order.
 void ShowColumnStops();

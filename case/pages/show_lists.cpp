@@ -86,7 +86,12 @@ void ShowExchange() {
   ClearList(page, 1120);
   const int n = Filled(ExchangeLines, RunParameters.ExchangeLineCount);
   if (n > 0) SetListColumnStops(page, 1120, {DialogUnits(page, 1120, 80), DialogUnits(page, 1120, 300)});
-  for (int i = 1; i <= n; ++i) Append(page, 1120, ExchangeItem(ExchangeLines(i)));
+  // The item shows "d(X)/dt"; the document keeps the line as the case wrote
+  // it, so that a save does not change what a run echoes.
+  for (int i = 1; i <= n; ++i) {
+    std::string line = ExchangeLines(i);
+    Append(page, 1120, ExchangeItem(line));
+  }
   if (n == 0) Append(page, 1120, "- no exchange equations -");
 }
 

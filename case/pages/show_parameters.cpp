@@ -55,25 +55,25 @@ void GET_PARAMETERS() {
   // Integration Parameters.
   DialogObject& integration = Page(111);
   x = p.EPS;
-  if (DLGGETREAL8(integration, 1024, x)) p.EPS = x;
+  if (ReadReal(integration, 1024, x)) p.EPS = x;
   x = p.FSTSTP;
-  p.FSTSTP = DLGGETREAL8(integration, 1025, x) ? x : 0.0;
+  p.FSTSTP = ReadReal(integration, 1025, x) ? x : 0.0;
   x = p.HMAX;
-  p.HMAX = DLGGETREAL8(integration, 1026, x) && x >= 0.0 ? x : 0.0;
+  p.HMAX = ReadReal(integration, 1026, x) && x >= 0.0 ? x : 0.0;
   x = p.TSTART;
-  if (DLGGETREAL8(integration, 1035, x)) p.TSTART = x;
+  if (ReadReal(integration, 1035, x)) p.TSTART = x;
   x = p.TEND;
-  if (DLGGETREAL8(integration, 1027, x)) p.TEND = x;
+  if (ReadReal(integration, 1027, x)) p.TEND = x;
   if (DLGREADINT(integration, 1119, n, dlg_current) && n >= 1) p.JT = n;
 
   // Irradiation.
   DialogObject& irradiation = Page(106);
   x = p.TOTALDOSE;
-  if (DLGGETREAL8(irradiation, 1053, x)) p.TOTALDOSE = x;
+  if (ReadReal(irradiation, 1053, x)) p.TOTALDOSE = x;
   x = p.TTRAIN;
-  if (DLGGETREAL8(irradiation, 1034, x)) p.TTRAIN = x;
+  if (ReadReal(irradiation, 1034, x)) p.TTRAIN = x;
   x = p.RADTIME;
-  if (DLGGETREAL8(irradiation, 1028, x)) p.RADTIME = x;
+  if (ReadReal(irradiation, 1028, x)) p.RADTIME = x;
   n = p.NRR;
   if (DLGGETIVALUE(irradiation, 1054, n)) p.NRR = n;
 
@@ -110,7 +110,7 @@ void GET_PARAMETERS() {
   p.IONIC = Checked(misc, 1187);
   p.NEGTEST = Checked(misc, 1089);
   x = p.R;
-  if (DLGGETREAL8(misc, 1068, x)) p.R = x;
+  if (ReadReal(misc, 1068, x)) p.R = x;
   p.TABLETIMETEMP = Checked(misc, 1088);
 
   // Isotopes.

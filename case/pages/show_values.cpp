@@ -51,29 +51,29 @@ void ShowValuePages() {
 
   // Integration Parameters.
   DialogObject& integration = Page(111);
-  DLGSETREAL8(integration, 1024, "(es12.5)", p.EPS);
+  ShowReal(integration, 1024, "(es12.5)", p.EPS);
   if (p.FSTSTP == 0.0) DLGPUTTEXT(integration, 1025, "");
-  else DLGSETREAL8(integration, 1025, "(es12.5)", p.FSTSTP);
+  else ShowReal(integration, 1025, "(es12.5)", p.FSTSTP);
   Show(integration, 1025, !FirstStepAuto);
   Show(integration, 1055, !FirstStepAuto);
   Show(integration, 1044, FirstStepAuto);
   Show(integration, 1322, FirstStepAuto);
-  DLGSETREAL8(integration, 1026, "(es12.5)", p.HMAX);
+  ShowReal(integration, 1026, "(es12.5)", p.HMAX);
   Show(integration, 1026, !MaxStepInfinite);
   Show(integration, 1043, !MaxStepInfinite);
   Show(integration, 1045, MaxStepInfinite);
   Show(integration, 1323, MaxStepInfinite);
-  DLGSETREAL8(integration, 1035, "(es14.7)", p.TSTART);
-  DLGSETREAL8(integration, 1027, "(es14.7)", p.TEND);
+  ShowReal(integration, 1035, "(es14.7)", p.TSTART);
+  ShowReal(integration, 1027, "(es14.7)", p.TEND);
   DLGPUTINT(integration, 1119, p.JT, dlg_current);
 
   // Irradiation values.
   DialogObject& irradiation = Page(106);
   if (p.NRR < 0) p.NRR = 0;
-  DLGSETREAL8(irradiation, 1053, "(es12.5)", p.TOTALDOSE);
-  DLGSETREAL8(irradiation, 1034, "(es12.5)", p.TTRAIN);
+  ShowReal(irradiation, 1053, "(es12.5)", p.TOTALDOSE);
+  ShowReal(irradiation, 1034, "(es12.5)", p.TTRAIN);
   Enable(irradiation, 1034, p.NRR > 0 || p.TTRAIN > 0.0);
-  DLGSETREAL8(irradiation, 1028, "(es12.5)", p.RADTIME);
+  ShowReal(irradiation, 1028, "(es12.5)", p.RADTIME);
   Enable(irradiation, 1028, p.NRR > 1);
   DLGSETIVALUE(irradiation, 1054, p.NRR);
 
@@ -115,7 +115,7 @@ void ShowMiscellaneous() {
   Check(misc, 1088, p.TABLETIMETEMP);
   if (p.TABLETIMETEMP) DLGPUTTEXT(misc, 1066, "");
   else if (p.TEMP == 0.0) DLGPUTTEXT(misc, 1066, "298.15");
-  else DLGSETREAL8(misc, 1066, "(f12.5)", p.TEMP);
+  else ShowReal(misc, 1066, "(f12.5)", p.TEMP);
 
   // Gas constant: the two standard values are snapped to their exact form.
   constexpr double joule = WindowGasConstant, kcal = 0.0019872020930051804;
@@ -129,7 +129,7 @@ void ShowMiscellaneous() {
   }
   DLGPUTINT(misc, 1513, unit, dlg_current);
   Enable(misc, 1068, unit == 3);
-  DLGSETREAL8(misc, 1068, "(es15.7)", p.R);
+  ShowReal(misc, 1068, "(es15.7)", p.R);
 
   // Dose-rate conversion.
   int choice = 1509;
@@ -142,7 +142,7 @@ void ShowMiscellaneous() {
     DLGPUTTEXT(misc, 1070, Trimmed(bang == std::string::npos ? ConvertUnitText : ConvertUnitText.substr(0, bang)));
     choice = 1510;
   } else {
-    DLGSETREAL8(misc, 1069, "(ES14.6)", p.CONVERT);
+    ShowReal(misc, 1069, "(ES14.6)", p.CONVERT);
   }
   Check(misc, choice, true);
   Show(misc, 1511, choice == 1507);

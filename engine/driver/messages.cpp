@@ -208,6 +208,8 @@ std::string ELAPSEDTIME() {
   return text;
 }
 
+void ANALYSISTIME() { STATUS("Analysis time: " + ELAPSEDTIME()); }
+
 void WARNING(const std::string msg[3], double x) {
   // The three lines are texts of 60 characters.
   auto line = [&](int k) { return TrimmedText(std::string_view(msg[k]).substr(0, std::min<std::size_t>(msg[k].size(), 60))); };

@@ -76,6 +76,9 @@ void SETSTATUSTEXT(int part, std::string_view text);
 void STARTRUN();
 void ENDRUN();
 std::string ELAPSEDTIME();
+// The third entry of the wait-cursor routine: "Analysis time: " and the
+// time since the last STARTRUN into the status line.
+void ANALYSISTIME();
 
 // The question of the four-answer query (its first 100 characters), kept
 // for the dialog's opening handler.

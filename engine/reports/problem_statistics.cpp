@@ -44,10 +44,15 @@ void PROBSTAT() {
   if (!rp.TABLETIMETEMP && !heatBalance && rp.TemperatureDependentRates)
     out.write("(/,' TEMPERATURE OF REACTION SYSTEM (K) =',ES13.6)", {rp.TEMP});
   if (rp.IsotopesPresent || rp.NRR >= 1) {
-    if (rp.ConvertRPIndex == 0)
+    // The parameter index is resolved only when the integration sets up the
+    // refreshable parameters, after this block; until then the name the
+    // case gave with CONVERT=< says which parameter supplies the factor.
+    const std::string convertName =
+        rp.ConvertRPIndex > 0 ? reports::Entry(RPNames, rp.ConvertRPIndex) : Trim(ConvertUnitText);
+    if (convertName.empty())
       out.write("(/,' CONVERSION FACTOR C =',ES13.6)", {rp.CONVERT});
     else
-      out.write("(/,' CONVERSION FACTOR C = <',A)", {reports::Entry(RPNames, rp.ConvertRPIndex)});
+      out.write("(/,' CONVERSION FACTOR C = <',A)", {convertName});
   }
   if (rp.R > 0.0) out.write("(/,' GAS CONSTANT R =',ES13.6)", {rp.R});
 

@@ -4,6 +4,7 @@
 #include "engine/reports/save_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/driver/channels.h"
@@ -21,12 +22,16 @@ namespace {
 
 constexpr const char* kKeyNumber = "('***',T5,33('.'),T5,A,T38,'=',ES13.6)";
 
-// Unknown I at the end of the run: the integration's end state (also with
-// PRINTS = 0, where the print table holds only the start), else the last
-// print column.
+// Unknown I at the end of the run: the last print column, which holds the
+// values at TEND (those below 1E-99 in magnitude already 0). With PRINTS = 0
+// that column is the start, so the integration's end state is taken
+// instead, under the same rule for tiny values.
 double FinalValue(int i) {
-  if (FinalState.Valid && FinalState.Values.allocated() && i <= FinalState.Values.ubound()) return FinalState.Values(i);
-  return PrintTable(i, RunParameters.PRINTS);
+  if (RunParameters.PRINTS > 0 || !FinalState.Valid || !FinalState.Values.allocated() ||
+      i > FinalState.Values.ubound())
+    return PrintTable(i, RunParameters.PRINTS);
+  const double v = FinalState.Values(i);
+  return std::fabs(v) < 1.0e-99 ? 0.0 : v;
 }
 
 // Position of "D<letter>" (either case) in TEXT from FROM on; npos if none.

@@ -808,6 +808,12 @@ TEST_F(StartUpLog, CaseOnTheCommandLineIsLoadedAndLogged) {
   // No empty-case notice with a case.
   apptest::Spin(20);
   EXPECT_FALSE(Contains(port->shown, "An empty (default) case is loaded - fill in data or load an existing case file"));
+  // A picture of the window with its case, for a person to look at.
+  MainWindow()->resize(900, 620);
+  SelectTab(TabOf(105));
+  apptest::Spin(150);
+  MainWindow()->grab().save(QString(SOLVARION_APP_TEST_OUTPUT) + "/main_window_case.png");
+  SelectTab(1);
 
   port->answer = 'N';
   SOLVARIONAPPLY_SUB(MainDialog(), 30001, dlg_click);

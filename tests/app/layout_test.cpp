@@ -3,6 +3,8 @@
 // controls side by side without overlapping.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QPushButton>
 #include <QRect>
 #include <QWidget>
 
@@ -134,6 +136,8 @@ TEST_F(Layout, MainControlsDoNotOverlapAtAnyFontOrSize) {
 }
 
 TEST_F(Layout, PaneHeightsAreLimited) {
+  // Coming from large window fonts: the limits follow the new fonts' bars.
+  LayOut(12, 1200, 670);
   Settings.FormulaPaneSizes = {50, 5000, 5000, 5000};
   LayOut(8, 800, 630);
   const auto& p = Settings.FormulaPaneSizes;
@@ -169,4 +173,27 @@ TEST_F(Layout, DrawnPagesRedrawAfterALayout) {
   apptest::Spin(40);
   EXPECT_FALSE(TimerPending(TimerProc::Resize));
   SelectTab(1);
+}
+
+TEST_F(Layout, LongCaptionsAndTheCaseDateFit) {
+  for (int size : {8, 12}) {
+    LayOut(size, 800, 630);
+    // The case date is never cut, whatever the window font.
+    QWidget* date = MainDialog().widget(1007);
+    ASSERT_NE(date, nullptr);
+    EXPECT_GE(date->width(), QFontMetrics(date->font()).horizontalAdvance("Wed 30-sep-2026 22:58")) << size;
+    EXPECT_LE(Geometry(101, 1052).right(), date->x()) << size;
+    // A two-line button shows a caption too wide for one line on two.
+    auto* check = qobject_cast<QPushButton*>(DialogTable[105].widget(1073));
+    ASSERT_NE(check, nullptr);
+    const QStringList lines = check->text().split('\n');
+    const QFontMetrics metrics(check->font());
+    if (metrics.horizontalAdvance("Stoichiometric Balance Check") > check->width() - 8) {
+      ASSERT_EQ(lines.size(), 2) << size;
+      EXPECT_EQ(lines[0] + " " + lines[1], "Stoichiometric Balance Check");
+    } else {
+      EXPECT_EQ(lines.size(), 1) << size;
+    }
+  }
+  LayOut(8, 800, 630);
 }

@@ -84,6 +84,8 @@ TEST(Shell, ProgramStartsShowsItsPagesAndExits) {
   auto port = std::make_shared<StatusPort>();
   solvarion::SetMessagePort(port);
   auto dir = apptest::TempDir("shell");
+  // A first start: nothing left from an earlier start in this process.
+  Settings = SettingsRecord{};
   ASSERT_TRUE(StartUp((dir / "solvarion").string()));
   ASSERT_NE(SplashDialog().window(), nullptr);
   EXPECT_TRUE(SplashDialog().window()->isVisible());

@@ -30,6 +30,29 @@ TEST_F(CaseWriter, EmptyDocument) {
   EXPECT_EQ(CaseFileLines(), (std::vector<std::string>{"", "$Miscellaneous", "R=8.0000000000000000E+00", "$End data"}));
 }
 
+// The identification: a text of blank lines only (the page refresh gives an
+// empty identification one) writes the title alone; a text keeps its lines,
+// trailing blank ones included, and the next title follows directly.
+TEST_F(CaseWriter, IdentificationLines) {
+  struct Row {
+    std::vector<std::string> held;
+    std::vector<std::string> written;
+  };
+  const Row rows[] = {
+      {{""}, {"", "$Identification", "$Miscellaneous", "$End data"}},
+      {{"", ""}, {"", "$Identification", "$Miscellaneous", "$End data"}},
+      {{"Run 1", ""}, {"", "$Identification", "Run 1", "", "$Miscellaneous", "$End data"}},
+      {{"", "Run 2"}, {"", "$Identification", "", "Run 2", "$Miscellaneous", "$End data"}},
+  };
+  for (const auto& r : rows) {
+    const int n = static_cast<int>(r.held.size());
+    IdentificationLines.allocate(n + 9);
+    for (int i = 1; i <= n; ++i) IdentificationLines(i) = r.held[static_cast<std::size_t>(i - 1)];
+    RunParameters.IdentificationLineCount = n;
+    EXPECT_EQ(CaseFileLines(), r.written) << n;
+  }
+}
+
 TEST_F(CaseWriter, GasConstantGivenByTheCaseIsWrittenEvenAtTheDefault) {
   ASSERT_TRUE(Load("$MISCELLANEOUS\nR=8.314472198486328\n$ENDDATA\n"));
   EXPECT_EQ(Section(CaseFileLines(), "$Miscellaneous"), (std::vector<std::string>{"R=8.3144721984863281E+00"}));

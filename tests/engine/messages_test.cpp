@@ -169,6 +169,9 @@ TEST_F(MessageTest, StartrunEndrunAndElapsedTime) {
   EXPECT_EQ(ELAPSEDTIME(), "  2 min 13 sec");
   now += 3600.0 - 12.6;  // 3720 s
   EXPECT_EQ(ELAPSEDTIME(), "     1 hr  2 min  0 sec");
+  ANALYSISTIME();
+  ASSERT_FALSE(port->status.empty());
+  EXPECT_EQ(port->status.back(), (std::pair<int, std::string>{3, "Analysis time:      1 hr  2 min  0 sec"}));
   now = 86399.0;  // started late, read after midnight
   STARTRUN();
   now = 4.0;

@@ -227,6 +227,24 @@ TEST_F(ReportRun, SaveFileHoldsTheEndStateAndReadsBackIntoACase) {
   EXPECT_NEAR(NuclearReactionDoseRates(3, 1), 2.0 * std::exp(-1.0), 2e-8 * std::exp(-1.0));
 }
 
+TEST_F(ReportRun, ConversionFactorFromAParameterIsNamedInTheStatistics) {
+  // The statistics come before the integration resolves the parameter's
+  // index; the line must name the parameter all the same.
+  const std::string path =
+      Write("cv.slc",
+            "$CHEMICAL REACTIONS\nRE1: A = B; A=1.0\n$CONCENTRATIONS\nCON(A)=1.0E-3\n$INTEGRATION\nTEND=1\n"
+            "$OUTPUTCONTROL\nPRINTS=2\nRADPRS=1\n$IRRADIATION\nG(A)=1.0\nRADTIME=1.0E-3\nTOTALDOSE=10\n"
+            "$REFRESHABLE PARAMETERS\n<CV=2.0E-7\n$MISCELLANEOUS\nCONVERT=<CV\n$ENDDATA\n");
+  const RunOutcome outcome = Run(path);
+  ASSERT_TRUE(outcome.completed) << ErrorText;
+  const Lines_t lines = Lines(outcome.reportPath);
+  int conversionLines = 0;
+  for (const std::string& line : lines)
+    if (line.rfind(" CONVERSION FACTOR C", 0) == 0) ++conversionLines;
+  EXPECT_EQ(conversionLines, 1);  // no number line beside it
+  EXPECT_TRUE(Contains(lines, " CONVERSION FACTOR C = <CV"));
+}
+
 TEST_F(ReportRun, SaveFileWithHeatBalanceEndsWithTheTemperature) {
   const std::string path =
       Write("heat.slc",
@@ -243,6 +261,64 @@ TEST_F(ReportRun, SaveFileWithHeatBalanceEndsWithTheTemperature) {
   EXPECT_EQ(save[10].substr(0, 16), "CON(B)         =");
   EXPECT_EQ(save[11].substr(0, 16), "    TEMP       =");
   EXPECT_EQ(std::strtod(save[11].c_str() + 16, nullptr), FinalState.Values(RunParameters.UnknownCount));
+}
+
+// The concentration lines take the last print column (values below 1E-99
+// already 0 there), not a raw end state that may lie past TEND; only with
+// PRINTS = 0 the end state stands in, tiny values written as 0 all the same.
+TEST_F(ReportFixture, SaveFileConcentrationsComeFromTheLastPrintColumn) {
+  InputFileName = "case.slc";
+  RunParameters.RunDateText = " 01-JAN-2026 10:00";
+  RunParameters.TEND = 10.0;
+  RunParameters.SpeciesCount = RunParameters.UnknownCount = 2;
+  SpeciesNames.allocate(0, 4);
+  SpeciesNames(0) = "TIME";
+  SpeciesNames(1) = "X";
+  SpeciesNames(2) = "P2";
+  SpeciesNames(3) = "TEMP";
+  SpeciesNames(4) = "TEMP2";
+  FinalState.Valid = true;
+  FinalState.Time = 10.5;
+  FinalState.Values.allocate(1, 2);
+  FinalState.Values(1) = -3.0e-120;
+  FinalState.Values(2) = 2.5;
+
+  struct Case {
+    int prints;
+    double x, p2;  // last print column
+    const char* xLine;
+    const char* p2Line;
+  };
+  const Case cases[] = {
+      {2, 0.0, 2.25, "CON(X)   =  0.0000000000000000E+00", "CON(P2)  =  2.2500000000000000E+00"},
+      {0, 1.0, 0.0, "CON(X)   =  0.0000000000000000E+00", "CON(P2)  =  2.5000000000000000E+00"},
+  };
+  for (const Case& c : cases) {
+    RunParameters.PRINTS = c.prints;
+    PrintTable.allocate(0, 2, 0, c.prints);
+    PrintTable(1, c.prints) = c.x;
+    PrintTable(2, c.prints) = c.p2;
+    const std::string savePath = (dir_ / "case.sav").string();
+    ASSERT_TRUE(CH(SAVE_CHANNEL).open(savePath, false));
+    ENDSAV();
+    EXPECT_FALSE(ErrorSet());
+    const Lines_t expected = {
+        "*** SOLVARION SAVE FILE FOR MANUAL RESTART",
+        "*** case.slc 01-JAN-2026 10:00",
+        "***",
+        "*** KEY NUMBERS FOR SIMULATION:",
+        "*** TIME AT BEGINNING OF SIMULATION..= 0.000000E+00",
+        "*** TIME AT END OF SIMULATION........= 1.000000E+01",
+        "*** RELATIVE INTEGRATION TOLERANCE...= 1.000000E-05",
+        "***",
+        "*** FINAL CONCENTRATIONS = NEXT INITIAL CONCENTRATION BY COPY/PASTE:",
+        c.xLine,
+        c.p2Line,
+        "***",
+        "*** ENDSAVE ... END OF SAVE FILE",
+    };
+    EXPECT_EQ(Lines(savePath), expected) << "PRINTS = " << c.prints;
+  }
 }
 
 TEST_F(ReportFixture, IsotopeBlockScalesDoseValuesAndKeepsThemWithoutStartActivity) {
