@@ -84,6 +84,8 @@ void PROGRESS(int n, int ntot) {
     port->putText(SpareText2, " ");
     std::lock_guard<std::mutex> guard(StateLock);
     StartClockLocked();
+    // A new run or job starts without the previous one's estimate.
+    State.TotalEstimate = 0;
     return;
   }
 
