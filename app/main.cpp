@@ -7,7 +7,6 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Solvarion");
-  QApplication::setOrganizationName("Solvarion");
   // The program ends only through its exit command.
   QApplication::setQuitOnLastWindowClosed(false);
   solvarion::ui::InstallDesktopPorts();
