@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "app/dispatcher.h"
 #include "app/emf_writer.h"
@@ -63,6 +65,38 @@ bool IsOpenLog(const std::string& path) {
   Channel& log = CH(LogUnit);
   std::error_code ec;
   return log.isOpen() && !Trim(path).empty() && std::filesystem::equivalent(log.path(), Trim(path), ec);
+}
+
+// The printer's canvas for the document DOC with its ratio and page size;
+// nothing, and "Nothing printed" warned, when the printing was cancelled.
+struct PrintStart {
+  Canvas* dc;
+  float r;
+  int w, h;
+};
+std::optional<PrintStart> StartPrinting(const std::string& doc) {
+  PrintStart p{nullptr, 0, 0, 0};
+  bool cancelled = true;
+  STARTPRINT_DC(p.dc, p.r, p.w, p.h, cancelled, doc);
+  if (cancelled || !p.dc) {
+    WARN("Nothing printed");
+    return std::nullopt;
+  }
+  return p;
+}
+
+// Hands the text file the tab shows to USE, with the log channel closed
+// around it when that file is the open log; warns MISSING when there is none.
+void UseShownFile(const std::string& missing, const std::function<void(const std::string&)>& use) {
+  std::error_code ec;
+  if (Trim(ShownFileName).empty() || !std::filesystem::exists(Trim(ShownFileName), ec)) {
+    WARN(missing);
+    return;
+  }
+  const bool log = IsOpenLog(ShownFileName);
+  if (log) CH(LogUnit).close();
+  use(Trim(ShownFileName));
+  if (log) CH(LogUnit).openAppend(ModulePaths.LogFile);
 }
 
 // Writes the graph or table graph into the metafile PATH (steps shared by
@@ -144,15 +178,9 @@ void PrintCommand(DialogObject& dialog) {
     int from = CurrentPlot, to = CurrentPlot;
     if (plots > 1 && ASK_NY("Print all pages (Yes) or just the present (No)")) from = 1, to = plots;
     const std::string doc = (Trim(PathParts.Name) + Trim(PathParts.Extension)).substr(0, 40);
-    Canvas* dc = nullptr;
-    float r = 0;
-    int w = 0, h = 0;
-    bool cancelled = true;
-    STARTPRINT_DC(dc, r, w, h, cancelled, doc);
-    if (cancelled || !dc) {
-      WARN("Nothing printed");
-      return;
-    }
+    const auto started = StartPrinting(doc);
+    if (!started) return;
+    auto [dc, r, w, h] = *started;
     const auto boxes = GraphBoxes(to - from + 1, w, h, r, Settings.PageMargins);
     int page = 1;
     for (int plot = from; plot <= to; ++plot) {
@@ -176,30 +204,17 @@ void PrintCommand(DialogObject& dialog) {
     }
     const std::string doc = (Trim(PathParts.Name) + "_" + Underscored(TableSelectorText()) +
                              Trim(PathParts.Extension)).substr(0, 40);
-    Canvas* dc = nullptr;
-    float r = 0;
-    int w = 0, h = 0;
-    bool cancelled = true;
-    STARTPRINT_DC(dc, r, w, h, cancelled, doc);
-    if (cancelled || !dc) {
-      WARN("Nothing printed");
-      return;
-    }
+    const auto started = StartPrinting(doc);
+    if (!started) return;
+    auto [dc, r, w, h] = *started;
     const GraphBox b = GraphBoxes(1, w, h, r, Settings.PageMargins).front();
     PLOT_TABLE(*dc, r, b.x0, b.y0, b.x1, b.y1, false);
     ENDDOCUMENT(dc);
     STOPPRINT();
     return;
   }
-  std::error_code ec;
-  if (Trim(ShownFileName).empty() || !std::filesystem::exists(Trim(ShownFileName), ec)) {
-    WARN("There is nothing to print");
-    return;
-  }
-  const bool log = IsOpenLog(ShownFileName);
-  if (log) CH(LogUnit).close();
-  PRINTFILE(MainDialog(), TitleText, Trim(ShownFileName));
-  if (log) CH(LogUnit).openAppend(ModulePaths.LogFile);
+  UseShownFile("There is nothing to print",
+               [](const std::string& file) { PRINTFILE(MainDialog(), TitleText, file); });
 }
 
 // ---- Save Result ----
@@ -236,15 +251,7 @@ void SaveResultCommand(DialogObject& dialog) {
     SaveGraphAs(file, std::string(), true);
     return;
   }
-  std::error_code ec;
-  if (Trim(ShownFileName).empty() || !std::filesystem::exists(Trim(ShownFileName), ec)) {
-    WARN("There is nothing ready to save");
-    return;
-  }
-  const bool log = IsOpenLog(ShownFileName);
-  if (log) CH(LogUnit).close();
-  SAVEFILE(MainDialog(), Trim(ShownFileName));
-  if (log) CH(LogUnit).openAppend(ModulePaths.LogFile);
+  UseShownFile("There is nothing ready to save", [](const std::string& file) { SAVEFILE(MainDialog(), file); });
 }
 
 }  // namespace solvarion::ui

@@ -43,22 +43,8 @@ int EngineCase::Index(const std::string& name) const {
 bool LoadEngineCase(const std::string& path, const std::string& name, EngineCase& out, std::string& error) {
   out = EngineCase{};
   out.path = path;
-  InputFileName = path;
-  ErrorText.clear();
-  ErrorLine.clear();
-  RunParameters.ArithmeticOK = true;
-  RunParameters.ErrorColumn = 0;
-  RunParameters.ExchangeDependencyPending = true;
-  RunParameters.DFLineCount = 0;
-  RunParameters.SimulationTime = -1.0;
-  CLEANUP();
   try {
-    OPENCH(INPUT);
-    if (!ErrorSet()) {
-      INITGLOB();
-      CHEMINP();
-    }
-    if (!ErrorSet()) TABTTEMP();
+    TranslateCase(path);
   } catch (const EngineErrorExit&) {
     if (!ErrorSet()) ErrorText = "error exit";
   }

@@ -99,6 +99,21 @@ void Store(Array1<std::string>& list, int& count, int n) {
   count = n;
 }
 
+void LogSyntaxError(const std::string& line) { LogError("Syntax-error in line: \"" + Trimmed(line) + "\""); }
+
+// Position of the '=' of a "name = value" list line; npos, with the error
+// logged, when the line holds no name before one.
+std::size_t AssignmentSign(const std::string& line) {
+  const auto eq = line.find('=');
+  if (eq == std::string::npos || eq < 2) {
+    LogSyntaxError(line);
+    return std::string::npos;
+  }
+  return eq;
+}
+
+std::string AssignedName(const std::string& line, std::size_t eq) { return Trimmed(LeftAdjust(line.substr(1, eq - 1))); }
+
 void StoreSymbols(int n) {
   auto& p = RunParameters;
   SymbolNames.allocate(n);
@@ -107,18 +122,15 @@ void StoreSymbols(int n) {
   p.SymbolCount = n;
   for (int i = 1; i <= n; ++i) {
     const std::string& l = ListScratch(i);
-    const auto eq = l.find('=');
-    if (eq == std::string::npos || eq < 2) {
-      LogError("Syntax-error in line: \"" + Trimmed(l) + "\"");
-      continue;
-    }
-    SymbolNames(i) = Trimmed(LeftAdjust(l.substr(1, eq - 1)));
+    const auto eq = AssignmentSign(l);
+    if (eq == std::string::npos) continue;
+    SymbolNames(i) = AssignedName(l, eq);
     const auto bang = l.find('!', 1);
     SymbolComments(i) = bang == std::string::npos ? std::string() : Trimmed(Left(LeftAdjust(l.substr(bang + 1)), 80));
     const std::string value = bang != std::string::npos && bang > eq ? l.substr(eq + 1, bang - eq - 1) : l.substr(eq + 1);
     double x = 0.0;
     if (!ListReal(value, x))
-      LogError("Syntax-error in line: \"" + Trimmed(l) + "\"");
+      LogSyntaxError(l);
     else
       SymbolValues(i) = x;
   }
@@ -130,12 +142,9 @@ void StoreRefreshables(int n) {
   RunParameters.RPCount = n;
   for (int i = 1; i <= n; ++i) {
     const std::string& l = ListScratch(i);
-    const auto eq = l.find('=');
-    if (eq == std::string::npos || eq < 2) {
-      LogError("Syntax-error in line: \"" + Trimmed(l) + "\"");
-      continue;
-    }
-    RPNames(i) = Trimmed(LeftAdjust(l.substr(1, eq - 1)));
+    const auto eq = AssignmentSign(l);
+    if (eq == std::string::npos) continue;
+    RPNames(i) = AssignedName(l, eq);
     RPLines(i) = Trimmed(LeftAdjust(l.substr(eq + 1)));
   }
 }

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "engine/driver/common.h"
+#include "engine/driver/console_ports.h"
 #include "engine/driver/file_names.h"
 #include "engine/driver/messages.h"
 #include "engine/driver/run_driver.h"
@@ -38,31 +39,15 @@ std::string Printable(const std::string& text) {
 }
 
 // Boxes become lines on standard error; queries take their default answer.
-class StderrMessages final : public MessagePort {
+class StderrMessages final : public SilentMessagePort {
  public:
+  StderrMessages() : SilentMessagePort('N') {}
   void show(Box, const std::string&, const std::string& text) override {
     std::string lines = text;
     for (char& c : lines)
       if (c == '\r') c = '\n';
     std::cerr << Printable(lines) << "\n" << std::flush;
   }
-  char ask(Buttons, bool defaultYes, const std::string&, const std::string&) override {
-    return defaultYes ? 'Y' : 'N';
-  }
-  char askAll(const std::string&) override { return 'N'; }
-  void setStatusText(int, const std::string&) override {}
-};
-
-// No progress display when standard error is not a terminal.
-class SilentProgress final : public ProgressPort {
- public:
-  bool hasWindow() const override { return false; }
-  void open() override {}
-  void hideWindow() override {}
-  void close() override {}
-  void putText(int, const std::string&) override {}
-  void putInt(int, int) override {}
-  void setEnabled(int, bool) override {}
 };
 
 static_assert(std::atomic<bool>::is_always_lock_free, "the interrupt handler stores StopRequest");
@@ -83,7 +68,8 @@ int main(int argc, char** argv) {
   const bool terminal = ::isatty(STDERR_FILENO) != 0;
 
   SetMessagePort(std::make_shared<StderrMessages>());
-  if (!terminal) SetProgressPort(std::make_shared<SilentProgress>());
+  // No progress display when standard error is not a terminal.
+  if (!terminal) SetProgressPort(std::make_shared<SilentProgressPort>());
 
   struct sigaction action {};
   action.sa_handler = OnInterrupt;

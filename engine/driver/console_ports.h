@@ -57,6 +57,33 @@ class ConsoleProgressPort : public ProgressPort {
   std::size_t drawnWidth_ = 0;
 };
 
+// Shows nothing; each query takes its default button, the four-answer query
+// ALL_ANSWER (Cancel unless told). Ports that only record or redirect the
+// boxes build on it.
+class SilentMessagePort : public MessagePort {
+ public:
+  explicit SilentMessagePort(char allAnswer = 'C') : allAnswer_(allAnswer) {}
+  void show(Box, const std::string&, const std::string&) override {}
+  char ask(Buttons, bool defaultYes, const std::string&, const std::string&) override { return defaultYes ? 'Y' : 'N'; }
+  char askAll(const std::string&) override { return allAnswer_; }
+  void setStatusText(int, const std::string&) override {}
+
+ private:
+  char allAnswer_;
+};
+
+// Shows no progress and has no window.
+class SilentProgressPort final : public ProgressPort {
+ public:
+  bool hasWindow() const override { return false; }
+  void open() override {}
+  void hideWindow() override {}
+  void close() override {}
+  void putText(int, const std::string&) override {}
+  void putInt(int, int) override {}
+  void setEnabled(int, bool) override {}
+};
+
 // Writes one message to stderr under the console lock (for tools that share
 // stderr with the ports).
 void ConsoleWrite(const std::string& text);

@@ -89,8 +89,8 @@ bool OpenScratch(Channel& channel) {
 
 }  // namespace
 
-bool CHEM(const std::string& file) {
-  InputFileName = Trim(file.substr(0, LineLength));
+void PrepareRun(const std::string& file) {
+  InputFileName = file;
   ErrorText.clear();
   ErrorLine.clear();
   RunParameters.ArithmeticOK = true;
@@ -101,6 +101,21 @@ bool CHEM(const std::string& file) {
   // the time reached by the previous run.
   RunParameters.SimulationTime = -1.0;
   CLEANUP();
+}
+
+bool TranslateCase(const std::string& file) {
+  PrepareRun(file);
+  OPENCH(INPUT);
+  if (ErrorSet()) return false;
+  INITGLOB();
+  CHEMINP();
+  if (ErrorSet()) return false;
+  TABTTEMP();
+  return !ErrorSet();
+}
+
+bool CHEM(const std::string& file) {
+  PrepareRun(Trim(file.substr(0, LineLength)));
   if (InputFileName.empty()) return false;
   OPENCH(INPUT);
   if (ErrorSet()) ERRPRINT();

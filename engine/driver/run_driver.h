@@ -16,6 +16,14 @@ namespace solvarion {
 bool CHEM(const std::string& file);
 // The stages of one run; returns only after a completed run.
 void MASTER();
+// The state a run of the case FILE starts from: InputFileName := FILE, blank
+// error texts, the run's start flags, every list of the last case released.
+void PrepareRun(const std::string& file);
+// Reads and translates the case FILE without running it: PrepareRun, then
+// open it on INPUT, INITGLOB, CHEMINP, TABTTEMP. False as soon as a stage
+// leaves an error (ErrorText). INPUT is left for the caller to close; an
+// error exit propagates as EngineErrorExit.
+bool TranslateCase(const std::string& file);
 // Opens channel UNIT (SAVE_CHANNEL, PLOT_TABLE, INPUT, DLSODA_MESSAGE or
 // EXPERIMENTAL) under its file name. On failure fills ErrorText:
 // "<name> FILE COULD NOT BE OPENED (ERROR CODE =<code>)".

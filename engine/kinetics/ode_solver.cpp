@@ -25,6 +25,11 @@ void msg(std::string_view text, int ni = 0, int i1 = 0, int i2 = 0, int nr = 0, 
          int level = 0) {
   XERRWD(text, writtenLength(text), level, ni, i1, i2, nr, r1, r2);
 }
+// A work array became too small at time t; the steps taken so far stand.
+void msgTooSmall(std::string_view firstLine, double t) {
+  msg(firstLine);
+  msg("      TO PROCEED.  THE INTEGRATION WAS OTHERWISE SUCCESSFUL.", 0, 0, 0, 1, t);
+}
 
 // How the checks of a call end: take steps, return at once leaving
 // everything unchanged, illegal input, a failure return, or a success
@@ -293,30 +298,25 @@ void DLSODA(const OdeRhs& F, int NEQ, std::span<double> Y, double& T, double TOU
       iset(18, leniw);
       const int lenCurrent = (S.method == 1 ? lenA : lenB);
       const int leniwCurrent = S.method == 1 ? 20 : leniw;
-      if (LRW < lenCurrent + 3 * n) {
+      // A work array too short: illegal on the first call, later a failure return.
+      auto tooShort = [&](std::string_view neededText, int needed, int given, std::string_view tooSmallText) {
         if (ISTATE == 1) {
-          msg("DLSODA-  RWORK LENGTH NEEDED, LENRW (=I1), EXCEEDS LRW (=I2)", 2, lenrw, LRW);
-          exit = Exit::Illegal;
-          return;
+          msg(neededText, 2, needed, given);
+          return Exit::Illegal;
         }
         failCode = -7;
-        msg("DLSODA-  AT CURRENT T(=R1), RWORK LENGTH TOO SMALL");
-        msg("      TO PROCEED.  THE INTEGRATION WAS OTHERWISE SUCCESSFUL.", 0, 0, 0, 1, S.TCUR);
+        msgTooSmall(tooSmallText, S.TCUR);
         layout();
-        exit = Exit::Failure;
+        return Exit::Failure;
+      };
+      if (LRW < lenCurrent + 3 * n) {
+        exit = tooShort("DLSODA-  RWORK LENGTH NEEDED, LENRW (=I1), EXCEEDS LRW (=I2)", lenrw, LRW,
+                        "DLSODA-  AT CURRENT T(=R1), RWORK LENGTH TOO SMALL");
         return;
       }
       if (LIW < leniwCurrent) {
-        if (ISTATE == 1) {
-          msg("DLSODA-  IWORK LENGTH NEEDED, LENIW (=I1), EXCEEDS LIW (=I2)", 2, leniw, LIW);
-          exit = Exit::Illegal;
-          return;
-        }
-        failCode = -7;
-        msg("DLSODA-  AT CURRENT T(=R1), IWORK LENGTH TOO SMALL");
-        msg("      TO PROCEED.  THE INTEGRATION WAS OTHERWISE SUCCESSFUL.", 0, 0, 0, 1, S.TCUR);
-        layout();
-        exit = Exit::Failure;
+        exit = tooShort("DLSODA-  IWORK LENGTH NEEDED, LENIW (=I1), EXCEEDS LIW (=I2)", leniw, LIW,
+                        "DLSODA-  AT CURRENT T(=R1), IWORK LENGTH TOO SMALL");
         return;
       }
       S.weightStart = std::max(lenA, lenB) + 1;
@@ -440,18 +440,28 @@ void DLSODA(const OdeRhs& F, int NEQ, std::span<double> Y, double& T, double TOU
 
     // D. Continuation.
     S.stepsAtCallStart = S.NST;
+    // TOUT already passed: the answer is interpolated there.
+    auto answerAtTout = [&] {
+      if (!interpolateAtTout()) {
+        msg("DLSODA-  TROUBLE IN DINTDY.  ITASK = I1, TOUT = R1", 1, ITASK, 0, 1, TOUT);
+        return Exit::Illegal;
+      }
+      T = TOUT;
+      interpolated = true;
+      return Exit::Success;
+    };
+    // Tasks 4 and 5 take TCRIT, which must not lie behind TCUR.
+    auto takeTcrit = [&] {
+      tcrit = rget(1);
+      if ((S.TCUR - tcrit) * S.H > 0.0) {
+        msg("DLSODA-  ITASK = 4 OR 5 AND TCRIT (=R1) BEHIND TCUR (=R2)", 0, 0, 0, 2, tcrit, S.TCUR);
+        return false;
+      }
+      return true;
+    };
     switch (ITASK) {
       case 1:
-        if ((S.TCUR - TOUT) * S.H >= 0.0) {
-          if (!interpolateAtTout()) {
-            msg("DLSODA-  TROUBLE IN DINTDY.  ITASK = I1, TOUT = R1", 1, ITASK, 0, 1, TOUT);
-            exit = Exit::Illegal;
-            return;
-          }
-          T = TOUT;
-          interpolated = true;
-          exit = Exit::Success;
-        }
+        if ((S.TCUR - TOUT) * S.H >= 0.0) exit = answerAtTout();
         return;
       case 2:
         return;
@@ -466,9 +476,7 @@ void DLSODA(const OdeRhs& F, int NEQ, std::span<double> Y, double& T, double TOU
         return;
       }
       case 4:
-        tcrit = rget(1);
-        if ((S.TCUR - tcrit) * S.H > 0.0) {
-          msg("DLSODA-  ITASK = 4 OR 5 AND TCRIT (=R1) BEHIND TCUR (=R2)", 0, 0, 0, 2, tcrit, S.TCUR);
+        if (!takeTcrit()) {
           exit = Exit::Illegal;
           return;
         }
@@ -478,21 +486,12 @@ void DLSODA(const OdeRhs& F, int NEQ, std::span<double> Y, double& T, double TOU
           return;
         }
         if ((S.TCUR - TOUT) * S.H >= 0.0) {
-          if (!interpolateAtTout()) {
-            msg("DLSODA-  TROUBLE IN DINTDY.  ITASK = I1, TOUT = R1", 1, ITASK, 0, 1, TOUT);
-            exit = Exit::Illegal;
-            return;
-          }
-          T = TOUT;
-          interpolated = true;
-          exit = Exit::Success;
+          exit = answerAtTout();
           return;
         }
         break;
       default:  // 5
-        tcrit = rget(1);
-        if ((S.TCUR - tcrit) * S.H > 0.0) {
-          msg("DLSODA-  ITASK = 4 OR 5 AND TCRIT (=R1) BEHIND TCUR (=R2)", 0, 0, 0, 2, tcrit, S.TCUR);
+        if (!takeTcrit()) {
           exit = Exit::Illegal;
           return;
         }
@@ -520,14 +519,12 @@ void DLSODA(const OdeRhs& F, int NEQ, std::span<double> Y, double& T, double TOU
       if (!first) {
         if (S.method != S.methodUsed) {
           if (S.rworkShortage == 1) {
-            msg("DLSODA-  AT CURRENT T(=R1), RWORK LENGTH TOO SMALL");
-            msg("      TO PROCEED.  THE INTEGRATION WAS OTHERWISE SUCCESSFUL.", 0, 0, 0, 1, S.TCUR);
+            msgTooSmall("DLSODA-  AT CURRENT T(=R1), RWORK LENGTH TOO SMALL", S.TCUR);
             failCode = -7;
             break;
           }
           if (S.iworkShortage == 1) {
-            msg("DLSODA-  AT CURRENT T(=R1), IWORK LENGTH TOO SMALL");
-            msg("      TO PROCEED.  THE INTEGRATION WAS OTHERWISE SUCCESSFUL.", 0, 0, 0, 1, S.TCUR);
+            msgTooSmall("DLSODA-  AT CURRENT T(=R1), IWORK LENGTH TOO SMALL", S.TCUR);
             failCode = -7;
             break;
           }

@@ -7,12 +7,16 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/settings_file.h"
+#include "app/shell.h"
 #include "engine/driver/messages.h"
 
 namespace apptest {
@@ -81,6 +85,34 @@ inline void Spin(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
   loop.exec();
+}
+
+// The whole file as bytes.
+inline std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Starts the program once for a suite: in the fresh folder DIR (named after
+// TAG), with a recording port, the settings from before kept in SAVED.
+// False when the start failed.
+inline bool StartProgram(const std::string& tag, solvarion::ui::SettingsRecord& saved, std::filesystem::path& dir) {
+  App();
+  saved = solvarion::ui::Settings;
+  Record();
+  dir = TempDir(tag);
+  if (!solvarion::ui::StartUp((dir / "solvarion").string())) return false;
+  Spin(150);
+  return true;
+}
+
+// Ends the program of StartProgram; the suites after it start from SAVED.
+inline void StopProgram(const solvarion::ui::SettingsRecord& saved) {
+  if (solvarion::ui::MainWindow()) solvarion::ui::EXITCOMMAND();
+  solvarion::ui::ShutDown();
+  solvarion::ui::Settings = saved;
 }
 
 }  // namespace apptest

@@ -33,12 +33,7 @@ using solvarion::Trim;
 
 namespace {
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using apptest::ReadAll;
 
 std::vector<std::string> Lines(const fs::path& p) {
   std::vector<std::string> out;
@@ -395,7 +390,9 @@ TEST_F(Commands, WindowFontSizeAndPlotSteps) {
 
 TEST_F(Commands, PageSetupRefusesBadFontSizesAndAsksAgain) {
   DialogObject& d = DialogTable[136];
-  if (!d.loaded()) ASSERT_TRUE(DLGLOAD(136, d));
+  if (!d.loaded()) {
+    ASSERT_TRUE(DLGLOAD(136, d));
+  }
   BindStartupHandlers(136);
   SetSettingDefaults(Settings);
   int runs = 0;

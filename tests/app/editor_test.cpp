@@ -22,12 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using apptest::ReadAll;
 
 fs::path Script(const fs::path& dir, const std::string& name, const std::string& body) {
   const fs::path p = dir / name;
@@ -62,12 +57,7 @@ const char* const XdgVariables[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CON
 class Editor : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    apptest::App();
-    savedSettings_ = Settings;
-    apptest::Record();
-    dir_ = apptest::TempDir("editor");
-    ASSERT_TRUE(StartUp((dir_ / "solvarion").string()));
-    apptest::Spin(150);
+    ASSERT_TRUE(apptest::StartProgram("editor", savedSettings_, dir_));
     SetEditorDialogRunners(FakeSelect, FakeEdit);
     // No desktop association anywhere: the environment decides.
     for (const char* v : XdgVariables) {
@@ -85,9 +75,7 @@ class Editor : public ::testing::Test {
     }
     Settings.EditorChoice = 0;
     CaseChanged = false;
-    if (MainWindow()) EXITCOMMAND();
-    ShutDown();
-    Settings = savedSettings_;  // the suites after this one start from the same settings
+    apptest::StopProgram(savedSettings_);
   }
   void SetUp() override {
     port_ = apptest::Record();

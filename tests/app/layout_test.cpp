@@ -47,18 +47,12 @@ void ExpectApart(int dialog, std::initializer_list<int> ids, const QRect& bounds
 class Layout : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    apptest::App();
-    savedSettings_ = Settings;
-    apptest::Record();
-    auto dir = apptest::TempDir("layout");
-    ASSERT_TRUE(StartUp((dir / "solvarion").string()));
-    apptest::Spin(150);
+    std::filesystem::path dir;
+    ASSERT_TRUE(apptest::StartProgram("layout", savedSettings_, dir));
   }
   static void TearDownTestSuite() {
     Settings.WindowFontSize = 8;
-    if (MainWindow()) EXITCOMMAND();
-    ShutDown();
-    Settings = savedSettings_;  // the suites after this one start from the same settings
+    apptest::StopProgram(savedSettings_);
   }
   void SetUp() override { apptest::Record(); }
   static inline SettingsRecord savedSettings_;

@@ -39,18 +39,11 @@ std::string Text(int page, int id) {
 class Mouse : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    apptest::App();
-    savedSettings_ = Settings;
-    apptest::Record();
-    dir_ = apptest::TempDir("mouse");
-    ASSERT_TRUE(StartUp((dir_ / "solvarion").string()));
-    apptest::Spin(150);
+    ASSERT_TRUE(apptest::StartProgram("mouse", savedSettings_, dir_));
   }
   static void TearDownTestSuite() {
     CurrentPlot = 0;
-    if (MainWindow()) EXITCOMMAND();
-    ShutDown();
-    Settings = savedSettings_;  // the suites after this one start from the same settings
+    apptest::StopProgram(savedSettings_);
   }
   void SetUp() override {
     port_ = apptest::Record();

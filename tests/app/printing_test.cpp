@@ -32,12 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using apptest::ReadAll;
 
 // Pages of a PDF file: pdfinfo when it is installed, else the page objects.
 int PdfPages(const fs::path& pdf) {
@@ -99,20 +94,13 @@ bool Has(const std::vector<EmfRecord>& r, std::uint32_t type) {
 class Printing : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    apptest::App();
-    savedSettings_ = Settings;
-    apptest::Record();
-    dir_ = apptest::TempDir("printing");
-    ASSERT_TRUE(StartUp((dir_ / "solvarion").string()));
-    apptest::Spin(150);
+    ASSERT_TRUE(apptest::StartProgram("printing", savedSettings_, dir_));
   }
   static void TearDownTestSuite() {
     solvarion::GraphicsTable.release();
     solvarion::RunParameters.PELineCount = 0;
     solvarion::RunParameters.PlotCommandCount = 0;
-    if (MainWindow()) EXITCOMMAND();
-    ShutDown();
-    Settings = savedSettings_;  // the suites after this one start from the same settings
+    apptest::StopProgram(savedSettings_);
   }
   void SetUp() override {
     port_ = apptest::Record();

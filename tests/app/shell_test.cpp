@@ -33,12 +33,7 @@ class StatusPort : public apptest::RecordingPort {
   }
 };
 
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using apptest::ReadAll;
 
 std::string LabelText(int part) {
   auto labels = StatusBarWindow()->findChildren<QLabel*>();

@@ -51,19 +51,12 @@ int Position() {
 class Viewer : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    apptest::App();
-    savedSettings_ = Settings;
-    port_ = apptest::Record();
-    dir_ = apptest::TempDir("viewer");
-    ASSERT_TRUE(StartUp((dir_ / "solvarion").string()));
-    apptest::Spin(150);
+    ASSERT_TRUE(apptest::StartProgram("viewer", savedSettings_, dir_));
     MainWindow()->resize(900, 700);
     apptest::Spin(50);
   }
   static void TearDownTestSuite() {
-    if (MainWindow()) EXITCOMMAND();
-    ShutDown();
-    Settings = savedSettings_;  // the suites after this one start from the same settings
+    apptest::StopProgram(savedSettings_);
   }
   void SetUp() override {
     port_ = apptest::Record();

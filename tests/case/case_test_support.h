@@ -18,6 +18,7 @@
 #include "case/case_reader.h"
 #include "engine/driver/channels.h"
 #include "engine/driver/common.h"
+#include "engine/driver/console_ports.h"
 #include "engine/driver/fortran_format.h"
 #include "engine/driver/isotope_reader.h"
 #include "engine/driver/messages.h"
@@ -26,24 +27,12 @@
 
 namespace solvarion::casetest {
 
-class RecordedMessages final : public MessagePort {
+// Records the boxes' texts; a four-answer query is answered No.
+class RecordedMessages final : public SilentMessagePort {
  public:
+  RecordedMessages() : SilentMessagePort('N') {}
   std::vector<std::string> shown;
   void show(Box, const std::string&, const std::string& text) override { shown.push_back(text); }
-  char ask(Buttons, bool defaultYes, const std::string&, const std::string&) override { return defaultYes ? 'Y' : 'N'; }
-  char askAll(const std::string&) override { return 'N'; }
-  void setStatusText(int, const std::string&) override {}
-};
-
-class NoProgress final : public ProgressPort {
- public:
-  bool hasWindow() const override { return false; }
-  void open() override {}
-  void hideWindow() override {}
-  void close() override {}
-  void putText(int, const std::string&) override {}
-  void putInt(int, int) override {}
-  void setEnabled(int, bool) override {}
 };
 
 inline std::vector<std::string> ReadLines(const std::filesystem::path& p) {
@@ -150,7 +139,7 @@ class CaseFixture : public ::testing::Test {
     cwd_ = std::filesystem::current_path();
     messages_ = std::make_shared<RecordedMessages>();
     SetMessagePort(messages_);
-    SetProgressPort(std::make_shared<NoProgress>());
+    SetProgressPort(std::make_shared<SilentProgressPort>());
     SetCaseLog(nullptr);
     ClearMemoryLog();
     ErrorText.clear();

@@ -60,7 +60,9 @@ TEST(CaseContinuedLists, GroupsAndTheirPreparedLines) {
     std::string next;
     EXPECT_EQ(Collect(c.key, c.lines, eof, next), c.items) << c.name;
     EXPECT_EQ(eof, c.eof) << c.name;
-    if (!c.eof) EXPECT_EQ(next, c.next) << c.name;
+    if (!c.eof) {
+      EXPECT_EQ(next, c.next) << c.name;
+    }
   }
 }
 

@@ -14,32 +14,21 @@
 
 #include "engine/driver/channels.h"
 #include "engine/driver/common.h"
+#include "engine/driver/console_ports.h"
 #include "engine/driver/messages.h"
 
 namespace solvarion::testing {
 
-class RecordingMessages final : public MessagePort {
+// Records the boxes; a four-answer query is answered No.
+class RecordingMessages final : public SilentMessagePort {
  public:
+  RecordingMessages() : SilentMessagePort('N') {}
   struct Shown {
     Box kind;
     std::string text;
   };
   std::vector<Shown> shown;
   void show(Box kind, const std::string&, const std::string& text) override { shown.push_back({kind, text}); }
-  char ask(Buttons, bool defaultYes, const std::string&, const std::string&) override { return defaultYes ? 'Y' : 'N'; }
-  char askAll(const std::string&) override { return 'N'; }
-  void setStatusText(int, const std::string&) override {}
-};
-
-class QuietProgress final : public ProgressPort {
- public:
-  bool hasWindow() const override { return false; }
-  void open() override {}
-  void hideWindow() override {}
-  void close() override {}
-  void putText(int, const std::string&) override {}
-  void putInt(int, int) override {}
-  void setEnabled(int, bool) override {}
 };
 
 // Leaves the error texts and the run flags as a fresh program has them.
@@ -55,17 +44,31 @@ inline void ResetRunState() {
   WorkerFinished = false;
 }
 
+// A fresh folder under the temp folder, named after TAG.
+inline std::filesystem::path FreshTempDir(const std::string& tag) {
+  std::random_device rd;
+  auto dir = std::filesystem::temp_directory_path() /
+             ("solvarion-" + tag + "-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// Writes CONTENT (bytes as given) to NAME inside DIR; returns its path.
+inline std::string WriteInto(const std::filesystem::path& dir, const std::string& name, const std::string& content) {
+  const auto path = dir / name;
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << content;
+  return path.string();
+}
+
 // A fresh temporary folder (removed afterwards) and quiet message ports.
 class DriverFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device rd;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("solvarion-driver-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-    std::filesystem::create_directories(dir_);
+    dir_ = FreshTempDir("driver");
     messages_ = std::make_shared<RecordingMessages>();
     SetMessagePort(messages_);
-    SetProgressPort(std::make_shared<QuietProgress>());
+    SetProgressPort(std::make_shared<SilentProgressPort>());
     ErrorText.clear();
     ErrorLine.clear();
     RunParameters.ErrorColumn = 0;
@@ -80,12 +83,7 @@ class DriverFixture : public ::testing::Test {
   }
 
   // Writes CONTENT (bytes as given) to NAME inside the folder; returns its path.
-  std::string Write(const std::string& name, const std::string& content) {
-    const auto path = dir_ / name;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-    return path.string();
-  }
+  std::string Write(const std::string& name, const std::string& content) { return WriteInto(dir_, name, content); }
 
   static std::vector<std::string> Lines(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

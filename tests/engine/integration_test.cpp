@@ -16,6 +16,7 @@
 #include "engine/driver/case_reader.h"
 #include "engine/driver/channels.h"
 #include "engine/driver/common.h"
+#include "engine/driver/console_ports.h"
 #include "engine/driver/error_exit.h"
 #include "engine/driver/initglob.h"
 #include "engine/driver/messages.h"
@@ -26,17 +27,10 @@
 #include "engine/kinetics/splines.h"
 #include "engine/driver/fortran_format.h"
 #include "engine/kinetics/temp_tables.h"
+#include "tests/engine/driver_test_util.h"
 
 namespace solvarion {
 namespace {
-
-class SilentMessages final : public MessagePort {
- public:
-  void show(Box, const std::string&, const std::string&) override {}
-  char ask(Buttons, bool defaultYes, const std::string&, const std::string&) override { return defaultYes ? 'Y' : 'N'; }
-  char askAll(const std::string&) override { return 'N'; }
-  void setStatusText(int, const std::string&) override {}
-};
 
 // Counts the progress updates, and can ask for a stop after a number of them.
 class StoppingProgress final : public ProgressPort {
@@ -58,11 +52,8 @@ class StoppingProgress final : public ProgressPort {
 class IntegrationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device rd;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("solvarion-integration-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-    std::filesystem::create_directories(dir_);
-    SetMessagePort(std::make_shared<SilentMessages>());
+    dir_ = testing::FreshTempDir("integration");
+    SetMessagePort(std::make_shared<SilentMessagePort>('N'));
     progress_ = std::make_shared<StoppingProgress>();
     SetProgressPort(progress_);
     StopRequest = false;
@@ -84,9 +75,7 @@ class IntegrationTest : public ::testing::Test {
   }
 
   std::string Write(const std::string& name, const std::string& content) {
-    const auto path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path.string();
+    return testing::WriteInto(dir_, name, content);
   }
 
   // The run up to and including the integration, as the run driver does it.
@@ -94,23 +83,8 @@ class IntegrationTest : public ::testing::Test {
   bool Integrate(const std::string& caseText) {
     const std::string path = Write("case.slc", caseText);
     EXPECT_TRUE(CH(OUTPUT).open((dir_ / "case.res").string(), false));
-    InputFileName = path;
-    ErrorText.clear();
-    ErrorLine.clear();
-    RunParameters.ArithmeticOK = true;
-    RunParameters.ErrorColumn = 0;
-    RunParameters.ExchangeDependencyPending = true;
-    RunParameters.DFLineCount = 0;
-    RunParameters.SimulationTime = -1.0;
-    CLEANUP();
     try {
-      OPENCH(INPUT);
-      if (ErrorSet()) return false;
-      INITGLOB();
-      CHEMINP();
-      if (ErrorSet()) return false;
-      TABTTEMP();
-      if (ErrorSet()) return false;
+      if (!TranslateCase(path)) return false;
       INTEGRAT();
     } catch (const EngineErrorExit&) {
       exitTaken_ = true;

@@ -12,21 +12,12 @@
 #include "engine/driver/channels.h"
 #include "engine/driver/case_reader.h"
 #include "engine/driver/common.h"
+#include "engine/driver/console_ports.h"
 #include "engine/driver/initglob.h"
 #include "engine/driver/messages.h"
 #include "engine/driver/run_driver.h"
 
 namespace {
-
-class QuietPort : public solvarion::MessagePort {
- public:
-  void show(Box, const std::string&, const std::string&) override {}
-  char ask(Buttons, bool defaultYes, const std::string&, const std::string&) override {
-    return defaultYes ? 'Y' : 'N';
-  }
-  char askAll(const std::string&) override { return 'C'; }
-  void setStatusText(int, const std::string&) override {}
-};
 
 std::string CasePath() {
   auto dir = std::filesystem::temp_directory_path() /
@@ -41,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace solvarion;
   static const std::string path = CasePath();
   static bool once = [] {
-    SetMessagePort(std::make_shared<QuietPort>());
+    SetMessagePort(std::make_shared<SilentMessagePort>());
     return true;
   }();
   (void)once;
