@@ -123,7 +123,10 @@ std::shared_ptr<CaseWindowHooks> installedHooks;
 }  // namespace
 
 void SetCaseLog(std::shared_ptr<CaseLog> log) { installedLog = std::move(log); }
-CaseLog& CaseLogSink() { return installedLog ? *installedLog : *memoryLog; }
+CaseLog& CaseLogSink() {
+  if (installedLog) return *installedLog;
+  return *memoryLog;
+}
 void LogLine(std::string_view text) {
   auto n = text.find_last_not_of(' ');
   CaseLogSink().line(n == std::string_view::npos ? std::string_view() : text.substr(0, n + 1));
