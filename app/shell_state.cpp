@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "app/case_commands.h"
 #include "app/field_checks.h"
 #include "app/print_results.h"
+#include "app/run_command.h"
 #include "app/services.h"
 #include "case/pages/page_transfer.h"
 
@@ -25,5 +27,8 @@ int CurrentTable = 0;
 PlotCommandParts CurrentPlotCommand;
 std::string TableHeadText;
 double EditedSymbolValue = 0.0;
+bool CaseSaved = false;
+bool JobSaved = false;
+WorkerThreadRecord WorkerThread;
 
 }  // namespace solvarion::ui

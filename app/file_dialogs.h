@@ -1,0 +1,30 @@
+// The program's file dialogs: FIND_FILEW for a file to open, SAVE_FILEW
+// (declared with the other services) for a file to write, and SAVEFILE,
+// which saves a copy of a result file under a chosen name. Every dialog goes
+// through one replaceable chooser, so headless runs and tests never open a
+// real window.
+#pragma once
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace solvarion::ui {
+
+// A file dialog request: SAVE (save dialog, else open dialog), the owner, the
+// proposed path (open: only its folder is used), the title and the filter in
+// the "description|masks|...||" form. Returns the chosen path, blank when
+// cancelled.
+using FileChooser = std::function<std::string(bool save, QWidget* owner, const std::string& proposal,
+                                              const std::string& title, const std::string& filter)>;
+// Replaces the chooser; an empty function restores the platform dialogs.
+void SetFileChooser(FileChooser chooser);
+
+// FILE: start path in (its folder opens), chosen path out (blank: cancelled).
+void FIND_FILEW(QWidget* owner, std::string& file, const std::string& title, const std::string& filter);
+
+// The filter "a|*.x;*.y|b|*.*||" in the platform dialog's form
+// "a (*.x *.y);;b (*.*)".
+std::string DialogFilter(const std::string& filter);
+
+}  // namespace solvarion::ui

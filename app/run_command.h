@@ -1,0 +1,29 @@
+// The Go command: the present case runs on one worker thread while a 100 ms
+// poll on the user-interface thread waits for the worker to end and then
+// brings the results into the window.
+#pragma once
+#include <string>
+#include <thread>
+
+namespace solvarion::ui {
+
+// The worker of the present run, joined by the poll before the outcome. A
+// worker still running when the program ends is asked to stop and joined.
+struct WorkerThreadRecord {
+  std::thread thread;
+  WorkerThreadRecord() = default;
+  WorkerThreadRecord(const WorkerThreadRecord&) = delete;
+  WorkerThreadRecord& operator=(const WorkerThreadRecord&) = delete;
+  ~WorkerThreadRecord();
+};
+extern WorkerThreadRecord WorkerThread;
+// TitleText, the title the report is shown under: app/dispatcher.h.
+
+// The worker's body: runs CaseName and sets StopRequest as its last act.
+void THREADPROC(std::string casePath);
+// One tick of the run poll.
+void THREADTIMER();
+// A run is in progress or its outcome has not been handled yet.
+bool RunBusy();
+
+}  // namespace solvarion::ui

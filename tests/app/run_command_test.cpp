@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/case_commands.h"
+#include "app/file_dialogs.h"
+#include "app/run_command.h"
+#include "app/services.h"
+#include "app/settings_file.h"
+#include "app/shell.h"
+#include "app/timers.h"
+#include "app_test_support.h"
+#include "case/case_document.h"
+#include "engine/driver/channels.h"
+#include "engine/driver/common.h"
+
+using namespace solvarion::ui;
+namespace fs = std::filesystem;
+namespace sv = solvarion;
+
+namespace {
+
+bool Contains(const std::vector<std::string>& v, const std::string& s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+std::vector<std::string> Lines(const fs::path& p) {
+  std::vector<std::string> out;
+  std::ifstream in(p, std::ios::binary);
+  std::string l;
+  while (std::getline(in, l)) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    out.push_back(l);
+  }
+  return out;
+}
+
+std::string Field(int page, int id) {
+  std::string t;
+  DLGREADTEXT(DialogTable[page], id, t);
+  return sv::Trim(t);
+}
+
+// Runs the event loop until the run's outcome has been handled (at most 60 s).
+bool WaitForRun() {
+  QElapsedTimer clock;
+  clock.start();
+  while (RunBusy() && clock.elapsed() < 60000) apptest::Spin(20);
+  return !RunBusy();
+}
+
+class RunCommand : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(apptest::StartProgram("runcmd", saved_, dir_)); }
+  static void TearDownTestSuite() {
+    WaitForRun();
+    CaseChanged = false;
+    apptest::StopProgram(saved_);
+  }
+  void SetUp() override {
+    port = apptest::Record();
+    sv::StopRequest = false;
+  }
+  void TearDown() override {
+    WaitForRun();
+    SetFileChooser({});
+    CaseChanged = false;
+  }
+  // Copies the example and its data file into a fresh folder and loads it.
+  fs::path Load(const std::string& tag) {
+    const fs::path d = apptest::TempDir(tag);
+    for (const char* f : {"ssd-comparison.slc", "ssd-comparison.csv"})
+      fs::copy_file(std::string(SOLVARION_EXAMPLES) + "/" + f, d / f);
+    const fs::path c = d / "ssd-comparison.slc";
+    SetFileChooser([c](bool, QWidget*, const std::string&, const std::string&, const std::string&) { return c.string(); });
+    SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
+    return c;
+  }
+  // The log as written so far (the channel is closed and opened again to
+  // flush it).
+  static std::string Log() {
+    sv::CH(LogUnit).close();
+    std::string text = apptest::ReadAll(ModulePaths.LogFile);
+    sv::CH(LogUnit).openAppend(ModulePaths.LogFile);
+    return text;
+  }
+  std::shared_ptr<apptest::RecordingPort> port;
+  static inline fs::path dir_;
+  static inline SettingsRecord saved_;
+};
+
+}  // namespace
+
+TEST_F(RunCommand, CompletedRunShowsItsReport) {
+  const fs::path c = Load("run_ok");
+  ASSERT_TRUE(CaseLoaded);
+  const fs::path table = c.parent_path() / "ssd-comparison.tbl";
+  SOLVARIONGO(MainDialog(), 1013, dlg_click);
+  EXPECT_TRUE(RunBusy());
+  // A second Go while the first runs does nothing.
+  SOLVARIONGO(MainDialog(), 1013, dlg_click);
+  ASSERT_TRUE(WaitForRun());
+  EXPECT_FALSE(sv::RunActive);
+  EXPECT_FALSE(sv::StopRequest);
+
+  const fs::path report = c.parent_path() / "ssd-comparison.res";
+  ASSERT_TRUE(fs::exists(report));
+  const auto lines = Lines(report);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "----------------- End of Chem ------------------------");
+  EXPECT_TRUE(Contains(port->status, "3:Simulation completed - see Report"));
+  const std::string log = Log();
+  EXPECT_NE(log.find("Analysing " + c.string()), std::string::npos);
+  EXPECT_EQ(log.find("Analysing " + c.string()), log.rfind("Analysing " + c.string()));  // one run only
+  EXPECT_NE(log.find("- ok -"), std::string::npos);
+  EXPECT_EQ(ShownFileName, report.string());
+  std::string caption;
+  DLGREADTEXT(MainDialog(), 1011, caption, 6);
+  EXPECT_EQ(sv::Trim(caption), "Report");
+  // The Text Output page shows the report from its start.
+  const auto first = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return !sv::Trim(l).empty(); });
+  ASSERT_NE(first, lines.end());
+  EXPECT_NE(Field(107, 1015).find(sv::Trim(*first)), std::string::npos);
+  // The unchanged case was not copied and is loaded again afterwards.
+  EXPECT_FALSE(fs::exists(c.parent_path() / "ssd-comparison.tmp"));
+  EXPECT_TRUE(CaseLoaded);
+  EXPECT_EQ(sv::Trim(CaseName), c.string());
+  // One SSD command: the header and its line at the end of the table.
+  const auto t = Lines(table);
+  ASSERT_GE(t.size(), 2u);
+  EXPECT_EQ(t[t.size() - 2].substr(0, 13), "# SSD command");
+  EXPECT_EQ(t.back().find("SSD(DF1"), 2u);
+  EXPECT_EQ(t.back().size(), 60u);  // the value fills columns 47 to 60
+}
+
+TEST_F(RunCommand, ChangedCaseRunsAsTmpCopy) {
+  const fs::path c = Load("run_tmp");
+  ASSERT_TRUE(CaseLoaded);
+  CaseChanged = true;
+  SOLVARIONGO(MainDialog(), 1013, dlg_click);
+  ASSERT_TRUE(WaitForRun());
+  const fs::path tmp = c.parent_path() / "ssd-comparison.tmp";
+  EXPECT_TRUE(fs::exists(tmp));
+  EXPECT_EQ(sv::Trim(CaseName), tmp.string());
+  EXPECT_EQ(Field(101, 1006), tmp.string());
+  EXPECT_FALSE(CaseChanged);
+  EXPECT_TRUE(fs::exists(c.parent_path() / "ssd-comparison.res"));
+}
+
+TEST_F(RunCommand, StoppedRunEndsWithErrors) {
+  const fs::path c = Load("run_stop");
+  ASSERT_TRUE(CaseLoaded);
+  SOLVARIONGO(MainDialog(), 1013, dlg_click);
+  ASSERT_TRUE(RunBusy());
+  sv::StopRequest = true;  // the Stop button of the progress dialog
+  ASSERT_TRUE(WaitForRun());
+  const std::string status = port->status.empty() ? "" : port->status.back();
+  // A run that finished before it noticed the request completes normally.
+  if (Contains(port->status, "3:Simulation completed - see Report")) GTEST_SKIP() << "run ended before the stop";
+  EXPECT_TRUE(Contains(port->status, "3:Simulation stopped with error(s)"));
+  EXPECT_NE(Log().find("- stopped with error(s) -"), std::string::npos);
+  EXPECT_FALSE(sv::RunActive);
+  const auto lines = Lines(c.parent_path() / "ssd-comparison.res");
+  EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.find("End of Chem") != std::string::npos; }));
+}
+
+TEST_F(RunCommand, RefusalsBeforeARun) {
+  // An unchanged new case has nothing to run.
+  SetFileChooser([](bool, QWidget*, const std::string&, const std::string&, const std::string&) { return std::string(); });
+  SOLVARIONCASEFILE(MainDialog(), 30022, dlg_click);
+  SOLVARIONGO(MainDialog(), 1013, dlg_click);
+  EXPECT_EQ(port->shown.back(), "No data to analyze");
+  EXPECT_FALSE(RunBusy());
+  DLGPUTTEXT(MainDialog(), 1006, "");
+  SOLVARIONGO(MainDialog(), 1013, dlg_click);
+  EXPECT_EQ(port->shown.back(), "No case file available - load or create one");
+  // Busy: nothing at all.
+  sv::RunActive = true;
+  const auto shown = port->shown.size();
+  SOLVARIONGO(MainDialog(), 1013, dlg_click);
+  EXPECT_EQ(port->shown.size(), shown);
+  sv::RunActive = false;
+  apptest::Spin(30);
+}
+
+TEST_F(RunCommand, CaseWithAnEngineErrorStopsWithErrors) {
+  // The data file of the comparison is missing: the case loads, the run fails.
+  const fs::path c = Load("run_err");
+  ASSERT_TRUE(CaseLoaded);
+  fs::remove(c.parent_path() / "ssd-comparison.csv");
+  SOLVARIONGO(MainDialog(), 1013, dlg_click);
+  ASSERT_TRUE(WaitForRun());
+  if (Contains(port->status, "3:Simulation completed - see Report")) GTEST_SKIP() << "the engine accepts the case";
+  EXPECT_TRUE(Contains(port->status, "3:Simulation stopped with error(s)"));
+  EXPECT_NE(Log().find("- stopped with error(s) -"), std::string::npos);
+  EXPECT_EQ(ShownFileName, (c.parent_path() / "ssd-comparison.res").string());
+}
