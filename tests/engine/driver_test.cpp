@@ -10,6 +10,7 @@
 
 #include "engine/driver/channels.h"
 #include "engine/driver/file_names.h"
+#include "engine/driver/initglob.h"
 #include "engine/driver/run_driver.h"
 #include "engine/driver/stages.h"
 #include "tests/engine/driver_test_util.h"
@@ -373,6 +374,40 @@ TEST_F(SolvarionRunner, InterruptAsksForAStopAndEndsThroughTheErrorExit) {
                                      " Calculation stopped by user\n"))
       << text.str();
   EXPECT_NE(text.str().find(" ERROR OCCURRED AT SIMULATION TIME T ="), std::string::npos);
+}
+
+}  // namespace
+}  // namespace solvarion
+
+namespace solvarion {
+namespace {
+
+// INITGLOB restores the engine defaults and leaves alone the fields that
+// their producers set during a read or a run.
+TEST(EngineDefaults, InitglobResetsSettingsAndKeepsProducedFields) {
+  const RunParametersRecord saved = RunParameters;
+  RunParameters.EPS = 0.5;
+  RunParameters.NRR = 7;
+  RunParameters.DOSEUNIT = false;
+  RunParameters.SimulationTime = 12.0;
+  RunParameters.MAXPLOTSTEPS = 3;
+  RunParameters.RunDateText = " 12-DEC-2026 12:00";
+  RunParameters.IdentificationLineCount = 4;
+  RunParameters.PlotStepCount = 9;
+  RunParameters.ErrorColumn = 5;
+  ConvertUnitText = "RPX";
+  INITGLOB();
+  EXPECT_EQ(RunParameters.EPS, 1.0e-5);
+  EXPECT_EQ(RunParameters.NRR, -1);
+  EXPECT_TRUE(RunParameters.DOSEUNIT);
+  EXPECT_EQ(RunParameters.SimulationTime, -1.0);
+  EXPECT_EQ(RunParameters.MAXPLOTSTEPS, 2048);
+  EXPECT_EQ(RunParameters.RunDateText, " 12-DEC-2026 12:00");
+  EXPECT_EQ(RunParameters.IdentificationLineCount, 4);
+  EXPECT_EQ(RunParameters.PlotStepCount, 9);
+  EXPECT_EQ(RunParameters.ErrorColumn, 5);
+  EXPECT_TRUE(ConvertUnitText.empty());
+  RunParameters = saved;
 }
 
 }  // namespace
