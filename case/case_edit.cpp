@@ -1,0 +1,209 @@
+// The edit entry of the case document: list changes with their counts, the
+// changed flag and the page refresh in one place.
+#include "case/case_edit.h"
+
+#include <algorithm>
+
+#include "case/case_document.h"
+#include "engine/driver/common.h"
+
+namespace solvarion {
+
+std::array<bool, static_cast<int>(Librarian::Count)> LibrarianOpen{};
+
+bool RunBlockingLibrarianShown() {
+  for (Librarian l : {Librarian::Reactions, Librarian::Concentrations, Librarian::PrimaryYields,
+                      Librarian::IsotopesNuclear, Librarian::IsotopesYields})
+    if (LibrarianShown(l)) return true;
+  return false;
+}
+
+namespace {
+
+const std::string Blank;
+
+std::string TrimmedLine(std::string text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+struct ListRef {
+  Array1<std::string>* lines;
+  int* count;
+  bool numbered;
+};
+
+ListRef RefOf(CaseList list) {
+  auto& p = RunParameters;
+  switch (list) {
+    case CaseList::Reactions: return {&ReactionList, &ReactionCount, true};
+    case CaseList::Concentrations: return {&ConcentrationLines, &p.ConcentrationLineCount, false};
+    case CaseList::GValues: return {&GValueLines, &p.GValueLineCount, false};
+    case CaseList::Identification: return {&IdentificationLines, &p.IdentificationLineCount, false};
+    case CaseList::SSDCommands: return {&SSDCommands, &p.SSDCommandCount, false};
+    case CaseList::Exchange: return {&ExchangeLines, &p.ExchangeLineCount, false};
+    case CaseList::HCV: return {&HCVLines, &p.HCVLineCount, false};
+    case CaseList::Maxcon: return {&MaxconList, &p.MaxconCount, false};
+    case CaseList::Derivatives: return {&DerivativeList, &p.DerivativeCount, false};
+    case CaseList::PrintOnly: return {&PrintOnlyList, &p.PrintOnlyCount, false};
+    case CaseList::PrintOnlyRP: return {&PrintOnlyRPList, &p.PrintOnlyRPCount, false};
+  }
+  return {&ConcentrationLines, &p.ConcentrationLineCount, false};
+}
+
+void Refresh() { CaseWindow().showParameters(); }
+
+}  // namespace
+
+CaseListEditor::CaseListEditor(Array1<std::string>& lines, int& count, bool numbered)
+    : lines_(lines), count_(count), numbered_(numbered) {
+  // A list whose array is shorter than its claimed count is read as far as
+  // it goes: the count follows the lines actually held.
+  if (count_ > lines_.size()) count_ = lines_.allocated() ? lines_.size() : 0;
+}
+
+const std::string& CaseListEditor::line(int n) const {
+  if (n < 1 || n > count_ || n > lines_.size()) return Blank;
+  return lines_(n);
+}
+
+bool CaseListEditor::fits(const std::string& text) const { return text.size() <= CaseLineLength; }
+
+void CaseListEditor::ensureCapacity(int n) {
+  if (!lines_.allocated()) lines_.allocate(1, 0);
+  if (lines_.size() < n) lines_.vec().resize(static_cast<std::size_t>(n));
+}
+
+void CaseListEditor::grow(int n) {
+  if (count_ < 0) count_ = 0;
+  if (n <= count_) return;
+  ensureCapacity(n);
+  for (int i = count_ + 1; i <= n; ++i) lines_(i).clear();
+  count_ = n;
+  changed_ = true;
+}
+
+bool CaseListEditor::set(int n, std::string text) {
+  text = TrimmedLine(std::move(text));
+  if (n < 1 || !fits(text)) return false;
+  if (n > std::max(count_, 0)) {
+    if (!numbered_ && n != std::max(count_, 0) + 1) return false;
+    grow(n);
+  }
+  lines_(n) = std::move(text);
+  changed_ = true;
+  lastStored_ = n;
+  return true;
+}
+
+bool CaseListEditor::append(std::string text) { return set(std::max(count_, 0) + 1, std::move(text)); }
+
+bool CaseListEditor::insert(int n, std::string text) {
+  text = TrimmedLine(std::move(text));
+  const int c = std::max(count_, 0);
+  if (numbered_ || n < 1 || n > c + 1 || !fits(text)) return false;
+  grow(c + 1);
+  for (int i = c + 1; i > n; --i) lines_(i) = std::move(lines_(i - 1));
+  lines_(n) = std::move(text);
+  lastStored_ = n;
+  return true;
+}
+
+void CaseListEditor::remove(std::vector<int> positions) {
+  std::sort(positions.begin(), positions.end());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  std::erase_if(positions, [this](int n) { return n < 1 || n > count_; });
+  if (positions.empty()) return;
+  changed_ = true;
+  if (numbered_) {
+    for (int n : positions) lines_(n).clear();
+    return;
+  }
+  int to = 1;
+  std::size_t next = 0;
+  for (int from = 1; from <= count_; ++from) {
+    if (next < positions.size() && positions[next] == from) {
+      ++next;
+      continue;
+    }
+    if (to != from) lines_(to) = std::move(lines_(from));
+    ++to;
+  }
+  for (int i = to; i <= count_; ++i) lines_(i).clear();
+  count_ = to - 1;
+}
+
+bool CaseListEditor::replaceAll(std::vector<std::string> lines) {
+  for (auto& l : lines) {
+    l = TrimmedLine(std::move(l));
+    if (!fits(l)) return false;
+  }
+  lines_.release();
+  lines_.allocate(static_cast<int>(lines.size()));
+  for (std::size_t i = 0; i < lines.size(); ++i) lines_(static_cast<int>(i) + 1) = std::move(lines[i]);
+  count_ = static_cast<int>(lines.size());
+  changed_ = true;
+  lastStored_ = count_;
+  return true;
+}
+
+bool CaseListEditor::shiftUp(int from, int to, const std::function<std::string(const std::string&, int)>& renumber) {
+  if (!numbered_ || from < 1 || to <= from) return false;
+  grow(to);
+  if (!lines_(to).empty()) return false;
+  for (int k = to - 1; k >= from; --k) {
+    std::string moved = lines_(k).empty() ? std::string() : renumber(lines_(k), k + 1);
+    if (!fits(moved)) return false;
+    lines_(k + 1) = std::move(moved);
+  }
+  lines_(from).clear();
+  changed_ = true;
+  return true;
+}
+
+bool EditCaseList(CaseList list, const std::function<void(CaseListEditor&)>& change, bool markAlways) {
+  if (RunActive) return false;
+  ListRef ref = RefOf(list);
+  CaseListEditor editor(*ref.lines, *ref.count, ref.numbered);
+  change(editor);
+  if (!editor.changed() && !markAlways) return false;
+  CaseChanged = true;
+  if (list == CaseList::Reactions && editor.changed()) ReactionsEdited = true;
+  Refresh();
+  return editor.changed();
+}
+
+std::vector<std::string> CaseListLines(CaseList list) {
+  ListRef ref = RefOf(list);
+  std::vector<std::string> out;
+  for (int i = 1; i <= *ref.count && i <= ref.lines->size(); ++i) out.push_back((*ref.lines)(i));
+  return out;
+}
+
+bool SetSectionComments(int section, const std::vector<std::string>& lines) {
+  if (RunActive || section < 1 || section > SectionCount) return false;
+  int last = 0;
+  for (int i = 0; i < static_cast<int>(lines.size()); ++i)
+    if (lines[i].find_first_not_of(' ') != std::string::npos) last = i + 1;
+  for (int i = 0; i < last; ++i)
+    if (lines[i].size() > CaseLineLength) return false;
+  BC_EXTEND(std::max(last, BlockCommentCount[section]));
+  for (int i = 1; i <= BlockCommentRows; ++i) BlockComments(i, section) = i <= last ? TrimmedLine(lines[i - 1]) : std::string();
+  BlockCommentCount[section] = last;
+  CaseChanged = true;
+  return true;
+}
+
+std::vector<std::string> SectionComments(int section) {
+  std::vector<std::string> out;
+  if (section < 1 || section > SectionCount) return out;
+  for (int i = 1; i <= BlockCommentCount[section] && i <= BlockCommentRows; ++i) out.push_back(BlockComments(i, section));
+  return out;
+}
+
+void MarkCaseChanged(bool refresh) {
+  CaseChanged = true;
+  if (refresh) Refresh();
+}
+
+}  // namespace solvarion

@@ -1,0 +1,110 @@
+// The one way the section editors change the case document: every change of a
+// case list goes through EditCaseList (or SetSectionComments), which applies
+// it, keeps the list's count, marks the case changed and asks the pages to
+// refresh through the registered window hooks. Nothing here knows a widget.
+#pragma once
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/driver/arrays.h"
+
+namespace solvarion {
+
+// The case lists an editor may change.
+enum class CaseList {
+  Reactions,       // ReactionList / ReactionCount (numbered; sets ReactionsEdited)
+  Concentrations,  // ConcentrationLines
+  GValues,         // GValueLines
+  Identification,  // IdentificationLines
+  SSDCommands,     // SSDCommands
+  Exchange,        // ExchangeLines
+  HCV,             // HCVLines
+  Maxcon,          // MaxconList
+  Derivatives,     // DerivativeList
+  PrintOnly,       // PrintOnlyList
+  PrintOnlyRP,     // PrintOnlyRPList
+};
+
+// A case line holds at most this many characters; longer lines are refused.
+constexpr std::size_t CaseLineLength = 1023;
+// The text of the refusal (followed by the first characters of the line).
+inline constexpr const char* LineTooLongText = "The line is longer than 1023 characters - it is not stored:";
+
+// Changes one list inside EditCaseList. Positions are 1-based. Every store
+// refuses a line longer than CaseLineLength (returns false, nothing changed).
+class CaseListEditor {
+ public:
+  CaseListEditor(Array1<std::string>& lines, int& count, bool numbered);
+  int count() const { return count_; }
+  // Line N (blank when N is beyond the list).
+  const std::string& line(int n) const;
+  bool numbered() const { return numbered_; }
+
+  // Line N := TEXT; a numbered list grows to N lines first.
+  bool set(int n, std::string text);
+  // A new last line.
+  bool append(std::string text);
+  // Plain list: TEXT becomes line N, the lines from N on move down one place.
+  bool insert(int n, std::string text);
+  // Numbered list: removing blanks a line (its number becomes free); plain
+  // list: the line is taken out and the list closes up. Positions given
+  // twice or beyond the list are ignored.
+  void remove(std::vector<int> positions);
+  // The whole list replaced.
+  bool replaceAll(std::vector<std::string> lines);
+  // Grows the list to N lines (never shrinks), new lines blank (REALLOCATE).
+  void grow(int n);
+  // Numbered list: lines FROM..TO-1 move one number up (line TO must be
+  // blank), each renumbered by RENUMBER(old line, new number); line FROM is
+  // blank afterwards.
+  bool shiftUp(int from, int to, const std::function<std::string(const std::string&, int)>& renumber);
+
+  bool changed() const { return changed_; }
+  // The position of the last line stored (0 none).
+  int lastStored() const { return lastStored_; }
+
+ private:
+  bool fits(const std::string& text) const;
+  void ensureCapacity(int n);
+  Array1<std::string>& lines_;
+  int& count_;
+  bool numbered_;
+  bool changed_ = false;
+  int lastStored_ = 0;
+};
+
+// Applies CHANGE to LIST. Refused (false, CHANGE not called) while a run is
+// active: the worker owns the lists then. When CHANGE changed anything (or
+// MARKALWAYS), CaseChanged is set (ReactionsEdited too for the reactions)
+// and the pages are refreshed. Returns whether the list changed.
+bool EditCaseList(CaseList list, const std::function<void(CaseListEditor&)>& change, bool markAlways = false);
+
+// The lines of list LIST as held (1..count), for reading.
+std::vector<std::string> CaseListLines(CaseList list);
+
+// The comment lines of SECTION (1..16) replaced by LINES (trailing blank
+// lines are dropped); marks the case changed. False while a run is active.
+bool SetSectionComments(int section, const std::vector<std::string>& lines);
+std::vector<std::string> SectionComments(int section);
+
+// Marks the case changed and refreshes the pages without a list change
+// (e.g. after a librarian that stored nothing).
+void MarkCaseChanged(bool refresh = true);
+
+// ---- Librarians ----
+// The modeless librarian dialogs; a flag is set while the librarian is shown.
+enum class Librarian : int {
+  TableBuilder, TableExtraction, Refreshable, Symbolic, PrimaryYields,
+  Reactions, IsotopesNuclear, IsotopesYields, Exchange, Concentrations, Count
+};
+extern std::array<bool, static_cast<int>(Librarian::Count)> LibrarianOpen;
+inline bool& LibrarianShown(Librarian l) { return LibrarianOpen[static_cast<int>(l)]; }
+// True while a librarian whose items would go into the lists a run reads
+// is shown (reactions, concentrations, primary yields, the two isotope
+// librarians): Go and Run job refuse meanwhile.
+bool RunBlockingLibrarianShown();
+
+}  // namespace solvarion

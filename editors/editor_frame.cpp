@@ -1,0 +1,180 @@
+// The section editor frame: run guard, selection, Remove questions, library
+// scan and two-pass accept, written once for every editor and librarian.
+#include "editors/editor_frame.h"
+
+#include <QWidget>
+
+#include <fstream>
+
+#include "app/file_dialogs.h"
+#include "app/shell.h"
+#include "engine/driver/common.h"
+#include "engine/driver/messages.h"
+#include "engine/driver/text_routines.h"
+
+namespace solvarion::ui {
+
+std::string LibraryFileName;
+
+bool EditorsInert(Librarian own) {
+  if (RunActive) return true;
+  return own != Librarian::Count && LibrarianShown(own);
+}
+
+std::vector<int> SelectedItems(DialogObject& dialog, int listId) {
+  std::vector<int> out;
+  for (int n = 1;; ++n) {
+    int item = 0;
+    if (!DLGREADINT(dialog, listId, item, n) || item <= 0) break;
+    out.push_back(item);
+  }
+  return out;
+}
+
+void FollowSelection(DialogObject& page, int listId, int editId, int removeId) {
+  const std::size_t n = SelectedItems(page, listId).size();
+  if (editId) DLGPUTLOGICAL(page, editId, n == 1);
+  if (removeId) DLGPUTLOGICAL(page, removeId, n >= 1);
+}
+
+void NotYetProgrammed() { WARN("Not yet programmed"); }
+void UnexpectedAction() { WARN("Unexpected action"); }
+
+std::vector<int> AskWhichToRemove(const std::vector<std::string>& lines, RemoveAsk form, std::string_view question) {
+  std::vector<int> out;
+  const int n = static_cast<int>(lines.size());
+  if (n == 0) return out;
+  if (form == RemoveAsk::Once) {
+    if (ASK_NY(question))
+      for (int i = 0; i < n; ++i) out.push_back(i);
+    return out;
+  }
+  bool all = false;
+  for (int i = 0; i < n; ++i) {
+    if (all) {
+      out.push_back(i);
+      continue;
+    }
+    const std::string text = std::string(question) + Trim(lines[i]);
+    const bool withAll = form == RemoveAsk::PerLineWithAll || (form == RemoveAsk::AllButLast && i + 1 < n);
+    const std::string answer = withAll ? ASK_NYAC(text) : ASK_NYC(text);
+    const char a = answer.empty() ? 'C' : answer[0];
+    if (a == 'C') break;
+    if (a == 'A') all = true;
+    if (a == 'Y' || a == 'A') out.push_back(i);
+  }
+  return out;
+}
+
+// ---- Librarians ----
+
+namespace {
+
+std::string LeftAdjusted(const std::string& s) {
+  const auto p = s.find_first_not_of(" \t");
+  return p == std::string::npos ? std::string() : s.substr(p);
+}
+
+}  // namespace
+
+std::vector<std::string> ScanLibraryLines(const std::vector<std::string>& lines, const LibrarianSpec& spec,
+                                          const LibraryMatcher& matcher) {
+  std::vector<std::string> items;
+  for (const std::string& line : lines) {
+    const std::string key = HEAD(COMPRESS(line), 0, "!");
+    if (key.size() < spec.key.size() || !CEQUAL(key, spec.key)) continue;
+    bool marked = false;
+    if (!matcher(key, marked)) continue;
+    std::string item = spec.squeeze ? COMPRESS(line) : Trim(LeftAdjusted(line));
+    if (marked) item.insert(item.begin(), spec.mark);
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+int ReadLibraryFile(QWidget* owner, const LibrarianSpec& spec, const LibraryMatcher& matcher) {
+  DialogObject& lib = DialogTable[spec.templateId];
+  std::string field;
+  DLGREADTEXT(lib, spec.fileField, field);
+  LibraryFileName = Trim(field).empty() ? std::string("*.sta") : Trim(field);
+  FIND_FILEW(owner, LibraryFileName, spec.title, spec.filter);
+  if (Trim(LibraryFileName).empty()) return -1;
+  std::ifstream in(LibraryFileName, std::ios::binary);
+  if (!in) {
+    WARN("Error opening library file: " + Trim(LibraryFileName));
+    return -1;
+  }
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (l.size() > static_cast<std::size_t>(LineLength)) l.resize(LineLength);
+    lines.push_back(std::move(l));
+  }
+  in.close();
+
+  DLGPUTINT(lib, spec.listId, 0, dlg_itemcount);
+  const std::vector<std::string> items = ScanLibraryLines(lines, spec, matcher);
+  for (const std::string& item : items) DLGPUTTEXT(lib, spec.listId, item, dlg_append);
+  if (items.empty() && !spec.emptyItem.empty()) DLGPUTTEXT(lib, spec.listId, spec.emptyItem, dlg_append);
+  DLGPUTLOGICAL(lib, spec.acceptAllId, !items.empty());
+  if (spec.acceptId) DLGPUTLOGICAL(lib, spec.acceptId, false);
+  DLGPUTTEXT(lib, spec.fileField, LibraryFileName);
+  ShowLibrarian(spec);
+  return static_cast<int>(items.size());
+}
+
+std::vector<LibraryItem> ChosenLibraryItems(const LibrarianSpec& spec, bool all) {
+  DialogObject& lib = DialogTable[spec.templateId];
+  std::vector<int> positions;
+  if (all) {
+    int count = 0;
+    DLGREADINT(lib, spec.listId, count, dlg_itemcount);
+    for (int i = 1; i <= count; ++i) positions.push_back(i);
+  } else {
+    positions = SelectedItems(lib, spec.listId);
+  }
+  std::vector<LibraryItem> unmarked, marked;
+  for (int p : positions) {
+    std::string text;
+    if (!DLGREADTEXT(lib, spec.listId, text, p)) continue;
+    if (!text.empty() && text[0] == spec.mark)
+      marked.push_back({text.substr(1), true});
+    else
+      unmarked.push_back({text, false});
+  }
+  unmarked.insert(unmarked.end(), marked.begin(), marked.end());
+  return unmarked;
+}
+
+void ShowLibrarian(const LibrarianSpec& spec) {
+  DialogObject& lib = DialogTable[spec.templateId];
+  if (!lib.window()) DLGMODELESS(lib, 5, nullptr);
+  if (QWidget* w = lib.window()) {
+    w->show();
+    w->raise();
+  }
+  LibrarianShown(spec.which) = true;
+}
+
+void HideLibrarian(const LibrarianSpec& spec) {
+  DialogObject& lib = DialogTable[spec.templateId];
+  if (QWidget* w = lib.window()) w->hide();
+  LibrarianShown(spec.which) = false;
+}
+
+const LibrarianSpec& ReactionsLibrarianSpec() {
+  static const LibrarianSpec spec = [] {
+    LibrarianSpec s;
+    s.which = Librarian::Reactions;
+    s.templateId = 121;
+    s.fileField = 1098;
+    s.listId = 1097;
+    s.title = "Reaction library - select file to add from";
+    s.key = "RE";
+    s.mark = NumberInUseMark;
+    return s;
+  }();
+  return spec;
+}
+
+}  // namespace solvarion::ui

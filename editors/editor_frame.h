@@ -1,0 +1,96 @@
+// The frame every section editor and librarian is built on: the run guard,
+// the selected lines of a page list, the buttons that follow the selection,
+// the Remove questions, the scan of a library file into a librarian and the
+// two-pass accept. Lists are changed only through the case document's edit
+// entry (case/case_edit.h).
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/dialog_layer.h"
+#include "case/case_edit.h"
+
+class QWidget;
+
+namespace solvarion::ui {
+
+// The library file being read (shared by every editor).
+extern std::string LibraryFileName;
+
+// The mark of a librarian item whose key is already in the case: "*" for a
+// reaction number in use, the currency sign (Latin-1 164) for a species or
+// name already present.
+constexpr char NumberInUseMark = '*';
+constexpr char KeyPresentMark = '\xA4';
+
+// The filter of the library file choice.
+inline constexpr const char* LibraryFilter =
+    "Standard file or case file (*.sta;*.slc;*.dat)|*.sta;*.slc;*.dat|all files|*.*||";
+
+// ---- Page handler helpers ----
+// True when a page handler must return at once: a run is active, or OWN (a
+// librarian whose page stays inert while it is shown) is shown.
+bool EditorsInert(Librarian own = Librarian::Count);
+// The 1-based positions of the selected items of list ID, in list order.
+std::vector<int> SelectedItems(DialogObject& dialog, int listId);
+// Remove enabled with at least one selected line, Edit with exactly one.
+void FollowSelection(DialogObject& page, int listId, int editId = 1039, int removeId = 1070);
+void NotYetProgrammed();  // WARN("Not yet programmed")
+void UnexpectedAction();  // WARN("Unexpected action")
+
+// ---- Remove questions ----
+enum class RemoveAsk {
+  PerLineWithAll,  // ASK_NYAC per line ("A": this and every further line)
+  PerLine,         // ASK_NYC per line
+  Once,            // ASK_NY once for the whole selection
+  AllButLast,      // ASK_NYAC per line, ASK_NYC for the last one
+};
+// Asks about LINES (the selected lines in list order) with QUESTION (the
+// line is appended to it for the per-line forms) and returns the indexes
+// (0-based, ascending) of the lines to remove.
+std::vector<int> AskWhichToRemove(const std::vector<std::string>& lines, RemoveAsk form, std::string_view question);
+
+// ---- Librarians ----
+struct LibrarianSpec {
+  Librarian which = Librarian::Count;
+  int templateId = 0;    // the librarian dialog
+  int fileField = 0;     // its "File to add from" field
+  int listId = 0;        // its list
+  int acceptId = 4;      // 0: the librarian has no Accept
+  int acceptAllId = 5;
+  std::string title;     // of the file choice
+  std::string filter = LibraryFilter;
+  std::string key;       // the section keyword in capitals ("RE", "CON(", "G(")
+  char mark = KeyPresentMark;
+  bool squeeze = false;  // list the line with every blank squeezed out
+  std::string emptyItem; // listed when no line matched (blank: nothing)
+};
+// Checks the rest of a matching key (squeezed, without its comment); false
+// skips the line. MARKED: the key is already in the case.
+using LibraryMatcher = std::function<bool(const std::string& key, bool& marked)>;
+
+// Add from file: the file choice (starting at the librarian's file field),
+// the scan into the librarian's list and the librarian shown. Returns the
+// number of lines listed, -1 when the choice was cancelled or the file could
+// not be opened (then nothing changed).
+int ReadLibraryFile(QWidget* owner, const LibrarianSpec& spec, const LibraryMatcher& matcher);
+// The librarian's items, from a scan of LINES (tests and "Last saved").
+std::vector<std::string> ScanLibraryLines(const std::vector<std::string>& lines, const LibrarianSpec& spec,
+                                          const LibraryMatcher& matcher);
+
+struct LibraryItem {
+  std::string text;  // without its mark
+  bool marked = false;
+};
+// The chosen items (ALL: every item, else the selected ones) in the order of
+// the two passes: every unmarked item first, then every marked one.
+std::vector<LibraryItem> ChosenLibraryItems(const LibrarianSpec& spec, bool all);
+void ShowLibrarian(const LibrarianSpec& spec);
+void HideLibrarian(const LibrarianSpec& spec);
+
+// The librarians of this area.
+const LibrarianSpec& ReactionsLibrarianSpec();
+
+}  // namespace solvarion::ui

@@ -1,0 +1,87 @@
+// Numbers, free numbers and page positions of the reaction list.
+#include "editors/reaction_list.h"
+
+#include <algorithm>
+
+#include "case/case_document.h"
+#include "engine/driver/common.h"
+
+namespace solvarion::ui {
+
+namespace {
+bool Blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+}  // namespace
+
+int ReactionNumberOf(std::string_view line) {
+  const std::size_t from = !line.empty() && line[0] == '!' ? 3 : 2;
+  const std::size_t colon = line.find(':');
+  if (line.size() < from || colon == std::string_view::npos || colon <= from) return 0;
+  if ((line[from - 2] != 'R' && line[from - 2] != 'r') || (line[from - 1] != 'E' && line[from - 1] != 'e')) return 0;
+  long n = 0;
+  bool digit = false;
+  for (std::size_t i = from; i < colon; ++i) {
+    const char c = line[i];
+    if (c == ' ') continue;
+    if (c < '0' || c > '9') return 0;
+    digit = true;
+    n = n * 10 + (c - '0');
+    if (n > 100000000) return 0;
+  }
+  return digit ? static_cast<int>(n) : 0;
+}
+
+std::string RenumberedReaction(const std::string& line, int n) {
+  const std::size_t colon = line.find(':');
+  const std::string head = !line.empty() && line[0] == '!' ? "!Re" : "Re";
+  return head + std::to_string(n) + (colon == std::string::npos ? std::string(":") : line.substr(colon));
+}
+
+std::vector<int> FreeReactionSlots() {
+  std::vector<int> out;
+  for (int n = 1; n <= ReactionCount && n <= ReactionList.size(); ++n)
+    if (Blank(ReactionList(n))) out.push_back(n);
+  return out;
+}
+
+int KthFreeReaction(int k) {
+  const std::vector<int> free = FreeReactionSlots();
+  if (k >= 1 && k <= static_cast<int>(free.size())) return free[k - 1];
+  return ReactionCount + std::max(k, 1) - static_cast<int>(free.size());
+}
+
+int ReactionAtPosition(int k) {
+  int seen = 0;
+  for (int n = 1; n <= ReactionCount && n <= ReactionList.size(); ++n)
+    if (!Blank(ReactionList(n)) && ++seen == k) return n;
+  return 0;
+}
+
+int PositionOfReaction(int n) {
+  int seen = 0;
+  for (int i = 1; i <= n && i <= ReactionCount && i <= ReactionList.size(); ++i)
+    if (!Blank(ReactionList(i))) ++seen;
+  return seen;
+}
+
+void REALLOCATE_RE_LIST(CaseListEditor& list, int n) { list.grow(n); }
+
+int INSERT_REACTION(CaseListEditor& list, int num, std::string_view text) {
+  int n = num;
+  if (n <= 0) {
+    n = 0;
+    for (int i = 1; i <= list.count(); ++i)
+      if (Blank(list.line(i))) {
+        n = i;
+        break;
+      }
+    if (n == 0) n = list.count() + 1;
+  }
+  // The list doubles until the number fits.
+  while (n > list.count()) REALLOCATE_RE_LIST(list, std::max(2 * list.count(), 1));
+  std::string t(text);
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  if (!list.set(n, "Re" + std::to_string(n) + ":" + t)) return 0;
+  return n;
+}
+
+}  // namespace solvarion::ui

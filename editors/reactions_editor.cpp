@@ -1,0 +1,497 @@
+// The Reaction System page (REACTIONS_EDITOR) and its item dialog, the
+// Reactions Editor (REACTION_SETUP, REACTION_SPIN): add, insert with
+// renumbering, edit, disable, restore and remove reactions, and Add from
+// file into the Reactions Librarian. The Comment button of every page also
+// arrives here.
+#include <QWidget>
+
+#include <algorithm>
+
+#include "app/dialog_values.h"
+#include "app/field_checks.h"
+#include "app/services.h"
+#include "app/shell.h"
+#include "app/timers.h"
+#include "case/case_document.h"
+#include "editors/editor_frame.h"
+#include "editors/reaction_checks.h"
+#include "editors/reaction_list.h"
+#include "editors/section_comments.h"
+#include "engine/driver/common.h"
+#include "engine/driver/messages.h"
+#include "engine/driver/text_routines.h"
+
+namespace solvarion::ui {
+
+// The control of the Reactions Editor that gets the focus when it opens.
+int FocusField = 1080;
+
+namespace {
+
+constexpr int Page = 105;
+constexpr int List = 1012;
+constexpr int ItemDialog = 113;
+
+DialogObject& ThePage() { return DialogTable[Page]; }
+DialogObject& Item() { return DialogTable[ItemDialog]; }
+
+std::string Field(int id) {
+  std::string t;
+  DLGREADTEXT(Item(), id, t);
+  return t;
+}
+
+std::string LeftTrim(const std::string& s) {
+  const auto p = s.find_first_not_of(' ');
+  return p == std::string::npos ? std::string() : Trim(s.substr(p));
+}
+
+bool Blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
+// A value that must read as a number: non-blank, no ",".
+bool ProperNumber(const std::string& text) {
+  const std::string t = LeftTrim(text);
+  if (t.empty() || t.find(',') != std::string::npos) return false;
+  int ierr = 0;
+  DECIMAL(t, SIGN_ANY, ierr);
+  return ierr == 0;
+}
+
+bool KnownRefreshable(const std::string& name) {
+  const std::string n = Trim(name);
+  if (n.empty()) return false;
+  for (int i = 1; i <= RunParameters.RPCount && i <= RPNames.size(); ++i)
+    if (Trim(RPNames(i)) == n) return true;
+  return false;
+}
+
+// The fields of the item dialog in their stored form.
+struct ReactionFields {
+  std::string text, a, ea, b, q, comment;
+  bool table = false;
+};
+
+ReactionFields ReadFields() {
+  ReactionFields f;
+  f.text = LeftTrim(Field(1074));
+  f.a = LeftTrim(Field(1075));
+  f.ea = LeftTrim(Field(1076));
+  f.b = LeftTrim(Field(1077));
+  f.q = LeftTrim(Field(1078));
+  f.comment = LeftTrim(Field(1079));
+  bool on = false;
+  DLGREADLOGICAL(Item(), 1235, on);
+  f.table = on;
+  return f;
+}
+
+std::string BuildLine(int n, const ReactionFields& f) {
+  std::string line = "Re" + std::to_string(n) + ":" + f.text;
+  if (f.table) {
+    line += ";A=table";
+  } else {
+    line += ";A=" + f.a;
+    if (!f.ea.empty()) line += ",Ea=" + f.ea;
+    if (!f.b.empty()) line += ",B=" + f.b;
+    if (!f.q.empty()) line += ",Q=" + f.q;
+  }
+  if (!f.comment.empty()) line += "!" + f.comment;
+  return line;
+}
+
+// A line too long for the case is refused here, before it is stored.
+bool Fits(const std::string& line) {
+  if (line.size() <= CaseLineLength) return true;
+  WARN(std::string(LineTooLongText) + "\r" + line.substr(0, 60) + " ...");
+  return false;
+}
+
+void Blank(int id) { DLGPUTTEXT(Item(), id, ""); }
+
+void ClearFields() {
+  for (int id : {1074, 1075, 1076, 1077, 1078, 1079}) Blank(id);
+  DLGPUTLOGICAL(Item(), 1235, false);
+}
+
+// The checks of the Add and Insert OK (steps a to g). NUMBERFIXED: Insert,
+// whose number was chosen by the editor. Returns 1 accepted, 0 dialog
+// again, -1 end of the action.
+int CheckAdd(int& n, bool numberFixed) {
+  if (!numberFixed) {
+    if (!DLGGETIVALUE(Item(), 1080, n) || n <= 0) {
+      WARN("We need a proper reaction-number");
+      DLGPUTTEXT(Item(), 1080, "*");
+      FocusField = 1080;
+      return 0;
+    }
+    if (n <= ReactionCount && n <= ReactionList.size() && !Blank(ReactionList(n))) {
+      WARN("You must choose an unused reaction-number");
+      DLGPUTTEXT(Item(), 1080, "*");
+      FocusField = 1080;
+      return 0;
+    }
+  }
+  ReactionFields f = ReadFields();
+  if (f.text.empty()) {
+    WARN("Nothing added");
+    return -1;
+  }
+  const auto e1 = f.text.find('='), e2 = f.text.rfind('=');
+  if (e1 == std::string::npos || e1 != e2 || e1 == 0 || e1 + 1 == f.text.size()) {
+    WARN("The reaction must contain a single \"=\" inside the text\r" + f.text);
+    FocusField = 1074;
+    return 0;
+  }
+  const char last = CAPS_COPY(f.text).back();
+  if (std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789]").find(last) == std::string_view::npos) {
+    WARN(std::string("Syntax error - illegal character \"") + f.text.back() + "\"");
+    DLGPUTTEXT(Item(), 1074, f.text.substr(0, f.text.size() - 1));
+    FocusField = 1074;
+    return 0;
+  }
+  if (!f.a.empty() && f.a[0] == '<') {
+    if (!KnownRefreshable(f.a.substr(1))) {
+      WARN("The refreshable \"" + f.a.substr(1) + "\" is not defined");
+      FocusField = 1075;
+      return 0;
+    }
+  } else if (!ProperNumber(f.a)) {
+    WARN("You must fill in a proper A-value");
+    Blank(1075);
+    FocusField = 1075;
+    return 0;
+  }
+  const struct {
+    int id;
+    const char* name;
+  } optional[] = {{1076, "EA"}, {1077, "B"}, {1078, "Q"}};
+  for (const auto& o : optional) {
+    const std::string v = LeftTrim(Field(o.id));
+    if (!v.empty() && !ProperNumber(v)) {
+      WARN(std::string("You must fill in a proper ") + o.name + "-value");
+      Blank(o.id);
+      FocusField = o.id;
+      return 0;
+    }
+  }
+  return 1;
+}
+
+// The checks of the Edit OK (steps a to d).
+bool CheckEdit(int n) {
+  ReactionFields f = ReadFields();
+  if (f.text.empty()) {
+    WARN("The reaction may not be empty");
+    FocusField = 1074;
+    return false;
+  }
+  std::string rest;
+  if (CHECK_REACTION(f.text, rest)) {
+    WARN("Syntax error in the reaction:\rRe" + std::to_string(n) + ":" + f.text + "\r- at: " + rest);
+    FocusField = 1074;
+    return false;
+  }
+  if (f.table) {
+    const std::string key = "RE" + std::to_string(n);
+    bool found = false;
+    for (int t = 1; t <= TableCount && t <= TableStore.TableFirstLine.size(); ++t) {
+      const int first = TableStore.TableFirstLine(t);
+      if (first >= 1 && first <= TableLines.size() &&
+          CAPS_COPY(TableLines(first).substr(0, 20)).find(key) != std::string::npos)
+        found = true;
+    }
+    if (!found) {
+      WARN("There is no table available for " + key);
+      DLGPUTLOGICAL(Item(), 1235, false);
+      return false;
+    }
+    return true;
+  }
+  const struct {
+    int id;
+    const char* name;
+    bool required;
+  } values[] = {{1075, "A", true}, {1076, "EA", false}, {1077, "B", false}, {1078, "Q", false}};
+  for (const auto& v : values) {
+    const std::string t = LeftTrim(Field(v.id));
+    if (t.empty() && !v.required) continue;
+    if (!t.empty() && t[0] == '<') {
+      if (!KnownRefreshable(t.substr(1))) {
+        WARN("You must specify a known refreshable parameter");
+        FocusField = v.id;
+        return false;
+      }
+    } else if (!ProperNumber(t)) {
+      WARN(std::string("You must fill in a proper ") + v.name + "-value");
+      Blank(v.id);
+      FocusField = v.id;
+      return false;
+    }
+  }
+  return true;
+}
+
+void Remember(int n) {
+  ListSelections.ReactionOrExchange = PositionOfReaction(n);
+  StartTimerProc(TimerProc::F, 100);
+}
+
+// Add and Insert share the dialog and its checks; INSERTAT > 0 is the
+// selected reaction of Insert.
+void AddOrInsert(int insertAt) {
+  int n = 0;
+  int shiftTo = 0;  // Insert with renumbering: the free number the lines move into
+  if (insertAt > 0) {
+    if (insertAt > 1 && insertAt - 1 <= ReactionList.size() && Blank(ReactionList(insertAt - 1))) {
+      n = insertAt - 1;
+    } else {
+      n = insertAt;
+      shiftTo = ReactionCount + 1;
+      for (int k = insertAt + 1; k <= ReactionCount; ++k)
+        if (Blank(ReactionList(k))) {
+          shiftTo = k;
+          break;
+        }
+    }
+  } else {
+    n = KthFreeReaction(1);
+  }
+  DialogObject& d = Item();
+  DLGSETIVALUE(d, 1080, n);
+  const bool free = insertAt == 0;
+  for (int id : {1080, 1246, 3}) DLGPUTLOGICAL(d, id, free);
+  DLGPUTINT(d, 1246, 1, dlg_minimum);
+  DLGPUTINT(d, 1246, std::max(ReactionCount, 1), dlg_maximum);
+  DLGPUTINT(d, 1246, 1, dlg_position);
+  ClearFields();
+  DLGPUTLOGICAL(d, 4, false);
+  FocusField = free ? 1080 : 1074;
+  while (true) {
+    const int code = DLGMODAL(d);
+    if (code == 2) return;
+    if (code != 1) {
+      UnexpectedAction();
+      return;
+    }
+    const int verdict = CheckAdd(n, !free);
+    if (verdict < 0) return;
+    if (verdict == 0) continue;
+    const std::string line = BuildLine(n, ReadFields());
+    if (!Fits(line)) continue;
+    EditCaseList(CaseList::Reactions, [&](CaseListEditor& list) {
+      if (shiftTo > 0) list.shiftUp(n, shiftTo, RenumberedReaction);
+      // The first number past the list doubles it; a number typed further
+      // out grows it with room to spare.
+      if (n > list.count()) list.grow(n == list.count() + 1 ? std::max(2 * list.count(), 1) : n + 20);
+      list.set(n, line);
+    });
+    ++RunParameters.ReactionLineCount;
+    Remember(n);
+    return;
+  }
+}
+
+// Puts the parts of LINE into the item dialog's fields.
+void SplitIntoFields(const std::string& line, int n) {
+  DialogObject& d = Item();
+  const std::size_t colon = line.find(':');
+  std::string body = colon == std::string::npos ? std::string() : line.substr(colon + 1);
+  std::string comment;
+  if (const auto bang = body.find('!'); bang != std::string::npos) {
+    comment = body.substr(bang + 1);
+    body = body.substr(0, bang);
+  }
+  std::string params;
+  if (const auto semi = body.find(';'); semi != std::string::npos) {
+    params = body.substr(semi + 1);
+    body = body.substr(0, semi);
+  }
+  DLGSETIVALUE(d, 1080, n);
+  for (int id : {1080, 1246, 3}) DLGPUTLOGICAL(d, id, false);
+  ClearFields();
+  DLGPUTTEXT(d, 1074, body);
+  std::string extra;
+  std::size_t from = 0;
+  while (from <= params.size() && !params.empty()) {
+    const std::size_t comma = params.find(',', from);
+    const std::string item = params.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+    from = comma == std::string::npos ? params.size() + 1 : comma + 1;
+    if (Blank(item)) continue;
+    const std::size_t eq = item.find('=');
+    const std::string key = eq == std::string::npos ? std::string() : CAPS_COPY(COMPRESS(item.substr(0, eq + 1)));
+    const std::string value = eq == std::string::npos ? std::string() : LeftTrim(item.substr(eq + 1));
+    if (key == "A=") {
+      if (CAPS_COPY(COMPRESS(value)) == "TABLE") DLGPUTLOGICAL(d, 1235, true);
+      else DLGPUTTEXT(d, 1075, value);
+    } else if (key == "EA=") {
+      DLGPUTTEXT(d, 1076, value);
+    } else if (key == "B=") {
+      DLGPUTTEXT(d, 1077, value);
+    } else if (key == "Q=") {
+      DLGPUTTEXT(d, 1078, value);
+    } else {
+      extra += LeftTrim(item) + " ";
+    }
+  }
+  DLGPUTTEXT(d, 1079, extra + comment);
+  DLGPUTLOGICAL(d, 4, true);
+}
+
+void EditReaction(int n) {
+  const std::string before = ReactionList(n);
+  if (!before.empty() && before[0] == '!') {
+    if (!ASK_YN("Do you want to restore this reaction?")) return;
+    EditCaseList(CaseList::Reactions, [&](CaseListEditor& list) { list.set(n, before.substr(1)); });
+    DLGPUTLOGICAL(ThePage(), 1039, false);
+    DLGPUTLOGICAL(ThePage(), 1072, false);
+    return;
+  }
+  SplitIntoFields(before, n);
+  FocusField = 1074;
+  while (true) {
+    const int code = DLGMODAL(Item());
+    if (code == 2) return;
+    std::string line;
+    if (code == 4) {
+      line = "!" + before;
+    } else if (code == 1) {
+      if (!CheckEdit(n)) continue;
+      line = BuildLine(n, ReadFields());
+    } else {
+      UnexpectedAction();
+      return;
+    }
+    if (!Fits(line)) continue;
+    EditCaseList(CaseList::Reactions, [&](CaseListEditor& list) { list.set(n, line); });
+    DLGPUTLOGICAL(ThePage(), 1039, false);
+    DLGPUTLOGICAL(ThePage(), 1072, false);
+    Remember(n);
+    return;
+  }
+}
+
+void RemoveReactions(const std::vector<int>& positions) {
+  std::vector<std::string> lines;
+  std::vector<int> numbers;
+  for (int p : positions) {
+    const int n = ReactionAtPosition(p);
+    std::string shown;
+    DLGREADTEXT(ThePage(), List, shown, p);
+    lines.push_back(n > 0 ? ReactionList(n) : shown);
+    numbers.push_back(n);
+  }
+  const std::vector<int> chosen =
+      AskWhichToRemove(lines, RemoveAsk::PerLineWithAll, "Do you really want to remove the reaction: ");
+  std::vector<int> gone;
+  for (int i : chosen)
+    if (numbers[i] > 0) gone.push_back(numbers[i]);
+  if (!gone.empty()) {
+    const int lastRemoved = *std::max_element(gone.begin(), gone.end());
+    EditCaseList(CaseList::Reactions, [&](CaseListEditor& list) { list.remove(gone); });
+    ListSelections.ReactionOrExchange = PositionOfReaction(lastRemoved);
+    DLGPUTLOGICAL(ThePage(), 1070, false);
+    DLGPUTLOGICAL(ThePage(), 1074, false);
+  }
+  DLGPUTLOGICAL(ThePage(), 1039, false);
+}
+
+void AddFromFile() {
+  // The numbers in use are those of the case as it stands now.
+  ReadLibraryFile(ThePage().window(), ReactionsLibrarianSpec(), [](const std::string& key, bool& marked) {
+    const std::size_t colon = key.find(':');
+    if (colon == std::string::npos || colon < 3) return false;
+    double value = 0;
+    int ierr = 0;
+    value = DECIMAL(key.substr(2, colon - 2), SIGN_ANY, ierr);
+    if (ierr != 0 || value < 1) return false;
+    const int n = static_cast<int>(value);
+    marked = n <= ReactionCount && n <= ReactionList.size() && !Blank(ReactionList(n));
+    return true;
+  });
+  // "Automatic renumbering" is checked when some number is in use.
+  DialogObject& lib = DialogTable[ReactionsLibrarianSpec().templateId];
+  int count = 0;
+  bool anyMarked = false;
+  DLGREADINT(lib, ReactionsLibrarianSpec().listId, count, dlg_itemcount);
+  for (int i = 1; i <= count; ++i) {
+    std::string t;
+    DLGREADTEXT(lib, ReactionsLibrarianSpec().listId, t, i);
+    if (!t.empty() && t[0] == NumberInUseMark) anyMarked = true;
+  }
+  if (anyMarked) DLGPUTLOGICAL(lib, 1100, true);
+}
+
+// Steps 4 and 5: the selected reaction's formula text and the buttons.
+void RefreshSelection() {
+  DialogObject& page = ThePage();
+  const std::vector<int> sel = SelectedItems(page, List);
+  const int n = sel.empty() ? 0 : ReactionAtPosition(sel.front());
+  solvarion::FormulaTexts[1] = n > 0 ? ReactionList(n) : std::string();
+  const bool one = n > 0;
+  DLGPUTLOGICAL(page, 1039, one);
+  DLGPUTLOGICAL(page, 1072, one);
+  DLGPUTLOGICAL(page, 1070, !sel.empty());
+  DLGPUTLOGICAL(page, 1074, one && ReactionList(n)[0] != '!');
+  if (one) ListSelections.ReactionOrExchange = 0;
+}
+
+}  // namespace
+
+void REACTIONS_EDITOR(DialogObject& dialog, int id, int kind) {
+  if (EditorsInert(Librarian::Reactions)) return;
+  if (kind == dlg_click && id == 1075) {
+    COMMENT_BUTTON(dialog);
+    return;
+  }
+  DialogObject& page = ThePage();
+  for (int b : {1039, 1070, 1074, 1072}) DLGPUTLOGICAL(page, b, false);
+  const std::vector<int> sel = SelectedItems(page, List);
+  const int first = sel.empty() ? 0 : ReactionAtPosition(sel.front());
+  if ((kind == dlg_click && id == 1039) || (kind == dlg_doubleclick && id == List)) {
+    if (first > 0) EditReaction(first);
+  } else if (kind == dlg_click && id == 1042) {
+    AddOrInsert(0);
+  } else if (kind == dlg_click && id == 1072) {
+    if (first > 0) AddOrInsert(first);
+  } else if (kind == dlg_click && id == 1070) {
+    if (!sel.empty()) RemoveReactions(sel);
+  } else if (kind == dlg_click && id == 1071) {
+    AddFromFile();
+  } else if (kind == dlg_click && id == 1073) {
+    BALANCE_ANALYSIS();
+    return;
+  } else if (kind == dlg_selchange) {
+    RefreshSelection();
+  } else if (kind == dlg_click) {
+    NotYetProgrammed();
+  } else {
+    UnexpectedAction();
+  }
+  if (kind == dlg_selchange) StartTimerProc(TimerProc::F, 100);
+}
+
+void REACTION_SETUP(DialogObject& dialog, int id, int kind) {
+  if (kind == dlg_opened) {
+    if (QWidget* w = dialog.widget(FocusField)) w->setFocus();
+    return;
+  }
+  if (kind == dlg_change && id >= 1075 && id <= 1078) {
+    bool ok = true;
+    CHECK_VALUE(dialog, id, false, ok);
+  }
+}
+
+void REACTION_SPIN(DialogObject& dialog, int id, int kind) {
+  if (id == 3) DLGPUTINT(dialog, 1246, 1, dlg_position);
+  int k = 1;
+  DLGREADINT(dialog, 1246, k, dlg_position);
+  k = std::max(k, 1);
+  int maximum = 1;
+  DLGREADINT(dialog, 1246, maximum, dlg_maximum);
+  const int n = KthFreeReaction(k);
+  if (n > maximum) DLGPUTINT(dialog, 1246, n, dlg_maximum);
+  DLGSETIVALUE(dialog, 1080, n);
+  DLGPUTLOGICAL(dialog, 3, k > 1);
+}
+
+}  // namespace solvarion::ui

@@ -1,0 +1,68 @@
+// The Reactions Librarian (REACTIONS_LIBRARIAN): copies the chosen library
+// reactions into the case, free numbers kept, numbers in use renumbered.
+#include "app/shell.h"
+#include "editors/editor_frame.h"
+#include "editors/reaction_list.h"
+#include "engine/driver/common.h"
+#include "engine/driver/messages.h"
+#include "engine/driver/text_routines.h"
+
+namespace solvarion::ui {
+
+namespace {
+
+// The number of a library item (after its two letters, before ":").
+int LibraryNumber(const std::string& text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos || colon < 2) return 0;
+  int ierr = 0;
+  const double v = DECIMAL(COMPRESS(text.substr(2, colon - 2)), SIGN_ANY, ierr);
+  return ierr == 0 && v >= 1 ? static_cast<int>(v) : 0;
+}
+
+void Accept(bool all) {
+  const LibrarianSpec& spec = ReactionsLibrarianSpec();
+  const std::vector<LibraryItem> items = ChosenLibraryItems(spec, all);
+  EditCaseList(
+      CaseList::Reactions,
+      [&](CaseListEditor& list) {
+        for (const LibraryItem& item : items) {
+          const std::size_t colon = item.text.find(':');
+          if (colon == std::string::npos) continue;
+          const int n = LibraryNumber(item.text);
+          if (n <= 0) continue;
+          const std::string text = item.text.substr(colon + 1);
+          if (!item.marked) {
+            if (INSERT_REACTION(list, n, text) > 0) ++RunParameters.ReactionLineCount;
+          } else {
+            INSERT_REACTION(list, -n, text);
+          }
+        }
+      },
+      /*markAlways=*/true);
+  HideLibrarian(spec);
+}
+
+}  // namespace
+
+void REACTIONS_LIBRARIAN(DialogObject& dialog, int id, int kind) {
+  if (RunActive) return;
+  if (kind == dlg_selchange) {
+    DLGPUTLOGICAL(dialog, 4, true);
+    return;
+  }
+  if (kind != dlg_click) return;
+  switch (id) {
+    case 2:
+      HideLibrarian(ReactionsLibrarianSpec());
+      break;
+    case 4:
+    case 5:
+      Accept(id == 5);
+      break;
+    default:
+      WARN("Reactions_Librarian - Not yet programmed");
+  }
+}
+
+}  // namespace solvarion::ui

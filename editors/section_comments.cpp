@@ -1,0 +1,129 @@
+// Identification editor and section comment editor.
+#include "editors/section_comments.h"
+
+#include <QWidget>
+
+#include <algorithm>
+
+#include "app/services.h"
+#include "app/shell.h"
+#include "case/case_document.h"
+#include "case/case_edit.h"
+#include "editors/editor_frame.h"
+#include "engine/driver/common.h"
+#include "engine/driver/messages.h"
+
+namespace solvarion::ui {
+
+namespace {
+
+constexpr int IdentificationDialog = 116;
+constexpr int CommentDialog = 165;
+// The typed text is shown again (instead of the case's) after a refusal.
+bool KeepTypedIdentification = false;
+
+std::string LeftAdjusted(const std::string& s) {
+  const auto p = s.find_first_not_of(' ');
+  return p == std::string::npos ? std::string() : Trim(s.substr(p));
+}
+
+int SectionOfPage(const DialogObject& page) {
+  for (std::size_t i = 0; i < PageTemplates.size(); ++i)
+    if (PageTemplates[i] == page.templateId) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+}  // namespace
+
+bool SplitEditedText(const std::string& text, const std::string& what, std::vector<std::string>& lines) {
+  const int count = static_cast<int>(std::count(text.begin(), text.end(), '\r')) + 1;
+  std::size_t from = 0;
+  while (from < text.size() && (text[from] == '\r' || text[from] == '\n')) ++from;
+  lines.clear();
+  while (from < text.size()) {
+    std::size_t cr = text.find('\r', from);
+    std::string piece = text.substr(from, cr == std::string::npos ? std::string::npos : cr - from);
+    std::erase(piece, '\n');
+    lines.push_back(LeftAdjusted(piece));
+    if (cr == std::string::npos) break;
+    from = cr + 1;
+    if (from < text.size() && text[from] == '\n') ++from;
+    if (from >= text.size()) lines.emplace_back();
+  }
+  lines.resize(std::max<std::size_t>(lines.size(), static_cast<std::size_t>(count)));
+  for (std::string& l : lines) {
+    if (l.size() > CaseLineLength) {
+      WARN(std::string(LineTooLongText) + "\r" + l.substr(0, 60) + " ...");
+      return false;
+    }
+    if (!l.empty() && l[0] == '$') {
+      l.clear();
+      WARN("\"$\" is not allowed in the " + what + " - the line is blanked out");
+    }
+  }
+  return true;
+}
+
+void IDENTIFICATION_INIT(DialogObject& dialog, int id, int kind) {
+  if (kind != dlg_opened) return;
+  if (KeepTypedIdentification) {
+    KeepTypedIdentification = false;
+  } else {
+    const std::vector<std::string> lines = CaseListLines(CaseList::Identification);
+    int last = 0;
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i)
+      if (!LeftAdjusted(lines[i]).empty()) last = i + 1;
+    std::string text = lines.empty() ? std::string() : Trim(lines[0]);
+    for (int i = 1; i < last; ++i) text += "\r\n" + Trim(lines[i]);
+    DLGPUTTEXT(dialog, 1048, text);
+  }
+  if (QWidget* w = dialog.widget(1048)) w->setFocus();
+}
+
+void IDENTIFICATION_EDITOR(DialogObject& dialog, int id, int kind) {
+  if (RunActive || kind != dlg_click) return;
+  DialogObject& editor = DialogTable[IdentificationDialog];
+  while (true) {
+    if (DLGMODAL(editor) != 1) {
+      SHOW_PARAMETERS();
+      return;
+    }
+    std::string text;
+    DLGREADTEXT(editor, 1048, text);
+    std::vector<std::string> lines;
+    if (!SplitEditedText(text, "Identification", lines)) {
+      KeepTypedIdentification = true;
+      continue;
+    }
+    EditCaseList(CaseList::Identification, [&](CaseListEditor& list) { list.replaceAll(lines); }, true);
+    return;
+  }
+}
+
+void BLOCK_COMMENT_EDITOR(DialogObject& dialog, int id, int kind) {
+  if (kind == dlg_opened && id == CommentDialog) {
+    std::string text;
+    for (const std::string& l : SectionComments(SectionIndex)) text += Trim(l) + "\r\n";
+    DLGPUTTEXT(dialog, 1079, text);
+    const std::string title = SectionIndex >= 1 && SectionIndex <= SectionCount ? BlockTitles.Title[SectionIndex] : "";
+    DLGPUTTEXT(dialog, 1280, "Comments for " + title);
+    return;
+  }
+  if (kind != dlg_click || id != 1) return;
+  std::string text;
+  DLGREADTEXT(dialog, 1079, text);
+  std::vector<std::string> lines;
+  if (!SplitEditedText(text, "Comment", lines)) return;  // the dialog stays open
+  if (!SetSectionComments(SectionIndex, lines)) return;
+  DLGSETRESULT(dialog, 1);
+  DLGEXIT(dialog);
+}
+
+void COMMENT_BUTTON(DialogObject& page) {
+  const int section = SectionOfPage(page);
+  if (section == 0) return;
+  SectionIndex = section;
+  DLGMODAL(DialogTable[CommentDialog]);
+}
+
+}  // namespace solvarion::ui

@@ -1,0 +1,115 @@
+// The edit entry of the case document: list changes, counts, renumbering,
+// the changed flags, the page refresh and the refusal during a run.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "case/case_document.h"
+#include "case/case_edit.h"
+#include "engine/driver/common.h"
+
+using namespace solvarion;
+
+namespace {
+
+struct CountingHooks : CaseWindowHooks {
+  int refreshes = 0;
+  void showParameters() override { ++refreshes; }
+};
+
+class CaseEdit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hooks = std::make_shared<CountingHooks>();
+    SetCaseWindowHooks(hooks);
+    DEFAULT_VALUES();
+    ReactionList.release();
+    ReactionCount = 0;
+    CaseChanged = ReactionsEdited = false;
+    RunActive = false;
+  }
+  void TearDown() override {
+    SetCaseWindowHooks(nullptr);
+    RunActive = false;
+    CaseChanged = ReactionsEdited = false;
+  }
+  std::shared_ptr<CountingHooks> hooks;
+};
+
+std::vector<std::string> Reactions() { return CaseListLines(CaseList::Reactions); }
+
+}  // namespace
+
+TEST_F(CaseEdit, NumberedListGrowsBlanksAndRenumbers) {
+  EXPECT_TRUE(EditCaseList(CaseList::Reactions, [](CaseListEditor& l) {
+    l.set(1, "Re1:A=B;A=1");
+    l.set(2, "!Re2:B=C;A=2");
+    l.set(3, "Re3:C=D;A=3");
+  }));
+  EXPECT_TRUE(CaseChanged);
+  EXPECT_TRUE(ReactionsEdited);
+  EXPECT_EQ(hooks->refreshes, 1);
+  EXPECT_EQ(ReactionCount, 3);
+
+  // Lines 1..3 move one number up into the free 4; line 1 is then free.
+  EditCaseList(CaseList::Reactions, [](CaseListEditor& l) {
+    ASSERT_TRUE(l.shiftUp(1, 4, [](const std::string& line, int n) {
+      const std::string head = line[0] == '!' ? "!Re" : "Re";
+      return head + std::to_string(n) + line.substr(line.find(':'));
+    }));
+    l.set(1, "Re1:X=Y;A=9");
+  });
+  EXPECT_EQ(Reactions(), (std::vector<std::string>{"Re1:X=Y;A=9", "Re2:A=B;A=1", "!Re3:B=C;A=2", "Re4:C=D;A=3"}));
+
+  // Removing blanks numbers; a line past the list grows it with blank lines.
+  EditCaseList(CaseList::Reactions, [](CaseListEditor& l) {
+    l.remove({3, 3, 99});
+    l.set(7, "Re7:P=Q;A=1");
+  });
+  EXPECT_EQ(Reactions(), (std::vector<std::string>{"Re1:X=Y;A=9", "Re2:A=B;A=1", "", "Re4:C=D;A=3", "", "", "Re7:P=Q;A=1"}));
+  EXPECT_EQ(hooks->refreshes, 3);
+}
+
+TEST_F(CaseEdit, PlainListInsertsRemovesAndKeepsItsCount) {
+  EditCaseList(CaseList::Concentrations, [](CaseListEditor& l) {
+    l.append("Con(A)=1");
+    l.append("Con(B)=2");
+    l.insert(1, "Con(Z)=0");
+    EXPECT_FALSE(l.set(5, "Con(Q)=1"));  // a plain list has no gaps
+  });
+  EXPECT_EQ(RunParameters.ConcentrationLineCount, 3);
+  EditCaseList(CaseList::Concentrations, [](CaseListEditor& l) { l.remove({1, 3}); });
+  EXPECT_EQ(CaseListLines(CaseList::Concentrations), std::vector<std::string>{"Con(A)=1"});
+  EXPECT_EQ(RunParameters.ConcentrationLineCount, 1);
+  EXPECT_FALSE(ReactionsEdited);
+}
+
+TEST_F(CaseEdit, NothingChangesDuringARunOrWithoutAChange) {
+  RunActive = true;
+  bool called = false;
+  EXPECT_FALSE(EditCaseList(CaseList::Reactions, [&](CaseListEditor& l) { called = l.set(1, "Re1:A=B;A=1"); }));
+  EXPECT_FALSE(called);
+  EXPECT_FALSE(SetSectionComments(SEC_CHEMICA, {"x"}));
+  RunActive = false;
+  EXPECT_FALSE(EditCaseList(CaseList::Reactions, [](CaseListEditor&) {}));
+  EXPECT_FALSE(CaseChanged);
+  EXPECT_EQ(hooks->refreshes, 0);
+  EXPECT_EQ(ReactionCount, 0);
+}
+
+TEST_F(CaseEdit, LongLinesAreStoredWholeUpToTheRecordLengthAndRefusedBeyond) {
+  const std::string full = "Re1:A=B;A=1!" + std::string(1023 - 12, 'c');
+  EditCaseList(CaseList::Reactions, [&](CaseListEditor& l) {
+    EXPECT_TRUE(l.set(1, full));
+    EXPECT_FALSE(l.set(2, full + "x"));
+  });
+  EXPECT_EQ(Reactions(), std::vector<std::string>{full});
+}
+
+TEST_F(CaseEdit, SectionCommentsKeepLinesUpToTheLastNonBlankOne) {
+  EXPECT_TRUE(SetSectionComments(SEC_IRRADIA, {"first", "", "third", "", ""}));
+  EXPECT_EQ(SectionComments(SEC_IRRADIA), (std::vector<std::string>{"first", "", "third"}));
+  EXPECT_TRUE(CaseChanged);
+  EXPECT_TRUE(SetSectionComments(SEC_IRRADIA, {""}));
+  EXPECT_TRUE(SectionComments(SEC_IRRADIA).empty());
+}

@@ -1,0 +1,103 @@
+// Helpers of the editor tests: a message port that answers queries from a
+// script, and a driver that answers the modal dialogs the editors open, in
+// turn, through the dialog layer (puts, then a button event).
+#pragma once
+#include <QTimer>
+#include <QVariant>
+#include <QWidget>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/dialog_layer.h"
+#include "app/shell.h"
+#include "app_test_support.h"
+#include "engine/driver/messages.h"
+
+namespace edtest {
+
+using solvarion::ui::DialogObject;
+
+// Records messages; questions take their answers from ANSWERS in turn
+// ("C" when the script has run out).
+class ScriptedPort : public apptest::RecordingPort {
+ public:
+  char ask(Buttons b, bool d, const std::string& c, const std::string& text) override {
+    RecordingPort::ask(b, d, c, text);
+    return next();
+  }
+  char askAll(const std::string& text) override {
+    RecordingPort::askAll(text);
+    return next();
+  }
+  std::deque<char> answers;
+
+ private:
+  char next() {
+    if (answers.empty()) return 'C';
+    const char a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+};
+
+inline std::shared_ptr<ScriptedPort> Script(std::deque<char> answers = {}) {
+  auto port = std::make_shared<ScriptedPort>();
+  port->answers = std::move(answers);
+  solvarion::SetMessagePort(port);
+  return port;
+}
+
+// What to do with one modal dialog when it is up.
+using Step = std::function<void(DialogObject&)>;
+
+// Answers the next modal dialogs with STEPS, one step per dialog shown (a
+// dialog shown again after a refusal takes the next step). Steps left over
+// when the editor returns are counted in Left().
+class ModalDriver {
+ public:
+  explicit ModalDriver(std::vector<Step> steps) : steps_(steps.begin(), steps.end()) {
+    timer_.setInterval(2);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+    timer_.start();
+  }
+  std::size_t left() const { return steps_.size(); }
+  int shown() const { return shown_; }
+  std::vector<int> templates;  // the dialogs answered, in turn
+
+ private:
+  void poll() {
+    for (auto& [id, obj] : solvarion::ui::DialogTable.all()) {
+      QWidget* w = obj->window();
+      if (!obj->isModal() || !w || !w->isVisible() || w->property("answered").toBool()) continue;
+      w->setProperty("answered", true);
+      ++shown_;
+      templates.push_back(id);
+      if (steps_.empty()) {
+        solvarion::ui::DLGSENDEVENT(*obj, 2, solvarion::ui::dlg_click);
+        return;
+      }
+      Step s = std::move(steps_.front());
+      steps_.pop_front();
+      s(*obj);
+      return;
+    }
+  }
+  std::deque<Step> steps_;
+  QTimer timer_;
+  int shown_ = 0;
+};
+
+// Steps: put texts (control id, text), then press button BUTTON.
+inline Step Fill(std::vector<std::pair<int, std::string>> texts, int button = 1) {
+  return [texts, button](DialogObject& d) {
+    for (const auto& [id, text] : texts) solvarion::ui::DLGPUTTEXT(d, id, text);
+    solvarion::ui::DLGSENDEVENT(d, button, solvarion::ui::dlg_click);
+  };
+}
+inline Step Press(int button) { return Fill({}, button); }
+
+}  // namespace edtest
