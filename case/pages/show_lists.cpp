@@ -67,7 +67,11 @@ void ShowReactions() {
   DialogObject& page = Page(105);
   ClearList(page, 1012);
   const int n = Filled(ReactionList, ReactionCount);
-  if (ReactionCount == 0) {
+  // Every line of the list counts, whatever the case's reaction count says;
+  // a list of free numbers only shows the placeholder too.
+  bool any = false;
+  for (int i = 1; i <= n; ++i) any = any || !IsBlank(ReactionList(i));
+  if (!any) {
     Append(page, 1012, " - no reactions specified -");
     return;
   }

@@ -14,7 +14,7 @@
 
 #include "app/dialog_layer.h"
 #include "app/shell.h"
-#include "app_test_support.h"
+#include "../app/app_test_support.h"
 #include "engine/driver/messages.h"
 
 namespace edtest {
@@ -60,9 +60,13 @@ using Step = std::function<void(DialogObject&)>;
 class ModalDriver {
  public:
   explicit ModalDriver(std::vector<Step> steps) : steps_(steps.begin(), steps.end()) {
+    active_ = this;
     timer_.setInterval(2);
     QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
     timer_.start();
+  }
+  ~ModalDriver() {
+    if (active_ == this) active_ = nullptr;
   }
   std::size_t left() const { return steps_.size(); }
   int shown() const { return shown_; }
@@ -70,6 +74,7 @@ class ModalDriver {
 
  private:
   void poll() {
+    if (active_ != this) return;  // the newest driver answers
     for (auto& [id, obj] : solvarion::ui::DialogTable.all()) {
       QWidget* w = obj->window();
       if (!obj->isModal() || !w || !w->isVisible() || w->property("answered").toBool()) continue;
@@ -86,6 +91,7 @@ class ModalDriver {
       return;
     }
   }
+  static inline ModalDriver* active_ = nullptr;
   std::deque<Step> steps_;
   QTimer timer_;
   int shown_ = 0;

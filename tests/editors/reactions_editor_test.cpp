@@ -1,0 +1,280 @@
+// The Reaction System page driven as a user would: Add with its checks and
+// messages, Insert with renumbering, Edit, Disable, Restore, Remove with its
+// questions, and the Reactions Librarian's two-pass accept.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/file_dialogs.h"
+#include "app/services.h"
+#include "app/settings_file.h"
+#include "app/shell.h"
+#include "case/case_document.h"
+#include "case/case_edit.h"
+#include "case/case_files.h"
+#include "editor_test_support.h"
+#include "engine/driver/common.h"
+
+using namespace solvarion::ui;
+namespace fs = std::filesystem;
+namespace sv = solvarion;
+
+namespace {
+
+class ReactionsPage : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(apptest::StartProgram("reactions", saved_, dir_)); }
+  static void TearDownTestSuite() {
+    CaseChanged = false;
+    apptest::StopProgram(saved_);
+  }
+  void TearDown() override {
+    SetFileChooser({});
+    sv::LibrarianShown(sv::Librarian::Reactions) = false;
+    if (QWidget* w = DialogTable[121].window()) w->hide();
+    CaseChanged = false;
+    sv::RunActive = false;
+  }
+  // Loads a case whose reaction section holds LINES.
+  void Load(const std::vector<std::string>& lines, bool clean = true) {
+    const fs::path c = apptest::TempDir("rcase") / "r.slc";
+    std::ofstream out(c);
+    out << "$IDENTIFICATION\n test\n$CHEMICAL REACTIONS\n";
+    for (const auto& l : lines) out << l << "\n";
+    out << "$CONCENTRATIONS\nCON(A)=1\n$INTEGRATION\nTEND=1\n$ENDDATA\n";
+    out.close();
+    CaseName = c.string();
+    EXPECT_EQ(sv::LOADCASE(CaseName, false), clean);
+    SHOW_PARAMETERS();
+    CaseChanged = false;
+  }
+  static std::vector<std::string> Reactions() { return sv::CaseListLines(sv::CaseList::Reactions); }
+  static DialogObject& Page() { return DialogTable[105]; }
+  static void Select(std::vector<int> positions) {
+    DialogObject& p = Page();
+    for (int i = 1; i <= 50; ++i) DLGPUTLOGICAL(p, 1012, false, i);
+    for (int n : positions) DLGPUTLOGICAL(p, 1012, true, n);
+  }
+  static void Click(int id) { REACTIONS_EDITOR(Page(), id, dlg_click); }
+  static std::vector<std::string> PageItems() {
+    std::vector<std::string> out;
+    int n = 0;
+    DLGREADINT(Page(), 1012, n, dlg_itemcount);
+    for (int i = 1; i <= n; ++i) {
+      std::string t;
+      DLGREADTEXT(Page(), 1012, t, i);
+      out.push_back(t);
+    }
+    return out;
+  }
+  static inline fs::path dir_;
+  static inline SettingsRecord saved_;
+};
+
+}  // namespace
+
+TEST_F(ReactionsPage, AddChecksEachFieldWithItsMessageAndStoresTheLine) {
+  Load({});
+  EXPECT_EQ(PageItems(), std::vector<std::string>{" - no reactions specified -"});
+  auto port = edtest::Script();
+  edtest::ModalDriver drv({
+      edtest::Fill({{1080, "0"}}),
+      edtest::Fill({{1080, "1"}, {1074, "A+B"}}),
+      edtest::Fill({{1074, "A+B=D+"}}),
+      [](DialogObject& d) {
+        std::string t;
+        DLGREADTEXT(d, 1074, t);
+        EXPECT_EQ(t, "A+B=D");  // the illegal character was taken away
+        DLGSENDEVENT(d, 1, dlg_click);
+      },
+      edtest::Fill({{1075, "<k9"}}),
+      edtest::Fill({{1075, "1,5"}}),
+      edtest::Fill({{1075, "1.5E9"}, {1076, "x"}}),
+      edtest::Fill({{1076, "20"}, {1079, "test"}}),
+  });
+  Click(1042);
+  EXPECT_EQ(drv.left(), 0u);
+  EXPECT_EQ(port->shown, (std::vector<std::string>{
+                             "We need a proper reaction-number",
+                             "The reaction must contain a single \"=\" inside the text\rA+B",
+                             "Syntax error - illegal character \"+\"",
+                             "You must fill in a proper A-value",
+                             "The refreshable \"k9\" is not defined",
+                             "You must fill in a proper A-value",
+                             "You must fill in a proper EA-value",
+                         }));
+  EXPECT_EQ(Reactions(), std::vector<std::string>{"Re1:A+B=D;A=1.5E9,Ea=20!test"});
+  EXPECT_TRUE(CaseChanged);
+  EXPECT_TRUE(sv::ReactionsEdited);
+  ASSERT_EQ(PageItems().size(), 1u);
+  EXPECT_EQ(PageItems()[0].substr(0, 9), "Re1:A+B=D");
+
+  // A blank reaction text ends the action; a used number is refused.
+  port = edtest::Script();
+  edtest::ModalDriver drv2({edtest::Fill({{1080, "1"}, {1074, "X=Y"}, {1075, "1"}}), edtest::Fill({{1080, "7"}, {1074, ""}})});
+  Click(1042);
+  EXPECT_EQ(port->shown, (std::vector<std::string>{"You must choose an unused reaction-number", "Nothing added"}));
+  EXPECT_EQ(Reactions().size(), 1u);
+
+  // Number 7 beyond a list of 1 line grows it to 27 lines; Cancel changes nothing.
+  edtest::ModalDriver drv3({edtest::Fill({{1080, "7"}, {1074, "X=Y"}, {1075, "2"}})});
+  Click(1042);
+  EXPECT_EQ(sv::ReactionCount, 27);
+  EXPECT_EQ(Reactions()[6], "Re7:X=Y;A=2");
+  edtest::ModalDriver drv4({edtest::Press(2)});
+  Click(1042);
+  EXPECT_EQ(sv::ReactionCount, 27);
+}
+
+TEST_F(ReactionsPage, InsertRenumbersUpToTheNextFreeNumberAndKeepsDisabledLines) {
+  Load({"RE1: A=B; A=1", "RE2: B=C; A=2", "RE4: C=D; A=4", "RE5: D=E; A=5", "!RE6: E=F; A=6", "RE7: F=G; A=7"});
+  ASSERT_EQ(Reactions()[5], "!Re6: E=F; A=6");
+  // Insert on reaction 4 when 3 is free: the new one is 3, nothing moves.
+  Select({3});
+  edtest::ModalDriver drv({edtest::Fill({{1074, "N=M"}, {1075, "9"}})});
+  Click(1072);
+  EXPECT_EQ(Reactions()[2], "Re3:N=M;A=9");
+  EXPECT_EQ(Reactions()[3], "Re4:C=D;A=4");
+  // Insert on reaction 5 (position 5): 5, 6 and 7 move to 6, 7 and 8.
+  Select({5});
+  edtest::ModalDriver drv2({edtest::Fill({{1074, "P=Q"}, {1075, "3"}})});
+  Click(1072);
+  EXPECT_EQ(Reactions(), (std::vector<std::string>{"Re1:A=B;A=1", "Re2:B=C;A=2", "Re3:N=M;A=9", "Re4:C=D;A=4",
+                                                    "Re5:P=Q;A=3", "Re6:D=E;A=5", "!Re7: E=F; A=6", "Re8:F=G;A=7"}));
+}
+
+TEST_F(ReactionsPage, EditSplitsTheLineDisablesAndRestores) {
+  // The simulation refuses the parameter X; the page still shows the line.
+  Load({"RE1: A=B; A=1.5, EA=20, X=3 ! first", "RE2: B=C; A=2"}, false);
+  Select({1});
+  auto port = edtest::Script({'Y'});
+  edtest::ModalDriver drv({
+      [](DialogObject& d) {
+        std::string a, ea, text, comment;
+        DLGREADTEXT(d, 1075, a);
+        DLGREADTEXT(d, 1076, ea);
+        DLGREADTEXT(d, 1074, text);
+        DLGREADTEXT(d, 1079, comment);
+        EXPECT_EQ(a, "1.5");
+        EXPECT_EQ(ea, "20");
+        EXPECT_EQ(text, "A=B");
+        EXPECT_EQ(comment, "X=3  first");  // an unknown item goes in front of the comment
+        DLGPUTTEXT(d, 1074, "A + B = D");
+        DLGSENDEVENT(d, 1, dlg_click);
+      },
+      edtest::Fill({{1074, "A+B=2*D"}, {1079, "edited"}}),
+  });
+  REACTIONS_EDITOR(Page(), 1012, dlg_doubleclick);
+  EXPECT_EQ(port->shown, std::vector<std::string>{"Syntax error in the reaction:\rRe1:A + B = D\r- at:  B = D"});
+  EXPECT_EQ(Reactions()[0], "Re1:A+B=2*D;A=1.5,Ea=20!edited");
+
+  // Disable keeps the line as it stood before the dialog.
+  Select({2});
+  edtest::ModalDriver drv2({edtest::Fill({{1074, "changed=X"}}, 4)});
+  Click(1039);
+  EXPECT_EQ(Reactions()[1], "!Re2:B=C;A=2");
+  // Restore asks first.
+  Select({2});
+  Click(1039);
+  EXPECT_EQ(port->asked.back(), "Do you want to restore this reaction?");
+  EXPECT_EQ(Reactions()[1], "Re2:B=C;A=2");
+  EXPECT_EQ(drv2.shown(), 1);
+}
+
+TEST_F(ReactionsPage, RemoveAsksPerLineWithAll) {
+  Load({"RE1: A=B; A=1", "RE2: B=C; A=2", "RE3: C=D; A=3", "RE4: D=E; A=4"});
+  // "C" at the first question: nothing changes.
+  Select({1, 2});
+  auto port = edtest::Script({'C'});
+  Click(1070);
+  EXPECT_EQ(port->asked.size(), 1u);
+  EXPECT_FALSE(CaseChanged);
+  EXPECT_EQ(Reactions().size(), 4u);
+  // Three selected, answers N then A: the first stays, two questions only.
+  Select({1, 3, 4});
+  port = edtest::Script({'N', 'A'});
+  Click(1070);
+  EXPECT_EQ(port->asked, (std::vector<std::string>{"Do you really want to remove the reaction: Re1:A=B;A=1",
+                                                   "Do you really want to remove the reaction: Re3:C=D;A=3"}));
+  EXPECT_EQ(Reactions(), (std::vector<std::string>{"Re1:A=B;A=1", "Re2:B=C;A=2", "", ""}));
+  EXPECT_TRUE(CaseChanged);
+  EXPECT_EQ(PageItems().size(), 2u);
+  // Removing all: the placeholder comes back.
+  Select({1, 2});
+  port = edtest::Script({'A'});
+  Click(1070);
+  EXPECT_EQ(PageItems(), std::vector<std::string>{" - no reactions specified -"});
+  // A double click on the placeholder opens nothing.
+  edtest::ModalDriver drv({edtest::Press(2)});
+  Select({1});
+  REACTIONS_EDITOR(Page(), 1012, dlg_doubleclick);
+  EXPECT_EQ(drv.shown(), 0);
+}
+
+TEST_F(ReactionsPage, LibrarianAcceptsFreeNumbersFirstThenRenumbersMarkedLines) {
+  Load({"RE1: A=B; A=1", "RE2: B=C; A=2"});
+  const fs::path lib = apptest::TempDir("rlib") / "lib.sta";
+  std::ofstream(lib) << "$CONCENTRATIONS\r\nCON(RE3)=1\r\n* RE9: comment line\r\n$CHEMICAL REACTIONS\r\n"
+                        "  re 2 : X=Y; A=5 ! from the library\r\nRE3: Y=Z; A=6\r\nREx: bad\r\nRE0: bad\r\n";
+  SetFileChooser([lib](bool, QWidget*, const std::string&, const std::string&, const std::string&) { return lib.string(); });
+  Click(1071);
+  DialogObject& l = DialogTable[121];
+  std::vector<std::string> items;
+  int n = 0;
+  DLGREADINT(l, 1097, n, dlg_itemcount);
+  for (int i = 1; i <= n; ++i) {
+    std::string t;
+    DLGREADTEXT(l, 1097, t, i);
+    items.push_back(t);
+  }
+  EXPECT_EQ(items, (std::vector<std::string>{"*re 2 : X=Y; A=5 ! from the library", "RE3: Y=Z; A=6"}));
+  bool renumber = false;
+  DLGREADLOGICAL(l, 1100, renumber);
+  EXPECT_TRUE(renumber);
+  EXPECT_TRUE(sv::LibrarianShown(sv::Librarian::Reactions));
+  std::string field;
+  DLGREADTEXT(l, 1098, field);
+  EXPECT_EQ(field, lib.string());
+
+  // While the librarian is shown the page does nothing, Comment included.
+  edtest::ModalDriver idle({edtest::Press(2)});
+  Click(1042);
+  REACTIONS_EDITOR(DialogTable[109], 1075, dlg_click);
+  EXPECT_EQ(idle.shown(), 0);
+
+  REACTIONS_LIBRARIAN(l, 5, dlg_click);
+  EXPECT_EQ(Reactions(), (std::vector<std::string>{"Re1:A=B;A=1", "Re2:B=C;A=2", "Re3: Y=Z; A=6",
+                                                    "Re4: X=Y; A=5 ! from the library"}));
+  EXPECT_FALSE(sv::LibrarianShown(sv::Librarian::Reactions));
+  EXPECT_TRUE(CaseChanged);
+
+  // Accept with nothing selected stores nothing but hides the librarian.
+  Click(1071);
+  CaseChanged = false;
+  REACTIONS_LIBRARIAN(l, 4, dlg_click);
+  EXPECT_EQ(Reactions().size(), 4u);
+  EXPECT_TRUE(CaseChanged);
+  EXPECT_FALSE(sv::LibrarianShown(sv::Librarian::Reactions));
+
+  // A file that cannot be opened.
+  auto port = edtest::Script();
+  const fs::path missing = dir_ / "missing.sta";
+  SetFileChooser([missing](bool, QWidget*, const std::string&, const std::string&, const std::string&) { return missing.string(); });
+  Click(1071);
+  EXPECT_EQ(port->shown, std::vector<std::string>{"Error opening library file: " + missing.string()});
+  EXPECT_FALSE(sv::LibrarianShown(sv::Librarian::Reactions));
+}
+
+TEST_F(ReactionsPage, NothingHappensDuringARun) {
+  Load({"RE1: A=B; A=1"});
+  sv::RunActive = true;
+  Select({1});
+  auto port = edtest::Script({'A'});
+  edtest::ModalDriver drv({edtest::Press(2)});
+  Click(1070);
+  Click(1042);
+  EXPECT_TRUE(port->asked.empty());
+  EXPECT_EQ(drv.shown(), 0);
+  EXPECT_EQ(Reactions().size(), 1u);
+}
