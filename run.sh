@@ -16,4 +16,5 @@ status=0
 base="${case_file%.*}"
 echo "report:         $base.res"
 [ -f "$base.tbl" ] && echo "graphics table: $base.tbl"
+[ -f "$base.rej" ] && echo "job results:    $base.rej"
 exit $status

@@ -1,10 +1,12 @@
-// Headless runner: solvarion-run CASE
+// Headless runner: solvarion-run CASE | JOB.slj
 //
 // Runs the engine on one case file the way the desktop program's worker
-// does (report <base>.res, graphics table, save file beside the case) and
-// ends with status 0 when the run completed, 1 when it ended through the
-// error exit (or the report could not be created), 2 for a wrong command
-// line. The run goes on a worker thread like in the desktop program; the
+// does (report <base>.res, graphics table, save file beside the case), or a
+// job file every step and cycle the way Run job does (the runs' copies and
+// files, the job's .res, .tbl and .rej), and ends with status 0 when the run
+// (the job) completed, 1 when it did not (an error exit, a report that could
+// not be created, a job that could not be loaded or checked), 2 for a wrong
+// command line. The run goes on a worker thread like in the desktop program; the
 // main thread only starts it and waits for it. Ctrl-C asks for a stop the
 // way the Stop button does; a second Ctrl-C ends the program at once.
 #include <atomic>
@@ -16,6 +18,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "case/jobs/job_run.h"
 #include "engine/driver/common.h"
 #include "engine/driver/console_ports.h"
 #include "engine/driver/file_names.h"
@@ -57,11 +60,20 @@ extern "C" void OnInterrupt(int) {
   StopRequest.store(true);
 }
 
+// A job file by its extension, letter case aside.
+bool IsJobFile(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string ext = path.substr(path.size() - 4);
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return ext == ".slj";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2 || Trim(argv[1]).empty()) {
-    std::cerr << "usage: solvarion-run CASE\n";
+    std::cerr << "usage: solvarion-run CASE | JOB.slj\n";
     return 2;
   }
   const std::string casePath = argv[1];
@@ -76,6 +88,19 @@ int main(int argc, char** argv) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESETHAND;  // a second Ctrl-C ends the program
   sigaction(SIGINT, &action, nullptr);
+
+  if (IsJobFile(Trim(casePath))) {
+    if (terminal) PROGRESS(0, 0);
+    const JobOutcome outcome = RunJobHeadless(Trim(casePath));
+    if (terminal) PROGRESS(-1, -1);
+    switch (outcome) {
+      case JobOutcome::Completed:
+        std::cerr << "Simulation completed - see Report\n";
+        return 0;
+      case JobOutcome::Interrupted: std::cerr << "Simulation interrupted\n"; return 1;
+      case JobOutcome::Failed: std::cerr << "Simulation stopped with error(s)\n"; return 1;
+    }
+  }
 
   // What the Go command does before it starts the worker.
   ReleaseRunResults();

@@ -1,0 +1,306 @@
+// Reading and writing the job file. Case paths are written relative to the
+// job's folder when the case lies in it ("./name") and read against that
+// folder, never against the program's current folder.
+#include "case/jobs/job_file.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "case/case_document.h"
+#include "case/case_files.h"
+#include "case/case_text.h"
+#include "case/jobs/job_document.h"
+#include "case/jobs/step_checks.h"
+#include "engine/driver/channels.h"
+#include "engine/driver/common.h"
+#include "engine/driver/fortran_format.h"
+#include "engine/driver/messages.h"
+
+namespace solvarion {
+
+using namespace casetext;
+
+namespace {
+
+std::string Real14(double v) { return Fmt("(ES14.7)", {v}); }
+
+bool Begins(std::string_view text, std::string_view key) { return text.substr(0, key.size()) == key; }
+
+std::string NameAndExtension(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The lines of a text file, line ends (LF or CR LF) removed; false when it
+// cannot be opened.
+bool ReadAllLines(const std::string& path, std::vector<std::string>& lines) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string l;
+  while (std::getline(in, l)) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l);
+  }
+  return true;
+}
+
+void StoreIdLine(const std::string& line) {
+  const int n = JobState.JobIdLineCount + 1;
+  Array1<std::string>& ids = JobSteps.JobIdLines;
+  if (!ids.allocated() || ids.ubound() < n) {
+    std::vector<std::string> old = ids.allocated() ? ids.vec() : std::vector<std::string>{};
+    ids.allocate(1, n + 10);
+    for (std::size_t k = 0; k < old.size(); ++k) ids(static_cast<int>(k) + 1) = old[k];
+  }
+  ids(n) = line;
+  JobState.JobIdLineCount = n;
+}
+
+enum class ReadEnd { Ok, Failed, Quiet };
+
+// The reader over the file's lines.
+class JobReader {
+ public:
+  JobReader(const std::string& jobName, bool report, std::vector<std::string> lines)
+      : jobName_(jobName), folder_(JobFolderOf(jobName)), report_(report), lines_(std::move(lines)) {}
+
+  ReadEnd read() {
+    std::string line;
+    if (!next(line) || !Begins(Upper(line), "$SOLV")) return ReadEnd::Failed;
+    JobState.JobIdLineCount = 0;
+    bool ended = true;
+    while (next(line)) {
+      if (!line.empty() && line[0] == '$') {
+        ended = false;
+        break;
+      }
+      if (IsBlank(line) && JobState.JobIdLineCount == 0) continue;
+      StoreIdLine(Trimmed(line));
+    }
+    if (ended || !Begins(Upper(line), "$JOB ")) return ReadEnd::Failed;
+    if (!next(line)) return ReadEnd::Failed;
+    // The first record is a step written in capitals; a job saved without
+    // steps goes on with its graphics or output section or its end.
+    const std::string first = Upper(Left(line, 5));
+    if (!Begins(line, "STEP ") && first != "$GRAP" && first != "$OUTP" && first != "$END ")
+      return ReadEnd::Failed;
+    return records(line);
+  }
+
+ private:
+  bool next(std::string& line) {
+    if (at_ >= lines_.size()) return false;
+    line = lines_[at_++];
+    return true;
+  }
+
+  ReadEnd records(std::string line) {
+    for (;;) {
+      const std::string key = Upper(Left(line, 5));
+      if (key == "STEP ") {
+        if (!openStep(line)) return ReadEnd::Failed;
+      } else if (key == "TSTAR") {
+        ListReal(Sub(line, 8, static_cast<int>(line.size())), start_);
+      } else if (key == "DURAT") {
+        ListReal(Sub(line, 10, static_cast<int>(line.size())), duration_);
+      } else if (key == "CASEF") {
+        if (const ReadEnd r = caseFile(line); r != ReadEnd::Ok) return r;
+      } else if (key == "$GRAP") {
+        if (!plotCommands(line)) return ReadEnd::Failed;
+        continue;  // the line after the commands is acted on as it stands
+      } else if (key == "$OUTP") {
+        if (!cycles()) return ReadEnd::Failed;
+      } else if (key == "$END ") {
+        return end(line);
+      } else {
+        if (report_) WARN("Unexpected line in Job file " + jobName_ + "\r" + Trimmed(line));
+        return ReadEnd::Failed;
+      }
+      if (!next(line)) return ReadEnd::Failed;  // the file ended before "$End Job"
+    }
+  }
+
+  // "STEP n": steps are numbered 1, 2, 3 ... in order; a number that is not
+  // the next one, or a step left without its case file, spoils the job.
+  bool openStep(const std::string& line) {
+    if (open_ != 0 && open_ > JobState.StepCount) return false;
+    int n = 0;
+    if (!ListInt(Left(LeftAdjust(line.substr(5)), 10), n)) return false;
+    if (n != JobState.StepCount + 1) return false;
+    open_ = n;
+    return true;
+  }
+
+  ReadEnd caseFile(const std::string& line) {
+    if (open_ == 0) return ReadEnd::Failed;
+    const int n = open_;
+    std::string path = ResolveStepPath(Trimmed(LeftAdjust(Sub(line, 9, static_cast<int>(line.size())))), folder_);
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
+      if (!report_) return ReadEnd::Quiet;
+      WARN("The case file " + path + "\rin job " + jobName_ + " does not exist\rselect another for step #" +
+           std::to_string(n));
+      const std::string chosen = Trimmed(JobWindow().chooseCaseFile(path));
+      if (chosen.empty()) return ReadEnd::Quiet;
+      path = chosen;
+      JobState.JobChanged = true;
+    }
+    JobWindow().caseNamed(path);
+    const bool loaded = LOADCASE(path, true);
+    CaseLoaded = loaded;
+    CaseChanged = !loaded;
+    // A job chains its steps through the restart save files.
+    if (!RunParameters.SAVE) {
+      RunParameters.SAVE = true;
+      CaseChanged = true;
+    }
+    ENSURE_JOBS(n);
+    JobState.StepCount = n;
+    JobSteps.StepStartTimes(n) = start_;
+    JobSteps.StepDurations(n) = loaded ? RunParameters.TEND - RunParameters.TSTART : duration_;
+    JobSteps.StepCaseFiles(n) = path;
+    if (n == 1) {
+      TakeReferenceSpecies();
+      TakeReferencePlotExpressions();
+    } else if (!CHECK_RNA(false)) {
+      if (report_)
+        WARN("The list of species differs from the species in a previous case\rIt must be corrected for the case file " +
+             NameAndExtension(path) + " to be accepted");
+      return ReadEnd::Failed;
+    }
+    return ReadEnd::Ok;
+  }
+
+  // "$Graphics": the plot commands that follow; LINE becomes the first line
+  // after them.
+  bool plotCommands(std::string& line) {
+    if (!next(line)) return false;
+    std::vector<std::string> collected;
+    bool more = true;
+    while (more && Begins(Upper(Left(line, 5)), "PLOT(")) {
+      collected.push_back(Trimmed(line));
+      more = next(line);
+    }
+    if (!more) return false;  // the file ended inside the section
+    if (!collected.empty() && graphicsRead_)
+      WARN("Misplaced PLOT-command(s) at\r" + collected.front());
+    graphicsRead_ = graphicsRead_ || !collected.empty();
+    JobState.RefPlotCommandCount = static_cast<int>(collected.size());
+    JobSteps.RefPlotCommands.allocate(1, JobState.RefPlotCommandCount);
+    for (int i = 1; i <= JobState.RefPlotCommandCount; ++i)
+      JobSteps.RefPlotCommands(i) = collected[static_cast<std::size_t>(i - 1)];
+    return true;
+  }
+
+  // "$Output control": the one line "CYCLES=n" after it, n at least 1.
+  bool cycles() {
+    std::string line;
+    if (!next(line)) return false;
+    line = Upper(line);
+    const auto eq = line.find('=');
+    if (eq == std::string::npos || eq == 0 || Trimmed(line.substr(0, eq)) != "CYCLES") return false;
+    int n = 0;
+    if (!ListInt(LeftAdjust(line.substr(eq + 1)), n) || n < 1) return false;
+    JobState.JobCycles = n;
+    return true;
+  }
+
+  ReadEnd end(const std::string& line) {
+    if (open_ != 0 && open_ > JobState.StepCount) return ReadEnd::Failed;
+    if (CaseLoaded) SETSTATUSTEXT(2, "Case file [" + NameAndExtension(Trimmed(InputFileName)) + "] loaded");
+    ChainStartTimes();
+    if (Trimmed(Upper(line)) != "$END JOB") return ReadEnd::Failed;
+    ENSURE_JOBS(std::max(JobState.StepCount, 1));
+    JobSteps.JobListRows(0) = JobListHeader();
+    return ReadEnd::Ok;
+  }
+
+  std::string jobName_;
+  std::string folder_;
+  bool report_;
+  std::vector<std::string> lines_;
+  std::size_t at_ = 0;
+  int open_ = 0;          // the step opened by the last "STEP" record
+  double start_ = 0.0;    // "TSTART" and "DURATION" of that step
+  double duration_ = 0.0;
+  bool graphicsRead_ = false;
+};
+
+}  // namespace
+
+std::string JobPlotCommand(const std::string& command) {
+  std::string s = Trimmed(command);
+  // 1-based limit: just before the comment mark, or the text's length.
+  const auto mark = s.find('!');
+  std::size_t limit = mark == std::string::npos ? s.size() : mark;
+  for (;;) {
+    const auto blank = s.find(' ');
+    if (blank == std::string::npos || blank + 1 >= limit) break;
+    s.erase(blank, 1);
+    --limit;
+  }
+  return Trimmed(s);
+}
+
+std::vector<std::string> JobFileLines(const std::string& jobName) {
+  const std::string folder = JobFolderOf(jobName);
+  std::vector<std::string> out{"$Solvarion Job"};
+  for (int i = 1; i <= JobState.JobIdLineCount; ++i) out.push_back(Trimmed(JobSteps.JobIdLines(i)));
+  out.push_back("$Job List");
+  for (int k = 1; k <= JobState.StepCount; ++k) {
+    out.push_back("STEP " + std::to_string(k));
+    out.push_back("TSTART " + Real14(JobSteps.StepStartTimes(k)));
+    out.push_back("DURATION " + Real14(JobSteps.StepDurations(k)));
+    out.push_back("CASEFILE " + WrittenStepPath(JobSteps.StepCaseFiles(k), folder));
+  }
+  out.push_back("$Graphics");
+  const int plots = PlotCommandList.allocated() ? std::min(RunParameters.PlotCommandCount, PlotCommandList.ubound()) : 0;
+  for (int i = 1; i <= plots; ++i) out.push_back(JobPlotCommand(PlotCommandList(i)));
+  out.push_back("$Output control");
+  out.push_back("CYCLES=" + std::to_string(JobState.JobCycles));
+  out.push_back("$End Job");
+  return out;
+}
+
+bool SAVEJOB(const std::string& jobName) {
+  const std::filesystem::path target(Trimmed(jobName));
+  bool ok = !target.empty();
+  std::filesystem::path temp = target;
+  temp += ".saving";
+  if (ok) {
+    Channel out;
+    ok = out.open(temp.string(), false);
+    if (ok) {
+      for (const auto& l : JobFileLines(jobName)) ok = out.writeLine(l) && ok;
+      ok = out.close() && ok;
+    }
+  }
+  std::error_code ec;
+  if (ok) std::filesystem::rename(temp, target, ec);
+  if (!ok || ec) {
+    std::filesystem::remove(temp, ec);
+    WARN("Error saving job file " + Trimmed(jobName));
+    return false;
+  }
+  return true;
+}
+
+bool LOADJOB(const std::string& jobName, bool report) {
+  JobState.JobChanged = false;
+  std::vector<std::string> lines;
+  if (!ReadAllLines(Trimmed(jobName), lines)) {
+    if (report) WARN("Can't open jobfile " + Trimmed(jobName));
+    return false;
+  }
+  JobState.StepCount = 0;
+  JobState.RefPlotCommandCount = 0;
+  JobState.JobCycles = 1;
+  JobReader reader(Trimmed(jobName), report, std::move(lines));
+  const ReadEnd end = reader.read();
+  if (end == ReadEnd::Failed && report) WARN("Error loading jobfile " + Trimmed(jobName));
+  CaseWindow().showParameters();
+  return end == ReadEnd::Ok;
+}
+
+}  // namespace solvarion

@@ -1,0 +1,27 @@
+// The job file (".slj"): the writer SAVEJOB and the reader LOADJOB, which
+// loads every step's case as it meets it, checks its species against step 1
+// and takes the step's duration from its case.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace solvarion {
+
+// Writes the job in memory to JOBNAME through a temporary file in the same
+// folder; the old file is replaced only by a completely written one. False
+// (after the warning "Error saving job file ") when it could not be written.
+bool SAVEJOB(const std::string& jobName);
+// The lines SAVEJOB writes for JOBNAME.
+std::vector<std::string> JobFileLines(const std::string& jobName);
+
+// Reads the job file JOBNAME into the job in memory. True exactly when the
+// read reached "$End Job" without an error. REPORT: warn about the file and
+// offer a replacement for a missing case file (JobWindow().chooseCaseFile).
+// Afterwards the document holds the last step's case.
+bool LOADJOB(const std::string& jobName, bool report);
+
+// A plot command as the job file holds it: every blank before the comment
+// mark removed, the blanks directly in front of the mark shrunk to one.
+std::string JobPlotCommand(const std::string& command);
+
+}  // namespace solvarion

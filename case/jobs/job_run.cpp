@@ -1,0 +1,371 @@
+// The stages of a job run: the start, what follows every run (graphics
+// table, record, next copy) and the end (read-back, result table, reload).
+#include "case/jobs/job_run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "case/case_document.h"
+#include "case/case_files.h"
+#include "case/case_text.h"
+#include "case/jobs/job_document.h"
+#include "case/jobs/job_file.h"
+#include "case/jobs/step_checks.h"
+#include "engine/driver/block_readers.h"
+#include "engine/driver/channels.h"
+#include "engine/driver/common.h"
+#include "engine/driver/fortran_format.h"
+#include "engine/driver/messages.h"
+#include "engine/driver/run_driver.h"
+#include "engine/driver/run_finish.h"
+#include "engine/driver/text_routines.h"
+#include "engine/driver/translation.h"
+#include "engine/kinetics/integration.h"
+
+namespace solvarion {
+
+using namespace casetext;
+
+JobRunRecord JobRun;
+
+namespace {
+
+// The run that ended last (its files name the job's last report).
+int LastRun = 0;
+
+std::string JobFile(const char* extension) { return JobRun.JobRunBase + extension; }
+
+bool ReadAllLines(const std::string& path, std::vector<std::string>& lines) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string l;
+  while (std::getline(in, l)) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l);
+  }
+  return true;
+}
+
+bool WriteLines(const std::string& path, const std::vector<std::string>& lines, bool append) {
+  Channel out;
+  if (!(append ? out.openAppend(path) : out.open(path, false))) return false;
+  bool ok = true;
+  for (const auto& l : lines) ok = out.writeLine(l) && ok;
+  return out.close() && ok;
+}
+
+// The key of a concentration line: its text from the 4th character up to
+// the first "=", blanks squeezed out and any comment cut off.
+bool ConcentrationKey(const std::string& line, std::string& key) {
+  const std::string s = HEAD(COMPRESS(line), 0, "!");
+  const auto eq = s.find('=');
+  if (eq == std::string::npos || eq < 3) return false;
+  key = s.substr(3, eq - 3);
+  return true;
+}
+
+void PutConcentration(const std::string& squeezed) {
+  std::string key;
+  if (!ConcentrationKey(squeezed, key)) return;
+  int& count = RunParameters.ConcentrationLineCount;
+  const int lines = ConcentrationLines.allocated() ? std::min(count, ConcentrationLines.ubound()) : 0;
+  for (int i = 1; i <= lines; ++i) {
+    std::string stored;
+    if (ConcentrationKey(ConcentrationLines(i), stored) && stored == key) {
+      ConcentrationLines(i) = squeezed;
+      return;
+    }
+  }
+  std::vector<std::string> old = ConcentrationLines.allocated() ? ConcentrationLines.vec() : std::vector<std::string>{};
+  old.resize(static_cast<std::size_t>(lines));
+  old.push_back(squeezed);
+  ConcentrationLines.allocate(1, static_cast<int>(old.size()));
+  for (std::size_t k = 0; k < old.size(); ++k) ConcentrationLines(static_cast<int>(k) + 1) = old[k];
+  count = static_cast<int>(old.size());
+}
+
+// Progress of the job: "Step n" of "of N" and the job bar.
+void ShowJobProgress() {
+  const int n = JobRun.JobRunIndex;
+  const int total = std::max(JobRun.JobRunTotal, 1);
+  JobCurrentStep = n;
+  ProgressDialogPort().putText(1024, "Step " + std::to_string(n));
+  ProgressDialogPort().putText(1025, "of " + std::to_string(total));
+  ProgressDialogPort().putInt(1019, 100 * n / total);
+}
+
+// Writes the copy of run JobRunIndex from the case in memory and makes the
+// run flags ready for its worker. Every copy prints at least once (the end
+// values are taken from the last print) and writes its save file under its
+// own name (the next run chains from it).
+bool WriteCopy() {
+  const int n = JobRun.JobRunIndex;
+  RunParametersRecord& rp = RunParameters;
+  rp.MAXPLOTSTEPS = JobRun.JobPlotSteps;
+  if (rp.PRINTS <= 0) rp.PRINTS = 1;
+  rp.SAVE = true;
+  SaveFileName.clear();
+  JobRun.RunCopy = JobCopyName(n);
+  JobWindow().caseNamed(JobRun.RunCopy);
+  CaseWindow().showParameters();
+  if (!SAVECASE(JobRun.RunCopy)) {
+    WARN("Error saving Solvarion Case " + JobRun.RunCopy);
+    return false;
+  }
+  CaseChanged = false;
+  if (n == 1) LogLine("------------------");
+  LogLine("Analysing " + JobRun.RunCopy);
+  ShowJobProgress();
+  ReleaseRunResults();
+  RunError = false;
+  RunResult = false;
+  WorkerFinished = false;
+  RunActive = true;
+  return true;
+}
+
+// Records run N from the engine's state after it: its end time and the
+// species' values at its last print. False when it has more species than
+// step 1 (the job then ends with an error).
+bool Record(int n) {
+  JobRunRecord& j = JobRun;
+  if (n < 1 || n > j.JobRunTotal) return false;
+  j.JobResultTable(0, n) = RunParameters.TEND;
+  const int k = RunParameters.SpeciesCount;
+  if (k > j.ResultSpecies) {
+    ERRORS("Too many species in case #" + std::to_string(n));
+    RunError = true;
+    return false;
+  }
+  const int prints = RunParameters.PRINTS;
+  const bool stored = PrintTable.allocated() && prints >= PrintTable.lbound2() && prints <= PrintTable.ubound2();
+  for (int i = 1; i <= k; ++i)
+    j.JobResultTable(i, n) = stored && i <= PrintTable.ubound1() ? PrintTable(i, prints) : 0.0;
+  j.ResultNames.assign(static_cast<std::size_t>(j.ResultSpecies), std::string());
+  for (int i = 1; i <= k && SpeciesNames.allocated() && i <= SpeciesNames.ubound(); ++i)
+    j.ResultNames[static_cast<std::size_t>(i - 1)] = Trim(SpeciesNames(i));
+  return true;
+}
+
+// Appends run N's graphics table to the job's (without the sums of squared
+// deviations a finished run may carry).
+void AppendRunTable(int n) {
+  std::vector<std::string> lines;
+  if (!ReadAllLines(JobRunFile(n, ".tbl"), lines)) return;
+  std::vector<std::string> kept;
+  for (const auto& l : lines) {
+    if (l.rfind("# SSD command", 0) == 0) break;
+    kept.push_back(Trimmed(l));
+  }
+  WriteLines(JobFile(".tbl"), kept, true);
+}
+
+std::string Field13(const std::string& name) {
+  std::string s = name.substr(0, std::min<std::size_t>(13, name.size()));
+  s.resize(13, ' ');
+  return s;
+}
+
+}  // namespace
+
+std::string JobRunFile(int run, const char* extension) {
+  return JobRun.JobRunBase + "_" + std::to_string(run) + extension;
+}
+
+std::string JobCopyName(int run) { return JobRunFile(run, ".tmp"); }
+
+bool BeginJobRun(const std::string& jobName) {
+  JobRunRecord& j = JobRun;
+  j = JobRunRecord{};
+  LastRun = 0;
+  if (JobState.StepCount < 1) return false;
+  j.JobStep = j.JobCycle = j.JobRunIndex = 1;
+  j.JobRunTotal = JobState.StepCount * std::max(JobState.JobCycles, 1);
+  JobTotalSteps = j.JobRunTotal;
+  const std::string first = Trim(JobSteps.StepCaseFiles(1));
+  JobWindow().caseNamed(first);
+  StopRequest = false;
+  if (!LOADCASE(first, false)) {
+    WARN("Error loading case " + first);
+    return false;
+  }
+  j.JobPlotSteps = RunParameters.MAXPLOTSTEPS;
+  const std::string job = Trim(jobName);
+  const auto slash = job.find_last_of('/');
+  const auto dot = job.find_last_of('.');
+  j.JobRunBase = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? job.substr(0, dot) : job;
+  const std::vector<std::string> head{"# Solvarion job " + j.JobRunBase, "#"};
+  if (!WriteLines(JobFile(".tbl"), head, false) || !WriteLines(JobFile(".res"), head, false)) {
+    WARN("Error saving job file " + JobFile(".tbl"));
+    return false;
+  }
+  // Column 0: the start concentrations of step 1's case.
+  j.ResultSpecies = std::max(RunParameters.SpeciesCount, 0);
+  j.JobResultTable.allocate(0, j.ResultSpecies, 0, j.JobRunTotal);
+  STORECON();
+  ErrorText.clear();
+  for (int i = 1; i <= j.ResultSpecies && StartConcentrations.allocated() && i <= StartConcentrations.ubound(); ++i)
+    j.JobResultTable(i, 0) = StartConcentrations(i);
+  j.ResultNames.clear();
+  for (int i = 1; i <= j.ResultSpecies && i <= SpeciesNames.ubound(); ++i) j.ResultNames.push_back(Trim(SpeciesNames(i)));
+  RunParameters.TSTART = JobSteps.StepStartTimes(1);
+  RunParameters.TEND = RunParameters.TSTART + JobSteps.StepDurations(1);
+  JobRunning = true;
+  return WriteCopy();
+}
+
+bool AfterJobRun(bool runCompleted) {
+  JobRunRecord& j = JobRun;
+  const int n = j.JobRunIndex;
+  LastRun = n;
+  AppendRunTable(n);
+  if (++j.JobStep > JobState.StepCount) {
+    ++j.JobCycle;
+    j.JobStep = 1;
+  }
+  j.JobRunIndex = (j.JobCycle - 1) * JobState.StepCount + j.JobStep;
+  if (!runCompleted || RunError || j.JobCycle > JobState.JobCycles) return false;
+  if (!Record(n)) {
+    j.Failed = true;
+    return false;
+  }
+  const std::string path = Trim(JobSteps.StepCaseFiles(j.JobStep));
+  JobWindow().caseNamed(path);
+  StopRequest = false;
+  if (!LOADCASE(path, false)) {
+    WARN("Error loading case " + path);
+    j.Failed = true;
+    return false;
+  }
+  ChainFromSaveFile(JobRunFile(n, ".sav"), j.JobResultTable(0, n), JobSteps.StepDurations(j.JobStep));
+  if (!WriteCopy()) {
+    j.Failed = true;
+    return false;
+  }
+  return true;
+}
+
+JobOutcome FinishJobRun(JobOutcome lastRun) {
+  JobRunRecord& j = JobRun;
+  JobOutcome outcome = j.Failed ? JobOutcome::Failed : lastRun;
+  if (outcome == JobOutcome::Completed && !Record(LastRun)) outcome = JobOutcome::Failed;
+  ReadJobGraphicsTable(JobFile(".tbl"));
+  if (outcome == JobOutcome::Completed) {
+    AppendReportEndLine(JobRunFile(LastRun, ".res"));
+    AppendSSDLines(JobRunFile(LastRun, ".tbl"));
+    const std::string rej = JobFile(".rej");
+    if (!WriteLines(rej, JobResultLines(rej), false)) {
+      WARN("Error saving job file " + rej);
+      outcome = JobOutcome::Failed;
+    }
+  }
+  RunActive = false;
+  WriteLines(JobFile(".res"), {"---------"}, true);
+  CaseLoaded = false;
+  JobWindow().caseNamed(j.RunCopy);
+  LOADCASE(j.RunCopy, false);
+  return outcome;
+}
+
+bool ChainFromSaveFile(const std::string& savePath, double previousEnd, double duration) {
+  std::vector<std::string> lines;
+  if (!ReadAllLines(savePath, lines)) return false;
+  for (const auto& line : lines) {
+    if (line.rfind("*** TIME AT END OF SIM", 0) == 0) {
+      const auto eq = line.find('=', 10);
+      double t = 0.0;
+      if (eq != std::string::npos && ListReal(LeftAdjust(line.substr(eq + 1)), t)) {
+        // The file holds seven digits: the run's own end time where it is
+        // the same number, so chained times keep every digit.
+        double printed = 0.0;
+        if (ListReal(LeftAdjust(Fmt("(ES13.6)", {previousEnd})), printed) && printed == t) t = previousEnd;
+        RunParameters.TSTART = t;
+        RunParameters.TEND = t + duration;
+      }
+    }
+    const std::string s = HEAD(COMPRESS(line), 0, "!");
+    if (CEQUAL(s, "CON(")) PutConcentration(s);
+  }
+  return true;
+}
+
+std::vector<std::string> JobResultLines(const std::string& rejPath) {
+  const JobRunRecord& j = JobRun;
+  std::vector<std::string> out{"# Sequential Analysis - Solvarion Job: " + j.JobRunBase, "# File: " + rejPath,
+                               "# Concentrations initially and at the end of each step in each cycle",
+                               std::string(20, '_')};
+  const int steps = std::max(JobState.StepCount, 1);
+  for (int first = 1; first <= j.ResultSpecies; first += 5) {
+    const int last = std::min(first + 4, j.ResultSpecies);
+    std::string title = "Step/cycle  TIME         ";
+    for (int i = first; i <= last; ++i)
+      title += Field13(static_cast<std::size_t>(i - 1) < j.ResultNames.size() ? j.ResultNames[static_cast<std::size_t>(i - 1)] : "");
+    out.push_back(title);
+    for (int c = 0; c <= j.JobRunTotal; ++c) {
+      const int step = c == 0 ? 0 : (c - 1) % steps + 1;
+      const int cycle = c == 0 ? 0 : (c - 1) / steps + 1;
+      std::string row = Fmt("(I4)", {step}) + "/" + std::to_string(cycle) + " ";
+      row += Fmt("(1X,ES12.5)", {j.JobResultTable(0, c)});
+      for (int i = first; i <= last; ++i) row += Fmt("(1X,ES12.5)", {j.JobResultTable(i, c)});
+      out.push_back(row);
+    }
+    out.emplace_back();
+  }
+  return out;
+}
+
+bool ReadJobGraphicsTable(const std::string& tablePath) {
+  std::vector<std::string> lines;
+  GraphicsTable.release();
+  if (!ReadAllLines(tablePath, lines)) return false;
+  std::vector<std::vector<double>> rows;
+  for (const auto& l : lines) {
+    if (l.empty() || l[0] == '#' || IsBlank(l)) continue;
+    std::istringstream in(l);
+    std::vector<double> row;
+    for (std::string item; in >> item;) {
+      double v = 0.0;
+      row.push_back(ReadFortranReal(item, v) ? v : 0.0);
+    }
+    rows.push_back(std::move(row));
+  }
+  if (rows.empty()) {
+    RunParameters.PlotStepCount = 0;
+    return true;
+  }
+  const int columns = static_cast<int>(rows.front().size());
+  GraphicsTable.allocate(0, static_cast<int>(rows.size()) - 1, 0, std::max(columns - 1, 0));
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (int c = 0; c < columns && c < static_cast<int>(rows[r].size()); ++c)
+      GraphicsTable(static_cast<int>(r), c) = rows[r][static_cast<std::size_t>(c)];
+  RunParameters.PlotStepCount = static_cast<int>(rows.size()) - 1;
+  return true;
+}
+
+bool RunJobCopy(const std::string& copy) {
+  const RunOutcome outcome = RunCaseOnWorker(copy);
+  return outcome.completed && RunResult && !RunError;
+}
+
+JobOutcome RunJobHeadless(const std::string& jobName) {
+  if (!LOADJOB(jobName, true)) return JobOutcome::Failed;
+  if (JobState.StepCount < 1) {
+    WARN("No job steps in " + Trim(jobName));
+    return JobOutcome::Failed;
+  }
+  if (!JOB_CHECK() || !BeginJobRun(jobName)) return JobOutcome::Failed;
+  JobOutcome last = JobOutcome::Failed;
+  bool completed = false;
+  do {
+    // One worker per run, as in the window.
+    std::thread worker([&] { completed = RunJobCopy(JobRun.RunCopy); });
+    worker.join();
+    last = completed ? JobOutcome::Completed : RunError ? JobOutcome::Failed : JobOutcome::Interrupted;
+  } while (AfterJobRun(completed));
+  return FinishJobRun(last);
+}
+
+}  // namespace solvarion

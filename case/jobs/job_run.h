@@ -1,0 +1,79 @@
+// A job run: every step of the job, JobCycles times, each run on a copy of
+// its step's case ("<job>_<n>.tmp") that starts at the end time and with the
+// end concentrations of the run before it (read from that run's restart save
+// file). The job's graphics table collects every run's table, the job report
+// frames the job, and a completed job writes its result table (".rej").
+//
+// The same stages serve the window (a worker per run, polled by a timer) and
+// the headless runner (RunJobHeadless), so both write the same files.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/driver/arrays.h"
+
+namespace solvarion {
+
+struct JobRunRecord {
+  int JobStep = 0;       // step of the run being prepared or run, 1..StepCount
+  int JobCycle = 0;      // its cycle, 1..JobCycles
+  int JobRunIndex = 0;   // (JobCycle - 1) * StepCount + JobStep
+  int JobRunTotal = 0;   // StepCount * JobCycles
+  int JobPlotSteps = 0;  // MAXPLOTSTEPS of step 1, used by every run
+  std::string JobRunBase;  // folder and name of the job file
+  // Rows 0..S (0 time, k species k of step 1), columns 0..N (0 the start of
+  // the job, n the end of run n).
+  Array2<double> JobResultTable;
+  int ResultSpecies = 0;                // S
+  std::vector<std::string> ResultNames; // species names of the last recorded run
+  std::string RunCopy;                  // the copy of the run started last
+  bool Failed = false;                  // a step or copy failed between runs
+};
+extern JobRunRecord JobRun;
+
+enum class JobOutcome { Completed, Interrupted, Failed };
+
+// The files of a job run.
+std::string JobCopyName(int run);             // <base>_<n>.tmp
+std::string JobRunFile(int run, const char* extension);  // <base>_<n><ext>
+
+// Run job up to the start of run 1: load step 1, create the job graphics
+// table and report, the result table with the start concentrations, and
+// write the copy of run 1. False (after its message) when no job starts.
+bool BeginJobRun(const std::string& jobName);
+
+// What comes after a run: RUNCOMPLETED is that run's own outcome. Appends
+// its graphics table to the job's, records it and prepares the next copy.
+// True: run JobRun.RunCopy next; false: the job ends (FinishJobRun).
+bool AfterJobRun(bool runCompleted);
+
+// The job's end: records the last run of a completed job, reads the job
+// graphics table back into GraphicsTable, writes the result table of a
+// completed job, closes the job report and reloads the last copy. LASTRUN
+// is the outcome of the run that ended last.
+JobOutcome FinishJobRun(JobOutcome lastRun);
+
+// Chains the case in memory from the restart save file SAVEPATH of the run
+// before (end time PREVIOUSEND): its end time becomes TSTART, TSTART +
+// DURATION the TEND, its "CON(" lines replace the concentration lines of
+// the same species (keys compared without blanks) or are added. False when
+// the file cannot be read (the case keeps its own values).
+bool ChainFromSaveFile(const std::string& savePath, double previousEnd, double duration);
+
+// The result table's lines (header, blocks of five species).
+std::vector<std::string> JobResultLines(const std::string& rejPath);
+
+// Reads the job graphics table back into GraphicsTable: one row for every
+// data line (lines beginning with "#" skipped). False when it cannot be read.
+bool ReadJobGraphicsTable(const std::string& tablePath);
+
+// One run of a copy the way every run of the program goes; true when it
+// completed. Runs on the calling thread (a worker).
+bool RunJobCopy(const std::string& copy);
+
+// Loads the job file JOBNAME and runs it to its end on worker threads, as
+// the window's Run job does. The outcome, or Failed when the job could not
+// be loaded, checked or started.
+JobOutcome RunJobHeadless(const std::string& jobName);
+
+}  // namespace solvarion

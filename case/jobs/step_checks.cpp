@@ -1,0 +1,144 @@
+// The three step checks against the job's reference lists, and the check of
+// every step before a job runs.
+#include "case/jobs/step_checks.h"
+
+#include <string>
+
+#include "case/case_document.h"
+#include "case/case_files.h"
+#include "case/jobs/job_document.h"
+#include "engine/driver/common.h"
+#include "engine/driver/file_names.h"
+#include "engine/driver/messages.h"
+#include "engine/driver/translation.h"
+
+namespace solvarion {
+
+namespace {
+
+std::string Entry(const Array1<std::string>& list, int i) {
+  if (!list.allocated() || i < list.lbound() || i > list.ubound()) return {};
+  return list(i);
+}
+
+// Room for entries LO..N, keeping what LIST holds.
+void Room(Array1<std::string>& list, int lo, int n) {
+  if (list.allocated() && list.lbound() == lo && list.ubound() >= n) return;
+  std::vector<std::string> old;
+  int oldLo = lo;
+  if (list.allocated()) {
+    old = list.vec();
+    oldLo = list.lbound();
+  }
+  list.allocate(lo, n);
+  for (std::size_t k = 0; k < old.size(); ++k) {
+    const int i = oldLo + static_cast<int>(k);
+    if (i >= lo && i <= n) list(i) = old[k];
+  }
+}
+
+// The check of list L (count N, entries from 1; LO its lower bound) against
+// the reference R (count M). Entries compare as blank-padded texts: trailing
+// blanks do not count, everything else does.
+bool Conform(Array1<std::string>& L, int& n, int lo, const Array1<std::string>& R, int m, bool fix) {
+  if (n != m) {
+    if (!fix) return false;
+    Room(L, lo, m);
+    n = m;
+    for (int i = 1; i <= m; ++i) L(i) = Entry(R, i);
+  }
+  for (int i = 1; i <= n; ++i) {
+    if (Trim(Entry(L, i)) == Trim(Entry(R, i))) continue;
+    if (!fix) return false;
+    Room(L, lo, n);
+    L(i) = Entry(R, i);
+  }
+  return true;
+}
+
+void Take(Array1<std::string>& ref, int& refCount, const Array1<std::string>& list, int count) {
+  refCount = std::max(count, 0);
+  ref.allocate(1, refCount);
+  for (int i = 1; i <= refCount; ++i) ref(i) = Entry(list, i);
+}
+
+std::string NameAndExtension(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+bool CHECK_RNA(bool fix) {
+  return Conform(SpeciesNames, RunParameters.SpeciesCount, 0, JobSteps.RefSpecies, JobState.RefSpeciesCount, fix);
+}
+
+bool CHECK_PE(bool fix) {
+  return Conform(PlotExpressionList, PlotExpressionCount, 1, JobSteps.RefPlotExpressions,
+                 JobState.RefPlotExpressionCount, fix);
+}
+
+bool CHECK_PLOTS(bool fix) {
+  return Conform(PlotCommandList, RunParameters.PlotCommandCount, 1, JobSteps.RefPlotCommands,
+                 JobState.RefPlotCommandCount, fix);
+}
+
+void TakeReferenceSpecies() {
+  Take(JobSteps.RefSpecies, JobState.RefSpeciesCount, SpeciesNames, RunParameters.SpeciesCount);
+}
+
+void TakeReferencePlotExpressions() {
+  Take(JobSteps.RefPlotExpressions, JobState.RefPlotExpressionCount, PlotExpressionList, PlotExpressionCount);
+}
+
+void TakeReferencePlotCommands() {
+  Take(JobSteps.RefPlotCommands, JobState.RefPlotCommandCount, PlotCommandList, RunParameters.PlotCommandCount);
+}
+
+bool JOB_CHECK() {
+  for (int k = 1; k <= JobState.StepCount; ++k) {
+    const std::string path = Trim(JobSteps.StepCaseFiles(k));
+    JobWindow().caseNamed(path);
+    if (!LOADCASE(path, false)) {
+      WARN("Error loading job step #" + std::to_string(k) + " check it");
+      return false;
+    }
+    if (k == 1) {
+      TakeReferenceSpecies();
+      TakeReferencePlotExpressions();
+      TakeReferencePlotCommands();
+      continue;
+    }
+    const std::string name = NameAndExtension(path);
+    if (!CHECK_RNA(false)) {
+      WARN("The list of species differs from the species in the first case\rIt must be corrected in the case file " +
+           name + " to be accepted");
+      return false;
+    }
+    bool corrected = false;
+    struct Check {
+      bool (*check)(bool);
+      const char* what;
+    };
+    for (const Check& c : {Check{CHECK_PE, "plotexpressions"}, Check{CHECK_PLOTS, "plotcommands"}}) {
+      auto check = c.check;
+      const std::string what = c.what;
+      if (check(false)) continue;
+      if (!ASK_YN("The " + what + " differs from those in the first case\rShall I correct the case file " +
+                  name)) {
+        WARN("The case must be repaired");
+        return false;
+      }
+      check(true);
+      corrected = true;
+      CaseWindow().showParameters();
+    }
+    if (corrected && !SAVECASE(path)) {
+      WARN("Error saving Solvarion Case " + path);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace solvarion

@@ -1,0 +1,249 @@
+// The job file: writing, reading back, relative case paths, refused files
+// and the plot-command form it stores.
+#include <algorithm>
+
+#include "job_test_support.h"
+
+namespace solvarion::casetest {
+namespace {
+
+class JobFile : public CaseFixture {
+ protected:
+  void SetUp() override {
+    CaseFixture::SetUp();
+    FreshJob();
+    WriteText(dir_ / "one.slc", DecayCase(0.5, 0.0, 2.0));
+    std::filesystem::create_directories(dir_ / "sub");
+    WriteText(dir_ / "sub" / "two.slc", DecayCase(0.25, 0.0, 1.0));
+  }
+  void TearDown() override {
+    FreshJob();
+    CaseFixture::TearDown();
+  }
+  std::string Job(const std::string& name = "job.slj") const { return (dir_ / name).string(); }
+  bool LoadText(const std::string& text, bool report = true) {
+    WriteText(Job(), text);
+    messages_->shown.clear();
+    return LOADJOB(Job(), report);
+  }
+  std::string Error() const { return "Error loading jobfile " + Job(); }
+  static std::string Body(const std::string& steps) {
+    return "$Solvarion Job\n\n Two decays\n$Job List\n" + steps + "$Graphics\nPLOT(TIME;PE1,PE2)\n$Output control\nCYCLES=2\n$End Job\n";
+  }
+};
+
+TEST_F(JobFile, ReadsStepsWithTheirCasesAndWritesThemBackUnchanged) {
+  ASSERT_TRUE(LoadText(Body("STEP 1\nTSTART 5\nDURATION 9\nCASEFILE ./one.slc\n"
+                            "step 2\nTSTART  2.0000000E+00\nDURATION  1.0000000E+00\nCASEFILE .\\sub\\two.slc\n")));
+  EXPECT_EQ(JobState.StepCount, 2);
+  EXPECT_EQ(JobState.JobCycles, 2);
+  ASSERT_EQ(JobState.JobIdLineCount, 1);
+  EXPECT_EQ(JobSteps.JobIdLines(1), " Two decays");
+  EXPECT_EQ(JobSteps.StepCaseFiles(1), (dir_ / "one.slc").string());
+  EXPECT_EQ(JobSteps.StepCaseFiles(2), (dir_ / "sub" / "two.slc").string());
+  // Durations come from the cases, start times from the durations.
+  EXPECT_EQ(JobSteps.StepDurations(1), 2.0);
+  EXPECT_EQ(JobSteps.StepDurations(2), 1.0);
+  EXPECT_EQ(JobSteps.StepStartTimes(1), 0.0);
+  EXPECT_EQ(JobSteps.StepStartTimes(2), 2.0);
+  EXPECT_TRUE(JobState.JobChanged);  // the file's start time 5 was not the chained 0
+  EXPECT_EQ(JobState.RefSpeciesCount, 2);
+  EXPECT_EQ(JobState.RefPlotExpressionCount, 2);
+  ASSERT_EQ(JobState.RefPlotCommandCount, 1);
+  EXPECT_EQ(JobSteps.JobListRows(0), "Step\tT_start (sec)\tDuration (sec)\tCase file");
+  EXPECT_EQ(JobSteps.JobListRows(2), "  2\t2.0000000E+00\t1.0000000E+00\t" + (dir_ / "sub" / "two.slc").string());
+  // The document holds the last step's case, switched to write its save file.
+  EXPECT_EQ(Trim(InputFileName), (dir_ / "sub" / "two.slc").string());
+  EXPECT_TRUE(RunParameters.SAVE);
+
+  ASSERT_TRUE(SAVEJOB(Job("saved.slj")));
+  const auto first = ReadLines(dir_ / "saved.slj");
+  const std::vector<std::string> expected{
+      "$Solvarion Job", " Two decays", "$Job List", "STEP 1", "TSTART  0.0000000E+00", "DURATION  2.0000000E+00",
+      "CASEFILE ./one.slc", "STEP 2", "TSTART  2.0000000E+00", "DURATION  1.0000000E+00", "CASEFILE ./sub/two.slc",
+      "$Graphics", "PLOT(TIME;PE1,PE2)", "$Output control", "CYCLES=2", "$End Job"};
+  EXPECT_EQ(first, expected);
+
+  // Read back: the same job; written again: the same bytes.
+  const auto rows = JobSteps.JobListRows.vec();
+  ASSERT_TRUE(LOADJOB(Job("saved.slj"), true));
+  EXPECT_FALSE(JobState.JobChanged);
+  EXPECT_EQ(JobState.StepCount, 2);
+  EXPECT_EQ(JobState.JobCycles, 2);
+  EXPECT_EQ(std::vector<std::string>(JobSteps.JobListRows.vec().begin(), JobSteps.JobListRows.vec().begin() + 3),
+            std::vector<std::string>(rows.begin(), rows.begin() + 3));
+  ASSERT_TRUE(SAVEJOB(Job("again.slj")));
+  EXPECT_EQ(ReadLines(dir_ / "again.slj"), first);
+}
+
+TEST_F(JobFile, CasePathsAreReadAgainstTheJobsFolderWhereverTheProgramRuns) {
+  // The job and its cases move to another folder together.
+  const auto moved = dir_ / "moved";
+  std::filesystem::create_directories(moved);
+  std::filesystem::copy_file(dir_ / "one.slc", moved / "one.slc");
+  WriteText(moved / "job.slj", Body("STEP 1\nCASEFILE ./one.slc\nSTEP 2\nCASEFILE one.slc\n"));
+  std::filesystem::current_path(dir_ / "sub");  // a folder without one.slc
+  ASSERT_TRUE(LOADJOB((moved / "job.slj").string(), true));
+  EXPECT_EQ(JobSteps.StepCaseFiles(1), (moved / "one.slc").string());
+  EXPECT_EQ(JobSteps.StepCaseFiles(2), (moved / "one.slc").string());
+
+  // Written: relative inside the job's folder (sub-folders included), in
+  // full outside it and for a folder that differs in letter case only.
+  EXPECT_EQ(WrittenStepPath("/data/jobs/a.slc", "/data/jobs/"), "./a.slc");
+  EXPECT_EQ(WrittenStepPath("/data/jobs/x/a.slc", "/data/jobs/"), "./x/a.slc");
+  EXPECT_EQ(WrittenStepPath("/data/Jobs/a.slc", "/data/jobs/"), "/data/Jobs/a.slc");
+  EXPECT_EQ(WrittenStepPath("/other/a.slc", "/data/jobs/"), "/other/a.slc");
+  EXPECT_EQ(ResolveStepPath(".\\x\\a.slc", "/data/jobs/"), "/data/jobs/x/a.slc");
+  EXPECT_EQ(ResolveStepPath("/abs/a.slc", "/data/jobs/"), "/abs/a.slc");
+}
+
+TEST_F(JobFile, BrokenFilesAreRefusedWithoutTouchingStepsThatDoNotExist) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool unexpected;
+  };
+  const std::vector<Case> cases{
+      {"step number 0", Body("STEP 0\nCASEFILE ./one.slc\n"), false},
+      {"negative step", Body("STEP -3\nCASEFILE ./one.slc\n"), false},
+      {"first step 2", Body("STEP 2\nCASEFILE ./one.slc\n"), false},
+      {"gap", Body("STEP 1\nCASEFILE ./one.slc\nSTEP 3\nCASEFILE ./one.slc\n"), false},
+      {"repeat", Body("STEP 1\nCASEFILE ./one.slc\nSTEP 1\nCASEFILE ./one.slc\n"), false},
+      {"step without case", Body("STEP 1\nSTEP 2\nCASEFILE ./one.slc\n"), false},
+      {"no number", Body("STEP x\nCASEFILE ./one.slc\n"), false},
+      {"first step in small letters", Body("step 1\nCASEFILE ./one.slc\n"), false},
+      {"no header", "$Job\n$Job List\nSTEP 1\nCASEFILE ./one.slc\n$End Job\n", false},
+      {"no job list", "$Solvarion Job\n$Graphics\n$End Job\n", false},
+      {"zero cycles", "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./one.slc\n$Output control\nCYCLES=0\n$End Job\n", false},
+      {"bad cycles", "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./one.slc\n$Output control\nCYCLE=2\n$End Job\n", false},
+      {"no end", "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./one.slc\n", false},
+      {"wrong end", "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./one.slc\n$End of job\n", false},
+      {"unexpected", "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./one.slc\nTEND 5\n$End Job\n", true},
+  };
+  for (const auto& c : cases) {
+    FreshJob();
+    EXPECT_FALSE(LoadText(c.text)) << c.what;
+    EXPECT_TRUE(Shown(Error())) << c.what;
+    EXPECT_LE(JobState.StepCount, 1) << c.what;
+    if (c.unexpected) {
+      EXPECT_TRUE(Shown("Unexpected line in Job file " + Job() + "\rTEND 5")) << c.what;
+    }
+  }
+  // Without REPORT nothing is said.
+  FreshJob();
+  EXPECT_FALSE(LoadText(Body("STEP 2\nCASEFILE ./one.slc\n"), false));
+  EXPECT_TRUE(messages_->shown.empty());
+  // A missing file.
+  EXPECT_FALSE(LOADJOB(Job("none.slj"), true));
+  EXPECT_TRUE(Shown("Can't open jobfile " + Job("none.slj")));
+}
+
+TEST_F(JobFile, AnEmptyJobSavedByTheProgramOpensAgain) {
+  JobState.JobCycles = 3;
+  RunParameters.PlotCommandCount = 0;  // no case in memory with plot commands
+  ASSERT_TRUE(SAVEJOB(Job()));
+  EXPECT_EQ(ReadLines(Job()),
+            (std::vector<std::string>{"$Solvarion Job", "$Job List", "$Graphics", "$Output control", "CYCLES=3", "$End Job"}));
+  JobState.JobCycles = 1;
+  ASSERT_TRUE(LOADJOB(Job(), true));
+  EXPECT_EQ(JobState.StepCount, 0);
+  EXPECT_EQ(JobState.JobCycles, 3);
+  EXPECT_EQ(JobSteps.JobListRows(0), JobListHeader());
+}
+
+TEST_F(JobFile, LongLinesAndPathsAreKeptWhole) {
+  // A folder path past 260 characters, an identification line and a plot
+  // command of 400 characters.
+  auto deep = dir_;
+  for (int i = 0; i < 6; ++i) deep /= std::string(50, static_cast<char>('a' + i));
+  std::filesystem::create_directories(deep);
+  WriteText(deep / "one.slc", DecayCase(0.5, 0.0, 2.0));
+  ASSERT_GT((deep / "one.slc").string().size(), 260u);
+  const std::string id = " " + std::string(399, 'x');
+  const std::string plot = "PLOT(TIME;PE1,PE2)!" + std::string(380, 'c');
+  WriteText(Job(), "$Solvarion Job\n" + id + "\n$Job List\nSTEP 1\nCASEFILE " + (deep / "one.slc").string() +
+                       "\n$Graphics\n" + plot + "\n$End Job\n");
+  ASSERT_TRUE(LOADJOB(Job(), true));
+  EXPECT_EQ(JobSteps.StepCaseFiles(1), (deep / "one.slc").string());
+  EXPECT_EQ(JobSteps.JobIdLines(1), id);
+  EXPECT_EQ(JobSteps.RefPlotCommands(1), plot);
+  PlotCommandList(1) = plot;
+  ASSERT_TRUE(SAVEJOB(Job("saved.slj")));
+  const auto lines = ReadLines(dir_ / "saved.slj");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), id), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), plot), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "CASEFILE ." + (deep / "one.slc").string().substr(dir_.string().size())),
+            lines.end());
+}
+
+TEST_F(JobFile, SpeciesOfALaterStepMustBeThoseOfStepOne) {
+  WriteText(dir_ / "other.slc", DecayCase(0.5, 0.0, 1.0, "CON(A) = 1.0", "PRINTS = 4\nSAVE", "PE1: A\nPE2: A"));
+  std::string other = DecayCase(0.5, 0.0, 1.0);
+  other.replace(other.find("RE1: A = B"), 10, "RE1: A = C");
+  WriteText(dir_ / "species.slc", other);
+  // Other plot expressions are read (the run checks them) ...
+  EXPECT_TRUE(LoadText(Body("STEP 1\nCASEFILE ./one.slc\nSTEP 2\nCASEFILE ./other.slc\n")));
+  // ... other species are not.
+  EXPECT_FALSE(LoadText(Body("STEP 1\nCASEFILE ./one.slc\nSTEP 2\nCASEFILE ./species.slc\n")));
+  EXPECT_TRUE(Shown("The list of species differs from the species in a previous case\rIt must be corrected for the "
+                    "case file species.slc to be accepted"));
+  EXPECT_TRUE(Shown(Error()));
+}
+
+class ChoosingWindow final : public JobWindowHooks {
+ public:
+  std::string choice;
+  std::string asked;
+  std::string chooseCaseFile(const std::string& missing) override {
+    asked = missing;
+    return choice;
+  }
+};
+
+TEST_F(JobFile, AMissingCaseFileCanBeReplacedOrEndsTheReadQuietly) {
+  auto window = std::make_shared<ChoosingWindow>();
+  SetJobWindowHooks(window);
+  const std::string text = Body("STEP 1\nCASEFILE ./gone.slc\n");
+  EXPECT_FALSE(LoadText(text));
+  EXPECT_EQ(window->asked, (dir_ / "gone.slc").string());
+  EXPECT_TRUE(Shown("The case file " + (dir_ / "gone.slc").string() + "\rin job " + Job() +
+                    " does not exist\rselect another for step #1"));
+  EXPECT_FALSE(Shown(Error()));
+  window->choice = (dir_ / "one.slc").string();
+  EXPECT_TRUE(LoadText(text));
+  EXPECT_EQ(JobSteps.StepCaseFiles(1), (dir_ / "one.slc").string());
+  EXPECT_TRUE(JobState.JobChanged);
+  SetJobWindowHooks(nullptr);
+}
+
+TEST(JobPlotCommand, BlanksBeforeTheCommentMarkGo) {
+  EXPECT_EQ(JobPlotCommand("PLOT ( TIME ; PE1 , PE2 )"), "PLOT(TIME;PE1,PE2)");
+  EXPECT_EQ(JobPlotCommand("PLOT(TIME; PE1)    ! two  words"), "PLOT(TIME;PE1) ! two  words");
+  EXPECT_EQ(JobPlotCommand("PLOT(TIME; PE1)! a b"), "PLOT(TIME;PE1)! a b");
+  EXPECT_EQ(JobPlotCommand("PLOT(TIME)   "), "PLOT(TIME)");
+}
+
+TEST(JobDocument, StepsGrowMoveAndKeepTheirStartTimesChained) {
+  FreshJob();
+  ENSURE_JOBS(2);
+  EXPECT_EQ(JobState.StepCapacity, 2);
+  EXPECT_EQ(JobSteps.StepStartTimes(2), -1.0);
+  EXPECT_EQ(JobSteps.StepCaseFiles(1), "-");
+  InsertJobStep(1, "/a.slc", 2.0);
+  InsertJobStep(2, "/b.slc", 3.0);
+  InsertJobStep(1, "/c.slc", 1.0);  // before step 1
+  ASSERT_EQ(JobState.StepCount, 3);
+  EXPECT_EQ(JobSteps.StepCaseFiles(1), "/c.slc");
+  EXPECT_EQ(JobSteps.StepStartTimes(2), 1.0);
+  EXPECT_EQ(JobSteps.StepStartTimes(3), 3.0);
+  RemoveJobStep(2);  // later steps start earlier by its duration
+  EXPECT_EQ(JobSteps.StepCaseFiles(2), "/b.slc");
+  EXPECT_EQ(JobSteps.StepStartTimes(2), 1.0);
+  UpdateStepDurations("/b.slc", 5.0);
+  EXPECT_EQ(JobSteps.StepDurations(2), 5.0);
+  EXPECT_EQ(JobSteps.JobListRows(2), "  2\t1.0000000E+00\t5.0000000E+00\t/b.slc");
+  FreshJob();
+}
+
+}  // namespace
+}  // namespace solvarion::casetest

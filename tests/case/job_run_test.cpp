@@ -1,0 +1,268 @@
+// Job runs: steps chained over cycles through the restart save files,
+// checked against the closed form of first-order decay, and the ways a job
+// ends early.
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "case/jobs/job_run.h"
+#include "case/jobs/step_checks.h"
+#include "engine/driver/block_readers.h"
+#include "job_test_support.h"
+
+namespace solvarion::casetest {
+namespace {
+
+// Step 1: A -> B with k = 0.5 for 2 s; step 2: k = 0.25 for 1 s, a case
+// that writes no print (PRINTS left out), names A with blanks in its key
+// and has no line for B.
+class JobRunTest : public CaseFixture {
+ protected:
+  void SetUp() override {
+    CaseFixture::SetUp();
+    FreshJob();
+    WriteText(dir_ / "step1.slc", DecayCase(0.5, 0.0, 2.0));
+    WriteText(dir_ / "step2.slc", DecayCase(0.25, 0.0, 1.0, "CON( A ) = 5.0", "SAVE"));
+    WriteText(Job(), "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./step1.slc\nSTEP 2\nCASEFILE ./step2.slc\n"
+                     "$Graphics\nPLOT(TIME;PE1,PE2)\n$Output control\nCYCLES=2\n$End Job\n");
+  }
+  void TearDown() override {
+    SetJobWindowHooks(nullptr);
+    StopRequest = false;
+    FreshJob();
+    CaseFixture::TearDown();
+  }
+  std::string Job() const { return (dir_ / "decay.slj").string(); }
+  std::filesystem::path File(const std::string& name) const { return dir_ / name; }
+
+  // The rows of the result table's first block: time, A, B.
+  std::vector<std::vector<double>> RejRows() const {
+    std::vector<std::vector<double>> rows;
+    for (const auto& l : ReadLines(File("decay.rej"))) {
+      if (l.size() < 6 || l[0] != ' ' || l[4] != '/') continue;
+      std::istringstream in(l.substr(l.find(' ', 5)));
+      std::vector<double> row;
+      for (double v; in >> v;) row.push_back(v);
+      rows.push_back(row);
+    }
+    return rows;
+  }
+};
+
+TEST_F(JobRunTest, TwoStepsTwoCyclesChainTimesAndConcentrations) {
+  ASSERT_EQ(RunJobHeadless(Job()), JobOutcome::Completed);
+  // The document holds the last run's copy.
+  EXPECT_EQ(Trim(InputFileName), File("decay_4.tmp").string());
+  for (int n = 1; n <= 4; ++n)
+    for (const char* ext : {".tmp", ".res", ".tbl", ".sav"})
+      EXPECT_TRUE(std::filesystem::exists(File("decay_" + std::to_string(n) + ext))) << n << ext;
+  EXPECT_FALSE(std::filesystem::exists(File("decay_5.tmp")));
+
+  // Closed form: A(t) = A(t0) exp(-k (t - t0)), B = 1 - A.
+  const double a1 = std::exp(-0.5 * 2.0), a2 = a1 * std::exp(-0.25), a3 = a2 * std::exp(-1.0),
+               a4 = a3 * std::exp(-0.25);
+  const std::vector<std::vector<double>> expected{
+      {0, 1, 0}, {2, a1, 1 - a1}, {3, a2, 1 - a2}, {5, a3, 1 - a3}, {6, a4, 1 - a4}};
+  const auto lines = ReadLines(File("decay.rej"));
+  ASSERT_GE(lines.size(), 11u);
+  EXPECT_EQ(lines[0], "# Sequential Analysis - Solvarion Job: " + (dir_ / "decay").string());
+  EXPECT_EQ(lines[1], "# File: " + File("decay.rej").string());
+  EXPECT_EQ(lines[2], "# Concentrations initially and at the end of each step in each cycle");
+  EXPECT_EQ(lines[3], std::string(20, '_'));
+  EXPECT_EQ(lines[4], "Step/cycle  TIME         A            B            ");
+  const char* labels[] = {"   0/0 ", "   1/1 ", "   2/1 ", "   1/2 ", "   2/2 "};
+  for (int r = 0; r < 5; ++r) EXPECT_EQ(lines[static_cast<std::size_t>(5 + r)].substr(0, 7), labels[r]);
+  EXPECT_EQ(lines[5], "   0/0   0.00000E+00  1.00000E+00  0.00000E+00");
+  EXPECT_EQ(lines[10], "");
+  const auto rows = RejRows();
+  ASSERT_EQ(rows.size(), 5u);
+  for (std::size_t r = 0; r < 5; ++r)
+    for (std::size_t c = 0; c < 3; ++c)
+      EXPECT_NEAR(rows[r][c], expected[r][c], 1e-5 * std::max(1.0, std::fabs(expected[r][c]))) << r << "," << c;
+
+  // Run 2's copy: step 2 from the end of run 1, A's key matched without
+  // blanks (one line, not two), B added, one print at least.
+  ASSERT_TRUE(LOADCASE(File("decay_2.tmp").string(), false));
+  EXPECT_EQ(RunParameters.TSTART, 2.0);
+  EXPECT_EQ(RunParameters.TEND, 3.0);
+  EXPECT_EQ(RunParameters.PRINTS, 1);
+  ASSERT_EQ(RunParameters.ConcentrationLineCount, 2);
+  STORECON();
+  EXPECT_NEAR(StartConcentrations(1), a1, 1e-9);
+  EXPECT_NEAR(StartConcentrations(2), 1 - a1, 1e-9);
+
+  // The job's graphics table holds every run's rows, and the read-back
+  // has exactly one row per data line.
+  int data = 0;
+  const auto table = ReadLines(File("decay.tbl"));
+  EXPECT_EQ(table[0], "# Solvarion job " + (dir_ / "decay").string());
+  for (const auto& l : table)
+    if (!l.empty() && l[0] != '#') ++data;
+  EXPECT_GT(data, 4);
+  EXPECT_EQ(GraphicsTable.ubound1() - GraphicsTable.lbound1() + 1, data);
+  EXPECT_EQ(GraphicsTable.ubound2(), 2);
+  EXPECT_NEAR(GraphicsTable(GraphicsTable.ubound1(), 1), a4, 1e-5);
+  EXPECT_EQ(ReadLines(File("decay.res")).back(), "---------");
+  // The last run's report is complete.
+  EXPECT_EQ(ReadLines(File("decay_4.res")).back(), std::string(17, '-') + " End of Chem " + std::string(24, '-'));
+}
+
+// Stops the job when the copy of run STOPAT is named.
+class StoppingWindow final : public JobWindowHooks {
+ public:
+  explicit StoppingWindow(std::string copy) : copy_(std::move(copy)) {}
+  void caseNamed(const std::string& path) override {
+    if (path == copy_) StopRequest = true;
+  }
+
+ private:
+  std::string copy_;
+};
+
+TEST_F(JobRunTest, StopInRunThreeEndsTheJobWithoutAResultTable) {
+  SetJobWindowHooks(std::make_shared<StoppingWindow>(File("decay_3.tmp").string()));
+  EXPECT_EQ(RunJobHeadless(Job()), JobOutcome::Failed);
+  EXPECT_TRUE(std::filesystem::exists(File("decay_3.res")));
+  EXPECT_FALSE(std::filesystem::exists(File("decay_4.tmp")));
+  EXPECT_FALSE(std::filesystem::exists(File("decay.rej")));
+  EXPECT_EQ(Trim(InputFileName), File("decay_3.tmp").string());
+  bool stopped = false;
+  for (const auto& l : ReadLines(File("decay_3.res"))) stopped = stopped || l.find("Calculation stopped by user") != std::string::npos;
+  EXPECT_TRUE(stopped);
+}
+
+TEST_F(JobRunTest, AStepThatCannotBeLoadedOrCopiedEndsTheJobWithAnError) {
+  // Step 2's case vanishes after the check.
+  ASSERT_TRUE(LOADJOB(Job(), true));
+  ASSERT_TRUE(JOB_CHECK());
+  ASSERT_TRUE(BeginJobRun(Job()));
+  std::filesystem::remove(File("step2.slc"));
+  const bool completed = RunJobCopy(JobRun.RunCopy);
+  EXPECT_TRUE(completed);
+  EXPECT_FALSE(AfterJobRun(completed));
+  EXPECT_TRUE(Shown("Error loading case " + File("step2.slc").string()));
+  EXPECT_EQ(FinishJobRun(JobOutcome::Completed), JobOutcome::Failed);
+  EXPECT_FALSE(std::filesystem::exists(File("decay.rej")));
+
+  // The copy of run 2 cannot be written (a folder stands in its place).
+  WriteText(File("step2.slc"), DecayCase(0.25, 0.0, 1.0));
+  std::filesystem::create_directories(File("decay_2.tmp"));
+  messages_->shown.clear();
+  EXPECT_EQ(RunJobHeadless(Job()), JobOutcome::Failed);
+  EXPECT_TRUE(Shown("Error saving Solvarion Case " + File("decay_2.tmp").string()));
+  EXPECT_FALSE(std::filesystem::exists(File("decay.rej")));
+
+  // A job whose case file is missing does not start.
+  std::filesystem::remove(File("decay_2.tmp"));
+  std::filesystem::remove(File("decay_1.tmp"));
+  std::filesystem::remove(File("step1.slc"));
+  messages_->shown.clear();
+  EXPECT_EQ(RunJobHeadless(Job()), JobOutcome::Failed);
+  EXPECT_FALSE(std::filesystem::exists(File("decay_1.tmp")));
+}
+
+TEST_F(JobRunTest, StepsWhoseSpeciesDifferAreRefusedBeforeTheJobRuns) {
+  std::string other = DecayCase(0.25, 0.0, 1.0);
+  other.replace(other.find("RE1: A = B"), 10, "RE1: B = A");  // B before A
+  ASSERT_TRUE(LOADJOB(Job(), true));
+  WriteText(File("step2.slc"), other);
+  EXPECT_FALSE(JOB_CHECK());
+  EXPECT_TRUE(Shown("The list of species differs from the species in the first case\rIt must be corrected in the case "
+                    "file step2.slc to be accepted"));
+  // Other plot expressions: corrected when the user agrees (the silent
+  // port takes the default Yes) and the step's case file rewritten.
+  WriteText(File("step2.slc"), DecayCase(0.25, 0.0, 1.0, "CON(A) = 1", "SAVE", "PE1: B\nPE2: A\nPLOT(TIME; PE1, PE2)"));
+  messages_->shown.clear();
+  EXPECT_TRUE(JOB_CHECK());
+  ASSERT_TRUE(LOADCASE(File("step2.slc").string(), false));
+  EXPECT_TRUE(CHECK_PE(false));
+}
+
+TEST_F(JobRunTest, ChecksCompareWholeEntriesInOrder) {
+  ASSERT_TRUE(LOADCASE(File("step1.slc").string(), false));
+  TakeReferenceSpecies();
+  TakeReferencePlotExpressions();
+  TakeReferencePlotCommands();
+  EXPECT_TRUE(CHECK_RNA(false) && CHECK_PE(false) && CHECK_PLOTS(false));
+  // Species in another order: refused, then replaced entry by entry.
+  std::swap(SpeciesNames(1), SpeciesNames(2));
+  EXPECT_FALSE(CHECK_RNA(false));
+  EXPECT_TRUE(CHECK_RNA(true));
+  EXPECT_EQ(Trim(SpeciesNames(1)), "A");
+  EXPECT_TRUE(CHECK_RNA(false));
+  // One plot expression more: made equal.
+  PlotExpressionCount = 3;
+  PlotExpressionList.vec().push_back("PE3: A+B");
+  EXPECT_FALSE(CHECK_PE(false));
+  EXPECT_TRUE(CHECK_PE(true));
+  EXPECT_EQ(PlotExpressionCount, 2);
+  // Plot commands that differ in blanks or letter case do not conform.
+  for (const char* other : {"PLOT(TIME;PE1, PE2)", "plot(TIME; PE1, PE2)"}) {
+    PlotCommandList(1) = other;
+    EXPECT_FALSE(CHECK_PLOTS(false)) << other;
+  }
+  // Two empty lists conform.
+  JobState.RefPlotCommandCount = 0;
+  RunParameters.PlotCommandCount = 0;
+  EXPECT_TRUE(CHECK_PLOTS(false));
+}
+
+TEST(JobChain, SaveFileKeysMatchWithoutBlanks) {
+  ConcentrationLines.allocate(1, 2);
+  ConcentrationLines(1) = "CON( O2 ) = 1.0  ! air";
+  ConcentrationLines(2) = "CON(H2)=2";
+  RunParameters.ConcentrationLineCount = 2;
+  const auto path = std::filesystem::temp_directory_path() / "solvarion-chain-test.sav";
+  WriteText(path, "*** TIME AT END OF SIMULATION....=  4.000000E+00\nCON(O2)     =  5.0E-01\nCON(N2) = 3\n");
+  ASSERT_TRUE(ChainFromSaveFile(path.string(), 4.0, 1.5));
+  EXPECT_EQ(RunParameters.TSTART, 4.0);
+  EXPECT_EQ(RunParameters.TEND, 5.5);
+  ASSERT_EQ(RunParameters.ConcentrationLineCount, 3);
+  EXPECT_EQ(ConcentrationLines(1), "CON(O2)=5.0E-01");
+  EXPECT_EQ(ConcentrationLines(2), "CON(H2)=2");
+  EXPECT_EQ(ConcentrationLines(3), "CON(N2)=3");
+  // The end time keeps every digit of the run that wrote the file.
+  WriteText(path, "*** TIME AT END OF SIMULATION....=  3.333333E-01\n");
+  ASSERT_TRUE(ChainFromSaveFile(path.string(), 1.0 / 3.0, 1.0));
+  EXPECT_EQ(RunParameters.TSTART, 1.0 / 3.0);
+  std::filesystem::remove(path);
+  EXPECT_FALSE(ChainFromSaveFile(path.string(), 0.0, 1.0));
+}
+
+}  // namespace
+}  // namespace solvarion::casetest
+
+namespace solvarion::casetest {
+namespace {
+
+// The shipped example job through the headless runner, in a copy of its
+// folder: exit 0 and the closed-form values; a broken job exits with 1.
+TEST_F(JobRunTest, TheRunnerRunsTheExampleJob) {
+  for (const char* name : {"decay-job.slj", "decay-fast.slc", "decay-slow.slc"})
+    std::filesystem::copy_file(std::filesystem::path(SOLVARION_EXAMPLES) / name, dir_ / name);
+  const auto run = [&](const std::string& job) {
+    const std::string command = std::string("\"") + SOLVARION_RUNNER + "\" \"" + job + "\" 2>/dev/null";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::filesystem::current_path(std::filesystem::temp_directory_path());
+  ASSERT_EQ(run((dir_ / "decay-job.slj").string()), 0);
+  const auto lines = ReadLines(dir_ / "decay-job.rej");
+  ASSERT_GE(lines.size(), 10u);
+  const double a[] = {1.0, std::exp(-1.0), std::exp(-1.25), std::exp(-2.25), std::exp(-2.5)};
+  for (int r = 0; r < 5; ++r) {
+    std::istringstream in(lines[static_cast<std::size_t>(5 + r)].substr(7));
+    double t = 0, A = 0, B = 0;
+    in >> t >> A >> B;
+    EXPECT_NEAR(A, a[r], 1e-5) << r;
+    EXPECT_NEAR(A + B, 1.0, 1e-5) << r;
+  }
+  WriteText(dir_ / "broken.slj", "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./missing.slc\n$End Job\n");
+  EXPECT_EQ(run((dir_ / "broken.slj").string()), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "broken.rej"));
+}
+
+}  // namespace
+}  // namespace solvarion::casetest
