@@ -96,20 +96,21 @@ bool PlotOption(DialogObject& page) {
     return true;
   }
   std::string& line = PlotCommandList(CurrentPlot);
-  PLOT2XY_LIST(line, CurrentPlotCommand);
-  PlotCommandParts& c = CurrentPlotCommand;
-  c.XLOG = Checked(page, 1220);
-  c.YLOG = Checked(page, 1219);
-  c.GRID = Checked(page, 1151);
-  c.MARK = Checked(page, 1150);
-  if (c.XLOG || c.YLOG || Trim(c.Names[0]) == "TIME") {
+  bool undefined = false;
+  PLOT2XY_LIST(line, CurrentPlotCommand, undefined);
+  PlotCommandRecord& c = CurrentPlotCommand;
+  c.LogX = Checked(page, 1220);
+  c.LogY = Checked(page, 1219);
+  c.Grid = Checked(page, 1151);
+  c.Markers = Checked(page, 1150);
+  if (c.LogX || c.LogY || Trim(c.PlotNames[0]) == "TIME") {
     DLGPUTLOGICAL(page, 1239, false);
     Enable(page, 1239, false);
   } else {
     Enable(page, 1239, true);
   }
-  c.UNISCALE = Checked(page, 1239);
-  XY_LIST2PLOT(c, line);
+  c.Uniscale = Checked(page, 1239);
+  XY_LIST2PLOT(c, c.PlotComment, line);
   ChangeCase();
   SHOW_PARAMETERS();
   return true;

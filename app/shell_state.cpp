@@ -24,7 +24,7 @@ JobStateRecord JobState;
 std::vector<JobStepRecord> JobSteps;
 int CurrentPlot = 0;
 int CurrentTable = 0;
-PlotCommandParts CurrentPlotCommand;
+PlotCommandRecord CurrentPlotCommand;
 std::string TableHeadText;
 double EditedSymbolValue = 0.0;
 bool CaseSaved = false;

@@ -10,6 +10,7 @@
 #include "case/case_files.h"
 #include "case/case_reader.h"
 #include "case/case_text.h"
+#include "case/plots/data_files.h"
 #include "engine/driver/channels.h"
 #include "engine/driver/fortran_format.h"
 #include "engine/driver/initglob.h"
@@ -94,6 +95,7 @@ bool LOADCASE(const std::string& caseName, bool showmsg) {
     std::error_code ec;
     const auto folder = std::filesystem::path(path).parent_path();
     if (!folder.empty()) std::filesystem::current_path(folder, ec);  // not reported
+    CaseFileFolder = folder.string();
     CLEANUP();
     ReleaseWindowCaseLists();
     INITGLOB();

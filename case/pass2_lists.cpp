@@ -79,6 +79,7 @@ void BuildDataFileList() {
     if (LineNumberOf(DFLines(i), 3, n)) DataFileCount = std::max(DataFileCount, n);
   DataFileList.release();
   DataFileList.allocate(DataFileCount);
+  ForgetLoadedDataFile();  // the entries are new: no drawing may use the old rows
   for (int i = 1; i <= p.DFLineCount; ++i) {
     const std::string& l = DFLines(i);
     if (!LineNumberOf(l, 3, n)) {
@@ -99,11 +100,12 @@ void BuildDataFileList() {
       fileName = Trimmed(nameText.substr(0, bang));
       CaseChanged = true;
     }
-    DataFileList.FileName(n) = fileName;
     DataFileList.Comment(n) = comment;
     std::string header;
     int columns = 0, rows = 0;
+    // The analysis may turn the name into ".\name" (the case's own folder).
     if (ANALYZE_DF(fileName, header, columns, rows, true)) {
+      DataFileList.FileName(n) = fileName;
       if (rows > 0) {
         DataFileList.EntryLine(n) = "DF" + std::to_string(n) + ":" + Trimmed(fileName);
         DataFileList.Header(n) = Left(header, 200);
@@ -167,14 +169,19 @@ void NormalisePlotCommands() {
   if (OuttypeValue != 0) CaseChanged = true;
   for (int i = 1; i <= p.PlotCommandCount; ++i) {
     std::string& line = PlotCommandList(i);
-    PlotCommandParts parts;
-    PLOT2XY_LIST(line, parts);
-    auto& names = parts.Names;
-    if (parts.Changed) {
-      if (Trimmed(names[0]) == "????" && names[1].rfind("DF", 0) == 0) {
+    PlotCommandRecord parts;
+    bool undefined = false;
+    PLOT2XY_LIST(line, parts, undefined);
+    auto& names = parts.PlotNames;
+    if (undefined) {
+      // An X the parse could not keep (blank) on a data-file command becomes
+      // the file's first column.
+      if ((IsBlank(names[0]) || Trimmed(names[0]) == "????") && names[1].rfind("DF", 0) == 0) {
         const auto paren = names[1].find('(');
         names[0] = (paren == std::string::npos ? names[1] : names[1].substr(0, paren)) + "(1)";
-      } else {
+      } else if (IsBlank(names[0])) {
+        // Only an X the parse dropped is replaced: a command that merely
+        // named an unknown curve keeps its X axis (and its other curves).
         names[0] = names[1];
       }
       for (std::size_t at = 1; at <= 8; ++at) {
@@ -184,13 +191,18 @@ void NormalisePlotCommands() {
           names[8].clear();
         }
       }
-      XY_LIST2PLOT(parts, line);
+      XY_LIST2PLOT(parts, parts.PlotComment, line);
       CaseChanged = true;
     } else if (Upper(Left(line, 2)) == "XY") {
-      XY_LIST2PLOT(parts, line);
+      XY_LIST2PLOT(parts, parts.PlotComment, line);
       CaseChanged = true;
     }
   }
+  // A command left without anything to draw is dropped, as the page does.
+  int kept = 0;
+  for (int i = 1; i <= p.PlotCommandCount; ++i)
+    if (!IsBlank(PlotCommandList(i))) PlotCommandList(++kept) = PlotCommandList(i);
+  p.PlotCommandCount = kept;
 }
 
 bool BeginsSomeEntry(const std::string& arg, const Array1<std::string>& entries, int count) {

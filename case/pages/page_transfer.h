@@ -47,7 +47,7 @@ std::vector<int> ListColumnStops(DialogObject& dialog, int id);
 
 // ---- State of the Graphics Setup and Tabular Data pages ----
 // (CurrentPlot, JobState and JobSteps: app/services.h)
-extern PlotCommandParts CurrentPlotCommand;    // its parsed form
+extern PlotCommandRecord CurrentPlotCommand;    // its parsed form
 extern int CurrentTable;                       // table shown, 0 = none chosen
 extern std::string TableHeadText;              // kind word of the current table's head (50)
 // TableGraphView: app/tab_switch.h.

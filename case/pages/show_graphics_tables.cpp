@@ -101,9 +101,10 @@ void ShowGraphicsSetup() {
   bool shown = false;
   while (p.PlotCommandCount >= 1) {
     CurrentPlot = std::clamp(CurrentPlot, 1, p.PlotCommandCount);
-    PLOT2XY_LIST(PlotCommandList(CurrentPlot), CurrentPlotCommand);
-    if (CurrentPlotCommand.Changed) {
-      XY_LIST2PLOT(CurrentPlotCommand, PlotCommandList(CurrentPlot));
+    bool undefined = false;
+    PLOT2XY_LIST(PlotCommandList(CurrentPlot), CurrentPlotCommand, undefined);
+    if (undefined) {
+      XY_LIST2PLOT(CurrentPlotCommand, CurrentPlotCommand.PlotComment, PlotCommandList(CurrentPlot));
       DropBlankPlotCommands();
       if (p.PlotCommandCount == 0) continue;
       // The command shown may have moved past the end of the shorter list.
@@ -125,19 +126,19 @@ void ShowGraphicsSetup() {
     DLGPUTTEXT(page, 1217, " ");
   } else {
     const auto& c = CurrentPlotCommand;
-    Check(page, 1220, c.XLOG);
-    Check(page, 1219, c.YLOG);
-    Check(page, 1151, c.GRID);
-    Check(page, 1150, c.MARK);
-    Check(page, 1239, c.UNISCALE);
+    Check(page, 1220, c.LogX);
+    Check(page, 1219, c.LogY);
+    Check(page, 1151, c.Grid);
+    Check(page, 1150, c.Markers);
+    Check(page, 1239, c.Uniscale);
     DLGPUTINT(page, 1218, 1, dlg_minimum);
     DLGPUTINT(page, 1218, p.PlotCommandCount, dlg_maximum);
     DLGPUTINT(page, 1218, CurrentPlot, dlg_position);
     DLGSETIVALUE(page, 1217, CurrentPlot);
     DLGPUTTEXT(page, 1156, Trimmed(PlotCommandList(CurrentPlot)));
     for (int id : {1220, 1219, 1151, 1150}) Enable(page, id, true);
-    Enable(page, 1239, !c.XLOG && !c.YLOG && Left(c.Names[0], 14) != "TIME");
-    if (!c.XLOG)
+    Enable(page, 1239, !c.LogX && !c.LogY && Left(c.PlotNames[0], 14) != "TIME");
+    if (!c.LogX)
       for (int id : {1262, 1263, 1410}) Show(graph, id, true);
   }
 

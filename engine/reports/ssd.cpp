@@ -3,6 +3,7 @@
 // file, and the squared differences to the measured values are summed.
 #include "engine/reports/ssd.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -41,14 +42,14 @@ LineRead TwoNumbers(const std::string& line, double& t, double& v) {
   return LineRead::Values;
 }
 
-// A data file named relative to nothing that exists here is looked for
-// beside the case (the desktop program runs in the case's folder).
+// A relative data-file name (".\\name", "name", "sub/name"; either
+// separator) belongs to the case's folder, whatever the current folder is.
 std::string DataFilePath(const std::string& name) {
-  std::error_code ec;
-  const std::filesystem::path path(name);
-  if (path.is_absolute() || std::filesystem::exists(path, ec)) return name;
-  const std::string beside = CaseFolder(Trim(InputFileName)) + name;
-  return std::filesystem::exists(beside, ec) ? beside : name;
+  std::string p = name;
+  std::replace(p.begin(), p.end(), '\\', '/');
+  if (p.rfind("./", 0) == 0) p = p.substr(2);
+  if (p.empty() || std::filesystem::path(p).is_absolute()) return p;
+  return CaseFolder(Trim(InputFileName)) + p;
 }
 
 // Sum of squared deviations of the data file (open on EXPERIMENTAL) from

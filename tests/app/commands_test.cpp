@@ -615,20 +615,26 @@ TEST_F(Commands, ZoomKeepsTheMiddleOfTheGraphWindow) {
 TEST_F(Commands, PlotOptionsFollowTheirBoxes) {
   sv::RunParameters.PlotCommandCount = 1;
   sv::PlotCommandList.allocate(1);
-  sv::PlotCommandList(1) = "PLOT (TIME; OH, H2O2)";
+  sv::PlotCommandList(1) = "PLOT (TIME; PE1, PE2)";
+  sv::PlotExpressionList.allocate(2);
+  sv::PlotExpressionList(1) = "PE1: [OH]";
+  sv::PlotExpressionList(2) = "PE2: [H2O2]";
+  sv::PlotExpressionCount = sv::RunParameters.PELineCount = 2;
   DialogObject& p = DialogTable[143];
   DLGPUTINT(p, 1218, 10, dlg_maximum);
   DLGPUTINT(p, 1218, 1, dlg_position);
   DLGPUTLOGICAL(p, 1239, true);
   DLGPUTLOGICAL(p, 1151, true);
   Event(143, 1151, dlg_click);
-  EXPECT_TRUE(CurrentPlotCommand.GRID);
+  EXPECT_TRUE(CurrentPlotCommand.Grid);
   // X is TIME: no uniscale.
   EXPECT_FALSE(Flag(p, 1239));
   EXPECT_FALSE(Flag(p, 1239, dlg_enabled));
-  EXPECT_FALSE(CurrentPlotCommand.UNISCALE);
+  EXPECT_FALSE(CurrentPlotCommand.Uniscale);
   EXPECT_TRUE(CaseChanged);
   sv::RunParameters.PlotCommandCount = 0;
+  sv::PlotExpressionList.release();
+  sv::PlotExpressionCount = sv::RunParameters.PELineCount = 0;
 }
 
 // ---- Tab switch ----

@@ -890,7 +890,8 @@ TEST_F(PageTransfer, EveryListPageOfAFullCase) {
   EXPECT_EQ(Text(117, 1158), "Show derivatives of");
   EXPECT_TRUE(Visible(117, 1132));
   EXPECT_FALSE(Enabled(117, 1133));
-  EXPECT_EQ(Items(143, 1155), std::vector<std::string>{"DF1:\teverything.csv\t! measured C"});
+  // A data file in the case's own folder is named relative to it.
+  EXPECT_EQ(Items(143, 1155), std::vector<std::string>{"DF1:\t.\\everything.csv\t! measured C"});
   EXPECT_EQ(Items(143, 1063), (std::vector<std::string>{"PE1:\tA*1E3", "PE2:\tC*1E3  \t! product"}));
   EXPECT_EQ(CurrentPlot, 1);
   EXPECT_FALSE(Enabled(143, 1239));  // X is TIME

@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -98,7 +99,16 @@ inline std::vector<std::string> Snapshot() {
   list("ExchangeLines", ExchangeLines, p.ExchangeLineCount);
   list("PlotExpressionList", PlotExpressionList, PlotExpressionCount);
   list("DataFileList", DataFileList.EntryLine, DataFileCount);
-  list("PlotCommandList", PlotCommandList, p.PlotCommandCount);
+  // Plot commands without the blanks of their command part, as they are saved.
+  add("PlotCommandCount", std::to_string(p.PlotCommandCount));
+  for (int i = 1; i <= p.PlotCommandCount && i <= PlotCommandList.size(); ++i) {
+    const std::string& l = PlotCommandList(i);
+    const auto bang = l.find('!');
+    std::string command = l.substr(0, bang);
+    command.erase(std::remove(command.begin(), command.end(), ' '), command.end());
+    add("PlotCommandList(" + std::to_string(i) + ")",
+        command + (bang == std::string::npos ? std::string() : " " + l.substr(bang)));
+  }
   list("SSDCommands", SSDCommands, p.SSDCommandCount);
   list("MaxconList", MaxconList, p.MaxconCount);
   list("PrintOnlyList", PrintOnlyList, p.PrintOnlyCount);

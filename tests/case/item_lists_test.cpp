@@ -99,8 +99,8 @@ TEST_F(CaseItemLists, RadiationYieldGroupsAreAllKept) {
 }
 
 TEST_F(CaseItemLists, XyPlotsReplacePlotCommands) {
-  Load("$GRAPHICS\nPE1: A\nPLOT(TIME;PE1)\nMAXPLOTSTEPS=10\nXYPLOT(PE1;PE1)\n$ENDDATA\n");
-  EXPECT_TRUE(Shown("Misplaced XYPLOT-command(s) at\rXYPLOT(PE1;PE1)"));
+  Load("$GRAPHICS\nPE1: A\nPLOT(TIME;PE1)\nMAXPLOTSTEPS=10\nXYPLOT(1;1)\n$ENDDATA\n");
+  EXPECT_TRUE(Shown("Misplaced XYPLOT-command(s) at\rXYPLOT(1;1)"));
   EXPECT_EQ(RunParameters.PlotCommandCount, 1);
 }
 

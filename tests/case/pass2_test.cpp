@@ -94,12 +94,13 @@ TEST_F(CasePass2, DataFileList) {
   ASSERT_TRUE(Load("$GRAPHICS\nDF1: \"my data!.csv\" ! quoted\nDF3: plain.csv ! bare\nDF4: empty.csv\n"
                    "DF5: missing.csv\nPE1: A\nPLOT(TIME;PE1)\n$ENDDATA\n"));
   ASSERT_EQ(DataFileCount, 5);
-  EXPECT_EQ(DataFileList.EntryLine(1), "DF1:my data!.csv");
-  EXPECT_EQ(DataFileList.FileName(1), "my data!.csv");
+  EXPECT_EQ(DataFileList.EntryLine(1), "DF1:.\\my data!.csv");
+  // Files in the case's folder are named relative to it.
+  EXPECT_EQ(DataFileList.FileName(1), ".\\my data!.csv");
   EXPECT_EQ(DataFileList.Comment(1), "quoted");
   EXPECT_EQ(DataFileList.RowCount(1), 2);
   EXPECT_EQ(DataFileList.EntryLine(2), "");
-  EXPECT_EQ(DataFileList.FileName(3), "plain.csv");
+  EXPECT_EQ(DataFileList.FileName(3), ".\\plain.csv");
   EXPECT_EQ(DataFileList.Comment(3), "bare");
   EXPECT_EQ(DataFileList.EntryLine(4), "");
   EXPECT_EQ(DataFileList.EntryLine(5), "");

@@ -146,7 +146,9 @@ TEST_F(CaseWriter, EditedReactionsAndDataFiles) {
   ReactionsEdited = true;
   const auto lines = CaseFileLines();
   EXPECT_EQ(Section(lines, "$Chemical reactions"), (std::vector<std::string>{"Re1:A=C;A=2"}));
-  EXPECT_EQ(Section(lines, "$Graphics"), (std::vector<std::string>{"PE1:A", "DF1:\"series7\" ! second", "PLOT(TIME;PE1)"}));
+  // The data file lies beside the case: it is written relative to it.
+  EXPECT_EQ(Section(lines, "$Graphics"),
+            (std::vector<std::string>{"PE1:A", "DF1:\".\\series7\" ! second", "PLOT(TIME;PE1)"}));
 }
 
 TEST_F(CaseWriter, KeywordCommentsAreKept) {

@@ -1,0 +1,270 @@
+// Reading experimental data files: analysis, loading into the one-file store,
+// column names, and the DF names of plot commands.
+#include "case/plots/data_files.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "case/case_document.h"
+#include "case/case_text.h"
+#include "engine/driver/fortran_format.h"
+#include "engine/driver/messages.h"
+
+namespace solvarion {
+
+using namespace casetext;
+namespace fs = std::filesystem;
+
+std::string CaseFileFolder;
+Array2<std::string> DFTexts;
+Array2<double> DFValues;
+std::string LoadedDataFile;
+int LoadedRowCount = 0;
+
+namespace {
+
+// What the store was loaded from, so that any change of the entry reloads.
+struct StoreKey {
+  std::string header;
+  int columns = 0, rows = 0;
+};
+StoreKey LoadedKey;
+
+constexpr std::string_view NumberCharacters = "0123456789.dDeE+-";
+
+// All lines of FILE (CR of CRLF dropped); false when it cannot be opened.
+bool ReadLines(const std::string& file, std::vector<std::string>& lines) {
+  std::ifstream in(DataFilePath(file), std::ios::binary);
+  if (!in) return false;
+  std::string l;
+  while (std::getline(in, l)) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l);
+  }
+  return true;
+}
+
+bool SemicolonFile(const std::vector<std::string>& lines) {
+  return lines.size() >= 2 && lines[1].find(';') != std::string::npos;
+}
+
+// The working copy of a line: ";" separates and "," is the decimal comma in
+// a semicolon file, "," separates otherwise; a tab always separates.
+std::string Replaced(std::string line, bool semicolon) {
+  for (char& c : line) {
+    if (c == '\t') c = ' ';
+    else if (semicolon && c == ';') c = ' ';
+    else if (c == ',') c = semicolon ? '.' : ' ';
+  }
+  return line;
+}
+
+// Maximal runs of number characters (with "," in a semicolon file).
+int ColumnCount(const std::string& line, bool semicolon) {
+  int n = 0;
+  bool inRun = false;
+  for (char c : line) {
+    const bool number = NumberCharacters.find(c) != std::string_view::npos || (semicolon && c == ',');
+    if (number && !inRun) ++n;
+    inRun = number;
+  }
+  return n;
+}
+
+std::vector<std::string> Tokens(const std::string& line) {
+  std::vector<std::string> t;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && line[i] == ' ') ++i;
+    const std::size_t from = i;
+    while (i < line.size() && line[i] != ' ') ++i;
+    if (i > from) t.push_back(line.substr(from, i - from));
+  }
+  return t;
+}
+
+// One number: sign, digits with an optional point, exponent with e, E, d or D.
+bool ReadNumber(const std::string& token, double& value) {
+  if (token.find_first_not_of(NumberCharacters) != std::string::npos) return false;
+  if (token.find_first_of("0123456789") == std::string::npos) return false;
+  double x = 0.0;
+  if (!ReadFortranReal(token, x)) return false;
+  value = static_cast<double>(static_cast<float>(x));  // read as a 32-bit real
+  return true;
+}
+
+// NCOL numbers from the working copy LINE; later numbers are ignored.
+bool ReadRow(const std::string& line, int ncol, std::vector<double>& values) {
+  values.clear();
+  const auto tokens = Tokens(line);
+  if (tokens.size() < static_cast<std::size_t>(std::max(ncol, 0))) return false;
+  for (int k = 0; k < ncol; ++k) {
+    double x = 0.0;
+    if (!ReadNumber(tokens[static_cast<std::size_t>(k)], x)) return false;
+    values.push_back(x);
+  }
+  return true;
+}
+
+fs::path Canonical(const fs::path& p) {
+  std::error_code ec;
+  auto c = fs::weakly_canonical(fs::absolute(p, ec), ec);
+  return ec ? p.lexically_normal() : c;
+}
+
+}  // namespace
+
+std::string DataFilePath(const std::string& name) {
+  std::string p = Trimmed(LeftAdjust(name));
+  std::replace(p.begin(), p.end(), '\\', '/');
+  if (p.rfind("./", 0) == 0) p = p.substr(2);
+  if (p.empty()) return p;
+  const fs::path path(p);
+  if (path.is_absolute() || CaseFileFolder.empty()) return p;
+  return (fs::path(CaseFileFolder) / path).string();
+}
+
+bool ANALYZE_DF(std::string& file, std::string& header, int& ncol, int& nrow, bool setupHint) {
+  const std::string name = Trimmed(file);
+  if (!CaseFileFolder.empty() && !name.empty()) {
+    const fs::path resolved(DataFilePath(name));
+    if (Canonical(resolved.parent_path()) == Canonical(CaseFileFolder))
+      file = ".\\" + resolved.filename().string();
+  }
+  header.clear();
+  std::vector<std::string> lines;
+  if (!ReadLines(file, lines)) {
+    WARN("Unable to open datafile: " + Trimmed(file) + (setupHint ? "\rCheck Graphics Setup" : ""));
+    ncol = nrow = -1;
+    return false;
+  }
+  ncol = nrow = 0;
+  if (lines.size() < 2) return true;
+  const bool semicolon = SemicolonFile(lines);
+  ncol = ColumnCount(lines[1], semicolon);
+  std::vector<double> row;
+  const std::string first = Replaced(lines[0], semicolon);
+  if (first.find_first_not_of("0123456789.dDeE+- ") == std::string::npos && ReadRow(first, ncol, row)) {
+    nrow = 1;
+  } else {
+    header = lines[0];
+  }
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::string l = Replaced(lines[i], semicolon);
+    if (!ReadRow(l, ncol, row)) break;
+    ++nrow;
+  }
+  return true;
+}
+
+void ForgetLoadedDataFile() {
+  LoadedDataFile.clear();
+  LoadedRowCount = 0;
+  LoadedKey = StoreKey();
+  DFTexts.release();
+  DFValues.release();
+}
+
+bool LOAD_DF(const std::string& file, const std::string& header, int ncol, int nrow) {
+  ForgetLoadedDataFile();
+  if (ncol <= 0 || nrow <= 0) return false;
+  std::vector<std::string> lines;
+  if (!ReadLines(file, lines)) {
+    WARN("Unable to open datafile: " + Trimmed(file) + "\rCheck Graphics Setup");
+    return false;
+  }
+  DFTexts.allocate(ncol, nrow);
+  DFValues.allocate(ncol, nrow);
+  const bool semicolon = SemicolonFile(lines);
+  std::size_t next = 0;
+  if (!lines.empty() && Trimmed(Left(lines[0], 200)) == Trimmed(Left(header, 200))) next = 1;
+  std::vector<double> values;
+  for (int row = 1; row <= nrow; ++row, ++next) {
+    if (next >= lines.size()) {
+      WARN("Unexpected end of datafile");
+      return false;
+    }
+    const std::string l = Replaced(lines[next], semicolon);
+    if (!ReadRow(l, ncol, values)) {
+      // Changed since its analysis: what follows is no longer data.
+      WARN("The datafile " + Trimmed(file) + " has changed since it was read\rOnly its first " +
+           std::to_string(row - 1) + " rows are used");
+      if (row == 1) return false;
+      break;
+    }
+    const auto tokens = Tokens(l);
+    for (int c = 1; c <= ncol; ++c) {
+      DFTexts(c, row) = Left(tokens[static_cast<std::size_t>(c - 1)], 20);
+      DFValues(c, row) = values[static_cast<std::size_t>(c - 1)];
+    }
+    LoadedRowCount = row;
+  }
+  LoadedDataFile = Trimmed(file);
+  LoadedKey = {Trimmed(Left(header, 200)), ncol, nrow};
+  return true;
+}
+
+bool LoadDataFileEntry(int dfno) {
+  if (!DataColumnUsable(dfno, 1)) return false;
+  const std::string& file = DataFileList.FileName(dfno);
+  const std::string header = Trimmed(Left(DataFileList.Header(dfno), 200));
+  const int ncol = DataFileList.ColumnCount(dfno), nrow = DataFileList.RowCount(dfno);
+  if (!LoadedDataFile.empty() && LoadedDataFile == Trimmed(file) && LoadedKey.header == header &&
+      LoadedKey.columns == ncol && LoadedKey.rows == nrow)
+    return LoadedRowCount > 0;
+  return LOAD_DF(file, header, ncol, nrow) && LoadedRowCount > 0;
+}
+
+std::vector<std::string> SPLIT_HEADER(const std::string& header, int ncol, int dfno) {
+  std::vector<std::string> names(static_cast<std::size_t>(std::max(ncol, 0)));
+  const char sep = header.find(';') != std::string::npos ? ';' : ' ';
+  const std::string h = Trimmed(header);
+  std::size_t k = 0, i = 0;
+  while (i < h.size() && k < names.size()) {
+    if (h[i] == sep) {
+      ++i;
+      continue;
+    }
+    const std::size_t stop = h.find(sep, i);
+    names[k++] = h.substr(i, stop == std::string::npos ? std::string::npos : stop - i);
+    i = stop == std::string::npos ? h.size() : stop;
+  }
+  const std::string t = "DF" + std::to_string(dfno);
+  for (std::size_t j = 0; j < names.size(); ++j) {
+    if (!IsBlank(names[j])) continue;
+    if (j == 0) names[j] = t + "(1)";
+    else if (ncol == 2) names[j] = t;
+    else names[j] = t + "(" + std::to_string(j + 1) + ")";
+  }
+  return names;
+}
+
+bool ParseDataFileName(const std::string& name, int& dfno, int& column) {
+  const std::string n = Trimmed(LeftAdjust(name));
+  dfno = column = 0;
+  if (n.size() < 3 || Upper(n.substr(0, 2)) != "DF") return false;
+  const std::size_t open = n.find('(');
+  const std::string number = n.substr(2, open == std::string::npos ? std::string::npos : open - 2);
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos || number.size() > 6) return false;
+  dfno = std::stoi(number);
+  if (open == std::string::npos) return true;
+  const std::size_t close = n.find(')', open);
+  if (close == std::string::npos || close != n.size() - 1) return false;
+  const std::string col = n.substr(open + 1, close - open - 1);
+  if (col.empty() || col.find_first_not_of("0123456789") != std::string::npos || col.size() > 6) return false;
+  column = std::stoi(col);
+  return column >= 1;
+}
+
+bool DataColumnUsable(int dfno, int column) {
+  const auto& l = DataFileList;
+  if (dfno < 1 || dfno > DataFileCount || !l.EntryLine.allocated() || dfno > l.EntryLine.ubound() ||
+      dfno > l.RowCount.ubound() || dfno > l.ColumnCount.ubound() || dfno > l.FileName.ubound())
+    return false;
+  if (IsBlank(l.EntryLine(dfno)) || l.RowCount(dfno) <= 0 || l.ColumnCount(dfno) <= 0) return false;
+  if (column == 0) return l.ColumnCount(dfno) >= 2;
+  return column >= 1 && column <= l.ColumnCount(dfno);
+}
+
+}  // namespace solvarion

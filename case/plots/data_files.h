@@ -1,0 +1,60 @@
+// Experimental data files: columns of measured values in a text file, named
+// DF<n> by the case. Their analysis (separators, columns, header, rows), the
+// loaded-data store that holds the one file last read, the column names of a
+// header, and the checks of the DF names that plot commands use.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/driver/arrays.h"
+
+namespace solvarion {
+
+// The folder of the case file (absolute): relative data-file names (".\name",
+// "name", "sub/name") are read against it, never the process's current folder.
+// LOADCASE sets it; blank before any case was loaded.
+extern std::string CaseFileFolder;
+
+// The path to open for the data-file name NAME ("\" and "/" both separate).
+std::string DataFilePath(const std::string& name);
+
+// Opens FILE and finds its column count NCOL, its header line HEADER (blank
+// when the first line is a data row) and its row count NROW. FILE becomes
+// ".\" + name when it lies in the case file's folder. False, after "Unable to
+// open datafile: " (with "Check Graphics Setup" when SETUPHINT), when it
+// cannot be opened: NCOL = NROW = -1.
+bool ANALYZE_DF(std::string& file, std::string& header, int& ncol, int& nrow, bool setupHint);
+
+// The loaded-data store: the values of one file, (column, row) from 1.
+extern Array2<std::string> DFTexts;  // each value's token as written (20 characters)
+extern Array2<double> DFValues;
+extern std::string LoadedDataFile;   // blank when the store holds nothing
+extern int LoadedRowCount;           // rows actually held (a changed file may give fewer)
+
+// Reads NROW rows of NCOL values of FILE (analysed with HEADER) into the
+// store. False with "Unexpected end of datafile" when the file has fewer
+// lines; a row that no longer reads ends the rows held (a file changed since
+// its analysis), with a message. Counts of 0 or less load nothing.
+bool LOAD_DF(const std::string& file, const std::string& header, int ncol, int nrow);
+
+// Drops the store, so the next drawing reads its file again.
+void ForgetLoadedDataFile();
+
+// Makes the store hold data file DFNO of DataFileList, reading it only when
+// the store holds anything else (another name, header or counts). False when
+// the entry is missing or unusable or the file cannot be read.
+bool LoadDataFileEntry(int dfno);
+
+// The column names of a data file: from HEADER (split at ";" when it holds
+// one, else at blanks), the rest "DF<n>(1)", "DF<n>" (two columns) or
+// "DF<n>(<j>)". Element j-1 names column j.
+std::vector<std::string> SPLIT_HEADER(const std::string& header, int ncol, int dfno);
+
+// A data-file name of a plot command taken apart: DF2 -> 2, column 0;
+// DF2(3) -> 2, column 3. False when NAME has another form.
+bool ParseDataFileName(const std::string& name, int& dfno, int& column);
+// True when data file DFNO is in the case's list with rows and columns, and
+// COLUMN (0: the file as a whole, which needs two columns) is one of them.
+bool DataColumnUsable(int dfno, int column);
+
+}  // namespace solvarion
