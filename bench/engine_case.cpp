@@ -5,19 +5,19 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/driver/block_readers.h"
-#include "engine/driver/channels.h"
-#include "engine/driver/common.h"
-#include "engine/driver/error_exit.h"
-#include "engine/driver/case_reader.h"
-#include "engine/driver/initglob.h"
-#include "engine/driver/run_driver.h"
-#include "engine/driver/text_routines.h"
-#include "engine/driver/translation.h"
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
+#include "engine/base/error_exit.h"
+#include "engine/base/text_routines.h"
+#include "engine/input/block_readers.h"
+#include "engine/input/case_reader.h"
+#include "engine/input/translation.h"
 #include "engine/kinetics/integration.h"
 #include "engine/kinetics/ode_solver.h"
 #include "engine/kinetics/rhs.h"
 #include "engine/kinetics/temp_tables.h"
+#include "engine/run/initglob.h"
+#include "engine/run/run_driver.h"
 
 namespace bench {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/messages.h"
+#include "engine/base/messages.h"
 #include "engine/kinetics/ode_solver.h"
 #include "engine/kinetics/solver_messages.h"
 #include "engine_case.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/driver/isotope_reader.h"
+#include "engine/input/isotope_reader.h"
 
 namespace solvarion {
 

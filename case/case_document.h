@@ -1,6 +1,6 @@
 // The case document: the case as the desktop program holds it between
 // loading and saving. The case lists and RunParameters of the engine
-// (engine/driver/common.h and the engine's other headers) are shared with the
+// (engine/base/common.h and the engine's other headers) are shared with the
 // simulation; everything declared here is known only to the desktop program
 // and survives CLEANUP. All of it lives on the user-interface thread; a run
 // refills the shared lists, and the window keeps away from them meanwhile.
@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/driver/arrays.h"
-#include "engine/driver/common.h"
+#include "engine/base/arrays.h"
+#include "engine/base/common.h"
 
 namespace solvarion {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/driver/arrays.h"
+#include "engine/base/arrays.h"
 
 namespace solvarion {
 

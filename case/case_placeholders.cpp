@@ -3,8 +3,8 @@
 #include "case/case_document.h"
 #include "case/case_text.h"
 #include "case/pending_graphics.h"
-#include "engine/driver/messages.h"
-#include "engine/driver/text_routines.h"
+#include "engine/base/messages.h"
+#include "engine/base/text_routines.h"
 
 namespace solvarion {
 

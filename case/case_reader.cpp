@@ -4,10 +4,10 @@
 
 #include "case/case_document.h"
 #include "case/case_text.h"
-#include "engine/driver/channels.h"
-#include "engine/driver/fortran_format.h"
-#include "engine/driver/messages.h"
-#include "engine/driver/text_routines.h"
+#include "engine/base/channels.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/messages.h"
+#include "engine/base/text_routines.h"
 
 namespace solvarion {
 

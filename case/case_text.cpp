@@ -3,8 +3,8 @@
 #include <climits>
 
 #include "case/case_document.h"
-#include "engine/driver/fortran_format.h"
-#include "engine/driver/text_routines.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/text_routines.h"
 
 namespace solvarion::casetext {
 

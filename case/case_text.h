@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/driver/common.h"
+#include "engine/base/common.h"
 
 namespace solvarion::casetext {
 

@@ -7,12 +7,12 @@
 #include "case/case_document.h"
 #include "case/case_files.h"
 #include "case/case_text.h"
-#include "engine/driver/channels.h"
-#include "engine/driver/fortran_format.h"
-#include "engine/driver/isotope_reader.h"
-#include "engine/driver/messages.h"
-#include "engine/driver/text_routines.h"
-#include "engine/driver/translation.h"
+#include "engine/base/channels.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/messages.h"
+#include "engine/base/text_routines.h"
+#include "engine/input/isotope_reader.h"
+#include "engine/input/translation.h"
 
 namespace solvarion {
 

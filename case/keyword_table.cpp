@@ -3,7 +3,7 @@
 #include "case/case_document.h"
 #include "case/case_reader.h"
 #include "case/case_text.h"
-#include "engine/driver/messages.h"
+#include "engine/base/messages.h"
 
 namespace solvarion {
 

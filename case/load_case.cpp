@@ -11,12 +11,12 @@
 #include "case/case_reader.h"
 #include "case/case_text.h"
 #include "case/plots/data_files.h"
-#include "engine/driver/channels.h"
-#include "engine/driver/fortran_format.h"
-#include "engine/driver/initglob.h"
-#include "engine/driver/messages.h"
-#include "engine/driver/run_driver.h"
+#include "engine/base/channels.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/messages.h"
 #include "engine/kinetics/temp_tables.h"
+#include "engine/run/initglob.h"
+#include "engine/run/run_driver.h"
 
 namespace solvarion {
 

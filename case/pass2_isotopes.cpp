@@ -3,9 +3,9 @@
 #include "case/case_document.h"
 #include "case/case_reader.h"
 #include "case/case_text.h"
-#include "engine/driver/isotope_reader.h"
-#include "engine/driver/text_routines.h"
-#include "engine/driver/translation.h"
+#include "engine/base/text_routines.h"
+#include "engine/input/isotope_reader.h"
+#include "engine/input/translation.h"
 
 namespace solvarion {
 

@@ -3,11 +3,11 @@
 #include "case/case_document.h"
 #include "case/case_reader.h"
 #include "case/case_text.h"
-#include "engine/driver/fortran_format.h"
-#include "engine/driver/isotope_reader.h"
-#include "engine/driver/messages.h"
-#include "engine/driver/species_names.h"
-#include "engine/driver/text_routines.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/messages.h"
+#include "engine/base/text_routines.h"
+#include "engine/input/isotope_reader.h"
+#include "engine/input/species_names.h"
 
 namespace solvarion {
 

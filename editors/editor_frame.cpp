@@ -6,11 +6,11 @@
 
 #include <fstream>
 
-#include "app/file_dialogs.h"
-#include "app/shell.h"
-#include "engine/driver/common.h"
-#include "engine/driver/messages.h"
-#include "engine/driver/text_routines.h"
+#include "app/commands/file_dialogs.h"
+#include "app/shell/shell.h"
+#include "engine/base/common.h"
+#include "engine/base/messages.h"
+#include "engine/base/text_routines.h"
 
 namespace solvarion::ui {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "case/case_document.h"
-#include "engine/driver/common.h"
+#include "engine/base/common.h"
 
 namespace solvarion::ui {
 

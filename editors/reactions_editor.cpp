@@ -7,19 +7,19 @@
 
 #include <algorithm>
 
-#include "app/dialog_values.h"
-#include "app/field_checks.h"
-#include "app/services.h"
-#include "app/shell.h"
-#include "app/timers.h"
+#include "app/shell/dialog_values.h"
+#include "app/shell/field_checks.h"
+#include "app/shell/services.h"
+#include "app/shell/shell.h"
+#include "app/shell/timers.h"
 #include "case/case_document.h"
 #include "editors/editor_frame.h"
 #include "editors/reaction_checks.h"
 #include "editors/reaction_list.h"
 #include "editors/section_comments.h"
-#include "engine/driver/common.h"
-#include "engine/driver/messages.h"
-#include "engine/driver/text_routines.h"
+#include "engine/base/common.h"
+#include "engine/base/messages.h"
+#include "engine/base/text_routines.h"
 
 namespace solvarion::ui {
 

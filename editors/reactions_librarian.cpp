@@ -1,11 +1,11 @@
 // The Reactions Librarian (REACTIONS_LIBRARIAN): copies the chosen library
 // reactions into the case, free numbers kept, numbers in use renumbered.
-#include "app/shell.h"
+#include "app/shell/shell.h"
 #include "editors/editor_frame.h"
 #include "editors/reaction_list.h"
-#include "engine/driver/common.h"
-#include "engine/driver/messages.h"
-#include "engine/driver/text_routines.h"
+#include "engine/base/common.h"
+#include "engine/base/messages.h"
+#include "engine/base/text_routines.h"
 
 namespace solvarion::ui {
 

@@ -19,12 +19,12 @@
 #include <unistd.h>
 
 #include "case/jobs/job_run.h"
-#include "engine/driver/common.h"
-#include "engine/driver/console_ports.h"
-#include "engine/driver/file_names.h"
-#include "engine/driver/messages.h"
-#include "engine/driver/run_driver.h"
-#include "engine/driver/run_finish.h"
+#include "engine/base/common.h"
+#include "engine/base/console_ports.h"
+#include "engine/base/file_names.h"
+#include "engine/base/messages.h"
+#include "engine/run/run_driver.h"
+#include "engine/run/run_finish.h"
 
 namespace {
 

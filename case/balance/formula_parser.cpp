@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "case/case_text.h"
-#include "engine/driver/messages.h"
+#include "engine/base/messages.h"
 
 namespace solvarion::balance {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "case/case_text.h"
-#include "engine/driver/channels.h"
-#include "engine/driver/fortran_format.h"
-#include "engine/driver/messages.h"
+#include "engine/base/channels.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/messages.h"
 
 namespace solvarion::balance {
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "engine/driver/common.h"
-#include "engine/driver/fortran_format.h"
+#include "engine/base/common.h"
+#include "engine/base/fortran_format.h"
 
 namespace solvarion {
 

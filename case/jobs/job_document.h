@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/driver/arrays.h"
+#include "engine/base/arrays.h"
 
 namespace solvarion {
 

@@ -12,10 +12,10 @@
 #include "case/case_text.h"
 #include "case/jobs/job_document.h"
 #include "case/jobs/step_checks.h"
-#include "engine/driver/channels.h"
-#include "engine/driver/common.h"
-#include "engine/driver/fortran_format.h"
-#include "engine/driver/messages.h"
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/messages.h"
 
 namespace solvarion {
 

@@ -7,10 +7,10 @@
 #include "case/case_document.h"
 #include "case/case_files.h"
 #include "case/jobs/job_document.h"
-#include "engine/driver/common.h"
-#include "engine/driver/file_names.h"
-#include "engine/driver/messages.h"
-#include "engine/driver/translation.h"
+#include "engine/base/common.h"
+#include "engine/base/file_names.h"
+#include "engine/base/messages.h"
+#include "engine/input/translation.h"
 
 namespace solvarion {
 

@@ -8,8 +8,8 @@
 
 #include "case/case_document.h"
 #include "case/case_text.h"
-#include "engine/driver/fortran_format.h"
-#include "engine/driver/messages.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/messages.h"
 
 namespace solvarion {
 

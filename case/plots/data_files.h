@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/arrays.h"
+#include "engine/base/arrays.h"
 
 namespace solvarion {
 

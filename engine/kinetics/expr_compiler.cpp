@@ -6,30 +6,17 @@
 #include <string>
 #include <string_view>
 
-#include "engine/driver/block_readers.h"
-#include "engine/driver/common.h"
-#include "engine/driver/isotope_reader.h"
-#include "engine/driver/text_routines.h"
-#include "engine/driver/translation.h"
+#include "engine/base/common.h"
+#include "engine/base/text_routines.h"
+#include "engine/input/block_readers.h"
+#include "engine/input/isotope_reader.h"
+#include "engine/input/translation.h"
 #include "engine/kinetics/expr_workspace.h"
 #include "engine/kinetics/expressions.h"
 
 namespace solvarion {
 
 ExpressionWorkspace ExprWork;
-
-Array1<TokenRecord> PECode;
-Array1<TokenRecord> ExchangeCode;
-Array1<TokenRecord> RPCode;
-Array1<int> RPOrder;
-
-std::string_view ExpressionKindWord(int kind) {
-  switch (kind) {
-    case KIND_PLOT: return "PLOT";
-    case KIND_EXCHANGE: return "EXCHANGE";
-    default: return "RP";
-  }
-}
 
 Array1<TokenRecord>& CodeCollection(int kind) {
   switch (kind) {
@@ -39,24 +26,6 @@ Array1<TokenRecord>& CodeCollection(int kind) {
   }
 }
 
-int OperandBandWidth() {
-  const RunParametersRecord& rp = RunParameters;
-  return std::max({rp.SpeciesCount + 2, 4, rp.GValueLineCount, (rp.IsotopeGCount + 3) / 4});
-}
-
-void STOE(std::string_view text, TokenRecord& record) {
-  record.Text = Trim(std::string(text));
-  record.L = static_cast<int>(record.Text.size());
-}
-
-std::string ETOS(const TokenRecord& record) { return record.Text; }
-
-void ReleaseExpressions() {
-  PECode.release();
-  ExchangeCode.release();
-  RPCode.release();
-  RPOrder.release();
-}
 
 namespace {
 

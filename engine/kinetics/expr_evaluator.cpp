@@ -10,15 +10,15 @@
 #include <string>
 #include <string_view>
 
-#include "engine/driver/block_readers.h"
-#include "engine/driver/common.h"
-#include "engine/driver/isotope_reader.h"
-#include "engine/driver/text_routines.h"
+#include "engine/base/common.h"
+#include "engine/base/splines.h"
+#include "engine/base/text_routines.h"
+#include "engine/input/block_readers.h"
+#include "engine/input/isotope_reader.h"
+#include "engine/input/isotopes.h"
 #include "engine/kinetics/expr_workspace.h"
 #include "engine/kinetics/expressions.h"
 #include "engine/kinetics/integration.h"
-#include "engine/kinetics/isotopes.h"
-#include "engine/kinetics/splines.h"
 #include "engine/kinetics/temp_tables.h"
 
 namespace solvarion {

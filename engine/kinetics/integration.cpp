@@ -8,14 +8,15 @@
 #include <new>
 #include <span>
 
-#include "engine/driver/block_readers.h"
-#include "engine/driver/channels.h"
-#include "engine/driver/common.h"
-#include "engine/driver/fortran_format.h"
-#include "engine/driver/messages.h"
-#include "engine/driver/run_driver.h"
-#include "engine/driver/text_routines.h"
-#include "engine/driver/translation.h"
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
+#include "engine/base/error_exit.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/messages.h"
+#include "engine/base/open_channel.h"
+#include "engine/base/text_routines.h"
+#include "engine/input/block_readers.h"
+#include "engine/input/translation.h"
 #include "engine/kinetics/expressions.h"
 #include "engine/kinetics/ode_solver.h"
 #include "engine/kinetics/rhs.h"
@@ -26,8 +27,6 @@ namespace solvarion {
 
 Array2<double> PrintTable;
 Array2<double> DerivativeTable;
-Array2<double> PlotStepStore;
-Array2<double> PlotDerivativeStore;
 Array1<int> PEDerivativeIndex;
 Array1<int> RPDerivativeUnknowns;
 Array1<int> RPDerivativeIndex;

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/arrays.h"
+#include "engine/base/arrays.h"
+#include "engine/base/plot_stores.h"
 
 namespace solvarion {
 
@@ -18,12 +19,7 @@ extern Array2<double> PrintTable;
 // (1:DerivativeCount, 0:PRINTS): derivative of each DERIVATIVE unknown, in
 // list order, at the start (column 0) and at each print time.
 extern Array2<double> DerivativeTable;
-// (0:MAXPLOTSTEPS, 0:NU): row r = plot row r; column 0 the time, columns
-// 1..NU the unknowns. Rows 0..RunParameters.PlotStepCount are valid.
-extern Array2<double> PlotStepStore;
-// (0:MAXPLOTSTEPS, 1:NP): derivatives, at plot row r, of the NP unknowns whose
-// derivatives plot expressions use (ascending order of the unknown).
-extern Array2<double> PlotDerivativeStore;
+// PlotStepStore and PlotDerivativeStore: engine/base/plot_stores.h.
 
 // ---- Derivative position maps (created here, read by the evaluator) ----
 // (1:NU): for an unknown whose derivative plot expressions use, its column in

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/common.h"
+#include "engine/base/common.h"
 #include "engine/kinetics/expr_workspace.h"
 #include "engine/kinetics/expressions.h"
 #include "engine/kinetics/integration.h"

@@ -6,34 +6,20 @@
 #include <cmath>
 #include <span>
 
-#include "engine/driver/block_readers.h"
-#include "engine/driver/common.h"
-#include "engine/driver/error_exit.h"
-#include "engine/driver/isotope_reader.h"
-#include "engine/driver/translation.h"
+#include "engine/base/common.h"
+#include "engine/base/error_exit.h"
+#include "engine/input/block_readers.h"
+#include "engine/input/isotope_reader.h"
+#include "engine/input/isotopes.h"
+#include "engine/input/translation.h"
 #include "engine/kinetics/expressions.h"
 #include "engine/kinetics/integration.h"
-#include "engine/kinetics/isotopes.h"
 #include "engine/kinetics/temp_tables.h"
 
 namespace solvarion {
 
 Array1<double> RateConstants;
 Array2<unsigned char> ExchangeDependency;
-NegativeMinimaArrays NegativeMinima;
-
-void NegativeMinimaArrays::allocate(int chemicalSpecies) {
-  Value.allocate(1, chemicalSpecies);
-  Time.allocate(1, chemicalSpecies);
-  Marked.allocate(1, chemicalSpecies);
-}
-
-void NegativeMinimaArrays::release() {
-  Value.release();
-  Time.release();
-  Marked.release();
-}
-
 void ReleaseRhsArrays() {
   RateConstants.release();
   ExchangeDependency.release();

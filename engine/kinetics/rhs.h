@@ -6,7 +6,8 @@
 // (NEQ = UnknownCount > SpeciesCount). The vectors handed to F, JAC and
 // NEGMONIT are 0-based C arrays: Y[i-1] is unknown i.
 #pragma once
-#include "engine/driver/arrays.h"
+#include "engine/base/arrays.h"
+#include "engine/base/negative_minima.h"
 
 namespace solvarion {
 
@@ -19,19 +20,7 @@ extern Array1<double> RateConstants;
 // RunParameters.ExchangeDependencyPending); CLEANUP releases it.
 extern Array2<unsigned char> ExchangeDependency;
 
-// Per chemical species (1:ChemicalSpeciesCount) the most negative value seen
-// and its time. The case reader creates it for every case with allocate();
-// only NEGMONIT changes it (and only with NEGTEST). The overall minimum lives in
-// RunParameters.NegativeMinimum / NegativeMinimumTime / NegativeMinimumSpecies.
-struct NegativeMinimaArrays {
-  Array1<double> Value;          // most negative concentration, 0.0 = none
-  Array1<double> Time;           // simulation time of it
-  Array1<unsigned char> Marked;  // 1 once the species has gone negative
-  void allocate(int chemicalSpecies);  // all zero
-  void release();
-  bool allocated() const { return Value.allocated(); }
-};
-extern NegativeMinimaArrays NegativeMinima;
+// NegativeMinima: engine/base/negative_minima.h.
 
 // dy/dt of the NEQ unknowns at time T (Y and YDOT: NEQ values each).
 // Also sets RateConstants, TEMP (temperature unknown or time-temperature

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/driver/channels.h"
-#include "engine/driver/fortran_format.h"
+#include "engine/base/channels.h"
+#include "engine/base/fortran_format.h"
 
 namespace solvarion {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/common.h"
-#include "engine/driver/fortran_format.h"
-#include "engine/driver/text_routines.h"
+#include "engine/base/common.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/text_routines.h"
 
 namespace solvarion {
 

@@ -1,7 +1,7 @@
 // The temperature of a run over simulated time: either the constant TEMP or
 // the cubic spline through the case's "TABLE TIME TEMP" table.
 #pragma once
-#include "engine/kinetics/splines.h"
+#include "engine/base/splines.h"
 
 namespace solvarion {
 

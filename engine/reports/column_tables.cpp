@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "engine/driver/channels.h"
-#include "engine/driver/common.h"
-#include "engine/driver/fortran_format.h"
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
+#include "engine/base/fortran_format.h"
 
 namespace solvarion {
 

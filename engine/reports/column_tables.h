@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "engine/driver/arrays.h"
+#include "engine/base/arrays.h"
 
 namespace solvarion {
 

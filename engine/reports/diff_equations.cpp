@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/driver/block_readers.h"
-#include "engine/driver/channels.h"
-#include "engine/driver/common.h"
-#include "engine/driver/text_routines.h"
-#include "engine/driver/translation.h"
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
+#include "engine/base/text_routines.h"
+#include "engine/input/block_readers.h"
+#include "engine/input/translation.h"
 #include "engine/reports/report_support.h"
 
 namespace solvarion {

@@ -8,12 +8,13 @@
 #include <span>
 #include <vector>
 
-#include "engine/driver/channels.h"
-#include "engine/driver/common.h"
-#include "engine/driver/file_names.h"
-#include "engine/driver/messages.h"
-#include "engine/driver/run_driver.h"
-#include "engine/driver/text_routines.h"
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
+#include "engine/base/error_exit.h"
+#include "engine/base/file_names.h"
+#include "engine/base/messages.h"
+#include "engine/base/open_channel.h"
+#include "engine/base/text_routines.h"
 #include "engine/kinetics/expressions.h"
 #include "engine/kinetics/integration.h"
 #include "engine/kinetics/rhs.h"

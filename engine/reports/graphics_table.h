@@ -2,7 +2,7 @@
 // kept in memory (GraphicsTable, PERanges, GraphicsTableHeader) and written
 // as the file <base>.tbl.
 #pragma once
-#include "engine/driver/arrays.h"
+#include "engine/base/arrays.h"
 
 namespace solvarion {
 

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "engine/driver/channels.h"
-#include "engine/driver/common.h"
-#include "engine/driver/isotope_reader.h"
-#include "engine/driver/translation.h"
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
+#include "engine/input/isotope_reader.h"
+#include "engine/input/translation.h"
 #include "engine/kinetics/expressions.h"
 #include "engine/reports/report_support.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/channels.h"
-#include "engine/driver/common.h"
-#include "engine/kinetics/isotopes.h"
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
+#include "engine/input/isotopes.h"
 #include "engine/reports/report_support.h"
 
 namespace solvarion {

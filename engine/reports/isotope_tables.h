@@ -2,8 +2,8 @@
 // dose rates and (DECAYPRINT) activities and amounts on an even time grid,
 // all from the closed-form decay chains.
 #pragma once
-#include "engine/driver/arrays.h"
-#include "engine/driver/isotope_reader.h"  // InitialActivities
+#include "engine/base/arrays.h"
+#include "engine/input/isotope_reader.h"  // InitialActivities
 
 namespace solvarion {
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/driver/channels.h"
-#include "engine/driver/common.h"
-#include "engine/driver/translation.h"
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
+#include "engine/input/translation.h"
 #include "engine/kinetics/expressions.h"
 #include "engine/kinetics/integration.h"
 #include "engine/kinetics/rhs.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/driver/channels.h"
-#include "engine/driver/common.h"
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
 #include "engine/kinetics/expressions.h"
 #include "engine/reports/report_support.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/driver/common.h"
+#include "engine/base/common.h"
 
 namespace solvarion::reports {
 

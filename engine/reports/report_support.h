@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "engine/driver/arrays.h"
+#include "engine/base/arrays.h"
 
 namespace solvarion::reports {
 

@@ -7,11 +7,11 @@
 #include <cmath>
 #include <string>
 
-#include "engine/driver/channels.h"
-#include "engine/driver/common.h"
-#include "engine/driver/isotope_reader.h"
-#include "engine/driver/text_routines.h"
-#include "engine/driver/translation.h"
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
+#include "engine/base/text_routines.h"
+#include "engine/input/isotope_reader.h"
+#include "engine/input/translation.h"
 #include "engine/kinetics/integration.h"
 #include "engine/reports/isotope_tables.h"
 #include "engine/reports/report_support.h"

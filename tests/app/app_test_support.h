@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "app/settings_file.h"
-#include "app/shell.h"
-#include "engine/driver/messages.h"
+#include "app/shell/settings_file.h"
+#include "app/shell/shell.h"
+#include "engine/base/messages.h"
 
 namespace apptest {
 

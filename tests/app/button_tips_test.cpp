@@ -7,16 +7,16 @@
 #include <fstream>
 #include <functional>
 
-#include "app/button_tips.h"
-#include "app/dialog_values.h"
-#include "app/dispatcher.h"
-#include "app/services.h"
-#include "app/settings_file.h"
-#include "app/shell.h"
-#include "app/startup_log.h"
-#include "app/timers.h"
+#include "app/commands/dispatcher.h"
+#include "app/shell/button_tips.h"
+#include "app/shell/dialog_values.h"
+#include "app/shell/services.h"
+#include "app/shell/settings_file.h"
+#include "app/shell/shell.h"
+#include "app/shell/startup_log.h"
+#include "app/shell/timers.h"
 #include "app_test_support.h"
-#include "engine/driver/common.h"
+#include "engine/base/common.h"
 
 using namespace solvarion::ui;
 namespace fs = std::filesystem;

@@ -9,22 +9,22 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/accelerators.h"
-#include "app/dialog_values.h"
-#include "app/dispatcher.h"
-#include "app/fonts.h"
-#include "app/page_events.h"
-#include "app/services.h"
-#include "app/settings_file.h"
-#include "app/shell.h"
-#include "app/startup_log.h"
-#include "app/status_toolbar.h"
-#include "app/tab_switch.h"
-#include "app/timers.h"
+#include "app/commands/accelerators.h"
+#include "app/commands/dispatcher.h"
+#include "app/commands/page_events.h"
+#include "app/commands/tab_switch.h"
+#include "app/pages/page_transfer.h"
+#include "app/shell/dialog_values.h"
+#include "app/shell/fonts.h"
+#include "app/shell/services.h"
+#include "app/shell/settings_file.h"
+#include "app/shell/shell.h"
+#include "app/shell/startup_log.h"
+#include "app/shell/status_toolbar.h"
+#include "app/shell/timers.h"
 #include "app_test_support.h"
-#include "case/pages/page_transfer.h"
-#include "engine/driver/channels.h"
-#include "engine/driver/common.h"
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
 
 using namespace solvarion::ui;
 namespace fs = std::filesystem;

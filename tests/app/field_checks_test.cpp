@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/dialog_values.h"
-#include "app/field_checks.h"
+#include "app/shell/dialog_values.h"
+#include "app/shell/field_checks.h"
 #include "app_test_support.h"
 
 using namespace solvarion::ui;

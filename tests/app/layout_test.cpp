@@ -8,12 +8,12 @@
 #include <QRect>
 #include <QWidget>
 
-#include "app/dialog_window.h"
-#include "app/layout.h"
-#include "app/services.h"
-#include "app/settings_file.h"
-#include "app/shell.h"
-#include "app/timers.h"
+#include "app/shell/dialog_window.h"
+#include "app/shell/layout.h"
+#include "app/shell/services.h"
+#include "app/shell/settings_file.h"
+#include "app/shell/shell.h"
+#include "app/shell/timers.h"
 #include "app_test_support.h"
 
 using namespace solvarion::ui;

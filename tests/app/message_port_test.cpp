@@ -7,9 +7,9 @@
 
 #include <thread>
 
-#include "app/message_port.h"
-#include "app/services.h"
-#include "app/shell.h"
+#include "app/shell/message_port.h"
+#include "app/shell/services.h"
+#include "app/shell/shell.h"
 #include "app_test_support.h"
 
 using namespace solvarion::ui;

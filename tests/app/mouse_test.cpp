@@ -11,15 +11,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/layout.h"
-#include "app/message_filter.h"
-#include "app/print_results.h"
-#include "app/report_viewer.h"
-#include "app/services.h"
-#include "app/settings_file.h"
-#include "app/shell.h"
-#include "app/timers.h"
+#include "app/shell/layout.h"
+#include "app/shell/message_filter.h"
+#include "app/shell/services.h"
+#include "app/shell/settings_file.h"
+#include "app/shell/shell.h"
+#include "app/shell/timers.h"
+#include "app/viewer/report_viewer.h"
 #include "app_test_support.h"
+#include "graphics/print_results.h"
 
 using namespace solvarion::ui;
 

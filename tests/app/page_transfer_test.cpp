@@ -13,19 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "app/dialog_layer.h"
-#include "app/services.h"
-#include "app/shell.h"
-#include "app/tab_switch.h"
+#include "app/commands/tab_switch.h"
+#include "app/pages/page_transfer.h"
+#include "app/shell/dialog_layer.h"
+#include "app/shell/services.h"
+#include "app/shell/shell.h"
 #include "app_test_support.h"
 #include "case/case_document.h"
 #include "case/case_files.h"
-#include "case/pages/page_transfer.h"
-#include "engine/driver/common.h"
-#include "engine/driver/initglob.h"
-#include "engine/driver/isotope_reader.h"
-#include "engine/driver/run_driver.h"
-#include "engine/driver/translation.h"
+#include "engine/base/common.h"
+#include "engine/input/isotope_reader.h"
+#include "engine/input/translation.h"
+#include "engine/run/initglob.h"
+#include "engine/run/run_driver.h"
 
 using namespace solvarion::ui;
 namespace sv = solvarion;

@@ -15,17 +15,17 @@
 #include <regex>
 #include <sstream>
 
-#include "app/dispatcher.h"
-#include "app/emf_writer.h"
-#include "app/print_results.h"
-#include "app/report_viewer.h"
-#include "app/services.h"
-#include "app/settings_file.h"
-#include "app/shell.h"
-#include "app/timers.h"
+#include "app/commands/dispatcher.h"
+#include "app/shell/services.h"
+#include "app/shell/settings_file.h"
+#include "app/shell/shell.h"
+#include "app/shell/timers.h"
+#include "app/viewer/report_viewer.h"
 #include "app_test_support.h"
-#include "engine/driver/channels.h"
-#include "engine/driver/common.h"
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
+#include "graphics/emf_writer.h"
+#include "graphics/print_results.h"
 
 using namespace solvarion::ui;
 namespace fs = std::filesystem;

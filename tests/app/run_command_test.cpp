@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "app/case_commands.h"
-#include "app/file_dialogs.h"
-#include "app/run_command.h"
-#include "app/services.h"
-#include "app/settings_file.h"
-#include "app/shell.h"
-#include "app/timers.h"
+#include "app/commands/case_commands.h"
+#include "app/commands/file_dialogs.h"
+#include "app/shell/services.h"
+#include "app/shell/settings_file.h"
+#include "app/shell/shell.h"
+#include "app/shell/timers.h"
 #include "app_test_support.h"
 #include "case/case_document.h"
-#include "engine/driver/channels.h"
-#include "engine/driver/common.h"
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
+#include "runs/run_command.h"
 
 using namespace solvarion::ui;
 namespace fs = std::filesystem;

@@ -8,10 +8,10 @@
 
 #include <fstream>
 
-#include "app/clipboard_files.h"
-#include "app/fonts.h"
-#include "app/list_view.h"
-#include "app/shell.h"
+#include "app/shell/clipboard_files.h"
+#include "app/shell/fonts.h"
+#include "app/shell/list_view.h"
+#include "app/shell/shell.h"
 #include "app_test_support.h"
 
 using namespace solvarion::ui;

@@ -11,14 +11,14 @@
 #include <sstream>
 #include <thread>
 
-#include "app/instance_lock.h"
-#include "app/settings_file.h"
-#include "app/shell.h"
-#include "app/services.h"
-#include "app/status_toolbar.h"
-#include "app/timers.h"
+#include "app/shell/instance_lock.h"
+#include "app/shell/services.h"
+#include "app/shell/settings_file.h"
+#include "app/shell/shell.h"
+#include "app/shell/status_toolbar.h"
+#include "app/shell/timers.h"
 #include "app_test_support.h"
-#include "engine/driver/channels.h"
+#include "engine/base/channels.h"
 
 using namespace solvarion::ui;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/timers.h"
+#include "app/shell/timers.h"
 #include "app_test_support.h"
 
 using namespace solvarion::ui;

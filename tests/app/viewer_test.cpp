@@ -11,14 +11,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/report_viewer.h"
-#include "app/services.h"
-#include "app/settings_file.h"
-#include "app/shell.h"
-#include "app/timers.h"
+#include "app/shell/services.h"
+#include "app/shell/settings_file.h"
+#include "app/shell/shell.h"
+#include "app/shell/timers.h"
+#include "app/viewer/report_viewer.h"
 #include "app_test_support.h"
-#include "engine/driver/channels.h"
-#include "engine/driver/run_driver.h"
+#include "engine/base/channels.h"
+#include "engine/run/run_driver.h"
 
 using namespace solvarion::ui;
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 
 #include "case/case_document.h"
 #include "case/case_edit.h"
-#include "engine/driver/common.h"
+#include "engine/base/common.h"
 
 using namespace solvarion;
 

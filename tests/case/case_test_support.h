@@ -17,14 +17,14 @@
 #include "case/case_document.h"
 #include "case/case_files.h"
 #include "case/case_reader.h"
-#include "engine/driver/channels.h"
-#include "engine/driver/common.h"
-#include "engine/driver/console_ports.h"
-#include "engine/driver/fortran_format.h"
-#include "engine/driver/isotope_reader.h"
-#include "engine/driver/messages.h"
-#include "engine/driver/run_driver.h"
-#include "engine/driver/translation.h"
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
+#include "engine/base/console_ports.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/messages.h"
+#include "engine/input/isotope_reader.h"
+#include "engine/input/translation.h"
+#include "engine/run/run_driver.h"
 
 namespace solvarion::casetest {
 

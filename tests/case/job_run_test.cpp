@@ -9,7 +9,7 @@
 
 #include "case/jobs/job_run.h"
 #include "case/jobs/step_checks.h"
-#include "engine/driver/block_readers.h"
+#include "engine/input/block_readers.h"
 #include "job_test_support.h"
 
 namespace solvarion::casetest {

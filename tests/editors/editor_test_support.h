@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/dialog_layer.h"
-#include "app/shell.h"
 #include "../app/app_test_support.h"
-#include "engine/driver/messages.h"
+#include "app/shell/dialog_layer.h"
+#include "app/shell/shell.h"
+#include "engine/base/messages.h"
 
 namespace edtest {
 

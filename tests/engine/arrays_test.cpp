@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/driver/arrays.h"
+#include "engine/base/arrays.h"
 
 using solvarion::Array1;
 using solvarion::Array2;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/common.h"
-#include "engine/driver/translation.h"
+#include "engine/base/common.h"
+#include "engine/input/translation.h"
 
 namespace solvarion {
 namespace {

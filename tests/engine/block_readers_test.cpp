@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/block_readers.h"
-#include "engine/driver/case_reader.h"
-#include "engine/driver/channels.h"
-#include "engine/driver/initglob.h"
-#include "engine/driver/common.h"
-#include "engine/driver/translation.h"
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
+#include "engine/input/block_readers.h"
+#include "engine/input/case_reader.h"
+#include "engine/input/translation.h"
 #include "engine/kinetics/expressions.h"
+#include "engine/run/initglob.h"
 #include "tests/engine/driver_test_util.h"
 
 namespace solvarion {

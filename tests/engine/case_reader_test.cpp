@@ -3,11 +3,11 @@
 // that is damaged in every way a file can be.
 #include <gtest/gtest.h>
 
-#include "engine/driver/case_reader.h"
-#include "engine/driver/channels.h"
-#include "engine/driver/initglob.h"
-#include "engine/driver/run_driver.h"
-#include "engine/driver/stages.h"
+#include "engine/base/channels.h"
+#include "engine/input/case_reader.h"
+#include "engine/run/initglob.h"
+#include "engine/run/run_driver.h"
+#include "engine/run/stages.h"
 #include "tests/engine/driver_test_util.h"
 
 namespace solvarion {

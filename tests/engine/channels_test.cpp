@@ -1,6 +1,6 @@
 // File channels: line ends, bytes as they stand, failures that must not be
 // reported as success.
-#include "engine/driver/channels.h"
+#include "engine/base/channels.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 #include <regex>
 #include <sys/wait.h>
 
-#include "engine/driver/channels.h"
-#include "engine/driver/file_names.h"
-#include "engine/driver/initglob.h"
-#include "engine/driver/run_driver.h"
-#include "engine/driver/stages.h"
+#include "engine/base/channels.h"
+#include "engine/base/file_names.h"
+#include "engine/run/initglob.h"
+#include "engine/run/run_driver.h"
+#include "engine/run/stages.h"
 #include "tests/engine/driver_test_util.h"
 
 namespace solvarion {

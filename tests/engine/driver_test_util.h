@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/channels.h"
-#include "engine/driver/common.h"
-#include "engine/driver/console_ports.h"
-#include "engine/driver/messages.h"
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
+#include "engine/base/console_ports.h"
+#include "engine/base/messages.h"
 
 namespace solvarion::testing {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/block_readers.h"
-#include "engine/driver/common.h"
-#include "engine/driver/isotope_reader.h"
-#include "engine/driver/translation.h"
+#include "engine/base/common.h"
+#include "engine/input/block_readers.h"
+#include "engine/input/isotope_reader.h"
+#include "engine/input/translation.h"
 #include "engine/kinetics/expr_workspace.h"
 #include "engine/kinetics/expressions.h"
 #include "engine/kinetics/integration.h"

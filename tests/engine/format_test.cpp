@@ -1,6 +1,6 @@
 // Edit-descriptor output and the Fortran-style number reads. The expected
 // records were checked against a Fortran compiler writing the same formats.
-#include "engine/driver/fortran_format.h"
+#include "engine/base/fortran_format.h"
 
 #include <gtest/gtest.h>
 

@@ -13,20 +13,20 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/case_reader.h"
-#include "engine/driver/channels.h"
-#include "engine/driver/common.h"
-#include "engine/driver/console_ports.h"
-#include "engine/driver/error_exit.h"
-#include "engine/driver/initglob.h"
-#include "engine/driver/messages.h"
-#include "engine/driver/run_driver.h"
-#include "engine/driver/translation.h"
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
+#include "engine/base/console_ports.h"
+#include "engine/base/error_exit.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/messages.h"
+#include "engine/base/splines.h"
+#include "engine/input/case_reader.h"
+#include "engine/input/translation.h"
 #include "engine/kinetics/integration.h"
 #include "engine/kinetics/rhs.h"
-#include "engine/kinetics/splines.h"
-#include "engine/driver/fortran_format.h"
 #include "engine/kinetics/temp_tables.h"
+#include "engine/run/initglob.h"
+#include "engine/run/run_driver.h"
 #include "tests/engine/driver_test_util.h"
 
 namespace solvarion {

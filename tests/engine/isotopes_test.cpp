@@ -8,11 +8,11 @@
 
 #include <unistd.h>
 
-#include "engine/driver/channels.h"
-#include "engine/driver/common.h"
-#include "engine/driver/isotope_reader.h"
-#include "engine/driver/translation.h"
-#include "engine/kinetics/isotopes.h"
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
+#include "engine/input/isotope_reader.h"
+#include "engine/input/isotopes.h"
+#include "engine/input/translation.h"
 
 namespace solvarion {
 namespace {

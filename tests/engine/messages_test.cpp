@@ -1,6 +1,6 @@
 // Message boxes, queries, the engine warning and the progress dialog,
 // observed through recording ports and a settable wall clock.
-#include "engine/driver/messages.h"
+#include "engine/base/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/common.h"
-#include "engine/driver/console_ports.h"
+#include "engine/base/common.h"
+#include "engine/base/console_ports.h"
 
 namespace solvarion {
 namespace {

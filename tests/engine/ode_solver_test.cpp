@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/channels.h"
+#include "engine/base/channels.h"
 #include "engine/kinetics/ode_solver.h"
 #include "engine/kinetics/solver_messages.h"
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/channels.h"
-#include "engine/driver/common.h"
-#include "engine/driver/initglob.h"
-#include "engine/driver/run_driver.h"
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
 #include "engine/reports/graphics_table.h"
 #include "engine/reports/isotope_tables.h"
+#include "engine/run/initglob.h"
+#include "engine/run/run_driver.h"
 #include "tests/engine/driver_test_util.h"
 
 namespace solvarion::testing {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/common.h"
-#include "engine/driver/run_finish.h"
+#include "engine/base/common.h"
+#include "engine/run/run_finish.h"
 
 namespace solvarion {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine/driver/common.h"
-#include "engine/driver/species_names.h"
+#include "engine/base/common.h"
+#include "engine/input/species_names.h"
 
 namespace solvarion {
 namespace {

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/kinetics/splines.h"
+#include "engine/base/splines.h"
 
 namespace solvarion {
 namespace {

@@ -1,6 +1,6 @@
 // Text routines: letter case of Latin-1 bytes, keyword matching, squeezing,
 // cutting, the number readers with their sign modes, joining, substitution.
-#include "engine/driver/text_routines.h"
+#include "engine/base/text_routines.h"
 
 #include <gtest/gtest.h>
 

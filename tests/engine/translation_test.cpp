@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/common.h"
-#include "engine/driver/translation.h"
-#include "engine/kinetics/rate_tables.h"
-#include "engine/kinetics/splines.h"
+#include "engine/base/common.h"
+#include "engine/base/splines.h"
+#include "engine/input/rate_tables.h"
+#include "engine/input/translation.h"
 
 namespace solvarion {
 namespace {

@@ -9,13 +9,13 @@
 #include <string>
 #include <unistd.h>
 
-#include "engine/driver/channels.h"
-#include "engine/driver/case_reader.h"
-#include "engine/driver/common.h"
-#include "engine/driver/console_ports.h"
-#include "engine/driver/initglob.h"
-#include "engine/driver/messages.h"
-#include "engine/driver/run_driver.h"
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
+#include "engine/base/console_ports.h"
+#include "engine/base/messages.h"
+#include "engine/input/case_reader.h"
+#include "engine/run/initglob.h"
+#include "engine/run/run_driver.h"
 
 namespace {
 

@@ -1,0 +1,325 @@
+// New, Load, Save as and the recent entries of the File menu.
+#include "app/commands/case_commands.h"
+
+#include <QAction>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "app/commands/file_dialogs.h"
+#include "app/commands/page_events.h"
+#include "app/commands/tab_switch.h"
+#include "app/shell/dialog_layer.h"
+#include "app/shell/services.h"
+#include "app/shell/settings_file.h"
+#include "app/shell/shell.h"
+#include "app/shell/startup_log.h"
+#include "app/shell/timers.h"
+#include "engine/base/common.h"
+#include "engine/base/messages.h"
+#include "engine/run/run_driver.h"
+#include "runs/run_command.h"
+
+namespace solvarion::ui {
+
+namespace {
+
+std::string CutAtNul(std::string s) {
+  if (auto nul = s.find('\0'); nul != std::string::npos) s.erase(nul);
+  return Trim(s);
+}
+
+std::string NameAndExtension(const PathPartsRecord& p) { return Trim(p.Name) + Trim(p.Extension); }
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// The last step of every command that reached its end: the changed mark.
+void ShowChangedMark() {
+  DialogObject& main = MainDialog();
+  if (CaseChanged) {
+    SETSTATUSTEXT(1, "Case changed");
+    DLGPUTTEXT(main, 1099, "Case file   *");
+  } else {
+    DLGPUTTEXT(main, 1099, "Case file");
+  }
+}
+
+void NewCase() {
+  DialogObject& main = MainDialog();
+  SETSTATUSTEXT(3, "New Case");
+  DEFAULT_VALUES();
+  CLEANUP();
+  ReactionList.release();
+  ReactionCount = 0;
+  PlotExpressionList.release();
+  PlotExpressionCount = 0;
+  DataFileList.release();
+  DataFileCount = 0;
+  CaseLoaded = true;
+  CaseChanged = ReactionsEdited = CaseSaved = false;
+  CaseOnDisk = false;
+  CaseName = "Untitled";
+  ShownFileName.clear();
+  ReportFileName.clear();
+  DLGPUTTEXT(DialogTable[107], 1015, "");
+  DLGPUTTEXT(DialogTable[107], 1208, "");
+  DLGPUTTEXT(main, 1006, CaseName);
+  SHOW_PARAMETERS();
+  SelectTab(9);
+  StartTimerProc(TimerProc::J, 10);
+  ShowChangedMark();
+}
+
+// Save case as; false when the case was not written (cancel included).
+bool SaveCaseAs(D& dialog) {
+  DialogObject& main = MainDialog();
+  if (CaseSaved && !CaseLoaded && !CaseChanged) {
+    WARN("There is nothing to save");
+    ShowChangedMark();
+    return false;
+  }
+  std::string label;
+  DLGREADTEXT(main, 1006, label);
+  CaseName = Trim(label);
+  PathPartsRecord p = SplitPath(CaseName);
+  if (Trim(p.Name).empty()) p.Name = "*";
+  std::string chosen = Trim(p.Drive) + Trim(p.Folder) + Trim(p.Name) + ".slc";
+  SAVE_FILEW(MainWindow(), chosen, SaveCaseTitle, SaveCaseFilter);
+  CaseName = chosen;
+  if (CaseName.empty()) return false;
+  PathParts = SplitPath(CaseName);
+  if (Trim(PathParts.Extension).empty()) {
+    CaseName += ".slc";
+    PathParts = SplitPath(CaseName);
+  }
+  DLGPUTTEXT(main, 1006, CaseName);
+  const bool saved = SAVECASE(CaseName);
+  if (saved) {
+    CaseChanged = ReactionsEdited = false;
+    CaseSaved = true;
+    CaseOnDisk = true;
+    SETSTATUSTEXT(1, "Ready for Analysis");
+    SETSTATUSTEXT(2, "Case file [" + NameAndExtension(PathParts) + "] loaded");
+  } else {
+    WARN("Error saving Solvarion Case " + CaseName);
+  }
+  (void)dialog;
+  ShowChangedMark();
+  return saved;
+}
+
+void LoadCase(D& dialog, int id) {
+  DialogObject& main = MainDialog();
+  if (CaseLoaded && CaseChanged) {
+    const std::string answer = ASK_YNC("Do you want to save the case file " + Trim(CaseName) + " before loading another?");
+    if (answer == "C") return;
+    if (answer == "Y") SaveCaseAs(dialog);
+  }
+  if (id != 30002) {
+    const int n = id - 30008;
+    const std::string entry = CutAtNul(Settings.RecentCases[static_cast<std::size_t>(n)]);
+    if (entry.empty()) return;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(entry, ec)) {
+      WARN("The case file " + entry + " has been removed");
+      Settings.RecentCases[static_cast<std::size_t>(n)].clear();
+      CaseName.clear();
+      SORT_PROJ(false);
+      return;
+    }
+    CaseName = entry;
+  } else {
+    FIND_FILEW(MainWindow(), CaseName, LoadCaseTitle, LoadCaseFilter);
+  }
+  if (Trim(CaseName).empty()) {
+    CaseChanged = false;
+    return;
+  }
+  PathParts = SplitPath(CaseName);
+  if (Lower(Trim(PathParts.Extension)) == ".slj") {
+    SOLVARIONJOBFILE(dialog, 30047, dlg_click);
+    return;
+  }
+  if (Settings.JobMode) {
+    Settings.JobMode = false;
+    RESIZING();
+  }
+  DLGPUTTEXT(main, 1006, CaseName);
+  CaseSaved = !CaseChanged;
+  SelectTab(1);
+  CurrentTab = 0;
+  CHANGETABSUB(main, 1011, dlg_click);
+  DLGPUTTEXT(DialogTable[107], 1015, "");
+  ReportFileName = Trim(PathParts.Drive) + Trim(PathParts.Folder) + Trim(PathParts.Name) + ".res";
+  ShownFileName = ReportFileName;
+  const std::string shown = NameAndExtension(PathParts);
+  SETSTATUSTEXT(2, "Loading Case file [" + shown + "]");
+  LogWrite("------------------");
+  LogWrite("Loading Case file " + Trim(CaseName));
+  const bool loaded = LOADCASE(true);
+  if (loaded) {
+    GraphicsTable.release();
+    CaseOnDisk = true;
+    SETSTATUSTEXT(1, "Ready for Analysis");
+    SETSTATUSTEXT(2, "Case file [" + shown + "] loaded");
+    SOLVARIONINISAVE();
+    LogWrite("- loaded -");
+  } else {
+    LogWrite("Loading failed");
+    LogWrite("------------------");
+  }
+  SHOW_PARAMETERS();
+  if (loaded) {
+    SelectTab(2);
+    StartTimerProc(TimerProc::J, 10);
+  }
+  ShowChangedMark();
+}
+
+// "Run job" can start exactly when the job has a step.
+void EnableRunJob() { DLGPUTLOGICAL(DialogTable[154], 1055, JobState.StepCount >= 1); }
+
+void LoadJob(D& dialog, int id) {
+  if (CaseLoaded && CaseChanged) {
+    const std::string answer = ASK_YNC("Do you want to save the case file " + Trim(CaseName) + " before leaving?");
+    if (answer == "C") return;
+    if (answer == "Y") SaveCaseAs(dialog);
+  }
+  if (JobState.Loaded && JobChanged) {
+    const std::string answer = ASK_YNC("Do you want to save the Job file " + Trim(JobName) + " before loading another?");
+    if (answer == "C") return;
+    if (answer == "Y") SOLVARIONJOBFILE(DialogTable[154], 30046, dlg_click);
+  }
+  if (id == 30045) {
+    FIND_FILEW(MainWindow(), JobName, LoadJobTitle, LoadJobFilter);
+    if (Trim(JobName).empty()) {
+      JobChanged = false;
+      return;
+    }
+  } else {
+    JobName = Trim(CaseName);
+  }
+  if (Trim(JobName).empty()) {
+    JobChanged = false;
+    return;
+  }
+  JobState.Loaded = LOADJOB(false);
+  const PathPartsRecord parts = SplitPath(JobName);
+  if (JobState.Loaded) {
+    JobOnDisk = true;
+    SETSTATUSTEXT(1, "Ready for Analysis");
+    SETSTATUSTEXT(2, "Job file [" + NameAndExtension(parts) + "] loaded");
+    SelectTab(1);
+    SORT_PROJ(true);
+    if (!Settings.JobMode) {
+      Settings.JobMode = true;
+      RESIZING();
+    }
+    SHOW_PARAMETERS();
+  } else {
+    WARN("Error loading job " + Trim(JobName));
+  }
+  EnableRunJob();
+}
+
+void SaveJobAs() {
+  if (TimesEdited && JobState.StepCount >= 1) JobStepRefresh();
+  if (JobSaved && !JobState.Loaded && !JobChanged) {
+    WARN("There is nothing to save");
+    EnableRunJob();
+    return;
+  }
+  std::string chosen;
+  DLGREADTEXT(DialogTable[154], 1483, chosen);
+  chosen = Trim(chosen);
+  SAVE_FILEW(MainWindow(), chosen, SaveJobTitle, SaveJobFilter);
+  if (chosen.empty()) return;
+  JobName = chosen;
+  PathPartsRecord parts = SplitPath(JobName);
+  if (Trim(parts.Extension).empty()) {
+    JobName += ".slj";
+    parts = SplitPath(JobName);
+  }
+  if (SAVEJOB()) {
+    DLGPUTTEXT(DialogTable[154], 1483, JobName);
+    JobSaved = true;
+    JobOnDisk = true;
+    JobChanged = ReactionsEdited = false;
+    SETSTATUSTEXT(1, "Ready for Analysis");
+    SETSTATUSTEXT(2, "Job file [" + NameAndExtension(parts) + "] saved");
+    SORT_PROJ(true);
+  } else {
+    WARN("Error saving Solvarion Job " + Trim(JobName));
+  }
+  EnableRunJob();
+}
+
+}  // namespace
+
+void SOLVARIONJOBFILE(D& dialog, int id, int kind) {
+  // Also refused until the poll has handled the outcome of the last run.
+  if (RunBusy() || kind != dlg_click) return;
+  StopRequest = false;
+  switch (id) {
+    case 30045:
+    case 30047: LoadJob(dialog, id); break;
+    case 30046: SaveJobAs(); break;
+    default: WARN("Not yet programmed");
+  }
+}
+
+void SOLVARIONCASEFILE(D& dialog, int id, int kind) {
+  // Also refused until the poll has handled the outcome of the last run.
+  if (RunBusy() || kind != dlg_click) return;
+  StopRequest = false;
+  switch (id) {
+    case 30022: NewCase(); break;
+    case 30005: SaveCaseAs(dialog); break;
+    case 30002:
+    case 30009: case 30010: case 30011: case 30012:
+    case 30013: case 30014: case 30015: case 30016: LoadCase(dialog, id); break;
+    default:
+      WARN("Not yet programmed");
+      ShowChangedMark();
+  }
+}
+
+void PutOnTop(std::array<std::string, 9>& list, const std::string& rawName) {
+  std::string name = CutAtNul(rawName);
+  if (name == "Untitled") name.clear();
+  // Clean: no blank entries, no repeats, order kept.
+  std::vector<std::string> kept;
+  for (int n = 1; n <= 8; ++n) {
+    std::string e = CutAtNul(list[static_cast<std::size_t>(n)]);
+    if (e.empty() || std::find(kept.begin(), kept.end(), e) != kept.end()) continue;
+    kept.push_back(e);
+  }
+  if (!name.empty()) {
+    if (auto at = std::find(kept.begin(), kept.end(), name); at != kept.end()) kept.erase(at);
+    kept.insert(kept.begin(), name);
+    if (kept.size() > 8) kept.resize(8);
+  }
+  for (int n = 1; n <= 8; ++n)
+    list[static_cast<std::size_t>(n)] = n <= static_cast<int>(kept.size()) ? kept[static_cast<std::size_t>(n - 1)] : "";
+}
+
+void SORT_PROJ(bool isJob) {
+  auto& r = Settings.RecentCases;
+  PutOnTop(r, isJob ? JobName : CaseName);
+  for (int n = 1; n <= 8; ++n) {
+    QAction* a = DlgMenuAction(MainDialog(), 30008 + n);
+    if (!a) continue;  // an item that cannot be read stays as it was
+    const QString prefix = a->text().left(3);
+    const std::string entry = Trim(r[static_cast<std::size_t>(n)]);
+    a->setText(prefix + QString::fromLatin1(entry.c_str()));
+    // A blank entry holds no file: its item is hidden (the first always shows).
+    a->setVisible(!entry.empty() || n == 1);
+  }
+}
+
+}  // namespace solvarion::ui

@@ -1,0 +1,467 @@
+// The command dispatcher: run guard, page-field events, and the click
+// commands of the main window and of the progress dialog's Stop button.
+#include "app/commands/dispatcher.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QWidget>
+
+#include <algorithm>
+#include <filesystem>
+#include <tuple>
+
+#include "app/commands/page_events.h"
+#include "app/pages/page_transfer.h"
+#include "app/shell/dialog_values.h"
+#include "app/shell/fonts.h"
+#include "app/shell/services.h"
+#include "app/shell/settings_file.h"
+#include "app/shell/shell.h"
+#include "app/shell/startup_log.h"
+#include "app/shell/status_toolbar.h"
+#include "app/shell/timers.h"
+#include "app/viewer/external_editor.h"
+#include "app/viewer/report_viewer.h"
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
+#include "engine/base/messages.h"
+#include "graphics/print_results.h"
+
+namespace solvarion::ui {
+
+std::string TitleText;
+bool ShownTextEditable = false;
+
+namespace {
+
+bool FileExists(const std::string& path) {
+  std::error_code ec;
+  const std::string p = Trim(path);
+  return !p.empty() && std::filesystem::is_regular_file(p, ec);
+}
+
+// Drive, folder and name of the present case with another extension.
+std::string CaseFileWith(const std::string& extension) {
+  return Trim(PathParts.Drive) + Trim(PathParts.Folder) + Trim(PathParts.Name) + extension;
+}
+
+void SetSaveTip(const std::string& tip) {
+  SaveButtonTip = tip;
+  TOOLBARTIPTEXT(10, tip);
+}
+
+// The text of the Text Output tab.
+void TextTabTitle(const std::string& text) { DLGPUTTEXT(MainDialog(), 1011, text, TabIndex[5]); }
+
+// Shows FILE on the Text Output page under PREFIX; false when it cannot be
+// opened (nothing is shown).
+bool ShowFile(const std::string& file, const std::string& prefix) {
+  TitleText = LONG_TITLE(prefix, Trim(file));
+  return ShowResultFile(Trim(file), TitleText, false, true);
+}
+
+void OfferEditText() {
+  DLGPUTLOGICAL(MainDialog(), 1039, true, dlg_enabled);
+  DLGPUTLOGICAL(MainDialog(), 1039, true, dlg_visible);
+}
+
+// "Show &present Case": the case file, or the present copy of a changed case.
+bool ShowPresentCase() {
+  if (!CaseChanged && Trim(CaseName) == "Untitled") {
+    WARN("No case to show");
+    return false;
+  }
+  if (!FileExists(CaseName)) {
+    WARN("No input file available");
+    return false;
+  }
+  std::string file = Trim(CaseName);
+  if (CaseChanged) {
+    const std::string copy = CaseFileWith(".slt");
+    if (!SAVECASE(copy)) {
+      WARN("Error saving Solvarion Case " + copy);
+      return false;
+    }
+    file = copy;
+  }
+  TextTabTitle("Present Casefile");
+  if (ShowFile(file, "Case file: ")) {
+    ShownTextEditable = true;
+    OfferEditText();
+  }
+  SetSaveTip("Save Present Casefile as (CTRL+S)");
+  return true;
+}
+
+// "Show present &Job file": the job file, or the present copy of a changed
+// job. The copy is named after the job itself (its folder and name with
+// ".slt"), so that it never replaces the present copy of the case.
+bool ShowPresentJob() {
+  if (!JobChanged && Trim(JobName) == "Untitled") {
+    WARN("No case to show");
+    return false;
+  }
+  if (!FileExists(JobName)) {
+    WARN("No input file available");
+    return false;
+  }
+  std::string file = Trim(JobName);
+  if (JobChanged) {
+    const PathPartsRecord job = SplitPath(Trim(JobName));
+    const std::string copy = job.Drive + job.Folder + job.Name + ".slt";
+    // The writer writes JobName: hand it the copy's path for this one write.
+    const std::string own = JobName;
+    const PathPartsRecord parts = PathParts;
+    JobName = copy;
+    const bool saved = SAVEJOB();
+    JobName = own;
+    PathParts = parts;
+    if (!saved) {
+      WARN("Error saving Solvarion Job " + copy);
+      return false;
+    }
+    file = copy;
+  }
+  TextTabTitle("Present Jobfile");
+  if (ShowFile(file, "Job file: ")) {
+    ShownTextEditable = true;
+    OfferEditText();
+  }
+  SetSaveTip("Save Present Jobfile as (CTRL+S)");
+  return true;
+}
+
+// "Show &Logfile": the log is closed, shown from its end and reopened for
+// appending.
+void ShowLog() {
+  const std::string log = ModulePaths.LogFile;
+  TextTabTitle("Logfile");
+  TitleText = LONG_TITLE("Log file: ", log);
+  ShownFileName = log;
+  Channel& ch = CH(LogUnit);
+  ch.close();
+  if (ch.open(log, true)) {
+    SHOW_RESULT(LogUnit, TitleText, std::string(), false, true);
+    DialogObject& page = DialogTable[107];
+    DLGPUTINT(page, 1252, ViewLineCount, dlg_position);
+    SCROLL_RESULT(page, 1252, dlg_change);
+  }
+  ShownTextEditable = false;
+  CH(LogUnit).close();
+  CH(LogUnit).openAppend(log);
+  SetSaveTip("Save Present Logfile as (CTRL+S)");
+}
+
+// "&Clear logfile": the log starts again with its header.
+void ClearLog() {
+  Channel& ch = CH(LogUnit);
+  if (!ch.close()) WARN("Log file won't close");
+  ch.open(ModulePaths.LogFile, false);
+  WriteLogHeader();
+  if (CurrentTab == TabOf(107) && Trim(ShownFileName) == ModulePaths.LogFile)
+    DLGPUTTEXT(DialogTable[107], 1015, " ");
+}
+
+// "Start with&out ini-file".
+void StartWithoutSettings() {
+  for (auto& f : FontHandles.FormulaFonts) f.reset();
+  Channel& ch = CH(LogUnit);
+  ch.close();
+  ch.open(ModulePaths.LogFile, false);
+  SOLVARIONINI(true);
+}
+
+// Puts the page setup values into dialog 136.
+void PutPageSetup(DialogObject& d) {
+  const auto& m = Settings.PageMargins;
+  DLGSETREAL(d, 1030, "(f10.2)", static_cast<float>(m[LeftMargin]));
+  DLGSETREAL(d, 1032, "(f10.2)", static_cast<float>(m[RightMargin]));
+  DLGSETREAL(d, 1031, "(f10.2)", static_cast<float>(m[TopMargin]));
+  DLGSETREAL(d, 1033, "(f10.2)", static_cast<float>(m[BottomMargin]));
+  const auto& f = Settings.Fonts;
+  DLGPUTTEXT(d, 1036, f[ReportFont].Face);
+  DLGPUTTEXT(d, 1037, f[ReportFont].Size);
+  DLGPUTTEXT(d, 1038, f[GraphicsFont].Face);
+  DLGPUTTEXT(d, 1039, f[GraphicsFont].Size);
+  DLGPUTTEXT(d, 1040, f[FormulaFont].Face);
+  DLGPUTTEXT(d, 1041, f[FormulaFont].Size);
+}
+
+// Reads dialog 136 back; false when a font size was refused.
+bool TakePageSetup(DialogObject& d) {
+  auto& m = Settings.PageMargins;
+  const std::pair<int, int> margins[] = {{1030, LeftMargin}, {1032, RightMargin}, {1031, TopMargin},
+                                         {1033, BottomMargin}};
+  for (auto [id, index] : margins) {
+    float v = static_cast<float>(m[static_cast<std::size_t>(index)]);
+    if (DLGGETREAL(d, id, v)) m[static_cast<std::size_t>(index)] = v;
+  }
+  bool good = true;
+  const std::tuple<int, int, int> fonts[] = {
+      {ReportFont, 1036, 1037}, {GraphicsFont, 1038, 1039}, {FormulaFont, 1040, 1041}};
+  for (auto [role, faceId, sizeId] : fonts) {
+    FontSetting& f = Settings.Fonts[static_cast<std::size_t>(role)];
+    std::string face, size;
+    // A face the list does not hold reads as blank: the stored one stays.
+    if (DLGREADTEXT(d, faceId, face) && !Trim(face).empty()) f.Face = Trim(face.substr(0, 32));
+    DLGREADTEXT(d, sizeId, size);
+    size = Trim(size.substr(0, 6));
+    int n = 0;
+    const std::string first = size.empty() ? std::string() : std::string(1, size[0]);
+    if (ReadFreeInt(size, n) && !size.empty() && first != "T" && first != "t" && first != "F" &&
+        first != "f") {
+      f.Size = size;
+    } else {
+      good = false;
+    }
+  }
+  return good;
+}
+
+void PageSetup() {
+  DialogObject& d = DialogTable[136];
+  PutPageSetup(d);
+  if (DLGMODAL(d, MainWindow()) != 1) return;
+  while (!TakePageSetup(d)) {
+    WARN("Illegal fontsize");
+    PutPageSetup(d);
+    if (DLGMODAL(d, MainWindow()) != 1) return;
+  }
+  int tab = 0;
+  DLGREADINT(MainDialog(), 1011, tab, dlg_current);
+  if (tab == TabOf(112)) StartTimerProc(TimerProc::G, 100);
+  else if (tab == TabOf(143)) StartTimerProc(TimerProc::P, 100);
+  else if (tab == TabOf(142)) StartTimerProc(TimerProc::E, 10);
+  else if (tab == TabOf(138)) StartTimerProc(TimerProc::R, 100);
+  else if (tab == TabOf(105)) StartTimerProc(TimerProc::F, 100);
+  else if (tab == TabOf(140)) StartTimerProc(TimerProc::A, 100);
+  else if (tab == TabOf(107) && !Trim(ShownFileName).empty())
+    ShowResultFile(Trim(ShownFileName), TitleText, false, false);
+  const FontSetting& report = Settings.Fonts[ReportFont];
+  int points = 10;
+  ReadFreeInt(report.Size, points);
+  FontHandles.ReportFont = QFont(QString::fromLatin1(Trim(report.Face).c_str()), points > 0 ? points : 10);
+  if (QWidget* text = DialogTable[107].widget(1015)) text->setFont(*FontHandles.ReportFont);
+}
+
+// Check-mark toggles of the "&Help" menu.
+void Toggle(int id, bool& flag) {
+  QAction* a = DlgMenuAction(MainDialog(), id);
+  const bool now = a ? !a->isChecked() : !flag;
+  flag = now;
+  if (a) {
+    a->setCheckable(true);
+    a->setChecked(now);
+  }
+}
+
+void WindowFontSize(int id) {
+  for (int item = 30041; item <= 30043; ++item)
+    if (QAction* a = DlgMenuAction(MainDialog(), item)) {
+      a->setCheckable(true);
+      a->setChecked(item == id);
+    }
+  Settings.WindowFontSize = 8 + 2 * (id - 30041);
+  CreateWindowFonts(Settings.WindowFontSize, true);
+  RESIZING();
+}
+
+void About() {
+  DialogObject& d = DialogTable[103];
+  std::string version;
+  DLGREADTEXT(d, 1008, version);
+  const auto at = version.find("x.x");
+  version = at == std::string::npos ? VersionText : version.substr(0, at) + VersionText;
+  DLGPUTTEXT(d, 1008, Trim(version));
+  DLGPUTTEXT(d, 1007, Trim(BuildDateText));
+  DLGPUTTEXT(d, 1289, NoticeText);
+  DLGMODAL(d, MainWindow());
+}
+
+// "Refresh": false when the tab has no redraw.
+bool Refresh() {
+  DLGREADINT(MainDialog(), 1011, CurrentTab, dlg_current);
+  if (CurrentTab == TabOf(105)) StartTimerProc(TimerProc::F, 100);
+  else if (CurrentTab == TabOf(112)) StartTimerProc(TimerProc::G, 100);
+  else if (CurrentTab == TabOf(107)) StartTimerProc(TimerProc::O, 100);
+  else {
+    WARN("Not yet programmed");
+    return false;
+  }
+  return true;
+}
+
+void StepPlot(int step) {
+  CurrentPlot += step;
+  if (step < 0) CurrentPlot = std::max(CurrentPlot, 1);
+  else CurrentPlot = std::min(CurrentPlot, RunParameters.PlotCommandCount);
+  DLGPUTINT(DialogTable[143], 1218, CurrentPlot, dlg_position);
+  StartTimerProc(TimerProc::G, 10);
+}
+
+// The click commands of the main window; false: the command returned
+// without the status tail.
+bool Click(DialogObject& dialog, int id) {
+  switch (id) {
+    case 30001:
+    case 2:
+      ExitCommand(dialog);
+      return false;
+    case 1149:
+      ShownFileName = ReportFileName;
+      if (!FileExists(ReportFileName)) {
+        WARN("No Analysis Report available");
+      } else {
+        TextTabTitle("Report");
+        ShowFile(ReportFileName, "Calculation report: ");
+      }
+      SetSaveTip("Save Present Report as (CTRL+S)");
+      return true;
+    case 1107: {
+      const std::string table = CaseFileWith(".tbl");
+      if (!FileExists(table)) {
+        WARN("No graphics table available");
+        return false;
+      }
+      TextTabTitle("Graphics Table");
+      if (ShowFile(table, "Table file: ")) ShownTextEditable = false;
+      SetSaveTip("Save Present Table as (CTRL+S)");
+      return true;
+    }
+    case 1108:
+      if (!FileExists(LastSaveFileName)) {
+        WARN("No concentration list saved");
+        for (QWidget* w : QApplication::topLevelWidgets()) w->update();
+        return false;
+      }
+      TextTabTitle("Concentration list");
+      if (ShowFile(LastSaveFileName, "Saved concentration list: ")) ShownTextEditable = false;
+      SetSaveTip("Save Concentration list as");
+      return true;
+    case 30008:
+      TextTabTitle("Original Casefile");
+      if (!FileExists(CaseName)) WARN("No input file available");
+      if (ShowFile(CaseName, "Case file: ")) {
+        ShownTextEditable = true;
+        OfferEditText();
+      }
+      SetSaveTip("Save Original Casefile as");
+      return true;
+    case 30019: return ShowPresentCase();
+    case 30024: return ShowPresentJob();
+    case 1146: ShowLog(); return true;
+    case 30029: ClearLog(); return true;
+    case 30027: StartWithoutSettings(); return true;
+    case 30021: PageSetup(); return true;
+    case 30033: Toggle(id, Settings.ShowButtonTips); return true;
+    case 30034: Toggle(id, Settings.DebugMode); return true;
+    case 30041:
+    case 30042:
+    case 30043: WindowFontSize(id); return true;
+    case 1014: About(); return true;
+    case 1073: return Refresh();
+    case 1152: StepPlot(-1); return true;
+    case 1153: StepPlot(+1); return true;
+    case 1039: return EditTextCommand(dialog);
+    case 30018: PrintCommand(dialog); return true;
+    case 30028: SaveResultCommand(dialog); return true;
+    default:
+      WARN("Not yet programmed");
+      return false;
+  }
+}
+
+}  // namespace
+
+void SOLVARIONAPPLY(DialogObject& dialog, int id, int kind) { SOLVARIONAPPLY_SUB(dialog, id, kind); }
+
+void SOLVARIONAPPLY_SUB(DialogObject& dialog, int id, int kind) {
+  // While a run is active only Stop and the exit commands act. The start
+  // without settings file is refused too: it would reset the run flags and
+  // the case data the worker is using.
+  if (RunActive && id != 1114 && id != 2 && id != 30001) return;
+  if (kind == dlg_change || kind == dlg_selchange || kind == dlg_focusout) {
+    if (PageFieldEvent(dialog, id, kind)) StatusTail();
+    return;
+  }
+  if (kind != dlg_click) return;
+  // Every command follows the case path that the main window shows.
+  DLGREADTEXT(dialog, 1006, CaseName);
+  PathParts = SplitPath(Trim(CaseName));
+  if (id == 1114) {
+    StopRequest = true;
+    StatusTail();
+    return;
+  }
+  const bool ended = &dialog == &MainDialog() ? Click(dialog, id) : PageFieldEvent(dialog, id, kind);
+  if (ended) StatusTail();
+}
+
+std::string LONG_TITLE(const std::string& prefix, const std::string& path) {
+  const std::string p = Trim(path);
+  const int L = static_cast<int>(p.size());
+  std::string result;
+  if (L >= 80) {
+    const auto slash = p.find_last_of('\\') != std::string::npos ? p.find_last_of('\\') : p.find_last_of('/');
+    if (slash == std::string::npos) {
+      result = prefix + p;
+    } else {
+      const std::string tail = Trim(p.substr(slash));
+      const int n = std::max(0, 76 - static_cast<int>(prefix.size()) - static_cast<int>(tail.size()));
+      result = prefix + p.substr(0, static_cast<std::size_t>(n)) + "..." + tail;
+    }
+  } else if (L + static_cast<int>(prefix.size()) >= 80) {
+    result = prefix + "\r\n" + p;
+  } else {
+    result = prefix + p;
+  }
+  result.resize(100, ' ');
+  return result;
+}
+
+namespace {
+DialogHandler exitCaseSave = nullptr;
+DialogHandler exitJobSave = nullptr;
+}  // namespace
+
+void SetExitSaveCommands(DialogHandler caseSave, DialogHandler jobSave) {
+  exitCaseSave = caseSave;
+  exitJobSave = jobSave;
+}
+
+bool ExitCommand(DialogObject& dialog) {
+  // A save that was cancelled or failed leaves the document changed: the
+  // program goes on, as after "C", rather than dropping the user's work.
+  if (CaseLoaded && CaseChanged) {
+    const std::string a = ASK_YNC("Do you want to save the case file " + Trim(CaseName) + " before leaving?");
+    if (a == "C") return false;
+    if (a == "Y") {
+      (exitCaseSave ? exitCaseSave : SOLVARIONCASEFILE)(dialog, 30005, dlg_click);
+      if (CaseChanged) return false;
+    }
+  }
+  if (JobChanged) {
+    const std::string a = ASK_YNC("Do you want to save the job file " + Trim(JobName) + " before leaving?");
+    if (a == "C") return false;
+    if (a == "Y") {
+      (exitJobSave ? exitJobSave : SOLVARIONJOBFILE)(DialogTable[154], 30046, dlg_click);
+      if (JobChanged) return false;
+    }
+  }
+  for (auto& f : FontHandles.FormulaFonts) f.reset();
+  SOLVARIONINISAVE(2);
+  CH(LogUnit).close();
+  DLGEXIT(MainDialog());
+  return true;
+}
+
+void StatusTail() {
+  if (CaseChanged) {
+    SETSTATUSTEXT(1, "Case changed");
+    DLGPUTTEXT(MainDialog(), 1099, "Case file   *");
+  } else {
+    DLGPUTTEXT(MainDialog(), 1099, "Case file");
+  }
+}
+
+}  // namespace solvarion::ui

@@ -1,0 +1,38 @@
+// The command dispatcher of the main window's menu, its buttons, the Stop
+// button of the progress dialog and the value fields of the tab pages: the
+// run guard, the show commands of the Text Output page, the log commands,
+// page setup, toggles, window font size, About and the exit command.
+#pragma once
+#include <string>
+
+#include "app/shell/dialog_layer.h"
+
+namespace solvarion::ui {
+
+// The title handed to the viewer for the file shown (at most 100 used).
+extern std::string TitleText;
+// The shown text is the case file, its present copy or the job file, so the
+// Text Output page offers "Edit text" (1039).
+extern bool ShownTextEditable;
+
+// The dispatcher: run guard, then page-field events or click commands.
+void SOLVARIONAPPLY_SUB(DialogObject& dialog, int id, int kind);
+
+// The title of a shown file: PREFIX and PATH on one line, on two lines, or
+// with the middle of PATH left out ("...") when it is 80 characters or more.
+// Blank-padded and cut to 100 characters.
+std::string LONG_TITLE(const std::string& prefix, const std::string& path);
+
+// The exit command (30001, close box 2): save questions, fonts, settings,
+// log, end of the main dialog. False when the program goes on (answer "C",
+// or a save that was cancelled or failed).
+bool ExitCommand(DialogObject& dialog);
+// The "save as" commands the exit command calls for a changed case (30005)
+// and job (30046); null restores SOLVARIONCASEFILE and SOLVARIONJOBFILE.
+void SetExitSaveCommands(DialogHandler caseSave, DialogHandler jobSave);
+
+// The end of every command and field event that ends normally: "Case
+// changed" and "Case file   *" while the case differs from its file.
+void StatusTail();
+
+}  // namespace solvarion::ui

@@ -1,0 +1,133 @@
+// File dialogs behind one chooser, and the copy of a result file.
+#include "app/commands/file_dialogs.h"
+
+#include <QFileDialog>
+#include <QGuiApplication>
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/shell/services.h"
+#include "app/shell/shell.h"
+#include "engine/base/common.h"
+#include "engine/base/messages.h"
+
+namespace solvarion::ui {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string PlatformChooser(bool save, QWidget* owner, const std::string& proposal, const std::string& title,
+                            const std::string& filter) {
+  // Without a screen nobody could answer the dialog: it counts as cancelled.
+  if (QGuiApplication::platformName() == "offscreen" || QGuiApplication::platformName() == "minimal") return {};
+  QFileDialog dialog(owner, QString::fromLatin1(title.c_str()));
+  dialog.setNameFilter(QString());
+  dialog.setNameFilters(QString::fromLatin1(DialogFilter(filter).c_str()).split(";;"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog, false);
+  if (save) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const std::string ext = SplitPath(proposal).Extension;
+    if (ext.size() > 1) dialog.setDefaultSuffix(QString::fromLatin1(ext.substr(1).c_str()));
+    if (!proposal.empty()) dialog.selectFile(QString::fromLatin1(proposal.c_str()));
+  } else {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);  // a name that does not exist may be typed
+    const auto parts = SplitPath(proposal);
+    const std::string folder = Trim(parts.Drive) + Trim(parts.Folder);
+    if (!folder.empty()) dialog.setDirectory(QString::fromLatin1(folder.c_str()));
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front().toLatin1().toStdString();
+}
+
+FileChooser& Chooser() {
+  static FileChooser chooser;
+  return chooser;
+}
+
+std::string Choose(bool save, QWidget* owner, const std::string& proposal, const std::string& title,
+                   const std::string& filter) {
+  const FileChooser& c = Chooser();
+  std::string chosen = c ? c(save, owner, proposal, title, filter) : PlatformChooser(save, owner, proposal, title, filter);
+  // A NUL ends the path; everything behind it is dropped.
+  if (auto nul = chosen.find('\0'); nul != std::string::npos) chosen.erase(nul);
+  return Trim(chosen);
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+}  // namespace
+
+void SetFileChooser(FileChooser chooser) { Chooser() = std::move(chooser); }
+
+std::string DialogFilter(const std::string& filter) {
+  std::vector<std::string> items;
+  std::string item;
+  for (char c : Trim(filter)) {
+    if (c == '|') {
+      items.push_back(item);
+      item.clear();
+    } else {
+      item += c;
+    }
+  }
+  std::string out;
+  for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
+    if (items[i].empty() && items[i + 1].empty()) break;
+    std::string masks = items[i + 1];
+    for (char& c : masks)
+      if (c == ';') c = ' ';
+    if (!out.empty()) out += ";;";
+    out += items[i] + " (" + masks + ")";
+  }
+  return out;
+}
+
+void FIND_FILEW(QWidget* owner, std::string& file, const std::string& title, const std::string& filter) {
+  file = Choose(false, owner, Trim(file), Trim(title), filter);
+}
+
+void SAVE_FILEW(QWidget* owner, std::string& file, const std::string& title, const std::string& filter) {
+  file = Choose(true, owner, Trim(file), Trim(title), filter);
+}
+
+void SAVEFILE(D&, const std::string& file) {
+  const std::string source = Trim(file);
+  const PathPartsRecord src = SplitPath(source);
+  PathParts = src;
+  const std::string ext = Trim(src.Extension);
+  std::string chosen = Trim(src.Name);
+  SAVE_FILEW(MainWindow(), chosen, "Save a copy of " + Trim(src.Name) + ext,
+             "File (*" + ext + ")|*" + ext + "|Any file|*.*||");
+  if (chosen.empty()) {
+    WARN("Nothing is saved");
+    return;
+  }
+  const PathPartsRecord dst = SplitPath(chosen);
+  const bool appended = Trim(dst.Extension).empty();
+  if (appended) chosen = Trim(dst.Drive) + Trim(dst.Folder) + Trim(dst.Name) + ext;
+  if (Lower(chosen) == Lower(source)) {
+    WARN("You can't copy the file to itself");
+    return;
+  }
+  std::error_code ec;
+  // Two spellings of one file are still one file.
+  if (fs::exists(chosen, ec) && fs::equivalent(source, chosen, ec)) {
+    WARN("You can't copy the file to itself");
+    return;
+  }
+  if (appended && fs::exists(chosen, ec)) {
+    if (!ASK_NY(chosen + " already exists.\rDo you want to replace it?")) return;
+  }
+  ec.clear();
+  fs::copy_file(source, chosen, fs::copy_options::overwrite_existing, ec);
+  if (ec) WARN("Unable to save file");
+}
+
+}  // namespace solvarion::ui

@@ -1,0 +1,657 @@
+// Page field events: the value fields, boxes and buttons of the Irradiation,
+// Integration Parameters, Graphics Output, Output Control, Miscellaneous and
+// Graphics Setup pages, and the text of the Identification Editor.
+#include "app/commands/page_events.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QWidget>
+
+#include <cmath>
+
+#include "app/pages/page_transfer.h"
+#include "app/shell/dialog_values.h"
+#include "app/shell/field_checks.h"
+#include "app/shell/services.h"
+#include "app/shell/shell.h"
+#include "app/shell/timers.h"
+#include "case/pending_graphics.h"
+#include "engine/base/common.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/messages.h"
+
+namespace solvarion::ui {
+
+bool TimesEdited = false;
+
+namespace {
+
+auto& P() { return RunParameters; }
+
+std::string FieldText(DialogObject& d, int id, std::size_t length) {
+  std::string t;
+  DLGREADTEXT(d, id, t);
+  return t.substr(0, std::min(length, t.size()));
+}
+
+bool Blank(const std::string& t) { return Trim(t).find_first_not_of(' ') == std::string::npos; }
+
+// A typed real read the way "(F20.0)" reads it: blanks ignored, a blank
+// field is 0. A comma is refused.
+bool ReadF20(const std::string& text, double& value) {
+  if (text.find(',') != std::string::npos) return false;
+  std::string t = text.substr(0, std::min<std::size_t>(20, text.size()));
+  if (Blank(t)) {
+    value = 0.0;
+    return true;
+  }
+  return ReadFortranReal(t, value);
+}
+
+bool Checked(DialogObject& d, int id) {
+  bool on = false;
+  DLGREADLOGICAL(d, id, on);
+  return on;
+}
+
+void Show(DialogObject& d, int id, bool visible) { DLGPUTLOGICAL(d, id, visible, dlg_visible); }
+void Enable(DialogObject& d, int id, bool enabled) { DLGPUTLOGICAL(d, id, enabled, dlg_enabled); }
+
+// The keyboard focus back to the field; the event ends without the tail.
+bool FocusBack(DialogObject& d, int id) {
+  if (QWidget* w = d.widget(id)) w->setFocus(Qt::OtherFocusReason);
+  return false;
+}
+
+void FocusAtStart(DialogObject& d, int id) {
+  if (QWidget* w = d.widget(id)) {
+    w->setFocus(Qt::OtherFocusReason);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setCursorPosition(0);
+  }
+}
+
+void DropFocus() {
+  if (QWidget* w = QApplication::focusWidget()) w->clearFocus();
+}
+
+// A step field (its value, or 0 shown as an empty field).
+void PutStep(DialogObject& d, int id, double value) {
+  if (value == 0.0) DLGPUTTEXT(d, id, "");
+  else DLGSETREAL8(d, id, "(es13.6)", value);
+}
+
+void ChangeCase() { CaseChanged = true; }
+
+// The document's row flags (the field checks read the same ones).
+void SetFirstStepAuto(bool on) { solvarion::FirstStepAuto = on; }
+void SetMaxStepInfinite(bool on) { solvarion::MaxStepInfinite = on; }
+
+// ---- Clicks ----
+
+bool PlotOption(DialogObject& page) {
+  DLGREADINT(page, 1218, CurrentPlot, dlg_position);
+  const int count = P().PlotCommandCount;
+  if (count <= 0 || CurrentPlot < 1 || CurrentPlot > count) {
+    SHOW_PARAMETERS();
+    return true;
+  }
+  std::string& line = PlotCommandList(CurrentPlot);
+  bool undefined = false;
+  PLOT2XY_LIST(line, CurrentPlotCommand, undefined);
+  PlotCommandRecord& c = CurrentPlotCommand;
+  c.LogX = Checked(page, 1220);
+  c.LogY = Checked(page, 1219);
+  c.Grid = Checked(page, 1151);
+  c.Markers = Checked(page, 1150);
+  if (c.LogX || c.LogY || Trim(c.PlotNames[0]) == "TIME") {
+    DLGPUTLOGICAL(page, 1239, false);
+    Enable(page, 1239, false);
+  } else {
+    Enable(page, 1239, true);
+  }
+  c.Uniscale = Checked(page, 1239);
+  XY_LIST2PLOT(c, c.PlotComment, line);
+  ChangeCase();
+  SHOW_PARAMETERS();
+  return true;
+}
+
+bool Click(DialogObject& d, int id) {
+  DialogObject& misc = DialogTable[118];
+  switch (id) {
+    case 1087: case 1028: case 1090: case 1091: case 1187: case 1089:
+      ChangeCase();
+      P().UNBAL = Checked(misc, 1091);
+      P().IONIC = Checked(misc, 1187);
+      P().NEGTEST = Checked(misc, 1089);
+      return true;
+    case 1507:
+      ConvertDefault = true;
+      SHOW_PARAMETERS();
+      ChangeCase();
+      return true;
+    case 1509:
+      ConvertDefault = false;
+      ConvertByUnit = false;
+      SHOW_PARAMETERS();
+      ChangeCase();
+      return true;
+    case 1510:
+      ConvertByUnit = true;
+      ConvertDefault = false;
+      SHOW_PARAMETERS();
+      ChangeCase();
+      return true;
+    case 1517:
+      BALANCE_ANALYSIS();
+      return true;
+    case 1088:
+      if (Checked(d, 1088)) {
+        if (TableCount == 0) {
+          WARN("No tables available");
+          DLGPUTLOGICAL(d, 1088, false);
+          return false;
+        }
+        P().TABLETIMETEMP = true;
+        if (!Blank(FieldText(d, 1066, 20))) DLGPUTTEXT(d, 1066, "");
+      } else {
+        P().TABLETIMETEMP = false;
+      }
+      ChangeCase();
+      SHOW_PARAMETERS();
+      return true;
+    case 1055:
+      SavedFirstStep = P().FSTSTP;
+      SetFirstStepAuto(true);
+      ChangeCase();
+      Show(d, 1025, false); Show(d, 1055, false);
+      Show(d, 1044, true); Show(d, 1322, true);
+      DropFocus();
+      return true;
+    case 1044:
+      P().FSTSTP = SavedFirstStep;
+      SetFirstStepAuto(false);
+      ChangeCase();
+      Show(d, 1025, true);
+      PutStep(d, 1025, P().FSTSTP);
+      FocusAtStart(d, 1025);
+      Show(d, 1055, true);
+      Show(d, 1044, false); Show(d, 1322, false);
+      return true;
+    case 1043:
+      SavedMaxStep = P().HMAX < 0.0 ? 0.0 : P().HMAX;
+      SetMaxStepInfinite(true);
+      ChangeCase();
+      Show(d, 1026, false); Show(d, 1043, false);
+      Show(d, 1045, true); Show(d, 1323, true);
+      DropFocus();
+      return true;
+    case 1045:
+      P().HMAX = SavedMaxStep;
+      SetMaxStepInfinite(false);
+      ChangeCase();
+      Show(d, 1026, true);
+      PutStep(d, 1026, P().HMAX);
+      FocusAtStart(d, 1026);
+      Show(d, 1043, true);
+      Show(d, 1045, false); Show(d, 1323, false);
+      return true;
+    case 1410:
+      AUTO_XSCALE();
+      StartTimerProc(TimerProc::G, 100);
+      return true;
+    case 1220: case 1219: case 1151: case 1150: case 1239:
+      return PlotOption(d);
+    default:
+      WARN("Not yet programmed");
+      return false;
+  }
+}
+
+// ---- Changes and selections ----
+
+// A count typed with a trailing "+" or "-": stepped by one within 0..LIMIT.
+// False when the text has neither sign.
+bool StepCount(std::string text, int limit, int& value) {
+  std::size_t at = text.find('-');
+  int step = -1;
+  if (at == std::string::npos) {
+    at = text.find('+');
+    step = +1;
+  }
+  if (at == std::string::npos) return false;
+  text[at] = ' ';
+  double v = 0.0;
+  if (!ReadFreeReal(text, v)) v = value;
+  const long long n = static_cast<long long>(v) + step;
+  value = static_cast<int>(std::clamp<long long>(n, 0, limit));
+  return true;
+}
+
+bool Prints(DialogObject& d) {
+  const int old = P().PRINTS;
+  int n = 0;
+  if (DLGGETIVALUE(d, 1067, n)) {
+    P().PRINTS = n;
+    if (n < 0) {
+      WARN("Number of prints must be a nonnegative integer");
+      P().PRINTS = old;
+      SHOW_PARAMETERS();
+    } else if (n > 100000) {
+      WARN("Number of prints is limited to 100000");
+      P().PRINTS = 100000;
+      SHOW_PARAMETERS();
+    }
+  } else {
+    int v = old;
+    if (StepCount(FieldText(d, 1067, 1023), 100000, v)) {
+      P().PRINTS = v;
+      DLGSETIVALUE(d, 1067, v);
+      SHOW_PARAMETERS();
+    } else {
+      WARN("Number of prints must be a nonnegative integer");
+      DLGSETIVALUE(d, 1067, old);
+    }
+  }
+  ChangeCase();
+  return true;
+}
+
+bool IrradiationPrints(DialogObject& d) {
+  DLGGETIVALUE(d, 1067, P().PRINTS);
+  const int prints = std::max(0, P().PRINTS);
+  const int previous = P().RADPRS;
+  int n = 0;
+  if (DLGGETIVALUE(d, 1064, n)) {
+    if (n < 0) {
+      WARN("Number of Irradiation prints must be a nonnegative integer");
+      DLGSETIVALUE(d, 1064, previous);
+    } else if (n > prints) {
+      WARN("Number of Irradiation prints is limited to the number of prints");
+      DLGSETIVALUE(d, 1064, prints);
+    }
+  } else {
+    int v = previous;
+    if (StepCount(FieldText(d, 1064, 1023), prints, v)) {
+      // Kept at once, so that the refresh shows the stepped value.
+      P().RADPRS = v;
+      DLGSETIVALUE(d, 1064, v);
+      SHOW_PARAMETERS();
+    } else {
+      WARN("Number of Irradiation prints must be a nonnegative integer");
+      DLGSETIVALUE(d, 1064, previous);
+    }
+  }
+  ChangeCase();
+  return true;
+}
+
+bool LineWidth(DialogObject& d) {
+  const int old = P().LINELE;
+  int n = 0;
+  if (!DLGGETIVALUE(d, 1085, n)) {
+    WARN("Syntax error in Linewidth");
+    P().LINELE = old;
+    DLGSETIVALUE(d, 1085, old);
+  } else if (n < 0) {
+    WARN("Linewidth should be an integer at least 72");
+    P().LINELE = 72;
+    DLGSETIVALUE(d, 1085, 72);
+  } else if (n > 1023) {
+    WARN("Line length limited to 1023");
+    P().LINELE = 1023;
+    DLGSETIVALUE(d, 1085, 1023);
+  } else {
+    P().LINELE = n;  // 0..71 pass while typing; leaving the field enforces 72
+  }
+  ChangeCase();
+  return true;
+}
+
+bool Digits(DialogObject& d) {
+  int n = P().DIG;
+  if (DLGGETIVALUE(d, 1071, n)) {
+    P().DIG = n;
+    if (n > 12) {
+      WARN("Number of digits is limited to 12");
+      P().DIG = 12;
+      DLGSETIVALUE(d, 1071, 12);
+    } else if (n != 0 && n < 2) {
+      WARN("Number of digits must be at least 2");
+      P().DIG = 2;
+      DLGSETIVALUE(d, 1071, 2);
+    }
+  }
+  ChangeCase();
+  return true;
+}
+
+void PutGasConstant(DialogObject& d, double value) {
+  if (value == 0.0) DLGPUTTEXT(d, 1068, "");
+  else DLGSETREAL8(d, 1068, "(es15.7)", value);
+}
+
+bool Temperature(DialogObject& d) {
+  bool ok = true;
+  CHECK_VALUE_P(d, 1066, false, ok);
+  std::string text = FieldText(d, 1066, 20);
+  std::size_t at = text.find('[');
+  if (at == std::string::npos) at = text.find(']');
+  if (at != std::string::npos) {
+    text[at] = ' ';
+    DLGPUTTEXT(d, 1066, text);
+  }
+  if (!Blank(text)) {
+    double v = 0.0;
+    if (!ReadF20(text, v)) {
+      WARN("Illegal value (TEMP)");
+      ChangeCase();
+      return false;
+    }
+    P().TEMP = v;
+  }
+  ChangeCase();
+  return true;
+}
+
+// Zoom slider or x scroll bar of the graph page.
+bool GraphWindow(DialogObject& d, int id) {
+  if (id == 1263) {
+    int position = 0, page = 0, zoom = 0;
+    DLGREADINT(d, 1262, position, dlg_position);
+    DLGREADINT(d, 1262, page, dlg_pagestep);
+    DLGREADINT(d, 1263, zoom, dlg_position);
+    // Each step divides the window by the single-precision square root of
+    // 2 (1.41421354); two steps halve it.
+    const double factor = std::pow(static_cast<double>(1.4142135f), zoom);
+    const int newPage = static_cast<int>(1000.0 / factor);
+    position = position + page / 2 - newPage / 2;
+    DLGPUTINT(d, 1262, newPage, dlg_pagestep);
+    DLGPUTINT(d, 1262, position, dlg_position);
+  }
+  StartTimerProc(TimerProc::G, 100);
+  return true;
+}
+
+bool Change(DialogObject& d, int id, int kind) {
+  bool ok = true;
+  const int page = d.templateId;
+  if (page == 106 && id == 1054) {
+    CHECK_VALUE_P(d, id, false, ok);
+    if (!ok) return false;
+    DLGGETIVALUE(d, 1054, P().NRR);
+    Enable(d, 1034, P().NRR > 0);
+    Enable(d, 1028, P().NRR > 1);
+    ChangeCase();
+    return true;
+  }
+  if (page == 106 && (id == 1053 || id == 1034 || id == 1028)) {
+    CHECK_VALUE_P(d, id, false, ok);
+    ChangeCase();
+    if (CHECK_TIME()) SHOW_PARAMETERS();
+    return true;
+  }
+  if (page == 111) {
+    switch (id) {
+      case 1024:
+        CHECK_VALUE_P(d, id, false, ok);
+        ChangeCase();
+        return true;
+      case 1025:
+        if (Blank(FieldText(d, id, 40))) {
+          SetFirstStepAuto(true);
+          SHOW_PARAMETERS();
+        } else {
+          CHECK_VALUE_P(d, id, false, ok);
+        }
+        ChangeCase();
+        return true;
+      case 1026:
+        if (Blank(FieldText(d, id, 40))) SetMaxStepInfinite(true);
+        else CHECK_VALUE_P(d, id, false, ok);
+        ChangeCase();
+        return true;
+      case 1035:
+      case 1027:
+        CHECK_VALUE_P(d, id, false, ok);
+        TimesEdited = true;
+        ChangeCase();
+        return true;
+      case 1119:
+        ChangeCase();
+        return true;
+      default: break;
+    }
+  }
+  if (page == 116 && id == 1048) {
+    ChangeCase();
+    return true;
+  }
+  if (page == 117) {
+    switch (id) {
+      case 1067: return Prints(d);
+      case 1064: return IrradiationPrints(d);
+      case 1085: return LineWidth(d);
+      case 1071: return Digits(d);
+      default: break;
+    }
+  }
+  if (page == 118) {
+    switch (id) {
+      case 1068: {
+        CHECK_VALUE_P(d, id, false, ok);
+        double v = 0.0;
+        if (!ReadF20(FieldText(d, id, 20), v)) {
+          WARN("Illegal value (GASCON)");
+          SHOW_PARAMETERS();
+        }
+        ChangeCase();
+        return true;
+      }
+      case 1513: {
+        int item = 0;
+        DLGREADINT(d, 1513, item, dlg_current);
+        if (item == 1) {
+          PutGasConstant(d, 8.314472198486328);
+          Enable(d, 1068, false);
+        } else if (item == 2) {
+          PutGasConstant(d, 0.0019872020930051804);
+          Enable(d, 1068, false);
+        } else if (item == 3) {
+          Enable(d, 1068, true);
+          PutGasConstant(d, P().R);
+        }
+        ChangeCase();
+        return true;
+      }
+      case 1066: return Temperature(d);
+      case 1069: {
+        CHECK_VALUE_P(d, id, false, ok);
+        if (!ok) return false;
+        double v = 0.0;
+        if (!ReadF20(FieldText(d, id, 30), v)) {
+          WARN("Illegal value (CONVERT_USER)");
+          DLGSETREAL8(d, 1069, "(ES18.11)", P().CONVERT);
+        } else {
+          P().CONVERT = v;
+        }
+        SHOW_PARAMETERS();
+        ChangeCase();
+        return true;
+      }
+      case 1070:
+        ConvertUnitText = FieldText(d, id, 1023);
+        ConvertByUnit = true;
+        ConvertDefault = false;
+        SHOW_PARAMETERS();
+        ChangeCase();
+        return true;
+      default: break;
+    }
+  }
+  if (page == 143 && id == 1218) {
+    DLGREADINT(d, 1218, CurrentPlot, dlg_position);
+    CurrentPlot = std::clamp(CurrentPlot, 1, std::max(1, P().PlotCommandCount));
+    SHOW_PARAMETERS();
+    ChangeCase();
+    return true;
+  }
+  if (page == 112 && (id == 1262 || id == 1263)) return GraphWindow(d, id);
+  (void)kind;
+  WARN("Not yet programmed (dlg_change / dlg_selchange)");
+  return true;
+}
+
+// ---- Focus losses ----
+
+// TTRAIN, TSTART and TEND from their fields, then CHECK_TIME.
+bool TakeTimes() {
+  DLGGETREAL8(DialogTable[106], 1034, P().TTRAIN);
+  DLGGETREAL8(DialogTable[111], 1035, P().TSTART);
+  DLGGETREAL8(DialogTable[111], 1027, P().TEND);
+  return CHECK_TIME();
+}
+
+bool FocusOut(DialogObject& d, int id) {
+  const int page = d.templateId;
+  double v = 0.0;
+  if (page == 111) {
+    switch (id) {
+      case 1024:
+        v = -1.0;
+        if (DLGGETREAL8(d, id, v) && v >= 0.0) {
+          P().EPS = v;
+          DLGSETREAL8(d, id, "(es12.5)", v);
+          return true;
+        }
+        P().EPS = 1.0e-05;
+        DLGSETREAL8(d, id, "(es12.5)", P().EPS);
+        WARN("Relative Accuracy is set to default");
+        return FocusBack(d, id);
+      case 1025:
+        if (Blank(FieldText(d, id, 40))) {
+          SetFirstStepAuto(true);
+          ChangeCase();
+          return true;
+        }
+        if (!DLGGETREAL8(d, id, v)) {
+          DLGSETREAL8(d, id, "(es14.7)", P().FSTSTP);
+          WARN("Illegal value (FSTSTP)");
+          return FocusBack(d, id);
+        }
+        if (v == 0.0) {
+          DLGPUTTEXT(d, id, "");
+          SetFirstStepAuto(true);
+          return FocusBack(d, id);
+        }
+        if (v < 0.0) {
+          DLGPUTTEXT(d, id, "");
+          WARN("First step must be positive");
+          return FocusBack(d, id);
+        }
+        return true;
+      case 1026:
+        if (Blank(FieldText(d, id, 40))) {
+          SetMaxStepInfinite(true);
+          ChangeCase();
+          return true;
+        }
+        if (!DLGGETREAL8(d, id, v)) {
+          WARN("Illegal value (HMAX)");
+          DLGPUTTEXT(d, id, "");
+          return FocusBack(d, id);
+        }
+        if (v == 0.0) {
+          DLGSETREAL8(d, id, "(es14.7)", P().HMAX);
+          SetMaxStepInfinite(true);
+          SHOW_PARAMETERS();
+          ChangeCase();
+          return true;
+        }
+        if (v < 0.0) {
+          WARN("Maximum step must be positive");
+          DLGPUTTEXT(d, id, "");
+          return FocusBack(d, id);
+        }
+        return true;
+      case 1035:
+      case 1027:
+        if (!DLGGETREAL8(d, id, v)) {
+          const bool start = id == 1035;
+          DLGSETREAL8(d, id, "(es14.7)", start ? P().TSTART : P().TEND);
+          WARN(start ? "Illegal value (TSTART)" : "Illegal value (TEND)");
+          return FocusBack(d, id);
+        }
+        if (TakeTimes()) SHOW_PARAMETERS();
+        return true;
+      default: break;
+    }
+  }
+  if (page == 106) {
+    switch (id) {
+      case 1053: case 1034: case 1028:
+        if (DLGGETREAL8(d, 1053, v)) P().TOTALDOSE = v;
+        if (TakeTimes() && CHECK_DOSE()) SHOW_PARAMETERS();
+        return true;
+      case 1054: return true;
+      default: break;
+    }
+  }
+  if (page == 117) {
+    switch (id) {
+      case 1085: {
+        int n = 0;
+        if (!DLGGETIVALUE(d, id, n)) {
+          P().LINELE = 72;
+          DLGSETIVALUE(d, id, 72);
+          return true;
+        }
+        if (n < 72) {
+          WARN("Linewidth should be an integer at least 72");
+          P().LINELE = 72;
+          DLGSETIVALUE(d, id, 72);
+          return FocusBack(d, id);
+        }
+        return true;
+      }
+      case 1064: return true;
+      default: break;
+    }
+  }
+  if (page == 118) {
+    switch (id) {
+      case 1066:
+        SHOW_PARAMETERS();
+        return true;
+      case 1069: {
+        const std::string text = FieldText(d, id, 30);
+        if (!Blank(text)) {
+          if (text.find(',') != std::string::npos || !ReadFreeReal(text, v)) {
+            WARN("Illegal value (CONVERT)");
+            DLGSETREAL8(d, id, "(ES18.11)", P().CONVERT);
+          } else {
+            P().CONVERT = v;
+          }
+        }
+        return true;
+      }
+      case 1070:
+        ConvertUnitText = FieldText(d, id, 1023);
+        return true;
+      default: break;
+    }
+  }
+  WARN("Losefocus not yet programmed\rID: " + std::to_string(id));
+  return true;
+}
+
+}  // namespace
+
+bool PageFieldEvent(DialogObject& dialog, int id, int kind) {
+  if (kind == dlg_click) return Click(dialog, id);
+  if (kind == dlg_change || kind == dlg_selchange) return Change(dialog, id, kind);
+  if (kind == dlg_focusout) return FocusOut(dialog, id);
+  return false;
+}
+
+}  // namespace solvarion::ui

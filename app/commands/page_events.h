@@ -1,0 +1,20 @@
+// Events of the value fields, check boxes, option buttons and page buttons
+// of the tab pages that the dispatcher hands on: typed numbers are checked at
+// once, counts stepped with "+" and "-", times fitted to each other, rows
+// switched between a number and an automatic setting, and the plot command
+// kept in step with its option boxes.
+#pragma once
+#include "app/shell/dialog_layer.h"
+
+namespace solvarion::ui {
+
+// An initial or final time was typed since the last switch to the
+// Identification page.
+extern bool TimesEdited;
+
+// One page event (dlg_click of a page control, dlg_change, dlg_selchange or
+// dlg_focusout). True when it ended normally, so that the dispatcher's
+// status tail follows; false when it returned early (focus given back).
+bool PageFieldEvent(DialogObject& dialog, int id, int kind);
+
+}  // namespace solvarion::ui

@@ -1,0 +1,152 @@
+// The tab switch of the main window.
+#include "app/commands/tab_switch.h"
+
+#include <QWidget>
+
+#include "app/commands/dispatcher.h"
+#include "app/commands/page_events.h"
+#include "app/pages/page_transfer.h"
+#include "app/shell/dialog_values.h"
+#include "app/shell/services.h"
+#include "app/shell/shell.h"
+#include "app/shell/status_toolbar.h"
+#include "app/shell/timers.h"
+#include "engine/base/common.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/messages.h"
+
+namespace solvarion::ui {
+
+int CurrentTab = 0;
+QWidget* ActivePage = nullptr;
+QWidget* ZoomWindow = nullptr;
+bool TableGraphView = false;
+
+namespace {
+
+std::string WithoutBlanks(std::string s) {
+  std::erase(s, ' ');
+  return s;
+}
+
+// The page template bound to tab TAB of the tab control.
+int PageOfTab(int tab) {
+  int page = 0;
+  if (DLGREADINT(MainDialog(), 1011, page, tab) && page != 0) return page;
+  return tab >= 1 && tab <= 15 ? PageTemplates[static_cast<std::size_t>(tab - 1)] : 0;
+}
+
+void Show(DialogObject& d, int id, bool visible) { DLGPUTLOGICAL(d, id, visible, dlg_visible); }
+
+// What entering PAGE does; false for a page the switch does not know.
+bool EnterPage(int page) {
+  DialogObject& main = MainDialog();
+  switch (page) {
+    case 154:
+      if (TimesEdited && JobState.StepCount >= 1) JobStepRefresh();
+      return true;
+    case 105:
+      StartTimerProc(TimerProc::F, 100);
+      REACTIONS_EDITOR(DialogTable[105], 1012, dlg_selchange);
+      Show(main, 1073, true);
+      return true;
+    case 109: case 117: case 141: case 118: case 137:
+      return true;
+    case 111: {
+      DialogObject& p = DialogTable[111];
+      DLGSETREAL8(p, 1026, "(es12.5)", RunParameters.HMAX);
+      Show(p, 1043, RunParameters.HMAX != 0.0);
+      return true;
+    }
+    case 107:
+      if (ShownTextEditable) {
+        Show(main, 1039, true);
+        DLGPUTLOGICAL(main, 1039, true, dlg_enabled);
+      }
+      return true;
+    case 143:
+      PLOTEXPRESSION_EDITOR(DialogTable[143], 1063, dlg_selchange);
+      StartTimerProc(TimerProc::P, 100);
+      return true;
+    case 112: StartTimerProc(TimerProc::G, 10); return true;
+    case 142: StartTimerProc(TimerProc::E, 10); return true;
+    case 138:
+      StartTimerProc(TimerProc::R, 100);
+      DLGPUTLOGICAL(DialogTable[138], 1074, !Trim(FormulaTexts.Refreshable).empty(), dlg_enabled);
+      return true;
+    case 140: {
+      TOOLBARTIPTEXT(9, "Print graph (CTRL+P)");
+      TOOLBARTIPTEXT(10, "Save graph (CTRL+S)");
+      bool graph = false;
+      DLGREADLOGICAL(DialogTable[140], 1502, graph);
+      TableGraphView = graph;
+      if (TableGraphView) StartTimerProc(TimerProc::A, 10);
+      return true;
+    }
+    case 106:
+      G_VALUES_EDITOR(DialogTable[106], 1018, dlg_selchange);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void CHANGETABSUB(DialogObject& dialog, int id, int kind) {
+  // During a run the page changes, but no value is taken over or refreshed.
+  if (RunActive) return;
+  DialogObject& main = MainDialog();
+  int next = 0;
+  DLGREADINT(main, 1011, next, dlg_current);
+  if (next == TabOf(112)) {
+    TOOLBARTIPTEXT(9, "Print graph (CTRL+P)");
+    TOOLBARTIPTEXT(10, "Save graph (CTRL+S)");
+  } else {
+    TOOLBARTIPTEXT(9, "Print last result (CTRL+P)");
+    TOOLBARTIPTEXT(10, Trim(SaveButtonTip).empty() ? std::string("Nothing to save") : SaveButtonTip);
+  }
+  if (next == CurrentTab) return;
+  const int left = CurrentTab;
+  SAVEPARAM(left, next);
+  if (next == left) {
+    // The page left keeps invalid values: it stays in front.
+    int shown = 0;
+    DLGREADINT(main, 1011, shown, dlg_current);
+    if (shown != left) SelectTab(left);
+    return;
+  }
+  const int page = PageOfTab(next);
+  DLGPUTLOGICAL(main, 1039, false, dlg_enabled);
+  for (int button : {1039, 1537, 1152, 1153, 1073}) Show(main, button, false);
+  if (DialogObject* p = DialogTable.find(page)) ActivePage = p->window();
+  if (!EnterPage(page)) WARN("Missing Tab Control");
+  CurrentTab = next;
+  ZoomWindow = MainWindow();
+}
+
+void JobStepRefresh() {
+  const double duration = RunParameters.TEND - RunParameters.TSTART;
+  const int steps = std::min<int>(JobState.StepCount, static_cast<int>(JobSteps.size()));
+  for (int k = 1; k <= steps; ++k) {
+    JobStepRecord& s = JobSteps[static_cast<std::size_t>(k - 1)];
+    if (Trim(s.CaseFile) != Trim(CaseName)) continue;
+    if (s.Duration != duration) JobChanged = true;
+    s.Duration = duration;
+  }
+  double start = 0.0;
+  for (int k = 1; k <= steps; ++k) {
+    JobStepRecord& s = JobSteps[static_cast<std::size_t>(k - 1)];
+    if (s.StartTime != start) JobChanged = true;
+    s.StartTime = start;
+    std::string line = "  " + std::to_string(k) + "\t" + WithoutBlanks(Fmt("(ES14.7)", {start})) + "\t" +
+                       WithoutBlanks(Fmt("(ES14.7)", {s.Duration})) + "\t" + Trim(s.CaseFile);
+    if (line.size() > 260) line.resize(260);
+    s.ListLine = line;
+    start += s.Duration;
+  }
+  TimesEdited = false;
+  SHOW_PARAMETERS();
+}
+
+}  // namespace solvarion::ui

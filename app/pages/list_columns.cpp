@@ -1,0 +1,75 @@
+// Column stops of the page list boxes: items hold TAB-separated columns,
+// drawn at the stops the page refresh sets (the list-box tab stops of the
+// original windows).
+#include <QAbstractTextDocumentLayout>
+#include <QListWidget>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTextOption>
+
+#include <map>
+#include <utility>
+
+#include "app/pages/page_transfer.h"
+
+namespace solvarion::ui {
+
+namespace {
+
+// Draws an item's text with its TABs at fixed stops.
+class ColumnDelegate : public QStyledItemDelegate {
+ public:
+  explicit ColumnDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+  std::vector<int> stops;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QString text = opt.text;
+    opt.text.clear();
+    const QWidget* w = opt.widget;
+    QStyle* style = w ? w->style() : nullptr;
+    if (style) style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+    QTextOption to;
+    to.setWrapMode(QTextOption::NoWrap);
+    QList<QTextOption::Tab> tabs;
+    for (int s : stops) tabs.append(QTextOption::Tab(s, QTextOption::LeftTab));
+    to.setTabs(tabs);
+    const QRect r = opt.rect.adjusted(3, 0, -2, 0);
+    painter->save();
+    painter->setPen(opt.state & QStyle::State_Selected ? opt.palette.color(QPalette::HighlightedText)
+                                                        : opt.palette.color(QPalette::Text));
+    painter->setClipRect(r);
+    painter->drawText(QRectF(r), text, to);
+    painter->restore();
+  }
+};
+
+std::map<std::pair<const DialogObject*, int>, std::vector<int>>& Stops() {
+  static std::map<std::pair<const DialogObject*, int>, std::vector<int>> stops;
+  return stops;
+}
+
+}  // namespace
+
+void SetListColumnStops(DialogObject& dialog, int id, std::vector<int> pixels) {
+  Stops()[{&dialog, id}] = pixels;
+  auto* list = qobject_cast<QListWidget*>(dialog.widget(id));
+  if (!list) return;
+  auto* delegate = dynamic_cast<ColumnDelegate*>(list->itemDelegate());
+  if (!delegate) {
+    delegate = new ColumnDelegate(list);
+    list->setItemDelegate(delegate);
+  }
+  if (delegate->stops != pixels) {
+    delegate->stops = std::move(pixels);
+    list->viewport()->update();
+  }
+}
+
+std::vector<int> ListColumnStops(DialogObject& dialog, int id) {
+  auto it = Stops().find({&dialog, id});
+  return it == Stops().end() ? std::vector<int>() : it->second;
+}
+
+}  // namespace solvarion::ui

@@ -1,0 +1,146 @@
+// SAVEPARAM: the values of the Integration Parameters, Miscellaneous and
+// Irradiation pages read, checked and repaired when the page is left or a
+// run starts; a page with a value it cannot accept is shown again with the
+// focus on that field.
+#include "app/pages/page_parts.h"
+#include "app/pages/page_transfer.h"
+#include "app/shell/dialog_values.h"
+#include "app/shell/services.h"
+#include "app/shell/shell.h"
+#include "case/case_document.h"
+#include "case/case_text.h"
+#include "engine/base/messages.h"
+
+namespace solvarion::ui {
+
+using namespace pages;
+using namespace casetext;
+
+namespace {
+
+constexpr int IntegrationTab = 4, MiscellaneousTab = 12, IrradiationTab = 14;
+
+// The page refuses to be left: message, page in front, focus on the field.
+void Refuse(int tab, int& refused, DialogObject& page, int field, const std::string& message) {
+  if (!message.empty()) WARN(message);
+  refused = tab;
+  SelectTab(tab);
+  Focus(page, field);
+}
+
+void CheckIntegration(int& refused) {
+  auto& p = RunParameters;
+  DialogObject& page = Page(111);
+  const int tab = IntegrationTab;
+  if (!ReadReal(page, 1024, p.EPS)) return Refuse(tab, refused, page, 1024, "Syntax error in Relative Accuracy");
+  if (p.EPS <= 0.0) {
+    p.EPS = 1.0e-5;
+    ShowReal(page, 1024, "(es12.5)", p.EPS);
+    return Refuse(tab, refused, page, 1024, "Relative Accuracy is set to default");
+  }
+  if (!FirstStepAuto) {
+    if (!ReadReal(page, 1025, p.FSTSTP)) return Refuse(tab, refused, page, 1025, "Syntax error in First Step");
+    if (p.FSTSTP < 0.0) {
+      // The emptied field and the document agree: no first step.
+      p.FSTSTP = 0.0;
+      DLGPUTTEXT(page, 1025, " ");
+      return Refuse(tab, refused, page, 1025, "First Step changed");
+    }
+  }
+  if (!MaxStepInfinite) {
+    if (!ReadReal(page, 1026, p.HMAX))
+      return Refuse(tab, refused, page, 1026, "Syntax error in Maximum Integration Step");
+    if (p.HMAX < 0.0) {
+      p.HMAX = 0.0;
+      WARN("Maximum Integration Step set to Infinite");
+      CaseChanged = true;
+    }
+  }
+  if (!ReadReal(page, 1035, p.TSTART)) return Refuse(tab, refused, page, 1035, "Syntax error in Initial Time");
+  if (!ReadReal(page, 1027, p.TEND)) return Refuse(tab, refused, page, 1027, "Syntax error in Final Time");
+  if (CHECK_TIME()) {
+    SHOW_PARAMETERS();
+    return Refuse(tab, refused, page, 1035, "");
+  }
+  int jt = 0;
+  if (DLGREADINT(page, 1119, jt, dlg_current) && jt >= 1) p.JT = jt;
+}
+
+void CheckMiscellaneous(int& refused) {
+  auto& p = RunParameters;
+  DialogObject& page = Page(118);
+  std::string text;
+  DLGREADTEXT(page, 1066, text);
+  text = Trimmed(Left(text, 20));
+  // The default shown for "no temperature" is no temperature either.
+  if (IsBlank(text) || text == " [298.15]" || (p.TEMP == 0.0 && text == "298.15")) {
+    p.TEMP = 0.0;
+  } else if (!ReadReal(page, 1066, p.TEMP)) {
+    return Refuse(MiscellaneousTab, refused, page, 1066, "Syntax error in Temperature");
+  }
+  p.TABLETIMETEMP = Checked(page, 1088);
+  if (p.TABLETIMETEMP && p.TEMP > 0.0) {
+    WARN("You may not use a table, when a temperature is specified");
+    refused = MiscellaneousTab;
+  }
+}
+
+void CheckIrradiation(int& refused) {
+  auto& p = RunParameters;
+  DialogObject& page = Page(106);
+  DialogObject& integration = Page(111);
+  const int tab = IrradiationTab;
+  int nrr = p.NRR;
+  if (DLGGETIVALUE(page, 1054, nrr)) p.NRR = nrr;
+  if (!ReadReal(page, 1053, p.TOTALDOSE)) return Refuse(tab, refused, page, 1053, "Syntax error in Total Dose");
+  if (!ReadReal(page, 1028, p.RADTIME)) return Refuse(tab, refused, page, 1028, "Syntax error in Pulse Width");
+  ReadReal(integration, 1035, p.TSTART);
+  ReadReal(integration, 1027, p.TEND);
+  if (!ReadReal(page, 1034, p.TTRAIN)) return Refuse(tab, refused, page, 1034, "Syntax error in Total Duration ");
+  if (CHECK_TIME()) SHOW_PARAMETERS();
+  if (p.NRR < 0) {
+    p.NRR = 0;
+    DLGPUTTEXT(page, 1054, "0");
+    WARN("Negative pulse count set to 0");
+    return;
+  }
+  if (p.NRR >= 1 && p.TTRAIN <= 0.0) {
+    WARN("Time of final Radiation must be > 0.0");
+    refused = tab;
+  } else if (CHECK_DOSE()) {
+    WARN("Radiation finished before end of the last pulse");
+    refused = tab;
+  }
+}
+
+}  // namespace
+
+void SAVEPARAM(int tab, int& refused) {
+  switch (tab) {
+    case IntegrationTab: CheckIntegration(refused); break;
+    case MiscellaneousTab: CheckMiscellaneous(refused); break;
+    case IrradiationTab: CheckIrradiation(refused); break;
+    default: break;
+  }
+}
+
+bool CHECK_TIME() {
+  auto& p = RunParameters;
+  if (!(p.TEND < p.TSTART + p.TTRAIN)) return false;
+  if (p.TEND <= p.TSTART) {
+    p.TEND = p.TSTART + p.TTRAIN + p.EPS;
+    ShowReal(Page(111), 1027, "(es14.7)", p.TEND);
+    WARN("Final time has been adjusted to fit Start time");
+    if (!(p.TEND < p.TSTART + p.TTRAIN)) return false;
+  }
+  WARN("Final time has been increased to fit Radiation time");
+  p.TEND = p.TSTART + p.TTRAIN + p.EPS;
+  return true;
+}
+
+bool CHECK_DOSE() {
+  const auto& p = RunParameters;
+  return static_cast<double>(p.NRR) * p.RADTIME > p.TTRAIN;
+}
+
+}  // namespace solvarion::ui

@@ -1,0 +1,60 @@
+// Transfer between the case document and the fifteen tab pages: the refresh
+// of every page from the document (SHOW_PARAMETERS), the read-back of the
+// plain value controls before a save (GET_PARAMETERS), and the checks of the
+// value pages when they are left or a run starts (SAVEPARAM).
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/shell/dialog_layer.h"
+#include "app/shell/services.h"
+#include "case/pending_graphics.h"
+
+namespace solvarion::ui {
+
+// ---- Routines ----
+// Refreshes every tab page and the case labels of the main window.
+void SHOW_PARAMETERS();
+// Reads the plain value controls of the pages back into RunParameters.
+void GET_PARAMETERS();
+// Reads and checks the values of page TAB (4, 12 and 14 act); REFUSED := TAB
+// when the page refuses to be left, untouched otherwise.
+void SAVEPARAM(int tab, int& refused);
+// Fits TEND to TSTART and TTRAIN; true when TEND was raised without the
+// field showing it (the caller refreshes the pages).
+bool CHECK_TIME();
+// True when the pulses do not fit into the irradiation time.
+bool CHECK_DOSE();
+
+// IN split into TAB-separated columns at DELIM (at most N breaks).
+std::string TABSPLIT(std::string_view in, std::string_view delim, int n);
+
+// ---- Item forms of the list boxes (exposed for the editors and tests) ----
+// A case line with a "!" comment as two TAB-separated columns.
+std::string TabbedCommentForm(std::string_view line);
+// A reaction line: equation, parameters, comment in columns.
+std::string ReactionItem(std::string_view line);
+// An exchange equation item; LINE's "d(X)/dt" letters are lower-cased in place.
+std::string ExchangeItem(std::string& line);
+std::string SymbolItem(int i);
+std::string RefreshableItem(int i);
+std::string NuclearReactionItem(const std::string& line);
+
+// Column stops of list box ID, in pixels (as last set by the refresh).
+void SetListColumnStops(DialogObject& dialog, int id, std::vector<int> pixels);
+std::vector<int> ListColumnStops(DialogObject& dialog, int id);
+
+// ---- State of the Graphics Setup and Tabular Data pages ----
+// (CurrentPlot, JobState and JobSteps: app/services.h)
+extern PlotCommandRecord CurrentPlotCommand;    // its parsed form
+extern int CurrentTable;                       // table shown, 0 = none chosen
+extern std::string TableHeadText;              // kind word of the current table's head (50)
+// TableGraphView: app/tab_switch.h.
+
+// Installs the page side of the case document (refresh, read-back, the page
+// controls of the defaults and of loading). Done once at start-up; the
+// program's library installs it when it is loaded.
+void InstallCaseWindowHooks();
+
+}  // namespace solvarion::ui

@@ -1,0 +1,195 @@
+// The refresh of the list pages: Concentrations, the primary yields of
+// Irradiation, Reaction System, Exchange Equations, Symbolic Constants,
+// Refreshable Parameters and Isotopes. Every list is rebuilt from the case
+// document; item n is entry n of the document list where items are set by
+// number, so the editors can use the selected item numbers.
+#include <QListWidget>
+
+#include <algorithm>
+
+#include "app/pages/page_parts.h"
+#include "app/pages/page_transfer.h"
+#include "app/shell/services.h"
+#include "app/shell/settings_file.h"
+#include "app/shell/timers.h"
+#include "case/case_document.h"
+#include "case/case_text.h"
+#include "engine/base/fortran_format.h"
+#include "engine/input/isotope_reader.h"
+#include "engine/input/translation.h"
+
+namespace solvarion::ui::pages {
+
+using namespace casetext;
+
+namespace {
+
+int ClientWidth(DialogObject& page, int id) {
+  if (auto* list = qobject_cast<QListWidget*>(page.widget(id))) return list->viewport()->width();
+  const ControlRecord* c = page.control(id);
+  return c ? c->w : 0;
+}
+
+// A list set item by item from LINES; EMPTY appended when there are none.
+void NumberedList(DialogObject& page, int id, const Array1<std::string>& lines, int count, const std::string& empty) {
+  const int n = Filled(lines, count);
+  SetCount(page, id, n);
+  for (int i = 1; i <= n; ++i) SetItem(page, id, i, TabbedCommentForm(lines(i)));
+  if (n == 0 && !empty.empty()) Append(page, id, empty);
+}
+
+}  // namespace
+
+void ShowColumnStops() {
+  const int w = ClientWidth(Page(105), 1012);
+  SetListColumnStops(Page(105), 1012, {w / 3, w / 2});
+  SetListColumnStops(Page(106), 1018, {w / 3});
+  SetListColumnStops(Page(109), 1017, {w / 3});
+  DialogObject& graphics = Page(143);
+  const int first = DialogUnits(graphics, 1063, Settings.WindowFontSize * 25 / 8);
+  const int half = ClientWidth(graphics, 1063) / 2;
+  SetListColumnStops(graphics, 1155, {first, half});
+  SetListColumnStops(graphics, 1063, {first, half});
+}
+
+void ShowConcentrationLists() {
+  auto& p = RunParameters;
+  NumberedList(Page(109), 1017, ConcentrationLines, p.ConcentrationLineCount, " - no concentrations specified -");
+  DialogObject& irradiation = Page(106);
+  NumberedList(irradiation, 1018, GValueLines, p.GValueLineCount, "");
+  if (Filled(GValueLines, p.GValueLineCount) == 0) {
+    for (int k = 0; k < 3; ++k) Append(irradiation, 1018, " ");
+    Append(irradiation, 1018, "         - no Primary Yields specified -");
+  }
+}
+
+void ShowReactions() {
+  DialogObject& page = Page(105);
+  ClearList(page, 1012);
+  const int n = Filled(ReactionList, ReactionCount);
+  // Every line of the list counts, whatever the case's reaction count says;
+  // a list of free numbers only shows the placeholder too.
+  bool any = false;
+  for (int i = 1; i <= n; ++i) any = any || !IsBlank(ReactionList(i));
+  if (!any) {
+    Append(page, 1012, " - no reactions specified -");
+    return;
+  }
+  // The formula drawing would read the list while it changes.
+  KillTimer(TimerProc::F);
+  Show(page, 1012, false);
+  for (int i = 1; i <= n; ++i)
+    if (!IsBlank(ReactionList(i))) Append(page, 1012, ReactionItem(ReactionList(i)));
+  Show(page, 1012, true);
+}
+
+namespace {
+
+void ShowExchange() {
+  DialogObject& page = Page(142);
+  ClearList(page, 1120);
+  const int n = Filled(ExchangeLines, RunParameters.ExchangeLineCount);
+  if (n > 0) SetListColumnStops(page, 1120, {DialogUnits(page, 1120, 80), DialogUnits(page, 1120, 300)});
+  // The item shows "d(X)/dt"; the document keeps the line as the case wrote
+  // it, so that a save does not change what a run echoes.
+  for (int i = 1; i <= n; ++i) {
+    std::string line = ExchangeLines(i);
+    Append(page, 1120, ExchangeItem(line));
+  }
+  if (n == 0) Append(page, 1120, "- no exchange equations -");
+}
+
+void ShowSymbols() {
+  DialogObject& page = Page(141);
+  SetListColumnStops(page, 1121, {DialogUnits(page, 1121, 80), DialogUnits(page, 1121, 160)});
+  int n = Filled(SymbolNames, RunParameters.SymbolCount);
+  if (SymbolValues.allocated()) n = std::min(n, SymbolValues.ubound());
+  else n = 0;
+  SetCount(page, 1121, n);
+  for (int i = 1; i <= n; ++i) SetItem(page, 1121, i, SymbolItem(i));
+  if (n == 0) Append(page, 1121, "- no symbolic constants -");
+}
+
+void ShowRefreshable() {
+  DialogObject& page = Page(138);
+  SetListColumnStops(page, 1113, {DialogUnits(page, 1113, 60)});
+  const int n = Filled(RPNames, RunParameters.RPCount);
+  SetCount(page, 1113, n);
+  for (int i = 1; i <= n; ++i) SetItem(page, 1113, i, RefreshableItem(i));
+  if (n == 0) Append(page, 1113, "- no refreshable parameters -");
+}
+
+void ShowIsotopes() {
+  auto& p = RunParameters;
+  DialogObject& page = Page(137);
+  Check(page, 1112, p.DECAYPRINT);
+  DialogObject& yieldsLibrarian = Page(147);
+  Enable(yieldsLibrarian, 4, false);
+  Enable(yieldsLibrarian, 5, false);
+
+  // Isotope primary yields: one column per radiation type.
+  std::vector<int> stops;
+  for (int du : {60, 120, 180, 240, 300}) stops.push_back(DialogUnits(page, 1109, du));
+  SetListColumnStops(page, 1109, stops);
+  ClearList(page, 1109);
+  Append(page, 1109, Fmt("(9A)", {"Species", "\t", "A", "\t", "B", "\t", "G", "\t", "N"}));
+  if (IsotopeGTable.allocated() && SpeciesNames.allocated()) {
+    const int ns = std::min({p.ChemicalSpeciesCount, IsotopeGTable.ubound2(), SpeciesNames.ubound()});
+    for (int s = std::max(1, IsotopeGTable.lbound2()); s <= ns; ++s) {
+      std::string line = Trimmed(SpeciesNames(s));
+      bool any = false;
+      for (int t = 1; t <= 4; ++t) {
+        const GValueRecord& rec = IsotopeGTable(t, s);
+        std::string cell;
+        if (rec.Index < 0) {
+          cell = "    -";
+        } else if (rec.Index == 0) {
+          cell = Trimmed(LeftAdjust(Fmt("(F13.6)", {rec.G})));
+          any = true;
+        } else {
+          const bool known = RPNames.allocated() && rec.Index <= RPNames.ubound();
+          cell = "<" + Left(known ? Trimmed(RPNames(rec.Index)) : std::string(), 15);
+          any = true;
+        }
+        line += "\t" + cell;
+      }
+      if (any) Append(page, 1109, line);
+    }
+  }
+
+  // Dose rates reported on their own.
+  ClearList(page, 1110);
+  if (DoseRateSelection.allocated() && IsotopeNames.allocated()) {
+    const int ni = std::min({p.IsotopeCount, DoseRateSelection.ubound2(), IsotopeNames.ubound()});
+    for (int t = 1; t <= 4; ++t) {
+      std::string names;
+      for (int k = 1; k <= ni; ++k)
+        if (DoseRateSelection(t, k)) names += (names.empty() ? "" : ", ") + Trimmed(IsotopeNames(k));
+      if (!names.empty()) Append(page, 1110, std::string("DOSERATE") + RadiationTypeLetters[t - 1] + "(" + names + ")");
+    }
+  }
+
+  // Nuclear reactions with the initial activity of their mother isotope.
+  std::vector<int> nrStops;
+  for (int du : {85, 240, 260, 280, 300}) nrStops.push_back(DialogUnits(page, 1108, du));
+  SetListColumnStops(page, 1108, nrStops);
+  ClearList(page, 1108);
+  const int nr = Filled(NuclearReactionLines, p.NuclearReactionCount);
+  for (int i = 1; i <= nr; ++i)
+    if (!IsBlank(NuclearReactionLines(i))) Append(page, 1108, NuclearReactionItem(NuclearReactionLines(i)));
+
+  const bool none = p.NuclearReactionCount == 0;
+  DLGPUTTEXT(page, 1170, none ? "Add from file" : "Replace from file");
+  DLGPUTTEXT(Page(145), 1157, none ? "Add all" : "Replace all");
+}
+
+}  // namespace
+
+void ShowListPages() {
+  ShowExchange();
+  ShowSymbols();
+  ShowIsotopes();
+  ShowRefreshable();
+}
+
+}  // namespace solvarion::ui::pages

@@ -1,0 +1,220 @@
+// The refresh of the value pages (Integration Parameters, Irradiation,
+// Output Control, Miscellaneous), the main window's case labels, the
+// Identification page with the job controls, and the job list.
+#include <cmath>
+
+#include "app/pages/page_parts.h"
+#include "app/pages/page_transfer.h"
+#include "app/shell/dialog_values.h"
+#include "app/shell/services.h"
+#include "app/shell/shell.h"
+#include "case/case_document.h"
+#include "case/case_text.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/text_routines.h"
+
+namespace solvarion::ui::pages {
+
+using namespace casetext;
+
+namespace {
+
+// The print-only lists of Output Control: entries, the static's text and
+// the caption of the all/none button.
+void ShowPrintOnly(DialogObject& page, int list, int label, int button, int remove, const Array1<std::string>& names,
+                   int count, const char* some, const char* all, const char* none) {
+  ClearList(page, list);
+  const int n = Filled(names, count);
+  for (int i = 1; i <= n; ++i) Append(page, list, Trimmed(names(i)));
+  if (count > 0) {
+    DLGPUTTEXT(page, label, some);
+    DLGPUTTEXT(page, button, "Print none");
+  } else if (count < 0) {
+    DLGPUTTEXT(page, label, all);
+    DLGPUTTEXT(page, button, "Print none");
+  } else {
+    DLGPUTTEXT(page, label, none);
+    DLGPUTTEXT(page, button, "Print all");
+  }
+  Enable(page, remove, false);
+}
+
+// Values closer than one unit of a 32-bit real's last place count as equal.
+bool SameAsFloat(double value, double reference) {
+  return std::abs(value - reference) < reference * std::ldexp(1.0, -23);
+}
+
+}  // namespace
+
+void ShowValuePages() {
+  auto& p = RunParameters;
+
+  // Integration Parameters.
+  DialogObject& integration = Page(111);
+  ShowReal(integration, 1024, "(es12.5)", p.EPS);
+  if (p.FSTSTP == 0.0) DLGPUTTEXT(integration, 1025, "");
+  else ShowReal(integration, 1025, "(es12.5)", p.FSTSTP);
+  Show(integration, 1025, !FirstStepAuto);
+  Show(integration, 1055, !FirstStepAuto);
+  Show(integration, 1044, FirstStepAuto);
+  Show(integration, 1322, FirstStepAuto);
+  ShowReal(integration, 1026, "(es12.5)", p.HMAX);
+  Show(integration, 1026, !MaxStepInfinite);
+  Show(integration, 1043, !MaxStepInfinite);
+  Show(integration, 1045, MaxStepInfinite);
+  Show(integration, 1323, MaxStepInfinite);
+  ShowReal(integration, 1035, "(es14.7)", p.TSTART);
+  ShowReal(integration, 1027, "(es14.7)", p.TEND);
+  DLGPUTINT(integration, 1119, p.JT, dlg_current);
+
+  // Irradiation values.
+  DialogObject& irradiation = Page(106);
+  if (p.NRR < 0) p.NRR = 0;
+  ShowReal(irradiation, 1053, "(es12.5)", p.TOTALDOSE);
+  ShowReal(irradiation, 1034, "(es12.5)", p.TTRAIN);
+  Enable(irradiation, 1034, p.NRR > 0 || p.TTRAIN > 0.0);
+  ShowReal(irradiation, 1028, "(es12.5)", p.RADTIME);
+  Enable(irradiation, 1028, p.NRR > 1);
+  DLGSETIVALUE(irradiation, 1054, p.NRR);
+
+  // The main window's identification line.
+  const bool any = IdentificationLines.allocated() && p.IdentificationLineCount >= 1 &&
+                   IdentificationLines.ubound() >= 1;
+  DLGPUTTEXT(MainDialog(), 1038, any ? Trimmed(IdentificationLines(1)) : " ");
+
+  // Output Control.
+  DialogObject& output = Page(117);
+  if (p.TEND == p.TSTART) p.PRINTS = 0;
+  DLGSETIVALUE(output, 1067, p.PRINTS);
+  if (p.RADPRS > p.PRINTS) p.RADPRS = p.PRINTS;
+  DLGSETIVALUE(output, 1064, p.RADPRS);
+  DLGSETIVALUE(output, 1071, p.DIG);
+  DLGSETIVALUE(output, 1085, p.LINELE);
+  Check(output, 1087, p.DIFFEQ);
+  Check(output, 1028, p.MATHINFO);
+  Check(output, 1090, p.SAVE);
+  ClearList(output, 1073);
+  const int derivatives = Filled(DerivativeList, p.DerivativeCount);
+  for (int i = 1; i <= derivatives; ++i) Append(output, 1073, Trimmed(DerivativeList(i)));
+  DLGPUTTEXT(output, 1158, derivatives >= 1 ? "Show derivatives of" : "Show no derivative tables");
+  Show(output, 1132, derivatives >= 1);
+  Enable(output, 1133, false);
+  ShowPrintOnly(output, 1125, 1159, 1134, 1135, PrintOnlyList, p.PrintOnlyCount, "Print only these species",
+                "Print all species", "Print no species");
+  ShowPrintOnly(output, 1126, 1160, 1137, 1138, PrintOnlyRPList, p.PrintOnlyRPCount,
+                "Print only these refreshable parameters", "Print all refreshable parameters",
+                "Print no refreshable parameters");
+}
+
+void ShowMiscellaneous() {
+  auto& p = RunParameters;
+  DialogObject& misc = Page(118);
+  Check(misc, 1091, p.UNBAL);
+  Check(misc, 1187, p.IONIC);
+  Check(misc, 1089, p.NEGTEST);
+  Check(misc, 1088, p.TABLETIMETEMP);
+  if (p.TABLETIMETEMP) DLGPUTTEXT(misc, 1066, "");
+  else if (p.TEMP == 0.0) DLGPUTTEXT(misc, 1066, "298.15");
+  else ShowReal(misc, 1066, "(f12.5)", p.TEMP);
+
+  // Gas constant: the two standard values are snapped to their exact form.
+  constexpr double joule = WindowGasConstant, kcal = 0.0019872020930051804;
+  int unit = 3;
+  if (SameAsFloat(p.R, joule)) {
+    p.R = joule;
+    unit = 1;
+  } else if (SameAsFloat(p.R, kcal)) {
+    p.R = kcal;
+    unit = 2;
+  }
+  DLGPUTINT(misc, 1513, unit, dlg_current);
+  Enable(misc, 1068, unit == 3);
+  ShowReal(misc, 1068, "(es15.7)", p.R);
+
+  // Dose-rate conversion.
+  int choice = 1509;
+  if (ConvertDefault) {
+    p.CONVERT = WindowConvertDefault;
+    DLGPUTTEXT(misc, 1511, Trimmed(LeftAdjust(Left(Fmt("(ES14.6)", {p.CONVERT}), 16))) + " Gy");
+    choice = 1507;
+  } else if (ConvertByUnit) {
+    const auto bang = ConvertUnitText.find('!');
+    DLGPUTTEXT(misc, 1070, Trimmed(bang == std::string::npos ? ConvertUnitText : ConvertUnitText.substr(0, bang)));
+    choice = 1510;
+  } else {
+    ShowReal(misc, 1069, "(ES14.6)", p.CONVERT);
+  }
+  Check(misc, choice, true);
+  Show(misc, 1511, choice == 1507);
+  Show(misc, 1069, choice == 1509);
+  Show(misc, 1070, choice == 1510);
+
+  ClearList(misc, 1095);
+  const int maxcon = Filled(MaxconList, p.MaxconCount);
+  for (int i = 1; i <= maxcon; ++i) Append(misc, 1095, Trimmed(MaxconList(i)));
+  ClearList(misc, 1096);
+  const int hcv = Filled(HCVLines, p.HCVLineCount);
+  for (int i = 1; i <= hcv; ++i) Append(misc, 1096, Trimmed(HCVLines(i)));
+  Enable(misc, 1402, p.MaxconCount < p.SpeciesCount);
+  Enable(misc, 1404, p.HCVLineCount < p.SpeciesCount);
+  for (int id : {1403, 1406, 1405}) Enable(misc, id, false);
+}
+
+void ShowIdentification() {
+  auto& p = RunParameters;
+  DialogObject& main = MainDialog();
+  DLGPUTTEXT(main, 1099, CaseChanged ? "Case file   *" : "Case file");
+  DLGPUTTEXT(main, 1007, Left(CaseFileDate, 22));
+  DLGPUTTEXT(main, 1052, "Dated");
+
+  // An empty identification gets one blank line.
+  if (p.IdentificationLineCount < 1 || !IdentificationLines.allocated() || IdentificationLines.ubound() < 1) {
+    if (!IdentificationLines.allocated() || IdentificationLines.ubound() < 1) IdentificationLines.allocate(1);
+    IdentificationLines(1).clear();
+    p.IdentificationLineCount = 1;
+  }
+  const int n = Filled(IdentificationLines, p.IdentificationLineCount);
+  int last = 0;
+  for (int i = 1; i <= n; ++i)
+    if (!IsBlank(IdentificationLines(i))) last = i;
+  std::string text;
+  for (int i = 1; i <= last; ++i) text += Trimmed(IdentificationLines(i)) + "\r\n";
+  DialogObject& ident = Page(154);
+  DLGPUTTEXT(ident, 1048, Left(text, 2000));
+
+  const bool job = JobState.ControlsOn;
+  DLGPUTTEXT(main, 1154, job ? "Job" : "Case");
+  DLGPUTTEXT(main, 1011, job ? "Identification and Job Control" : "Identification", TabOf(154) > 0 ? TabOf(154) : 1);
+  for (int id : {1322, 1479, 1480, 1046, 1056, 1049, 1482, 1483, 1055, 1047, 1050, 1484, 1485, 1487})
+    Show(ident, id, job);
+  DLGPUTTEXT(ident, 1482, JobChanged ? "Job file   *" : "Job file");
+  DLGPUTINT(ident, 1485, JobState.Cycles, dlg_position);
+}
+
+void ShowJobList() {
+  const int steps = std::min<int>(JobState.StepCount, static_cast<int>(JobSteps.size()));
+  if (JobState.Loaded) {
+    double start = 0.0;
+    for (int k = 0; k < steps; ++k) {
+      if (JobSteps[k].StartTime != start) {
+        JobSteps[k].StartTime = start;
+        JobChanged = true;
+      }
+      start += JobSteps[k].Duration;
+    }
+  }
+  DialogObject& ident = Page(154);
+  for (int k = 0; k < steps; ++k) {
+    auto& s = JobSteps[k];
+    s.ListLine = Left("  " + Fmt("(I0)", {k + 1}) + "\t" + COMPRESS(Fmt("(ES14.7)", {s.StartTime})) + "\t" +
+                          COMPRESS(Fmt("(ES14.7)", {s.Duration})) + "\t" + Left(s.CaseFile, 260),
+                      260);
+  }
+  DLGPUTTEXT(ident, 1483, Trimmed(JobName));
+  ClearList(ident, 1479);
+  for (int k = 0; k < steps; ++k) Append(ident, 1479, Trimmed(JobSteps[k].ListLine));
+  // The static may have been rewritten by the start-time check above.
+  DLGPUTTEXT(ident, 1482, JobChanged ? "Job file   *" : "Job file");
+}
+
+}  // namespace solvarion::ui::pages

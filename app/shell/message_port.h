@@ -1,0 +1,43 @@
+// Message boxes, queries, status bar and progress dialog for the engine's
+// routines on the desktop. Calls from the worker thread are carried to the
+// user-interface thread (blocking for boxes and queries); no widget is
+// touched from the worker.
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "engine/base/messages.h"
+
+namespace solvarion::ui {
+
+class DesktopMessagePort : public MessagePort {
+ public:
+  void show(Box kind, const std::string& caption, const std::string& text) override;
+  char ask(Buttons buttons, bool defaultYes, const std::string& caption, const std::string& text) override;
+  char askAll(const std::string& text) override;
+  void setStatusText(int part, const std::string& text) override;
+  void waitCursor(bool on) override;
+};
+
+class DesktopProgressPort : public ProgressPort {
+ public:
+  bool hasWindow() const override;
+  void open() override;
+  void hideWindow() override;
+  void close() override;
+  void putText(int control, const std::string& text) override;
+  void putInt(int control, int value) override;
+  void setEnabled(int control, bool enabled) override;
+};
+
+// Installs both ports.
+void InstallDesktopPorts();
+
+// The question the query dialog 163 shows (put by askAll before it runs).
+extern std::string QueryQuestion;
+
+// Runs F on the user-interface thread and waits for it (at once when called
+// there).
+void RunOnUiThread(const std::function<void()>& f, bool wait = true);
+
+}  // namespace solvarion::ui

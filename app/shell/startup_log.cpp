@@ -1,0 +1,316 @@
+// The deferred start-up and the log file.
+#include "app/shell/startup_log.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTimer>
+#include <QRect>
+#include <QWidget>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "app/commands/dispatcher.h"
+#include "app/commands/page_events.h"
+#include "app/commands/tab_switch.h"
+#include "app/pages/page_transfer.h"
+#include "app/shell/dialog_layer.h"
+#include "app/shell/fonts.h"
+#include "app/shell/layout.h"
+#include "app/shell/services.h"
+#include "app/shell/settings_file.h"
+#include "app/shell/shell.h"
+#include "app/shell/status_toolbar.h"
+#include "app/shell/timers.h"
+#include "app/viewer/external_editor.h"
+#include "app/viewer/report_viewer.h"
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
+#include "engine/base/messages.h"
+
+namespace solvarion::ui {
+
+std::string VersionText = "3.90";
+std::string BuildDateText = "1-jun-2018";
+std::string NoticeText = "Chemical and radiation-chemical kinetics workbench";
+std::string StartDateText;
+std::string CommandLineArgument;
+int EmptyCaseWarningDelayMs = 1000;
+
+namespace {
+
+std::vector<std::string>& TestArguments() {
+  static std::vector<std::string> args;
+  return args;
+}
+
+// The first argument after the program's name, blank when none.
+std::string FirstArgument() {
+  if (!TestArguments().empty()) return TestArguments().size() > 1 ? TestArguments()[1] : std::string();
+  const QStringList args = QCoreApplication::arguments();
+  return args.size() > 1 ? args[1].toLocal8Bit().toStdString() : std::string();
+}
+
+// The case reader's error lines go to the log file.
+class LogFileSink : public CaseLog {
+ public:
+  void line(std::string_view text) override { LogWrite(std::string(text)); }
+};
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+std::string NameAndExtension() { return Trim(PathParts.Name) + Trim(PathParts.Extension); }
+
+std::string ReportOf(const PathPartsRecord& p) { return Trim(p.Drive) + Trim(p.Folder) + Trim(p.Name) + ".res"; }
+
+void BlankFirstRecent(const std::string& path) {
+  if (Trim(Settings.RecentCases[1]) == Trim(path)) Settings.RecentCases[1].clear();
+}
+
+// The controls of the pages in their start state.
+void PageControlsAtStart() {
+  DialogObject& tables = DialogTable[140];
+  DLGPUTLOGICAL(tables, 1501, true);
+  DLGPUTLOGICAL(tables, 1274, false, dlg_visible);
+  DLGPUTLOGICAL(tables, 1463, false);
+  DLGPUTINT(DialogTable[154], 1485, 1, dlg_minimum);
+  DialogObject& output = DialogTable[117];
+  DLGPUTINT(output, 1162, 2, dlg_minimum);
+  DLGPUTINT(output, 1162, 12, dlg_maximum);
+  DialogObject& misc = DialogTable[118];
+  DLGPUTINT(misc, 1513, 3, dlg_itemcount);
+  DLGPUTTEXT(misc, 1513, "J / (K x mol)", 1);
+  DLGPUTTEXT(misc, 1513, "kcal / (K x mol)", 2);
+  DLGPUTTEXT(misc, 1513, "User defined", 3);
+  DLGPUTINT(misc, 1513, 1, dlg_current);
+  DLGPUTLOGICAL(misc, 1068, false, dlg_enabled);
+  DLGPUTLOGICAL(DialogTable[107], 1209, false);
+  DialogObject& setup = DialogTable[143];
+  DLGPUTINT(setup, 1221, 1, dlg_minimum);
+  DLGPUTINT(setup, 1221, 3, dlg_maximum);
+  DLGPUTINT(setup, 1221, 2, dlg_position);
+  DialogObject& curves = DialogTable[183];
+  DLGPUTLOGICAL(curves, 1568, false);
+  DLGPUTLOGICAL(curves, 1569, false);
+  SaveButtonTip.clear();
+}
+
+void SetMenuChecks() {
+  for (int i = 0; i < 3; ++i)
+    if (QAction* a = DlgMenuAction(MainDialog(), 30041 + i)) {
+      a->setCheckable(true);
+      a->setChecked(Settings.WindowFontSize == 8 + 2 * i);
+    }
+  if (QAction* a = DlgMenuAction(MainDialog(), 30033)) {
+    a->setCheckable(true);
+    a->setChecked(Settings.ShowButtonTips);
+  }
+  if (QAction* a = DlgMenuAction(MainDialog(), 30034)) {
+    a->setCheckable(true);
+    a->setChecked(Settings.DebugMode);
+  }
+}
+
+void LoadStartCase() {
+  DialogObject& main = MainDialog();
+  CaseName = Settings.StartFile;
+  SETSTATUSTEXT(2, "Case file: " + CaseName);
+  DLGPUTTEXT(main, 1006, CaseName);
+  PathParts = SplitPath(CaseName);
+  ReportFileName = ReportOf(PathParts);
+  if (!FileExists(CaseName)) {
+    DEFAULT_VALUES();
+    BlankFirstRecent(CaseName);
+    SORT_PROJ(false);
+    SETSTATUSTEXT(2, "Empty case");
+    DLGPUTTEXT(main, 1006, "Untitled");
+    SHOW_PARAMETERS();
+    return;
+  }
+  DLGPUTTEXT(SplashDialog(), 1145, "Loading Case [" + NameAndExtension() + "]");
+  LogWrite("------------------");
+  LogWrite("Loading Case file " + Trim(CaseName));
+  CaseLoaded = LOADCASE(CaseName, true);
+  if (CaseLoaded) {
+    SETSTATUSTEXT(1, "Ready for Analysis");
+    SETSTATUSTEXT(2, "Case file [" + NameAndExtension() + "] loaded");
+    LogWrite("- ok -");
+    CaseOnDisk = true;
+  } else if (!InputErrorsFound) {
+    WARN("Error loading Case file " + Trim(CaseName));
+    LogWrite("Loading failed");
+    BlankFirstRecent(CaseName);
+    CaseName = "Untitled";
+    SORT_PROJ(false);
+    SETSTATUSTEXT(2, "Empty case");
+    DLGPUTTEXT(main, 1006, "Untitled");
+  }
+}
+
+void LoadStartJob() {
+  DialogObject& ident = DialogTable[154];
+  JobName = Settings.StartFile;
+  Settings.JobMode = true;
+  SETSTATUSTEXT(2, "Job file: " + JobName);
+  DLGPUTTEXT(ident, 1483, JobName);
+  PathParts = SplitPath(JobName);
+  ReportFileName = ReportOf(PathParts);
+  if (!FileExists(JobName)) {
+    DEFAULT_VALUES();
+    BlankFirstRecent(JobName);
+    SORT_PROJ(true);
+    SETSTATUSTEXT(2, "Empty job");
+    DLGPUTTEXT(ident, 1483, "Untitled");
+    JobOnDisk = false;
+    SHOW_PARAMETERS();
+    return;
+  }
+  DLGPUTTEXT(SplashDialog(), 1145, "Loading Job [" + NameAndExtension() + "]");
+  LogWrite("------------------");
+  LogWrite("Loading Job file " + Trim(JobName));
+  JobState.Loaded = LOADJOB(true);
+  DLGPUTLOGICAL(ident, 1055, JobState.Loaded, dlg_enabled);
+  if (JobState.Loaded) {
+    SETSTATUSTEXT(1, "Ready for Analysis");
+    SETSTATUSTEXT(2, "Job file [" + NameAndExtension() + "] loaded");
+    LogWrite("- ok -");
+    JobOnDisk = true;
+  } else if (!InputErrorsFound) {
+    WARN("Error loading Job file " + Trim(JobName));
+    LogWrite("Loading failed");
+    BlankFirstRecent(JobName);
+    JobName = "Untitled";
+    SORT_PROJ(true);
+    SETSTATUSTEXT(2, "Empty job");
+    DLGPUTTEXT(ident, 1483, "Untitled");
+  }
+}
+
+}  // namespace
+
+std::string FormatStartDate(int year, int month, int day, int hour, int minute) {
+  static const char* months[] = {"-jan-", "-feb-", "-mar-", "-apr-", "-may-", "-jun-",
+                                 "-jul-", "-aug-", "-sep-", "-oct-", "-nov-", "-dec-"};
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d%s%04d %02d:%02d ", day, months[std::clamp(month, 1, 12) - 1], year, hour,
+                minute);
+  return text;
+}
+
+void SetCommandLineForTest(std::vector<std::string> arguments) { TestArguments() = std::move(arguments); }
+
+void LogWrite(const std::string& line) { CH(LogUnit).writeLine(Trim(line)); }
+
+void WriteLogHeader() {
+  LogWrite("Solvarion (Version " + Trim(VersionText) + ") - started on " + StartDateText);
+  // Written list-directed: a blank goes before the text.
+  LogWrite("  --- Error log ---");
+}
+
+void InstallCaseDocument() { SetCaseLog(std::make_shared<LogFileSink>()); }
+
+void SOLVARIONINI(bool skip) {
+  DialogObject& main = MainDialog();
+  InstallCaseDocument();
+  const QDateTime now = QDateTime::currentDateTime();
+  StartDateText = FormatStartDate(now.date().year(), now.date().month(), now.date().day(), now.time().hour(),
+                                  now.time().minute());
+  WriteLogHeader();
+  CommandLineArgument = FirstArgument();
+  DLGPUTTEXT(SplashDialog(), 1008, "Version " + Trim(VersionText));
+  DLGPUTTEXT(SplashDialog(), 1289, Trim(NoticeText));
+  DLGSETCAPTION(main, "Solvarion " + Trim(VersionText));
+
+  // Defaults of the settings and of the window's working state.
+  SetSettingDefaults(Settings);
+  CurrentPlot = 0;
+  RunParameters.PlotCommandCount = 0;
+  EditorPath.clear();
+  WatchedFileName.clear();
+  SearchText.clear();
+  CaseName.clear();
+  FormulaTexts = FormulaTextsRecord{};
+  CurrentTab = 2;
+  UnbalancedSystem = false;
+  DataFileCount = 0;
+  JobState.StepCount = 0;
+  JobState.Cycles = 1;
+  TimesEdited = false;
+  TableGraphView = false;
+  PageControlsAtStart();
+
+  const bool read = !skip && ReadSettingsFile(ModulePaths.SettingsFile, Settings);
+  if (read) {
+    SORT_PROJ(false);
+    ApplyWindowPlacement(Settings);
+  }
+  SetMenuChecks();
+  CreateWindowFonts(Settings.WindowFontSize, false);
+  // The bars of a first start are reused by the start without settings file.
+  if (!StatusBarWindow()) {
+    const int edges[3] = {150, 500, -1};
+    CREATESTATUSBAR(3, edges, 201);
+  }
+  STATUS(ModulePaths.SettingsFile);
+  if (!ToolBarWindow()) BUILDTOOLBAR();
+
+  CaseLoaded = CaseChanged = JobChanged = ReactionsEdited = false;
+  RunActive = false;
+  ShownTextEditable = false;
+  JobState.Loaded = false;
+  CaseOnDisk = JobOnDisk = false;
+  RESIZE_SOLVARION();
+
+  if (!Trim(CommandLineArgument).empty()) Settings.StartFile = Trim(CommandLineArgument);
+  PathParts = SplitPath(Trim(Settings.StartFile));
+  PathParts.Extension = Lower(PathParts.Extension);
+  const bool blankStart = Trim(Settings.StartFile).empty();
+  if (blankStart) {
+    DEFAULT_VALUES();
+    SETSTATUSTEXT(2, "No data");
+    DLGPUTTEXT(main, 1006, "Untitled");
+    SHOW_PARAMETERS();
+    CaseName = "Untitled";
+  } else if (PathParts.Extension == ".slj") {
+    LoadStartJob();
+  } else {
+    LoadStartCase();
+  }
+
+  if (QWidget* w = main.window()) {
+    w->show();
+    const QRect frame = w->frameGeometry();
+    LayoutWidth = std::max(frame.width(), 680);
+    LayoutHeight = std::max(frame.height(), 480);
+  }
+  CurrentTab = 0;
+  SelectTab(1);
+  CHANGETABSUB(main, 1011, dlg_click);
+
+  // A first start: the empty-case notice a moment later, while the window
+  // stays responsive. It is dropped when the window closed or the user
+  // already took up a case meanwhile.
+  if (!read && blankStart && main.window()) {
+    QTimer::singleShot(std::max(0, EmptyCaseWarningDelayMs), main.window(), [] {
+      if (!MainWindow() || CaseLoaded || CaseChanged || Trim(CaseName) != "Untitled") return;
+      if (QWidget* s = SplashDialog().window()) s->hide();
+      MainWindow()->show();
+      WARN("An empty (default) case is loaded - fill in data or load an existing case file");
+      DEFAULT_VALUES();
+    });
+  }
+  TIPS_INIT();
+}
+
+}  // namespace solvarion::ui

@@ -1,0 +1,409 @@
+// Editing the case file as text, the choice of editor, and the web site.
+#include "app/viewer/external_editor.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "app/commands/dispatcher.h"
+#include "app/shell/services.h"
+#include "app/shell/settings_file.h"
+#include "app/shell/shell.h"
+#include "app/viewer/report_viewer.h"
+#include "case/case_files.h"
+#include "engine/base/common.h"
+#include "engine/base/messages.h"
+
+namespace solvarion::ui {
+
+std::string EditorPath;
+std::vector<std::string> EditorArguments;
+std::string WebSiteAddress = "https://www.solvarion.org";
+
+namespace {
+
+constexpr int InternalEditorLimit = 30000;
+bool SelectEditorAccepted = false;
+
+bool RunSelectEditorDialog() {
+  SelectEditorAccepted = false;
+  DLGMODAL(DialogTable[135], MainWindow());
+  return SelectEditorAccepted;
+}
+
+bool RunTextEditorDialog(std::string& text) {
+  DialogObject& d = DialogTable[120];
+  DLGPUTTEXT(d, 1086, text);
+  d.exitCode = 2;  // a dialog closed otherwise than by OK counts as Cancel
+  const int code = DLGMODAL(d, MainWindow());
+  if (code != 1) return false;
+  DLGREADTEXT(d, 1086, text);
+  return true;
+}
+
+SelectEditorRunner SelectRunner = RunSelectEditorDialog;
+TextEditorRunner EditRunner = RunTextEditorDialog;
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+std::vector<std::string> SplitList(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::stringstream in(text);
+  std::string part;
+  while (std::getline(in, part, separator))
+    if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+// The value of KEY in SECTION of an ini-style file (desktop entries and
+// mimeapps.list files); blank when there is none.
+std::string IniValue(const std::string& path, const std::string& section, const std::string& key) {
+  std::ifstream in(path);
+  std::string line;
+  bool inSection = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == '[') {
+      inSection = line == "[" + section + "]";
+      continue;
+    }
+    if (inSection && line.rfind(key + "=", 0) == 0) return Trim(line.substr(key.size() + 1));
+  }
+  return {};
+}
+
+// The program file of a command word: a path as it stands, else searched on the PATH.
+std::string ProgramFile(const std::string& word) {
+  if (word.empty()) return {};
+  if (word.find('/') != std::string::npos) {
+    QFileInfo f(QString::fromStdString(word));
+    return f.isFile() && f.isExecutable() ? word : std::string();
+  }
+  return QStandardPaths::findExecutable(QString::fromStdString(word)).toStdString();
+}
+
+// Folders of the desktop's configuration and data, in the order of preference.
+std::vector<std::string> ConfigFolders() {
+  std::vector<std::string> f;
+  const std::string home = Env("HOME");
+  std::string configHome = Env("XDG_CONFIG_HOME");
+  if (configHome.empty() && !home.empty()) configHome = home + "/.config";
+  if (!configHome.empty()) f.push_back(configHome);
+  std::string dirs = Env("XDG_CONFIG_DIRS");
+  for (const std::string& d : SplitList(dirs.empty() ? "/etc/xdg" : dirs, ':')) f.push_back(d);
+  return f;
+}
+std::vector<std::string> ApplicationFolders() {
+  std::vector<std::string> f;
+  const std::string home = Env("HOME");
+  std::string dataHome = Env("XDG_DATA_HOME");
+  if (dataHome.empty() && !home.empty()) dataHome = home + "/.local/share";
+  if (!dataHome.empty()) f.push_back(dataHome + "/applications");
+  std::string dirs = Env("XDG_DATA_DIRS");
+  for (const std::string& d : SplitList(dirs.empty() ? "/usr/local/share:/usr/share" : dirs, ':'))
+    f.push_back(d + "/applications");
+  return f;
+}
+
+// The command of desktop entry ID, empty when it cannot be found.
+std::vector<std::string> DesktopEntryCommand(const std::string& id) {
+  for (const std::string& folder : ApplicationFolders()) {
+    const std::string path = folder + "/" + id;
+    if (!QFileInfo::exists(QString::fromStdString(path))) continue;
+    std::vector<std::string> cmd = SplitExecLine(IniValue(path, "Desktop Entry", "Exec"));
+    if (!cmd.empty() && !ProgramFile(cmd[0]).empty()) return cmd;
+  }
+  return {};
+}
+
+// The ending of the editing: the case loaded again from disk and shown.
+bool ReloadEditedCase(DialogObject&) {
+  const bool loaded = LOADCASE(true);
+  CaseLoaded = loaded;
+  STATUS("Edited case loaded");
+  if (!loaded) {
+    WARN("Error loading the case file: " + Trim(CaseName));
+    return false;
+  }
+  TitleText = LONG_TITLE("Case file: ", CaseName);
+  ShowResultFile(CaseName, TitleText, false, true);
+  SHOW_PARAMETERS();
+  return true;
+}
+
+// Unsaved changes would be lost by the reload from disk: ask first.
+// False: the user cancelled, or the save failed.
+bool SaveChangesFirst() {
+  if (!CaseLoaded || !CaseChanged) return true;
+  const std::string a = ASK_YNC("Do you want to save the case file " + Trim(CaseName) + " before editing it?");
+  if (a == "C") return false;
+  if (a != "Y") return true;
+  GET_PARAMETERS();
+  if (!SAVECASE(Trim(CaseName))) {
+    WARN("Error saving the case file " + Trim(CaseName));
+    return false;
+  }
+  CaseChanged = false;
+  return true;
+}
+
+// Reads the case file for the internal editor with CR LF line ends; false
+// when it reaches the editor's limit.
+enum class ReadOutcome { Read, Missing, TooLarge };
+ReadOutcome ReadForEditor(const std::string& path, std::string& text) {
+  std::ifstream in(Trim(path), std::ios::binary);
+  if (!in) return ReadOutcome::Missing;
+  text.clear();
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > 1023) line.resize(1023);
+    line = Trim(line);
+    if (text.size() + line.size() >= InternalEditorLimit) return ReadOutcome::TooLarge;
+    text += line;
+    text += "\r\n";
+  }
+  return ReadOutcome::Read;
+}
+
+std::string WithoutCR(const std::string& crlf) {
+  std::string s;
+  for (char c : crlf)
+    if (c != '\r') s += c;
+  return s;
+}
+
+// Starts the external editor on PATH and waits until it has ended, keeping
+// the windows painted meanwhile. False when it could not be started.
+bool RunExternalEditor(const std::string& path) {
+  const std::string program = ProgramFile(Trim(EditorPath));
+  if (program.empty()) return false;
+  QStringList arguments;
+  for (const std::string& a : EditorArguments) arguments << QString::fromStdString(a);
+  arguments << QString::fromStdString(Trim(path));
+  QProcess process;
+  process.setProgram(QString::fromStdString(program));
+  process.setArguments(arguments);
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.start();
+  if (!process.waitForStarted(10000)) return false;
+  while (!process.waitForFinished(500))
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  return true;
+}
+
+}  // namespace
+
+void SetEditorDialogRunners(SelectEditorRunner select, TextEditorRunner edit) {
+  SelectRunner = select ? select : RunSelectEditorDialog;
+  EditRunner = edit ? edit : RunTextEditorDialog;
+}
+
+std::string STRIP0(const std::string& text) { return text.substr(0, text.find('\0')); }
+
+std::vector<std::string> SplitExecLine(const std::string& exec) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false, any = false;
+  for (std::size_t i = 0; i < exec.size(); ++i) {
+    const char c = exec[i];
+    if (quoted) {
+      if (c == '"') quoted = false;
+      else if (c == '\\' && i + 1 < exec.size()) word += exec[++i];
+      else word += c;
+    } else if (c == '"') {
+      quoted = any = true;
+    } else if (c == ' ' || c == '\t') {
+      if (any || !word.empty()) words.push_back(word);
+      word.clear();
+      any = false;
+    } else {
+      word += c;
+    }
+  }
+  if (any || !word.empty()) words.push_back(word);
+  // Field codes (%f, %U, ...) stand for the documents: the file is added later.
+  std::vector<std::string> command;
+  for (std::string& w : words) {
+    if (w.size() == 2 && w[0] == '%' && w[1] != '%') continue;
+    std::string plain;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      if (w[i] == '%' && i + 1 < w.size() && w[i + 1] == '%') ++i;
+      plain += w[i];
+    }
+    command.push_back(plain);
+  }
+  return command;
+}
+
+std::vector<std::string> DesktopTextEditorCommand() {
+  // The text/plain association of the desktop (user's lists first).
+  std::vector<std::string> lists;
+  for (const std::string& f : ConfigFolders()) lists.push_back(f + "/mimeapps.list");
+  for (const std::string& f : ApplicationFolders()) {
+    lists.push_back(f + "/mimeapps.list");
+    lists.push_back(f + "/defaults.list");
+  }
+  for (const std::string& list : lists) {
+    for (const char* section : {"Default Applications", "Added Associations"}) {
+      for (const std::string& id : SplitList(IniValue(list, section, "text/plain"), ';')) {
+        std::vector<std::string> cmd = DesktopEntryCommand(Trim(id));
+        if (!cmd.empty()) return cmd;
+      }
+    }
+  }
+  for (const char* name : {"VISUAL", "EDITOR"}) {
+    std::vector<std::string> cmd = SplitExecLine(Env(name));
+    if (!cmd.empty() && !ProgramFile(cmd[0]).empty()) return cmd;
+  }
+  return {};
+}
+
+std::vector<std::string> PlainTextEditorCommand() {
+  // Graphical editors with the option that makes them wait for their window.
+  static const std::vector<std::vector<std::string>> candidates = {
+      {"gnome-text-editor", "--standalone"}, {"gedit", "--wait"}, {"kate", "--block"}, {"kwrite"},
+      {"mousepad"}, {"xed"}, {"pluma"}, {"featherpad"}, {"leafpad"}, {"l3afpad"}, {"geany", "-i"}, {"xedit"}};
+  for (const auto& c : candidates)
+    if (!ProgramFile(c[0]).empty()) return c;
+  return {};
+}
+
+bool WriteEditedText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) {
+      out << text.substr(start) << '\n';  // the last line without its end
+      break;
+    }
+    out << text.substr(start, end - start) << '\n';
+    start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+  }
+  out.close();
+  return static_cast<bool>(out);
+}
+
+// ---- Choosing the editor ----
+
+void SELECT_EDITOR(std::string& editorPath) {
+  int& choice = Settings.EditorChoice;
+  if (choice <= 0) {
+    if (!SelectRunner()) {
+      choice = 0;
+      return;
+    }
+  }
+  if (choice != DesktopEditor && choice != PlainEditor) {
+    editorPath.clear();  // no program for the internal editor or an unknown choice
+    EditorArguments.clear();
+  } else {
+    std::vector<std::string> cmd = choice == DesktopEditor ? DesktopTextEditorCommand() : PlainTextEditorCommand();
+    const std::string program = cmd.empty() ? std::string() : ProgramFile(cmd[0]);
+    if (!program.empty()) {
+      editorPath = program;
+      EditorArguments.assign(cmd.begin() + 1, cmd.end());
+    } else {
+      TELL(choice == DesktopEditor ? "Can't find the desktop's text editor - choose another editor"
+                                   : "Can't find a plain text editor - choose another editor");
+      choice = 0;
+    }
+  }
+}
+
+void HELP_SELECT_EDITOR(DialogObject&, int, int kind) {
+  if (kind == dlg_click) RunSelectEditorDialog();
+}
+
+void INIT_SELECT_EDITOR(DialogObject& dialog, int, int kind) {
+  if (kind != dlg_opened) return;
+  // This platform's stand-ins for the two system editors.
+  DLGPUTTEXT(dialog, 1192, "Plain text editor");
+  DLGPUTTEXT(dialog, 1195, "Desktop text editor");
+  const int choice = Settings.EditorChoice;
+  const int button = choice == 1 ? 1191 : choice == 2 ? 1192 : choice == 3 ? 1195 : 1193;
+  for (int id : {1191, 1192, 1195, 1193}) DLGPUTLOGICAL(dialog, id, id == button);
+}
+
+void FIND_EDITOR(DialogObject& dialog, int, int kind) {
+  if (kind != dlg_click) return;
+  int choice = 0;
+  const int ids[3] = {1191, 1192, 1195};
+  for (int k = 0; k < 3 && choice == 0; ++k) {
+    bool on = false;
+    DLGREADLOGICAL(dialog, ids[k], on);
+    if (on) choice = k + 1;
+  }
+  if (choice == 0) DLGPUTLOGICAL(dialog, 1193, true);
+  Settings.EditorChoice = choice;
+  SelectEditorAccepted = true;
+  DLGEXIT(dialog);
+}
+
+void HELP(DialogObject&, int, int kind) {
+  if (kind == dlg_click) QDesktopServices::openUrl(QUrl(QString::fromStdString(WebSiteAddress)));
+}
+
+// ---- Edit text ----
+
+bool EditTextCommand(DialogObject& dialog) {
+  bool asked = false;
+  for (;;) {
+    SELECT_EDITOR(EditorPath);
+    if (Settings.EditorChoice <= 0) {
+      WARN("You must select which editor, you want to use\rin order to edit the text");
+      return false;
+    }
+    if (!asked) {
+      if (!SaveChangesFirst()) return false;
+      asked = true;
+    }
+    if (Settings.EditorChoice == InternalEditor) {
+      std::string text;
+      const ReadOutcome read = ReadForEditor(CaseName, text);
+      if (read == ReadOutcome::TooLarge) {
+        WARN("The file is too large for the internal editor - chose another");
+        Settings.EditorChoice = 0;
+        continue;
+      }
+      if (read == ReadOutcome::Missing) return ReloadEditedCase(dialog);
+      std::string edited = WithoutCR(text);
+      if (!EditRunner(edited)) {
+        WARN("Unable to save the case file: " + Trim(CaseName));
+        return ReloadEditedCase(dialog);
+      }
+      if (edited.size() > InternalEditorLimit) edited.resize(InternalEditorLimit);
+      edited = STRIP0(edited);
+      CaseName = PathParts.Drive + PathParts.Folder + Trim(PathParts.Name) + ".tmp";
+      if (!WriteEditedText(CaseName, edited)) {
+        WARN("Error opening the case file");
+        return false;
+      }
+      DLGPUTTEXT(dialog, 1006, CaseName);
+      return ReloadEditedCase(dialog);
+    }
+    if (!RunExternalEditor(CaseName)) {
+      WARN("Unable to use the editor: " + Trim(EditorPath) + "\rSelect another");
+      Settings.OwnEditorPath.clear();
+      Settings.EditorChoice = 0;
+      continue;
+    }
+    return ReloadEditedCase(dialog);
+  }
+}
+
+}  // namespace solvarion::ui

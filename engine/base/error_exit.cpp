@@ -1,0 +1,71 @@
+#include "engine/base/error_exit.h"
+
+#include "engine/base/channels.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/messages.h"
+#include "engine/base/plot_stores.h"
+
+namespace solvarion {
+
+namespace {
+
+void Append(std::vector<std::string>& lines, std::string_view format, const std::vector<FItem>& items) {
+  for (auto& record : FormatRecords(format, items)) lines.push_back(std::move(record));
+}
+
+}  // namespace
+
+std::vector<std::string> ErrorBlockLines() {
+  std::vector<std::string> lines;
+  Append(lines, "(/,' SOLVARION ERROR STOP:')", {});
+
+  // One line per "&"-separated part; text after an "&" keeps its leading blanks.
+  std::string rest = Trim(ErrorText);
+  for (std::size_t amp = rest.find('&'); amp != std::string::npos; amp = rest.find('&')) {
+    Append(lines, "(1X,A)", {rest.substr(0, amp)});
+    rest.erase(0, amp + 1);
+  }
+  Append(lines, "(1X,A)", {Trim(rest)});
+
+  Append(lines, "(1X,A)", {Trim(ErrorLine)});
+
+  // The mark stands one column left of the character it points at: the line
+  // above starts in column 2.
+  const int column = RunParameters.ErrorColumn;
+  if (column >= 1 && column <= 79) {
+    std::vector<FItem> marks(static_cast<std::size_t>(column - 1), FItem(" "));
+    marks.emplace_back("^");
+    Append(lines, "(80A1)", marks);
+  }
+
+  if (RunParameters.SimulationTime >= 0.0)
+    Append(lines, "(' ERROR OCCURRED AT SIMULATION TIME T =',ES16.8)", {RunParameters.SimulationTime});
+  return lines;
+}
+
+void ERRPRINT() {
+  ErrorExitBlock exit;
+  exit.lines = ErrorBlockLines();
+  Channel& report = CH(OUTPUT);
+  for (const auto& line : exit.lines) report.writeLine(line);
+
+  CH(INPUT).close();
+  RunResult = false;
+  RunError = true;
+
+  // Files a stage may have had open: keep what was written, complete.
+  for (int unit : {DLSODA_MESSAGE, PLOT_TABLE, SAVE_CHANNEL, EXPERIMENTAL}) CH(unit).close();
+
+  ProgressPort& progress = ProgressDialogPort();
+  if (progress.hasWindow()) progress.hideWindow();
+  ERRORS("Solvarion stopped after error - see Report");
+
+  PlotStepStore.release();
+  PlotDerivativeStore.release();
+  report.close();
+  // The worker's entry clears RunActive and signals WorkerFinished once the
+  // unwinding is over; StopRequest keeps meaning "the user asked to stop".
+  throw exit;
+}
+
+}  // namespace solvarion

@@ -1,0 +1,29 @@
+// The engine's error exit: writes the report's error block, sets the run
+// flags, tells the user and unwinds to the run's entry.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/base/common.h"
+
+namespace solvarion {
+
+// What ERRPRINT throws: the lines of the error block it wrote to the report,
+// so the run's entry can repeat them elsewhere.
+struct ErrorExitBlock : EngineErrorExit {
+  std::vector<std::string> lines;
+};
+
+// The error block for the present ErrorText, ErrorLine, ErrorColumn and
+// SimulationTime, one report line per entry (the first one empty). Leaves
+// the error texts alone.
+std::vector<std::string> ErrorBlockLines();
+
+// The error exit: error block into the report, INPUT and the files of the
+// stages closed, flags set (RunActive and WorkerFinished are left to the
+// run's entry, which runs after the worker's last act), the message box
+// "Solvarion stopped after error - see Report", then throws ErrorExitBlock.
+// Call only on the worker of a run with the report channel open.
+[[noreturn]] void ERRPRINT();
+
+}  // namespace solvarion

@@ -1,0 +1,58 @@
+#include "engine/base/file_names.h"
+
+namespace solvarion {
+
+namespace {
+
+bool IsSeparator(char c) {
+#ifdef _WIN32
+  return c == '/' || c == '\\' || c == ':';
+#else
+  return c == '/';
+#endif
+}
+
+// Index where the file's own name begins.
+std::size_t NameStart(const std::string& path) {
+  for (std::size_t i = path.size(); i > 0; --i)
+    if (IsSeparator(path[i - 1])) return i;
+  return 0;
+}
+
+// Index of the dot that begins the extension of the file's own name, or
+// npos. A leading dot (".case") is part of the name, not an extension.
+std::size_t ExtensionDot(const std::string& path) {
+  const std::size_t start = NameStart(path);
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot <= start) return std::string::npos;
+  return dot;
+}
+
+}  // namespace
+
+std::string CaseFilePath(const std::string& path) {
+  if (path.empty() || ExtensionDot(path) != std::string::npos) return path;
+  return path + ".dat";
+}
+
+int CaseBaseLengthOf(const std::string& path) {
+  const std::size_t dot = ExtensionDot(path);
+  return static_cast<int>(dot == std::string::npos ? path.size() : dot);
+}
+
+std::string CaseBase(const std::string& path) {
+  return path.substr(0, static_cast<std::size_t>(CaseBaseLengthOf(path)));
+}
+
+std::string CaseFolder(const std::string& path) { return path.substr(0, NameStart(path)); }
+
+std::string ReportFileName(const std::string& casePath) {
+  return CaseBase(CaseFilePath(casePath)) + ".res";
+}
+
+std::string CaseName(const std::string& casePath) {
+  const std::string base = CaseBase(casePath);
+  return base.substr(NameStart(base));
+}
+
+}  // namespace solvarion

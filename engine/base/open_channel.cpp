@@ -1,0 +1,75 @@
+// OPENCH: the engine's files by channel number.
+#include "engine/base/open_channel.h"
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
+#include "engine/base/file_names.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/text_routines.h"
+
+namespace solvarion {
+
+namespace {
+
+// A scratch file for the solver's messages: created, then unlinked at once,
+// so it disappears when the channel closes.
+bool OpenScratch(Channel& channel) {
+  static std::atomic<unsigned> serial{0};
+  std::error_code ec;
+  auto dir = std::filesystem::temp_directory_path(ec);
+  if (ec) dir = ".";
+  const auto path = dir / ("solvarion-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".scratch");
+  if (!channel.open(path.string(), false)) return false;
+  std::filesystem::remove(path, ec);
+  return true;
+}
+
+}  // namespace
+
+void OPENCH(int unit) {
+  Channel& channel = CH(unit);
+  std::string name;
+  bool opened = false;
+  errno = 0;
+  switch (unit) {
+    case INPUT:
+      name = "INPUT";
+      InputFileName = CaseFilePath(Trim(InputFileName));
+      opened = channel.open(InputFileName, true);
+      RunParameters.CaseBaseLength = CaseBaseLengthOf(InputFileName);
+      break;
+    case PLOT_TABLE:
+      name = "PLOT TABLE";
+      opened = channel.open(CaseBase(Trim(InputFileName)) + ".tbl", false);
+      break;
+    case SAVE_CHANNEL:
+      name = "SAVE";
+      opened = channel.open(Trim(SaveFileName), false);
+      break;
+    case EXPERIMENTAL:
+      name = "EXPERIMENTAL";
+      opened = channel.open(Trim(ExperimentalFileName), true);
+      break;
+    case DLSODA_MESSAGE:
+      name = "DLSODA MESSAGE";
+      // The message file belongs beside the case, not in whatever folder
+      // the program was started from.
+      opened = RunParameters.MATHINFO ? channel.open(CaseFolder(Trim(InputFileName)) + "message.ode", false)
+                                      : OpenScratch(channel);
+      break;
+    default:
+      name = "UNIT " + std::to_string(unit);
+      break;
+  }
+  if (opened) return;
+  const int code = errno;
+  ErrorText = Fmt("(A,' FILE COULD NOT BE OPENED (ERROR CODE =',I8,')')", {name, code});
+}
+
+}  // namespace solvarion

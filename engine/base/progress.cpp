@@ -1,0 +1,179 @@
+// The run's progress dialog: opening, clearing, percent, bar, elapsed and
+// remaining time, the Stop button. The private state is shared by the
+// user-interface thread (open, close) and the worker (updates), so it lives
+// under a lock; the port is called outside it.
+#include <cmath>
+#include <cstdint>
+#include <mutex>
+
+#include "engine/base/common.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/messages.h"
+
+namespace solvarion {
+namespace {
+
+// Controls of the progress dialog.
+constexpr int MessageLine = 1020;
+constexpr int ElapsedText = 1021;
+constexpr int RemainingText = 1022;
+constexpr int Bar = 1023;
+constexpr int JobStepText = 1024;
+constexpr int SpareText = 1025;
+constexpr int PercentText = 1410;
+constexpr int SecondMessageLine = 1411;
+constexpr int StopButton = 1114;
+constexpr int SpareText2 = 1488;
+
+struct ProgressState {
+  int StartSeconds = 0;
+  int StartHour = 0;
+  int LastSecond = -1;
+  std::int64_t TotalEstimate = 0;
+};
+
+std::mutex StateLock;
+ProgressState State;
+
+struct ClockReading {
+  int h, m, s;
+};
+
+ClockReading ReadClock() {
+  long total = static_cast<long>(std::floor(WallClockSeconds()));
+  total = ((total % 86400) + 86400) % 86400;
+  return {static_cast<int>(total / 3600), static_cast<int>(total / 60 % 60), static_cast<int>(total % 60)};
+}
+
+void StartClockLocked() {
+  ClockReading c = ReadClock();
+  State.StartSeconds = c.h * 3600 + c.m * 60 + c.s;
+  State.StartHour = c.h;
+  State.LastSecond = c.s;
+}
+
+// Minutes and seconds as "(I8,A,I2.2)", left-adjusted: 3:07, 125:00.
+std::string MinutesSeconds(std::int64_t seconds) {
+  if (seconds < 0) seconds = 0;
+  std::string s = Fmt("(I8,A,I2.2)", {static_cast<long long>(seconds / 60), ":", static_cast<long long>(seconds % 60)});
+  auto first = s.find_first_not_of(' ');
+  return s.substr(first == std::string::npos ? 0 : first);
+}
+
+std::string LeftAdjusted(const std::string& s) {
+  auto first = s.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : s.substr(first);
+}
+
+}  // namespace
+
+void PROGRESS(int n, int ntot) {
+  auto port = CurrentProgressPort();
+  if (n != 0 && !port->hasWindow()) return;
+
+  if (n == 0) {
+    port->open();
+    port->putText(MessageLine, " ");
+    port->putText(JobStepText, " ");
+    port->putText(SpareText, " ");
+    port->putInt(Bar, 0);
+    port->putText(PercentText, "0%");
+    port->putText(ElapsedText, " ");
+    port->putText(RemainingText, " ");
+    port->setEnabled(StopButton, true);
+    port->putText(SpareText2, " ");
+    std::lock_guard<std::mutex> guard(StateLock);
+    StartClockLocked();
+    // A new run or job starts without the previous one's estimate.
+    State.TotalEstimate = 0;
+    return;
+  }
+
+  if (n < 0) {
+    if (ntot < 0) {
+      port->close();
+    } else if (ntot == 0) {
+      {
+        std::lock_guard<std::mutex> guard(StateLock);
+        StartClockLocked();
+      }
+      port->putText(ElapsedText, " ");
+      port->putText(RemainingText, " ");
+    } else {
+      port->hideWindow();
+    }
+    return;
+  }
+
+  if (ntot <= 0) {
+    std::lock_guard<std::mutex> guard(StateLock);
+    State.LastSecond = -1;
+    return;
+  }
+
+  std::int64_t p = (100 * static_cast<std::int64_t>(n)) / ntot;
+  if (p < 1) p = 1;
+  port->putText(PercentText, LeftAdjusted(Fmt("(I3,A)", {static_cast<long long>(p), "%"})));
+  port->putInt(Bar, static_cast<int>(p > 100 ? 100 : p));
+
+  ClockReading c = ReadClock();
+  std::string elapsedText, remainingText;
+  bool timesChanged = false;
+  {
+    std::lock_guard<std::mutex> guard(StateLock);
+    if (c.h < State.StartHour) c.h += 24;  // the run crossed midnight once
+    if (n > 1 && c.s != State.LastSecond) {
+      std::int64_t elapsed = (static_cast<std::int64_t>(c.h) * 60 + c.m) * 60 + c.s - State.StartSeconds;
+      if (JobRunning.load()) {
+        int step = JobCurrentStep.load();
+        if (step > 0) State.TotalEstimate = static_cast<std::int64_t>(JobTotalSteps.load()) * elapsed / step;
+      } else {
+        State.TotalEstimate = static_cast<std::int64_t>(ntot) * elapsed / n;
+      }
+      std::int64_t remaining = State.TotalEstimate - elapsed;
+      elapsedText = MinutesSeconds(elapsed);
+      remainingText = (State.TotalEstimate <= 5 || remaining <= 0) ? std::string(" ") : MinutesSeconds(remaining);
+      State.LastSecond = c.s;
+      timesChanged = true;
+    }
+  }
+  if (timesChanged) {
+    port->putText(ElapsedText, elapsedText);
+    port->putText(RemainingText, remainingText);
+  }
+  if (p >= 99) port->setEnabled(StopButton, false);
+}
+
+void PROGRESSBAR(double t) {
+  // Percent of TEND reached. A run whose TEND is 0 or negative measures
+  // against its span from TSTART instead (or counts as done), and the
+  // share is held within 1..100: a negative percentage would ask PROGRESS
+  // to hide the dialog.
+  double tend = RunParameters.TEND;
+  double share;
+  if (tend > 0.0) {
+    share = t / tend;
+  } else {
+    double span = tend - RunParameters.TSTART;
+    share = span > 0.0 ? (t - RunParameters.TSTART) / span : 1.0;
+  }
+  double raw = share * 100.0 + 1.0;
+  int p;
+  if (!(raw >= 1.0)) p = 1;  // also NaN
+  else if (raw >= 100.0) p = 100;
+  else p = static_cast<int>(raw);
+  if (p != ProgressPercent.load()) PROGRESS(p, 100);
+  ProgressPercent.store(p);
+}
+
+void P_MESSAGE(std::string_view text) {
+  auto port = CurrentProgressPort();
+  auto n = text.find_last_not_of(' ');
+  port->putText(MessageLine, n == std::string_view::npos ? std::string() : std::string(text.substr(0, n + 1)));
+  port->putText(SecondMessageLine, " ");
+}
+
+void P_NO_STOP() { CurrentProgressPort()->setEnabled(StopButton, false); }
+void P_WITH_STOP() { CurrentProgressPort()->setEnabled(StopButton, true); }
+
+}  // namespace solvarion

@@ -1,0 +1,50 @@
+// Small helpers shared by the block readers' source files (not for use
+// outside engine/input/read_*.cpp).
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "engine/base/arrays.h"
+
+namespace solvarion::blocks {
+
+// Shared messages of the readers.
+inline constexpr const char* kUndefined = "UNDEFINED OR MISPLACED COMMAND:";
+inline constexpr const char* kDuplicate = "DUPLICATE COMMAND:";
+inline constexpr const char* kInvalidNumber = "INVALID NUMBER:";
+inline constexpr const char* kAssignExpected = ")= EXPECTED IN:";
+inline constexpr const char* kDuplicateSpecies = "DUPLICATE SPECIES IN:";
+
+// True when LINE begins with KEY (capitals), letter case of LINE ignored;
+// false when LINE is shorter than KEY.
+bool Key(std::string_view line, std::string_view key);
+
+// The next line of the block with the line as written (cut, no CR).
+bool NextBlockLine(std::string& squeezed, std::string& raw);
+
+// ErrorText / ErrorLine set, ErrorColumn left as it is.
+void SetErrorKeepColumn(const std::string& text, const std::string& line);
+
+// The rest of the squeezed line after KEY's length.
+std::string After(const std::string& line, std::string_view key);
+// The rest of LINE after its first COUNT characters (blank when shorter).
+std::string Rest(const std::string& line, std::size_t count);
+
+// DECIMAL / INTVALUE with a sign mode; false for a refused value. A value
+// that is not finite (overflow such as 1E999) is refused as well.
+bool ReadReal(std::string_view text, int mode, double& value);
+bool ReadInt(std::string_view text, int mode, int& value);
+
+// Position (1-based) of TEXT among LIST(1..count) compared exactly with
+// trailing blanks ignored; 0 when absent. Never reads past the list.
+int FindName(const Array1<std::string>& list, int from, int count, const std::string& name);
+
+// The text between PREFIX_LENGTH characters and the first occurrence of
+// SEP (x), and what follows SEP (v); false when SEP is missing.
+bool SplitAssignment(const std::string& line, std::size_t prefixLength, std::string_view sep,
+                     std::string& x, std::string& v);
+
+// Count of a name list's items: commas + 1.
+int ListItemCount(const std::string& line);
+
+}  // namespace solvarion::blocks

@@ -1,0 +1,116 @@
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
+#include "engine/base/text_routines.h"
+#include "engine/input/block_reader_internal.h"
+#include "engine/input/block_readers.h"
+
+namespace solvarion::blocks {
+
+bool Key(std::string_view line, std::string_view key) {
+  return line.size() >= key.size() && CEQUAL(line, key);
+}
+
+bool ReadInputLine(std::string& line) {
+  if (!CH(INPUT).readLine(line)) return false;
+  // A record is cut at the line length; a CR left by a CRLF end is dropped.
+  if (line.size() > static_cast<std::size_t>(LineLength)) line.resize(LineLength);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+namespace {
+// Squeezed line with its comment removed.
+std::string Prepared(const std::string& raw) { return Trim(HEAD(COMPRESS(raw), 0, "!")); }
+}  // namespace
+
+bool FindBlock() {
+  CH(INPUT).rewind();
+  const std::string title = Trim(RunParameters.CurrentBlock);
+  std::string raw;
+  while (ReadInputLine(raw)) {
+    const std::string squeezed = Trim(COMPRESS(raw));
+    if (Key(squeezed, "$ENDDATA")) return false;
+    if (!title.empty() && Key(squeezed, title)) return true;
+  }
+  return false;
+}
+
+bool NextBlockLine(std::string& squeezed, std::string& raw) {
+  while (ReadInputLine(raw)) {
+    squeezed = Prepared(raw);
+    if (squeezed.empty() || squeezed[0] == '*') continue;
+    return squeezed[0] != '$';
+  }
+  // The title pass guarantees a "$" line; the end of the file ends the block too.
+  squeezed.clear();
+  return false;
+}
+
+bool NextBlockLine(std::string& squeezed) {
+  std::string raw;
+  return NextBlockLine(squeezed, raw);
+}
+
+void SetErrorKeepColumn(const std::string& text, const std::string& line) {
+  ErrorText = text;
+  ErrorLine = line;
+}
+
+std::string After(const std::string& line, std::string_view key) {
+  return line.size() > key.size() ? line.substr(key.size()) : std::string();
+}
+
+std::string Rest(const std::string& line, std::size_t count) {
+  return line.size() > count ? line.substr(count) : std::string();
+}
+
+bool ReadReal(std::string_view text, int mode, double& value) {
+  int ierr = 0;
+  const double v = DECIMAL(text, mode, ierr);
+  if (ierr != 0 || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+bool ReadInt(std::string_view text, int mode, int& value) {
+  int ierr = 0;
+  const int v = INTVALUE(text, mode, ierr);
+  if (ierr != 0) return false;
+  value = v;
+  return true;
+}
+
+int FindName(const Array1<std::string>& list, int from, int count, const std::string& name) {
+  if (!list.allocated()) return 0;
+  const int first = std::max(from, list.lbound());
+  const int last = std::min(count, list.ubound());
+  const std::string wanted = Trim(name);
+  for (int i = first; i <= last; ++i)
+    if (Trim(list(i)) == wanted) return i;
+  return 0;
+}
+
+bool SplitAssignment(const std::string& line, std::size_t prefixLength, std::string_view sep,
+                     std::string& x, std::string& v) {
+  const auto at = line.find(sep, std::min(prefixLength, line.size()));
+  if (at == std::string::npos) {
+    x = prefixLength < line.size() ? Trim(line.substr(prefixLength)) : std::string();
+    v.clear();
+    return false;
+  }
+  x = line.substr(prefixLength, at - prefixLength);
+  v = Trim(line.substr(at + sep.size()));
+  return true;
+}
+
+int ListItemCount(const std::string& line) {
+  int commas = 0;
+  for (char c : line)
+    if (c == ',') ++commas;
+  return commas + 1;
+}
+
+}  // namespace solvarion::blocks

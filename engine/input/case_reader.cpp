@@ -1,0 +1,263 @@
+#include "engine/input/case_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <unordered_set>
+
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/messages.h"
+#include "engine/base/negative_minima.h"
+#include "engine/base/text_routines.h"
+#include "engine/input/block_readers.h"
+#include "engine/input/isotope_reader.h"
+#include "engine/input/translation.h"
+
+namespace solvarion {
+
+namespace {
+
+// Next line of the case file, cut at the line length; false at its end.
+bool ReadLine(std::string& line) {
+  if (!CH(INPUT).readLine(line)) return false;
+  if (line.size() > static_cast<std::size_t>(LineLength)) line.resize(LineLength);
+  return true;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+struct PrescanEntry {
+  std::string_view prefix;
+  int RunParametersRecord::*count;
+  int amount;
+};
+
+constexpr std::array<PrescanEntry, 12> kPrescan = {{
+    {"CON(", &RunParametersRecord::ConcentrationLineCount, 1},
+    {"G(", &RunParametersRecord::GValueLineCount, 1},
+    {"HCV(", &RunParametersRecord::HCVLineCount, 1},
+    {"PE", &RunParametersRecord::PELineCount, 1},
+    {"DF", &RunParametersRecord::DFLineCount, 1},
+    {"RE", &RunParametersRecord::ReactionLineCount, 1},
+    {"D(", &RunParametersRecord::ExchangeLineCount, 1},
+    {"#", &RunParametersRecord::SymbolCount, 1},
+    {"<", &RunParametersRecord::RPCount, 1},
+    {"IONIC", &RunParametersRecord::RPCount, 3},
+    {"PLOT(", &RunParametersRecord::PlotCommandCount, 1},
+    {"SSD(", &RunParametersRecord::SSDCommandCount, 1},
+}};
+
+// Title search of a block reader: true when the block CurrentBlock starts.
+bool FindTitle() {
+  CH(INPUT).rewind();
+  std::string line;
+  while (ReadLine(line)) {
+    const std::string squeezed = COMPRESS(line);
+    if (CEQUAL(squeezed, "$ENDDATA")) return false;
+    if (CEQUAL(squeezed, RunParameters.CurrentBlock)) return true;
+  }
+  return false;
+}
+
+// Next significant line of the block, squeezed, without its comment; false
+// at the "$" line that ends the block (or at the end of the file).
+bool NextLine(std::string& squeezed) {
+  std::string line;
+  while (ReadLine(line)) {
+    squeezed = HEAD(COMPRESS(line), 0, "!");
+    if (squeezed.empty() || squeezed[0] == '*') continue;
+    return squeezed[0] != '$';
+  }
+  return false;
+}
+
+void ReadBlock(int i) {
+  switch (i) {
+    case 0: DATAIDEN(); break;
+    case 1: DATASYMB(); break;
+    case 2: DATATABU(); break;
+    case 3: DATAREFR(); break;
+    case 4: DATACHEM(); break;
+    case 5: DATACONC(); break;
+    case 6: DATAINTE(); break;
+    case 7: DATAOUTP(); break;
+    case 8: DATAIRRA(); break;
+    case 9: DATAEXCH(); break;
+    case 10: DATAISOT(); break;
+    case 11: DATAMISC(); break;
+    case 12: DATAGRAP(); break;
+    default: break;
+  }
+}
+
+// The title pass: every title known and given once, nothing but comments
+// before the first one, "$ENDDATA" present.
+void CheckTitles() {
+  std::array<bool, BlockNames.size()> seen{};
+  std::string line;
+  for (;;) {
+    if (!ReadLine(line)) {
+      SetError("END OF FILE WHEN READING INPUT DATA");
+      return;
+    }
+    const std::string squeezed = COMPRESS(line);
+    if (squeezed.empty() || squeezed[0] == '*') continue;
+    if (CEQUAL(squeezed, "$ENDDATA")) return;
+    if (squeezed[0] == '$') {
+      const auto it = std::find_if(BlockNames.begin(), BlockNames.end(),
+                                   [&](std::string_view title) { return CEQUAL(squeezed, title); });
+      if (it == BlockNames.end()) {
+        SetError("ILLEGAL DATA BLOCK NAME:", squeezed);
+        return;
+      }
+      auto& flag = seen[static_cast<std::size_t>(it - BlockNames.begin())];
+      if (flag) {
+        SetError("MULTIPLE DATA BLOCKS FOUND WITH NAME:", std::string(*it));
+        return;
+      }
+      flag = true;
+    } else if (std::none_of(seen.begin(), seen.end(), [](bool b) { return b; })) {
+      SetError("MISPLACED COMMAND BEFORE FIRST BLOCK", squeezed);
+      return;
+    }
+  }
+}
+
+// A refreshable parameter may not carry a species name.
+void CheckRPNames() {
+  if (!RPNames.allocated() || !SpeciesNames.allocated()) return;
+  const int last = std::min(RunParameters.RPCount, RPNames.ubound());
+  for (int k = 1; k <= last; ++k) {
+    const std::string name = Trim(RPNames(k));
+    if (name.empty()) continue;  // an entry no reader filled
+    for (int j = SpeciesNames.lbound(); j <= SpeciesNames.ubound(); ++j) {
+      if (Trim(SpeciesNames(j)) == name) {
+        SetError("A SPECIES NAME CANNOT OCCUR AS AN RP NAME", name);
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void PRESCANC() {
+  RunParametersRecord& p = RunParameters;
+  bool identification = false;
+  std::string line;
+  while (ReadLine(line)) {
+    if (!line.empty() && IsDigit(line[0])) continue;  // data rows of tables
+    const std::string squeezed = COMPRESS(line);
+    if (CEQUAL(squeezed, "$ENDDATA")) break;
+    if (CEQUAL(squeezed, "$IDENTIF")) {
+      identification = true;
+      continue;
+    }
+    if (!squeezed.empty() && squeezed[0] == '$') identification = false;
+    if (identification) continue;
+    for (const auto& entry : kPrescan)
+      if (CEQUAL(squeezed, entry.prefix)) p.*entry.count += entry.amount;
+  }
+  CH(INPUT).rewind();
+}
+
+void CHEMINP() {
+  RunParametersRecord& p = RunParameters;
+  PRESCANC();
+  CheckTitles();
+  if (ErrorSet()) return;
+  CH(INPUT).rewind();
+
+  // Only the identification reader sets this count, and only when its block
+  // is there: a case without one must not inherit the previous case's count.
+  p.IdentificationLineCount = 0;
+  for (int i = 0; i < static_cast<int>(BlockNames.size()); ++i) {
+    p.CurrentBlock = std::string(BlockNames[static_cast<std::size_t>(i)]);
+    ReadBlock(i);
+    if (ErrorSet()) return;
+  }
+
+  p.UnknownCount = p.SpeciesCount + (p.ReactionHeatsGiven ? 1 : 0);
+  CheckRPNames();
+  if (ErrorSet()) return;
+
+  if ((p.TOTALDOSE > 0.0 || p.RADTIME > 0.0) && p.IsotopeCount > 0) {
+    const std::string msg[3] = {"EXTERNAL IRRADIATION AND ISOTOPES BOTH PRESENT", "", ""};
+    WARNING(msg, 0.0);
+  }
+
+  if (SpeciesNames.allocated()) {
+    for (int k = 1; k <= 2; ++k) {
+      const int i = p.SpeciesCount + k;
+      if (i >= SpeciesNames.lbound() && i <= SpeciesNames.ubound()) SpeciesNames(i) = k == 1 ? "TEMP" : "TEMP2";
+    }
+  }
+
+  STOREGVA();
+  if (ErrorSet()) return;
+  STORECON();
+  if (ErrorSet()) return;
+  STOREHCV();
+  if (ErrorSet()) return;
+
+  NegativeMinima.allocate(p.ChemicalSpeciesCount);
+
+  p.NumberFormat = "ES" + Fmt("(I2.2)", {p.DIG + 6}) + "." + Fmt("(I2.2)", {p.DIG - 1});
+  p.CaseConvert = p.CONVERT;
+  p.CaseTStart = p.TSTART;
+  p.CaseTEnd = p.TEND;
+  CH(INPUT).rewind();
+}
+
+void DATACHEM() {
+  RunParametersRecord& p = RunParameters;
+  std::vector<std::string> stored;
+  if (FindTitle()) {
+    std::unordered_set<int> numbers;
+    std::string squeezed;
+    while (NextLine(squeezed)) {
+      if (!CEQUAL(squeezed, "RE")) {
+        SetError("UNDEFINED OR MISPLACED COMMAND:", squeezed);
+        return;
+      }
+      const std::size_t colon = squeezed.find(':', 2);
+      if (colon == std::string::npos) {
+        SetError("MISSING : IN RE....:", squeezed);
+        return;
+      }
+      int ierr = 0;
+      const int number = INTVALUE(std::string_view(squeezed).substr(2, colon - 2), SIGN_POSITIVE, ierr);
+      if (ierr != 0) {
+        SetError("BAD OR MISSING IDENT-NO. IN RE....:", squeezed);
+        return;
+      }
+      if (!numbers.insert(number).second) {
+        SetError("DUPLICATE IDENT-NO. IN RE....:", squeezed);
+        return;
+      }
+      stored.push_back(squeezed);
+    }
+  }
+  // The pre-scan counts "RE" lines wherever they stand; only the lines of
+  // this block are reactions, so the list and its count hold exactly those.
+  p.ReactionLineCount = static_cast<int>(stored.size());
+  ReactionLines.allocate(p.ReactionLineCount);
+  for (int n = 1; n <= p.ReactionLineCount; ++n) ReactionLines(n) = std::move(stored[static_cast<std::size_t>(n - 1)]);
+
+  CHEMTRAN();
+  CHARGE();
+  if (ErrorSet()) return;
+  int result = 0;
+  CHKBAL(p.ReactionLineCount, p.ChemicalSpeciesCount, StoichiometryMatrix, result);
+  if (result == 0) {
+    p.SystemBalanced = true;
+  } else if (result == 1) {
+    p.SystemBalanced = false;
+  } else {
+    SetError("UNEXPECTED ERROR IN SUBROUTINE CHKBAL");
+  }
+}
+
+}  // namespace solvarion

@@ -1,0 +1,106 @@
+// Rate-constant tables: "TABLE TEMP RE<n>" headers in the table block, each
+// followed by rows "temperature rate-constant"; the spline through the rows
+// gives the rate constant of reaction n at any temperature.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/base/common.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/text_routines.h"
+#include "engine/input/rate_tables.h"
+#include "engine/input/translation.h"
+
+namespace solvarion {
+
+namespace {
+
+void TableError(const std::string& text) { ErrorText = text; }
+void TableError(const std::string& text, const std::string& line) {
+  ErrorText = text;
+  ErrorLine = line;
+}
+
+// Reads the first two free-format numbers of a row (separated by blanks,
+// tabs or commas). False when either is missing or unreadable.
+bool ReadRow(const std::string& row, double& t, double& k) {
+  std::vector<std::string> items;
+  std::string item;
+  for (char c : row) {
+    if (c == ' ' || c == '\t' || c == ',' || c == '\r') {
+      if (!item.empty()) items.push_back(item);
+      item.clear();
+      if (items.size() == 2) break;
+    } else {
+      item += c;
+    }
+  }
+  if (!item.empty() && items.size() < 2) items.push_back(item);
+  if (items.size() < 2) return false;
+  int e1 = 0, e2 = 0;
+  t = DECIMAL(items[0], 3, e1);
+  k = DECIMAL(items[1], 3, e2);
+  return e1 == 0 && e2 == 0;
+}
+
+}  // namespace
+
+void RATETAB(int NR, int K) {
+  int count = TableLines.allocated() ? std::min(RunParameters.TableLineCount, TableLines.ubound()) : 0;
+
+  // Header search over every table line: each rate-table header must name
+  // exactly one reaction, and NR at most once.
+  int header = 0;
+  for (int l = 1; l <= count; ++l) {
+    const std::string squeezed = COMPRESS(TableLines(l));
+    if (!CEQUAL(squeezed, "TABLETEMPRE")) continue;
+    std::string number = Trim(squeezed.substr(11));
+    number = number.substr(0, number.find_first_of(",/"));
+    int ierr = 1;
+    const int id = Trim(number).empty() ? 0 : INTVALUE(number, 3, ierr);
+    if (ierr != 0) {
+      TableError("TABLE ERROR: BAD REACTION ID IN TABLE TEMP HEADER", TableLines(l));
+      return;
+    }
+    if (id != NR) continue;
+    if (header != 0) {
+      TableError("TABLE ERROR: REPEATED REACTION ID IN TABLE TEMP HEADER", TableLines(l));
+      return;
+    }
+    header = l;
+  }
+  if (header == 0) {
+    TableError("TABLE ERROR: TABLE TEMP HEADER NOT FOUND FOR RE:" + Fmt("(I5)", {NR}));
+    return;
+  }
+
+  int last = header;
+  while (last + 1 <= count && !CEQUAL(COMPRESS(TableLines(last + 1)), "TABLE")) ++last;
+  const int n = last - header;
+  if (n < 2) {
+    TableError("TABLE ERROR: THERE MUST BE AT LEAST 2 RECORDS");
+    return;
+  }
+
+  // Build into a fresh record; the reaction's record takes the table only
+  // when every row is sound, so a failed table is never evaluated.
+  SplineTable table;
+  table.resize(n);
+  for (int i = 1; i <= n; ++i) {
+    const std::string& row = TableLines(header + i);
+    if (!ReadRow(row, table.X(i), table.Y(i))) {
+      TableError("TABLE ERROR: BAD RECORD:", row);
+      return;
+    }
+    if (i >= 2 && table.X(i) <= table.X(i - 1)) {
+      TableError("TABLE ERROR: TEMPERATURE MUST BE INCREASING:", row);
+      return;
+    }
+  }
+  CSPLIN(table);
+  SplineTable& target = RateLaws(K);
+  table.A = target.A;
+  target = std::move(table);
+}
+
+}  // namespace solvarion

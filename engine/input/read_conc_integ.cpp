@@ -1,0 +1,195 @@
+// Readers of $CONCENT and $INTEGRA, and the converters of the concentration
+// and primary-yield lines.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/common.h"
+#include "engine/base/text_routines.h"
+#include "engine/input/block_reader_internal.h"
+#include "engine/input/block_readers.h"
+#include "engine/input/translation.h"
+
+namespace solvarion {
+
+Array1<double> StartConcentrations;
+Array1<GValueRecord> GValues;
+Array1<int> GValueSpecies;
+Array1<std::string> GValueNames;
+
+using namespace blocks;
+
+void DATACONC() {
+  const int room = std::max(RunParameters.ConcentrationLineCount, 0);
+  ConcentrationLines.allocate(room);
+  int n = 0;
+  if (FindBlock()) {
+    std::string line;
+    while (NextBlockLine(line)) {
+      if (!Key(line, "CON(")) {
+        SetError(kUndefined, line);
+        break;
+      }
+      if (line.find(")=") == std::string::npos) {
+        SetError(kAssignExpected, line);
+        break;
+      }
+      // The same key replaces the stored line in its place: the later value wins.
+      const std::string key = line.substr(4, line.find('=') - 4);
+      int found = 0;
+      for (int i = 1; i <= n && found == 0; ++i) {
+        const std::string& stored = ConcentrationLines(i);
+        if (stored.substr(4, stored.find('=') - 4) == key) found = i;
+      }
+      if (found > 0) {
+        ConcentrationLines(found) = line;
+      } else if (n < room) {
+        ConcentrationLines(++n) = line;
+      } else {
+        SetError(kUndefined, line);  // more lines than counted: never stored past the list
+        break;
+      }
+    }
+  }
+  RunParameters.ConcentrationLineCount = n;
+}
+
+void DATAINTE() {
+  RunParametersRecord& rp = RunParameters;
+  if (FindBlock()) {
+    std::string line;
+    while (NextBlockLine(line)) {
+      double* real = nullptr;
+      int mode = SIGN_POSITIVE;
+      bool present = false;
+      std::string value;
+      if (Key(line, "EPS=")) {
+        real = &rp.EPS;
+        present = std::abs(rp.EPS - 1.0e-5) / 1.0e-5 > 9.999999747378752e-6;
+        value = After(line, "EPS=");
+      } else if (Key(line, "FSTSTP=")) {
+        real = &rp.FSTSTP;
+        present = rp.FSTSTP > 0;
+        value = After(line, "FSTSTP=");
+      } else if (Key(line, "HMAX=")) {
+        real = &rp.HMAX;
+        present = rp.HMAX > 0;
+        value = After(line, "HMAX=");
+      } else if (Key(line, "JT=")) {
+        if (rp.JT >= 2) {
+          SetError(kDuplicate, line);
+          return;
+        }
+        int jt = 0;
+        if (!ReadInt(After(line, "JT="), SIGN_POSITIVE, jt)) {
+          SetError(kInvalidNumber, line);
+          return;
+        }
+        rp.JT = jt;
+        if (jt >= 4) {
+          SetError("INVALID JACOBIAN TYPE CODE:", line, 4);
+          return;
+        }
+        continue;
+      } else if (Key(line, "TEND=")) {
+        real = &rp.TEND;
+        mode = SIGN_NONNEGATIVE;
+        present = rp.TEND > 0;
+        value = After(line, "TEND=");
+      } else if (Key(line, "TSTART=")) {
+        real = &rp.TSTART;
+        mode = SIGN_NONNEGATIVE;
+        present = rp.TSTART > 0;
+        value = After(line, "TSTART=");
+      } else {
+        SetError(kUndefined, line);
+        return;
+      }
+      if (present) {
+        SetError(kDuplicate, line);
+        return;
+      }
+      if (!ReadReal(value, mode, *real)) {
+        SetError(kInvalidNumber, line);
+        return;
+      }
+    }
+  }
+  if (rp.TEND < rp.TSTART) ErrorText = "TEND < TSTART: INTEGRATION MUST BE FORWARD";
+}
+
+namespace {
+// Index of NAME among SpeciesNames(1..last), 0 when absent.
+int SpeciesIndex(const std::string& name, int last) {
+  if (!SpeciesNames.allocated()) return 0;
+  return FindName(SpeciesNames, 1, last, name);
+}
+}  // namespace
+
+void STORECON() {
+  const int species = std::max(RunParameters.SpeciesCount, 0);
+  StartConcentrations.allocate(species);
+  // The count never reaches past the lines that exist.
+  const int lines = ConcentrationLines.allocated()
+                        ? std::min(RunParameters.ConcentrationLineCount, ConcentrationLines.ubound())
+                        : 0;
+  for (int k = 1; k <= lines; ++k) {
+    const std::string line = Trim(ConcentrationLines(k));
+    std::string x, v;
+    SplitAssignment(line, 4, ")=", x, v);
+    const int j = SpeciesIndex(x, species);
+    if (j == 0) {
+      SetError("CON-VALUE ERROR: UNKNOWN SPECIES:", line);
+      return;
+    }
+    if (!v.empty() && v[0] == '#') {
+      const int s = FindName(SymbolNames, 1, RunParameters.SymbolCount, v.substr(1));
+      if (s == 0 || v.size() == 1) {
+        SetError("CON-VALUE ERROR: UNKNOWN SYMBOLIC CONSTANT IN:", line);
+        return;
+      }
+      StartConcentrations(j) = s <= SymbolValues.ubound() ? SymbolValues(s) : 0.0;
+    } else if (!ReadReal(v, SIGN_ANY, StartConcentrations(j))) {
+      SetError("CON-VALUE ERROR: INVALID NUMBER IN:", line);
+      return;
+    }
+  }
+}
+
+void STOREGVA() {
+  const int species = std::max(RunParameters.SpeciesCount, 0);
+  GValues.allocate(species);
+  // Lines exist only when the irradiation block was read.
+  const int lines = GValueLines.allocated()
+                        ? std::clamp(RunParameters.GValueLineCount, 0, GValueLines.ubound())
+                        : 0;
+  GValueSpecies.allocate(lines);
+  GValueNames.allocate(lines);
+  for (int k = 1; k <= lines; ++k) {
+    const std::string line = Trim(GValueLines(k));
+    std::string x, v;
+    SplitAssignment(line, 2, ")=", x, v);
+    const int j = SpeciesIndex(x, species);
+    if (j == 0) {
+      SetError("G-VALUE ERROR: UNKNOWN SPECIES:", line);
+      return;
+    }
+    if (!v.empty() && v[0] == '<') {
+      const int r = v.size() > 1 ? FindName(RPNames, 1, RunParameters.RPCount, v.substr(1)) : 0;
+      if (r == 0) {
+        SetError("G-VALUE ERROR: UNKNOWN REFRESHABLE PARAMETER:", line);
+        return;
+      }
+      GValues(j).Index = r;
+    } else {
+      GValues(j).Index = 0;
+      if (!ReadReal(v, SIGN_ANY, GValues(j).G)) {
+        SetError("G-VALUE ERROR: INVALID NUMBER IN:", line);
+        return;
+      }
+    }
+    GValueSpecies(k) = j;
+    GValueNames(k) = x;
+  }
+}
+
+}  // namespace solvarion

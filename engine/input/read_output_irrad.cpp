@@ -1,0 +1,216 @@
+// Readers of $OUTPUTC and $IRRADIA; the end checks of the irradiation
+// schedule against the integration interval and the print counts.
+#include <algorithm>
+
+#include "engine/base/common.h"
+#include "engine/base/text_routines.h"
+#include "engine/input/block_reader_internal.h"
+#include "engine/input/block_readers.h"
+#include "engine/input/species_names.h"
+
+namespace solvarion {
+
+using namespace blocks;
+
+namespace {
+
+// Creates LIST for the name list of LINE and fills it; COUNT receives the
+// number of entries (0 for an empty list "()").
+void ReadNameList(const std::string& line, Array1<std::string>& list, int& count) {
+  count = line.find("()") != std::string::npos ? 0 : ListItemCount(line);
+  list.allocate(count);
+  SPECLIST(line, list);
+}
+
+// Default save file: the case path up to its first "." and ".sav".
+std::string DefaultSaveFileName() {
+  const std::string& path = InputFileName;
+  std::size_t base = 0;
+  if (RunParameters.CaseBaseLength > 0) {
+    base = std::min(static_cast<std::size_t>(RunParameters.CaseBaseLength), path.size());
+  } else {
+    const auto dot = path.find('.');
+    base = dot == std::string::npos ? Trim(path).size() : dot;
+  }
+  return path.substr(0, base) + ".sav";
+}
+
+}  // namespace
+
+void DATAOUTP() {
+  RunParametersRecord& rp = RunParameters;
+  if (!FindBlock()) return;
+  std::string line;
+  while (NextBlockLine(line)) {
+    if (Key(line, "DERIVATIVE(")) {
+      if (rp.DerivativeCount > 0) {
+        SetError(kDuplicate, line);
+        return;
+      }
+      ReadNameList(line, DerivativeList, rp.DerivativeCount);
+      if (ErrorSet()) return;
+    } else if (Key(line, "DIFFEQ")) {
+      if (rp.DIFFEQ) {
+        SetError(kDuplicate, line);
+        return;
+      }
+      rp.DIFFEQ = true;
+    } else if (Key(line, "DIG=")) {
+      int dig = 0;
+      if (!ReadInt(After(line, "DIG="), SIGN_POSITIVE, dig)) {
+        SetError(kInvalidNumber, line);
+        return;
+      }
+      rp.DIG = std::clamp(dig, 2, 12);
+    } else if (Key(line, "LINELE=")) {
+      int linele = 0;
+      if (!ReadInt(After(line, "LINELE="), SIGN_POSITIVE, linele)) {
+        SetError(kInvalidNumber, line);
+        return;
+      }
+      rp.LINELE = std::max(rp.LINELE, linele);
+    } else if (Key(line, "MATHINFO")) {
+      if (rp.MATHINFO) {
+        SetError(kDuplicate, line);
+        return;
+      }
+      rp.MATHINFO = true;
+    } else if (Key(line, "PRINTONLY(")) {
+      if (rp.PrintOnlyCount >= 0) {
+        SetError(kDuplicate, line);
+        return;
+      }
+      // A list message stands unless a later line of the block replaces it.
+      ReadNameList(line, PrintOnlyList, rp.PrintOnlyCount);
+    } else if (Key(line, "PRINTONLY_RP(")) {
+      if (rp.PrintOnlyRPCount >= 0) {
+        SetError(kDuplicate, line);
+        return;
+      }
+      ReadNameList(line, PrintOnlyRPList, rp.PrintOnlyRPCount);
+    } else if (Key(line, "PRINTS=")) {
+      if (rp.PRINTS > 0) {
+        SetError(kDuplicate, line);
+        return;
+      }
+      if (!ReadInt(After(line, "PRINTS="), SIGN_NONNEGATIVE, rp.PRINTS)) {
+        SetError(kInvalidNumber, line);
+        return;
+      }
+    } else if (Key(line, "RADPRS=")) {
+      if (rp.RADPRS > 0) {
+        SetError(kDuplicate, line);
+        return;
+      }
+      if (!ReadInt(After(line, "RADPRS="), SIGN_NONNEGATIVE, rp.RADPRS)) {
+        SetError(kInvalidNumber, line);
+        return;
+      }
+    } else if (Key(line, "SAVE")) {
+      if (rp.SAVE) {
+        SetError(kDuplicate, line);
+        return;
+      }
+      rp.SAVE = true;
+      SaveFileName = After(line, "SAVE");
+      if (SaveFileName.empty()) SaveFileName = DefaultSaveFileName();
+    } else {
+      SetError(kUndefined, line);
+      return;
+    }
+  }
+}
+
+void DATAIRRA() {
+  RunParametersRecord& rp = RunParameters;
+  int n = 0;
+  if (FindBlock()) {
+    const int room = std::max(rp.GValueLineCount, 0);
+    GValueLines.allocate(room);
+    std::string line;
+    while (NextBlockLine(line)) {
+      double* real = nullptr;
+      bool present = false;
+      std::string value;
+      if (Key(line, "G(")) {
+        if (line.find(")=") == std::string::npos) {
+          SetError(kAssignExpected, line);
+          break;
+        }
+        const std::string key = line.substr(0, line.find('='));
+        bool duplicate = false;
+        for (int i = 1; i <= n && !duplicate; ++i)
+          duplicate = GValueLines(i).substr(0, GValueLines(i).find('=')) == key;
+        if (duplicate) {
+          SetError(kDuplicateSpecies, line);
+          break;
+        }
+        if (n >= room) {
+          SetError(kUndefined, line);  // more lines than counted: never stored past the list
+          break;
+        }
+        GValueLines(++n) = line;
+        continue;
+      } else if (Key(line, "NRR=")) {
+        if (rp.NRR > 1) {
+          SetError(kDuplicate, line);
+          break;
+        }
+        if (!ReadInt(After(line, "NRR="), SIGN_NONNEGATIVE, rp.NRR)) {
+          SetError(kInvalidNumber, line);
+          break;
+        }
+        continue;
+      } else if (Key(line, "RADTIME=")) {
+        real = &rp.RADTIME;
+        present = rp.RADTIME > 0;
+        value = After(line, "RADTIME=");
+      } else if (Key(line, "TOTALDOSE=")) {
+        real = &rp.TOTALDOSE;
+        present = rp.TOTALDOSE > 0;
+        value = After(line, "TOTALDOSE=");
+      } else if (Key(line, "TTRAIN=")) {
+        real = &rp.TTRAIN;
+        present = rp.TTRAIN > 0;
+        value = After(line, "TTRAIN=");
+      } else {
+        SetError(kUndefined, line);
+        break;
+      }
+      if (present) {
+        SetError(kDuplicate, line);
+        break;
+      }
+      if (!ReadReal(value, SIGN_NONNEGATIVE, *real)) {
+        SetError(kInvalidNumber, line);
+        break;
+      }
+    }
+  }
+  // Only the lines stored are primary yields (none without the block).
+  rp.GValueLineCount = n;
+  if (ErrorSet()) return;
+
+  // End checks; the first message ends them, none names a line.
+  auto fail = [](const char* text) { ErrorText = text; };
+  if (rp.NRR < 0) {
+    rp.NRR = rp.RADTIME > 0 ? 1 : 0;
+  } else if (rp.NRR >= 2 && rp.TTRAIN <= 0) {
+    return fail("TTRAIN MUST BE SPECIFIED WHEN NRR > 1 IS SET");
+  }
+  if (rp.NRR == 1) {
+    if (rp.TTRAIN > 0 && rp.TTRAIN != rp.RADTIME) return fail("NRR = 1 BUT TTRAIN DIFFERS FROM RADTIME");
+    rp.TTRAIN = rp.RADTIME;
+  }
+  if (rp.NRR > 0) rp.DosePerPulse = rp.TOTALDOSE / rp.NRR;
+  if (rp.RADPRS > rp.PRINTS) return fail("RADPRS MUST NOT EXCEED PRINTS");
+  if (rp.PRINTS > 0 && rp.RADPRS == rp.PRINTS && rp.TSTART + rp.TTRAIN < rp.TEND)
+    return fail("PRINTS > RADPRS REQUIRED WHEN TEND > TSTART+TTRAIN");
+  if (rp.NRR * rp.RADTIME > rp.TTRAIN) return fail("RADTIME > TTRAIN / NRR");
+  if (rp.TSTART + rp.TTRAIN > rp.TEND * 1.0000000001) return fail("END OF IRRADIATION IS BEYOND TEND");
+  if (rp.NRR > 0 && rp.TOTALDOSE * rp.RADTIME <= 0) return fail("BOTH TOTALDOSE AND RADTIME MUST BE > 0");
+  if (rp.NRR == 0 && rp.TOTALDOSE + rp.RADTIME > 0) return fail("IRRADIATION DATA FOUND BUT NO PULSES DEFINED");
+  if (rp.NRR == 0 && rp.RADPRS > 0) return fail("IRRADIATION PRINTS > 0 BUT NO IRRADIATION DATA");
+}
+
+}  // namespace solvarion

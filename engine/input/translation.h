@@ -1,0 +1,70 @@
+// The reaction system of a case: the reaction lines translated into species,
+// stoichiometry, reactants, rate laws and rate terms, and the charge and
+// balance tests of the translated system.
+#pragma once
+#include <string>
+
+#include "engine/base/arrays.h"
+#include "engine/base/splines.h"
+
+namespace solvarion {
+
+// One term of the rate equations: Coefficient x k(Reaction) x C(Reactant1)
+// x C(Reactant2, or 1 when 0) is added to the derivative of Species.
+// Coefficient is -1 or -2 for a reactant, the factor 1..9 for a product.
+struct ReactionTerm {
+  int Species = 0;
+  int Coefficient = 0;
+  int Reaction = 0;
+  int Reactant1 = 0;
+  int Reactant2 = 0;
+};
+
+// ---- The translated reaction system (released by ReleaseTranslation) ----
+// 0 "TIME"; 1..ChemicalSpeciesCount the chemical species in order of first
+// occurrence; then the exchange-only species up to SpeciesCount; then
+// "TEMP", "TEMP2". Created with 0..NS+ExchangeLineCount+2.
+extern Array1<std::string> SpeciesNames;
+// (reaction 1..ReactionLineCount, species 1..ChemicalSpeciesCount): net change.
+extern Array2<int> StoichiometryMatrix;
+// Reaction 1..ReactionLineCount: the number n of the label "RE<n>:".
+extern Array1<int> ReactionNumbers;
+// (1..2, reaction): species of the reactant slots; second slot 0 for a
+// first-order reaction.
+extern Array2<int> ReactantTable;
+// One record per reaction; its N selects the rate law (see SplineTable).
+extern Array1<SplineTable> RateLaws;
+extern Array1<double> TemperatureExponents;  // B per reaction, default 0
+extern Array1<double> ActivationEnergies;    // EA per reaction, default 0
+extern Array1<double> ReactionHeats;         // Q per reaction, default 0
+// 1..ReactionTermCount, reaction by reaction; reactant terms first.
+extern Array1<ReactionTerm> ReactionTerms;
+
+// Translates ReactionLines(1..ReactionLineCount). Only the lines actually
+// stored are translated: blank entries after the last stored line (the
+// pre-scan count is an upper bound) are dropped and ReactionLineCount is
+// lowered to the number of lines translated. Sets ChemicalSpeciesCount and
+// SpeciesCount, ReactionTermCount, ReactionHeatsGiven,
+// TemperatureDependentRates. A reaction without "A=" gets A = 0.0.
+// First failure: ErrorText / ErrorLine / ErrorColumn, return.
+void CHEMTRAN();
+
+// Resizing family (keeps what lies inside both shapes; creates the array
+// first when it does not exist).
+void R_RNA(int N);     // SpeciesNames to 0..N (created as 0..0 = "TIME")
+void R_ICHEMA(int N);  // StoichiometryMatrix to (ReactionLineCount, N)
+void R_IETERM(int N);  // ReactionTerms to N entries
+
+// Charge test of every reaction line: first failing line gives
+// "ELECTRO NEUTRALITY VIOLATED OR BAD SYNTAX IN REACTION:".
+void CHARGE();
+
+// Mass-balance test of the system M (m reactions x n species, as
+// StoichiometryMatrix). RESULT: 0 balanced, 1 not balanced, 2 the pivoting
+// failed (no pivot row, or no end within its exchange limit).
+void CHKBAL(int m, int n, const Array2<int>& M, int& RESULT);
+
+// Releases every array above (part of CLEANUP).
+void ReleaseTranslation();
+
+}  // namespace solvarion

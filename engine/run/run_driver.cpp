@@ -1,0 +1,262 @@
+#include "engine/run/run_driver.h"
+
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
+#include "engine/base/file_names.h"
+#include "engine/base/messages.h"
+#include "engine/input/case_reader.h"
+#include "engine/reports/graphics_table.h"
+#include "engine/reports/isotope_tables.h"
+#include "engine/run/initglob.h"
+#include "engine/run/stages.h"
+
+namespace solvarion {
+
+namespace {
+
+// "Test" of the run driver: a message left by a stage ends the run.
+void Test() {
+  if (ErrorSet()) ERRPRINT();
+}
+
+float ProcessorSeconds() { return static_cast<float>(std::clock()) / static_cast<float>(CLOCKS_PER_SEC); }
+
+std::string DateText() {
+  static constexpr const char* kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                              "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const std::string day = Fmt("(I2.2)", {local.tm_mday});
+  const std::string year = Fmt("(I4.4)", {(local.tm_year + 1900) % 10000});
+  const std::string clock = Fmt("(I2.2,':',I2.2)", {local.tm_hour, local.tm_min});
+  return Fmt("(1X,A2,'-',A3,'-',A4,1X,A5)", {day, kMonths[local.tm_mon], year, clock});
+}
+
+// The species name I, blank when the translation did not store it.
+std::string SpeciesName(int i) {
+  if (!SpeciesNames.allocated() || i < SpeciesNames.lbound() || i > SpeciesNames.ubound()) return {};
+  return Trim(SpeciesNames(i));
+}
+
+}  // namespace
+
+void WriteNegativeFindings() {
+  Channel& out = CH(OUTPUT);
+  out.write("(/,1X,59('='))");
+  if (!(RunParameters.NegativeMinimum < 0.0)) {
+    out.write("(1X,'NO NEGATIVE CONCENTRATIONS FOUND')");
+    return;
+  }
+  out.write("(1X,'*** NEGATIVE CONCENTRATIONS FOUND ***')");
+  out.write("(/,1X,'*** TABLE OF SPECIES WITH NEGATIVE CONCENTRATIONS ','***')");
+  out.write("(T2,'SPECIES',T22,'MOST NEGATIVE VALUE',T48,'SIMULATION TIME')");
+  if (NegativeMinima.allocated()) {
+    const int last = std::min(RunParameters.ChemicalSpeciesCount, NegativeMinima.Value.ubound());
+    for (int i = 1; i <= last; ++i) {
+      if (NegativeMinima.Value(i) < 0.0)
+        out.write("(T2,A,T26,ES12.5,T49,ES12.5)", {SpeciesName(i), NegativeMinima.Value(i), NegativeMinima.Time(i)});
+    }
+  }
+  out.write("(/,1X,'*** OVERALL MOST NEGATIVE OCCURRENCE ***')");
+  out.write("(T2,'SPECIES',T22,'CONCENTRATION VALUE',T48,'SIMULATION TIME')");
+  out.write("(T2,A,T26,ES12.5,T49,ES12.5)", {SpeciesName(RunParameters.NegativeMinimumSpecies),
+                                             RunParameters.NegativeMinimum, RunParameters.NegativeMinimumTime});
+}
+
+
+void PrepareRun(const std::string& file) {
+  InputFileName = file;
+  ErrorText.clear();
+  ErrorLine.clear();
+  RunParameters.ArithmeticOK = true;
+  RunParameters.ErrorColumn = 0;
+  RunParameters.ExchangeDependencyPending = true;
+  RunParameters.DFLineCount = 0;
+  // An error before INITGLOB (the case file cannot be opened) must not print
+  // the time reached by the previous run.
+  RunParameters.SimulationTime = -1.0;
+  CLEANUP();
+}
+
+bool TranslateCase(const std::string& file) {
+  PrepareRun(file);
+  OPENCH(INPUT);
+  if (ErrorSet()) return false;
+  INITGLOB();
+  CHEMINP();
+  if (ErrorSet()) return false;
+  TABTTEMP();
+  return !ErrorSet();
+}
+
+bool CHEM(const std::string& file) {
+  PrepareRun(Trim(file.substr(0, LineLength)));
+  if (InputFileName.empty()) return false;
+  OPENCH(INPUT);
+  if (ErrorSet()) ERRPRINT();
+  MASTER();
+  CH(INPUT).close();
+  return !ErrorSet();
+}
+
+void MASTER() {
+  const float cpuStart = ProcessorSeconds();
+  Channel& out = CH(OUTPUT);
+  out.write("(/,2A)", {" INPUT DATA FILE: ", Trim(InputFileName)});
+  RunParameters.RunDateText = DateText();
+  out.write("(1X,'DATE OF COMPUTATION: ',A)", {RunParameters.RunDateText});
+  out.write("(1X,A)", {std::string(39, '-')});
+
+  INITGLOB();
+  CHEMINP();
+  Test();
+  INP_ECHO();
+  Test();
+  TABTTEMP();
+  Test();
+  PROBSTAT();
+  if (RunParameters.DIFFEQ) {
+    PRDIFFEQ();
+    Test();
+  }
+  P_MESSAGE("Calculating " + Trim(RunCaseName));
+  INTEGRAT();
+  Test();
+  RESULTS();
+  Test();
+  if (RunParameters.MaxconCount > 0) MAXICONC();
+  Test();
+  if (RunParameters.IsotopesPresent) {
+    out.write("(/,/,1X,17('='),' OUTPUT TABLES: ISOTOPES ',17('='))");
+    PROGRESS(-1, 0);
+    P_MESSAGE("Saving isotope results for Graphics");
+    P_NO_STOP();
+    ISORESUL();
+  }
+  if (RunParameters.SAVE) {
+    OPENCH(SAVE_CHANNEL);
+    Test();
+    ENDSAV();
+    if (!CH(SAVE_CHANNEL).close() && !ErrorSet())
+      ErrorText = "SAVE FILE COULD NOT BE WRITTEN COMPLETELY";
+    Test();
+  }
+  CH(INPUT).close();
+  GRAPHTAB();
+  Test();
+  SSDCALC();
+  Test();
+  if (RunParameters.NEGTEST) WriteNegativeFindings();
+  out.write("(/,1X,15('='),' END OF SOLVARION COMPUTATION ',14('='))");
+  const float cpuUsed = ProcessorSeconds() - cpuStart;
+  out.write("(/,' CPU TIME FOR SOLVARION: ',F12.2,' SEC.')", {static_cast<double>(cpuUsed)});
+}
+
+void CLEANUP() {
+  // Case lists.
+  for (auto* list : {&IdentificationLines, &SymbolNames, &TableLines, &RPNames, &ReactionLines,
+                     &ConcentrationLines, &GValueLines, &HCVLines, &MaxconList, &DerivativeList,
+                     &PrintOnlyList, &PrintOnlyRPList, &DFLines, &PlotCommandList, &SSDCommands})
+    list->release();
+  SymbolValues.release();
+  RPValues.release();
+  ExchangeSpecies.release();
+  // Arrays built after the blocks were read.
+  StartConcentrations.release();
+  GValues.release();
+  GValueSpecies.release();
+  GValueNames.release();
+  HeatCapacities.release();
+  // The other parts of the engine release their own arrays.
+  ReleaseTranslation();
+  ReleaseExpressions();
+  ReleaseIsotopeData();
+  ReleaseDecayData();
+  ReleaseIntegrationResults();
+  ReleaseRhsArrays();
+  ReleaseIsotopeResults();
+  // Derivative maps of the expressions, created by the integration set-up.
+  PEDerivativeIndex.release();
+  RPDerivativeIndex.release();
+  RPDerivativeUnknowns.release();
+  RPDerivativeValues.release();
+}
+
+void ReleaseRunResults() {
+  GraphicsTable.release();
+  GraphicsTableHeader.clear();
+  SSDValues.release();
+  PERanges.release();
+}
+
+RunOutcome RunCaseOnWorker(const std::string& casePath) {
+  RunOutcome outcome;
+  CLEANUP();
+  const std::string path = Trim(casePath);
+  auto finish = [&] {
+    // A report that could not be written completely is no completed run.
+    if (!CH(OUTPUT).close() && outcome.completed) {
+      SetError("REPORT FILE COULD NOT BE WRITTEN COMPLETELY", outcome.reportPath);
+      outcome.completed = false;
+      outcome.errorExit = true;
+      outcome.errorBlock = {" SOLVARION ERROR STOP:", " " + ErrorText, " " + outcome.reportPath};
+      RunResult = false;
+      RunError = true;
+      ERRORS("Solvarion stopped after error - see Report");
+    }
+    RunActive = false;
+    WorkerFinished = true;
+  };
+  if (path.empty()) {
+    RunResult = false;
+    finish();
+    return outcome;
+  }
+  outcome.reportPath = ReportFileName(path);
+  if (!CH(OUTPUT).open(outcome.reportPath, false)) {
+    const bool exists = std::filesystem::exists(outcome.reportPath);
+    WARN("Unable to create reportfile: " + outcome.reportPath + "\r" +
+         (exists ? "The old copy is probably read-only" : "The folder is probably read-only"));
+    RunResult = false;
+    finish();
+    return outcome;
+  }
+  outcome.reportOpened = true;
+  const std::string casePathRead = CaseFilePath(path);
+  RunCaseName = CaseName(casePathRead);
+  P_MESSAGE("Loading case: " + casePathRead.substr(CaseFolder(casePathRead).size()));
+  STATUS("Simulating ...");
+  try {
+    try {
+      outcome.completed = CHEM(path);
+      RunResult = outcome.completed;
+    } catch (const std::exception& fault) {
+      // A fault inside a stage (a list index past what was stored, memory)
+      // ends the run like any other error, with its block in the report.
+      SetError(std::string("UNEXPECTED FAULT IN THE ENGINE: ") + fault.what());
+      ERRPRINT();
+    }
+  } catch (const ErrorExitBlock& exit) {
+    outcome.errorExit = true;
+    outcome.errorBlock = exit.lines;
+  } catch (...) {
+    // The error exit itself failed: keep the flags it owes the caller.
+    outcome.errorExit = true;
+    RunResult = false;
+    RunError = true;
+    CH(INPUT).close();
+  }
+  finish();
+  return outcome;
+}
+
+}  // namespace solvarion

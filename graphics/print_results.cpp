@@ -1,0 +1,257 @@
+// Print and Save Result: what the current tab shows goes to the printer, into
+// an enhanced metafile, or (a text file) to the text printer and the copy.
+#include "graphics/print_results.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "app/commands/dispatcher.h"
+#include "app/shell/services.h"
+#include "app/shell/settings_file.h"
+#include "app/shell/shell.h"
+#include "app/shell/timers.h"
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
+#include "engine/base/messages.h"
+#include "graphics/emf_writer.h"
+
+namespace solvarion::ui {
+
+namespace {
+
+ScreenMetricsRunner& ScreenMetrics() {
+  static ScreenMetricsRunner runner = [](int& mm, int& px) {
+    mm = px = 0;
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+      mm = static_cast<int>(s->physicalSize().width());
+      px = s->geometry().width();
+    }
+    if (mm <= 0 || px <= 0) {  // no physical size known: 96 pixels per inch
+      px = 1280;
+      mm = static_cast<int>(px * 25.4 / 96);
+    }
+  };
+  return runner;
+}
+
+int ShownTab() {
+  int tab = 0;
+  DLGREADINT(MainDialog(), 1011, tab, dlg_current);
+  return tab;
+}
+
+bool GraphsAvailable() { return RunParameters.PELineCount > 0 && GraphicsTable.allocated(); }
+
+int PlotSpin() {
+  int n = CurrentPlot;
+  DLGREADINT(DialogTable[143], 1218, n, dlg_position);
+  return n;
+}
+
+std::string TableSelectorText() {
+  std::string t;
+  DLGREADTEXT(DialogTable[140], 1499, t);
+  return Trim(t);
+}
+
+bool IsOpenLog(const std::string& path) {
+  Channel& log = CH(LogUnit);
+  std::error_code ec;
+  return log.isOpen() && !Trim(path).empty() && std::filesystem::equivalent(log.path(), Trim(path), ec);
+}
+
+// The printer's canvas for the document DOC with its ratio and page size;
+// nothing, and "Nothing printed" warned, when the printing was cancelled.
+struct PrintStart {
+  Canvas* dc;
+  float r;
+  int w, h;
+};
+std::optional<PrintStart> StartPrinting(const std::string& doc) {
+  PrintStart p{nullptr, 0, 0, 0};
+  bool cancelled = true;
+  STARTPRINT_DC(p.dc, p.r, p.w, p.h, cancelled, doc);
+  if (cancelled || !p.dc) {
+    WARN("Nothing printed");
+    return std::nullopt;
+  }
+  return p;
+}
+
+// Hands the text file the tab shows to USE, with the log channel closed
+// around it when that file is the open log; warns MISSING when there is none.
+void UseShownFile(const std::string& missing, const std::function<void(const std::string&)>& use) {
+  std::error_code ec;
+  if (Trim(ShownFileName).empty() || !std::filesystem::exists(Trim(ShownFileName), ec)) {
+    WARN(missing);
+    return;
+  }
+  const bool log = IsOpenLog(ShownFileName);
+  if (log) CH(LogUnit).close();
+  use(Trim(ShownFileName));
+  if (log) CH(LogUnit).openAppend(ModulePaths.LogFile);
+}
+
+// Writes the graph or table graph into the metafile PATH (steps shared by
+// both graph pages): description, frame from the reference screen, drawing
+// area 1024 by 768 at 40.96 units per cm.
+bool WriteMetafile(const std::string& path, bool table) {
+  int mm = 0, px = 0;
+  ScreenMetrics()(mm, px);
+  const int k = MetafileFrameUnit(mm, px);
+  const PathPartsRecord parts = SplitPath(path);
+  MetafileCanvas emf(path, 1024 * k, 768 * k, MetafileDescription(parts.Name), 1024, 768, 40.96);
+  if (!emf.ok()) {
+    WARN("Unable to create the metafile " + path);
+    return false;
+  }
+  if (table) PLOT_TABLE(emf, 40.96f, 0, 768, 1024, 0, true);
+  else PLOT_GRAPH(emf, 40.96f, 0, 768, 1024, 0, true);
+  if (!emf.close()) {
+    WARN("Unable to create the metafile " + path);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void SetScreenMetricsRunner(ScreenMetricsRunner runner) {
+  if (runner) ScreenMetrics() = std::move(runner);
+}
+
+// ---- Layout helpers ----
+
+std::vector<GraphBox> GraphBoxes(int count, int w, int h, double r, const std::array<double, 4>& m) {
+  std::vector<GraphBox> boxes;
+  const double bottom = m[BottomMargin], top = m[TopMargin], right = m[RightMargin], left = m[LeftMargin];
+  // The box keeps the shape 3:2 within the page.
+  const int gw = std::min(w, 3 * h / 2);
+  const int gh = std::min(h, 2 * w / 3);
+  const int x0 = static_cast<int>(r * left);
+  const int x1 = static_cast<int>(gw - r * right);
+  GraphBox box{1, x0, static_cast<int>(gh - r * bottom), x1, static_cast<int>(r * top)};
+  for (int i = 0; i < count; ++i) {
+    boxes.push_back(box);
+    GraphBox next = box;
+    next.y1 = static_cast<int>(box.y0 + r * top);
+    next.y0 = static_cast<int>(next.y1 + gh - r * (top + bottom));
+    if (next.y0 > h - r * top) {
+      next = GraphBox{box.page + 1, x0, static_cast<int>(gh - r * bottom), x1, static_cast<int>(r * top)};
+    }
+    box = next;
+  }
+  return boxes;
+}
+
+int MetafileFrameUnit(int horzSizeMm, int horzRes) {
+  return horzRes > 0 ? static_cast<int>(100.0 * horzSizeMm / horzRes) : 0;
+}
+
+std::string PlotSuffix(int plot, int plotCount) {
+  return plotCount > 1 ? "_" + std::to_string(plot) : std::string();
+}
+
+std::string Underscored(std::string text) {
+  std::replace(text.begin(), text.end(), ' ', '_');
+  return text;
+}
+
+// ---- Print ----
+
+void PrintCommand(DialogObject& dialog) {
+  const int tab = ShownTab();
+  if (tab == TabOf(112)) {
+    if (!GraphsAvailable()) {
+      WARN("No graphics to print");
+      return;
+    }
+    const int plots = std::max(1, RunParameters.PlotCommandCount);
+    CurrentPlot = std::clamp(PlotSpin(), 1, plots);
+    int from = CurrentPlot, to = CurrentPlot;
+    if (plots > 1 && ASK_NY("Print all pages (Yes) or just the present (No)")) from = 1, to = plots;
+    const std::string doc = (Trim(PathParts.Name) + Trim(PathParts.Extension)).substr(0, 40);
+    const auto started = StartPrinting(doc);
+    if (!started) return;
+    auto [dc, r, w, h] = *started;
+    const auto boxes = GraphBoxes(to - from + 1, w, h, r, Settings.PageMargins);
+    int page = 1;
+    for (int plot = from; plot <= to; ++plot) {
+      const GraphBox& b = boxes[plot - from];
+      if (b.page != page) {
+        NEWPAGE(dc);
+        page = b.page;
+      }
+      CurrentPlot = plot;
+      PLOT_GRAPH(*dc, r, b.x0, b.y0, b.x1, b.y1, false);
+    }
+    ENDDOCUMENT(dc);
+    STOPPRINT();
+    return;
+  }
+  if (tab == TabOf(140)) {
+    if (!TableGraphView) {
+      WARN("Print table - not yet programmed");
+      WARN("There is nothing to print");
+      return;
+    }
+    const std::string doc = (Trim(PathParts.Name) + "_" + Underscored(TableSelectorText()) +
+                             Trim(PathParts.Extension)).substr(0, 40);
+    const auto started = StartPrinting(doc);
+    if (!started) return;
+    auto [dc, r, w, h] = *started;
+    const GraphBox b = GraphBoxes(1, w, h, r, Settings.PageMargins).front();
+    PLOT_TABLE(*dc, r, b.x0, b.y0, b.x1, b.y1, false);
+    ENDDOCUMENT(dc);
+    STOPPRINT();
+    return;
+  }
+  UseShownFile("There is nothing to print",
+               [](const std::string& file) { PRINTFILE(MainDialog(), TitleText, file); });
+}
+
+// ---- Save Result ----
+
+std::string SaveGraphAs(const std::string& chosen, const std::string& suffix, bool table) {
+  PathParts = SplitPath(Trim(chosen));
+  std::string path = Trim(chosen);
+  if (PathParts.Extension.empty()) path = PathParts.Drive + PathParts.Folder + PathParts.Name + suffix + ".emf";
+  return WriteMetafile(path, table) ? path : std::string();
+}
+
+void SaveResultCommand(DialogObject& dialog) {
+  const int tab = ShownTab();
+  QWidget* owner = dialog.window() ? dialog.window() : MainWindow();
+  if (tab == TabOf(112)) {
+    if (!GraphsAvailable()) {
+      WARN("No graphics to save");
+      return;
+    }
+    CurrentPlot = PlotSpin();
+    const std::string suffix = PlotSuffix(CurrentPlot, RunParameters.PlotCommandCount);
+    std::string file = PathParts.Drive + PathParts.Folder + Trim(PathParts.Name) + suffix + ".emf";
+    SAVE_FILEW(owner, file, "Solvarion WMF Imagefile", "WMF file (*.emf)|*.emf||");
+    if (Trim(file).empty()) return;
+    SaveGraphAs(file, suffix, false);
+    return;
+  }
+  if (tab == TabOf(140)) {
+    if (!TableGraphView) return;
+    std::string file = PathParts.Drive + PathParts.Folder + Trim(PathParts.Name) + "_" +
+                       Underscored(TableSelectorText()) + ".emf";
+    SAVE_FILEW(owner, file, "Solvarion WMF Imagefile", "WMF file (*.emf)|*.emf||");
+    if (Trim(file).empty()) return;
+    SaveGraphAs(file, std::string(), true);
+    return;
+  }
+  UseShownFile("There is nothing ready to save", [](const std::string& file) { SAVEFILE(MainDialog(), file); });
+}
+
+}  // namespace solvarion::ui

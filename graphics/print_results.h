@@ -1,0 +1,73 @@
+// The Print (30018, Ctrl+P) and Save Result (30028, Ctrl+S) commands: the
+// graph of the Graphics Output page and the table graph of the Tabular Data
+// page go to the printer (or a PDF file) and into enhanced metafiles; the
+// text file of the Text Output page is printed or copied. Also the printing
+// pipeline that they use.
+#pragma once
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/dialog_layer.h"
+#include "graphics/canvas.h"
+
+class QPrinter;
+
+namespace solvarion::ui {
+
+// ---- State read here, owned by the graph, table and tab-switch areas ----
+extern int CurrentPlot;       // plot command shown on the Graphics Output page
+extern int CurrentTable;      // table shown on the Tabular Data page, 0 none
+extern bool TableGraphView;   // the Tabular Data page shows its graph view
+
+// ---- The commands (branches of the dispatcher, which applies its status tail) ----
+void PrintCommand(DialogObject& dialog);
+void SaveResultCommand(DialogObject& dialog);
+
+// ---- Page layout of graphs on paper ----
+struct GraphBox {
+  int page = 1;                 // 1-based page number
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // left, bottom, right, top (device units)
+};
+// The boxes of COUNT graphs on pages W by H pixels at R pixels per cm with
+// the margins (cm: bottom, top, right, left).
+std::vector<GraphBox> GraphBoxes(int count, int w, int h, double r, const std::array<double, 4>& margins);
+// Hundredths of a millimetre per pixel of a screen HORZSIZE mm and HORZRES pixels wide.
+int MetafileFrameUnit(int horzSizeMm, int horzRes);
+// "_" + N when the case has more than one plot command, else blank.
+std::string PlotSuffix(int plot, int plotCount);
+// TEXT with every blank replaced by "_".
+std::string Underscored(std::string text);
+// Writes the graph (TABLE: the table graph) into the metafile CHOSEN, which
+// becomes PathParts; without an extension the name gets SUFFIX and ".emf".
+// Returns the path written, blank when the file could not be made.
+std::string SaveGraphAs(const std::string& chosen, const std::string& suffix, bool table);
+
+// ---- The printing pipeline ----
+// Shows the printer dialog and starts the print job DOCNAME (40 characters)
+// with its first page; DC is the page canvas, R its pixels per cm, W and H
+// the page size in pixels. STATUS true: cancelled, nothing started.
+void STARTPRINT_DC(Canvas*& dc, float& r, int& w, int& h, bool& status, const std::string& docName);
+void NEWPAGE(Canvas* dc);
+void ENDDOCUMENT(Canvas* dc);
+void STOPPRINT();
+// Prints the text file FILE as job DOCNAME with the report font, page
+// breaks and a page-number footer; "There is nothing to print" when FILE
+// cannot be opened.
+void PRINTFILE(DialogObject& dialog, const std::string& docName, const std::string& file);
+// The renderers of the graph and the table graph (box: left X0, bottom YB,
+// right X1, top YT in device units, R units per cm).
+void PLOT_GRAPH(Canvas& dc, float r, int x0, int yb, int x1, int yt, bool metafile);
+void PLOT_TABLE(Canvas& dc, float r, int x0, int yb, int x1, int yt, bool metafile);
+
+// The printer dialog: true when the user accepted (the printer is set up).
+// Tests replace it to print into a PDF file without a dialog.
+using PrinterDialogRunner = std::function<bool(QPrinter& printer)>;
+void SetPrinterDialogRunner(PrinterDialogRunner runner);
+// The reference screen's width in millimetres and pixels (tests replace it).
+using ScreenMetricsRunner = std::function<void(int& horzSizeMm, int& horzRes)>;
+void SetScreenMetricsRunner(ScreenMetricsRunner runner);
+
+}  // namespace solvarion::ui

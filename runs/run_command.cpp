@@ -1,0 +1,160 @@
+// Go, the worker thread and the poll that ends a run.
+#include "runs/run_command.h"
+
+#include <QWidget>
+
+#include "app/commands/case_commands.h"
+#include "app/commands/dispatcher.h"
+#include "app/shell/dialog_layer.h"
+#include "app/shell/dialog_values.h"
+#include "app/shell/services.h"
+#include "app/shell/shell.h"
+#include "app/shell/startup_log.h"
+#include "app/shell/status_toolbar.h"
+#include "app/shell/timers.h"
+#include "app/viewer/report_viewer.h"
+#include "engine/base/common.h"
+#include "engine/base/messages.h"
+#include "engine/run/run_driver.h"
+#include "engine/run/run_finish.h"
+
+namespace solvarion::ui {
+
+namespace {
+
+constexpr int PollPeriod = 100;
+
+std::string Base(const PathPartsRecord& p) { return Trim(p.Drive) + Trim(p.Folder) + Trim(p.Name); }
+
+void StartPoll() { StartTimer(TimerProc::ThreadPoll, PollPeriod, THREADTIMER); }
+
+}  // namespace
+
+WorkerThreadRecord::~WorkerThreadRecord() {
+  if (thread.joinable()) {
+    StopRequest = true;
+    thread.join();
+  }
+}
+
+bool RunBusy() {
+  return RunActive || WorkerThread.thread.joinable() || TimerPending(TimerProc::ThreadPoll);
+}
+
+void THREADPROC(std::string casePath) {
+  RunCaseOnWorker(casePath);
+  // The poll reads this once the thread has been joined: a run that ended
+  // without completing and without an error exit was interrupted.
+  StopRequest = true;
+}
+
+void SOLVARIONGO(D& dialog, int id, int kind) {
+  // A worker still to be joined or an outcome still pending counts as busy
+  // too: a second worker must never start over the first.
+  if (RunBusy() || MessageBoxOpen || CaseLoading) return;
+  if (kind != dlg_click) return;
+  DialogObject& main = MainDialog();
+  std::string label;
+  DLGREADTEXT(main, 1006, label);
+  CaseName = Trim(label);
+  if (id != 1013) return;
+  CaseSaved = !CaseChanged;
+  JobRunning = false;
+  solvarion::ProgressPercent = -1;  // the engine's, moved by the integration
+  int errPage = 0;
+  if (CurrentTab > 0) {
+    SAVEPARAM(CurrentTab, errPage);
+    if (errPage == CurrentTab) {
+      RESIZING();
+      return;
+    }
+  }
+  if (CaseName.empty()) {
+    if (!CaseChanged) {
+      WARN("No case file available - load or create one");
+      return;
+    }
+    CaseName = "Solvarion.tmp";
+  }
+  if (!CaseChanged && CaseName == "Untitled") {
+    WARN("No data to analyze");
+    return;
+  }
+  PathParts = SplitPath(CaseName);
+  if (CaseChanged) {
+    CaseName = Base(PathParts) + ".tmp";
+    int steps = RunParameters.MAXPLOTSTEPS;
+    if (DialogTable.find(143) && DLGGETIVALUE(DialogTable[143], 1325, steps) && steps > 0)
+      RunParameters.MAXPLOTSTEPS = steps;
+    if (!SAVECASE(CaseName)) {
+      WARN("Error saving Solvarion Case " + Trim(CaseName) + "\rSave the case under another name before analysis");
+      return;
+    }
+    DLGPUTTEXT(main, 1006, CaseName);
+  }
+  CLEANUP();
+  StopRequest = false;
+  const bool reloaded = LOADCASE(true);
+  // The balance analyzer is not part of this program yet: an unbalanced
+  // system runs as it is (the case reader has already said so).
+  if (StopRequest) return;
+  RunActive = reloaded;
+  if (!reloaded) return;
+  CaseChanged = false;
+  LogWrite("------------------");
+  LogWrite("Analysing " + Trim(CaseName));
+  ReleaseRunResults();
+  RunError = false;
+  RunResult = false;
+  WorkerFinished = false;
+  PathParts = SplitPath(CaseName);
+  ReportFileName = Base(PathParts) + ".res";
+  TitleText = LONG_TITLE("Solvarion output file: ", ReportFileName);
+  PROGRESS(0, 0);
+  if (DialogTable.find(108)) {
+    if (QWidget* bar = ProgressDialog().widget(1019)) bar->hide();
+    DLGPUTTEXT(ProgressDialog(), 1488, "Solvarion case: " + Trim(PathParts.Name));
+  }
+  WorkerThread.thread = std::thread(THREADPROC, CaseName);
+  StartPoll();
+  CurrentPlot = 1;
+  (void)dialog;
+}
+
+void THREADTIMER() {
+  if (!WorkerFinished) {
+    StartPoll();
+    return;
+  }
+  if (WorkerThread.thread.joinable()) WorkerThread.thread.join();
+  PROGRESS(-1, -1);
+  DialogObject& main = MainDialog();
+  DLGPUTTEXT(main, 1011, "Report", 6);
+  const bool completed = RunResult && !RunError;
+  const bool interrupted = !completed && StopRequest && !RunError;
+  if (completed) {
+    AppendReportEndLine(ReportFileName);
+    LogWrite("- ok -");
+    LastSaveFileName = SaveFileName;
+    DLGPUTLOGICAL(DialogTable[109], 1072, RunParameters.SAVE);
+    ShownFileName = ReportFileName;
+    RunActive = false;
+    ShowResultFile(ReportFileName, TitleText, false, false);
+    AppendSSDLines(Base(SplitPath(ReportFileName)) + ".tbl");
+    if (CurrentTab == 8) StartTimerProc(TimerProc::G, 10);
+    SETSTATUSTEXT(3, "Simulation completed - see Report");
+    StopRequest = false;
+  } else {
+    LogWrite(interrupted ? "- aborted -" : "- stopped with error(s) -");
+    ShownFileName = ReportFileName;
+    ShowResultFile(ReportFileName, TitleText, true, true);
+    SETSTATUSTEXT(3, interrupted ? "Simulation interrupted" : "Simulation stopped with error(s)");
+    RunActive = false;
+  }
+  TOOLBARTIPTEXT(10, CurrentTab == 8 ? "Save graph" : "Save Present Report as (CTRL+S)");
+  CaseLoaded = false;
+  LOADCASE(false);
+  SHOW_PARAMETERS();
+}
+
+}  // namespace solvarion::ui
