@@ -211,7 +211,7 @@ void ReleaseWindowCaseLists() {
   RadiationGCount = 0;
   NuclearReactionSlots = 0;
   TableStore.TableFirstLine.release();
-  TableStore.TableLineCount.release();
+  TableStore.TableRowCount.release();
 }
 
 }  // namespace solvarion

@@ -63,7 +63,7 @@ extern int DataFileCount;
 // indexed by TableStore.
 struct TableStoreRecord {
   Array1<int> TableFirstLine;  // position of each table's header in TableLines
-  Array1<int> TableLineCount;  // lines after the header
+  Array1<int> TableRowCount;   // number rows after the header
 };
 extern TableStoreRecord TableStore;
 extern int TableCount;

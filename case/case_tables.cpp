@@ -4,7 +4,7 @@
 #include "case/case_document.h"
 #include "case/case_reader.h"
 #include "case/case_text.h"
-#include "case/pending_graphics.h"
+#include "case/tables/table_store.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
 
@@ -35,7 +35,7 @@ void PARSE_TABLE(CaseLine& line, int& status) {
   TableLines.allocate(n);
   RunParameters.TableLineCount = n;
   TableStore.TableFirstLine.allocate(TableCount);
-  TableStore.TableLineCount.allocate(TableCount);
+  TableStore.TableRowCount.allocate(TableCount);
   int k = 0;
   for (int i = 1; i <= n; ++i) {
     std::string l = std::move(lines[static_cast<std::size_t>(i - 1)]);
@@ -45,15 +45,15 @@ void PARSE_TABLE(CaseLine& line, int& status) {
       if (p != std::string::npos) l[p + 2] = 'e';
       ++k;
       TableStore.TableFirstLine(k) = i;
-      if (k > 1) TableStore.TableLineCount(k - 1) = i - TableStore.TableFirstLine(k - 1) - 1;
+      if (k > 1) TableStore.TableRowCount(k - 1) = i - TableStore.TableFirstLine(k - 1) - 1;
     }
     TableLines(i) = std::move(l);
   }
-  if (k > 0) TableStore.TableLineCount(k) = n - TableStore.TableFirstLine(k);
+  if (k > 0) TableStore.TableRowCount(k) = n - TableStore.TableFirstLine(k);
+  ++TableStoreVersion;
 }
 
 void CHECK_TABLES() {
-  bool dropped = false;
   bool again = true;
   while (again) {
     again = false;
@@ -63,24 +63,13 @@ void CHECK_TABLES() {
         const std::string& b = TableLines(TableStore.TableFirstLine(j));
         if (Trimmed(a) != Trimmed(b)) continue;
         WARN("Duplicate table: \"" + Trimmed(a) + "\" the last is dropped");
-        TableStoreRecord kept;
-        kept.TableFirstLine.allocate(TableCount - 1);
-        kept.TableLineCount.allocate(TableCount - 1);
-        for (int t = 1, u = 1; t <= TableCount; ++t) {
-          if (t == j) continue;
-          kept.TableFirstLine(u) = TableStore.TableFirstLine(t);
-          kept.TableLineCount(u) = TableStore.TableLineCount(t);
-          ++u;
-        }
-        TableStore = std::move(kept);
-        --TableCount;
+        RemoveTableFromIndex(j);
         CaseChanged = true;
-        dropped = true;
         again = true;
       }
     }
   }
-  if (dropped) DEFRAG_TABLES();
+  DEFRAG_TABLES();
 }
 
 }  // namespace solvarion

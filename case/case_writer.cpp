@@ -7,11 +7,12 @@
 #include "case/case_document.h"
 #include "case/case_files.h"
 #include "case/case_text.h"
+#include "case/tables/table_store.h"
 #include "engine/base/channels.h"
 #include "engine/base/fortran_format.h"
+#include "engine/input/isotope_reader.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
-#include "engine/input/isotope_reader.h"
 #include "engine/input/translation.h"
 
 namespace solvarion {
@@ -347,7 +348,9 @@ std::vector<std::string> CaseFileLines() {
   Graphics(w);
   Miscellaneous(w);
   w.begin("$Tabular data");
-  for (int i = 1; i <= RunParameters.TableLineCount && i <= TableLines.size(); ++i) w.put(LeftAdjust(TableLines(i)));
+  // Only what the index holds: a removed or replaced table stays out even
+  // before the store was compacted.
+  for (const auto& l : IndexedTableLines()) w.put(LeftAdjust(l));
   w.end();
   w.lines.push_back("$End data");
   for (const auto& l : CaseTailLines) w.lines.push_back(l);

@@ -2,10 +2,4 @@
 #pragma once
 #include "case/plots/data_files.h"
 #include "case/plots/plot_commands.h"
-
-namespace solvarion {
-
-// Rebuilds TableLines from the tables listed in TableStore.
-void DEFRAG_TABLES();
-
-}  // namespace solvarion
+#include "case/tables/table_store.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/shell/dialog_layer.h"
+#include "case/tables/table_store.h"  // CurrentTable
 #include "graphics/canvas.h"
 
 class QPrinter;
@@ -18,8 +19,8 @@ class QPrinter;
 namespace solvarion::ui {
 
 // ---- State read here, owned by the graph, table and tab-switch areas ----
+using solvarion::CurrentTable;  // table shown on the Tabular Data page, 0 none
 extern int CurrentPlot;       // plot command shown on the Graphics Output page
-extern int CurrentTable;      // table shown on the Tabular Data page, 0 none
 extern bool TableGraphView;   // the Tabular Data page shows its graph view
 
 // ---- The commands (branches of the dispatcher, which applies its status tail) ----

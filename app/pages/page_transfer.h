@@ -10,6 +10,7 @@
 #include "app/shell/dialog_layer.h"
 #include "app/shell/services.h"
 #include "case/pending_graphics.h"
+#include "case/tables/table_store.h"  // CurrentTable
 
 namespace solvarion::ui {
 
@@ -47,8 +48,8 @@ std::vector<int> ListColumnStops(DialogObject& dialog, int id);
 
 // ---- State of the Graphics Setup and Tabular Data pages ----
 // (CurrentPlot, JobState and JobSteps: app/services.h)
-extern PlotCommandRecord CurrentPlotCommand;    // its parsed form
-extern int CurrentTable;                       // table shown, 0 = none chosen
+extern PlotCommandRecord CurrentPlotCommand;   // its parsed form
+using solvarion::CurrentTable;                 // table shown, 0 = none chosen
 extern std::string TableHeadText;              // kind word of the current table's head (50)
 // TableGraphView: app/tab_switch.h.
 

@@ -161,8 +161,8 @@ void ShowTabularData() {
   // The tables that can be read: their head and rows lie inside TableLines.
   const int lines = Filled(TableLines, p.TableLineCount);
   int tables = 0;
-  if (TableStore.TableFirstLine.allocated() && TableStore.TableLineCount.allocated())
-    tables = std::clamp(TableCount, 0, std::min(TableStore.TableFirstLine.ubound(), TableStore.TableLineCount.ubound()));
+  if (TableStore.TableFirstLine.allocated() && TableStore.TableRowCount.allocated())
+    tables = std::clamp(TableCount, 0, std::min(TableStore.TableFirstLine.ubound(), TableStore.TableRowCount.ubound()));
 
   // 2. The selector.
   ClearList(page, 1499);
@@ -200,7 +200,7 @@ void ShowTabularData() {
     Show(page, 1261, true);
   } else if (CurrentTable <= tables) {
     const int first = TableStore.TableFirstLine(CurrentTable);
-    const int rows = TableStore.TableLineCount(CurrentTable);
+    const int rows = TableStore.TableRowCount(CurrentTable);
     const std::string headLine = first >= 1 && first <= lines ? TableLines(first) : std::string();
     const std::string head = Left(TABSPLIT(Left(headLine, 30), " ", 3), 30);
     DLGPUTTEXT(page, 1164, head);

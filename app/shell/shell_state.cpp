@@ -23,7 +23,6 @@ std::string LastSaveFileName;
 JobStateRecord JobState;
 std::vector<JobStepRecord> JobSteps;
 int CurrentPlot = 0;
-int CurrentTable = 0;
 PlotCommandRecord CurrentPlotCommand;
 std::string TableHeadText;
 double EditedSymbolValue = 0.0;

@@ -752,13 +752,13 @@ TEST_F(PageTransfer, TabularDataShowsTheCurrentTable) {
   for (int i = 0; i < static_cast<int>(lines.size()); ++i) sv::TableLines(i + 1) = lines[i];
   p.TableLineCount = static_cast<int>(lines.size());
   sv::TableStore.TableFirstLine.allocate(3);
-  sv::TableStore.TableLineCount.allocate(3);
+  sv::TableStore.TableRowCount.allocate(3);
   sv::TableStore.TableFirstLine(1) = 1;
-  sv::TableStore.TableLineCount(1) = 3;
+  sv::TableStore.TableRowCount(1) = 3;
   sv::TableStore.TableFirstLine(2) = 5;
-  sv::TableStore.TableLineCount(2) = 2;
+  sv::TableStore.TableRowCount(2) = 2;
   sv::TableStore.TableFirstLine(3) = 8;
-  sv::TableStore.TableLineCount(3) = 1;
+  sv::TableStore.TableRowCount(3) = 1;
   sv::TableCount = 3;
 
   // None chosen.

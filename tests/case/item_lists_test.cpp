@@ -184,7 +184,7 @@ TEST(CaseTables, HeadersAreIndexedAndDuplicatesDropped) {
   ASSERT_EQ(RunParameters.TableLineCount, static_cast<int>(kept.size()));
   for (int i = 1; i <= RunParameters.TableLineCount; ++i) EXPECT_EQ(TableLines(i), kept[static_cast<std::size_t>(i - 1)]);
   EXPECT_EQ(TableStore.TableFirstLine(3), 6);
-  EXPECT_EQ(TableStore.TableLineCount(3), 3);
+  EXPECT_EQ(TableStore.TableRowCount(3), 3);
   CH(INPUT).close();
   SetMessagePort(nullptr);
   std::filesystem::remove_all(dir);

@@ -1,0 +1,164 @@
+// Import and export of table files and pasted tables.
+#include "case/tables/table_files.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "case/case_document.h"
+#include "case/case_text.h"
+#include "engine/base/messages.h"
+#include "engine/base/text_routines.h"
+
+namespace solvarion {
+
+using namespace casetext;
+
+namespace {
+
+// Characters FROM..TO (1-based) of TEXT, blank-padded.
+std::string Cols(const std::string& text, int from, int to) {
+  std::string s = Sub(text, from, to);
+  s.resize(static_cast<std::size_t>(to - from + 1), ' ');
+  return s;
+}
+
+// TEXT without its part up to the first blank, left-adjusted.
+std::string DropFirstWord(const std::string& text) {
+  const auto b = text.find(' ');
+  return b == std::string::npos ? std::string() : LeftAdjust(text.substr(b));
+}
+
+TableImport Load(TableSource& source, int columns, std::string line, const std::string& file) {
+  if (LOAD_TABLE(source, columns, line)) return TableImport::Stored;
+  WARN(ImportErrorText(line, file));
+  return TableImport::RowError;
+}
+
+}  // namespace
+
+std::string ImportErrorText(const std::string& row, const std::string& file) {
+  return "Error reading line: " + Trimmed(row) + "\rin table file: \r" + Trimmed(file);
+}
+
+TableImport ImportTableFile(TableSource& source, const std::string& file) {
+  std::string type;
+  source.read(type);
+  CAPS(type);
+  SEMISPLIT(type);
+  int columns = 0;
+  if (type.size() <= TableRecordLength) {
+    if (Cols(type, 1, 5) == "TIME " && Cols(type, 6, 10) == "TEMP ") {
+      const std::string rest = Trimmed(type.size() > 10 ? type.substr(10) : std::string());
+      if (rest.empty()) columns = 2;
+      else if (rest == "TEMP2") columns = 3;
+    } else if (Cols(type, 1, 5) == "TEMP " && Cols(type, 6, 7) == "RE") {
+      int n = 0;
+      if (ListInt(type.size() > 7 ? type.substr(7) : std::string(), n) && n > 0) columns = 2;
+    } else if (Cols(type, 1, 7) == "PASTED ") {
+      std::string first;
+      std::vector<double> v;
+      columns = 2;
+      if (source.read(first)) {
+        SEMISPLIT(first);
+        if (ReadTableValues(first, 3, v)) columns = 3;
+        source.back();
+      }
+    }
+  }
+  if (columns == 0) {
+    WARN("Illegal table type: " + Trimmed(type));
+    return TableImport::IllegalType;
+  }
+  return Load(source, columns, type, file);
+}
+
+TableImport ImportPastedTable(TableSource& source, const std::string& file) {
+  int filled = 0;
+  for (const auto& l : source.lines) {
+    if (IsBlank(l)) break;
+    ++filled;
+  }
+  if (filled < 3) {
+    WARN("The table in the ClipBoard is too short");
+    return TableImport::TooShort;
+  }
+  std::string first;
+  source.read(first);
+  SEMISPLIT(first);
+  if (first.rfind("TABLE ", 0) == 0) first = LeftAdjust(first.substr(6));
+  CAPS(first);
+  std::string header;
+  int columns = 2;
+  if (first == "TIME TEMP") {
+    header = "TABLE TIME TEMP";
+  } else if (first == "TIME TEMP TEMP2") {
+    header = "TABLE TIME TEMP TEMP2";
+    columns = 3;
+  } else if (first.rfind("TEMP RE", 0) == 0) {
+    std::string word = first.substr(5);
+    word = Left(word.substr(0, word.find(' ')), 20);
+    header = "TABLE TEMP Re" + word.substr(2);
+  } else {
+    // Untyped rows: the count of their values gives the columns.
+    const bool third = !DropFirstWord(DropFirstWord(first)).empty();
+    columns = third ? 3 : 2;
+    header = third ? "TABLE PASTED DATA DATA2" : "TABLE PASTED DATA";
+    source.back();
+  }
+  return Load(source, columns, header, file);
+}
+
+std::vector<std::string> TablesInFile(TableSource& source) {
+  std::vector<std::string> items;
+  std::string record;
+  while (source.read(record)) {
+    const std::string header = FixedHeader(record);
+    if (Upper(Left(record, 6)) != "TABLE ") continue;
+    std::string next;
+    std::vector<double> v;
+    if (!source.read(next)) break;
+    if (!ReadTableValues(next, 2, v)) continue;
+    bool marked = false;
+    for (int k = 1; k <= TableCount && !marked; ++k) {
+      const std::string existing = FixedHeader(Left(TableHeader(k), 80));
+      marked = existing == Left(header, 80) ||
+               (existing.rfind("TABLE TIME", 0) == 0 && header.rfind("TABLE TIME", 0) == 0);
+    }
+    items.push_back((marked ? std::string(1, ReplaceMark) + " " : std::string("  ")) + header);
+  }
+  return items;
+}
+
+std::vector<std::string> ExportTableLines(int k) {
+  std::vector<std::string> out;
+  if (k < 1 || k > TableCount) return out;
+  const std::string head = SEMICOLONS(LeftAdjust(TableHeader(k)));
+  const auto semi = head.find(';');
+  out.push_back(Trimmed(LeftAdjust(semi == std::string::npos ? std::string() : head.substr(semi + 1))));
+  for (const auto& row : TableRows(k)) out.push_back(SEMICOLONS(row));
+  return out;
+}
+
+std::string ExportFileName(const std::string& caseName, const std::string& selected) {
+  std::string name;
+  for (char c : Trimmed(LeftAdjust(selected))) {
+    if (c == ' ') {
+      if (name.empty() || name.back() != '_') name += '_';
+    } else {
+      name += c;
+    }
+  }
+  const std::filesystem::path casePath(Trimmed(caseName));
+  const std::string file = casePath.stem().string() + "_table_" + name + ".csv";
+  return (casePath.parent_path() / file).string();
+}
+
+bool WriteTableFile(const std::string& path, const std::vector<std::string>& lines) {
+  std::ofstream out(Trimmed(path), std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  for (const auto& l : lines) out << l << '\n';
+  out.close();
+  return static_cast<bool>(out);
+}
+
+}  // namespace solvarion

@@ -1,0 +1,242 @@
+// The table store: separators, header normalisation, the index rules and
+// the reading of one table from lines of text.
+#include "case/tables/table_store.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "case/case_document.h"
+#include "case/case_text.h"
+#include "engine/base/messages.h"
+#include "engine/base/text_routines.h"
+
+namespace solvarion {
+
+using namespace casetext;
+
+int CurrentTable = 0;
+unsigned TableStoreVersion = 0;
+
+namespace {
+
+// Collapses every run of blanks to one blank (a leading run included) and
+// drops trailing blanks.
+std::string SingleBlanks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+    out += c;
+  }
+  return Trimmed(out);
+}
+
+int IndexedLines() {
+  int n = 0;
+  for (int k = 1; k <= TableCount; ++k) n += TableStore.TableRowCount(k) + 1;
+  return n;
+}
+
+}  // namespace
+
+void SEMISPLIT(std::string& line) {
+  for (char& c : line)
+    if (c == ';' || c == '\t') c = ' ';
+  // A semicolon swallows the blanks after it; together with the runs of
+  // blanks this leaves exactly one blank in every gap.
+  line = SingleBlanks(line);
+}
+
+std::string SEMICOLONS(std::string_view in) {
+  std::string t(in);
+  for (char& c : t)
+    if (c == '\t') c = ' ';
+  t = Trimmed(t);
+  std::string out;
+  for (char c : t) {
+    if (c == ' ') {
+      if (out.empty() || out.back() != ';') out += ';';
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+void FIX_HD(std::string& text) {
+  CAPS(text);
+  if (const auto p = text.find(" RE"); p != std::string::npos) {
+    std::string tail = text.substr(p + 2);
+    LOWCASE(tail);
+    text = text.substr(0, p + 2) + tail;
+  }
+  if (text.rfind("TABLET", 0) == 0) text.insert(5, " ");
+  if (text.find("  ") != std::string::npos) text = SingleBlanks(text);
+  text = Trimmed(text);
+}
+
+std::string FixedHeader(std::string_view text) {
+  std::string t(text);
+  FIX_HD(t);
+  return t;
+}
+
+bool ReadTableValues(std::string_view row, int n, std::vector<double>& values) {
+  values.clear();
+  std::size_t at = 0;
+  while (static_cast<int>(values.size()) < n) {
+    while (at < row.size() && row[at] == ' ') ++at;
+    if (at >= row.size() || row[at] == '/') return false;
+    std::size_t end = row.find_first_of(" ,/", at);
+    if (end == std::string_view::npos) end = row.size();
+    double x = 0.0;
+    if (!ListReal(row.substr(at, end - at), x)) return false;
+    values.push_back(x);
+    at = end;
+    // One comma (with blanks around it) separates like a blank.
+    while (at < row.size() && row[at] == ' ') ++at;
+    if (at < row.size() && row[at] == ',') ++at;
+  }
+  return true;
+}
+
+std::string TableHeader(int k) {
+  if (k < 1 || k > TableCount) return std::string();
+  const int first = TableStore.TableFirstLine(k);
+  return first >= 1 && first <= TableLines.size() ? TableLines(first) : std::string();
+}
+
+std::vector<std::string> TableRows(int k) {
+  std::vector<std::string> rows;
+  if (k < 1 || k > TableCount) return rows;
+  const int first = TableStore.TableFirstLine(k);
+  for (int i = 1; i <= TableStore.TableRowCount(k); ++i)
+    if (first + i <= TableLines.size()) rows.push_back(TableLines(first + i));
+  return rows;
+}
+
+void RemoveTableFromIndex(int k) {
+  if (k < 1 || k > TableCount) return;
+  for (int t = k; t < TableCount; ++t) {
+    TableStore.TableFirstLine(t) = TableStore.TableFirstLine(t + 1);
+    TableStore.TableRowCount(t) = TableStore.TableRowCount(t + 1);
+  }
+  --TableCount;
+  ++TableStoreVersion;
+}
+
+int AppendTable(const std::string& header, const std::vector<std::string>& rows) {
+  const int lines = TableLines.allocated() ? std::min(RunParameters.TableLineCount, TableLines.size()) : 0;
+  Array1<std::string> grown;
+  grown.allocate(lines + 1 + static_cast<int>(rows.size()));
+  for (int i = 1; i <= lines; ++i) grown(i) = std::move(TableLines(i));
+  grown(lines + 1) = header;
+  for (std::size_t r = 0; r < rows.size(); ++r) grown(lines + 2 + static_cast<int>(r)) = rows[r];
+  TableLines = std::move(grown);
+  RunParameters.TableLineCount = TableLines.size();
+
+  TableStoreRecord index;
+  index.TableFirstLine.allocate(TableCount + 1);
+  index.TableRowCount.allocate(TableCount + 1);
+  for (int t = 1; t <= TableCount; ++t) {
+    index.TableFirstLine(t) = TableStore.TableFirstLine(t);
+    index.TableRowCount(t) = TableStore.TableRowCount(t);
+  }
+  ++TableCount;
+  index.TableFirstLine(TableCount) = lines + 1;
+  index.TableRowCount(TableCount) = static_cast<int>(rows.size());
+  TableStore = std::move(index);
+  ++TableStoreVersion;
+  return TableCount;
+}
+
+std::vector<std::string> IndexedTableLines() {
+  std::vector<std::string> out;
+  out.reserve(static_cast<std::size_t>(IndexedLines()));
+  for (int k = 1; k <= TableCount; ++k) {
+    out.push_back(TableHeader(k));
+    for (auto& r : TableRows(k)) out.push_back(std::move(r));
+  }
+  return out;
+}
+
+void DEFRAG_TABLES() {
+  std::vector<std::string> lines = IndexedTableLines();
+  Array1<std::string> kept;
+  kept.allocate(static_cast<int>(lines.size()));
+  int at = 0;
+  for (int k = 1; k <= TableCount; ++k) {
+    TableStore.TableFirstLine(k) = at + 1;
+    at += TableStore.TableRowCount(k) + 1;
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) kept(static_cast<int>(i) + 1) = std::move(lines[i]);
+  TableLines = std::move(kept);
+  RunParameters.TableLineCount = TableLines.size();
+  ++TableStoreVersion;
+}
+
+TableSource TableSourceOf(std::string_view text) {
+  TableSource s;
+  std::string l;
+  std::istringstream in{std::string(text)};
+  while (std::getline(in, l)) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    s.lines.push_back(l);
+  }
+  return s;
+}
+
+bool ReadTableSource(const std::string& path, TableSource& source) {
+  std::ifstream in(Trimmed(path), std::ios::binary);
+  if (!in) return false;
+  std::stringstream all;
+  all << in.rdbuf();
+  source = TableSourceOf(all.str());
+  return true;
+}
+
+bool LOAD_TABLE(TableSource& source, int ncol, std::string& line) {
+  std::string header = line.rfind("TABLE", 0) == 0 ? line : "TABLE " + Trimmed(line);
+  FIX_HD(header);
+
+  std::vector<std::string> rows;
+  float lastFirst = 0.0f;
+  std::string row;
+  while (source.read(row)) {
+    if (const auto nul = row.find('\0'); nul != std::string::npos) row.resize(nul);
+    // A row longer than a case line would be cut on the way into the case.
+    if (row.size() > TableRecordLength) {
+      line = Left(row, TableRecordLength);
+      return false;
+    }
+    if (IsBlank(row) && !rows.empty()) break;
+    SEMISPLIT(row);
+    std::vector<double> v;
+    if (!ReadTableValues(row, ncol, v)) {
+      if (rows.empty()) {
+        line = row;
+        return false;
+      }
+      break;
+    }
+    const float first = static_cast<float>(v[0]);
+    if (!rows.empty() && !(first > lastFirst)) {
+      line = row;
+      return false;
+    }
+    lastFirst = first;
+    rows.push_back(row);
+  }
+
+  for (int k = 1; k <= TableCount; ++k) {
+    if (FixedHeader(Left(TableHeader(k), 80)) != Left(header, 80)) continue;
+    if (!ASK_YN(header + " already loaded - replace?")) return true;
+    RemoveTableFromIndex(k);
+    break;
+  }
+  AppendTable(header, rows);
+  return true;
+}
+
+}  // namespace solvarion

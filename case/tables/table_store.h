@@ -1,0 +1,71 @@
+// The table store of the case document: the lines of every table in
+// TableLines, the index over them in TableStore, and the operations that
+// change the store or move tables in and out of text (separators, header
+// normalisation, reading a table from lines, compaction).
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace solvarion {
+
+// Longest line a table may hold: the record of a case line. An import
+// refuses a longer line rather than cutting it.
+constexpr std::size_t TableRecordLength = 1023;
+
+// The table shown on the Tabular Data page (0 = none).
+extern int CurrentTable;
+// Grows on every change of the store (load, import, removal, retype ...),
+// so a drawing that holds rows of a table knows when to read them again.
+extern unsigned TableStoreVersion;
+
+// Every ";" and TAB becomes a separating blank and runs of blanks become one
+// (a leading gap stays as one blank); an empty field vanishes.
+void SEMISPLIT(std::string& line);
+// IN with every gap of blanks or TABs turned into one ";" (a leading gap
+// becomes a leading ";"); trailing blanks dropped.
+std::string SEMICOLONS(std::string_view in);
+// Normalises a table header: capitals, the first reaction tag "Re" + number
+// (all after it in small letters), "TABLE" + blank, single blanks.
+void FIX_HD(std::string& text);
+std::string FixedHeader(std::string_view text);
+// Reads N values list-directed (separated by blanks or commas) into VALUES;
+// false when fewer than N can be read.
+bool ReadTableValues(std::string_view row, int n, std::vector<double>& values);
+
+// Index access (k = 1..TableCount).
+std::string TableHeader(int k);
+std::vector<std::string> TableRows(int k);
+// Removes table K from the index; its lines stay until DEFRAG_TABLES.
+void RemoveTableFromIndex(int k);
+// Appends a table (header and rows) as the last one; returns its number.
+int AppendTable(const std::string& header, const std::vector<std::string>& rows);
+// Rebuilds TableLines from the index: exactly the indexed tables in order.
+void DEFRAG_TABLES();
+// The lines of the indexed tables, in index order (what the case file holds).
+std::vector<std::string> IndexedTableLines();
+
+// A text source read line by line, whole lines, CR removed.
+struct TableSource {
+  std::vector<std::string> lines;
+  std::size_t next = 0;
+  bool read(std::string& line) {
+    if (next >= lines.size()) return false;
+    line = lines[next++];
+    return true;
+  }
+  void back() {
+    if (next > 0) --next;
+  }
+};
+// Reads the file PATH into SOURCE; false when it cannot be opened.
+bool ReadTableSource(const std::string& path, TableSource& source);
+TableSource TableSourceOf(std::string_view text);
+
+// Reads the rows of one table from SOURCE (positioned at the first row) and
+// stores it under the header made of LINE; every row must give NCOL values.
+// True: stored, or the user declined to replace a table with the same
+// header. False: LINE holds the offending row; nothing is stored.
+bool LOAD_TABLE(TableSource& source, int ncol, std::string& line);
+
+}  // namespace solvarion

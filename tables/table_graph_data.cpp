@@ -1,0 +1,183 @@
+// The table graph's data: titles from the header, the rows and splines of
+// the table drawn, the x and y ranges, and the automatic x window.
+#include <algorithm>
+#include <cmath>
+
+#include "case/case_document.h"
+#include "case/case_text.h"
+#include "case/tables/table_store.h"
+#include "engine/base/splines.h"
+#include "tables/table_graph.h"
+
+namespace solvarion::ui {
+
+using namespace casetext;
+
+TableGraphDataRecord TableGraphData;
+int DrawnTable = 0;
+unsigned DrawnTableVersion = 0;
+TableRangesRecord TableRanges;
+
+namespace {
+
+std::string FirstWord(const std::string& t) { return t.substr(0, t.find(' ')); }
+std::string AfterFirstWord(const std::string& t) {
+  const auto b = t.find(' ');
+  return b == std::string::npos ? std::string() : LeftAdjust(t.substr(b));
+}
+
+}  // namespace
+
+TableTitles TableTitlesOf(const std::string& header) {
+  TableTitles t;
+  t.T = Trimmed(AfterFirstWord(LeftAdjust(Left(header, 80))));
+  const std::string w1 = FirstWord(t.T);
+  const std::string w2 = Trimmed(Left(AfterFirstWord(t.T), 40));
+  const std::string w3 = Trimmed(Left(AfterFirstWord(w2), 40));
+  t.SecondY = !w3.empty();
+  if (w1 == "TEMP") {
+    t.XTitle = "Temperature";
+    t.YTitle = "Rate of reaction " + FirstWord(w2) + " (A-value)";
+    t.Y2Title = w3;
+  } else if (w3 == "TEMP2") {
+    t.XTitle = "Simulation time";
+    t.YTitle = "First temperature";
+    t.Y2Title = "Second temperature";
+  } else {
+    t.XTitle = "Simulation time";
+    t.YTitle = "Temperature";
+    t.Y2Title = w3;
+  }
+  for (std::string* s : {&t.XTitle, &t.YTitle, &t.Y2Title}) *s = Left(*s, 40);
+  return t;
+}
+
+bool ReadTableGraphRows(int k, bool secondY) {
+  auto& d = TableGraphData;
+  const std::vector<std::string> rows = TableRows(k);
+  const int n = static_cast<int>(rows.size());
+  d.TableGraphPoints = n;
+  d.Usable = false;
+  for (Array1<double>* a : {&d.X, &d.Y1, &d.Y2, &d.B1, &d.C1, &d.D1, &d.B2, &d.C2, &d.D2}) a->allocate(std::max(n, 1));
+  std::vector<double> v;
+  for (int i = 1; i <= n; ++i) {
+    // A missing last value reads as 0.
+    if (!ReadTableValues(Trimmed(rows[static_cast<std::size_t>(i - 1)]) + ",0,", secondY ? 3 : 2, v)) return false;
+    d.X(i) = v[0];
+    d.Y1(i) = v[1];
+    d.Y2(i) = secondY ? v[2] : 0.0;
+  }
+  CSPLIN(n, d.X, d.Y1, 2, d.B1, d.C1, d.D1);
+  if (secondY) CSPLIN(n, d.X, d.Y2, 2, d.B2, d.C2, d.D2);
+  d.Usable = true;
+  return true;
+}
+
+void LISCAL_TABLE(double lo, double hi, double& nlo, double& nhi, double& step, int& nsub) {
+  const double m = std::max(std::fabs(lo), std::fabs(hi));
+  const int e = m > 0 ? static_cast<int>(std::log10(m)) : 0;
+  double p = std::pow(10.0, e);
+  if (m < p) p /= 10.0;
+  const double g = std::trunc(m / p + 1.0);
+  if (g > 5) {
+    step = 2 * p;
+    nsub = 2;
+  } else if (g == 5) {
+    step = p;
+    nsub = 1;
+  } else if (g >= 2) {
+    step = p / 2;
+    nsub = 5;
+  } else {
+    step = p / 5;
+    nsub = 2;
+  }
+  if (lo >= 0) {
+    nlo = 0;
+    nhi = g * p;
+  } else if (hi > 0) {
+    nlo = -g * p;
+    nhi = g * p;
+  } else {
+    nlo = -g * p;
+    nhi = 0;
+  }
+}
+
+void ExtendRange(double min, double max, double& nlo, double& nhi, double step) {
+  if (min < 0 && min - nlo < step / 2) nlo -= step;
+  if (nhi - max < step / 2) nhi += step;
+}
+
+void TableYRanges(bool xlog, int w, double zoom, bool secondY) {
+  auto& d = TableGraphData;
+  auto& r = TableRanges;
+  const int n = d.TableGraphPoints;
+  r.TableXFirst = n > 0 ? d.X(1) : 0.0;
+  r.TableXLast = n > 0 ? d.X(n) : 0.0;
+  if (xlog && n > 1 && d.X(1) == 0.0) r.TableXFirst = d.X(2);
+  r.TableY1Low = 0.0;
+  r.TableY1High = n > 0 ? d.Y1(1) : 0.0;
+  for (int i = 1; i <= n; ++i) {
+    r.TableY1Low = std::min(r.TableY1Low, d.Y1(i));
+    r.TableY1High = std::max(r.TableY1High, d.Y1(i));
+  }
+  w = std::max(w, 1);
+  SplineCursor cursor;
+  auto widen = [&](double x) {
+    const double y = SEVAL(n, x, d.X, d.Y1, d.B1, d.C1, d.D1, cursor);
+    r.TableY1Low = std::min(r.TableY1Low, y);
+    r.TableY1High = std::max(r.TableY1High, y);
+  };
+  if (!xlog) {
+    LISCAL_TABLE(r.TableXFirst, r.TableXLast, r.XFullLow, r.XFullHigh, r.XFullStep, r.TableXSteps);
+    ExtendRange(r.TableXFirst, r.TableXLast, r.XFullLow, r.XFullHigh, r.XFullStep);
+    r.XFullSpan = r.XFullHigh - r.XFullLow;
+    const double v = r.XFullSpan / zoom;
+    r.TableXOrigin = r.TableXFirst;
+    if (n >= 2) {
+      for (int c = 0, p = 0; c < (w + 2) / 2; ++c, p += 2) {
+        const double x = r.TableXOrigin + p * v / w;
+        if (x > r.TableXLast) break;
+        widen(x);
+      }
+    }
+  } else if (n >= 2 && r.TableXFirst > 0 && r.TableXFirst < r.TableXLast) {
+    // From the first x to the last, in W / 2 steps of the exponent.
+    const double l0 = std::log10(r.TableXFirst), l1 = std::log10(r.TableXLast);
+    const int steps = std::max(1, w / 2);
+    for (int i = 0; i <= steps; ++i) widen(std::pow(10.0, l0 + (l1 - l0) * i / steps));
+  }
+  if (secondY) {
+    r.TableY2Low = 0.0;
+    r.TableY2High = n > 0 ? d.Y2(1) : 0.0;
+    for (int i = 1; i <= n; ++i) {
+      r.TableY2Low = std::min(r.TableY2Low, d.Y2(i));
+      r.TableY2High = std::max(r.TableY2High, d.Y2(i));
+    }
+    const double span1 = r.TableY1High - r.TableY1Low, span2 = r.TableY2High - r.TableY2Low;
+    if (r.TableY1Low == r.TableY2Low && std::fabs(span2 - span1) < span1 / 10) {
+      r.TableY1High = r.TableY2High = std::max(r.TableY1High, r.TableY2High);
+    }
+  }
+  r.TableXOrigin = r.TableXFirst;
+}
+
+bool AutoXScale(bool xlog, int& level, int& width, int& position) {
+  auto& d = TableGraphData;
+  auto& r = TableRanges;
+  if (CurrentTable < 1 || xlog || d.TableGraphPoints < 1) return false;
+  const double a = d.X(1), b = d.X(d.TableGraphPoints);
+  if (a == b) return false;
+  int nsub = 1;
+  LISCAL_TABLE(a, b, r.XFullLow, r.XFullHigh, r.XFullStep, nsub);
+  r.XFullSpan = r.XFullHigh - r.XFullLow;
+  double z = r.XFullSpan / (b - a) * static_cast<double>(0.9f);
+  if (z < 1) z = 1;
+  level = static_cast<int>(std::log10(z) / 0.15051499783199063);
+  width = static_cast<int>(1000.0 / z);
+  position = static_cast<int>(a * 1000.0 / r.XFullSpan - width / 10);
+  return true;
+}
+
+}  // namespace solvarion::ui

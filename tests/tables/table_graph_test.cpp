@@ -1,0 +1,233 @@
+// The table graph on a recording canvas: titles, frame message, the spline
+// through the marks, two y columns, the logarithmic x axis with its guarded
+// spline pass, tables of fewer than two rows; and a picture to look at.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "../app/app_test_support.h"
+#include "graphics/canvas.h"
+#include "app/shell/dialog_layer.h"
+#include "app/shell/message_filter.h"
+#include "app/shell/shell.h"
+#include "case/case_document.h"
+#include "case/tables/table_store.h"
+#include "engine/base/common.h"
+#include "tables/table_graph.h"
+
+using namespace solvarion::ui;
+namespace sv = solvarion;
+namespace fs = std::filesystem;
+using sv::CurrentTable;
+
+namespace {
+
+// Keeps what was drawn.
+class Recording final : public Canvas {
+ public:
+  struct Text {
+    int x, y, angle;
+    std::string text;
+  };
+  std::vector<std::vector<CanvasPoint>> lines;
+  std::vector<int> lineColours;
+  std::vector<Text> texts;
+  int colour = 0, angle = 0;
+  void setPen(int c, int, PenStyle) override { colour = c; }
+  void setBrush(int) override {}
+  void polyline(const std::vector<CanvasPoint>& p) override {
+    lines.push_back(p);
+    lineColours.push_back(colour);
+  }
+  void rectangle(int l, int t, int r, int b) override { polyline({{l, t}, {r, t}, {r, b}, {l, b}, {l, t}}); }
+  void setFont(const std::string&, int, bool, bool, int a) override { angle = a; }
+  void setTextColour(int) override {}
+  void text(int x, int y, const std::string& t) override { texts.push_back({x, y, angle, t}); }
+  CanvasPoint textExtent(const std::string& t) override { return {7 * static_cast<int>(t.size()), 14}; }
+  double unitsPerCm() const override { return 40.0; }
+  int width() const override { return 780; }
+  int height() const override { return 460; }
+
+  bool hasText(const std::string& t) const {
+    return std::any_of(texts.begin(), texts.end(), [&](const Text& x) { return x.text == t; });
+  }
+  // Diamonds (5 points, first and last equal) and squares of the marks.
+  int marks(int points = 5) const {
+    int n = 0;
+    for (const auto& l : lines)
+      if (static_cast<int>(l.size()) == points && l.front().x == l.back().x && l.front().y == l.back().y &&
+          std::abs(l[1].x - l[0].x) <= 4 && std::abs(l[1].y - l[0].y) <= 4 && std::abs(l[2].x - l[0].x) <= 6)
+        ++n;
+    return n;
+  }
+  // The longest polyline: the spline curve.
+  const std::vector<CanvasPoint>* curve() const {
+    const std::vector<CanvasPoint>* best = nullptr;
+    for (const auto& l : lines)
+      if (l.size() > 5 && (!best || l.size() > best->size())) best = &l;
+    return best;
+  }
+};
+
+class TableGraph : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(apptest::StartProgram("tablegraph", saved_, dir_)); }
+  static void TearDownTestSuite() { apptest::StopProgram(saved_); }
+  void SetUp() override {
+    port_ = apptest::Record();
+    Tables({});
+    DLGPUTLOGICAL(DialogTable[140], 1463, false);
+    DLGPUTINT(DialogTable[140], 1263, 0, dlg_position);
+    DLGPUTINT(DialogTable[140], 1262, 0, dlg_position);
+    DLGPUTINT(DialogTable[140], 1262, 1000, dlg_pagestep);
+    TableDateStamp = [] { return std::string("10-dec-2026 12:30 "); };
+  }
+  // Puts the tables (header, rows...) into the store, table 1 current.
+  static void Tables(const std::vector<std::vector<std::string>>& tables) {
+    sv::TableLines.release();
+    sv::TableStore.TableFirstLine.release();
+    sv::TableStore.TableRowCount.release();
+    sv::TableCount = 0;
+    sv::RunParameters.TableLineCount = 0;
+    for (const auto& t : tables) sv::AppendTable(t[0], {t.begin() + 1, t.end()});
+    CurrentTable = tables.empty() ? 0 : 1;
+    DrawnTable = 0;
+  }
+  static Recording Draw() {
+    Recording dc;
+    PLOT_TABLE(dc, 40.0f, 0, 459, 779, 0, false);
+    return dc;
+  }
+  std::shared_ptr<apptest::RecordingPort> port_;
+  static inline SettingsRecord saved_;
+  static inline fs::path dir_;
+};
+
+TEST_F(TableGraph, NoTableShowsOnlyTheMessage) {
+  const Recording dc = Draw();
+  ASSERT_EQ(dc.texts.size(), 1u);
+  EXPECT_EQ(dc.texts[0].text, "No table data available");
+  EXPECT_TRUE(dc.lines.empty());
+  // Centred slightly above the middle of the frame.
+  EXPECT_LT(dc.texts[0].y, (PlotFrame.Top + PlotFrame.Bottom) / 2);
+}
+
+TEST_F(TableGraph, SplineThroughTheMarksWithinTheYAxis) {
+  Tables({{"TABLE TIME TEMP", "0 300", "10 350", "20 330"}});
+  const Recording dc = Draw();
+  for (const char* t : {"Temperature", "Simulation time", "Table TIME TEMP", "10-dec-2026 12:30"})
+    EXPECT_TRUE(std::any_of(dc.texts.begin(), dc.texts.end(),
+                            [&](const auto& x) { return x.text.find(t) != std::string::npos; }))
+        << t;
+  EXPECT_EQ(dc.marks(), 3);
+  const auto* curve = dc.curve();
+  ASSERT_NE(curve, nullptr);
+  // The curve rises above the highest row between the rows, and the y axis
+  // covers the rise and reaches down to 0.
+  const int y350 = static_cast<int>(PlotFrame.Bottom + (PlotFrame.Top - PlotFrame.Bottom) *
+                                                           (350 - GraphState.TableYMinimum) / GraphState.TableYSpan);
+  const auto top = std::min_element(curve->begin(), curve->end(), [](auto a, auto b) { return a.y < b.y; });
+  EXPECT_LT(top->y, y350);
+  EXPECT_GE(top->y, PlotFrame.Top);
+  EXPECT_EQ(GraphState.TableYMinimum, 0.0);
+  // The curve ends in the last row.
+  EXPECT_EQ(curve->back().y, static_cast<int>(PlotFrame.Bottom + (PlotFrame.Top - PlotFrame.Bottom) *
+                                                                      (330 - GraphState.TableYMinimum) /
+                                                                      GraphState.TableYSpan));
+  // One y column: the right frame margin is half the left one.
+  EXPECT_EQ(779 - PlotFrame.Right, PlotFrame.Left / 2);
+}
+
+TEST_F(TableGraph, TwoYColumnsGetTheirOwnAxisColourAndSquares) {
+  Settings.CurveColours[3] = 0xFF0000;
+  Tables({{"TABLE TIME TEMP TEMP2", "0 300 280", "10 350 300", "20 330 310"}});
+  const Recording dc = Draw();
+  EXPECT_TRUE(dc.hasText("First temperature"));
+  EXPECT_TRUE(dc.hasText("Second temperature"));
+  EXPECT_EQ(dc.marks(), 6);
+  EXPECT_EQ(779 - PlotFrame.Right, PlotFrame.Left);
+  EXPECT_TRUE(std::count(dc.lineColours.begin(), dc.lineColours.end(), 0xFF0000) > 3);
+}
+
+TEST_F(TableGraph, ReactionTableTitlesAndAutomaticWindow) {
+  Tables({{"TABLE TEMP Re5", "300 1.0E+08", "350 1.5E+08", "400 2.0E+08"}});
+  const Recording dc = Draw();
+  EXPECT_TRUE(dc.hasText("Rate of reaction Re5 (A-value)"));
+  EXPECT_TRUE(dc.hasText("Temperature"));
+  // 300 to 400 on the scale 0 to 500: zoom level 4, page 222, position 578.
+  int level = 0, page = 0, position = 0;
+  DLGREADINT(DialogTable[140], 1263, level, dlg_position);
+  DLGREADINT(DialogTable[140], 1262, page, dlg_pagestep);
+  DLGREADINT(DialogTable[140], 1262, position, dlg_position);
+  EXPECT_EQ(level, 4);
+  EXPECT_EQ(page, 222);
+  EXPECT_EQ(position, 578);
+  EXPECT_EQ(dc.marks(), 3);
+}
+
+// The logarithmic spline pass runs from the first x to the last only: a last
+// x of 1 or below 1, a first x of 0 and one row all end.
+TEST_F(TableGraph, LogarithmicAxisAndShortTables) {
+  DLGPUTLOGICAL(DialogTable[140], 1463, true);
+  struct Case {
+    std::vector<std::string> table;
+    int marks;
+    bool curve;
+  };
+  const std::vector<Case> cases = {
+      {{"TABLE TIME TEMP", "0.1 300", "1 310"}, 2, true},
+      {{"TABLE TIME TEMP", "0.01 300", "0.5 310"}, 2, true},
+      {{"TABLE TIME TEMP", "0 300", "10 310", "100 320"}, 2, true},  // the row at 0 lies left of the frame
+      {{"TABLE TIME TEMP", "0 300"}, 0, false},
+      {{"TABLE TIME TEMP", "5 300"}, 1, false},
+  };
+  for (const Case& c : cases) {
+    Tables({c.table});
+    const Recording dc = Draw();
+    EXPECT_EQ(dc.marks(), c.marks) << c.table[1];
+    EXPECT_EQ(dc.curve() != nullptr, c.curve) << c.table[1];
+  }
+  DLGPUTLOGICAL(DialogTable[140], 1463, false);
+  Tables({{"TABLE TIME TEMP", "5 300"}});
+  EXPECT_EQ(Draw().marks(), 1);
+  Tables({{"TABLE TIME TEMP"}});
+  EXPECT_TRUE(Draw().hasText("No table data available"));
+  // A row with only its x reads its y as 0.
+  Tables({{"TABLE TIME TEMP", "5", "10 300"}});
+  Draw();
+  EXPECT_EQ(TableGraphData.Y1(1), 0.0);
+}
+
+TEST_F(TableGraph, UnreadableRowIsReportedOnce) {
+  Tables({{"TABLE TIME TEMP", "0 300", "ten 310"}});
+  Draw();
+  Draw();
+  EXPECT_EQ(port_->shown, (std::vector<std::string>{"Draw_Table - error reading table"}));
+}
+
+// A picture of the page graph to look at.
+TEST_F(TableGraph, PictureOfTheGraph) {
+  Tables({{"TABLE TIME TEMP TEMP2", "0 300 290", "10 350 300", "20 330 320", "30 335 330", "40 300 340"}});
+  QImage image(780, 460, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter p(&image);
+    p.fillRect(1, 1, 778, 458, QColor(192, 192, 192));
+    PainterCanvas canvas(p);
+    PLOT_TABLE(canvas, 40.0f, 0, 459, 779, 0, false);
+  }
+  const fs::path png = fs::current_path() / "table_graph.png";
+  ASSERT_TRUE(image.save(QString::fromStdString(png.string())));
+  // Something was drawn inside the frame.
+  int dark = 0;
+  for (int y = PlotFrame.Top + 2; y < PlotFrame.Bottom - 2; ++y)
+    for (int x = PlotFrame.Left + 2; x < PlotFrame.Right - 2; ++x)
+      if (qGray(image.pixel(x, y)) < 100) ++dark;
+  EXPECT_GT(dark, 200);
+}
+
+}  // namespace

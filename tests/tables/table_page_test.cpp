@@ -1,0 +1,251 @@
+// The Tabular Data page as a user drives it: imports through the chooser
+// (file and clipboard), export, removal, and the tables going into the case
+// file and into the next run.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "../app/app_test_support.h"
+#include "app/commands/case_commands.h"
+#include "app/commands/file_dialogs.h"
+#include "graphics/print_results.h"
+#include "runs/run_command.h"
+#include "app/shell/services.h"
+#include "app/shell/shell.h"
+#include "case/case_document.h"
+#include "case/case_edit.h"
+#include "case/tables/table_store.h"
+#include "engine/base/common.h"
+#include "tables/table_state.h"
+
+using namespace solvarion::ui;
+namespace sv = solvarion;
+namespace fs = std::filesystem;
+using sv::CurrentTable;
+
+namespace {
+
+// A first-order decay whose rate constant comes from a table at 305 K.
+constexpr const char* RateCase =
+    "$IDENTIFICATION\nRate constant from a table\n$CHEMICAL REACTIONS\nRE1: A = B; A=TABLE\n"
+    "$CONCENTRATIONS\nCON(A)=1.0\n$INTEGRATION\nTEND=4\nEPS=1.0E-8\n$OUTPUTCONTROL\nPRINTS=4\n"
+    "$TABULAR\nTABLE TIME TEMP\n0 300\n10 310\nTABLE TEMP RE1\n290 1.0\n310 1.0\n"
+    "$MISCELLANEOUS\nTEMP=305\n$END DATA\n";
+
+std::vector<std::string> Lines(const fs::path& p) {
+  std::vector<std::string> out;
+  std::ifstream in(p, std::ios::binary);
+  std::string l;
+  while (std::getline(in, l)) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    out.push_back(l);
+  }
+  return out;
+}
+
+bool Has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+
+class TablePage : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(apptest::StartProgram("tablepage", saved_, dir_)); }
+  static void TearDownTestSuite() {
+    CaseChanged = false;
+    apptest::StopProgram(saved_);
+  }
+  void SetUp() override {
+    port_ = apptest::Record();
+    folder_ = apptest::TempDir("tablepage_case");
+  }
+  void TearDown() override {
+    SetFileChooser({});
+    CaseChanged = false;
+  }
+  // Writes the case and loads it as the user does (File, Load).
+  fs::path Load(const std::string& text, const std::string& name = "rate.slc") {
+    const fs::path c = folder_ / name;
+    std::ofstream(c, std::ios::binary) << text;
+    Choose(c);
+    SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
+    return c;
+  }
+  static void Choose(const fs::path& p) {
+    SetFileChooser([p](bool, QWidget*, const std::string&, const std::string&, const std::string&) { return p.string(); });
+  }
+  static DialogObject& Page() { return DialogTable[140]; }
+  static void Select(int table) {
+    DLGPUTINT(Page(), 1499, table + 1, dlg_current);
+    TABLE_EDITOR_SUB(Page(), 1499, dlg_selchange);
+  }
+  static std::vector<std::string> Selector() {
+    int n = 0;
+    DLGREADINT(Page(), 1499, n, dlg_itemcount);
+    std::vector<std::string> items;
+    for (int i = 1; i <= n; ++i) {
+      std::string t;
+      DLGREADTEXT(Page(), 1499, t, i);
+      items.push_back(sv::Trim(t));
+    }
+    return items;
+  }
+  static void SaveAs(const fs::path& p) {
+    Choose(p);
+    SOLVARIONCASEFILE(MainDialog(), 30005, dlg_click);
+  }
+  static bool Go() {
+    SOLVARIONGO(MainDialog(), 1013, dlg_click);
+    QElapsedTimer clock;
+    clock.start();
+    while (RunBusy() && clock.elapsed() < 60000) apptest::Spin(20);
+    return !RunBusy();
+  }
+  std::shared_ptr<apptest::RecordingPort> port_;
+  fs::path folder_;
+  static inline SettingsRecord saved_;
+  static inline fs::path dir_;
+};
+
+// Export a table, import it again through the chooser, replace the old one.
+TEST_F(TablePage, ExportThenImportThroughTheChooser) {
+  const fs::path c = Load(RateCase);
+  ASSERT_EQ(sv::TableCount, 2);
+  EXPECT_EQ(Selector(), (std::vector<std::string>{" Select a table to view", "TABLE TIME TEMP", "TABLE TEMP Re1"}));
+  Select(2);
+  EXPECT_EQ(CurrentTable, 2);
+  // Export proposes <case>_table_<header>.csv in the case's folder.
+  std::string proposed;
+  SetFileChooser([&](bool save, QWidget*, const std::string& p, const std::string& title, const std::string&) {
+    EXPECT_TRUE(save);
+    EXPECT_EQ(title, "Export table");
+    proposed = p;
+    return p;
+  });
+  DLGSENDEVENT(Page(), 1260, dlg_click);
+  const fs::path csv = folder_ / "rate_table_TABLE_TEMP_Re1.csv";
+  EXPECT_EQ(proposed, csv.string());
+  EXPECT_EQ(Lines(csv), (std::vector<std::string>{"TEMP;Re1", "290;1.0", "310;1.0"}));
+
+  // Import it again: the replace question, Yes, one such table (the last).
+  port_->answer = 'Y';
+  TABLE_ADDER(Page(), 1258, dlg_click);
+  ASSERT_NE(DialogTable[177].window(), nullptr);
+  EXPECT_TRUE(DialogTable[177].window()->isVisible());
+  Choose(csv);
+  DLGSENDEVENT(DialogTable[177], 1258, dlg_click);
+  EXPECT_EQ(port_->asked, (std::vector<std::string>{"TABLE TEMP Re1 already loaded - replace?"}));
+  EXPECT_EQ(Selector(), (std::vector<std::string>{" Select a table to view", "TABLE TIME TEMP", "TABLE TEMP Re1"}));
+  EXPECT_TRUE(CaseChanged);
+  ADDTABLE(DialogTable[177], 2, dlg_click);
+  EXPECT_FALSE(DialogTable[177].window()->isVisible());
+}
+
+// A table pasted on the page replaces the case's table and the next run
+// uses it: k = 0.01 (T - 280) gives 0.25 at 305 K, A = exp(-0.25 t).
+TEST_F(TablePage, PastedTableIsUsedByTheNextRun) {
+  const fs::path c = Load(RateCase);
+  QGuiApplication::clipboard()->setText("TABLE TEMP RE1\n290\t0.1\n300\t0.2\n310\t0.3\n");
+  port_->answer = 'Y';
+  DLGSENDEVENT(DialogTable[177], 1273, dlg_click);
+  ASSERT_EQ(port_->asked, (std::vector<std::string>{"TABLE TEMP Re1 already loaded - replace?"}));
+  ASSERT_EQ(sv::TableCount, 2);
+  EXPECT_EQ(sv::Trim(sv::TableHeader(2)), "TABLE TEMP Re1");
+  EXPECT_TRUE(fs::exists(folder_ / "pasted_table.tmp"));
+  // Save as, load the saved case, Go.
+  const fs::path saved = folder_ / "pasted.slc";
+  SaveAs(saved);
+  ASSERT_TRUE(fs::exists(saved));
+  Choose(saved);
+  SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
+  ASSERT_EQ(sv::Trim(CaseName), saved.string());
+  ASSERT_TRUE(Go());
+  const auto report = Lines(folder_ / "pasted.res");
+  EXPECT_TRUE(Has(report, "  1.0000E+00  7.7880E-01  2.2120E-01")) << "exp(-0.25)";
+  EXPECT_TRUE(Has(report, "  4.0000E+00  3.6788E-01  6.3212E-01")) << "exp(-1)";
+}
+
+// Remove on the page, save, load: the table stays removed.
+TEST_F(TablePage, RemovedTableStaysRemovedAfterSaveAndLoad) {
+  Load(RateCase);
+  Select(1);
+  port_->answer = 'N';
+  DLGSENDEVENT(Page(), 1259, dlg_click);
+  EXPECT_EQ(sv::TableCount, 2);
+  port_->answer = 'Y';
+  Select(1);
+  DLGSENDEVENT(Page(), 1259, dlg_click);
+  EXPECT_EQ(port_->asked.back(), "Do you really want to remove the TABLE TIME TEMP");
+  EXPECT_EQ(sv::TableCount, 1);
+  EXPECT_EQ(CurrentTable, 0);
+  const fs::path saved = folder_ / "removed.slc";
+  SaveAs(saved);
+  const auto lines = Lines(saved);
+  EXPECT_FALSE(Has(lines, "TABLE TIME TEMP"));
+  EXPECT_TRUE(Has(lines, "TABLE TEMP Re1"));
+  Choose(saved);
+  SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
+  EXPECT_EQ(Selector(), (std::vector<std::string>{" Select a table to view", "TABLE TEMP Re1"}));
+  // Removing the only table leaves no tabular section.
+  Select(1);
+  DLGSENDEVENT(Page(), 1259, dlg_click);
+  EXPECT_EQ(sv::RunParameters.TableLineCount, 0);
+  SaveAs(folder_ / "none.slc");
+  EXPECT_FALSE(Has(Lines(folder_ / "none.slc"), "$Tabular data"));
+}
+
+TEST_F(TablePage, ViewOptionsZoomAndRefusals) {
+  Load(RateCase);
+  Select(1);
+  // Graph view: the print tip and Auto follow x-Log.
+  DLGPUTLOGICAL(Page(), 1502, true);
+  DLGSENDEVENT(Page(), 1502, dlg_click);
+  EXPECT_TRUE(TableGraphView);
+  DLGPUTLOGICAL(Page(), 1463, true);
+  DLGSENDEVENT(Page(), 1463, dlg_click);
+  bool enabled = true;
+  DLGREADLOGICAL(Page(), 1410, enabled, dlg_enabled);
+  EXPECT_FALSE(enabled);
+  DLGPUTLOGICAL(Page(), 1463, false);
+  DLGSENDEVENT(Page(), 1463, dlg_click);
+  DLGREADLOGICAL(Page(), 1410, enabled, dlg_enabled);
+  EXPECT_TRUE(enabled);
+  // The slider from 0 to 1 around the middle of the full window.
+  DLGPUTINT(Page(), 1262, 1000, dlg_pagestep);
+  DLGPUTINT(Page(), 1262, 0, dlg_position);
+  DLGPUTINT(Page(), 1263, 1, dlg_position);
+  TABLE_EDITOR_SUB(Page(), 1263, dlg_change);
+  int page = 0, position = 0;
+  DLGREADINT(Page(), 1262, page, dlg_pagestep);
+  DLGREADINT(Page(), 1262, position, dlg_position);
+  EXPECT_EQ(page, 707);
+  EXPECT_EQ(position, 147);
+  // While the librarian is open the page does nothing.
+  sv::LibrarianShown(sv::Librarian::TableExtraction) = true;
+  Select(0);
+  EXPECT_EQ(CurrentTable, 1);
+  sv::LibrarianShown(sv::Librarian::TableExtraction) = false;
+  Select(0);
+  EXPECT_EQ(CurrentTable, 0);
+  DLGPUTLOGICAL(Page(), 1501, true);
+  DLGSENDEVENT(Page(), 1501, dlg_click);
+  EXPECT_FALSE(TableGraphView);
+}
+
+TEST_F(TablePage, FailedImportsLeaveTheStore) {
+  Load(RateCase);
+  const fs::path bad = folder_ / "bad.csv";
+  std::ofstream(bad, std::ios::binary) << "TEMP;REX\n300;1\n";
+  Choose(bad);
+  DLGSENDEVENT(DialogTable[177], 1258, dlg_click);
+  EXPECT_EQ(port_->shown.back(), "Illegal table type: TEMP REX");
+  QGuiApplication::clipboard()->setText("1\t2\n3\t4\n");
+  DLGSENDEVENT(DialogTable[177], 1273, dlg_click);
+  EXPECT_EQ(port_->shown.back(), "The table in the ClipBoard is too short");
+  EXPECT_EQ(sv::TableCount, 2);
+}
+
+}  // namespace
