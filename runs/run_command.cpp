@@ -16,7 +16,7 @@
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/run/run_driver.h"
-#include "engine/run/run_finish.h"
+#include "engine/run/run_protocol.h"
 
 namespace solvarion::ui {
 
@@ -30,6 +30,8 @@ void StartPoll() { StartTimer(TimerProc::ThreadPoll, PollPeriod, THREADTIMER); }
 
 }  // namespace
 
+RunReport LastRun;
+
 WorkerThreadRecord::~WorkerThreadRecord() {
   if (thread.joinable()) {
     StopRequest = true;
@@ -42,10 +44,8 @@ bool RunBusy() {
 }
 
 void THREADPROC(std::string casePath) {
-  RunCaseOnWorker(casePath);
-  // The poll reads this once the thread has been joined: a run that ended
-  // without completing and without an error exit was interrupted.
-  StopRequest = true;
+  // The poll reads the report once it has joined the thread.
+  LastRun = ExecuteRun({casePath});
 }
 
 void SOLVARIONGO(D& dialog, int id, int kind) {
@@ -103,10 +103,8 @@ void SOLVARIONGO(D& dialog, int id, int kind) {
   CaseChanged = false;
   LogWrite("------------------");
   LogWrite("Analysing " + Trim(CaseName));
-  ReleaseRunResults();
-  RunError = false;
-  RunResult = false;
-  WorkerFinished = false;
+  BeginRun();
+  LastRun = {};
   PathParts = SplitPath(CaseName);
   ReportFileName = Base(PathParts) + ".res";
   TitleText = LONG_TITLE("Solvarion output file: ", ReportFileName);
@@ -130,17 +128,17 @@ void THREADTIMER() {
   PROGRESS(-1, -1);
   DialogObject& main = MainDialog();
   DLGPUTTEXT(main, 1011, "Report", 6);
-  const bool completed = RunResult && !RunError;
-  const bool interrupted = !completed && StopRequest && !RunError;
+  const bool completed = LastRun.end == RunEnd::Completed;
+  // A stop by the user ends through the error exit like a failure; only a
+  // run without a report was interrupted before it began.
+  const bool interrupted = LastRun.end == RunEnd::NoReport;
   if (completed) {
-    AppendReportEndLine(ReportFileName);
     LogWrite("- ok -");
     LastSaveFileName = SaveFileName;
     DLGPUTLOGICAL(DialogTable[109], 1072, RunParameters.SAVE);
     ShownFileName = ReportFileName;
     RunActive = false;
     ShowResultFile(ReportFileName, TitleText, false, false);
-    AppendSSDLines(Base(SplitPath(ReportFileName)) + ".tbl");
     if (CurrentTab == 8) StartTimerProc(TimerProc::G, 10);
     SETSTATUSTEXT(3, "Simulation completed - see Report");
     StopRequest = false;

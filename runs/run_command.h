@@ -5,6 +5,8 @@
 #include <string>
 #include <thread>
 
+#include "engine/run/run_protocol.h"
+
 namespace solvarion::ui {
 
 // The worker of the present run, joined by the poll before the outcome. A
@@ -19,7 +21,9 @@ struct WorkerThreadRecord {
 extern WorkerThreadRecord WorkerThread;
 // TitleText, the title the report is shown under: app/dispatcher.h.
 
-// The worker's body: runs CaseName and sets StopRequest as its last act.
+// What the worker's run came to; read by the poll after the join.
+extern RunReport LastRun;
+// The worker's body: the run protocol on CASEPATH.
 void THREADPROC(std::string casePath);
 // One tick of the run poll.
 void THREADTIMER();

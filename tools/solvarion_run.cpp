@@ -23,8 +23,7 @@
 #include "engine/base/console_ports.h"
 #include "engine/base/file_names.h"
 #include "engine/base/messages.h"
-#include "engine/run/run_driver.h"
-#include "engine/run/run_finish.h"
+#include "engine/run/run_protocol.h"
 
 namespace {
 
@@ -57,7 +56,7 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the interrupt handler sto
 
 extern "C" void OnInterrupt(int) {
   // Only a lock-free atomic store: safe in a signal handler.
-  StopRequest.store(true);
+  RequestStop();
 }
 
 // A job file by its extension, letter case aside.
@@ -102,35 +101,27 @@ int main(int argc, char** argv) {
     }
   }
 
-  // What the Go command does before it starts the worker.
-  ReleaseRunResults();
-  ProgressPercent = -1;
-  RunError = false;
-  RunResult = false;
-  StopRequest = false;
-  WorkerFinished = false;
-  RunActive = true;
+  BeginRun();
   if (terminal) PROGRESS(0, 0);
-
-  RunOutcome outcome;
-  std::thread worker([&] { outcome = RunCaseOnWorker(casePath); });
-  worker.join();  // WorkerFinished is set; the outcome is final
-
+  RunReport report;
+  std::thread worker([&] { report = ExecuteRun({casePath}); });
+  worker.join();  // WorkerFinished is set; the report is final
   if (terminal) PROGRESS(-1, -1);
-  if (outcome.completed && RunResult && !RunError) {
-    // As the desktop program does once the worker has ended.
-    const bool ended = AppendReportEndLine(outcome.reportPath);
-    AppendSSDLines(CaseBase(CaseFilePath(casePath)) + ".tbl");
-    if (!ended) {
-      std::cerr << "Unable to complete the report " << outcome.reportPath << "\n";
+
+  switch (report.end) {
+    case RunEnd::Completed:
+      if (!report.endLineWritten) {
+        std::cerr << "Unable to complete the report " << report.reportPath << "\n";
+        return 1;
+      }
+      std::cerr << "Simulation completed - see Report\n";
+      return 0;
+    case RunEnd::Failed:
+    case RunEnd::Stopped:  // through the error exit: its block says why
+      for (const auto& line : report.errorBlock)
+        if (!line.empty()) std::cerr << Printable(line) << '\n';
       return 1;
-    }
-    std::cerr << "Simulation completed - see Report\n";
-    return 0;
-  }
-  if (outcome.errorExit) {
-    for (const auto& line : outcome.errorBlock)
-      if (!line.empty()) std::cerr << Printable(line) << '\n';
+    case RunEnd::NoReport: return 1;
   }
   return 1;
 }

@@ -5,6 +5,7 @@
 
 #include "engine/base/common.h"
 #include "engine/base/text_routines.h"
+#include "engine/base/time_overrides.h"
 #include "engine/input/block_reader_internal.h"
 #include "engine/input/block_readers.h"
 #include "engine/input/translation.h"
@@ -114,6 +115,9 @@ void DATAINTE() {
       }
     }
   }
+  // A run request's times stand in for the case's.
+  if (TimeOverrides.TStart) rp.TSTART = *TimeOverrides.TStart;
+  if (TimeOverrides.TEnd) rp.TEND = *TimeOverrides.TEnd;
   if (rp.TEND < rp.TSTART) ErrorText = "TEND < TSTART: INTEGRATION MUST BE FORWARD";
 }
 

@@ -198,7 +198,7 @@ void ReleaseRunResults() {
   PERanges.release();
 }
 
-RunOutcome RunCaseOnWorker(const std::string& casePath) {
+RunOutcome RunCase(const std::string& casePath) {
   RunOutcome outcome;
   CLEANUP();
   const std::string path = Trim(casePath);
@@ -213,8 +213,6 @@ RunOutcome RunCaseOnWorker(const std::string& casePath) {
       RunError = true;
       ERRORS("Solvarion stopped after error - see Report");
     }
-    RunActive = false;
-    WorkerFinished = true;
   };
   if (path.empty()) {
     RunResult = false;
@@ -256,6 +254,13 @@ RunOutcome RunCaseOnWorker(const std::string& casePath) {
     CH(INPUT).close();
   }
   finish();
+  return outcome;
+}
+
+RunOutcome RunCaseOnWorker(const std::string& casePath) {
+  RunOutcome outcome = RunCase(casePath);
+  RunActive = false;
+  WorkerFinished = true;
   return outcome;
 }
 

@@ -51,5 +51,8 @@ struct RunOutcome {
 // WorkerFinished, RunError and StopRequest and sets RunActive before it
 // starts the worker.
 RunOutcome RunCaseOnWorker(const std::string& casePath);
+// RunCaseOnWorker without its last acts: RunActive and WorkerFinished are
+// left to the caller (the run protocol, which writes the end lines first).
+RunOutcome RunCase(const std::string& casePath);
 
 }  // namespace solvarion

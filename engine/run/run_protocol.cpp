@@ -1,0 +1,68 @@
+// The run protocol: the flags a run starts from, the run on the worker, the
+// end lines of a completed run, and the one outcome.
+#include "engine/run/run_protocol.h"
+
+#include "engine/base/common.h"
+#include "engine/base/file_names.h"
+#include "engine/base/text_routines.h"
+#include "engine/base/time_overrides.h"
+#include "engine/run/run_driver.h"
+#include "engine/run/run_finish.h"
+
+namespace solvarion {
+
+namespace {
+
+// The request's times hold for this run only, however it ends.
+class ScopedTimeOverrides {
+ public:
+  explicit ScopedTimeOverrides(const RunRequest& request) {
+    TimeOverrides.TStart = request.startTime;
+    TimeOverrides.TEnd = request.endTime;
+  }
+  ~ScopedTimeOverrides() { TimeOverrides = {}; }
+  ScopedTimeOverrides(const ScopedTimeOverrides&) = delete;
+  ScopedTimeOverrides& operator=(const ScopedTimeOverrides&) = delete;
+};
+
+}  // namespace
+
+void BeginRun() {
+  ReleaseRunResults();
+  ProgressPercent = -1;
+  RunError = false;
+  RunResult = false;
+  StopRequest = false;
+  WorkerFinished = false;
+  RunActive = true;
+}
+
+RunReport ExecuteRun(const RunRequest& request) {
+  RunReport report;
+  RunOutcome outcome;
+  {
+    ScopedTimeOverrides times(request);
+    outcome = RunCase(request.casePath);
+  }
+  report.reportPath = outcome.reportPath;
+  if (!outcome.reportPath.empty()) report.tablePath = CaseBase(CaseFilePath(Trim(request.casePath))) + ".tbl";
+  if (!outcome.reportOpened) {
+    report.end = RunEnd::NoReport;
+  } else if (outcome.completed && RunResult && !RunError) {
+    report.end = RunEnd::Completed;
+    report.endLineWritten = AppendReportEndLine(report.reportPath);
+    AppendSSDLines(report.tablePath);
+  } else {
+    // The user's stop ends the run through the error exit too
+    // ("Calculation stopped by user"); StopRequest tells it from a failure.
+    report.end = StopRequest ? RunEnd::Stopped : RunEnd::Failed;
+    report.errorBlock = outcome.errorBlock;
+  }
+  RunActive = false;
+  WorkerFinished = true;  // the starter may read the report from here on
+  return report;
+}
+
+void RequestStop() noexcept { StopRequest.store(true); }
+
+}  // namespace solvarion

@@ -1,0 +1,51 @@
+// The run protocol: how every caller runs a case (the headless runner, Go,
+// the steps of a job). A request goes in, one outcome comes out; the report's
+// end line and the graphics table's SSD lines are written inside.
+//
+//   BeginRun();                                   // starter: the flags a run starts from
+//   std::thread worker([&] { report = ExecuteRun({casePath}); });
+//   ...                                           // RequestStop() from the Stop button / Ctrl-C
+//   worker.join();                                // then read report.end
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace solvarion {
+
+struct RunRequest {
+  std::string casePath;            // the case file
+  std::optional<double> startTime;  // in place of the case's TSTART
+  std::optional<double> endTime;    // in place of the case's TEND
+};
+
+enum class RunEnd {
+  Completed,  // the run completed; the end line and SSD lines are written
+  Stopped,    // the user asked it to stop (StopRequest): the error exit's block says so
+  Failed,     // it ended through the error exit (error block in the report)
+  NoReport,   // no report: blank case name, or the report could not be created
+};
+
+struct RunReport {
+  RunEnd end = RunEnd::NoReport;
+  std::string reportPath;               // <base>.res
+  std::string tablePath;                // <base>.tbl
+  std::vector<std::string> errorBlock;  // Failed, Stopped: the error block as written to the report
+  bool endLineWritten = false;          // Completed: the end line reached the report
+};
+
+// The starter's part, before the worker starts: releases the last run's
+// results and sets the run flags (RunActive set; RunError, RunResult,
+// StopRequest and WorkerFinished cleared; no progress yet).
+void BeginRun();
+
+// The worker's part: runs the case (RunCaseOnWorker) with the request's
+// time overrides, then for a completed run appends the report's end line
+// and the SSD lines. WorkerFinished is set as the very last act.
+RunReport ExecuteRun(const RunRequest& request);
+
+// Asks the run in progress to stop (the Stop button, Ctrl-C): safe from any
+// thread and from a signal handler.
+void RequestStop() noexcept;
+
+}  // namespace solvarion

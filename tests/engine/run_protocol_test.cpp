@@ -1,0 +1,115 @@
+// The run protocol: one outcome per run, the end lines written inside it,
+// and the request's times in place of the case's.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/base/common.h"
+#include "engine/base/time_overrides.h"
+#include "engine/kinetics/integration.h"
+#include "engine/run/run_driver.h"
+#include "engine/run/run_protocol.h"
+#include "engine/run/initglob.h"
+#include "tests/engine/driver_test_util.h"
+
+namespace solvarion {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::DriverFixture;
+
+constexpr const char* kEndLine = "----------------- End of Chem ------------------------";
+
+// A -> B at 0.5 per second from A = 1: A(t) = exp(-0.5 (t - TSTART)).
+const std::string kDecay =
+    "$CHEMICAL\nRE1: A = B; A=0.5\n$CONCENTRATIONS\nCON(A)=1.0\n$INTEGRATION\nTEND=8\nEPS=1.0E-8\n"
+    "$OUTPUTCONTROL\nPRINTS=4\n$ENDDATA\n";
+
+class RunProtocol : public DriverFixture {
+ protected:
+  void TearDown() override {
+    CLEANUP();
+    INITGLOB();
+    DriverFixture::TearDown();
+  }
+  static bool HasLine(const std::vector<std::string>& lines, const std::string& text) {
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+  }
+};
+
+TEST_F(RunProtocol, CompletedRunEndsWithTheEndLineAndTheSsdLines) {
+  for (const char* name : {"ssd-comparison.slc", "ssd-comparison.csv"})
+    fs::copy_file(fs::path(SOLVARION_EXAMPLES) / name, dir_ / name);
+  BeginRun();
+  EXPECT_TRUE(RunActive);
+  const RunReport report = ExecuteRun({(dir_ / "ssd-comparison.slc").string()});
+  EXPECT_EQ(report.end, RunEnd::Completed);
+  EXPECT_TRUE(report.endLineWritten);
+  EXPECT_EQ(report.reportPath, (dir_ / "ssd-comparison.res").string());
+  EXPECT_EQ(report.tablePath, (dir_ / "ssd-comparison.tbl").string());
+  EXPECT_EQ(Lines(report.reportPath).back(), kEndLine);
+  const auto table = Lines(report.tablePath);
+  ASSERT_GE(table.size(), 2u);
+  EXPECT_EQ(table[table.size() - 2].substr(0, 13), "# SSD command");
+  EXPECT_EQ(table.back().substr(0, 14), "  SSD(DF1,PE1)");
+  EXPECT_FALSE(RunActive);
+  EXPECT_TRUE(WorkerFinished);
+}
+
+TEST_F(RunProtocol, EachWayARunEndsGivesItsOwnOutcome) {
+  // Failed: the error block, no end line.
+  const std::string bad = Write("bad.slc", "$BOGUS\n$ENDDATA\n");
+  BeginRun();
+  RunReport report = ExecuteRun({bad});
+  EXPECT_EQ(report.end, RunEnd::Failed);
+  ASSERT_GE(report.errorBlock.size(), 2u);
+  EXPECT_EQ(report.errorBlock[1], " SOLVARION ERROR STOP:");
+  EXPECT_FALSE(HasLine(Lines(report.reportPath), kEndLine));
+
+  // Stopped: the user's stop before the first step ends.
+  const std::string decay = Write("decay.slc", kDecay);
+  BeginRun();
+  RequestStop();
+  report = ExecuteRun({decay});
+  EXPECT_EQ(report.end, RunEnd::Stopped);
+  EXPECT_TRUE(HasLine(report.errorBlock, " Calculation stopped by user"));
+  EXPECT_FALSE(HasLine(Lines(report.reportPath), kEndLine));
+
+  // No report: a folder that does not exist, and a blank case name.
+  BeginRun();
+  report = ExecuteRun({(dir_ / "no-such-folder" / "case.slc").string()});
+  EXPECT_EQ(report.end, RunEnd::NoReport);
+  EXPECT_FALSE(fs::exists(dir_ / "no-such-folder"));
+  BeginRun();
+  EXPECT_EQ(ExecuteRun({"  "}).end, RunEnd::NoReport);
+  EXPECT_TRUE(WorkerFinished);
+}
+
+TEST_F(RunProtocol, RequestedTimesStandInForTheCaseTimesForThatRunOnly) {
+  const std::string decay = Write("decay.slc", kDecay);
+  BeginRun();
+  ASSERT_EQ(ExecuteRun({decay, 1.0, 3.0}).end, RunEnd::Completed) << ErrorText;
+  EXPECT_DOUBLE_EQ(PrintTable(0, 0), 1.0);
+  EXPECT_DOUBLE_EQ(PrintTable(0, 4), 3.0);
+  EXPECT_NEAR(PrintTable(1, 4), std::exp(-1.0), 1e-6);
+  EXPECT_FALSE(TimeOverrides.TStart || TimeOverrides.TEnd);
+
+  // The next run reads the case's own times again.
+  BeginRun();
+  ASSERT_EQ(ExecuteRun({decay}).end, RunEnd::Completed) << ErrorText;
+  EXPECT_DOUBLE_EQ(PrintTable(0, 4), 8.0);
+  EXPECT_NEAR(PrintTable(1, 4), std::exp(-4.0), 1e-6);
+
+  // An end before the start is refused like the same times in the case.
+  BeginRun();
+  const RunReport report = ExecuteRun({decay, 5.0, 2.0});
+  EXPECT_EQ(report.end, RunEnd::Failed);
+  EXPECT_TRUE(HasLine(report.errorBlock, " TEND < TSTART: INTEGRATION MUST BE FORWARD")) << ::testing::PrintToString(report.errorBlock);
+}
+
+}  // namespace
+}  // namespace solvarion
