@@ -189,6 +189,9 @@ void ShowTabularData() {
   // 4. Selection and the buttons that act on a table.
   DLGPUTINT(page, 1499, CurrentTable + 1, dlg_current);
   for (int id : {1419, 1259, 1260, 1501, 1502}) Enable(page, id, CurrentTable > 0);
+  // The table builder's way in: Create always, Edit for the table chosen.
+  Show(page, 1424, true);
+  Show(page, 1419, CurrentTable > 0);
 
   // 5. The current table.
   if (p.TableLineCount == 0 || TableCount == 0) {

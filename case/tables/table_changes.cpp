@@ -1,0 +1,115 @@
+// The type change of an untyped table and the extraction of tables from a
+// standard or case file.
+#include "case/tables/table_changes.h"
+
+#include <algorithm>
+
+#include "case/case_document.h"
+#include "case/case_text.h"
+#include "engine/base/messages.h"
+#include "engine/base/text_routines.h"
+
+namespace solvarion {
+
+using namespace casetext;
+
+namespace {
+
+// The header as the comparisons see it: capitals, separators as single blanks.
+std::string Compared(std::string_view header) {
+  std::string h = Upper(Left(header, 100));
+  SEMISPLIT(h);
+  return LeftAdjust(h);
+}
+
+std::string DropFirst(const std::string& text) {
+  const auto b = text.find(' ');
+  return b == std::string::npos ? std::string() : LeftAdjust(text.substr(b));
+}
+
+}  // namespace
+
+int TableColumnCount(int k) {
+  const auto rows = TableRows(k);
+  if (rows.empty()) return 2;
+  const std::string row = Left(rows.front(), 80);
+  if (row.find(' ') == std::string::npos) return 2;
+  return IsBlank(DropFirst(DropFirst(row))) ? 2 : 3;
+}
+
+bool ChangeTableType(int k, const std::string& type, const std::string& reaction, std::string& newHeader) {
+  if (k < 1 || k > TableCount) return false;
+  std::string header;
+  std::vector<int> clashes;
+  if (type.rfind("TABLE TIME", 0) == 0) {
+    header = Trimmed(type);
+    for (int t = 1; t <= TableCount; ++t)
+      if (t != k && Compared(TableHeader(t)).rfind("TABLE TIME", 0) == 0) clashes.push_back(t);
+  } else {
+    const auto colon = reaction.find(':');
+    const auto x = (type + " ").find("xxx ");
+    if (colon == std::string::npos || x == std::string::npos || x < 3) return false;
+    const std::string label = Trimmed(LeftAdjust(reaction.substr(0, colon)));
+    if (label.size() < 3) return false;
+    header = type.substr(0, x - 2) + "Re" + label.substr(2);
+    for (int t = 1; t <= TableCount; ++t)
+      if (t != k && Compared(TableHeader(t)) == Upper(header)) clashes.push_back(t);
+  }
+  // Every question first: the store changes only when all are answered Yes.
+  for (int t : clashes)
+    if (!ASK_YN(Trimmed(TableHeader(t)) + " already loaded - replace?")) return false;
+  TableLines(TableStore.TableFirstLine(k)) = header;
+  int target = k;
+  for (auto it = clashes.rbegin(); it != clashes.rend(); ++it) {
+    RemoveTableFromIndex(*it);
+    if (*it < target) --target;
+  }
+  DEFRAG_TABLES();
+  CurrentTable = target;
+  CaseChanged = true;
+  newHeader = header;
+  return true;
+}
+
+int ExtractTables(TableSource& source, const std::vector<std::string>& items) {
+  int added = 0;
+  for (const std::string& item : items) {
+    const std::string wanted = FixedHeader(LeftAdjust(item.size() > 1 ? item.substr(1) : std::string()));
+    std::string line;
+    bool found = false;
+    while (!found && source.read(line)) found = FixedHeader(line) == wanted;
+    if (!found) continue;
+    std::vector<std::string> rows;
+    while (source.read(line)) {
+      double x = 0;
+      if (!line.empty() && (line[0] == 'T' || line[0] == 't')) {
+        source.back();
+        break;
+      }
+      if (!ListReal(line, x)) {
+        source.back();
+        break;
+      }
+      rows.push_back(Left(line, TableRecordLength));
+    }
+    // No two tables with one header: a table of the same header, of the case
+    // or copied a moment ago, is replaced only when the user agrees.
+    bool keep = true;
+    for (int t = 1; t <= TableCount && keep; ++t) {
+      if (FixedHeader(Left(TableHeader(t), 80)) != wanted) continue;
+      if (ASK_YN(wanted + " ready to be replaced?")) {
+        RemoveTableFromIndex(t);
+        --t;
+      } else {
+        keep = false;
+      }
+    }
+    if (!keep) continue;
+    AppendTable(wanted, rows);
+    ++added;
+  }
+  DEFRAG_TABLES();
+  return added;
+}
+
+}  // namespace solvarion

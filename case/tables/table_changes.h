@@ -1,0 +1,31 @@
+// Changes of the table store beyond the imports: giving an untyped table a
+// type, and copying chosen tables from a standard or case file.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "case/tables/table_store.h"
+
+namespace solvarion {
+
+// Number of columns of table K as the type change counts them: 3 when its
+// first row holds a third value, else 2.
+int TableColumnCount(int k);
+
+// Gives table K the type TYPE ("TABLE TIME TEMP", "TABLE TIME TEMP TEMP2",
+// or "TABLE TEMP RExxx" with the reaction line REACTION, "RE<n>: ...").
+// Every table that would clash with the new header (another time table, or
+// the same reaction table) is offered for replacement first; a No, a type
+// that cannot be built or a K outside the store changes nothing. On success
+// the clashing tables are gone, table K carries the new header and is the
+// current table; NEWHEADER receives the header. False: nothing changed.
+bool ChangeTableType(int k, const std::string& type, const std::string& reaction, std::string& newHeader);
+
+// Copies the tables whose list items are ITEMS (marker and header, as
+// TablesInFile gives them) from SOURCE, in list order, searching onwards.
+// Whenever the store holds a table of the same header - one of the case or
+// one just copied - the user is asked whether to replace it; No drops the
+// copy. Returns the number of tables added.
+int ExtractTables(TableSource& source, const std::vector<std::string>& items);
+
+}  // namespace solvarion

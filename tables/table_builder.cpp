@@ -1,0 +1,747 @@
+// The Table Editor dialog: opening for a new or an existing table, kinds,
+// step and count modes, generation, entry editing, acceptance and Cancel.
+#include "tables/table_builder.h"
+
+#include <QCursor>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/shell/dialog_values.h"
+#include "app/shell/list_view.h"
+#include "app/shell/services.h"
+#include "app/shell/shell.h"
+#include "case/case_document.h"
+#include "case/case_edit.h"
+#include "case/case_text.h"
+#include "case/tables/table_store.h"
+#include "engine/base/common.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/messages.h"
+#include "engine/base/text_routines.h"
+#include "tables/table_builder_grid.h"
+#include "tables/table_state.h"
+
+namespace solvarion::ui {
+
+using namespace casetext;
+
+TableBuilderRecord TableBuilder;
+int BuilderPressY = -1;
+
+namespace {
+
+TableBuilderRecord& B() { return TableBuilder; }
+DialogObject& Dlg() { return DialogTable[173]; }
+
+void Put(int id, const std::string& t) { DLGPUTTEXT(Dlg(), id, t.empty() ? std::string(" ") : t); }
+std::string Text(int id) {
+  std::string t;
+  DLGREADTEXT(Dlg(), id, t);
+  return Trimmed(t);
+}
+void Show(int id, bool on) { DLGPUTLOGICAL(Dlg(), id, on, dlg_visible); }
+void Enable(int id, bool on) { DLGPUTLOGICAL(Dlg(), id, on, dlg_enabled); }
+bool Checked(int id) {
+  bool on = false;
+  DLGREADLOGICAL(Dlg(), id, on);
+  return on;
+}
+void Check(int id) { DLGPUTLOGICAL(Dlg(), id, true); }
+void Guide(const std::string& a, const std::string& b, const std::string& c) {
+  Put(1469, a);
+  Put(1470, b);
+  Put(1471, c);
+}
+std::string Real(const char* format, double v) { return Trimmed(LeftAdjust(Fmt(format, {v}))); }
+double FinalTime() { return RunParameters.TEND; }
+int Nint(double x) { return static_cast<int>(std::lround(x)); }
+
+struct Mode {
+  bool free, step, count, fixed, none;
+};
+Mode ReadMode() { return {Checked(1460), Checked(1448), Checked(1449), Checked(1458), Checked(1461)}; }
+
+QTreeWidget* List() { return qobject_cast<QTreeWidget*>(Dlg().widget(1226)); }
+
+void Focus(int id) {
+  if (auto* e = qobject_cast<QLineEdit*>(Dlg().widget(id))) {
+    e->setFocus();
+    e->selectAll();
+  }
+}
+
+// Column names cut from the fixed places of a kind text.
+void NamesFromKind(const std::string& kind) {
+  std::string k = kind;
+  k.resize(std::max<std::size_t>(k.size(), 22), ' ');
+  BuilderColumnNames[1] = Trimmed(Sub(k, 7, 10));
+  BuilderColumnNames[2] = Trimmed(Sub(k, 12, 15));
+  BuilderColumnNames[3] = Trimmed(Sub(k, 17, 22));
+  B().BuilderTimeTable = Sub(k, 1, 10) == "TABLE TIME";
+  const std::string third = Trimmed(Sub(k, 17, 22));
+  B().BuilderThirdColumn = third == "DATA2" || third == "TEMP2";
+  B().BuilderTempTable = !B().BuilderTimeTable;
+}
+
+// Column names from a header: the words after "TABLE".
+void NamesFromHeader(const std::string& head, bool anyReaction) {
+  std::string rest = LeftAdjust(Left(head, 50).substr(std::min<std::size_t>(5, Left(head, 50).size())));
+  auto word = [&rest] {
+    const auto b = rest.find(' ');
+    std::string w = rest.substr(0, b);
+    rest = b == std::string::npos ? std::string() : LeftAdjust(rest.substr(b));
+    return w;
+  };
+  BuilderColumnNames[1] = word();
+  BuilderColumnNames[2] = word();
+  if (anyReaction && BuilderColumnNames[2].rfind("RE", 0) == 0) BuilderColumnNames[2] = "RExx";
+  BuilderColumnNames[3] = Trimmed(Left(rest, 10));
+  B().BuilderTimeTable = BuilderColumnNames[1] == "TIME";
+  B().BuilderThirdColumn = BuilderColumnNames[3] == "DATA2" || BuilderColumnNames[3] == "TEMP2";
+  B().BuilderTempTable = !B().BuilderTimeTable;
+  B().BuilderHead = Trimmed(BuilderColumnNames[1] + " " + BuilderColumnNames[2] + " " + rest);
+}
+
+void ShowNames() {
+  Put(1456, BuilderColumnNames[1]);
+  Put(1453, BuilderColumnNames[2]);
+  Put(1454, BuilderColumnNames[3]);
+  Show(1447, B().BuilderThirdColumn);
+  Show(1454, B().BuilderThirdColumn);
+}
+
+void BUILD_NEW_TABLE_VIEW(int ncol, int nrow) {
+  QTreeWidget* list = List();
+  if (ncol < 2 || !list) return;
+  for (int c = 3; c >= 0; --c) LISTVIEW_DELETECOLUMN(list, c);
+  LISTVIEW_DELETEALLITEMS(list);
+  LISTVIEW_SETEXTENDEDLISTVIEWSTYLE(list, 1 | 32);
+  LISTVIEW_INSERTCOLUMN(list, 0, {"#", 30, 0});
+  for (int j = 1; j <= ncol; ++j) LISTVIEW_INSERTCOLUMN(list, j, {BuilderColumnNames[static_cast<std::size_t>(j)], 100, 0});
+  for (int r = 1; r <= std::min(nrow, BuilderCellRows); ++r) {
+    LVItem item;
+    item.item = r - 1;
+    item.text = std::to_string(r);
+    if (LISTVIEW_INSERTITEM(list, item) == -1) {
+      WARN_0("iret = -1");
+      continue;
+    }
+    for (int j = 1; j <= ncol; ++j) LISTVIEW_SETITEMTEXT(list, r - 1, j, Trimmed(BuilderCells(j, r)));
+  }
+}
+
+void EndingB() { Enable(1, B().BuilderAcceptable); }
+void EndingA() {
+  Put(1475, std::to_string(B().BuilderEntryPhase));
+  Enable(1, B().BuilderAcceptable);
+  Enable(1473, (BuilderColumnCount == 2 && B().BuilderEntryPhase == 4) || B().BuilderEntryPhase == 5);
+}
+
+// The current entry into the value fields, kept within 1..count.
+void ShowEntry(bool ending = true) {
+  if (BuilderEntryCount < 1) return;
+  B().BuilderEntry = std::clamp(B().BuilderEntry, 1, BuilderEntryCount);
+  const int k = B().BuilderEntry;
+  auto field = [](const std::string& cell) { return Trimmed(cell) == "-" ? std::string() : Trimmed(cell); };
+  Put(1455, Trimmed(BuilderCells(1, k)));
+  Put(1457, std::to_string(k));
+  Put(1446, field(BuilderCells(2, k)));
+  if (BuilderColumnCount == 3) Put(1447, field(BuilderCells(3, k)));
+  Enable(1459, true);
+  Focus(B().BuilderLastColumn == 2 || BuilderColumnCount == 2 ? 1446 : 1447);
+  Enable(5, k > 1);
+  Enable(4, k > 1);
+  if (QTreeWidget* list = List()) {
+    LISTVIEW_SETITEMSTATE(list, k - 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    LISTVIEW_ENSUREVISIBLE(list, k - 1, false);
+  }
+  if (ending) EndingA();
+}
+
+void SetCell(int column, int k, const std::string& text) {
+  BuilderCells(column, k) = LeftAdjust(text);
+  if (QTreeWidget* list = List()) LISTVIEW_SETITEMTEXT(list, k - 1, column, Trimmed(text));
+}
+
+// ---- Opening ----
+
+void Open(int id) {
+  auto& b = B();
+  if (LibrarianShown(Librarian::TableBuilder) || RunActive || LibrarianShown(Librarian::TableExtraction)) {
+    TableDialogsRefuse();
+    return;
+  }
+  b.BuilderEntryPhase = 0;
+  Put(1475, "0");
+  BuilderCellRows = 0;
+  BuilderEntryCount = 0;
+  Enable(1, false);
+  Enable(1459, false);
+  DLGPUTINT(Dlg(), 1433, 0, dlg_itemcount);
+  for (const char* k : {"TABLE TIME TEMP", "TABLE TIME TEMP TEMP2", "TABLE TEMP RExx"}) DLGPUTTEXT(Dlg(), 1433, k, dlg_append);
+  DLGPUTINT(Dlg(), 1433, 1, dlg_current);
+  Guide("", "", "");
+  b.BuilderTypeText = "TABLE TIME TEMP";
+  BuilderColumnCount = 2;
+  NamesFromKind(b.BuilderTypeText);
+  b.BuilderNewTable = true;
+  b.BuilderHead.clear();
+  Enable(1448, true);
+  Enable(1449, true);
+  Check(1448);
+  b.TempTableStart = 200.0;
+  b.TempTableEnd = 400.0;
+  b.TimeTableStart = 0.0;
+  BuilderEntryCount = 11;
+  b.TimeTableEnd = FinalTime();
+  DLGSETIVALUE(Dlg(), 1443, 11);
+  Put(1084, Real("(es12.5)", FinalTime()));
+  b.BuilderStep = FinalTime() / 10;
+  Put(1442, Real("(es12.5)", b.BuilderStep));
+  Show(1433, true);
+  Show(1268, false);
+  ShowNames();
+  Enable(1441, true);
+  Enable(1084, true);
+  b.BuilderAcceptable = false;
+  Show(1442, false);
+  Show(1443, false);
+  if (id == 1424) {
+    BuilderEntryCount = 0;
+    for (int r : {1460, 1473}) Show(r, true);
+    Enable(1460, true);
+    Check(1460);
+    Check(1461);
+    Show(1458, false);
+    b.BuilderStart = 0.0;
+    for (int f : {1441, 1442, 1443, 1084}) Put(f, "");
+    for (int f : {1442, 1443, 1084}) Enable(f, false);
+    Guide("Select the proper Table Type", "and Control of Entries", "");
+    b.BuilderEntry = 1;
+    Put(1457, "1");
+    for (int f : {1455, 1446, 1447}) Put(f, "");
+    if (QTreeWidget* list = List()) LISTVIEW_DELETEALLITEMS(list);
+  } else {
+    Show(1460, false);
+    Show(1473, false);
+    Show(1458, true);
+    for (int r : {1460, 1448, 1449}) Enable(r, false);
+    Check(1458);
+    if (CurrentTable < 1 || CurrentTable > TableCount) return;
+    b.BuilderHead = Upper(Left(TableHeader(CurrentTable), 50));
+    Put(1268, Left(TableHeader(CurrentTable), 50));
+    Show(1268, true);
+    Show(1433, false);
+    if (b.BuilderHead.rfind("TABLE", 0) != 0) {
+      WARN("The actual table is bad - editing is aborted");
+      return;
+    }
+    NamesFromHeader(b.BuilderHead, false);
+    BuilderColumnCount = b.BuilderThirdColumn ? 3 : 2;
+    ShowNames();
+    b.BuilderNewTable = false;
+    const auto rows = TableRows(CurrentTable);
+    BuilderEntryCount = static_cast<int>(rows.size());
+    ENSURE_TABLE_DATA(BuilderEntryCount);
+    for (int k = 1; k <= BuilderEntryCount; ++k) {
+      std::string row = Upper(Left(LeftAdjust(rows[static_cast<std::size_t>(k - 1)]), 100));
+      SEMISPLIT(row);
+      row = LeftAdjust(row);
+      auto cut = [&row] {
+        const auto sp = row.find(' ');
+        std::string w = row.substr(0, sp);
+        row = sp == std::string::npos ? std::string() : LeftAdjust(row.substr(sp));
+        return w;
+      };
+      BuilderCells(1, k) = cut();
+      BuilderCells(2, k) = cut();
+      BuilderCells(3, k) = Trimmed(Left(row, 20));
+    }
+    DLGSETIVALUE(Dlg(), 1443, BuilderEntryCount);
+    BUILD_NEW_TABLE_VIEW(BuilderColumnCount, BuilderEntryCount);
+    double first = 0, last = 0;
+    if (BuilderEntryCount > 0) {
+      ListReal(BuilderCells(1, 1), first);
+      ListReal(BuilderCells(1, BuilderEntryCount), last);
+    }
+    if (!b.BuilderTimeTable) {
+      b.TempTableStart = first;
+      b.TempTableEnd = last;
+      Put(1441, Real("(es12.5)", first));
+      Enable(1441, false);
+    } else {
+      b.TimeTableEnd = last;
+    }
+    Put(1084, Real("(es12.5)", last));
+    Enable(1084, false);
+    b.BuilderEntryPhase = 0;
+  }
+  DialogObject& d = Dlg();
+  if (!d.window()) DLGMODELESS(d, 0);
+  if (QWidget* w = d.window()) {
+    w->show();
+    w->raise();
+  }
+  LibrarianShown(Librarian::TableBuilder) = true;
+  b.BuilderEntry = 1;
+  Enable(3, false);
+  if (id == 1424) {
+    Enable(3, false);
+    EndingB();
+  } else {
+    ShowEntry();
+  }
+}
+
+// ---- Kind, modes and fields ----
+
+// A blank field is left blank (and V as it was).
+bool ReadReal(int id, double& v) {
+  double x = v;
+  if (Text(id).empty() || !DLGGETREAL8(Dlg(), id, x)) return false;
+  v = x;
+  return true;
+}
+
+// Count from the step or step from the count; only while no entries exist
+// (the entries then fix the count).
+bool StepOrCount(bool step, bool count) {
+  auto& b = B();
+  const double range = b.BuilderEnd - b.BuilderStart;
+  if (step) {
+    b.BuilderStep = 0;
+    ReadReal(1442, b.BuilderStep);
+    if (b.BuilderStep <= 0) {
+      WARN_0("The table step must be a non-zero positive value");
+      return false;
+    }
+    if (b.BuilderNewTable) {
+      BuilderEntryCount = std::max(2, Nint(range / b.BuilderStep) + 1);
+      DLGSETIVALUE(Dlg(), 1443, BuilderEntryCount);
+    }
+  } else if (count) {
+    int n = 1;
+    if (!DLGGETIVALUE(Dlg(), 1443, n)) n = 1;
+    if (n < 2) {
+      WARN_0("The table must contain at least two points");
+      return false;
+    }
+    if (b.BuilderNewTable) BuilderEntryCount = n;
+    b.BuilderStep = range / (n - 1);
+    Put(1442, Real("(es14.7)", b.BuilderStep));
+  }
+  return true;
+}
+
+void ChooseKind(const Mode& m) {
+  auto& b = B();
+  DLGREADTEXT(Dlg(), 1433, b.BuilderTypeText);
+  b.BuilderTypeText = Trimmed(b.BuilderTypeText);
+  NamesFromKind(b.BuilderTypeText);
+  BuilderColumnCount = b.BuilderThirdColumn ? 3 : 2;
+  ShowNames();
+  if (b.BuilderNewTable && (m.step || m.count || m.fixed)) {
+    if (b.BuilderTimeTable) {
+      b.BuilderStart = b.TimeTableStart;
+      Put(1441, Real("(es12.5)", b.BuilderStart));
+      if (!ReadReal(1084, b.BuilderEnd)) {
+        WARN_0("Error reading Table end value - set to Final simulation time");
+        Put(1084, Real("(es14.7)", FinalTime()));
+        b.BuilderEnd = b.TimeTableEnd = FinalTime();
+      }
+      if (b.BuilderEnd < FinalTime()) {
+        WARN_0("Table end is < Final time of simulation");
+        return;
+      }
+    } else {
+      if (!ReadReal(1441, b.BuilderStart)) {
+        WARN_0("Error reading Table start value - set to 200K");
+        b.BuilderStart = 200.0;
+        Put(1441, "200.0");
+      }
+      if (!ReadReal(1084, b.BuilderEnd)) {
+        WARN_0("Error reading Table end value - set to 400K");
+        Put(1084, "400");
+        b.BuilderEnd = 400.0;
+      }
+    }
+    if (b.BuilderEnd - b.BuilderStart <= 0) {
+      WARN_0("Table end must be > Table start");
+      return;
+    }
+    if (b.BuilderTimeTable) {
+      b.TimeTableStart = b.BuilderStart;
+      b.TimeTableEnd = b.BuilderEnd;
+    } else {
+      b.TempTableStart = b.BuilderStart;
+      b.TempTableEnd = b.BuilderEnd;
+    }
+    StepOrCount(m.step, m.count);
+  } else if (m.free) {
+    Put(1084, "-");
+    Put(1441, b.BuilderTimeTable ? "0.0" : "200.0");
+    Enable(3, true);
+  } else if (Left(b.BuilderTypeText, 10) == Left(b.BuilderHead, 10) && !b.BuilderHead.empty()) {
+    if (b.BuilderThirdColumn) {
+      if (ASK_YN_0("Extend by a TEMP2 coloumn?")) BuilderColumnCount = 3;
+    } else if (ASK_YN_0("Drop TEMP2 coloumn?")) {
+      BuilderColumnCount = 2;
+    }
+  }
+}
+
+void StepCountClicked(const Mode& m) {
+  auto& b = B();
+  Show(1442, false);
+  Show(1443, false);
+  if (m.step || m.count) {
+    const int field = m.step ? 1442 : 1443;
+    Show(field, true);
+    Enable(field, true);
+    double v = 0;
+    const bool blank = Text(field).empty();
+    const bool bad = !blank && (!ReadReal(field, v) || v <= 0);
+    if (bad) {
+      WARN_0(m.step ? "Table step size must be > 0" : "Number of Entries must be > 0");
+      Put(field, "");
+    }
+    if (blank || bad) {
+      Guide(m.step ? "Enter Table Step and Table End" : "Enter Number of Entries and Table End", "",
+            "finally press New Table");
+      Enable(1084, true);
+      return;
+    }
+  }
+  if (Text(1084).empty()) {
+    Put(1469, "Enter Table End");
+    return;
+  }
+  double end = b.BuilderEnd;
+  if (!ReadReal(1084, end) || end <= b.BuilderStart) {
+    WARN_0("Table end must be > Table start");
+    Put(1084, "");
+    Put(1469, "Enter Table End");
+    return;
+  }
+  b.BuilderEnd = end;
+  if (b.BuilderEnd - b.BuilderStart <= 0) return;
+  if (StepOrCount(m.step, m.count)) Enable(3, true);
+}
+
+void FreeClicked(const Mode& m) {
+  auto& b = B();
+  if (!b.BuilderNewTable || !m.free) return;
+  Put(1442, "");
+  Enable(1442, false);
+  Enable(1443, false);
+  double start = -1;
+  Put(1469, ReadReal(1441, start) && start >= 0 ? "Check Table Start" : "Enter Table Start");
+  Enable(3, true);
+  Put(1470, "");
+  Put(1471, "and press New Table");
+}
+
+void FieldEvent(int id, int kind, const Mode& m) {
+  auto& b = B();
+  if (kind == dlg_focusout) {
+    if (id == 1441) ReadReal(1441, b.BuilderStart);
+    if (id == 1084) ReadReal(1084, b.BuilderEnd);
+    if (id == 1442) StepOrCount(true, false);
+    return;
+  }
+  if (id == 1441) {
+    if (Text(1441).empty()) return;
+    double start = -1;
+    if (ReadReal(1441, start) && start >= 0) {
+      Enable(3, true);
+      Put(1470, "Check Table Start");
+      Put(1471, "and press New Table");
+    } else {
+      Put(1470, "Enter a proper Table Start");
+      Put(1471, "");
+    }
+  } else if (id == 1084) {
+    ReadReal(1084, b.BuilderEnd);
+    const double range = b.BuilderEnd - b.BuilderStart;
+    if (range <= 0) return;
+    if (m.step && BuilderEntryCount > 1) {
+      b.BuilderStep = range / (BuilderEntryCount - 1);
+      Put(1442, Real("(es14.7)", b.BuilderStep));
+    } else if (m.count && b.BuilderStep > 0 && b.BuilderNewTable) {
+      BuilderEntryCount = std::max(2, Nint(range / b.BuilderStep) + 1);
+      DLGSETIVALUE(Dlg(), 1443, BuilderEntryCount);
+    }
+  }
+}
+
+// ---- New table ----
+
+void NewTable(const Mode& m) {
+  auto& b = B();
+  if (!b.BuilderNewTable && !ASK_NY_0("The table is not empty - drop and create a new?")) return;
+  std::string head;
+  DLGREADTEXT(Dlg(), 1433, head);
+  head = Upper(Left(Trimmed(head), 50));
+  if (head.rfind("TABLE", 0) != 0) {
+    WARN("The actual table is bad - editing is aborted");
+    return;
+  }
+  const int columns = BuilderColumnCount;
+  NamesFromHeader(head, true);
+  BuilderColumnCount = columns;
+  ShowNames();
+  if (m.free) {
+    Put(1455, Text(1441));
+    BuilderEntryCount = 1;
+    Focus(1446);
+    Guide(b.BuilderTimeTable ? "Specify first TEMP value" : "Specify first TIME value", "followed by Enter", "");
+  }
+  BuilderCellRows = 0;
+  ENSURE_TABLE_DATA(std::max(BuilderEntryCount, 1));
+  for (int r = 1; r <= BuilderCellRows; ++r)
+    for (int c = 1; c <= 3; ++c) BuilderCells(c, r) = "-";
+  ReadReal(1441, b.BuilderStart);
+  BuilderCells(1, 1) = Real("(es14.7)", b.BuilderStart);
+  b.BuilderEntryPhase = 0;
+  if (m.free) {
+    BUILD_NEW_TABLE_VIEW(BuilderColumnCount, 1);
+    b.BuilderEntry = 1;
+    b.BuilderLastColumn = 2;
+    b.BuilderNewTable = false;
+    BuilderCells(1, 1) = LeftAdjust(Text(1441));
+    SetCell(1, 1, Text(1441));
+    ShowEntry();
+    return;
+  }
+  Show(1442, true);
+  const double range = b.BuilderEnd - b.BuilderStart;
+  if (range <= 0) {
+    WARN_0("Table end must be > Table start");
+    return;
+  }
+  if (m.step) {
+    if (b.BuilderStep <= 0) {
+      WARN_0("Stepsize must be > 0");
+      return;
+    }
+  } else if (m.count) {
+    b.BuilderStep = range / (BuilderEntryCount - 1);
+  }
+  for (int k = 2; k <= BuilderEntryCount; ++k) BuilderCells(1, k) = Real("(es14.7)", b.BuilderStart + (k - 1) * b.BuilderStep);
+  BUILD_NEW_TABLE_VIEW(BuilderColumnCount, BuilderEntryCount);
+  b.BuilderEntry = 1;
+  b.BuilderNewTable = false;
+  b.BuilderEntryPhase = 5;
+  ShowEntry();
+}
+
+// ---- Entry editing ----
+
+void FinishCompletion() {
+  auto& b = B();
+  for (int id : {1442, 1443, 1473}) Show(id, false);
+  Show(1458, true);
+  for (int id : {1460, 1448, 1449}) Enable(id, false);
+  Check(1458);
+  b.BuilderAcceptable = true;
+  Enable(1, true);
+  Guide("", "Verify the table data and Accept", "");
+  Put(1475, "");
+}
+
+void EnterEntry(bool finish, const Mode& m) {
+  auto& b = B();
+  double first = -1;
+  const bool read = ReadReal(1455, first) && !Text(1455).empty();
+  if (!read || first < 0) {
+    WARN_0(BuilderColumnNames[1] + (b.BuilderTimeTable ? " must be a non-negative real number" : " must be a positive real number"));
+    Focus(1455);
+    EndingA();
+    return;
+  }
+  const int k = std::clamp(b.BuilderEntry, 1, std::max(1, BuilderEntryCount));
+  ENSURE_TABLE_DATA(std::max(k, BuilderEntryCount));
+  SetCell(1, k, Text(1455));
+  SetCell(2, k, Text(1446).empty() ? "-" : Text(1446));
+  if (BuilderColumnCount == 3) SetCell(3, k, Text(1447).empty() ? "-" : Text(1447));
+  b.BuilderAcceptable = true;
+  if (b.BuilderEntryPhase == 4) {
+    if (BuilderColumnCount == 3) {
+      b.BuilderEntryPhase = 5;
+      Focus(1447);
+      EndingA();
+      return;
+    }
+  } else if (b.BuilderEntryPhase == 5 && BuilderColumnCount == 3) {
+    b.BuilderEntryPhase = 4;
+  }
+  if (finish) {
+    FinishCompletion();
+    return;
+  }
+  Put(1475, std::to_string(b.BuilderEntryPhase));
+  if (m.free) {
+    if (BuilderEntryCount == 1) {
+      ENSURE_TABLE_DATA(2);
+      BuilderEntryCount = 2;
+      b.BuilderEntry = 2;
+      Put(1457, "2");
+      Focus(1455);
+      Put(1469, b.BuilderTimeTable ? "Specify next TEMP value" : "Specify next RExx value");
+      BUILD_NEW_TABLE_VIEW(BuilderColumnCount, BuilderEntryCount);
+      EndingA();
+      return;
+    }
+    if (b.BuilderLastColumn < BuilderColumnCount) {
+      Put(1469, "Specify next TEMP2 value");
+      b.BuilderLastColumn = 3;
+      Focus(1447);
+      return;
+    }
+    ENSURE_TABLE_DATA(BuilderEntryCount + 1);
+    ++BuilderEntryCount;
+    b.BuilderEntry = BuilderEntryCount;
+    Put(1457, std::to_string(b.BuilderEntry));
+    BuilderCells(1, b.BuilderEntry) = LeftAdjust(Text(1455));
+    BuilderCells(2, b.BuilderEntry) = BuilderCells(3, b.BuilderEntry) = "-";
+    Focus(1446);
+    BUILD_NEW_TABLE_VIEW(BuilderColumnCount, BuilderEntryCount);
+    EndingA();
+    return;
+  }
+  b.BuilderEntry = std::min(b.BuilderEntry + 1, BuilderEntryCount);
+  ShowEntry(false);
+  Enable(5, b.BuilderEntry > 1 || !b.BuilderTimeTable);
+  Enable(4, b.BuilderEntry > 1 || !b.BuilderTimeTable);
+  EndingA();
+}
+
+void InsertEntry() {
+  auto& b = B();
+  if (!ASK_YN_0("Do you really want to insert an entry in front of entry #" + Text(1457))) return EndingB();
+  int k = b.BuilderEntry;
+  ReadFreeInt(Text(1457), k);
+  InsertBuilderEntry(std::clamp(k, 1, BuilderEntryCount));
+  BUILD_NEW_TABLE_VIEW(BuilderColumnCount, BuilderEntryCount);
+  b.BuilderAcceptable = true;
+  ShowEntry(false);
+  EndingB();
+}
+
+void RemoveEntry() {
+  auto& b = B();
+  if (!ASK_NY_0("Do you really want to remove entry #" + Text(1457))) return EndingB();
+  int k = b.BuilderEntry;
+  ReadFreeInt(Text(1457), k);
+  RemoveBuilderEntry(std::clamp(k, 1, BuilderEntryCount));
+  BUILD_NEW_TABLE_VIEW(BuilderColumnCount, BuilderEntryCount);
+  b.BuilderAcceptable = true;
+  // The current entry stays within the entries left.
+  b.BuilderEntry = std::clamp(b.BuilderEntry, 1, std::max(1, BuilderEntryCount));
+  ShowEntry(false);
+  EndingB();
+}
+
+void ListClick() {
+  QTreeWidget* list = List();
+  if (!list) return;
+  LVHitTest hit;
+  hit.x = 10;
+  hit.y = BuilderPressY >= 0 ? BuilderPressY : list->viewport()->mapFromGlobal(QCursor::pos()).y();
+  BuilderPressY = -1;
+  const int item = LISTVIEW_HITTEST(list, hit);
+  // A click on no entry changes nothing.
+  if (item < 0 || item >= BuilderEntryCount) return;
+  B().BuilderEntry = item + 1;
+  ShowEntry();
+}
+
+// ---- Accept and Cancel ----
+
+void Close() {
+  if (QWidget* w = Dlg().window()) w->hide();
+  LibrarianShown(Librarian::TableBuilder) = false;
+}
+
+void Accept() {
+  if (RunActive) return;
+  std::vector<std::string> lines;
+  std::string message;
+  if (!BuiltTableLines(B().BuilderTimeTable, B().BuilderThirdColumn, lines, message)) {
+    WARN_0(message);
+    return;
+  }
+  if (!StoreBuiltTable(lines)) return;
+  Close();
+  SHOW_PARAMETERS();
+}
+
+void NotYet(const char* what, int id, int kind) {
+  WARN_0(std::string("Table Builder ") + what + "[" + std::to_string(id) + "] - not yet programmed");
+  (void)kind;
+}
+
+}  // namespace
+
+void TABLE_BUILDER(DialogObject& dialog, int id, int kind) { TABLE_BUILDER_SUB(dialog, id, kind); }
+
+void TABLE_BUILDER_SUB(DialogObject& dialog, int id, int kind) {
+  if (kind == 0) return;
+  if (dialog.templateId == 140) {
+    if (kind == dlg_click && (id == 1424 || id == 1419)) Open(id);
+    return;
+  }
+  if (RunActive) return;
+  const Mode m = ReadMode();
+  auto& b = B();
+  ReadReal(1441, b.BuilderStart);
+  ReadReal(1084, b.BuilderEnd);
+  Show(1442, m.step || m.free);
+  Show(1443, m.count || m.free);
+  switch (kind) {
+    case dlg_selchange:
+      if (id == 1433) ChooseKind(m);
+      else WARN("Table Builder selchange [" + std::to_string(id) + "] - not yet programmed");
+      return EndingB();
+    case dlg_click:
+      switch (id) {
+        case 1448: case 1449: StepCountClicked(m); return EndingB();
+        case 1460: FreeClicked(m); return EndingB();
+        case 1458: return EndingB();
+        case 3: NewTable(m); return EndingB();
+        case 1: Accept(); return;
+        case 2: Close(); return;
+        case 1459: EnterEntry(false, m); return;
+        case 1473: EnterEntry(true, m); return;
+        case 4: InsertEntry(); return;
+        case 5: RemoveEntry(); return;
+        case 1463: b.BuilderEntry = std::max(1, b.BuilderEntry - 1); return ShowEntry();
+        case 1464: b.BuilderEntry = std::min(BuilderEntryCount, b.BuilderEntry + 1); return ShowEntry();
+        case 1465: b.BuilderEntry = std::max(1, b.BuilderEntry - 10); return ShowEntry();
+        case 1467: b.BuilderEntry = std::min(BuilderEntryCount, b.BuilderEntry + 10); return ShowEntry();
+        case 1226: ListClick(); return;
+        default: NotYet("clicked ", id, kind); return EndingB();
+      }
+    case dlg_change:
+    case dlg_focusout:
+      if (id == 1455 || id == 1446 || id == 1447) {
+        b.BuilderLastColumn = id == 1455 ? 1 : id == 1446 ? 2 : 3;
+        return EndingB();
+      }
+      if (id == 1441 || id == 1084 || id == 1442) {
+        FieldEvent(id, kind, m);
+        return EndingB();
+      }
+      NotYet(kind == dlg_change ? "change " : "losefocus ", id, kind);
+      return EndingB();
+    default:
+      WARN_0("Table Builder [" + std::to_string(kind) + "] - not yet programmed");
+      return EndingB();
+  }
+}
+
+}  // namespace solvarion::ui

@@ -1,0 +1,28 @@
+// The table builder (Table Editor dialog 173): a new table of a chosen kind
+// or an existing one, its entries generated or typed one by one, checked
+// and stored in the case.
+#pragma once
+#include <string>
+
+#include "app/shell/dialog_layer.h"
+
+namespace solvarion::ui {
+
+struct TableBuilderRecord {
+  std::string BuilderTypeText;  // kind chosen in 1433
+  std::string BuilderHead;      // header of the table being edited
+  bool BuilderTimeTable = true, BuilderTempTable = false, BuilderThirdColumn = false;
+  bool BuilderNewTable = true, BuilderAcceptable = false;
+  int BuilderEntry = 1, BuilderEntryPhase = 0, BuilderLastColumn = 2;
+  double BuilderStart = 0, BuilderEnd = 0, BuilderStep = 0;
+  double TimeTableStart = 0, TimeTableEnd = 0, TempTableStart = 200, TempTableEnd = 400;
+};
+extern TableBuilderRecord TableBuilder;
+// Vertical position of the last mouse press in the entry list (pixels of its
+// viewport); -1: take the pointer's position.
+extern int BuilderPressY;
+
+void TABLE_BUILDER(DialogObject& dialog, int id, int kind);
+void TABLE_BUILDER_SUB(DialogObject& dialog, int id, int kind);
+
+}  // namespace solvarion::ui

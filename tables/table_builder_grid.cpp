@@ -1,0 +1,142 @@
+// The builder's entry grid, its number layouts and the acceptance of the
+// finished table into the store.
+#include "tables/table_builder_grid.h"
+
+#include <algorithm>
+
+#include "case/case_document.h"
+#include "case/case_text.h"
+#include "case/tables/table_store.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/messages.h"
+#include "engine/base/text_routines.h"
+
+namespace solvarion::ui {
+
+using namespace casetext;
+
+Array2<std::string> BuilderCells;
+int BuilderCellRows = 0;
+int BuilderEntryCount = 0;
+int BuilderColumnCount = 2;
+std::array<std::string, 4> BuilderColumnNames;
+
+void ENSURE_TABLE_DATA(int n) {
+  if (n <= BuilderCellRows) return;
+  Array2<std::string> grown;
+  grown.allocate(3, n);
+  if (BuilderCellRows > 0)
+    for (int r = 1; r <= std::min(BuilderEntryCount, BuilderCellRows); ++r)
+      for (int c = 1; c <= 3; ++c) grown(c, r) = BuilderCells(c, r);
+  BuilderCells = std::move(grown);
+  BuilderCellRows = n;
+}
+
+std::string COMMON_FORMAT(const std::string& text) {
+  const int w = static_cast<int>(text.size() < 20 ? 20 : text.size());
+  const int l = static_cast<int>(Trimmed(text).size());
+  std::string copy = Left(text, 20);
+  LOWCASE(copy);
+  const int p = Index(copy, ".");
+  int x = Index(copy, "d");
+  if (x == 0) x = Index(copy, "e");
+  char letter = 'E';
+  int e = 0;
+  if (x > 0) {
+    letter = text[static_cast<std::size_t>(x - 1)];
+    e = l - x;
+  }
+  if (p == 0) return "(f" + std::to_string(w) + ".0)";
+  const int d = l - p;
+  if (e > 0) return "(es" + std::to_string(w) + "." + std::to_string(d) + letter + std::to_string(e) + ")";
+  return "(f" + std::to_string(w) + "." + std::to_string(d) + ")";
+}
+
+void FIX_DOT(std::string& text) {
+  std::string t = Trimmed(text);
+  if (!t.empty() && t.back() == '.') t.pop_back();
+  text = LeftAdjust(t);
+}
+
+namespace {
+
+// The mean of two cell texts in the layout of A; "-" when either is no number.
+std::string Mean(const std::string& a, const std::string& b) {
+  double x = 0, y = 0;
+  if (!ListReal(a, x) || !ListReal(b, y)) return "-";
+  std::string format = COMMON_FORMAT(Left(a + std::string(20, ' '), 20));
+  // Exponent letters D and d have no place in an edit descriptor.
+  for (char& c : format)
+    if (c == 'd' || c == 'D') c = 'E';
+  std::string text = Fmt(format, {(x + y) * 0.5});
+  FIX_DOT(text);
+  return text;
+}
+
+}  // namespace
+
+void InsertBuilderEntry(int k) {
+  if (k < 1 || k > BuilderEntryCount) return;
+  ENSURE_TABLE_DATA(BuilderEntryCount + 1);
+  ++BuilderEntryCount;
+  for (int r = BuilderEntryCount; r > k; --r)
+    for (int c = 1; c <= 3; ++c) BuilderCells(c, r) = BuilderCells(c, r - 1);
+  if (k == 1) return;  // a copy of entry 1: there is no entry before it
+  for (int c = 1; c <= 2; ++c) BuilderCells(c, k) = Mean(BuilderCells(c, k - 1), BuilderCells(c, k + 1));
+}
+
+void RemoveBuilderEntry(int k) {
+  if (k < 1 || k > BuilderEntryCount) return;
+  for (int r = k; r < BuilderEntryCount; ++r)
+    for (int c = 1; c <= 3; ++c) BuilderCells(c, r) = BuilderCells(c, r + 1);
+  --BuilderEntryCount;
+}
+
+bool BuiltTableLines(bool timeTable, bool thirdColumn, std::vector<std::string>& lines, std::string& message) {
+  lines.clear();
+  lines.push_back(Trimmed("TABLE " + Trimmed(BuilderColumnNames[1]) + " " + Trimmed(BuilderColumnNames[2]) + " " +
+                          Trimmed(BuilderColumnNames[3])));
+  double previous = 0;
+  auto fail = [&](const std::string& text) {
+    message = text + "\r- repair before accepting table";
+    return false;
+  };
+  auto unreadable = [&](int column, int k) {
+    return fail("Error reading coloumn " + std::to_string(column) + " in entry #" + std::to_string(k));
+  };
+  for (int k = 1; k <= std::min(BuilderEntryCount, BuilderCellRows); ++k) {
+    double x = 0, y = 0;
+    if (!ListReal(BuilderCells(1, k), x)) return unreadable(1, k);
+    if (k == 1 && timeTable && x != 0) return fail("A TIME TEMP table must start at TIME=0");
+    if (k == 1 && x < 0) return fail("The table independant value must not be negative");
+    if (k > 1 && !(x > previous)) return fail("The table independant value must be monotonous");
+    previous = x;
+    if (!ListReal(BuilderCells(2, k), y)) return unreadable(2, k);
+    if (thirdColumn && !ListReal(BuilderCells(3, k), y)) return unreadable(3, k);
+    std::string row = Trimmed(LeftAdjust(BuilderCells(1, k))) + " " + Trimmed(LeftAdjust(BuilderCells(2, k)));
+    if (thirdColumn) row += " " + Trimmed(LeftAdjust(BuilderCells(3, k)));
+    lines.push_back(row);
+  }
+  return true;
+}
+
+bool StoreBuiltTable(const std::vector<std::string>& lines) {
+  if (lines.empty()) return false;
+  const std::string header = lines.front();
+  for (int t = 1; t <= TableCount; ++t) {
+    std::string existing = Upper(Left(TableHeader(t), 100));
+    SEMISPLIT(existing);
+    if (Trimmed(LeftAdjust(existing)) != header) continue;
+    if (!ASK_YN_0(header + " already exist - replace?")) return false;
+    RemoveTableFromIndex(t);
+    --t;
+  }
+  AppendTable(header, {lines.begin() + 1, lines.end()});
+  CurrentTable = TableCount;
+  // The replaced table's lines must not come back through the case file.
+  DEFRAG_TABLES();
+  CaseChanged = true;
+  return true;
+}
+
+}  // namespace solvarion::ui

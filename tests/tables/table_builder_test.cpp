@@ -1,0 +1,366 @@
+// The table builder: its grid and number layouts, the entry editing and its
+// edge cases, and a built table accepted into the case, saved, loaded and
+// used by a run.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include <filesystem>
+#include <fstream>
+
+#include "../editors/editor_test_support.h"
+#include "app/commands/case_commands.h"
+#include "app/commands/file_dialogs.h"
+#include "app/shell/services.h"
+#include "app/shell/shell.h"
+#include "case/case_document.h"
+#include "case/case_edit.h"
+#include "case/tables/table_store.h"
+#include "engine/base/common.h"
+#include "runs/run_command.h"
+#include "tables/table_builder.h"
+#include "tables/table_builder_grid.h"
+
+using namespace solvarion::ui;
+namespace sv = solvarion;
+namespace fs = std::filesystem;
+using sv::CurrentTable;
+
+namespace {
+
+void Grid(const std::vector<std::array<std::string, 3>>& rows) {
+  BuilderCellRows = 0;
+  BuilderEntryCount = 0;
+  ENSURE_TABLE_DATA(static_cast<int>(rows.size()));
+  BuilderEntryCount = static_cast<int>(rows.size());
+  for (int r = 1; r <= BuilderEntryCount; ++r)
+    for (int c = 1; c <= 3; ++c) BuilderCells(c, r) = rows[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)];
+}
+std::vector<std::string> Column(int c) {
+  std::vector<std::string> v;
+  for (int r = 1; r <= BuilderEntryCount; ++r) v.push_back(BuilderCells(c, r));
+  return v;
+}
+
+TEST(BuilderGrid, RoomAndLayouts) {
+  BuilderCellRows = 0;
+  BuilderEntryCount = 0;
+  ENSURE_TABLE_DATA(5);
+  EXPECT_EQ(BuilderCellRows, 5);
+  ENSURE_TABLE_DATA(3);
+  EXPECT_EQ(BuilderCellRows, 5);
+  Grid({{"1", "2", ""}, {"3", "4", ""}});
+  ENSURE_TABLE_DATA(3);
+  EXPECT_EQ(BuilderCells(1, 2), "3");
+  EXPECT_EQ(BuilderCells(1, 3), "");
+  for (auto [text, format] : std::vector<std::pair<std::string, std::string>>{{"15", "(f20.0)"},
+                                                                              {"12.50", "(f20.2)"},
+                                                                              {"1.0000000E+01", "(es20.11E3)"},
+                                                                              {"2.5e3", "(es20.3e1)"},
+                                                                              {"7", "(f20.0)"},
+                                                                              {"0.125", "(f20.3)"},
+                                                                              {"1.5E+02", "(es20.5E3)"},
+                                                                              {"3.e", "(f20.1)"}})
+    EXPECT_EQ(COMMON_FORMAT(text), format) << text;
+  for (auto [in, out] : std::vector<std::pair<std::string, std::string>>{{"   15.", "15"}, {"2.0", "2.0"}, {"  7", "7"}, {"", ""}}) {
+    std::string t = in;
+    FIX_DOT(t);
+    EXPECT_EQ(t, out);
+  }
+}
+
+TEST(BuilderGrid, InsertAndRemoveStayWithinTheEntries) {
+  Grid({{"10", "1.5", "a"}, {"20", "2.5", "b"}});
+  InsertBuilderEntry(2);
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"10", "15", "20"}));
+  EXPECT_EQ(Column(2), (std::vector<std::string>{"1.5", "2.0", "2.5"}));
+  EXPECT_EQ(Column(3), (std::vector<std::string>{"a", "b", "b"}));
+  // In front of entry 1: a copy of entry 1, nothing read outside the entries.
+  InsertBuilderEntry(1);
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"10", "10", "15", "20"}));
+  // Beside an unreadable value the new value is still to be given.
+  Grid({{"1.0000000E+01", "-", ""}, {"3.0000000E+01", "300", ""}});
+  InsertBuilderEntry(2);
+  // The layout has as many characters after the point as the text before.
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"1.0000000E+01", "2.00000000000E+001", "3.0000000E+01"}));
+  EXPECT_EQ(Column(2), (std::vector<std::string>{"-", "-", "300"}));
+  RemoveBuilderEntry(3);
+  RemoveBuilderEntry(9);
+  EXPECT_EQ(BuilderEntryCount, 2);
+}
+
+TEST(BuilderGrid, AcceptanceChecks) {
+  BuilderColumnNames = {"", "TIME", "TEMP", ""};
+  struct Case {
+    std::vector<std::array<std::string, 3>> rows;
+    bool time;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{{"5", "300", ""}}, true, "A TIME TEMP table must start at TIME=0"},
+      {{{"0", "300", ""}, {"10", "310", ""}, {"10", "320", ""}}, true, "The table independant value must be monotonous"},
+      {{{"-1", "300", ""}}, false, "The table independant value must not be negative"},
+      {{{"0", "300", ""}, {"10", "310", ""}, {"20", "-", ""}}, true, "Error reading coloumn 2 in entry #3"},
+      {{{"0", "300", ""}}, true, ""},
+  };
+  for (const Case& c : cases) {
+    Grid(c.rows);
+    std::vector<std::string> lines;
+    std::string message;
+    const bool ok = BuiltTableLines(c.time, false, lines, message);
+    EXPECT_EQ(ok, c.message.empty());
+    if (!ok) EXPECT_EQ(message, c.message + "\r- repair before accepting table");
+    else EXPECT_EQ(lines, (std::vector<std::string>{"TABLE TIME TEMP", "0 300"}));
+  }
+}
+
+// ---- The dialog ----
+
+constexpr const char* RateCase =
+    "$IDENTIFICATION\nBuilt rate table\n$CHEMICAL REACTIONS\nRE1: A = B; A=TABLE\n"
+    "$CONCENTRATIONS\nCON(A)=1.0\n$INTEGRATION\nTEND=4\nEPS=1.0E-8\n$OUTPUTCONTROL\nPRINTS=4\n"
+    "$TABULAR\nTABLE TEMP RE1\n290 1.0\n310 1.0\n$MISCELLANEOUS\nTEMP=305\n$END DATA\n";
+
+std::vector<std::string> Lines(const fs::path& p) {
+  std::vector<std::string> out;
+  std::ifstream in(p, std::ios::binary);
+  std::string l;
+  while (std::getline(in, l)) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    out.push_back(l);
+  }
+  return out;
+}
+bool Has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+
+class Builder : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(apptest::StartProgram("builder", saved_, dir_)); }
+  static void TearDownTestSuite() {
+    CaseChanged = false;
+    apptest::StopProgram(saved_);
+  }
+  void SetUp() override {
+    port_ = edtest::Script();
+    folder_ = apptest::TempDir("builder_case");
+  }
+  void TearDown() override {
+    if (sv::LibrarianShown(sv::Librarian::TableBuilder)) Send(2);
+    SetFileChooser({});
+    CaseChanged = false;
+  }
+  void Load(const std::string& text) {
+    const fs::path c = folder_ / "built.slc";
+    std::ofstream(c, std::ios::binary) << text;
+    Choose(c);
+    SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
+  }
+  static void Choose(const fs::path& p) {
+    SetFileChooser([p](bool, QWidget*, const std::string&, const std::string&, const std::string&) { return p.string(); });
+  }
+  static DialogObject& Dlg() { return DialogTable[173]; }
+  static void Send(int id, int kind = dlg_click) { TABLE_BUILDER_SUB(Dlg(), id, kind); }
+  static void Put(int id, const std::string& t) { DLGPUTTEXT(Dlg(), id, t); }
+  static std::string Text(int id) {
+    std::string t;
+    DLGREADTEXT(Dlg(), id, t);
+    return sv::Trim(t);
+  }
+  static void Edit(int table) {
+    DLGPUTINT(DialogTable[140], 1499, table + 1, dlg_current);
+    TABLE_EDITOR_SUB(DialogTable[140], 1499, dlg_selchange);
+    DLGSENDEVENT(DialogTable[140], 1419, dlg_click);
+  }
+  std::shared_ptr<edtest::ScriptedPort> port_;
+  fs::path folder_;
+  static inline SettingsRecord saved_;
+  static inline fs::path dir_;
+};
+
+TEST_F(Builder, TheBuilderIsFoundOnTheTabularDataPage) {
+  Load(RateCase);
+  bool visible = false;
+  DLGREADLOGICAL(DialogTable[140], 1424, visible, dlg_visible);
+  EXPECT_TRUE(visible);
+  DLGREADLOGICAL(DialogTable[140], 1419, visible, dlg_visible);
+  EXPECT_FALSE(visible);  // Edit needs a table chosen
+  DLGPUTINT(DialogTable[140], 1499, 2, dlg_current);
+  TABLE_EDITOR_SUB(DialogTable[140], 1499, dlg_selchange);
+  DLGREADLOGICAL(DialogTable[140], 1419, visible, dlg_visible);
+  EXPECT_TRUE(visible);
+}
+
+// Edit the case's rate table, change its values, accept (replacing it),
+// Save as, Load, Go: the run uses the built values.
+TEST_F(Builder, EditedTableAcceptedSavedLoadedAndRun) {
+  Load(RateCase);
+  Edit(1);
+  ASSERT_TRUE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+  EXPECT_EQ(Text(1456), "TEMP");
+  EXPECT_EQ(Text(1453), "RE1");
+  EXPECT_EQ(Text(1441), "2.90000E+02");
+  EXPECT_EQ(Text(1084), "3.10000E+02");
+  EXPECT_EQ(Text(1455), "290");
+  // k = 0.01 (T - 280): 0.1 at 290, 0.3 at 310; a row for 300 in between.
+  Put(1446, "0.1");
+  Send(1459);
+  EXPECT_EQ(Text(1457), "2");
+  Put(1446, "0.3");
+  Send(1459);
+  port_->answers = {'Y'};
+  Send(4);  // insert in front of entry 2: the mean 300 in the layout of 290
+  EXPECT_EQ(sv::Trim(BuilderCells(1, 2)), "300");
+  EXPECT_EQ(sv::Trim(BuilderCells(2, 2)), "0.2");
+  port_->answers = {'Y'};
+  Send(1);
+  EXPECT_EQ(port_->asked.back(), "TABLE TEMP RE1 already exist - replace?");
+  EXPECT_FALSE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+  ASSERT_EQ(sv::TableCount, 1);
+  EXPECT_EQ(sv::TableRows(1), (std::vector<std::string>{"290 0.1", "300 0.2", "310 0.3"}));
+  EXPECT_TRUE(CaseChanged);
+  EXPECT_EQ(sv::RunParameters.TableLineCount, 4);  // the replaced table's lines are gone
+
+  const fs::path saved = folder_ / "accepted.slc";
+  Choose(saved);
+  SOLVARIONCASEFILE(MainDialog(), 30005, dlg_click);
+  const auto lines = Lines(saved);
+  EXPECT_TRUE(Has(lines, "TABLE TEMP RE1"));
+  EXPECT_TRUE(Has(lines, "300 0.2"));
+  EXPECT_FALSE(Has(lines, "290 1.0"));
+  Choose(saved);
+  SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
+  ASSERT_EQ(sv::TableCount, 1);
+  EXPECT_EQ(sv::TableHeader(1), "TABLE TEMP Re1");
+  SOLVARIONGO(MainDialog(), 1013, dlg_click);
+  QElapsedTimer clock;
+  clock.start();
+  while (RunBusy() && clock.elapsed() < 60000) apptest::Spin(20);
+  const auto report = Lines(folder_ / "accepted.res");
+  EXPECT_TRUE(Has(report, "  4.0000E+00  3.6788E-01  6.3212E-01"));
+}
+
+TEST_F(Builder, GeneratedTableInCountAndStepModes) {
+  Load(RateCase);
+  DLGSENDEVENT(DialogTable[140], 1424, dlg_click);
+  ASSERT_TRUE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+  // Create again while open: the dialog only comes to the front.
+  BuilderEntryCount = 7;
+  DLGSENDEVENT(DialogTable[140], 1424, dlg_click);
+  EXPECT_EQ(BuilderEntryCount, 7);
+  // A rate table, 5 entries from 200 to 400.
+  DLGPUTINT(Dlg(), 1433, 3, dlg_current);
+  DLGPUTLOGICAL(Dlg(), 1449, true);
+  Put(1441, "200");
+  Put(1084, "400");
+  Put(1443, "5");
+  Send(1433, dlg_selchange);
+  Send(1449);
+  Send(3);
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"2.0000000E+02", "2.5000000E+02", "3.0000000E+02", "3.5000000E+02",
+                                                  "4.0000000E+02"}));
+  EXPECT_EQ(Column(2), (std::vector<std::string>{"-", "-", "-", "-", "-"}));
+  // A "-" left blocks the acceptance.
+  Send(1);
+  EXPECT_EQ(port_->shown.back(), "Error reading coloumn 2 in entry #1\r- repair before accepting table");
+  EXPECT_TRUE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+  // Typing in the end field once entries exist leaves their count alone.
+  DLGPUTLOGICAL(Dlg(), 1449, true);
+  Put(1084, "800");
+  Send(1084, dlg_change);
+  EXPECT_EQ(BuilderEntryCount, 5);
+  for (int k = 1; k <= 5; ++k) {
+    Put(1446, std::to_string(k));
+    Send(k == 5 ? 1473 : 1459);
+  }
+  EXPECT_EQ(Text(1470), "Verify the table data and Accept");
+  Send(1);
+  EXPECT_FALSE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+  EXPECT_EQ(sv::TableHeader(sv::TableCount), "TABLE TEMP RExx");
+  EXPECT_EQ(CurrentTable, sv::TableCount);
+
+  // A time table in step mode, 0 to 100 by 30: 0, 30, 60, 90.
+  sv::RunParameters.TEND = 100;
+  DLGSENDEVENT(DialogTable[140], 1424, dlg_click);
+  DLGPUTINT(Dlg(), 1433, 1, dlg_current);
+  DLGPUTLOGICAL(Dlg(), 1448, true);
+  Put(1084, "100");
+  Put(1442, "30");
+  Send(1433, dlg_selchange);
+  Send(1442, dlg_focusout);
+  EXPECT_EQ(Text(1443), "4");
+  Send(3);
+  ASSERT_EQ(BuilderEntryCount, 4);
+  EXPECT_EQ(sv::Trim(BuilderCells(1, 4)), "9.0000000E+01");
+  // Step 0: the messages of the mode button and of the field.
+  Put(1442, "0");
+  Send(1448);
+  EXPECT_EQ(port_->shown.back(), "Table step size must be > 0");
+  EXPECT_EQ(Text(1442), "");
+  Put(1442, "0");
+  Send(1442, dlg_focusout);
+  EXPECT_EQ(port_->shown.back(), "The table step must be a non-zero positive value");
+  Send(2);
+  EXPECT_FALSE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+}
+
+TEST_F(Builder, NavigationRemovalAndClicksStayWithinTheEntries) {
+  std::string table = "$TABULAR\nTABLE TIME TEMP\n";
+  for (int k = 0; k < 12; ++k) table += std::to_string(10 * k) + " " + std::to_string(300 + k) + "\n";
+  Load("$IDENTIFICATION\nnavigation\n" + table + "$END DATA\n");
+  Edit(1);
+  EXPECT_EQ(BuilderEntryCount, 12);
+  Send(1467);
+  EXPECT_EQ(Text(1457), "11");
+  Send(1467);
+  EXPECT_EQ(Text(1457), "12");
+  Send(1464);
+  EXPECT_EQ(Text(1457), "12");
+  // Remove the last entry: the current entry comes back within the entries.
+  port_->answers = {'Y'};
+  Send(5);
+  EXPECT_EQ(BuilderEntryCount, 11);
+  EXPECT_EQ(Text(1457), "11");
+  EXPECT_EQ(Text(1455), "100");
+  // Remove answered with the default (No) removes nothing.
+  port_->answers = {'N'};
+  Send(5);
+  EXPECT_EQ(BuilderEntryCount, 11);
+  // A click below the last item chooses nothing.
+  BuilderPressY = 10000;
+  Send(1226);
+  EXPECT_EQ(Text(1457), "11");
+  Send(1465);
+  Send(1465);
+  EXPECT_EQ(Text(1457), "1");
+  // Enter refuses a negative time and keeps the entry.
+  Send(1464);
+  Send(1464);
+  Put(1455, "-1");
+  Send(1459);
+  EXPECT_EQ(port_->shown.back(), "TIME must be a non-negative real number");
+  EXPECT_EQ(Text(1457), "3");
+  // The edited table cannot be opened when its header is no table header.
+  Send(2);
+}
+
+TEST_F(Builder, FreeEditingOfATimeTable) {
+  Load(RateCase);
+  DLGSENDEVENT(DialogTable[140], 1424, dlg_click);
+  DLGPUTLOGICAL(Dlg(), 1460, true);
+  Send(1460);
+  Put(1441, "0");
+  Send(3);
+  Put(1446, "300");
+  Send(1459);
+  EXPECT_EQ(BuilderEntryCount, 2);
+  EXPECT_EQ(Text(1469), "Specify next TEMP value");
+  Put(1455, "10");
+  Put(1446, "310");
+  Send(1459);
+  EXPECT_EQ(BuilderEntryCount, 3);
+  EXPECT_EQ(sv::Trim(BuilderCells(1, 3)), "10");
+  EXPECT_EQ(sv::Trim(BuilderCells(2, 2)), "310");
+  Send(2);
+}
+
+}  // namespace
