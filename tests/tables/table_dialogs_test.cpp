@@ -132,6 +132,21 @@ TEST_F(TableDialogs, ExtractionWithAHeaderClash) {
   const auto report = SaveLoadGo("extracted");
   EXPECT_EQ(Headers(), (std::vector<std::string>{"TABLE TIME TEMP", "TABLE TEMP Re1"}));
   EXPECT_TRUE(Has(report, "  4.0000E+00  3.6788E-01  6.3212E-01"));
+  // Accept takes the selected items only.
+  Choose(library);
+  DLGSENDEVENT(DialogTable[177], 1417, dlg_click);
+  bool enabled = true;
+  DLGREADLOGICAL(lib, 4, enabled, dlg_enabled);
+  EXPECT_FALSE(enabled);
+  DLGPUTLOGICAL(lib, 1438, true, 3);
+  DLGSENDEVENT(lib, 1438, dlg_selchange);
+  DLGREADLOGICAL(lib, 4, enabled, dlg_enabled);
+  EXPECT_TRUE(enabled);
+  port_->answers = {'N'};
+  port_->asked.clear();
+  DLGSENDEVENT(lib, 4, dlg_click);
+  EXPECT_EQ(port_->asked, (std::vector<std::string>{"TABLE TEMP Re1 ready to be replaced?"}));
+  EXPECT_EQ(Headers(), (std::vector<std::string>{"TABLE TIME TEMP", "TABLE TEMP Re1"}));
   // A file without tables opens no librarian.
   const fs::path none = folder_ / "none.sta";
   std::ofstream(none, std::ios::binary) << "$TABULAR\n$END DATA\n";
