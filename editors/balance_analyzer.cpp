@@ -6,13 +6,13 @@
 #include <QAbstractItemView>
 #include <QListWidget>
 
-#include "app/fonts.h"
-#include "app/services.h"
-#include "app/shell.h"
+#include "app/shell/fonts.h"
+#include "app/shell/services.h"
+#include "app/shell/shell.h"
 #include "case/balance/result_list.h"
 #include "case/case_document.h"
-#include "case/pages/page_parts.h"
-#include "case/pages/page_transfer.h"
+#include "app/pages/page_parts.h"
+#include "app/pages/page_transfer.h"
 
 namespace solvarion::ui {
 

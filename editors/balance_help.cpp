@@ -3,9 +3,9 @@
 #include <QAbstractItemView>
 #include <QListWidget>
 
-#include "app/fonts.h"
-#include "app/services.h"
-#include "app/shell.h"
+#include "app/shell/fonts.h"
+#include "app/shell/services.h"
+#include "app/shell/shell.h"
 #include "editors/balance_analyzer.h"
 
 namespace solvarion::ui {

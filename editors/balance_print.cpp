@@ -3,11 +3,11 @@
 // characters) and the help ("Balance analysis help", one page).
 #include <algorithm>
 
-#include "app/print_results.h"
-#include "app/settings_file.h"
-#include "app/shell.h"
+#include "graphics/print_results.h"
+#include "app/shell/settings_file.h"
+#include "app/shell/shell.h"
 #include "editors/balance_analyzer.h"
-#include "engine/driver/messages.h"
+#include "engine/base/messages.h"
 
 namespace solvarion::ui {
 

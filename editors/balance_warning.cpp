@@ -1,11 +1,11 @@
 // The warning Go shows before running an unbalanced reaction system (178):
 // analyse, read the help, continue (only when the case allows unbalanced
 // systems with UNBAL) or leave without a run.
-#include "app/services.h"
-#include "app/shell.h"
+#include "app/shell/services.h"
+#include "app/shell/shell.h"
 #include "editors/balance_analyzer.h"
-#include "engine/driver/common.h"
-#include "engine/driver/messages.h"
+#include "engine/base/common.h"
+#include "engine/base/messages.h"
 
 namespace solvarion::ui {
 

@@ -13,6 +13,7 @@
 #include "app/shell/status_toolbar.h"
 #include "app/shell/timers.h"
 #include "app/viewer/report_viewer.h"
+#include "editors/balance_analyzer.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/run/run_driver.h"
@@ -95,8 +96,12 @@ void SOLVARIONGO(D& dialog, int id, int kind) {
   CLEANUP();
   StopRequest = false;
   const bool reloaded = LOADCASE(true);
-  // The balance analyzer is not part of this program yet: an unbalanced
-  // system runs as it is (the case reader has already said so).
+  // An unbalanced system runs only when the user says so.
+  if (UnbalancedSystem) {
+    bool stop = false;
+    BALANCE_HANDLER(stop, RunParameters.UNBAL);
+    if (stop) StopRequest = true;
+  }
   if (StopRequest) return;
   RunActive = reloaded;
   if (!reloaded) return;

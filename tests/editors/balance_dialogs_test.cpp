@@ -2,6 +2,7 @@
 // through the dialog layer as a user would.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QPageSize>
 #include <QPrinter>
 
@@ -10,14 +11,15 @@
 #include <fstream>
 #include <regex>
 
-#include "app/print_results.h"
-#include "app/services.h"
-#include "app/shell.h"
+#include "graphics/print_results.h"
+#include "app/shell/services.h"
+#include "app/shell/shell.h"
 #include "case/balance/result_list.h"
 #include "case/case_document.h"
 #include "editor_test_support.h"
 #include "editors/balance_analyzer.h"
-#include "engine/driver/common.h"
+#include "runs/run_command.h"
+#include "engine/base/common.h"
 
 using namespace solvarion::ui;
 namespace fs = std::filesystem;
@@ -204,6 +206,42 @@ TEST_F(BalanceDialogs, WarningThatCannotBeShownStopsTheRun) {
   DLGEXIT(warning);
   EXPECT_TRUE(stop);
   EXPECT_EQ(port->shown, std::vector<std::string>{"The reaction system is not balanced."});
+}
+
+// Go on an unbalanced system asks first: Exit starts no run and shows the
+// Reaction System page; Continue (with UNBAL) runs.
+TEST_F(BalanceDialogs, GoWarnsBeforeRunningAnUnbalancedSystem) {
+  const fs::path folder = Load({"RE1: A + B = A; A=1"});
+  ASSERT_TRUE(sv::UnbalancedSystem);
+  auto port = edtest::Script();
+  DLGPUTTEXT(MainDialog(), 1006, CaseName);
+  SelectTab(TabOf(109));
+  CurrentTab = TabOf(109);
+  {
+    edtest::ModalDriver driver({edtest::Press(2)});
+    SOLVARIONGO(MainDialog(), 1013, dlg_click);
+    EXPECT_EQ(driver.templates, std::vector<int>{178});
+  }
+  EXPECT_FALSE(RunBusy());
+  EXPECT_FALSE(sv::RunActive);
+  EXPECT_TRUE(sv::StopRequest);
+  EXPECT_FALSE(fs::exists(folder / "b.res"));
+  EXPECT_EQ(CurrentTab, TabOf(105));
+
+  const fs::path unbal = Load({"RE1: A + B = A; A=1"}, "UNBAL");
+  DLGPUTTEXT(MainDialog(), 1006, CaseName);
+  {
+    edtest::ModalDriver driver({edtest::Press(1)});
+    SOLVARIONGO(MainDialog(), 1013, dlg_click);
+    EXPECT_EQ(driver.templates, std::vector<int>{178});
+    QElapsedTimer clock;
+    clock.start();
+    while (RunBusy() && clock.elapsed() < 60000) apptest::Spin(20);
+  }
+  EXPECT_FALSE(RunBusy());
+  const std::string report = apptest::ReadAll(unbal / "b.res");
+  EXPECT_NE(report.find("----------------- End of Chem ------------------------"), std::string::npos);
+  sv::StopRequest = false;
 }
 
 // Print prints the list and shows the analyzer again, analysed anew; a
