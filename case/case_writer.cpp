@@ -150,7 +150,7 @@ void Reactions(Writer& w) {
   const int n = edited ? ReactionCount : RunParameters.ReactionLineCount;
   const Array1<std::string>& list = edited ? ReactionList : ReactionLines;
   for (int i = 1; i <= n && i <= list.size(); ++i)
-    if (!IsBlank(list(i))) w.put(Left(list(i), 1000));
+    if (!IsBlank(list(i))) w.put(list(i));
   w.end();
 }
 

@@ -6,6 +6,7 @@
 
 #include "case/case_document.h"
 #include "case/case_edit.h"
+#include "case/case_files.h"
 #include "engine/base/common.h"
 
 using namespace solvarion;
@@ -112,4 +113,21 @@ TEST_F(CaseEdit, SectionCommentsKeepLinesUpToTheLastNonBlankOne) {
   EXPECT_TRUE(CaseChanged);
   EXPECT_TRUE(SetSectionComments(SEC_IRRADIA, {""}));
   EXPECT_TRUE(SectionComments(SEC_IRRADIA).empty());
+}
+
+TEST_F(CaseEdit, TheWriterKeepsEveryReactionOfTheListWhole) {
+  // A comment long enough to reach the record length, and a list longer
+  // than the case's reaction count says.
+  const std::string longLine = "Re2:A=B;A=1!" + std::string(1023 - 12, 'w');
+  EditCaseList(CaseList::Reactions, [&](CaseListEditor& l) {
+    l.set(1, "Re1:A=C;A=2");
+    l.set(2, longLine);
+    l.set(5, "!Re5:C=D;A=3");
+  });
+  RunParameters.ReactionLineCount = 1;
+  const std::vector<std::string> lines = CaseFileLines();
+  std::vector<std::string> reactions;
+  for (const auto& l : lines)
+    if (l.rfind("Re", 0) == 0 || l.rfind("!Re", 0) == 0) reactions.push_back(l);
+  EXPECT_EQ(reactions, (std::vector<std::string>{"Re1:A=C;A=2", longLine, "!Re5:C=D;A=3"}));
 }

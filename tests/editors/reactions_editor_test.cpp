@@ -216,7 +216,8 @@ TEST_F(ReactionsPage, LibrarianAcceptsFreeNumbersFirstThenRenumbersMarkedLines) 
   Load({"RE1: A=B; A=1", "RE2: B=C; A=2"});
   const fs::path lib = apptest::TempDir("rlib") / "lib.sta";
   std::ofstream(lib) << "$CONCENTRATIONS\r\nCON(RE3)=1\r\n* RE9: comment line\r\n$CHEMICAL REACTIONS\r\n"
-                        "  re 2 : X=Y; A=5 ! from the library\r\nRE3: Y=Z; A=6\r\nREx: bad\r\nRE0: bad\r\n";
+                        "  re 2 : X=Y; A=5 ! from the library\r\nRE3: Y=Z; A=6\r\nREx: bad\r\nRE0: bad\r\n"
+                     << "RE12: P=Q; A=1 !" << std::string(600, 'c') << "\r\n";
   SetFileChooser([lib](bool, QWidget*, const std::string&, const std::string&, const std::string&) { return lib.string(); });
   Click(1071);
   DialogObject& l = DialogTable[121];
@@ -228,7 +229,9 @@ TEST_F(ReactionsPage, LibrarianAcceptsFreeNumbersFirstThenRenumbersMarkedLines) 
     DLGREADTEXT(l, 1097, t, i);
     items.push_back(t);
   }
-  EXPECT_EQ(items, (std::vector<std::string>{"*re 2 : X=Y; A=5 ! from the library", "RE3: Y=Z; A=6"}));
+  // Items keep the whole line, however long.
+  const std::string longItem = "RE12: P=Q; A=1 !" + std::string(600, 'c');
+  EXPECT_EQ(items, (std::vector<std::string>{"*re 2 : X=Y; A=5 ! from the library", "RE3: Y=Z; A=6", longItem}));
   bool renumber = false;
   DLGREADLOGICAL(l, 1100, renumber);
   EXPECT_TRUE(renumber);
@@ -244,8 +247,12 @@ TEST_F(ReactionsPage, LibrarianAcceptsFreeNumbersFirstThenRenumbersMarkedLines) 
   EXPECT_EQ(idle.shown(), 0);
 
   REACTIONS_LIBRARIAN(l, 5, dlg_click);
-  EXPECT_EQ(Reactions(), (std::vector<std::string>{"Re1:A=B;A=1", "Re2:B=C;A=2", "Re3: Y=Z; A=6",
-                                                    "Re4: X=Y; A=5 ! from the library"}));
+  const std::vector<std::string> r = Reactions();
+  ASSERT_EQ(r.size(), 16u);  // the list doubled until number 12 fitted
+  EXPECT_EQ(std::vector<std::string>(r.begin(), r.begin() + 4),
+            (std::vector<std::string>{"Re1:A=B;A=1", "Re2:B=C;A=2", "Re3: Y=Z; A=6", "Re4: X=Y; A=5 ! from the library"}));
+  EXPECT_EQ(r[11], "Re12: P=Q; A=1 !" + std::string(600, 'c'));
+  EXPECT_EQ(PageItems().size(), 5u);
   EXPECT_FALSE(sv::LibrarianShown(sv::Librarian::Reactions));
   EXPECT_TRUE(CaseChanged);
 
@@ -253,7 +260,7 @@ TEST_F(ReactionsPage, LibrarianAcceptsFreeNumbersFirstThenRenumbersMarkedLines) 
   Click(1071);
   CaseChanged = false;
   REACTIONS_LIBRARIAN(l, 4, dlg_click);
-  EXPECT_EQ(Reactions().size(), 4u);
+  EXPECT_EQ(Reactions().size(), 16u);
   EXPECT_TRUE(CaseChanged);
   EXPECT_FALSE(sv::LibrarianShown(sv::Librarian::Reactions));
 
