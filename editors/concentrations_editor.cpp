@@ -1,0 +1,279 @@
+// The start concentrations of the Concentrations page: CONCENTRATIONS_EDITOR
+// (the page list, its buttons and "Last saved"), CONCENTRATIONS_EDITOR_CHECK
+// (the value field while it is typed) and CONCENTRATIONS_LIBRARIAN.
+#include <QWidget>
+
+#include <algorithm>
+#include <fstream>
+
+#include "app/services.h"
+#include "app/shell.h"
+#include "app/timers.h"
+#include "case/case_document.h"
+#include "editors/assignment_lines.h"
+#include "editors/editor_frame.h"
+#include "engine/driver/common.h"
+#include "engine/driver/messages.h"
+#include "engine/driver/text_routines.h"
+
+namespace solvarion::ui {
+
+// The last value text the check accepted (or corrected).
+std::string LastValidConcentration;
+
+namespace {
+
+constexpr int Page = 109;
+constexpr int List = 1017;
+constexpr int ItemDialog = 115;
+
+DialogObject& ThePage() { return DialogTable[Page]; }
+DialogObject& Item() { return DialogTable[ItemDialog]; }
+
+std::string LeftTrim(const std::string& s) {
+  const auto p = s.find_first_not_of(' ');
+  return p == std::string::npos ? std::string() : Trim(s.substr(p));
+}
+
+std::string Field(int id) {
+  std::string t;
+  DLGREADTEXT(Item(), id, t);
+  return LeftTrim(t);
+}
+
+const LibrarianSpec& Spec() {
+  static const LibrarianSpec spec = [] {
+    LibrarianSpec s;
+    s.which = Librarian::Concentrations;
+    s.templateId = 122;
+    s.fileField = 1103;
+    s.listId = 1101;
+    s.title = "Concentrations library - select file to add from";
+    s.filter =
+        "Standard file or case file (*.sta;*.slc;*.dat)|*.sta;*.dat;*.slc|Saved concentrations (*.sav)|*.sav|all "
+        "files|*.*||";
+    s.key = "CON(";
+    s.mark = KeyPresentMark;
+    s.squeeze = true;
+    return s;
+  }();
+  return spec;
+}
+
+bool HasKey(const std::string& key) {
+  const auto lines = CaseListLines(CaseList::Concentrations);
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return AssignmentKey(l) == key; });
+}
+
+bool Fits(const std::string& line) {
+  if (line.size() <= CaseLineLength) return true;
+  WARN(std::string(LineTooLongText) + "\r" + line.substr(0, 60) + " ...");
+  return false;
+}
+
+void BlankFields() {
+  for (int id : {1073, 1079, 1083}) DLGPUTTEXT(Item(), id, "");
+  DLGPUTLOGICAL(Item(), 1083, true);
+  DLGSETCAPTION(Item(), "Add a new concentration");
+}
+
+void Add() {
+  BlankFields();
+  while (true) {
+    const int code = DLGMODAL(Item());
+    if (code == 2) return;
+    if (code != 1) {
+      UnexpectedAction();
+      return;
+    }
+    const std::string value = Field(1073);
+    const std::string species = COMPRESS(Field(1083));
+    // A line without species or value would not be a start concentration.
+    if (value.empty() || species.empty()) {
+      WARN("Nothing is added");
+      return;
+    }
+    const std::string line = BuildAssignment("Con", species, value, Field(1079));
+    if (HasKey(AssignmentKey(line))) {
+      WARN("We already have a Concentration specified for this species");
+      BlankFields();
+      continue;
+    }
+    if (!Fits(line)) continue;
+    EditCaseList(CaseList::Concentrations, [&](CaseListEditor& l) { l.append(line); });
+    DLGPUTLOGICAL(ThePage(), 1039, false);
+    DLGPUTLOGICAL(ThePage(), 1070, false);
+    return;
+  }
+}
+
+void Edit(int position) {
+  ListSelections.Concentration = position;
+  const std::string line = CaseListLines(CaseList::Concentrations)[position - 1];
+  AssignmentParts parts;
+  if (!SplitAssignment(line, "CON(", parts)) {
+    // The line stays: the simulation may read what this editor cannot.
+    WARN("Illegal format - the line is left as it stands:\r" + Trim(line));
+    return;
+  }
+  DialogObject& d = Item();
+  DLGPUTTEXT(d, 1083, parts.species);
+  DLGPUTLOGICAL(d, 1083, false);
+  DLGPUTTEXT(d, 1073, parts.value);
+  DLGPUTTEXT(d, 1079, parts.comment);
+  DLGSETCAPTION(d, "Concentrations Editor");
+  LastValidConcentration = parts.value;
+  while (true) {
+    const int code = DLGMODAL(d);
+    if (code == 2) return;
+    if (code != 1) {
+      UnexpectedAction();
+      return;
+    }
+    const std::string value = Field(1073);
+    if (value.empty()) {
+      WARN("You must enter a proper (real) value");
+      DLGPUTTEXT(d, 1073, parts.value);
+      continue;
+    }
+    if (value[0] == '#') {
+      const std::string name = Trim(value.substr(1));
+      bool known = false;
+      for (int i = 1; i <= RunParameters.SymbolCount && i <= SymbolNames.size(); ++i)
+        known = known || Trim(SymbolNames(i)) == name;
+      if (!known) WARN("The symbolic constant " + value + " is not yet declared");
+    }
+    const std::string rebuilt = BuildAssignment("Con", parts.species, value, Field(1079));
+    if (!Fits(rebuilt)) continue;
+    EditCaseList(CaseList::Concentrations, [&](CaseListEditor& l) { l.set(position, rebuilt); });
+    return;
+  }
+}
+
+void Remove(const std::vector<int>& positions) {
+  if (!ASK_NY("Do you really want to remove the selected Concentration(s)")) return;
+  EditCaseList(CaseList::Concentrations, [&](CaseListEditor& l) { l.remove(positions); });
+  DLGPUTLOGICAL(ThePage(), 1070, false);
+  ListSelections.Concentration = 0;
+  DLGPUTLOGICAL(ThePage(), 1039, false);
+}
+
+bool Matcher(const std::string& key, bool& marked) {
+  marked = HasKey(AssignmentKey(key));
+  return true;
+}
+
+// The two passes of an accept: unmarked items appended, marked items in
+// place of the line with their key (dropped when there is none).
+void TakeOver(const std::vector<LibraryItem>& items) {
+  EditCaseList(CaseList::Concentrations, [&](CaseListEditor& l) {
+    for (const LibraryItem& item : items) {
+      if (item.text.find('=') == std::string::npos) continue;
+      if (!item.marked) {
+        l.append(item.text);
+        continue;
+      }
+      const std::string key = AssignmentKey(item.text);
+      for (int i = 1; i <= l.count(); ++i)
+        if (AssignmentKey(l.line(i)) == key) {
+          l.set(i, item.text);
+          break;
+        }
+    }
+  });
+}
+
+void LastSaved() {
+  std::ifstream in(LastSaveFileName, std::ios::binary);
+  if (Trim(LastSaveFileName).empty() || !in) {
+    WARN("Error opening last saved concentrations:");
+    return;
+  }
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(std::move(l));
+  }
+  LibrarianSpec spec = Spec();
+  spec.squeeze = false;
+  std::vector<LibraryItem> items, marked;
+  for (std::string t : ScanLibraryLines(lines, spec, Matcher)) {
+    if (!t.empty() && t[0] == spec.mark) marked.push_back({t.substr(1), true});
+    else items.push_back({t, false});
+  }
+  items.insert(items.end(), marked.begin(), marked.end());
+  TakeOver(items);
+  SHOW_PARAMETERS();
+}
+
+}  // namespace
+
+void CONCENTRATIONS_EDITOR(DialogObject& dialog, int id, int kind) {
+  if (EditorsInert(Librarian::Concentrations)) return;
+  DialogObject& page = ThePage();
+  const std::vector<int> sel = SelectedItems(page, List);
+  const int count = RunParameters.ConcentrationLineCount;
+  const int first = !sel.empty() && sel.front() <= count ? sel.front() : 0;
+  if ((kind == dlg_click && id == 1039) || (kind == dlg_doubleclick && id == List)) {
+    if (first > 0) Edit(first);
+  } else if (kind == dlg_click && id == 1042) {
+    Add();
+  } else if (kind == dlg_click && id == 1070) {
+    if (count > 0 && first > 0) Remove(sel);
+  } else if (kind == dlg_click && id == 1071) {
+    ReadLibraryFile(page.window(), Spec(), Matcher);
+  } else if (kind == dlg_click && id == 1072) {
+    LastSaved();
+  } else if (kind == dlg_selchange) {
+    FollowSelection(page, List);
+    if (count == 0) {  // only the placeholder item
+      DLGPUTLOGICAL(page, 1039, false);
+      DLGPUTLOGICAL(page, 1070, false);
+    }
+  } else if (kind == dlg_click) {
+    NotYetProgrammed();
+  } else {
+    UnexpectedAction();
+  }
+}
+
+void CONCENTRATIONS_EDITOR_CHECK(DialogObject& dialog, int id, int kind) {
+  std::string text;
+  DLGREADTEXT(dialog, id, text);
+  text = LeftTrim(text);
+  if (!text.empty() && text[0] == '#') return;
+  // A number still being typed ("2.5E", "1.", "-") passes until it is complete.
+  const char last = text.empty() ? ' ' : text.back();
+  const bool unfinished = std::string_view("+-.eEdD").find(last) != std::string_view::npos;
+  int ierr = 0;
+  if (text.find(',') == std::string::npos) {
+    if (!unfinished) DECIMAL(text, SIGN_ANY, ierr);
+    if (unfinished || ierr == 0) {
+      LastValidConcentration = text;
+      return;
+    }
+  }
+  WARN("You must enter a proper (real) value");
+  if (const auto comma = text.find(','); comma != std::string::npos) LastValidConcentration = text.erase(comma, 1);
+  DLGPUTTEXT(dialog, id, LastValidConcentration);
+}
+
+void CONCENTRATIONS_LIBRARIAN(DialogObject& dialog, int id, int kind) {
+  if (RunActive) return;
+  if (kind == dlg_selchange) {
+    DLGPUTLOGICAL(dialog, 4, true);
+    return;
+  }
+  if (kind != dlg_click) return;
+  if (id == 2) {
+    HideLibrarian(Spec());
+  } else if (id == 4 || id == 5) {
+    const auto items = ChosenLibraryItems(Spec(), id == 5);
+    HideLibrarian(Spec());
+    TakeOver(items);
+  } else {
+    NotYetProgrammed();
+  }
+}
+
+}  // namespace solvarion::ui

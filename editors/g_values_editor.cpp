@@ -1,0 +1,284 @@
+// The primary yields of the Irradiation page: G_VALUES_EDITOR (the page
+// list and its buttons), G_VALUES_SETUP (the species box of the Primary
+// Yields Editor) and G_VALUES_LIBRARIAN, which replaces the whole list by
+// the yields of a library file.
+#include <QWidget>
+
+#include <algorithm>
+
+#include "app/services.h"
+#include "app/shell.h"
+#include "case/case_document.h"
+#include "case/case_text.h"
+#include "editors/assignment_lines.h"
+#include "editors/editor_frame.h"
+#include "engine/driver/common.h"
+#include "engine/driver/messages.h"
+#include "engine/driver/translation.h"
+#include "engine/driver/text_routines.h"
+
+namespace solvarion::ui {
+
+// True while the item dialog is opened by Add (its species box then offers
+// the species without a yield).
+bool PrimaryYieldAddMode = false;
+
+namespace {
+
+constexpr int Page = 106;
+constexpr int List = 1018;
+constexpr int ItemDialog = 114;
+
+DialogObject& ThePage() { return DialogTable[Page]; }
+DialogObject& Item() { return DialogTable[ItemDialog]; }
+
+std::string LeftTrim(const std::string& s) {
+  const auto p = s.find_first_not_of(' ');
+  return p == std::string::npos ? std::string() : Trim(s.substr(p));
+}
+
+std::string Field(int id) {
+  std::string t;
+  DLGREADTEXT(Item(), id, t);
+  return LeftTrim(t);
+}
+
+const LibrarianSpec& Spec() {
+  static const LibrarianSpec spec = [] {
+    LibrarianSpec s;
+    s.which = Librarian::PrimaryYields;
+    s.templateId = 123;
+    s.fileField = 1104;
+    s.listId = 1102;
+    s.acceptId = 0;
+    s.title = "G_Values Librarian - select file to add from";
+    s.key = "G(";
+    s.mark = NumberInUseMark;
+    s.emptyItem = " - no Primary Yields specified -";
+    return s;
+  }();
+  return spec;
+}
+
+// The text before the first "=" (blanks squeezed): the key Add compares.
+std::string AddKey(const std::string& line) { return HEAD(COMPRESS(line), 0, "="); }
+
+// The value check of Add and Edit; false after its warning.
+bool ProperValue(const std::string& value) {
+  if (!value.empty() && value[0] == '<') {
+    const std::string name = Trim(value.substr(1));
+    for (int i = 1; i <= RunParameters.RPCount && i <= RPNames.size(); ++i)
+      if (!name.empty() && Trim(RPNames(i)) == name) return true;
+    WARN("You must specify a known refreshable parameter");
+    return false;
+  }
+  double x = 0;
+  if (value.find(',') != std::string::npos || !casetext::ListReal(value, x)) {
+    WARN("You must fill in a proper value");
+    return false;
+  }
+  return true;
+}
+
+bool Fits(const std::string& line) {
+  if (line.size() <= CaseLineLength) return true;
+  WARN(std::string(LineTooLongText) + "\r" + line.substr(0, 60) + " ...");
+  return false;
+}
+
+// "Add" is enabled while some species has no yield.
+void AddButtonRule() {
+  DLGPUTLOGICAL(ThePage(), 1042, RunParameters.GValueLineCount < RunParameters.SpeciesCount);
+}
+
+void AfterChange() {
+  DLGPUTLOGICAL(ThePage(), 1039, false);
+  DLGPUTLOGICAL(ThePage(), 1070, false);
+}
+
+void Add() {
+  DLGPUTTEXT(Item(), 1082, "");
+  DLGPUTTEXT(Item(), 1079, "");
+  PrimaryYieldAddMode = true;
+  while (true) {
+    const int code = DLGMODAL(Item());
+    if (code == 2) return;
+    if (code != 1) {
+      UnexpectedAction();
+      return;
+    }
+    const std::string value = Field(1082);
+    const std::string species = Field(1230);
+    if (value.empty() || species.empty()) {
+      WARN("Nothing is added\rBoth specie and value must be specified");
+      return;
+    }
+    if (!ProperValue(value)) {
+      DLGPUTTEXT(Item(), 1082, "");
+      continue;
+    }
+    const std::string line = BuildAssignment("G", species, value, Field(1079));
+    const std::string key = AddKey(line);
+    const auto existing = CaseListLines(CaseList::GValues);
+    if (std::any_of(existing.begin(), existing.end(), [&](const std::string& l) { return AddKey(l) == key; })) {
+      WARN("We already have a Primary Yield for this species");
+      DLGPUTTEXT(Item(), 1082, "");
+      DLGPUTTEXT(Item(), 1079, "");
+      PrimaryYieldAddMode = true;
+      continue;
+    }
+    if (!Fits(line)) continue;
+    EditCaseList(CaseList::GValues, [&](CaseListEditor& l) { l.append(line); });
+    AfterChange();
+    return;
+  }
+}
+
+void Edit(int position) {
+  const std::string line = CaseListLines(CaseList::GValues)[position - 1];
+  AssignmentParts parts;
+  if (!SplitAssignment(line, "G(", parts)) {
+    // The line stays: the simulation may read what this editor cannot.
+    WARN("Illegal format - the line is left as it stands:\r" + Trim(line));
+    return;
+  }
+  DialogObject& d = Item();
+  DLGPUTINT(d, 1230, 0, dlg_itemcount);
+  DLGPUTTEXT(d, 1230, parts.species);
+  DLGPUTTEXT(d, 1082, parts.value);
+  DLGPUTTEXT(d, 1079, parts.comment);
+  PrimaryYieldAddMode = false;
+  while (true) {
+    const int code = DLGMODAL(d);
+    if (code == 2) return;
+    if (code != 1) {
+      UnexpectedAction();
+      return;
+    }
+    const std::string species = Field(1230);
+    const std::string value = Field(1082);
+    if (species.empty() || value.empty()) {
+      WARN("Both specie and value must be specified");
+      if (value.empty()) DLGPUTTEXT(d, 1082, parts.value);
+      continue;
+    }
+    if (!ProperValue(value)) {
+      DLGPUTTEXT(d, 1082, parts.value);
+      continue;
+    }
+    const std::string rebuilt = BuildAssignment("G", species, value, Field(1079));
+    if (!Fits(rebuilt)) continue;
+    EditCaseList(CaseList::GValues, [&](CaseListEditor& l) { l.set(position, rebuilt); });
+    AfterChange();
+    return;
+  }
+}
+
+void Remove(const std::vector<int>& positions) {
+  const auto lines = CaseListLines(CaseList::GValues);
+  std::vector<std::string> asked;
+  std::vector<int> valid;
+  for (int p : positions)
+    if (p >= 1 && p <= static_cast<int>(lines.size())) {
+      asked.push_back(lines[p - 1]);
+      valid.push_back(p);
+    }
+  if (asked.empty()) return;
+  std::vector<int> gone;
+  for (int i : AskWhichToRemove(asked, RemoveAsk::AllButLast, "Do you really want to remove the Primary Yield: "))
+    gone.push_back(valid[i]);
+  if (!gone.empty()) {
+    EditCaseList(CaseList::GValues, [&](CaseListEditor& l) { l.remove(gone); });
+    DLGPUTLOGICAL(ThePage(), 1070, false);
+  }
+  DLGPUTLOGICAL(ThePage(), 1039, false);
+}
+
+void AddFromFile() {
+  const auto lines = CaseListLines(CaseList::GValues);
+  ReadLibraryFile(ThePage().window(), Spec(), [&](const std::string& key, bool& marked) {
+    const std::string k = AssignmentKey(key);
+    marked = std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return AssignmentKey(l) == k; });
+    return true;
+  });
+}
+
+}  // namespace
+
+void G_VALUES_EDITOR(DialogObject& dialog, int id, int kind) {
+  if (EditorsInert(Librarian::PrimaryYields)) return;
+  DialogObject& page = ThePage();
+  if (kind == dlg_click && (id == 1042 || id == 1071 || id == 1070 || id == 1039)) {
+    int refused = 0;
+    SAVEPARAM(14, refused);  // a field error does not stop the action
+  }
+  const std::vector<int> sel = SelectedItems(page, List);
+  const int count = RunParameters.GValueLineCount;
+  const int first = !sel.empty() && sel.front() <= count ? sel.front() : 0;
+  if ((kind == dlg_click && id == 1039) || (kind == dlg_doubleclick && id == List)) {
+    if (first > 0) Edit(first);
+    return;  // Edit leaves "Add" as it is
+  }
+  if (kind == dlg_click && id == 1042) {
+    Add();
+  } else if (kind == dlg_click && id == 1070) {
+    if (count > 0 && !sel.empty()) Remove(sel);
+  } else if (kind == dlg_click && id == 1071) {
+    AddFromFile();
+  } else if (kind == dlg_selchange) {
+    FollowSelection(page, List);
+    if (count == 0) {  // only the placeholder items
+      DLGPUTLOGICAL(page, 1039, false);
+      DLGPUTLOGICAL(page, 1070, false);
+    }
+  } else if (kind == dlg_click) {
+    NotYetProgrammed();
+  } else {
+    UnexpectedAction();
+  }
+  AddButtonRule();
+}
+
+void G_VALUES_SETUP(DialogObject& dialog, int id, int kind) {
+  if (kind != dlg_opened) return;
+  if (!PrimaryYieldAddMode) return;
+  const auto lines = CaseListLines(CaseList::GValues);
+  std::vector<std::string> have;
+  for (const auto& l : lines) {
+    AssignmentParts parts;
+    if (SplitAssignment(l, "G(", parts)) have.push_back(parts.species);
+  }
+  DLGPUTINT(dialog, 1230, 0, dlg_itemcount);
+  std::string first;
+  for (int k = 1; k <= RunParameters.SpeciesCount && k <= SpeciesNames.ubound(); ++k) {
+    const std::string name = Trim(SpeciesNames(k));
+    if (name.empty() || std::find(have.begin(), have.end(), name) != have.end()) continue;
+    DLGPUTTEXT(dialog, 1230, name, dlg_append);
+    if (first.empty()) first = name;
+  }
+  DLGPUTTEXT(dialog, 1230, first);
+}
+
+void G_VALUES_LIBRARIAN(DialogObject& dialog, int id, int kind) {
+  if (RunActive || kind != dlg_click) return;
+  if (id == 2) {
+    HideLibrarian(Spec());
+    return;
+  }
+  if (id != 5) return;
+  std::vector<std::string> items;
+  int n = 0;
+  DLGREADINT(dialog, Spec().listId, n, dlg_itemcount);
+  for (int i = 1; i <= n; ++i) {
+    std::string t;
+    DLGREADTEXT(dialog, Spec().listId, t, i);
+    if (i == 1 && !t.empty() && t[0] == ' ') break;  // the "no yields" item
+    if (!t.empty() && t[0] == Spec().mark) t.erase(0, 1);
+    items.push_back(t);
+  }
+  HideLibrarian(Spec());
+  EditCaseList(CaseList::GValues, [&](CaseListEditor& l) { l.replaceAll(items); }, true);
+  if (QWidget* w = MainWindow()) w->update();
+}
+
+}  // namespace solvarion::ui

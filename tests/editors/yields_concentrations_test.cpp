@@ -1,0 +1,452 @@
+// Primary yields, start concentrations and the data-file comparison set-up,
+// driven through their pages and dialogs; their changes saved, loaded and run.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "app/file_dialogs.h"
+#include "app/run_command.h"
+#include "app/services.h"
+#include "app/settings_file.h"
+#include "app/shell.h"
+#include "case/case_document.h"
+#include "case/case_edit.h"
+#include "editor_test_support.h"
+#include "engine/driver/common.h"
+
+using namespace solvarion::ui;
+namespace fs = std::filesystem;
+namespace sv = solvarion;
+
+namespace {
+
+const char* const YieldCase =
+    "$IDENTIFICATION\n yields and concentrations\n"
+    "$CHEMICAL REACTIONS\nRE1: 2*OH = H2O2; A=3.6E9\nRE2: H + OH = H2O; A=7E9\n"
+    "$CONCENTRATIONS\nCON(H2O) = 55.5 ! water\nCON(OH) = 1.0E-6\n"
+    "$INTEGRATION\nTEND = 1.0E-3\n"
+    "$OUTPUTCONTROL\nPRINTS = 5\nSAVE\n"
+    "$IRRADIATION\nG(OH) = 2.7\nG(H2O2) = 0.7 ! molecular\nRADTIME = 1.0E-3\nTOTALDOSE = 1\n"
+    "$REFRESHABLE PARAMETERS\n<k1 = 0.6\n"
+    "$ENDDATA\n";
+
+void ChooseFile(const fs::path& p) {
+  SetFileChooser([p](bool, QWidget*, const std::string&, const std::string&, const std::string&) { return p.string(); });
+}
+
+bool WaitForRun() {
+  QElapsedTimer clock;
+  clock.start();
+  while (RunBusy() && clock.elapsed() < 60000) apptest::Spin(20);
+  return !RunBusy();
+}
+
+std::vector<std::string> Lines(sv::CaseList l) { return sv::CaseListLines(l); }
+
+class SectionLists : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(apptest::StartProgram("lists", saved_, dir_)); }
+  static void TearDownTestSuite() {
+    CaseChanged = false;
+    apptest::StopProgram(saved_);
+  }
+  void TearDown() override {
+    WaitForRun();
+    SetFileChooser({});
+    for (auto& f : sv::LibrarianOpen) f = false;
+    for (int id : {122, 123})
+      if (QWidget* w = DialogTable[id].window()) w->hide();
+    CaseChanged = false;
+  }
+  fs::path LoadText(const std::string& text, const std::string& name = "y.slc") {
+    const fs::path d = apptest::TempDir("lists");
+    const fs::path c = d / name;
+    std::ofstream(c) << text;
+    ChooseFile(c);
+    SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
+    EXPECT_EQ(sv::Trim(CaseName), c.string());
+    return c;
+  }
+  fs::path LoadExample() {
+    const fs::path d = apptest::TempDir("ssd");
+    for (const char* f : {"ssd-comparison.slc", "ssd-comparison.csv"})
+      fs::copy_file(std::string(SOLVARION_EXAMPLES) + "/" + f, d / f);
+    ChooseFile(d / "ssd-comparison.slc");
+    SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
+    return d / "ssd-comparison.slc";
+  }
+  static void Select(int page, int list, std::vector<int> positions) {
+    for (int i = 1; i <= 50; ++i) DLGPUTLOGICAL(DialogTable[page], list, false, i);
+    for (int n : positions) DLGPUTLOGICAL(DialogTable[page], list, true, n);
+  }
+  static std::vector<std::string> Items(int dialog, int list) {
+    std::vector<std::string> out;
+    int n = 0;
+    DLGREADINT(DialogTable[dialog], list, n, dlg_itemcount);
+    for (int i = 1; i <= n; ++i) {
+      std::string t;
+      DLGREADTEXT(DialogTable[dialog], list, t, i);
+      out.push_back(t);
+    }
+    return out;
+  }
+  static bool Enabled(int dialog, int id) {
+    bool on = false;
+    DLGREADLOGICAL(DialogTable[dialog], id, on, dlg_enabled);
+    return on;
+  }
+  static inline fs::path dir_;
+  static inline SettingsRecord saved_;
+};
+
+}  // namespace
+
+TEST_F(SectionLists, PrimaryYieldsAddEditRemoveWithTheirChecks) {
+  LoadText(YieldCase);
+  ASSERT_EQ(Lines(sv::CaseList::GValues), (std::vector<std::string>{"G(OH)=2.7", "G(H2O2)=0.7 ! molecular"}));
+  auto port = edtest::Script();
+  std::vector<std::string> offered;
+  std::string preselected;
+  edtest::ModalDriver add({
+      [&](DialogObject& d) {
+        offered = Items(114, 1230);
+        DLGREADTEXT(d, 1230, preselected);
+        DLGPUTTEXT(d, 1082, "1,5");
+        DLGSENDEVENT(d, 1, dlg_click);
+      },
+      edtest::Fill({{1082, "<k9"}}),
+      edtest::Fill({{1230, "OH"}, {1082, "3"}}),
+      edtest::Fill({{1230, "H"}, {1082, "<k1"}, {1079, "from k1"}}),
+  });
+  G_VALUES_EDITOR(DialogTable[106], 1042, dlg_click);
+  EXPECT_EQ(offered, (std::vector<std::string>{"H", "H2O"}));
+  EXPECT_EQ(preselected, "H");
+  EXPECT_EQ(port->shown, (std::vector<std::string>{"You must fill in a proper value",
+                                                   "You must specify a known refreshable parameter",
+                                                   "We already have a Primary Yield for this species"}));
+  EXPECT_EQ(Lines(sv::CaseList::GValues).back(), "G(H)=<k1!from k1");
+  EXPECT_TRUE(Enabled(106, 1042));  // H2O has no yield yet
+
+  // A blank species adds nothing.
+  port = edtest::Script();
+  edtest::ModalDriver blank({edtest::Fill({{1230, ""}, {1082, "1"}})});
+  G_VALUES_EDITOR(DialogTable[106], 1042, dlg_click);
+  EXPECT_EQ(port->shown, std::vector<std::string>{"Nothing is added\rBoth specie and value must be specified"});
+  EXPECT_EQ(Lines(sv::CaseList::GValues).size(), 3u);
+
+  // Edit shows the stored value, a refreshable one too, and refuses a blank value.
+  std::string shownValue, shownComment;
+  port = edtest::Script();
+  Select(106, 1018, {3});
+  edtest::ModalDriver edit({
+      [&](DialogObject& d) {
+        DLGREADTEXT(d, 1082, shownValue);
+        DLGREADTEXT(d, 1079, shownComment);
+        DLGPUTTEXT(d, 1082, "");
+        DLGSENDEVENT(d, 1, dlg_click);
+      },
+      [&](DialogObject& d) {
+        std::string again;
+        DLGREADTEXT(d, 1082, again);
+        EXPECT_EQ(again, "<k1");
+        DLGPUTTEXT(d, 1082, "0.55");
+        DLGSENDEVENT(d, 1, dlg_click);
+      },
+  });
+  G_VALUES_EDITOR(DialogTable[106], 1018, dlg_doubleclick);
+  EXPECT_EQ(shownValue, "<k1");
+  EXPECT_EQ(shownComment, "from k1");
+  EXPECT_EQ(port->shown, std::vector<std::string>{"Both specie and value must be specified"});
+  EXPECT_EQ(Lines(sv::CaseList::GValues)[2], "G(H)=0.55!from k1");
+
+  // The last species gets its yield: Add is disabled.
+  edtest::ModalDriver last({edtest::Fill({{1082, "0.1"}})});
+  G_VALUES_EDITOR(DialogTable[106], 1042, dlg_click);
+  EXPECT_EQ(Lines(sv::CaseList::GValues).back(), "G(H2O)=0.1");
+  EXPECT_FALSE(Enabled(106, 1042));
+
+  // Remove of two lines: "A" at the first question removes both.
+  Select(106, 1018, {1, 2});
+  port = edtest::Script({'A'});
+  G_VALUES_EDITOR(DialogTable[106], 1070, dlg_click);
+  EXPECT_EQ(port->asked, std::vector<std::string>{"Do you really want to remove the Primary Yield: G(OH)=2.7"});
+  EXPECT_EQ(Lines(sv::CaseList::GValues), (std::vector<std::string>{"G(H)=0.55!from k1", "G(H2O)=0.1"}));
+  EXPECT_TRUE(Enabled(106, 1042));
+}
+
+TEST_F(SectionLists, PrimaryYieldLibrarianReplacesTheWholeList) {
+  LoadText(YieldCase);
+  const fs::path lib = dir_ / "yields.sta";
+  std::ofstream(lib) << "$IRRADIATION\nG(OH) = 3.0 ! library\nGA(OH)=1\n* G(H2)=9\nG(H)=0.5\n";
+  ChooseFile(lib);
+  G_VALUES_EDITOR(DialogTable[106], 1071, dlg_click);
+  EXPECT_EQ(Items(123, 1102), (std::vector<std::string>{"*G(OH) = 3.0 ! library", "G(H)=0.5"}));
+  EXPECT_TRUE(sv::LibrarianShown(sv::Librarian::PrimaryYields));
+  // The page is inert while its librarian is shown.
+  edtest::ModalDriver none({edtest::Press(2)});
+  G_VALUES_EDITOR(DialogTable[106], 1042, dlg_click);
+  EXPECT_EQ(none.shown(), 0);
+  G_VALUES_LIBRARIAN(DialogTable[123], 5, dlg_click);
+  EXPECT_EQ(Lines(sv::CaseList::GValues), (std::vector<std::string>{"G(OH) = 3.0 ! library", "G(H)=0.5"}));
+  EXPECT_FALSE(sv::LibrarianShown(sv::Librarian::PrimaryYields));
+
+  const fs::path empty = dir_ / "empty.sta";
+  std::ofstream(empty) << "$CONCENTRATIONS\nCON(OH)=1\n";
+  ChooseFile(empty);
+  G_VALUES_EDITOR(DialogTable[106], 1071, dlg_click);
+  EXPECT_EQ(Items(123, 1102), std::vector<std::string>{" - no Primary Yields specified -"});
+  EXPECT_FALSE(Enabled(123, 5));
+  G_VALUES_LIBRARIAN(DialogTable[123], 2, dlg_click);
+  EXPECT_EQ(Lines(sv::CaseList::GValues).size(), 2u);
+}
+
+TEST_F(SectionLists, ConcentrationValueCheckWhileTyping) {
+  DialogObject& d = DialogTable[115];
+  const struct {
+    const char* typed;
+    bool warned;
+    const char* field;
+  } cases[] = {
+      {"2.5", false, "2.5"}, {"2.5a", true, "2.5"},   {"1,5", true, "15"},
+      {"#c1", false, "#c1"}, {"2.5E", false, "2.5E"}, {"2.5E-4", false, "2.5E-4"},
+  };
+  for (const auto& c : cases) {
+    auto port = edtest::Script();
+    DLGPUTTEXT(d, 1073, c.typed);
+    CONCENTRATIONS_EDITOR_CHECK(d, 1073, dlg_change);
+    std::string field;
+    DLGREADTEXT(d, 1073, field);
+    EXPECT_EQ(!port->shown.empty(), c.warned) << c.typed;
+    if (c.warned) EXPECT_EQ(port->shown[0], "You must enter a proper (real) value");
+    EXPECT_EQ(field, c.field) << c.typed;
+  }
+}
+
+TEST_F(SectionLists, ConcentrationsAddEditRemoveAndLibrarian) {
+  LoadText(YieldCase);
+  ASSERT_EQ(Lines(sv::CaseList::Concentrations), (std::vector<std::string>{"CON(H2O)=55.5 ! water", "CON(OH)=1.0E-6"}));
+  auto port = edtest::Script();
+  edtest::ModalDriver add({
+      edtest::Fill({{1083, "H2O"}, {1073, "50"}}),
+      edtest::Fill({{1083, "H"}, {1073, "1.0E-9"}, {1079, "  trace"}}),
+  });
+  CONCENTRATIONS_EDITOR(DialogTable[109], 1042, dlg_click);
+  EXPECT_EQ(port->shown, std::vector<std::string>{"We already have a Concentration specified for this species"});
+  EXPECT_EQ(Lines(sv::CaseList::Concentrations).back(), "Con(H)=1.0E-9!trace");
+  // A blank species adds nothing.
+  port = edtest::Script();
+  edtest::ModalDriver blank({edtest::Fill({{1083, ""}, {1073, "1"}})});
+  CONCENTRATIONS_EDITOR(DialogTable[109], 1042, dlg_click);
+  EXPECT_EQ(port->shown, std::vector<std::string>{"Nothing is added"});
+  EXPECT_EQ(Lines(sv::CaseList::Concentrations).size(), 3u);
+
+  // Edit keeps the species and the place of the line.
+  std::string species, value, comment;
+  Select(109, 1017, {1});
+  edtest::ModalDriver edit({[&](DialogObject& d) {
+    DLGREADTEXT(d, 1083, species);
+    DLGREADTEXT(d, 1073, value);
+    DLGREADTEXT(d, 1079, comment);
+    DLGPUTTEXT(d, 1073, "#cw");
+    DLGSENDEVENT(d, 1, dlg_click);
+  }});
+  port = edtest::Script();
+  CONCENTRATIONS_EDITOR(DialogTable[109], 1039, dlg_click);
+  EXPECT_EQ(species + "|" + value + "|" + comment, "H2O|55.5|water");
+  EXPECT_EQ(port->shown, std::vector<std::string>{"The symbolic constant #cw is not yet declared"});
+  EXPECT_EQ(Lines(sv::CaseList::Concentrations)[0], "Con(H2O)=#cw!water");
+
+  // The librarian: squeezed items, marks for species already present.
+  const fs::path lib = dir_ / "conc.sta";
+  std::ofstream(lib) << "$CONCENTRATIONS\nCON( H2O ) = 50 ! lib water\nCON(H2)=1E-9\nCON(X)1=5\nG(OH)=1\n";
+  ChooseFile(lib);
+  CONCENTRATIONS_EDITOR(DialogTable[109], 1071, dlg_click);
+  EXPECT_EQ(Items(122, 1101), (std::vector<std::string>{"\xA4" "CON(H2O)=50!libwater", "CON(H2)=1E-9", "CON(X)1=5"}));
+  CONCENTRATIONS_LIBRARIAN(DialogTable[122], 5, dlg_click);
+  EXPECT_EQ(Lines(sv::CaseList::Concentrations),
+            (std::vector<std::string>{"CON(H2O)=50!libwater", "CON(OH)=1.0E-6", "Con(H)=1.0E-9!trace", "CON(H2)=1E-9",
+                                      "CON(X)1=5"}));
+
+  // A line this editor cannot take apart is left as it stands.
+  Select(109, 1017, {5});
+  port = edtest::Script();
+  edtest::ModalDriver none({edtest::Press(2)});
+  CONCENTRATIONS_EDITOR(DialogTable[109], 1039, dlg_click);
+  EXPECT_EQ(none.shown(), 0);
+  EXPECT_EQ(port->shown, std::vector<std::string>{"Illegal format - the line is left as it stands:\rCON(X)1=5"});
+  EXPECT_EQ(Lines(sv::CaseList::Concentrations).size(), 5u);
+
+  // Remove asks once.
+  Select(109, 1017, {4, 5});
+  port = edtest::Script({'N'});
+  CONCENTRATIONS_EDITOR(DialogTable[109], 1070, dlg_click);
+  EXPECT_EQ(Lines(sv::CaseList::Concentrations).size(), 5u);
+  port = edtest::Script({'Y'});
+  CONCENTRATIONS_EDITOR(DialogTable[109], 1070, dlg_click);
+  EXPECT_EQ(port->asked, std::vector<std::string>{"Do you really want to remove the selected Concentration(s)"});
+  EXPECT_EQ(Lines(sv::CaseList::Concentrations).size(), 3u);
+}
+
+TEST_F(SectionLists, LastSavedTakesTheEndConcentrationsOfTheRunAndTheCaseRunsAgain) {
+  const fs::path c = LoadText(YieldCase);
+  SOLVARIONGO(MainDialog(), 1013, dlg_click);
+  ASSERT_TRUE(WaitForRun());
+  ASSERT_FALSE(sv::Trim(LastSaveFileName).empty());
+  // The save file's final concentrations, squeezed, by species.
+  std::vector<std::string> saved;
+  std::ifstream in(sv::Trim(LastSaveFileName));
+  for (std::string l; std::getline(in, l);) {
+    std::string s;
+    for (char ch : l)
+      if (ch != ' ' && ch != '\r') s += ch;
+    if (s.rfind("CON(", 0) == 0) saved.push_back(s.substr(0, s.find('!')));
+  }
+  ASSERT_GE(saved.size(), 4u);
+  CONCENTRATIONS_EDITOR(DialogTable[109], 1072, dlg_click);
+  std::vector<std::string> now;
+  for (const auto& l : Lines(sv::CaseList::Concentrations)) {
+    std::string s;
+    for (char ch : l)
+      if (ch != ' ') s += ch;
+    now.push_back(s);
+  }
+  std::sort(saved.begin(), saved.end());
+  std::sort(now.begin(), now.end());
+  EXPECT_EQ(now, saved);
+  EXPECT_TRUE(CaseChanged);
+
+  // The save file's lines stand as read ("CON(H2O)   = ..."): Edit takes
+  // them apart as the simulation does instead of removing them.
+  const std::string first = Lines(sv::CaseList::Concentrations)[0];
+  ASSERT_NE(first.find(' '), std::string::npos) << first;
+  Select(109, 1017, {1});
+  std::string species, value;
+  edtest::ModalDriver look({[&](DialogObject& d) {
+    DLGREADTEXT(d, 1083, species);
+    DLGREADTEXT(d, 1073, value);
+    DLGSENDEVENT(d, 2, dlg_click);
+  }});
+  CONCENTRATIONS_EDITOR(DialogTable[109], 1039, dlg_click);
+  EXPECT_EQ(look.shown(), 1);
+  std::string squeezed;
+  for (char ch : first)
+    if (ch != ' ') squeezed += ch;
+  EXPECT_EQ(squeezed, "CON(" + species + ")=" + value);
+  EXPECT_FALSE(species.empty());
+  EXPECT_FALSE(value.empty());
+  EXPECT_EQ(Lines(sv::CaseList::Concentrations)[0], first);
+
+  // Save as, load, Go: the run starts from the taken concentrations.
+  const fs::path again = c.parent_path() / "again.slc";
+  ChooseFile(again);
+  SOLVARIONCASEFILE(MainDialog(), 30005, dlg_click);
+  ChooseFile(again);
+  SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
+  ASSERT_EQ(sv::Trim(CaseName), again.string());
+  SOLVARIONGO(MainDialog(), 1013, dlg_click);
+  ASSERT_TRUE(WaitForRun());
+  const std::string report = apptest::ReadAll(c.parent_path() / "again.res");
+  EXPECT_NE(report.find("End of Chem"), std::string::npos);
+  EXPECT_NE(report.find(saved.front().substr(0, 12)), std::string::npos) << saved.front();
+}
+
+TEST_F(SectionLists, ComparisonComposesCommandsAndKeepsThemOnlyOnOK) {
+  const fs::path c = LoadExample();
+  ASSERT_EQ(Lines(sv::CaseList::SSDCommands).size(), 1u);
+  const std::string before = Lines(sv::CaseList::SSDCommands)[0];
+  std::vector<std::string> dataFiles, expressions;
+  std::string composed;
+  edtest::ModalDriver drv({[&](DialogObject& d) {
+    dataFiles = Items(164, 1276);
+    expressions = Items(164, 1275);
+    DLGPUTTEXT(d, 1276, "df1");
+    DLGSENDEVENT(d, 1276, dlg_selchange);
+    DLGPUTTEXT(d, 1277, "run 3");
+    DLGSENDEVENT(d, 1277, dlg_change);
+    DLGREADTEXT(d, 1278, composed);
+    DLGSENDEVENT(d, 4, dlg_click);    // Accept: a new command for DF1/PE1 unless one is there
+    DLGPUTTEXT(d, 1275, "pe7");
+    DLGSENDEVENT(d, 1275, dlg_selchange);
+    DLGSENDEVENT(d, 4, dlg_click);
+    DLGSENDEVENT(d, 1, dlg_click);
+  }});
+  SSD_EDITOR(DialogTable[143], 1272, dlg_click);
+  ASSERT_EQ(dataFiles.size(), 1u);
+  EXPECT_EQ(dataFiles[0].substr(0, 9), "DF1:     ");
+  EXPECT_EQ(expressions, std::vector<std::string>{"PE1:       OH*1E6"});
+  EXPECT_EQ(composed, "SSD (DF1,PE1)       ! run 3");
+  const std::vector<std::string> after = Lines(sv::CaseList::SSDCommands);
+  ASSERT_EQ(after.size(), before.rfind("SSD(DF1,PE1)", 0) == 0 ? 2u : 3u);
+  EXPECT_EQ(after.back(), "SSD(DF1,PE7)       ! run 3");
+  EXPECT_TRUE(CaseChanged);
+  EXPECT_FALSE(sv::SSDValues.allocated());
+
+  // Cancel after Accept and Remove leaves the commands as they were.
+  edtest::ModalDriver cancel({[&](DialogObject& d) {
+    DLGPUTINT(d, 1273, 1, dlg_current);
+    DLGSENDEVENT(d, 1273, dlg_selchange);
+    DLGSENDEVENT(d, 1070, dlg_click);
+    DLGSENDEVENT(d, 2, dlg_click);
+  }});
+  SSD_EDITOR(DialogTable[143], 1272, dlg_click);
+  EXPECT_EQ(Lines(sv::CaseList::SSDCommands), after);
+
+  // Selecting the PE7 line shows its parts; Remove and OK keep the rest.
+  std::string comment, shownCommand, dfBox, peBox;
+  edtest::ModalDriver remove({[&](DialogObject& d) {
+    DLGPUTINT(d, 1273, static_cast<int>(after.size()), dlg_current);
+    DLGSENDEVENT(d, 1273, dlg_selchange);
+    DLGREADTEXT(d, 1277, comment);
+    DLGREADTEXT(d, 1278, shownCommand);
+    DLGREADTEXT(d, 1276, dfBox);
+    DLGREADTEXT(d, 1275, peBox);
+    DLGSENDEVENT(d, 1070, dlg_click);
+    DLGSENDEVENT(d, 1, dlg_click);
+  }});
+  SSD_EDITOR(DialogTable[143], 1272, dlg_click);
+  EXPECT_EQ(comment, "run 3");
+  EXPECT_EQ(shownCommand, "SSD (DF1,PE7)       ! run 3");
+  EXPECT_EQ(dfBox.substr(0, 4), "DF1:");
+  EXPECT_EQ(peBox, "");  // the case has no PE7
+  const std::vector<std::string> kept(after.begin(), after.end() - 1);
+  EXPECT_EQ(Lines(sv::CaseList::SSDCommands), kept);
+
+  // Save as, load and Go: the report lists the comparisons.
+  const fs::path saved = c.parent_path() / "compare.slc";
+  ChooseFile(saved);
+  SOLVARIONCASEFILE(MainDialog(), 30005, dlg_click);
+  ChooseFile(saved);
+  SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
+  ASSERT_EQ(sv::Trim(CaseName), saved.string());
+  // The reader keeps one blank before the comment.
+  EXPECT_EQ(Lines(sv::CaseList::SSDCommands), std::vector<std::string>{"SSD(DF1,PE1) ! run 3"});
+  SOLVARIONGO(MainDialog(), 1013, dlg_click);
+  ASSERT_TRUE(WaitForRun());
+  const std::string report = apptest::ReadAll(c.parent_path() / "compare.res");
+  EXPECT_NE(report.find("SSD COMMAND"), std::string::npos);
+  EXPECT_NE(report.find("SSD(DF1,PE1)"), std::string::npos);
+}
+
+TEST_F(SectionLists, ComparisonWithoutDataFilesOffersNoCommand) {
+  LoadText(
+      "$CHEMICAL REACTIONS\nRE1: 2*OH = H2O2; A=3.6E9\n$CONCENTRATIONS\nCON(OH)=1E-5\n$INTEGRATION\nTEND=1E-5\n"
+      "$GRAPHICS\nPE1: OH\n$ENDDATA\n");
+  std::string composed;
+  bool accept = true;
+  edtest::ModalDriver drv({[&](DialogObject& d) {
+    DLGPUTTEXT(d, 1277, "x");
+    DLGSENDEVENT(d, 1277, dlg_change);
+    DLGREADTEXT(d, 1278, composed);
+    DLGREADLOGICAL(d, 4, accept, dlg_enabled);
+    DLGSENDEVENT(d, 4, dlg_click);
+    DLGSENDEVENT(d, 1, dlg_click);
+  }});
+  SSD_EDITOR(DialogTable[143], 1272, dlg_click);
+  EXPECT_EQ(composed, "SSD (,PE1)       ! x");
+  EXPECT_FALSE(accept);
+  EXPECT_TRUE(Lines(sv::CaseList::SSDCommands).empty());
+}
