@@ -1,8 +1,8 @@
 // Assignment lines of yields and concentrations: split, build, key.
 #include "editors/assignment_lines.h"
 
-#include "engine/driver/common.h"
-#include "engine/driver/text_routines.h"
+#include "engine/base/common.h"
+#include "engine/base/text_routines.h"
 
 namespace solvarion::ui {
 

@@ -6,15 +6,15 @@
 #include <algorithm>
 #include <fstream>
 
-#include "app/services.h"
-#include "app/shell.h"
-#include "app/timers.h"
+#include "app/shell/services.h"
+#include "app/shell/shell.h"
+#include "app/shell/timers.h"
 #include "case/case_document.h"
 #include "editors/assignment_lines.h"
 #include "editors/editor_frame.h"
-#include "engine/driver/common.h"
-#include "engine/driver/messages.h"
-#include "engine/driver/text_routines.h"
+#include "engine/base/common.h"
+#include "engine/base/messages.h"
+#include "engine/base/text_routines.h"
 
 namespace solvarion::ui {
 

@@ -6,16 +6,16 @@
 
 #include <algorithm>
 
-#include "app/services.h"
-#include "app/shell.h"
+#include "app/shell/services.h"
+#include "app/shell/shell.h"
 #include "case/case_document.h"
 #include "case/case_text.h"
 #include "editors/assignment_lines.h"
 #include "editors/editor_frame.h"
-#include "engine/driver/common.h"
-#include "engine/driver/messages.h"
-#include "engine/driver/translation.h"
-#include "engine/driver/text_routines.h"
+#include "engine/base/common.h"
+#include "engine/base/messages.h"
+#include "engine/input/translation.h"
+#include "engine/base/text_routines.h"
 
 namespace solvarion::ui {
 

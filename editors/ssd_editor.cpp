@@ -4,14 +4,14 @@
 // plot expression and a comment and keeps them in a working list until OK.
 #include <algorithm>
 
-#include "app/services.h"
-#include "app/shell.h"
+#include "app/shell/services.h"
+#include "app/shell/shell.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "editors/editor_frame.h"
-#include "engine/driver/common.h"
-#include "engine/driver/messages.h"
-#include "engine/driver/text_routines.h"
+#include "engine/base/common.h"
+#include "engine/base/messages.h"
+#include "engine/base/text_routines.h"
 
 namespace solvarion::ui {
 

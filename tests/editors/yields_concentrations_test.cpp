@@ -8,15 +8,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/file_dialogs.h"
-#include "app/run_command.h"
-#include "app/services.h"
-#include "app/settings_file.h"
-#include "app/shell.h"
+#include "app/commands/file_dialogs.h"
+#include "runs/run_command.h"
+#include "app/shell/services.h"
+#include "app/shell/settings_file.h"
+#include "app/shell/shell.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "editor_test_support.h"
-#include "engine/driver/common.h"
+#include "engine/base/common.h"
 
 using namespace solvarion::ui;
 namespace fs = std::filesystem;
