@@ -1,0 +1,210 @@
+// Scales and axes of the graphs: the rounded scale, tick steps and label
+// formats, linear and logarithmic axes over ranges from 1e-15 to 1e6,
+// markers and the arrow, drawn on a recording canvas.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "graphics/graph_axes.h"
+#include "recording_canvas.h"
+
+namespace solvarion::ui {
+namespace {
+
+using testing::RecordingCanvas;
+
+struct Scale {
+  double lo, hi, nlo, nhi, step;
+  int nsub;
+};
+
+TEST(GraphScale, LiscalRoundsToAScaleThroughZero) {
+  for (const Scale& c : std::vector<Scale>{{0, 0, 0, 0.1, 0.02, 2},
+                                           {0, 0.05, 0, 0.06, 0.02, 2},
+                                           {0, 3, 0, 4, 0.5, 5},
+                                           {0, 7, 0, 8, 2, 2},
+                                           {0, 10, 0, 20, 5, 5},
+                                           {0, 4.9, 0, 5, 1, 1},
+                                           {-3, 7, -8, 8, 2, 2},
+                                           {-7, -3, -8, 0, 2, 2},
+                                           {1e-15, 2.5e-15, 0, 3e-15, 5e-16, 5},
+                                           {0, 1e6, 0, 2e6, 5e5, 5}}) {
+    SCOPED_TRACE(std::to_string(c.lo) + " .. " + std::to_string(c.hi));
+    double nlo = 0, nhi = 0, step = 0;
+    int nsub = 0;
+    LISCAL(c.lo, c.hi, nlo, nhi, step, nsub);
+    EXPECT_DOUBLE_EQ(nlo, c.nlo);
+    EXPECT_NEAR(nhi, c.nhi, 1e-12 * std::abs(c.nhi));
+    EXPECT_NEAR(step, c.step, 1e-12 * c.step);
+    EXPECT_EQ(nsub, c.nsub);
+  }
+  // Data 0 to 4.9 reach within half a step of 5: the scale grows to 6.
+  double nlo = 0, nhi = 0, step = 0;
+  int nsub = 0;
+  LISCAL(0, 4.9, nlo, nhi, step, nsub);
+  ExtendRange(0, 4.9, nlo, nhi, step);
+  EXPECT_DOUBLE_EQ(nhi, 6.0);
+  EXPECT_DOUBLE_EQ(nlo, 0.0);
+}
+
+TEST(GraphScale, TickStepsRoundToOneTwoFiveTen) {
+  struct C { double s, rounded; int nsub; };
+  for (const C& c : std::vector<C>{{316.2, 200, 2}, {0.81, 1, 10}, {1.0, 1, 1}, {4.4e-9, 5e-9, 5}, {2.9e5, 2e5, 2}}) {
+    int nsub = 0;
+    EXPECT_NEAR(RoundedTickStep(c.s, nsub), c.rounded, 1e-9 * c.rounded) << c.s;
+    EXPECT_EQ(nsub, c.nsub) << c.s;
+  }
+}
+
+TEST(GraphScale, LabelFormatsFollowTheStep) {
+  std::string label, readout;
+  XLabelFormats(1.0, 0.0, 0.0, 10.0, label, readout);
+  EXPECT_EQ(label, "(f5.1)");
+  EXPECT_EQ(readout, "(f6.2)");
+  XLabelFormats(1.0, -5.0, -6.0, 12.0, label, readout);
+  EXPECT_EQ(label, "(f6.1)");
+  // Exactly 0.1 and 99.99 are written scientifically.
+  XLabelFormats(0.1, 0.0, 0.0, 1.0, label, readout);
+  EXPECT_EQ(label, "(es8.1)");
+  XLabelFormats(99.99, 0.0, 0.0, 1000.0, label, readout);
+  EXPECT_EQ(label, "(es8.1)");
+  // Neighbouring ticks that agree in more leading digits need more of them.
+  XLabelFormats(1000.0, 0.0, 1.0e6, 1.0e4, label, readout);
+  EXPECT_EQ(label, "(es11.4)");  // 1.00100E+06 against 1.00000E+06
+  EXPECT_EQ(readout, "(es12.5)");
+  EXPECT_EQ(LabelText("(ES8.1)", 0.001), "1.0E-03");
+}
+
+// The labels of one axis: their values, and that they never overlap.
+struct AxisLabels {
+  std::vector<double> values;
+  bool overlapping = false;
+};
+
+AxisLabels XLabels(RecordingCanvas& dc) {
+  AxisLabels a;
+  int lastRight = -1000000;
+  for (const auto& t : dc.texts) {
+    a.values.push_back(std::strtod(t.text.c_str(), nullptr));
+    if (t.x <= lastRight) a.overlapping = true;
+    lastRight = t.x + dc.textExtent(t.text).x;
+  }
+  return a;
+}
+
+TEST(GraphAxis, LinearXTicksAndLabelsOverManyRanges) {
+  GraphUnit = 1;
+  for (int e = -15; e <= 6; ++e) {
+    for (double f : {1.0, 3.7, 7.2}) {
+      const double hi = f * std::pow(10.0, e);
+      SCOPED_TRACE("0 .. " + std::to_string(hi));
+      RecordingCanvas dc;
+      FullXScale(0.0, hi, false);
+      int decades = 0, nsub = 0;
+      double xspan = 0, xfrom = 0, xscale = 0;
+      X_AXIS(dc, false, 0.0, hi, 100, 950, 600, true, 0, 1.0, decades, xspan, xfrom, nsub, false, 100, xscale, 0.0,
+             false);
+      const AxisLabels a = XLabels(dc);
+      ASSERT_GE(a.values.size(), 3u);
+      EXPECT_FALSE(a.overlapping);
+      EXPECT_EQ(a.values.front(), 0.0);
+      for (std::size_t i = 1; i < a.values.size(); ++i) EXPECT_GT(a.values[i], a.values[i - 1]);
+      // The axis covers the data.
+      EXPECT_GE(xfrom + xspan, hi);
+      // Every tick lies inside the frame.
+      for (const auto& l : dc.lines) {
+        EXPECT_GT(l.x0, 100);
+        EXPECT_LT(l.x0, 950);
+      }
+    }
+  }
+}
+
+TEST(GraphAxis, LinearYLabelsOverManyRangesAndZeroAlwaysLabelled) {
+  GraphUnit = 1;
+  for (int e = -15; e <= 6; ++e) {
+    for (double f : {1.0, 2.5, 9.9}) {
+      const double hi = f * std::pow(10.0, e);
+      SCOPED_TRACE("-hi/3 .. " + std::to_string(hi));
+      RecordingCanvas dc;
+      double yspan = 0, yfrom = 0;
+      int decades = 0;
+      Y_AXIS(dc, false, -hi / 3, hi, 100, 600, 50, true, yspan, yfrom, decades, false, 950);
+      std::vector<double> values;
+      bool zero = false;
+      int lastY = 1000000;
+      for (const auto& t : dc.texts) {
+        const double v = std::strtod(t.text.c_str(), nullptr);
+        zero = zero || v == 0.0;
+        values.push_back(v);
+        EXPECT_LT(t.y + dc.fontHeight, lastY + 1) << "labels overlap";
+        lastY = t.y;
+        EXPECT_LE(t.x + dc.textExtent(t.text).x, 95);  // right-aligned left of the axis
+      }
+      EXPECT_TRUE(zero);
+      ASSERT_GE(values.size(), 3u);
+      for (std::size_t i = 1; i < values.size(); ++i) EXPECT_GT(values[i], values[i - 1]);
+      EXPECT_LE(yfrom, -hi / 3);
+      EXPECT_GE(yfrom + yspan, hi);
+    }
+  }
+}
+
+TEST(GraphAxis, LogarithmicDecadesAreWidenedAndCut) {
+  GraphUnit = 1;
+  RecordingCanvas one;
+  int decades = 0, nsub = 0;
+  double xspan = 0, xfrom = 0, xscale = 0;
+  X_AXIS(one, true, 2.0, 9.0, 100, 900, 600, true, 0, 1.0, decades, xspan, xfrom, nsub, false, 100, xscale, 0, false);
+  EXPECT_EQ(decades, 2);
+  EXPECT_EQ(xspan, -1.0);  // 0.1 at the left edge
+  ASSERT_EQ(one.texts.size(), 3u);
+  EXPECT_EQ(one.texts[0].text, "1.0E-01");
+  EXPECT_EQ(one.texts[2].text, "1.0E+01");
+  RecordingCanvas fifteen;
+  X_AXIS(fifteen, true, 1e-15, 1e0, 100, 900, 600, true, 0, 1.0, decades, xspan, xfrom, nsub, false, 100, xscale, 0,
+         false);
+  EXPECT_EQ(decades, 10);
+  EXPECT_EQ(fifteen.texts.front().text, "1.0E-09");  // the upper ten decades
+  EXPECT_EQ(fifteen.texts.back().text, "1.0E+01");
+  // Y: every decade a line, labels thinned out where they would crowd.
+  RecordingCanvas y;
+  double yspan = 0, yfrom = 0;
+  Y_AXIS(y, true, 1e-15, 1e6, 100, 300, 50, true, yspan, yfrom, decades, true, 900);
+  EXPECT_EQ(decades, 23);  // -16 .. 7
+  EXPECT_EQ(yspan, -16.0);
+  int gridLines = 0;
+  for (const auto& l : y.lines) gridLines += (l.x0 == 100 && l.x1 == 900);
+  EXPECT_EQ(gridLines, 24);
+  EXPECT_LT(y.texts.size(), 24u);
+  for (std::size_t i = 1; i < y.texts.size(); ++i) EXPECT_GE(y.texts[i - 1].y - y.texts[i].y, y.fontHeight);
+}
+
+TEST(GraphMarks, ShapesRepeatEverySixteenAndArrowNeedsADirection) {
+  GraphUnit = 2;
+  RecordingCanvas a, b, c, d;
+  PLOT_MARK(a, 50, 50, 1);
+  PLOT_MARK(b, 50, 50, 17);
+  EXPECT_EQ(a.log, b.log);
+  EXPECT_EQ(a.log.size(), 4u);
+  EXPECT_EQ(a.log.front(), "line 50,56 56,50");
+  PLOT_MARK(c, 50, 50, 32);
+  PLOT_MARK(d, 50, 50, 16);
+  EXPECT_EQ(c.log, d.log);
+  RecordingCanvas none;
+  PLOT_MARK(none, 50, 50, 0);
+  PLOT_MARK(none, 50, 50, -5);
+  ARROW(none, 10, 10, 0.0f, 0.0f, 40.0f);
+  EXPECT_TRUE(none.log.empty());
+  RecordingCanvas arrow;
+  ARROW(arrow, 0, 0, 3.0f, 0.0f, 30.0f);
+  ASSERT_EQ(arrow.log.size(), 3u);
+  EXPECT_EQ(arrow.log[0], "line 30,0 20,3");
+  EXPECT_EQ(arrow.log[1], "line 30,0 20,-3");
+  EXPECT_EQ(arrow.log[2], "line 30,0 0,0");
+  GraphUnit = 1;
+}
+
+}  // namespace
+}  // namespace solvarion::ui
