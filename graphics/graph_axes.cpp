@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/driver/fortran_format.h"
+#include "engine/base/fortran_format.h"
 #include "graphics/text_placement.h"
 
 namespace solvarion::ui {

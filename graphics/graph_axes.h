@@ -6,7 +6,7 @@
 #pragma once
 #include <string>
 
-#include "app/canvas.h"
+#include "graphics/canvas.h"
 
 namespace solvarion::ui {
 

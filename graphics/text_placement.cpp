@@ -4,8 +4,8 @@
 #include <cctype>
 #include <string>
 
-#include "app/fonts.h"
-#include "engine/driver/common.h"
+#include "app/shell/fonts.h"
+#include "engine/base/common.h"
 
 namespace solvarion::ui {
 

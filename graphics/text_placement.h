@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "app/canvas.h"
+#include "graphics/canvas.h"
 
 namespace solvarion::ui {
 
