@@ -76,9 +76,9 @@ struct PrintStart {
 };
 std::optional<PrintStart> StartPrinting(const std::string& doc) {
   PrintStart p{nullptr, 0, 0, 0};
-  bool cancelled = true;
-  STARTPRINT_DC(p.dc, p.r, p.w, p.h, cancelled, doc);
-  if (cancelled || !p.dc) {
+  int status = -1;
+  STARTPRINT_DC(p.dc, p.r, p.w, p.h, status, doc);
+  if (status != 0 || !p.dc) {
     WARN("Nothing printed");
     return std::nullopt;
   }

@@ -13,6 +13,8 @@
 #include "app/shell/dialog_layer.h"
 #include "case/tables/table_store.h"  // CurrentTable
 #include "graphics/canvas.h"
+#include "graphics/listing.h"
+#include "graphics/print_job.h"
 
 class QPrinter;
 
@@ -46,18 +48,7 @@ std::string Underscored(std::string text);
 // Returns the path written, blank when the file could not be made.
 std::string SaveGraphAs(const std::string& chosen, const std::string& suffix, bool table);
 
-// ---- The printing pipeline ----
-// Shows the printer dialog and starts the print job DOCNAME (40 characters)
-// with its first page; DC is the page canvas, R its pixels per cm, W and H
-// the page size in pixels. STATUS true: cancelled, nothing started.
-void STARTPRINT_DC(Canvas*& dc, float& r, int& w, int& h, bool& status, const std::string& docName);
-void NEWPAGE(Canvas* dc);
-void ENDDOCUMENT(Canvas* dc);
-void STOPPRINT();
-// Prints the text file FILE as job DOCNAME with the report font, page
-// breaks and a page-number footer; "There is nothing to print" when FILE
-// cannot be opened.
-void PRINTFILE(DialogObject& dialog, const std::string& docName, const std::string& file);
+// ---- The printing pipeline: graphics/print_job.h, graphics/listing.h ----
 // The renderers of the graph and the table graph (box: left X0, bottom YB,
 // right X1, top YT in device units, R units per cm).
 void PLOT_GRAPH(Canvas& dc, float r, int x0, int yb, int x1, int yt, bool metafile);

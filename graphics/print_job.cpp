@@ -1,0 +1,136 @@
+// The print job on Qt's printer: the dialog (which also prints into PDF
+// files), the frame from the margins, pages and release.
+#include "graphics/print_job.h"
+
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <cmath>
+#include <memory>
+
+#include "app/shell/fonts.h"
+#include "app/shell/settings_file.h"
+#include "app/shell/shell.h"
+#include "engine/base/common.h"
+#include "engine/base/messages.h"
+#include "graphics/print_results.h"
+
+namespace solvarion::ui {
+
+PrintStartFailure LastPrintStartFailure = PrintStartFailure::None;
+
+namespace {
+
+PrinterDialogRunner& PrinterDialog() {
+  static PrinterDialogRunner runner = [](QPrinter& printer) {
+    QPrintDialog dialog(&printer, MainWindow());
+    return dialog.exec() == QDialog::Accepted;
+  };
+  return runner;
+}
+
+// What the job holds: printer, painter and the page canvas.
+struct PrintJob {
+  std::unique_ptr<QPrinter> printer;
+  std::unique_ptr<QPainter> painter;
+  std::unique_ptr<PainterCanvas> canvas;
+};
+PrintJob& Job() {
+  static PrintJob job;
+  return job;
+}
+
+int Nint(float v) { return static_cast<int>(std::lround(v)); }
+
+}  // namespace
+
+void SetPrinterDialogRunner(PrinterDialogRunner runner) {
+  if (runner) PrinterDialog() = std::move(runner);
+}
+
+bool STARTPRINT(Canvas*& dc, const std::string& docName) {
+  STOPPRINT();
+  dc = nullptr;
+  LastPrintStartFailure = PrintStartFailure::Cancelled;
+  PrintJob& job = Job();
+  job.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  job.printer->setFullPage(true);
+  job.printer->setDocName(QString::fromLatin1(Trim(docName).c_str()));
+  if (!PrinterDialog()(*job.printer)) {
+    STOPPRINT();
+    return false;
+  }
+  auto& s = PrintJobState;
+  s.DotsPerCm = static_cast<float>(job.printer->logicalDpiX()) / 2.54f;
+  s.PageWidth = job.printer->width();
+  s.PageHeight = job.printer->height();
+  const auto& m = Settings.PageMargins;
+  s.PageLeft = static_cast<int>(static_cast<float>(m[LeftMargin]) * s.DotsPerCm);
+  s.PageRight = s.PageWidth - Nint(static_cast<float>(m[RightMargin]) * s.DotsPerCm);
+  s.PageTop = static_cast<int>(static_cast<float>(m[TopMargin]) * s.DotsPerCm);
+  s.PageBottom = s.PageHeight - Nint(static_cast<float>(m[BottomMargin]) * s.DotsPerCm);
+  // Margins that meet or cross leave no frame: print nothing (and start no
+  // document) rather than drawing off the page.
+  if (s.PageRight <= s.PageLeft || s.PageBottom <= s.PageTop || m[LeftMargin] < 0 || m[RightMargin] < 0 ||
+      m[TopMargin] < 0 || m[BottomMargin] < 0) {
+    STOPPRINT();
+    LastPrintStartFailure = PrintStartFailure::NoRoom;
+    return false;
+  }
+  job.painter = std::make_unique<QPainter>();
+  if (!job.painter->begin(job.printer.get())) {
+    STOPPRINT();
+    LastPrintStartFailure = PrintStartFailure::SetupError;
+    STATUS("Print setup error #1");
+    WARN("Nothing printed - missing printer?");
+    return false;
+  }
+  job.canvas = std::make_unique<PainterCanvas>(*job.painter);
+  // The product is truncated as it stands, not stored in single precision first.
+  s.PrintPenWidth = static_cast<int>(static_cast<double>(s.DotsPerCm) * static_cast<double>(0.0254f));
+  job.canvas->setPen(0, s.PrintPenWidth, PenStyle::Solid);
+  GraphicsFontState.Font.reset();  // a job starts without a printing font
+  LastPrintStartFailure = PrintStartFailure::None;
+  dc = job.canvas.get();
+  return true;
+}
+
+void STARTDOCUMENT(Canvas* dc, const std::string& docName) {
+  PrintJob& job = Job();
+  if (job.printer) job.printer->setDocName(QString::fromLatin1(Trim(docName).c_str()));
+  if (job.painter) job.painter->setBackgroundMode(Qt::TransparentMode);
+  if (dc) dc->setTextColour(0);
+}
+
+void STARTPRINT_DC(Canvas*& dc, float& dotsPerCm, int& width, int& height, int& status, const std::string& docName) {
+  Canvas* page = nullptr;
+  if (!STARTPRINT(page, docName)) {
+    status = -1;
+    return;
+  }
+  dc = page;
+  dotsPerCm = PrintJobState.DotsPerCm;
+  width = PrintJobState.PageWidth;
+  height = PrintJobState.PageHeight;
+  STARTDOCUMENT(dc, docName);
+  status = 0;
+}
+
+void NEWPAGE(Canvas*) {
+  GraphicsFontState.Font.reset();
+  if (Job().printer && Job().painter && Job().painter->isActive()) Job().printer->newPage();
+}
+
+void ENDDOCUMENT(Canvas*) {
+  GraphicsFontState.Font.reset();
+  PrintJob& job = Job();
+  job.canvas.reset();
+  if (job.painter && job.painter->isActive()) job.painter->end();
+  job.painter.reset();
+  job.printer.reset();
+}
+
+void STOPPRINT() { ENDDOCUMENT(nullptr); }
+
+}  // namespace solvarion::ui
