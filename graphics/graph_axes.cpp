@@ -76,7 +76,7 @@ void LISCAL(double lo, double hi, double& nlo, double& nhi, double& step, int& n
   }
 }
 
-void ExtendRange(double min, double max, double& nlo, double& nhi, double step) {
+void ExtendScale(double min, double max, double& nlo, double& nhi, double step) {
   if (min < 0 && min - nlo < step / 2) nlo -= step;
   if (nhi - max < step / 2) nhi += step;
 }
@@ -88,7 +88,7 @@ void FullXScale(double xmin, double xmax, bool xlog) {
   LISCAL(xmin, xmax, nlo, nhi, step, nsub);
   g.XFullStep = step;
   if (!xlog) {
-    ExtendRange(xmin, xmax, nlo, nhi, step);
+    ExtendScale(xmin, xmax, nlo, nhi, step);
     g.XFullSpan = nhi - nlo;
   }
   g.XFullLow = nlo;
@@ -263,7 +263,7 @@ void Y_AXIS(Canvas& dc, bool ylog, double ymin, double ymax, int xpos, int botto
   double nlo = 0, nhi = 0, s = 0;
   int nsub = 1;
   LISCAL(ymin, ymax, nlo, nhi, s, nsub);
-  ExtendRange(ymin, ymax, nlo, nhi, s);
+  ExtendScale(ymin, ymax, nlo, nhi, s);
   yspan = nhi - nlo;
   yfrom = ymin < 0 ? nlo : 0.0;
   g.YFrom = yfrom;

@@ -33,7 +33,7 @@ extern int GraphUnit;
 void LISCAL(double lo, double hi, double& nlo, double& nhi, double& step, int& nsub);
 // Widens NLO..NHI by a step where the data MIN..MAX come within half a step
 // of an end (NLO only for negative data).
-void ExtendRange(double min, double max, double& nlo, double& nhi, double step);
+void ExtendScale(double min, double max, double& nlo, double& nhi, double step);
 // The full (unzoomed) x scale for data XMIN..XMAX into GraphAxes: the
 // rounded scale, widened on a linear axis (a logarithmic one keeps the last
 // full span).

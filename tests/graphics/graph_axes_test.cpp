@@ -43,7 +43,7 @@ TEST(GraphScale, LiscalRoundsToAScaleThroughZero) {
   double nlo = 0, nhi = 0, step = 0;
   int nsub = 0;
   LISCAL(0, 4.9, nlo, nhi, step, nsub);
-  ExtendRange(0, 4.9, nlo, nhi, step);
+  ExtendScale(0, 4.9, nlo, nhi, step);
   EXPECT_DOUBLE_EQ(nhi, 6.0);
   EXPECT_DOUBLE_EQ(nlo, 0.0);
 }
