@@ -13,6 +13,7 @@
 #include "app/shell/shell.h"
 #include "app/shell/timers.h"
 #include "case/case_document.h"
+#include "case/tables/table_store.h"
 #include "editors/editor_frame.h"
 #include "editors/reaction_checks.h"
 #include "editors/reaction_list.h"
@@ -194,12 +195,8 @@ bool CheckEdit(int n) {
   if (f.table) {
     const std::string key = "RE" + std::to_string(n);
     bool found = false;
-    for (int t = 1; t <= TableCount && t <= TableStore.TableFirstLine.size(); ++t) {
-      const int first = TableStore.TableFirstLine(t);
-      if (first >= 1 && first <= TableLines.size() &&
-          CAPS_COPY(TableLines(first).substr(0, 20)).find(key) != std::string::npos)
-        found = true;
-    }
+    for (int t = 1; t <= TableCount; ++t)
+      if (CAPS_COPY(TableHeader(t).substr(0, 20)).find(key) != std::string::npos) found = true;
     if (!found) {
       WARN("There is no table available for " + key);
       DLGPUTLOGICAL(Item(), 1235, false);

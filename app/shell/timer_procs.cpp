@@ -69,7 +69,7 @@ void TIMERPROCF() {
   const int tab = ShownTab();
   int& L = ListSelections.ReactionOrExchange;
   if (tab == TabOf(105)) {
-    DRAWREACTIONS(DialogTable[105], 1016, RunParameters.ReactionLineCount);
+    DRAWREACTIONS(DialogTable[105], 1016, ReactionCount);  // the list itself, blank numbers included
     if (L > 0) Highlight(DialogTable[105], 1012, L);
     L = 0;
   } else if (tab == TabOf(142)) {

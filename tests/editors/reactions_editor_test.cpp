@@ -37,12 +37,12 @@ class ReactionsPage : public ::testing::Test {
     sv::RunActive = false;
   }
   // Loads a case whose reaction section holds LINES.
-  void Load(const std::vector<std::string>& lines, bool clean = true) {
+  void Load(const std::vector<std::string>& lines, bool clean = true, const std::string& more = "") {
     const fs::path c = apptest::TempDir("rcase") / "r.slc";
     std::ofstream out(c);
     out << "$IDENTIFICATION\n test\n$CHEMICAL REACTIONS\n";
     for (const auto& l : lines) out << l << "\n";
-    out << "$CONCENTRATIONS\nCON(A)=1\n$INTEGRATION\nTEND=1\n$ENDDATA\n";
+    out << "$CONCENTRATIONS\nCON(A)=1\n$INTEGRATION\nTEND=1\n" << more << "$ENDDATA\n";
     out.close();
     CaseName = c.string();
     EXPECT_EQ(sv::LOADCASE(CaseName, false), clean);
@@ -284,4 +284,66 @@ TEST_F(ReactionsPage, NothingHappensDuringARun) {
   EXPECT_TRUE(port->asked.empty());
   EXPECT_EQ(drv.shown(), 0);
   EXPECT_EQ(Reactions().size(), 1u);
+}
+
+TEST_F(ReactionsPage, UseTableNeedsATableOfThatReaction) {
+  Load({"RE1: A=B; A=1", "RE2: B=C; A=TABLE"}, true, "$TABULAR\nTABLE TEMP RE2\n290 1.0\n310 2.0\n");
+  auto port = edtest::Script();
+  bool tableShown = false;
+  Select({2});
+  edtest::ModalDriver two({[&](DialogObject& d) {
+    DLGREADLOGICAL(d, 1235, tableShown);
+    DLGPUTTEXT(d, 1079, "from the table");
+    DLGSENDEVENT(d, 1, dlg_click);
+  }});
+  Click(1039);
+  EXPECT_TRUE(tableShown);
+  EXPECT_EQ(Reactions()[1], "Re2:B=C;A=table!from the table");
+  Select({1});
+  bool after = true;
+  edtest::ModalDriver one({
+      [](DialogObject& d) {
+        DLGPUTLOGICAL(d, 1235, true);
+        DLGSENDEVENT(d, 1, dlg_click);
+      },
+      [&](DialogObject& d) {
+        DLGREADLOGICAL(d, 1235, after);
+        DLGSENDEVENT(d, 2, dlg_click);
+      },
+  });
+  Click(1039);
+  EXPECT_EQ(port->shown, std::vector<std::string>{"There is no table available for RE1"});
+  EXPECT_FALSE(after);
+  EXPECT_EQ(Reactions()[0], "Re1:A=B;A=1");
+}
+
+TEST_F(ReactionsPage, SpinnerWalksTheFreeNumbers) {
+  Load({"RE1: A=B; A=1", "RE3: B=C; A=2"});
+  std::vector<std::string> numbers;
+  bool firstFree = true;
+  edtest::ModalDriver drv({[&](DialogObject& d) {
+    std::string n;
+    DLGREADTEXT(d, 1080, n);
+    numbers.push_back(n);
+    for (int k : {2, 3}) {
+      DLGPUTINT(d, 1246, k, dlg_position);
+      DLGSENDEVENT(d, 1246, dlg_change);
+      DLGREADTEXT(d, 1080, n);
+      numbers.push_back(n);
+    }
+    DLGREADLOGICAL(d, 3, firstFree, dlg_enabled);
+    DLGSENDEVENT(d, 3, dlg_click);
+    DLGREADTEXT(d, 1080, n);
+    numbers.push_back(n);
+    DLGPUTTEXT(d, 1074, "X=Y");
+    DLGPUTTEXT(d, 1075, "1");
+    DLGPUTINT(d, 1246, 2, dlg_position);
+    DLGSENDEVENT(d, 1246, dlg_change);
+    DLGSENDEVENT(d, 1, dlg_click);
+  }});
+  Click(1042);
+  // Free numbers: 2, then beyond the list 4 and 5; "First free no." back to 2.
+  EXPECT_EQ(numbers, (std::vector<std::string>{"2", "4", "5", "2"}));
+  EXPECT_TRUE(firstFree);
+  EXPECT_EQ(Reactions()[3], "Re4:X=Y;A=1");
 }
