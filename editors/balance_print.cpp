@@ -33,9 +33,9 @@ struct Sheet {
   bool start(const std::string& docName) {
     float r = 0;
     int w = 0, h = 0;
-    bool cancelled = true;
-    STARTPRINT_DC(dc, r, w, h, cancelled, docName);
-    if (cancelled || !dc) {
+    int status = -1;
+    STARTPRINT_DC(dc, r, w, h, status, docName);
+    if (status != 0 || !dc) {
       WARN("Nothing printed");
       return false;
     }
