@@ -36,6 +36,9 @@ struct ListSelectionsRecord {
   int Concentration = 0;
   int SymbolicConstant = 0;
   int ReactionOrExchange = 0;
+  // The reaction selected on the Reaction System page, as a position among
+  // the non-blank lines of ReactionList: marked in the formula view.
+  int ReactionDrawing = 0;
 };
 extern ListSelectionsRecord ListSelections;
 // Expression texts of the formula areas.

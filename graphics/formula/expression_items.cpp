@@ -1,0 +1,371 @@
+// Expression analysis of the formula typesetter: preparation of the text,
+// the recursive split into items, inline fraction runs, species names and
+// redundant parentheses.
+#include "graphics/formula/expression_items.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/base/common.h"
+#include "engine/base/fortran_format.h"
+#include "engine/input/translation.h"
+
+namespace solvarion::ui {
+
+ExpressionItemsRecord ExpressionItems;
+
+namespace {
+
+constexpr std::size_t PartLength = 100;
+constexpr std::size_t AnalysisLength = 1023;
+constexpr std::size_t ExpressionLength = 1000;
+constexpr const char* NameCharacters = "abcdefghijklnopqrstuvwxyzABCDEFGHIJKLNOPQRSTUVWXYZ01";
+
+bool In(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
+
+std::string RightTrimmed(std::string s) {
+  const std::size_t end = s.find_last_not_of(' ');
+  s.erase(end == std::string::npos ? 0 : end + 1);
+  return s;
+}
+
+std::string Cut(std::string s, std::size_t n) {
+  if (s.size() > n) s.resize(n);
+  return RightTrimmed(std::move(s));
+}
+
+// Position of the ")" matching the "(" at P, npos when there is none.
+std::size_t Matching(const std::string& t, std::size_t p) {
+  int depth = 1;
+  for (std::size_t i = p + 1; i < t.size(); ++i) {
+    if (t[i] == '(') ++depth;
+    if (t[i] == ')' && --depth == 0) return i;
+  }
+  return std::string::npos;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return s;
+}
+
+int SpeciesTotal() {
+  return SpeciesNames.allocated() ? std::min(RunParameters.SpeciesCount, SpeciesNames.ubound()) : 0;
+}
+
+// Appends an item; 0 when the table is full.
+int NewItem(int op, const std::string& left, const std::string& right, const std::string& sub) {
+  ExpressionItemsRecord& t = ExpressionItems;
+  if (t.count >= MaxExpressionItems) {
+    t.overflow = true;
+    return 0;
+  }
+  ExpressionItem& it = t[++t.count];
+  it.op = op;
+  it.left_part = Cut(left, PartLength);
+  it.right_part = Cut(right, PartLength);
+  it.sub_expression = Cut(sub, PartLength);
+  return t.count;
+}
+
+// Split of T in two at P with operator CODE; T becomes the item's reference
+// (behind a kept unmatched "(" when KEEPOPEN). With a full table the parts
+// stay as text around the operator character.
+void SplitInTwo(std::string& t, std::size_t p, int code, bool keepOpen) {
+  const std::size_t s = keepOpen ? 1 : 0;
+  std::string left = t.substr(s, p - s);
+  ANALYZEEXPRESSION(left);
+  std::string right = t.substr(p + 1);
+  std::string shownRight = right;
+  if (!right.empty() && (right[0] == '-' || right[0] == '+')) {
+    std::string rest = right.substr(1);
+    ANALYZEEXPRESSION(rest);
+    const int unary = NewItem(right[0] == '-' ? op_minus : op_plus, "", rest, right);
+    right = unary ? ItemReference(unary) : right.substr(0, 1) + rest;
+  } else {
+    ANALYZEEXPRESSION(right);
+  }
+  const int k = NewItem(code, left, right, t.substr(s));
+  const std::string head = keepOpen ? "(" : "";
+  t = head + (k ? ItemReference(k) : left + OperatorCharacters[code] + right);
+}
+
+// A number in E notation at the start of T becomes mantissa * 10^exponent.
+bool ReduceENotation(std::string& t) {
+  if (t.empty()) return false;
+  const char* numberStart = "0123456789.";
+  const bool starts = In(t[0], numberStart) || ((t[0] == '+' || t[0] == '-') && t.size() > 1 && In(t[1], numberStart));
+  if (!starts) return false;
+  std::size_t e = t.find_first_of(" */^");
+  if (e == std::string::npos) {
+    if (t.size() >= AnalysisLength) return false;  // no blank behind a full text
+    e = t.size();
+  }
+  if (e == 0 || e > 20) return false;
+  const std::string token = t.substr(0, e);
+  double value = 0.0;
+  if (!ReadFortranReal(token, value)) return false;
+  const std::size_t x = token.find_first_of("eEdD");
+  if (x == std::string::npos) return false;
+  const int k = NewItem(op_power, "10", token.substr(x + 1), t);
+  if (!k) return false;
+  const std::string rest = t.substr(e);
+  if (x == 0 || (x == 1 && t[0] == '1'))
+    t = ItemReference(k) + rest;
+  else
+    t = t.substr(0, x) + "*" + ItemReference(k) + rest;
+  return true;
+}
+
+// One reduction of T by the first operator found (search order of the codes).
+// False when T holds no operator left to reduce.
+bool ReduceOnce(std::string& t) {
+  for (int k = 1; k <= 13; ++k) {
+    const char c = OperatorCharacters[k];
+    std::size_t p = t.find(c);
+    if (p == std::string::npos) continue;
+    if (k == op_group) {
+      int code = op_group;
+      std::size_t start = p;
+      std::string name;
+      for (;;) {
+        if (p > 0 && In(t[p - 1], NameCharacters)) {
+          std::size_t before = p;  // start of the name
+          while (before > 0 && In(t[before - 1], NameCharacters)) --before;
+          const std::size_t q = Matching(t, p);
+          if (q != std::string::npos && q + 1 < t.size() && In(t[q + 1], "123456789")) {
+            // A group inside a formula such as Fe(CN)6: braces, not a call.
+            t[p] = '{';
+            t[q] = '}';
+            p = t.find('(');
+            if (p == std::string::npos) break;
+            continue;
+          }
+          code = op_function;
+          name = t.substr(before, p - before);
+          start = before;
+        } else {
+          code = op_group;
+          start = p;
+        }
+        break;
+      }
+      if (p == std::string::npos) continue;
+      const std::size_t q = Matching(t, p);
+      if (q == std::string::npos) {
+        SplitInTwo(t, p, code, false);
+        return true;
+      }
+      std::string inner = t.substr(p + 1, q - p - 1);
+      ANALYZEEXPRESSION(inner);
+      const int item = NewItem(code, code == op_function ? Lower(name) : "", inner, t.substr(start));
+      const std::string middle =
+          item ? ItemReference(item) : (code == op_function ? name : "") + "(" + inner + ")";
+      t = t.substr(0, start) + middle + t.substr(q + 1);
+      return true;
+    }
+    if (k == op_minus || k == op_plus) {
+      while (p != std::string::npos && (p == 0 || In(t[p - 1], "eEdD"))) p = t.find(c, p + 1);
+      if (p == std::string::npos) continue;
+    }
+    // An unmatched "(" in front stays in front of the item.
+    const bool keepOpen = t[0] == '(' && p > 0 && Matching(t, 0) == std::string::npos;
+    SplitInTwo(t, p, k, keepOpen);
+    return true;
+  }
+  return ReduceENotation(t);
+}
+
+}  // namespace
+
+void ClearExpressionItems() {
+  for (ExpressionItem& it : ExpressionItems.item) it = ExpressionItem{};
+  ExpressionItems.count = 0;
+  ExpressionItems.overflow = false;
+}
+
+std::string ItemReference(int k) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "\\%03d", std::clamp(k, 0, 999));
+  return buffer;
+}
+
+int ReferenceAt(const std::string& text, std::size_t p, int bound) {
+  if (p + 3 >= text.size() || text[p] != '\\') return 0;
+  int k = 0;
+  for (std::size_t i = p + 1; i <= p + 3; ++i) {
+    if (text[i] < '0' || text[i] > '9') return 0;
+    k = 10 * k + (text[i] - '0');
+  }
+  return k >= 1 && k < bound && k <= ExpressionItems.count ? k : 0;
+}
+
+std::size_t FindReference(const std::string& text, int bound) {
+  for (std::size_t p = text.find('\\'); p != std::string::npos; p = text.find('\\', p + 1))
+    if (ReferenceAt(text, p, bound)) return p;
+  return std::string::npos;
+}
+
+bool IS_FUNCTION(const std::string& name) {
+  static const char* const names[] = {"cos", "cosh", "exp", "ln", "log10", "sin", "sinh", "sqrt", "tan", "tanh"};
+  std::string six = Lower(name.substr(0, std::min<std::size_t>(6, name.size())));
+  six.resize(6, ' ');
+  for (const char* n : names) {
+    std::string padded = n;
+    padded.resize(6, ' ');
+    if (six == padded) return true;
+  }
+  return false;
+}
+
+void IDENTIFY_SPECIES(const std::string& name, int& index) {
+  index = 0;
+  const std::string wanted = RightTrimmed(name);
+  if (wanted.empty()) return;
+  const int n = SpeciesTotal();
+  for (int k = 1; k <= n; ++k) {
+    if (RightTrimmed(SpeciesNames(k)) == wanted) {
+      index = k;
+      return;
+    }
+  }
+}
+
+void CutComment(std::string& text) {
+  if (text.size() > ExpressionLength) text.resize(ExpressionLength);
+  const std::size_t bang = text.find('!');
+  if (bang != std::string::npos) text.resize(bang);
+  text = RightTrimmed(text);
+}
+
+void ProtectChargeSigns(std::string& text) {
+  bool charge = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '[' && i + 1 < text.size() && In(text[i + 1], "+-0")) charge = true;
+    else if (text[i] == ']') charge = false;
+    else if (charge && text[i] == '+') text[i] = 'p';
+    else if (charge && text[i] == '-') text[i] = 'm';
+  }
+}
+
+void ProtectSpeciesNames(std::string& text) {
+  if (SpeciesTotal() == 0) return;
+  // Each replacement starts the walk again; the bound keeps a pathological
+  // list of names from replacing forever.
+  for (int walk = 0; walk < 1000; ++walk) {
+    bool open = false, replaced = false;
+    std::size_t start = 0;
+    long last = -1;
+    int depth = 0;
+    // Looks the candidate START..LAST up; true when it was replaced.
+    auto lookUp = [&]() {
+      open = false;
+      if (last < 0 || text[start] == '#') return false;
+      int k = 0;
+      IDENTIFY_SPECIES(text.substr(start, static_cast<std::size_t>(last) + 1 - start), k);
+      if (!k) return false;
+      const std::string mark = "#" + std::to_string(k);
+      std::string changed = text.substr(0, start) + mark + text.substr(static_cast<std::size_t>(last) + 1);
+      if (changed.size() > ExpressionLength) return false;
+      text = RightTrimmed(changed);
+      return true;
+    };
+    for (std::size_t i = 0; i < text.size() && !replaced; ++i) {
+      const char ch = text[i];
+      if (!open) {
+        if (ch == '(') {
+          depth = 0;
+          continue;
+        }
+        open = true;
+        start = i;
+        last = -1;
+      }
+      if (ch == ')') {
+        --depth;
+        if (depth >= 0 || last < 0) last = static_cast<long>(i);
+        else replaced = lookUp();
+      } else if (In(ch, "+-*/^:='")) {
+        replaced = lookUp();
+      } else if (ch == '(') {
+        if (depth == 0 && IS_FUNCTION(text.substr(start, i - start))) {
+          open = false;
+        } else {
+          ++depth;
+          last = static_cast<long>(i);
+        }
+      } else {
+        last = static_cast<long>(i);
+      }
+    }
+    if (!replaced) {
+      if (open) lookUp();
+      return;
+    }
+  }
+}
+
+void ANALYZEEXPRESSION(std::string& text) {
+  std::string t = Cut(text, AnalysisLength);
+  // Every reduction makes an item or turns a "(" into "{", so the loop ends;
+  // once the table is full the rest stays as it stands.
+  while (!t.empty() && !ExpressionItems.overflow && ReduceOnce(t)) {
+    if (t.size() > AnalysisLength) t = Cut(t, AnalysisLength);
+  }
+  text = t;
+}
+
+void SetInlineFractions() {
+  ExpressionItemsRecord& t = ExpressionItems;
+  for (int i = 1; i < t.count; ++i)
+    if (t[i].op == op_fraction && t[i + 1].op == op_fraction) t[i].op = op_inline_fraction;
+  for (int i = 1; i < t.count; ++i)
+    if (t[i].op == op_inline_fraction && t[i + 1].op == op_fraction) t[i + 1].op = op_inline_fraction;
+}
+
+void RestoreSpeciesNames(std::string& text) {
+  const int n = SpeciesTotal();
+  auto restore = [n](std::string& part, std::size_t limit) {
+    if (part.empty() || part[0] != '#') return;
+    std::size_t end = 1;
+    int k = 0;
+    while (end < part.size() && part[end] >= '0' && part[end] <= '9' && k < 100000) k = 10 * k + (part[end++] - '0');
+    if (end == 1 || k < 1 || k > n) return;
+    part = Cut(RightTrimmed(SpeciesNames(k)) + part.substr(end), limit);
+  };
+  for (int i = 1; i <= ExpressionItems.count; ++i) {
+    restore(ExpressionItems[i].left_part, PartLength);
+    restore(ExpressionItems[i].right_part, PartLength);
+  }
+  restore(text, AnalysisLength);
+}
+
+void DROPPARENTESIS() {
+  ExpressionItemsRecord& t = ExpressionItems;
+  auto empty = [&](int j) {
+    t[j].left_part = t[j].right_part = "---";
+    t[j].op = op_none;
+  };
+  auto whole = [&](const std::string& part, int bound) {
+    return part.size() == 4 ? ReferenceAt(part, 0, bound) : 0;
+  };
+  for (int i = 1; i <= t.count; ++i) {
+    const int k = whole(t[i].right_part, i);
+    if (!k) continue;
+    const int j = whole(t[k].right_part, k);
+    if (t[k].op == op_group && j && t[j].op == op_power) {
+      t[k].left_part = t[j].left_part;
+      t[k].right_part = t[j].right_part;
+      t[k].op = op_power;
+      empty(j);
+    } else if ((t[k].op == op_fraction || (t[k].op == op_power && !whole(t[k].right_part, k))) && j &&
+               t[j].op == op_group) {
+      t[k].right_part = t[j].right_part;
+      empty(j);
+    }
+  }
+}
+
+}  // namespace solvarion::ui

@@ -1,0 +1,219 @@
+// Formula views and formula metafiles: placing the typeset expression in its
+// area (vertically centred, moved down until nothing reaches the top, the
+// scroll bar for wide formulas) and Save Formula.
+#include "graphics/formula/formula_views.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/emf_writer.h"
+#include "app/shell/services.h"
+#include "app/shell/settings_file.h"
+#include "app/shell/shell.h"
+#include "app/shell/timers.h"
+#include "case/case_document.h"
+#include "engine/base/common.h"
+#include "engine/base/messages.h"
+#include "graphics/formula/expression_items.h"
+#include "graphics/formula/formula_layout.h"
+#include "graphics/formula/reaction_view.h"
+
+namespace solvarion::ui {
+
+namespace {
+
+void FillWhite(Canvas& dc, int width, int height) {
+  dc.setPen(RGBValue(255, 255, 255), 0, PenStyle::None);
+  dc.setBrush(RGBValue(255, 255, 255));
+  dc.rectangle(0, 0, width, height);
+  dc.setBrush(-1);
+  dc.setPen(0, 1, PenStyle::Solid);
+  dc.setTextColour(0);
+}
+
+int ShownTab() {
+  int tab = 0;
+  DLGREADINT(MainDialog(), 1011, tab, dlg_current);
+  return tab;
+}
+
+// Text before the first occurrence of MARK, cut to N characters.
+std::string Before(const std::string& text, char mark, std::size_t n) {
+  std::string s = Trim(text.substr(0, std::min(text.find(mark), text.size())));
+  return Trim(s.substr(0, std::min(n, s.size())));
+}
+
+}  // namespace
+
+std::string PrepareExpression(Canvas& dc, const std::string& text, const std::string& face, int points) {
+  ClearExpressionItems();
+  std::string work = text;
+  CutComment(work);
+  FormulaDrawState.DrawDC = &dc;
+  MakeFormulaFonts(dc, face, points);
+  if (Trim(work).empty()) return std::string();
+  ProtectChargeSigns(work);
+  ProtectSpeciesNames(work);
+  ANALYZEEXPRESSION(work);
+  SetInlineFractions();
+  TraceFormulaItems(TraceStage::Analysis, work);
+  RestoreSpeciesNames(work);
+  DROPPARENTESIS();
+  TraceFormulaItems(TraceStage::Parentheses, work);
+  POSITIONEXPRESSION(work);
+  TraceFormulaItems(TraceStage::Layout, work);
+  return work;
+}
+
+int DrawExpressionPass(Canvas& dc, const std::string& root, int x, int y) {
+  FormulaDrawState.DrawDC = &dc;
+  FormulaDrawState.TopY = y;
+  int xend = x;
+  DRAWITEM(root, x, y, xend, 0);
+  return xend - x;
+}
+
+void DRAWEXPRESSION(DialogObject& dialog, int id, const std::string& text, int, int) {
+  std::string shown = text.substr(0, std::min<std::size_t>(1000, text.size()));
+  FormulaDrawState.LastExpressionText = shown;
+  ClearExpressionItems();
+  auto* label = qobject_cast<QLabel*>(dialog.widget(id));
+  if (!label || label->width() <= 0 || label->height() <= 0) return;
+  const int width = label->width(), height = label->height();
+  QPixmap pixmap(label->size());
+  pixmap.fill(Qt::white);
+  std::string work = shown;
+  CutComment(work);
+  if (Trim(work).empty()) {
+    label->setPixmap(pixmap);
+    return;
+  }
+  if (Settings.DebugMode) OpenFormulaTrace(shown);
+  {
+    QPainter painter(&pixmap);
+    painter.setClipRect(QRect(2, 2, width - 4, height - 4));
+    PainterCanvas dc(painter);
+    const std::string root = PrepareExpression(dc, shown, FormulaFontFace(), FormulaFontPoints());
+    int P = 0;
+    DLGREADINT(dialog, 1211, P, dlg_position);
+    int X0 = 15 - 10 * P;
+    int Y0 = (height - LevelHeights(0)) / 2;
+    // Moved down in steps of 5 pixels until nothing reaches the top 5 pixels
+    // (bounded: a formula taller than the area stops at its bottom).
+    int W = DrawExpressionPass(dc, root, X0, Y0);
+    while (FormulaDrawState.TopY < 5 && Y0 < height) {
+      Y0 += 5;
+      FillWhite(dc, width, height);
+      W = DrawExpressionPass(dc, root, X0, Y0);
+    }
+    FormulaDrawState.RootText = root.substr(0, std::min<std::size_t>(100, root.size()));
+    if (W > width) {
+      DLGPUTINT(dialog, 1211, 0, dlg_minimum);
+      DLGPUTINT(dialog, 1211, W / 10 + 1, dlg_maximum);
+      DLGPUTINT(dialog, 1211, (width + 1) / 10, dlg_pagestep);
+      DLGPUTLOGICAL(dialog, 1211, true, dlg_visible);
+    } else {
+      DLGPUTLOGICAL(dialog, 1211, false, dlg_visible);
+      // A formula that fits starts at the left edge, whatever the hidden
+      // scroll bar held from a wider one.
+      if (P != 0) {
+        DLGPUTINT(dialog, 1211, 0, dlg_position);
+        X0 = 15;
+      }
+    }
+    FillWhite(dc, width, height);
+    FormulaDrawState.TraceOn = FormulaDrawState.Trace.is_open();
+    DrawExpressionPass(dc, root, X0, Y0);
+    CloseFormulaTrace();
+    FormulaDrawState.FormulaWidth = W;
+    FormulaDrawState.DrawDC = nullptr;
+  }
+  label->setPixmap(pixmap);
+}
+
+void SCROLL_EXPRESSION(DialogObject& dialog, int, int) {
+  if (RunActive) return;
+  DRAWEXPRESSION(dialog, 1016, FormulaDrawState.LastExpressionText, 0, 0);
+}
+
+void SAVEFORMULA(DialogObject& dialog, int, int kind) {
+  if (kind != dlg_click || RunActive) return;
+  const PathPartsRecord cas = SplitPath(Trim(CaseName));
+  const int S = FormulaFontPoints();
+  const int tab = ShownTab();
+  std::string label, body;
+  int frameWidth = 0, frameHeight = 0;
+  const bool reactions = tab == TabOf(105);
+  if (reactions) {
+    const std::string& r = solvarion::FormulaTexts[1];
+    label = Before(r, ':', 30);
+    const std::size_t colon = r.find(':');
+    body = colon == std::string::npos ? std::string() : r.substr(colon + 1);
+    const std::size_t semi = body.find(';');
+    if (semi != std::string::npos) body.resize(semi + 1);
+    frameWidth = ReactionFormulaWidth * 32;
+    frameHeight = S * 96;
+  } else if (tab == TabOf(142) || tab == TabOf(143) || tab == TabOf(138)) {
+    body = FormulaDrawState.RootText;
+    frameWidth = FormulaDrawState.FormulaWidth * 32;
+    if (tab == TabOf(142)) {
+      label = Before(FormulaTexts.Exchange, '/', 30) + "_dt";
+      label = label.substr(0, std::min<std::size_t>(30, label.size()));
+      frameHeight = Settings.FormulaPaneSizes[ExchangePane] * 32;
+    } else if (tab == TabOf(143)) {
+      label = Before(FormulaTexts.PlotExpression, ':', 30);
+      frameHeight = Settings.FormulaPaneSizes[GraphicSetupPane] * 32;
+    } else {
+      label = "Refr_" + Before(FormulaTexts.Refreshable, '=', 25);
+      frameHeight = Settings.FormulaPaneSizes[RefreshablesPane] * 32;
+    }
+  } else {
+    WARN("Internal error - SaveFormula from unknown window");
+    return;
+  }
+  std::string path = Trim(cas.Drive) + Trim(cas.Folder) + Trim(cas.Name) + "_" + label + ".emf";
+  SAVE_FILEW(dialog.window(), path, "Solvarion WMF Imagefile", "WMF file (*.emf)|*.emf||");
+  path = Trim(path);
+  if (path.empty()) return;
+  const PathPartsRecord chosen = SplitPath(path);
+  if (Trim(chosen.Extension).empty()) path += ".emf";
+
+  // The reference device is the screen of the formula area.
+  QWidget* area = dialog.widget(1016);
+  const double dpi = area ? area->logicalDpiX() : 96.0;
+  const int pixelsWide = std::max(1, frameWidth / 32), pixelsHigh = std::max(1, frameHeight / 32);
+  MetafileCanvas emf(path, std::max(32, frameWidth), std::max(32, frameHeight), MetafileDescription(chosen.Name),
+                     pixelsWide, pixelsHigh, dpi / 2.54);
+  if (!emf.ok()) {
+    SETSTATUSTEXT(2, "Unable to create file: " + path);
+    WARN("Unable to create file: " + path);
+    return;
+  }
+  emf.setPen(0, static_cast<int>(dpi / 20 * 0.0254), PenStyle::Solid);
+  emf.setTextColour(0);
+  // The formula's top line as on the screen; the reaction view has no top
+  // of its own, so a reaction starts at the top of its frame.
+  const int top = reactions ? 0 : FormulaDrawState.TopY;
+  int x = 5, y = static_cast<int>(top + 0.8 * S);
+  if (reactions) {
+    MakeReactionFonts(emf, FormulaFontFace(), S);
+    PLOTFORMULA(emf, x, y, body);
+  } else {
+    int xend = x;
+    FormulaDrawState.DrawDC = &emf;
+    DRAWITEM(body, x, y, xend, 0);
+    FormulaDrawState.DrawDC = nullptr;
+  }
+  if (!emf.close()) {
+    SETSTATUSTEXT(2, "Unable to create file: " + path);
+    WARN("Unable to create file: " + path);
+    return;
+  }
+  SETSTATUSTEXT(2, path + " saved");
+}
+
+}  // namespace solvarion::ui

@@ -1,0 +1,322 @@
+// Reaction equation view: the chemical typesetting of one reaction text and
+// the rows of the Reaction System page's formula area.
+#include "graphics/formula/reaction_view.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "app/shell/settings_file.h"
+#include "app/shell/shell.h"
+#include "app/shell/timers.h"
+#include "case/case_document.h"
+#include "engine/base/common.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/messages.h"
+#include "graphics/formula/formula_layout.h"
+
+namespace solvarion::ui {
+
+ReactionFontsRecord ReactionFonts;
+int ReactionFormulaWidth = 0;
+int ReactionRows = 0;
+
+namespace {
+
+// The view's area, stored by DRAWREACTIONS; nullptr until it has run.
+DialogObject* ViewDialog = nullptr;
+int ViewId = 0;
+int ViewReactionCount = 0;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsSmall(char c) { return c >= 'a' && c <= 'z'; }
+
+// Writes TEXT from X at Y through the text placement, remembering Y.
+struct Writer {
+  Canvas& dc;
+  int lastY = 0;
+  int write(int x, int y, const std::string& text) {
+    PrintLeft(dc, x, y, text);
+    lastY = y;
+    return x;
+  }
+};
+
+// Position of the N-th (1-based) non-blank line of ReactionList, 0 when none.
+int NonBlankLine(int n) {
+  if (!ReactionList.allocated()) return 0;
+  const int last = std::min(ReactionCount, ReactionList.ubound());
+  for (int i = 1, seen = 0; i <= last; ++i)
+    if (!Trim(ReactionList(i)).empty() && ++seen == n) return i;
+  return 0;
+}
+
+int NonBlankCount() {
+  if (!ReactionList.allocated()) return 0;
+  const int last = std::min(ReactionCount, ReactionList.ubound());
+  int n = 0;
+  for (int i = 1; i <= last; ++i)
+    if (!Trim(ReactionList(i)).empty()) ++n;
+  return n;
+}
+
+// The area as an image the size of the control, handed to DRAW, then shown.
+template <typename Draw>
+void DrawArea(DialogObject& page, int id, Draw draw) {
+  auto* label = qobject_cast<QLabel*>(page.widget(id));
+  if (!label || label->width() <= 0 || label->height() <= 0) return;
+  QPixmap pixmap(label->size());
+  pixmap.fill(Qt::white);
+  {
+    QPainter painter(&pixmap);
+    // Nothing is drawn on the area's border.
+    painter.setClipRect(QRect(2, 2, label->width() - 4, label->height() - 4));
+    PainterCanvas dc(painter);
+    draw(dc, label->height());
+  }
+  label->setPixmap(pixmap);
+}
+
+}  // namespace
+
+int FormulaFontPoints() {
+  long long points = 0;
+  if (!ReadFortranInt(Trim(Settings.Fonts[FormulaFont].Size), points) || points < 1 || points > 200) return 12;
+  return static_cast<int>(points);
+}
+
+std::string FormulaFontFace() {
+  const std::string face = Trim(Settings.Fonts[FormulaFont].Face);
+  return face.empty() ? "Arial" : face;
+}
+
+void MakeReactionFonts(Canvas& dc, const std::string& face, int points) {
+  ReactionFonts.Face = face;
+  ReactionFonts.Points = points;
+  ReactionFonts.Dpi = std::max(1, static_cast<int>(std::lround(dc.unitsPerCm() * 2.54)));
+  SelectReactionFont(dc, ReactionFont::Reaction);
+}
+
+void SelectReactionFont(Canvas& dc, ReactionFont font) {
+  const int points = font == ReactionFont::Reaction ? ReactionFonts.Points : 3 * ReactionFonts.Points / 4;
+  const int height = std::max(1, points * ReactionFonts.Dpi / 72);
+  dc.setFont(ReactionFonts.Face, height, font != ReactionFont::SmallItalic, font == ReactionFont::SmallItalic, 0);
+}
+
+void PLOTFORMULA(Canvas& dc, int& x, int& y, const std::string& text) {
+  const int S = ReactionFonts.Points;
+  const int Y0 = y;
+  Writer out{dc, Y0};
+  enum { Normal = 1, Charge = 3, Number = 4, Bracket = 5 } state = Normal;
+  std::string subscript, charge;
+  bool capital = false, plainDigits = false;
+  int baseEnd = x, maxEnd = x;
+  const std::string t = Trim(text);
+
+  auto flush = [&]() {
+    if (!Trim(charge).empty()) {
+      const bool signed_ = charge[0] == '+' || charge[0] == '-';
+      SelectReactionFont(dc, signed_ ? ReactionFont::Reaction : ReactionFont::SmallBold);
+      const int cy = charge[0] == '-' ? out.lastY - 8 * S / 12 : Y0 - 7 * S / 12;
+      maxEnd = std::max(maxEnd, out.write(baseEnd + 1, cy, charge));
+    }
+    if (!subscript.empty()) {
+      SelectReactionFont(dc, ReactionFont::SmallBold);
+      maxEnd = std::max(maxEnd, out.write(baseEnd, Y0 + 7 * S / 12, subscript));
+    }
+    charge.clear();
+    subscript.clear();
+    SelectReactionFont(dc, ReactionFont::Reaction);
+    baseEnd = maxEnd;
+  };
+  auto writeAtEnd = [&](const std::string& s, int dx = 0) {
+    const int end = out.write(maxEnd + dx, Y0, s);
+    baseEnd = maxEnd = end + dx;
+  };
+  // The pending number written in the normal size at the base end.
+  auto writeNumber = [&]() {
+    const int end = out.write(baseEnd, Y0, subscript);
+    subscript.clear();
+    return end;
+  };
+  auto bracketCharacter = [&](char c) {
+    const int end = out.write(baseEnd, Y0, std::string(1, c));
+    baseEnd = maxEnd = end;
+    state = c == ']' ? Normal : Bracket;
+  };
+  // "[" in the normal state or after a number.
+  auto openBracket = [&](std::size_t i) {
+    const char next = i + 1 < t.size() ? t[i + 1] : ' ';
+    if (next == '+' || next == '-' || next == '0') {
+      charge.clear();
+      state = Charge;
+      return;
+    }
+    baseEnd = writeNumber() + 2;
+    maxEnd = std::max(maxEnd, baseEnd);
+    bracketCharacter('[');
+  };
+  std::function<void(std::size_t)> normal = [&](std::size_t i) {
+    const char c = t[i];
+    flush();
+    // A species ends at a blank, a "+" or the arrow: the flags of its letters
+    // must not decide the counts of the next one (O2 after e[-]).
+    if (c == ' ' || c == ';' || c == '+' || c == '=') capital = plainDigits = false;
+    if (c == ' ' || c == ';') return;
+    if (IsDigit(c)) {
+      if (plainDigits) {
+        writeAtEnd(std::string(1, c));
+        plainDigits = false;
+      } else {
+        subscript = std::string(1, c);
+        state = Number;
+      }
+    } else if (c == '[') {
+      openBracket(i);
+    } else if (IsCapital(c) || c == '(') {
+      writeAtEnd(std::string(1, c));
+      if (!plainDigits) capital = true;
+    } else if (IsSmall(c) || c == ')') {
+      writeAtEnd(std::string(1, c));
+      if (capital) capital = false;
+      else plainDigits = true;
+    } else if (c == '+') {
+      const int end = out.write(maxEnd + 2, Y0, "+");
+      baseEnd = maxEnd = end + 2;
+    } else if (c == '=') {
+      const int x0 = maxEnd + 5, ya = Y0 + 9 * S / 12;
+      dc.polyline({{x0, ya}, {x0 + 16, ya}, {x0 + 8, ya + 3}, {x0 + 8, ya - 2}, {x0 + 16, ya}, {x0 + 16, ya + 1},
+                   {x0 + 8, ya + 3}, {x0 + 8, ya - 2}, {x0 + 16, ya + 1}, {x0 - 1, ya + 1}});
+      dc.line(x0 + 9, ya + 2, x0 + 9, ya - 2);
+      baseEnd = maxEnd = x0 + 20;
+    }
+  };
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    switch (state) {
+      case Normal:
+        normal(i);
+        break;
+      case Number:
+        if (IsDigit(c)) {
+          if (subscript.size() < 2) subscript += c;
+        } else if (c == '*') {
+          const int end = writeNumber();
+          baseEnd = maxEnd = end + 2;
+          state = Normal;
+        } else if (c == '[') {
+          openBracket(i);
+        } else {
+          state = Normal;
+          normal(i);
+        }
+        break;
+      case Charge:
+        if (c == '+' || c == '-' || c == '0') {
+          if (!charge.empty()) charge += ' ';
+          charge += c;
+        } else if (c == ']') {
+          state = Normal;
+        } else {
+          bracketCharacter(c);
+        }
+        break;
+      case Bracket:
+        bracketCharacter(c);
+        break;
+    }
+  }
+  // A text that ends in a count or a charge still shows it.
+  flush();
+  x = maxEnd;
+}
+
+namespace {
+
+// The selected reaction's position among the non-blank lines: the reaction
+// editor's entry, else the line whose text the formula view was given.
+int SelectedPosition() {
+  if (ListSelections.ReactionDrawing > 0) return ListSelections.ReactionDrawing;
+  const std::string selected = Trim(solvarion::FormulaTexts[1]);
+  if (selected.empty() || !ReactionList.allocated()) return 0;
+  const int last = std::min(ReactionCount, ReactionList.ubound());
+  for (int i = 1, seen = 0; i <= last; ++i) {
+    const std::string line = Trim(ReactionList(i));
+    if (line.empty()) continue;
+    ++seen;
+    if (line == selected) return seen;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void DrawReactionRows(Canvas& dc, int first, int height) {
+  const int S = ReactionFonts.Points;
+  const int rows = std::max(0, (height - 10) / (2 * S));
+  ReactionRows = rows;
+  dc.setPen(0, 1, PenStyle::Solid);
+  dc.setTextColour(0);
+  const int X0 = 40 * S / 12;
+  const int count = NonBlankCount();
+  const int selected = SelectedPosition();
+  for (int r = 0, j = std::max(first, 1); r <= rows && j <= count; ++r, ++j) {
+    const int index = NonBlankLine(j);
+    const std::string& line = ReactionList(index);
+    const int y = 2 * S * r + 5;
+    const std::size_t colon = line.find(':');
+    std::string body = colon == std::string::npos ? std::string() : line.substr(colon + 1);
+    body = body.substr(0, std::min<std::size_t>(100, body.size()));
+    const std::size_t semi = body.find(';');
+    if (semi != std::string::npos) body.resize(semi + 1);
+    const std::string label =
+        j == selected ? ">" + Fmt("(I3)", {index}) + ":" : Fmt("(I4)", {index}) + ":";
+    SelectReactionFont(dc, ReactionFont::SmallItalic);
+    const CanvasPoint extent = dc.textExtent(label);
+    dc.text(X0 - extent.x, y, label);
+    SelectReactionFont(dc, ReactionFont::Reaction);
+    int x = X0 + 10, yy = y - 3;
+    PLOTFORMULA(dc, x, yy, body);
+    if (j == selected) ReactionFormulaWidth = x - X0;
+    if (Trim(line).rfind('!', 0) == 0) {
+      int xd = x + 100;
+      PrintLeft(dc, xd, y - 3, "(disabled)");
+      if (j == selected) ReactionFormulaWidth = 0;
+    }
+  }
+}
+
+void DRAWREACTIONS(DialogObject& dialog, int id, int count) {
+  ViewDialog = &dialog;
+  ViewId = id;
+  if (count <= 0) {
+    ViewReactionCount = 0;
+    DrawArea(dialog, id, [](Canvas&, int) {});
+    return;
+  }
+  ViewReactionCount = count;
+  auto* label = dialog.widget(id);
+  const int S = FormulaFontPoints();
+  ReactionRows = label ? std::max(0, (label->height() - 10) / (2 * S)) : 0;
+  DLGPUTINT(dialog, 1018, 1, dlg_minimum);
+  DLGPUTINT(dialog, 1018, std::max(1, count), dlg_maximum);
+  DLGPUTINT(dialog, 1018, std::max(1, ReactionRows), dlg_pagestep);
+  PLOTREACTIONS(dialog, 1018, dlg_change);
+}
+
+void PLOTREACTIONS(DialogObject&, int, int) {
+  if (!ViewDialog || ReactionCount <= 0 || RunActive) return;
+  int first = 1;
+  DLGREADINT(*ViewDialog, 1018, first, dlg_position);
+  DrawArea(*ViewDialog, ViewId, [first](Canvas& dc, int height) {
+    MakeReactionFonts(dc, FormulaFontFace(), FormulaFontPoints());
+    DrawReactionRows(dc, first, height);
+  });
+}
+
+}  // namespace solvarion::ui

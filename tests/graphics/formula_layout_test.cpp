@@ -1,0 +1,231 @@
+// Layout and drawing of formulas on the recording canvas: a table of
+// expressions and reactions against stored drawings, and the placements
+// that the typesetting rules fix (raised exponents, the fraction bar, charges
+// and counts of species, the arrow, text placed by its top-left corner).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/base/common.h"
+#include "engine/input/translation.h"
+#include "graphics/formula/expression_items.h"
+#include "graphics/formula/formula_layout.h"
+#include "graphics/formula/formula_views.h"
+#include "graphics/formula/reaction_view.h"
+#include "recording_test_canvas.h"
+
+using namespace solvarion;
+using namespace solvarion::ui;
+using formulatest::RecordingCanvas;
+
+namespace {
+
+void SetSpecies(const std::vector<std::string>& names) {
+  SpeciesNames.allocate(0, static_cast<int>(names.size()));
+  SpeciesNames(0) = "TIME";
+  for (std::size_t i = 0; i < names.size(); ++i) SpeciesNames(static_cast<int>(i) + 1) = names[i];
+  RunParameters.SpeciesCount = static_cast<int>(names.size());
+}
+
+// Typesets TEXT at (15, 60) with the 12-point formula font; the records.
+std::vector<std::string> Typeset(const std::string& text, int* width = nullptr) {
+  RecordingCanvas dc;
+  const std::string root = PrepareExpression(dc, text, "Arial", 12);
+  dc.records.clear();
+  const int w = DrawExpressionPass(dc, root, 15, 60);
+  if (width) *width = w;
+  FormulaDrawState.DrawDC = nullptr;
+  return dc.records;
+}
+
+std::vector<std::string> Reaction(const std::string& body, int* end = nullptr) {
+  RecordingCanvas dc;
+  MakeReactionFonts(dc, "Arial", 12);
+  dc.records.clear();
+  int x = 40, y = 20;
+  PLOTFORMULA(dc, x, y, body);
+  if (end) *end = x;
+  return dc.records;
+}
+
+bool Has(const std::vector<std::string>& records, const std::string& line) {
+  return std::find(records.begin(), records.end(), line) != records.end();
+}
+
+std::string Joined(const std::vector<std::string>& records) {
+  std::string s;
+  for (const auto& r : records) s += "  " + r + "\n";
+  return s;
+}
+
+// Compares the drawing of every case with the stored one in FILE; with
+// SOLVARION_UPDATE_GOLDEN set the file is written instead.
+void CompareWithStored(const std::string& file, const std::vector<std::pair<std::string, std::string>>& drawn) {
+  std::string all;
+  for (const auto& [title, records] : drawn) all += "== " + title + "\n" + records;
+  const std::filesystem::path path = std::filesystem::path(SOLVARION_TEST_DATA) / "formulas" / file;
+  if (std::getenv("SOLVARION_UPDATE_GOLDEN")) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << all;
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << "missing " << path;
+  std::stringstream stored;
+  stored << in.rdbuf();
+  // Case by case, so that a difference names its expression.
+  std::vector<std::string> blocks;
+  std::string s = stored.str();
+  for (std::size_t at = s.find("== "); at != std::string::npos;) {
+    const std::size_t next = s.find("\n== ", at);
+    blocks.push_back(s.substr(at, next == std::string::npos ? std::string::npos : next + 1 - at));
+    at = next == std::string::npos ? next : next + 1;
+  }
+  ASSERT_EQ(blocks.size(), drawn.size());
+  for (std::size_t i = 0; i < drawn.size(); ++i)
+    EXPECT_EQ(blocks[i], "== " + drawn[i].first + "\n" + drawn[i].second);
+}
+
+}  // namespace
+
+TEST(FormulaLayout, ExpressionTableAsStored) {
+  SetSpecies({"OH", "H2O2", "O2[-]", "Fe[+3]", "e-"});
+  const std::vector<std::string> expressions = {
+      "a/b",
+      "a/b/c",
+      "(a/b)/(c/d)",
+      "(k1*OH+k2)/(1+(k3/k4)/(k5+k6))",
+      "x^2",
+      "a^b^c",
+      "(a+b)^2",
+      "exp(-Ea/(R*T))",
+      "sqrt(x+1)",
+      "sqrt(a/b)",
+      "log10(k2)",
+      "sin(x)+cos(x)^2",
+      "x=-5",
+      "a*-b",
+      "2.5E-3*OH",
+      "1E6",
+      "-k1*OH*H2O2+k2*O2[-]*Fe[+3]",
+      "k1+k2+k3+k4+k5+k6+k7+k8+k9+k10+k11+k12+k13+k14+k15+k16+k17+k18+k19+k20",
+      "2(a+b)",
+      "Fe(CN)6",
+      "d(OH)/dt=k*e-*OH ! comment",
+  };
+  std::vector<std::pair<std::string, std::string>> drawn;
+  for (const std::string& e : expressions) drawn.push_back({e, Joined(Typeset(e))});
+  CompareWithStored("expressions.txt", drawn);
+  SetSpecies({});
+}
+
+TEST(FormulaLayout, ReactionTableAsStored) {
+  const std::vector<std::string> reactions = {
+      "H2O2 = OH + OH ;",
+      "e- + H2O2 = OH + OH[-] ;",
+      "e[-] + O2 = O2[-] ;",
+      "Fe[+++] + e[-] = Fe[++] ;",
+      "e[-] + H2O2 = OH + OH[-] ;",
+      "2*e[-] = H2 + 2*OH[-] ;",
+      "e[-] + H[+] = H ;",
+      "Fe[+++] + OH[-] = Fe[++] + OH ;",
+      "2*OH = H2O2 ;",
+      "2OH = H2O2 ;",
+      "Cl2[-] + Cu[0] = 2Cl[-] + Cu[+] ;",
+      "H2[x] + HO2 = H + H2O + O2 + OH ;",
+      "Fe(CN)6[3-] + e[-] = Fe(CN)6[4-] ;",
+  };
+  std::vector<std::pair<std::string, std::string>> drawn;
+  for (const std::string& r : reactions) drawn.push_back({r, Joined(Reaction(r))});
+  CompareWithStored("reactions.txt", drawn);
+}
+
+TEST(FormulaLayout, PlacementsOfTheRules) {
+  SetSpecies({"Fe[+3]", "H2O2"});
+  // Font heights at 96 pixels per inch: 12 points are 16 pixels, 10 points 13.
+  // x^2: the exponent 8 pixels above the line, in the smaller font, 2 pixels
+  // after the base (the gap every piece of plain text leaves).
+  auto r = Typeset("x^2");
+  EXPECT_TRUE(Has(r, "text 15,60 16 \"x\"")) << Joined(r);
+  EXPECT_TRUE(Has(r, "text 26,52 13 \"2\"")) << Joined(r);
+  // a/b: a bar 8 pixels below the top line, numerator above and denominator below it.
+  r = Typeset("a/b");
+  EXPECT_TRUE(std::any_of(r.begin(), r.end(), [](const std::string& s) { return s.rfind("line 15,68 ", 0) == 0; }))
+      << Joined(r);
+  // Numerator and denominator in the next level (13 pixels), off the line.
+  // Numerator and denominator a level down (the same size as level 0), each
+  // off the line by H x h / 24 = 19 x 19 / 24 pixels.
+  EXPECT_TRUE(Has(r, "text 15,45 16 \" a\"")) << Joined(r);
+  EXPECT_TRUE(Has(r, "text 15,75 16 \" b\"")) << Joined(r);
+  // 2.5E-3: mantissa, middle dot, 10 with the raised, spaced exponent.
+  r = Typeset("2.5E-3");
+  EXPECT_TRUE(Has(r, "text 15,60 16 \"2.5\"")) << Joined(r);
+  EXPECT_TRUE(Has(r, "text 45,60 16 \"\xB7\"")) << Joined(r);
+  EXPECT_TRUE(Has(r, "text 56,60 16 \"10\"")) << Joined(r);
+  EXPECT_TRUE(Has(r, "text 77,52 13 \" - 3\"")) << Joined(r);
+  // A species with a charge: Fe, the "+" raised 7 pixels, the 3 on the line.
+  r = Typeset("Fe[+3]");
+  EXPECT_EQ(r, (std::vector<std::string>{"text 15,60 16 \"Fe\"", "text 34,53 16 \"+\"", "text 43,60 16 \"3\""}));
+  // A species as a chemical formula: counts lowered 6 pixels in the smaller font.
+  r = Typeset("H2O2");
+  EXPECT_EQ(r, (std::vector<std::string>{"text 15,60 16 \"H\"", "text 24,66 13 \"2\"", "text 31,60 16 \"O\"",
+                                         "text 40,66 13 \"2\""}));
+  SetSpecies({});
+}
+
+TEST(FormulaLayout, ReactionPlacements) {
+  // S = 12: counts 7 pixels below the line in 9 points (12 pixels, bold),
+  // a "+" charge 7 pixels above, a "-" charge 8 above the last writing,
+  // the arrow 9 pixels below the top line.
+  auto r = Reaction("H2O2 = OH + OH ;");
+  EXPECT_EQ(r[0], "text 40,20 16b \"H\"");
+  EXPECT_EQ(r[1], "text 49,27 12b \"2\"");
+  EXPECT_TRUE(std::any_of(r.begin(), r.end(), [](const std::string& s) { return s.rfind("line ", 0) == 0; }));
+  r = Reaction("OH[-] ;");
+  EXPECT_TRUE(Has(r, "text 59,12 16b \"-\"")) << Joined(r);
+  r = Reaction("Fe[+++] ;");
+  EXPECT_TRUE(Has(r, "text 59,13 16b \"+ + +\"")) << Joined(r);
+  // A neutral charge in the small bold font; a coefficient in the normal size.
+  r = Reaction("Cu[0] ;");
+  EXPECT_TRUE(Has(r, "text 59,13 12b \"0\"")) << Joined(r);
+  r = Reaction("2*OH ;");
+  EXPECT_EQ(r[0], "text 40,20 16b \"2\"");
+  r = Reaction("2OH ;");
+  EXPECT_EQ(r[0], "text 40,27 12b \"2\"");
+  // The letters of one species do not decide the counts of the next: the
+  // 2 of O2 is lowered after e[-] as after any other species.
+  r = Reaction("e[-] + O2 ;");
+  EXPECT_EQ(r.back(), "text 81,27 12b \"2\"") << Joined(r);
+  r = Reaction("e2 + H2O2 ;");
+  EXPECT_EQ(r[1], "text 49,20 16b \"2\"") << Joined(r);
+  EXPECT_EQ(r[4], "text 80,27 12b \"2\"") << Joined(r);
+  // A text that ends in a count still shows it.
+  r = Reaction("O2");
+  EXPECT_EQ(r.back(), "text 49,27 12b \"2\"");
+}
+
+TEST(FormulaLayout, ThePlainRestOfAFullTableIsDrawn) {
+  SetSpecies({});
+  // 400 terms, twice what the item table holds, within the 1000 characters.
+  std::string sum = "w";
+  for (int i = 1; i < 399; ++i) sum += "+x";
+  sum += "+z";
+  int width = 0;
+  const auto r = Typeset(sum, &width);
+  EXPECT_TRUE(ExpressionItems.overflow);
+  // The first terms as plain text, the last ones through their items: every term drawn once.
+  std::string text;
+  for (const auto& s : r)
+    if (s.rfind("text ", 0) == 0) text += s.substr(s.find('"') + 1, s.rfind('"') - s.find('"') - 1);
+  EXPECT_EQ(text.rfind("w + x + x", 0), 0u) << text.substr(0, 100);
+  EXPECT_EQ(std::count(text.begin(), text.end(), 'x'), 398);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '+'), 399);
+  EXPECT_EQ(text.back(), 'z');
+  EXPECT_GT(width, 1000);
+}
