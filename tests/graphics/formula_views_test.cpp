@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -328,4 +329,43 @@ TEST_F(FormulaViews, ReactionRowsAndTheirMetafile) {
   solvarion::FormulaTexts[1].clear();
   ReactionList.release();
   ReactionCount = 0;
+}
+
+TEST_F(FormulaViews, DebugModeWritesTheTraceOfEveryStage) {
+  const fs::path folder = fs::current_path();
+  fs::current_path(dir_);
+  Settings.DebugMode = true;
+  ShowTab(143);
+  DRAWEXPRESSION(DialogTable[143], 1016, "PE3: a/b ! ratio", 0, 0);
+  Settings.DebugMode = false;
+  fs::current_path(folder);
+  std::ifstream in(dir_ / "Solvarion.exp");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 12u);
+  EXPECT_EQ(lines[0], "Solvarion expression analysis");
+  EXPECT_EQ(lines[2], "Expression: PE3: a/b ! ratio");
+  auto has = [&](const std::string& s) { return std::find(lines.begin(), lines.end(), s) != lines.end(); };
+  EXPECT_TRUE(has("After AnalyzeExpression - line:   \\002"));
+  EXPECT_TRUE(has("After DropParentesis - line:   \\002"));
+  EXPECT_TRUE(has("After PositionExpression:"));
+  EXPECT_TRUE(has(" calls of DrawItem"));
+  // The item lines: number, parts, the operator's code and character.
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.rfind("    1   a", 0) == 0 && l.find(" 7 = /") != std::string::npos;
+  })) << [&] {
+    std::string all;
+    for (const auto& l : lines) all += l + "\n";
+    return all;
+  }();
+  // One line per drawing call of the final pass, the root first (at level 0).
+  const auto calls = std::find(lines.begin(), lines.end(), " calls of DrawItem");
+  ASSERT_LT(calls + 3, lines.end());
+  EXPECT_NE(calls[3].find("    0 \"\\002\""), std::string::npos) << calls[3];
+  // Without debug mode nothing is written.
+  fs::remove(dir_ / "Solvarion.exp");
+  fs::current_path(dir_);
+  DRAWEXPRESSION(DialogTable[143], 1016, "PE3: a/b", 0, 0);
+  fs::current_path(folder);
+  EXPECT_FALSE(fs::exists(dir_ / "Solvarion.exp"));
 }
