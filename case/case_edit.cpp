@@ -47,6 +47,8 @@ ListRef RefOf(CaseList list) {
     case CaseList::Derivatives: return {&DerivativeList, &p.DerivativeCount, false};
     case CaseList::PrintOnly: return {&PrintOnlyList, &p.PrintOnlyCount, false};
     case CaseList::PrintOnlyRP: return {&PrintOnlyRPList, &p.PrintOnlyRPCount, false};
+    case CaseList::PlotExpressions: return {&PlotExpressionList, &PlotExpressionCount, true};
+    case CaseList::PlotCommands: return {&PlotCommandList, &p.PlotCommandCount, false};
   }
   return {&ConcentrationLines, &p.ConcentrationLineCount, false};
 }

@@ -26,6 +26,8 @@ enum class CaseList {
   Derivatives,     // DerivativeList
   PrintOnly,       // PrintOnlyList
   PrintOnlyRP,     // PrintOnlyRPList
+  PlotExpressions, // PlotExpressionList / PlotExpressionCount (numbered)
+  PlotCommands,    // PlotCommandList
 };
 
 // A case line holds at most this many characters; longer lines are refused.

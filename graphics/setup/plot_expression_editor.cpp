@@ -1,0 +1,296 @@
+// Plot expression list and editor: Add and Insert under a free number,
+// Edit, Remove, the number spin over the free numbers, and the formula of
+// the selected expression. A list change is made only once the dialog has
+// passed its checks, so a cancelled dialog leaves the case as it was.
+#include "graphics/setup/plot_expression_editor.h"
+
+#include <algorithm>
+
+#include "app/shell/dialog_values.h"
+#include "app/shell/services.h"
+#include "app/shell/shell.h"
+#include "app/shell/timers.h"
+#include "case/case_document.h"
+#include "case/case_edit.h"
+#include "editors/editor_frame.h"
+#include "engine/base/common.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/messages.h"
+#include "graphics/formula/formula_views.h"
+
+namespace solvarion::ui {
+
+namespace {
+
+constexpr int List = 1063;
+
+// The free numbers of the Add or Insert under way, ascending, and the list
+// size they refer to (the list grows to it only when the new line is stored).
+std::vector<int> FreePENumbers;
+int PlannedCount = 0;
+
+DialogObject& Page() { return DialogTable[143]; }
+DialogObject& Editor() { return DialogTable[119]; }
+
+std::string LeftTrim(const std::string& s) {
+  const std::size_t first = s.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : s.substr(first);
+}
+
+std::string Field(DialogObject& d, int id) {
+  std::string t;
+  DLGREADTEXT(d, id, t);
+  return Trim(t);
+}
+
+const std::string& Entry(int n) {
+  static const std::string blank;
+  return n >= 1 && n <= PlotExpressionCount && n <= PlotExpressionList.ubound() && PlotExpressionList.allocated()
+             ? PlotExpressionList(n)
+             : blank;
+}
+
+bool Free(int n) { return n > PlotExpressionCount || Trim(Entry(n)).empty(); }
+
+// The free numbers of a list of SIZE entries.
+std::vector<int> FreeNumbers(int size) {
+  std::vector<int> free;
+  for (int n = 1; n <= size; ++n)
+    if (Free(n)) free.push_back(n);
+  return free;
+}
+
+// The text of list item POSITION of the page.
+std::string ItemText(int position) {
+  std::string t;
+  DLGREADTEXT(Page(), List, t, position);
+  return t;
+}
+
+bool FitsLine(const std::string& line) {
+  if (line.size() <= CaseLineLength) return true;
+  WARN(std::string(LineTooLongText) + "\r" + line.substr(0, 60) + " ...");
+  return false;
+}
+
+// The line of entry K renumbered to N ("PE", N and the rest from its ":");
+// a disabled line stays disabled.
+std::string Renumbered(const std::string& line, int n) {
+  const std::size_t colon = line.find(':');
+  if (colon == std::string::npos || colon < 2) return line;
+  const bool disabled = !line.empty() && line[0] == '!';
+  return (disabled ? "!PE" : "PE") + std::to_string(n) + line.substr(colon);
+}
+
+void Show(const std::string& text) {
+  FormulaTexts.PlotExpression = text;
+  DRAWEXPRESSION(Page(), 1016, text, 0, 0);
+}
+
+void SelectionChanged() {
+  DialogObject& page = Page();
+  DLGPUTLOGICAL(page, 1070, PlotExpressionCount > 0);
+  const std::vector<int> sel = SelectedItems(page, List);
+  const bool one = sel.size() == 1;
+  DLGPUTLOGICAL(page, 1039, one);
+  DLGPUTLOGICAL(page, 1072, one);
+  std::string text;
+  if (!sel.empty()) {
+    const int n = PlotExpressionNumber(ItemText(sel.front()));
+    if (n > 0) text = Entry(n);
+  }
+  Show(text);
+  DLGPUTLOGICAL(page, 1074, !sel.empty());
+  DLGPUTLOGICAL(page, 1070, !sel.empty());
+}
+
+void Remove() {
+  DialogObject& page = Page();
+  const std::vector<int> sel = SelectedItems(page, List);
+  std::vector<std::string> lines;
+  std::vector<int> numbers;
+  for (int position : sel) {
+    const std::string item = ItemText(position);
+    const int n = PlotExpressionNumber(item);
+    if (n <= 0) continue;  // no readable number: skipped
+    lines.push_back(item);
+    numbers.push_back(n);
+  }
+  std::vector<int> gone;
+  for (int i : AskWhichToRemove(lines, RemoveAsk::PerLineWithAll, "Do you really want to remove the plot expression: "))
+    gone.push_back(numbers[static_cast<std::size_t>(i)]);
+  if (!gone.empty()) {
+    EditCaseList(CaseList::PlotExpressions, [&](CaseListEditor& list) { list.remove(gone); });
+    DLGPUTLOGICAL(page, 1070, false);
+    DLGPUTLOGICAL(page, 1074, false);
+  }
+  DLGPUTLOGICAL(page, 1039, false);
+  FormulaTexts.PlotExpression.clear();
+  SHOW_PARAMETERS();
+  StartTimerProc(TimerProc::P, 10);
+}
+
+// Add (INSERTAT 0) or Insert before the expression INSERTAT.
+void AddOrInsert(int insertAt) {
+  DialogObject& d = Editor();
+  int count = std::max(PlotExpressionCount, 0);
+  // No free number: the list would double (1, 2, 4, 8 ...).
+  PlannedCount = FreeNumbers(count).empty() ? std::max(2 * count, 1) : count;
+  int n = 0, shiftTo = 0;
+  if (insertAt > 0) {
+    if (insertAt > 1 && Free(insertAt - 1)) {
+      n = insertAt - 1;
+    } else {
+      n = insertAt;
+      for (int k = insertAt + 1; k <= PlannedCount && !shiftTo; ++k)
+        if (Free(k)) shiftTo = k;
+      if (!shiftTo) {  // no free number above: the list doubles
+        shiftTo = PlannedCount + 1;
+        PlannedCount = 2 * PlannedCount;
+      }
+    }
+  }
+  FreePENumbers = FreeNumbers(PlannedCount);
+  if (insertAt == 0) n = FreePENumbers.empty() ? PlannedCount : FreePENumbers.front();
+  DLGPUTTEXT(d, List, "");
+  DLGPUTTEXT(d, 1079, "");
+  DLGSETIVALUE(d, 1106, n);
+  const bool add = insertAt == 0;
+  for (int id : {1106, 1216, 3}) DLGPUTLOGICAL(d, id, add, dlg_enabled);
+  DLGPUTINT(d, 1216, 1, dlg_minimum);
+  DLGPUTINT(d, 1216, std::max<int>(1, static_cast<int>(FreePENumbers.size())), dlg_maximum);
+  DLGPUTINT(d, 1216, 1, dlg_position);
+  DLGPUTLOGICAL(d, 3, false);
+  while (true) {
+    const int code = DLGMODAL(d);
+    if (code == 2) break;
+    if (code != 1) {
+      UnexpectedAction();
+      break;
+    }
+    long long number = 0;
+    if (!ReadFortranInt(Field(d, 1106), number) || number < 1 || number > PlannedCount) {
+      WARN("Enter a proper expressions number");
+      continue;
+    }
+    const int chosen = static_cast<int>(number);
+    // The number Insert makes free is free, though the move waits for OK.
+    if (!Free(chosen) && !(shiftTo && chosen == n)) {
+      WARN("You must choose an unused plotexpression-number");
+      DLGPUTTEXT(d, 1106, "*");
+      continue;
+    }
+    const std::string expression = LeftTrim(Field(d, List));
+    if (expression.empty()) {
+      WARN("Nothing added");
+      break;
+    }
+    const std::string line = PlotExpressionLine(chosen, expression, Field(d, 1079));
+    if (!FitsLine(line)) continue;
+    EditCaseList(CaseList::PlotExpressions, [&](CaseListEditor& list) {
+      list.grow(PlannedCount);
+      if (shiftTo && chosen == n) list.shiftUp(n, shiftTo, Renumbered);
+      list.set(chosen, line);
+    });
+    FormulaTexts.PlotExpression = line;
+    SHOW_PARAMETERS();
+    break;
+  }
+  FreePENumbers.clear();
+  PlannedCount = 0;
+}
+
+void Edit() {
+  DialogObject& page = Page();
+  const std::vector<int> sel = SelectedItems(page, List);
+  if (sel.empty()) return;
+  std::string item = ItemText(sel.front());
+  std::replace(item.begin(), item.end(), '\t', ' ');
+  const int n = PlotExpressionNumber(item);
+  if (n <= 0) return;
+  const std::size_t colon = item.find(':');
+  std::string rest = item.substr(colon + 1), comment;
+  if (const std::size_t bang = rest.find('!'); bang != std::string::npos) {
+    comment = Trim(LeftTrim(rest.substr(bang + 1)));
+    rest.resize(bang);
+  }
+  DialogObject& d = Editor();
+  DLGPUTTEXT(d, 1106, Trim(item.substr(2, colon - 2)));
+  // The number is fixed; there is no free list to step through.
+  for (int id : {1106, 1216, 3}) DLGPUTLOGICAL(d, id, false, dlg_enabled);
+  DLGPUTTEXT(d, List, Trim(LeftTrim(rest)));
+  DLGPUTTEXT(d, 1079, comment);
+  while (true) {
+    const int code = DLGMODAL(d);
+    if (code == 2) return;
+    if (code != 1) {
+      UnexpectedAction();
+      return;
+    }
+    long long number = 0;
+    if (!ReadFortranInt(Field(d, 1106), number) || number < 1 || number > PlotExpressionCount) {
+      WARN("We need a proper expressions number");
+      continue;
+    }
+    const int k = static_cast<int>(number);
+    const std::string line = PlotExpressionLine(k, LeftTrim(Field(d, List)), Field(d, 1079));
+    if (!FitsLine(line)) continue;
+    EditCaseList(CaseList::PlotExpressions, [&](CaseListEditor& list) { list.set(k, line); }, true);
+    DLGPUTLOGICAL(page, 1070, false);
+    Show(line);
+    DLGPUTLOGICAL(page, 1074, true);
+    SHOW_PARAMETERS();
+    return;
+  }
+}
+
+}  // namespace
+
+int PlotExpressionNumber(const std::string& line) {
+  const std::size_t colon = line.find(':');
+  if (colon == std::string::npos || colon < 3) return 0;
+  long long n = 0;
+  if (!ReadFortranInt(Trim(line.substr(2, colon - 2)), n) || n < 1 || n > 1000000) return 0;
+  return static_cast<int>(n);
+}
+
+std::string PlotExpressionLine(int n, const std::string& expression, const std::string& comment) {
+  std::string line = "PE" + std::to_string(n) + ":" + Trim(LeftTrim(expression));
+  if (!Trim(comment).empty()) line += "!" + Trim(LeftTrim(comment));
+  return line;
+}
+
+void PLOTEXPRESSION_EDITOR(DialogObject&, int id, int kind) {
+  if (EditorsInert()) return;
+  if (kind == dlg_selchange && id == List) {
+    SelectionChanged();
+  } else if ((kind == dlg_click && id == 1039) || (kind == dlg_doubleclick && id == List)) {
+    Edit();
+  } else if (kind == dlg_click && id == 1042) {
+    AddOrInsert(0);
+  } else if (kind == dlg_click && id == 1072) {
+    const std::vector<int> sel = SelectedItems(Page(), List);
+    const int n = sel.empty() ? 0 : PlotExpressionNumber(ItemText(sel.front()));
+    if (n > 0) AddOrInsert(n);
+  } else if (kind == dlg_click && id == 1070) {
+    Remove();
+  } else if (kind == dlg_click) {
+    NotYetProgrammed();
+  } else {
+    UnexpectedAction();
+  }
+}
+
+void PLOTEXPRESSION_SPIN(DialogObject& dialog, int id, int kind) {
+  if (RunActive || FreePENumbers.empty()) return;
+  const int last = static_cast<int>(FreePENumbers.size());
+  if (id == 3) DLGPUTINT(dialog, 1216, 1, dlg_position);
+  int p = 1;
+  DLGREADINT(dialog, 1216, p, dlg_position);
+  p = std::clamp(p, 1, last);
+  DLGPUTINT(dialog, 1216, p, dlg_position);
+  DLGSETIVALUE(dialog, 1106, FreePENumbers[static_cast<std::size_t>(p - 1)]);
+  DLGPUTLOGICAL(dialog, 3, p > 1, dlg_enabled);
+}
+
+}  // namespace solvarion::ui
