@@ -123,9 +123,16 @@ class FormulaViews : public ::testing::Test {
     port_ = apptest::Record();
     CaseName = (dir_ / "ox.slc").string();
   }
+  // Shows PAGE; the start-up's own deferred steps may still switch tabs
+  // on a busy machine, so the switch is repeated until it holds.
   static void ShowTab(int page) {
-    SelectTab(TabOf(page));
-    apptest::Spin(30);
+    for (int i = 0; i < 50; ++i) {
+      SelectTab(TabOf(page));
+      apptest::Spin(20);
+      int tab = 0;
+      DLGREADINT(MainDialog(), 1011, tab, dlg_current);
+      if (tab == TabOf(page)) return;
+    }
   }
   std::shared_ptr<apptest::RecordingPort> port_;
   static inline fs::path dir_;
