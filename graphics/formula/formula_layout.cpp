@@ -51,10 +51,10 @@ void DrawSpeciesFormula(Canvas& dc, const std::string& t, int& x, int y, int lev
     else if (IsDigit(c) && !bracket && i >= written) {
       std::size_t end = i;
       while (end < walkEnd && IsDigit(t[end])) ++end;
-      PrintLeft(dc, x, y, t.substr(written, i - written));
+      PRINT_L(dc, x, y, t.substr(written, i - written));
       const int digitX = x;
       SelectFormulaFont(dc, sub);
-      PrintLeft(dc, x, y + 6, t.substr(i, end - i));
+      PRINT_L(dc, x, y + 6, t.substr(i, end - i));
       SelectFormulaFont(dc, normal);
       // A single count right before a charge: the charge goes above it.
       if (g != std::string::npos && end - i == 1 && end < t.size() && t[end] == '[' &&
@@ -66,24 +66,24 @@ void DrawSpeciesFormula(Canvas& dc, const std::string& t, int& x, int y, int lev
   }
   const bool chargeFollows = g != std::string::npos && !(written + 1 < t.size() && IsDigit(t[written + 1]));
   if (!chargeFollows) {
-    if (written < t.size()) PrintLeft(dc, x, y, t.substr(written));
+    if (written < t.size()) PRINT_L(dc, x, y, t.substr(written));
     return;
   }
-  if (written < g) PrintLeft(dc, x, y, t.substr(written, g - written));
+  if (written < g) PRINT_L(dc, x, y, t.substr(written, g - written));
   for (std::size_t i = g + 1; i < t.size(); ++i) {
     const char c = t[i];
     if (c == ']') {
-      if (i + 1 < t.size()) PrintLeft(dc, x, y, t.substr(i + 1));
+      if (i + 1 < t.size()) PRINT_L(dc, x, y, t.substr(i + 1));
       return;
     }
     if (c == '+') {
-      PrintLeft(dc, x, y - 7, "+");
+      PRINT_L(dc, x, y - 7, "+");
     } else if (c == '-') {
       int xm = x + 1;
-      PrintLeft(dc, xm, y - 9, "-");
+      PRINT_L(dc, xm, y - 9, "-");
       x = xm;
     } else {
-      PrintLeft(dc, x, y, std::string(1, c));
+      PRINT_L(dc, x, y, std::string(1, c));
     }
   }
 }
@@ -126,7 +126,7 @@ void DrawPlain(const std::string& text, int x, int y, int& xend, int level) {
     const std::string name = RightTrimmed(t.substr(first));
     DrawSpeciesFormula(dc, name, x, y, level, g == std::string::npos ? g : g - first);
   } else {
-    PrintLeft(dc, x, y, t);
+    PRINT_L(dc, x, y, t);
   }
   xend = x + 2;
 }
@@ -136,7 +136,7 @@ void Parenthesis(int& x, int y, int level, int contentHeight, const char* which)
   Canvas& dc = *FormulaDrawState.DrawDC;
   const bool big = contentHeight >= 31;
   SelectFormulaFont(dc, big ? -1 : std::min(level, 3));
-  PrintLeft(dc, x, big ? y - LevelHeights(-1) / 3 : y, which);
+  PRINT_L(dc, x, big ? y - LevelHeights(-1) / 3 : y, which);
 }
 
 void DrawItemNumber(int k, int X, int Y, int& xend, int level) {
@@ -173,7 +173,7 @@ void DrawItemNumber(int k, int X, int Y, int& xend, int level) {
       } else {
         x = part(it.left_part, x, Y, it.font);
         SelectFormulaFont(dc, std::min(it.font, 3));
-        PrintLeft(dc, x, Y, "/");
+        PRINT_L(dc, x, Y, "/");
         x = part(it.right_part, x, Y, it.font);
       }
       break;
@@ -189,9 +189,9 @@ void DrawItemNumber(int k, int X, int Y, int& xend, int level) {
       } else {
         if (it.left_part == "log10") {
           SelectFormulaFont(dc, std::min(std::max(it.left_level, 0), 3));
-          PrintLeft(dc, x, Y, "log");
+          PRINT_L(dc, x, Y, "log");
           SelectFormulaFont(dc, std::max(2, std::min(it.left_level + 1, 3)));
-          PrintLeft(dc, x, Y + 6, "10");
+          PRINT_L(dc, x, Y + 6, "10");
         } else {
           x = part(it.left_part, x, Y, it.left_level);
         }
@@ -243,13 +243,6 @@ void PassLevel(const std::string& text, int level, int bound) {
 std::string OperatorTextOf(int op) { return std::string(1, OperatorCharacters[op]); }
 
 }  // namespace
-
-void PrintLeft(Canvas& dc, int& x, int y, const std::string& text) {
-  const std::string shown = RightTrimmed(text);
-  if (shown.empty()) return;
-  dc.text(x, y, shown);
-  x += dc.textExtent(shown).x;
-}
 
 void MakeFormulaFonts(Canvas& dc, const std::string& face, int points) {
   FormulaFonts.Face = RightTrimmed(face).empty() ? "Arial" : RightTrimmed(face);

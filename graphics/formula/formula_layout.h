@@ -9,6 +9,7 @@
 #include <string>
 
 #include "graphics/canvas.h"
+#include "graphics/text_placement.h"
 #include "graphics/formula/expression_items.h"
 
 namespace solvarion::ui {
@@ -51,10 +52,6 @@ void POSITIONEXPRESSION(const std::string& text);
 ItemDims DIM_ITEM(const std::string& text, int level);
 // Draws TEXT with its top line at Y from X on DrawDC; XEND: where the next piece may start.
 void DRAWITEM(const std::string& text, int x, int y, int& xend, int level);
-
-// Writes TEXT (without trailing blanks) with its top-left corner at (X, Y)
-// and advances X by its width.
-void PrintLeft(Canvas& dc, int& x, int y, const std::string& text);
 
 // The trace file of one expression (debug mode): opened before the analysis,
 // one table after each stage, the drawing calls of the final pass, closed.

@@ -41,7 +41,7 @@ struct Writer {
   Canvas& dc;
   int lastY = 0;
   int write(int x, int y, const std::string& text) {
-    PrintLeft(dc, x, y, text);
+    PRINT_L(dc, x, y, text);
     lastY = y;
     return x;
   }
@@ -277,15 +277,15 @@ void DrawReactionRows(Canvas& dc, int first, int height) {
     const std::string label =
         j == selected ? ">" + Fmt("(I3)", {index}) + ":" : Fmt("(I4)", {index}) + ":";
     SelectReactionFont(dc, ReactionFont::SmallItalic);
-    const CanvasPoint extent = dc.textExtent(label);
-    dc.text(X0 - extent.x, y, label);
+    int xl = X0;
+    PRINT_R(dc, xl, y, label);
     SelectReactionFont(dc, ReactionFont::Reaction);
     int x = X0 + 10, yy = y - 3;
     PLOTFORMULA(dc, x, yy, body);
     if (j == selected) ReactionFormulaWidth = x - X0;
     if (Trim(line).rfind('!', 0) == 0) {
       int xd = x + 100;
-      PrintLeft(dc, xd, y - 3, "(disabled)");
+      PRINT_L(dc, xd, y - 3, "(disabled)");
       if (j == selected) ReactionFormulaWidth = 0;
     }
   }
