@@ -449,4 +449,11 @@ TEST_F(SectionLists, ComparisonWithoutDataFilesOffersNoCommand) {
   EXPECT_EQ(composed, "SSD (,PE1)       ! x");
   EXPECT_FALSE(accept);
   EXPECT_TRUE(Lines(sv::CaseList::SSDCommands).empty());
+
+  // During a run the button does nothing: the worker reads the commands.
+  sv::RunActive = true;
+  edtest::ModalDriver idle({edtest::Press(1)});
+  SSD_EDITOR(DialogTable[143], 1272, dlg_click);
+  sv::RunActive = false;
+  EXPECT_EQ(idle.shown(), 0);
 }
