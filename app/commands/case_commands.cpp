@@ -49,8 +49,24 @@ void ShowChangedMark() {
   }
 }
 
-void NewCase() {
+// The Text Output page, its tab and the status speak of the present case
+// only: a report of the case before is no longer shown or announced.
+void ForgetShownResults() {
+  std::error_code ec;
+  if (ShownFileName.empty() || !std::filesystem::is_regular_file(Trim(ShownFileName), ec)) ShownFileName.clear();
+  DLGPUTTEXT(DialogTable[107], 1015, "");
+  DLGPUTTEXT(DialogTable[107], 1208, ShownFileName);
+  DLGPUTTEXT(MainDialog(), 1011, "Text Output", 6);
+}
+
+// A changed case is offered for saving before it is replaced; false when
+// the user cancelled or the save did not happen (the command then stops).
+bool SaveChangedCaseFirst(D& dialog, const std::string& question);
+
+void NewCase(D& dialog) {
   DialogObject& main = MainDialog();
+  if (!SaveChangedCaseFirst(dialog, "Do you want to save the case file " + Trim(CaseName) + " before starting a new one?"))
+    return;
   SETSTATUSTEXT(3, "New Case");
   DEFAULT_VALUES();
   CLEANUP();
@@ -66,8 +82,7 @@ void NewCase() {
   CaseName = "Untitled";
   ShownFileName.clear();
   ReportFileName.clear();
-  DLGPUTTEXT(DialogTable[107], 1015, "");
-  DLGPUTTEXT(DialogTable[107], 1208, "");
+  ForgetShownResults();
   DLGPUTTEXT(main, 1006, CaseName);
   SHOW_PARAMETERS();
   SelectTab(9);
@@ -83,6 +98,7 @@ bool SaveCaseAs(D& dialog) {
     ShowChangedMark();
     return false;
   }
+  const std::string previousName = CaseName;
   std::string label;
   DLGREADTEXT(main, 1006, label);
   CaseName = Trim(label);
@@ -90,8 +106,12 @@ bool SaveCaseAs(D& dialog) {
   if (Trim(p.Name).empty()) p.Name = "*";
   std::string chosen = Trim(p.Drive) + Trim(p.Folder) + Trim(p.Name) + ".slc";
   SAVE_FILEW(MainWindow(), chosen, SaveCaseTitle, SaveCaseFilter);
+  // A cancelled dialog leaves the case's name as it was.
+  if (Trim(chosen).empty()) {
+    CaseName = previousName;
+    return false;
+  }
   CaseName = chosen;
-  if (CaseName.empty()) return false;
   PathParts = SplitPath(CaseName);
   if (Trim(PathParts.Extension).empty()) {
     CaseName += ".slc";
@@ -113,13 +133,21 @@ bool SaveCaseAs(D& dialog) {
   return saved;
 }
 
+bool SaveChangedCaseFirst(D& dialog, const std::string& question) {
+  if (!(CaseLoaded && CaseChanged)) return true;
+  const std::string answer = ASK_YNC(question);
+  if (answer == "C") return false;
+  // A cancelled or failed save cancels the command: the changes stay in memory.
+  if (answer == "Y") return SaveCaseAs(dialog);
+  return true;
+}
+
 void LoadCase(D& dialog, int id) {
   DialogObject& main = MainDialog();
-  if (CaseLoaded && CaseChanged) {
-    const std::string answer = ASK_YNC("Do you want to save the case file " + Trim(CaseName) + " before loading another?");
-    if (answer == "C") return;
-    if (answer == "Y") SaveCaseAs(dialog);
-  }
+  if (!SaveChangedCaseFirst(dialog, "Do you want to save the case file " + Trim(CaseName) + " before loading another?"))
+    return;
+  // The present case stays untouched until another one is really chosen.
+  std::string chosen;
   if (id != 30002) {
     const int n = id - 30008;
     const std::string entry = CutAtNul(Settings.RecentCases[static_cast<std::size_t>(n)]);
@@ -128,18 +156,20 @@ void LoadCase(D& dialog, int id) {
     if (!std::filesystem::is_regular_file(entry, ec)) {
       WARN("The case file " + entry + " has been removed");
       Settings.RecentCases[static_cast<std::size_t>(n)].clear();
+      // Only the entry goes: the case in memory keeps its name.
+      const std::string present = CaseName;
       CaseName.clear();
       SORT_PROJ(false);
+      CaseName = present;
       return;
     }
-    CaseName = entry;
+    chosen = entry;
   } else {
-    FIND_FILEW(MainWindow(), CaseName, LoadCaseTitle, LoadCaseFilter);
+    chosen = CaseName;
+    FIND_FILEW(MainWindow(), chosen, LoadCaseTitle, LoadCaseFilter);
   }
-  if (Trim(CaseName).empty()) {
-    CaseChanged = false;
-    return;
-  }
+  if (Trim(chosen).empty()) return;
+  CaseName = chosen;
   PathParts = SplitPath(CaseName);
   if (Lower(Trim(PathParts.Extension)) == ".slj") {
     SOLVARIONJOBFILE(dialog, 30047, dlg_click);
@@ -154,9 +184,10 @@ void LoadCase(D& dialog, int id) {
   SelectTab(1);
   CurrentTab = 0;
   CHANGETABSUB(main, 1011, dlg_click);
-  DLGPUTTEXT(DialogTable[107], 1015, "");
   ReportFileName = Trim(PathParts.Drive) + Trim(PathParts.Folder) + Trim(PathParts.Name) + ".res";
   ShownFileName = ReportFileName;
+  ForgetShownResults();
+  SETSTATUSTEXT(3, "");
   const std::string shown = NameAndExtension(PathParts);
   SETSTATUSTEXT(2, "Loading Case file [" + shown + "]");
   LogWrite("------------------");
@@ -184,30 +215,20 @@ void LoadCase(D& dialog, int id) {
 // "Run job" can start exactly when the job has a step.
 void EnableRunJob() { DLGPUTLOGICAL(DialogTable[154], 1055, JobState.StepCount >= 1); }
 
+bool SaveJobAs();
+
 void LoadJob(D& dialog, int id) {
-  if (CaseLoaded && CaseChanged) {
-    const std::string answer = ASK_YNC("Do you want to save the case file " + Trim(CaseName) + " before leaving?");
-    if (answer == "C") return;
-    if (answer == "Y") SaveCaseAs(dialog);
-  }
+  if (!SaveChangedCaseFirst(dialog, "Do you want to save the case file " + Trim(CaseName) + " before leaving?")) return;
   if (JobState.Loaded && JobChanged) {
     const std::string answer = ASK_YNC("Do you want to save the Job file " + Trim(JobName) + " before loading another?");
     if (answer == "C") return;
-    if (answer == "Y") SOLVARIONJOBFILE(DialogTable[154], 30046, dlg_click);
+    if (answer == "Y" && !SaveJobAs()) return;
   }
-  if (id == 30045) {
-    FIND_FILEW(MainWindow(), JobName, LoadJobTitle, LoadJobFilter);
-    if (Trim(JobName).empty()) {
-      JobChanged = false;
-      return;
-    }
-  } else {
-    JobName = Trim(CaseName);
-  }
-  if (Trim(JobName).empty()) {
-    JobChanged = false;
-    return;
-  }
+  // A cancelled dialog leaves the job (name and changed mark) as it was.
+  std::string chosen = id == 30045 ? JobName : Trim(CaseName);
+  if (id == 30045) FIND_FILEW(MainWindow(), chosen, LoadJobTitle, LoadJobFilter);
+  if (Trim(chosen).empty()) return;
+  JobName = chosen;
   JobState.Loaded = LOADJOB(false);
   const PathPartsRecord parts = SplitPath(JobName);
   if (JobState.Loaded) {
@@ -227,18 +248,19 @@ void LoadJob(D& dialog, int id) {
   EnableRunJob();
 }
 
-void SaveJobAs() {
+// Save job as; false when the job was not written (cancel included).
+bool SaveJobAs() {
   if (TimesEdited && JobState.StepCount >= 1) JobStepRefresh();
   if (JobSaved && !JobState.Loaded && !JobChanged) {
     WARN("There is nothing to save");
     EnableRunJob();
-    return;
+    return false;
   }
   std::string chosen;
   DLGREADTEXT(DialogTable[154], 1483, chosen);
   chosen = Trim(chosen);
   SAVE_FILEW(MainWindow(), chosen, SaveJobTitle, SaveJobFilter);
-  if (chosen.empty()) return;
+  if (chosen.empty()) return false;
   JobName = chosen;
   PathPartsRecord parts = SplitPath(JobName);
   if (Trim(parts.Extension).empty()) {
@@ -253,10 +275,12 @@ void SaveJobAs() {
     SETSTATUSTEXT(1, "Ready for Analysis");
     SETSTATUSTEXT(2, "Job file [" + NameAndExtension(parts) + "] saved");
     SORT_PROJ(true);
-  } else {
-    WARN("Error saving Solvarion Job " + Trim(JobName));
+    EnableRunJob();
+    return true;
   }
+  WARN("Error saving Solvarion Job " + Trim(JobName));
   EnableRunJob();
+  return false;
 }
 
 }  // namespace
@@ -278,7 +302,7 @@ void SOLVARIONCASEFILE(D& dialog, int id, int kind) {
   if (RunBusy() || kind != dlg_click) return;
   StopRequest = false;
   switch (id) {
-    case 30022: NewCase(); break;
+    case 30022: NewCase(dialog); break;
     case 30005: SaveCaseAs(dialog); break;
     case 30002:
     case 30009: case 30010: case 30011: case 30012:

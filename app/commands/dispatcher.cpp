@@ -24,6 +24,7 @@
 #include "app/viewer/report_viewer.h"
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
+#include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
 #include "graphics/print_results.h"
 
@@ -174,10 +175,13 @@ void StartWithoutSettings() {
 // Puts the page setup values into dialog 136.
 void PutPageSetup(DialogObject& d) {
   const auto& m = Settings.PageMargins;
-  DLGSETREAL(d, 1030, "(f10.2)", static_cast<float>(m[LeftMargin]));
-  DLGSETREAL(d, 1032, "(f10.2)", static_cast<float>(m[RightMargin]));
-  DLGSETREAL(d, 1031, "(f10.2)", static_cast<float>(m[TopMargin]));
-  DLGSETREAL(d, 1033, "(f10.2)", static_cast<float>(m[BottomMargin]));
+  // Without the format's leading blanks, so that the narrow fields show the decimals.
+  const std::pair<int, int> margins[] = {{1030, LeftMargin}, {1032, RightMargin}, {1031, TopMargin},
+                                         {1033, BottomMargin}};
+  for (auto [id, index] : margins) {
+    const std::string text = Fmt("(f10.2)", {static_cast<float>(m[static_cast<std::size_t>(index)])});
+    DLGPUTTEXT(d, id, text.substr(std::min(text.size(), text.find_first_not_of(' '))));
+  }
   const auto& f = Settings.Fonts;
   DLGPUTTEXT(d, 1036, f[ReportFont].Face);
   DLGPUTTEXT(d, 1037, f[ReportFont].Size);
@@ -202,8 +206,11 @@ bool TakePageSetup(DialogObject& d) {
   for (auto [role, faceId, sizeId] : fonts) {
     FontSetting& f = Settings.Fonts[static_cast<std::size_t>(role)];
     std::string face, size;
-    // A face the list does not hold reads as blank: the stored one stays.
-    if (DLGREADTEXT(d, faceId, face) && !Trim(face).empty()) f.Face = Trim(face.substr(0, 32));
+    // A face the list does not hold reads as blank: the stored one stays; so
+    // does one that is only shown as its installed stand-in.
+    if (DLGREADTEXT(d, faceId, face) && !Trim(face).empty() &&
+        Trim(face) != InstalledFamily(f.Face, role == ReportFont))
+      f.Face = Trim(face.substr(0, 32));
     DLGREADTEXT(d, sizeId, size);
     size = Trim(size.substr(0, 6));
     int n = 0;

@@ -648,6 +648,15 @@ bool FocusOut(DialogObject& d, int id) {
 }  // namespace
 
 bool PageFieldEvent(DialogObject& dialog, int id, int kind) {
+  // A message box shown by a check lets the page's next events in while it is
+  // open (the focus leaving the field for the box among them): they are not
+  // checked again, so one mistake gives one message.
+  static bool checking = false;
+  if (checking) return kind == dlg_click || kind == dlg_change || kind == dlg_selchange || kind == dlg_focusout;
+  checking = true;
+  struct Done {
+    ~Done() { checking = false; }
+  } done;
   if (kind == dlg_click) return Click(dialog, id);
   if (kind == dlg_change || kind == dlg_selchange) return Change(dialog, id, kind);
   if (kind == dlg_focusout) return FocusOut(dialog, id);

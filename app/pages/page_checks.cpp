@@ -62,6 +62,9 @@ void CheckIntegration(int& refused) {
     SHOW_PARAMETERS();
     return Refuse(tab, refused, page, 1035, "");
   }
+  // A final time the run would refuse is refused here, with the run's words.
+  if (const std::string conflict = RunTimeConflict(); !conflict.empty())
+    return Refuse(tab, refused, page, 1027, conflict);
   int jt = 0;
   if (DLGREADINT(page, 1119, jt, dlg_current) && jt >= 1) p.JT = jt;
 }
@@ -124,18 +127,30 @@ void SAVEPARAM(int tab, int& refused) {
   }
 }
 
+// The corrected final time is the end of the irradiation itself: a margin
+// beyond it would ask for prints after the irradiation that a case printing
+// only during it does not have, and the run would be refused. Only without
+// irradiation does the margin keep the final time above the start.
 bool CHECK_TIME() {
   auto& p = RunParameters;
   if (!(p.TEND < p.TSTART + p.TTRAIN)) return false;
+  const double fitted = p.TTRAIN > 0.0 ? p.TSTART + p.TTRAIN : p.TSTART + p.EPS;
   if (p.TEND <= p.TSTART) {
-    p.TEND = p.TSTART + p.TTRAIN + p.EPS;
+    p.TEND = fitted;
     ShowReal(Page(111), 1027, "(es14.7)", p.TEND);
     WARN("Final time has been adjusted to fit Start time");
     if (!(p.TEND < p.TSTART + p.TTRAIN)) return false;
   }
   WARN("Final time has been increased to fit Radiation time");
-  p.TEND = p.TSTART + p.TTRAIN + p.EPS;
+  p.TEND = fitted;
   return true;
+}
+
+std::string RunTimeConflict() {
+  const auto& p = RunParameters;
+  if (p.PRINTS > 0 && p.RADPRS == p.PRINTS && p.TSTART + p.TTRAIN < p.TEND)
+    return "PRINTS > RADPRS REQUIRED WHEN TEND > TSTART+TTRAIN";
+  return {};
 }
 
 bool CHECK_DOSE() {

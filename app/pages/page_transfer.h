@@ -27,6 +27,9 @@ void SAVEPARAM(int tab, int& refused);
 bool CHECK_TIME();
 // True when the pulses do not fit into the irradiation time.
 bool CHECK_DOSE();
+// The run's own message when its times would be refused (all prints fall in
+// the irradiation but the final time lies beyond it); blank when they fit.
+std::string RunTimeConflict();
 
 // IN split into TAB-separated columns at DELIM (at most N breaks).
 std::string TABSPLIT(std::string_view in, std::string_view delim, int n);

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStyleOptionTabWidgetFrame>
@@ -108,6 +109,31 @@ void SwitchPage(DialogObject& obj, int id, TabControl* tab, int index) {
     }
   }
   rec->current = index + 1;
+}
+
+// A label's "&" marks its access key, which moves the focus to the control
+// after it in the template (the field it names); a label without such a
+// control shows its text without the marker.
+void GiveLabelsTheirFields(DialogObject& obj) {
+  const auto& controls = obj.controls;
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i].cls != ControlClass::Static) continue;
+    auto* label = qobject_cast<QLabel*>(obj.widget(controls[i].id));
+    if (!label || !label->text().contains('&')) continue;
+    QWidget* field = nullptr;
+    for (std::size_t j = i + 1; j < controls.size() && !field; ++j) {
+      const ControlClass c = controls[j].cls;
+      if (c == ControlClass::Static || c == ControlClass::GroupBox || c == ControlClass::Picture) continue;
+      field = obj.widget(controls[j].id);
+    }
+    if (field) {
+      label->setBuddy(field);
+    } else {
+      QString shown = label->text();
+      shown.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove('&').replace('\x01', '&');
+      label->setText(shown);
+    }
+  }
 }
 
 QWidget* MakeWidget(DialogObject& obj, ControlRecord& rec, QWidget* client) {
@@ -304,6 +330,15 @@ TabControl::TabControl(QWidget* parent) : QWidget(parent), bar_(new QTabBar(this
   bar_->setExpanding(false);
   bar_->setUsesScrollButtons(true);
   bar_->setDrawBase(false);
+  // The standard keys of a tab widget step through the pages (wrapping), so
+  // tabs scrolled out of the bar stay within reach of the keyboard.
+  auto step = [this](int by) {
+    const int n = bar_->count();
+    if (n > 0) bar_->setCurrentIndex(((bar_->currentIndex() + by) % n + n) % n);
+  };
+  connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this), &QShortcut::activated, this, [step] { step(1); });
+  for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)})
+    connect(new QShortcut(key, this), &QShortcut::activated, this, [step] { step(-1); });
 }
 
 QRect TabControl::displayArea() const {
@@ -333,7 +368,9 @@ DialogWindow::DialogWindow(DialogObject& object, QWidget* parent, bool child)
   if (child) {
     setWindowFlags(Qt::Widget);
   } else if (object.noCaption) {
-    setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
+    // A window without caption is the splash: it stays above the main window
+    // that comes up behind it.
+    setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   } else {
     Qt::WindowFlags f = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     if (object.resizable) f |= Qt::WindowMinMaxButtonsHint;
@@ -506,6 +543,7 @@ DialogWindow* CreateDialogWindow(DialogObject& obj, QWidget* parent, bool child)
       obj.impl->widgets[rec.id] = w;
     }
     for (auto& rec : obj.controls) ApplyControl(obj, rec.id);
+    GiveLabelsTheirFields(obj);
     int menuHeight = obj.impl->menuBar ? obj.impl->menuBar->sizeHint().height() : 0;
     win->resize(obj.width, obj.height + menuHeight);
   }

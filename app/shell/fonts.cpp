@@ -2,6 +2,7 @@
 #include "app/shell/fonts.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QWidget>
@@ -156,11 +157,36 @@ int _ENUMFAMILIESPROC(const std::string& face, bool trueType) {
   return 1;
 }
 
+std::string InstalledFamily(const std::string& face, bool fixedPitch) {
+  QFont f(QString::fromLatin1(Trim(face).c_str()));
+  if (fixedPitch) {
+    f.setStyleHint(QFont::TypeWriter);
+    f.setFixedPitch(true);
+  }
+  return QFontInfo(f).family().toLatin1().toStdString();
+}
+
 void SETUPFONTS(DialogObject& dialog, int, int kind) {
   if (kind != dlg_opened) return;
   FontFamilyList.clear();
   for (const QString& family : QFontDatabase::families())
     _ENUMFAMILIESPROC(family.toLatin1().toStdString(), QFontDatabase::isScalable(family));
+  // A face of the settings that is not installed is shown as the family that
+  // stands in for it, and its label says so.
+  const struct { int face, label; FontRole role; const char* caption; } faces[] = {
+      {1036, 1305, ReportFont, "Report font"}, {1038, 1306, GraphicsFont, "Graphic font"},
+      {1040, 1307, FormulaFont, "Formula font"}};
+  std::vector<std::string> shownFaces;
+  for (const auto& row : faces) {
+    const std::string stored = Trim(Settings.Fonts[row.role].Face);
+    const std::string used = InstalledFamily(stored, row.role == ReportFont);
+    shownFaces.push_back(used);
+    std::string caption = row.caption;
+    if (!stored.empty() && used != stored) caption += " (" + stored + " is drawn as " + used + ")";
+    DLGPUTTEXT(dialog, row.label, caption);
+    if (std::find(FontFamilyList.begin(), FontFamilyList.end(), used) == FontFamilyList.end())
+      FontFamilyList.push_back(used);
+  }
   for (int id : {1036, 1038, 1040}) DLGPUTINT(dialog, id, 0, dlg_itemcount);
   std::vector<std::string> sorted = FontFamilyList;
   std::sort(sorted.begin(), sorted.end());  // byte order
@@ -177,7 +203,7 @@ void SETUPFONTS(DialogObject& dialog, int, int kind) {
     DLGPUTINT(dialog, row.size, 0, dlg_itemcount);
     for (const char* s : sizes) DLGPUTTEXT(dialog, row.size, s, dlg_append);
     DLGPUTTEXT(dialog, row.size, Settings.Fonts[row.role].Size);
-    DLGPUTTEXT(dialog, row.face, Settings.Fonts[row.role].Face);
+    DLGPUTTEXT(dialog, row.face, shownFaces[static_cast<std::size_t>(&row - rows)]);
   }
 }
 

@@ -50,6 +50,9 @@ void CreateWindowFonts(int windowFontSize, bool boldTitle);
 void SETWINDOWFONTS();
 // Dialog-level handler of the Page Setup dialog: fills it on dlg_opened.
 void SETUPFONTS(DialogObject& dialog, int id, int kind);
+// The installed family that draws FACE (the report font's stand-in is a
+// fixed-pitch one); FACE itself when it is installed.
+std::string InstalledFamily(const std::string& face, bool fixedPitch);
 // Adds one family name (TrueType only) to FontFamilyList.
 int _ENUMFAMILIESPROC(const std::string& face, bool trueType);
 

@@ -324,6 +324,8 @@ bool SetModulePaths(const std::string& programFile) {
 // Locks, then opens the log, so that a refused second copy never touches it.
 bool OpenLogFile() {
   if (!TheInstanceLock().acquire(LockFileFor(ModulePaths.LogFile))) return false;
+  // The log stays readable from outside while the program runs.
+  CH(LogUnit).flushEachLine(true);
   return CH(LogUnit).open(ModulePaths.LogFile, false);
 }
 
@@ -335,6 +337,28 @@ bool BindStartupHandlers(int templateId) {
     if (b.templateId == templateId) ok = Bind(b) && ok;
   return ok;
 }
+
+namespace {
+// The splash reads as a title card: a white panel, the program's name large.
+void DressSplash(DialogObject& splash) {
+  if (QWidget* panel = splash.widget(1002)) {
+    QPalette white = panel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(white);
+  }
+  if (QWidget* name = splash.widget(1001)) {
+    QFont big = name->font();
+    big.setPointSize(22);
+    big.setBold(true);
+    name->setFont(big);
+  }
+  if (QWidget* subtitle = splash.widget(1003)) {
+    QFont italic = subtitle->font();
+    italic.setItalic(true);
+    subtitle->setFont(italic);
+  }
+}
+}  // namespace
 
 bool StartUp(const std::string& programFile) {
   SetModulePaths(programFile);
@@ -349,7 +373,10 @@ bool StartUp(const std::string& programFile) {
   }
   DLGPUTTEXT(SplashDialog(), 1008, "Version 3.90");
   DLGMODELESS(SplashDialog(), 5, nullptr);
-  if (QWidget* s = SplashDialog().window()) s->setWindowIcon(ProgramIcon());
+  if (QWidget* s = SplashDialog().window()) {
+    s->setWindowIcon(ProgramIcon());
+    DressSplash(SplashDialog());
+  }
   StartTimerProc(TimerProc::S, 3000);
 
   // Every template with its handlers; the librarians exist hidden.

@@ -62,6 +62,7 @@ bool Channel::writeLine(std::string_view line) {
     return false;
   }
   bool ok = std::fwrite(line.data(), 1, line.size(), fp_) == line.size() && std::fputc('\n', fp_) != EOF;
+  if (ok && flushEachLine_) ok = std::fflush(fp_) == 0;
   if (!ok) failed_ = true;
   return ok;
 }

@@ -43,6 +43,9 @@ class Channel {
   bool write(std::string_view format, const std::vector<FItem>& items);
   // True when any write since the open failed.
   bool failed() const { return failed_; }
+  // Every line reaches the file as it is written (a log that others read
+  // while the program runs); kept across reopening.
+  void flushEachLine(bool on) { flushEachLine_ = on; }
 
  private:
   struct Closer { void operator()(std::FILE* f) const { if (f) std::fclose(f); } };
@@ -50,6 +53,7 @@ class Channel {
   std::FILE* fp_ = nullptr;
   std::string path_;
   bool failed_ = false;
+  bool flushEachLine_ = false;
 };
 
 // The channel with that unit number (created on first use).

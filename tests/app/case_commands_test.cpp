@@ -212,6 +212,63 @@ TEST_F(CaseCommands, ChangedCaseIsAskedAboutBeforeLoading) {
   EXPECT_FALSE(CaseChanged);
 }
 
+TEST_F(CaseCommands, CancelledCommandsLoseNoEdit) {
+  const fs::path a = CopyExample(dir_, "kept.slc");
+  const fs::path other = CopyExample(dir_, "recent.slc");
+  FakeChooser chooser(a.string());
+  Click(30002);
+  ASSERT_EQ(sv::Trim(CaseName), a.string());
+  Settings.RecentCases[2] = other.string();
+  const std::string question = "Do you want to save the case file " + a.string() + " before loading another?";
+
+  // "No" to the question, then the file dialog cancelled: still the changed case.
+  CaseChanged = true;
+  JobChanged = true;
+  port->answer = 'N';
+  chooser.answer("");
+  Click(30002);
+  EXPECT_TRUE(CaseChanged);
+  EXPECT_TRUE(JobChanged);
+  EXPECT_EQ(sv::Trim(CaseName), a.string());
+  // ... so the recent entry asks again, naming the case.
+  port->answer = 'C';
+  Click(30010);
+  EXPECT_EQ(port->asked.back(), question);
+  EXPECT_EQ(sv::Trim(CaseName), a.string());
+  EXPECT_TRUE(CaseChanged);
+
+  // "Yes" with a cancelled save dialog cancels the load: no Load dialog.
+  port->answer = 'Y';
+  const std::size_t dialogs = chooser.calls.size();
+  Click(30002);
+  ASSERT_EQ(chooser.calls.size(), dialogs + 1);
+  EXPECT_TRUE(chooser.calls.back().save);
+  EXPECT_EQ(sv::Trim(CaseName), a.string());
+  EXPECT_TRUE(CaseChanged);
+
+  // Save as cancelled keeps the name; New cancelled keeps the case.
+  Click(30005);
+  EXPECT_EQ(sv::Trim(CaseName), a.string());
+  port->answer = 'C';
+  Click(30022);
+  EXPECT_EQ(port->asked.back(), "Do you want to save the case file " + a.string() + " before starting a new one?");
+  EXPECT_EQ(sv::Trim(CaseName), a.string());
+  EXPECT_TRUE(CaseChanged);
+
+  // Load job cancelled: case and job as they were.
+  port->answer = 'N';
+  JobState.Loaded = true;
+  JobName = "/jobs/present.slj";
+  SOLVARIONJOBFILE(MainDialog(), 30045, dlg_click);
+  EXPECT_EQ(JobName, "/jobs/present.slj");
+  EXPECT_TRUE(JobChanged);
+  EXPECT_TRUE(CaseChanged);
+  EXPECT_EQ(sv::Trim(CaseName), a.string());
+  JobState.Loaded = false;
+  JobChanged = false;
+  JobName.clear();
+}
+
 TEST_F(CaseCommands, SaveAsWritesTheChangedCaseUnderTheChosenName) {
   const fs::path c = CopyExample(dir_, "saved.slc");
   FakeChooser chooser(c.string());
@@ -254,9 +311,11 @@ TEST_F(CaseCommands, SaveAsWritesTheChangedCaseUnderTheChosenName) {
 
 TEST_F(CaseCommands, NewCaseAndSaveAsProposesUntitled) {
   FakeChooser chooser("");
+  CaseLoaded = true;
   CaseChanged = true;
+  port->answer = 'N';  // a changed case is offered for saving first
   Click(30022);
-  EXPECT_TRUE(port->asked.empty());  // no question even for a changed case
+  EXPECT_EQ(port->asked.size(), 1u);
   EXPECT_EQ(CaseName, "Untitled");
   EXPECT_EQ(Field(101, 1006), "Untitled");
   EXPECT_TRUE(CaseLoaded);
@@ -290,11 +349,12 @@ TEST_F(CaseCommands, JobCommandsNothingToSaveAndCancel) {
   EXPECT_EQ(chooser.calls[0].title, "Save Solvarion Job");
   EXPECT_TRUE(JobChanged);
 
-  // Load job cancelled: nothing loaded, the job no longer counts as changed.
+  // Load job cancelled: nothing loaded, the job keeps its changed mark.
   JobState.Loaded = false;
   SOLVARIONJOBFILE(MainDialog(), 30045, dlg_click);
   EXPECT_EQ(chooser.calls.back().title, "Solvarion job file");
-  EXPECT_FALSE(JobChanged);
+  EXPECT_TRUE(JobChanged);
+  JobChanged = false;
   SOLVARIONJOBFILE(MainDialog(), 30099, dlg_click);
   EXPECT_EQ(port->shown.back(), "Not yet programmed");
   JobSaved = false;

@@ -145,6 +145,31 @@ void FakeJobSave(DialogObject&, int id, int) {
 
 // ---- Dispatcher ----
 
+// A message box lets the window's events in while it is open: the field
+// losing its focus to the box arrives then.
+class FocusLeavesForTheBox : public apptest::RecordingPort {
+ public:
+  void show(Box box, const std::string& caption, const std::string& text) override {
+    apptest::RecordingPort::show(box, caption, text);
+    if (!inside_) {
+      inside_ = true;
+      SOLVARIONAPPLY_SUB(DialogTable[111], 1024, dlg_focusout);
+      inside_ = false;
+    }
+  }
+
+ private:
+  bool inside_ = false;
+};
+
+TEST_F(Commands, OneMistakeTypedGivesOneMessage) {
+  auto box = std::make_shared<FocusLeavesForTheBox>();
+  sv::SetMessagePort(box);
+  DLGPUTTEXT(DialogTable[111], 1024, "abc");
+  Event(111, 1024, dlg_change);
+  EXPECT_EQ(box->shown, std::vector<std::string>{"You must enter a proper (real) value"});
+}
+
 TEST_F(Commands, RunGuardLetsOnlyStopAndExitThrough) {
   LogWrite("before the run");
   sv::RunActive = true;

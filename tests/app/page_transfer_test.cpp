@@ -277,6 +277,8 @@ TEST_F(PageTransfer, IsotopeCaseFillsTheIsotopesPage) {
 
 TEST_F(PageTransfer, ChangedPageValuesSurviveSaveAndLoad) {
   ASSERT_TRUE(sv::LOADCASE(Example("water-gamma-steady.slc"), true));
+  // Prints after the irradiation too: a final time beyond it still runs.
+  sv::RunParameters.RADPRS = 20;
   Type(111, 1027, "600");
   Type(111, 1024, "1e-7");
   Type(111, 1035, "1.5");
@@ -416,8 +418,8 @@ TEST_F(PageTransfer, IntegrationPageChecks) {
   SelectTab(2);
   EXPECT_TRUE(leave());
   EXPECT_EQ(Messages(), std::vector<std::string>{"Final time has been increased to fit Radiation time"});
-  EXPECT_DOUBLE_EQ(sv::RunParameters.TEND, 10.0 + 1e-6);
-  EXPECT_EQ(Text(111, 1027), "1.0000001E+01");  // the pages were refreshed
+  EXPECT_EQ(sv::RunParameters.TEND, 10.0);
+  EXPECT_EQ(Text(111, 1027), "1.0000000E+01");  // the pages were refreshed
   EXPECT_EQ(tab(), 4);
 
   Type(111, 1027, "ten");
@@ -427,6 +429,25 @@ TEST_F(PageTransfer, IntegrationPageChecks) {
   Type(111, 1035, "?");
   EXPECT_TRUE(leave());
   EXPECT_EQ(Messages(), std::vector<std::string>{"Syntax error in Initial Time"});
+
+  // Prints only during an irradiation that ends before the final time: the
+  // run would refuse this, so the page does, in the run's words.
+  auto& p = sv::RunParameters;
+  p.PRINTS = p.RADPRS = 30;
+  p.TTRAIN = 300.0;
+  Type(111, 1035, "0");
+  Type(111, 1027, "400");
+  EXPECT_TRUE(leave());
+  EXPECT_EQ(Messages(), std::vector<std::string>{"PRINTS > RADPRS REQUIRED WHEN TEND > TSTART+TTRAIN"});
+  // Lowered below the irradiation, the final time is raised to its end and passes the next time.
+  Type(111, 1027, "250");
+  EXPECT_TRUE(leave());
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Final time has been increased to fit Radiation time"});
+  EXPECT_EQ(p.TEND, 300.0);
+  EXPECT_FALSE(leave());
+  EXPECT_TRUE(Messages().empty());
+  p.PRINTS = p.RADPRS = 0;
+  p.TTRAIN = 0.0;
 
   // Pages without plain values are accepted untouched.
   for (int page : {1, 2, 3, 5, 7, 13, 15}) {
@@ -506,7 +527,7 @@ TEST_F(PageTransfer, MiscellaneousAndIrradiationPageChecks) {
   Type(106, 1034, "10");
   EXPECT_FALSE(leave(14));
   EXPECT_EQ(Messages(), std::vector<std::string>{"Final time has been increased to fit Radiation time"});
-  EXPECT_EQ(Text(111, 1027), "1.0000010E+01");
+  EXPECT_EQ(Text(111, 1027), "1.0000000E+01");
 }
 
 TEST(PageChecks, CheckTimeAndCheckDose) {
@@ -522,7 +543,7 @@ TEST(PageChecks, CheckTimeAndCheckDose) {
   p.TEND = 5;
   p.TTRAIN = 10;
   EXPECT_TRUE(CHECK_TIME());
-  EXPECT_DOUBLE_EQ(p.TEND, 10.00001);
+  EXPECT_EQ(p.TEND, 10.0);  // exactly the end of the irradiation
   EXPECT_EQ(port->shown, std::vector<std::string>{"Final time has been increased to fit Radiation time"});
   p.NRR = 3;
   p.RADTIME = 2;
