@@ -87,6 +87,17 @@ inline void Spin(int ms) {
   loop.exec();
 }
 
+// Runs the event loop until DONE holds (checked every 10 ms), at most
+// LIMIT ms: timers of the program fire late on a loaded machine.
+template <class Done>
+inline bool SpinUntil(Done done, int limit = 10000) {
+  for (int waited = 0; !done(); waited += 10) {
+    if (waited >= limit) return false;
+    Spin(10);
+  }
+  return true;
+}
+
 // The whole file as bytes.
 inline std::string ReadAll(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -86,7 +86,10 @@ TEST(Shell, ProgramStartsShowsItsPagesAndExits) {
   EXPECT_TRUE(SplashDialog().window()->isVisible());
   EXPECT_TRUE(TimerPending(TimerProc::S));  // hidden 3000 ms later
   EXPECT_TRUE(TimerPending(TimerProc::I));  // the deferred start-up
-  apptest::Spin(150);  // the deferred start-up and the tab selections
+  // The deferred start-up and the tab selections.
+  apptest::SpinUntil([] { return StatusPartText(1) == "Ready" && DialogTable[154].window() &&
+                                 DialogTable[154].window()->isVisible(); });
+  apptest::Spin(50);
 
   QWidget* main = MainWindow();
   ASSERT_NE(main, nullptr);
