@@ -10,6 +10,7 @@
 #include "app/shell/dialog_values.h"
 #include "app/shell/field_checks.h"
 #include "app/shell/services.h"
+#include "app/shell/settings_file.h"
 #include "app/shell/shell.h"
 #include "app/shell/timers.h"
 #include "case/case_document.h"
@@ -429,7 +430,15 @@ void RefreshSelection() {
   DLGPUTLOGICAL(page, 1072, one);
   DLGPUTLOGICAL(page, 1070, !sel.empty());
   DLGPUTLOGICAL(page, 1074, one && ReactionList(n)[0] != '!');
-  if (one) ListSelections.ReactionOrExchange = 0;
+  ListSelections.ReactionDrawing = one ? sel.front() : 0;
+  if (!one) return;
+  // The formula area scrolls so that the selected reaction is in view: a
+  // row of the list's height per four points of the formula font.
+  int points = 12;
+  if (!ReadFreeInt(Trim(Settings.Fonts[FormulaFont].Size), points) || points < 1) points = 12;
+  const QWidget* list = page.widget(List);
+  const int height = list ? list->height() : (page.control(List) ? page.control(List)->h : 0);
+  DLGPUTINT(page, 1018, std::max(1, sel.front() - height / (4 * points)), dlg_position);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/shell/services.h"
 #include "app/shell/settings_file.h"
 #include "app/shell/shell.h"
+#include "app/shell/timers.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "case/case_files.h"
@@ -346,4 +347,32 @@ TEST_F(ReactionsPage, SpinnerWalksTheFreeNumbers) {
   EXPECT_EQ(numbers, (std::vector<std::string>{"2", "4", "5", "2"}));
   EXPECT_TRUE(firstFree);
   EXPECT_EQ(Reactions()[3], "Re4:X=Y;A=1");
+}
+
+TEST_F(ReactionsPage, SelectionSetsTheButtonsAndTheFormulaText) {
+  Load({"RE1: A=B; A=1", "!RE2: B=C; A=2", "RE4: C=D; A=3"});
+  Select({3});
+  REACTIONS_EDITOR(Page(), 1012, dlg_selchange);
+  auto enabled = [](int id) {
+    bool on = false;
+    DLGREADLOGICAL(Page(), id, on, dlg_enabled);
+    return on;
+  };
+  EXPECT_EQ(sv::FormulaTexts[1], "Re4:C=D;A=3");
+  EXPECT_EQ(ListSelections.ReactionDrawing, 3);
+  EXPECT_TRUE(enabled(1039) && enabled(1072) && enabled(1070) && enabled(1074));
+  // A disabled reaction has no formula to save; two lines can only be removed.
+  Select({2});
+  REACTIONS_EDITOR(Page(), 1012, dlg_selchange);
+  EXPECT_TRUE(enabled(1039));
+  EXPECT_FALSE(enabled(1074));
+  Select({1, 2});
+  REACTIONS_EDITOR(Page(), 1012, dlg_selchange);
+  EXPECT_TRUE(enabled(1070));
+  EXPECT_EQ(sv::FormulaTexts[1], "Re1:A=B;A=1");
+  Select({});
+  REACTIONS_EDITOR(Page(), 1012, dlg_selchange);
+  EXPECT_FALSE(enabled(1039) || enabled(1070) || enabled(1072) || enabled(1074));
+  EXPECT_EQ(ListSelections.ReactionDrawing, 0);
+  EXPECT_TRUE(sv::FormulaTexts[1].empty());
 }
