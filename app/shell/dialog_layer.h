@@ -70,6 +70,7 @@ struct ControlRecord {
   bool defaultButton = false;
   bool sorted = false;      // list box / combo: items kept sorted
   bool border = false;      // static / picture: sunken frame
+  bool centred = false;     // static: text centred in its box
   // Cached values.
   std::string text;                 // caption, edit text, combo edit text
   bool enabled = true;

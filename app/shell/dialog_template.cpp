@@ -88,6 +88,7 @@ bool ApplyFlag(ControlRecord& c, const std::string& f) {
   else if (f == "group") c.groupStart = true;
   else if (f == "sorted") c.sorted = true;
   else if (f == "border") c.border = true;
+  else if (f == "centred") c.centred = true;
   else return false;
   return true;
 }

@@ -9,7 +9,7 @@
 //   accel "<key sequence>" <id>
 // Classes: button default check radio edit static group picture list combo
 // dropdown scroll spin slider progress tab listview. Flags: hidden disabled
-// multiline readonly vertical multi group sorted border.
+// multiline readonly vertical multi group sorted border centred (static).
 #pragma once
 #include <string>
 #include <string_view>

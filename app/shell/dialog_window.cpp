@@ -194,7 +194,7 @@ QWidget* MakeWidget(DialogObject& obj, ControlRecord& rec, QWidget* client) {
     }
     case ControlClass::Static: {
       auto* l = new QLabel(Q(rec.text), client);
-      l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      l->setAlignment(rec.centred ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
       if (rec.border) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
       return l;
     }
