@@ -362,22 +362,18 @@ bool SAVECASE(const std::string& caseName) {
   const std::filesystem::path target(Trimmed(caseName));
   if (target.empty()) return false;
   const std::vector<std::string> lines = CaseFileLines();
-  // The new content goes to a temporary file in the same folder first; only
-  // a completely written file replaces the old one.
-  std::filesystem::path temp = target;
-  temp += ".saving";
+  // The new content goes to a fresh temporary file beside the case (created
+  // exclusively, so nothing planted there is used or removed) and is on disk
+  // before it takes the case's name; only a completely written file replaces
+  // the old one. A case that is a link is saved into the link's target, and
+  // the file keeps its permission bits.
   Channel& ch = CH(SAVE_CHANNEL);
   ch.close();
-  if (!ch.open(temp.string(), false)) return false;
+  if (!ch.openReplacing(target.string(), {.followLink = true, .keepMode = true, .durable = true})) return false;
   bool ok = true;
   for (const auto& l : lines) ok = ch.writeLine(l) && ok;
   ok = ch.close() && ok;
-  std::error_code ec;
-  if (ok) std::filesystem::rename(temp, target, ec);
-  if (!ok || ec) {
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
+  if (!ok) return false;
   CaseLoaded = true;
   CaseWindow().sortRecent();
   return true;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <stdexcept>
 
 #include "case/case_document.h"
@@ -111,6 +112,11 @@ bool LOADCASE(const std::string& caseName, bool showmsg) {
         TABTTEMP();
         RunParameters.TEMP = temp;
       }
+    } catch (const std::bad_alloc&) {
+      // A model whose arrays the machine cannot hold.
+      ErrorText = "PROBLEM TOO BIG FOR MACHINE SIZE";
+      ++InputErrorCount;
+      LogLine(ErrorText);
     } catch (const std::exception& e) {
       // A fault of the reader must not take the window down: the load fails.
       ErrorText = std::string("Internal error while reading the case: ") + e.what();

@@ -138,14 +138,19 @@ void THREADTIMER() {
   // run without a report was interrupted before it began.
   const bool interrupted = LastRun.end == RunEnd::NoReport;
   if (completed) {
-    LogWrite("- ok -");
+    // A report or graphics table that could not be completed (a full disk)
+    // is told, and the run is not reported as completed.
+    const bool filesComplete = LastRun.filesComplete();
+    LogWrite(filesComplete ? "- ok -" : "- stopped with error(s) -");
+    if (!LastRun.endLineWritten) WARN("Unable to complete the report " + LastRun.reportPath);
+    else if (!LastRun.ssdLinesWritten) WARN("Unable to append the sums of squared deviations to " + LastRun.tablePath);
     LastSaveFileName = SaveFileName;
     DLGPUTLOGICAL(DialogTable[109], 1072, RunParameters.SAVE);
     ShownFileName = ReportFileName;
     RunActive = false;
     ShowResultFile(ReportFileName, TitleText, false, false);
     if (CurrentTab == 8) StartTimerProc(TimerProc::G, 10);
-    SETSTATUSTEXT(3, "Simulation completed - see Report");
+    SETSTATUSTEXT(3, filesComplete ? "Simulation completed - see Report" : "Simulation stopped with error(s)");
     StopRequest = false;
   } else {
     LogWrite(interrupted ? "- aborted -" : "- stopped with error(s) -");

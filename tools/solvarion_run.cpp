@@ -7,8 +7,9 @@
 // (the job) completed, 1 when it did not (an error exit, a report that could
 // not be created, a job that could not be loaded or checked), 2 for a wrong
 // command line. The run goes on a worker thread like in the desktop program; the
-// main thread only starts it and waits for it. Ctrl-C asks for a stop the
-// way the Stop button does; a second Ctrl-C ends the program at once.
+// main thread only starts it and waits for it. Ctrl-C (and SIGTERM, SIGHUP)
+// asks for a stop the way the Stop button does; a second signal ends the
+// program at once. --help (-h) prints the usage.
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -70,9 +71,23 @@ bool IsJobFile(const std::string& path) {
 
 }  // namespace
 
+constexpr const char* Usage =
+    "usage: solvarion-run CASE | JOB.slj\n"
+    "Runs the case (or every step of the job) and writes the report (.res),\n"
+    "the graphics table (.tbl) and the save file beside it.\n"
+    "Exit status: 0 completed, 1 stopped with an error or by a signal, 2 wrong command line.\n"
+    "Ctrl-C, SIGTERM and SIGHUP stop the run like the Stop button.\n";
+
 int main(int argc, char** argv) {
-  if (argc != 2 || Trim(argv[1]).empty()) {
-    std::cerr << "usage: solvarion-run CASE | JOB.slj\n";
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::cout << Usage;
+    return 0;
+  }
+  // A name that begins with "-" is an option this program does not have
+  // ("./-case.slc" names such a case).
+  if (argc != 2 || Trim(argv[1]).empty() || argv[1][0] == '-') {
+    if (argc == 2 && argv[1][0] == '-') std::cerr << "solvarion-run: unknown option " << Printable(argv[1]) << "\n";
+    std::cerr << Usage;
     return 2;
   }
   const std::string casePath = argv[1];
@@ -82,11 +97,14 @@ int main(int argc, char** argv) {
   // No progress display when standard error is not a terminal.
   if (!terminal) SetProgressPort(std::make_shared<SilentProgressPort>());
 
+  // Ctrl-C, a termination request and a closed terminal all stop the run the
+  // way the Stop button does: the report gets its error block and the status
+  // is 1. A second signal of the same kind ends the program at once.
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND;  // a second Ctrl-C ends the program
-  sigaction(SIGINT, &action, nullptr);
+  action.sa_flags = SA_RESETHAND;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 
   if (IsJobFile(Trim(casePath))) {
     if (terminal) PROGRESS(0, 0);
@@ -112,6 +130,11 @@ int main(int argc, char** argv) {
     case RunEnd::Completed:
       if (!report.endLineWritten) {
         std::cerr << "Unable to complete the report " << report.reportPath << "\n";
+        return 1;
+      }
+      // A graphics table cut short (a full disk) is no completed run.
+      if (!report.ssdLinesWritten) {
+        std::cerr << "Unable to append the sums of squared deviations to " << report.tablePath << "\n";
         return 1;
       }
       std::cerr << "Simulation completed - see Report\n";

@@ -51,7 +51,7 @@ bool ReadAllLines(const std::string& path, std::vector<std::string>& lines) {
 
 bool WriteLines(const std::string& path, const std::vector<std::string>& lines, bool append) {
   Channel out;
-  if (!(append ? out.openAppend(path) : out.open(path, false))) return false;
+  if (!(append ? out.openAppend(path) : out.openReplacing(path))) return false;
   bool ok = true;
   for (const auto& l : lines) ok = out.writeLine(l) && ok;
   return out.close() && ok;

@@ -3,9 +3,12 @@
 // the algorithms read as written and an index past what was stored traps.
 #pragma once
 #include <cassert>
+#include <climits>
 #include <cstddef>
 #include <stdexcept>
 #include <vector>
+
+#include "engine/base/memory_limit.h"
 
 namespace solvarion {
 
@@ -17,9 +20,13 @@ class Array1 {
   Array1() = default;
   Array1(int lo, int hi) { allocate(lo, hi); }
 
+  // Throws ProblemTooBig when the array would not fit the machine.
   void allocate(int lo, int hi) {
+    const long long n = hi >= lo ? static_cast<long long>(hi) - lo + 1 : 0;
+    if (n > INT_MAX) throw ProblemTooBig();
+    RequireMemory(static_cast<double>(n), sizeof(T));
     lo_ = lo;
-    data_.assign(hi >= lo ? static_cast<std::size_t>(hi - lo + 1) : 0, T{});
+    data_.assign(static_cast<std::size_t>(n), T{});
     allocated_ = true;
   }
   // 1-based list of n entries.
@@ -61,10 +68,16 @@ class Array1 {
 template <class T>
 class Array2 {
  public:
+  // Throws ProblemTooBig when the array would not fit the machine (or an
+  // extent would not fit an int).
   void allocate(int lo1, int hi1, int lo2, int hi2) {
+    const long long m1 = hi1 >= lo1 ? static_cast<long long>(hi1) - lo1 + 1 : 0;
+    const long long m2 = hi2 >= lo2 ? static_cast<long long>(hi2) - lo2 + 1 : 0;
+    if (m1 > INT_MAX || m2 > INT_MAX) throw ProblemTooBig();
+    RequireMemory(static_cast<double>(m1) * static_cast<double>(m2), sizeof(T));
     lo1_ = lo1; lo2_ = lo2;
-    n1_ = hi1 >= lo1 ? hi1 - lo1 + 1 : 0;
-    n2_ = hi2 >= lo2 ? hi2 - lo2 + 1 : 0;
+    n1_ = static_cast<int>(m1);
+    n2_ = static_cast<int>(m2);
     data_.assign(static_cast<std::size_t>(n1_) * static_cast<std::size_t>(n2_), T{});
     allocated_ = true;
   }

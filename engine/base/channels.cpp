@@ -2,29 +2,150 @@
 // (no locale, no translation); a line ends with LF, a CR before it is
 // dropped on reading. Write failures are remembered until the next open, so
 // a report that could not be written completely is not closed as a success.
+// Result files are written beside their name and renamed over it on close.
 #include "engine/base/channels.h"
 
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
 #include <map>
 #include <mutex>
+#include <random>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/base/common.h"
 
 namespace solvarion {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// How many bytes a read skips between two looks at the stop request.
+constexpr long StopCheckInterval = 1L << 16;
+
+// The file a chain of links at PATH ends in (PATH itself when it is none).
+fs::path LinkTarget(fs::path path) {
+  std::error_code ec;
+  for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(path, ec)); ++hops) {
+    const fs::path next = fs::read_symlink(path, ec);
+    if (ec) break;
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  return path;
+}
+
+// Creates a new file beside TARGET under a name nobody can have planted
+// (exclusive create, never through a link); -1 with errno on failure.
+int CreateTemporary(const fs::path& target, std::string& tempPath) {
+  static std::atomic<unsigned> serial{0};
+  std::random_device entropy;
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) + "-" +
+                             std::to_string(serial++) + "-" + std::to_string(entropy() % 1000000u) + ".tmp";
+    const fs::path candidate = folder / name;
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      tempPath = candidate.string();
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
+Channel::~Channel() {
+  // A replaced file that was never closed keeps the old file: its temporary
+  // file goes.
+  if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+}
+
+bool Channel::adopt(std::FILE* f, const std::string& path) {
+  path_ = path;
+  holder_.reset(f);
+  fp_ = holder_.get();
+  atStart_ = true;
+  interrupted_ = false;
+  return fp_ != nullptr;
+}
 
 bool Channel::open(const std::string& path, bool forReading) {
   close();
   failed_ = false;
+  if (forReading) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+      path_ = path;
+      errno = EISDIR;
+      return false;
+    }
+  }
+  return adopt(std::fopen(path.c_str(), forReading ? "rb" : "wb"), path);
+}
+
+bool Channel::openReplacing(const std::string& path, ReplaceOptions options) {
+  close();
+  failed_ = false;
   path_ = path;
-  holder_.reset(std::fopen(path.c_str(), forReading ? "rb" : "wb"));
-  fp_ = holder_.get();
-  return fp_ != nullptr;
+  const fs::path target = options.followLink ? LinkTarget(path) : fs::path(path);
+  struct stat old {};
+  const bool exists = ::lstat(target.c_str(), &old) == 0;
+  if (exists && S_ISDIR(old.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  // A device named as the file (a save file on /dev/null, say) is written
+  // in place: it cannot be replaced. A link to one is replaced like any link.
+  if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode))
+    return adopt(std::fopen(target.c_str(), "wb"), path);
+  // A file we may not write stays as it is, as if it were opened in place.
+  if (exists && S_ISREG(old.st_mode) && ::access(target.c_str(), W_OK) != 0) return false;
+  std::string temp;
+  const int fd = CreateTemporary(target, temp);
+  if (fd < 0) return false;
+  if (options.keepMode && exists && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (!f) {
+    const int code = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    errno = code;
+    return false;
+  }
+  tempPath_ = temp;
+  replace_ = options;
+  adopt(f, target.string());
+  path_ = path;
+  replaceTarget_ = target.string();
+  return true;
+}
+
+bool Channel::openScratch() {
+  close();
+  failed_ = false;
+  return adopt(std::tmpfile(), std::string());
 }
 
 bool Channel::openAppend(const std::string& path) {
   close();
   failed_ = false;
   path_ = path;
-  holder_.reset(std::fopen(path.c_str(), "ab"));
-  fp_ = holder_.get();
-  return fp_ != nullptr;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  std::FILE* f = ::fdopen(fd, "ab");
+  if (!f) {
+    ::close(fd);
+    return false;
+  }
+  return adopt(f, path);
 }
 
 bool Channel::close() {
@@ -32,28 +153,59 @@ bool Channel::close() {
   bool ok = std::fflush(fp_) == 0 && !std::ferror(fp_);
   std::FILE* f = holder_.release();
   fp_ = nullptr;
+  if (ok && !tempPath_.empty() && replace_.durable && ::fsync(::fileno(f)) != 0) ok = false;
   if (std::fclose(f) != 0) ok = false;
+  if (!tempPath_.empty()) {
+    const std::string temp = std::exchange(tempPath_, std::string());
+    // Only a completely written file replaces the old one.
+    if (ok && std::rename(temp.c_str(), replaceTarget_.c_str()) != 0) ok = false;
+    if (!ok) ::unlink(temp.c_str());
+    if (ok && replace_.durable) {
+      const fs::path folder = fs::path(replaceTarget_).has_parent_path() ? fs::path(replaceTarget_).parent_path() : ".";
+      const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+      }
+    }
+  }
   if (!ok) failed_ = true;
   return !failed_;
 }
 
 bool Channel::readLine(std::string& line) {
   line.clear();
+  interrupted_ = false;
   if (!fp_) return false;
   int c;
   bool any = false;
+  long sinceCheck = 0;
   while ((c = std::getc(fp_)) != EOF) {
     any = true;
     if (c == '\n') break;
-    line += static_cast<char>(c);
+    if (line.size() < RecordLimit) line += static_cast<char>(c);
+    // An endless record (a device, a huge line) must not keep the run from
+    // stopping.
+    if (++sinceCheck >= StopCheckInterval) {
+      sinceCheck = 0;
+      if (StopRequest.load()) {
+        interrupted_ = true;
+        return false;
+      }
+    }
   }
   if (!any) return false;
+  if (atStart_) {
+    atStart_ = false;
+    if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+  }
   if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }
 
 void Channel::rewind() {
   if (fp_) std::rewind(fp_);
+  atStart_ = true;
 }
 
 bool Channel::writeLine(std::string_view line) {

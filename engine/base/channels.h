@@ -22,19 +22,50 @@ enum ChannelUnit : int {
   SAVE_CHANNEL = 16,
 };
 
+// How a file is replaced by openReplacing: the new contents go to a fresh
+// file in the same folder, which close() renames over the name.
+struct ReplaceOptions {
+  bool followLink = false;  // a link at the name: replace its target (else the link itself)
+  bool keepMode = false;    // the new file takes the permission bits of the old one
+  bool durable = false;     // flush to disk before the rename
+};
+
 class Channel {
  public:
-  // Opens FILE for reading (true) or for writing, replacing it (false).
+  // Longest record a read keeps: one character more than a case line, so a
+  // reader can still tell that a line was too long.
+  static constexpr std::size_t RecordLimit = 1024;
+
+  Channel() = default;
+  Channel(const Channel&) = delete;
+  Channel& operator=(const Channel&) = delete;
+  ~Channel();
+
+  // Opens FILE for reading (true) or for writing, replacing it (false). A
+  // folder cannot be opened for reading.
   bool open(const std::string& path, bool forReading);
-  // Opens FILE for appending.
+  // Opens a result file: written to a temporary file beside PATH, which
+  // close() renames over PATH, so a link at PATH is never followed (unless
+  // asked), a failed write leaves the old file, and a reader never sees a
+  // half-written one. An existing file we may not write is refused (EACCES).
+  bool openReplacing(const std::string& path, ReplaceOptions options = {});
+  // Opens an unnamed scratch file for reading and writing, gone when closed.
+  bool openScratch();
+  // Opens FILE for appending; a link at FILE is refused.
   bool openAppend(const std::string& path);
-  // Closes; false when a buffered write failed (disk full, removed folder...).
+  // Closes; false when a buffered write failed (disk full, removed folder...)
+  // or a replaced file could not take its name.
   bool close();
   bool isOpen() const { return fp_ != nullptr; }
   const std::string& path() const { return path_; }
 
   // Reads one line without its line end (CR LF or LF); false at end of file.
+  // At most RecordLimit characters are kept (the rest of the record is
+  // skipped); a UTF-8 byte-order mark before the first line is dropped. A
+  // stop request (StopRequest) ends a long read as if the file ended there.
   bool readLine(std::string& line);
+  // True when the last read ended because a stop was requested.
+  bool interrupted() const { return interrupted_; }
   void rewind();
   // Writes one line (a record) and its line end; false when the write failed.
   bool writeLine(std::string_view line);
@@ -49,9 +80,15 @@ class Channel {
 
  private:
   struct Closer { void operator()(std::FILE* f) const { if (f) std::fclose(f); } };
+  bool adopt(std::FILE* f, const std::string& path);
   std::unique_ptr<std::FILE, Closer> holder_;
   std::FILE* fp_ = nullptr;
   std::string path_;
+  std::string tempPath_;       // the temporary file of openReplacing...
+  std::string replaceTarget_;  // ...renamed to this name on close
+  ReplaceOptions replace_;
+  bool atStart_ = false;  // the next read is the file's first (byte-order mark)
+  bool interrupted_ = false;
   bool failed_ = false;
   bool flushEachLine_ = false;
 };

@@ -590,8 +590,9 @@ std::string Fmt(std::string_view format, std::initializer_list<FItem> items) {
 bool ReadFortranReal(std::string_view text, double& value) {
   // Blanks are ignored anywhere in the field (a blank field is 0). Form:
   // [sign] digits [. digits] [exponent], exponent = E|D|Q [sign] digits or
-  // sign digits. A field of a sign or a point alone, or an exponent without
-  // mantissa digits, reads as 0 like the Fortran read; infinities, NaN and
+  // sign digits. A field of a sign or a point alone, or a lettered exponent
+  // without mantissa digits, reads as 0 like the Fortran read; a doubled sign
+  // ("--1", "-+2") is refused, and so are infinities, NaN and
   // values beyond the range of a 64-bit real are refused.
   std::string s;
   for (char c : text)
@@ -620,6 +621,9 @@ bool ReadFortranReal(std::string_view text, double& value) {
     bool letter = c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q';
     if (letter) ++i;
     else if (c != '+' && c != '-') return false;
+    // A sign-introduced exponent needs mantissa digits before it: "--1" and
+    // "-+2" are doubled signs, not zero with an exponent.
+    else if (mant.empty()) return false;
     bool eneg = false;
     if (i < n && (s[i] == '+' || s[i] == '-')) eneg = s[i++] == '-';
     if (i >= n) return false;

@@ -15,23 +15,6 @@
 
 namespace solvarion {
 
-namespace {
-
-// A scratch file for the solver's messages: created, then unlinked at once,
-// so it disappears when the channel closes.
-bool OpenScratch(Channel& channel) {
-  static std::atomic<unsigned> serial{0};
-  std::error_code ec;
-  auto dir = std::filesystem::temp_directory_path(ec);
-  if (ec) dir = ".";
-  const auto path = dir / ("solvarion-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".scratch");
-  if (!channel.open(path.string(), false)) return false;
-  std::filesystem::remove(path, ec);
-  return true;
-}
-
-}  // namespace
-
 void OPENCH(int unit) {
   Channel& channel = CH(unit);
   std::string name;
@@ -46,11 +29,11 @@ void OPENCH(int unit) {
       break;
     case PLOT_TABLE:
       name = "PLOT TABLE";
-      opened = channel.open(CaseBase(Trim(InputFileName)) + ".tbl", false);
+      opened = channel.openReplacing(CaseBase(Trim(InputFileName)) + ".tbl");
       break;
     case SAVE_CHANNEL:
       name = "SAVE";
-      opened = channel.open(Trim(SaveFileName), false);
+      opened = channel.openReplacing(Trim(SaveFileName));
       break;
     case EXPERIMENTAL:
       name = "EXPERIMENTAL";
@@ -60,8 +43,8 @@ void OPENCH(int unit) {
       name = "DLSODA MESSAGE";
       // The message file belongs beside the case, not in whatever folder
       // the program was started from.
-      opened = RunParameters.MATHINFO ? channel.open(CaseFolder(Trim(InputFileName)) + "message.ode", false)
-                                      : OpenScratch(channel);
+      opened = RunParameters.MATHINFO ? channel.openReplacing(CaseFolder(Trim(InputFileName)) + "message.ode")
+                                      : channel.openScratch();
       break;
     default:
       name = "UNIT " + std::to_string(unit);

@@ -21,7 +21,9 @@ namespace {
 
 // Next line of the case file, cut at the line length; false at its end.
 bool ReadLine(std::string& line) {
-  if (!CH(INPUT).readLine(line)) return false;
+  // A stop request ends the reading like the end of the file; the run
+  // driver then reports the stop.
+  if (StopRequest.load() || !CH(INPUT).readLine(line)) return false;
   if (line.size() > static_cast<std::size_t>(LineLength)) line.resize(LineLength);
   return true;
 }

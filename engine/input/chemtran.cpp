@@ -108,7 +108,11 @@ void CHEMTRAN() {
     ReactionTerms(count) = t;
   };
 
+  bool anyTable = false;
   for (int i = 1; i <= nr; ++i) {
+    // A long reaction list must not keep a stop request waiting; the run
+    // driver reports the stop.
+    if (StopRequest.load()) return;
     const std::string stored = ReactionLines(i);
     Cursor cur;
     cur.text = stored.substr(0, stored.find('!'));
@@ -244,6 +248,7 @@ void CHEMTRAN() {
         cur.drop(5);
         if (!Trim(cur.text.substr(0, cur.text.find(','))).empty()) { refuse(); return; }
         table = true;
+        anyTable = true;
         RATETAB(n, i);  // its error stays in ErrorText; the translation goes on
       } else if (key == Key::A && cur.first() == '<') {
         haveNumber = false;
@@ -287,6 +292,9 @@ void CHEMTRAN() {
     if (table && (seenB || seenEA)) { Fail("INPUT AFTER SEMICOLON INCORRECT IN:", stored, 0); return; }
     ReactionNumbers(i) = n;
   }
+  // Once rate tables are read, a header that names no reaction of the case
+  // is a mistake (a wrong number), not a table to ignore.
+  if (anyTable && !ErrorSet()) CHECK_TABLE_REACTIONS(nr);
 
   RunParameters.ChemicalSpeciesCount = ns;
   RunParameters.SpeciesCount = ns;

@@ -43,21 +43,53 @@ bool ReadRow(const std::string& row, double& t, double& k) {
   return e1 == 0 && e2 == 0;
 }
 
+// Number of table lines stored.
+int TableLinesStored() {
+  return TableLines.allocated() ? std::min(RunParameters.TableLineCount, TableLines.ubound()) : 0;
+}
+
+// True when LINE is a rate-table header; ID is its reaction number when
+// IERR is 0.
+bool HeaderReaction(const std::string& line, int& id, int& ierr) {
+  const std::string squeezed = COMPRESS(line);
+  if (!CEQUAL(squeezed, "TABLETEMPRE")) return false;
+  std::string number = Trim(squeezed.substr(11));
+  number = number.substr(0, number.find_first_of(",/"));
+  ierr = 1;
+  id = Trim(number).empty() ? 0 : INTVALUE(number, 3, ierr);
+  return true;
+}
+
 }  // namespace
 
+void CHECK_TABLE_REACTIONS(int NR) {
+  const int count = TableLinesStored();
+  for (int l = 1; l <= count; ++l) {
+    int id = 0, ierr = 0;
+    if (!HeaderReaction(TableLines(l), id, ierr)) continue;
+    if (ierr != 0) {
+      TableError("TABLE ERROR: BAD REACTION ID IN TABLE TEMP HEADER", TableLines(l));
+      return;
+    }
+    bool known = false;
+    for (int i = 1; i <= std::min(NR, ReactionNumbers.allocated() ? ReactionNumbers.ubound() : 0) && !known; ++i)
+      known = ReactionNumbers(i) == id;
+    if (!known) {
+      TableError("TABLE ERROR: UNDEFINED REACTION ID IN TABLE TEMP HEADER", TableLines(l));
+      return;
+    }
+  }
+}
+
 void RATETAB(int NR, int K) {
-  int count = TableLines.allocated() ? std::min(RunParameters.TableLineCount, TableLines.ubound()) : 0;
+  int count = TableLinesStored();
 
   // Header search over every table line: each rate-table header must name
   // exactly one reaction, and NR at most once.
   int header = 0;
   for (int l = 1; l <= count; ++l) {
-    const std::string squeezed = COMPRESS(TableLines(l));
-    if (!CEQUAL(squeezed, "TABLETEMPRE")) continue;
-    std::string number = Trim(squeezed.substr(11));
-    number = number.substr(0, number.find_first_of(",/"));
-    int ierr = 1;
-    const int id = Trim(number).empty() ? 0 : INTVALUE(number, 3, ierr);
+    int id = 0, ierr = 0;
+    if (!HeaderReaction(TableLines(l), id, ierr)) continue;
     if (ierr != 0) {
       TableError("TABLE ERROR: BAD REACTION ID IN TABLE TEMP HEADER", TableLines(l));
       return;

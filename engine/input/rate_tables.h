@@ -11,4 +11,9 @@ namespace solvarion {
 // unchanged.
 void RATETAB(int NR, int K);
 
+// Checks that every "TABLE TEMP RE<n>" header of TableLines names one of the
+// NR reactions of ReactionNumbers: "TABLE ERROR: UNDEFINED REACTION ID IN
+// TABLE TEMP HEADER" (or the bad-id message) with the header in ErrorLine.
+void CHECK_TABLE_REACTIONS(int NR);
+
 }  // namespace solvarion

@@ -4,6 +4,7 @@
 #include "engine/kinetics/integration.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <new>
 #include <span>
@@ -12,6 +13,7 @@
 #include "engine/base/common.h"
 #include "engine/base/error_exit.h"
 #include "engine/base/fortran_format.h"
+#include "engine/base/memory_limit.h"
 #include "engine/base/messages.h"
 #include "engine/base/open_channel.h"
 #include "engine/base/text_routines.h"
@@ -62,13 +64,14 @@ std::vector<IntegrationSegment> IntegrationSegments() {
   const double tt = rp.TSTART + rp.TTRAIN;
   const double gap = n > 1 ? (rp.TTRAIN - n * rp.RADTIME) / (n - 1) : NoPrintTime;
   const double period = gap + rp.RADTIME;
-  int s = std::max(2 * n, 1);
+  long long s = std::max(2LL * n, 1LL);
   // The last pulse ends at TEND: no beam-off segment after it. Without pulses
   // the one segment to TEND always remains, whatever TTRAIN says.
   if (n > 0 && tt == rp.TEND) --s;
+  RequireMemory(static_cast<double>(s), sizeof(IntegrationSegment));
   std::vector<IntegrationSegment> segments;
   segments.reserve(static_cast<std::size_t>(s));
-  for (int k = 1; k <= s; ++k) {
+  for (long long k = 1; k <= s; ++k) {
     if (k == s && (rp.TEND > tt || n == 0)) {
       segments.push_back({rp.TEND, false});
     } else if (k % 2 == 1) {
@@ -85,6 +88,7 @@ std::vector<double> PrintTimes() {
   const int prints = std::max(rp.PRINTS, 0);
   const int radprs = std::clamp(rp.RADPRS, 0, prints);
   const double tt = rp.TSTART + rp.TTRAIN;
+  RequireMemory(static_cast<double>(prints) + 1.0, sizeof(double));
   std::vector<double> pt(static_cast<std::size_t>(prints) + 1, 0.0);
   for (int k = 1; k <= radprs; ++k) pt[k] = rp.TSTART + rp.TTRAIN * k / radprs;
   const int pa = prints - radprs;
@@ -97,6 +101,7 @@ namespace {
 constexpr double TinyValue = 1.0e-99;     // stored values below become 0.0
 constexpr double OverflowLimit = 1.0e100;  // "OVERFLOW IN ODE SYSTEM"
 constexpr double PrintTolerance = 2.220446049250313E-13;
+constexpr int StallLimit = 500;  // the solver's own limit of steps in one call (MXSTEP)
 
 // The temperature at time T when it is not an unknown of the system.
 double TemperatureAt(double T) {
@@ -214,11 +219,19 @@ void INTEGRAT() {
   for (int d = 1; d <= nder; ++d) derivativeUnknowns[d] = FindName(SpeciesNames, 1, nu, DerivativeList(d));
 
   // 8: the solver's work arrays and the state buffers.
+  // Sizes in 64 bits: (NU + 9) * NU overflows an int long before memory ends.
+  const long long nuWide = nu;
+  const long long lrwWide = std::max((nuWide + 9) * nuWide + 22, 16 * nuWide + 20);
+  if (lrwWide > INT_MAX) {
+    SetError("PROBLEM TOO BIG FOR MACHINE SIZE");
+    return;
+  }
   const int liw = nu + 20;
-  const int lrw = std::max((nu + 9) * nu + 22, 16 * nu + 20);
+  const int lrw = static_cast<int>(lrwWide);
   std::vector<double> rwork, state, interpolated, derivatives;
   std::vector<int> iwork;
   try {
+    RequireMemory(static_cast<double>(lrw) + 3.0 * nu, sizeof(double));
     rwork.assign(static_cast<std::size_t>(lrw), 0.0);
     iwork.assign(static_cast<std::size_t>(liw), 0);
     state.assign(static_cast<std::size_t>(nu), 0.0);
@@ -310,7 +323,15 @@ void INTEGRAT() {
     return;
   }
 
-  const std::vector<double> pt = PrintTimes();
+  std::vector<double> pt;
+  std::vector<IntegrationSegment> segments;
+  try {
+    pt = PrintTimes();
+    segments = IntegrationSegments();
+  } catch (const std::bad_alloc&) {
+    SetError("PROBLEM TOO BIG FOR MACHINE SIZE");
+    return;
+  }
   int pi = prints > 0 ? 1 : 0;
   double tp = prints > 0 ? pt[1] : NoPrintTime;
   rp.PlotStepCount = 0;
@@ -361,7 +382,7 @@ void INTEGRAT() {
     return true;
   };
 
-  for (const IntegrationSegment& segment : IntegrationSegments()) {
+  for (const IntegrationSegment& segment : segments) {
     double tout = segment.TOUT;
     rp.BeamOn = segment.BeamOn;
 
@@ -379,10 +400,22 @@ void INTEGRAT() {
 
     rwork[0] = tout;  // RWORK(1): the critical time
     int istate = 1;
+    // Steps that leave the time where it was (a step below the roundoff of
+    // the segment's times) are work without progress: as many in a row as
+    // the solver allows steps per call end the run as excess work, where the
+    // one-step mode would otherwise loop for ever.
+    const double roundoff = 2.0 * DUMACH() * std::max(std::fabs(T), std::fabs(tout));
+    int stalled = 0;
     while (true) {
       if (rp.NEGTEST) NEGMONIT(T, state.data());
+      const double before = T;
       DLSODA(rhs, nu, y, T, tout, itol, std::span<const double>(&rtol, 1), std::span<const double>(&atol, 1), itask,
              istate, iopt, std::span<double>(rwork), lrw, std::span<int>(iwork), liw, jac, solverJT);
+      if (istate >= 0 && T != tout && !(std::fabs(T - before) > roundoff)) {
+        if (++stalled >= StallLimit) istate = -1;
+      } else {
+        stalled = 0;
+      }
       for (double v : state) {
         if (std::fabs(v) > OverflowLimit) {
           SetError("OVERFLOW IN ODE SYSTEM");

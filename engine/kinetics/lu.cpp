@@ -7,6 +7,13 @@
 #include <cmath>
 
 namespace solvarion {
+
+void UseOneBlasThread() {
+#ifdef SOLVARION_OPENBLAS
+  openblas_set_num_threads(1);
+#endif
+}
+
 namespace {
 
 // 1-based column-major element (i, j) of a matrix with leading dimension lda.

@@ -62,8 +62,12 @@ bool SumOfSquares(Channel& data, int k, double& sum) {
     if (line.find_first_not_of(" 0123456789-+") == std::string::npos) data.rewind();
   }
   sum = 0.0;
+  int points = 0;
   while (data.readLine(line)) {
     REPLACE(line, ";\t", "  ");
+    // Blank lines before the first data point (a blank line under the
+    // heading, say) are skipped; after data, a blank line ends the data.
+    if (points == 0 && line.find_first_not_of(' ') == std::string::npos) continue;
     double T = 0.0, V = 0.0;
     const LineRead read = TwoNumbers(line, T, V);
     if (read == LineRead::TooFew) break;
@@ -86,6 +90,12 @@ bool SumOfSquares(Channel& data, int k, double& sum) {
     // Two stored steps at one time: the later value holds from that time on.
     const double m = t1 == t0 ? y1 : y0 + (y1 - y0) * (T - t0) / (t1 - t0);
     sum += (m - V) * (m - V);
+    ++points;
+  }
+  // Not one data point: a sum of 0 would read as a perfect fit.
+  if (points == 0) {
+    ErrorText = "ERROR READING DATA FILE: NO DATA IN " + data.path();
+    return false;
   }
   return true;
 }

@@ -13,6 +13,7 @@
 #include "engine/base/file_names.h"
 #include "engine/base/messages.h"
 #include "engine/input/case_reader.h"
+#include "engine/kinetics/lu.h"
 #include "engine/reports/graphics_table.h"
 #include "engine/reports/isotope_tables.h"
 #include "engine/run/initglob.h"
@@ -22,12 +23,22 @@ namespace solvarion {
 
 namespace {
 
-// "Test" of the run driver: a message left by a stage ends the run.
+// "Test" of the run driver: a message left by a stage ends the run. A stop
+// asked for while a stage read, translated or wrote ends it as well (the
+// stage may have ended early and left a message of its own about that).
 void Test() {
+  if (StopRequest.load()) SetError("Calculation stopped by user");
   if (ErrorSet()) ERRPRINT();
 }
 
-float ProcessorSeconds() { return static_cast<float>(std::clock()) / static_cast<float>(CLOCKS_PER_SEC); }
+// Processor time of the run's own thread: neither the window's thread nor
+// helper threads of libraries count.
+float ProcessorSeconds() {
+  timespec now{};
+  if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
+    return static_cast<float>(std::clock()) / static_cast<float>(CLOCKS_PER_SEC);
+  return static_cast<float>(static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9);
+}
 
 std::string DateText() {
   static constexpr const char* kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
@@ -72,7 +83,6 @@ void WriteNegativeFindings() {
                                              RunParameters.NegativeMinimum, RunParameters.NegativeMinimumTime});
 }
 
-
 void PrepareRun(const std::string& file) {
   InputFileName = file;
   ErrorText.clear();
@@ -99,6 +109,7 @@ bool TranslateCase(const std::string& file) {
 }
 
 bool CHEM(const std::string& file) {
+  UseOneBlasThread();
   PrepareRun(Trim(file.substr(0, LineLength)));
   if (InputFileName.empty()) return false;
   OPENCH(INPUT);
@@ -220,7 +231,7 @@ RunOutcome RunCase(const std::string& casePath) {
     return outcome;
   }
   outcome.reportPath = ReportFileName(path);
-  if (!CH(OUTPUT).open(outcome.reportPath, false)) {
+  if (!CH(OUTPUT).openReplacing(outcome.reportPath)) {
     const bool exists = std::filesystem::exists(outcome.reportPath);
     WARN("Unable to create reportfile: " + outcome.reportPath + "\r" +
          (exists ? "The old copy is probably read-only" : "The folder is probably read-only"));
@@ -237,6 +248,10 @@ RunOutcome RunCase(const std::string& casePath) {
     try {
       outcome.completed = CHEM(path);
       RunResult = outcome.completed;
+    } catch (const std::bad_alloc&) {
+      // An array the machine cannot hold (checked before it is created).
+      SetError("PROBLEM TOO BIG FOR MACHINE SIZE");
+      ERRPRINT();
     } catch (const std::exception& fault) {
       // A fault inside a stage (a list index past what was stored, memory)
       // ends the run like any other error, with its block in the report.

@@ -51,7 +51,7 @@ RunReport ExecuteRun(const RunRequest& request) {
   } else if (outcome.completed && RunResult && !RunError) {
     report.end = RunEnd::Completed;
     report.endLineWritten = AppendReportEndLine(report.reportPath);
-    AppendSSDLines(report.tablePath);
+    report.ssdLinesWritten = AppendSSDLines(report.tablePath);
   } else {
     // The user's stop ends the run through the error exit too
     // ("Calculation stopped by user"); StopRequest tells it from a failure.

@@ -32,6 +32,10 @@ struct RunReport {
   std::string tablePath;                // <base>.tbl
   std::vector<std::string> errorBlock;  // Failed, Stopped: the error block as written to the report
   bool endLineWritten = false;          // Completed: the end line reached the report
+  bool ssdLinesWritten = false;         // Completed: the SSD lines (if any) reached the graphics table
+  // Completed, and everything appended after the run reached its file: a
+  // report or table cut short (a full disk) is no completed run.
+  bool filesComplete() const { return end == RunEnd::Completed && endLineWritten && ssdLinesWritten; }
 };
 
 // The starter's part, before the worker starts: releases the last run's

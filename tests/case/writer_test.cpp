@@ -1,6 +1,7 @@
 // The case writer: canonical sections and values, comments kept, and a save
 // that replaces the file only once the new content is completely written.
 #include "case_test_support.h"
+#include "tests/support/file_size_limit.h"
 
 namespace solvarion::casetest {
 namespace {
@@ -173,26 +174,53 @@ TEST_F(CaseWriter, SaveReplacesTheFileAndLeavesNoTemporaryFile) {
   EXPECT_EQ(files, 1);
 }
 
-TEST_F(CaseWriter, FailedSaveLeavesTheOldFileIntact) {
-  // Something in the way of the temporary file: the new content cannot be
-  // written, and the old file must stay as it was.
-  const auto target = dir_ / "case.slc";
-  WriteText(target, "old content\n");
-  std::filesystem::create_directories(dir_ / "case.slc.saving");
-  CaseLoaded = false;
-  EXPECT_FALSE(SAVECASE(target.string()));
-  EXPECT_EQ(ReadLines(target), (std::vector<std::string>{"old content"}));
-  EXPECT_FALSE(CaseLoaded);
+TEST_F(CaseWriter, SaveKeepsPermissionsFollowsALinkAndUsesNoPlantedName) {
+  namespace fs = std::filesystem;
+  // The case is a link into another folder; its file is group-readable only
+  // for its owner's group and executable by nobody else; files and a folder
+  // sit under every name an old save would have used for its temporary file.
+  fs::create_directories(dir_ / "real");
+  const auto real = dir_ / "real" / "case.slc";
+  WriteText(real, "old\n");
+  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const auto link = dir_ / "mine.slc";
+  fs::create_symlink(real, link);
+  fs::create_directories(dir_ / "mine.slc.saving");
+  WriteText(dir_ / "real" / "case.slc.saving", "a user's file\n");
+  WriteText(dir_ / "real" / "case.slc.tmp", "another user's file\n");
+  RunParameters.PRINTS = 4;
+  ASSERT_TRUE(SAVECASE(link.string()));
+  EXPECT_TRUE(fs::is_symlink(link)) << "the link stays a link";
+  EXPECT_EQ(Section(ReadLines(real), "$Output control"), (std::vector<std::string>{"PRINTS=4"}));
+  EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_TRUE(fs::is_directory(dir_ / "mine.slc.saving"));
+  EXPECT_EQ(ReadLines(dir_ / "real" / "case.slc.saving"), (std::vector<std::string>{"a user's file"}));
+  EXPECT_EQ(ReadLines(dir_ / "real" / "case.slc.tmp"), (std::vector<std::string>{"another user's file"}));
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_ / "real")) ++files;
+  EXPECT_EQ(files, 3) << "no temporary file left behind";
 }
 
-TEST_F(CaseWriter, WriteErrorIsReported) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  // A folder whose temporary file is a link to a full device: every write fails.
+TEST_F(CaseWriter, WriteErrorLeavesTheOldFileIntact) {
+  // A full disk: the new content cannot be written, and the old file must
+  // stay as it was, with no temporary file left.
   const auto target = dir_ / "full.slc";
-  std::filesystem::create_symlink("/dev/full", dir_ / "full.slc.saving");
   WriteText(target, "old content\n");
-  EXPECT_FALSE(SAVECASE(target.string()));
+  auto count = [&] {
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_)) ++files;
+    return files;
+  };
+  const int before = count();
+  CaseLoaded = false;
+  {
+    testing::FileSizeLimit full(8);
+    EXPECT_FALSE(SAVECASE(target.string()));
+  }
   EXPECT_EQ(ReadLines(target), (std::vector<std::string>{"old content"}));
+  EXPECT_FALSE(CaseLoaded);
+  EXPECT_EQ(count(), before) << "no temporary file left behind";
 }
 
 }  // namespace

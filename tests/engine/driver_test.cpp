@@ -98,6 +98,20 @@ TEST(CaseFileNames, BaseIsThePathWithoutTheLastExtensionOfTheName) {
 
 class RunDriver : public DriverFixture {};
 
+// Asks for a stop when the run driver announces the integration.
+class StopWhenCalculating final : public ProgressPort {
+ public:
+  bool hasWindow() const override { return false; }
+  void open() override {}
+  void hideWindow() override {}
+  void close() override {}
+  void putText(int, const std::string& text) override {
+    if (text.starts_with("Calculating")) StopRequest = true;
+  }
+  void putInt(int, int) override {}
+  void setEnabled(int, bool) override {}
+};
+
 TEST_F(RunDriver, InputWithoutExtensionOpensDatAndTablesGoBesideTheCase) {
   const std::string dat = Write("run.2/CASE1.dat", "$ENDDATA\n");
   const std::string folder = (dir_ / "run.2").string();
@@ -236,7 +250,8 @@ TEST_F(RunDriver, StopRequestEndsTheRunThroughTheErrorExitWithTheTimeReached) {
   const std::string casePath = Write("stop.slc", "$CHEMICA\nRE1: A = B ; A = 1.0\n$CONCENT\nCON(A)=1.0\n"
                                                  "$INTEGRA\nTEND=1.0\n$ENDDATA\n");
   WorkerFinished = false;
-  StopRequest = true;  // the Stop button, pressed before the first step
+  // The Stop button, pressed as the integration starts (before its first step).
+  SetProgressPort(std::make_shared<StopWhenCalculating>());
   const RunOutcome outcome = RunCaseOnWorker(casePath);
   const bool stopKept = StopRequest;
   StopRequest = false;

@@ -85,6 +85,7 @@ class IntegrationTest : public ::testing::Test {
     EXPECT_TRUE(CH(OUTPUT).open((dir_ / "case.res").string(), false));
     try {
       if (!TranslateCase(path)) return false;
+      if (stopAtStart_) StopRequest = true;  // the Stop button, pressed as the integration starts
       INTEGRAT();
     } catch (const EngineErrorExit&) {
       exitTaken_ = true;
@@ -103,6 +104,8 @@ class IntegrationTest : public ::testing::Test {
   // Value of NAME at print K.
   static double At(const std::string& name, int k) { return PrintTable(Unknown(name), k); }
   static double End(const std::string& name) { return FinalState.Values(Unknown(name)); }
+
+  bool stopAtStart_ = false;
 
   std::vector<std::string> Report() const {
     std::ifstream in(dir_ / "case.res");
@@ -554,7 +557,8 @@ TEST_F(IntegrationTest, NegativeMonitorSeesTheFinalState) {
 
 TEST_F(IntegrationTest, StopRequestEndsTheRunWithTheTimeReached) {
   for (int prints : {0, 3}) {
-    StopRequest = true;  // pressed before the first step ends
+    StopRequest = false;
+    stopAtStart_ = true;  // pressed before the first step ends
     EXPECT_FALSE(Integrate(Case("RE1: A = B; A=0.5", "CON(A)=1.0", "TEND=100\nEPS=1.0E-8",
                                 "$OUTPUTCONTROL\nPRINTS=" + std::to_string(prints) + "\n")));
     EXPECT_EQ(Trim(ErrorText), "Calculation stopped by user");
@@ -563,6 +567,7 @@ TEST_F(IntegrationTest, StopRequestEndsTheRunWithTheTimeReached) {
     EXPECT_FALSE(FinalState.Valid);
   }
   // Pressed while the bar moves: the run ends after the step in progress.
+  stopAtStart_ = false;
   StopRequest = false;
   progress_->stopAfter = 3;
   EXPECT_FALSE(Integrate(Case("RE1: A = B; A=0.5", "CON(A)=1.0", "TEND=100\nEPS=1.0E-8\nHMAX=0.5")));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "engine/reports/save_file.h"
 #include "engine/reports/ssd.h"
 #include "tests/engine/reports_test_util.h"
+#include "tests/support/file_size_limit.h"
 
 namespace solvarion::testing {
 namespace {
@@ -446,9 +448,10 @@ struct FailureCase {
   const char* name;
   std::string graphics;  // $GRAPHICS lines
   std::string output;    // $OUTPUTCONTROL lines
-  std::string special;   // a file of the case replaced by a link to /dev/full
+  std::string special;   // "dir:NAME": a folder in the way of a file of the case
   std::string message;
   std::string line;      // the error block's input line
+  long fileLimit = 0;    // > 0: files cannot grow past this many bytes (a full disk)
 };
 
 class ReportRunFailure : public ReportRun, public ::testing::WithParamInterface<FailureCase> {};
@@ -456,17 +459,18 @@ class ReportRunFailure : public ReportRun, public ::testing::WithParamInterface<
 TEST_P(ReportRunFailure, EndsTheRunWithTheErrorBlock) {
   const FailureCase& c = GetParam();
   std::string text = "$CHEMICAL REACTIONS\nRE1: X = P; A=0.5\n$CONCENTRATIONS\nCON(X)=1.0\n$INTEGRATION\nTEND=1\n";
+  if (c.fileLimit > 0) text += "HMAX=1E-3\n";
   if (!c.output.empty()) text += "$OUTPUTCONTROL\n" + c.output;
   if (!c.graphics.empty()) text += "$GRAPHICS\n" + c.graphics;
   text += "$ENDDATA\n";
   const std::string dir = dir_.string();
   for (std::size_t p; (p = text.find("<DIR>")) != std::string::npos;) text.replace(p, 5, dir);
   const std::string path = Write("fail.slc", text);
-  if (c.special.rfind("dir:", 0) == 0)
-    std::filesystem::create_directories(dir_ / c.special.substr(4));
-  else if (!c.special.empty())
-    std::filesystem::create_symlink("/dev/full", dir_ / c.special);
+  if (c.special.rfind("dir:", 0) == 0) std::filesystem::create_directories(dir_ / c.special.substr(4));
+  std::optional<FileSizeLimit> full;
+  if (c.fileLimit > 0) full.emplace(static_cast<rlim_t>(c.fileLimit));
   const RunOutcome outcome = Run(path);
+  full.reset();
   EXPECT_FALSE(outcome.completed);
   EXPECT_TRUE(outcome.errorExit);
   const Lines_t report = Lines(outcome.reportPath);
@@ -488,9 +492,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "SAVE FILE COULD NOT BE OPENED (ERROR CODE =       2)", ""},
         FailureCase{"GraphicsTableNotOpened", "PE1: X\n", "", "dir:fail.tbl",
                     "PLOT TABLE FILE COULD NOT BE OPENED (ERROR CODE =      21)", ""},
-        FailureCase{"GraphicsTableNotWritten", "PE1: X\n", "", "fail.tbl",
-                    "PLOT TABLE FILE COULD NOT BE WRITTEN COMPLETELY", ""},
-        FailureCase{"SaveFileNotWritten", "", "SAVE <DIR>/full.sav\n", "full.sav",
+        // HMAX gives about a thousand table rows (25 kB); the report stays
+        // below 2 kB.
+        FailureCase{"GraphicsTableNotWritten", "PE1: X\n", "", "",
+                    "PLOT TABLE FILE COULD NOT BE WRITTEN COMPLETELY", "", 8000},
+        FailureCase{"SaveFileNotWritten", "", "SAVE /dev/full\n", "",
                     "SAVE FILE COULD NOT BE WRITTEN COMPLETELY", ""},
         FailureCase{"SsdWithoutComma", "PE1: X\nDF1: \"<DIR>/d.csv\"\nSSD(DF1 PE1)\n", "", "",
                     "ILLEGAL SSD COMMAND:", "SSD(DF1PE1)"}),
@@ -599,17 +605,20 @@ TEST_F(ReportSsd, OnlyTheStartRowStoredPutsEveryPointOutOfRange) {
 
 // A report that cannot be written completely (disk full) is no completed run.
 TEST_F(ReportRun, ReportNotWrittenCompletelyEndsAsAnError) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   const std::string path = Write("full.slc",
       "$CHEMICAL REACTIONS\nRE1: X = P; A=0.5\n$CONCENTRATIONS\nCON(X)=1.0\n"
       "$INTEGRATION\nTEND=1\n$ENDDATA\n");
-  std::filesystem::create_symlink("/dev/full", dir_ / "full.res");
+  Write("full.res", "the report of the run before\n");
+  std::optional<FileSizeLimit> full(std::in_place, 300);
   const RunOutcome outcome = Run(path);
+  full.reset();
   EXPECT_FALSE(outcome.completed);
   EXPECT_TRUE(outcome.errorExit);
   EXPECT_FALSE(RunResult.load());
   EXPECT_TRUE(RunError.load());
   EXPECT_EQ(Trim(ErrorText), "REPORT FILE COULD NOT BE WRITTEN COMPLETELY");
+  // Nothing half-written takes the report's place.
+  EXPECT_EQ(Lines(outcome.reportPath), Lines_t{"the report of the run before"});
 }
 
 }  // namespace

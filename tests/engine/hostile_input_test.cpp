@@ -1,0 +1,396 @@
+// The engine and the runner under hostile and unlucky input: every run ends
+// (with a correct result or an error block), no failure is reported as
+// success, and nothing outside the case's own files is touched.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/base/arrays.h"
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
+#include "engine/run/run_driver.h"
+#include "engine/run/run_finish.h"
+#include "tests/engine/driver_test_util.h"
+#include "tests/support/file_size_limit.h"
+
+namespace solvarion {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A small case: X decays into P; MORE goes into its blocks by title.
+std::string SmallCase(const std::string& reactions = "RE1: X = P; A=0.5", const std::string& more = "") {
+  return "$CHEMICAL REACTIONS\n" + reactions + "\n$CONCENTRATIONS\nCON(X)=1.0\n" + more + "$ENDDATA\n";
+}
+
+// A case that integrates for minutes unless it is stopped: a tiny largest
+// step over a long time.
+const std::string LongCase = SmallCase("RE1: X = P; A=0.5", "$INTEGRATION\nTEND=1.0E6\nHMAX=1.0E-4\n");
+
+class HostileRun : public testing::DriverFixture {
+ protected:
+  void TearDown() override {
+    StopRequest = false;
+    DriverFixture::TearDown();
+  }
+  // Runs the case TEXT (as NAME) the way the worker does.
+  RunOutcome RunText(const std::string& text, const std::string& name = "case.slc") {
+    const std::string path = Write(name, text);
+    RunError = false;
+    RunResult = false;
+    StopRequest = false;
+    WorkerFinished = false;
+    RunActive = true;
+    ReleaseRunResults();
+    return RunCaseOnWorker(path);
+  }
+  static bool BlockHas(const RunOutcome& outcome, const std::string& line) {
+    for (const auto& l : outcome.errorBlock)
+      if (l == line) return true;
+    return false;
+  }
+  static std::string Block(const RunOutcome& outcome) {
+    std::string text;
+    for (const auto& l : outcome.errorBlock) text += l + "\n";
+    return text;
+  }
+};
+
+// ------------------------------------------------------- runs that never end
+
+TEST_F(HostileRun, SolverThatCannotAdvanceEndsAsIntegrationFailure) {
+  // Each of these once looped for ever at simulated time 0.
+  const std::string cases[] = {
+      SmallCase("RE1: X = P; A=0.5", "$INTEGRATION\nTEND=1E-300\n"),
+      SmallCase("RE1: 2*X = P; A=1E308", "$INTEGRATION\nTEND=1\n"),
+      SmallCase("RE1: X = P; A=0.5", "$INTEGRATION\nTEND=1\n$IRRADIATION\nG(X)=1\nRADTIME=1E-300\nTOTALDOSE=1\n"),
+  };
+  for (const std::string& text : cases) {
+    const auto started = std::chrono::steady_clock::now();
+    const RunOutcome outcome = RunText(text);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << text;
+    EXPECT_TRUE(outcome.errorExit) << text;
+    EXPECT_TRUE(BlockHas(outcome, " INTEGRATION FAILURE  -1: EXCESS WORK")) << text << Block(outcome);
+    EXPECT_TRUE(BlockHas(outcome, " ERROR OCCURRED AT SIMULATION TIME T =  0.00000000E+00")) << Block(outcome);
+  }
+}
+
+// ------------------------------------------------------------ sizes
+
+TEST_F(HostileRun, CountsBeyondTheMachineAreRefused) {
+  const std::string cases[] = {
+      // 2^32 integration segments (2 * NRR once overflowed).
+      SmallCase("RE1: X = P; A=0.5",
+                "$INTEGRATION\nTEND=1\n$IRRADIATION\nG(X)=1\nNRR=2147483647\nRADTIME=1E-16\nTTRAIN=1E-5\n"
+                "TOTALDOSE=1\n"),
+      SmallCase("RE1: X = P; A=0.5", "$INTEGRATION\nTEND=1\n$OUTPUTCONTROL\nPRINTS=2000000000\n"),
+      SmallCase("RE1: X = P; A=0.5", "$GRAPHICS\nPE1: X\nMAXPLOTSTEPS=2147483647\n"),
+  };
+  for (const std::string& text : cases) {
+    const RunOutcome outcome = RunText(text);
+    EXPECT_TRUE(outcome.errorExit) << text;
+    EXPECT_TRUE(BlockHas(outcome, " PROBLEM TOO BIG FOR MACHINE SIZE")) << text << Block(outcome);
+  }
+}
+
+TEST(HostileArrays, ArraysTooBigForTheMachineThrowBeforeAllocating) {
+  Array2<double> square;
+  EXPECT_THROW(square.allocate(1, 2000000000, 1, 2000000000), ProblemTooBig);
+  EXPECT_FALSE(square.allocated());
+  Array1<double> line;
+  EXPECT_THROW(line.allocate(0, INT_MAX), ProblemTooBig);  // one more than an int counts
+  EXPECT_THROW(line.allocate(-2, INT_MAX - 1), ProblemTooBig);
+  line.allocate(1, 1000);
+  EXPECT_EQ(line.size(), 1000);
+  EXPECT_TRUE(FitsInMemory(1.0e6));
+  EXPECT_FALSE(FitsInMemory(1.0e30));
+  EXPECT_FALSE(FitsInMemory(-1.0));
+}
+
+// ------------------------------------------------ wrong results as success
+
+TEST_F(HostileRun, DataFilesWithoutDataAreErrors) {
+  const std::string graphics = "$INTEGRATION\nTEND=2\n$GRAPHICS\nPE1: X\nDF1: \"" + (dir_ / "d.csv").string() +
+                               "\"\nSSD(DF1,PE1)\n";
+  struct Data {
+    std::string name, content, message;
+  };
+  const std::string noData = "ERROR READING DATA FILE: NO DATA IN " + (dir_ / "d.csv").string();
+  const Data bad[] = {
+      {"empty file", "", noData},
+      {"heading only", "time;value\n", noData},
+      {"blank lines only", "time;value\n\n\n", noData},
+      {"a folder", "", "EXPERIMENTAL FILE COULD NOT BE OPENED (ERROR CODE =      21)"},
+  };
+  for (const Data& d : bad) {
+    fs::remove_all(dir_ / "d.csv");
+    if (d.name == "a folder") fs::create_directories(dir_ / "d.csv");
+    else Write("d.csv", d.content);
+    const RunOutcome outcome = RunText(SmallCase("RE1: X = P; A=0.5", graphics));
+    EXPECT_TRUE(outcome.errorExit) << d.name;
+    EXPECT_TRUE(BlockHas(outcome, " " + d.message)) << d.name << "\n" << Block(outcome);
+    EXPECT_TRUE(BlockHas(outcome, " SSD(DF1,PE1)")) << d.name;
+  }
+  // A blank line between the heading and the data is skipped: the same sum
+  // as without it (X = exp(-t/2) is 0.5 at t = 1.386).
+  double sums[2] = {-1.0, -1.0};
+  for (int blank = 0; blank < 2; ++blank) {
+    fs::remove_all(dir_ / "d.csv");
+    Write("d.csv", std::string("time;value\n") + (blank ? "\n  \n" : "") + "1.3862944;0.5\n");
+    const RunOutcome outcome = RunText(SmallCase("RE1: X = P; A=0.5", graphics));
+    ASSERT_TRUE(outcome.completed) << Block(outcome);
+    sums[blank] = SSDValues(1);
+  }
+  EXPECT_LT(sums[0], 1e-4);
+  EXPECT_EQ(sums[1], sums[0]);
+}
+
+TEST_F(HostileRun, DoubledSignsAreInvalidNumbers) {
+  struct Bad {
+    std::string text, line;
+  };
+  const Bad cases[] = {
+      {SmallCase("RE1: X = P; A=0.5", "$INTEGRATION\nHMAX=++2\n"), " HMAX=++2"},
+      {"$CHEMICAL REACTIONS\nRE1: X = P; A=0.5\n$CONCENTRATIONS\nCON(X)=--1\n$ENDDATA\n", " CON(X)=--1"},
+      {SmallCase("RE1: X = P; A=--1"), " RE1:X=P;A=--1"},
+      {SmallCase("RE1: X = P; A=-+2"), " RE1:X=P;A=-+2"},
+  };
+  for (const Bad& c : cases) {
+    const RunOutcome outcome = RunText(c.text);
+    EXPECT_TRUE(outcome.errorExit) << c.text;
+    EXPECT_TRUE(BlockHas(outcome, c.line)) << c.text << Block(outcome);
+  }
+}
+
+TEST_F(HostileRun, RateTableForAnUndefinedReactionIsAnError) {
+  const RunOutcome outcome = RunText(
+      "$TABULAR\nTABLE TEMP RE1\n280 1.0\n320 2.0\nTABLE TEMP RE99\n280 1.0\n320 2.0\n"
+      "$CHEMICAL REACTIONS\nRE1: X = P; A=table\n$CONCENTRATIONS\nCON(X)=1.0\n$ENDDATA\n");
+  EXPECT_TRUE(outcome.errorExit);
+  EXPECT_TRUE(BlockHas(outcome, " TABLE ERROR: UNDEFINED REACTION ID IN TABLE TEMP HEADER")) << Block(outcome);
+  EXPECT_TRUE(BlockHas(outcome, " TABLE TEMP RE99")) << Block(outcome);
+}
+
+TEST_F(HostileRun, ByteOrderMarkBeforeTheFirstBlockIsSkipped) {
+  const RunOutcome outcome = RunText("\xEF\xBB\xBF" + SmallCase());
+  EXPECT_TRUE(outcome.completed) << Block(outcome);
+}
+
+// ---------------------------------------------------------------- files
+
+TEST_F(HostileRun, ResultFilesReplaceLinksInsteadOfWritingThroughThem) {
+  // case.res and case.tbl are links: one to somebody's file, one dangling.
+  const std::string victim = Write("victim.txt", "precious\n");
+  fs::create_symlink(victim, dir_ / "case.res");
+  fs::create_symlink(dir_ / "nowhere" / "made.txt", dir_ / "case.tbl");
+  const RunOutcome outcome = RunText(SmallCase("RE1: X = P; A=0.5", "$GRAPHICS\nPE1: X\n"));
+  ASSERT_TRUE(outcome.completed) << Block(outcome);
+  EXPECT_EQ(Lines(victim), std::vector<std::string>{"precious"});
+  EXPECT_FALSE(fs::is_symlink(dir_ / "case.res"));
+  EXPECT_FALSE(fs::is_symlink(dir_ / "case.tbl"));
+  EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
+  EXPECT_GT(Lines((dir_ / "case.res").string()).size(), 10u);
+  // Nothing but the case, its results and the victim is left in the folder.
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++files;
+  EXPECT_EQ(files, 4);
+}
+
+TEST(HostileChannels, LongRecordsAreCutAndEndlessOnesStop) {
+  const fs::path dir = testing::FreshTempDir("channels");
+  const std::string path = (dir / "long.csv").string();
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << std::string(6 * 1024 * 1024, 'x') << "\nnext\n";
+  }
+  Channel ch;
+  ASSERT_TRUE(ch.open(path, true));
+  std::string line;
+  ASSERT_TRUE(ch.readLine(line));
+  EXPECT_EQ(line.size(), Channel::RecordLimit);
+  ASSERT_TRUE(ch.readLine(line));
+  EXPECT_EQ(line, "next");
+  ch.close();
+  // A record without end: a stop request ends the read.
+  ASSERT_TRUE(ch.open("/dev/zero", true));
+  StopRequest = true;
+  EXPECT_FALSE(ch.readLine(line));
+  EXPECT_TRUE(ch.interrupted());
+  StopRequest = false;
+  ch.close();
+  // A folder is no file to read; a byte-order mark before the first line is dropped.
+  EXPECT_FALSE(ch.open(dir.string(), true));
+  { std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBFline\n\xEF\xBB\xBF"; }
+  ASSERT_TRUE(ch.open(path, true));
+  ASSERT_TRUE(ch.readLine(line));
+  EXPECT_EQ(line, "line");
+  ASSERT_TRUE(ch.readLine(line));
+  EXPECT_EQ(line, "\xEF\xBB\xBF") << "only at the start of the file";
+  ch.rewind();
+  ASSERT_TRUE(ch.readLine(line));
+  EXPECT_EQ(line, "line");
+  ch.close();
+  fs::remove_all(dir);
+}
+
+TEST(HostileChannels, AppendsOntoAFullDeviceFail) {
+  EXPECT_FALSE(AppendReportEndLine("/dev/full"));
+  const fs::path dir = testing::FreshTempDir("append");
+  // A link at the name is never appended through.
+  const std::string victim = (dir / "victim.txt").string();
+  { std::ofstream(victim) << "precious\n"; }
+  fs::create_symlink(victim, dir / "case.res");
+  EXPECT_FALSE(AppendReportEndLine((dir / "case.res").string()));
+  std::ifstream in(victim);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "precious\n");
+  fs::remove_all(dir);
+}
+
+// --------------------------------------------------------------- stopping
+
+TEST_F(HostileRun, StopBeforeTheIntegrationEndsTheReading) {
+  const std::string path = Write("case.slc", LongCase);
+  WorkerFinished = false;
+  RunActive = true;
+  StopRequest = true;  // the Stop button while the case is read
+  const RunOutcome outcome = RunCaseOnWorker(path);
+  ASSERT_TRUE(outcome.errorExit);
+  EXPECT_EQ(outcome.errorBlock[2], " Calculation stopped by user") << Block(outcome);
+  EXPECT_FALSE(Block(outcome).find("SIMULATION TIME") != std::string::npos) << "stopped before the integration";
+}
+
+// The runner as a child process: status, standard error and the report.
+struct Child {
+  int status = -1;
+  std::string err, out;
+};
+
+// Runs the runner with ARGS in DIR; FILELIMIT > 0 limits the size of the
+// files it writes (a full disk); SIGNAL (when not 0) is sent after DELAY.
+Child RunRunner(const std::vector<std::string>& args, const fs::path& dir, long fileLimit = 0, int signal = 0,
+                std::chrono::milliseconds delay = std::chrono::milliseconds(0)) {
+  const fs::path errPath = dir.parent_path() / (dir.filename().string() + ".err");
+  const fs::path outPath = dir.parent_path() / (dir.filename().string() + ".out");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = ::open("/dev/null", O_RDONLY);
+    ::dup2(err, 2);
+    ::dup2(out, 1);
+    ::dup2(in, 0);
+    if (fileLimit > 0) {
+      std::signal(SIGXFSZ, SIG_IGN);  // writes fail as on a full disk
+      rlimit limit{static_cast<rlim_t>(fileLimit), static_cast<rlim_t>(fileLimit)};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    std::vector<char*> argv{const_cast<char*>(SOLVARION_RUNNER)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(SOLVARION_RUNNER, argv.data());
+    ::_exit(127);
+  }
+  if (signal != 0) {
+    std::this_thread::sleep_for(delay);
+    ::kill(pid, signal);
+  }
+  int raw = 0;
+  ::waitpid(pid, &raw, 0);
+  Child child;
+  child.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  auto slurp = [](const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  child.err = slurp(errPath);
+  child.out = slurp(outPath);
+  fs::remove(errPath);
+  fs::remove(outPath);
+  return child;
+}
+
+class HostileRunner : public testing::DriverFixture {};
+
+TEST_F(HostileRunner, TerminationAndHangupStopLikeCtrlC) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    Write("long.slc", LongCase);
+    Write("long.res", "the report of the run before\n");
+    const Child child = RunRunner({"long.slc"}, dir_, 0, signal, std::chrono::milliseconds(400));
+    EXPECT_EQ(child.status, 1) << signal;
+    EXPECT_NE(child.err.find(" Calculation stopped by user\n"), std::string::npos) << child.err;
+    const auto report = Lines((dir_ / "long.res").string());
+    ASSERT_GE(report.size(), 4u) << signal;
+    EXPECT_EQ(report[report.size() - 3], " Calculation stopped by user") << signal;
+    EXPECT_TRUE(report.back().starts_with(" ERROR OCCURRED AT SIMULATION TIME T =")) << report.back();
+  }
+}
+
+TEST_F(HostileRunner, EndlessDataFileStopsOnTermination) {
+  // /dev/zero as data file: one endless record, read after the integration.
+  Write("zero.slc", SmallCase("RE1: X = P; A=0.5", "$GRAPHICS\nPE1: X\nDF1: \"/dev/zero\"\nSSD(DF1,PE1)\n"));
+  const Child child = RunRunner({"zero.slc"}, dir_, 0, SIGTERM, std::chrono::milliseconds(400));
+  EXPECT_EQ(child.status, 1);
+  EXPECT_NE(child.err.find(" Calculation stopped by user\n"), std::string::npos) << child.err;
+}
+
+TEST_F(HostileRunner, HelpAndUnknownOptionsWriteNoReport) {
+  Child help = RunRunner({"--help"}, dir_);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("usage: solvarion-run CASE")) << help.out;
+  EXPECT_EQ(RunRunner({"-h"}, dir_).status, 0);
+  const Child unknown = RunRunner({"--fast"}, dir_);
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("unknown option --fast"), std::string::npos) << unknown.err;
+  EXPECT_TRUE(fs::is_empty(dir_)) << "no report, no file of any kind";
+}
+
+TEST_F(HostileRunner, AppendsThatFailOnAFullDiskEndWithStatusOne) {
+  // The report of a case without other result files, once: its size is the
+  // same in every run (the date and the time used have fixed widths).
+  Write("plain.slc", SmallCase());
+  ASSERT_EQ(RunRunner({"plain.slc"}, dir_).status, 0);
+  const auto reportSize = static_cast<long>(fs::file_size(dir_ / "plain.res"));
+  const long endLine = 55;  // "----------------- End of Chem ------------------------" and its end
+  // Room for the report but not for its end line.
+  Child child = RunRunner({"plain.slc"}, dir_, reportSize - endLine);
+  EXPECT_EQ(child.status, 1) << child.err;
+  EXPECT_NE(child.err.find("Unable to complete the report"), std::string::npos) << child.err;
+
+  // Room for the report with its end line and for the graphics table, but
+  // not for the sums of squared deviations after the table.
+  Write("d.csv", "time value\n0.5 0.7\n");
+  Write("ssd.slc", SmallCase("RE1: X = P; A=0.5",
+                             "$INTEGRATION\nTEND=1\nHMAX=1E-3\n$GRAPHICS\nPE1: X\nDF1: \"d.csv\"\nSSD(DF1,PE1)\n"));
+  ASSERT_EQ(RunRunner({"ssd.slc"}, dir_).status, 0);
+  const auto tableLines = Lines((dir_ / "ssd.tbl").string());
+  ASSERT_GE(tableLines.size(), 3u);
+  long tableSize = static_cast<long>(fs::file_size(dir_ / "ssd.tbl"));
+  for (std::size_t k = tableLines.size() - 2; k < tableLines.size(); ++k)
+    tableSize -= static_cast<long>(tableLines[k].size() + 1);  // without the two SSD lines
+  ASSERT_GT(tableSize, static_cast<long>(fs::file_size(dir_ / "ssd.res")) + 100) << "the table is the largest file";
+  child = RunRunner({"ssd.slc"}, dir_, tableSize);
+  EXPECT_EQ(child.status, 1) << child.err;
+  EXPECT_NE(child.err.find("Unable to append the sums of squared deviations"), std::string::npos) << child.err;
+  EXPECT_EQ(Lines((dir_ / "ssd.res").string()).back(), std::string(17, '-') + " End of Chem " + std::string(24, '-'));
+}
+
+}  // namespace
+}  // namespace solvarion
