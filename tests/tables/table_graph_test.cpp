@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
+#include <QPrinter>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,6 +17,8 @@
 #include "app/shell/dialog_layer.h"
 #include "app/shell/message_filter.h"
 #include "app/shell/shell.h"
+#include "app/shell/services.h"
+#include "graphics/print_results.h"
 #include "case/case_document.h"
 #include "case/tables/table_store.h"
 #include "engine/base/common.h"
@@ -207,6 +212,32 @@ TEST_F(TableGraph, UnreadableRowIsReportedOnce) {
   Draw();
   Draw();
   EXPECT_EQ(port_->shown, (std::vector<std::string>{"Draw_Table - error reading table"}));
+}
+
+// Print (into a PDF file) and metafile of the table graph in the graph view.
+TEST_F(TableGraph, PrintAndMetafile) {
+  Tables({{"TABLE TIME TEMP", "0 300", "10 350", "20 330"}});
+  DLGPUTLOGICAL(DialogTable[140], 1502, true);
+  const fs::path pdf = dir_ / "table_graph.pdf";
+  SetPrinterDialogRunner([pdf](QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setResolution(300);
+    return true;
+  });
+  SelectTab(TabOf(140));
+  CHANGETABSUB(MainDialog(), 1011, dlg_click);
+  ASSERT_TRUE(TableGraphView);
+  PrintCommand(MainDialog());
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_GT(fs::file_size(pdf), 1000u);
+  const std::string emf = SaveGraphAs((dir_ / "table").string(), "", true);
+  ASSERT_FALSE(emf.empty());
+  EXPECT_GT(fs::file_size(emf), 500u);
+  EXPECT_TRUE(port_->shown.empty());
+  DLGPUTLOGICAL(DialogTable[140], 1501, true);
+  TableGraphView = false;
 }
 
 // A picture of the page graph to look at.
