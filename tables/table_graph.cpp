@@ -21,6 +21,8 @@
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
 #include "engine/base/splines.h"
+#include "graphics/graph_axes.h"
+#include "graphics/text_placement.h"
 #include "tables/table_graph.h"
 #include "tables/table_state.h"
 
@@ -32,31 +34,11 @@ namespace {
 
 constexpr float Root2 = 1.41421354f;
 
-// Text placement: TEXT centred on (X, Y); centred on (X, Y) reading upwards;
-// starting at X; ending at X. The top of the cell is Y where not centred.
-void PrintC(Canvas& dc, int x, int y, const std::string& text) {
-  const CanvasPoint e = dc.textExtent(text);
-  dc.text(x - e.x / 2, y - e.y / 2, text);
-}
-void PrintCV(Canvas& dc, int x, int y, const std::string& text) {
-  const CanvasPoint e = dc.textExtent(text);
-  dc.text(x - e.y / 2, y + e.x / 2, text);
-}
-void PrintL(Canvas& dc, int x, int y, const std::string& text) { dc.text(x, y, text); }
-void PrintR(Canvas& dc, int x, int y, const std::string& text) { dc.text(x - dc.textExtent(text).x, y, text); }
-
-std::string Number(std::string_view format, double v) { return Trimmed(LeftAdjust(Fmt(format, {v}))); }
-
-// The marks of the table graph: a diamond (1) and a square (3), each a list
-// of moves (m) and lines in units of u.
-void PLOT_MARK_TABLE(Canvas& dc, int x, int y, int k, int u) {
-  static const std::vector<std::pair<int, int>> diamond = {{0, 3}, {3, 0}, {0, -3}, {-3, 0}, {0, 3}};
-  static const std::vector<std::pair<int, int>> square = {{2, 2}, {2, -2}, {-2, -2}, {-2, 2}, {2, 2}};
-  const auto& shape = k == 3 ? square : diamond;
-  std::vector<CanvasPoint> pts;
-  for (auto [dx, dy] : shape) pts.push_back({x + dx * u, y + dy * u});
-  dc.polyline(pts);
-}
+// Text placement at a point that the placement may move.
+void PrintC(Canvas& dc, int x, int y, const std::string& text) { PRINT_C(dc, x, y, text); }
+void PrintCV(Canvas& dc, int x, int y, const std::string& text) { PRINT_CV(dc, x, y, text); }
+void PrintL(Canvas& dc, int x, int y, const std::string& text) { PRINT_L(dc, x, y, text); }
+void PrintR(Canvas& dc, int x, int y, const std::string& text) { PRINT_R(dc, x, y, text); }
 
 struct Frame {
   int left, bottom, right, top;
@@ -72,33 +54,30 @@ struct XAxisResult {
 XAxisResult X_AXIS_TABLE(Canvas& dc, bool xlog, double xmin, double xmax, const Frame& f, int ypos, bool labels,
                          int scroll, double zoom, int u) {
   XAxisResult out;
-  auto& g = GraphState;
+  auto& g = GraphAxes;
   auto& r = TableRanges;
   const int L = f.left, R = f.right;
   if (!xlog) {
     int nsub = 1;
-    LISCAL_TABLE(xmin, xmax, r.XFullLow, r.XFullHigh, r.XFullStep, nsub);
-    ExtendRange(xmin, xmax, r.XFullLow, r.XFullHigh, r.XFullStep);
+    LISCAL(xmin, xmax, r.XFullLow, r.XFullHigh, r.XFullStep, nsub);
+    ExtendScale(xmin, xmax, r.XFullLow, r.XFullHigh, r.XFullStep);
     r.XFullSpan = r.XFullHigh - r.XFullLow;
+    g.XFullLow = r.XFullLow;
+    g.XFullHigh = r.XFullHigh;
+    g.XFullSpan = r.XFullSpan;
+    g.XFullStep = r.XFullStep;
     const double base = xmin < 0 ? r.XFullLow : 0.0;
+    g.XBase = base;
     out.span = r.XFullSpan / zoom;
-    double s = r.XFullStep / zoom;
     out.from = base + scroll * r.XFullSpan / 1000.0;
-    // A tick step of 1, 2, 5 or 10 times a power of ten.
-    const std::string w = LeftAdjust(Fmt("(ES13.3)", {s}));
-    const int digit = w.empty() ? 1 : w[0] - '0';
-    const int mapped = digit <= 1 ? 1 : digit <= 3 ? 2 : digit <= 6 ? 5 : 10;
-    const auto ep = w.find('E');
-    const int exponent = ep == std::string::npos ? 0 : std::stoi(w.substr(ep + 1));
-    s = mapped * std::pow(10.0, exponent);
-    nsub = mapped;
+    const double s = RoundedTickStep(r.XFullStep / zoom, nsub);
     const float sf = static_cast<float>(s);
     if (sf > 0.1f && sf <= 99.999f) {
       g.XLabelFormat = xmin < -s ? "(f6.1)" : "(f5.1)";
-      TableReadoutFormat = xmin < -s ? "(f7.2)" : "(f6.2)";
+      g.XReadoutFormat = xmin < -s ? "(f7.2)" : "(f6.2)";
     } else if (sf > 99.999f && sf <= 999.999f) {
       g.XLabelFormat = xmin < -s ? "(f7.1)" : "(f6.1)";
-      TableReadoutFormat = "(f7.2)";
+      g.XReadoutFormat = "(f7.2)";
     } else {
       const std::string a = Fmt("(ES12.5)", {out.from > out.span ? out.from + s : out.span - s});
       const std::string b = Fmt("(ES12.5)", {out.from > out.span ? out.from : out.span});
@@ -110,10 +89,10 @@ XAxisResult X_AXIS_TABLE(Canvas& dc, bool xlog, double xmin, double xmax, const 
         }
       if (k <= 3) {
         g.XLabelFormat = "(es8.1)";
-        TableReadoutFormat = "(es9.2)";
+        g.XReadoutFormat = "(es9.2)";
       } else {
         g.XLabelFormat = "(es" + std::to_string(k + 5) + "." + std::to_string(k - 2) + ")";
-        TableReadoutFormat = "(es" + std::to_string(k + 6) + "." + std::to_string(k - 1) + ")";
+        g.XReadoutFormat = "(es" + std::to_string(k + 6) + "." + std::to_string(k - 1) + ")";
       }
     }
     double t = base;
@@ -130,7 +109,7 @@ XAxisResult X_AXIS_TABLE(Canvas& dc, bool xlog, double xmin, double xmax, const 
       if (x >= L) {
         if (L < x && x < R) dc.line(x, ypos, x, labels ? ypos - length : ypos + length);
         if (labels) {
-          const std::string text = Number(g.XLabelFormat, t);
+          const std::string text = LabelText(g.XLabelFormat, t);
           const int width = dc.textExtent(text).x;
           if (x > lastEnd) {
             PrintC(dc, x, ypos + 14 * u, text);
@@ -148,11 +127,14 @@ XAxisResult X_AXIS_TABLE(Canvas& dc, bool xlog, double xmin, double xmax, const 
   out.decades = count;
   out.span = last - count;
   out.from = 0;
-  TableReadoutFormat = "(es9.2)";
+  g.XFirstDecade = first;
+  g.XLastDecade = last;
+  g.XDecadeCount = count;
+  g.XReadoutFormat = "(es9.2)";
   for (int i = 0; i <= count; ++i) {
     const int x = static_cast<int>(L + static_cast<double>(i) / count * (R - L));
     if (i > 0 && i < count) dc.line(x, ypos, x, labels ? ypos - 8 * u : ypos + 8 * u);
-    if (labels) PrintC(dc, x, ypos + 14 * u, Number("(ES8.1)", static_cast<float>(std::pow(10.0, out.span + i))));
+    if (labels) PrintC(dc, x, ypos + 14 * u, LabelText("(ES8.1)", static_cast<float>(std::pow(10.0, out.span + i))));
     if (i < count) {
       for (int j = 2; j <= 9; ++j) {
         const int xm = static_cast<int>(L + (std::log10(j) + i) / count * (R - L));
@@ -169,8 +151,8 @@ void Y_AXIS_TABLE(Canvas& dc, double ymin, double ymax, int xpos, const Frame& f
                   double& yspan, double& yfrom, int u) {
   double nlo = 0, nhi = 0, s = 1;
   int nsub = 1;
-  LISCAL_TABLE(ymin, ymax, nlo, nhi, s, nsub);
-  ExtendRange(ymin, ymax, nlo, nhi, s);
+  LISCAL(ymin, ymax, nlo, nhi, s, nsub);
+  ExtendScale(ymin, ymax, nlo, nhi, s);
   yspan = nhi - nlo;
   yfrom = ymin < 0 ? nlo : 0.0;
   const float span = static_cast<float>(yspan);
@@ -187,7 +169,7 @@ void Y_AXIS_TABLE(Canvas& dc, double ymin, double ymax, int xpos, const Frame& f
     if (y < f.top) break;
     if (f.top < y && y < f.bottom) dc.line(xpos, y, rightSide ? xpos - length : xpos + length, y);
     if (labels && std::abs(y - lastY) > gap) {
-      const std::string text = Number(format, t);
+      const std::string text = LabelText(format, t);
       if (rightSide) PrintL(dc, xpos + 5 * u, y - 10 * u, text);
       else PrintR(dc, xpos - 5 * u, y - 10 * u, text);
       if (labelled) gap = std::abs(y - lastY) - 10 * u;
@@ -217,7 +199,6 @@ int PageInt(int id, int kind) {
 
 }  // namespace
 
-std::string TableReadoutFormat = "(es9.2)";
 std::function<std::string()> TableDateStamp = DateStamp;
 
 void PLOT_TABLE(Canvas& dc, float res, int left, int bottom, int right, int top, bool) {
@@ -228,19 +209,16 @@ void PLOT_TABLE(Canvas& dc, float res, int left, int bottom, int right, int top,
   DLGREADLOGICAL(DialogTable[140], 1463, xlog);
   TableXLogAxis = xlog;
   GraphState.XLog = xlog;
+  GraphAxes.XLogAxis = xlog;
   double zoom = std::pow(Root2, static_cast<float>(PageInt(1263, dlg_position)));
   const int frameColour = Settings.CurveColours[0];
   const int u = std::max(1, static_cast<int>(res * 0.0254f));
+  GraphUnit = u;
   dc.setTextColour(frameColour);
   dc.setPen(frameColour, u, PenStyle::Solid);
-  std::string face = Trimmed(Settings.Fonts[GraphicsFont].Face);
-  if (face.empty()) face = "Arial";
-  int points = 10;
-  ReadFreeInt(Settings.Fonts[GraphicsFont].Size, points);
-  if (points <= 0) points = 10;
-  const int charHeight = static_cast<int>(res * 2.54f * points / 72.0f);
-  const int lineHeight = static_cast<int>(res * 2.54f * points / 60.0f);
-  dc.setFont(face, charHeight, false, false, 0);
+  SETDEFAULTFONT(dc, Settings.Fonts[GraphicsFont].Face, Settings.Fonts[GraphicsFont].Size);
+  SELECTRELATIVEFONT(dc, 0.0f, "N", 0);
+  const int lineHeight = PrintJobState.LineHeight;
   const int ml = static_cast<int>(2.5f * res), mb = static_cast<int>(1.3f * res);
 
   // 3. Table type.
@@ -295,10 +273,10 @@ void PLOT_TABLE(Canvas& dc, float res, int left, int bottom, int right, int top,
     PrintC(dc, cx, hy + 4, stamp);
   }
   PrintC(dc, cx, hy + lineHeight + 4, "Table " + titles.T);
-  dc.setFont(face, charHeight, false, false, 900);
+  SELECTRELATIVEFONT(dc, 0.0f, "N", 90);
   PrintCV(dc, static_cast<int>(f.left - 2 * res), cy, titles.YTitle);
   if (second) PrintCV(dc, static_cast<int>(right - 0.5 * res), cy, titles.Y2Title);
-  dc.setFont(face, charHeight, false, false, 0);
+  SELECTRELATIVEFONT(dc, 0.0f, "N", 0);
   PrintC(dc, cx, f.bottom + 36 * u, titles.XTitle);
 
   // 6. Frame and axes.
@@ -316,6 +294,9 @@ void PLOT_TABLE(Canvas& dc, float res, int left, int bottom, int right, int top,
     r.TableXOrigin = xa.span;
     xEnd = xa.span + xa.decades;
   }
+  GraphAxes.XFrom = xa.from;
+  GraphAxes.XSpan = xa.span;
+  GraphState.XLabelFormat = GraphAxes.XLabelFormat;
   GraphState.XMinimum = xlog ? xa.span : xa.from;
   GraphState.XSpan = xlog ? xa.decades : xa.span;
   GraphState.XFirstDecade = static_cast<int>(xa.span);
@@ -363,7 +344,7 @@ void PLOT_TABLE(Canvas& dc, float res, int left, int bottom, int right, int top,
       const int x = px(d.X(i));
       if (x < f.left) continue;
       if (x > f.right) break;
-      PLOT_MARK_TABLE(dc, x, py(y(i), from, span), mark, u);
+      PLOT_MARK(dc, x, py(y(i), from, span), mark);
     }
   };
   curve(d.Y1, d.B1, d.C1, d.D1, yfrom, yspan, 1);

@@ -57,14 +57,7 @@ void TableYRanges(bool xlog, int w, double zoom, bool secondY);
 // no table or a table whose first and last x are equal.
 bool AutoXScale(bool xlog, int& level, int& width, int& position);
 
-// The scale routines of the table graph.
-void LISCAL_TABLE(double lo, double hi, double& nlo, double& nhi, double& step, int& nsub);
-// Widens NLO..NHI by a step where the data come within half a step of an end.
-void ExtendRange(double min, double max, double& nlo, double& nhi, double step);
-
-// The read-out format of the last x axis drawn, and the date stamp of the
-// header (tests fix it).
-extern std::string TableReadoutFormat;
+// The date stamp of the header (tests fix it).
 extern std::function<std::string()> TableDateStamp;
 
 // Draws the current table into the box LEFT, BOTTOM, RIGHT, TOP of DC at RES

@@ -7,6 +7,7 @@
 #include "case/case_text.h"
 #include "case/tables/table_store.h"
 #include "engine/base/splines.h"
+#include "graphics/graph_axes.h"
 #include "tables/table_graph.h"
 
 namespace solvarion::ui {
@@ -73,42 +74,6 @@ bool ReadTableGraphRows(int k, bool secondY) {
   return true;
 }
 
-void LISCAL_TABLE(double lo, double hi, double& nlo, double& nhi, double& step, int& nsub) {
-  const double m = std::max(std::fabs(lo), std::fabs(hi));
-  const int e = m > 0 ? static_cast<int>(std::log10(m)) : 0;
-  double p = std::pow(10.0, e);
-  if (m < p) p /= 10.0;
-  const double g = std::trunc(m / p + 1.0);
-  if (g > 5) {
-    step = 2 * p;
-    nsub = 2;
-  } else if (g == 5) {
-    step = p;
-    nsub = 1;
-  } else if (g >= 2) {
-    step = p / 2;
-    nsub = 5;
-  } else {
-    step = p / 5;
-    nsub = 2;
-  }
-  if (lo >= 0) {
-    nlo = 0;
-    nhi = g * p;
-  } else if (hi > 0) {
-    nlo = -g * p;
-    nhi = g * p;
-  } else {
-    nlo = -g * p;
-    nhi = 0;
-  }
-}
-
-void ExtendRange(double min, double max, double& nlo, double& nhi, double step) {
-  if (min < 0 && min - nlo < step / 2) nlo -= step;
-  if (nhi - max < step / 2) nhi += step;
-}
-
 void TableYRanges(bool xlog, int w, double zoom, bool secondY) {
   auto& d = TableGraphData;
   auto& r = TableRanges;
@@ -130,8 +95,8 @@ void TableYRanges(bool xlog, int w, double zoom, bool secondY) {
     r.TableY1High = std::max(r.TableY1High, y);
   };
   if (!xlog) {
-    LISCAL_TABLE(r.TableXFirst, r.TableXLast, r.XFullLow, r.XFullHigh, r.XFullStep, r.TableXSteps);
-    ExtendRange(r.TableXFirst, r.TableXLast, r.XFullLow, r.XFullHigh, r.XFullStep);
+    LISCAL(r.TableXFirst, r.TableXLast, r.XFullLow, r.XFullHigh, r.XFullStep, r.TableXSteps);
+    ExtendScale(r.TableXFirst, r.TableXLast, r.XFullLow, r.XFullHigh, r.XFullStep);
     r.XFullSpan = r.XFullHigh - r.XFullLow;
     const double v = r.XFullSpan / zoom;
     r.TableXOrigin = r.TableXFirst;
@@ -170,7 +135,7 @@ bool AutoXScale(bool xlog, int& level, int& width, int& position) {
   const double a = d.X(1), b = d.X(d.TableGraphPoints);
   if (a == b) return false;
   int nsub = 1;
-  LISCAL_TABLE(a, b, r.XFullLow, r.XFullHigh, r.XFullStep, nsub);
+  LISCAL(a, b, r.XFullLow, r.XFullHigh, r.XFullStep, nsub);
   r.XFullSpan = r.XFullHigh - r.XFullLow;
   double z = r.XFullSpan / (b - a) * static_cast<double>(0.9f);
   if (z < 1) z = 1;

@@ -60,14 +60,17 @@ class Recording final : public Canvas {
   bool hasText(const std::string& t) const {
     return std::any_of(texts.begin(), texts.end(), [&](const Text& x) { return x.text == t; });
   }
-  // Diamonds (5 points, first and last equal) and squares of the marks.
-  int marks(int points = 5) const {
-    int n = 0;
-    for (const auto& l : lines)
-      if (static_cast<int>(l.size()) == points && l.front().x == l.back().x && l.front().y == l.back().y &&
-          std::abs(l[1].x - l[0].x) <= 4 && std::abs(l[1].y - l[0].y) <= 4 && std::abs(l[2].x - l[0].x) <= 6)
-        ++n;
-    return n;
+  // The marks, drawn stroke by stroke: a diamond has four diagonal strokes
+  // of 3 by 3, a square four strokes of 4 along the axes (ticks are 3, 6, 8
+  // or 14 long).
+  int marks() const {
+    int strokes = 0;
+    for (const auto& l : lines) {
+      if (l.size() != 2) continue;
+      const int dx = std::abs(l[1].x - l[0].x), dy = std::abs(l[1].y - l[0].y);
+      if ((dx == 3 && dy == 3) || (dx == 4 && dy == 0) || (dx == 0 && dy == 4)) ++strokes;
+    }
+    return strokes / 4;
   }
   // The longest polyline: the spline curve.
   const std::vector<CanvasPoint>* curve() const {
