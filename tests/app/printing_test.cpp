@@ -52,6 +52,19 @@ int PdfPages(const fs::path& pdf) {
   return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), page), std::sregex_iterator()));
 }
 
+// The text of a PDF file as pdftotext lays it out (installed by the set-up
+// script with poppler-utils).
+std::string PdfText(const fs::path& pdf) {
+  std::string text;
+  if (std::FILE* p = ::popen(("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null").c_str(), "r")) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) text.append(buffer, n);
+    ::pclose(p);
+  }
+  return text;
+}
+
 // The printer dialog answered with a PDF file of the given orientation.
 void PrintInto(const fs::path& pdf, QPageLayout::Orientation orientation) {
   SetPrinterDialogRunner([pdf, orientation](QPrinter& printer) {
@@ -219,6 +232,11 @@ TEST_F(Printing, ShownTextFilePrintsAndTheLogStaysOpen) {
   ASSERT_TRUE(fs::exists(pdf));
   EXPECT_GE(PdfPages(pdf), 3);  // 200 lines at 10 points do not fit on two A4 pages
   EXPECT_TRUE(port_->shown.empty());
+  // The lines themselves are on the paper, the first and the last included.
+  const std::string printed = PdfText(pdf);
+  EXPECT_NE(printed.find("report line 1\n"), std::string::npos) << printed.substr(0, 400);
+  EXPECT_NE(printed.find("report line 117"), std::string::npos);
+  EXPECT_NE(printed.find("report line 200"), std::string::npos);
 
   // The shown log: closed for printing, open again for appending after it.
   solvarion::CH(LogUnit).writeLine("before printing");
@@ -228,6 +246,7 @@ TEST_F(Printing, ShownTextFilePrintsAndTheLogStaysOpen) {
   PrintInto(logPdf, QPageLayout::Portrait);
   PrintCommand(MainDialog());
   EXPECT_EQ(PdfPages(logPdf), 1);
+  EXPECT_NE(PdfText(logPdf).find("before printing"), std::string::npos);
   ASSERT_TRUE(solvarion::CH(LogUnit).isOpen());
   solvarion::CH(LogUnit).writeLine("after printing");
   solvarion::CH(LogUnit).close();

@@ -73,11 +73,18 @@ class RunCommand : public ::testing::Test {
     CaseChanged = false;
   }
   // Copies the example and its data file into a fresh folder and loads it.
-  fs::path Load(const std::string& tag) {
+  // EXTRA goes into the case's integration block.
+  fs::path Load(const std::string& tag, const std::string& extra = "") {
     const fs::path d = apptest::TempDir(tag);
     for (const char* f : {"ssd-comparison.slc", "ssd-comparison.csv"})
       fs::copy_file(std::string(SOLVARION_EXAMPLES) + "/" + f, d / f);
     const fs::path c = d / "ssd-comparison.slc";
+    if (!extra.empty()) {
+      std::string text = apptest::ReadAll(c.string());
+      const std::size_t block = text.find("$INTEGRATION\n");
+      text.insert(block + 13, extra);
+      std::ofstream(c, std::ios::binary | std::ios::trunc) << text;
+    }
     SetFileChooser([c](bool, QWidget*, const std::string&, const std::string&, const std::string&) { return c.string(); });
     SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
     return c;
@@ -154,21 +161,23 @@ TEST_F(RunCommand, ChangedCaseRunsAsTmpCopy) {
 }
 
 TEST_F(RunCommand, StoppedRunEndsWithErrors) {
-  const fs::path c = Load("run_stop");
+  // A largest step of 1E-12 s over 5E-5 s: tens of millions of steps, far
+  // more than the run can take before the Stop button is noticed.
+  const fs::path c = Load("run_stop", "HMAX = 1.0E-12\n");
   ASSERT_TRUE(CaseLoaded);
   SOLVARIONGO(MainDialog(), 1013, dlg_click);
   ASSERT_TRUE(RunBusy());
   sv::StopRequest = true;  // the Stop button of the progress dialog
   ASSERT_TRUE(WaitForRun());
-  const std::string status = port->status.empty() ? "" : port->status.back();
-  // A run that finished before it noticed the request completes normally.
-  if (Contains(port->status, "3:Simulation completed - see Report")) GTEST_SKIP() << "run ended before the stop";
+  EXPECT_FALSE(Contains(port->status, "3:Simulation completed - see Report"));
   EXPECT_TRUE(Contains(port->status, "3:Simulation stopped with error(s)"));
   EXPECT_NE(Log().find("- stopped with error(s) -"), std::string::npos);
   EXPECT_FALSE(sv::RunActive);
   const auto lines = Lines(c.parent_path() / "ssd-comparison.res");
   EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
                            [](const std::string& l) { return l.find("End of Chem") != std::string::npos; }));
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l == " Calculation stopped by user"; }));
 }
 
 TEST_F(RunCommand, RefusalsBeforeARun) {
@@ -197,7 +206,7 @@ TEST_F(RunCommand, CaseWithAnEngineErrorStopsWithErrors) {
   fs::remove(c.parent_path() / "ssd-comparison.csv");
   SOLVARIONGO(MainDialog(), 1013, dlg_click);
   ASSERT_TRUE(WaitForRun());
-  if (Contains(port->status, "3:Simulation completed - see Report")) GTEST_SKIP() << "the engine accepts the case";
+  EXPECT_FALSE(Contains(port->status, "3:Simulation completed - see Report"));
   EXPECT_TRUE(Contains(port->status, "3:Simulation stopped with error(s)"));
   EXPECT_NE(Log().find("- stopped with error(s) -"), std::string::npos);
   EXPECT_EQ(ShownFileName, (c.parent_path() / "ssd-comparison.res").string());

@@ -3,10 +3,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -66,12 +68,27 @@ TEST(Shell, SecondCopyIsRefusedWithoutTouchingTheLog) {
 
 TEST(Shell, ReadOnlyProgramFolderUsesTheConfigurationFolder) {
   apptest::App();
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
+  // A program "folder" that is a regular file: nobody can write into it, not
+  // even root, so the fallback is taken whoever runs the tests. The user's
+  // configuration folder is a fresh one here.
   auto dir = apptest::TempDir("ro");
-  std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const auto blocker = dir / "not-a-folder";
+  std::ofstream(blocker) << "a file\n";
+  const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((dir / "config").string()));
+  SetModulePaths((blocker / "solvarion").string());
+  const std::string expected =
+      QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).toStdString() + "/";
+  if (savedConfig.isNull()) qunsetenv("XDG_CONFIG_HOME");
+  else qputenv("XDG_CONFIG_HOME", savedConfig);
+  EXPECT_EQ(ModulePaths.ProgramFolder, expected);
+  EXPECT_TRUE(ModulePaths.ProgramFolder.starts_with((dir / "config").string() + "/")) << ModulePaths.ProgramFolder;
+  EXPECT_TRUE(std::filesystem::is_directory(ModulePaths.ProgramFolder));
+  EXPECT_EQ(ModulePaths.LogFile, expected + "Solvarion.log");
+  EXPECT_EQ(ModulePaths.SettingsFile, expected + "Solvarion.ini");
+  // A writable program folder keeps settings and log beside the program.
   SetModulePaths((dir / "solvarion").string());
-  EXPECT_EQ(ModulePaths.ProgramFolder.find(dir.string()), std::string::npos);
-  std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+  EXPECT_EQ(ModulePaths.ProgramFolder, dir.string() + "/");
 }
 
 TEST(Shell, ProgramStartsShowsItsPagesAndExits) {

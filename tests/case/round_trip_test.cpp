@@ -55,7 +55,9 @@ class RoundTrip : public CaseFixture, public ::testing::WithParamInterface<fs::p
 
 TEST_P(RoundTrip, SaveAndReloadGiveTheSameDocument) {
   const fs::path original = CopyCase(GetParam(), dir_);
-  if (!LOADCASE(original.string(), false)) GTEST_SKIP() << "does not load cleanly: " << GetParam();
+  // Every shipped example and fixture must load: a case that stops loading
+  // is a failure, not a case to pass over.
+  ASSERT_TRUE(LOADCASE(original.string(), false)) << "does not load cleanly: " << GetParam() << "\n" << ErrorText;
   const auto first = Snapshot();
   ASSERT_TRUE(SAVECASE((dir_ / "saved1.slc").string()));
   ASSERT_TRUE(LOADCASE((dir_ / "saved1.slc").string(), false)) << "saved case fails to load";
@@ -67,7 +69,9 @@ TEST_P(RoundTrip, SaveAndReloadGiveTheSameDocument) {
 
 TEST_P(RoundTrip, SavedCaseRunsToTheSameReport) {
   const fs::path original = CopyCase(GetParam(), dir_);
-  if (!LOADCASE(original.string(), false)) GTEST_SKIP() << "does not load cleanly: " << GetParam();
+  // Every shipped example and fixture must load: a case that stops loading
+  // is a failure, not a case to pass over.
+  ASSERT_TRUE(LOADCASE(original.string(), false)) << "does not load cleanly: " << GetParam() << "\n" << ErrorText;
   const fs::path saved = dir_ / "resaved.slc";
   ASSERT_TRUE(SAVECASE(saved.string()));
   const RunOutcome a = RunCaseOnWorker(original.string());

@@ -367,6 +367,16 @@ TEST_F(SolvarionRunner, CompletedRunIsStatusZero) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "Simulation completed - see Report\n");
   EXPECT_TRUE(std::filesystem::exists(dir_ / "run.2" / "ok.res"));
+  // The report ends with the engine's end block and then the end line that
+  // the runner appends, written out as they must stand.
+  const auto report = Lines((dir_ / "run.2" / "ok.res").string());
+  ASSERT_GE(report.size(), 5u);
+  EXPECT_EQ(report[report.size() - 5], "");
+  EXPECT_EQ(report[report.size() - 4], " =============== END OF SOLVARION COMPUTATION ==============");
+  EXPECT_EQ(report[report.size() - 3], "");
+  EXPECT_TRUE(report[report.size() - 2].starts_with(" CPU TIME FOR SOLVARION: ")) << report[report.size() - 2];
+  EXPECT_TRUE(report[report.size() - 2].ends_with(" SEC.")) << report[report.size() - 2];
+  EXPECT_EQ(report.back(), "----------------- End of Chem ------------------------");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "run.res"));
 }
 

@@ -617,18 +617,42 @@ TEST_F(IntegrationTest, StatisticsBlockWithMathinfo) {
   auto it = std::find(report.begin(), report.end(), " ========== INTEGRATION STATISTICS FOR ODE SOLVER ==========");
   ASSERT_NE(it, report.end());
   ASSERT_GE(report.end() - it, 8);
-  EXPECT_EQ(it[1], "");
-  EXPECT_EQ(it[2].substr(0, 38), " TOTAL NUMBER OF INTEGRATION STEPS   =");
-  EXPECT_EQ(it[3].substr(0, 38), " TOTAL NUMBER OF FUNCTION EVALUATIONS=");
-  EXPECT_EQ(it[4].substr(0, 38), " TOTAL NUMBER OF JACOBIAN EVALUATIONS=");
-  EXPECT_EQ(it[2].size(), 49u);
-  EXPECT_EQ(it[5].substr(0, 38), Fmt("(T2,A,T38,'=')", {"MAXIMUM STEP USED"}));
-  EXPECT_EQ(it[6].substr(0, 38), Fmt("(T2,A,T38,'=')", {"FIRST STEP USED"}));
-  EXPECT_EQ(it[7], Fmt("(T2,A,T38,'=',I11)", {"ACTUAL NUMBER OF PLOTTER STEPS", RunParameters.PlotStepCount}));
+  // Written out as the report must show them (labels to column 38, the
+  // values right-adjusted in eleven columns); the counts are the solver's
+  // for this case (Adams steps from the starting step of LSODA's formula).
+  const std::vector<std::string> expected = {
+      "",
+      " TOTAL NUMBER OF INTEGRATION STEPS   =         42",
+      " TOTAL NUMBER OF FUNCTION EVALUATIONS=         74",
+      " TOTAL NUMBER OF JACOBIAN EVALUATIONS=          0",
+      " MAXIMUM STEP USED                   = 5.0000E-01",
+      " FIRST STEP USED                     = 6.3246E-13",
+      " ACTUAL NUMBER OF PLOTTER STEPS      =         21",
+  };
+  EXPECT_EQ(std::vector<std::string>(it + 1, it + 8), expected);
+  EXPECT_EQ(RunParameters.PlotStepCount, 21);
   EXPECT_TRUE(std::filesystem::exists(dir_ / "message.ode"));
 }
 
 // ---- The water examples against the reference figures ----
+
+// The references of tests/data/reference/water_references.txt: computed by
+// water_references.py beside it with scipy's Radau (analytic Jacobian,
+// rtol 1e-10) from the same case files, independently of this engine.
+double WaterReference(const std::string& name, double time, const std::string& species) {
+  std::ifstream in(std::string(SOLVARION_TEST_DATA) + "/reference/water_references.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string n, s;
+    double t = 0.0, value = 0.0;
+    fields >> n >> t >> s >> value;
+    if (n == name && s == species && std::fabs(t - time) <= 1e-9 * std::fabs(time)) return value;
+  }
+  ADD_FAILURE() << "no reference for " << name << " " << time << " " << species;
+  return 0.0;
+}
 
 class IntegrationWaterExamples : public IntegrationTest {
  protected:
@@ -642,17 +666,15 @@ class IntegrationWaterExamples : public IntegrationTest {
 
 TEST_F(IntegrationWaterExamples, SteadyGammaRadiolysisReachesTheReferenceSteadyState) {
   ASSERT_TRUE(RunExample("water-gamma-steady.slc")) << ErrorText;
-  // Reference (independent stiff solver): H2 8.8E-7, H2O2 3.5E-7, e-aq 2.2E-11 M,
-  // reached near 100 s; prints every 10 s up to 300 s.
+  // H2 near 8.8E-7, H2O2 near 3.5E-7, e-aq near 2.2E-11 M from about 100 s
+  // on; prints every 10 s up to 300 s. Each within 0.5 % of the reference.
   ASSERT_EQ(RunParameters.PRINTS, 30);
   EXPECT_DOUBLE_EQ(PrintTable(0, 10), 100.0);
-  EXPECT_REL(At("H2", 10), 8.8e-7, 0.03);
-  EXPECT_REL(At("H2O2", 10), 3.5e-7, 0.03);
-  EXPECT_REL(At("e[-]", 10), 2.2e-11, 0.03);
+  for (const char* species : {"H2", "H2O2", "e[-]", "OH", "O2"}) {
+    EXPECT_REL(At(species, 10), WaterReference("water-gamma-steady", 100.0, species), 0.005) << species;
+    EXPECT_REL(End(species), WaterReference("water-gamma-steady", 300.0, species), 0.005) << species;
+  }
   EXPECT_DOUBLE_EQ(FinalState.Time, 300.0);
-  EXPECT_REL(End("H2"), 8.8e-7, 0.02);
-  EXPECT_REL(End("H2O2"), 3.5e-7, 0.02);
-  EXPECT_REL(End("e[-]"), 2.2e-11, 0.02);
   // Steady: the last two prints agree closely.
   EXPECT_REL(At("H2", 29), At("H2", 30), 0.001);
   EXPECT_REL(At("H2O2", 29), At("H2O2", 30), 0.001);
@@ -660,17 +682,21 @@ TEST_F(IntegrationWaterExamples, SteadyGammaRadiolysisReachesTheReferenceSteadyS
 
 TEST_F(IntegrationWaterExamples, ElectronPulseLeavesTheReferenceMolecularYields) {
   ASSERT_TRUE(RunExample("water-electron-pulse.slc")) << ErrorText;
-  // Reference (independent stiff solver): H2 1.22E-6 M and H2O2 1.20E-6 M
-  // once the radicals have recombined.
+  // H2 and H2O2 near 1.2E-6 M once the radicals have recombined; at the end
+  // of the pulse and a millisecond later, each within 0.5 % of the reference.
   EXPECT_DOUBLE_EQ(FinalState.Time, 0.01);
-  EXPECT_REL(End("H2"), 1.22e-6, 0.02);
-  EXPECT_REL(End("H2O2"), 1.20e-6, 0.02);
-  // At the end of the pulse the hydrated electrons are there (G = 2.6 gives
-  // 2.7E-6 M for 10 Gy, less what already reacted); a millisecond later they
-  // are gone.
   EXPECT_DOUBLE_EQ(PrintTable(0, 1), 1.0e-6);
-  EXPECT_GT(At("e[-]", 1), 2.0e-6);
-  EXPECT_LT(At("e[-]", 1), 2.7e-6);
+  const double later = 1.0e-6 + (1.0e-2 - 1.0e-6) / 10;
+  EXPECT_DOUBLE_EQ(PrintTable(0, 2), later);
+  for (const char* species : {"H2", "H2O2", "e[-]", "OH", "H"}) {
+    EXPECT_REL(At(species, 1), WaterReference("water-electron-pulse", 1.0e-6, species), 0.005) << species;
+  }
+  for (const char* species : {"H2", "H2O2", "OH", "H"}) {
+    EXPECT_REL(At(species, 2), WaterReference("water-electron-pulse", later, species), 0.005) << species;
+    EXPECT_REL(End(species), WaterReference("water-electron-pulse", 0.01, species), 0.005) << species;
+  }
+  // The hydrated electrons are gone a millisecond after the pulse (below the
+  // solver's absolute tolerance of 1E-15 M they carry no digits to compare).
   EXPECT_LT(At("e[-]", 2), 1.0e-10);
   EXPECT_LT(End("e[-]"), 1.0e-12);
 }
