@@ -18,11 +18,11 @@
 #include "graphics/formula/formula_layout.h"
 #include "graphics/formula/formula_views.h"
 #include "graphics/formula/reaction_view.h"
-#include "recording_test_canvas.h"
+#include "recording_canvas.h"
 
 using namespace solvarion;
 using namespace solvarion::ui;
-using formulatest::RecordingCanvas;
+using solvarion::ui::testing::RecordingCanvas;
 
 namespace {
 
@@ -33,25 +33,51 @@ void SetSpecies(const std::vector<std::string>& names) {
   RunParameters.SpeciesCount = static_cast<int>(names.size());
 }
 
-// Typesets TEXT at (15, 60) with the 12-point formula font; the records.
+// The texts and lines drawn on DC since the last clear; each text with the
+// height of its font, "b" bold, "i" italic.
+std::vector<std::string> Drawn(const RecordingCanvas& dc) {
+  std::vector<std::string> out;
+  std::string font;
+  for (const std::string& r : dc.log) {
+    if (r.rfind("font ", 0) == 0) {
+      std::istringstream in(r);
+      std::string word, face, height;
+      in >> word >> face >> height;
+      font = height;
+      while (in >> word) {
+        if (word == "bold") font += "b";
+        if (word == "italic") font += "i";
+      }
+    } else if (r.rfind("text ", 0) == 0) {
+      const std::size_t quote = r.find('"');
+      out.push_back(r.substr(0, quote) + font + " " + r.substr(quote));
+    } else if (r.rfind("line ", 0) == 0) {
+      out.push_back(r);
+    }
+  }
+  return out;
+}
+
+// Typesets TEXT at (15, 60) with the 12-point formula font at 96 pixels per
+// inch (16-pixel characters, 8 pixels wide); the drawing calls.
 std::vector<std::string> Typeset(const std::string& text, int* width = nullptr) {
-  RecordingCanvas dc;
+  RecordingCanvas dc(96 / 2.54);
   const std::string root = PrepareExpression(dc, text, "Arial", 12);
-  dc.records.clear();
+  dc.log.clear();
   const int w = DrawExpressionPass(dc, root, 15, 60);
   if (width) *width = w;
   FormulaDrawState.DrawDC = nullptr;
-  return dc.records;
+  return Drawn(dc);
 }
 
 std::vector<std::string> Reaction(const std::string& body, int* end = nullptr) {
-  RecordingCanvas dc;
+  RecordingCanvas dc(96 / 2.54);
   MakeReactionFonts(dc, "Arial", 12);
-  dc.records.clear();
+  dc.log.clear();
   int x = 40, y = 20;
   PLOTFORMULA(dc, x, y, body);
   if (end) *end = x;
-  return dc.records;
+  return Drawn(dc);
 }
 
 bool Has(const std::vector<std::string>& records, const std::string& line) {
@@ -148,52 +174,51 @@ TEST(FormulaLayout, ReactionTableAsStored) {
 
 TEST(FormulaLayout, PlacementsOfTheRules) {
   SetSpecies({"Fe[+3]", "H2O2"});
-  // Font heights at 96 pixels per inch: 12 points are 16 pixels, 10 points 13.
+  // At 96 pixels per inch 12 points are 16 pixels, 10 points 13; the
+  // recording canvas makes a character half its height wide.
   // x^2: the exponent 8 pixels above the line, in the smaller font, 2 pixels
   // after the base (the gap every piece of plain text leaves).
   auto r = Typeset("x^2");
-  EXPECT_TRUE(Has(r, "text 15,60 16 \"x\"")) << Joined(r);
-  EXPECT_TRUE(Has(r, "text 26,52 13 \"2\"")) << Joined(r);
-  // a/b: a bar 8 pixels below the top line, numerator above and denominator below it.
+  EXPECT_EQ(r, (std::vector<std::string>{"text 15,60 16 \"x\"", "text 25,52 13 \"2\""}));
+  // a/b: a bar 8 pixels below the top line; numerator and denominator a
+  // level down (the same size as level 0), each off the line by
+  // H x h / 24 = 16 x 16 / 24 pixels.
   r = Typeset("a/b");
-  EXPECT_TRUE(std::any_of(r.begin(), r.end(), [](const std::string& s) { return s.rfind("line 15,68 ", 0) == 0; }))
-      << Joined(r);
-  // Numerator and denominator in the next level (13 pixels), off the line.
-  // Numerator and denominator a level down (the same size as level 0), each
-  // off the line by H x h / 24 = 19 x 19 / 24 pixels.
-  EXPECT_TRUE(Has(r, "text 15,45 16 \" a\"")) << Joined(r);
-  EXPECT_TRUE(Has(r, "text 15,75 16 \" b\"")) << Joined(r);
+  EXPECT_TRUE(Has(r, "line 15,68 33,68 15,68")) << Joined(r);
+  EXPECT_TRUE(Has(r, "text 15,50 16 \" a\"")) << Joined(r);
+  EXPECT_TRUE(Has(r, "text 15,70 16 \" b\"")) << Joined(r);
   // 2.5E-3: mantissa, middle dot, 10 with the raised, spaced exponent.
   r = Typeset("2.5E-3");
-  EXPECT_TRUE(Has(r, "text 15,60 16 \"2.5\"")) << Joined(r);
-  EXPECT_TRUE(Has(r, "text 45,60 16 \"\xB7\"")) << Joined(r);
-  EXPECT_TRUE(Has(r, "text 56,60 16 \"10\"")) << Joined(r);
-  EXPECT_TRUE(Has(r, "text 77,52 13 \" - 3\"")) << Joined(r);
+  EXPECT_EQ(r, (std::vector<std::string>{"text 15,60 16 \"2.5\"", "text 41,60 16 \"\xB7\"", "text 51,60 16 \"10\"",
+                                         "text 69,52 13 \" - 3\""}));
   // A species with a charge: Fe, the "+" raised 7 pixels, the 3 on the line.
   r = Typeset("Fe[+3]");
-  EXPECT_EQ(r, (std::vector<std::string>{"text 15,60 16 \"Fe\"", "text 34,53 16 \"+\"", "text 43,60 16 \"3\""}));
+  EXPECT_EQ(r, (std::vector<std::string>{"text 15,60 16 \"Fe\"", "text 31,53 16 \"+\"", "text 39,60 16 \"3\""}));
   // A species as a chemical formula: counts lowered 6 pixels in the smaller font.
   r = Typeset("H2O2");
-  EXPECT_EQ(r, (std::vector<std::string>{"text 15,60 16 \"H\"", "text 24,66 13 \"2\"", "text 31,60 16 \"O\"",
-                                         "text 40,66 13 \"2\""}));
+  EXPECT_EQ(r, (std::vector<std::string>{"text 15,60 16 \"H\"", "text 23,66 13 \"2\"", "text 29,60 16 \"O\"",
+                                         "text 37,66 13 \"2\""}));
+  // Contents 31 pixels high or more get the double-size parentheses, raised by a third of their height.
+  r = Typeset("exp(a/b)");
+  EXPECT_TRUE(Has(r, "text 41,50 32 \"(\"")) << Joined(r);
   SetSpecies({});
 }
 
 TEST(FormulaLayout, ReactionPlacements) {
-  // S = 12: counts 7 pixels below the line in 9 points (12 pixels, bold),
-  // a "+" charge 7 pixels above, a "-" charge 8 above the last writing,
-  // the arrow 9 pixels below the top line.
+  // S = 12: the reaction font 16 pixels bold, counts 7 pixels below the line
+  // in 9 points (12 pixels, bold), a "+" charge 7 pixels above the line, a
+  // "-" charge 8 above the last writing, the arrow 9 pixels below the top.
   auto r = Reaction("H2O2 = OH + OH ;");
   EXPECT_EQ(r[0], "text 40,20 16b \"H\"");
-  EXPECT_EQ(r[1], "text 49,27 12b \"2\"");
-  EXPECT_TRUE(std::any_of(r.begin(), r.end(), [](const std::string& s) { return s.rfind("line ", 0) == 0; }));
+  EXPECT_EQ(r[1], "text 48,27 12b \"2\"");
+  EXPECT_EQ(r[4], "line 73,29 89,29 81,32 81,27 89,29 89,30 81,32 81,27 89,30 72,30");
   r = Reaction("OH[-] ;");
-  EXPECT_TRUE(Has(r, "text 59,12 16b \"-\"")) << Joined(r);
+  EXPECT_TRUE(Has(r, "text 57,12 16b \"-\"")) << Joined(r);
   r = Reaction("Fe[+++] ;");
-  EXPECT_TRUE(Has(r, "text 59,13 16b \"+ + +\"")) << Joined(r);
+  EXPECT_TRUE(Has(r, "text 57,13 16b \"+ + +\"")) << Joined(r);
   // A neutral charge in the small bold font; a coefficient in the normal size.
   r = Reaction("Cu[0] ;");
-  EXPECT_TRUE(Has(r, "text 59,13 12b \"0\"")) << Joined(r);
+  EXPECT_TRUE(Has(r, "text 57,13 12b \"0\"")) << Joined(r);
   r = Reaction("2*OH ;");
   EXPECT_EQ(r[0], "text 40,20 16b \"2\"");
   r = Reaction("2OH ;");
@@ -201,13 +226,13 @@ TEST(FormulaLayout, ReactionPlacements) {
   // The letters of one species do not decide the counts of the next: the
   // 2 of O2 is lowered after e[-] as after any other species.
   r = Reaction("e[-] + O2 ;");
-  EXPECT_EQ(r.back(), "text 81,27 12b \"2\"") << Joined(r);
+  EXPECT_EQ(r.back(), "text 77,27 12b \"2\"") << Joined(r);
   r = Reaction("e2 + H2O2 ;");
-  EXPECT_EQ(r[1], "text 49,20 16b \"2\"") << Joined(r);
-  EXPECT_EQ(r[4], "text 80,27 12b \"2\"") << Joined(r);
+  EXPECT_EQ(r[1], "text 48,20 16b \"2\"") << Joined(r);
+  EXPECT_EQ(r[4], "text 76,27 12b \"2\"") << Joined(r);
   // A text that ends in a count still shows it.
   r = Reaction("O2");
-  EXPECT_EQ(r.back(), "text 49,27 12b \"2\"");
+  EXPECT_EQ(r.back(), "text 48,27 12b \"2\"");
 }
 
 TEST(FormulaLayout, ThePlainRestOfAFullTableIsDrawn) {
