@@ -1,0 +1,320 @@
+// The Refreshable Parameters page (REFRESHABLE_EDITOR) with its item dialog
+// and formula area, and the Refreshable Librarian (REFRESHABLE_LIBRARIAN):
+// add, edit or rename, remove, sort, and take parameters from library files.
+// The isotope yields that name a parameter follow it (case/named_lists.h).
+#include <QWidget>
+
+#include <algorithm>
+
+#include "app/shell/services.h"
+#include "app/shell/shell.h"
+#include "app/shell/timers.h"
+#include "case/named_lists.h"
+#include "editors/editor_frame.h"
+#include "engine/base/common.h"
+#include "engine/base/messages.h"
+#include "engine/input/species_names.h"
+
+namespace solvarion::ui {
+
+namespace {
+
+constexpr int Page = 138;
+constexpr int List = 1113;
+constexpr int ItemDialog = 151;
+constexpr int NameField = 1083, ExpressionField = 1186;
+constexpr int Formula = 1016, SaveFormulaButton = 1074;
+
+DialogObject& ThePage() { return DialogTable[Page]; }
+DialogObject& Item() { return DialogTable[ItemDialog]; }
+
+std::string LeftTrim(const std::string& s) {
+  const auto p = s.find_first_not_of(' ');
+  return p == std::string::npos ? std::string() : Trim(s.substr(p));
+}
+
+std::string Field(int id) {
+  std::string t;
+  DLGREADTEXT(Item(), id, t);
+  return t;
+}
+
+bool LegalName(const std::string& name) {
+  int n = 0, ierr = 0;
+  SPECNAME(name, " ", n, ierr);
+  return ierr == 0 && n == static_cast<int>(name.size());
+}
+
+std::string FormulaOf(const RefreshableEntry& e) {
+  const std::string f = "<" + e.name + "=" + e.expression;
+  return f.substr(0, std::min<std::size_t>(f.size(), 1000));
+}
+
+void ShowFormula(const std::string& text) {
+  FormulaTexts.Refreshable = text;
+  DRAWEXPRESSION(ThePage(), Formula, text, 0, 0);
+  DLGPUTLOGICAL(ThePage(), SaveFormulaButton, !text.empty());
+}
+
+void DisableEditRemove() {
+  DLGPUTLOGICAL(ThePage(), 1039, false);
+  DLGPUTLOGICAL(ThePage(), 1070, false);
+}
+
+// Stores ENTRIES; a yield that named a removed parameter goes with it, and
+// the user is told which.
+void Store(const std::vector<RefreshableEntry>& entries) {
+  std::vector<std::string> dropped;
+  StoreRefreshableEntries(entries, &dropped);
+  for (const std::string& line : dropped) WARN("Isotope primary yield removed with its Refreshable Parameter: " + line);
+}
+
+// The checks of a name typed into the item dialog; SELF is the position of
+// the parameter being edited (0 for Add). False when refused (already said).
+enum class NameVerdict { Ok, Again, Afresh };
+NameVerdict CheckName(const std::string& name, const std::vector<RefreshableEntry>& entries, int self) {
+  if (name.empty()) {
+    WARN("You must specify a Refreshable Parameter");
+    return NameVerdict::Again;
+  }
+  if (!LegalName(name)) {
+    WARN("Illegal syntax for Refreshable Parameter name: " + name);
+    DLGPUTTEXT(Item(), NameField, " ");
+    return NameVerdict::Again;
+  }
+  for (std::size_t k = 0; k < entries.size(); ++k)
+    if (static_cast<int>(k) + 1 != self && entries[k].name == name) {
+      WARN("We already have a Refreshable Parameter with this name");
+      return NameVerdict::Afresh;
+    }
+  return NameVerdict::Ok;
+}
+
+void Add() {
+  DialogObject& d = Item();
+  bool fresh = true;
+  for (;;) {
+    if (fresh) {
+      DLGPUTTEXT(d, ExpressionField, " ");
+      DLGPUTTEXT(d, NameField, " ");
+    }
+    fresh = false;
+    DLGPUTLOGICAL(d, NameField, true, dlg_enabled);
+    DLGSETCAPTION(d, "Add a new Refreshable Parameter");
+    const int code = DLGMODAL(d, MainWindow());
+    if (code == 2) return;
+    if (code != 1) {
+      UnexpectedAction();
+      return;
+    }
+    const std::string name = LeftTrim(Field(NameField));
+    const std::string expression = LeftTrim(Field(ExpressionField));
+    if (name.empty() && expression.empty()) {
+      WARN("Nothing is added");
+      return;
+    }
+    std::vector<RefreshableEntry> entries = RefreshableEntries();
+    const NameVerdict v = CheckName(name, entries, 0);
+    if (v == NameVerdict::Afresh) fresh = true;
+    if (v != NameVerdict::Ok) continue;
+    if (expression.empty()) {
+      WARN("You must specify a value");
+      continue;
+    }
+    entries.push_back({name, expression, 0});
+    DisableEditRemove();
+    Store(entries);
+    ShowFormula(FormulaOf(entries.back()));
+    return;
+  }
+}
+
+void Edit(int p) {
+  std::vector<RefreshableEntry> entries = RefreshableEntries();
+  if (p < 1 || p > static_cast<int>(entries.size())) return;
+  DialogObject& d = Item();
+  DLGPUTTEXT(d, NameField, entries[static_cast<std::size_t>(p - 1)].name);
+  DLGPUTTEXT(d, ExpressionField, entries[static_cast<std::size_t>(p - 1)].expression);
+  DLGPUTLOGICAL(d, NameField, true, dlg_enabled);
+  DLGSETCAPTION(d, "Refreshable Parameter Editor");
+  for (;;) {
+    const int code = DLGMODAL(d, MainWindow());
+    if (code == 2) break;
+    if (code != 1) {
+      UnexpectedAction();
+      break;
+    }
+    // A rename is checked like a new name.
+    const std::string name = LeftTrim(Field(NameField));
+    const std::string expression = LeftTrim(Field(ExpressionField));
+    const NameVerdict v = CheckName(name, entries, p);
+    if (v == NameVerdict::Afresh) {
+      DLGPUTTEXT(d, NameField, entries[static_cast<std::size_t>(p - 1)].name);
+      continue;
+    }
+    if (v != NameVerdict::Ok) continue;
+    if (expression.empty()) {
+      WARN("You must specify a value");
+      continue;
+    }
+    entries[static_cast<std::size_t>(p - 1)].name = name;
+    entries[static_cast<std::size_t>(p - 1)].expression = expression;
+    Store(entries);
+    DLGPUTLOGICAL(ThePage(), List, true, p);
+    ShowFormula(FormulaOf(entries[static_cast<std::size_t>(p - 1)]));
+    DisableEditRemove();
+    break;
+  }
+  if (QWidget* w = ThePage().window()) w->repaint();
+}
+
+void Remove(const std::vector<int>& selected) {
+  std::vector<RefreshableEntry> entries = RefreshableEntries();
+  std::vector<int> positions;
+  std::vector<std::string> names;
+  for (int p : selected)
+    if (p >= 1 && p <= static_cast<int>(entries.size())) {
+      positions.push_back(p);
+      names.push_back(entries[static_cast<std::size_t>(p - 1)].name);
+    }
+  const std::vector<int> chosen =
+      AskWhichToRemove(names, RemoveAsk::PerLine, "Do you really want to remove the Refreshable Parameter: <");
+  if (!chosen.empty()) {
+    std::vector<bool> gone(entries.size(), false);
+    for (int i : chosen) gone[static_cast<std::size_t>(positions[static_cast<std::size_t>(i)] - 1)] = true;
+    std::vector<RefreshableEntry> kept;
+    for (std::size_t k = 0; k < entries.size(); ++k)
+      if (!gone[k]) kept.push_back(entries[k]);
+    FormulaTexts.Refreshable.clear();
+    DRAWEXPRESSION(ThePage(), Formula, " ", 0, 0);
+    DLGPUTLOGICAL(ThePage(), 1070, false);
+    DLGPUTLOGICAL(ThePage(), 1039, false);
+    Store(kept);
+    return;
+  }
+  DLGPUTLOGICAL(ThePage(), 1039, false);
+  SHOW_PARAMETERS();
+}
+
+void Sort() {
+  std::vector<RefreshableEntry> entries = RefreshableEntries();
+  if (entries.empty()) return;
+  Messages().waitCursor(true);
+  SortByName(entries);
+  Store(entries);
+  Messages().waitCursor(false);
+  if (QWidget* w = MainWindow()) w->update();
+}
+
+void SelectionDisplay() {
+  DialogObject& page = ThePage();
+  const std::vector<RefreshableEntry> entries = RefreshableEntries();
+  FollowSelection(page, List);
+  const std::vector<int> sel = SelectedItems(page, List);
+  const int p = sel.empty() ? 0 : sel.front();
+  if (entries.empty()) DisableEditRemove();
+  ShowFormula(p >= 1 && p <= static_cast<int>(entries.size()) ? FormulaOf(entries[static_cast<std::size_t>(p - 1)])
+                                                               : std::string());
+}
+
+const LibrarianSpec& Spec() {
+  static const LibrarianSpec spec = [] {
+    LibrarianSpec s;
+    s.which = Librarian::Refreshable;
+    s.templateId = 170;
+    s.fileField = 1414;
+    s.listId = 1413;
+    s.title = "Refreshable library - select file to add from";
+    s.key = "<";
+    s.mark = KeyPresentMark;
+    s.squeeze = true;
+    return s;
+  }();
+  return spec;
+}
+
+bool Matcher(const std::string& key, bool& marked) {
+  const auto eq = key.find('=');
+  const std::string name = key.substr(1, eq == std::string::npos ? std::string::npos : eq - 1);
+  const auto entries = RefreshableEntries();
+  marked = std::any_of(entries.begin(), entries.end(), [&](const RefreshableEntry& e) { return e.name == name; });
+  return true;
+}
+
+void Accept(bool all) {
+  const std::vector<LibraryItem> items = ChosenLibraryItems(Spec(), all);
+  std::vector<RefreshableEntry> entries = RefreshableEntries();
+  bool stored = false;
+  for (const LibraryItem& item : items) {
+    // The whole item, however long: the expression keeps a squeezed comment.
+    FormulaTexts.Refreshable = item.text.substr(0, std::min<std::size_t>(item.text.size(), 1000));
+    const auto eq = item.text.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string name = item.text.substr(1, eq - 1);
+    const std::string expression = item.text.substr(eq + 1);
+    if (!item.marked) {
+      entries.push_back({name, expression, 0});
+      stored = true;
+    } else {
+      auto it = std::find_if(entries.begin(), entries.end(), [&](const RefreshableEntry& e) { return e.name == name; });
+      if (it == entries.end()) continue;
+      it->expression = expression;
+      stored = true;
+    }
+  }
+  HideLibrarian(Spec());
+  if (stored)
+    Store(entries);
+  else
+    SHOW_PARAMETERS();
+}
+
+}  // namespace
+
+void REFRESHABLE_EDITOR(DialogObject& dialog, int id, int kind) {
+  if (EditorsInert()) return;
+  DialogObject& page = ThePage();
+  const int count = static_cast<int>(RefreshableEntries().size());
+  const std::vector<int> sel = SelectedItems(page, List);
+  const int first = !sel.empty() && sel.front() <= count ? sel.front() : 0;
+  if ((kind == dlg_click && id == 1039) || (kind == dlg_doubleclick && id == List)) {
+    if (first > 0) Edit(first);
+  } else if (kind == dlg_click && id == 1042) {
+    Add();
+  } else if (kind == dlg_click && id == 1070) {
+    if (count > 0 && !sel.empty()) Remove(sel);
+  } else if (kind == dlg_click && id == 1081) {
+    Sort();
+  } else if (kind == dlg_click && id == 1071) {
+    ReadLibraryFile(page.window(), Spec(), Matcher);
+  } else if (kind == dlg_selchange) {
+    SelectionDisplay();
+  } else if (kind == dlg_click) {
+    NotYetProgrammed();
+  } else {
+    UnexpectedAction();
+  }
+  (void)dialog;
+}
+
+void REFRESHABLE_LIBRARIAN(DialogObject& dialog, int id, int kind) {
+  if (RunActive) return;
+  if (kind == dlg_selchange) {
+    DLGPUTLOGICAL(dialog, 4, true);
+    return;
+  }
+  if (kind != dlg_click) return;
+  switch (id) {
+    case 2:
+      HideLibrarian(Spec());
+      break;
+    case 4:
+    case 5:
+      Accept(id == 5);
+      break;
+    default:
+      NotYetProgrammed();
+  }
+}
+
+}  // namespace solvarion::ui

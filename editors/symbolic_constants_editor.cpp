@@ -1,0 +1,305 @@
+// The Symbolic Constants page (SYMBCONST_EDITOR, also the handler of its item
+// dialog, the Symbolic Constants Editor) and the Symbolic Constants
+// Librarian (SYMBCONST_LIBRARIAN): add, edit, remove, sort, and take
+// constants from library files.
+#include <QWidget>
+
+#include <algorithm>
+
+#include "app/shell/dialog_values.h"
+#include "app/shell/services.h"
+#include "app/shell/shell.h"
+#include "app/shell/timers.h"
+#include "case/case_text.h"
+#include "case/named_lists.h"
+#include "editors/editor_frame.h"
+#include "engine/base/common.h"
+#include "engine/base/messages.h"
+#include "engine/base/text_routines.h"
+#include "engine/input/species_names.h"
+
+namespace solvarion::ui {
+
+namespace {
+
+constexpr int Page = 141;
+constexpr int List = 1121;
+constexpr int ItemDialog = 150;
+constexpr int NameField = 1121, ValueField = 1185, CommentField = 1079;
+constexpr std::size_t NameLength = 80;
+
+DialogObject& ThePage() { return DialogTable[Page]; }
+DialogObject& Item() { return DialogTable[ItemDialog]; }
+
+std::string LeftTrim(const std::string& s) {
+  const auto p = s.find_first_not_of(' ');
+  return p == std::string::npos ? std::string() : Trim(s.substr(p));
+}
+
+std::string Field(int id) {
+  std::string t;
+  DLGREADTEXT(Item(), id, t);
+  return t;
+}
+
+void PutFields(const std::string& name, const std::string& value, const std::string& comment) {
+  DLGPUTTEXT(Item(), NameField, name);
+  DLGPUTTEXT(Item(), ValueField, value);
+  DLGPUTTEXT(Item(), CommentField, comment);
+}
+
+// True when NAME (left-adjusted, without trailing blanks) is a whole name.
+bool LegalName(const std::string& name) {
+  int n = 0, ierr = 0;
+  SPECNAME(name, " ", n, ierr);
+  return ierr == 0 && n == static_cast<int>(name.size());
+}
+
+bool Known(const std::vector<SymbolEntry>& entries, const std::string& name) {
+  return std::any_of(entries.begin(), entries.end(), [&](const SymbolEntry& e) { return e.name == name; });
+}
+
+void DisableEditRemove() {
+  DLGPUTLOGICAL(ThePage(), 1039, false);
+  DLGPUTLOGICAL(ThePage(), 1070, false);
+}
+
+void Add() {
+  DialogObject& d = Item();
+  bool fresh = true;
+  for (;;) {
+    if (fresh) PutFields(" ", " ", " ");
+    fresh = false;
+    DLGPUTLOGICAL(d, NameField, true, dlg_enabled);
+    DLGSETCAPTION(d, "Add a new Symbolic Constant");
+    const int code = DLGMODAL(d, MainWindow());
+    if (code == 2) return;
+    if (code != 1) {
+      WARN("SymbConst_Editor Unexpected action");
+      return;
+    }
+    const std::string name = LeftTrim(Field(NameField).substr(0, NameLength));
+    const std::string value = LeftTrim(Field(ValueField));
+    const std::string comment = Field(CommentField);
+    if (name.empty() && value.empty()) {
+      WARN("Nothing is added");
+      return;
+    }
+    if (name.empty()) {
+      WARN("You must specify a symbolic constant");
+      continue;
+    }
+    if (!LegalName(name)) {
+      WARN("Illegal syntax for symbolic constant name: " + name);
+      DLGPUTTEXT(d, NameField, " ");
+      continue;
+    }
+    if (value.empty()) {
+      WARN("You must specify a value");
+      continue;
+    }
+    double x = 0.0;
+    if (!DLGGETREAL8(d, ValueField, x)) {
+      WARN("You must specify a proper real value");
+      continue;
+    }
+    std::vector<SymbolEntry> entries = SymbolEntries();
+    if (Known(entries, name)) {
+      WARN("We already have a Symbolic Constant with this name");
+      fresh = true;
+      continue;
+    }
+    entries.push_back({name, x, LeftTrim(comment).substr(0, std::min<std::size_t>(LeftTrim(comment).size(), 80))});
+    StoreSymbolEntries(entries);
+    DisableEditRemove();
+    return;
+  }
+}
+
+void Edit(int position) {
+  std::vector<SymbolEntry> entries = SymbolEntries();
+  ListSelections.SymbolicConstant = position;
+  if (position < 1 || position > static_cast<int>(entries.size())) return;
+  SymbolEntry& e = entries[static_cast<std::size_t>(position - 1)];
+  DialogObject& d = Item();
+  DLGPUTTEXT(d, NameField, e.name);
+  DLGPUTLOGICAL(d, NameField, false, dlg_enabled);  // a constant keeps its name
+  DLGSETREAL8(d, ValueField, "(es23.16)", e.value);
+  DLGPUTTEXT(d, CommentField, e.comment);
+  DLGSETCAPTION(d, "Edit Symbolic Constant");
+  for (;;) {
+    const int code = DLGMODAL(d, MainWindow());
+    if (code == 2) break;
+    if (code != 1) {
+      WARN("SymbConst_Editor Unexpected action");
+      break;
+    }
+    if (LeftTrim(Field(ValueField)).empty()) {
+      WARN("You must enter a value or Cancel");
+      continue;
+    }
+    double x = 0.0;
+    if (!DLGGETREAL8(d, ValueField, x)) {
+      WARN("You must specify a proper real value");
+      continue;
+    }
+    e.value = x;
+    const std::string comment = LeftTrim(Field(CommentField));
+    e.comment = comment.substr(0, std::min<std::size_t>(comment.size(), 80));
+    StoreSymbolEntries(entries);
+    break;
+  }
+  DLGPUTLOGICAL(d, NameField, true, dlg_enabled);
+}
+
+void Remove(const std::vector<int>& selected) {
+  std::vector<SymbolEntry> entries = SymbolEntries();
+  std::vector<int> positions;
+  std::vector<std::string> names;
+  for (int p : selected)
+    if (p >= 1 && p <= static_cast<int>(entries.size())) {
+      positions.push_back(p);
+      names.push_back(entries[static_cast<std::size_t>(p - 1)].name);
+    }
+  const std::vector<int> chosen = AskWhichToRemove(names, RemoveAsk::PerLineWithAll,
+                                                   "Do you really want to remove the Symbolic Constant: #");
+  DLGPUTLOGICAL(ThePage(), 1039, false);
+  ListSelections.SymbolicConstant = 0;
+  if (chosen.empty()) {
+    SHOW_PARAMETERS();
+    return;
+  }
+  std::vector<bool> gone(entries.size(), false);
+  for (int i : chosen) gone[static_cast<std::size_t>(positions[static_cast<std::size_t>(i)] - 1)] = true;
+  std::vector<SymbolEntry> kept;
+  for (std::size_t k = 0; k < entries.size(); ++k)
+    if (!gone[k]) kept.push_back(entries[k]);
+  StoreSymbolEntries(kept);
+  DLGPUTLOGICAL(ThePage(), 1070, false);
+}
+
+void Sort() {
+  std::vector<SymbolEntry> entries = SymbolEntries();
+  if (entries.empty()) return;
+  Messages().waitCursor(true);
+  SortByName(entries);
+  StoreSymbolEntries(entries);
+  Messages().waitCursor(false);
+}
+
+const LibrarianSpec& Spec() {
+  static const LibrarianSpec spec = [] {
+    LibrarianSpec s;
+    s.which = Librarian::Symbolic;
+    s.templateId = 169;
+    s.fileField = 1411;
+    s.listId = 1412;
+    s.title = "Symbolic Constants library - select file to add from";
+    s.key = "#";
+    s.mark = KeyPresentMark;
+    s.squeeze = true;
+    return s;
+  }();
+  return spec;
+}
+
+bool Matcher(const std::string& key, bool& marked) {
+  const std::string name = key.substr(1, key.find('=') == std::string::npos ? std::string::npos : key.find('=') - 1);
+  marked = Known(SymbolEntries(), name);
+  return true;
+}
+
+void Accept(bool all) {
+  const std::vector<LibraryItem> items = ChosenLibraryItems(Spec(), all);
+  std::vector<SymbolEntry> entries = SymbolEntries();
+  bool stored = false;
+  for (const LibraryItem& item : items) {
+    std::string text = item.text;
+    std::string comment;
+    if (const auto x = text.find('!'); x != std::string::npos) {
+      comment = text.substr(x + 1);
+      text.erase(x);
+    }
+    const auto eq = text.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string valueText = text.substr(eq + 1, 30);
+    double value = 0.0;
+    if (!casetext::ListReal(valueText, value)) {
+      WARN("You must specify a proper real value: " + item.text);
+      continue;
+    }
+    const std::string name = Trim(text.substr(1, eq - 1));
+    comment = comment.substr(0, std::min<std::size_t>(comment.size(), 80));
+    if (!item.marked) {
+      entries.push_back({name, value, comment});
+      stored = true;
+    } else {
+      auto it = std::find_if(entries.begin(), entries.end(), [&](const SymbolEntry& e) { return e.name == name; });
+      if (it == entries.end()) continue;
+      it->value = value;
+      it->comment = comment;
+      stored = true;
+    }
+  }
+  HideLibrarian(Spec());
+  if (stored)
+    StoreSymbolEntries(entries);
+  else
+    SHOW_PARAMETERS();
+}
+
+}  // namespace
+
+void SYMBCONST_EDITOR(DialogObject& dialog, int id, int kind) {
+  if (EditorsInert()) return;
+  if (&dialog == &Item()) {
+    // The item dialog: a known name puts the focus on the value.
+    if (kind == dlg_opened && !LeftTrim(Field(NameField)).empty())
+      if (QWidget* w = Item().widget(ValueField)) w->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  DialogObject& page = ThePage();
+  const int count = static_cast<int>(SymbolEntries().size());
+  const std::vector<int> sel = SelectedItems(page, List);
+  const int first = !sel.empty() && sel.front() <= count ? sel.front() : 0;
+  if ((kind == dlg_click && id == 1039) || (kind == dlg_doubleclick && id == List)) {
+    if (first > 0) Edit(first);
+  } else if (kind == dlg_click && id == 1042) {
+    Add();
+  } else if (kind == dlg_click && id == 1070) {
+    if (count > 0 && !sel.empty()) Remove(sel);
+  } else if (kind == dlg_click && id == 1081) {
+    Sort();
+  } else if (kind == dlg_click && id == 1071) {
+    ReadLibraryFile(page.window(), Spec(), Matcher);
+  } else if (kind == dlg_selchange) {
+    FollowSelection(page, List);
+    if (count == 0) DisableEditRemove();
+  } else if (kind == dlg_click) {
+    WARN("SymbConst_Editor - Not yet programmed");
+  } else {
+    WARN("SymbConst_Editor Unexpected action");
+  }
+}
+
+void SYMBCONST_LIBRARIAN(DialogObject& dialog, int id, int kind) {
+  if (RunActive) return;
+  if (kind == dlg_selchange) {
+    DLGPUTLOGICAL(dialog, 4, true);
+    return;
+  }
+  if (kind != dlg_click) return;
+  switch (id) {
+    case 2:
+      HideLibrarian(Spec());
+      break;
+    case 4:
+    case 5:
+      Accept(id == 5);
+      break;
+    default:
+      NotYetProgrammed();
+  }
+}
+
+}  // namespace solvarion::ui
