@@ -1,6 +1,7 @@
-// Printouts of the balance analyzer: the result list ("Reaction list with
-// balance check", a header line on every page, columns at the list's TAB
-// characters) and the help ("Balance analysis help", one page).
+// Printouts of the balance analyzer (declared with it in
+// editors/balance_analyzer.h): the result list ("Reaction list with balance
+// check", a header line on every page, columns at the list's TAB characters)
+// and the help ("Balance analysis help", one page).
 #include <algorithm>
 
 #include "app/shell/settings_file.h"
