@@ -175,8 +175,8 @@ void LoadCase(D& dialog, int id) {
     SOLVARIONJOBFILE(dialog, 30047, dlg_click);
     return;
   }
-  if (Settings.JobMode) {
-    Settings.JobMode = false;
+  if (JobState.JobMode) {
+    JobState.JobMode = false;
     RESIZING();
   }
   DLGPUTTEXT(main, 1006, CaseName);
@@ -219,7 +219,7 @@ bool SaveJobAs();
 
 void LoadJob(D& dialog, int id) {
   if (!SaveChangedCaseFirst(dialog, "Do you want to save the case file " + Trim(CaseName) + " before leaving?")) return;
-  if (JobState.Loaded && JobChanged) {
+  if (JobState.JobOpen && JobState.JobChanged) {
     const std::string answer = ASK_YNC("Do you want to save the Job file " + Trim(JobName) + " before loading another?");
     if (answer == "C") return;
     if (answer == "Y" && !SaveJobAs()) return;
@@ -229,16 +229,16 @@ void LoadJob(D& dialog, int id) {
   if (id == 30045) FIND_FILEW(MainWindow(), chosen, LoadJobTitle, LoadJobFilter);
   if (Trim(chosen).empty()) return;
   JobName = chosen;
-  JobState.Loaded = LOADJOB(false);
+  JobState.JobOpen = LOADJOB(true);
   const PathPartsRecord parts = SplitPath(JobName);
-  if (JobState.Loaded) {
+  if (JobState.JobOpen) {
     JobOnDisk = true;
     SETSTATUSTEXT(1, "Ready for Analysis");
     SETSTATUSTEXT(2, "Job file [" + NameAndExtension(parts) + "] loaded");
     SelectTab(1);
     SORT_PROJ(true);
-    if (!Settings.JobMode) {
-      Settings.JobMode = true;
+    if (!JobState.JobMode) {
+      JobState.JobMode = true;
       RESIZING();
     }
     SHOW_PARAMETERS();
@@ -251,7 +251,7 @@ void LoadJob(D& dialog, int id) {
 // Save job as; false when the job was not written (cancel included).
 bool SaveJobAs() {
   if (TimesEdited && JobState.StepCount >= 1) JobStepRefresh();
-  if (JobSaved && !JobState.Loaded && !JobChanged) {
+  if (JobSaved && !JobState.JobOpen && !JobState.JobChanged) {
     WARN("There is nothing to save");
     EnableRunJob();
     return false;
@@ -271,7 +271,7 @@ bool SaveJobAs() {
     DLGPUTTEXT(DialogTable[154], 1483, JobName);
     JobSaved = true;
     JobOnDisk = true;
-    JobChanged = ReactionsEdited = false;
+    JobState.JobChanged = ReactionsEdited = false;
     SETSTATUSTEXT(1, "Ready for Analysis");
     SETSTATUSTEXT(2, "Job file [" + NameAndExtension(parts) + "] saved");
     SORT_PROJ(true);

@@ -98,7 +98,7 @@ bool ShowPresentCase() {
 // job. The copy is named after the job itself (its folder and name with
 // ".slt"), so that it never replaces the present copy of the case.
 bool ShowPresentJob() {
-  if (!JobChanged && Trim(JobName) == "Untitled") {
+  if (!JobState.JobChanged && Trim(JobName) == "Untitled") {
     WARN("No case to show");
     return false;
   }
@@ -107,7 +107,7 @@ bool ShowPresentJob() {
     return false;
   }
   std::string file = Trim(JobName);
-  if (JobChanged) {
+  if (JobState.JobChanged) {
     const PathPartsRecord job = SplitPath(Trim(JobName));
     const std::string copy = job.Drive + job.Folder + job.Name + ".slt";
     // The writer writes JobName: hand it the copy's path for this one write.
@@ -447,12 +447,12 @@ bool ExitCommand(DialogObject& dialog) {
       if (CaseChanged) return false;
     }
   }
-  if (JobChanged) {
+  if (JobState.JobChanged) {
     const std::string a = ASK_YNC("Do you want to save the job file " + Trim(JobName) + " before leaving?");
     if (a == "C") return false;
     if (a == "Y") {
       (exitJobSave ? exitJobSave : SOLVARIONJOBFILE)(DialogTable[154], 30046, dlg_click);
-      if (JobChanged) return false;
+      if (JobState.JobChanged) return false;
     }
   }
   for (auto& f : FontHandles.FormulaFonts) f.reset();

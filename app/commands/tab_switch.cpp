@@ -24,11 +24,6 @@ bool TableGraphView = false;
 
 namespace {
 
-std::string WithoutBlanks(std::string s) {
-  std::erase(s, ' ');
-  return s;
-}
-
 // The page template bound to tab TAB of the tab control.
 int PageOfTab(int tab) {
   int page = 0;
@@ -126,25 +121,7 @@ void CHANGETABSUB(DialogObject& dialog, int id, int kind) {
 }
 
 void JobStepRefresh() {
-  const double duration = RunParameters.TEND - RunParameters.TSTART;
-  const int steps = std::min<int>(JobState.StepCount, static_cast<int>(JobSteps.size()));
-  for (int k = 1; k <= steps; ++k) {
-    JobStepRecord& s = JobSteps[static_cast<std::size_t>(k - 1)];
-    if (Trim(s.CaseFile) != Trim(CaseName)) continue;
-    if (s.Duration != duration) JobChanged = true;
-    s.Duration = duration;
-  }
-  double start = 0.0;
-  for (int k = 1; k <= steps; ++k) {
-    JobStepRecord& s = JobSteps[static_cast<std::size_t>(k - 1)];
-    if (s.StartTime != start) JobChanged = true;
-    s.StartTime = start;
-    std::string line = "  " + std::to_string(k) + "\t" + WithoutBlanks(Fmt("(ES14.7)", {start})) + "\t" +
-                       WithoutBlanks(Fmt("(ES14.7)", {s.Duration})) + "\t" + Trim(s.CaseFile);
-    if (line.size() > 260) line.resize(260);
-    s.ListLine = line;
-    start += s.Duration;
-  }
+  UpdateStepDurations(CaseName, RunParameters.TEND - RunParameters.TSTART);
   TimesEdited = false;
   SHOW_PARAMETERS();
 }

@@ -182,39 +182,26 @@ void ShowIdentification() {
   DialogObject& ident = Page(154);
   DLGPUTTEXT(ident, 1048, Left(text, 2000));
 
-  const bool job = JobState.ControlsOn;
+  const bool job = JobState.JobMode;
   DLGPUTTEXT(main, 1154, job ? "Job" : "Case");
   DLGPUTTEXT(main, 1011, job ? "Identification and Job Control" : "Identification", TabOf(154) > 0 ? TabOf(154) : 1);
   for (int id : {1322, 1479, 1480, 1046, 1056, 1049, 1482, 1483, 1055, 1047, 1050, 1484, 1485, 1487})
     Show(ident, id, job);
-  DLGPUTTEXT(ident, 1482, JobChanged ? "Job file   *" : "Job file");
-  DLGPUTINT(ident, 1485, JobState.Cycles, dlg_position);
+  DLGPUTTEXT(ident, 1482, JobState.JobChanged ? "Job file   *" : "Job file");
+  DLGPUTINT(ident, 1485, JobState.JobCycles, dlg_position);
 }
 
 void ShowJobList() {
-  const int steps = std::min<int>(JobState.StepCount, static_cast<int>(JobSteps.size()));
-  if (JobState.Loaded) {
-    double start = 0.0;
-    for (int k = 0; k < steps; ++k) {
-      if (JobSteps[k].StartTime != start) {
-        JobSteps[k].StartTime = start;
-        JobChanged = true;
-      }
-      start += JobSteps[k].Duration;
-    }
-  }
   DialogObject& ident = Page(154);
-  for (int k = 0; k < steps; ++k) {
-    auto& s = JobSteps[k];
-    s.ListLine = Left("  " + Fmt("(I0)", {k + 1}) + "\t" + COMPRESS(Fmt("(ES14.7)", {s.StartTime})) + "\t" +
-                          COMPRESS(Fmt("(ES14.7)", {s.Duration})) + "\t" + Left(s.CaseFile, 260),
-                      260);
+  if (JobState.JobOpen) {
+    ChainStartTimes();
+    DLGPUTTEXT(ident, 1483, Trimmed(JobName));
+    ClearList(ident, 1479);
+    Append(ident, 1479, JobListHeader());
+    for (int k = 1; k <= JobState.StepCount; ++k) Append(ident, 1479, Trimmed(JobSteps.JobListRows(k)));
   }
-  DLGPUTTEXT(ident, 1483, Trimmed(JobName));
-  ClearList(ident, 1479);
-  for (int k = 0; k < steps; ++k) Append(ident, 1479, Trimmed(JobSteps[k].ListLine));
-  // The static may have been rewritten by the start-time check above.
-  DLGPUTTEXT(ident, 1482, JobChanged ? "Job file   *" : "Job file");
+  // The start-time check above may have marked the job changed.
+  DLGPUTTEXT(ident, 1482, JobState.JobChanged ? "Job file   *" : "Job file");
 }
 
 }  // namespace solvarion::ui::pages

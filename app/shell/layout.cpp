@@ -239,7 +239,7 @@ void IdentificationReactionsIsotopes(const Metrics& m) {
   {
     DialogObject& id = DialogTable[154];
     const PageSize p = PageOf(m, id);
-    const int j = Settings.JobMode ? (p.H - 150) / 3 * 2 : 0;
+    const int j = JobState.JobMode ? (p.H - 150) / 3 * 2 : 0;
     const int l50 = m.L(50), l85 = m.L(85);
     Place(id, 1321, 4, 10, p.W - l85 - 30, m.A);
     Place(id, 1048, l50 + 9, 40, p.W - l50 - l85 - 35, p.H - j - 182);

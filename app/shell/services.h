@@ -10,6 +10,7 @@
 #include "app/shell/dialog_layer.h"
 #include "case/case_document.h"
 #include "case/case_files.h"
+#include "case/jobs/job_document.h"
 
 class QPainter;
 class QWidget;
@@ -26,7 +27,9 @@ void SOLVARIONCASEFILE(D& dialog, int id, int kind);
 void SOLVARIONGO(D& dialog, int id, int kind);
 void SOLVARIONJOBFILE(D& dialog, int id, int kind);
 void SOLVARIONJOBSTART(D& dialog, int id, int kind);
-bool LOADJOB(bool atStart);
+// The present job file JobName (runs/job_file_commands.cpp); REPORT: warn
+// and offer a replacement for a missing case file.
+bool LOADJOB(bool report);
 bool SAVEJOB();
 void SAVEFILE(D& dialog, const std::string& file);
 // FILE: proposed path in, chosen path out (blank: cancelled).
@@ -42,21 +45,10 @@ extern bool JobOnDisk;
 // The report of the present case and the restart save file of the last run.
 extern std::string ReportFileName;
 extern std::string LastSaveFileName;
-struct JobStateRecord {
-  bool ControlsOn = false;  // job controls of the Identification page switched on
-  bool Loaded = false;      // result of the last LOADJOB
-  int Cycles = 1;
-  int StepCount = 0;
-};
-extern JobStateRecord JobState;
-// One step of the job: JobSteps[k - 1] is step k (k = 1 .. JobState.StepCount).
-struct JobStepRecord {
-  double StartTime = 0.0;  // seconds from the start of the job
-  double Duration = 0.0;
-  std::string CaseFile;    // the step's case file
-  std::string ListLine;    // its line in the job list
-};
-extern std::vector<JobStepRecord> JobSteps;
+// The job in memory: case/jobs/job_document.h (JobState.JobChanged,
+// JobOpen, JobMode, JobCycles, the steps in JobSteps).
+using solvarion::JobState;
+using solvarion::JobSteps;
 
 // ---- Case-section editors and balance analyzer ----
 void BALANCE_ANALYSIS();
@@ -168,7 +160,6 @@ extern std::string CaseName;
 extern std::string JobName;
 using solvarion::CaseLoaded;
 using solvarion::CaseChanged;
-extern bool JobChanged;
 extern int CurrentTab;
 
 // Loads the present case, CaseName, into the document.

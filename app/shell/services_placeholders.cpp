@@ -28,11 +28,9 @@ void NotYet(D&, int, int kind) {
 }
 }  // namespace
 
-[[gnu::weak]] void JOB_CONTROL(D& d, int id, int kind) { NotYet(d, id, kind); }
 [[gnu::weak]] void SOLVARIONCASEFILE(D& d, int id, int kind) { NotYet(d, id, kind); }
 [[gnu::weak]] void SOLVARIONGO(D& d, int id, int kind) { NotYet(d, id, kind); }
 [[gnu::weak]] void SOLVARIONJOBFILE(D& d, int id, int kind) { NotYet(d, id, kind); }
-[[gnu::weak]] void SOLVARIONJOBSTART(D& d, int id, int kind) { NotYet(d, id, kind); }
 [[gnu::weak]] void BLOCK_COMMENT_EDITOR(D& d, int id, int kind) { NotYet(d, id, kind); }
 [[gnu::weak]] void CONCENTRATIONS_EDITOR(D& d, int id, int kind) { NotYet(d, id, kind); }
 [[gnu::weak]] void CONCENTRATIONS_EDITOR_CHECK(D& d, int id, int kind) { NotYet(d, id, kind); }
@@ -88,8 +86,6 @@ void NotYet(D&, int, int kind) {
 [[gnu::weak]] void INIT_SELECT_EDITOR(D& d, int id, int kind) { NotYet(d, id, kind); }
 [[gnu::weak]] void FIND_EDITOR(D& d, int id, int kind) { NotYet(d, id, kind); }
 
-[[gnu::weak]] bool LOADJOB(bool) { return false; }
-[[gnu::weak]] bool SAVEJOB() { return false; }
 [[gnu::weak]] void SAVEFILE(D&, const std::string&) { WARN("Not yet programmed"); }
 [[gnu::weak]] void SAVE_FILEW(QWidget*, std::string& file, const std::string&, const std::string&) { file.clear(); }
 

@@ -249,7 +249,7 @@ void ApplyWindowPlacement(const SettingsRecord& s) {
 
 void SOLVARIONINISAVE(int) {
   TakeWindowPlacement(Settings);
-  SORT_PROJ(Settings.JobMode);
+  SORT_PROJ(JobState.JobMode);
   WriteSettingsFile(ModulePaths.SettingsFile, Settings);
 }
 

@@ -30,7 +30,6 @@ struct SettingsRecord {
   std::string OwnEditorPath;
   bool ShowButtonTips = true;
   bool DebugMode = false;
-  bool JobMode = false;
   // Main window placement: left, right, top, bottom, flags, show state.
   std::array<int, 6> Window{0, 680, 0, 380, 0, 1};
   bool WindowRead = false;

@@ -15,13 +15,10 @@ namespace solvarion::ui {
 
 std::string CaseName;
 std::string JobName;
-bool JobChanged = false;
 bool CaseOnDisk = false;
 bool JobOnDisk = false;
 std::string ReportFileName;
 std::string LastSaveFileName;
-JobStateRecord JobState;
-std::vector<JobStepRecord> JobSteps;
 int CurrentPlot = 0;
 PlotCommandRecord CurrentPlotCommand;
 std::string TableHeadText;

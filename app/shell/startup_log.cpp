@@ -161,7 +161,7 @@ void LoadStartCase() {
 void LoadStartJob() {
   DialogObject& ident = DialogTable[154];
   JobName = Settings.StartFile;
-  Settings.JobMode = true;
+  JobState.JobMode = true;
   SETSTATUSTEXT(2, "Job file: " + JobName);
   DLGPUTTEXT(ident, 1483, JobName);
   PathParts = SplitPath(JobName);
@@ -179,9 +179,9 @@ void LoadStartJob() {
   DLGPUTTEXT(SplashDialog(), 1145, "Loading Job [" + NameAndExtension() + "]");
   LogWrite("------------------");
   LogWrite("Loading Job file " + Trim(JobName));
-  JobState.Loaded = LOADJOB(true);
-  DLGPUTLOGICAL(ident, 1055, JobState.Loaded, dlg_enabled);
-  if (JobState.Loaded) {
+  JobState.JobOpen = LOADJOB(true);
+  DLGPUTLOGICAL(ident, 1055, JobState.JobOpen, dlg_enabled);
+  if (JobState.JobOpen) {
     SETSTATUSTEXT(1, "Ready for Analysis");
     SETSTATUSTEXT(2, "Job file [" + NameAndExtension() + "] loaded");
     LogWrite("- ok -");
@@ -245,7 +245,7 @@ void SOLVARIONINI(bool skip) {
   UnbalancedSystem = false;
   DataFileCount = 0;
   JobState.StepCount = 0;
-  JobState.Cycles = 1;
+  JobState.JobCycles = 1;
   TimesEdited = false;
   TableGraphView = false;
   PageControlsAtStart();
@@ -265,10 +265,10 @@ void SOLVARIONINI(bool skip) {
   STATUS(ModulePaths.SettingsFile);
   if (!ToolBarWindow()) BUILDTOOLBAR();
 
-  CaseLoaded = CaseChanged = JobChanged = ReactionsEdited = false;
+  CaseLoaded = CaseChanged = JobState.JobChanged = ReactionsEdited = false;
   RunActive = false;
   ShownTextEditable = false;
-  JobState.Loaded = false;
+  JobState.JobOpen = false;
   CaseOnDisk = JobOnDisk = false;
   RESIZE_SOLVARION();
 

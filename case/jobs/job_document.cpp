@@ -125,9 +125,7 @@ void RemoveJobStep(int at) {
 
 void ClearJob() {
   JobSteps = JobStepsRecord{};
-  const bool mode = JobState.JobMode;
   JobState = JobStateRecord{};
-  JobState.JobMode = mode;
 }
 
 std::string JobFolderOf(const std::string& jobName) {

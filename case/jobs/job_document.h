@@ -61,7 +61,8 @@ void UpdateStepDurations(const std::string& caseFile, double duration);
 // start times and rows are rebuilt.
 void InsertJobStep(int at, const std::string& caseFile, double duration);
 void RemoveJobStep(int at);
-// Drops every step and reference list, one cycle, nothing changed.
+// The job of start-up: no steps, no reference lists, one cycle, nothing
+// changed, open or shown.
 void ClearJob();
 
 // The job's folder: the folder of JOBNAME with its trailing separator

@@ -87,16 +87,6 @@ void PutConcentration(const std::string& squeezed) {
   count = static_cast<int>(old.size());
 }
 
-// Progress of the job: "Step n" of "of N" and the job bar.
-void ShowJobProgress() {
-  const int n = JobRun.JobRunIndex;
-  const int total = std::max(JobRun.JobRunTotal, 1);
-  JobCurrentStep = n;
-  ProgressDialogPort().putText(1024, "Step " + std::to_string(n));
-  ProgressDialogPort().putText(1025, "of " + std::to_string(total));
-  ProgressDialogPort().putInt(1019, 100 * n / total);
-}
-
 // Writes the copy of run JobRunIndex from the case in memory and makes the
 // run flags ready for its worker. Every copy prints at least once (the end
 // values are taken from the last print) and writes its save file under its
@@ -170,6 +160,15 @@ std::string Field13(const std::string& name) {
 }
 
 }  // namespace
+
+void ShowJobProgress() {
+  const int n = JobRun.JobRunIndex;
+  const int total = std::max(JobRun.JobRunTotal, 1);
+  JobCurrentStep = n;
+  ProgressDialogPort().putText(1024, "Step " + std::to_string(n));
+  ProgressDialogPort().putText(1025, "of " + std::to_string(total));
+  ProgressDialogPort().putInt(1019, 100 * n / total);
+}
 
 std::string JobRunFile(int run, const char* extension) {
   return JobRun.JobRunBase + "_" + std::to_string(run) + extension;

@@ -67,6 +67,9 @@ std::vector<std::string> JobResultLines(const std::string& rejPath);
 // data line (lines beginning with "#" skipped). False when it cannot be read.
 bool ReadJobGraphicsTable(const std::string& tablePath);
 
+// Puts "Step n", "of N" and the job bar into the progress dialog.
+void ShowJobProgress();
+
 // One run of a copy the way every run of the program goes; true when it
 // completed. Runs on the calling thread (a worker).
 bool RunJobCopy(const std::string& copy);

@@ -223,12 +223,12 @@ TEST_F(CaseCommands, CancelledCommandsLoseNoEdit) {
 
   // "No" to the question, then the file dialog cancelled: still the changed case.
   CaseChanged = true;
-  JobChanged = true;
+  JobState.JobChanged = true;
   port->answer = 'N';
   chooser.answer("");
   Click(30002);
   EXPECT_TRUE(CaseChanged);
-  EXPECT_TRUE(JobChanged);
+  EXPECT_TRUE(JobState.JobChanged);
   EXPECT_EQ(sv::Trim(CaseName), a.string());
   // ... so the recent entry asks again, naming the case.
   port->answer = 'C';
@@ -257,15 +257,15 @@ TEST_F(CaseCommands, CancelledCommandsLoseNoEdit) {
 
   // Load job cancelled: case and job as they were.
   port->answer = 'N';
-  JobState.Loaded = true;
+  JobState.JobOpen = true;
   JobName = "/jobs/present.slj";
   SOLVARIONJOBFILE(MainDialog(), 30045, dlg_click);
   EXPECT_EQ(JobName, "/jobs/present.slj");
-  EXPECT_TRUE(JobChanged);
+  EXPECT_TRUE(JobState.JobChanged);
   EXPECT_TRUE(CaseChanged);
   EXPECT_EQ(sv::Trim(CaseName), a.string());
-  JobState.Loaded = false;
-  JobChanged = false;
+  JobState.JobOpen = false;
+  JobState.JobChanged = false;
   JobName.clear();
 }
 
@@ -334,27 +334,27 @@ TEST_F(CaseCommands, NewCaseAndSaveAsProposesUntitled) {
 TEST_F(CaseCommands, JobCommandsNothingToSaveAndCancel) {
   FakeChooser chooser("");
   JobSaved = true;
-  JobState.Loaded = false;
-  JobChanged = false;
+  JobState.JobOpen = false;
+  JobState.JobChanged = false;
   SOLVARIONJOBFILE(DialogTable[154], 30046, dlg_click);
   EXPECT_EQ(port->shown.back(), "There is nothing to save");
   EXPECT_TRUE(chooser.calls.empty());
 
   // A changed job whose dialog is cancelled stays changed.
-  JobChanged = true;
+  JobState.JobChanged = true;
   DLGPUTTEXT(DialogTable[154], 1483, (dir_ / "steps.slj").string());
   SOLVARIONJOBFILE(DialogTable[154], 30046, dlg_click);
   ASSERT_EQ(chooser.calls.size(), 1u);
   EXPECT_EQ(chooser.calls[0].proposal, (dir_ / "steps.slj").string());
   EXPECT_EQ(chooser.calls[0].title, "Save Solvarion Job");
-  EXPECT_TRUE(JobChanged);
+  EXPECT_TRUE(JobState.JobChanged);
 
   // Load job cancelled: nothing loaded, the job keeps its changed mark.
-  JobState.Loaded = false;
+  JobState.JobOpen = false;
   SOLVARIONJOBFILE(MainDialog(), 30045, dlg_click);
   EXPECT_EQ(chooser.calls.back().title, "Solvarion job file");
-  EXPECT_TRUE(JobChanged);
-  JobChanged = false;
+  EXPECT_TRUE(JobState.JobChanged);
+  JobState.JobChanged = false;
   SOLVARIONJOBFILE(MainDialog(), 30099, dlg_click);
   EXPECT_EQ(port->shown.back(), "Not yet programmed");
   JobSaved = false;

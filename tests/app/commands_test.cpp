@@ -90,7 +90,7 @@ class Commands : public ::testing::Test {
     ASSERT_TRUE(sv::CH(LogUnit).open(ModulePaths.LogFile, false));
     sv::RunActive = false;
     sv::StopRequest = false;
-    CaseLoaded = CaseChanged = JobChanged = false;
+    CaseLoaded = CaseChanged = JobState.JobChanged = false;
     CaseName = "Untitled";
     JobName.clear();
     CurrentTab = 0;
@@ -102,9 +102,8 @@ class Commands : public ::testing::Test {
     sv::CH(LogUnit).close();
     sv::RunActive = false;
     SetExitSaveCommands(nullptr, nullptr);
-    CaseLoaded = CaseChanged = JobChanged = false;
-    JobState = JobStateRecord{};
-    JobSteps.clear();
+    CaseLoaded = CaseChanged = JobState.JobChanged = false;
+    sv::ClearJob();
     TimesEdited = false;
   }
   // A click of the main window with the case label showing LABEL.
@@ -138,7 +137,7 @@ void FakeCaseSave(DialogObject&, int id, int) {
 }
 void FakeJobSave(DialogObject&, int id, int) {
   ++g_jobSaves;
-  if (g_saveWorks && id == 30046) JobChanged = false;
+  if (g_saveWorks && id == 30046) JobState.JobChanged = false;
 }
 
 }  // namespace
@@ -222,24 +221,24 @@ TEST_F(Commands, ExitGoesOnOnlyWhenEverySaveWasDone) {
   EXPECT_FALSE(fs::exists(ModulePaths.SettingsFile));
 
   // The case saved, the job's save cancelled: still running.
-  JobChanged = true;
+  JobState.JobChanged = true;
   JobName = (dir / "run.slj").string();
   port->asked.clear();
   g_saveWorks = true;
-  JobChanged = true;
+  JobState.JobChanged = true;
   // The job save fails although the case save works.
   SetExitSaveCommands(FakeCaseSave, [](DialogObject&, int, int) { ++g_jobSaves; });
   Click(30001, caseFile);
   ASSERT_EQ(port->asked.size(), 2u);
   EXPECT_EQ(port->asked[1], "Do you want to save the job file " + JobName + " before leaving?");
   EXPECT_FALSE(CaseChanged);
-  EXPECT_TRUE(JobChanged);
+  EXPECT_TRUE(JobState.JobChanged);
   EXPECT_TRUE(sv::CH(LogUnit).isOpen());
 
   // Both saved: settings written, log closed.
   SetExitSaveCommands(FakeCaseSave, FakeJobSave);
   Click(30001, caseFile);
-  EXPECT_FALSE(JobChanged);
+  EXPECT_FALSE(JobState.JobChanged);
   EXPECT_FALSE(sv::CH(LogUnit).isOpen());
   EXPECT_TRUE(fs::exists(ModulePaths.SettingsFile));
 }
@@ -320,14 +319,16 @@ TEST_F(Commands, PresentJobCopyIsNamedAfterTheJob) {
   std::ofstream(job) << "job\n";
   std::ofstream(dir / "water.slt") << "present case\n";
   JobName = job.string();
-  JobChanged = true;
+  JobState.JobChanged = true;
   Click(30024, caseFile.string());
   // The job's own folder and name; the present copy of the case is not touched.
-  EXPECT_EQ(port->shown.back(), "Error saving Solvarion Job " + (dir / "jobs" / "run.slt").string());
+  EXPECT_TRUE(port->shown.empty());
+  EXPECT_EQ(ReadAll(dir / "jobs" / "run.slt").substr(0, 15), "$Solvarion Job\n");
+  EXPECT_EQ(Trim(TitleText), "Job file: " + (dir / "jobs" / "run.slt").string());
   EXPECT_EQ(ReadAll(dir / "water.slt"), "present case\n");
   EXPECT_EQ(JobName, job.string());
 
-  JobChanged = false;
+  JobState.JobChanged = false;
   Click(30024, caseFile.string());
   EXPECT_EQ(TextTabTitle(), "Present Jobfile");
   EXPECT_EQ(Trim(TitleText), "Job file: " + job.string());
@@ -714,10 +715,15 @@ TEST_F(Commands, RefusedPageStaysInFront) {
 TEST_F(Commands, EnteringIdentificationFitsTheJobToTheTimes) {
   const std::string present = (dir / "water.slc").string();
   CaseName = present;
+  sv::ClearJob();
+  sv::ENSURE_JOBS(3);
   JobState.StepCount = 3;
-  JobSteps = {{0.0, 100.0, (dir / "a.slc").string(), ""},
-              {100.0, 100.0, present, ""},
-              {200.0, 100.0, (dir / "c.slc").string(), ""}};
+  const std::string files[] = {(dir / "a.slc").string(), present, (dir / "c.slc").string()};
+  for (int k = 1; k <= 3; ++k) {
+    JobSteps.StepStartTimes(k) = 100.0 * (k - 1);
+    JobSteps.StepDurations(k) = 100.0;
+    JobSteps.StepCaseFiles(k) = files[k - 1];
+  }
   sv::RunParameters.TSTART = 0.0;
   sv::RunParameters.TEND = 250.0;
 
@@ -725,18 +731,18 @@ TEST_F(Commands, EnteringIdentificationFitsTheJobToTheTimes) {
   CurrentTab = 5;
   SelectTab(1);
   CHANGETABSUB(MainDialog(), 1011, dlg_selchange);
-  EXPECT_EQ(JobSteps[1].Duration, 100.0);
-  EXPECT_FALSE(JobChanged);
+  EXPECT_EQ(JobSteps.StepDurations(2), 100.0);
+  EXPECT_FALSE(JobState.JobChanged);
 
   TimesEdited = true;
   CurrentTab = 5;
   CHANGETABSUB(MainDialog(), 1011, dlg_selchange);
-  EXPECT_EQ(JobSteps[1].Duration, 250.0);
-  EXPECT_EQ(JobSteps[2].StartTime, 350.0);
-  EXPECT_TRUE(JobChanged);
+  EXPECT_EQ(JobSteps.StepDurations(2), 250.0);
+  EXPECT_EQ(JobSteps.StepStartTimes(3), 350.0);
+  EXPECT_TRUE(JobState.JobChanged);
   EXPECT_FALSE(TimesEdited);
-  EXPECT_EQ(JobSteps[1].ListLine, "  2\t1.0000000E+02\t2.5000000E+02\t" + present);
-  EXPECT_EQ(JobSteps[2].ListLine, "  3\t3.5000000E+02\t1.0000000E+02\t" + (dir / "c.slc").string());
+  EXPECT_EQ(JobSteps.JobListRows(2), "  2\t1.0000000E+02\t2.5000000E+02\t" + present);
+  EXPECT_EQ(JobSteps.JobListRows(3), "  3\t3.5000000E+02\t1.0000000E+02\t" + (dir / "c.slc").string());
 }
 
 // ---- Accelerator keys ----

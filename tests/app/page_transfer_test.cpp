@@ -74,9 +74,7 @@ class PageTransfer : public ::testing::Test {
     DLGPUTTEXT(Loaded(118), 1513, "kcal / (K x mol)", 2);
     DLGPUTTEXT(Loaded(118), 1513, "User defined", 3);
     CurrentTab = 0;
-    JobState = JobStateRecord();
-    JobSteps.clear();
-    JobChanged = false;
+    solvarion::ClearJob();
     CurrentTable = 0;
     DLGPUTINT(Loaded(143), 1218, 0, dlg_position);
     Tick(140, 1502, false);
@@ -837,28 +835,33 @@ TEST_F(PageTransfer, TabularDataShowsTheCurrentTable) {
 // ---- Identification with the job controls ----
 
 TEST_F(PageTransfer, JobListRecomputesStartTimes) {
-  JobState.ControlsOn = true;
-  JobState.Loaded = true;
-  JobState.Cycles = 3;
+  JobState.JobMode = true;
+  JobState.JobOpen = true;
+  JobState.JobCycles = 3;
+  solvarion::ENSURE_JOBS(2);
   JobState.StepCount = 2;
-  JobSteps = {{0.0, 10.0, "case1.slc", ""}, {5.0, 20.0, "case2.slc", ""}};
+  JobSteps.StepStartTimes(1) = 0.0;
+  JobSteps.StepDurations(1) = 10.0;
+  JobSteps.StepCaseFiles(1) = "case1.slc";
+  JobSteps.StepStartTimes(2) = 5.0;
+  JobSteps.StepDurations(2) = 20.0;
+  JobSteps.StepCaseFiles(2) = "case2.slc";
   JobName = "/jobs/demo.slj";
-  JobChanged = false;
+  JobState.JobChanged = false;
   SHOW_PARAMETERS();
-  EXPECT_TRUE(JobChanged);
-  EXPECT_EQ(JobSteps[1].StartTime, 10.0);
+  EXPECT_TRUE(JobState.JobChanged);
+  EXPECT_EQ(JobSteps.StepStartTimes(2), 10.0);
   EXPECT_EQ(Text(154, 1482), "Job file   *");
   EXPECT_EQ(Text(154, 1483), "/jobs/demo.slj");
-  EXPECT_EQ(Items(154, 1479), (std::vector<std::string>{"  1\t0.0000000E+00\t1.0000000E+01\tcase1.slc",
+  EXPECT_EQ(Items(154, 1479), (std::vector<std::string>{"Step\tT_start (sec)\tDuration (sec)\tCase file",
+                                                         "  1\t0.0000000E+00\t1.0000000E+01\tcase1.slc",
                                                          "  2\t1.0000000E+01\t2.0000000E+01\tcase2.slc"}));
   EXPECT_EQ(Ctl(154, 1485).position, 3);
   EXPECT_TRUE(Visible(154, 1479));
   EXPECT_EQ(Text(101, 1154), "Job");
   EXPECT_EQ(Ctl(101, 1011).items[0], "Identification and Job Control");
 
-  JobState = JobStateRecord();
-  JobSteps.clear();
-  JobChanged = false;
+  solvarion::ClearJob();
   SHOW_PARAMETERS();
   EXPECT_FALSE(Visible(154, 1479));
   EXPECT_EQ(Text(101, 1154), "Case");

@@ -1,0 +1,299 @@
+// The job controls of the Identification page (JOB_CONTROL): New job, add,
+// copy, insert, edit and remove steps, and the job cycles.
+#include <QWidget>
+
+#include "app/case_commands.h"
+#include "app/dialog_layer.h"
+#include "app/file_dialogs.h"
+#include "app/services.h"
+#include "app/settings_file.h"
+#include "app/shell.h"
+#include "app/startup_log.h"
+#include "case/case_document.h"
+#include "case/jobs/job_document.h"
+#include "case/jobs/step_checks.h"
+#include "engine/driver/common.h"
+#include "engine/driver/messages.h"
+#include "runs/job_commands.h"
+
+namespace solvarion::ui {
+
+namespace {
+
+DialogObject& Page() { return DialogTable[154]; }
+
+std::string NameAndExtension(const std::string& path) {
+  const PathPartsRecord p = SplitPath(path);
+  return Trim(p.Name) + Trim(p.Extension);
+}
+
+// Save case as / Save job as, as the menu commands do them.
+void SaveCaseAs() { SOLVARIONCASEFILE(MainDialog(), 30005, dlg_click); }
+void SaveJobAs() { SOLVARIONJOBFILE(Page(), 30046, dlg_click); }
+
+// Asks QUESTION about a loaded, changed case; false for Cancel.
+bool OfferCaseSave(const std::string& question) {
+  if (!(CaseLoaded && CaseChanged)) return true;
+  const std::string answer = ASK_YNC("Do you want to save the case file " + Trim(CaseName) + question);
+  if (answer == "C") return false;
+  if (answer == "Y") SaveCaseAs();
+  return true;
+}
+
+// Loads PATH as the present case; the document's flags follow the load and
+// a case without a restart save file is switched to write one (the job
+// chains its steps through them).
+bool LoadStepCase(const std::string& path) {
+  CaseName = path;
+  CaseLoaded = LOADCASE(true);
+  CaseChanged = !CaseLoaded;
+  if (!RunParameters.SAVE) {
+    RunParameters.SAVE = true;
+    CaseChanged = true;
+  }
+  return CaseLoaded;
+}
+
+double CaseDuration() { return RunParameters.TEND - RunParameters.TSTART; }
+
+// Where the step dialogs open: the selected step's case, else the last one's.
+std::string StepFolderFile() {
+  const int k = JobState.SelectedStep >= 1 && JobState.SelectedStep <= JobState.StepCount ? JobState.SelectedStep
+                                                                                            : JobState.StepCount;
+  return k >= 1 ? Trim(JobSteps.StepCaseFiles(k)) : Trim(CaseName);
+}
+
+void EnableButtons() {
+  int row = 0;
+  DLGREADINT(Page(), 1479, row, dlg_current);
+  const bool selected = row > 1;
+  for (int id : {1054, 1050, 1049, 1047}) DLGPUTLOGICAL(Page(), id, selected, dlg_enabled);
+  DLGPUTLOGICAL(Page(), 1055, JobState.StepCount > 0, dlg_enabled);
+}
+
+void NewJob() {
+  DialogObject& main = MainDialog();
+  if (JobState.JobOpen && JobState.JobChanged) {
+    const std::string a = ASK_YNC("Do you want to save the present Job file " + Trim(JobName) + " before loading another?");
+    if (a == "C") return;
+    if (a == "Y") SaveJobAs();
+  }
+  bool usePresent = false;
+  if (CaseLoaded) {
+    const std::string a = ASK_YNC("Do you want to use the present case file " + Trim(CaseName) + " as first step?");
+    if (a == "C") return;
+    usePresent = a == "Y";
+    if (CaseChanged) SaveCaseAs();
+    if (CaseChanged) {
+      const std::string b = ASK_YNC("Do you want to save the present case file " + Trim(CaseName) + "?");
+      if (b == "C") return;
+      if (b == "Y") SaveCaseAs();
+    }
+  }
+  if (!usePresent) {
+    std::string file = Trim(CaseName);
+    FIND_FILEW(MainWindow(), file, "Solvarion input for first step", JobCaseFilter);
+    if (Trim(file).empty()) return;
+    CaseName = Trim(file);
+  }
+  JobState.JobCycles = 1;
+  JobState.JobChanged = true;
+  const PathPartsRecord p = SplitPath(CaseName);
+  JobName = Trim(p.Drive) + Trim(p.Folder) + Trim(p.Name) + ".slj";
+  LogWrite("------------------");
+  LogWrite("Loading Case file " + Trim(CaseName));
+  CaseLoaded = LOADCASE(true);
+  if (CaseLoaded) {
+    SETSTATUSTEXT(1, "Ready for Analysis");
+    SETSTATUSTEXT(2, "Case file [" + NameAndExtension(CaseName) + "] loaded");
+    LogWrite("- ok -");
+    CaseSaved = true;
+    DLGPUTTEXT(main, 1006, CaseName);
+    TakeReferenceSpecies();
+    TakeReferencePlotExpressions();
+  } else if (!InputErrorsFound) {
+    WARN("Error loading Case file " + Trim(CaseName));
+    LogWrite("Loading failed");
+    if (Trim(Settings.RecentCases[1]) == Trim(CaseName)) Settings.RecentCases[1].clear();
+    CaseName = "Untitled";
+    SORT_PROJ(false);
+    SETSTATUSTEXT(2, "Empty case");
+    DLGPUTTEXT(main, 1006, "Untitled");
+  }
+  if (!RunParameters.SAVE) {
+    RunParameters.SAVE = true;
+    CaseChanged = true;
+    CaseSaved = false;
+  } else {
+    CaseChanged = false;
+    CaseSaved = CaseLoaded;
+  }
+  DLGPUTTEXT(Page(), 1483, JobName);
+  JobState.StepCapacity = 0;
+  JobState.StepCount = 0;
+  ENSURE_JOBS(1);
+  JobState.StepCount = 1;
+  JobSteps.StepStartTimes(1) = 0.0;
+  JobSteps.StepDurations(1) = CaseDuration();
+  JobSteps.StepCaseFiles(1) = CaseName;
+  ChainStartTimes();
+  JobState.JobChanged = true;
+  if (!JobState.JobMode) {
+    JobState.JobMode = true;
+    RESIZING();
+  }
+  SelectTab(1);
+  JobState.JobOpen = true;
+  SHOW_PARAMETERS();
+}
+
+// The checks of a step to add against step 1: the first difference refuses
+// the step.
+bool StepAccepted(const std::string& name) {
+  if (!CHECK_RNA(false)) {
+    WARN("The list of species differs from the species in a previous case\rIt must be corrected for the case file " +
+         name + " to be accepted");
+    return false;
+  }
+  if (!CHECK_PE(false)) {
+    WARN("The plotexpressions differs from those in a previous case\rIt must be corrected for the case file " + name +
+         " to be accepted");
+    return false;
+  }
+  if (!CHECK_PLOTS(false)) {
+    WARN("The plotcommands differs from those in the first case\rIt must be corrected in the case file " + name +
+         " to be accepted");
+    return false;
+  }
+  return true;
+}
+
+void AddStep(bool copy) {
+  if (copy && JobState.SelectedStep < 1) return;
+  if (!OfferCaseSave(" before creating next step?")) return;
+  if (JobState.StepCount == 1 && JobState.RefPlotCommandCount == 0 && RunParameters.PlotCommandCount > 0)
+    TakeReferencePlotCommands();
+  const PathPartsRecord job = SplitPath(JobName);
+  JobState.JobBaseName = Trim(job.Name);
+  const int n = JobState.StepCount + 1;
+  const std::string proposed =
+      Trim(job.Drive) + Trim(job.Folder) + JobState.JobBaseName + "_" + std::to_string(n) + ".slc";
+  double duration = 0.0;
+  if (!copy) {
+    std::string file = StepFolderFile();
+    FIND_FILEW(Page().window(), file, "Solvarion case for next job step", JobCaseFilter);
+    if (Trim(file).empty()) return;
+    LoadStepCase(Trim(file));
+  } else {
+    const std::string selected = Trim(JobSteps.StepCaseFiles(JobState.SelectedStep));
+    if (selected != Trim(CaseName)) {
+      if (!OfferCaseSave(" before loading the selected?")) return;
+      CaseName = selected;
+      CaseLoaded = LOADCASE(true);
+    }
+    // The copy becomes the present case, still to be saved under its name.
+    CaseName = proposed;
+    CaseChanged = true;
+    CaseSaved = false;
+    RunParameters.SAVE = true;
+  }
+  // A step lasts as long as its own case (for a copy: the copied case).
+  duration = CaseDuration();
+  DLGPUTTEXT(MainDialog(), 1006, CaseName);
+  SETSTATUSTEXT(2, "Case file [" + NameAndExtension(CaseName) + "] added to list");
+  JobState.JobChanged = true;
+  if (StepAccepted(NameAndExtension(CaseName))) InsertJobStep(n, CaseName, duration);
+  SHOW_PARAMETERS();
+}
+
+void InsertStep() {
+  if (!OfferCaseSave(" before creating next step?")) return;
+  JobState.JobBaseName = Trim(SplitPath(JobName).Name);
+  const int at = JobState.SelectedStep;
+  if (at < 1 || at > JobState.StepCount) return;
+  std::string file = StepFolderFile();
+  FIND_FILEW(Page().window(), file, "Solvarion case to insert before the selected job step", JobCaseFilter);
+  if (Trim(file).empty()) return;
+  LoadStepCase(Trim(file));
+  const std::string name = NameAndExtension(CaseName);
+  // Other species cannot be made to fit: refused as Add refuses them.
+  if (!CHECK_RNA(false)) {
+    WARN("The list of species differs from the species in a previous case\rIt must be corrected for the case file " +
+         name + " to be accepted");
+    SHOW_PARAMETERS();
+    return;
+  }
+  struct Check {
+    bool (*check)(bool);
+    const char* text;
+  };
+  for (const Check& c : {Check{CHECK_PE, "The plotexpressions differs from those in the first case"},
+                         Check{CHECK_PLOTS, "The plotcommands differs from those in the first case"}}) {
+    if (c.check(false)) continue;
+    if (!ASK_YN(std::string(c.text) + "\rShall I correct the case file " + name)) {
+      WARN("The case is not accepted");
+      SHOW_PARAMETERS();
+      return;
+    }
+    c.check(true);
+  }
+  InsertJobStep(at, CaseName, CaseDuration());
+  SHOW_PARAMETERS();
+}
+
+void EditStep() {
+  const int k = JobState.SelectedStep;
+  if (k < 1 || k > JobState.StepCount) return;
+  const std::string selected = Trim(JobSteps.StepCaseFiles(k));
+  if (selected != Trim(CaseName)) {
+    if (!OfferCaseSave(" before loading the selected?")) return;
+    CaseName = selected;
+    CaseLoaded = LOADCASE(true);
+    CaseChanged = !CaseLoaded;
+  }
+  DLGPUTTEXT(MainDialog(), 1006, CaseName);
+  JobState.JobChanged = true;
+  if (CaseLoaded) SETSTATUSTEXT(2, "Case file [" + NameAndExtension(CaseName) + "] loaded");
+  SelectTab(4);
+  CHANGETABSUB(MainDialog(), 1011, dlg_click);
+  SHOW_PARAMETERS();
+}
+
+void RemoveStep() {
+  const int k = JobState.SelectedStep;
+  if (k < 1 || k > JobState.StepCount) return;
+  RemoveJobStep(k);
+  SHOW_PARAMETERS();
+}
+
+}  // namespace
+
+void JOB_CONTROL(D& dialog, int id, int kind) {
+  if (RunActive) return;
+  InstallJobWindow();
+  if (&dialog == &Page()) {
+    int row = 0;
+    DLGREADINT(dialog, 1479, row, dlg_current);
+    JobState.SelectedStep = row - 1;
+  }
+  if (kind == dlg_click && id == 1046) {
+    NewJob();
+  } else if (kind == dlg_click && (id == 1056 || id == 1047)) {
+    AddStep(id == 1047);
+  } else if (kind == dlg_click && id == 1054) {
+    InsertStep();
+  } else if ((kind == dlg_click && id == 1049) || (kind == dlg_doubleclick && id == 1479)) {
+    EditStep();
+    return;  // another page is shown now
+  } else if (kind == dlg_click && id == 1050) {
+    RemoveStep();
+  } else if ((kind == dlg_change || kind == dlg_click) && id == 1485) {
+    int cycles = JobState.JobCycles;
+    DLGREADINT(dialog, 1485, cycles, dlg_position);
+    JobState.JobCycles = std::max(cycles, 1);
+    JobState.JobChanged = true;
+  }
+  EnableButtons();
+}
+
+}  // namespace solvarion::ui

@@ -1,0 +1,41 @@
+// The window's side of the job file: LOADJOB and SAVEJOB on the present job
+// file JobName, with the open-file dialog for a missing case file.
+#include <memory>
+
+#include "app/dialog_layer.h"
+#include "app/file_dialogs.h"
+#include "app/services.h"
+#include "app/shell.h"
+#include "case/jobs/job_document.h"
+#include "case/jobs/job_file.h"
+#include "runs/job_commands.h"
+
+namespace solvarion::ui {
+
+namespace {
+
+class WindowJobHooks final : public JobWindowHooks {
+ public:
+  std::string chooseCaseFile(const std::string& missing) override {
+    std::string file = missing;
+    FIND_FILEW(DialogTable[154].window(), file, "Solvarion case for next job step", JobCaseFilter);
+    return file;
+  }
+  void caseNamed(const std::string& path) override { CaseName = path; }
+};
+
+}  // namespace
+
+void InstallJobWindow() {
+  static const auto hooks = std::make_shared<WindowJobHooks>();
+  SetJobWindowHooks(hooks);
+}
+
+bool LOADJOB(bool report) {
+  InstallJobWindow();
+  return solvarion::LOADJOB(JobName, report);
+}
+
+bool SAVEJOB() { return solvarion::SAVEJOB(JobName); }
+
+}  // namespace solvarion::ui

@@ -1,0 +1,129 @@
+// Run job (SOLVARIONJOBSTART) and the job's poll (JOBTIMER): each run of
+// the job on the worker thread, the next one prepared on the user-interface
+// thread once the worker has ended, and the job's outcome shown at its end.
+#include <QWidget>
+
+#include <thread>
+
+#include "app/case_commands.h"
+#include "app/dialog_layer.h"
+#include "app/dispatcher.h"
+#include "app/report_viewer.h"
+#include "app/run_command.h"
+#include "app/services.h"
+#include "app/shell.h"
+#include "app/startup_log.h"
+#include "app/status_toolbar.h"
+#include "app/timers.h"
+#include "case/case_document.h"
+#include "case/case_edit.h"
+#include "case/jobs/job_document.h"
+#include "case/jobs/job_run.h"
+#include "case/jobs/step_checks.h"
+#include "engine/driver/common.h"
+#include "engine/driver/file_names.h"
+#include "engine/driver/messages.h"
+#include "runs/job_commands.h"
+
+namespace solvarion::ui {
+
+namespace {
+
+constexpr int FirstTick = 1000;
+constexpr int PollPeriod = 100;
+constexpr int EndPause = 1000;
+
+void StartPoll(int ms) { StartTimer(TimerProc::JobPoll, ms, JOBTIMER); }
+
+// The worker of one run of the job.
+void StartRun() {
+  WorkerThread.thread = std::thread([copy = JobRun.RunCopy] { RunJobCopy(copy); });
+}
+
+// The job's end, after the pause: outcome, files, report shown, case reloaded.
+void EndJob(JobOutcome lastRun) {
+  const JobOutcome outcome = FinishJobRun(lastRun);
+  const std::string report = CaseBase(JobRun.RunCopy) + ".res";
+  ReportFileName = report;
+  TitleText = LONG_TITLE("Solvarion output file: ", report);
+  DLGPUTTEXT(MainDialog(), 1011, "Report", 6);
+  ShownFileName = report;
+  if (outcome == JobOutcome::Completed) {
+    LogWrite("- ok -");
+    LastSaveFileName = JobRun.JobRunBase + ".rej";
+    DLGPUTLOGICAL(DialogTable[109], 1072, RunParameters.SAVE);
+    ShowResultFile(report, TitleText, false, false);
+    if (CurrentTab == 8) StartTimerProc(TimerProc::G, 10);
+    SETSTATUSTEXT(3, "Simulation completed - see Report");
+    StopRequest = false;
+  } else {
+    const bool interrupted = outcome == JobOutcome::Interrupted;
+    LogWrite(interrupted ? "- aborted -" : "- stopped with error(s) -");
+    ShowResultFile(report, TitleText, true, true);
+    SETSTATUSTEXT(3, interrupted ? "Simulation interrupted" : "Simulation stopped with error(s)");
+  }
+  RunActive = false;
+  TOOLBARTIPTEXT(10, CurrentTab == 8 ? "Save graph" : "Save Present Report as (CTRL+S)");
+  DLGPUTTEXT(MainDialog(), 1006, CaseName);
+  SHOW_PARAMETERS();
+}
+
+}  // namespace
+
+void SOLVARIONJOBSTART(D& dialog, int id, int kind) {
+  if (RunBusy() || TimerPending(TimerProc::JobPoll) || MessageBoxOpen || CaseLoading || RunBlockingLibrarianShown())
+    return;
+  InstallJobWindow();
+  if (CaseChanged && CaseLoaded) {
+    const std::string a = ASK_YNC("Do you want to save the case file " + Trim(CaseName) + " before leaving?");
+    if (a == "C") return;
+    if (a == "Y") SOLVARIONCASEFILE(MainDialog(), 30005, dlg_click);
+  }
+  if (JobState.JobChanged) {
+    const std::string a = ASK_YNC("Do you want to save the job file " + Trim(JobName) + " before leaving?");
+    if (a == "C") return;
+    if (a == "Y") SOLVARIONJOBFILE(DialogTable[154], 30046, dlg_click);
+  }
+  const bool ready = JOB_CHECK() && BeginJobRun(JobName);
+  if (!ready) {
+    SHOW_PARAMETERS();
+    return;
+  }
+  CaseChanged = false;
+  PROGRESS(0, 0);
+  if (DialogTable.find(108)) {
+    if (QWidget* bar = ProgressDialog().widget(1019)) bar->show();
+    if (QWidget* label = ProgressDialog().widget(1488)) label->hide();
+  }
+  ShowJobProgress();
+  StartRun();
+  StartPoll(FirstTick);
+  CurrentPlot = 1;
+  (void)dialog;
+  (void)id;
+  (void)kind;
+}
+
+void JOBTIMER() {
+  // Only the worker's end moves the job on, also after an error: the case
+  // must not be touched while the worker may still use it.
+  if (!WorkerFinished) {
+    StartPoll(PollPeriod);
+    return;
+  }
+  if (WorkerThread.thread.joinable()) WorkerThread.thread.join();
+  const bool completed = RunResult && !RunError;
+  const JobOutcome lastRun =
+      completed ? JobOutcome::Completed : RunError ? JobOutcome::Failed : JobOutcome::Interrupted;
+  // The job stays active between its runs.
+  RunActive = true;
+  if (AfterJobRun(completed)) {
+    StartRun();
+    StartPoll(PollPeriod);
+    return;
+  }
+  PROGRESS(-1, -1);
+  StartTimer(TimerProc::JobPoll, EndPause, [lastRun] { EndJob(lastRun); });
+}
+
+}  // namespace solvarion::ui
