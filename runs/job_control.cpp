@@ -2,18 +2,18 @@
 // copy, insert, edit and remove steps, and the job cycles.
 #include <QWidget>
 
-#include "app/case_commands.h"
-#include "app/dialog_layer.h"
-#include "app/file_dialogs.h"
-#include "app/services.h"
-#include "app/settings_file.h"
-#include "app/shell.h"
-#include "app/startup_log.h"
+#include "app/commands/case_commands.h"
+#include "app/commands/file_dialogs.h"
+#include "app/shell/dialog_layer.h"
+#include "app/shell/services.h"
+#include "app/shell/settings_file.h"
+#include "app/shell/shell.h"
+#include "app/shell/startup_log.h"
 #include "case/case_document.h"
 #include "case/jobs/job_document.h"
 #include "case/jobs/step_checks.h"
-#include "engine/driver/common.h"
-#include "engine/driver/messages.h"
+#include "engine/base/common.h"
+#include "engine/base/messages.h"
 #include "runs/job_commands.h"
 
 namespace solvarion::ui {

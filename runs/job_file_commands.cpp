@@ -2,10 +2,10 @@
 // file JobName, with the open-file dialog for a missing case file.
 #include <memory>
 
-#include "app/dialog_layer.h"
-#include "app/file_dialogs.h"
-#include "app/services.h"
-#include "app/shell.h"
+#include "app/commands/file_dialogs.h"
+#include "app/shell/dialog_layer.h"
+#include "app/shell/services.h"
+#include "app/shell/shell.h"
 #include "case/jobs/job_document.h"
 #include "case/jobs/job_file.h"
 #include "runs/job_commands.h"

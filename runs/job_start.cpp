@@ -5,25 +5,25 @@
 
 #include <thread>
 
-#include "app/case_commands.h"
-#include "app/dialog_layer.h"
-#include "app/dispatcher.h"
-#include "app/report_viewer.h"
-#include "app/run_command.h"
-#include "app/services.h"
-#include "app/shell.h"
-#include "app/startup_log.h"
-#include "app/status_toolbar.h"
-#include "app/timers.h"
+#include "app/commands/case_commands.h"
+#include "app/commands/dispatcher.h"
+#include "app/shell/dialog_layer.h"
+#include "app/shell/services.h"
+#include "app/shell/shell.h"
+#include "app/shell/startup_log.h"
+#include "app/shell/status_toolbar.h"
+#include "app/shell/timers.h"
+#include "app/viewer/report_viewer.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "case/jobs/job_document.h"
 #include "case/jobs/job_run.h"
 #include "case/jobs/step_checks.h"
-#include "engine/driver/common.h"
-#include "engine/driver/file_names.h"
-#include "engine/driver/messages.h"
+#include "engine/base/common.h"
+#include "engine/base/file_names.h"
+#include "engine/base/messages.h"
 #include "runs/job_commands.h"
+#include "runs/run_command.h"
 
 namespace solvarion::ui {
 

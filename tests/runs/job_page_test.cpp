@@ -1,0 +1,236 @@
+// The job controls of the Identification page and Run job in the window:
+// a job made with New job and Add, saved, run through the poll, and the
+// same job through the headless runner giving the same result table.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <QElapsedTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../editors/editor_test_support.h"
+#include "app/commands/case_commands.h"
+#include "app/commands/file_dialogs.h"
+#include "app/shell/dialog_layer.h"
+#include "app/shell/message_port.h"
+#include "app/shell/services.h"
+#include "app/shell/settings_file.h"
+#include "app/shell/shell.h"
+#include "app/shell/timers.h"
+#include "case/case_document.h"
+#include "case/jobs/job_document.h"
+#include "case/jobs/job_run.h"
+#include "engine/base/common.h"
+#include "runs/job_commands.h"
+#include "runs/run_command.h"
+
+using namespace solvarion::ui;
+namespace fs = std::filesystem;
+namespace sv = solvarion;
+
+namespace {
+
+std::string Field(int page, int id) {
+  std::string t;
+  DLGREADTEXT(DialogTable[page], id, t);
+  return sv::Trim(t);
+}
+
+std::vector<std::string> Items(int page, int id) {
+  const ControlRecord* c = DialogTable[page].control(id);
+  return c ? c->items : std::vector<std::string>{};
+}
+
+bool JobBusy() { return RunBusy() || TimerPending(TimerProc::JobPoll); }
+
+// Runs the event loop until the job's end has been handled (at most 60 s).
+bool WaitForJob() {
+  QElapsedTimer clock;
+  clock.start();
+  while (JobBusy() && clock.elapsed() < 60000) apptest::Spin(20);
+  return !JobBusy();
+}
+
+void Choose(const fs::path& file) {
+  SetFileChooser([file](bool, QWidget*, const std::string&, const std::string&, const std::string&) {
+    return file.string();
+  });
+}
+
+void Click(int id, int kind = dlg_click) { JOB_CONTROL(DialogTable[154], id, kind); }
+
+void SelectRow(int row) { DLGPUTINT(DialogTable[154], 1479, row, dlg_current); }
+
+class JobPage : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(apptest::StartProgram("jobpage", saved_, dir_));
+    for (const char* f : {"decay-job.slj", "decay-fast.slc", "decay-slow.slc"})
+      fs::copy_file(fs::path(SOLVARION_EXAMPLES) / f, dir_ / f);
+  }
+  static void TearDownTestSuite() {
+    WaitForJob();
+    CaseChanged = false;
+    JobState.JobChanged = false;
+    apptest::StopProgram(saved_);
+    sv::ClearJob();
+  }
+  void TearDown() override {
+    WaitForJob();
+    SetFileChooser({});
+  }
+  // Loads the case FILE as the File menu does.
+  static void LoadCase(const fs::path& file) {
+    Choose(file);
+    SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
+  }
+  static inline fs::path dir_;
+  static inline SettingsRecord saved_;
+};
+
+TEST_F(JobPage, NewJobAddCyclesSaveAndRunLikeTheRunner) {
+  LoadCase(dir_ / "decay-fast.slc");
+  ASSERT_TRUE(CaseLoaded);
+  auto port = edtest::Script({'Y'});  // the present case is the first step
+  Click(1046);
+  EXPECT_EQ(port->asked.front(), "Do you want to use the present case file " + (dir_ / "decay-fast.slc").string() +
+                                     " as first step?");
+  EXPECT_TRUE(JobState.JobOpen);
+  EXPECT_TRUE(JobState.JobMode);
+  EXPECT_EQ(JobName, (dir_ / "decay-fast.slj").string());
+  EXPECT_EQ(Field(154, 1483), JobName);
+  EXPECT_EQ(Field(101, 1154), "Job");
+  ASSERT_EQ(JobState.StepCount, 1);
+  EXPECT_FALSE(DialogTable[154].control(1055) == nullptr);
+
+  Choose(dir_ / "decay-slow.slc");
+  Click(1056);
+  ASSERT_EQ(JobState.StepCount, 2);
+  EXPECT_EQ(Items(154, 1479),
+            (std::vector<std::string>{"Step\tT_start (sec)\tDuration (sec)\tCase file",
+                                      "  1\t0.0000000E+00\t2.0000000E+00\t" + (dir_ / "decay-fast.slc").string(),
+                                      "  2\t2.0000000E+00\t1.0000000E+00\t" + (dir_ / "decay-slow.slc").string()}));
+  EXPECT_EQ(Field(154, 1482), "Job file   *");
+
+  DLGPUTINT(DialogTable[154], 1485, 2, dlg_position);
+  Click(1485, dlg_change);
+  EXPECT_EQ(JobState.JobCycles, 2);
+
+  Choose(dir_ / "window.slj");
+  SOLVARIONJOBFILE(DialogTable[154], 30046, dlg_click);
+  ASSERT_TRUE(fs::exists(dir_ / "window.slj"));
+  EXPECT_FALSE(JobState.JobChanged);
+  EXPECT_EQ(apptest::ReadAll(dir_ / "window.slj"), apptest::ReadAll(dir_ / "decay-job.slj").substr(0, 15) +
+                                                       apptest::ReadAll(dir_ / "decay-job.slj").substr(81));
+
+  port = edtest::Script();
+  // The window's own progress dialog, as the program installs it.
+  sv::SetProgressPort(std::make_shared<DesktopProgressPort>());
+  SOLVARIONJOBSTART(DialogTable[154], 1055, dlg_click);
+  EXPECT_TRUE(JobBusy());
+  SOLVARIONGO(MainDialog(), 1013, dlg_click);  // refused while the job runs
+  // The progress dialog shows the run under way.
+  std::vector<std::string> steps;
+  QElapsedTimer clock;
+  clock.start();
+  while (JobBusy() && clock.elapsed() < 60000) {
+    const std::string shown = Field(108, 1024) + " " + Field(108, 1025);
+    if (steps.empty() || steps.back() != shown) steps.push_back(shown);
+    apptest::Spin(10);
+  }
+  ASSERT_TRUE(WaitForJob());
+  sv::SetProgressPort(nullptr);
+  EXPECT_FALSE(sv::RunActive);
+  EXPECT_TRUE(port->shown.empty()) << port->shown.front();
+  EXPECT_NE(std::find(port->status.begin(), port->status.end(), "3:Simulation completed - see Report"),
+            port->status.end());
+  for (const char* shown : {"Step 1 of 4", "Step 2 of 4", "Step 3 of 4", "Step 4 of 4"})
+    EXPECT_NE(std::find(steps.begin(), steps.end(), shown), steps.end()) << shown;
+  EXPECT_EQ(LastSaveFileName, (dir_ / "window.rej").string());
+  EXPECT_EQ(sv::Trim(CaseName), (dir_ / "window_4.tmp").string());
+  EXPECT_EQ(Field(101, 1006), (dir_ / "window_4.tmp").string());
+  EXPECT_GT(sv::GraphicsTable.extent1(), 4);
+
+  // The runner on the same job file writes the same result table.
+  const std::string fromWindow = apptest::ReadAll(dir_ / "window.rej");
+  fs::remove(dir_ / "window.rej");
+  const std::string command = std::string("\"") + SOLVARION_RUNNER + "\" \"" + (dir_ / "window.slj").string() + "\" 2>/dev/null";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(apptest::ReadAll(dir_ / "window.rej"), fromWindow);
+  EXPECT_NE(fromWindow.find("   2/2   6.00000E+00  8.20850E-02  9.17915E-01"), std::string::npos);
+}
+
+TEST_F(JobPage, StepsOfOtherSpeciesAreRefusedAndStepsMoveAndCopy) {
+  Choose(dir_ / "window.slj");
+  SOLVARIONJOBFILE(MainDialog(), 30045, dlg_click);
+  ASSERT_TRUE(JobState.JobOpen);
+  ASSERT_EQ(JobState.StepCount, 2);
+  std::string other = apptest::ReadAll(dir_ / "decay-slow.slc");
+  other.replace(other.find("RE1: A = B"), 10, "RE1: A = C");
+  std::ofstream(dir_ / "other.slc") << other;
+
+  auto port = edtest::Script({'N', 'N', 'N'});
+  const std::string refused = "The list of species differs from the species in a previous case\rIt must be corrected "
+                              "for the case file other.slc to be accepted";
+  Choose(dir_ / "other.slc");
+  SelectRow(2);
+  Click(1056);
+  EXPECT_EQ(JobState.StepCount, 2);
+  ASSERT_FALSE(port->shown.empty());
+  EXPECT_EQ(port->shown.back(), refused);
+  // Insert refuses them the same way: no correction of the species.
+  port->shown.clear();
+  CaseChanged = false;
+  SelectRow(2);
+  Click(1054);
+  EXPECT_EQ(JobState.StepCount, 2);
+  ASSERT_FALSE(port->shown.empty());
+  EXPECT_EQ(port->shown.back(), refused);
+  EXPECT_TRUE(port->asked.empty());
+
+  // Remove step 1: step 2 starts at 0 now.
+  CaseChanged = false;
+  SelectRow(2);
+  Click(1050);
+  ASSERT_EQ(JobState.StepCount, 1);
+  EXPECT_EQ(sv::Trim(JobSteps.StepCaseFiles(1)), (dir_ / "decay-slow.slc").string());
+  EXPECT_EQ(JobSteps.StepStartTimes(1), 0.0);
+
+  // Copy a step: the copy is the present case under the job's next name and
+  // lasts as long as the copied case.
+  SelectRow(2);
+  Click(1047);
+  ASSERT_EQ(JobState.StepCount, 2);
+  EXPECT_EQ(sv::Trim(CaseName), (dir_ / "window_2.slc").string());
+  EXPECT_EQ(JobSteps.StepDurations(2), 1.0);
+  EXPECT_EQ(JobSteps.StepStartTimes(2), 1.0);
+  EXPECT_TRUE(CaseChanged);
+
+  // Edit step 1: its case is loaded and the Integration Parameters page shown.
+  port = edtest::Script({'N'});
+  SelectRow(2);
+  Click(1049);
+  EXPECT_EQ(sv::Trim(CaseName), (dir_ / "decay-slow.slc").string());
+  CaseChanged = false;
+  JobState.JobChanged = false;
+}
+
+TEST_F(JobPage, ThePollMovesOnOnlyWhenTheWorkerHasEnded) {
+  const int index = sv::JobRun.JobRunIndex;
+  sv::WorkerFinished = false;
+  sv::RunError = true;  // an error alone does not end the wait
+  JOBTIMER();
+  EXPECT_TRUE(TimerPending(TimerProc::JobPoll));
+  EXPECT_EQ(sv::JobRun.JobRunIndex, index);
+  KillTimer(TimerProc::JobPoll);
+  sv::RunError = false;
+  sv::WorkerFinished = true;
+}
+
+}  // namespace
