@@ -167,7 +167,7 @@ TEST_F(JobPage, NewJobAddCyclesSaveAndRunLikeTheRunner) {
 }
 
 TEST_F(JobPage, StepsOfOtherSpeciesAreRefusedAndStepsMoveAndCopy) {
-  Choose(dir_ / "window.slj");
+  Choose(dir_ / "decay-job.slj");
   SOLVARIONJOBFILE(MainDialog(), 30045, dlg_click);
   ASSERT_TRUE(JobState.JobOpen);
   ASSERT_EQ(JobState.StepCount, 2);
@@ -207,7 +207,7 @@ TEST_F(JobPage, StepsOfOtherSpeciesAreRefusedAndStepsMoveAndCopy) {
   SelectRow(2);
   Click(1047);
   ASSERT_EQ(JobState.StepCount, 2);
-  EXPECT_EQ(sv::Trim(CaseName), (dir_ / "window_2.slc").string());
+  EXPECT_EQ(sv::Trim(CaseName), (dir_ / "decay-job_2.slc").string());
   EXPECT_EQ(JobSteps.StepDurations(2), 1.0);
   EXPECT_EQ(JobSteps.StepStartTimes(2), 1.0);
   EXPECT_TRUE(CaseChanged);
