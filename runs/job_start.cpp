@@ -35,9 +35,13 @@ constexpr int EndPause = 1000;
 
 void StartPoll(int ms) { StartTimer(TimerProc::JobPoll, ms, JOBTIMER); }
 
+// The outcome of the job's latest run: written by its worker, read after
+// the worker has been joined.
+JobOutcome LastRunOutcome = JobOutcome::Failed;
+
 // The worker of one run of the job.
 void StartRun() {
-  WorkerThread.thread = std::thread([copy = JobRun.RunCopy] { RunJobCopy(copy); });
+  WorkerThread.thread = std::thread([copy = JobRun.RunCopy] { LastRunOutcome = RunJobCopy(copy); });
 }
 
 // The job's end, after the pause: outcome, files, report shown, case reloaded.
@@ -112,9 +116,8 @@ void JOBTIMER() {
     return;
   }
   if (WorkerThread.thread.joinable()) WorkerThread.thread.join();
-  const bool completed = RunResult && !RunError;
-  const JobOutcome lastRun =
-      completed ? JobOutcome::Completed : RunError ? JobOutcome::Failed : JobOutcome::Interrupted;
+  const JobOutcome lastRun = LastRunOutcome;
+  const bool completed = lastRun == JobOutcome::Completed;
   // The job stays active between its runs.
   RunActive = true;
   if (AfterJobRun(completed)) {

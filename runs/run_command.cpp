@@ -13,6 +13,7 @@
 #include "app/shell/status_toolbar.h"
 #include "app/shell/timers.h"
 #include "app/viewer/report_viewer.h"
+#include "case/case_edit.h"
 #include "editors/balance_analyzer.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
@@ -24,6 +25,9 @@ namespace solvarion::ui {
 namespace {
 
 constexpr int PollPeriod = 100;
+// The pause between the worker's end and the outcome: a one-shot timer, so
+// the window stays responsive meanwhile.
+constexpr int EndPause = 1000;
 
 std::string Base(const PathPartsRecord& p) { return Trim(p.Drive) + Trim(p.Folder) + Trim(p.Name); }
 
@@ -41,7 +45,8 @@ WorkerThreadRecord::~WorkerThreadRecord() {
 }
 
 bool RunBusy() {
-  return RunActive || WorkerThread.thread.joinable() || TimerPending(TimerProc::ThreadPoll);
+  return RunActive || WorkerThread.thread.joinable() || TimerPending(TimerProc::ThreadPoll) ||
+         TimerPending(TimerProc::JobPoll);
 }
 
 void THREADPROC(std::string casePath) {
@@ -52,7 +57,7 @@ void THREADPROC(std::string casePath) {
 void SOLVARIONGO(D& dialog, int id, int kind) {
   // A worker still to be joined or an outcome still pending counts as busy
   // too: a second worker must never start over the first.
-  if (RunBusy() || MessageBoxOpen || CaseLoading) return;
+  if (RunBusy() || MessageBoxOpen || CaseLoading || RunBlockingLibrarianShown()) return;
   if (kind != dlg_click) return;
   DialogObject& main = MainDialog();
   std::string label;
@@ -124,13 +129,10 @@ void SOLVARIONGO(D& dialog, int id, int kind) {
   (void)dialog;
 }
 
-void THREADTIMER() {
-  if (!WorkerFinished) {
-    StartPoll();
-    return;
-  }
-  if (WorkerThread.thread.joinable()) WorkerThread.thread.join();
-  PROGRESS(-1, -1);
+namespace {
+
+// The outcome of the run that ended, after the pause.
+void FinishRun() {
   DialogObject& main = MainDialog();
   DLGPUTTEXT(main, 1011, "Report", 6);
   const bool completed = LastRun.end == RunEnd::Completed;
@@ -163,6 +165,20 @@ void THREADTIMER() {
   CaseLoaded = false;
   LOADCASE(false);
   SHOW_PARAMETERS();
+}
+
+}  // namespace
+
+void THREADTIMER() {
+  if (!WorkerFinished) {
+    StartPoll();
+    return;
+  }
+  if (WorkerThread.thread.joinable()) WorkerThread.thread.join();
+  PROGRESS(-1, -1);
+  // The run is not over for the window until its outcome has been handled.
+  RunActive = true;
+  StartTimer(TimerProc::ThreadPoll, EndPause, FinishRun);
 }
 
 }  // namespace solvarion::ui

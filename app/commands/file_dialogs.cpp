@@ -56,12 +56,6 @@ std::string Choose(bool save, QWidget* owner, const std::string& proposal, const
   return Trim(chosen);
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 }  // namespace
 
 void SetFileChooser(FileChooser chooser) { Chooser() = std::move(chooser); }
@@ -112,22 +106,30 @@ void SAVEFILE(D&, const std::string& file) {
   const PathPartsRecord dst = SplitPath(chosen);
   const bool appended = Trim(dst.Extension).empty();
   if (appended) chosen = Trim(dst.Drive) + Trim(dst.Folder) + Trim(dst.Name) + ext;
-  if (Lower(chosen) == Lower(source)) {
-    WARN("You can't copy the file to itself");
-    return;
-  }
+  // One file, however it is spelt: the canonical paths compared exactly
+  // (letter case counts: A.res and a.res are two files here).
   std::error_code ec;
-  // Two spellings of one file are still one file.
-  if (fs::exists(chosen, ec) && fs::equivalent(source, chosen, ec)) {
+  if (fs::weakly_canonical(source, ec) == fs::weakly_canonical(chosen, ec) ||
+      (fs::exists(chosen, ec) && fs::equivalent(source, chosen, ec))) {
     WARN("You can't copy the file to itself");
     return;
   }
   if (appended && fs::exists(chosen, ec)) {
     if (!ASK_NY(chosen + " already exists.\rDo you want to replace it?")) return;
   }
+  // The copy goes to a temporary file beside the target first; only a
+  // complete copy replaces the target, which is never emptied beforehand.
+  const fs::path target(chosen);
+  fs::path temp = target;
+  temp += ".copying";
   ec.clear();
-  fs::copy_file(source, chosen, fs::copy_options::overwrite_existing, ec);
-  if (ec) WARN("Unable to save file");
+  fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec);
+  if (!ec) fs::rename(temp, target, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    WARN("Unable to save file");
+  }
 }
 
 }  // namespace solvarion::ui

@@ -22,8 +22,7 @@
 #include "engine/input/block_readers.h"
 #include "engine/input/translation.h"
 #include "engine/kinetics/integration.h"
-#include "engine/run/run_driver.h"
-#include "engine/run/run_finish.h"
+#include "engine/run/run_protocol.h"
 
 namespace solvarion {
 
@@ -98,22 +97,20 @@ bool WriteCopy() {
   if (rp.PRINTS <= 0) rp.PRINTS = 1;
   rp.SAVE = true;
   SaveFileName.clear();
+  // The flags a run starts from (a stop asked for from here on stops it).
+  BeginRun();
   JobRun.RunCopy = JobCopyName(n);
   JobWindow().caseNamed(JobRun.RunCopy);
   CaseWindow().showParameters();
   if (!SAVECASE(JobRun.RunCopy)) {
     WARN("Error saving Solvarion Case " + JobRun.RunCopy);
+    RunActive = false;
     return false;
   }
   CaseChanged = false;
   if (n == 1) LogLine("------------------");
   LogLine("Analysing " + JobRun.RunCopy);
   ShowJobProgress();
-  ReleaseRunResults();
-  RunError = false;
-  RunResult = false;
-  WorkerFinished = false;
-  RunActive = true;
   return true;
 }
 
@@ -253,8 +250,7 @@ JobOutcome FinishJobRun(JobOutcome lastRun) {
   if (outcome == JobOutcome::Completed && !Record(LastRun)) outcome = JobOutcome::Failed;
   ReadJobGraphicsTable(JobFile(".tbl"));
   if (outcome == JobOutcome::Completed) {
-    AppendReportEndLine(JobRunFile(LastRun, ".res"));
-    AppendSSDLines(JobRunFile(LastRun, ".tbl"));
+    // The run protocol has completed the last run's report and table.
     const std::string rej = JobFile(".rej");
     if (!WriteLines(rej, JobResultLines(rej), false)) {
       WARN("Error saving job file " + rej);
@@ -344,9 +340,14 @@ bool ReadJobGraphicsTable(const std::string& tablePath) {
   return true;
 }
 
-bool RunJobCopy(const std::string& copy) {
-  const RunOutcome outcome = RunCaseOnWorker(copy);
-  return outcome.completed && RunResult && !RunError;
+JobOutcome RunJobCopy(const std::string& copy) {
+  switch (ExecuteRun({copy}).end) {
+    case RunEnd::Completed: return JobOutcome::Completed;
+    case RunEnd::NoReport: return JobOutcome::Interrupted;
+    case RunEnd::Stopped:
+    case RunEnd::Failed: break;
+  }
+  return JobOutcome::Failed;
 }
 
 JobOutcome RunJobHeadless(const std::string& jobName) {
@@ -357,13 +358,11 @@ JobOutcome RunJobHeadless(const std::string& jobName) {
   }
   if (!JOB_CHECK() || !BeginJobRun(jobName)) return JobOutcome::Failed;
   JobOutcome last = JobOutcome::Failed;
-  bool completed = false;
   do {
     // One worker per run, as in the window.
-    std::thread worker([&] { completed = RunJobCopy(JobRun.RunCopy); });
+    std::thread worker([&] { last = RunJobCopy(JobRun.RunCopy); });
     worker.join();
-    last = completed ? JobOutcome::Completed : RunError ? JobOutcome::Failed : JobOutcome::Interrupted;
-  } while (AfterJobRun(completed));
+  } while (AfterJobRun(last == JobOutcome::Completed));
   return FinishJobRun(last);
 }
 

@@ -42,7 +42,7 @@ std::string JobRunFile(int run, const char* extension);  // <base>_<n><ext>
 // write the copy of run 1. False (after its message) when no job starts.
 bool BeginJobRun(const std::string& jobName);
 
-// What comes after a run: RUNCOMPLETED is that run's own outcome. Appends
+// What comes after a run: RUNCOMPLETED tells whether that run completed. Appends
 // its graphics table to the job's, records it and prepares the next copy.
 // True: run JobRun.RunCopy next; false: the job ends (FinishJobRun).
 bool AfterJobRun(bool runCompleted);
@@ -70,9 +70,11 @@ bool ReadJobGraphicsTable(const std::string& tablePath);
 // Puts "Step n", "of N" and the job bar into the progress dialog.
 void ShowJobProgress();
 
-// One run of a copy the way every run of the program goes; true when it
-// completed. Runs on the calling thread (a worker).
-bool RunJobCopy(const std::string& copy);
+// One run of a copy through the run protocol, as every run of the program
+// goes (the caller has prepared the flags: BeginJobRun / AfterJobRun). Runs
+// on the calling thread (a worker). A stop asked for ends it as Failed, as
+// the error exit reports it.
+JobOutcome RunJobCopy(const std::string& copy);
 
 // Loads the job file JOBNAME and runs it to its end on worker threads, as
 // the window's Run job does. The outcome, or Failed when the job could not

@@ -143,10 +143,22 @@ TEST(FileDialogs, SaveFileCopiesUnderTheChosenName) {
   EXPECT_EQ(port->asked.back(), (dir / "b.res").string() + " already exists.\rDo you want to replace it?");
   EXPECT_EQ(apptest::ReadAll(dir / "b.res"), "other\n");
 
-  // The source itself, written in other letters, is refused.
-  chooser.answer((dir / "A.RES").string());
+  // The source itself, spelt another way, is refused; the same name in
+  // other letters is another file here and gets the copy.
+  chooser.answer((dir / "." / "a.res").string());
   SAVEFILE(main, src.string());
   EXPECT_EQ(port->shown.back(), "You can't copy the file to itself");
+  port->shown.clear();
+  chooser.answer((dir / "A.RES").string());
+  SAVEFILE(main, src.string());
+  EXPECT_TRUE(port->shown.empty());
+  EXPECT_EQ(apptest::ReadAll(dir / "A.RES"), "report\n");
+  // A copy that fails leaves the target as it was, and no temporary file.
+  chooser.answer((dir / "b.res").string());
+  SAVEFILE(main, (dir / "gone.res").string());
+  EXPECT_EQ(port->shown.back(), "Unable to save file");
+  EXPECT_EQ(apptest::ReadAll(dir / "b.res"), "other\n");
+  EXPECT_FALSE(fs::exists(dir / "b.res.copying"));
   chooser.answer("");
   SAVEFILE(main, src.string());
   EXPECT_EQ(port->shown.back(), "Nothing is saved");

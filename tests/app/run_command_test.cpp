@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "app/shell/timers.h"
 #include "app_test_support.h"
 #include "case/case_document.h"
+#include "case/case_edit.h"
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "runs/run_command.h"
@@ -210,4 +212,41 @@ TEST_F(RunCommand, CaseWithAnEngineErrorStopsWithErrors) {
   EXPECT_TRUE(Contains(port->status, "3:Simulation stopped with error(s)"));
   EXPECT_NE(Log().find("- stopped with error(s) -"), std::string::npos);
   EXPECT_EQ(ShownFileName, (c.parent_path() / "ssd-comparison.res").string());
+}
+
+TEST_F(RunCommand, GoWaitsForTheLibrariansThatFeedTheRun) {
+  const fs::path c = Load("run_librarian");
+  ASSERT_TRUE(CaseLoaded);
+  sv::LibrarianShown(sv::Librarian::Reactions) = true;
+  SOLVARIONGO(MainDialog(), 1013, dlg_click);
+  EXPECT_FALSE(RunBusy());  // refused without a word
+  EXPECT_TRUE(port->shown.empty());
+  sv::LibrarianShown(sv::Librarian::Reactions) = false;
+  sv::LibrarianShown(sv::Librarian::Symbolic) = true;
+  SOLVARIONGO(MainDialog(), 1013, dlg_click);
+  EXPECT_TRUE(RunBusy());
+  ASSERT_TRUE(WaitForRun());
+  sv::LibrarianShown(sv::Librarian::Symbolic) = false;
+  EXPECT_TRUE(fs::exists(c.parent_path() / "ssd-comparison.res"));
+}
+
+TEST_F(RunCommand, ThePauseAfterARunKeepsTheWindowResponsive) {
+  Load("run_pause");
+  ASSERT_TRUE(CaseLoaded);
+  SOLVARIONGO(MainDialog(), 1013, dlg_click);
+  QElapsedTimer clock;
+  clock.start();
+  while (!sv::WorkerFinished && clock.elapsed() < 60000) apptest::Spin(5);
+  ASSERT_TRUE(sv::WorkerFinished);
+  // Once the worker has ended the outcome follows a second later, while
+  // timers and events of the window go on being served.
+  clock.restart();
+  int ticks = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+  tick.start(50);
+  ASSERT_TRUE(WaitForRun());
+  EXPECT_GE(clock.elapsed(), 900);
+  EXPECT_GE(ticks, 10);
+  EXPECT_TRUE(Contains(port->status, "3:Simulation completed - see Report"));
 }

@@ -139,7 +139,7 @@ TEST_F(JobRunTest, AStepThatCannotBeLoadedOrCopiedEndsTheJobWithAnError) {
   ASSERT_TRUE(JOB_CHECK());
   ASSERT_TRUE(BeginJobRun(Job()));
   std::filesystem::remove(File("step2.slc"));
-  const bool completed = RunJobCopy(JobRun.RunCopy);
+  const bool completed = RunJobCopy(JobRun.RunCopy) == JobOutcome::Completed;
   EXPECT_TRUE(completed);
   EXPECT_FALSE(AfterJobRun(completed));
   EXPECT_TRUE(Shown("Error loading case " + File("step2.slc").string()));
