@@ -341,7 +341,9 @@ bool ReadJobGraphicsTable(const std::string& tablePath) {
 }
 
 JobOutcome RunJobCopy(const std::string& copy) {
-  switch (ExecuteRun({copy}).end) {
+  RunRequest request;
+  request.casePath = copy;  // the copy holds the run's own times
+  switch (ExecuteRun(request).end) {
     case RunEnd::Completed: return JobOutcome::Completed;
     case RunEnd::NoReport: return JobOutcome::Interrupted;
     case RunEnd::Stopped:
