@@ -194,23 +194,27 @@ TEST_F(JobPage, StepsOfOtherSpeciesAreRefusedAndStepsMoveAndCopy) {
   EXPECT_EQ(port->shown.back(), refused);
   EXPECT_TRUE(port->asked.empty());
 
-  // Remove step 1: step 2 starts at 0 now.
+  // Copy step 1 (2 s) while the last step lasts 1 s: the copy is the
+  // present case under the job's next name and lasts as long as the case
+  // it copies.
+  CaseChanged = false;
+  SelectRow(2);
+  Click(1047);
+  ASSERT_EQ(JobState.StepCount, 3);
+  EXPECT_EQ(sv::Trim(CaseName), (dir_ / "decay-job_3.slc").string());
+  EXPECT_EQ(sv::Trim(JobSteps.StepCaseFiles(3)), (dir_ / "decay-job_3.slc").string());
+  EXPECT_EQ(JobSteps.StepDurations(3), 2.0);
+  EXPECT_EQ(JobSteps.StepStartTimes(3), 3.0);
+  EXPECT_TRUE(CaseChanged);
+
+  // Remove step 1: the later steps start earlier by its duration.
   CaseChanged = false;
   SelectRow(2);
   Click(1050);
-  ASSERT_EQ(JobState.StepCount, 1);
+  ASSERT_EQ(JobState.StepCount, 2);
   EXPECT_EQ(sv::Trim(JobSteps.StepCaseFiles(1)), (dir_ / "decay-slow.slc").string());
   EXPECT_EQ(JobSteps.StepStartTimes(1), 0.0);
-
-  // Copy a step: the copy is the present case under the job's next name and
-  // lasts as long as the copied case.
-  SelectRow(2);
-  Click(1047);
-  ASSERT_EQ(JobState.StepCount, 2);
-  EXPECT_EQ(sv::Trim(CaseName), (dir_ / "decay-job_2.slc").string());
-  EXPECT_EQ(JobSteps.StepDurations(2), 1.0);
   EXPECT_EQ(JobSteps.StepStartTimes(2), 1.0);
-  EXPECT_TRUE(CaseChanged);
 
   // Edit step 1: its case is loaded and the Integration Parameters page shown.
   port = edtest::Script({'N'});
