@@ -21,7 +21,11 @@ class WindowJobHooks final : public JobWindowHooks {
     FIND_FILEW(DialogTable[154].window(), file, "Solvarion case for next job step", JobCaseFilter);
     return file;
   }
-  void caseNamed(const std::string& path) override { CaseName = path; }
+  // The path field shows it too: Go and Save as read the case's name there.
+  void caseNamed(const std::string& path) override {
+    CaseName = path;
+    DLGPUTTEXT(MainDialog(), 1006, path);
+  }
 };
 
 }  // namespace

@@ -199,6 +199,8 @@ void ShowJobList() {
     ClearList(ident, 1479);
     Append(ident, 1479, JobListHeader());
     for (int k = 1; k <= JobState.StepCount; ++k) Append(ident, 1479, Trimmed(JobSteps.JobListRows(k)));
+    // The refilled list has no selection: the step buttons wait for one.
+    for (int id : {1054, 1047, 1049, 1050}) DLGPUTLOGICAL(ident, id, false, dlg_enabled);
   }
   // The start-time check above may have marked the job changed.
   DLGPUTTEXT(ident, 1482, JobState.JobChanged ? "Job file   *" : "Job file");

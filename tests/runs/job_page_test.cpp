@@ -171,6 +171,17 @@ TEST_F(JobPage, StepsOfOtherSpeciesAreRefusedAndStepsMoveAndCopy) {
   SOLVARIONJOBFILE(MainDialog(), 30045, dlg_click);
   ASSERT_TRUE(JobState.JobOpen);
   ASSERT_EQ(JobState.StepCount, 2);
+  // The path field names the case in memory (the last step's), which Go runs.
+  EXPECT_EQ(Field(101, 1006), (dir_ / "decay-slow.slc").string());
+  // Step buttons wait for a selected step; Run job does not.
+  for (int id : {1054, 1047, 1049, 1050}) EXPECT_FALSE(DialogTable[154].control(id)->enabled) << id;
+  EXPECT_TRUE(DialogTable[154].control(1055)->enabled);
+  SelectRow(2);
+  Click(1479, dlg_selchange);
+  for (int id : {1054, 1047, 1049, 1050}) EXPECT_TRUE(DialogTable[154].control(id)->enabled) << id;
+  SelectRow(1);  // the header row
+  Click(1479, dlg_selchange);
+  EXPECT_FALSE(DialogTable[154].control(1049)->enabled);
   std::string other = apptest::ReadAll(dir_ / "decay-slow.slc");
   other.replace(other.find("RE1: A = B"), 10, "RE1: A = C");
   std::ofstream(dir_ / "other.slc") << other;
