@@ -266,3 +266,27 @@ TEST_F(JobRunTest, TheRunnerRunsTheExampleJob) {
 
 }  // namespace
 }  // namespace solvarion::casetest
+
+namespace solvarion::casetest {
+namespace {
+
+TEST_F(JobRunTest, ARunWithMoreSpeciesThanStepOneEndsTheJobWithAnError) {
+  ASSERT_TRUE(LOADJOB(Job(), true));
+  ASSERT_TRUE(JOB_CHECK());
+  ASSERT_TRUE(BeginJobRun(Job()));
+  // Step 2's case changes after the check: a third species.
+  std::string more = DecayCase(0.25, 0.0, 1.0);
+  more.replace(more.find("RE1: A = B; A="), 14, "RE2: B = C; A=1\nRE1: A = B; A=");
+  WriteText(File("step2.slc"), more);
+  JobOutcome last = RunJobCopy(JobRun.RunCopy);
+  ASSERT_TRUE(AfterJobRun(last == JobOutcome::Completed));
+  last = RunJobCopy(JobRun.RunCopy);
+  EXPECT_EQ(last, JobOutcome::Completed);
+  EXPECT_FALSE(AfterJobRun(true));
+  EXPECT_TRUE(Shown("Too many species in case #2"));
+  EXPECT_EQ(FinishJobRun(last), JobOutcome::Failed);
+  EXPECT_FALSE(std::filesystem::exists(File("decay.rej")));
+}
+
+}  // namespace
+}  // namespace solvarion::casetest
