@@ -53,6 +53,9 @@ void GRAPHTAB() {
   const int derivatives = PlotDerivativeStore.allocated() ? PlotDerivativeStore.extent2() : 0;
   std::vector<double> d(static_cast<std::size_t>(std::max(derivatives, 1)), 0.0);
   for (int i = 1; i <= E; ++i) {
+    // Many expressions over many steps take a while: a stop request ends
+    // the table here (no file), and the run driver reports the stop.
+    if (StopRequest.load()) return;
     ProgressDialogPort().putText(kSecondMessageLine, Label(i));
     PROGRESS(i, (4 * E) / 3);
     for (int j = 0; j <= N; ++j) {

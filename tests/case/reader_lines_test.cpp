@@ -16,6 +16,12 @@ TEST_F(CaseReaderLines, SectionsAreRecognisedAfterBlanksAreSqueezed) {
   EXPECT_TRUE(Log().empty());
 }
 
+TEST_F(CaseReaderLines, ByteOrderMarkOfAnEditorIsSkipped) {
+  // Editors that save UTF-8 put a byte-order mark before the first line.
+  ASSERT_TRUE(Load("\xEF\xBB\xBF$Output control\nPRINTS=3\n$End data\n"));
+  EXPECT_EQ(RunParameters.PRINTS, 3);
+}
+
 TEST_F(CaseReaderLines, MissingEndLineIsCountedAndMarksTheCaseChanged) {
   EXPECT_FALSE(Load("$INTEGRATION\nTEND=5\n"));
   EXPECT_TRUE(Logged("$End Data is missing"));

@@ -3,6 +3,7 @@
 // success, and nothing outside the case's own files is touched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -272,6 +273,36 @@ TEST_F(HostileRun, StopBeforeTheIntegrationEndsTheReading) {
   ASSERT_TRUE(outcome.errorExit);
   EXPECT_EQ(outcome.errorBlock[2], " Calculation stopped by user") << Block(outcome);
   EXPECT_FALSE(Block(outcome).find("SIMULATION TIME") != std::string::npos) << "stopped before the integration";
+}
+
+// Asks for a stop when the report writers start on the graphics table.
+class StopAtTheGraphicsTable final : public ProgressPort {
+ public:
+  bool hasWindow() const override { return false; }
+  void open() override {}
+  void hideWindow() override {}
+  void close() override {}
+  void putText(int, const std::string& text) override {
+    if (text == "Calculating Plotexpressions for Graphics") StopRequest = true;
+  }
+  void putInt(int, int) override {}
+  void setEnabled(int, bool) override {}
+};
+
+TEST_F(HostileRun, StopWhileTheReportIsWrittenEndsTheRun) {
+  const std::string path = Write("case.slc", SmallCase("RE1: X = P; A=0.5", "$INTEGRATION\nTEND=1\n$GRAPHICS\nPE1: X\n"));
+  SetProgressPort(std::make_shared<StopAtTheGraphicsTable>());
+  WorkerFinished = false;
+  RunActive = true;
+  StopRequest = false;
+  const RunOutcome outcome = RunCaseOnWorker(path);
+  ASSERT_TRUE(outcome.errorExit);
+  EXPECT_EQ(outcome.errorBlock[2], " Calculation stopped by user") << Block(outcome);
+  EXPECT_FALSE(fs::exists(dir_ / "case.tbl")) << "no graphics table after the stop";
+  const auto report = Lines(outcome.reportPath);
+  EXPECT_TRUE(std::none_of(report.begin(), report.end(), [](const std::string& l) {
+    return l.find("END OF SOLVARION COMPUTATION") != std::string::npos;
+  }));
 }
 
 // The runner as a child process: status, standard error and the report.
