@@ -188,7 +188,7 @@ bool Channel::readLine(std::string& line) {
     // stopping.
     if (++sinceCheck >= StopCheckInterval) {
       sinceCheck = 0;
-      if (StopRequest.load()) {
+      if (RunStopRequested()) {
         interrupted_ = true;
         return false;
       }

@@ -112,6 +112,10 @@ extern std::string RunCaseName; // name part of the case being run
 // Run flags shared by the user-interface thread and the worker.
 extern std::atomic<bool> RunActive;
 extern std::atomic<bool> StopRequest;
+// A stop asked for while a run is active: what the readers, the translation
+// and the report writers test. Outside a run (the window loading a case)
+// StopRequest may still be set from the last run and means nothing.
+inline bool RunStopRequested() { return RunActive.load() && StopRequest.load(); }
 extern std::atomic<bool> RunError;
 extern std::atomic<bool> RunResult;
 inline std::atomic<bool> WorkerFinished{false};  // set by the worker as its very last act

@@ -15,7 +15,7 @@ bool Key(std::string_view line, std::string_view key) {
 
 bool ReadInputLine(std::string& line) {
   // A stop request ends the reading like the end of the file.
-  if (StopRequest.load() || !CH(INPUT).readLine(line)) return false;
+  if (RunStopRequested() || !CH(INPUT).readLine(line)) return false;
   // A record is cut at the line length; a CR left by a CRLF end is dropped.
   if (line.size() > static_cast<std::size_t>(LineLength)) line.resize(LineLength);
   if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -23,7 +23,7 @@ namespace {
 bool ReadLine(std::string& line) {
   // A stop request ends the reading like the end of the file; the run
   // driver then reports the stop.
-  if (StopRequest.load() || !CH(INPUT).readLine(line)) return false;
+  if (RunStopRequested() || !CH(INPUT).readLine(line)) return false;
   if (line.size() > static_cast<std::size_t>(LineLength)) line.resize(LineLength);
   return true;
 }

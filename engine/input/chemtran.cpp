@@ -112,7 +112,7 @@ void CHEMTRAN() {
   for (int i = 1; i <= nr; ++i) {
     // A long reaction list must not keep a stop request waiting; the run
     // driver reports the stop.
-    if (StopRequest.load()) return;
+    if (RunStopRequested()) return;
     const std::string stored = ReactionLines(i);
     Cursor cur;
     cur.text = stored.substr(0, stored.find('!'));

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/base/common.h"
 #include "engine/input/translation.h"
 
 namespace solvarion {
@@ -23,6 +24,12 @@ void CHKBAL(int m, int n, const Array2<int>& M, int& RESULT) {
   Array1<int> columnVariable(0, n);  // species number a column stands for
   Array1<int> rowBasic(1, m);        // 0 = the row's artificial variable
   for (int r = 1; r <= m; ++r) {
+    // A large system takes seconds here: a stop request of the run ends the
+    // test (the run driver reports the stop, not this result).
+    if (RunStopRequested()) {
+      RESULT = 2;
+      return;
+    }
     long b = 0;
     for (int s = 1; s <= n; ++s) {
       T(r, s) = M(r, s);
@@ -33,6 +40,10 @@ void CHKBAL(int m, int n, const Array2<int>& M, int& RESULT) {
       for (int j = 0; j <= n; ++j) T(r, j) = -T(r, j);
   }
   for (int j = 0; j <= n; ++j) {
+    if (RunStopRequested()) {
+      RESULT = 2;
+      return;
+    }
     double sum = 0.0;
     for (int r = 1; r <= m; ++r) sum += T(r, j);
     D(j) = -sum;
@@ -55,6 +66,7 @@ void CHKBAL(int m, int n, const Array2<int>& M, int& RESULT) {
     }
     RESULT = 2;
     if (iteration >= limit) return;
+    if (RunStopRequested()) return;  // RESULT is 2 here
 
     int p = 0;
     double best = lowest;

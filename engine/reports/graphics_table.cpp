@@ -55,7 +55,7 @@ void GRAPHTAB() {
   for (int i = 1; i <= E; ++i) {
     // Many expressions over many steps take a while: a stop request ends
     // the table here (no file), and the run driver reports the stop.
-    if (StopRequest.load()) return;
+    if (RunStopRequested()) return;
     ProgressDialogPort().putText(kSecondMessageLine, Label(i));
     PROGRESS(i, (4 * E) / 3);
     for (int j = 0; j <= N; ++j) {

@@ -22,6 +22,18 @@ TEST_F(CaseReaderLines, ByteOrderMarkOfAnEditorIsSkipped) {
   EXPECT_EQ(RunParameters.PRINTS, 3);
 }
 
+TEST_F(CaseReaderLines, StopFlagLeftByTheLastRunDoesNotCutTheReading) {
+  // After a run that ended through the error exit the stop flag stays set;
+  // loading the case again outside a run must still translate all of it.
+  RunActive = false;
+  StopRequest = true;
+  const bool loaded = Load("$Chemical reactions\nRE1: A + B = C; A=1\nRE2: C = A + B; A=2\n$End data\n");
+  StopRequest = false;
+  ASSERT_TRUE(loaded) << ErrorText;
+  EXPECT_EQ(RunParameters.ChemicalSpeciesCount, 3);
+  EXPECT_EQ(RunParameters.ReactionLineCount, 2);
+}
+
 TEST_F(CaseReaderLines, MissingEndLineIsCountedAndMarksTheCaseChanged) {
   EXPECT_FALSE(Load("$INTEGRATION\nTEND=5\n"));
   EXPECT_TRUE(Logged("$End Data is missing"));

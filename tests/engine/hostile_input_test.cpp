@@ -227,10 +227,12 @@ TEST(HostileChannels, LongRecordsAreCutAndEndlessOnesStop) {
   ch.close();
   // A record without end: a stop request ends the read.
   ASSERT_TRUE(ch.open("/dev/zero", true));
+  RunActive = true;
   StopRequest = true;
   EXPECT_FALSE(ch.readLine(line));
   EXPECT_TRUE(ch.interrupted());
   StopRequest = false;
+  RunActive = false;
   ch.close();
   // A folder is no file to read; a byte-order mark before the first line is dropped.
   EXPECT_FALSE(ch.open(dir.string(), true));
