@@ -13,7 +13,7 @@ std::array<bool, static_cast<int>(Librarian::Count)> LibrarianOpen{};
 
 bool RunBlockingLibrarianShown() {
   for (Librarian l : {Librarian::Reactions, Librarian::Concentrations, Librarian::PrimaryYields,
-                      Librarian::IsotopesNuclear, Librarian::IsotopesYields})
+                      Librarian::IsotopesNuclear, Librarian::IsotopesYields, Librarian::TableExtraction})
     if (LibrarianShown(l)) return true;
   return false;
 }

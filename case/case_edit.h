@@ -106,7 +106,8 @@ extern std::array<bool, static_cast<int>(Librarian::Count)> LibrarianOpen;
 inline bool& LibrarianShown(Librarian l) { return LibrarianOpen[static_cast<int>(l)]; }
 // True while a librarian whose items would go into the lists a run reads
 // is shown (reactions, concentrations, primary yields, the two isotope
-// librarians): Go and Run job refuse meanwhile.
+// librarians, the table extraction librarian): Go and Run job refuse
+// meanwhile.
 bool RunBlockingLibrarianShown();
 
 }  // namespace solvarion

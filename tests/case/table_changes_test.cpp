@@ -1,5 +1,6 @@
 // Type change of an untyped table and extraction of tables from a file:
 // every question before any change, and never two tables with one header.
+#include "case/case_edit.h"
 #include "case/tables/table_changes.h"
 #include "case/tables/table_files.h"
 #include "case/tables/table_store.h"
@@ -122,6 +123,14 @@ TEST_F(TableChanges, ExtractionAsksForEveryHeaderClash) {
   // Items are searched onwards: a header found earlier is not found again.
   source = file;
   EXPECT_EQ(ExtractTables(source, {"  TABLE TEMP Re5", "\xA4 TABLE TIME TEMP"}), 1);
+}
+
+// Go waits while the extraction librarian may still copy tables into the case.
+TEST_F(TableChanges, OpenExtractionLibrarianHoldsOffARun) {
+  EXPECT_FALSE(RunBlockingLibrarianShown());
+  LibrarianShown(Librarian::TableExtraction) = true;
+  EXPECT_TRUE(RunBlockingLibrarianShown());
+  LibrarianShown(Librarian::TableExtraction) = false;
 }
 
 }  // namespace
