@@ -27,6 +27,9 @@ namespace fs = std::filesystem;
 
 // How many bytes a read skips between two looks at the stop request.
 constexpr long StopCheckInterval = 1L << 16;
+// A record longer than this is no text line (a device such as /dev/zero):
+// the read ends there as if the file ended.
+constexpr long RecordGiveUp = 16L << 20;
 
 // The file a chain of links at PATH ends in (PATH itself when it is none).
 fs::path LinkTarget(fs::path path) {
@@ -179,13 +182,18 @@ bool Channel::readLine(std::string& line) {
   if (!fp_) return false;
   int c;
   bool any = false;
-  long sinceCheck = 0;
-  while ((c = std::getc(fp_)) != EOF) {
+  long sinceCheck = 0, length = 0;
+  // One thread reads a channel at a time: no stream lock per character.
+  while ((c = ::getc_unlocked(fp_)) != EOF) {
     any = true;
     if (c == '\n') break;
     if (line.size() < RecordLimit) line += static_cast<char>(c);
     // An endless record (a device, a huge line) must not keep the run from
-    // stopping.
+    // stopping, nor go on for ever.
+    if (++length > RecordGiveUp) {
+      interrupted_ = true;
+      return false;
+    }
     if (++sinceCheck >= StopCheckInterval) {
       sinceCheck = 0;
       if (RunStopRequested()) {

@@ -62,9 +62,10 @@ class Channel {
   // Reads one line without its line end (CR LF or LF); false at end of file.
   // At most RecordLimit characters are kept (the rest of the record is
   // skipped); a UTF-8 byte-order mark before the first line is dropped. A
-  // stop request (StopRequest) ends a long read as if the file ended there.
+  // stop request of the run, or a record of more than 16 MiB (a device that
+  // never ends a line), ends the read as if the file ended there.
   bool readLine(std::string& line);
-  // True when the last read ended because a stop was requested.
+  // True when the last read ended early (stop request or endless record).
   bool interrupted() const { return interrupted_; }
   void rewind();
   // Writes one line (a record) and its line end; false when the write failed.

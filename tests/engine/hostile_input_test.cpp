@@ -233,6 +233,9 @@ TEST(HostileChannels, LongRecordsAreCutAndEndlessOnesStop) {
   EXPECT_TRUE(ch.interrupted());
   StopRequest = false;
   RunActive = false;
+  // Without a stop, the endless record ends after 16 MiB.
+  EXPECT_FALSE(ch.readLine(line));
+  EXPECT_TRUE(ch.interrupted());
   ch.close();
   // A folder is no file to read; a byte-order mark before the first line is dropped.
   EXPECT_FALSE(ch.open(dir.string(), true));
@@ -376,12 +379,14 @@ TEST_F(HostileRunner, TerminationAndHangupStopLikeCtrlC) {
   }
 }
 
-TEST_F(HostileRunner, EndlessDataFileStopsOnTermination) {
-  // /dev/zero as data file: one endless record, read after the integration.
-  Write("zero.slc", SmallCase("RE1: X = P; A=0.5", "$GRAPHICS\nPE1: X\nDF1: \"/dev/zero\"\nSSD(DF1,PE1)\n"));
-  const Child child = RunRunner({"zero.slc"}, dir_, 0, SIGTERM, std::chrono::milliseconds(400));
-  EXPECT_EQ(child.status, 1);
-  EXPECT_NE(child.err.find(" Calculation stopped by user\n"), std::string::npos) << child.err;
+TEST_F(HostileRun, EndlessDataFileEndsAsAnError) {
+  // /dev/zero as data file: one endless record; the run ends by itself.
+  const auto started = std::chrono::steady_clock::now();
+  const RunOutcome outcome =
+      RunText(SmallCase("RE1: X = P; A=0.5", "$INTEGRATION\nTEND=1\n$GRAPHICS\nPE1: X\nDF1: \"/dev/zero\"\nSSD(DF1,PE1)\n"));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_TRUE(outcome.errorExit);
+  EXPECT_TRUE(BlockHas(outcome, " ERROR READING DATA FILE: NO DATA IN /dev/zero")) << Block(outcome);
 }
 
 TEST_F(HostileRunner, HelpAndUnknownOptionsWriteNoReport) {
