@@ -71,6 +71,7 @@ struct ControlRecord {
   bool sorted = false;      // list box / combo: items kept sorted
   bool border = false;      // static / picture: sunken frame
   bool centred = false;     // static: text centred in its box
+  bool pushLike = false;    // check box: drawn as a toggling push button
   // Cached values.
   std::string text;                 // caption, edit text, combo edit text
   bool enabled = true;

@@ -89,6 +89,7 @@ bool ApplyFlag(ControlRecord& c, const std::string& f) {
   else if (f == "sorted") c.sorted = true;
   else if (f == "border") c.border = true;
   else if (f == "centred") c.centred = true;
+  else if (f == "pushlike") c.pushLike = true;
   else return false;
   return true;
 }

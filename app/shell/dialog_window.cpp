@@ -148,8 +148,15 @@ QWidget* MakeWidget(DialogObject& obj, ControlRecord& rec, QWidget* client) {
       return b;
     }
     case ControlClass::CheckBox: {
-      auto* b = new QCheckBox(Q(rec.text), client);
-      Keep(obj, QObject::connect(b, &QCheckBox::clicked, b, [o, id](bool on) {
+      QAbstractButton* b = nullptr;
+      if (rec.pushLike) {
+        auto* toggle = new QPushButton(Q(rec.text), client);
+        toggle->setCheckable(true);
+        b = toggle;
+      } else {
+        b = new QCheckBox(Q(rec.text), client);
+      }
+      Keep(obj, QObject::connect(b, &QAbstractButton::clicked, b, [o, id](bool on) {
         if (o->impl->applying) return;
         if (auto* r = o->control(id)) r->current = on ? 1 : 0;
         Raise(*o, id, dlg_click);

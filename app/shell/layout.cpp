@@ -19,7 +19,11 @@
 #include <QLayout>
 #include <QWidget>
 
+#include <QAbstractButton>
+#include <QRegularExpression>
+
 #include <algorithm>
+#include <map>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -105,6 +109,113 @@ PageSize PageOf(const Metrics& m, DialogObject&) {
   return {m.W, m.H};
 }
 
+// ---- Captions in the window font ----
+//
+// The design's lengths were measured for a narrower window font than the
+// ones found here: after a layout, captions that do not fit get room.
+
+constexpr int Gap = 4;
+
+// Width of the caption of control ID in the window font (access-key marks left out).
+int TextWidth(DialogObject& page, int id) {
+  const ControlRecord* r = page.control(id);
+  if (!r) return 0;
+  QString text = QString::fromLatin1(r->text.c_str());
+  text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+  return QFontMetrics(FontHandles.WindowFont).horizontalAdvance(text);
+}
+
+bool Shown(DialogObject& page, const ControlRecord& r) {
+  QWidget* w = page.widget(r.id);
+  return w && r.w > 0 && r.h > 0 && page.window() && w->isVisibleTo(page.window());
+}
+
+// Width a caption needs in its control (a two-line push button: the wider
+// of its two lines).
+int CaptionNeed(QWidget* w) {
+  const QFontMetrics metrics(w->font());
+  QString text;
+  int frame = 0;
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    text = b->text();
+    frame = qobject_cast<QPushButton*>(w) ? 12 : 24;
+  } else if (auto* l = qobject_cast<QLabel*>(w)) {
+    if (l->wordWrap()) return 0;
+    text = l->text();
+    frame = 2;
+  }
+  int need = 0;
+  for (QString line : text.split('\n')) {
+    line.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    need = std::max(need, metrics.horizontalAdvance(line) + frame);
+  }
+  if (auto* b = qobject_cast<QPushButton*>(w); b && b->height() >= 2 * metrics.height() + 4 && !text.contains('\n')) {
+    // Shown on two lines, broken at the blank nearest the middle.
+    const QString plain = text.simplified();
+    int best = -1;
+    for (int i = 0; i < plain.size(); ++i)
+      if (plain[i] == ' ' && (best < 0 || std::abs(i - plain.size() / 2) < std::abs(best - plain.size() / 2))) best = i;
+    if (best > 0)
+      need = std::max(metrics.horizontalAdvance(plain.left(best)), metrics.horizontalAdvance(plain.mid(best + 1))) + frame;
+  }
+  return need;
+}
+
+bool Overlaps(const ControlRecord& a, const ControlRecord& b) {
+  return a.x < b.x + b.w + Gap && b.x < a.x + a.w + Gap && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+void FitCaptions(DialogObject& page) {
+  if (!page.window()) return;
+  // Push buttons grow to the left, a whole column (one right edge) alike;
+  // the controls in the new room give way.
+  // Columns are taken from the right, so that a column pushed aside is
+  // widened in its new place; buttons of other columns move, other controls
+  // get narrower.
+  std::map<int, std::vector<ControlRecord*>, std::greater<>> columns;
+  for (ControlRecord& r : page.controls)
+    if (r.cls == ControlClass::PushButton && Shown(page, r)) {
+      if (auto* b = qobject_cast<QPushButton*>(page.widget(r.id))) WrapButtonText(b);  // in the new font
+      columns[r.x + r.w].push_back(&r);
+    }
+  for (auto& [key, buttons] : columns) {
+    int need = 0, width = 0, right = 0;
+    for (ControlRecord* b : buttons) {
+      need = std::max(need, CaptionNeed(page.widget(b->id)));
+      width = std::max(width, b->w);
+      right = std::max(right, b->x + b->w);
+    }
+    if (need <= width) continue;
+    for (ControlRecord* b : buttons) Place(page, b->id, right - need, b->y, need, b->h);
+    for (ControlRecord* b : buttons)
+      for (ControlRecord& r : page.controls) {
+        if (&r == b || r.cls == ControlClass::GroupBox || !Shown(page, r) || !Overlaps(r, *b) || r.x >= b->x) continue;
+        if (std::find(buttons.begin(), buttons.end(), &r) != buttons.end()) continue;
+        if (r.cls == ControlClass::PushButton) Place(page, r.id, b->x - Gap - r.w, r.y, r.w, r.h);
+        else Place(page, r.id, r.x, r.y, std::max(0, b->x - Gap - r.x), r.h);
+      }
+  }
+  // Check boxes, option buttons and labels grow to the right, up to their
+  // neighbour on the row or the page's edge.
+  const int pageWidth = page.window()->width();
+  for (ControlRecord& r : page.controls) {
+    if (r.cls != ControlClass::CheckBox && r.cls != ControlClass::RadioButton && r.cls != ControlClass::Static) continue;
+    if (!Shown(page, r)) continue;
+    const int need = CaptionNeed(page.widget(r.id));
+    if (need <= r.w) continue;
+    int limit = pageWidth - Gap, start = 0;
+    for (const ControlRecord& o : page.controls) {
+      if (&o == &r || o.cls == ControlClass::GroupBox || !Shown(page, o) || !(o.y < r.y + r.h && r.y < o.y + o.h)) continue;
+      if (o.x >= r.x + r.w) limit = std::min(limit, o.x - Gap);
+      else if (o.x + o.w <= r.x) start = std::max(start, o.x + o.w + Gap);
+    }
+    // To the right first; what is still missing to the left.
+    const int width = std::max(r.w, std::min(need, limit - r.x));
+    const int left = std::max(start, r.x - std::max(0, need - width));
+    Place(page, r.id, left, r.y, width + (r.x - left), r.h);
+  }
+}
+
 void LimitPanes(int h, int s) {
   auto& p = Settings.FormulaPaneSizes;
   p[ReactionsPane] = std::max(std::min(p[ReactionsPane], h - 185), 72);
@@ -174,12 +285,14 @@ void TopRowsAndColumns(const Metrics& m) {
   {
     DialogObject& c = DialogTable[109];
     const PageSize p = PageOf(m, c);
-    Column(c, p.W - m.L(65) - 22, m.L(65), {{1039, 40}, {1042, 70}, {1071, 100}, {1072, 130}, {1070, 160}}, m.B);
+    Column(c, p.W - m.L(65) - 22, m.L(65),
+           {{1039, 40}, {1042, 70}, {1071, 100}, {1072, 130}, {1070, 160}, {1074, 200}}, m.B);
   }
   {
     DialogObject& s = DialogTable[141];
     const PageSize p = PageOf(m, s);
-    Column(s, p.W - m.L(65) - 22, m.L(65), {{1039, 40}, {1042, 70}, {1071, 100}, {1070, 130}, {1081, 160}}, m.B);
+    Column(s, p.W - m.L(65) - 22, m.L(65),
+           {{1039, 40}, {1042, 70}, {1071, 100}, {1070, 130}, {1081, 160}, {30025, 190}}, m.B);
   }
   for (int id : {142, 138}) {
     DialogObject& e = DialogTable[id];
@@ -302,7 +415,11 @@ void OtherPages(const Metrics& m) {
     DialogObject& c = DialogTable[109];
     const PageSize p = PageOf(m, c);
     Place(c, 1135, 4, 10, p.W - 28, m.A);
-    Place(c, 1017, 4, 40, p.W - m.L(65) - 38, p.H - m.A - 166);
+    // The expression of the selected line below the list, with its label.
+    const int area = LayoutLength(m.S, 94), listH = p.H - m.A - 166 - area - m.A - 8;
+    Place(c, 1017, 4, 40, p.W - m.L(65) - 38, listH);
+    Place(c, 1051, 4, 40 + listH + 4, m.L(150), m.A);
+    Place(c, 1016, 4, 40 + listH + m.A + 6, p.W - m.L(65) - 38, area);
   }
   {
     DialogObject& s = DialogTable[141];
@@ -339,7 +456,9 @@ void OtherPages(const Metrics& m) {
     const PageSize p = PageOf(m, d);
     const int pane = Settings.FormulaPaneSizes[f.pane], l75 = m.L(75);
     Place(d, f.title, 2, 10, p.W - l75 - 28, m.A);
-    Place(d, f.list, 2, 40, p.W - l75 - 28, p.H - pane - 186);
+    // The formula area's label stands between the list and the area.
+    Place(d, f.list, 2, 40, p.W - l75 - 28, p.H - pane - 186 - m.A - 2);
+    Place(d, 1051, 2, p.H - pane - f.areaOffset - m.A - 2, m.L(150), m.A);
     Place(d, 1016, 2, p.H - pane - f.areaOffset, p.W - l75 - 48, pane);
     Place(d, 1211, p.W - l75 - 44, p.H - pane - f.areaOffset, 18, pane);
     Place(d, 1074, p.W - l75 - 20, std::max(p.H - pane - 140, 92), l75, m.B);
@@ -368,7 +487,9 @@ void OtherPages(const Metrics& m) {
     const PageSize p = PageOf(m, ip);
     // Rows every L(35); the label column is wide enough for this program's
     // window fonts (the design's 150 pixels were made for a narrower face).
-    const int l35 = m.L(35), label = m.L(200), field = m.L(125), button = m.L(150);
+    // The field column also holds the notes shown instead of a step field.
+    const int note = std::max(TextWidth(ip, 1322), TextWidth(ip, 1323)) + 8;
+    const int l35 = m.L(35), label = m.L(200), field = std::max(m.L(125), note), button = m.L(150);
     const int fx = label + 8, bx = fx + field + 8;
     Place(ip, 1320, 4, 10, p.W - 28, m.A);
     struct Row {
@@ -437,15 +558,28 @@ void OtherPages(const Metrics& m) {
   {
     DialogObject& t = DialogTable[140];
     const PageSize p = PageOf(m, t);
-    const int h = p.W / 2, l101 = m.L(101), l65 = m.L(65);
-    Place(t, 1319, 2, 6, p.W - 16, 20);
-    Move(t, 1506, std::max(4, h - 100 - 120), 42);
-    Place(t, 1499, h - 100, 40, 300, m.A + 6);
-    Place(t, 1501, p.W - 2 * l101 - 30, 40, l101, m.A);
-    Place(t, 1502, p.W - l101 - 20, 40, l101, m.A);
-    const int y = m.L(35) + 50;
-    Place(t, 1164, l101 + 10, y, p.W - l101 - l65 - 56, m.A);
-    Place(t, 1117, l101 + 10, y + m.A + 2, p.W - l101 - l65 - 56, p.H - 180 - (y + m.A + 2));
+    const int h = p.W / 2, l101 = m.L(101), column = p.W - m.L(85) - 20;
+    // Title and the count of tables on the first row; the selector row with
+    // its label, the table's type (or the button that changes it) and the
+    // view choices at the right; then the table head, its status and the list.
+    Place(t, 1319, 2, 6, m.L(150), 20);
+    Place(t, 1165, m.L(150) + 10, 8, column - m.L(150) - 18, 20);
+    const int choice = std::max({l101, TextWidth(t, 1501) + 24, TextWidth(t, 1502) + 24});
+    const int radios = p.W - 2 * choice - 30, typeW = m.L(150);
+    const int selector = std::max(TextWidth(t, 1506) + 12, std::min(h - 100, radios - typeW - 16 - 300));
+    Place(t, 1506, 4, 42, std::max(0, selector - 8), m.A);
+    Place(t, 1499, selector, 40, std::max(60, std::min(300, radios - typeW - 16 - selector)), m.A + 6);
+    const ControlRecord* chooser = t.control(1499);
+    const int typeX = chooser ? chooser->x + chooser->w + 8 : selector + 308;
+    Place(t, 1268, typeX, 42, std::min(typeW, radios - 8 - typeX), m.A);
+    Place(t, 1274, typeX, 40, std::min(typeW, radios - 8 - typeX), m.B);
+    Place(t, 1501, radios, 40, choice, m.A);
+    Place(t, 1502, p.W - choice - 20, 40, choice, m.A);
+    const int y = m.L(35) + 50, listW = column - 8 - (l101 + 10);
+    Place(t, 1164, l101 + 10, y, listW, m.A);
+    Place(t, 1261, l101 + 10, y + m.A + 2, listW, m.A);
+    const int listY = y + 2 * m.A + 4;
+    Place(t, 1117, l101 + 10, listY, listW, p.H - 180 - listY);
   }
 }
 
@@ -562,6 +696,7 @@ void RESIZE_SOLVARION() {
   else if (tab == TabOf(138)) StartTimerProc(TimerProc::R, 10);
   // 9.
   SETWINDOWFONTS();
+  for (int page : PageTemplates) FitCaptions(DialogTable[page]);
 }
 
 }  // namespace solvarion::ui

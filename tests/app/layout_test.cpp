@@ -3,12 +3,20 @@
 // controls side by side without overlapping.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRect>
 #include <QWidget>
 
+#include "app/pages/page_transfer.h"
 #include "app/shell/dialog_window.h"
+#include "case/case_files.h"
 #include "app/shell/layout.h"
 #include "app/shell/services.h"
 #include "app/shell/settings_file.h"
@@ -112,7 +120,8 @@ TEST_F(Layout, MainControlsDoNotOverlapAtAnyFontOrSize) {
       // Without job controls the identification text reaches 6 pixels above the page bottom.
       EXPECT_EQ(Geometry(154, 1048).bottom() + 1, page.height() - 6) << what;
       // Scaled lengths: the button columns and the header labels.
-      EXPECT_EQ(Geometry(143, 1039).width(), LayoutLength(s, 75)) << what;
+      // (a column whose captions need more room is wider)
+      EXPECT_GE(Geometry(143, 1039).width(), LayoutLength(s, 75)) << what;
       EXPECT_EQ(Geometry(101, 1154).width(), LayoutLength(s, 65)) << what;
     }
   }
@@ -189,5 +198,89 @@ TEST_F(Layout, LongCaptionsAndTheCaseDateFit) {
       EXPECT_EQ(lines.size(), 1) << size;
     }
   }
+  LayOut(8, 800, 630);
+}
+
+namespace {
+
+// What a person sees of the controls of page TEMPLATE: each visible control
+// with its rectangle, caption and kind.
+struct Seen {
+  int id;
+  QRect rect;
+  QWidget* widget;
+};
+
+std::vector<Seen> VisibleControls(int templateId) {
+  std::vector<Seen> seen;
+  DialogObject& d = DialogTable[templateId];
+  for (const auto& rec : d.controls) {
+    QWidget* w = d.widget(rec.id);
+    if (!w || !w->isVisibleTo(d.window()) || w->width() <= 0 || w->height() <= 0) continue;
+    seen.push_back({rec.id, w->geometry(), w});
+  }
+  return seen;
+}
+
+// The caption of a button, check box, option button or label, when it has one.
+QString Caption(QWidget* w) {
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+  if (auto* l = qobject_cast<QLabel*>(w)) return l->wordWrap() ? QString() : l->text();
+  return {};
+}
+
+// Room the widget's style leaves for its caption.
+int CaptionRoom(QWidget* w) {
+  if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) return w->width() - 20;
+  if (qobject_cast<QPushButton*>(w)) return w->width() - 6;
+  return w->width();
+}
+
+bool Backdrop(QWidget* w) { return qobject_cast<QGroupBox*>(w) != nullptr; }
+
+}  // namespace
+
+// Every page at the smallest window and at a large one, with the normal and
+// the large window font: each control lies on its page, none covers another,
+// and every caption fits its control.
+TEST_F(Layout, EveryPageShowsEveryControlWhole) {
+  const std::string fixture = std::string(SOLVARION_TEST_DATA) + "/case/everything.slc";
+  ASSERT_TRUE(LOADCASE(fixture, false));
+  SHOW_PARAMETERS();
+  for (int s : {8, 12}) {
+    for (auto [w, h] : {std::pair{100, 100}, std::pair{1600, 1100}}) {
+      LayOut(s, w, h);
+      for (int tab = 1; tab <= 15; ++tab) {
+        SelectTab(tab);
+        apptest::Spin(10);
+        const int page = PageTemplates[static_cast<std::size_t>(tab - 1)];
+        const std::string what = "S=" + std::to_string(s) + " " + std::to_string(MainWindow()->width()) + "x" +
+                                 std::to_string(MainWindow()->height()) + " page " + std::to_string(page);
+        const QRect bounds(QPoint(0, 0), DialogTable[page].window()->size());
+        const auto seen = VisibleControls(page);
+        for (const Seen& c : seen) {
+          EXPECT_TRUE(bounds.contains(c.rect)) << what << ": control " << c.id << " leaves the page";
+          const QString caption = Caption(c.widget);
+          if (caption.isEmpty()) continue;
+          const QFontMetrics metrics(c.widget->font());
+          for (QString line : caption.split('\n')) {
+            line.remove(QRegularExpression("&(?!&)"));
+            EXPECT_LE(metrics.horizontalAdvance(line), CaptionRoom(c.widget))
+                << what << ": caption \"" << line.toStdString() << "\" of " << c.id << " is cut";
+          }
+        }
+        for (std::size_t i = 0; i < seen.size(); ++i)
+          for (std::size_t j = i + 1; j < seen.size(); ++j) {
+            if (Backdrop(seen[i].widget) || Backdrop(seen[j].widget)) continue;
+            EXPECT_FALSE(seen[i].rect.intersects(seen[j].rect))
+                << what << ": " << seen[i].id << " and " << seen[j].id << " overlap";
+          }
+        if (s == 8 && w == 100)
+          MainWindow()->grab().save(QString(SOLVARION_APP_TEST_OUTPUT) + "/layout_default_tab" + QString::number(tab) +
+                                    ".png");
+      }
+    }
+  }
+  SelectTab(1);
   LayOut(8, 800, 630);
 }
