@@ -7,9 +7,11 @@
 #include <QPrinter>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 #include "app/shell/fonts.h"
+#include "app/shell/services.h"
 #include "app/shell/settings_file.h"
 #include "app/shell/shell.h"
 #include "engine/base/common.h"
@@ -45,6 +47,19 @@ int Nint(float v) { return static_cast<int>(std::lround(v)); }
 
 }  // namespace
 
+std::string ProposedPdfName() {
+  const std::string name = Trim(CaseName);
+  if (name.empty() || name == "Untitled") return {};
+  std::error_code ec;
+  std::filesystem::path path = std::filesystem::absolute(name, ec);
+  if (ec) return {};
+  return path.replace_extension(".pdf").string();
+}
+
+namespace {
+
+}  // namespace
+
 void SetPrinterDialogRunner(PrinterDialogRunner runner) {
   if (runner) PrinterDialog() = std::move(runner);
 }
@@ -56,7 +71,13 @@ bool STARTPRINT(Canvas*& dc, const std::string& docName) {
   PrintJob& job = Job();
   job.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   job.printer->setFullPage(true);
-  job.printer->setDocName(QString::fromLatin1(Trim(docName).c_str()));
+  // The title whole (a shown title may hold a line break); printing into a
+  // file is proposed beside the case, under its name.
+  std::string title = Trim(docName);
+  for (std::size_t at; (at = title.find("\r\n")) != std::string::npos;) title.replace(at, 2, " ");
+  job.printer->setDocName(QString::fromLatin1(title.c_str()));
+  if (const std::string pdf = ProposedPdfName(); !pdf.empty())
+    job.printer->setOutputFileName(QString::fromLatin1(pdf.c_str()));
   if (!PrinterDialog()(*job.printer)) {
     STOPPRINT();
     return false;

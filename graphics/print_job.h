@@ -19,6 +19,9 @@ extern PrintStartFailure LastPrintStartFailure;
 // could not be started ("Print setup error #" in the status bar and "Nothing
 // printed - missing printer?"), or when the margins leave no room on the
 // page (nothing said: the callers say "Nothing printed").
+// Where printing into a PDF file is proposed: beside the present case, with
+// its name and ".pdf"; blank without a case file.
+std::string ProposedPdfName();
 bool STARTPRINT(Canvas*& dc, const std::string& docName = std::string());
 // Transparent text in black; the document DOCNAME (trimmed) begins.
 void STARTDOCUMENT(Canvas* dc, const std::string& docName);

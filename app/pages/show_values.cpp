@@ -185,7 +185,8 @@ void ShowIdentification() {
   const bool job = JobState.JobMode;
   DLGPUTTEXT(main, 1154, job ? "Job" : "Case");
   DLGPUTTEXT(main, 1011, job ? "Identification and Job Control" : "Identification", TabOf(154) > 0 ? TabOf(154) : 1);
-  for (int id : {1322, 1479, 1480, 1046, 1056, 1049, 1482, 1483, 1055, 1047, 1050, 1484, 1485, 1487})
+  // "Insert a step" belongs to the job part too: without a job it would stand below the page.
+  for (int id : {1322, 1479, 1480, 1046, 1056, 1049, 1054, 1482, 1483, 1055, 1047, 1050, 1484, 1485, 1487})
     Show(ident, id, job);
   DLGPUTTEXT(ident, 1482, JobState.JobChanged ? "Job file   *" : "Job file");
   DLGPUTINT(ident, 1485, JobState.JobCycles, dlg_position);

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "../app/app_test_support.h"
+#include "app/shell/services.h"
 #include "app/shell/settings_file.h"
 #include "graphics/listing.h"
 #include "graphics/print_job.h"
@@ -245,6 +246,29 @@ TEST_F(PrintJob, TextFilePrintsWithHeadersPageNumbersAndFormFeeds) {
   EXPECT_EQ(PdfText(blank).find("page"), std::string::npos);
   PRINTFILE(owner, "gone", (dir / "gone.txt").string());
   EXPECT_EQ(port->shown, std::vector<std::string>{"There is nothing to print"});
+}
+
+TEST_F(PrintJob, PrinterDialogProposesThePdfBesideTheCaseAndTheWholeTitle) {
+  const std::string savedCase = CaseName;
+  CaseName = (dir / "cases" / "water-gamma.slc").string();
+  std::string proposed, title;
+  SetPrinterDialogRunner([&](QPrinter& printer) {
+    proposed = printer.outputFileName().toStdString();
+    title = printer.docName().toStdString();
+    return false;
+  });
+  Canvas* dc = nullptr;
+  float r = 0;
+  int w = 0, h = 0, status = 0;
+  const std::string longTitle = "Solvarion output file: \r\n" + (dir / "cases" / "water-gamma.res").string();
+  STARTPRINT_DC(dc, r, w, h, status, longTitle);
+  EXPECT_EQ(proposed, (dir / "cases" / "water-gamma.pdf").string());
+  EXPECT_EQ(title, "Solvarion output file:  " + (dir / "cases" / "water-gamma.res").string());
+  // A new case has no file to stand beside: the dialog's own proposal stays.
+  CaseName = "Untitled";
+  STARTPRINT_DC(dc, r, w, h, status, "x");
+  EXPECT_TRUE(proposed.empty());
+  CaseName = savedCase;
 }
 
 }  // namespace
