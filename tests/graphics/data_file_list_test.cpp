@@ -270,3 +270,12 @@ TEST_F(DataFiles, PreviewOfLongFilesAndEditingAnEntry) {
   EXPECT_TRUE(CaseChanged);
   EXPECT_TRUE(port->shown.empty());
 }
+
+TEST(DataFileButtons, CaptionsOfThePage) {
+  apptest::App();
+  DialogObject page;
+  ASSERT_TRUE(DLGLOAD(143, page));
+  EXPECT_EQ(page.control(1040)->text, "Find new file");
+  EXPECT_EQ(page.control(1041)->text, "Drop file");
+  EXPECT_FALSE(page.control(1041)->enabled);
+}

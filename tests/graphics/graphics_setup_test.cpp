@@ -16,6 +16,7 @@
 #include "case/case_files.h"
 #include "engine/base/common.h"
 #include "graphics/setup/graphic_details.h"
+#include "graphics/setup/plot_expression_editor.h"
 
 using namespace solvarion::ui;
 namespace fs = std::filesystem;
@@ -289,4 +290,25 @@ TEST(GraphicsOutputTemplate, ReadOutsAndLimitFieldsArePlaced) {
   EXPECT_EQ(page.control(1271)->text, "X:");
   EXPECT_EQ(page.control(1272)->text, "Y:");
   EXPECT_EQ(page.control(1467)->text, "10^");
+}
+
+TEST_F(GraphicsSetup, ThePageAsAUserSeesIt) {
+  Load(4, {"PLOT (TIME;PE1,PE2:GRID)", "DF1: \"lab.csv\" ! pulse 3"}, {{"lab.csv", "t;a;b\n1;2;3\n2;3;4\n"}});
+  auto port = edtest::Script();
+  for (int i = 0; i < 50; ++i) {
+    SelectTab(TabOf(143));
+    apptest::Spin(20);
+    int tab = 0;
+    DLGREADINT(MainDialog(), 1011, tab, dlg_current);
+    if (tab == TabOf(143)) break;
+  }
+  sv::PlotExpressionList(2) = "PE2: (k1*A+k2*B)/(1+k3/k4)^2 ! weighted";
+  SHOW_PARAMETERS();
+  DLGPUTLOGICAL(Page(), 1063, true, 2);
+  PLOTEXPRESSION_EDITOR(Page(), 1063, dlg_selchange);
+  EXPECT_EQ(Items(Page(), 1155), std::vector<std::string>{"DF1:\t.\\lab.csv\t! pulse 3"});
+  EXPECT_EQ(Text(Page(), 1156), "PLOT(TIME;PE1,PE2:GRID)");
+  EXPECT_TRUE(Page().control(1074)->enabled);
+  Page().window()->grab().save(QString::fromStdString(std::string(SOLVARION_APP_TEST_OUTPUT) + "/graphics_setup_page.png"));
+  EXPECT_TRUE(port->shown.empty());
 }
