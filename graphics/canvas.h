@@ -17,6 +17,11 @@ struct CanvasPoint {
   int x = 0, y = 0;
 };
 
+// Left, top, right, bottom; right and bottom lie just outside.
+struct CanvasRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
 enum class PenStyle { Solid, Dash, Dot, DashDot, DashDotDot, None };
 
 class Canvas {
@@ -42,6 +47,12 @@ class Canvas {
   virtual int width() const = 0;
   virtual int height() const = 0;
   virtual bool isMetafile() const { return false; }
+  // Drawing outside RECT is dropped (backends without clipping draw all);
+  // pen, brush, font, text colour and clip saved and restored in pairs.
+  virtual void setClip(const CanvasRect&) {}
+  virtual void clearClip() {}
+  virtual void save() {}
+  virtual void restore() {}
   // The painter behind a window, printer or image canvas; nullptr otherwise.
   virtual QPainter* painter() { return nullptr; }
 };

@@ -22,6 +22,7 @@
 #include "app/shell/timers.h"
 #include "app/viewer/report_viewer.h"
 #include "app_test_support.h"
+#include "case/case_document.h"
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "graphics/emf_writer.h"
@@ -111,6 +112,8 @@ class Printing : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     solvarion::GraphicsTable.release();
+    solvarion::PlotExpressionList.release();
+    solvarion::PlotExpressionCount = 0;
     solvarion::RunParameters.PELineCount = 0;
     solvarion::RunParameters.PlotCommandCount = 0;
     apptest::StopProgram(savedSettings_);
@@ -124,7 +127,21 @@ class Printing : public ::testing::Test {
   static void Graphs(int commands) {
     solvarion::RunParameters.PELineCount = 2;
     solvarion::RunParameters.PlotCommandCount = commands;
+    solvarion::RunParameters.PlotStepCount = 3;
+    solvarion::RunParameters.TEND = 3.0;
     solvarion::GraphicsTable.allocate(0, 3, 0, 2);
+    for (int r = 0; r <= 3; ++r) {
+      solvarion::GraphicsTable(r, 0) = r;
+      solvarion::GraphicsTable(r, 1) = r * r;
+      solvarion::GraphicsTable(r, 2) = 9 - r * r;
+    }
+    solvarion::GraphicsTableHeader = "#    TIME   PE1         PE2";
+    solvarion::PlotCommandList.allocate(commands);
+    for (int k = 1; k <= commands; ++k) solvarion::PlotCommandList(k) = "PLOT (TIME; PE1, PE2)";
+    solvarion::PlotExpressionList.allocate(2);
+    solvarion::PlotExpressionList(1) = "PE1: A*A";
+    solvarion::PlotExpressionList(2) = "PE2: 9-A*A";
+    solvarion::PlotExpressionCount = 2;
   }
   static void ShowTab(int page) {
     SelectTab(TabOf(page));
@@ -350,5 +367,5 @@ TEST_F(Printing, MetafileHeaderAndRecords) {
   port_->shown.clear();
   EXPECT_EQ(SaveGraphAs((dir_ / "none" / "x.emf").string(), "", false), "");
   ASSERT_EQ(port_->shown.size(), 1u);
-  EXPECT_EQ(port_->shown[0].rfind("Unable to create the metafile", 0), 0u);
+  EXPECT_EQ(port_->shown[0], "Unable to create file: " + (dir_ / "none" / "x.emf").string());
 }

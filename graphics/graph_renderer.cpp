@@ -1,0 +1,604 @@
+// The graph renderer: layout, ranges, axes, curves, legend and messages.
+#include "graphics/graph_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "app/shell/dialog_layer.h"
+#include "app/shell/dialog_values.h"
+#include "app/shell/message_filter.h"
+#include "app/shell/services.h"
+#include "app/shell/settings_file.h"
+#include "app/shell/shell.h"
+#include "case/case_document.h"
+#include "case/plots/data_files.h"
+#include "case/plots/plot_commands.h"
+#include "engine/base/common.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/messages.h"
+#include "graphics/graph_axes.h"
+#include "graphics/text_placement.h"
+
+namespace solvarion::ui {
+
+CurveStyleOptions CurveStyle;
+GraphFrameRecord GraphFrame;
+
+namespace {
+
+constexpr int White = 0xFFFFFF;
+
+std::string Trimmed(const std::string& s) {
+  const auto a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return std::string();
+  return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+bool StartsWith(const std::string& s, const std::string& head) { return s.rfind(head, 0) == 0; }
+
+int Trunc(double v) {
+  if (!std::isfinite(v)) return v > 0 ? 1000000000 : -1000000000;
+  return static_cast<int>(std::clamp(v, -1e9, 1e9));
+}
+
+PenStyle StyleOf(int lineType) {
+  switch (lineType) {
+    case 2: return PenStyle::Dash;
+    case 3: return PenStyle::Dot;
+    case 4: return PenStyle::DashDot;
+    default: return PenStyle::Solid;  // 1, and anything a hand-edited file holds
+  }
+}
+
+// Rows 0..N of the graphics table that a drawing may read; -1 when none.
+int LastRow() {
+  if (!GraphicsTable.allocated()) return -1;
+  return std::min(GraphicsTable.ubound1(), std::max(RunParameters.PlotStepCount, 0));
+}
+
+// The graphics-table column of NAME (its first 12 characters), 0 for TIME,
+// -1 when the header does not hold it.
+int TableColumn(const std::string& name) {
+  std::string key = Trimmed(name).substr(0, 12);
+  if (key == "TIME") return 0;
+  key.resize(12, ' ');
+  // The header is blank-padded to its full length: a last name may stand without its blanks.
+  const auto at = (GraphicsTableHeader + std::string(12, ' ')).find(key);
+  if (at == std::string::npos) return -1;
+  const int column = static_cast<int>((at + 1) / 12);
+  return GraphicsTable.allocated() && column <= GraphicsTable.ubound2() ? column : -1;
+}
+
+// What one drawing works with.
+struct Drawing {
+  Canvas& dc;
+  float res;
+  int u = 1, w = 1;
+  int frameColour = 0;
+  int left, bottom, right, top;
+  int cx = 0, cy = 0;
+  PlotCommandRecord cmd;
+  bool xIsData = false, xIsTime = false;
+  int xFile = 0, xColumn = 0;  // data x: file and column; table x: column
+  int n = -1;                  // last graphics-table row
+};
+
+void Message(Drawing& d, const std::string& first, const std::string& second) {
+  int x = d.cx, y = d.cy - static_cast<int>(0.5f * d.res);
+  PRINT_C(d.dc, x, y, first);
+  x = d.cx, y = d.cy + static_cast<int>(0.5f * d.res);
+  PRINT_C(d.dc, x, y, second);
+  GraphFrame.NoGraphDrawn = true;
+  GraphNoticeShown = true;
+}
+void NoData(Drawing& d) { Message(d, "No graphics data available", "Analyze with Plot Expressions or Experimental data"); }
+
+std::string Stamp() {
+  static const char* months = "-jan--feb--mar--apr--may--jun--jul--aug--sep--oct--nov--dec-";
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d%.5s%04d %02d:%02d", t.tm_mday, months + 5 * t.tm_mon, t.tm_year + 1900,
+                t.tm_hour, t.tm_min);
+  return buf;
+}
+
+// Pixel of a value on the axes of the last drawing.
+int PixelX(double x) {
+  const auto& g = GraphAxes;
+  const auto& f = GraphFrame;
+  const int width = f.PlotRight - f.PlotLeft;
+  if (g.XLogAxis) return Trunc(f.PlotLeft + (std::log10(std::max(x, 1e-20)) - g.XSpan) * width / g.XDecadeCount);
+  return Trunc(f.PlotLeft + (x - g.XFrom) / g.XSpan * width);
+}
+// Y pixel; false for a value a logarithmic axis cannot show (not positive).
+bool PixelY(double y, int& py) {
+  const auto& g = GraphAxes;
+  const auto& f = GraphFrame;
+  const int height = f.PlotTop - f.PlotBottom;
+  if (g.YLogAxis) {
+    if (!(y > 0.0)) {
+      py = f.PlotBottom;
+      return false;
+    }
+    py = Trunc(f.PlotBottom + (std::log10(y) - g.YSpan) * height / g.YDecadeCount);
+    return true;
+  }
+  py = Trunc(f.PlotBottom + (y - g.YFrom) / g.YSpan * height);
+  return true;
+}
+
+// Range of a graphics-table column over rows 2..N (finite values only).
+bool TableRange(int column, int n, bool positiveOnly, double& lo, double& hi) {
+  bool any = false;
+  for (int r = 2; r <= n; ++r) {
+    const double v = GraphicsTable(r, column);
+    if (!std::isfinite(v) || (positiveOnly && !(v > 0.0))) continue;
+    lo = any ? std::min(lo, v) : v;
+    hi = any ? std::max(hi, v) : v;
+    any = true;
+  }
+  return any;
+}
+// Range of a column of the loaded data file.
+bool DataRange(int column, bool positiveOnly, double& lo, double& hi) {
+  bool any = false;
+  for (int r = 1; r <= LoadedRowCount; ++r) {
+    const double v = DFValues(column, r);
+    if (!std::isfinite(v) || (positiveOnly && !(v > 0.0))) continue;
+    lo = any ? std::min(lo, v) : v;
+    hi = any ? std::max(hi, v) : v;
+    any = true;
+  }
+  return any;
+}
+
+// Loads data file DF for a drawing; false after "Unable to load datafile: ".
+bool LoadForDrawing(int df) {
+  if (LoadDataFileEntry(df)) return true;
+  WARN("Unable to load datafile: " + Trimmed(DataFileList.FileName(df)));
+  return false;
+}
+
+// One curve of the command: a data column or a graphics-table column.
+struct Curve {
+  std::string name;
+  bool data = false;
+  int file = 0, column = 0;
+};
+
+void Buttons(int plots) {
+  DialogObject& main = MainDialog();
+  DLGPUTLOGICAL(main, 1537, plots > 0, dlg_visible);
+  DLGPUTLOGICAL(main, 1073, plots < 2, dlg_visible);
+  DLGPUTLOGICAL(main, 1152, plots >= 2, dlg_visible);
+  DLGPUTLOGICAL(main, 1153, plots >= 2, dlg_visible);
+}
+
+// Everything after the set-up: false when a message took the graph's place.
+void Draw(Drawing& d, bool noGraphNo) {
+  Canvas& dc = d.dc;
+  auto& f = GraphFrame;
+  const int u = d.u;
+  const int plots = RunParameters.PlotCommandCount;
+  if (plots < 1 || !PlotCommandList.allocated()) {
+    Message(d, "No graphics defined", "Setup a graphic page using the [ New plot ] button on the Graphic Setup");
+    return;
+  }
+  if (CurrentPlot < 1) return;
+  // A command number left beyond the list (commands deleted) shows the first.
+  const int plot = CurrentPlot > std::min(plots, PlotCommandList.ubound()) ? 1 : CurrentPlot;
+  std::string line = PlotCommandList(plot);
+  bool undefined = false;
+  PLOT2XY_LIST(line, d.cmd, undefined);
+  const auto& names = d.cmd.PlotNames;
+  GraphAxes.XLogAxis = d.cmd.LogX;
+  GraphAxes.YLogAxis = d.cmd.LogY;
+
+  // The x variable.
+  const std::string xName = Trimmed(names[0]);
+  d.n = LastRow();
+  const bool results = !RunActive && d.n >= 0 && RunParameters.PELineCount > 0;
+  std::string xTitle;
+  if (StartsWith(xName, "DF")) {
+    d.xIsData = true;
+    if (!ParseDataFileName(xName, d.xFile, d.xColumn)) d.xFile = -1;
+    if (d.xColumn == 0) d.xColumn = 1;
+    if (!DataColumnUsable(d.xFile, d.xColumn)) return NoData(d);
+    if (!LoadForDrawing(d.xFile)) return NoData(d);
+    xTitle = xName;
+  } else {
+    if (!results) return NoData(d);
+    d.xColumn = TableColumn(xName);
+    d.xIsTime = d.xColumn == 0;
+    if (d.xColumn < 0) return Message(d, "The setup has changed", "Analyze again");
+    if (d.n < 2) {
+      return Message(d, "Only one data point generated",
+                     "Increase Final Time of Simulation (Integration Param) and analyze again");
+    }
+    xTitle = "Time (sec)";
+    if (!d.xIsTime) {
+      const std::string key = xName + ":";
+      for (int k = 1; k <= PlotExpressionCount && k <= PlotExpressionList.ubound(); ++k)
+        if (StartsWith(PlotExpressionList(k), key)) xTitle = Trimmed(PlotExpressionList(k));
+    }
+  }
+
+  // The curves: names up to the first that is neither a data column nor a
+  // plot expression; each is checked before anything reads it.
+  std::vector<Curve> curves;
+  bool anyData = false, anyPE = false;
+  for (int k = 1; k <= 8; ++k) {
+    const std::string name = Trimmed(names[static_cast<std::size_t>(k)]);
+    Curve c{name};
+    if (StartsWith(name, "DF")) {
+      c.data = true;
+      if (!ParseDataFileName(name, c.file, c.column)) return NoData(d);
+      if (c.column == 0) c.column = 2;
+      if (!DataColumnUsable(c.file, c.column)) return NoData(d);
+      anyData = true;
+    } else if (StartsWith(name, "PE")) {
+      if (!results) return NoData(d);
+      c.column = TableColumn(name);
+      if (c.column < 1) return Message(d, "The setup has changed", "Analyze again");
+      anyPE = true;
+    } else {
+      break;
+    }
+    curves.push_back(c);
+  }
+  if (curves.empty()) return NoData(d);
+  const int K = static_cast<int>(curves.size());
+
+  // The x range (rows 0 and 1 of the table are drawn but take no part).
+  double xmin = 0, xmax = 1;
+  if (d.xIsData) {
+    if (!DataRange(d.xColumn, false, xmin, xmax)) return NoData(d);
+    double plo = 0, phi = 0;
+    if (d.cmd.LogX) xmin = DataRange(d.xColumn, true, plo, phi) ? plo : xmax;
+  } else if (d.xIsTime) {
+    double hi = 0;
+    if (!TableRange(0, d.n, false, xmin, hi)) xmin = 0;
+    xmax = std::max(RunParameters.TEND, 1e-10);
+  } else {
+    if (!TableRange(d.xColumn, d.n, false, xmin, xmax)) return NoData(d);
+    if (xmax < xmin + 1e-10) xmax = xmin + 1e-10;
+  }
+
+  // The y range over every curve.
+  double ymin = 0, ymax = 0;
+  bool yAny = false;
+  for (const Curve& c : curves) {
+    double lo = 0, hi = 0;
+    bool got = false;
+    if (c.data) {
+      if (!LoadForDrawing(c.file)) return NoData(d);
+      got = DataRange(c.column, false, lo, hi);
+      double plo = 0, phi = 0;
+      if (got && d.cmd.LogY) lo = DataRange(c.column, true, plo, phi) ? plo : hi;
+    } else {
+      got = TableRange(c.column, d.n, false, lo, hi);
+      double plo = 0, phi = 0;
+      if (got && d.cmd.LogY && TableRange(c.column, d.n, true, plo, phi)) lo = plo;
+    }
+    if (!got) continue;
+    ymin = yAny ? std::min(ymin, lo) : lo;
+    ymax = yAny ? std::max(ymax, hi) : hi;
+    yAny = true;
+  }
+  if (!yAny) return NoData(d);
+
+  // Header, titles.
+  const int lh = PrintJobState.LineHeight;
+  const int hy = d.top + static_cast<int>(1.3f * d.res) / 2 + 4 * u;
+  std::string title = "unnamed";
+  if (RunParameters.IdentificationLineCount > 0 && IdentificationLines.allocated() && IdentificationLines.ubound() >= 1)
+    title = IdentificationLines(1).substr(0, 100);
+  const std::string stampLine = Trimmed(CaseName) + " " + Stamp();
+  int x = d.cx, y = hy;
+  if (Trimmed(title).empty()) {
+    PRINT_C(dc, x, y, stampLine);
+  } else {
+    y = hy - lh;
+    PRINT_C(dc, x, y, stampLine);
+    x = d.cx, y = hy;
+    PRINT_C(dc, x, y, Trimmed(title));
+  }
+  x = d.cx, y = hy + lh;
+  PRINT_C(dc, x, y, Trimmed(PlotCommandList(plot)));
+  SELECTRELATIVEFONT(dc, 0.0f, "N", 90);
+  const std::string yTitle = K == 1 ? curves[0].name
+                             : anyData && anyPE ? "Plot expression / Data"
+                             : anyPE            ? "Plot expression"
+                                                : "Data";
+  x = static_cast<int>(f.PlotLeft - 2 * d.res), y = d.cy;
+  PRINT_CV(dc, x, y, yTitle);
+  SELECTRELATIVEFONT(dc, 0.0f, "N", 0);
+  x = d.cx, y = f.PlotBottom + 36 * u;
+  PRINT_C(dc, x, y, xTitle);
+
+  // Frame and axes.
+  dc.setBrush(White);
+  dc.rectangle(f.PlotLeft, f.PlotTop - 1, f.PlotRight + 1, f.PlotBottom + 1);
+  dc.setBrush(-1);
+  double yspan = 0, yfrom = 0;
+  int ydecades = 0;
+  Y_AXIS(dc, d.cmd.LogY, ymin, ymax, f.PlotLeft, f.PlotBottom, f.PlotTop, true, yspan, yfrom, ydecades, d.cmd.Grid,
+         f.PlotRight);
+  Y_AXIS(dc, d.cmd.LogY, ymin, ymax, f.PlotRight, f.PlotBottom, f.PlotTop, false, yspan, yfrom, ydecades, false,
+         f.PlotLeft);
+  GraphAxes.YDecadeCount = ydecades;
+  const double yscale = yspan > 0 ? (f.PlotBottom - f.PlotTop) / yspan : 0.0;
+  FullXScale(xmin, xmax, d.cmd.LogX);
+  DialogObject& page = DialogTable[112];
+  int scroll = 0, slider = 0;
+  DLGREADINT(page, 1262, scroll, dlg_position);
+  DLGREADINT(page, 1263, slider, dlg_position);
+  const double zoom = std::pow(static_cast<double>(1.4142135f), slider);
+  int xdecades = 0, nsub = 1;
+  double xspan = 0, xfrom = 0, xscale = 0;
+  X_AXIS(dc, d.cmd.LogX, xmin, xmax, f.PlotLeft, f.PlotRight, f.PlotBottom, true, scroll, zoom, xdecades, xspan, xfrom,
+         nsub, d.cmd.Grid, f.PlotTop, xscale, yscale, d.cmd.Uniscale);
+  X_AXIS(dc, d.cmd.LogX, xmin, xmax, f.PlotLeft, f.PlotRight, f.PlotTop, false, scroll, zoom, xdecades, xspan, xfrom,
+         nsub, false, f.PlotBottom, xscale, yscale, d.cmd.Uniscale);
+  if (d.cmd.LogX) {
+    DLGSETIVALUE(page, 1267, static_cast<int>(GraphAxes.XSpan));
+    DLGSETIVALUE(page, 1266, static_cast<int>(GraphAxes.XSpan) + GraphAxes.XDecadeCount);
+  } else {
+    DLGSETREAL8(page, 1267, "(es13.5)", GraphAxes.XFrom);
+    DLGSETREAL8(page, 1266, "(es13.5)", GraphAxes.XFrom + GraphAxes.XSpan);
+  }
+
+  // Graph number, buttons, and from here on only the frame is drawn into.
+  const int h = dc.textExtent("ABC").y;
+  if (plots > 1 && !noGraphNo) {
+    int gx = d.right - h;
+    PRINT_R(dc, gx, d.top, "Graph " + std::to_string(plot));
+  }
+  DialogObject& main = MainDialog();
+  DLGPUTLOGICAL(main, 1537, true, dlg_enabled);
+  DLGPUTLOGICAL(main, 1152, plot > 1, dlg_enabled);
+  DLGPUTLOGICAL(main, 1153, plot < plots, dlg_enabled);
+  dc.setClip({f.PlotLeft, f.PlotTop, f.PlotRight + 1, f.PlotBottom + 1});
+
+  // Job step marks.
+  if (JobRunning && d.xIsTime) {
+    dc.setPen(d.frameColour, 1, PenStyle::Dot);
+    float t = 0.0f;
+    for (int cycle = 1; cycle <= std::max(JobState.Cycles, 1); ++cycle) {
+      for (int s = 1; s <= JobState.StepCount && s <= static_cast<int>(JobSteps.size()); ++s) {
+        t += static_cast<float>(JobSteps[static_cast<std::size_t>(s - 1)].Duration);
+        if (d.cmd.LogX && !(t > 0.0f)) continue;
+        const int mx = PixelX(t);
+        dc.line(mx, f.PlotBottom, mx, f.PlotBottom - 20);
+      }
+    }
+    dc.setPen(d.frameColour, d.w, PenStyle::Solid);
+  }
+
+  // The curves: each in the pen of its number, a data curve directly after
+  // a plot-expression curve in that curve's pen; a single curve in the frame's.
+  const int x0 = static_cast<int>(f.PlotRight - 1.75f * d.res);
+  const int ms = static_cast<int>((f.PlotRight - f.PlotLeft) / (0.5f * d.res));
+  const int markStep = std::max(1, u * ms);
+  struct Pen {
+    int colour;
+    PenStyle style;
+  };
+  std::vector<Pen> pens;
+  Pen pen{d.frameColour, PenStyle::Solid};
+  for (int k = 1; k <= K; ++k) {
+    const Curve& c = curves[static_cast<std::size_t>(k - 1)];
+    const bool follows = c.data && k > 1 && !curves[static_cast<std::size_t>(k - 2)].data;
+    if (K > 1 && !follows)
+      pen = {Settings.CurveColours[static_cast<std::size_t>(k)],
+             StyleOf(Settings.CurveLineTypes[static_cast<std::size_t>(k)])};
+    pens.push_back(pen);
+  }
+  for (int k = 1; k <= K; ++k) {
+    const Curve& c = curves[static_cast<std::size_t>(k - 1)];
+    const Pen& p = pens[static_cast<std::size_t>(k - 1)];
+    dc.setPen(p.colour, d.w, p.style);
+    dc.setTextColour(p.colour);
+    if (c.data) {
+      if (!LoadForDrawing(c.file)) return NoData(d);
+      const int xc = d.xIsData ? d.xColumn : 1;
+      if (xc > DataFileList.ColumnCount(c.file)) continue;  // the curve's file has no such x column
+      // Markers keep their shape: drawn with a solid pen.
+      dc.setPen(p.colour, d.w, PenStyle::Solid);
+      for (int r = 1; r <= LoadedRowCount; ++r) {
+        const double vx = DFValues(xc, r), vy = DFValues(c.column, r);
+        if (!std::isfinite(vx) || !std::isfinite(vy)) continue;
+        if ((d.cmd.LogX && !(vx > 0)) || (d.cmd.LogY && !(vy > 0))) continue;
+        int py = 0;
+        PixelY(vy, py);
+        PLOT_MARK(dc, PixelX(vx), py, k + 8);
+      }
+      continue;
+    }
+    if (d.xIsData) continue;  // the table holds no x values for a data-file x
+
+    // The points of the curve; a value a logarithmic y cannot take ends it.
+    std::vector<CanvasPoint> points;
+    points.reserve(static_cast<std::size_t>(d.n + 1));
+    auto point = [&](int r, CanvasPoint& q) -> bool {
+      const double vx = GraphicsTable(r, d.xColumn), vy = GraphicsTable(r, c.column);
+      if (std::isnan(vy) || (d.cmd.LogY && !std::isfinite(vy))) return false;
+      q.x = (r == 0 && d.cmd.LogX && !(RunParameters.TSTART > 0)) ? f.PlotLeft : PixelX(vx);
+      PixelY(vy, q.y);
+      return std::isfinite(vx);
+    };
+    CanvasPoint first;
+    if (!point(0, first)) continue;
+    points.push_back(first);
+    if (!d.xIsTime) PLOT_MARK(dc, first.x, first.y, k);
+    bool ended = false;
+    for (int r = 1; r <= d.n; ++r) {
+      CanvasPoint q;
+      if (!point(r, q)) {
+        if (d.cmd.LogY) {
+          ended = true;
+          break;
+        }
+        if (points.size() > 1) dc.polyline(points);
+        points.clear();
+        continue;
+      }
+      if (r == 1 && !d.xIsTime) {
+        // The direction of motion at the start of a trajectory.
+        int dx = q.x - first.x, dy = q.y - first.y;
+        if (std::max(std::abs(dx), std::abs(dy)) < 3) {
+          for (int o = 2; o <= d.n; ++o) {
+            CanvasPoint w;
+            if (!point(o, w)) continue;
+            dx = w.x - first.x, dy = w.y - first.y;
+            if (std::max(std::abs(dx), std::abs(dy)) >= 5) break;
+          }
+        }
+        ARROW(dc, first.x, first.y, static_cast<float>(dx), static_cast<float>(dy), d.res);
+      }
+      points.push_back(q);
+    }
+    if (points.size() > 1) dc.polyline(points);
+    if (ended && !points.empty()) {
+      int gx = points.back().x, gy = points.back().y;
+      PRINT_C(dc, gx, gy, "going to infinity");
+    }
+    if (d.cmd.Markers) {
+      dc.setPen(p.colour, d.w, PenStyle::Solid);
+      int R = f.PlotLeft + 4 * u * k, L = R;
+      for (int r = 1; r <= d.n; ++r) {
+        CanvasPoint q;
+        if (!point(r, q)) break;
+        const int px = std::clamp(q.x, f.PlotLeft - markStep, f.PlotRight + markStep);
+        if (px >= R || px <= L) PLOT_MARK(dc, q.x, q.y, k);
+        if (px >= R) {
+          while (R <= px) R += markStep;
+          L = R - markStep;
+        } else if (px <= L) {
+          while (L >= px) {
+            R = L + markStep;
+            L -= markStep;
+          }
+        }
+      }
+    }
+  }
+
+  // The legend, drawn over the curves on a white ground so that no curve
+  // runs through its texts: one row per curve at the top right.
+  std::vector<std::string> legends;
+  int widest = 0;
+  for (const Curve& c : curves) {
+    std::string legend = c.name;
+    if (!c.data) {
+      const std::string key = c.name + ":";
+      for (int e = 1; e <= PlotExpressionCount && e <= PlotExpressionList.ubound(); ++e) {
+        if (!StartsWith(PlotExpressionList(e), key)) continue;
+        legend = PlotExpressionList(e).substr(0, 40);
+        legend = Trimmed(legend.substr(0, legend.find('!')));
+        break;
+      }
+    }
+    widest = std::max(widest, dc.textExtent(legend).x);
+    legends.push_back(legend);
+  }
+  const int firstRow = static_cast<int>(f.PlotTop + 0.5f * d.res);
+  dc.setPen(d.frameColour, 1, PenStyle::Solid);
+  dc.setBrush(White);
+  dc.rectangle(std::max(f.PlotLeft + 1, x0 - widest - 6 * u), firstRow - h / 2 - 3 * u, f.PlotRight - 3 * u,
+               firstRow + 20 * u * (K - 1) + h / 2 + 3 * u);
+  dc.setBrush(-1);
+  for (int k = 1; k <= K; ++k) {
+    const Curve& c = curves[static_cast<std::size_t>(k - 1)];
+    const Pen& p = pens[static_cast<std::size_t>(k - 1)];
+    const int rowY = firstRow + 20 * u * (k - 1);
+    dc.setTextColour(p.colour);
+    int lx = x0;
+    PRINT_R(dc, lx, rowY - h / 2, legends[static_cast<std::size_t>(k - 1)]);
+    dc.setPen(p.colour, d.w, c.data ? PenStyle::Solid : p.style);
+    if (c.data) {
+      PLOT_MARK(dc, x0 + 10 * u, rowY, k + 8);
+      continue;
+    }
+    dc.line(x0 + 10 * u, rowY, f.PlotRight - 10 * u, rowY);
+    if (d.cmd.Markers) {
+      dc.setPen(p.colour, d.w, PenStyle::Solid);
+      PLOT_MARK(dc, x0 + (((c.column - 1) % K) * 5 + 15) * u, rowY, k);
+    }
+  }
+
+  // Sums of squared deviations, one strip each, the later ones above.
+  if (SSDValues.allocated() && SSDCommands.allocated()) {
+    dc.setTextColour(d.frameColour);
+    const int count = std::min({RunParameters.SSDCommandCount, SSDValues.ubound(), SSDCommands.ubound()});
+    const int strip = std::max(16, lh + 4);
+    for (int s = 1; s <= count; ++s) {
+      const int sy = f.PlotBottom - 20 - (s - 1) * strip;
+      dc.setPen(White, 1, PenStyle::Solid);
+      dc.setBrush(White);
+      dc.rectangle(f.PlotLeft + 20, sy, f.PlotRight - 20, sy + 16);
+      dc.setBrush(-1);
+      std::string text = s == 1 ? SSDCommands(s).substr(0, 100) : "   -   " + SSDCommands(s).substr(0, 93);
+      text = Trimmed(text.substr(0, text.find('!'))) + " = " + LabelText("(1P,E14.7)", SSDValues(s));
+      int sx = f.PlotLeft + 20;
+      PRINT_L(dc, sx, sy, text);
+    }
+  }
+  dc.clearClip();
+  f.NoGraphDrawn = false;
+  GraphNoticeShown = false;
+  if (std::abs(ZoomBand.EndX - ZoomBand.StartX) > 10) {
+    dc.setPen(0, d.w, PenStyle::Dot);
+    for (int zx : {ZoomBand.StartX, ZoomBand.EndX}) dc.line(zx, f.PlotBottom, zx, f.PlotTop);
+  }
+}
+
+}  // namespace
+
+void PLOT_GRAPH(Canvas& dc, float res, int left, int bottom, int right, int top, bool noGraphNo) {
+  dc.save();
+  dc.clearClip();
+  Drawing d{dc, res};
+  d.left = left, d.bottom = bottom, d.right = right, d.top = top;
+  d.frameColour = Settings.CurveColours[0];
+  dc.setTextColour(d.frameColour);
+  d.u = std::max(1, static_cast<int>(res * 0.0254f));
+  GraphUnit = d.u;
+  d.w = CurveStyle.BWPrint ? 1 : d.u;
+  dc.setPen(d.frameColour, d.w, PenStyle::Solid);
+  const FontSetting& font = Settings.Fonts[GraphicsFont];
+  SETDEFAULTFONT(dc, font.Face, font.Size);
+  SELECTRELATIVEFONT(dc, 0.0f, "N", 0);
+  auto& f = GraphFrame;
+  const int m25 = static_cast<int>(2.5f * res), m13 = static_cast<int>(1.3f * res);
+  f.PlotLeft = left + m25;
+  f.PlotRight = right - m25 / 2;
+  f.PlotBottom = bottom - m13;
+  f.PlotTop = top + m13 + PrintJobState.LineHeight;
+  d.cx = (f.PlotLeft + f.PlotRight) / 2;
+  d.cy = (f.PlotBottom + f.PlotTop) / 2;
+  Draw(d, noGraphNo);
+  Buttons(RunParameters.PlotCommandCount);
+  dc.restore();
+
+  // What the mouse handling of the page reads.
+  PlotFrame = {f.PlotLeft, f.PlotBottom, f.PlotRight, f.PlotTop};
+  const auto& g = GraphAxes;
+  GraphState.XLog = g.XLogAxis;
+  GraphState.YLog = g.YLogAxis;
+  GraphState.XMinimum = g.XFrom;
+  GraphState.XSpan = g.XSpan;
+  GraphState.XLabelFormat = g.XReadoutFormat;
+  GraphState.XFirstDecade = static_cast<int>(g.XSpan);
+  GraphState.XLastDecade = static_cast<int>(g.XSpan) + g.XDecadeCount;
+  GraphState.YMinimum = g.YFrom;
+  GraphState.YSpan = g.YSpan;
+  GraphState.YFirstDecade = static_cast<int>(g.YSpan);
+  GraphState.YLastDecade = static_cast<int>(g.YSpan) + g.YDecadeCount;
+}
+
+}  // namespace solvarion::ui

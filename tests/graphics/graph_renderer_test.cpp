@@ -1,0 +1,337 @@
+// The graph renderer on the recording canvas: linear, logarithmic, uniform
+// scale, grid and markers, a data-file curve; the messages that take the
+// graph's place; and "Auto".
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "../app/app_test_support.h"
+#include "app/shell/dialog_layer.h"
+#include "app/shell/message_filter.h"
+#include "app/shell/services.h"
+#include "app/shell/settings_file.h"
+#include "case/case_document.h"
+#include "case/plots/data_files.h"
+#include "engine/base/common.h"
+#include "graphics/graph_axes.h"
+#include "graphics/graph_page.h"
+#include "graphics/graph_renderer.h"
+#include "recording_canvas.h"
+
+namespace solvarion::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RecordingCanvas;
+
+std::string Transcript(const RecordingCanvas& dc) {
+  std::string t;
+  for (const auto& l : dc.log) t += l + "\n";
+  return t;
+}
+
+// A run's results: N + 1 rows of time 0..TEND, PE1 = t, PE2 = 100 - t,
+// PE3 = 0 at the first rows then 10^(t/10).
+class GraphRenderer : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(apptest::StartProgram("graphs", savedSettings_, dir_)); }
+  static void TearDownTestSuite() { apptest::StopProgram(savedSettings_); }
+  void SetUp() override {
+    port = apptest::Record();
+    saved = Settings;
+    savedRun = RunParameters;
+    SetSettingDefaults(Settings);
+    Fill();
+  }
+  void Fill() {
+    auto& p = RunParameters;
+    p.PELineCount = 3;
+    p.PlotStepCount = 100;
+    p.TSTART = 0;
+    p.TEND = 100;
+    PlotExpressionList.allocate(3);
+    PlotExpressionList(1) = "PE1: A ! rising";
+    PlotExpressionList(2) = "PE2: 100-A";
+    PlotExpressionList(3) = "PE3: 10**(A/10)";
+    PlotExpressionCount = 3;
+    GraphicsTable.allocate(0, 100, 0, 3);
+    for (int r = 0; r <= 100; ++r) {
+      const double t = r;
+      GraphicsTable(r, 0) = t;
+      GraphicsTable(r, 1) = t;
+      GraphicsTable(r, 2) = 100 - t;
+      GraphicsTable(r, 3) = r < 2 ? 0.0 : std::pow(10.0, t / 10);
+    }
+    GraphicsTableHeader = "#    TIME   " + Pad("PE1") + Pad("PE2") + Pad("PE3");
+    CurrentPlot = 1;
+    ZoomBand = {};
+    DLGPUTINT(DialogTable[112], 1262, 0, dlg_position);
+    DLGPUTINT(DialogTable[112], 1263, 0, dlg_position);
+  }
+  void TearDown() override {
+    Settings = saved;
+    GraphicsTable.release();
+    PlotCommandList.release();
+    PlotExpressionList.release();
+    PlotExpressionCount = 0;
+    DataFileList.release();
+    DataFileCount = 0;
+    RunParameters = savedRun;
+    ForgetLoadedDataFile();
+    CurrentPlot = 0;
+  }
+  static std::string Pad(std::string s) {
+    s.resize(12, ' ');
+    return s;
+  }
+  void Commands(const std::vector<std::string>& lines) {
+    PlotCommandList.allocate(static_cast<int>(lines.size()));
+    for (std::size_t i = 0; i < lines.size(); ++i) PlotCommandList(static_cast<int>(i + 1)) = lines[i];
+    RunParameters.PlotCommandCount = static_cast<int>(lines.size());
+  }
+  RecordingCanvas Draw(bool noGraphNo = false) {
+    RecordingCanvas dc(96 / 2.54, 1000, 700);
+    PLOT_GRAPH(dc, 40.0f, 0, 700, 1000, 0, noGraphNo);
+    return dc;
+  }
+  static std::vector<std::string> Texts(const RecordingCanvas& dc) {
+    std::vector<std::string> t;
+    for (const auto& x : dc.texts) t.push_back(x.text);
+    return t;
+  }
+  static bool Has(const std::vector<std::string>& v, const std::string& s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+  }
+  // The polylines with at least MINPOINTS points, as their point lists.
+  static std::vector<std::vector<CanvasPoint>> Curves(const RecordingCanvas& dc, std::size_t minPoints) {
+    std::vector<std::vector<CanvasPoint>> out;
+    for (const auto& op : dc.log) {
+      if (op.rfind("line ", 0) != 0) continue;
+      std::vector<CanvasPoint> pts;
+      std::size_t at = 5;
+      while (at < op.size()) {
+        int x = 0, y = 0;
+        if (std::sscanf(op.c_str() + at, "%d,%d", &x, &y) != 2) break;
+        pts.push_back({x, y});
+        at = op.find(' ', at);
+        if (at == std::string::npos) break;
+        ++at;
+      }
+      if (pts.size() >= minPoints) out.push_back(pts);
+    }
+    return out;
+  }
+  std::shared_ptr<apptest::RecordingPort> port;
+  SettingsRecord saved;
+  RunParametersRecord savedRun;
+  static inline fs::path dir_;
+  static inline SettingsRecord savedSettings_;
+};
+
+TEST_F(GraphRenderer, LinearGraphFrameAxesTitlesLegendAndCurves) {
+  Commands({"PLOT (TIME; PE1, PE2) ! two", "PLOT (TIME; PE1)"});
+  const RecordingCanvas dc = Draw();
+  const auto& f = GraphFrame;
+  EXPECT_FALSE(f.NoGraphDrawn);
+  // 2.5 cm left, 1.25 cm right, 1.3 cm below, 1.3 cm and a line above.
+  EXPECT_EQ(f.PlotLeft, 100);
+  EXPECT_EQ(f.PlotRight, 950);
+  EXPECT_EQ(f.PlotBottom, 648);
+  EXPECT_GT(f.PlotTop, 52);
+  const auto t = Texts(dc);
+  for (const char* s : {"Time (sec)", "Plot expression", "PE1: A", "PE2: 100-A", "Graph 1", "0.0", "50.0", "5.0E+01"})
+    EXPECT_TRUE(Has(t, s)) << s << "\n" << Transcript(dc);
+  EXPECT_TRUE(Has(t, "PLOT (TIME; PE1, PE2) ! two"));
+  // The y title reads upwards.
+  for (const auto& x : dc.texts)
+    if (x.text == "Plot expression") EXPECT_EQ(x.angle, 900);
+  // X and y: data up to 100 round to the scale 0..200 in steps of 50.
+  EXPECT_DOUBLE_EQ(GraphAxes.XFrom, 0.0);
+  EXPECT_DOUBLE_EQ(GraphAxes.XSpan, 200.0);
+  EXPECT_DOUBLE_EQ(GraphAxes.YSpan, 200.0);
+  // Each curve: 101 points, in its own colour; PE1 from the bottom-left corner.
+  const auto curves = Curves(dc, 101);
+  ASSERT_EQ(curves.size(), 2u);
+  EXPECT_EQ(curves[0].front().x, 100);
+  EXPECT_EQ(curves[0].front().y, 648);
+  EXPECT_EQ(curves[0].back().x, 100 + static_cast<int>(100.0 / 200 * 850));
+  EXPECT_EQ(curves[0].back().y, 648 + static_cast<int>(100.0 / 200 * (f.PlotTop - 648)));
+  const std::string transcript = Transcript(dc);
+  EXPECT_NE(transcript.find("pen " + std::to_string(Settings.CurveColours[1])), std::string::npos);
+  EXPECT_NE(transcript.find("pen " + std::to_string(Settings.CurveColours[2])), std::string::npos);
+  // The mouse reads the frame and the scale.
+  EXPECT_EQ(PlotFrame.Left, 100);
+  EXPECT_DOUBLE_EQ(GraphState.XSpan, 200.0);
+  // No graph number when asked, nor with a single command.
+  EXPECT_FALSE(Has(Texts(Draw(true)), "Graph 1"));
+}
+
+TEST_F(GraphRenderer, SingleCurveIsDrawnInTheFrameColour) {
+  Settings.CurveColours[0] = 0x123456;
+  Commands({"PLOT (TIME; PE1)"});
+  const RecordingCanvas dc = Draw();
+  EXPECT_EQ(Transcript(dc).find("pen " + std::to_string(Settings.CurveColours[1])), std::string::npos);
+  const auto t = Texts(dc);
+  EXPECT_TRUE(Has(t, "PE1"));  // the y title is the curve's name
+}
+
+TEST_F(GraphRenderer, LogarithmicAxes) {
+  Commands({"PLOT (TIME; PE3: XLOG, YLOG)"});
+  const RecordingCanvas dc = Draw();
+  const auto t = Texts(dc);
+  EXPECT_TRUE(GraphAxes.XLogAxis && GraphAxes.YLogAxis);
+  EXPECT_TRUE(Has(t, "1.0E+00"));
+  EXPECT_TRUE(Has(t, "1.0E+10"));
+  EXPECT_TRUE(Has(t, "1.0E+02"));
+  // PE3 is 0 at rows 0 and 1: on the bottom of the frame, not lost.
+  const auto curves = Curves(dc, 101);
+  ASSERT_EQ(curves.size(), 1u);
+  EXPECT_EQ(curves[0][0].y, GraphFrame.PlotBottom);
+  EXPECT_EQ(curves[0][0].x, GraphFrame.PlotLeft);  // TSTART 0 on a log axis
+  EXPECT_EQ(curves[0][1].y, GraphFrame.PlotBottom);
+}
+
+TEST_F(GraphRenderer, UniformScaleAndXyTrajectory) {
+  Commands({"PLOT (PE1; PE2: UNISCALE)"});
+  const RecordingCanvas dc = Draw();
+  const auto& f = GraphFrame;
+  const double yscale = (f.PlotBottom - f.PlotTop) / GraphAxes.YSpan;
+  EXPECT_NEAR(GraphAxes.XSpan, (f.PlotRight - f.PlotLeft) / yscale, 1e-9);
+  const auto t = Texts(dc);
+  EXPECT_TRUE(Has(t, "PE1: A ! rising"));  // the x title is the expression's line
+  // The first point is marked and the start arrow drawn (three strokes from its tip).
+  const auto curves = Curves(dc, 101);
+  ASSERT_EQ(curves.size(), 1u);
+  int fromFirst = 0;
+  for (const auto& op : dc.log)
+    if (op.find(" " + std::to_string(curves[0][0].x) + "," + std::to_string(curves[0][0].y)) != std::string::npos)
+      ++fromFirst;
+  EXPECT_GE(fromFirst, 2);
+}
+
+TEST_F(GraphRenderer, GridAndMarkers) {
+  Commands({"PLOT (TIME; PE1, PE2: MARK, GRID)"});
+  const RecordingCanvas plain = [&] {
+    Commands({"PLOT (TIME; PE1, PE2)"});
+    return Draw();
+  }();
+  Commands({"PLOT (TIME; PE1, PE2: MARK, GRID)"});
+  const RecordingCanvas dc = Draw();
+  const auto& f = GraphFrame;
+  int across = 0, down = 0;
+  for (const auto& op : dc.log) {
+    int x0, y0, x1, y1;
+    if (std::sscanf(op.c_str(), "line %d,%d %d,%d", &x0, &y0, &x1, &y1) != 4) continue;
+    if (x0 == f.PlotLeft && x1 == f.PlotRight && y0 == y1) ++across;
+    if (y0 == f.PlotBottom && y1 == f.PlotTop && x0 == x1) ++down;
+  }
+  EXPECT_GE(across, 3);  // 50, 100, 150
+  EXPECT_GE(down, 3);
+  // Markers add many short strokes.
+  EXPECT_GT(dc.log.size(), plain.log.size() + 40);
+}
+
+TEST_F(GraphRenderer, DataFileCurveBesideAComputedOne) {
+  const fs::path dir = apptest::TempDir("graphdf");
+  const fs::path csv = dir / "points.csv";
+  std::ofstream(csv) << "t;c\n10;20\n50;40\n90;80\n";
+  DataFileList.allocate(1);
+  DataFileCount = 1;
+  DataFileList.EntryLine(1) = "DF1:" + csv.string();
+  DataFileList.FileName(1) = csv.string();
+  DataFileList.Header(1) = "t;c";
+  DataFileList.RowCount(1) = 3;
+  DataFileList.ColumnCount(1) = 2;
+  Commands({"PLOT (TIME; PE1, DF1(2))"});
+  const RecordingCanvas dc = Draw();
+  EXPECT_FALSE(GraphFrame.NoGraphDrawn);
+  const auto t = Texts(dc);
+  EXPECT_TRUE(Has(t, "Plot expression / Data"));
+  EXPECT_TRUE(Has(t, "DF1(2)"));
+  // Marker 10 (large triangle, apex down) at each point: m(0,4) l(4,-4) ...
+  const auto& f = GraphFrame;
+  for (auto [x, y] : {std::pair{10.0, 20.0}, {50.0, 40.0}, {90.0, 80.0}}) {
+    const int px = f.PlotLeft + static_cast<int>((x - GraphAxes.XFrom) / GraphAxes.XSpan * (f.PlotRight - f.PlotLeft));
+    const int py = f.PlotBottom + static_cast<int>((y - GraphAxes.YFrom) / GraphAxes.YSpan * (f.PlotTop - f.PlotBottom));
+    const std::string stroke = "line " + std::to_string(px) + "," + std::to_string(py + 4) + " " +
+                               std::to_string(px + 4) + "," + std::to_string(py - 4);
+    EXPECT_NE(Transcript(dc).find(stroke), std::string::npos) << stroke;
+  }
+  // The data curve keeps the pen of the plot expression before it.
+  EXPECT_EQ(Transcript(dc).find("pen " + std::to_string(Settings.CurveColours[2])), std::string::npos);
+}
+
+TEST_F(GraphRenderer, MessagesTakeTheGraphsPlace) {
+  struct C {
+    std::string what;
+    std::function<void()> setUp;
+    std::string first;
+  };
+  const std::vector<C> cases = {
+      {"no command", [this] { Commands({}); }, "No graphics defined"},
+      {"no table", [this] { Commands({"PLOT (TIME; PE1)"}); GraphicsTable.release(); }, "No graphics data available"},
+      {"one step", [this] { Commands({"PLOT (TIME; PE1)"}); RunParameters.PlotStepCount = 1; },
+       "Only one data point generated"},
+      {"column gone", [this] { Commands({"PLOT (TIME; PE1)"}); GraphicsTableHeader = "#    TIME   " + Pad("PE7"); },
+       "The setup has changed"},
+      {"column beyond the file (y)", [this] {
+         DataFileList.allocate(1);
+         DataFileCount = 1;
+         DataFileList.EntryLine(1) = "DF1:x";
+         DataFileList.RowCount(1) = 3;
+         DataFileList.ColumnCount(1) = 2;
+         Commands({"PLOT (TIME; PE1, DF1(5))"});
+       }, "No graphics data available"},
+      {"column beyond the file", [this] {
+         DataFileList.allocate(1);
+         DataFileCount = 1;
+         DataFileList.EntryLine(1) = "DF1:x";
+         DataFileList.RowCount(1) = 3;
+         DataFileList.ColumnCount(1) = 2;
+         Commands({"PLOT (DF1(3); PE1)"});
+       }, "No graphics data available"},
+      {"run active", [this] { Commands({"PLOT (TIME; PE1)"}); RunActive = true; }, "No graphics data available"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fill();
+    c.setUp();
+    const RecordingCanvas dc = Draw();
+    RunActive = false;
+    EXPECT_TRUE(GraphFrame.NoGraphDrawn);
+    EXPECT_TRUE(Has(Texts(dc), c.first));
+    EXPECT_TRUE(Curves(dc, 3).empty());
+  }
+  // A command number beyond the list shows the first command.
+  Fill();
+  Commands({"PLOT (TIME; PE1)"});
+  CurrentPlot = 5;
+  EXPECT_FALSE(Curves(Draw(), 101).empty());
+}
+
+TEST_F(GraphRenderer, AutoScaleSetsSliderPageAndScroll) {
+  Commands({"PLOT (TIME; PE1)"});
+  DialogObject& page = DialogTable[112];
+  struct C { double tstart, tend; int slider, pageSize, position; };
+  for (const C& c : std::vector<C>{{10, 90, 0, 888, 12}, {0, 80, 0, 987, 0}}) {
+    RunParameters.TSTART = c.tstart;
+    RunParameters.TEND = c.tend;
+    AUTO_XSCALE();
+    int slider = -1, pageSize = -1, position = -1;
+    DLGREADINT(page, 1263, slider, dlg_position);
+    DLGREADINT(page, 1262, pageSize, dlg_pagestep);
+    DLGREADINT(page, 1262, position, dlg_position);
+    EXPECT_EQ(slider, c.slider);
+    EXPECT_EQ(pageSize, c.pageSize);
+    EXPECT_EQ(position, c.position);  // never negative
+  }
+  Commands({"PLOT (TIME; PE1: XLOG)"});
+  AUTO_XSCALE();
+  EXPECT_EQ(port->shown, std::vector<std::string>{"Logarithmic x-axis already autoscaled"});
+}
+
+}  // namespace
+}  // namespace solvarion::ui
