@@ -14,6 +14,7 @@
 #include "app/shell/settings_file.h"
 #include "app/shell/shell.h"
 #include "case/case_document.h"
+#include "case/jobs/job_document.h"
 #include "case/plots/data_files.h"
 #include "case/plots/plot_commands.h"
 #include "engine/base/common.h"
@@ -368,9 +369,10 @@ void Draw(Drawing& d, bool noGraphNo) {
   if (JobRunning && d.xIsTime) {
     dc.setPen(d.frameColour, 1, PenStyle::Dot);
     float t = 0.0f;
-    for (int cycle = 1; cycle <= std::max(JobState.Cycles, 1); ++cycle) {
-      for (int s = 1; s <= JobState.StepCount && s <= static_cast<int>(JobSteps.size()); ++s) {
-        t += static_cast<float>(JobSteps[static_cast<std::size_t>(s - 1)].Duration);
+    const auto& durations = solvarion::JobSteps.StepDurations;
+    for (int cycle = 1; cycle <= std::max(solvarion::JobState.JobCycles, 1); ++cycle) {
+      for (int s = 1; s <= solvarion::JobState.StepCount && durations.allocated() && s <= durations.ubound(); ++s) {
+        t += static_cast<float>(durations(s));
         if (d.cmd.LogX && !(t > 0.0f)) continue;
         const int mx = PixelX(t);
         dc.line(mx, f.PlotBottom, mx, f.PlotBottom - 20);
