@@ -17,6 +17,7 @@
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
+#include "graphics/curve_setup.h"
 
 namespace solvarion::ui {
 
@@ -209,7 +210,7 @@ void PlotsPerPage(DialogObject& d) {
 }
 
 // Colours etc.: the Curve Setup dialog of the curve styles.
-void ColoursAndLines() { WARN("Not yet programmed"); }
+void ColoursAndLines() { RunCurveSetup(); }
 
 void RedrawGraphIfShown() {
   int tab = 0;
