@@ -24,7 +24,7 @@ constexpr int ResultList = 1516;
 constexpr int PrintButton = 30018;
 }  // namespace
 
-void BALANCE_ANALYSIS() {
+void RunBalanceAnalysis() {
   while (DLGMODAL(DialogTable[Analyzer], MainWindow()) == PrintButton) {
     if (!PrintBalanceList(DialogTable[Analyzer])) return;
   }

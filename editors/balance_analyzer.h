@@ -23,6 +23,9 @@ inline constexpr const char* AnalysisLogName = "Analysis.log";
 // with Exit (or the warning could not be shown): no run then. The dialog
 // reads the UNBAL option itself; the second argument is not used.
 void BALANCE_HANDLER(bool& stop, bool unbal);
+// BALANCE_ANALYSIS as the editors register it (Services().BALANCE_ANALYSIS):
+// the analyzer dialog, printed as often as the user asks.
+void RunBalanceAnalysis();
 
 // Shows the help dialog once; Print prints it.
 void BALANCE_HELP(DialogObject& help);

@@ -62,7 +62,7 @@ bool GET_COLOR(DialogObject& dialog, int, int& colour, int swatch) {
   return true;
 }
 
-void PAINT_SETUP(DialogObject& dialog) {
+void PaintCurveSetup(DialogObject& dialog) {
   for (int k = 1; k <= 8; ++k) PaintSwatch(dialog, 1527 + k, CurveStyle.ColourDraft[static_cast<std::size_t>(k)]);
 }
 

@@ -12,7 +12,8 @@ void CURVE_SETUP(DialogObject& dialog, int id, int kind);
 // colour was accepted.
 bool GET_COLOR(DialogObject& dialog, int id, int& colour, int swatch);
 // Paints the eight swatches from the working colours.
-void PAINT_SETUP(DialogObject& dialog);
+// PAINT_SETUP as the graphics room registers it (Services().PAINT_SETUP).
+void PaintCurveSetup(DialogObject& dialog);
 // Runs the dialog; on OK the colours, line types and the two options are
 // taken over and the graph page is redrawn.
 void RunCurveSetup();

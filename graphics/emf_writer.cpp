@@ -4,8 +4,14 @@
 // its Win32-style declarations.
 #include "graphics/emf_writer.h"
 
+#include <QFont>
+#include <QFontMetrics>
+
 #include <algorithm>
+#include <cmath>
 #include <vector>
+
+#include "graphics/clip_geometry.h"
 
 #ifdef SOLVARION_HAVE_LIBEMF
 #include <libEMF/emf.h>
@@ -83,6 +89,9 @@ bool MetafileCanvas::close() {
 }
 
 void MetafileCanvas::setPen(int colour, int width, PenStyle style) {
+  state_.penColour = colour;
+  state_.penWidth = width;
+  state_.penStyle = style;
   if (!impl_->dc) return;
   int s = PS_SOLID;
   switch (style) {
@@ -97,6 +106,7 @@ void MetafileCanvas::setPen(int colour, int width, PenStyle style) {
 }
 
 void MetafileCanvas::setBrush(int colour) {
+  state_.brush = colour;
   if (!impl_->dc) return;
   if (colour < 0) {
     SelectObject(impl_->dc, GetStockObject(NULL_BRUSH));
@@ -108,6 +118,11 @@ void MetafileCanvas::setBrush(int colour) {
 }
 
 void MetafileCanvas::polyline(const std::vector<CanvasPoint>& points) {
+  if (!state_.clip) return drawPolyline(points);
+  for (const auto& piece : ClipPolyline(points, *state_.clip)) drawPolyline(piece);
+}
+
+void MetafileCanvas::drawPolyline(const std::vector<CanvasPoint>& points) {
   if (!impl_->dc || points.size() < 2) return;
   std::vector<POINT> p;
   p.reserve(points.size());
@@ -115,11 +130,34 @@ void MetafileCanvas::polyline(const std::vector<CanvasPoint>& points) {
   Polyline(impl_->dc, p.data(), static_cast<INT>(p.size()));
 }
 
+void MetafileCanvas::polygon(const std::vector<CanvasPoint>& points) {
+  drawPolygon(state_.clip ? ClipPolygon(points, *state_.clip) : points);
+}
+
+void MetafileCanvas::drawPolygon(const std::vector<CanvasPoint>& points) {
+  if (!impl_->dc || points.size() < 3) return;
+  std::vector<POINT> p;
+  p.reserve(points.size());
+  for (const CanvasPoint& q : points) p.push_back(POINT{q.x, q.y});
+  Polygon(impl_->dc, p.data(), static_cast<INT>(p.size()));
+}
+
 void MetafileCanvas::rectangle(int left, int top, int right, int bottom) {
-  if (impl_->dc) Rectangle(impl_->dc, left, top, right, bottom);
+  if (!impl_->dc) return;
+  if (!state_.clip) {
+    Rectangle(impl_->dc, left, top, right, bottom);
+    return;
+  }
+  if (const auto r = Intersect({left, top, right, bottom}, *state_.clip))
+    Rectangle(impl_->dc, r->left, r->top, r->right, r->bottom);
 }
 
 void MetafileCanvas::setFont(const std::string& face, int height, bool bold, bool italic, int angleTenths) {
+  state_.face = face;
+  state_.fontHeight = height;
+  state_.bold = bold;
+  state_.italic = italic;
+  state_.angleTenths = angleTenths;
   if (!impl_->dc) return;
   HFONT f = CreateFontA(-std::max(1, height), 0, angleTenths, angleTenths, bold ? FW_BOLD : FW_NORMAL,
                         italic ? 1 : 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
@@ -128,10 +166,12 @@ void MetafileCanvas::setFont(const std::string& face, int height, bool bold, boo
 }
 
 void MetafileCanvas::setTextColour(int colour) {
+  state_.textColour = colour;
   if (impl_->dc) SetTextColor(impl_->dc, static_cast<COLORREF>(colour));
 }
 
 void MetafileCanvas::text(int x, int y, const std::string& text) {
+  if (state_.clip && !Contains(*state_.clip, {x, y})) return;
   if (impl_->dc && !text.empty())
     ExtTextOutA(impl_->dc, x, y, 0, nullptr, text.c_str(), static_cast<UINT>(text.size()), nullptr);
 }
@@ -139,7 +179,15 @@ void MetafileCanvas::text(int x, int y, const std::string& text) {
 CanvasPoint MetafileCanvas::textExtent(const std::string& text) {
   SIZE s{0, 0};
   if (impl_->dc) GetTextExtentPoint32A(impl_->dc, text.c_str(), static_cast<INT>(text.size()), &s);
-  return {s.cx, s.cy};
+  if (s.cx > 0 || text.empty()) return {s.cx, s.cy};
+  // The library measures nothing: the font's own metrics at the same height
+  // in device units, so layouts on the metafile match the other canvases.
+  QFont f(QString::fromLatin1(state_.face.c_str()));
+  f.setPixelSize(std::max(1, state_.fontHeight));
+  f.setBold(state_.bold);
+  f.setItalic(state_.italic);
+  const QFontMetrics m(f);
+  return {m.horizontalAdvance(QString::fromLatin1(text.c_str())), m.height()};
 }
 
 #else  // no libEMF: the canvas cannot be created
@@ -157,13 +205,44 @@ bool MetafileCanvas::ok() const { return false; }
 bool MetafileCanvas::close() { return false; }
 void MetafileCanvas::setPen(int, int, PenStyle) {}
 void MetafileCanvas::setBrush(int) {}
+void MetafileCanvas::setTextColour(int) {}
 void MetafileCanvas::polyline(const std::vector<CanvasPoint>&) {}
+void MetafileCanvas::drawPolyline(const std::vector<CanvasPoint>&) {}
+void MetafileCanvas::polygon(const std::vector<CanvasPoint>&) {}
+void MetafileCanvas::drawPolygon(const std::vector<CanvasPoint>&) {}
 void MetafileCanvas::rectangle(int, int, int, int) {}
 void MetafileCanvas::setFont(const std::string&, int, bool, bool, int) {}
-void MetafileCanvas::setTextColour(int) {}
 void MetafileCanvas::text(int, int, const std::string&) {}
 CanvasPoint MetafileCanvas::textExtent(const std::string&) { return {}; }
 
 #endif
+
+// ---- State common to both builds ----
+
+void MetafileCanvas::setClip(const CanvasRect& rect) {
+  if (!state_.clip) {
+    state_.clip = rect;
+    return;
+  }
+  // Nothing is visible when the two do not overlap.
+  state_.clip = Intersect(*state_.clip, rect).value_or(CanvasRect{rect.left, rect.top, rect.left, rect.top});
+}
+
+void MetafileCanvas::clearClip() { state_.clip.reset(); }
+
+void MetafileCanvas::save() { saved_.push_back(state_); }
+
+void MetafileCanvas::restore() {
+  if (saved_.empty()) return;
+  const State s = saved_.back();
+  saved_.pop_back();
+  setPen(s.penColour, s.penWidth, s.penStyle);
+  setBrush(s.brush);
+  setFont(s.face, s.fontHeight, s.bold, s.italic, s.angleTenths);
+  setTextColour(s.textColour);
+  state_.clip = s.clip;
+}
+
+int MetafileCanvas::dpiX() const { return static_cast<int>(std::lround(unitsPerCm_ * 2.54)); }
 
 }  // namespace solvarion::ui

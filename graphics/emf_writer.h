@@ -1,9 +1,13 @@
 // Enhanced metafiles (".emf") that other programs open: a canvas whose
 // drawing goes into the file as metafile records (header, pens, fonts,
-// polylines, text, end of file).
+// polylines, polygons, text, end of file). The records have no clipping of
+// their own: lines and polygons are cut to the clip here, and a text is
+// dropped when its top-left corner lies outside it.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "graphics/canvas.h"
 
@@ -26,22 +30,45 @@ class MetafileCanvas : public Canvas {
 
   void setPen(int colour, int width, PenStyle style) override;
   void setBrush(int colour) override;
+  void setTextColour(int colour) override;
   void polyline(const std::vector<CanvasPoint>& points) override;
+  void polygon(const std::vector<CanvasPoint>& points) override;
   void rectangle(int left, int top, int right, int bottom) override;
   void setFont(const std::string& face, int height, bool bold, bool italic, int angleTenths) override;
-  void setTextColour(int colour) override;
   void text(int x, int y, const std::string& text) override;
   CanvasPoint textExtent(const std::string& text) override;
+  void setClip(const CanvasRect& rect) override;
+  void clearClip() override;
+  void save() override;
+  void restore() override;
   double unitsPerCm() const override { return unitsPerCm_; }
+  int dpiX() const override;
+  int dpiY() const override { return dpiX(); }
   int width() const override { return logicalWidth_; }
   int height() const override { return logicalHeight_; }
   bool isMetafile() const override { return true; }
 
  private:
+  // What save() keeps: the last choices, selected again by restore().
+  struct State {
+    int penColour = 0, penWidth = 1;
+    PenStyle penStyle = PenStyle::Solid;
+    int brush = -1;
+    std::string face = "Arial";
+    int fontHeight = 12;
+    bool bold = false, italic = false;
+    int angleTenths = 0;
+    int textColour = 0;
+    std::optional<CanvasRect> clip;
+  };
+  void drawPolyline(const std::vector<CanvasPoint>& points);
+  void drawPolygon(const std::vector<CanvasPoint>& points);
   struct Impl;
   std::unique_ptr<Impl> impl_;
   int logicalWidth_, logicalHeight_;
   double unitsPerCm_;
+  State state_;
+  std::vector<State> saved_;
 };
 
 // The metafile's description block: "Solvarion", NUL, NAME (at most 250

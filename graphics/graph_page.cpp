@@ -76,7 +76,7 @@ void DRAW_GRAPH(Canvas& dc, QWidget* window, int) {
   DrawGraphPicture(dc, window->width(), window->height());
 }
 
-void AUTO_XSCALE() {
+void AutoXScaleGraph() {
   DialogObject& page = DialogTable[112];
   PlotCommandRecord cmd;
   if (!CurrentCommand(cmd)) return;

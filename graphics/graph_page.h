@@ -14,6 +14,7 @@ void DRAW_GRAPH(Canvas& dc, QWidget* window, int id);
 // Redraws into a picture of WIDTH by HEIGHT pixels (DRAW_GRAPH without a widget).
 void DrawGraphPicture(Canvas& dc, int width, int height);
 // "Auto": slider, page size and scroll position of page 112 from the x data.
-void AUTO_XSCALE();
+// AUTO_XSCALE as the graphics room registers it (Services().AUTO_XSCALE).
+void AutoXScaleGraph();
 
 }  // namespace solvarion::ui

@@ -2,6 +2,9 @@
 // files), the frame from the margins, pages and release.
 #include "graphics/print_job.h"
 
+#include "graphics/drawing_fonts.h"
+#include "graphics/painter_canvas.h"
+
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>

@@ -112,8 +112,8 @@ bool WriteMetafile(const std::string& path, bool table) {
     WARN("Unable to create file: " + path);
     return false;
   }
-  if (table) PLOT_TABLE(emf, 40.96f, 0, 768, 1024, 0, true);
-  else PLOT_GRAPH(emf, 40.96f, 0, 768, 1024, 0, true);
+  if (table) RenderTableGraph(emf, 40.96f, 0, 768, 1024, 0, true);
+  else RenderGraph(emf, 40.96f, 0, 768, 1024, 0, true);
   if (!emf.close()) {
     WARN("Unable to create file: " + path);
     return false;
@@ -190,7 +190,7 @@ void PrintCommand(DialogObject& dialog) {
         page = b.page;
       }
       CurrentPlot = plot;
-      PLOT_GRAPH(*dc, r, b.x0, b.y0, b.x1, b.y1, false);
+      RenderGraph(*dc, r, b.x0, b.y0, b.x1, b.y1, false);
     }
     ENDDOCUMENT(dc);
     STOPPRINT();
@@ -208,7 +208,7 @@ void PrintCommand(DialogObject& dialog) {
     if (!started) return;
     auto [dc, r, w, h] = *started;
     const GraphBox b = GraphBoxes(1, w, h, r, Settings.PageMargins).front();
-    PLOT_TABLE(*dc, r, b.x0, b.y0, b.x1, b.y1, false);
+    RenderTableGraph(*dc, r, b.x0, b.y0, b.x1, b.y1, false);
     ENDDOCUMENT(dc);
     STOPPRINT();
     return;

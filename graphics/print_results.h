@@ -49,10 +49,16 @@ std::string Underscored(std::string text);
 std::string SaveGraphAs(const std::string& chosen, const std::string& suffix, bool table);
 
 // ---- The printing pipeline: graphics/print_job.h, graphics/listing.h ----
-// The renderers of the graph and the table graph (box: left X0, bottom YB,
-// right X1, top YT in device units, R units per cm).
-void PLOT_GRAPH(Canvas& dc, float r, int x0, int yb, int x1, int yt, bool metafile);
-void PLOT_TABLE(Canvas& dc, float r, int x0, int yb, int x1, int yt, bool metafile);
+// The renderers of the graph and of the table graph into a box on a canvas
+// (left X0, bottom YB, right X1, top YT in device units, R units per cm).
+// The graphics and tables registrations set them (PLOT_GRAPH, PLOT_TABLE);
+// until then each frames its box with a caption.
+using BoxRenderer = std::function<void(Canvas& dc, float r, int x0, int yb, int x1, int yt, bool metafile)>;
+void SetGraphRenderer(BoxRenderer renderer);
+void SetTableGraphRenderer(BoxRenderer renderer);
+// Draws through the renderer in force.
+void RenderGraph(Canvas& dc, float r, int x0, int yb, int x1, int yt, bool metafile);
+void RenderTableGraph(Canvas& dc, float r, int x0, int yb, int x1, int yt, bool metafile);
 
 // The printer dialog: true when the user accepted (the printer is set up).
 // Tests replace it to print into a PDF file without a dialog.

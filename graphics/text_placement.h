@@ -8,6 +8,7 @@
 #include <string>
 
 #include "graphics/canvas.h"
+#include "graphics/drawing_fonts.h"
 
 namespace solvarion::ui {
 
@@ -27,13 +28,8 @@ extern PrintJobStateRecord PrintJobState;
 
 // Pixels per inch of DC, from its pixels per cm.
 int LogPixels(const Canvas& dc);
-// Makes FACE (trimmed) and the size of SIZETEXT (10 when not above 0) the
-// base font of the drawing fonts and selects it, normal, on DC.
-void SETDEFAULTFONT(Canvas& dc, const std::string& face, const std::string& sizeText);
-// Selects the base font plus DSIZE points, STYLE by its first letter (N
-// normal, I italic, B bold, else bold italic), turned by ANGLE degrees
-// counter-clockwise; sets LineHeight and LineStep.
-void SELECTRELATIVEFONT(Canvas& dc, float dsize, const std::string& style, int angle);
+// The drawing fonts (SETDEFAULTFONT, SELECTRELATIVEFONT, ...):
+// graphics/drawing_fonts.h, which sets LineHeight and LineStep.
 
 // TEXT without trailing blanks centred on (X, Y); X, Y become its corner.
 void PRINT_C(Canvas& dc, int& x, int& y, const std::string& text);

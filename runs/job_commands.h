@@ -10,6 +10,11 @@ namespace solvarion::ui {
 // is chosen in the open-file dialog, and CaseName follows every case the
 // job commands load.
 void InstallJobWindow();
+// LOADJOB and SAVEJOB as the runs room registers them (Services()): the job
+// file of JobName loaded into the job document (REPORT: say how it went),
+// and saved from it.
+bool LoadJobFile(bool report);
+bool SaveJobFile();
 
 // One tick of the job's poll (TimerProc::JobPoll).
 void JOBTIMER();

@@ -35,11 +35,11 @@ void InstallJobWindow() {
   SetJobWindowHooks(hooks);
 }
 
-bool LOADJOB(bool report) {
+bool LoadJobFile(bool report) {
   InstallJobWindow();
   return solvarion::LOADJOB(JobName, report);
 }
 
-bool SAVEJOB() { return solvarion::SAVEJOB(JobName); }
+bool SaveJobFile() { return solvarion::SAVEJOB(JobName); }
 
 }  // namespace solvarion::ui

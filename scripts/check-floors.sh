@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # scripts/check-floors.sh: checks that the source tree stands in floors.
 # Fails on an include from a lower folder to a higher one, on an include
-# cycle between folders, on a Qt include under engine/ or case/, and on a
-# weak symbol. The floors, lowest first (folders on one line share a floor):
+# cycle between folders, on a Qt include under engine/ or case/, on a weak
+# symbol, and on a dialog handler defined but not registered. The floors, lowest first (folders on one line share a floor):
 #
 #   engine/base
 #   engine/input
 #   engine/kinetics
 #   engine/reports
 #   engine/run
-#   case  case/jobs  case/tables  case/balance  case/plots
+#   case (with case/jobs, case/tables, case/balance, case/plots: one library)
 #   app/shell  app/commands  app/viewer  app/pages
 #   runs  editors  graphics  tables
 #   app (main.cpp: the program, which wires every room)
@@ -30,8 +30,7 @@ folder_of() {
     engine/reports/*) echo "4 engine/reports" ;;
     engine/run/*) echo "5 engine/run" ;;
     engine/*) echo "0 engine" ;;
-    case/jobs/*|case/tables/*|case/balance/*|case/plots/*) echo "6 $(echo "$1" | cut -d/ -f1-2)" ;;
-    case/*) echo "6 case" ;;
+    case/*) echo "6 case" ;;  # the document and its companions: one library
     app/shell/*|app/commands/*|app/viewer/*|app/pages/*) echo "7 $(echo "$1" | cut -d/ -f1-2)" ;;
     runs/*|editors/*|graphics/*|tables/*) echo "8 $(echo "$1" | cut -d/ -f1)" ;;
     app/*) echo "9 app" ;;
@@ -68,8 +67,8 @@ for file in $sources; do
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
 done
 
-# Cycles between folders of one floor (the app rooms, the case document and
-# its companions): tsort names the folders of a loop.
+# Cycles between folders of one floor (the app rooms, the upper rooms):
+# tsort names the folders of a loop.
 if ! loops=$(sort -u "$edges" | tsort 2>&1 >/dev/null) || [ -n "$loops" ]; then
   if [ -n "$loops" ]; then
     if [ -f "$exceptions" ] && grep -qx 'allow-room-cycles' "$exceptions"; then
@@ -99,8 +98,21 @@ while IFS= read -r hit; do
   failed=1
 done < <(grep -rnE "$weak_pattern" $sources 2>/dev/null || true)
 if [ -f "$exceptions" ]; then
-  grep -E '^weak ' "$exceptions" | while read -r _ file; do echo "known:  weak symbols in $file"; done
+  { grep -E '^weak ' "$exceptions" || true; } | while read -r _ file; do echo "known:  weak symbols in $file"; done
 fi
+
+# Every dialog handler that a room defines under a name of the shell's
+# binding table is registered (a forgotten registration would leave the
+# command answering "Not yet programmed").
+bound=$(sed -n 's/^ *{[0-9]*, "\([A-Z_]*\)",.*/\1/p' app/shell/shell.cpp 2>/dev/null | sort -u)
+registered=$(cat $(git ls-files --cached --others --exclude-standard -- '*registration.cpp' 'app/shell/registry.cpp') 2>/dev/null |
+             sed -n 's/.*RegisterHandler("\([A-Z_]*\)".*/\1/p' | sort -u)
+for name in $bound; do
+  if grep -qE "^void $name\((DialogObject|D)&[^;]*$" $sources 2>/dev/null && ! grep -qx "$name" <<<"$registered"; then
+    echo "UNREG:  $name is defined but no registration routine registers it"
+    failed=1
+  fi
+done
 
 if [ "$failed" -ne 0 ]; then
   echo "check-floors: FAILED"

@@ -375,12 +375,16 @@ void AUTO_XSCALE_TABLE() {
   DLGPUTINT(page, 1263, std::clamp(level, 0, 16), dlg_position);
 }
 
-void DRAW_TABLE(QPainter& dc, QWidget* window, int) {
+void DRAW_TABLE(Canvas& dc, QWidget* window, int) {
   if (!window) return;
   const QRect r = window->rect();
-  dc.fillRect(r.adjusted(1, 1, -1, -1), QColor(192, 192, 192));
-  PainterCanvas canvas(dc);
-  PLOT_TABLE(canvas, 40.0f, r.left(), r.bottom(), r.right(), r.top(), false);
+  // Light grey inside a one-pixel margin.
+  dc.save();
+  dc.setPen(0, 0, PenStyle::None);
+  dc.setBrush(0xC0C0C0);
+  dc.rectangle(r.left() + 1, r.top() + 1, r.right(), r.bottom());
+  dc.restore();
+  PLOT_TABLE(dc, 40.0f, r.left(), r.bottom(), r.right(), r.top(), false);
 }
 
 }  // namespace solvarion::ui

@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/canvas.h"
 #include "engine/base/arrays.h"
+#include "graphics/canvas.h"
 
-class QPainter;
 class QWidget;
 
 namespace solvarion::ui {
@@ -64,7 +63,7 @@ extern std::function<std::string()> TableDateStamp;
 // device units per cm.
 void PLOT_TABLE(Canvas& dc, float res, int left, int bottom, int right, int top, bool metafile);
 // The page picture: light-grey fill and the graph.
-void DRAW_TABLE(QPainter& dc, QWidget* window, int id);
+void DRAW_TABLE(Canvas& dc, QWidget* window, int id);
 // Sets the page's zoom slider and scroll bar so the table fills the frame.
 void AUTO_XSCALE_TABLE();
 

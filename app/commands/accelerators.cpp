@@ -9,6 +9,7 @@
 
 #include "app/commands/dispatcher.h"
 #include "app/shell/clipboard_files.h"
+#include "app/shell/registry.h"
 #include "app/shell/services.h"
 #include "app/shell/shell.h"
 #include "app/viewer/report_viewer.h"
@@ -88,7 +89,7 @@ void ToggleTableView() {
   else DLGPUTLOGICAL(page, 1501, true);
   // Radio buttons of one group: the one put on turns the other off.
   DLGPUTLOGICAL(page, table ? 1501 : 1502, false);
-  TABLE_EDITOR_SUB(page, 1501, dlg_click);
+  CallHandler("TABLE_EDITOR_SUB", page, 1501, dlg_click);
 }
 
 }  // namespace
@@ -139,7 +140,7 @@ bool AccelKey(int command, AccelMessage message, bool shift) {
   }
   if (message == AccelMessage::SystemChar) {
     if (command == 30023) {
-      if (Shown() == TabOf(112)) GRAPHIC_DETAILS(main, 30023, dlg_click);
+      if (Shown() == TabOf(112)) CallHandler("GRAPHIC_DETAILS", main, 30023, dlg_click);
       else if (Shown() == TabOf(140)) ToggleTableView();
     }
     return true;
@@ -167,7 +168,7 @@ bool AccelKey(int command, AccelMessage message, bool shift) {
       SEARCH_RESULT(DialogTable[107], shift ? 30030 : 30024, dlg_click);
       return true;
     case 1013:
-      SOLVARIONGO(main, 1013, dlg_click);
+      CallHandler("SOLVARIONGO", main, 1013, dlg_click);
       return true;
     case 30035:
       ViewAt(1);

@@ -7,6 +7,7 @@
 #include "app/commands/page_events.h"
 #include "app/pages/page_transfer.h"
 #include "app/shell/dialog_values.h"
+#include "app/shell/registry.h"
 #include "app/shell/services.h"
 #include "app/shell/shell.h"
 #include "app/shell/status_toolbar.h"
@@ -42,7 +43,7 @@ bool EnterPage(int page) {
       return true;
     case 105:
       StartTimerProc(TimerProc::F, 100);
-      REACTIONS_EDITOR(DialogTable[105], 1012, dlg_selchange);
+      CallHandler("REACTIONS_EDITOR", DialogTable[105], 1012, dlg_selchange);
       Show(main, 1073, true);
       return true;
     case 109: case 117: case 141: case 118: case 137:
@@ -60,7 +61,7 @@ bool EnterPage(int page) {
       }
       return true;
     case 143:
-      PLOTEXPRESSION_EDITOR(DialogTable[143], 1063, dlg_selchange);
+      CallHandler("PLOTEXPRESSION_EDITOR", DialogTable[143], 1063, dlg_selchange);
       StartTimerProc(TimerProc::P, 100);
       return true;
     case 112: StartTimerProc(TimerProc::G, 10); return true;
@@ -79,7 +80,7 @@ bool EnterPage(int page) {
       return true;
     }
     case 106:
-      G_VALUES_EDITOR(DialogTable[106], 1018, dlg_selchange);
+      CallHandler("G_VALUES_EDITOR", DialogTable[106], 1018, dlg_selchange);
       return true;
     default:
       return false;

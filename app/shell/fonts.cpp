@@ -3,8 +3,6 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QPaintDevice>
-#include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
@@ -18,38 +16,10 @@
 namespace solvarion::ui {
 
 FontHandlesRecord FontHandles;
-GraphicsFontStateRecord GraphicsFontState;
 std::vector<std::string> FontFamilyList;
 
 namespace {
 
-int DeviceDpiY(QPainter& dc) { return dc.device() ? dc.device()->logicalDpiY() : 96; }
-
-void ApplyStyle(QFont& f, char first) {
-  switch (first) {
-    case 'N': f.setWeight(QFont::Normal); f.setItalic(false); break;
-    case 'I': f.setWeight(QFont::Normal); f.setItalic(true); break;
-    case 'B': f.setWeight(QFont::Bold); f.setItalic(false); break;
-    default: f.setWeight(QFont::Bold); f.setItalic(true); break;
-  }
-}
-
-int GraphicsAngle = 0;
-
-void SelectGraphicsFont(QPainter& dc, float size, const std::string& style, int angle) {
-  const int dpi = DeviceDpiY(dc);
-  GraphicsFontState.Font.reset();  // one graphics font at a time
-  QFont f(QString::fromLatin1(Trim(GraphicsFontState.Face).c_str()));
-  f.setPixelSize(std::max(1, static_cast<int>(size * dpi / 72.0)));
-  char first = style.empty() ? ' ' : style[0];
-  if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 32);
-  ApplyStyle(f, first);
-  GraphicsAngle = angle;
-  dc.setFont(f);
-  GraphicsFontState.Font = f;
-  const int line = static_cast<int>(size * dpi / 60.0);
-  GraphicsFontState.LineHeight[0] = GraphicsFontState.LineHeight[1] = line;
-}
 
 // The controls that get the window font and the title font, per dialog.
 struct FontTargets {
@@ -91,40 +61,6 @@ int CharacterHeight(int points, int dpi) {
   long long p = static_cast<long long>(points) * dpi;
   return static_cast<int>((p >= 0 ? p + 36 : p - 36) / 72);
 }
-
-void SETFONT(QPainter& dc, std::optional<QFont>& handle, int points, const std::string& face,
-             const std::string& style) {
-  handle.reset();
-  QFont f(QString::fromLatin1(Trim(face).c_str()));
-  f.setPixelSize(std::max(1, CharacterHeight(points, DeviceDpiY(dc))));
-  ApplyStyle(f, style.empty() ? ' ' : style[0]);
-  handle = f;
-  dc.setFont(f);
-}
-
-void SETDEFAULTFONT(QPainter& dc, const std::string& face, const std::string& sizeText) {
-  GraphicsFontState.Face = Trim(face);
-  std::string field = sizeText.substr(0, std::min<std::size_t>(6, sizeText.size()));
-  std::string compact;
-  for (char c : field)
-    if (c != ' ') compact += c;
-  double size = 0;
-  if (compact.empty()) GraphicsFontState.BaseSize = 0;  // a blank field reads as 0
-  else if (ReadFortranReal(compact, size)) GraphicsFontState.BaseSize = static_cast<float>(size);
-  if (GraphicsFontState.BaseSize <= 0) GraphicsFontState.BaseSize = 10;
-  SELECTFONT(dc, GraphicsFontState.BaseSize, "Normal", 0);
-}
-
-void SELECTFONT(QPainter& dc, float size, const std::string& style, int angle) {
-  GraphicsFontState.BaseSize = size;
-  SelectGraphicsFont(dc, size, style, angle);
-}
-
-void SELECTRELATIVEFONT(QPainter& dc, float change, const std::string& style, int angle) {
-  SelectGraphicsFont(dc, GraphicsFontState.BaseSize + change, style, angle);
-}
-
-int GraphicsFontAngle() { return GraphicsAngle; }
 
 void CreateWindowFonts(int windowFontSize, bool boldTitle) {
   QFont w("MS Sans Serif");

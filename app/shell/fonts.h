@@ -10,38 +10,32 @@
 
 #include "app/shell/dialog_layer.h"
 
-class QPainter;
-
 namespace solvarion::ui {
+
+// A font of a drawing as chosen for one canvas: face, character height in
+// the canvas's device units, weight and slant.
+struct FontChoice {
+  std::string face;
+  int height = 0;
+  bool bold = false;
+  bool italic = false;
+};
 
 // Window, title, report and the three formula fonts.
 struct FontHandlesRecord {
   QFont WindowFont;
   QFont TitleFont;
   std::optional<QFont> ReportFont;
-  std::optional<QFont> FormulaFonts[3];  // reactions, expressions, indices
+  std::optional<FontChoice> FormulaFonts[3];  // reactions, expressions, indices
 };
 extern FontHandlesRecord FontHandles;
 
-struct GraphicsFontStateRecord {
-  std::string Face = "Arial";
-  float BaseSize = 10.0f;
-  std::optional<QFont> Font;   // selected last
-  int LineHeight[2] = {0, 0};  // the printing pipeline's line advance
-};
-extern GraphicsFontStateRecord GraphicsFontState;
 
 // Up to 100 TrueType family names, filled when the Page Setup dialog opens.
 extern std::vector<std::string> FontFamilyList;
 
-// Style from its first character: N normal, I italic, B bold, else bold italic.
-void SETFONT(QPainter& dc, std::optional<QFont>& handle, int points,
-             const std::string& face, const std::string& style);
-void SETDEFAULTFONT(QPainter& dc, const std::string& face, const std::string& sizeText);
-void SELECTFONT(QPainter& dc, float size, const std::string& style, int angle);
-void SELECTRELATIVEFONT(QPainter& dc, float change, const std::string& style, int angle);
-// Angle (degrees) of the graphics font selected last; the caller rotates.
-int GraphicsFontAngle();
+// The fonts of drawings (SETFONT, SELECTFONT, the graphics font) are chosen
+// through the canvas: graphics/drawing_fonts.h.
 // Character height in pixels of S points on a device of DPI pixels per inch.
 int CharacterHeight(int points, int dpi);
 

@@ -20,6 +20,7 @@
 #include "app/shell/dialog_layer.h"
 #include "app/shell/dialog_values.h"
 #include "app/shell/layout.h"
+#include "app/shell/registry.h"
 #include "app/shell/services.h"
 #include "app/shell/settings_file.h"
 #include "app/shell/shell.h"
@@ -145,7 +146,7 @@ bool OnKey(QObject* target, QKeyEvent* e) {
   DialogObject& editor = DialogTable[173];
   if (editor.window() && editor.window()->isVisible()) {
     const int id = key == Qt::Key_Up ? 1463 : key == Qt::Key_Down ? 1464 : key == Qt::Key_PageUp ? 1465 : 1467;
-    TABLE_BUILDER_SUB(editor, id, dlg_click);
+    CallHandler("TABLE_BUILDER_SUB", editor, id, dlg_click);
     return true;
   }
   return false;
@@ -250,7 +251,7 @@ bool OnMouse(QObject* target, QMouseEvent* e) {
   // A press on the Table Editor's list goes to the editor first.
   if (e->type() == QEvent::MouseButtonPress && (e->button() == Qt::LeftButton || e->button() == Qt::RightButton)) {
     if (QWidget* list = DialogTable[173].widget(1226); list && Within(target, list)) {
-      TABLE_BUILDER_SUB(DialogTable[173], 1226, dlg_click);
+      CallHandler("TABLE_BUILDER_SUB", DialogTable[173], 1226, dlg_click);
     }
   }
   const int tab = ShownTab();

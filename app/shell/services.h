@@ -1,9 +1,13 @@
 // Entry points of the neighbouring areas that the shell binds and calls:
 // the run and job commands, the case-section editors, graphics and printing,
-// tabular data, the case document and the other parts of the shell. Each is
-// defined by its owner; until then a placeholder (services_placeholders.cpp)
-// stands in, which either does nothing or warns "Not yet programmed".
+// tabular data, the case document and the other parts of the shell. Dialog
+// handlers are bound by name from the rooms' registrations, so the shell
+// never calls one directly (app/shell/registry.h: RegisterHandler,
+// CallHandler); a name nobody registered answers "Not yet programmed". The
+// other services (LOADJOB, SAVEJOB, BALANCE_ANALYSIS, AUTO_XSCALE,
+// DRAWEXPRESSION, DRAWREACTIONS, PAINT_SETUP) go through Services().
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,7 +94,6 @@ void CURVE_SETUP(D& dialog, int id, int kind);
 void DATAFILES(D& dialog, int id, int kind);
 void DATAFILES_HANDLER(D& dialog, int id, int kind);
 void DRAWEXPRESSION(D& dialog, int id, const std::string& text, int a, int b);
-void DRAW_GRAPH(QPainter& dc, QWidget* window, int id);
 void DRAWREACTIONS(D& dialog, int id, int count);
 void GRAPHIC_DETAILS(D& dialog, int id, int kind);
 void PAINT_SETUP(D& dialog);
@@ -103,7 +106,6 @@ void SCROLL_EXPRESSION(D& dialog, int id, int kind);
 extern int CurrentPlot;
 
 // ---- Tabular data ----
-void DRAW_TABLE(QPainter& dc, QWidget* window, int id);
 void TABLE_EDITOR(D& dialog, int id, int kind);
 void TABLE_BUILDER(D& dialog, int id, int kind);
 void TABLE_BUILDER_SUB(D& dialog, int id, int kind);
@@ -112,6 +114,16 @@ void ADDTABLE(D& dialog, int id, int kind);
 void TABLE_LIBRARIAN(D& dialog, int id, int kind);
 void TABLE_CHANGE(D& dialog, int id, int kind);
 void TABLE_EDITOR_SUB(D& dialog, int id, int kind);
+
+// ---- Picture areas ----
+// The graph of the Graphics Output page and the table graph of the Tabular
+// Data page, drawn by the painter set for the area (the graphics and tables
+// registrations set theirs with OnPainter, graphics/painter_canvas.h, which
+// hands the renderer a canvas). An area without a painter stays blank.
+enum class PictureArea { Graph, TableGraph };
+using PicturePainter = std::function<void(QPainter& dc, QWidget* window, int id)>;
+void SetPicturePainter(PictureArea area, PicturePainter painter);
+void PaintPicture(PictureArea area, QPainter& dc, QWidget* window, int id);
 
 // ---- Common services ----
 void SETUP_YNAC(D& dialog, int id, int kind);

@@ -57,7 +57,18 @@ void DrawPicture(DialogObject& page, int id, Draw draw) {
   label->setPixmap(pixmap);
 }
 
+PicturePainter& PainterOf(PictureArea area) {
+  static PicturePainter painters[2];
+  return painters[area == PictureArea::Graph ? 0 : 1];
+}
+
 }  // namespace
+
+void SetPicturePainter(PictureArea area, PicturePainter painter) { PainterOf(area) = std::move(painter); }
+
+void PaintPicture(PictureArea area, QPainter& dc, QWidget* window, int id) {
+  if (const PicturePainter& paint = PainterOf(area)) paint(dc, window, id);
+}
 
 void TIMERPROCS() {
   if (QWidget* splash = SplashDialog().window()) splash->hide();
@@ -84,9 +95,14 @@ void TIMERPROCF() {
   }
 }
 
-void TIMERPROCG() { DrawPicture(DialogTable[112], 1023, [](QPainter& dc, QWidget* w, int id) { DRAW_GRAPH(dc, w, id); }); }
+void TIMERPROCG() {
+  DrawPicture(DialogTable[112], 1023, [](QPainter& dc, QWidget* w, int id) { PaintPicture(PictureArea::Graph, dc, w, id); });
+}
 
-void TIMERPROCA() { DrawPicture(DialogTable[140], 1023, [](QPainter& dc, QWidget* w, int id) { DRAW_TABLE(dc, w, id); }); }
+void TIMERPROCA() {
+  DrawPicture(DialogTable[140], 1023,
+              [](QPainter& dc, QWidget* w, int id) { PaintPicture(PictureArea::TableGraph, dc, w, id); });
+}
 
 void TIMERPROCO() {
   DialogObject& page = DialogTable[107];

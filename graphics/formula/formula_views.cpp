@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/emf_writer.h"
 #include "app/shell/services.h"
 #include "app/shell/settings_file.h"
 #include "app/shell/shell.h"
@@ -18,9 +17,11 @@
 #include "case/case_document.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
+#include "graphics/emf_writer.h"
 #include "graphics/formula/expression_items.h"
 #include "graphics/formula/formula_layout.h"
 #include "graphics/formula/reaction_view.h"
+#include "graphics/painter_canvas.h"
 
 namespace solvarion::ui {
 
@@ -77,7 +78,7 @@ int DrawExpressionPass(Canvas& dc, const std::string& root, int x, int y) {
   return xend - x;
 }
 
-void DRAWEXPRESSION(DialogObject& dialog, int id, const std::string& text, int, int) {
+void DrawExpression(DialogObject& dialog, int id, const std::string& text, int, int) {
   std::string shown = text.substr(0, std::min<std::size_t>(1000, text.size()));
   FormulaDrawState.LastExpressionText = shown;
   ClearExpressionItems();

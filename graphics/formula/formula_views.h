@@ -19,7 +19,8 @@ std::string PrepareExpression(Canvas& dc, const std::string& text, const std::st
 int DrawExpressionPass(Canvas& dc, const std::string& root, int x, int y);
 
 // Typesets TEXT into the area ID (1016) of the page DLG; blank TEXT clears it.
-void DRAWEXPRESSION(DialogObject& dialog, int id, const std::string& text, int, int);
+// DRAWEXPRESSION as the graphics room registers it (Services().DRAWEXPRESSION).
+void DrawExpression(DialogObject& dialog, int id, const std::string& text, int, int);
 // Scroll bar 1211: the last expression again at the new position.
 void SCROLL_EXPRESSION(DialogObject& dialog, int id, int kind);
 // "Save Formula" (1074) of pages 105, 138, 142 and 143.

@@ -18,6 +18,7 @@
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
 #include "graphics/formula/formula_layout.h"
+#include "graphics/painter_canvas.h"
 
 namespace solvarion::ui {
 
@@ -291,7 +292,7 @@ void DrawReactionRows(Canvas& dc, int first, int height) {
   }
 }
 
-void DRAWREACTIONS(DialogObject& dialog, int id, int count) {
+void DrawReactions(DialogObject& dialog, int id, int count) {
   ViewDialog = &dialog;
   ViewId = id;
   if (count <= 0) {

@@ -36,7 +36,8 @@ void DrawReactionRows(Canvas& dc, int first, int height);
 
 // The view on page 105: DRAWREACTIONS prepares it (fonts, scroll bar 1018)
 // and draws, PLOTREACTIONS draws from the scroll position (scroll callback).
-void DRAWREACTIONS(DialogObject& dialog, int id, int count);
+// DRAWREACTIONS as the graphics room registers it (Services().DRAWREACTIONS).
+void DrawReactions(DialogObject& dialog, int id, int count);
 void PLOTREACTIONS(DialogObject& dialog, int id, int kind);
 
 // The formula font setting: size S in points (12 when unreadable) and face.

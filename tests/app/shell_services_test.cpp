@@ -2,8 +2,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
 #include <QTreeWidget>
 
 #include <fstream>
@@ -13,36 +11,26 @@
 #include "app/shell/list_view.h"
 #include "app/shell/shell.h"
 #include "app_test_support.h"
+#include "graphics/drawing_fonts.h"
+#include "graphics/recording_canvas.h"
 
 using namespace solvarion::ui;
-
-namespace {
-
-// A painting surface of a chosen resolution.
-QImage Surface(int dpi) {
-  QImage image(50, 50, QImage::Format_RGB32);
-  image.setDotsPerMeterX(static_cast<int>(dpi / 0.0254 + 0.5));
-  image.setDotsPerMeterY(static_cast<int>(dpi / 0.0254 + 0.5));
-  return image;
-}
-
-}  // namespace
 
 TEST(Fonts, SizesStylesAndLineHeights) {
   apptest::App();
   EXPECT_EQ(CharacterHeight(12, 96), 16);
   EXPECT_EQ(CharacterHeight(10, 96), 13);  // 13.33 to the nearest pixel
-  QImage image = Surface(96);
-  QPainter dc(&image);
-  std::optional<QFont> handle;
+  RecordingCanvas dc(50, 50, 96);
+  std::optional<FontChoice> handle;
   SETFONT(dc, handle, 12, "Arial", "Italics");
   ASSERT_TRUE(handle);
-  EXPECT_EQ(handle->pixelSize(), 16);
-  EXPECT_TRUE(handle->italic());
-  EXPECT_EQ(handle->weight(), QFont::Normal);
+  EXPECT_EQ(handle->height, 16);
+  EXPECT_TRUE(handle->italic);
+  EXPECT_FALSE(handle->bold);
+  EXPECT_EQ(dc.operations().back(), "font Arial 16 italic");
   SETFONT(dc, handle, 12, "Arial", "bold");  // compared unchanged: bold italic
-  EXPECT_TRUE(handle->italic());
-  EXPECT_EQ(handle->weight(), QFont::Bold);
+  EXPECT_TRUE(handle->italic);
+  EXPECT_TRUE(handle->bold);
 
   SETDEFAULTFONT(dc, "Arial  ", "");
   EXPECT_EQ(GraphicsFontState.BaseSize, 10.0f);
@@ -53,16 +41,15 @@ TEST(Fonts, SizesStylesAndLineHeights) {
   SETDEFAULTFONT(dc, "Arial", "0");
   EXPECT_EQ(GraphicsFontState.BaseSize, 10.0f);
   SELECTRELATIVEFONT(dc, 1.0f, "bold", 0);  // upper-cased: bold
-  EXPECT_EQ(GraphicsFontState.Font->pixelSize(), 14);  // 11 pt at 96 dpi, truncated
-  EXPECT_FALSE(GraphicsFontState.Font->italic());
+  EXPECT_EQ(GraphicsFontState.Font->height, 14);  // 11 pt at 96 dpi, truncated
+  EXPECT_FALSE(GraphicsFontState.Font->italic);
   EXPECT_EQ(GraphicsFontState.BaseSize, 10.0f);
   SELECTRELATIVEFONT(dc, 0.0f, "Normal", 90);
-  EXPECT_EQ(GraphicsFontState.Font->pixelSize(), 13);
+  EXPECT_EQ(GraphicsFontState.Font->height, 13);
   EXPECT_EQ(GraphicsFontAngle(), 90);
-  dc.end();
+  EXPECT_EQ(dc.operations().back(), "font Arial 13 angle 900");  // the canvas turns the text
 
-  QImage printer = Surface(600);
-  QPainter pdc(&printer);
+  RecordingCanvas pdc(50, 50, 600);
   SETDEFAULTFONT(pdc, "Arial", "10");
   EXPECT_EQ(GraphicsFontState.LineHeight[0], 100);
   EXPECT_EQ(GraphicsFontState.LineHeight[1], 100);

@@ -17,21 +17,22 @@
 #include <string>
 #include <vector>
 
-#include "graphics/canvas.h"
+#include "../app/app_test_support.h"
 #include "app/commands/file_dialogs.h"
+#include "app/commands/tab_switch.h"
 #include "app/shell/services.h"
 #include "app/shell/settings_file.h"
 #include "app/shell/shell.h"
-#include "app/commands/tab_switch.h"
 #include "app/shell/timers.h"
-#include "../app/app_test_support.h"
 #include "case/case_document.h"
 #include "engine/base/common.h"
 #include "engine/input/translation.h"
+#include "graphics/canvas.h"
 #include "graphics/formula/expression_items.h"
 #include "graphics/formula/formula_layout.h"
 #include "graphics/formula/formula_views.h"
 #include "graphics/formula/reaction_view.h"
+#include "graphics/painter_canvas.h"
 
 namespace fs = std::filesystem;
 using namespace solvarion;

@@ -22,9 +22,10 @@
 #include "app/shell/shell.h"
 #include "case/case_document.h"
 #include "engine/base/common.h"
+#include "graphics/canvas.h"
 #include "graphics/graph_page.h"
 #include "graphics/graph_renderer.h"
-#include "graphics/canvas.h"
+#include "graphics/painter_canvas.h"
 #include "runs/run_command.h"
 
 namespace solvarion::ui {

@@ -58,16 +58,16 @@ class RecordingCanvas : public Canvas {
   CanvasPoint textExtent(const std::string& t) override {
     return {static_cast<int>(t.size()) * (fontHeight / 2), fontHeight};
   }
-  void polygon(const std::vector<CanvasPoint>& p) { polyline(p); }
-  void setClip(const CanvasRect& r) {
+  void polygon(const std::vector<CanvasPoint>& p) override { polyline(p); }
+  void setClip(const CanvasRect& r) override {
     log.push_back("clip " + std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right) +
                   "," + std::to_string(r.bottom));
   }
-  void clearClip() { log.push_back("clip none"); }
-  void save() {}
-  void restore() {}
-  int dpiX() const { return static_cast<int>(unitsPerCm_ * 2.54 + 0.5); }
-  int dpiY() const { return dpiX(); }
+  void clearClip() override { log.push_back("clip none"); }
+  void save() override {}
+  void restore() override {}
+  int dpiX() const override { return static_cast<int>(unitsPerCm_ * 2.54 + 0.5); }
+  int dpiY() const override { return dpiX(); }
   double unitsPerCm() const override { return unitsPerCm_; }
   int width() const override { return width_; }
   int height() const override { return height_; }

@@ -13,15 +13,16 @@
 #include <filesystem>
 
 #include "../app/app_test_support.h"
-#include "graphics/canvas.h"
 #include "app/shell/dialog_layer.h"
 #include "app/shell/message_filter.h"
-#include "app/shell/shell.h"
 #include "app/shell/services.h"
-#include "graphics/print_results.h"
+#include "app/shell/shell.h"
 #include "case/case_document.h"
 #include "case/tables/table_store.h"
 #include "engine/base/common.h"
+#include "graphics/canvas.h"
+#include "graphics/painter_canvas.h"
+#include "graphics/print_results.h"
 #include "tables/table_graph.h"
 
 using namespace solvarion::ui;
@@ -53,6 +54,17 @@ class Recording final : public Canvas {
   void setTextColour(int) override {}
   void text(int x, int y, const std::string& t) override { texts.push_back({x, y, angle, t}); }
   CanvasPoint textExtent(const std::string& t) override { return {7 * static_cast<int>(t.size()), 14}; }
+  void polygon(const std::vector<CanvasPoint>& p) override {
+    std::vector<CanvasPoint> closed = p;
+    if (!p.empty()) closed.push_back(p.front());
+    polyline(closed);
+  }
+  void setClip(const CanvasRect&) override {}
+  void clearClip() override {}
+  void save() override {}
+  void restore() override {}
+  int dpiX() const override { return 102; }
+  int dpiY() const override { return 102; }
   double unitsPerCm() const override { return 40.0; }
   int width() const override { return 780; }
   int height() const override { return 460; }

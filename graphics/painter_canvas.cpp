@@ -1,10 +1,12 @@
 // The painter canvas: window, printer, PDF and image drawing through QPainter.
-#include "graphics/canvas.h"
+#include "graphics/painter_canvas.h"
 
 #include <QFontMetrics>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPolygon>
+
+#include <algorithm>
 
 namespace solvarion::ui {
 
@@ -24,6 +26,12 @@ Qt::PenStyle QtStyle(PenStyle s) {
   return Qt::SolidLine;
 }
 
+QPolygon PolygonOf(const std::vector<CanvasPoint>& points) {
+  QPolygon poly;
+  for (const CanvasPoint& p : points) poly << QPoint(p.x, p.y);
+  return poly;
+}
+
 }  // namespace
 
 PainterCanvas::PainterCanvas(QPainter& painter) : painter_(painter) {}
@@ -39,11 +47,11 @@ void PainterCanvas::setBrush(int colour) {
   painter_.setBrush(colour < 0 ? QBrush(Qt::NoBrush) : QBrush(ColourOf(colour)));
 }
 
-void PainterCanvas::polyline(const std::vector<CanvasPoint>& points) {
-  QPolygon poly;
-  for (const CanvasPoint& p : points) poly << QPoint(p.x, p.y);
-  painter_.drawPolyline(poly);
-}
+void PainterCanvas::setTextColour(int colour) { state_.textColour = colour; }
+
+void PainterCanvas::polyline(const std::vector<CanvasPoint>& points) { painter_.drawPolyline(PolygonOf(points)); }
+
+void PainterCanvas::polygon(const std::vector<CanvasPoint>& points) { painter_.drawPolygon(PolygonOf(points)); }
 
 void PainterCanvas::rectangle(int left, int top, int right, int bottom) {
   painter_.drawRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
@@ -55,23 +63,21 @@ void PainterCanvas::setFont(const std::string& face, int height, bool bold, bool
   f.setBold(bold);
   f.setItalic(italic);
   painter_.setFont(f);
-  angleTenths_ = angleTenths;
+  state_.angleTenths = angleTenths;
 }
-
-void PainterCanvas::setTextColour(int colour) { textColour_ = colour; }
 
 void PainterCanvas::text(int x, int y, const std::string& text) {
   const QString s = QString::fromLatin1(text.c_str());
   const int ascent = QFontMetrics(painter_.font(), painter_.device()).ascent();
   const QPen previous = painter_.pen();
-  painter_.setPen(ColourOf(textColour_));
-  if (angleTenths_ == 0) {
+  painter_.setPen(ColourOf(state_.textColour));
+  if (state_.angleTenths == 0) {
     // The cell's top-left corner at (x, y): the baseline lies one ascent lower.
     painter_.drawText(x, y + ascent, s);
   } else {
     painter_.save();
     painter_.translate(x, y);
-    painter_.rotate(-angleTenths_ / 10.0);
+    painter_.rotate(-state_.angleTenths / 10.0);
     painter_.drawText(0, ascent, s);
     painter_.restore();
   }
@@ -83,11 +89,36 @@ CanvasPoint PainterCanvas::textExtent(const std::string& text) {
   return {m.horizontalAdvance(QString::fromLatin1(text.c_str())), m.height()};
 }
 
-double PainterCanvas::unitsPerCm() const {
-  return painter_.device() ? painter_.device()->logicalDpiX() / 2.54 : 96 / 2.54;
+void PainterCanvas::setClip(const CanvasRect& r) {
+  painter_.setClipRect(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)),
+                       painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
 }
 
+void PainterCanvas::clearClip() { painter_.setClipping(false); }
+
+void PainterCanvas::save() {
+  painter_.save();
+  saved_.push_back(state_);
+}
+
+void PainterCanvas::restore() {
+  if (saved_.empty()) return;
+  painter_.restore();
+  state_ = saved_.back();
+  saved_.pop_back();
+}
+
+double PainterCanvas::unitsPerCm() const { return dpiX() / 2.54; }
+int PainterCanvas::dpiX() const { return painter_.device() ? painter_.device()->logicalDpiX() : 96; }
+int PainterCanvas::dpiY() const { return painter_.device() ? painter_.device()->logicalDpiY() : 96; }
 int PainterCanvas::width() const { return painter_.device() ? painter_.device()->width() : 0; }
 int PainterCanvas::height() const { return painter_.device() ? painter_.device()->height() : 0; }
+
+std::function<void(QPainter&, QWidget*, int)> OnPainter(CanvasDrawing drawing) {
+  return [drawing = std::move(drawing)](QPainter& dc, QWidget* window, int id) {
+    PainterCanvas canvas(dc);
+    drawing(canvas, window, id);
+  };
+}
 
 }  // namespace solvarion::ui

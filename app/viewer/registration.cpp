@@ -1,0 +1,18 @@
+// The viewer's handlers: scrolling and search of the report, the editors.
+#include "app/viewer/registration.h"
+
+#include "app/shell/registry.h"
+#include "app/shell/services.h"
+
+namespace solvarion::ui {
+
+void RegisterViewer() {
+  RegisterHandler("SCROLL_RESULT", SCROLL_RESULT);
+  RegisterHandler("SEARCH_RESULT", SEARCH_RESULT);
+  RegisterHandler("HELP", HELP);
+  RegisterHandler("HELP_SELECT_EDITOR", HELP_SELECT_EDITOR);
+  RegisterHandler("INIT_SELECT_EDITOR", INIT_SELECT_EDITOR);
+  RegisterHandler("FIND_EDITOR", FIND_EDITOR);
+}
+
+}  // namespace solvarion::ui

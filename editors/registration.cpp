@@ -1,0 +1,38 @@
+// The section editors' handlers.
+#include "editors/registration.h"
+
+#include "app/shell/registry.h"
+#include "app/shell/services.h"
+#include "editors/balance_analyzer.h"
+
+namespace solvarion::ui {
+
+void RegisterEditors() {
+  RegisterHandler("BLOCK_COMMENT_EDITOR", BLOCK_COMMENT_EDITOR);
+  RegisterHandler("IDENTIFICATION_EDITOR", IDENTIFICATION_EDITOR);
+  RegisterHandler("IDENTIFICATION_INIT", IDENTIFICATION_INIT);
+  RegisterHandler("REACTIONS_EDITOR", REACTIONS_EDITOR);
+  RegisterHandler("REACTIONS_LIBRARIAN", REACTIONS_LIBRARIAN);
+  RegisterHandler("REACTION_SETUP", REACTION_SETUP);
+  RegisterHandler("REACTION_SPIN", REACTION_SPIN);
+  RegisterHandler("BALANCE_HELP_SETUP", BALANCE_HELP_SETUP);
+  RegisterHandler("CONCENTRATIONS_EDITOR", CONCENTRATIONS_EDITOR);
+  RegisterHandler("CONCENTRATIONS_EDITOR_CHECK", CONCENTRATIONS_EDITOR_CHECK);
+  RegisterHandler("CONCENTRATIONS_LIBRARIAN", CONCENTRATIONS_LIBRARIAN);
+  RegisterHandler("G_VALUES_EDITOR", G_VALUES_EDITOR);
+  RegisterHandler("G_VALUES_LIBRARIAN", G_VALUES_LIBRARIAN);
+  RegisterHandler("G_VALUES_SETUP", G_VALUES_SETUP);
+  RegisterHandler("REACTION_ANALYSIS_SETUP", REACTION_ANALYSIS_SETUP);
+  RegisterHandler("REACTION_WARNING_SETUP", REACTION_WARNING_SETUP);
+  RegisterHandler("SSD_EDITOR", SSD_EDITOR);
+  RegisterHandler("SSD_SETUP", SSD_SETUP);
+  Services().BALANCE_ANALYSIS = RunBalanceAnalysis;
+  RegisterHandler("EXCHANGE_EDITOR", EXCHANGE_EDITOR);
+  RegisterHandler("EXCHANGE_LIBRARIAN", EXCHANGE_LIBRARIAN);
+  RegisterHandler("REFRESHABLE_EDITOR", REFRESHABLE_EDITOR);
+  RegisterHandler("REFRESHABLE_LIBRARIAN", REFRESHABLE_LIBRARIAN);
+  RegisterHandler("SYMBCONST_EDITOR", SYMBCONST_EDITOR);
+  RegisterHandler("SYMBCONST_LIBRARIAN", SYMBCONST_LIBRARIAN);
+}
+
+}  // namespace solvarion::ui

@@ -1,0 +1,18 @@
+// The runs' handlers: Go.
+#include "runs/registration.h"
+
+#include "app/shell/registry.h"
+#include "app/shell/services.h"
+#include "runs/job_commands.h"
+
+namespace solvarion::ui {
+
+void RegisterRuns() {
+  RegisterHandler("SOLVARIONGO", SOLVARIONGO);
+  RegisterHandler("JOB_CONTROL", JOB_CONTROL);
+  RegisterHandler("SOLVARIONJOBSTART", SOLVARIONJOBSTART);
+  Services().LOADJOB = LoadJobFile;
+  Services().SAVEJOB = SaveJobFile;
+}
+
+}  // namespace solvarion::ui
