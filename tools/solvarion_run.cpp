@@ -12,6 +12,7 @@
 // program at once. --help (-h) prints the usage.
 #include <atomic>
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -108,7 +109,11 @@ int main(int argc, char** argv) {
 
   if (IsJobFile(Trim(casePath))) {
     if (terminal) PROGRESS(0, 0);
-    const JobOutcome outcome = RunJobHeadless(Trim(casePath));
+    // Each step's case load makes the case's folder the current one: the job
+    // and its result files are named from the folder the runner started in.
+    std::error_code ec;
+    const std::filesystem::path whole = std::filesystem::absolute(Trim(casePath), ec);
+    const JobOutcome outcome = RunJobHeadless(ec ? Trim(casePath) : whole.lexically_normal().string());
     if (terminal) PROGRESS(-1, -1);
     switch (outcome) {
       case JobOutcome::Completed:

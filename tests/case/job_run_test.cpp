@@ -259,6 +259,13 @@ TEST_F(JobRunTest, TheRunnerRunsTheExampleJob) {
     EXPECT_NEAR(A, a[r], 1e-5) << r;
     EXPECT_NEAR(A + B, 1.0, 1e-5) << r;
   }
+  // Named from the folder above the job's: the step loads move the current
+  // folder, the job and its result files stay where they were named.
+  std::filesystem::remove(dir_ / "decay-job.rej");
+  std::filesystem::current_path(dir_.parent_path());
+  EXPECT_EQ(run((dir_.filename() / "decay-job.slj").string()), 0);
+  EXPECT_EQ(ReadLines(dir_ / "decay-job.rej"), lines);
+  std::filesystem::current_path(std::filesystem::temp_directory_path());
   WriteText(dir_ / "broken.slj", "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./missing.slc\n$End Job\n");
   EXPECT_EQ(run((dir_ / "broken.slj").string()), 1);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "broken.rej"));
