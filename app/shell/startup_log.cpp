@@ -50,7 +50,13 @@ std::vector<std::string>& TestArguments() {
 std::string FirstArgument() {
   if (!TestArguments().empty()) return TestArguments().size() > 1 ? TestArguments()[1] : std::string();
   const QStringList args = QCoreApplication::arguments();
-  return args.size() > 1 ? args[1].toLocal8Bit().toStdString() : std::string();
+  if (args.size() < 2) return {};
+  // Named from the folder the program started in: loading a case moves the
+  // current folder, so the name is made whole at once.
+  const std::string given = args[1].toLocal8Bit().toStdString();
+  std::error_code ec;
+  const std::filesystem::path whole = std::filesystem::absolute(given, ec);
+  return ec || given.empty() ? given : whole.lexically_normal().string();
 }
 
 // The case reader's error lines go to the log file.
