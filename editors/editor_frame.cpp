@@ -156,6 +156,22 @@ void ShowLibrarian(const LibrarianSpec& spec) {
   LibrarianShown(spec.which) = true;
 }
 
+void LibrarianEvent(DialogObject& dialog, int id, int kind, const LibrarianSpec& spec,
+                    const std::function<void(bool all)>& accept, const std::function<void()>& other) {
+  if (RunActive) return;
+  if (kind == dlg_selchange) {
+    DLGPUTLOGICAL(dialog, 4, true);
+    return;
+  }
+  if (kind != dlg_click) return;
+  switch (id) {
+    case 2: HideLibrarian(spec); break;
+    case 4:
+    case 5: accept(id == 5); break;
+    default: other();
+  }
+}
+
 void HideLibrarian(const LibrarianSpec& spec) {
   DialogObject& lib = DialogTable[spec.templateId];
   if (QWidget* w = lib.window()) w->hide();

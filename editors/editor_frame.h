@@ -89,6 +89,11 @@ struct LibraryItem {
 std::vector<LibraryItem> ChosenLibraryItems(const LibrarianSpec& spec, bool all);
 void ShowLibrarian(const LibrarianSpec& spec);
 void HideLibrarian(const LibrarianSpec& spec);
+// The events of a two-pass librarian: a selection enables Accept (4),
+// Cancel (2) hides it, Accept and Accept all (5) hand over to ACCEPT(all);
+// any other button to OTHER. Nothing happens during a run.
+void LibrarianEvent(DialogObject& dialog, int id, int kind, const LibrarianSpec& spec,
+                    const std::function<void(bool all)>& accept, const std::function<void()>& other);
 
 // The librarians of this area.
 const LibrarianSpec& ReactionsLibrarianSpec();

@@ -46,23 +46,7 @@ void Accept(bool all) {
 }  // namespace
 
 void REACTIONS_LIBRARIAN(DialogObject& dialog, int id, int kind) {
-  if (RunActive) return;
-  if (kind == dlg_selchange) {
-    DLGPUTLOGICAL(dialog, 4, true);
-    return;
-  }
-  if (kind != dlg_click) return;
-  switch (id) {
-    case 2:
-      HideLibrarian(ReactionsLibrarianSpec());
-      break;
-    case 4:
-    case 5:
-      Accept(id == 5);
-      break;
-    default:
-      WARN("Reactions_Librarian - Not yet programmed");
-  }
+  LibrarianEvent(dialog, id, kind, ReactionsLibrarianSpec(), Accept, [] { WARN("Reactions_Librarian - Not yet programmed"); });
 }
 
 }  // namespace solvarion::ui

@@ -283,23 +283,7 @@ void SYMBCONST_EDITOR(DialogObject& dialog, int id, int kind) {
 }
 
 void SYMBCONST_LIBRARIAN(DialogObject& dialog, int id, int kind) {
-  if (RunActive) return;
-  if (kind == dlg_selchange) {
-    DLGPUTLOGICAL(dialog, 4, true);
-    return;
-  }
-  if (kind != dlg_click) return;
-  switch (id) {
-    case 2:
-      HideLibrarian(Spec());
-      break;
-    case 4:
-    case 5:
-      Accept(id == 5);
-      break;
-    default:
-      NotYetProgrammed();
-  }
+  LibrarianEvent(dialog, id, kind, Spec(), Accept, NotYetProgrammed);
 }
 
 }  // namespace solvarion::ui
