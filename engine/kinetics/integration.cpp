@@ -21,6 +21,7 @@
 #include "engine/input/translation.h"
 #include "engine/kinetics/expressions.h"
 #include "engine/kinetics/ode_solver.h"
+#include "engine/kinetics/ode_solver_work.h"
 #include "engine/kinetics/rhs.h"
 #include "engine/kinetics/solver_messages.h"
 #include "engine/kinetics/temp_tables.h"
@@ -226,14 +227,12 @@ void INTEGRAT() {
     SetError("PROBLEM TOO BIG FOR MACHINE SIZE");
     return;
   }
-  const int liw = nu + 20;
-  const int lrw = static_cast<int>(lrwWide);
-  std::vector<double> rwork, state, interpolated, derivatives;
-  std::vector<int> iwork;
+  const int solverJT = ((rp.JT - 1) % 2 + 2) % 2 + 1;
+  DlsodaWork work;
+  std::vector<double> state, interpolated, derivatives;
   try {
-    RequireMemory(static_cast<double>(lrw) + 3.0 * nu, sizeof(double));
-    rwork.assign(static_cast<std::size_t>(lrw), 0.0);
-    iwork.assign(static_cast<std::size_t>(liw), 0);
+    RequireMemory(static_cast<double>(lrwWide) + 3.0 * nu, sizeof(double));
+    work = DlsodaWork(nu, solverJT);
     state.assign(static_cast<std::size_t>(nu), 0.0);
     interpolated.assign(static_cast<std::size_t>(nu), 0.0);
     derivatives.assign(static_cast<std::size_t>(nu), 0.0);
@@ -256,10 +255,9 @@ void INTEGRAT() {
   const double atol = AbsoluteTolerance;
   const int itask = 5;
   const int iopt = 1;
-  const int solverJT = ((rp.JT - 1) % 2 + 2) % 2 + 1;
-  iwork[4] = 1;           // IWORK(5): a message at every method switch
-  rwork[4] = rp.FSTSTP;   // RWORK(5)
-  rwork[5] = rp.HMAX;     // RWORK(6)
+  work.setSwitchMessages(1);  // a message at every method switch
+  work.setInitStep(rp.FSTSTP);
+  work.setMaxStep(rp.HMAX);
 
   // 11.
   if (rp.PRINTS > 0 && rp.TEND - rp.TSTART == 0.0) {
@@ -344,7 +342,7 @@ void INTEGRAT() {
   const OdeRhs rhs = F;
   const OdeJac jac = JAC;
   const std::span<double> y(state);
-  const std::span<const double> history(rwork.data() + 20, rwork.size() - 20);
+  const std::span<const double> history = work.history();
 
   // Records every print time the current time has reached; false when the
   // run is to end (stop request or a failed interpolation).
@@ -398,7 +396,7 @@ void INTEGRAT() {
       continue;
     }
 
-    rwork[0] = tout;  // RWORK(1): the critical time
+    work.setCriticalTime(tout);
     int istate = 1;
     // Steps that leave the time where it was (a step below the roundoff of
     // the segment's times) are work without progress: as many in a row as
@@ -410,7 +408,7 @@ void INTEGRAT() {
       if (rp.NEGTEST) NEGMONIT(T, state.data());
       const double before = T;
       DLSODA(rhs, nu, y, T, tout, itol, std::span<const double>(&rtol, 1), std::span<const double>(&atol, 1), itask,
-             istate, iopt, std::span<double>(rwork), lrw, std::span<int>(iwork), liw, jac, solverJT);
+             istate, iopt, work, jac, solverJT);
       if (istate >= 0 && T != tout && !(std::fabs(T - before) > roundoff)) {
         if (++stalled >= StallLimit) istate = -1;
       } else {
@@ -433,7 +431,7 @@ void INTEGRAT() {
       }
 
       // Step statistics.
-      const double hu = rwork[10];  // RWORK(11)
+      const double hu = work.lastStep();
       largestStep = std::max(largestStep, hu);
       if (!stepped) {
         stepped = true;
@@ -467,9 +465,9 @@ void INTEGRAT() {
       if (!recordPrints()) return;
 
       if (T == tout) {
-        stepSum += iwork[10];
-        evaluationSum += iwork[11];
-        jacobianSum += iwork[12];
+        stepSum += work.numSteps();
+        evaluationSum += work.numRhsEvals();
+        jacobianSum += work.numJacEvals();
         break;
       }
     }

@@ -10,6 +10,7 @@
 
 #include "engine/base/channels.h"
 #include "engine/kinetics/ode_solver.h"
+#include "engine/kinetics/ode_solver_work.h"
 #include "engine/kinetics/solver_messages.h"
 
 namespace solvarion {
@@ -70,8 +71,7 @@ struct Problem {
   std::vector<double> rtol{1e-6}, atol{1e-10};
   int itol = 1;
   int jt = 2;
-  std::vector<double> rwork;
-  std::vector<int> iwork;
+  DlsodaWork work;
   double t = 0.0;
   int istate = 1;
   int fCalls = 0;
@@ -82,19 +82,16 @@ struct Problem {
       ++fCalls;
       rhs(N, T, Y, YD);
     };
-    rwork.assign(DlsodaRworkLength(n, jt, ml, mu), 0.0);
-    iwork.assign(DlsodaIworkLength(n), 0);
-    iwork[0] = ml;
-    iwork[1] = mu;
+    work = DlsodaWork(n, jt, ml, mu);
+    work.setBandwidths(ml, mu);
   }
   void call(double tout, int itask = 1, int iopt = 0) {
-    DLSODA(f, neq, y, t, tout, itol, rtol, atol, itask, istate, iopt, rwork, static_cast<int>(rwork.size()), iwork,
-           static_cast<int>(iwork.size()), jac, jt);
+    DLSODA(f, neq, y, t, tout, itol, rtol, atol, itask, istate, iopt, work, jac, jt);
   }
-  int nst() const { return iwork[10]; }
-  int nfe() const { return iwork[11]; }
-  int nje() const { return iwork[12]; }
-  int methodUsed() const { return iwork[18]; }
+  int nst() const { return work.numSteps(); }
+  int nfe() const { return work.numRhsEvals(); }
+  int nje() const { return work.numJacEvals(); }
+  int methodUsed() const { return work.lastMethod(); }
 };
 
 // ---------------------------------------------------------------- analytic
@@ -111,7 +108,7 @@ TEST(OdeSolverTest, ExponentialDecayMatchesTheAnalyticSolution) {
     EXPECT_NEAR(p.y[0], 2.0 * std::exp(-k * tout), 2e-8 * 2.0 * std::exp(-k * tout)) << tout;
   }
   EXPECT_EQ(p.methodUsed(), 1);  // never stiff
-  EXPECT_GT(p.iwork[13], 3);     // Adams raised its order on a smooth problem
+  EXPECT_GT(p.work.lastOrder(), 3);  // Adams raised its order on a smooth problem
   EXPECT_EQ(p.nfe(), p.fCalls);
 }
 
@@ -122,7 +119,7 @@ TEST(OdeSolverTest, BackwardIntegrationIsAllowed) {
   p.call(-3.0);
   ASSERT_EQ(p.istate, 2);
   EXPECT_NEAR(p.y[0], std::exp(-3.0), 1e-8);
-  EXPECT_LT(p.rwork[10], 0.0);  // HU negative
+  EXPECT_LT(p.work.lastStep(), 0.0);
 }
 
 // y1' = -y1, y2' = 1000 (y1 - y2), y(0) = (1, 1):
@@ -193,8 +190,8 @@ TEST(OdeSolverTest, RobertsonReachesThePublishedReferenceAt1e11) {
     p.itol = 2;
     p.rtol = {1e-10};
     p.atol = {1e-16, 1e-22, 1e-14};
-    p.iwork[4] = 1;      // switch messages
-    p.iwork[5] = 20000;  // MXSTEP
+    p.work.setSwitchMessages(1);
+    p.work.setMaxNumSteps(20000);
     p.call(1e11, 1, 1);
     ASSERT_EQ(p.istate, 2) << messages.text();
     // Reference values (Test Set for IVP Solvers, problem ROBER).
@@ -202,7 +199,7 @@ TEST(OdeSolverTest, RobertsonReachesThePublishedReferenceAt1e11) {
     EXPECT_NEAR(p.y[1], 0.8333360770334713e-13, 1e-4 * 0.8333360770334713e-13);
     EXPECT_NEAR(p.y[2], 0.9999999791665050, 1e-9);
     EXPECT_EQ(p.methodUsed(), 2);
-    EXPECT_GT(p.rwork[14], 0.0);  // time of the switch
+    EXPECT_GT(p.work.lastSwitchTime(), 0.0);
     EXPECT_NE(messages.text().find(" DLSODA- A SWITCH TO THE BDF (STIFF) METHOD HAS OCCURRED"), std::string::npos);
   }
 }
@@ -217,8 +214,8 @@ TEST(OdeSolverTest, SwitchesToBdfAndBackWhenStiffnessComesAndGoes) {
             {0.0});
   p.rtol = {1e-7};
   p.atol = {1e-9};
-  p.iwork[4] = 1;
-  p.iwork[5] = 100000;
+  p.work.setSwitchMessages(1);
+  p.work.setMaxNumSteps(100000);
   std::vector<int> methods;
   double worst = 0.0;
   for (double tout = 1.0; tout <= 80.0; tout += 1.0) {
@@ -247,7 +244,7 @@ TEST(OdeSolverTest, Task5NeverStepsPastTcritAndReturnsItExactly) {
     yd[0] = -y[0];
   }, {1.0});
   const double tcrit = 0.7;
-  p.rwork[0] = tcrit;
+  p.work.setCriticalTime(tcrit);
   int calls = 0;
   while (p.t != tcrit && calls < 1000) {
     p.call(tcrit, 5, 1);
@@ -257,7 +254,7 @@ TEST(OdeSolverTest, Task5NeverStepsPastTcritAndReturnsItExactly) {
   EXPECT_EQ(p.t, tcrit);
   EXPECT_LE(latest, tcrit);
   EXPECT_NEAR(p.y[0], std::exp(-tcrit), 1e-5);
-  EXPECT_NEAR(p.rwork[12], tcrit, 1e-12);  // TCUR
+  EXPECT_NEAR(p.work.currentTime(), tcrit, 1e-12);
 }
 
 TEST(OdeSolverTest, Task2TakesOneStepAndTask3StopsAtTheFirstStepPastTout) {
@@ -265,11 +262,11 @@ TEST(OdeSolverTest, Task2TakesOneStepAndTask3StopsAtTheFirstStepPastTout) {
   p.call(10.0, 2);
   ASSERT_EQ(p.istate, 2);
   EXPECT_EQ(p.nst(), 1);
-  EXPECT_EQ(p.t, p.rwork[12]);
+  EXPECT_EQ(p.t, p.work.currentTime());
   p.call(1.0, 3);
   ASSERT_EQ(p.istate, 2);
   EXPECT_GE(p.t, 1.0);
-  EXPECT_LT(p.t - p.rwork[10], 1.0);  // the step before had not reached TOUT
+  EXPECT_LT(p.t - p.work.lastStep(), 1.0);  // the step before had not reached TOUT
   EXPECT_NEAR(p.y[0], std::exp(-p.t), 1e-5);
 }
 
@@ -292,27 +289,27 @@ TEST(OdeSolverTest, DenseOutputReproducesTheHistoryAndRefusesBadArguments) {
   p.call(0.5, 2);
   for (int i = 0; i < 200 && p.t < 0.5; ++i) p.call(0.5, 2);
   ASSERT_EQ(p.istate, 2);
-  const double* yh = p.rwork.data() + 20;
+  const double* yh = p.work.history().data();
   std::vector<double> dky(2);
   int iflag = 1;
-  DINTDY(p.rwork[12], 0, std::span<const double>(p.rwork).subspan(20), 2, dky, iflag);
+  DINTDY(p.work.currentTime(), 0, p.work.history(), 2, dky, iflag);
   EXPECT_EQ(iflag, 0);
   EXPECT_EQ(dky[0], yh[0]);
   EXPECT_EQ(dky[1], yh[1]);
-  DINTDY(p.rwork[12], 1, std::span<const double>(p.rwork).subspan(20), 2, dky, iflag);
+  DINTDY(p.work.currentTime(), 1, p.work.history(), 2, dky, iflag);
   EXPECT_EQ(iflag, 0);
-  EXPECT_DOUBLE_EQ(dky[0], yh[2] / p.rwork[11]);
+  EXPECT_DOUBLE_EQ(dky[0], yh[2] / p.work.currentStep());
   // Inside the last step: close to the analytic solution.
-  const double tm = p.rwork[12] - 0.5 * p.rwork[10];
-  DINTDY(tm, 0, std::span<const double>(p.rwork).subspan(20), 2, dky, iflag);
+  const double tm = p.work.currentTime() - 0.5 * p.work.lastStep();
+  DINTDY(tm, 0, p.work.history(), 2, dky, iflag);
   EXPECT_EQ(iflag, 0);
   EXPECT_NEAR(dky[0], std::exp(-tm), 1e-4);
 
   MessageCapture messages;
-  const int q = p.iwork[14];
-  DINTDY(p.rwork[12], q + 1, std::span<const double>(p.rwork).subspan(20), 2, dky, iflag);
+  const int q = p.work.currentOrder();
+  DINTDY(p.work.currentTime(), q + 1, p.work.history(), 2, dky, iflag);
   EXPECT_EQ(iflag, -1);
-  DINTDY(p.rwork[12] + 0.1 * std::abs(p.rwork[10]), 0, std::span<const double>(p.rwork).subspan(20), 2, dky, iflag);
+  DINTDY(p.work.currentTime() + 0.1 * std::abs(p.work.lastStep()), 0, p.work.history(), 2, dky, iflag);
   EXPECT_EQ(iflag, -2);
   const auto lines = messages.lines();
   ASSERT_EQ(lines.size(), 6u);
@@ -337,8 +334,8 @@ TEST(OdeSolverTest, DenseOutputReachesBackToTheLastStepForNegativeTimesAndBackwa
     ASSERT_EQ(p.istate, 2);
     std::vector<double> dky(1);
     int iflag = 1;
-    const double left = p.rwork[12] - p.rwork[10];  // TCUR - HU
-    DINTDY(left, 0, std::span<const double>(p.rwork).subspan(20), 1, dky, iflag);
+    const double left = p.work.currentTime() - p.work.lastStep();
+    DINTDY(left, 0, p.work.history(), 1, dky, iflag);
     EXPECT_EQ(iflag, 0) << c.t0 << " -> " << c.tout;
     EXPECT_NEAR(dky[0], std::exp(-0.3 * (left - c.t0)), 1e-5);
   }
@@ -386,21 +383,21 @@ TEST(OdeSolverTest, IllegalInputIsRefusedWithItsMessage) {
       {"itol", [](Problem& p, int&, int&) { p.itol = 5; }, " DLSODA-  ITOL (=I1) ILLEGAL."},
       {"iopt", [](Problem&, int&, int& iopt) { iopt = 2; }, " DLSODA-  IOPT (=I1) ILLEGAL."},
       {"jt3", [](Problem& p, int&, int&) { p.jt = 3; }, " DLSODA-  JT (=I1) ILLEGAL."},
-      {"ml", [](Problem& p, int&, int&) { p.jt = 5; p.iwork[0] = 2; },
+      {"ml", [](Problem& p, int&, int&) { p.jt = 5; p.work.setBandwidths(2, 0); },
        " DLSODA-  ML (=I1) ILLEGAL: .LT.0 OR .GE.NEQ (=I2)"},
-      {"mu", [](Problem& p, int&, int&) { p.jt = 4; p.iwork[1] = -1; },
+      {"mu", [](Problem& p, int&, int&) { p.jt = 4; p.work.setBandwidths(0, -1); },
        " DLSODA-  MU (=I1) ILLEGAL: .LT.0 OR .GE.NEQ (=I2)"},
-      {"ixpr", [](Problem& p, int&, int& iopt) { iopt = 1; p.iwork[4] = 2; }, " DLSODA-  IXPR (=I1) ILLEGAL."},
-      {"mxstep", [](Problem& p, int&, int& iopt) { iopt = 1; p.iwork[5] = -1; }, " DLSODA-  MXSTEP (=I1) .LT. 0"},
-      {"mxords", [](Problem& p, int&, int& iopt) { iopt = 1; p.iwork[8] = -2; }, " DLSODA-  MXORDS (=I1) .LT. 0"},
-      {"h0 direction", [](Problem& p, int&, int& iopt) { iopt = 1; p.rwork[4] = -0.1; },
+      {"ixpr", [](Problem& p, int&, int& iopt) { iopt = 1; p.work.setSwitchMessages(2); }, " DLSODA-  IXPR (=I1) ILLEGAL."},
+      {"mxstep", [](Problem& p, int&, int& iopt) { iopt = 1; p.work.setMaxNumSteps(-1); }, " DLSODA-  MXSTEP (=I1) .LT. 0"},
+      {"mxords", [](Problem& p, int&, int& iopt) { iopt = 1; p.work.setMaxOrders(0, -2); }, " DLSODA-  MXORDS (=I1) .LT. 0"},
+      {"h0 direction", [](Problem& p, int&, int& iopt) { iopt = 1; p.work.setInitStep(-0.1); },
        " DLSODA-  TOUT (=R1) BEHIND T (=R2)"},
-      {"hmax", [](Problem& p, int&, int& iopt) { iopt = 1; p.rwork[5] = -1.0; }, " DLSODA-  HMAX (=R1) .LT. 0.0"},
-      {"lrw", [](Problem& p, int&, int&) { p.rwork.resize(30); },
+      {"hmax", [](Problem& p, int&, int& iopt) { iopt = 1; p.work.setMaxStep(-1.0); }, " DLSODA-  HMAX (=R1) .LT. 0.0"},
+      {"lrw", [](Problem& p, int&, int&) { p.work.rwork.resize(30); },
        " DLSODA-  RWORK LENGTH NEEDED, LENRW (=I1), EXCEEDS LRW (=I2)"},
       {"rtol", [](Problem& p, int&, int&) { p.itol = 3; p.rtol = {1e-6, -1e-6}; }, " DLSODA-  RTOL(I1) IS R1 .LT. 0.0"},
       {"atol", [](Problem& p, int&, int&) { p.atol = {-1.0}; }, " DLSODA-  ATOL(I1) IS R1 .LT. 0.0"},
-      {"tcrit", [](Problem& p, int& itask, int&) { itask = 4; p.rwork[0] = 0.5; },
+      {"tcrit", [](Problem& p, int& itask, int&) { itask = 4; p.work.setCriticalTime(0.5); },
        " DLSODA-  ITASK = 4 OR 5 AND TCRIT (=R1) BEHIND TOUT (=R2)"},
       {"ewt", [](Problem& p, int&, int&) { p.atol = {0.0}; p.y = {1.0, 0.0}; }, " DLSODA-  EWT(I1) IS R1 .LE. 0.0"},
       {"close", [](Problem& p, int&, int&) { p.t = std::nextafter(1.0, 0.0); }, " DLSODA-  TOUT(=R1) TOO CLOSE TO T(=R2) TO START INTEGRATION."},
@@ -414,8 +411,7 @@ TEST(OdeSolverTest, IllegalInputIsRefusedWithItsMessage) {
     const std::vector<double> y0 = p.y;
     const double t0 = p.t;
     MessageCapture messages;
-    DLSODA(p.f, p.neq, p.y, p.t, 1.0, p.itol, p.rtol, p.atol, itask, p.istate, iopt, p.rwork,
-           static_cast<int>(p.rwork.size()), p.iwork, static_cast<int>(p.iwork.size()), p.jac, p.jt);
+    DLSODA(p.f, p.neq, p.y, p.t, 1.0, p.itol, p.rtol, p.atol, itask, p.istate, iopt, p.work, p.jac, p.jt);
     EXPECT_EQ(p.istate, -3) << c.what;
     EXPECT_EQ(p.y, y0) << c.what;
     EXPECT_EQ(p.t, t0) << c.what;
@@ -459,11 +455,11 @@ TEST(OdeSolverTest, TooMuchWorkReturnsMinus1AndCanContinue) {
   Problem p(1, [](int, double t, double*, double* yd) { yd[0] = std::cos(20.0 * t); }, {0.0});
   p.atol = {1e-12};
   p.rtol = {1e-10};
-  p.iwork[5] = 7;  // MXSTEP
+  p.work.setMaxNumSteps(7);
   p.call(5.0, 1, 1);
   EXPECT_EQ(p.istate, -1);
   EXPECT_EQ(p.nst(), 7);
-  EXPECT_EQ(p.t, p.rwork[12]);
+  EXPECT_EQ(p.t, p.work.currentTime());
   EXPECT_NEAR(p.y[0], std::sin(20.0 * p.t) / 20.0, 1e-8);
   const auto text = messages.text();
   EXPECT_NE(text.find(" DLSODA-  AT CURRENT T (=R1), MXSTEP (=I1) STEPS\n"
@@ -486,7 +482,7 @@ TEST(OdeSolverTest, TooMuchAccuracyDuringTheRunReturnsMinus2) {
   p.atol = {1e-16};
   p.call(10.0);
   EXPECT_EQ(p.istate, -2);
-  EXPECT_GT(p.rwork[13], 1.0);  // TOLSF
+  EXPECT_GT(p.work.tolScaleFactor(), 1.0);
   EXPECT_NE(messages.text().find(" DLSODA-  AT T (=R1), TOO MUCH ACCURACY REQUESTED"), std::string::npos);
 }
 
@@ -496,19 +492,19 @@ TEST(OdeSolverTest, RepeatedFailuresAtHminReturnMinus4AndMinus5) {
     Problem p(1, [](int, double t, double*, double* yd) { yd[0] = std::cos(5.0 * t); }, {0.0});
     p.rtol = {1e-10};
     p.atol = {1e-12};
-    p.rwork[4] = 1.0;  // H0
-    p.rwork[6] = 1.0;  // HMIN
+    p.work.setInitStep(1.0);
+    p.work.setMinStep(1.0);
     p.call(10.0, 1, 1);
     EXPECT_EQ(p.istate, -4);
-    EXPECT_EQ(p.iwork[15], 1);
+    EXPECT_EQ(p.work.largestErrorComponent(), 1);
     EXPECT_EQ(p.t, 0.0);
     EXPECT_NE(messages.text().find(" DLSODA-  AT T(=R1) AND STEP SIZE H(=R2), THE ERROR"), std::string::npos);
   }
   {  // functional iteration diverges on a stiff problem at HMIN
     MessageCapture messages;
     Problem p(1, [](int, double, double* y, double* yd) { yd[0] = -1e4 * y[0]; }, {1.0});
-    p.rwork[4] = 0.5;
-    p.rwork[6] = 0.5;
+    p.work.setInitStep(0.5);
+    p.work.setMinStep(0.5);
     p.call(10.0, 1, 1);
     EXPECT_EQ(p.istate, -5);
     EXPECT_NE(messages.text().find(" DLSODA-  AT T (=R1) AND STEP SIZE H (=R2), THE\n"
@@ -526,8 +522,8 @@ TEST(OdeSolverTest, WeightVanishingDuringTheRunReturnsMinus6) {
   Problem p(1, [](int, double, double*, double* yd) { yd[0] = -1.0; }, {1.0});
   p.rtol = {1e-6};
   p.atol = {0.0};
-  p.rwork[4] = 0.25;  // H0
-  p.rwork[5] = 0.25;  // HMAX
+  p.work.setInitStep(0.25);
+  p.work.setMaxStep(0.25);
   p.call(2.0, 1, 1);
   EXPECT_EQ(p.istate, -6);
   EXPECT_EQ(p.y[0], 0.0);
@@ -545,9 +541,9 @@ TEST(OdeSolverTest, WorkArrayLongEnoughOnlyForAdamsFailsAtTheSwitch) {
   };
   Problem p(n, rhs, std::vector<double>(n, 1.0));
   const int adams = 20 + 13 * n + 3 * n;
-  ASSERT_LT(adams, static_cast<int>(p.rwork.size()));
-  p.rwork.resize(adams);
-  p.iwork[5] = 100000;
+  ASSERT_LT(adams, p.work.lrw());
+  p.work.rwork.resize(adams);
+  p.work.setMaxNumSteps(100000);
   MessageCapture messages;
   p.call(100.0, 1, 1);
   EXPECT_EQ(p.istate, -7);
@@ -555,7 +551,7 @@ TEST(OdeSolverTest, WorkArrayLongEnoughOnlyForAdamsFailsAtTheSwitch) {
   const auto text = messages.text();
   EXPECT_NE(text.find(" DLSODA-  WARNING.. RWORK LENGTH IS SUFFICIENT FOR NOW, BUT"), std::string::npos);
   EXPECT_NE(text.find(" DLSODA-  AT CURRENT T(=R1), RWORK LENGTH TOO SMALL"), std::string::npos);
-  EXPECT_EQ(p.t, p.rwork[12]);
+  EXPECT_EQ(p.t, p.work.currentTime());
 }
 
 TEST(OdeSolverTest, TPlusHWarningIsRepeatedMxhnilTimesOnly) {
@@ -563,9 +559,9 @@ TEST(OdeSolverTest, TPlusHWarningIsRepeatedMxhnilTimesOnly) {
   // A tiny first step at a huge time: T + H = T.
   Problem p(1, [](int, double, double* y, double* yd) { yd[0] = -y[0]; }, {1.0});
   p.t = 1e20;
-  p.rwork[4] = 1.0;    // H0
-  p.iwork[6] = 2;      // MXHNIL
-  p.iwork[5] = 6;      // MXSTEP
+  p.work.setInitStep(1.0);
+  p.work.setMaxHnilWarns(2);
+  p.work.setMaxNumSteps(6);
   p.call(2e20, 1, 1);
   const auto text = messages.text();
   std::size_t count = 0;
