@@ -85,6 +85,12 @@ void CaseListEditor::grow(int n) {
   changed_ = true;
 }
 
+void CaseListEditor::setCount(int n) {
+  if (n < -1 || n > std::max(count_, 0) || n == count_) return;
+  count_ = n;
+  changed_ = true;
+}
+
 bool CaseListEditor::set(int n, std::string text) {
   text = TrimmedLine(std::move(text));
   if (n < 1 || !fits(text)) return false;

@@ -59,6 +59,9 @@ class CaseListEditor {
   bool replaceAll(std::vector<std::string> lines);
   // Grows the list to N lines (never shrinks), new lines blank (REALLOCATE).
   void grow(int n);
+  // The count alone set to N: -1 ("all" of the print lists), 0 (none) or
+  // fewer lines than now. The lines stay in the array beyond the count.
+  void setCount(int n);
   // Numbered list: lines FROM..TO-1 move one number up (line TO must be
   // blank), each renumbered by RENUMBER(old line, new number); line FROM is
   // blank afterwards.

@@ -33,6 +33,9 @@ void RegisterEditors() {
   RegisterHandler("REFRESHABLE_LIBRARIAN", REFRESHABLE_LIBRARIAN);
   RegisterHandler("SYMBCONST_EDITOR", SYMBCONST_EDITOR);
   RegisterHandler("SYMBCONST_LIBRARIAN", SYMBCONST_LIBRARIAN);
+  RegisterHandler("OUTPUTCONTROL", OUTPUTCONTROL);
+  RegisterHandler("MISC_EDITOR", MISC_EDITOR);
+  RegisterHandler("HCV_DATA", HCV_DATA);
 }
 
 }  // namespace solvarion::ui

@@ -131,3 +131,31 @@ TEST_F(CaseEdit, TheWriterKeepsEveryReactionOfTheListWhole) {
     if (l.rfind("Re", 0) == 0 || l.rfind("!Re", 0) == 0) reactions.push_back(l);
   EXPECT_EQ(reactions, (std::vector<std::string>{"Re1:A=C;A=2", longLine, "!Re5:C=D;A=3"}));
 }
+
+// The print lists' states: -1 all, 0 none, n these; a count change keeps
+// the entries behind it, and only a real change marks the case.
+TEST_F(CaseEdit, CountStatesKeepTheEntries) {
+  EXPECT_EQ(RunParameters.PrintOnlyCount, -1);
+  EXPECT_FALSE(EditCaseList(CaseList::PrintOnly, [](CaseListEditor& l) { l.setCount(-1); }));
+  EXPECT_FALSE(CaseChanged);
+  EditCaseList(CaseList::PrintOnly, [](CaseListEditor& l) {
+    l.setCount(0);
+    l.append("OH");
+    l.append("H2O");
+  });
+  EXPECT_EQ(RunParameters.PrintOnlyCount, 2);
+  EXPECT_TRUE(EditCaseList(CaseList::PrintOnly, [](CaseListEditor& l) { l.setCount(0); }));
+  EXPECT_TRUE(CaseListLines(CaseList::PrintOnly).empty());
+  EXPECT_EQ(PrintOnlyList(2), "H2O");
+  // Neither below -1 nor past the lines held.
+  EditCaseList(CaseList::PrintOnly, [](CaseListEditor& l) {
+    l.setCount(-2);
+    l.setCount(3);
+  });
+  EXPECT_EQ(RunParameters.PrintOnlyCount, 0);
+  EditCaseList(CaseList::PrintOnly, [](CaseListEditor& l) { l.append("H"); });
+  EXPECT_EQ(CaseListLines(CaseList::PrintOnly), std::vector<std::string>{"H"});
+  RunActive = true;
+  EXPECT_FALSE(EditCaseList(CaseList::PrintOnly, [](CaseListEditor& l) { l.setCount(-1); }));
+  EXPECT_EQ(RunParameters.PrintOnlyCount, 1);
+}

@@ -1,0 +1,218 @@
+// MISC_EDITOR, the handler of the Miscellaneous page's two lists: the
+// species whose maximum concentrations the report lists and the heat
+// capacities ("HCV(species)=value"), with HCV_DATA, the check of the Heat
+// Capacity Editor's fields. The page's other fields belong to the dispatcher.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/shell/dialog_values.h"
+#include "app/shell/services.h"
+#include "app/shell/shell.h"
+#include "case/case_edit.h"
+#include "editors/editor_frame.h"
+#include "editors/name_sets.h"
+#include "engine/base/common.h"
+#include "engine/base/messages.h"
+#include "engine/base/text_routines.h"
+
+namespace solvarion::ui {
+
+namespace {
+
+constexpr int HeatCapacityDialog = 155;
+constexpr int SpeciesBox = 1160;
+constexpr int ValueField = 1096;
+constexpr const char* ProperValue = "Please enter a proper value";
+
+std::string LeftTrim(const std::string& s) {
+  const auto p = s.find_first_not_of(' ');
+  return p == std::string::npos ? std::string() : Trim(s.substr(p));
+}
+
+// The species of a heat-capacity line: the text between "HCV(" and ")="
+// (as the engine reads it, so a name holding ")" stays whole), or up to the
+// first ")" in a line without ")=".
+std::string SpeciesOfLine(const std::string& line) {
+  if (line.size() <= 4) return std::string();
+  std::size_t end = line.find(")=", 4);
+  if (end == std::string::npos) end = line.find(')', 4);
+  return Trim(line.substr(4, end == std::string::npos ? std::string::npos : end - 4));
+}
+
+// A value the run reads as one number.
+bool ProperNumber(const std::string& value) {
+  int ierr = 0;
+  DECIMAL(COMPRESS(value), SIGN_ANY, ierr);
+  return ierr == 0;
+}
+
+// The Remove question: the one item named, or the number of items.
+bool AskRemove(const std::vector<std::string>& items, const char* what) {
+  if (items.size() == 1) return ASK_YN("Do you really want to remove " + LeftTrim(items[0]) + " from the list");
+  return ASK_YN("Do you really want to remove the " + std::to_string(items.size()) + " " + what + " from the list");
+}
+
+std::vector<std::string> ItemsAt(CaseList list, const std::vector<int>& positions) {
+  const std::vector<std::string> lines = CaseListLines(list);
+  std::vector<std::string> out;
+  for (int k : positions)
+    if (k >= 1 && k <= static_cast<int>(lines.size())) out.push_back(lines[static_cast<std::size_t>(k - 1)]);
+  return out;
+}
+
+void Remove(DialogObject& page, int listId, CaseList list, const char* what) {
+  const std::vector<int> positions = SelectedItems(page, listId);
+  const std::vector<std::string> items = ItemsAt(list, positions);
+  if (items.empty() || !AskRemove(items, what)) return;
+  EditCaseList(list, [&](CaseListEditor& l) { l.remove(positions); });
+}
+
+void AddMaxima() {
+  const std::vector<std::string> listed = CaseListLines(CaseList::Maxcon);
+  std::vector<std::string> offered;
+  for (const std::string& s : AllSpecies())
+    if (std::none_of(listed.begin(), listed.end(), [&](const std::string& e) { return Trim(e) == s; }))
+      offered.push_back(s);
+  const auto chosen = PickNames("Select species for concentrations maxima in output", offered);
+  if (!chosen) return;
+  EditCaseList(CaseList::Maxcon, [&](CaseListEditor& l) { AddNames(l, *chosen, "MAXCON("); });
+}
+
+// Runs the Heat Capacity Editor until it is left with a value the run can
+// read (or without OK): a refused value is told and the fields stay as
+// typed. Returns the exit code; VALUE is the value field.
+int RunHeatCapacityDialog(std::string& value, bool added) {
+  DialogObject& d = DialogTable[HeatCapacityDialog];
+  for (;;) {
+    const int code = DLGMODAL(d);
+    DLGREADTEXT(d, ValueField, value);
+    if (code != 1 || Trim(value).empty() || ProperNumber(value)) return code;
+    // "Nothing added" needs a species as well; that answer comes first.
+    std::string species;
+    DLGREADTEXT(d, SpeciesBox, species);
+    if (added && (species.empty() || species[0] == ' ')) return code;
+    WARN(ProperValue);
+  }
+}
+
+void AddHeatCapacity() {
+  const std::vector<std::string> lines = CaseListLines(CaseList::HCV);
+  auto hasLine = [&](const std::string& species) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return SpeciesOfLine(l) == species; });
+  };
+  DialogObject& d = DialogTable[HeatCapacityDialog];
+  DLGPUTINT(d, SpeciesBox, 0, dlg_itemcount);
+  for (const std::string& s : AllSpecies())
+    if (!hasLine(s)) DLGPUTTEXT(d, SpeciesBox, s, dlg_append);
+  DLGPUTLOGICAL(d, SpeciesBox, true, dlg_enabled);
+  DLGSETCAPTION(d, "Select new species for setting heat capacity");
+  DLGPUTTEXT(d, SpeciesBox, " - select - ");
+  DLGPUTTEXT(d, ValueField, " ");
+  for (;;) {
+    std::string value, species;
+    if (RunHeatCapacityDialog(value, true) != 1) return;
+    DLGREADTEXT(d, SpeciesBox, species);
+    if (Trim(value).empty() || species.empty() || species[0] == ' ') {
+      WARN("Nothing added");
+      return;
+    }
+    species = Trim(species);
+    // A second line for one species would stop the run ("DUPLICATE SPECIES").
+    if (hasLine(species)) {
+      WARN("The heat capacity of " + species + " is already in the list");
+      continue;
+    }
+    const std::string line = "HCV(" + species + ")=" + LeftTrim(value);
+    if (line.size() > CaseLineLength) {
+      WARN(std::string(LineTooLongText) + "\r" + line.substr(0, 60) + " ...");
+      continue;
+    }
+    EditCaseList(CaseList::HCV, [&](CaseListEditor& l) { l.append(line); });
+    return;
+  }
+}
+
+void EditHeatCapacity(DialogObject& page) {
+  const std::vector<int> selected = SelectedItems(page, 1096);
+  if (selected.empty()) return;
+  const int k = selected.front();
+  const std::vector<std::string> items = ItemsAt(CaseList::HCV, {k});
+  if (items.empty()) return;
+  const std::string line = items.front();
+  const std::size_t p = line.find(")=");
+  // No species between "HCV(" and ")=".
+  if (p == std::string::npos || p <= 4) return;
+  const std::string species = line.substr(4, p - 4);
+  DialogObject& d = DialogTable[HeatCapacityDialog];
+  DLGPUTINT(d, SpeciesBox, 0, dlg_itemcount);
+  DLGPUTTEXT(d, SpeciesBox, species);
+  DLGPUTLOGICAL(d, SpeciesBox, false, dlg_enabled);
+  DLGPUTTEXT(d, ValueField, line.substr(p + 2));
+  DLGSETCAPTION(d, "Change heat capacity for " + Trim(species));
+  std::string value;
+  const int code = RunHeatCapacityDialog(value, false);
+  if (code == 2) return;
+  if (code != 1) return UnexpectedAction();
+  if (Trim(value).empty()) {
+    WARN("Nothing changed");
+    return;
+  }
+  const std::string changed = line.substr(0, p + 2) + LeftTrim(value);
+  if (changed.size() > CaseLineLength) {
+    WARN(std::string(LineTooLongText) + "\r" + changed.substr(0, 60) + " ...");
+    return;
+  }
+  EditCaseList(CaseList::HCV, [&](CaseListEditor& l) { l.set(k, changed); });
+}
+
+// What may still grow into a number while it is typed.
+bool Unfinished(const std::string& t) {
+  return t.empty() || t == "+" || t == "-" || t == "." || t == "+." || t == "-.";
+}
+
+}  // namespace
+
+void MISC_EDITOR(DialogObject& page, int id, int kind) {
+  // The run reads these lists.
+  if (EditorsInert()) return;
+  if (kind == dlg_selchange && id == 1095) {
+    DLGPUTLOGICAL(page, 1403, !SelectedItems(page, 1095).empty());
+  } else if (kind == dlg_selchange && id == 1096) {
+    FollowSelection(page, 1096, 1406, 1405);
+  } else if (kind == dlg_doubleclick && id == 1096) {
+    EditHeatCapacity(page);
+  } else if (kind == dlg_click) {
+    switch (id) {
+      case 1402: AddMaxima(); break;
+      case 1403: Remove(page, 1095, CaseList::Maxcon, "species"); break;
+      case 1404: AddHeatCapacity(); break;
+      case 1406: EditHeatCapacity(page); break;
+      case 1405: Remove(page, 1096, CaseList::HCV, "values"); break;
+      default: break;
+    }
+  }
+}
+
+void HCV_DATA(DialogObject& dialog, int id, int kind) {
+  if (id == ValueField && kind == dlg_change) {
+    std::string text;
+    DLGREADTEXT(dialog, ValueField, text);
+    if (const auto comma = text.find(','); comma != std::string::npos) {
+      text.erase(comma, 1);
+      DLGPUTTEXT(dialog, ValueField, text);
+      WARN(ProperValue);
+      return;
+    }
+    double x = 0;
+    if (Unfinished(Trim(LeftTrim(text))) || ReadFreeReal(text, x)) return;
+    DLGPUTTEXT(dialog, ValueField, "");
+    WARN(ProperValue);
+  } else if (id == SpeciesBox && kind == dlg_selchange) {
+    std::string species;
+    DLGREADTEXT(dialog, SpeciesBox, species);
+    if (!Trim(species).empty()) DLGSETCAPTION(dialog, "Specify heat capacity for " + LeftTrim(species));
+  }
+}
+
+}  // namespace solvarion::ui

@@ -1,0 +1,94 @@
+// OUTPUTCONTROL, the handler of the Output Control page's three name sets:
+// the species whose derivatives the report prints, the species printed and
+// the refreshable parameters printed (Select, Remove, Show none and the
+// all/none toggles). The value fields of the page belong to the dispatcher.
+#include <string>
+#include <vector>
+
+#include "app/shell/services.h"
+#include "case/case_edit.h"
+#include "editors/editor_frame.h"
+#include "editors/name_sets.h"
+#include "engine/base/common.h"
+
+namespace solvarion::ui {
+
+namespace {
+
+struct NameSet {
+  int list, select, remove;
+  CaseList which;
+  const char* keyword;
+  const char* caption;
+  bool parameters;
+};
+
+constexpr NameSet Sets[] = {
+    {1073, 1131, 1133, CaseList::Derivatives, "DERIVATIVE(", "Select species for derivatives to show", false},
+    {1125, 1130, 1135, CaseList::PrintOnly, "PRINTONLY(", "Select species to print", false},
+    {1126, 1136, 1138, CaseList::PrintOnlyRP, "PRINTONLY_RP(", "Select refreshable parameters to print", true},
+};
+
+// Every species, and the temperature when reaction heats make it an
+// unknown; or every refreshable parameter with its "<".
+std::vector<std::string> Offered(const NameSet& set) {
+  if (set.parameters) {
+    std::vector<std::string> out;
+    const int n = RPNames.allocated() ? std::min(RunParameters.RPCount, RPNames.ubound()) : 0;
+    for (int i = 1; i <= n; ++i) out.push_back("<" + Trim(RPNames(i)));
+    return out;
+  }
+  std::vector<std::string> out = AllSpecies();
+  if (RunParameters.ReactionHeatsGiven) out.push_back("TEMP");
+  return out;
+}
+
+void Select(DialogObject& page, const NameSet& set) {
+  const auto chosen = PickNames(set.caption, Offered(set));
+  if (!chosen) return;
+  EditCaseList(set.which, [&](CaseListEditor& l) {
+    // A parameter list confirmed in the "all" state lists what was chosen,
+    // nothing when nothing was.
+    if (AddNames(l, *chosen, set.keyword, '<') && set.parameters && l.count() < 0) l.setCount(0);
+  });
+  DLGPUTLOGICAL(page, set.remove, false);
+}
+
+void Remove(DialogObject& page, const NameSet& set) {
+  const std::vector<int> positions = SelectedItems(page, set.list);
+  // No question; removing every entry leaves none, not all.
+  if (!EditCaseList(set.which, [&](CaseListEditor& l) { l.remove(positions); })) SHOW_PARAMETERS();
+  DLGPUTLOGICAL(page, set.remove, false);
+}
+
+// Show none of the derivatives; all <-> none of a print list. The entries
+// stay behind the count.
+void SetState(DialogObject& page, CaseList which, int removeId, bool toggle) {
+  EditCaseList(which, [&](CaseListEditor& l) { l.setCount(toggle && l.count() == 0 ? -1 : 0); });
+  DLGPUTLOGICAL(page, removeId, false);
+}
+
+}  // namespace
+
+void OUTPUTCONTROL(DialogObject& page, int id, int kind) {
+  // The run reads these lists and replaces an "all" by the full list.
+  if (EditorsInert()) return;
+  if (kind == dlg_selchange) {
+    for (const NameSet& s : Sets)
+      if (id == s.list) DLGPUTLOGICAL(page, s.remove, !SelectedItems(page, s.list).empty());
+    return;
+  }
+  if (kind != dlg_click) return;
+  for (const NameSet& s : Sets) {
+    if (id == s.select) return Select(page, s);
+    if (id == s.remove) return Remove(page, s);
+  }
+  switch (id) {
+    case 1132: return SetState(page, CaseList::Derivatives, 1133, false);
+    case 1134: return SetState(page, CaseList::PrintOnly, 1135, true);
+    case 1137: return SetState(page, CaseList::PrintOnlyRP, 1138, true);
+    default: NotYetProgrammed();
+  }
+}
+
+}  // namespace solvarion::ui
