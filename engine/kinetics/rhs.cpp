@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <vector>
 
 #include "engine/base/common.h"
 #include "engine/base/error_exit.h"
@@ -14,14 +15,25 @@
 #include "engine/input/translation.h"
 #include "engine/kinetics/expressions.h"
 #include "engine/kinetics/integration.h"
+#include "engine/kinetics/rate_constants.h"
 #include "engine/kinetics/temp_tables.h"
+#include "engine/kinetics/term_table.h"
 
 namespace solvarion {
 
 Array1<double> RateConstants;
 Array2<unsigned char> ExchangeDependency;
+
+namespace {
+// F's copy of Y with the factor 1.0 of first-order terms appended.
+std::vector<double> FactorWork;
+}  // namespace
+
 void ReleaseRhsArrays() {
   RateConstants.release();
+  ReleaseRateConstantCache();
+  ReleaseTermTable();
+  FactorWork = {};
   ExchangeDependency.release();
   NegativeMinima.release();
 }
@@ -95,33 +107,28 @@ void F(int NEQ, double T, double* Y, double* YDOT) {
     }
   }
 
-  // Rate constants at the current temperature.
+  // Rate constants at the current temperature (recomputed only where it or
+  // a refreshable parameter changed), then the mass-action terms from the
+  // flat table over a copy of Y whose slot NEQ holds the 1.0 of first-order
+  // terms: the same products in the same order as term by term.
   const int reactions = ReactionCount();
   if (!RateConstants.allocated() || RateConstants.size() != reactions) RateConstants.allocate(1, reactions);
-  for (int r = 1; r <= reactions; ++r) {
-    const SplineTable& law = RateLaws(r);
-    double k;
-    if (law.N == 0) {
-      k = law.A;
-      const double b = TemperatureExponents(r);
-      const double ea = ActivationEnergies(r);
-      if (b != 0.0) k = k * std::pow(rp.TEMP, b);
-      if (ea > 0.0) k = k * std::exp(-ea / (rp.R * rp.TEMP));
-    } else if (law.N < 0) {
-      k = RPValues(-law.N);
-    } else if (law.N == 1) {
-      k = law.Y(1);
-    } else {
-      k = SEVAL(law, rp.TEMP);
-    }
-    RateConstants(r) = k;
-  }
-
-  // Mass-action terms.
-  const int terms = TermCount();
-  for (int t = 1; t <= terms; ++t) {
-    const ReactionTerm& e = ReactionTerms(t);
-    YDOT[e.Species - 1] += e.Coefficient * RateConstants(e.Reaction) * Y[e.Reactant1 - 1] * SecondFactor(Y, e.Reactant2);
+  UpdateRateConstants(rp.TEMP, rp.R);
+  const TermTable& table = CurrentTermTable(NEQ);
+  const double* k = RateConstants.data();
+  {
+    std::vector<double>& y = FactorWork;
+    y.assign(Y, Y + NEQ);
+    y.push_back(1.0);
+    const double* w = y.data();
+    const int* species = table.species.data();
+    const double* coefficient = table.coefficient.data();
+    const int* reaction = table.reaction.data();
+    const int* first = table.first.data();
+    const int* second = table.secondSlot.data();
+    const std::size_t terms = table.size();
+    for (std::size_t t = 0; t < terms; ++t)
+      YDOT[species[t]] += coefficient[t] * k[reaction[t]] * w[first[t]] * w[second[t]];
   }
 
   // Exchange equations written by the user.
@@ -154,10 +161,9 @@ void F(int NEQ, double T, double* Y, double* YDOT) {
   // Heat balance: the temperature follows the reaction heats.
   if (temperatureUnknown) {
     double p = 0.0;
-    for (int r = 1; r <= reactions; ++r) {
-      const double q = ReactionHeats(r);
-      if (q == 0.0) continue;
-      p += RateConstants(r) * Y[ReactantTable(1, r) - 1] * SecondFactor(Y, ReactantTable(2, r)) * q;
+    for (std::size_t j = 0; j < table.heat.size(); ++j) {
+      const int b = table.heatSecond[j];
+      p += k[table.heatReaction[j]] * Y[table.heatFirst[j]] * (b >= 0 ? Y[b] : 1.0) * table.heat[j];
     }
     double h = 0.0;
     const int chemical = std::min(rp.ChemicalSpeciesCount, HeatCapacities.allocated() ? HeatCapacities.size() : 0);

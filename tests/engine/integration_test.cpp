@@ -230,6 +230,33 @@ TEST_F(IntegrationTest, RateConstantTableAtConstantAndRampedTemperature) {
   }
 }
 
+TEST_F(IntegrationTest, RateConstantsFollowTheTemperatureAndTheParametersFromCallToCall) {
+  // Arrhenius, a rate table (the straight line k = 0.01 (T - 280)) and a
+  // refreshable parameter k = 0.5 t: each F call must see the temperature and
+  // time of that call, whatever an earlier call computed.
+  ASSERT_TRUE(Integrate("$REFRESH\n<K=0.5*TIME\n" +
+                        Case("RE1: A = B; A=10, EA=2.0E4\nRE2: B = C; A=<K\nRE3: C = D; A=TABLE", "CON(A)=1.0",
+                             "TEND=1\nEPS=1.0E-6",
+                             "$TABULAR\nTABLE TEMP RE3\n290 0.1\n300 0.2\n310 0.3\n320 0.4\n400 1.2\n"
+                             "$MISCELLANEOUS\nTEMP=300\n")))
+      << ErrorText;
+  const double r = RunParameters.R;
+  std::vector<double> y = {1.0, 2.0, 3.0, 0.0}, ydot(4);
+  struct Call {
+    double temp, time;
+  };
+  for (const Call c : {Call{300, 1}, Call{300, 2}, Call{350, 2}, Call{350, 3}, Call{300, 3}, Call{310, 0}}) {
+    RunParameters.TEMP = c.temp;
+    F(4, c.time, y.data(), ydot.data());
+    const double k1 = 10.0 * std::exp(-2.0e4 / (r * c.temp)), k2 = 0.5 * c.time, k3 = 0.01 * (c.temp - 280.0);
+    EXPECT_REL(RateConstants(1), k1, 1e-14) << c.temp;
+    EXPECT_EQ(RateConstants(2), k2) << c.time;
+    EXPECT_REL(RateConstants(3), k3, 1e-12) << c.temp;
+    EXPECT_REL(ydot[Unknown("B") - 1] + 1e-300, k1 * 1.0 - k2 * 2.0 + 1e-300, 1e-12) << c.temp << " " << c.time;
+    EXPECT_REL(ydot[Unknown("D") - 1], k3 * 3.0, 1e-12) << c.temp;
+  }
+}
+
 TEST_F(IntegrationTest, ExchangeEquationsWithEveryJacobianType) {
   for (int jt : {1, 2, 3}) {
     ASSERT_TRUE(Integrate(Case("RE1: A = B; A=0.1", "CON(A)=1.0\nCON(X)=1.0",

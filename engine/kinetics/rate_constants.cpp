@@ -1,0 +1,105 @@
+// Rate constants of the reactions with a cache keyed on temperature.
+#include "engine/kinetics/rate_constants.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "engine/base/common.h"
+#include "engine/base/splines.h"
+#include "engine/input/translation.h"
+#include "engine/kinetics/expressions.h"
+#include "engine/kinetics/rhs.h"
+
+namespace solvarion {
+
+namespace {
+
+// What the cached constants were computed from: all are recomputed when any
+// of it changes (a new run, a new translation, RateConstants reallocated).
+struct Source {
+  int reactions = -1;
+  const SplineTable* laws = nullptr;
+  const double* exponents = nullptr;
+  const double* energies = nullptr;
+  const double* constants = nullptr;
+
+  bool operator==(const Source&) const = default;
+};
+
+struct Cache {
+  bool built = false;
+  Source source;
+  std::vector<int> temperatureLaws;  // 1-based reactions whose k depends on TEMP (and R)
+  std::vector<int> parameterLaws;    // 1-based reactions whose k is a refreshable parameter
+  bool temperatureKnown = false;
+  std::uint64_t temp = 0, gas = 0;   // bits of the TEMP and R they were computed at
+};
+Cache cache;
+
+int ReactionCountNow() {
+  return std::min(RunParameters.ReactionLineCount, RateLaws.allocated() ? RateLaws.size() : 0);
+}
+
+bool DependsOnTemperature(int r) {
+  const SplineTable& law = RateLaws(r);
+  if (law.N == 0) return TemperatureExponents(r) != 0.0 || ActivationEnergies(r) > 0.0;
+  return law.N > 1;
+}
+
+// The law of reaction r at TEMP (the one formula F has always used).
+double RateConstantOf(int r, double TEMP, double R) {
+  const SplineTable& law = RateLaws(r);
+  double k;
+  if (law.N == 0) {
+    k = law.A;
+    const double b = TemperatureExponents(r);
+    const double ea = ActivationEnergies(r);
+    if (b != 0.0) k = k * std::pow(TEMP, b);
+    if (ea > 0.0) k = k * std::exp(-ea / (R * TEMP));
+  } else if (law.N < 0) {
+    k = RPValues(-law.N);
+  } else if (law.N == 1) {
+    k = law.Y(1);
+  } else {
+    k = SEVAL(law, TEMP);
+  }
+  return k;
+}
+
+}  // namespace
+
+void UpdateRateConstants(double TEMP, double R) {
+  const int reactions = ReactionCountNow();
+  const Source now{reactions, RateLaws.allocated() ? RateLaws.data() : nullptr,
+                   TemperatureExponents.allocated() ? TemperatureExponents.data() : nullptr,
+                   ActivationEnergies.allocated() ? ActivationEnergies.data() : nullptr,
+                   RateConstants.allocated() ? RateConstants.data() : nullptr};
+  double* k = RateConstants.data();
+  if (!cache.built || !(cache.source == now)) {
+    cache = Cache{};
+    for (int r = 1; r <= reactions; ++r) {
+      const int n = RateLaws(r).N;
+      if (n < 0) cache.parameterLaws.push_back(r);
+      else if (DependsOnTemperature(r)) cache.temperatureLaws.push_back(r);
+      else k[r - 1] = RateConstantOf(r, TEMP, R);
+    }
+    cache.source = now;
+    cache.built = true;
+  }
+  const std::uint64_t tempBits = std::bit_cast<std::uint64_t>(TEMP);
+  const std::uint64_t gasBits = std::bit_cast<std::uint64_t>(R);
+  if (!cache.temperatureKnown || cache.temp != tempBits || cache.gas != gasBits) {
+    for (int r : cache.temperatureLaws) k[r - 1] = RateConstantOf(r, TEMP, R);
+    cache.temperatureKnown = true;
+    cache.temp = tempBits;
+    cache.gas = gasBits;
+  }
+  for (int r : cache.parameterLaws) k[r - 1] = RPValues(-RateLaws(r).N);
+}
+
+void ReleaseRateConstantCache() { cache = Cache{}; }
+
+}  // namespace solvarion
