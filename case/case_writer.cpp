@@ -7,6 +7,7 @@
 #include "case/case_document.h"
 #include "case/case_files.h"
 #include "case/case_text.h"
+#include "case/isotope_section.h"
 #include "case/tables/table_store.h"
 #include "engine/base/channels.h"
 #include "engine/base/fortran_format.h"
@@ -237,8 +238,9 @@ void Isotopes(Writer& w) {
         const GValueRecord& rec = IsotopeGTable(t, s);
         if (rec.Index < 0) continue;
         std::string l = std::string("G") + RadiationTypeLetters[t - 1] + "(" + Trimmed(SpeciesNames(s)) + ")=";
+        // A value is written so that it reads back exactly.
         if (rec.Index == 0)
-          l += LeftAdjust(Fmt("(F13.6)", {rec.G}));
+          l += YieldValueText(rec.G);
         else if (rec.Index <= RPNames.size())
           l += "<" + Trimmed(RPNames(rec.Index));
         w.put(l);

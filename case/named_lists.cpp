@@ -10,6 +10,7 @@
 #include "engine/base/common.h"
 #include "engine/base/text_routines.h"
 #include "engine/input/isotope_reader.h"
+#include "engine/input/translation.h"
 
 namespace solvarion {
 
@@ -100,8 +101,14 @@ bool StoreRefreshableEntries(const std::vector<RefreshableEntry>& entries, std::
       for (int s = IsotopeGTable.lbound2(); s <= IsotopeGTable.ubound2(); ++s) {
         auto& rec = IsotopeGTable(t, s);
         if (rec.Index <= 0) continue;
-        rec.Index = rec.Index <= oldCount ? moved[static_cast<std::size_t>(rec.Index)] : 0;
-        if (rec.Index == 0) rec.Index = -1;  // its parameter is gone: so is the yield
+        const int from = rec.Index;
+        rec.Index = from <= oldCount ? moved[static_cast<std::size_t>(from)] : 0;
+        if (rec.Index != 0) continue;
+        // Its parameter is gone: so is the yield, and the caller is told.
+        rec.Index = -1;
+        if (dropped && SpeciesNames.allocated() && s <= SpeciesNames.ubound() && t >= 1 && t <= 4)
+          dropped->push_back(std::string("G") + RadiationTypeLetters[t - 1] + "(" + Trimmed(SpeciesNames(s)) + ")=<" +
+                             (from <= oldCount ? oldName[static_cast<std::size_t>(from)] : std::string()));
       }
   }
   // Their lines as read name the parameter: they follow it too.
@@ -116,10 +123,7 @@ bool StoreRefreshableEntries(const std::vector<RefreshableEntry>& entries, std::
         auto it = oldPosition.find(value.substr(1));
         if (it != oldPosition.end()) {
           const int to = moved[static_cast<std::size_t>(it->second)];
-          if (to == 0) {
-            if (dropped) dropped->push_back(Trimmed(line));
-            continue;
-          }
+          if (to == 0) continue;  // reported with its record above
           line = line.substr(0, at + 2) + "<" + Trimmed(RPNames(to));
         }
       }

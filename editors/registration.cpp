@@ -36,6 +36,10 @@ void RegisterEditors() {
   RegisterHandler("OUTPUTCONTROL", OUTPUTCONTROL);
   RegisterHandler("MISC_EDITOR", MISC_EDITOR);
   RegisterHandler("HCV_DATA", HCV_DATA);
+  RegisterHandler("ISOTOPES_EDITOR", ISOTOPES_EDITOR);
+  RegisterHandler("ISOTOPES_LIBRARIAN", ISOTOPES_LIBRARIAN);
+  RegisterHandler("REN_SETUP", REN_SETUP);
+  RegisterHandler("GIS_SETUP", GIS_SETUP);
 }
 
 }  // namespace solvarion::ui

@@ -14,6 +14,7 @@
 #include "app/shell/timers.h"
 #include "case/case_document.h"
 #include "case/case_text.h"
+#include "case/isotope_section.h"
 #include "engine/base/fortran_format.h"
 #include "engine/input/isotope_reader.h"
 #include "engine/input/translation.h"
@@ -132,7 +133,7 @@ void ShowIsotopes() {
   for (int du : {60, 120, 180, 240, 300}) stops.push_back(DialogUnits(page, 1109, du));
   SetListColumnStops(page, 1109, stops);
   ClearList(page, 1109);
-  Append(page, 1109, Fmt("(9A)", {"Species", "\t", "A", "\t", "B", "\t", "G", "\t", "N"}));
+  Append(page, 1109, "Species\t    A\t    B\t    G\t    N");
   if (IsotopeGTable.allocated() && SpeciesNames.allocated()) {
     const int ns = std::min({p.ChemicalSpeciesCount, IsotopeGTable.ubound2(), SpeciesNames.ubound()});
     for (int s = std::max(1, IsotopeGTable.lbound2()); s <= ns; ++s) {
@@ -140,17 +141,8 @@ void ShowIsotopes() {
       bool any = false;
       for (int t = 1; t <= 4; ++t) {
         const GValueRecord& rec = IsotopeGTable(t, s);
-        std::string cell;
-        if (rec.Index < 0) {
-          cell = "    -";
-        } else if (rec.Index == 0) {
-          cell = Trimmed(LeftAdjust(Fmt("(F13.6)", {rec.G})));
-          any = true;
-        } else {
-          const bool known = RPNames.allocated() && rec.Index <= RPNames.ubound();
-          cell = "<" + Left(known ? Trimmed(RPNames(rec.Index)) : std::string(), 15);
-          any = true;
-        }
+        const std::string cell = YieldCell(rec);
+        any = any || rec.Index >= 0;
         line += "\t" + cell;
       }
       if (any) Append(page, 1109, line);

@@ -241,7 +241,7 @@ TEST_F(PageTransfer, ExampleCaseIsShownOnEveryPage) {
   EXPECT_EQ(Items(142, 1120), std::vector<std::string>{"- no exchange equations -"});
   EXPECT_EQ(Items(141, 1121), std::vector<std::string>{"- no symbolic constants -"});
   EXPECT_EQ(Items(138, 1113), std::vector<std::string>{"- no refreshable parameters -"});
-  EXPECT_EQ(Items(137, 1109), std::vector<std::string>{"Species\tA\tB\tG\tN"});
+  EXPECT_EQ(Items(137, 1109), std::vector<std::string>{"Species\t    A\t    B\t    G\t    N"});
   EXPECT_EQ(Text(137, 1170), "Add from file");
   EXPECT_EQ(Text(145, 1157), "Add all");
 }
@@ -256,7 +256,7 @@ TEST_F(PageTransfer, IsotopeCaseFillsTheIsotopesPage) {
   EXPECT_EQ(Items(137, 1110), std::vector<std::string>{"DOSERATEB(Sr90, Y90)"});
   const auto yields = Items(137, 1109);
   ASSERT_EQ(yields.size(), 7u);  // header and the six species with a B yield
-  EXPECT_EQ(yields[0], "Species\tA\tB\tG\tN");
+  EXPECT_EQ(yields[0], "Species\t    A\t    B\t    G\t    N");
   bool found = false;
   for (const auto& y : yields) found = found || y == "e[-]\t    -\t2.600000\t    -\t    -";
   EXPECT_TRUE(found);

@@ -1,0 +1,503 @@
+// Editing of the isotope section: nuclear reactions with the names, flags and
+// activities that follow them, the yields table, and the library block.
+#include "case/isotope_section.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+
+#include "case/case_document.h"
+#include "case/case_edit.h"
+#include "case/case_reader.h"
+#include "case/case_text.h"
+#include "engine/base/common.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/text_routines.h"
+#include "engine/input/isotope_reader.h"
+#include "engine/input/species_names.h"
+#include "engine/input/translation.h"
+
+namespace solvarion {
+
+namespace {
+
+using casetext::IsBlank;
+using casetext::LeftAdjust;
+using casetext::Trimmed;
+
+constexpr const char* Letters = "ABGN";
+
+std::string Field(const std::string& s) { return Trimmed(LeftAdjust(s)); }
+
+int TypeOfLetter(char c) {
+  const char u = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  for (int t = 0; t < 4; ++t)
+    if (Letters[t] == u) return t + 1;
+  return 0;
+}
+
+// The positions of the first ":", "=" and ";" when they stand in this order.
+bool Parts(const std::string& line, std::size_t& p1, std::size_t& p2, std::size_t& p3) {
+  p1 = line.find(':');
+  p2 = line.find('=');
+  p3 = line.find(';');
+  return p1 != std::string::npos && p2 != std::string::npos && p3 != std::string::npos && p1 > 0 && p1 <= p2 &&
+         p2 <= p3;
+}
+
+void StoreRows(const std::vector<std::string>& rows) {
+  const int n = static_cast<int>(rows.size());
+  NuclearReactionLines.release();
+  NuclearReactionLines.allocate(std::max(n, 1));
+  for (int i = 1; i <= n; ++i) NuclearReactionLines(i) = rows[static_cast<std::size_t>(i - 1)];
+  RunParameters.NuclearReactionCount = n;
+  NuclearReactionSlots = NuclearReactionLines.size();
+}
+
+// ---- Activities ----
+struct ActivityParts {
+  bool ok = false;
+  std::string name, value;
+};
+ActivityParts SplitActivity(const std::string& line) {
+  ActivityParts a;
+  const std::string s = COMPRESS(HEAD(line, 0, "!"));
+  const std::size_t close = s.find(")=");
+  if (!CEQUAL(s, "ACTIVITY(") || close == std::string::npos || close < 9) return a;
+  a.ok = true;
+  a.name = s.substr(9, close - 9);
+  a.value = s.substr(close + 2);
+  return a;
+}
+
+std::vector<std::string> Activities() {
+  std::vector<std::string> out;
+  const int n = ActivityLines.allocated() ? std::min(RunParameters.ActivityLineCount, ActivityLines.size()) : 0;
+  for (int i = 1; i <= n; ++i) out.push_back(ActivityLines(i));
+  return out;
+}
+
+void StoreActivities(const std::vector<std::string>& lines) {
+  const int n = static_cast<int>(lines.size());
+  ActivityLines.release();
+  ActivityLines.allocate(std::max(n, 1));
+  for (int i = 1; i <= n; ++i) ActivityLines(i) = lines[static_cast<std::size_t>(i - 1)];
+  RunParameters.ActivityLineCount = RunParameters.ActivityCount = n;
+}
+
+// ---- Isotope names and their dose-rate flags ----
+std::vector<std::string> Names() {
+  std::vector<std::string> out;
+  const int n = IsotopeNames.allocated() ? std::min(RunParameters.IsotopeCount, IsotopeNames.size()) : 0;
+  for (int i = 1; i <= n; ++i) out.push_back(Trimmed(IsotopeNames(i)));
+  return out;
+}
+
+int NamePosition(const std::string& name) {
+  const auto names = Names();
+  const auto it = std::find(names.begin(), names.end(), name);
+  return it == names.end() ? 0 : static_cast<int>(it - names.begin()) + 1;
+}
+
+// The isotope names become those ROWS use (first appearance, mother before
+// daughter, as the readers list them); flags follow their name when KEEP.
+// Activities of isotopes outside the new list go; with MOTHERSONLY also
+// those of isotopes that are no reaction's mother.
+void FollowReactions(const std::vector<std::string>& rows, bool keep, bool mothersOnly) {
+  std::map<std::string, std::array<bool, 4>> flags;
+  if (keep)
+    for (const std::string& name : Names()) flags[name] = DoseRateFlags(name);
+  std::vector<std::string> names, mothers;
+  auto add = [&names](const std::string& n) {
+    if (!n.empty() && std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
+  };
+  for (const std::string& row : rows) {
+    const std::string m = MotherOf(row), d = DaughterOf(row);
+    if (m.empty() && d.empty()) continue;
+    add(m);
+    add(d);
+    mothers.push_back(m);
+  }
+  const int n = static_cast<int>(names.size());
+  IsotopeNames.release();
+  IsotopeNames.allocate(n);
+  for (int i = 1; i <= n; ++i) IsotopeNames(i) = names[static_cast<std::size_t>(i - 1)];
+  RunParameters.IsotopeCount = n;
+  DoseRateSelection.release();
+  DoseRateSelection.allocate(1, 4, 1, n);
+  for (int i = 1; i <= n; ++i) {
+    const auto it = flags.find(names[static_cast<std::size_t>(i - 1)]);
+    if (it != flags.end())
+      for (int t = 1; t <= 4; ++t) DoseRateSelection(t, i) = it->second[static_cast<std::size_t>(t - 1)] ? 1 : 0;
+  }
+  const auto& keepFrom = mothersOnly ? mothers : names;
+  std::vector<std::string> kept;
+  for (const std::string& line : Activities()) {
+    const ActivityParts a = SplitActivity(line);
+    if (a.ok && std::find(keepFrom.begin(), keepFrom.end(), a.name) == keepFrom.end()) continue;
+    kept.push_back(line);
+  }
+  if (kept.size() != Activities().size()) StoreActivities(kept);
+}
+
+void Changed() {
+  CaseChanged = true;
+  CaseWindow().showParameters();
+}
+
+void Finding(const std::string& message, const std::string& line) {
+  ErrorText = message;
+  LogLine(message);
+  LogLine(" - in line: " + Trimmed(line));
+  ++InputErrorCount;
+}
+
+void EnsureYieldTable() {
+  const int ns = std::max(RunParameters.ChemicalSpeciesCount, 0);
+  if (IsotopeGTable.allocated() && IsotopeGTable.ubound2() >= ns) return;
+  Array2<GValueRecord> grown;
+  grown.allocate(1, 4, 1, ns);
+  for (int t = 1; t <= 4; ++t)
+    for (int s = 1; s <= ns; ++s) {
+      const bool old = IsotopeGTable.allocated() && s >= IsotopeGTable.lbound2() && s <= IsotopeGTable.ubound2();
+      grown(t, s) = old ? IsotopeGTable(t, s) : GValueRecord{-1, 0.0};
+    }
+  IsotopeGTable = std::move(grown);
+}
+
+}  // namespace
+
+// ---- Nuclear reactions ----
+
+std::string NuclearReactionLine(const NuclearReactionFields& f, bool edit) {
+  std::string line = "NR" + Field(f.number) + ":" + Field(f.mother) + "=" + Field(f.daughter) +
+                     (edit ? ";k=" : ";K=") + Field(f.k);
+  for (int t = 0; t < 4; ++t)
+    if (!IsBlank(f.decay[static_cast<std::size_t>(t)]))
+      line += std::string(",D") + Letters[t] + "=" + Field(f.decay[static_cast<std::size_t>(t)]);
+  if (!IsBlank(f.comment)) line += "!" + Field(f.comment);
+  return line;
+}
+
+bool LoadNuclearReaction(const std::string& stored, NuclearReactionFields& f) {
+  f = NuclearReactionFields{};
+  std::string line = stored;
+  if (const std::size_t bang = line.find('!'); bang != std::string::npos) {
+    f.comment = Field(line.substr(bang + 1));
+    line.erase(bang);
+  }
+  const std::size_t p1 = line.find(':'), p2 = line.find('='), p3 = line.find(';');
+  if (p1 == std::string::npos || p2 == std::string::npos || p3 == std::string::npos || p1 < 3 || p2 < p1 + 2 ||
+      p3 < p2 + 2)
+    return false;
+  f.number = COMPRESS(line.substr(2, p1 - 2));
+  f.mother = COMPRESS(line.substr(p1 + 1, p2 - p1 - 1));
+  f.daughter = COMPRESS(line.substr(p2 + 1, p3 - p2 - 1));
+  std::string rest = COMPRESS(line.substr(p3 + 1));
+  if (rest.size() < 2 || (rest[0] != 'k' && rest[0] != 'K') || rest[1] != '=') return false;
+  const std::size_t comma = rest.find(',', 2);
+  f.k = rest.substr(2, comma == std::string::npos ? std::string::npos : comma - 2);
+  rest = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
+  CAPS(rest);
+  while (rest.size() >= 3 && rest[0] == 'D' && rest[2] == '=') {
+    const int t = TypeOfLetter(rest[1]);
+    if (t == 0) return false;
+    const std::size_t next = rest.find(',');
+    f.decay[static_cast<std::size_t>(t - 1)] = rest.substr(3, next == std::string::npos ? std::string::npos : next - 3);
+    rest = next == std::string::npos ? std::string() : rest.substr(next + 1);
+  }
+  return true;
+}
+
+std::string MotherOf(const std::string& line) {
+  std::size_t p1, p2, p3;
+  return Parts(line, p1, p2, p3) ? COMPRESS(line.substr(p1 + 1, p2 - p1 - 1)) : std::string();
+}
+
+std::string DaughterOf(const std::string& line) {
+  std::size_t p1, p2, p3;
+  return Parts(line, p1, p2, p3) ? COMPRESS(line.substr(p2 + 1, p3 - p2 - 1)) : std::string();
+}
+
+std::vector<std::string> NuclearReactionRows() {
+  std::vector<std::string> out;
+  const int n = NuclearReactionLines.allocated() ? std::min(RunParameters.NuclearReactionCount, NuclearReactionLines.size()) : 0;
+  for (int i = 1; i <= n; ++i)
+    if (!IsBlank(NuclearReactionLines(i))) out.push_back(Trimmed(NuclearReactionLines(i)));
+  return out;
+}
+
+std::vector<int> FreeNuclearReactionNumbers() {
+  std::vector<int> used;
+  for (const std::string& row : NuclearReactionRows()) {
+    const std::size_t colon = row.find(':');
+    if (colon == std::string::npos || colon < 2) continue;
+    int ierr = 0;
+    const int n = INTVALUE(COMPRESS(row.substr(2, colon - 2)), SIGN_POSITIVE, ierr);
+    if (ierr == 0) used.push_back(n);
+  }
+  const int highest = used.empty() ? 0 : *std::max_element(used.begin(), used.end());
+  std::vector<int> out;
+  for (int k = 1; k <= highest + 10; ++k)
+    if (std::find(used.begin(), used.end(), k) == used.end()) out.push_back(k);
+  return out;
+}
+
+std::string ActivityText(const std::string& isotope, bool* found) {
+  const std::string name = COMPRESS(isotope);
+  for (const std::string& line : Activities()) {
+    const ActivityParts a = SplitActivity(line);
+    if (a.ok && a.name == name) {
+      if (found) *found = true;
+      return a.value;
+    }
+  }
+  if (found) *found = false;
+  return std::string();
+}
+
+std::array<bool, 4> DoseRateFlags(const std::string& isotope) {
+  std::array<bool, 4> out{};
+  const int i = NamePosition(COMPRESS(isotope));
+  if (i == 0 || !DoseRateSelection.allocated() || i > DoseRateSelection.ubound2()) return out;
+  for (int t = 1; t <= 4; ++t) out[static_cast<std::size_t>(t - 1)] = DoseRateSelection(t, i) != 0;
+  return out;
+}
+
+bool StoreNuclearReaction(int row, const NuclearReactionFields& f, bool edit, NuclearReactionNotes* notes) {
+  if (RunActive) return false;
+  const std::string line = NuclearReactionLine(f, edit);
+  if (line.size() > CaseLineLength) return false;
+  std::vector<std::string> rows = NuclearReactionRows();
+  if (row < 0 || row > static_cast<int>(rows.size())) return false;
+  const std::string mother = COMPRESS(f.mother), daughter = COMPRESS(f.daughter);
+  if (notes) {
+    notes->newMother = NamePosition(mother) == 0;
+    notes->newDaughter = NamePosition(daughter) == 0 && daughter != mother;
+  }
+  if (row == 0)
+    rows.push_back(line);
+  else
+    rows[static_cast<std::size_t>(row - 1)] = line;
+  StoreRows(rows);
+
+  // The mother's activity: its line replaced, or a new one.
+  const std::string value = IsBlank(f.activity) ? std::string("0.0") : Field(f.activity);
+  const std::string activity = "ACTIVITY(" + mother + ")=" + value;
+  std::vector<std::string> activities = Activities();
+  const auto own = std::find_if(activities.begin(), activities.end(), [&](const std::string& l) {
+    const ActivityParts a = SplitActivity(l);
+    return a.ok && a.name == mother;
+  });
+  if (own != activities.end())
+    *own = activity;
+  else
+    activities.push_back(activity);
+  StoreActivities(activities);
+
+  FollowReactions(rows, true, false);
+  const int m = NamePosition(mother), d = NamePosition(daughter);
+  for (int t = 1; t <= 4; ++t) {
+    if (m > 0) DoseRateSelection(t, m) = f.motherDose[static_cast<std::size_t>(t - 1)] ? 1 : 0;
+    if (d > 0) DoseRateSelection(t, d) = f.daughterDose[static_cast<std::size_t>(t - 1)] ? 1 : 0;
+  }
+  Changed();
+  return true;
+}
+
+bool RemoveNuclearReactions(const std::vector<int>& positions) {
+  if (RunActive) return false;
+  const std::vector<std::string> rows = NuclearReactionRows();
+  std::vector<std::string> kept;
+  for (int i = 1; i <= static_cast<int>(rows.size()); ++i)
+    if (std::find(positions.begin(), positions.end(), i) == positions.end())
+      kept.push_back(rows[static_cast<std::size_t>(i - 1)]);
+  StoreRows(kept);
+  FollowReactions(kept, true, true);
+  Changed();
+  return true;
+}
+
+bool SetDecayPrint(bool on) {
+  if (RunActive) return false;
+  RunParameters.DECAYPRINT = on;
+  Changed();
+  return true;
+}
+
+// ---- Isotope primary yields ----
+
+std::string YieldValueText(double g) {
+  const std::string fixed = Trimmed(LeftAdjust(Fmt("(F13.6)", {g})));
+  double back = 0.0;
+  if (ReadFortranReal(fixed, back) && back == g) return fixed;
+  char buffer[64];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, g);
+  std::string shortest(buffer, r.ptr);
+  for (char& c : shortest)
+    if (c == 'e') c = 'E';
+  return shortest;
+}
+
+std::string YieldCell(const GValueRecord& rec) {
+  if (rec.Index < 0) return "    -";
+  if (rec.Index == 0) return YieldValueText(rec.G);
+  const bool known = RPNames.allocated() && rec.Index <= RPNames.ubound() && rec.Index <= RunParameters.RPCount;
+  return "<" + (known ? Trimmed(RPNames(rec.Index)) : std::string());
+}
+
+int ChemicalSpecies(const std::string& name) {
+  const std::string n = Field(name);
+  if (n.empty() || !SpeciesNames.allocated()) return 0;
+  const int ns = std::min(RunParameters.ChemicalSpeciesCount, SpeciesNames.ubound());
+  for (int s = 1; s <= ns; ++s)
+    if (Trimmed(SpeciesNames(s)) == n) return s;
+  return 0;
+}
+
+int RefreshableParameter(const std::string& name) {
+  const std::string n = Field(name);
+  if (n.empty() || !RPNames.allocated()) return 0;
+  const int nr = std::min(RunParameters.RPCount, RPNames.ubound());
+  for (int k = 1; k <= nr; ++k)
+    if (Trimmed(RPNames(k)) == n) return k;
+  return 0;
+}
+
+GValueRecord IsotopeYield(int t, int s) {
+  EnsureYieldTable();
+  if (t < 1 || t > 4 || s < 1 || s > IsotopeGTable.ubound2()) return GValueRecord{-1, 0.0};
+  return IsotopeGTable(t, s);
+}
+
+bool SetIsotopeYield(int t, int s, const GValueRecord& rec) {
+  if (RunActive) return false;
+  EnsureYieldTable();
+  if (t < 1 || t > 4 || s < 1 || s > IsotopeGTable.ubound2()) return false;
+  GValueRecord& old = IsotopeGTable(t, s);
+  const bool changed = old.Index != rec.Index || (rec.Index == 0 && old.G != rec.G);
+  old.Index = rec.Index;
+  if (rec.Index == 0) old.G = rec.G;
+  return changed;
+}
+
+bool RemoveIsotopeYields(const std::vector<std::string>& names) {
+  if (RunActive) return false;
+  EnsureYieldTable();
+  const int ns = std::min(RunParameters.ChemicalSpeciesCount, SpeciesNames.allocated() ? SpeciesNames.ubound() : 0);
+  for (const std::string& name : names)
+    for (int s = 1; s <= ns && s <= IsotopeGTable.ubound2(); ++s)
+      if (Trimmed(SpeciesNames(s)) == Field(name))
+        for (int t = 1; t <= 4; ++t) IsotopeGTable(t, s).Index = -1;
+  Changed();
+  return true;
+}
+
+// ---- Isotope library files ----
+
+IsotopeLibraryBlock ScanIsotopeLibrary(const std::vector<std::string>& lines) {
+  IsotopeLibraryBlock block;
+  std::size_t i = 0;
+  for (; i < lines.size(); ++i)
+    if (CEQUAL(COMPRESS(lines[i]), "$ISOTOPE")) break;
+  if (i == lines.size()) return block;
+  block.found = true;
+  for (++i; i < lines.size(); ++i) {
+    const std::string item = HEAD(COMPRESS(lines[i]), 0, "!");
+    if (CEQUAL(item, "$")) break;
+    if (CEQUAL(item, "NR")) block.reactions.push_back(item);
+    else if (CEQUAL(item, "DOSERATE")) block.doseRates.push_back(item);
+    else if (CEQUAL(item, "G")) block.yields.push_back(item);
+  }
+  return block;
+}
+
+bool ReplaceNuclearReactions(const std::vector<std::string>& reactions, const std::vector<std::string>& doseRates) {
+  if (RunActive) return false;
+  for (const std::string& line : reactions) {
+    std::size_t p1, p2, p3;
+    if (Parts(line, p1, p2, p3)) continue;
+    LogLine("Syntax error in Nuclear reaction: ");
+    LogLine(Trimmed(line));
+    ++InputErrorCount;
+  }
+  StoreRows(reactions);
+  FollowReactions(reactions, false, false);
+
+  for (int t = 4; t <= 7; ++t) DoseRateTexts[static_cast<std::size_t>(t)].clear();
+  for (const std::string& item : doseRates) {
+    const int t = item.size() > 8 ? TypeOfLetter(item[8]) : 0;
+    if (t == 0) {
+      Finding("ISOTOPE ERROR: DOSERATE RADIATION TYPE:", item);
+      continue;
+    }
+    DoseRateTexts[static_cast<std::size_t>(3 + t)] = item;
+  }
+  const int ni = RunParameters.IsotopeCount;
+  for (int t = 1; t <= 4; ++t) {
+    const std::string& entry = DoseRateTexts[static_cast<std::size_t>(3 + t)];
+    if (IsBlank(entry)) continue;
+    Array1<std::string> names(1, NCHAR(entry, ',') + 1);
+    const std::string before = ErrorText;
+    SPECLIST(entry, names);
+    ErrorText = before;
+    bool undefined = false;
+    for (int k = 1; k <= names.size(); ++k) {
+      const std::string name = Trimmed(names(k));
+      if (name.empty()) continue;
+      const int i = NamePosition(name);
+      if (i > 0 && i <= ni)
+        DoseRateSelection(t, i) = 1;
+      else
+        undefined = true;
+    }
+    if (undefined) {
+      LogLine("Undefined Isotope in line: " + Trimmed(entry));
+      ++InputErrorCount;
+    }
+  }
+  Changed();
+  return true;
+}
+
+bool TakeIsotopeYieldItems(const std::vector<std::string>& items) {
+  if (RunActive) return false;
+  bool changed = false;
+  for (const std::string& item : items) {
+    const int t = item.size() > 1 ? TypeOfLetter(item[1]) : 0;
+    if (t == 0) {
+      Finding("ISOTOPE ERROR: IMPROPER COMMAND:", item);
+      continue;
+    }
+    const std::size_t q = item.find(")=");
+    if (q == std::string::npos) {
+      Finding("ISOTOPE ERROR: )= EXPECTED IN:", item);
+      continue;
+    }
+    const int s = q > 3 ? ChemicalSpecies(item.substr(3, q - 3)) : 0;
+    if (s == 0) {
+      Finding("ISOTOPE ERROR: G-VALUE FOR UNKNOWN SPECIES:", item);
+      continue;
+    }
+    const std::string value = Field(item.substr(q + 2));
+    if (!value.empty() && value[0] == '<') {
+      const int j = RefreshableParameter(value.substr(1));
+      if (j == 0) {
+        Finding("ISOTOPE ERROR: G-VALUE SET EQUAL TO UNKNOWN RP:", item);
+        continue;
+      }
+      changed = SetIsotopeYield(t, s, GValueRecord{j, IsotopeYield(t, s).G}) || changed;
+      continue;
+    }
+    int ierr = 0;
+    const double g = DECIMAL(value, SIGN_ANY, ierr);
+    if (ierr != 0 || value.empty()) {
+      Finding("ISOTOPE ERROR: INVALID NUMBER:", item);
+      continue;
+    }
+    changed = SetIsotopeYield(t, s, GValueRecord{0, g}) || changed;
+  }
+  return changed;
+}
+
+}  // namespace solvarion

@@ -1,0 +1,497 @@
+// The Isotopes page: ISOTOPES_EDITOR (nuclear reactions, isotope primary
+// yields, Decayprint), REN_SETUP (the Isotopes Editor of one nuclear
+// reaction), GIS_SETUP (the Primary Yields Editor of one species) and the
+// isotope name check BAD_ISOTOPE. The case is changed through
+// case/isotope_section.h.
+#include <QWidget>
+
+#include <algorithm>
+#include <array>
+
+#include "app/shell/dialog_values.h"
+#include "app/shell/services.h"
+#include "app/shell/shell.h"
+#include "case/case_document.h"
+#include "case/case_edit.h"
+#include "case/isotope_section.h"
+#include "editors/editor_frame.h"
+#include "editors/isotopes_editor.h"
+#include "engine/base/common.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/messages.h"
+#include "engine/base/text_routines.h"
+#include "engine/input/isotope_reader.h"
+#include "engine/input/translation.h"
+
+namespace solvarion::ui {
+
+// TRUE while the Isotopes Editor serves Add, FALSE while it serves Edit.
+bool NuclearReactionAddMode = false;
+// TRUE while the Primary Yields Editor serves Edit.
+bool IsotopeYieldEditMode = false;
+// The last accepted text of k (0) and of the decay fields DA..DN (1..4).
+std::array<std::string, 5> IsotopeFieldBackup;
+// The numbers offered to a new nuclear reaction.
+std::vector<int> FreeNuclearReactionSlots;
+
+namespace {
+
+constexpr int PageId = 137;
+constexpr int Reactions = 1108;
+constexpr int Yields = 1109;
+constexpr int ReactionDialog = 146;
+constexpr int YieldDialog = 148;
+constexpr int DecayFields[4] = {1167, 1168, 1169, 1170};
+constexpr int YieldFields[4] = {1183, 1184, 1185, 1186};
+constexpr const char* Letters = "ABGN";
+constexpr std::size_t NameLength = 80;
+
+DialogObject& ThePage() { return DialogTable[PageId]; }
+DialogObject& ReactionItem() { return DialogTable[ReactionDialog]; }
+DialogObject& YieldItem() { return DialogTable[YieldDialog]; }
+
+std::string Text(DialogObject& d, int id) {
+  std::string t;
+  DLGREADTEXT(d, id, t);
+  return t;
+}
+std::string LeftTrim(const std::string& s) {
+  const auto p = s.find_first_not_of(' ');
+  return p == std::string::npos ? std::string() : Trim(s.substr(p));
+}
+bool Blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+bool Checked(DialogObject& d, int id) {
+  bool on = false;
+  DLGREADLOGICAL(d, id, on);
+  return on;
+}
+
+// A typed number read the way "(F20.0)" reads it: a blank text is 0; a
+// comma is refused.
+bool ReadTyped(const std::string& text, double& value) {
+  if (text.find(',') != std::string::npos) return false;
+  if (Blank(text)) {
+    value = 0.0;
+    return true;
+  }
+  return ReadFortranReal(text, value);
+}
+
+int ItemCount(DialogObject& d, int list) {
+  int n = 0;
+  DLGREADINT(d, list, n, dlg_itemcount);
+  return n;
+}
+
+void ClearSelection(DialogObject& d, int list) {
+  for (int i : SelectedItems(d, list)) DLGPUTLOGICAL(d, list, false, i);
+}
+
+// The selected yield rows; the header row never counts.
+std::vector<int> SelectedYieldRows() {
+  std::vector<int> rows = SelectedItems(ThePage(), Yields);
+  std::erase(rows, 1);
+  return rows;
+}
+
+// The species of yield row ROW: its text before the first TAB.
+std::string RowSpecies(int row) {
+  std::string t;
+  DLGREADTEXT(ThePage(), Yields, t, row);
+  t = t.substr(0, std::min(t.find('\t'), NameLength));
+  return Trim(t);
+}
+
+void ReactionButtonsOff() {
+  DLGPUTLOGICAL(ThePage(), 1171, false);
+  DLGPUTLOGICAL(ThePage(), 1172, false);
+}
+void YieldButtonsOff() {
+  DLGPUTLOGICAL(ThePage(), 1040, false);
+  DLGPUTLOGICAL(ThePage(), 1173, false);
+}
+
+// ---- Nuclear reactions ----
+
+void PutNumber(int n) { DLGPUTTEXT(ReactionItem(), 1054, std::to_string(n)); }
+
+// Loads page row S into the Isotopes Editor.
+void LoadReaction(int s) {
+  const auto rows = NuclearReactionRows();
+  if (s < 1 || s > static_cast<int>(rows.size())) return;
+  DialogObject& d = ReactionItem();
+  NuclearReactionFields f;
+  LoadNuclearReaction(rows[static_cast<std::size_t>(s - 1)], f);
+  DLGPUTTEXT(d, 1079, f.comment);
+  DLGPUTTEXT(d, 1054, f.number);
+  DLGPUTTEXT(d, 1181, f.mother);
+  DLGPUTTEXT(d, 1182, f.daughter);
+  DLGPUTTEXT(d, 1066, f.k);
+  for (int t = 0; t < 4; ++t) {
+    DLGPUTTEXT(d, DecayFields[t], f.decay[static_cast<std::size_t>(t)]);
+    IsotopeFieldBackup[static_cast<std::size_t>(t + 1)] = f.decay[static_cast<std::size_t>(t)];
+  }
+  const auto daughter = DoseRateFlags(f.daughter);
+  const auto mother = DoseRateFlags(f.mother);
+  for (int t = 0; t < 4; ++t) {
+    DLGPUTLOGICAL(d, 1177 + t, f.daughter == f.mother ? false : daughter[static_cast<std::size_t>(t)]);
+    DLGPUTLOGICAL(d, 1172 + t, mother[static_cast<std::size_t>(t)]);
+  }
+  bool found = false;
+  const std::string activity = ActivityText(f.mother, &found);
+  DLGPUTTEXT(d, 1171, found ? activity : std::string());
+}
+
+NuclearReactionFields ReadReactionFields() {
+  DialogObject& d = ReactionItem();
+  NuclearReactionFields f;
+  f.number = LeftTrim(Text(d, 1054));
+  f.mother = LeftTrim(Text(d, 1181));
+  f.daughter = LeftTrim(Text(d, 1182));
+  f.k = LeftTrim(Text(d, 1066));
+  f.activity = LeftTrim(Text(d, 1171));
+  f.comment = LeftTrim(Text(d, 1079));
+  for (int t = 0; t < 4; ++t) {
+    f.decay[static_cast<std::size_t>(t)] = LeftTrim(Text(d, DecayFields[t]));
+    f.motherDose[static_cast<std::size_t>(t)] = Checked(d, 1172 + t);
+    f.daughterDose[static_cast<std::size_t>(t)] = Checked(d, 1177 + t);
+  }
+  return f;
+}
+
+// The checks of OK; false after the warning. ROW is the reaction edited
+// (0 for Add).
+bool ReactionAccepted(const NuclearReactionFields& f, int row) {
+  const bool edit = !NuclearReactionAddMode;
+  if (f.mother.empty()) {
+    WARN("Missing Mother-isotope");
+    return false;
+  }
+  if (f.daughter.empty()) {
+    WARN("Missing Daughter-isotope");
+    return false;
+  }
+  double k = 0.0;
+  if (!ReadTyped(f.k, k) || !(k > 0.0)) {
+    WARN(edit ? "You must enter a proper positive (real) value for k" : "You must enter a proper value for k");
+    return false;
+  }
+  // The simulation refuses what follows; the user is told here instead.
+  double a = 0.0;
+  if (!ReadTyped(f.activity, a)) {
+    WARN("You must enter a proper number");
+    return false;
+  }
+  if (a < 0.0) {
+    WARN("Negative Initial activity is not allowed");
+    return false;
+  }
+  for (const std::string& v : f.decay) {
+    double x = 0.0;
+    if (!ReadTyped(v, x)) {
+      WARN("You must enter a proper number");
+      return false;
+    }
+  }
+  for (const std::string* name : {&f.mother, &f.daughter}) {
+    std::string n = *name;
+    if (BAD_ISOTOPE(n)) return false;
+  }
+  long long number = 0;
+  if (!ReadFortranInt(f.number, number) || number < 1) {
+    WARN("The Nuclear Reaction number must be a positive whole number");
+    return false;
+  }
+  const auto rows = NuclearReactionRows();
+  for (int i = 1; i <= static_cast<int>(rows.size()); ++i) {
+    NuclearReactionFields other;
+    LoadNuclearReaction(rows[static_cast<std::size_t>(i - 1)], other);
+    long long n = 0;
+    if (i != row && ReadFortranInt(other.number, n) && n == number) {
+      WARN("Nuclear Reaction number " + std::to_string(number) + " is already in use");
+      return false;
+    }
+  }
+  const std::string line = NuclearReactionLine(f, edit);
+  if (line.size() > CaseLineLength) {
+    WARN(std::string(LineTooLongText) + "\r" + line.substr(0, 60) + " ...");
+    return false;
+  }
+  return true;
+}
+
+void Store(int row, const NuclearReactionFields& f) {
+  NuclearReactionNotes notes;
+  if (!StoreNuclearReaction(row, f, !NuclearReactionAddMode, &notes)) return;
+  if (notes.newMother) TELL("New Mother-isotope entered");
+  if (notes.newDaughter) TELL("New Daughter-isotope entered");
+  ClearSelection(ThePage(), Reactions);
+  ReactionButtonsOff();
+}
+
+void AddReaction() {
+  NuclearReactionAddMode = true;
+  FreeNuclearReactionSlots = FreeNuclearReactionNumbers();
+  DialogObject& d = ReactionItem();
+  for (int id : {1181, 1182, 1079, 1066, 1171}) DLGPUTTEXT(d, id, "");
+  DLGPUTINT(d, 1176, 1, dlg_minimum);
+  DLGPUTINT(d, 1176, std::max(static_cast<int>(FreeNuclearReactionSlots.size()), 1), dlg_maximum);
+  DLGPUTINT(d, 1176, 1, dlg_position);
+  while (true) {
+    if (DLGMODAL(d) != 1) return;
+    const NuclearReactionFields f = ReadReactionFields();
+    if (!ReactionAccepted(f, 0)) continue;
+    Store(0, f);
+    return;
+  }
+}
+
+void EditReaction() {
+  const int rows = static_cast<int>(NuclearReactionRows().size());
+  if (rows == 0 || SelectedItems(ThePage(), Reactions).empty()) return;
+  NuclearReactionAddMode = false;
+  DialogObject& d = ReactionItem();
+  while (true) {
+    if (DLGMODAL(d) != 1) return;
+    int p = 0;
+    DLGREADINT(d, 1176, p, dlg_position);
+    if (p < 1 || p > rows) return;
+    DLGPUTLOGICAL(ThePage(), Reactions, true, p);  // a refused OK opens this reaction again
+    const NuclearReactionFields f = ReadReactionFields();
+    if (!ReactionAccepted(f, p)) continue;
+    Store(p, f);
+    return;
+  }
+}
+
+void RemoveReactions() {
+  const std::vector<int> rows = SelectedItems(ThePage(), Reactions);
+  if (rows.empty() || NuclearReactionRows().empty()) return;
+  RemoveNuclearReactions(rows);
+  ReactionButtonsOff();
+}
+
+// ---- Isotope primary yields ----
+
+// One yield field; false after the warning.
+bool ReadYieldField(int t, GValueRecord& rec) {
+  const std::string field = LeftTrim(Text(YieldItem(), YieldFields[t - 1]));
+  if (field.empty() || field == "-") {
+    rec = GValueRecord{-1, 0.0};
+    return true;
+  }
+  if (field[0] == '<') {
+    const int j = RefreshableParameter(LeftTrim(field.substr(1)));
+    if (j == 0) {
+      WARN("Unknown refreshable: " + field + "\rIt must be defined before it can be used");
+      return false;
+    }
+    rec = GValueRecord{j, 0.0};
+    return true;
+  }
+  double v = 0.0;
+  // The whole text is read, so that every digit shown counts.
+  if (field.find(',') != std::string::npos || !ReadFortranReal(field, v)) {
+    WARN(std::string(1, Letters[t - 1]) + " = " + field + " is not a proper value");
+    return false;
+  }
+  rec = GValueRecord{0, v};
+  return true;
+}
+
+void EditYields(bool edit) {
+  if (edit && (ItemCount(ThePage(), Yields) <= 1 || SelectedYieldRows().empty() ||
+               RunParameters.NuclearReactionCount < 1))
+    return;
+  IsotopeYieldEditMode = edit;
+  bool changed = false;
+  while (true) {
+    if (DLGMODAL(YieldItem()) != 1) break;
+    const std::string species = Trim(Text(YieldItem(), 1230).substr(0, NameLength));
+    const int s = ChemicalSpecies(species);
+    if (s == 0) {
+      WARN("Unknown Species");
+      continue;
+    }
+    bool refused = false;
+    for (int t = 1; t <= 4 && !refused; ++t) {
+      GValueRecord rec;
+      if (!ReadYieldField(t, rec)) {
+        refused = true;
+        break;
+      }
+      if (rec.Index > 0) rec.G = IsotopeYield(t, s).G;
+      changed = SetIsotopeYield(t, s, rec) || changed;
+    }
+    if (!refused) break;
+  }
+  if (!changed) return;
+  MarkCaseChanged();
+  ClearSelection(ThePage(), Yields);
+  YieldButtonsOff();
+}
+
+void RemoveYields() {
+  std::vector<std::string> names;
+  for (int row : SelectedYieldRows()) names.push_back(RowSpecies(row));
+  if (names.empty()) return;
+  RemoveIsotopeYields(names);
+  ClearSelection(ThePage(), Yields);
+  YieldButtonsOff();
+}
+
+void SelectionChanged(int list) {
+  DialogObject& page = ThePage();
+  if (list == Reactions) {
+    ClearSelection(page, Yields);
+    YieldButtonsOff();
+    const std::size_t n = SelectedItems(page, Reactions).size();
+    DLGPUTLOGICAL(page, 1171, n == 1);
+    DLGPUTLOGICAL(page, 1172, n >= 1);
+  } else {
+    ClearSelection(page, Reactions);
+    ReactionButtonsOff();
+    DLGPUTLOGICAL(page, Yields, false, 1);  // the header row is never selected
+    const std::size_t n = SelectedYieldRows().size();
+    DLGPUTLOGICAL(page, 1040, n == 1);
+    DLGPUTLOGICAL(page, 1173, n >= 1);
+  }
+}
+
+// ---- Field checks of the Isotopes Editor ----
+
+void CheckNumberField(DialogObject& d, int id) {
+  const std::string text = Text(d, id).substr(0, std::min<std::size_t>(20, Text(d, id).size()));
+  const int backup = id == 1066 ? 0 : (id >= 1167 && id <= 1170 ? id - 1166 : -1);
+  double v = 0.0;
+  if (!ReadTyped(text, v)) {
+    WARN("You must enter a proper number");
+    DLGPUTTEXT(d, id, backup >= 0 ? IsotopeFieldBackup[static_cast<std::size_t>(backup)] : std::string());
+    return;
+  }
+  if (id == 1066 && !Blank(text) && v < 0.0) {
+    WARN("You must enter a positive value for k");
+    DLGPUTTEXT(d, id, "");
+    return;
+  }
+  if (backup >= 0) IsotopeFieldBackup[static_cast<std::size_t>(backup)] = text;
+}
+
+}  // namespace
+
+bool BAD_ISOTOPE(std::string& name) {
+  std::size_t length = name.find_last_not_of(' ');
+  length = length == std::string::npos ? 0 : length + 1;
+  if (length == 0) return false;
+  static constexpr std::string_view Legal =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  const std::string_view used(name.data(), length);
+  const char* refusal = nullptr;
+  if (used.find_first_not_of(Legal) != std::string_view::npos)
+    refusal = "Illegal character - only letters and digits are legal";
+  else if (used[0] >= '0' && used[0] <= '9')
+    refusal = "The first character must be a letter";
+  if (!refusal) return false;
+  WARN(refusal);
+  name[length - 1] = ' ';  // the character just typed is the one dropped
+  return true;
+}
+
+void ISOTOPES_EDITOR(DialogObject& dialog, int id, int kind) {
+  if (EditorsInert(Librarian::IsotopesNuclear)) return;
+  if (kind == dlg_click) {
+    switch (id) {
+      case 1174: AddReaction(); break;
+      case 1171: EditReaction(); break;
+      case 1172: RemoveReactions(); break;
+      case 1044: EditYields(false); break;
+      case 1040: EditYields(true); break;
+      case 1173: RemoveYields(); break;
+      case 1112: SetDecayPrint(Checked(ThePage(), 1112)); break;
+      default: NotYetProgrammed();
+    }
+  } else if (kind == dlg_doubleclick && (id == Reactions || id == Yields)) {
+    if (id == Reactions)
+      EditReaction();
+    else
+      EditYields(true);
+  } else if (kind == dlg_selchange && (id == Reactions || id == Yields)) {
+    SelectionChanged(id);
+  } else {
+    UnexpectedAction();
+  }
+}
+
+void REN_SETUP(DialogObject& dialog, int id, int kind) {
+  if (kind == dlg_opened) {
+    for (int f : DecayFields) DLGPUTTEXT(dialog, f, "");
+    for (int box = 0; box < 4; ++box) {
+      DLGPUTLOGICAL(dialog, 1172 + box, false);
+      DLGPUTLOGICAL(dialog, 1177 + box, false);
+    }
+    if (NuclearReactionAddMode) {
+      PutNumber(FreeNuclearReactionSlots.empty() ? 1 : FreeNuclearReactionSlots.front());
+      DLGPUTINT(dialog, 1176, 1, dlg_position);
+      return;
+    }
+    const int rows = static_cast<int>(NuclearReactionRows().size());
+    if (rows == 0) return;
+    const std::vector<int> sel = SelectedItems(ThePage(), Reactions);
+    const int s = sel.empty() ? 0 : sel.front();
+    ClearSelection(ThePage(), Reactions);
+    DLGPUTINT(dialog, 1176, 1, dlg_minimum);
+    DLGPUTINT(dialog, 1176, rows, dlg_maximum);
+    DLGPUTINT(dialog, 1176, std::max(s, 1), dlg_position);
+    if (s >= 1) LoadReaction(s);
+    return;
+  }
+  if (kind != dlg_change) return;
+  if (id == 1176) {
+    int p = 1;
+    DLGREADINT(dialog, 1176, p, dlg_position);
+    if (NuclearReactionAddMode) {
+      if (p >= 1 && p <= static_cast<int>(FreeNuclearReactionSlots.size()))
+        PutNumber(FreeNuclearReactionSlots[static_cast<std::size_t>(p - 1)]);
+    } else {
+      LoadReaction(p);
+    }
+  } else if (id == 1181 || id == 1182) {
+    std::string name = Text(dialog, id);
+    name = name.substr(0, std::min(name.size(), NameLength));
+    if (BAD_ISOTOPE(name)) DLGPUTTEXT(dialog, id, Trim(name));
+  } else if (id == 1066 || id == 1171 || (id >= 1167 && id <= 1170)) {
+    CheckNumberField(dialog, id);
+  }
+}
+
+void GIS_SETUP(DialogObject& dialog, int id, int kind) {
+  if (kind != dlg_opened) return;
+  DLGPUTINT(dialog, 1230, 0, dlg_itemcount);
+  const int ns = std::min(RunParameters.ChemicalSpeciesCount, SpeciesNames.allocated() ? SpeciesNames.ubound() : 0);
+  if (!IsotopeYieldEditMode) {
+    for (int f : YieldFields) DLGPUTTEXT(dialog, f, "");
+    std::string first;
+    for (int s = 1; s <= ns; ++s) {
+      bool none = true;
+      for (int t = 1; t <= 4; ++t) none = none && IsotopeYield(t, s).Index < 0;
+      if (!none) continue;
+      const std::string name = Trim(SpeciesNames(s));
+      DLGPUTTEXT(dialog, 1230, name, dlg_append);
+      if (first.empty()) first = name;
+    }
+    DLGPUTTEXT(dialog, 1230, first);
+    return;
+  }
+  const std::vector<int> rows = SelectedYieldRows();
+  if (rows.empty()) return;
+  const std::string species = RowSpecies(rows.front());
+  const int s = ChemicalSpecies(species);
+  DLGPUTTEXT(dialog, 1230, species);
+  if (s == 0) return;
+  for (int t = 1; t <= 4; ++t) {
+    const GValueRecord rec = IsotopeYield(t, s);
+    DLGPUTTEXT(dialog, YieldFields[t - 1], rec.Index < 0 ? std::string() : YieldCell(rec));
+  }
+}
+
+}  // namespace solvarion::ui

@@ -1,0 +1,194 @@
+// ISOTOPES_LIBRARIAN: the two librarians of the Isotopes page. "Replace
+// from file" lists the nuclear reactions and dose-rate selections of a
+// library file's isotope block and replaces the case's by them; "Add from
+// file" lists its isotope primary yields and takes the chosen ones.
+#include <QWidget>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/commands/file_dialogs.h"
+#include "app/shell/services.h"
+#include "app/shell/shell.h"
+#include "case/case_document.h"
+#include "case/case_edit.h"
+#include "case/isotope_section.h"
+#include "editors/editor_frame.h"
+#include "engine/base/common.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/messages.h"
+#include "engine/base/text_routines.h"
+
+namespace solvarion::ui {
+
+namespace {
+
+constexpr int PageId = 137;
+constexpr int FileField = 1161;
+
+constexpr const char* IsotopeLibraryFilter =
+    "Standard file or case file (*.sta;*.slc;*.dat)|*.sta;*.slc;*.dat|Saved Isotopes block (*.sav)|*.sav|all "
+    "files|*.*||";
+
+const LibrarianSpec& NuclearSpec() {
+  static const LibrarianSpec spec = [] {
+    LibrarianSpec s;
+    s.which = Librarian::IsotopesNuclear;
+    s.templateId = 145;
+    s.fileField = FileField;
+    s.listId = 1108;
+    s.acceptId = 0;
+    s.acceptAllId = 1157;
+    s.title = "Nuclear reaction librarian";
+    s.filter = IsotopeLibraryFilter;
+    return s;
+  }();
+  return spec;
+}
+
+const LibrarianSpec& YieldSpec() {
+  static const LibrarianSpec spec = [] {
+    LibrarianSpec s;
+    s.which = Librarian::IsotopesYields;
+    s.templateId = 147;
+    s.fileField = FileField;
+    s.listId = 1109;
+    s.title = "Primary Yields librarian";
+    s.filter = IsotopeLibraryFilter;
+    return s;
+  }();
+  return spec;
+}
+
+std::vector<std::string> ListItems(DialogObject& d, int list) {
+  std::vector<std::string> out;
+  int n = 0;
+  DLGREADINT(d, list, n, dlg_itemcount);
+  for (int i = 1; i <= n; ++i) {
+    std::string t;
+    DLGREADTEXT(d, list, t, i);
+    out.push_back(t);
+  }
+  return out;
+}
+
+void Fill(DialogObject& d, int list, const std::vector<std::string>& items) {
+  DLGPUTINT(d, list, 0, dlg_itemcount);
+  for (const std::string& item : items) DLGPUTTEXT(d, list, item, dlg_append);
+}
+
+// The case's folder with "*.sta": where the nuclear reaction librarian
+// starts when it has read no file yet.
+std::string CaseFolderPattern() {
+  const std::filesystem::path folder = std::filesystem::path(Trim(CaseName)).parent_path();
+  return folder.empty() ? std::string("*.sta") : (folder / "*.sta").string();
+}
+
+// Choosing and reading a file into librarian SPEC (NUCLEAR: the reactions
+// and dose rates, else the yields), then showing it.
+void Open(const LibrarianSpec& spec, bool nuclear) {
+  DialogObject& page = DialogTable[PageId];
+  DialogObject& lib = DialogTable[spec.templateId];
+  for (int i : SelectedItems(page, nuclear ? 1108 : 1109)) DLGPUTLOGICAL(page, nuclear ? 1108 : 1109, false, i);
+  std::string field;
+  DLGREADTEXT(lib, FileField, field);
+  LibraryFileName = Trim(field).empty() ? (nuclear ? CaseFolderPattern() : std::string("*.sta")) : Trim(field);
+  while (true) {
+    FIND_FILEW(page.window(), LibraryFileName, spec.title, spec.filter);
+    if (Trim(LibraryFileName).empty()) return;
+    std::ifstream in(LibraryFileName, std::ios::binary);
+    if (!in) {
+      WARN("Error opening library file: " + Trim(LibraryFileName));
+      return;
+    }
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) {
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+      if (l.size() > static_cast<std::size_t>(LineLength)) l.resize(LineLength);
+      lines.push_back(std::move(l));
+    }
+    in.close();
+    DLGPUTTEXT(lib, FileField, LibraryFileName);
+    const IsotopeLibraryBlock block = ScanIsotopeLibrary(lines);
+    if (nuclear) {
+      Fill(lib, 1108, block.reactions);
+      Fill(lib, 1110, block.doseRates);
+    } else {
+      Fill(lib, 1109, block.yields);
+    }
+    if (!block.found) {
+      WARN("This file contains no $Isotopes block - select another");
+      continue;
+    }
+    if (!nuclear && block.yields.empty()) {
+      WARN("This file contains no primary yields - select another");
+      continue;
+    }
+    if (!nuclear) {
+      DLGPUTLOGICAL(lib, 5, true);
+      DLGPUTLOGICAL(lib, 4, false);
+    }
+    ShowLibrarian(spec);
+    return;
+  }
+}
+
+void ReplaceAll() {
+  if (!LibrarianShown(Librarian::IsotopesNuclear)) return;
+  DialogObject& lib = DialogTable[NuclearSpec().templateId];
+  const std::vector<std::string> reactions = ListItems(lib, 1108);
+  const std::vector<std::string> doseRates = ListItems(lib, 1110);
+  HideLibrarian(NuclearSpec());
+  ReplaceNuclearReactions(reactions, doseRates);
+}
+
+void Accept(bool all) {
+  if (!LibrarianShown(Librarian::IsotopesYields)) return;
+  DialogObject& lib = DialogTable[YieldSpec().templateId];
+  HideLibrarian(YieldSpec());
+  InputErrorCount = 0;
+  const std::vector<std::string> items = ListItems(lib, 1109);
+  std::vector<std::string> chosen;
+  if (all) {
+    chosen = items;
+  } else {
+    for (int i : SelectedItems(lib, 1109))
+      if (i >= 1 && i <= static_cast<int>(items.size())) chosen.push_back(items[static_cast<std::size_t>(i - 1)]);
+  }
+  TakeIsotopeYieldItems(chosen);
+  if (InputErrorCount > 0)
+    WARN(std::to_string(InputErrorCount) + " error(s) occurred - see the log-file");
+  MarkCaseChanged();
+}
+
+void Close() {
+  if (LibrarianShown(Librarian::IsotopesNuclear))
+    HideLibrarian(NuclearSpec());
+  else if (LibrarianShown(Librarian::IsotopesYields))
+    HideLibrarian(YieldSpec());
+}
+
+}  // namespace
+
+void ISOTOPES_LIBRARIAN(DialogObject& dialog, int id, int kind) {
+  if (RunActive) return;
+  if (kind == dlg_doubleclick) {
+    if (id == 1109)
+      ISOTOPES_LIBRARIAN(dialog, 4, dlg_click);
+    else
+      NotYetProgrammed();
+    return;
+  }
+  if (kind != dlg_click) return;
+  switch (id) {
+    case 1170: Open(NuclearSpec(), true); break;
+    case 1043: Open(YieldSpec(), false); break;
+    case 1157: ReplaceAll(); break;
+    case 4: Accept(false); break;
+    case 5: Accept(true); break;
+    case 2: Close(); break;
+    default: NotYetProgrammed();
+  }
+}
+
+}  // namespace solvarion::ui
