@@ -244,10 +244,10 @@ TEST_F(Mouse, WheelRefreshAndSplitter) {
   RESIZE_SOLVARION();
   SelectTab(TabOf(143));
   CHANGETABSUB(MainDialog(), 1011, dlg_click);
-  apptest::Spin(30);
   QWidget* page = DialogTable[143].window();
   QWidget* area = DialogTable[143].widget(1016);
-  ASSERT_TRUE(page && area && page->isVisible());
+  ASSERT_TRUE(page && area);
+  ASSERT_TRUE(apptest::SpinUntil([&] { return page->isVisible(); }));
   auto mouse = [&](QEvent::Type type, int y, Qt::MouseButton button, Qt::MouseButtons held) {
     const QPoint at(area->x() + 30, y);
     QMouseEvent e(type, QPointF(at), QPointF(page->mapToGlobal(at)), button, held, Qt::NoModifier);

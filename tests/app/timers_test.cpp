@@ -39,7 +39,10 @@ TEST(Timers, RepeatingWatchRunsUntilItKillsItself) {
   StartTimer(TimerProc::U, 10, [&] {
     if (++ticks == 3) KillTimer(TimerProc::U);
   }, true);
-  apptest::Spin(150);
+  // A loaded machine delivers ticks late: wait for the third, then give a
+  // fourth the time it would need to show up.
+  EXPECT_TRUE(apptest::SpinUntil([&] { return ticks >= 3; }));
+  apptest::Spin(50);
   EXPECT_EQ(ticks, 3);
   EXPECT_FALSE(TimerPending(TimerProc::U));
 }
