@@ -40,11 +40,12 @@ std::string SpeciesOfLine(const std::string& line) {
   return Trim(line.substr(4, end == std::string::npos ? std::string::npos : end - 4));
 }
 
-// A value the run reads as one number.
+// A value the run reads as one number (a comment after it aside).
 bool ProperNumber(const std::string& value) {
+  const std::string number = COMPRESS(HEAD(value, 0, "!"));
   int ierr = 0;
-  DECIMAL(COMPRESS(value), SIGN_ANY, ierr);
-  return ierr == 0;
+  DECIMAL(number, SIGN_ANY, ierr);
+  return !number.empty() && ierr == 0;
 }
 
 // The Remove question: the one item named, or the number of items.

@@ -466,15 +466,21 @@ TEST_F(OutputMiscPages, HeatCapacitiesAddedEditedAndRemoved) {
 // ")" keeps its line whole and is not offered again.
 TEST_F(OutputMiscPages, HeatCapacityLinesAreReadAsTheRunReadsThem) {
   Load("$CHEMICAL REACTIONS\nRE1: Fe(OH)2 = X; A=1\n$CONCENTRATIONS\nCON(Fe(OH)2)=1\n$INTEGRATION\nTEND=1\n"
-       "$MISCELLANEOUS\nHCV(Fe(OH)2)=5\nUNBAL\n$ENDDATA\n", "iron.slc");
+       "$MISCELLANEOUS\nHCV(Fe(OH)2)=5   ! measured\nUNBAL\n$ENDDATA\n", "iron.slc");
   auto port = edtest::Script();
   HeatView view;
   Misc(1404, {Heat("", "", &view, 2)});
   EXPECT_EQ(view.offered, Lines{"X"});
+  // The comment is part of the value as shown, and a value with a comment is a value.
   Select(MiscPage, 1096, {1});
-  Misc(1406, {Heat("", "", &view, 2)});
+  Misc(1406, {Heat("", "6   ! measured", &view)});
   EXPECT_EQ(view.species, "Fe(OH)2");
-  EXPECT_EQ(view.value, "5");
+  EXPECT_EQ(view.value, "5   ! measured");
+  EXPECT_EQ(sv::CaseListLines(sv::CaseList::HCV), Lines{"HCV(Fe(OH)2)=6   ! measured"});
+  Select(MiscPage, 1096, {1});
+  Misc(1406, {Heat("", "! none", nullptr), Heat("", "", nullptr, 2)});
+  EXPECT_EQ(port->shown, Lines{"Please enter a proper value"});
+  port->shown.clear();
 
   sv::EditCaseList(sv::CaseList::HCV, [](sv::CaseListEditor& l) { l.set(1, "HCV()=5"); });
   Select(MiscPage, 1096, {1});
