@@ -189,7 +189,7 @@ void RemoveSelected(DialogObject& d) {
 
 void SSD_EDITOR(DialogObject& dialog, int id, int kind) {
   // The worker reads the commands and writes their values during a run.
-  if (RunActive || id != 1272 || kind != dlg_click) return;
+  if (EditorsInert() || id != 1272 || kind != dlg_click) return;
   DLGMODAL(DialogTable[SetupDialog]);
   // The values of the last run no longer match the commands.
   SSDValues.release();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QLineEdit>
 
 #include <cmath>
 #include <filesystem>
@@ -519,6 +520,20 @@ TEST_F(OutputMiscPages, ValueFieldIsCheckedWhileTyped) {
     EXPECT_EQ(left, t.left) << t.typed;
     EXPECT_EQ(port->shown, t.message.empty() ? Lines{} : Lines{t.message}) << t.typed;
   }
+  // Typed key by key into the window's field: the comma goes, the rest stays.
+  port->shown.clear();
+  std::string left;
+  Misc(1404, {[&](DialogObject& d) {
+    auto* edit = qobject_cast<QLineEdit*>(d.widget(1096));
+    ASSERT_NE(edit, nullptr);
+    edit->clear();
+    for (const char* key : {"2", "9", ",", "4"}) edit->insert(key);
+    DLGREADTEXT(d, 1096, left);
+    left += "|" + edit->text().toStdString();
+    DLGSENDEVENT(d, 2, dlg_click);
+  }});
+  EXPECT_EQ(left, "294|294");
+  EXPECT_EQ(port->shown, Lines{"Please enter a proper value"});
   // A species chosen names itself in the caption.
   std::string caption;
   Misc(1404, {[&](DialogObject& d) {
