@@ -86,6 +86,14 @@ bool StoreRefreshableEntries(const std::vector<RefreshableEntry>& entries, std::
     if (from >= 1 && from <= oldCount && moved[static_cast<std::size_t>(from)] == 0)
       moved[static_cast<std::size_t>(from)] = i;
   }
+  // An old parameter no entry came from is found by its name, should a new
+  // entry carry it (a parameter taken out and given again).
+  for (int k = 1; k <= oldCount; ++k) {
+    if (moved[static_cast<std::size_t>(k)] != 0) continue;
+    for (int i = 1; i <= n && moved[static_cast<std::size_t>(k)] == 0; ++i)
+      if (Trimmed(entries[static_cast<std::size_t>(i - 1)].name) == oldName[static_cast<std::size_t>(k)])
+        moved[static_cast<std::size_t>(k)] = i;
+  }
 
   RPNames.allocate(n);
   RPLines.allocate(n);

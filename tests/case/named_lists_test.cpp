@@ -75,6 +75,20 @@ TEST_F(RefreshableReferences, RemoveAndRenameKeepTheYieldsOnTheirParameter) {
   EXPECT_EQ(InputErrorCount, 0);
 }
 
+// Entries that come without their origin (a parameter taken out and given
+// again) are found by name: the yield stays on the parameter of that name.
+TEST_F(RefreshableReferences, EntriesWithoutOriginAreFoundByName) {
+  auto e = RefreshableEntries();
+  for (auto& entry : e) entry.origin = 0;
+  std::reverse(e.begin(), e.end());  // c, b, a
+  Lines dropped;
+  ASSERT_TRUE(StoreRefreshableEntries(e, &dropped));
+  EXPECT_TRUE(dropped.empty());
+  EXPECT_EQ(IsotopeGTable(1, oh_).Index, 2);
+  EXPECT_EQ(IsotopeGTable(2, p_).Index, 1);
+  EXPECT_EQ(Yields(Saved()), (Lines{"GA(OH)=<b", "GB(P)=<c"}));
+}
+
 TEST_F(RefreshableReferences, RefusedDuringARun) {
   RunActive = true;
   EXPECT_FALSE(StoreRefreshableEntries({}));

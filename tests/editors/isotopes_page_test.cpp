@@ -751,22 +751,47 @@ TEST_F(IsotopesPage, EditedOnThePageSavedLoadedAndRun) {
   const std::string report = apptest::ReadAll(c.parent_path() / "chain-edited.res");
   ASSERT_NE(report.find("----------------- End of Chem ------------------------"), std::string::npos) << report;
   EXPECT_NE(report.find("DB(Mo99)"), std::string::npos);
-  const std::size_t at = report.find("TABLE OF CURRENT ISOTOPIC ACTIVITIES");
-  ASSERT_NE(at, std::string::npos);
-  std::istringstream in(report.substr(at));
-  std::string line;
-  for (int skip = 0; skip < 3; ++skip) std::getline(in, line);  // title, rule, heading
-  for (int r = 0; r <= 10; ++r) {
-    ASSERT_TRUE(std::getline(in, line));
-    std::istringstream row(line);
-    double t = 0, a1 = 0, a2 = 0, a3 = 0;
-    ASSERT_TRUE(row >> t >> a1 >> a2 >> a3) << line;
-    EXPECT_DOUBLE_EQ(t, 100.0 * r);
+  // The rows of the table under TITLE (title, rule and heading skipped).
+  auto table = [&report](const std::string& title) {
+    std::vector<std::vector<double>> rows;
+    const std::size_t at = report.find(title);
+    if (at == std::string::npos) return rows;
+    std::istringstream in(report.substr(at));
+    std::string line;
+    for (int skip = 0; skip < 3; ++skip) std::getline(in, line);
+    for (int r = 0; r <= 10 && std::getline(in, line); ++r) {
+      std::istringstream row(line);
+      std::vector<double> values;
+      for (double v; row >> v;) values.push_back(v);
+      rows.push_back(values);
+    }
+    return rows;
+  };
+  const auto activities = table("TABLE OF CURRENT ISOTOPIC ACTIVITIES");
+  const auto doseRates = table("DOSE RATES FROM ISOTOPES");
+  const auto doses = table("ACCUMULATED DOSES FROM ISOTOPES");
+  ASSERT_EQ(activities.size(), 11u);
+  ASSERT_EQ(doseRates.size(), 11u);
+  ASSERT_EQ(doses.size(), 11u);
+  for (std::size_t r = 0; r <= 10; ++r) {
+    ASSERT_EQ(activities[r].size(), 4u) << r;
+    ASSERT_EQ(doseRates[r].size(), 6u) << r;
+    ASSERT_EQ(doses[r].size(), 6u) << r;
+    const double t = 100.0 * static_cast<double>(r);
+    EXPECT_DOUBLE_EQ(activities[r][0], t);
     const double e1 = std::exp(-l1 * t), e2 = std::exp(-l2 * t);
-    const double want1 = a10 * e1;
-    const double want2 = a20 * e2 + a10 * l2 / (l2 - l1) * (e1 - e2);
-    EXPECT_NEAR(a1, want1, 1e-4 * want1) << line;
-    EXPECT_NEAR(a2, want2, 1e-4 * want2) << line;
-    EXPECT_EQ(a3, 0.0) << line;  // Tc99 does not decay
+    const double a1 = a10 * e1;
+    const double a2 = a20 * e2 + a10 * l2 / (l2 - l1) * (e1 - e2);
+    EXPECT_NEAR(activities[r][1], a1, 1e-4 * a1) << r;
+    EXPECT_NEAR(activities[r][2], a2, 1e-4 * a2) << r;
+    EXPECT_EQ(activities[r][3], 0.0) << r;  // Tc99 does not decay
+    // Dose rates scale with the activity of the isotope that gives them:
+    // DB of Mo99 (1.0E-4 at the start), DG of Tc99m (2.0E-5).
+    EXPECT_NEAR(doseRates[r][2], 1.0e-4 * e1, 1e-4 * 1.0e-4 * e1) << r;
+    EXPECT_NEAR(doseRates[r][3], 2.0e-5 * a2 / a20, 1e-4 * 2.0e-5 * a2 / a20) << r;
+    EXPECT_EQ(doseRates[r][1], 0.0) << r;
+    // The accumulated B dose: the integral 1.0E-4 (1 - e^(-l1 t)) / l1.
+    const double dose = 1.0e-4 * (1.0 - e1) / l1;
+    EXPECT_NEAR(doses[r][2], dose, 1e-4 * dose + 1e-12) << r;
   }
 }
