@@ -261,6 +261,7 @@ TEST_F(IsotopesPage, NuclearReactionLinesAreBuiltWhole) {
   {
     edtest::ModalDriver d({[&](DialogObject& dlg) {
       for (int id : {1054, 1181, 1182, 1066, 1167, 1168, 1169, 1170, 1171, 1079}) loaded[id] = Text(dlg, id);
+      dlg.window()->grab().save(QString(SOLVARION_APP_TEST_OUTPUT) + "/dialog_isotopes_editor.png");
       DLGSENDEVENT(dlg, 1, dlg_click);
     }});
     Page(1171, dlg_click);
@@ -429,6 +430,7 @@ TEST_F(IsotopesPage, YieldsEditedAndShownExactly) {
     EXPECT_TRUE(Enabled(137, 1040));
     edtest::ModalDriver d({[&](DialogObject& dlg) {
       for (int id : {1230, 1183, 1184, 1185, 1186}) shown[id * 10 + row] = Text(dlg, id);
+      dlg.window()->grab().save(QString(SOLVARION_APP_TEST_OUTPUT) + "/dialog_isotope_yields.png");
       DLGSENDEVENT(dlg, 1, dlg_click);
     }});
     Page(1040, dlg_click);
