@@ -1,5 +1,5 @@
 // What the Isotopes page's editors share with the librarians and the tests:
-// the isotope name check and the spec-named working state of the dialogs.
+// the isotope name check and the working state of the item dialogs.
 #pragma once
 #include <array>
 #include <string>

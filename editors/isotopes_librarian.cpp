@@ -84,7 +84,7 @@ std::string CaseFolderPattern() {
   return folder.empty() ? std::string("*.sta") : (folder / "*.sta").string();
 }
 
-// Choosing and reading a file into librarian SPEC (NUCLEAR: the reactions
+// Choosing and reading a file into the librarian (NUCLEAR: the reactions
 // and dose rates, else the yields), then showing it.
 void Open(const LibrarianSpec& spec, bool nuclear) {
   DialogObject& page = DialogTable[PageId];
