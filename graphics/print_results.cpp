@@ -166,7 +166,7 @@ std::string Underscored(std::string text) {
 
 // ---- Print ----
 
-void PrintCommand(DialogObject& dialog) {
+void PrintPageShown(DialogObject& dialog) {
   const int tab = ShownTab();
   if (tab == TabOf(112)) {
     if (!GraphsAvailable()) {
@@ -226,7 +226,7 @@ std::string SaveGraphAs(const std::string& chosen, const std::string& suffix, bo
   return WriteMetafile(path, table) ? path : std::string();
 }
 
-void SaveResultCommand(DialogObject& dialog) {
+void SaveResultShown(DialogObject& dialog) {
   const int tab = ShownTab();
   QWidget* owner = dialog.window() ? dialog.window() : MainWindow();
   if (tab == TabOf(112)) {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/shell/dialog_layer.h"
+#include "app/shell/services.h"
+#include "app/shell/shell_state.h"
 #include "case/tables/table_store.h"  // CurrentTable
 #include "graphics/canvas.h"
 #include "graphics/listing.h"
@@ -21,13 +23,16 @@ class QPrinter;
 namespace solvarion::ui {
 
 // ---- State read here, owned by the graph, table and tab-switch areas ----
-using solvarion::CurrentTable;  // table shown on the Tabular Data page, 0 none
-extern int CurrentPlot;       // plot command shown on the Graphics Output page
-extern bool TableGraphView;   // the Tabular Data page shows its graph view
+// CurrentTable (table shown on the Tabular Data page, 0 none), CurrentPlot
+// (plot command shown on the Graphics Output page, app/shell/services.h) and
+// TableGraphView (the Tabular Data page shows its graph, app/shell/shell_state.h).
+using solvarion::CurrentTable;
 
 // ---- The commands (branches of the dispatcher, which applies its status tail) ----
-void PrintCommand(DialogObject& dialog);
-void SaveResultCommand(DialogObject& dialog);
+// Registered as the services PrintCommand and SaveResultCommand
+// (app/shell/services.h), through which the dispatcher calls them.
+void PrintPageShown(DialogObject& dialog);
+void SaveResultShown(DialogObject& dialog);
 
 // ---- Page layout of graphs on paper ----
 struct GraphBox {

@@ -29,6 +29,8 @@ void RegisterGraphics() {
   SetPicturePainter(PictureArea::Graph,
                     OnPainter([](Canvas& dc, QWidget* window, int id) { DRAW_GRAPH(dc, window, id); }));
   SetGraphRenderer(PLOT_GRAPH);
+  Services().PrintCommand = PrintPageShown;
+  Services().SaveResultCommand = SaveResultShown;
   Services().DRAWEXPRESSION = DrawExpression;
   Services().AUTO_XSCALE = AutoXScaleGraph;
   Services().PAINT_SETUP = PaintCurveSetup;

@@ -4,6 +4,7 @@
 #include "app/shell/registry.h"
 #include "app/shell/services.h"
 #include "runs/job_commands.h"
+#include "runs/run_command.h"
 
 namespace solvarion::ui {
 
@@ -13,6 +14,7 @@ void RegisterRuns() {
   RegisterHandler("SOLVARIONJOBSTART", SOLVARIONJOBSTART);
   Services().LOADJOB = LoadJobFile;
   Services().SAVEJOB = SaveJobFile;
+  Services().RunBusy = RunInProgress;
 }
 
 }  // namespace solvarion::ui

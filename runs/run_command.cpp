@@ -36,6 +36,7 @@ void StartPoll() { StartTimer(TimerProc::ThreadPoll, PollPeriod, THREADTIMER); }
 }  // namespace
 
 RunReport LastRun;
+WorkerThreadRecord WorkerThread;
 
 WorkerThreadRecord::~WorkerThreadRecord() {
   if (thread.joinable()) {
@@ -44,7 +45,7 @@ WorkerThreadRecord::~WorkerThreadRecord() {
   }
 }
 
-bool RunBusy() {
+bool RunInProgress() {
   return RunActive || WorkerThread.thread.joinable() || TimerPending(TimerProc::ThreadPoll) ||
          TimerPending(TimerProc::JobPoll);
 }

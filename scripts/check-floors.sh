@@ -2,7 +2,8 @@
 # scripts/check-floors.sh: checks that the source tree stands in floors.
 # Fails on an include from a lower folder to a higher one, on an include
 # cycle between folders, on a Qt include under engine/ or case/, on a weak
-# symbol, and on a dialog handler defined but not registered. The floors, lowest first (folders on one line share a floor):
+# symbol, and on a dialog handler defined but not registered. The floors,
+# lowest first (folders on one line share a floor):
 #
 #   engine/base
 #   engine/input
@@ -10,36 +11,46 @@
 #   engine/reports
 #   engine/run
 #   case (with case/jobs, case/tables, case/balance, case/plots: one library)
-#   app/shell  app/commands  app/viewer  app/pages
+#   app/shell
+#   app/viewer
+#   app/pages
+#   app/commands
 #   runs  editors  graphics  tables
-#   app (main.cpp: the program, which wires every room)
+#   app (main.cpp and rooms.cpp: the program, which wires every room)
 #   tools  bench
 #
-# Lines of scripts/floors-exceptions.txt ("FILE INCLUDED-HEADER") are known
-# arrows still to be turned round; they are reported but do not fail.
+# A lower room reaches a higher one only through what that room registered
+# (app/shell/registry.h). SOLVARION_FLOORS_ROOT checks another tree (the
+# script's own by default).
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+root="${SOLVARION_FLOORS_ROOT:-$(cd "$(dirname "$0")/.." && pwd)}"
 cd "$root"
 
-# Floor (rank) and folder of a path; empty rank for paths outside the floors.
-folder_of() {
+# Floor (rank) and folder of a path into RANK and FOLDER; empty rank for
+# paths outside the floors, "none" for an app room without a floor.
+place() {
+  local top=${1%%/*} rest=${1#*/}
+  local two="$top/${rest%%/*}"
   case "$1" in
-    engine/base/*) echo "1 engine/base" ;;
-    engine/input/*) echo "2 engine/input" ;;
-    engine/kinetics/*) echo "3 engine/kinetics" ;;
-    engine/reports/*) echo "4 engine/reports" ;;
-    engine/run/*) echo "5 engine/run" ;;
-    engine/*) echo "0 engine" ;;
-    case/*) echo "6 case" ;;  # the document and its companions: one library
-    app/shell/*|app/commands/*|app/viewer/*|app/pages/*) echo "7 $(echo "$1" | cut -d/ -f1-2)" ;;
-    runs/*|editors/*|graphics/*|tables/*) echo "8 $(echo "$1" | cut -d/ -f1)" ;;
-    app/*) echo "9 app" ;;
-    tools/*|bench/*) echo "10 $(echo "$1" | cut -d/ -f1)" ;;
-    *) echo "" ;;
+    engine/base/*) rank=1 folder=engine/base ;;
+    engine/input/*) rank=2 folder=engine/input ;;
+    engine/kinetics/*) rank=3 folder=engine/kinetics ;;
+    engine/reports/*) rank=4 folder=engine/reports ;;
+    engine/run/*) rank=5 folder=engine/run ;;
+    engine/*) rank=0 folder=engine ;;
+    case/*) rank=6 folder=case ;;  # the document and its companions: one library
+    app/shell/*) rank=7 folder=app/shell ;;
+    app/viewer/*) rank=8 folder=app/viewer ;;
+    app/pages/*) rank=9 folder=app/pages ;;
+    app/commands/*) rank=10 folder=app/commands ;;
+    app/*/*) rank=none folder=$two ;;  # a new app room: give it its floor here
+    runs/*|editors/*|graphics/*|tables/*) rank=11 folder=$top ;;
+    app/*) rank=12 folder=app ;;
+    tools/*|bench/*) rank=13 folder=$top ;;
+    *) rank="" folder="" ;;
   esac
 }
 
-exceptions="$root/scripts/floors-exceptions.txt"
 failed=0
 edges=$(mktemp)
 trap 'rm -f "$edges"' EXIT
@@ -49,34 +60,33 @@ sources=$(git ls-files --cached --others --exclude-standard -- engine case app r
 
 for file in $sources; do
   [ -f "$file" ] || continue
-  read -r rank folder <<<"$(folder_of "$file")"
-  [ -n "${rank:-}" ] || continue
+  place "$file"
+  [ -n "$rank" ] || continue
+  if [ "$rank" = none ]; then
+    echo "FLOOR:  $file lies in $folder, which has no floor"
+    failed=1
+    continue
+  fi
+  frank=$rank ffolder=$folder
   while IFS= read -r inc; do
-    read -r irank ifolder <<<"$(folder_of "$inc")"
-    [ -n "${irank:-}" ] || continue
+    place "$inc"
+    irank=$rank ifolder=$folder rank=$frank folder=$ffolder
+    [ -n "$irank" ] || continue
     [ "$ifolder" = "$folder" ] && continue
     echo "$folder $ifolder" >>"$edges"
-    if [ "$irank" -gt "$rank" ]; then
-      if [ -f "$exceptions" ] && grep -qxF "$file $inc" "$exceptions"; then
-        echo "known:  $file includes $inc ($folder -> $ifolder)"
-      else
-        echo "FLOOR:  $file includes $inc ($folder is below $ifolder)"
-        failed=1
-      fi
+    if [ "$irank" = none ] || [ "$irank" -gt "$rank" ]; then
+      echo "FLOOR:  $file includes $inc ($folder is below $ifolder)"
+      failed=1
     fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
 done
 
-# Cycles between folders of one floor (the app rooms, the upper rooms):
-# tsort names the folders of a loop.
+# Cycles between folders of one floor (the upper rooms): tsort names the
+# folders of a loop.
 if ! loops=$(sort -u "$edges" | tsort 2>&1 >/dev/null) || [ -n "$loops" ]; then
   if [ -n "$loops" ]; then
-    if [ -f "$exceptions" ] && grep -qx 'allow-room-cycles' "$exceptions"; then
-      echo "known:  include cycle between folders:"; echo "$loops" | sed 's/^/        /'
-    else
-      echo "CYCLE:  include cycle between folders:"; echo "$loops" | sed 's/^/        /'
-      failed=1
-    fi
+    echo "CYCLE:  include cycle between folders:"; echo "$loops" | sed 's/^/        /'
+    failed=1
   fi
 fi
 
@@ -90,16 +100,9 @@ fi
 weak_pattern='gnu::weak|__attribute__[[:space:]]*\(\(weak|#pragma[[:space:]]+weak'
 while IFS= read -r hit; do
   [ -n "$hit" ] || continue
-  file=${hit%%:*}
-  if [ -f "$exceptions" ] && grep -qxF "weak $file" "$exceptions"; then
-    continue
-  fi
   echo "WEAK:   $hit"
   failed=1
 done < <(grep -rnE "$weak_pattern" $sources 2>/dev/null || true)
-if [ -f "$exceptions" ]; then
-  { grep -E '^weak ' "$exceptions" || true; } | while read -r _ file; do echo "known:  weak symbols in $file"; done
-fi
 
 # Every dialog handler that a room defines under a name of the shell's
 # binding table is registered (a forgotten registration would leave the

@@ -185,7 +185,7 @@ bool AccelKey(int command, AccelMessage message, bool shift) {
   }
 }
 
-bool ACCELCHAR(int command, QObject*) {
+bool AccelCharPressed(int command, QObject*) {
   const Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
   const bool alt = mods & Qt::AltModifier;
   AccelMessage message = AccelMessage::KeyDown;

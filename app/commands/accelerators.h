@@ -4,6 +4,8 @@
 #pragma once
 #include <string>
 
+class QObject;
+
 #include "app/shell/dialog_layer.h"
 
 namespace solvarion::ui {
@@ -16,7 +18,10 @@ enum class AccelMessage { KeyDown, SystemKeyDown, SystemChar };
 // MESSAGE; SHIFT tells the shift state. True: the key is finished; false:
 // it means nothing on the page shown and goes on to the focused control.
 bool AccelKey(int command, AccelMessage message, bool shift);
-// (ACCELCHAR, services.h, takes the message kind from the key pressed.)
+// The accelerator key of COMMAND pressed: takes the message kind from the
+// key and does its work; true: consumed. Registered as the service ACCELCHAR
+// (services.h), through which the shell's key filter calls it.
+bool AccelCharPressed(int command, QObject* target);
 
 // Copies the selected part of text field ID to the clipboard.
 void CopySelectedText(DialogObject& dialog, int id);

@@ -19,16 +19,13 @@
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/run/run_driver.h"
-#include "runs/run_command.h"
 
 namespace solvarion::ui {
 
-namespace {
+bool CaseSaved = false;
+bool JobSaved = false;
 
-std::string CutAtNul(std::string s) {
-  if (auto nul = s.find('\0'); nul != std::string::npos) s.erase(nul);
-  return Trim(s);
-}
+namespace {
 
 std::string NameAndExtension(const PathPartsRecord& p) { return Trim(p.Name) + Trim(p.Extension); }
 
@@ -150,7 +147,7 @@ void LoadCase(D& dialog, int id) {
   std::string chosen;
   if (id != 30002) {
     const int n = id - 30008;
-    const std::string entry = CutAtNul(Settings.RecentCases[static_cast<std::size_t>(n)]);
+    const std::string entry = RecentEntry(Settings.RecentCases[static_cast<std::size_t>(n)]);
     if (entry.empty()) return;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(entry, ec)) {
@@ -310,39 +307,6 @@ void SOLVARIONCASEFILE(D& dialog, int id, int kind) {
     default:
       WARN("Not yet programmed");
       ShowChangedMark();
-  }
-}
-
-void PutOnTop(std::array<std::string, 9>& list, const std::string& rawName) {
-  std::string name = CutAtNul(rawName);
-  if (name == "Untitled") name.clear();
-  // Clean: no blank entries, no repeats, order kept.
-  std::vector<std::string> kept;
-  for (int n = 1; n <= 8; ++n) {
-    std::string e = CutAtNul(list[static_cast<std::size_t>(n)]);
-    if (e.empty() || std::find(kept.begin(), kept.end(), e) != kept.end()) continue;
-    kept.push_back(e);
-  }
-  if (!name.empty()) {
-    if (auto at = std::find(kept.begin(), kept.end(), name); at != kept.end()) kept.erase(at);
-    kept.insert(kept.begin(), name);
-    if (kept.size() > 8) kept.resize(8);
-  }
-  for (int n = 1; n <= 8; ++n)
-    list[static_cast<std::size_t>(n)] = n <= static_cast<int>(kept.size()) ? kept[static_cast<std::size_t>(n - 1)] : "";
-}
-
-void SORT_PROJ(bool isJob) {
-  auto& r = Settings.RecentCases;
-  PutOnTop(r, isJob ? JobName : CaseName);
-  for (int n = 1; n <= 8; ++n) {
-    QAction* a = DlgMenuAction(MainDialog(), 30008 + n);
-    if (!a) continue;  // an item that cannot be read stays as it was
-    const QString prefix = a->text().left(3);
-    const std::string entry = Trim(r[static_cast<std::size_t>(n)]);
-    a->setText(prefix + QString::fromLatin1(entry.c_str()));
-    // A blank entry holds no file: its item is hidden (the first always shows).
-    a->setVisible(!entry.empty() || n == 1);
   }
 }
 

@@ -1,9 +1,10 @@
 // The File menu's case commands: New, Load, Save as and the recent entries
-// (SOLVARIONCASEFILE, declared with the services), and the recent-file list
-// with its File menu entries (SORT_PROJ).
+// (SOLVARIONCASEFILE, declared with the services).
 #pragma once
 #include <array>
 #include <string>
+
+#include "app/shell/settings_file.h"
 
 namespace solvarion::ui {
 
@@ -26,8 +27,6 @@ inline constexpr const char* LoadJobFilter = "Solvarion Job (*.slj)|*.slj|Any fi
 inline constexpr const char* SaveJobTitle = "Save Solvarion Job";
 inline constexpr const char* SaveJobFilter = "Solvarion Job (*.slj)|*.slj|Any file|*.*||";
 
-// The recent list cleaned and with NAME on top (blank or "Untitled": only
-// cleaned). Entries 1..8 of LIST are used.
-void PutOnTop(std::array<std::string, 9>& list, const std::string& name);
+// The recent list (PutOnTop, SORT_PROJ): app/shell/settings_file.h.
 
 }  // namespace solvarion::ui

@@ -26,12 +26,8 @@
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
-#include "graphics/print_results.h"
 
 namespace solvarion::ui {
-
-std::string TitleText;
-bool ShownTextEditable = false;
 
 namespace {
 
@@ -370,7 +366,7 @@ bool Click(DialogObject& dialog, int id) {
     case 1152: StepPlot(-1); return true;
     case 1153: StepPlot(+1); return true;
     case 1039: return EditTextCommand(dialog);
-    case 30018: PrintCommand(dialog); return true;
+    case 30018: PrintCommand(dialog); return true;  // as the graphics room registered it
     case 30028: SaveResultCommand(dialog); return true;
     default:
       WARN("Not yet programmed");
@@ -402,28 +398,6 @@ void SOLVARIONAPPLY_SUB(DialogObject& dialog, int id, int kind) {
   }
   const bool ended = &dialog == &MainDialog() ? Click(dialog, id) : PageFieldEvent(dialog, id, kind);
   if (ended) StatusTail();
-}
-
-std::string LONG_TITLE(const std::string& prefix, const std::string& path) {
-  const std::string p = Trim(path);
-  const int L = static_cast<int>(p.size());
-  std::string result;
-  if (L >= 80) {
-    const auto slash = p.find_last_of('\\') != std::string::npos ? p.find_last_of('\\') : p.find_last_of('/');
-    if (slash == std::string::npos) {
-      result = prefix + p;
-    } else {
-      const std::string tail = Trim(p.substr(slash));
-      const int n = std::max(0, 76 - static_cast<int>(prefix.size()) - static_cast<int>(tail.size()));
-      result = prefix + p.substr(0, static_cast<std::size_t>(n)) + "..." + tail;
-    }
-  } else if (L + static_cast<int>(prefix.size()) >= 80) {
-    result = prefix + "\r\n" + p;
-  } else {
-    result = prefix + p;
-  }
-  result.resize(100, ' ');
-  return result;
 }
 
 namespace {

@@ -6,22 +6,16 @@
 #include <string>
 
 #include "app/shell/dialog_layer.h"
+#include "app/shell/shell_state.h"
 
 namespace solvarion::ui {
 
-// The title handed to the viewer for the file shown (at most 100 used).
-extern std::string TitleText;
-// The shown text is the case file, its present copy or the job file, so the
-// Text Output page offers "Edit text" (1039).
-extern bool ShownTextEditable;
+// The title of the file shown (TitleText) and whether it offers "Edit text"
+// (ShownTextEditable): app/shell/shell_state.h; titles are made with
+// LONG_TITLE (app/viewer/report_viewer.h).
 
 // The dispatcher: run guard, then page-field events or click commands.
 void SOLVARIONAPPLY_SUB(DialogObject& dialog, int id, int kind);
-
-// The title of a shown file: PREFIX and PATH on one line, on two lines, or
-// with the middle of PATH left out ("...") when it is 80 characters or more.
-// Blank-padded and cut to 100 characters.
-std::string LONG_TITLE(const std::string& prefix, const std::string& path);
 
 // The exit command (30001, close box 2): save questions, fonts, settings,
 // log, end of the main dialog. False when the program goes on (answer "C",

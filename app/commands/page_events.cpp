@@ -22,8 +22,6 @@
 
 namespace solvarion::ui {
 
-bool TimesEdited = false;
-
 namespace {
 
 auto& P() { return RunParameters; }

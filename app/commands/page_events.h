@@ -5,12 +5,12 @@
 // kept in step with its option boxes.
 #pragma once
 #include "app/shell/dialog_layer.h"
+#include "app/shell/shell_state.h"
 
 namespace solvarion::ui {
 
-// An initial or final time was typed since the last switch to the
-// Identification page.
-extern bool TimesEdited;
+// TimesEdited (a time typed since the last switch to the Identification
+// page): app/shell/shell_state.h.
 
 // One page event (dlg_click of a page control, dlg_change, dlg_selchange or
 // dlg_focusout). True when it ended normally, so that the dispatcher's

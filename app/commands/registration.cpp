@@ -1,8 +1,12 @@
-// The commands' handlers: the dispatcher and the case and job file commands.
+// The commands' handlers and services: the dispatcher, the tab switch, the
+// case and job file commands, the accelerator keys and the exit command.
 #include "app/commands/registration.h"
 
+#include "app/commands/accelerators.h"
+#include "app/commands/dispatcher.h"
 #include "app/shell/registry.h"
 #include "app/shell/services.h"
+#include "app/shell/shell.h"
 
 namespace solvarion::ui {
 
@@ -10,6 +14,9 @@ void RegisterCommands() {
   RegisterHandler("SOLVARIONAPPLY", SOLVARIONAPPLY);
   RegisterHandler("SOLVARIONCASEFILE", SOLVARIONCASEFILE);
   RegisterHandler("SOLVARIONJOBFILE", SOLVARIONJOBFILE);
+  RegisterHandler("CHANGETABSUB", CHANGETABSUB);
+  Services().ACCELCHAR = AccelCharPressed;
+  Services().EXITCOMMAND = [] { return ExitCommand(MainDialog()); };
 }
 
 }  // namespace solvarion::ui

@@ -18,10 +18,8 @@
 
 namespace solvarion::ui {
 
-int CurrentTab = 0;
 QWidget* ActivePage = nullptr;
 QWidget* ZoomWindow = nullptr;
-bool TableGraphView = false;
 
 namespace {
 

@@ -2,6 +2,8 @@
 // are taken over and checked, the page entered is refreshed, the main
 // window's buttons and the print and save tips follow the page shown.
 #pragma once
+#include "app/shell/shell_state.h"
+
 class QWidget;
 
 namespace solvarion::ui {
@@ -11,8 +13,7 @@ namespace solvarion::ui {
 extern QWidget* ActivePage;
 // The window the mouse-zoom band of the graph pages is drawn on.
 extern QWidget* ZoomWindow;
-// The Tabular Data page shows its graph (true) or its table (false).
-extern bool TableGraphView;
+// TableGraphView (the Tabular Data page shows its graph): app/shell/shell_state.h.
 
 // The switch (services.h): CHANGETABSUB(main dialog, 1011, kind).
 

@@ -6,6 +6,7 @@
 
 #include "app/pages/page_parts.h"
 #include "app/pages/page_transfer.h"
+#include "app/shell/registry.h"
 #include "app/shell/services.h"
 #include "app/shell/shell.h"
 #include "app/viewer/report_viewer.h"
@@ -53,7 +54,7 @@ class PageHooks : public CaseWindowHooks {
       Check(Page(dialog), 1150, false);
     }
   }
-  void showLog() override { SOLVARIONAPPLY(MainDialog(), 1146, dlg_click); }
+  void showLog() override { CallHandler("SOLVARIONAPPLY", MainDialog(), 1146, dlg_click); }
   void showErrorListing(const std::string& path, const std::string& title) override {
     ShowResultFile(path, title, false, true);
   }

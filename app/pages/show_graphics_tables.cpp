@@ -3,17 +3,24 @@
 // Tabular Data page (table selector, head, rows and the table/graph view).
 #include <algorithm>
 
-#include "app/commands/tab_switch.h"
 #include "app/pages/page_parts.h"
 #include "app/pages/page_transfer.h"
 #include "app/shell/dialog_values.h"
 #include "app/shell/services.h"
+#include "app/shell/shell_state.h"
 #include "app/shell/timers.h"
 #include "case/case_document.h"
 #include "case/case_text.h"
 #include "case/pending_graphics.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/text_routines.h"
+
+namespace solvarion::ui {
+
+PlotCommandRecord CurrentPlotCommand;
+std::string TableHeadText;
+
+}  // namespace solvarion::ui
 
 namespace solvarion::ui::pages {
 

@@ -93,14 +93,14 @@ void CHECK_VALUE(DialogObject& dialog, int id, bool, bool& ok) {
         int n = 0;
         if (!ReadFreeInt(text, n) || n < 0 || text.find('.') != std::string::npos) {
           WARN("You must enter a positive integer value or 0");
-          SHOW_PARAMETERS();
+          CaseWindow().showParameters();
         }
       } else if (id == 1053 || id == 1034 || id == 1028) {
         if (text == "." || EndsWithSign(text)) break;
         double x = 0;
         if (!ReadFreeReal(text, x) || x < 0) {
           WARN("You must enter a proper nonnegative (real) value");
-          SHOW_PARAMETERS();
+          CaseWindow().showParameters();
         }
       }
       break;
@@ -126,7 +126,7 @@ void CHECK_REAL(DialogObject& dialog, int id, std::string& text, bool refresh) {
   if (text.empty() || (read && OneWord(text))) return;
   if (UnfinishedSign(text) || text == ".") return;
   WARN("You must enter a proper (real) value");
-  if (refresh) SHOW_PARAMETERS();
+  if (refresh) CaseWindow().showParameters();
 }
 
 }  // namespace solvarion::ui

@@ -687,7 +687,7 @@ void RESIZE_SOLVARION() {
   }
   GraphRows(m);
   // 7.
-  if (!CaseLoading) SHOW_PARAMETERS();
+  if (!CaseLoading) CaseWindow().showParameters();
   // 8.
   const int tab = ShownTab();
   if (tab == TabOf(112)) StartTimerProc(TimerProc::G, 10);

@@ -15,7 +15,6 @@
 #include <cmath>
 #include <memory>
 
-#include "app/commands/tab_switch.h"
 #include "app/shell/button_tips.h"
 #include "app/shell/dialog_layer.h"
 #include "app/shell/dialog_values.h"
@@ -24,12 +23,12 @@
 #include "app/shell/services.h"
 #include "app/shell/settings_file.h"
 #include "app/shell/shell.h"
+#include "app/shell/shell_state.h"
 #include "app/shell/timers.h"
-#include "app/viewer/report_viewer.h"
+#include "case/tables/table_store.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
-#include "graphics/print_results.h"
 
 namespace solvarion::ui {
 
@@ -89,7 +88,7 @@ bool DrawnAreaNeedsRedraw(QObject* target) {
 
 void ScrollReportTo(int p) {
   DLGPUTINT(DialogTable[107], 1252, p, dlg_position);
-  SCROLL_RESULT(DialogTable[107], 1252, 0);
+  CallHandler("SCROLL_RESULT", DialogTable[107], 1252, 0);
 }
 
 bool OnWheel(QObject* target, QWheelEvent* e) {

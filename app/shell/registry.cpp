@@ -7,6 +7,7 @@
 #include "app/shell/fonts.h"
 #include "app/shell/message_port.h"
 #include "app/shell/services.h"
+#include "app/shell/shell.h"
 #include "engine/base/messages.h"
 
 namespace solvarion::ui {
@@ -84,6 +85,23 @@ void DRAWREACTIONS(DialogObject& dialog, int id, int count) {
 }
 void PAINT_SETUP(DialogObject& dialog) {
   if (Services().PAINT_SETUP) Services().PAINT_SETUP(dialog);
+}
+bool RunBusy() { return Services().RunBusy ? Services().RunBusy() : false; }
+void PrintCommand(DialogObject& dialog) {
+  if (Services().PrintCommand) Services().PrintCommand(dialog);
+  else WARN("Not yet programmed");
+}
+void SaveResultCommand(DialogObject& dialog) {
+  if (Services().SaveResultCommand) Services().SaveResultCommand(dialog);
+  else WARN("Not yet programmed");
+}
+bool ACCELCHAR(int command, QObject* target) {
+  return Services().ACCELCHAR ? Services().ACCELCHAR(command, target) : false;
+}
+bool EXITCOMMAND() {
+  if (Services().EXITCOMMAND) return Services().EXITCOMMAND();
+  DLGEXIT(MainDialog());
+  return true;
 }
 
 }  // namespace solvarion::ui

@@ -8,12 +8,18 @@
 //     RegisterHandler("REACTIONS_EDITOR", REACTIONS_EDITOR);
 //     Services().BALANCE_ANALYSIS = RunBalanceAnalysis;
 //   }
+//
+// The app rooms stand in this order, lowest first: app/shell < app/viewer <
+// app/pages < app/commands; a room includes only from the rooms below it and
+// reaches a higher one only through what that room registered here.
 #pragma once
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "app/shell/dialog_layer.h"
+
+class QObject;
 
 namespace solvarion::ui {
 
@@ -31,11 +37,16 @@ void CallHandler(std::string_view name, DialogObject& dialog, int id, int kind);
 void NotYetProgrammed(DialogObject& dialog, int id, int kind);
 
 // Services of the rooms above the shell that the shell and the commands
-// call (through the functions of the same name in app/shell/services.h).
-// An unset service does what its comment says.
+// call (through the functions of the same name in app/shell/services.h and
+// app/shell/shell.h). An unset service does what its comment says.
 struct ServiceTable {
   std::function<bool(bool atStart)> LOADJOB;  // false: no job loaded
   std::function<bool()> SAVEJOB;              // false: not saved
+  std::function<bool()> RunBusy;              // false: no run in progress
+  std::function<void(DialogObject& dialog)> PrintCommand;       // "Not yet programmed"
+  std::function<void(DialogObject& dialog)> SaveResultCommand;  // "Not yet programmed"
+  std::function<bool(int command, QObject* target)> ACCELCHAR;  // false: the key goes on
+  std::function<bool()> EXITCOMMAND;          // the main dialog ends at once (true)
   std::function<void()> BALANCE_ANALYSIS;     // nothing
   std::function<void()> AUTO_XSCALE;          // nothing
   std::function<void(DialogObject& dialog, int id, const std::string& text, int a, int b)> DRAWEXPRESSION;  // nothing

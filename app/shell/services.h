@@ -4,8 +4,9 @@
 // handlers are bound by name from the rooms' registrations, so the shell
 // never calls one directly (app/shell/registry.h: RegisterHandler,
 // CallHandler); a name nobody registered answers "Not yet programmed". The
-// other services (LOADJOB, SAVEJOB, BALANCE_ANALYSIS, AUTO_XSCALE,
-// DRAWEXPRESSION, DRAWREACTIONS, PAINT_SETUP) go through Services().
+// other services (LOADJOB, SAVEJOB, RunBusy, PrintCommand, SaveResultCommand,
+// BALANCE_ANALYSIS, AUTO_XSCALE, DRAWEXPRESSION, DRAWREACTIONS, PAINT_SETUP,
+// ACCELCHAR, EXITCOMMAND) go through Services().
 #pragma once
 #include <functional>
 #include <string>
@@ -35,6 +36,8 @@ void SOLVARIONJOBSTART(D& dialog, int id, int kind);
 // and offer a replacement for a missing case file.
 bool LOADJOB(bool report);
 bool SAVEJOB();
+// A run is in progress or its outcome has not been handled yet (Go, Run job).
+bool RunBusy();
 void SAVEFILE(D& dialog, const std::string& file);
 // FILE: proposed path in, chosen path out (blank: cancelled).
 void SAVE_FILEW(QWidget* owner, std::string& file, const std::string& title, const std::string& filter);
@@ -134,10 +137,12 @@ void SOLVARIONAPPLY(D& dialog, int id, int kind);  // command dispatcher
 void CHANGETABSUB(D& dialog, int id, int kind);    // tab switch
 void SCROLL_RESULT(D& dialog, int id, int kind);   // report viewer
 void SEARCH_RESULT(D& dialog, int id, int kind);
-// The viewer (SHOW_RESULT, ShowResultFile): app/report_viewer.h. The
-// dispatcher's Edit text, Print and Save Result commands:
-// app/external_editor.h (EditTextCommand), app/print_results.h
-// (PrintCommand, SaveResultCommand).
+// The viewer (SHOW_RESULT, ShowResultFile): app/viewer/report_viewer.h. The
+// dispatcher's Edit text command: app/viewer/external_editor.h
+// (EditTextCommand). Print (30018) and Save Result (30028) of the page
+// shown, as the graphics room registered them:
+void PrintCommand(D& dialog);
+void SaveResultCommand(D& dialog);
 void HELP_SELECT_EDITOR(D& dialog, int id, int kind);
 void HELP(D& dialog, int id, int kind);
 void INIT_SELECT_EDITOR(D& dialog, int id, int kind);

@@ -2,11 +2,13 @@
 // order and the section line stay exactly as the file has always had them.
 #include "app/shell/settings_file.h"
 
+#include <QAction>
 #include <QWidget>
 
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "app/shell/services.h"
 #include "app/shell/shell.h"
@@ -251,6 +253,44 @@ void SOLVARIONINISAVE(int) {
   TakeWindowPlacement(Settings);
   SORT_PROJ(JobState.JobMode);
   WriteSettingsFile(ModulePaths.SettingsFile, Settings);
+}
+
+std::string RecentEntry(std::string text) {
+  if (auto nul = text.find('\0'); nul != std::string::npos) text.erase(nul);
+  return Trim(text);
+}
+
+void PutOnTop(std::array<std::string, 9>& list, const std::string& rawName) {
+  std::string name = RecentEntry(rawName);
+  if (name == "Untitled") name.clear();
+  // Clean: no blank entries, no repeats, order kept.
+  std::vector<std::string> kept;
+  for (int n = 1; n <= 8; ++n) {
+    std::string e = RecentEntry(list[static_cast<std::size_t>(n)]);
+    if (e.empty() || std::find(kept.begin(), kept.end(), e) != kept.end()) continue;
+    kept.push_back(e);
+  }
+  if (!name.empty()) {
+    if (auto at = std::find(kept.begin(), kept.end(), name); at != kept.end()) kept.erase(at);
+    kept.insert(kept.begin(), name);
+    if (kept.size() > 8) kept.resize(8);
+  }
+  for (int n = 1; n <= 8; ++n)
+    list[static_cast<std::size_t>(n)] = n <= static_cast<int>(kept.size()) ? kept[static_cast<std::size_t>(n - 1)] : "";
+}
+
+void SORT_PROJ(bool isJob) {
+  auto& r = Settings.RecentCases;
+  PutOnTop(r, isJob ? JobName : CaseName);
+  for (int n = 1; n <= 8; ++n) {
+    QAction* a = DlgMenuAction(MainDialog(), 30008 + n);
+    if (!a) continue;  // an item that cannot be read stays as it was
+    const QString prefix = a->text().left(3);
+    const std::string entry = Trim(r[static_cast<std::size_t>(n)]);
+    a->setText(prefix + QString::fromLatin1(entry.c_str()));
+    // A blank entry holds no file: its item is hidden (the first always shows).
+    a->setVisible(!entry.empty() || n == 1);
+  }
 }
 
 }  // namespace solvarion::ui

@@ -1,6 +1,6 @@
 // The settings file "Solvarion.ini": the user's preferences kept from one run
 // of the program to the next. Read once at start-up, written at exit and
-// after every successful case load.
+// after every successful case load. Also the recent list of the File menu.
 #pragma once
 #include <array>
 #include <string>
@@ -54,6 +54,14 @@ bool ReadSettingsFile(const std::string& path, SettingsRecord& s);
 // False when the file could not be written (a failed first line is reported
 // with "Unable to save the setup").
 bool WriteSettingsFile(const std::string& path, const SettingsRecord& s);
+
+// An entry of the recent list as a path: up to its first NUL character, trimmed.
+std::string RecentEntry(std::string text);
+// The recent list cleaned and with NAME on top (blank or "Untitled": only
+// cleaned). Entries 1..8 of LIST are used.
+void PutOnTop(std::array<std::string, 9>& list, const std::string& name);
+// SORT_PROJ (services.h): the present case or job on top of the recent list
+// and the File menu's recent entries rewritten.
 
 // Writes the settings file of the program (the channel argument is kept for
 // the callers' sake; the file is ModulePaths.SettingsFile).

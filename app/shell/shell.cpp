@@ -2,8 +2,6 @@
 // loop with its key filters, and the exit command.
 #include "app/shell/shell.h"
 
-#include "app/commands/dispatcher.h"
-
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -418,7 +416,7 @@ bool StartUp(const std::string& programFile) {
     DLGPUTTEXT(main, 1011, TabTexts[i], i + 1);
     DLGPUTINT(main, 1011, PageTemplates[i], i + 1);
   }
-  DLGSETHANDLER(main, 1011, CHANGETABSUB);
+  DLGSETHANDLER(main, 1011, HandlerOf("CHANGETABSUB"));
 
   static ShellEventFilter filter;
   qApp->installEventFilter(&filter);
@@ -461,9 +459,5 @@ void SOLVARIONSUB(DialogObject& dialog, int id, int kind) {
     if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
   }
 }
-
-// ---- Exit ----
-
-bool EXITCOMMAND() { return ExitCommand(MainDialog()); }
 
 }  // namespace solvarion::ui

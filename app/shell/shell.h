@@ -86,8 +86,9 @@ int RunMessageLoop();
 // Releases every dialog object after the loop.
 void ShutDown();
 
-// The exit command (save questions, settings, log, end of the main dialog);
-// false when the user cancelled and the program goes on.
+// The exit command (save questions, settings, log, end of the main dialog),
+// as the commands registered it (registry.h); false when the user cancelled
+// and the program goes on.
 bool EXITCOMMAND();
 
 // Handler of the main dialog: dialog level and resizing.

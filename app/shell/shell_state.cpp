@@ -1,15 +1,13 @@
-// State areas of the desktop program that the case, run, graph and table
-// commands share. Each is defined once here: a variable of class type must
-// never have two definitions (its constructor and destructor would run twice).
-#include <string>
-#include <vector>
+// State areas of the desktop program that the shell and the case, run,
+// graph and table commands share. Each is defined once here: a variable of
+// class type must never have two definitions (its constructor and destructor
+// would run twice).
+#include "app/shell/shell_state.h"
 
-#include "app/commands/case_commands.h"
-#include "app/pages/page_transfer.h"
+#include <string>
+
 #include "app/shell/field_checks.h"
 #include "app/shell/services.h"
-#include "graphics/print_results.h"
-#include "runs/run_command.h"
 
 namespace solvarion::ui {
 
@@ -19,12 +17,14 @@ bool CaseOnDisk = false;
 bool JobOnDisk = false;
 std::string ReportFileName;
 std::string LastSaveFileName;
+int CurrentTab = 0;
 int CurrentPlot = 0;
-PlotCommandRecord CurrentPlotCommand;
-std::string TableHeadText;
 double EditedSymbolValue = 0.0;
-bool CaseSaved = false;
-bool JobSaved = false;
-WorkerThreadRecord WorkerThread;
+bool TableGraphView = false;
+bool TimesEdited = false;
+bool ShownTextEditable = false;
+std::string TitleText;
+std::string EditorPath;
+std::string SearchText;
 
 }  // namespace solvarion::ui

@@ -1,4 +1,6 @@
-// The deferred start-up and the log file.
+// The deferred start-up and the log file. The start-up reaches the rooms
+// above the shell only through the registry (the tab switch, LOADJOB) and
+// the case document's window hook (the refresh of the pages).
 #include "app/shell/startup_log.h"
 
 #include <QAction>
@@ -12,20 +14,16 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/commands/dispatcher.h"
-#include "app/commands/page_events.h"
-#include "app/commands/tab_switch.h"
-#include "app/pages/page_transfer.h"
 #include "app/shell/dialog_layer.h"
 #include "app/shell/fonts.h"
 #include "app/shell/layout.h"
+#include "app/shell/registry.h"
 #include "app/shell/services.h"
 #include "app/shell/settings_file.h"
 #include "app/shell/shell.h"
+#include "app/shell/shell_state.h"
 #include "app/shell/status_toolbar.h"
 #include "app/shell/timers.h"
-#include "app/viewer/external_editor.h"
-#include "app/viewer/report_viewer.h"
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
@@ -141,7 +139,7 @@ void LoadStartCase() {
     SORT_PROJ(false);
     SETSTATUSTEXT(2, "Empty case");
     DLGPUTTEXT(main, 1006, "Untitled");
-    SHOW_PARAMETERS();
+    CaseWindow().showParameters();
     return;
   }
   DLGPUTTEXT(SplashDialog(), 1145, "Loading Case [" + NameAndExtension() + "]");
@@ -179,7 +177,7 @@ void LoadStartJob() {
     SETSTATUSTEXT(2, "Empty job");
     DLGPUTTEXT(ident, 1483, "Untitled");
     JobOnDisk = false;
-    SHOW_PARAMETERS();
+    CaseWindow().showParameters();
     return;
   }
   DLGPUTTEXT(SplashDialog(), 1145, "Loading Job [" + NameAndExtension() + "]");
@@ -286,7 +284,7 @@ void SOLVARIONINI(bool skip) {
     DEFAULT_VALUES();
     SETSTATUSTEXT(2, "No data");
     DLGPUTTEXT(main, 1006, "Untitled");
-    SHOW_PARAMETERS();
+    CaseWindow().showParameters();
     CaseName = "Untitled";
   } else if (PathParts.Extension == ".slj") {
     LoadStartJob();
@@ -302,7 +300,7 @@ void SOLVARIONINI(bool skip) {
   }
   CurrentTab = 0;
   SelectTab(1);
-  CHANGETABSUB(main, 1011, dlg_click);
+  CallHandler("CHANGETABSUB", main, 1011, dlg_click);
 
   // A first start: the empty-case notice a moment later, while the window
   // stays responsive. It is dropped when the window closed or the user

@@ -8,6 +8,7 @@
 
 #include "app/shell/dialog_layer.h"
 #include "app/shell/fonts.h"
+#include "app/shell/registry.h"
 #include "app/shell/services.h"
 #include "app/shell/settings_file.h"
 #include "app/shell/shell.h"
@@ -148,11 +149,11 @@ void TIMERPROCU() {
   // Changed on disk: the watch ends; the page shows the file again.
   KillTimer(TimerProc::U);
   DLGPUTINT(DialogTable[107], 1252, 0, dlg_position);
-  SCROLL_RESULT(DialogTable[107], 1252, dlg_change);
+  CallHandler("SCROLL_RESULT", DialogTable[107], 1252, dlg_change);
   WatchedFileTime = time;
   if (Trim(WatchedFileName) != Trim(CaseName)) return;
   if (!ASK_YN("The casefile has been modified outside Solvarion")) {
-    SHOW_PARAMETERS();
+    CaseWindow().showParameters();
     return;
   }
   CaseLoaded = LOADCASE(true);
@@ -170,7 +171,7 @@ void TIMERPROCU() {
     SETSTATUSTEXT(2, "Empty case");
     DLGPUTTEXT(MainDialog(), 1006, "Untitled");
   }
-  SHOW_PARAMETERS();
+  CaseWindow().showParameters();
 }
 
 void StartTimerProc(TimerProc proc, int ms) {

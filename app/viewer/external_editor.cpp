@@ -14,7 +14,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/commands/dispatcher.h"
 #include "app/shell/services.h"
 #include "app/shell/settings_file.h"
 #include "app/shell/shell.h"
@@ -25,7 +24,6 @@
 
 namespace solvarion::ui {
 
-std::string EditorPath;
 std::vector<std::string> EditorArguments;
 std::string WebSiteAddress = "https://www.solvarion.org";
 
@@ -139,7 +137,7 @@ bool ReloadEditedCase(DialogObject&) {
   }
   TitleText = LONG_TITLE("Case file: ", CaseName);
   ShowResultFile(CaseName, TitleText, false, true);
-  SHOW_PARAMETERS();
+  CaseWindow().showParameters();  // the pages, through the case document's window hook
   return true;
 }
 
@@ -150,7 +148,7 @@ bool SaveChangesFirst() {
   const std::string a = ASK_YNC("Do you want to save the case file " + Trim(CaseName) + " before editing it?");
   if (a == "C") return false;
   if (a != "Y") return true;
-  GET_PARAMETERS();
+  CaseWindow().getParameters();
   if (!SAVECASE(Trim(CaseName))) {
     WARN("Error saving the case file " + Trim(CaseName));
     return false;

@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "app/shell/fonts.h"
+#include "app/shell/registry.h"
 #include "app/shell/services.h"
 #include "app/shell/settings_file.h"
 #include "app/shell/shell.h"
@@ -31,7 +32,6 @@ int ViewLineCount = 0;
 bool ShowLineNumbers = false;
 int FirstShownLine = 0;
 int VisibleLineCount = 0;
-std::string SearchText;
 bool FindWholeWords = false;
 bool FindMatchCase = false;
 bool FindUpward = false;
@@ -279,7 +279,7 @@ void SHOW_RESULT(int unit, const std::string& title, const std::string& /*text*/
   const int textTab = TabOf(ViewerPage);
   if (current != textTab && (switchPage || current != TabOf(112))) {
     SelectTab(textTab);
-    CHANGETABSUB(MainDialog(), 1011, dlg_click);
+    CallHandler("CHANGETABSUB", MainDialog(), 1011, dlg_click);
   }
 
   std::error_code ec;
@@ -288,6 +288,28 @@ void SHOW_RESULT(int unit, const std::string& title, const std::string& /*text*/
   StartTimerProc(TimerProc::U, 5000);
 
   for (QWidget* w : QApplication::topLevelWidgets()) w->update();
+}
+
+std::string LONG_TITLE(const std::string& prefix, const std::string& path) {
+  const std::string p = Trim(path);
+  const int L = static_cast<int>(p.size());
+  std::string result;
+  if (L >= 80) {
+    const auto slash = p.find_last_of('\\') != std::string::npos ? p.find_last_of('\\') : p.find_last_of('/');
+    if (slash == std::string::npos) {
+      result = prefix + p;
+    } else {
+      const std::string tail = Trim(p.substr(slash));
+      const int n = std::max(0, 76 - static_cast<int>(prefix.size()) - static_cast<int>(tail.size()));
+      result = prefix + p.substr(0, static_cast<std::size_t>(n)) + "..." + tail;
+    }
+  } else if (L + static_cast<int>(prefix.size()) >= 80) {
+    result = prefix + "\r\n" + p;
+  } else {
+    result = prefix + p;
+  }
+  result.resize(100, ' ');
+  return result;
 }
 
 bool ShowResultFile(const std::string& path, const std::string& title, bool toEnd, bool switchPage) {

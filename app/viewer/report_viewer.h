@@ -5,18 +5,19 @@
 #include <string>
 
 #include "app/shell/dialog_layer.h"
+#include "app/shell/shell_state.h"
 
 namespace solvarion::ui {
 
 // ---- State of the viewer (lives for the whole run) ----
 // ShownFileName and WatchedFileName/WatchedFileTime live with the timers
-// (app/timers.h).
+// (app/shell/timers.h).
 extern std::string ViewTitle;     // shown only in place of an empty file
 extern int ViewLineCount;         // lines of the shown file
 extern bool ShowLineNumbers;      // "#" at the last page fill
 extern int FirstShownLine;        // first line in the text control, 0 none
 extern int VisibleLineCount;      // lines that fit into the text control
-extern std::string SearchText;    // up to 80 characters
+// SearchText (up to 80 characters): app/shell/shell_state.h.
 extern bool FindWholeWords, FindMatchCase, FindUpward;
 extern int FoundLine;             // last match: line (0 none), column from 1, length
 extern int FoundColumn;
@@ -31,6 +32,10 @@ constexpr int ViewerPageChars = 10000;   // the text control receives at most th
 // TOEND starts near the end; SWITCHPAGE brings the page to the front even
 // from the Graphics Output page. UNIT <= 0: no file (the lines are not counted).
 void SHOW_RESULT(int unit, const std::string& title, const std::string& text, bool toEnd, bool switchPage);
+// The title of a shown file: PREFIX and PATH on one line, on two lines, or
+// with the middle of PATH left out ("...") when it is 80 characters or more.
+// Blank-padded and cut to 100 characters.
+std::string LONG_TITLE(const std::string& prefix, const std::string& path);
 // Convenience for callers that hold a path: opens it on a scratch channel
 // and calls SHOW_RESULT; false when the file cannot be opened.
 bool ShowResultFile(const std::string& path, const std::string& title, bool toEnd, bool switchPage);

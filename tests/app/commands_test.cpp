@@ -22,6 +22,7 @@
 #include "app/shell/startup_log.h"
 #include "app/shell/status_toolbar.h"
 #include "app/shell/timers.h"
+#include "app/viewer/report_viewer.h"
 #include "app_test_support.h"
 #include "engine/base/channels.h"
 #include "engine/base/common.h"

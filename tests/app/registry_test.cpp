@@ -34,11 +34,20 @@ TEST(Registry, NamesWithoutAHandlerAnswerNotYetProgrammed) {
 }
 
 TEST(Registry, ServicesKeepTheirDefaultsUntilARoomSetsThem) {
+  apptest::App();
+  auto port = apptest::Record();
   const ServiceTable saved = Services();
   Services() = {};
   EXPECT_FALSE(LOADJOB(true));
   EXPECT_FALSE(SAVEJOB());
+  EXPECT_FALSE(RunBusy());
+  EXPECT_FALSE(ACCELCHAR(30018, nullptr));
   BALANCE_ANALYSIS();  // nothing happens
+  EXPECT_TRUE(port->shown.empty());
+  DialogObject dialog;
+  PrintCommand(dialog);
+  SaveResultCommand(dialog);
+  EXPECT_EQ(port->shown, (std::vector<std::string>{"Not yet programmed", "Not yet programmed"}));
   bool atStart = false;
   Services().LOADJOB = [&](bool s) {
     atStart = s;
@@ -52,9 +61,14 @@ TEST(Registry, ServicesKeepTheirDefaultsUntilARoomSetsThem) {
 TEST(Registry, TheRoomsRegisterTheirHandlersBeforeTheBinding) {
   apptest::App();
   BindStartupHandlers(136);  // registers the rooms once
-  for (const char* name : {"SOLVARIONAPPLY", "SOLVARIONGO", "SCROLL_RESULT", "REACTIONS_EDITOR", "TABLE_EDITOR",
-                           "SETUPFONTS"})
+  for (const char* name : {"SOLVARIONAPPLY", "CHANGETABSUB", "SOLVARIONGO", "SCROLL_RESULT", "REACTIONS_EDITOR",
+                           "TABLE_EDITOR", "SETUPFONTS"})
     EXPECT_TRUE(HandlerRegistered(name)) << name;
+  // What the shell and the commands reach only through the registry.
+  const ServiceTable& s = Services();
+  EXPECT_TRUE(s.RunBusy && s.LOADJOB && s.SAVEJOB) << "runs";
+  EXPECT_TRUE(s.PrintCommand && s.SaveResultCommand) << "graphics";
+  EXPECT_TRUE(s.ACCELCHAR && s.EXITCOMMAND) << "commands";
 }
 
 }  // namespace
