@@ -30,16 +30,7 @@ constexpr int ItemDialog = 115;
 DialogObject& ThePage() { return DialogTable[Page]; }
 DialogObject& Item() { return DialogTable[ItemDialog]; }
 
-std::string LeftTrim(const std::string& s) {
-  const auto p = s.find_first_not_of(' ');
-  return p == std::string::npos ? std::string() : Trim(s.substr(p));
-}
-
-std::string Field(int id) {
-  std::string t;
-  DLGREADTEXT(Item(), id, t);
-  return LeftTrim(t);
-}
+std::string Field(int id) { return ItemFieldText(Item(), id); }
 
 const LibrarianSpec& Spec() {
   static const LibrarianSpec spec = [] {
@@ -65,12 +56,6 @@ bool HasKey(const std::string& key) {
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return AssignmentKey(l) == key; });
 }
 
-bool Fits(const std::string& line) {
-  if (line.size() <= CaseLineLength) return true;
-  WARN(std::string(LineTooLongText) + "\r" + line.substr(0, 60) + " ...");
-  return false;
-}
-
 void BlankFields() {
   for (int id : {1073, 1079, 1083}) DLGPUTTEXT(Item(), id, "");
   DLGPUTLOGICAL(Item(), 1083, true);
@@ -80,12 +65,7 @@ void BlankFields() {
 void Add() {
   BlankFields();
   while (true) {
-    const int code = DLGMODAL(Item());
-    if (code == 2) return;
-    if (code != 1) {
-      UnexpectedAction();
-      return;
-    }
+    if (!ItemDialogAccepted(Item())) return;
     const std::string value = Field(1073);
     const std::string species = COMPRESS(Field(1083));
     // A line without species or value would not be a start concentration.
@@ -99,7 +79,7 @@ void Add() {
       BlankFields();
       continue;
     }
-    if (!Fits(line)) continue;
+    if (!FitsCaseLine(line)) continue;
     EditCaseList(CaseList::Concentrations, [&](CaseListEditor& l) { l.append(line); });
     DLGPUTLOGICAL(ThePage(), 1039, false);
     DLGPUTLOGICAL(ThePage(), 1070, false);
@@ -124,12 +104,7 @@ void Edit(int position) {
   DLGSETCAPTION(d, "Concentrations Editor");
   LastValidConcentration = parts.value;
   while (true) {
-    const int code = DLGMODAL(d);
-    if (code == 2) return;
-    if (code != 1) {
-      UnexpectedAction();
-      return;
-    }
+    if (!ItemDialogAccepted(d)) return;
     const std::string value = Field(1073);
     if (value.empty()) {
       WARN("You must enter a proper (real) value");
@@ -144,7 +119,7 @@ void Edit(int position) {
       if (!known) WARN("The symbolic constant " + value + " is not yet declared");
     }
     const std::string rebuilt = BuildAssignment("Con", parts.species, value, Field(1079));
-    if (!Fits(rebuilt)) continue;
+    if (!FitsCaseLine(rebuilt)) continue;
     EditCaseList(CaseList::Concentrations, [&](CaseListEditor& l) { l.set(position, rebuilt); });
     return;
   }
@@ -211,36 +186,19 @@ void LastSaved() {
 void CONCENTRATIONS_EDITOR(DialogObject& dialog, int id, int kind) {
   if (EditorsInert(Librarian::Concentrations)) return;
   DialogObject& page = ThePage();
-  const std::vector<int> sel = SelectedItems(page, List);
   const int count = RunParameters.ConcentrationLineCount;
-  const int first = !sel.empty() && sel.front() <= count ? sel.front() : 0;
-  if ((kind == dlg_click && id == 1039) || (kind == dlg_doubleclick && id == List)) {
-    if (first > 0) Edit(first);
-  } else if (kind == dlg_click && id == 1042) {
-    Add();
-  } else if (kind == dlg_click && id == 1070) {
-    if (count > 0 && first > 0) Remove(sel);
-  } else if (kind == dlg_click && id == 1071) {
-    ReadLibraryFile(page.window(), Spec(), Matcher);
-  } else if (kind == dlg_click && id == 1072) {
-    LastSaved();
-  } else if (kind == dlg_selchange) {
-    FollowSelection(page, List);
-    if (count == 0) {  // only the placeholder item
-      DLGPUTLOGICAL(page, 1039, false);
-      DLGPUTLOGICAL(page, 1070, false);
-    }
-  } else if (kind == dlg_click) {
-    NotYetProgrammed();
-  } else {
-    UnexpectedAction();
-  }
+  SectionListEvent(page, id, kind,
+                   {.listId = List,
+                    .count = count,
+                    .edit = Edit,
+                    .add = Add,
+                    .remove = [&](const std::vector<int>& sel, int first) { if (count > 0 && first > 0) Remove(sel); },
+                    .addFromFile = [&] { ReadLibraryFile(page.window(), Spec(), Matcher); },
+                    .buttons = {{1072, LastSaved}}});
 }
 
 void CONCENTRATIONS_EDITOR_CHECK(DialogObject& dialog, int id, int kind) {
-  std::string text;
-  DLGREADTEXT(dialog, id, text);
-  text = LeftTrim(text);
+  std::string text = ItemFieldText(dialog, id);
   if (!text.empty() && text[0] == '#') return;
   // A number still being typed ("2.5E", "1.", "-") passes until it is complete.
   const char last = text.empty() ? ' ' : text.back();

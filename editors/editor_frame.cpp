@@ -40,6 +40,64 @@ void FollowSelection(DialogObject& page, int listId, int editId, int removeId) {
 void NotYetProgrammed() { WARN("Not yet programmed"); }
 void UnexpectedAction() { WARN("Unexpected action"); }
 
+bool ItemDialogAccepted(DialogObject& item) {
+  const int code = DLGMODAL(item);
+  if (code == 1) return true;
+  if (code != 2) UnexpectedAction();
+  return false;
+}
+
+std::string ItemFieldText(DialogObject& item, int id) {
+  std::string t;
+  DLGREADTEXT(item, id, t);
+  const auto p = t.find_first_not_of(' ');
+  return p == std::string::npos ? std::string() : Trim(t.substr(p));
+}
+
+bool FitsCaseLine(const std::string& line) {
+  if (line.size() <= CaseLineLength) return true;
+  WARN(std::string(LineTooLongText) + "\r" + line.substr(0, 60) + " ...");
+  return false;
+}
+
+bool SectionListEvent(DialogObject& page, int id, int kind, const SectionListCommands& c) {
+  const std::vector<int> sel = SelectedItems(page, c.listId);
+  const int first = !sel.empty() && sel.front() <= c.count ? sel.front() : 0;
+  const auto button = [&](int which) { return kind == dlg_click && id == which; };
+  if (button(1039) || (kind == dlg_doubleclick && id == c.listId)) {
+    if (c.edit && first > 0) c.edit(first);
+    return true;
+  }
+  if (kind == dlg_selchange) {
+    FollowSelection(page, c.listId);
+    if (c.count == 0) {  // only the placeholder item(s)
+      DLGPUTLOGICAL(page, 1039, false);
+      DLGPUTLOGICAL(page, 1070, false);
+    }
+    return false;
+  }
+  if (button(1042) && c.add) {
+    c.add();
+    return false;
+  }
+  if (button(1070) && c.remove) {
+    c.remove(sel, first);
+    return false;
+  }
+  if (button(1071) && c.addFromFile) {
+    c.addFromFile();
+    return false;
+  }
+  for (const auto& [which, command] : c.buttons)
+    if (button(which) && command) {
+      command();
+      return false;
+    }
+  if (kind == dlg_click) NotYetProgrammed();
+  else UnexpectedAction();
+  return false;
+}
+
 std::vector<int> AskWhichToRemove(const std::vector<std::string>& lines, RemoveAsk form, std::string_view question) {
   std::vector<int> out;
   const int n = static_cast<int>(lines.size());

@@ -39,6 +39,33 @@ std::vector<int> SelectedItems(DialogObject& dialog, int listId);
 void FollowSelection(DialogObject& page, int listId, int editId = 1039, int removeId = 1070);
 void NotYetProgrammed();  // WARN("Not yet programmed")
 void UnexpectedAction();  // WARN("Unexpected action")
+// Shows an item dialog modally: true for OK (1); false for Cancel (2) and,
+// after "Unexpected action", for any other answer.
+bool ItemDialogAccepted(DialogObject& item);
+// The text of field ID of an item dialog without its leading and trailing blanks.
+std::string ItemFieldText(DialogObject& item, int id);
+// True when LINE fits into a case line; otherwise warns LineTooLongText with
+// the line's start and returns false.
+bool FitsCaseLine(const std::string& line);
+
+// ---- A page with one list of section lines (primary yields, concentrations) ----
+// Its commands; a command the page does not have stays empty.
+struct SectionListCommands {
+  int listId = 0;
+  int count = 0;  // lines in the list; 0: it shows only its placeholder item(s)
+  std::function<void(int first)> edit;  // Edit (1039) or a double click: the first selected line
+  std::function<void()> add;            // Add (1042)
+  // Remove (1070) with the selected items and the first selected line (0: none).
+  std::function<void(const std::vector<int>& selected, int first)> remove;
+  std::function<void()> addFromFile;    // Add from file (1071)
+  std::vector<std::pair<int, std::function<void()>>> buttons;  // further buttons by id
+};
+// One event of the page's handler: Edit (with a line selected), Add, Remove,
+// Add from file or a further button; a selection change moves Edit and
+// Remove with the selection (both off while only the placeholder shows); any
+// other click answers "Not yet programmed", any other event "Unexpected
+// action". True when the event was the Edit command.
+bool SectionListEvent(DialogObject& page, int id, int kind, const SectionListCommands& commands);
 
 // ---- Remove questions ----
 enum class RemoveAsk {

@@ -32,16 +32,7 @@ constexpr int ItemDialog = 114;
 DialogObject& ThePage() { return DialogTable[Page]; }
 DialogObject& Item() { return DialogTable[ItemDialog]; }
 
-std::string LeftTrim(const std::string& s) {
-  const auto p = s.find_first_not_of(' ');
-  return p == std::string::npos ? std::string() : Trim(s.substr(p));
-}
-
-std::string Field(int id) {
-  std::string t;
-  DLGREADTEXT(Item(), id, t);
-  return LeftTrim(t);
-}
+std::string Field(int id) { return ItemFieldText(Item(), id); }
 
 const LibrarianSpec& Spec() {
   static const LibrarianSpec spec = [] {
@@ -80,12 +71,6 @@ bool ProperValue(const std::string& value) {
   return true;
 }
 
-bool Fits(const std::string& line) {
-  if (line.size() <= CaseLineLength) return true;
-  WARN(std::string(LineTooLongText) + "\r" + line.substr(0, 60) + " ...");
-  return false;
-}
-
 // "Add" is enabled while some species has no yield.
 void AddButtonRule() {
   DLGPUTLOGICAL(ThePage(), 1042, RunParameters.GValueLineCount < RunParameters.SpeciesCount);
@@ -101,12 +86,7 @@ void Add() {
   DLGPUTTEXT(Item(), 1079, "");
   PrimaryYieldAddMode = true;
   while (true) {
-    const int code = DLGMODAL(Item());
-    if (code == 2) return;
-    if (code != 1) {
-      UnexpectedAction();
-      return;
-    }
+    if (!ItemDialogAccepted(Item())) return;
     const std::string value = Field(1082);
     const std::string species = Field(1230);
     if (value.empty() || species.empty()) {
@@ -127,7 +107,7 @@ void Add() {
       PrimaryYieldAddMode = true;
       continue;
     }
-    if (!Fits(line)) continue;
+    if (!FitsCaseLine(line)) continue;
     EditCaseList(CaseList::GValues, [&](CaseListEditor& l) { l.append(line); });
     AfterChange();
     return;
@@ -149,12 +129,7 @@ void Edit(int position) {
   DLGPUTTEXT(d, 1079, parts.comment);
   PrimaryYieldAddMode = false;
   while (true) {
-    const int code = DLGMODAL(d);
-    if (code == 2) return;
-    if (code != 1) {
-      UnexpectedAction();
-      return;
-    }
+    if (!ItemDialogAccepted(d)) return;
     const std::string species = Field(1230);
     const std::string value = Field(1082);
     if (species.empty() || value.empty()) {
@@ -167,7 +142,7 @@ void Edit(int position) {
       continue;
     }
     const std::string rebuilt = BuildAssignment("G", species, value, Field(1079));
-    if (!Fits(rebuilt)) continue;
+    if (!FitsCaseLine(rebuilt)) continue;
     EditCaseList(CaseList::GValues, [&](CaseListEditor& l) { l.set(position, rebuilt); });
     AfterChange();
     return;
@@ -212,31 +187,17 @@ void G_VALUES_EDITOR(DialogObject& dialog, int id, int kind) {
     int refused = 0;
     SAVEPARAM(14, refused);  // a field error does not stop the action
   }
-  const std::vector<int> sel = SelectedItems(page, List);
   const int count = RunParameters.GValueLineCount;
-  const int first = !sel.empty() && sel.front() <= count ? sel.front() : 0;
-  if ((kind == dlg_click && id == 1039) || (kind == dlg_doubleclick && id == List)) {
-    if (first > 0) Edit(first);
-    return;  // Edit leaves "Add" as it is
-  }
-  if (kind == dlg_click && id == 1042) {
-    Add();
-  } else if (kind == dlg_click && id == 1070) {
-    if (count > 0 && !sel.empty()) Remove(sel);
-  } else if (kind == dlg_click && id == 1071) {
-    AddFromFile();
-  } else if (kind == dlg_selchange) {
-    FollowSelection(page, List);
-    if (count == 0) {  // only the placeholder items
-      DLGPUTLOGICAL(page, 1039, false);
-      DLGPUTLOGICAL(page, 1070, false);
-    }
-  } else if (kind == dlg_click) {
-    NotYetProgrammed();
-  } else {
-    UnexpectedAction();
-  }
-  AddButtonRule();
+  const bool edit = SectionListEvent(
+      page, id, kind,
+      {.listId = List,
+       .count = count,
+       .edit = Edit,
+       .add = Add,
+       .remove = [&](const std::vector<int>& sel, int) { if (count > 0 && !sel.empty()) Remove(sel); },
+       .addFromFile = AddFromFile,
+       .buttons = {}});
+  if (!edit) AddButtonRule();  // Edit leaves "Add" as it is
 }
 
 void G_VALUES_SETUP(DialogObject& dialog, int id, int kind) {

@@ -16,6 +16,7 @@
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "editor_test_support.h"
+#include "editors/editor_frame.h"
 #include "engine/base/common.h"
 
 using namespace solvarion::ui;
@@ -457,3 +458,75 @@ TEST_F(SectionLists, ComparisonWithoutDataFilesOffersNoCommand) {
   sv::RunActive = false;
   EXPECT_EQ(idle.shown(), 0);
 }
+
+namespace {
+
+// The list page routine of the editor frame: which command each button, the
+// double click and a selection change reach, with the selection they see.
+TEST_F(SectionLists, ListPageEventsReachTheirCommandsWithTheSelection) {
+  LoadText(YieldCase);
+  DialogObject& page = DialogTable[109];
+  std::vector<std::string> calls;
+  auto record = [&](std::string what) { return [&calls, what] { calls.push_back(what); }; };
+  SectionListCommands commands{
+      .listId = 1017,
+      .count = 2,
+      .edit = [&](int first) { calls.push_back("edit " + std::to_string(first)); },
+      .add = record("add"),
+      .remove =
+          [&](const std::vector<int>& sel, int first) {
+            std::string t = "remove";
+            for (int n : sel) t += " " + std::to_string(n);
+            calls.push_back(t + " first " + std::to_string(first));
+          },
+      .addFromFile = record("file"),
+      .buttons = {{1072, record("last saved")}}};
+  struct Case {
+    int id, kind;
+    std::vector<int> selected;
+    std::vector<std::string> calls, shown;
+    bool edit;
+  };
+  const Case cases[] = {
+      {1039, dlg_click, {2}, {"edit 2"}, {}, true},
+      {1017, dlg_doubleclick, {1}, {"edit 1"}, {}, true},
+      {1039, dlg_click, {}, {}, {}, true},  // nothing selected: no edit
+      {1042, dlg_click, {1}, {"add"}, {}, false},
+      {1070, dlg_click, {1, 2}, {"remove 1 2 first 1"}, {}, false},
+      {1071, dlg_click, {}, {"file"}, {}, false},
+      {1072, dlg_click, {}, {"last saved"}, {}, false},
+      {1099, dlg_click, {}, {}, {"Not yet programmed"}, false},
+      {1017, dlg_change, {}, {}, {"Unexpected action"}, false},
+  };
+  for (const Case& c : cases) {
+    Select(109, 1017, c.selected);
+    calls.clear();
+    auto port = edtest::Script();
+    EXPECT_EQ(SectionListEvent(page, c.id, c.kind, commands), c.edit) << c.id;
+    EXPECT_EQ(calls, c.calls) << c.id;
+    EXPECT_EQ(port->shown, c.shown) << c.id;
+  }
+  // A page without Add from file answers that button like any unknown one.
+  SectionListCommands bare;
+  bare.listId = 1017;
+  bare.count = 2;
+  auto port = edtest::Script();
+  SectionListEvent(page, 1071, dlg_click, bare);
+  EXPECT_EQ(port->shown, std::vector<std::string>{"Not yet programmed"});
+
+  // Edit and Remove follow the selection; with only the placeholder shown both stay off.
+  Select(109, 1017, {1, 2});
+  SectionListEvent(page, 1017, dlg_selchange, commands);
+  EXPECT_FALSE(Enabled(109, 1039));
+  EXPECT_TRUE(Enabled(109, 1070));
+  Select(109, 1017, {2});
+  SectionListEvent(page, 1017, dlg_selchange, commands);
+  EXPECT_TRUE(Enabled(109, 1039));
+  bare.count = 0;
+  SectionListEvent(page, 1017, dlg_selchange, bare);
+  EXPECT_FALSE(Enabled(109, 1039));
+  EXPECT_FALSE(Enabled(109, 1070));
+  EXPECT_TRUE(calls.empty());
+}
+
+}  // namespace
