@@ -1,0 +1,26 @@
+// One run of the headless runner on a case file in a child process: wall
+// time, CPU time and peak memory of the child (getrusage of the waited-for
+// process), the solver statistics the report prints (MATHINFO) and the end
+// concentrations of the save file.
+#pragma once
+#include <map>
+#include <string>
+
+namespace bench {
+
+struct RunnerResult {
+  bool ok = false;
+  bool timedOut = false;
+  std::string problem;           // why it failed (exit status, last lines of its output)
+  double wallSeconds = 0.0, cpuSeconds = 0.0;
+  long peakKb = 0;               // ru_maxrss of the child
+  long steps = -1, fevals = -1, jacobians = -1;
+  std::map<std::string, double> end;  // CON(name) of the save file
+};
+
+// Runs RUNNER on CASE_PATH (a .slc in its own folder, which receives the
+// report, table and save file), stopped with SIGTERM (then SIGKILL) after
+// TIMEOUT seconds.
+RunnerResult RunRunner(const std::string& runner, const std::string& casePath, double timeoutSeconds);
+
+}  // namespace bench
