@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/base/common.h"
@@ -39,7 +41,32 @@ struct Cursor {
 struct Multisets {
   std::array<int, 2> reactants{};
   std::array<int, ProductSlots> products{};
+
+  bool operator==(const Multisets&) const = default;
 };
+
+struct MultisetsHash {
+  std::size_t operator()(const Multisets& m) const {
+    std::size_t h = 14695981039346656037ull;
+    auto mix = [&h](int v) { h = (h ^ static_cast<std::size_t>(static_cast<unsigned>(v))) * 1099511628211ull; };
+    for (int v : m.reactants) mix(v);
+    for (int v : m.products) mix(v);
+    return h;
+  }
+};
+
+// One net change of the stoichiometric matrix: reaction, species, change.
+struct NetChange {
+  int reaction, species, change;
+};
+
+// Writes the net changes into a fresh StoichiometryMatrix of ROWS x COLUMNS,
+// once at the end of the translation.
+void WriteStoichiometry(const std::vector<NetChange>& changes, int rows, int columns) {
+  StoichiometryMatrix.release();
+  StoichiometryMatrix.allocate(rows, columns);
+  for (const NetChange& c : changes) StoichiometryMatrix.add(c.reaction, c.species, c.change);
+}
 
 template <std::size_t K>
 std::array<int, K> Sorted(const std::array<int, K>& keys) {
@@ -53,12 +80,6 @@ std::array<int, K> Sorted(const std::array<int, K>& keys) {
 // Failure of the translation: the message, the stored line and the column.
 void Fail(const char* message, const std::string& line, int column) {
   SetError(message, line, column);
-}
-
-int FindSpecies(const std::string& name, int ns) {
-  for (int s = 1; s <= ns; ++s)
-    if (SpeciesNames(s) == name) return s;
-  return 0;
 }
 
 // Number of reaction lines actually stored: the count is an upper bound,
@@ -84,7 +105,10 @@ void CHEMTRAN() {
   RateLaws.allocate(1, nr);  // N = 0 and A = 0.0: a reaction without "A=" has k = 0
   ReactionHeats.allocate(1, nr);
   TemperatureExponents.allocate(1, nr);
-  std::vector<Multisets> sets(static_cast<std::size_t>(nr));
+  std::unordered_set<Multisets, MultisetsHash> seen;
+  seen.reserve(static_cast<std::size_t>(nr));
+  std::unordered_map<std::string, int> speciesIndex;  // name -> its number
+  std::vector<NetChange> changes;
 
   // The growing arrays start empty, whatever an earlier translation left.
   SpeciesNames.release();
@@ -95,7 +119,6 @@ void CHEMTRAN() {
   int speciesCapacity = 0;
   int termCapacity = 0;
   R_RNA(0);
-  R_ICHEMA(0);
   R_IETERM(0);
 
   auto appendTerm = [&](const ReactionTerm& t) {
@@ -108,190 +131,196 @@ void CHEMTRAN() {
     ReactionTerms(count) = t;
   };
 
+  // The stoichiometric matrix is written once when the lines are done (or
+  // one of them failed): with the species found, or on a failure with the
+  // columns the species list had room for, as growing it column by column
+  // would have left it.
   bool anyTable = false;
-  for (int i = 1; i <= nr; ++i) {
-    // A long reaction list must not keep a stop request waiting; the run
-    // driver reports the stop.
-    if (RunStopRequested()) return;
-    const std::string stored = ReactionLines(i);
-    Cursor cur;
-    cur.text = stored.substr(0, stored.find('!'));
+  bool completed = false;
+  [&] {
+    for (int i = 1; i <= nr; ++i) {
+      // A long reaction list must not keep a stop request waiting; the run
+      // driver reports the stop.
+      if (RunStopRequested()) return;
+      const std::string stored = ReactionLines(i);
+      Cursor cur;
+      cur.text = stored.substr(0, stored.find('!'));
 
-    // Label "RE<n>:" (the case reader has checked it; a line from elsewhere
-    // without it is refused rather than misread).
-    const std::size_t colon = cur.text.find(':');
-    int ierr = 1;
-    int n = 0;
-    if (CEQUAL(cur.text, "RE") && colon != std::string::npos && colon >= 2)
-      n = INTVALUE(cur.text.substr(2, colon - 2), 1, ierr);
-    if (ierr != 0) {
-      Fail(Trim(cur.text).empty() ? "AN EMPTY REACTION IS NOT ALLOWED"
-                                  : "BAD OR MISSING IDENT-NO. IN RE....:",
-           stored, 0);
-      return;
-    }
-    cur.drop(static_cast<int>(colon) + 1);
-
-    if (cur.blank()) { Fail("AN EMPTY REACTION IS NOT ALLOWED", stored, cur.column); return; }
-    if (cur.first() == '=') { Fail("BAD REACTION SYNTAX IN:", stored, cur.column + 1); return; }
-
-    bool leftSide = true;
-    int order = 0;
-    std::array<int, 2> slot{0, 0};
-    int reactantCoefficient = 0;
-    int nReactants = 0, nProducts = 0;
-    Multisets& ms = sets[static_cast<std::size_t>(i - 1)];
-
-    for (;;) {
-      // One species term: optional factor "d*", the name, its separator.
-      int f = 1;
-      if (cur.at(1) == '*') {
-        int ferr = 0;
-        f = INTVALUE(std::string(1, cur.first()), 1, ferr);
-        if (ferr != 0) { Fail("INVALID NUMBER:", stored, cur.column + 1); return; }
-        cur.drop(1);
-        if (leftSide && f > 2) { Fail("STOICHIOMETRIC FACTOR EXCEEDS 2 IN:", stored, cur.column); return; }
-        cur.drop(1);
+      // Label "RE<n>:" (the case reader has checked it; a line from elsewhere
+      // without it is refused rather than misread).
+      const std::size_t colon = cur.text.find(':');
+      int ierr = 1;
+      int n = 0;
+      if (CEQUAL(cur.text, "RE") && colon != std::string::npos && colon >= 2)
+        n = INTVALUE(cur.text.substr(2, colon - 2), 1, ierr);
+      if (ierr != 0) {
+        Fail(Trim(cur.text).empty() ? "AN EMPTY REACTION IS NOT ALLOWED"
+                                    : "BAD OR MISSING IDENT-NO. IN RE....:",
+             stored, 0);
+        return;
       }
-      int len = 0, nerr = 0;
-      SPECNAME(cur.text, "+=;", len, nerr);
-      if (nerr != 0) { Fail("ILLEGAL SYNTAX", stored, cur.column + len); return; }
-      const std::string name = cur.text.substr(0, static_cast<std::size_t>(len));
-      cur.drop(len);
-      const char sep = cur.first();
-      cur.drop(1);
+      cur.drop(static_cast<int>(colon) + 1);
 
-      int s = FindSpecies(name, ns);
-      if (s == 0) {
-        ++ns;
-        if (ns > speciesCapacity) {
-          speciesCapacity = std::max(2 * speciesCapacity, 1);
-          R_RNA(speciesCapacity);
-          R_ICHEMA(speciesCapacity);
+      if (cur.blank()) { Fail("AN EMPTY REACTION IS NOT ALLOWED", stored, cur.column); return; }
+      if (cur.first() == '=') { Fail("BAD REACTION SYNTAX IN:", stored, cur.column + 1); return; }
+
+      bool leftSide = true;
+      int order = 0;
+      std::array<int, 2> slot{0, 0};
+      int reactantCoefficient = 0;
+      int nReactants = 0, nProducts = 0;
+      Multisets ms;
+
+      for (;;) {
+        // One species term: optional factor "d*", the name, its separator.
+        int f = 1;
+        if (cur.at(1) == '*') {
+          int ferr = 0;
+          f = INTVALUE(std::string(1, cur.first()), 1, ferr);
+          if (ferr != 0) { Fail("INVALID NUMBER:", stored, cur.column + 1); return; }
+          cur.drop(1);
+          if (leftSide && f > 2) { Fail("STOICHIOMETRIC FACTOR EXCEEDS 2 IN:", stored, cur.column); return; }
+          cur.drop(1);
         }
-        SpeciesNames(ns) = name;
-        for (int r = 1; r <= nr; ++r) StoichiometryMatrix(r, ns) = 0;
-        s = ns;
-      }
+        int len = 0, nerr = 0;
+        SPECNAME(cur.text, "+=;", len, nerr);
+        if (nerr != 0) { Fail("ILLEGAL SYNTAX", stored, cur.column + len); return; }
+        const std::string name = cur.text.substr(0, static_cast<std::size_t>(len));
+        cur.drop(len);
+        const char sep = cur.first();
+        cur.drop(1);
 
-      if (leftSide) {
-        StoichiometryMatrix(i, s) -= f;
-        reactantCoefficient = -f;
-        ++order;
-        if (f == 1) {
-          if (order > 2 || slot[static_cast<std::size_t>(order - 1)] != 0) {
-            Fail("ORDER OF REACTION EXCEEDS 2 IN:", stored, cur.column);
+        auto [found, isNew] = speciesIndex.try_emplace(name, ns + 1);
+        const int s = found->second;
+        if (isNew) {
+          ++ns;
+          if (ns > speciesCapacity) {
+            speciesCapacity = std::max(2 * speciesCapacity, 1);
+            R_RNA(speciesCapacity);
+          }
+          SpeciesNames(ns) = name;
+        }
+
+        if (leftSide) {
+          changes.push_back({i, s, -f});
+          reactantCoefficient = -f;
+          ++order;
+          if (f == 1) {
+            if (order > 2 || slot[static_cast<std::size_t>(order - 1)] != 0) {
+              Fail("ORDER OF REACTION EXCEEDS 2 IN:", stored, cur.column);
+              return;
+            }
+            slot[static_cast<std::size_t>(order - 1)] = s;
+            if (order == 2 && slot[0] == slot[1]) {
+              reactantCoefficient = -2;
+              order = 1;
+            }
+          } else {
+            if (order > 1) { Fail("ORDER OF REACTION EXCEEDS 2 IN:", stored, cur.column); return; }
+            slot = {s, s};
+          }
+          if (sep == '=') {
+            if (cur.first() == ';') { Fail("BAD REACTION SYNTAX IN:", stored, cur.column - 1); return; }
+            leftSide = false;
+            for (int k = 0; k < order; ++k)
+              if (slot[static_cast<std::size_t>(k)] != 0)
+                appendTerm({slot[static_cast<std::size_t>(k)], reactantCoefficient, i, slot[0], slot[1]});
+            ReactantTable(1, i) = slot[0];
+            ReactantTable(2, i) = slot[1];
+          } else if (sep == ';') {
+            Fail("BAD REACTION SYNTAX IN:", stored, cur.column);
             return;
           }
-          slot[static_cast<std::size_t>(order - 1)] = s;
-          if (order == 2 && slot[0] == slot[1]) {
-            reactantCoefficient = -2;
-            order = 1;
-          }
-        } else {
-          if (order > 1) { Fail("ORDER OF REACTION EXCEEDS 2 IN:", stored, cur.column); return; }
-          slot = {s, s};
+          for (int k = 0; k < f && nReactants < 2; ++k) ms.reactants[static_cast<std::size_t>(nReactants++)] = s;
+          continue;
         }
-        if (sep == '=') {
-          if (cur.first() == ';') { Fail("BAD REACTION SYNTAX IN:", stored, cur.column - 1); return; }
-          leftSide = false;
-          for (int k = 0; k < order; ++k)
-            if (slot[static_cast<std::size_t>(k)] != 0)
-              appendTerm({slot[static_cast<std::size_t>(k)], reactantCoefficient, i, slot[0], slot[1]});
-          ReactantTable(1, i) = slot[0];
-          ReactantTable(2, i) = slot[1];
-        } else if (sep == ';') {
-          Fail("BAD REACTION SYNTAX IN:", stored, cur.column);
-          return;
-        }
-        for (int k = 0; k < f && nReactants < 2; ++k) ms.reactants[static_cast<std::size_t>(nReactants++)] = s;
-        continue;
+
+        // Right side.
+        if (sep == '=') { Fail("DUPLICATE EQUALITY SIGN:", stored, cur.column); return; }
+        changes.push_back({i, s, f});
+        appendTerm({s, f, i, slot[0], slot[1]});
+        if (nProducts + f > ProductSlots) { Fail("REACTION PRODUCT TOO COMPLICATED", stored, cur.column); return; }
+        for (int k = 0; k < f; ++k) ms.products[static_cast<std::size_t>(nProducts++)] = s;
+        if (sep == ';') break;
       }
 
-      // Right side.
-      if (sep == '=') { Fail("DUPLICATE EQUALITY SIGN:", stored, cur.column); return; }
-      StoichiometryMatrix(i, s) += f;
-      appendTerm({s, f, i, slot[0], slot[1]});
-      if (nProducts + f > ProductSlots) { Fail("REACTION PRODUCT TOO COMPLICATED", stored, cur.column); return; }
-      for (int k = 0; k < f; ++k) ms.products[static_cast<std::size_t>(nProducts++)] = s;
-      if (sep == ';') break;
-    }
-
-    // Duplicate test on the sorted multisets (rate parameters not compared).
-    ms.reactants = Sorted(ms.reactants);
-    ms.products = Sorted(ms.products);
-    for (int e = 1; e < i; ++e) {
-      const Multisets& other = sets[static_cast<std::size_t>(e - 1)];
-      if (other.reactants == ms.reactants && other.products == ms.products) {
+      // Duplicate test on the sorted multisets (rate parameters not compared).
+      ms.reactants = Sorted(ms.reactants);
+      ms.products = Sorted(ms.products);
+      if (!seen.insert(ms).second) {
         Fail("DUPLICATE REACTION IS NOT ALLOWED", stored, cur.column);
         return;
       }
-    }
-    cur.column += 1;  // from here the column is that of the next character
+      cur.column += 1;  // from here the column is that of the next character
 
-    // Rate parameters.
-    bool seenA = false, seenB = false, seenEA = false, seenQ = false, table = false;
-    for (;;) {
-      auto refuse = [&]() { Fail("INPUT AFTER SEMICOLON INCORRECT IN:", stored, cur.column); };
-      enum class Key { A, B, EA, Q } key = Key::A;
-      int keyLength = 0;
-      if (CEQUAL(cur.text, "A=") && !seenA) { key = Key::A; keyLength = 2; seenA = true; }
-      else if (CEQUAL(cur.text, "B=") && !seenB) { key = Key::B; keyLength = 2; seenB = true; }
-      else if (CEQUAL(cur.text, "EA=") && !seenEA) { key = Key::EA; keyLength = 3; seenEA = true; }
-      else if (CEQUAL(cur.text, "Q=") && !seenQ) { key = Key::Q; keyLength = 2; seenQ = true; }
-      else { refuse(); return; }
-      cur.drop(keyLength);
+      // Rate parameters.
+      bool seenA = false, seenB = false, seenEA = false, seenQ = false, table = false;
+      for (;;) {
+        auto refuse = [&]() { Fail("INPUT AFTER SEMICOLON INCORRECT IN:", stored, cur.column); };
+        enum class Key { A, B, EA, Q } key = Key::A;
+        int keyLength = 0;
+        if (CEQUAL(cur.text, "A=") && !seenA) { key = Key::A; keyLength = 2; seenA = true; }
+        else if (CEQUAL(cur.text, "B=") && !seenB) { key = Key::B; keyLength = 2; seenB = true; }
+        else if (CEQUAL(cur.text, "EA=") && !seenEA) { key = Key::EA; keyLength = 3; seenEA = true; }
+        else if (CEQUAL(cur.text, "Q=") && !seenQ) { key = Key::Q; keyLength = 2; seenQ = true; }
+        else { refuse(); return; }
+        cur.drop(keyLength);
 
-      bool haveNumber = true;
-      if (key == Key::A && CEQUAL(cur.text, "TABLE")) {
-        haveNumber = false;
-        cur.drop(5);
-        if (!Trim(cur.text.substr(0, cur.text.find(','))).empty()) { refuse(); return; }
-        table = true;
-        anyTable = true;
-        RATETAB(n, i);  // its error stays in ErrorText; the translation goes on
-      } else if (key == Key::A && cur.first() == '<') {
-        haveNumber = false;
-        cur.text.erase(0, 1);  // dropped without counting
-        const std::string ref = Trim(cur.text);
-        int found = 0;
-        if (!ref.empty() && RPNames.allocated())
-          for (int k = 1; k <= std::min(RunParameters.RPCount, RPNames.ubound()); ++k)
-            if (Trim(RPNames(k)) == ref) { found = k; break; }
-        if (found == 0) { refuse(); return; }
-        RateLaws(i).N = -found;
-        cur.text.clear();
-      }
-      if (haveNumber) {
-        const std::string number = HEAD(cur.text, 1, NumberCharacters);
-        const std::string run = Trim(number);
-        int derr = 0;
-        const double value = DECIMAL(run, 3, derr);
-        if (derr != 0) { Fail("INVALID NUMBER:", stored, cur.column); return; }
-        switch (key) {
-          case Key::A: RateLaws(i).A = value; break;
-          case Key::B:
-            TemperatureExponents(i) = value;
-            RunParameters.TemperatureDependentRates = true;
-            break;
-          case Key::EA:
-            ActivationEnergies(i) = value;
-            RunParameters.TemperatureDependentRates = true;
-            break;
-          case Key::Q:
-            ReactionHeats(i) = value;
-            if (value != 0.0) RunParameters.ReactionHeatsGiven = true;
-            break;
+        bool haveNumber = true;
+        if (key == Key::A && CEQUAL(cur.text, "TABLE")) {
+          haveNumber = false;
+          cur.drop(5);
+          if (!Trim(cur.text.substr(0, cur.text.find(','))).empty()) { refuse(); return; }
+          table = true;
+          anyTable = true;
+          RATETAB(n, i);  // its error stays in ErrorText; the translation goes on
+        } else if (key == Key::A && cur.first() == '<') {
+          haveNumber = false;
+          cur.text.erase(0, 1);  // dropped without counting
+          const std::string ref = Trim(cur.text);
+          int found = 0;
+          if (!ref.empty() && RPNames.allocated())
+            for (int k = 1; k <= std::min(RunParameters.RPCount, RPNames.ubound()); ++k)
+              if (Trim(RPNames(k)) == ref) { found = k; break; }
+          if (found == 0) { refuse(); return; }
+          RateLaws(i).N = -found;
+          cur.text.clear();
         }
-        cur.drop(static_cast<int>(run.size()));
+        if (haveNumber) {
+          const std::string number = HEAD(cur.text, 1, NumberCharacters);
+          const std::string run = Trim(number);
+          int derr = 0;
+          const double value = DECIMAL(run, 3, derr);
+          if (derr != 0) { Fail("INVALID NUMBER:", stored, cur.column); return; }
+          switch (key) {
+            case Key::A: RateLaws(i).A = value; break;
+            case Key::B:
+              TemperatureExponents(i) = value;
+              RunParameters.TemperatureDependentRates = true;
+              break;
+            case Key::EA:
+              ActivationEnergies(i) = value;
+              RunParameters.TemperatureDependentRates = true;
+              break;
+            case Key::Q:
+              ReactionHeats(i) = value;
+              if (value != 0.0) RunParameters.ReactionHeatsGiven = true;
+              break;
+          }
+          cur.drop(static_cast<int>(run.size()));
+        }
+        if (cur.first() == ',') { cur.drop(1); continue; }
+        if (!cur.blank()) { refuse(); return; }
+        break;
       }
-      if (cur.first() == ',') { cur.drop(1); continue; }
-      if (!cur.blank()) { refuse(); return; }
-      break;
+      if (table && (seenB || seenEA)) { Fail("INPUT AFTER SEMICOLON INCORRECT IN:", stored, 0); return; }
+      ReactionNumbers(i) = n;
     }
-    if (table && (seenB || seenEA)) { Fail("INPUT AFTER SEMICOLON INCORRECT IN:", stored, 0); return; }
-    ReactionNumbers(i) = n;
-  }
+    completed = true;
+  }();
+  WriteStoichiometry(changes, nr, completed ? ns : speciesCapacity);
+  if (!completed) return;
+
   // Once rate tables are read, a header that names no reaction of the case
   // is a mistake (a wrong number), not a table to ignore.
   if (anyTable && !ErrorSet()) CHECK_TABLE_REACTIONS(nr);
@@ -299,7 +328,6 @@ void CHEMTRAN() {
   RunParameters.ChemicalSpeciesCount = ns;
   RunParameters.SpeciesCount = ns;
   R_RNA(ns + std::max(RunParameters.ExchangeLineCount, 0) + 2);
-  R_ICHEMA(ns);
   R_IETERM(RunParameters.ReactionTermCount);
 }
 

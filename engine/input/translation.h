@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/base/arrays.h"
+#include "engine/base/sparse_matrix.h"
 #include "engine/base/splines.h"
 
 namespace solvarion {
@@ -25,8 +26,9 @@ struct ReactionTerm {
 // occurrence; then the exchange-only species up to SpeciesCount; then
 // "TEMP", "TEMP2". Created with 0..NS+ExchangeLineCount+2.
 extern Array1<std::string> SpeciesNames;
-// (reaction 1..ReactionLineCount, species 1..ChemicalSpeciesCount): net change.
-extern Array2<int> StoichiometryMatrix;
+// (reaction 1..ReactionLineCount, species 1..ChemicalSpeciesCount): net change,
+// held by rows of nonzero entries.
+extern SparseIntMatrix StoichiometryMatrix;
 // Reaction 1..ReactionLineCount: the number n of the label "RE<n>:".
 extern Array1<int> ReactionNumbers;
 // (1..2, reaction): species of the reactant slots; second slot 0 for a
@@ -62,6 +64,7 @@ void CHARGE();
 // Mass-balance test of the system M (m reactions x n species, as
 // StoichiometryMatrix). RESULT: 0 balanced, 1 not balanced, 2 the pivoting
 // failed (no pivot row, or no end within its exchange limit).
+void CHKBAL(int m, int n, const SparseIntMatrix& M, int& RESULT);
 void CHKBAL(int m, int n, const Array2<int>& M, int& RESULT);
 
 // Releases every array above (part of CLEANUP).

@@ -7,7 +7,7 @@
 namespace solvarion {
 
 Array1<std::string> SpeciesNames;
-Array2<int> StoichiometryMatrix;
+SparseIntMatrix StoichiometryMatrix;
 Array1<int> ReactionNumbers;
 Array2<int> ReactantTable;
 Array1<SplineTable> RateLaws;
@@ -29,13 +29,17 @@ void R_RNA(int N) {
 
 void R_ICHEMA(int N) {
   const int rows = std::max(RunParameters.ReactionLineCount, 0);
-  if (!StoichiometryMatrix.allocated()) StoichiometryMatrix.allocate(1, rows, 1, 0);
-  Array2<int> grown;
-  grown.allocate(1, rows, 1, std::max(N, 0));
-  const int keepRows = std::min(rows, StoichiometryMatrix.ubound1());
-  const int keepCols = std::min(std::max(N, 0), StoichiometryMatrix.ubound2());
-  for (int s = 1; s <= keepCols; ++s)
-    for (int r = 1; r <= keepRows; ++r) grown(r, s) = StoichiometryMatrix(r, s);
+  if (!StoichiometryMatrix.allocated()) StoichiometryMatrix.allocate(rows, 0);
+  if (StoichiometryMatrix.extent1() == rows) {
+    StoichiometryMatrix.resizeColumns(N);
+    return;
+  }
+  SparseIntMatrix grown;
+  grown.allocate(rows, N);
+  const int keepRows = std::min(rows, StoichiometryMatrix.extent1());
+  for (int r = 1; r <= keepRows; ++r)
+    for (const auto& [s, v] : StoichiometryMatrix.row(r))
+      if (s <= grown.extent2()) grown.add(r, s, v);
   StoichiometryMatrix = std::move(grown);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,118 @@ TEST(BalanceTest, ScrambledSystemsAlwaysEnd) {
     }
     EXPECT_EQ(Balance(chain), 0);
   }
+}
+
+// The balance test on a full tableau, step by step as the method reads
+// (the sparse tableau of CHKBAL must reach the same pivots and result).
+int FullTableauBalance(const std::vector<std::vector<int>>& M) {
+  const double tol = static_cast<double>(1.0e-8f), lowest = static_cast<double>(-1.0e30f);
+  const int m = static_cast<int>(M.size()), n = m > 0 ? static_cast<int>(M[0].size()) : 0;
+  std::vector<std::vector<double>> T(static_cast<std::size_t>(m) + 1, std::vector<double>(static_cast<std::size_t>(n) + 1));
+  std::vector<double> D(static_cast<std::size_t>(n) + 1);
+  std::vector<int> var(static_cast<std::size_t>(n) + 1), basic(static_cast<std::size_t>(m) + 1, 0);
+  for (int r = 1; r <= m; ++r) {
+    long b = 0;
+    for (int s = 1; s <= n; ++s) b += M[r - 1][s - 1];
+    T[r][0] = static_cast<double>(b);
+    for (int s = 1; s <= n; ++s) T[r][s] = M[r - 1][s - 1];
+    if (T[r][0] > 0.0)
+      for (double& v : T[r]) v = -v;
+  }
+  for (int j = 0; j <= n; ++j) {
+    double sum = 0.0;
+    for (int r = 1; r <= m; ++r) sum += T[r][j];
+    D[j] = -sum;
+    var[j] = j;
+  }
+  int ncol = n;
+  for (long it = 0;; ++it) {
+    int q = 0;
+    double dmin = -tol;
+    for (int j = 1; j <= ncol; ++j)
+      if (D[j] < dmin) { dmin = D[j]; q = j; }
+    if (q == 0) return D[0] <= tol ? 0 : 1;
+    if (it >= 1000L + 50L * (m + n)) return 2;
+    int p = 0;
+    double best = lowest;
+    for (int r = 1; r <= m; ++r) {
+      if (!(T[r][q] > tol)) continue;
+      const double ratio = T[r][0] / T[r][q];
+      if (ratio > best || (p != 0 && ratio == best && T[r][q] > T[p][q])) { best = ratio; p = r; }
+    }
+    if (p == 0) return 2;
+    const double P = T[p][q];
+    std::vector<int> rows;
+    for (int r = 1; r <= m; ++r)
+      if (r != p && std::fabs(T[r][q]) > tol) rows.push_back(r);
+    for (int j = 0; j <= ncol; ++j) {
+      if (j == q || std::fabs(T[p][j]) < tol) continue;
+      const double f = T[p][j] / P;
+      for (int r : rows) {
+        double v = T[r][j] - f * T[r][q];
+        if (std::fabs(v) < tol) v = 0.0;
+        T[r][j] = v;
+      }
+      T[p][j] = f;
+      D[j] = D[j] - f * D[q];
+    }
+    const int leaving = basic[p];
+    basic[p] = var[q];
+    if (leaving == 0) {
+      for (int r = 1; r <= m; ++r) T[r][q] = T[r][ncol];
+      var[q] = var[ncol];
+      D[q] = D[ncol];
+      --ncol;
+    } else {
+      var[q] = leaving;
+      D[q] = -D[q] / P;
+      for (int r = 1; r <= m; ++r) T[r][q] = -T[r][q] / P;
+      T[p][q] = 1.0 / P;
+    }
+  }
+}
+
+TEST(BalanceTest, SparseTableauReachesTheFullTableausResult) {
+  // Random systems, sparse and dense, and networks that conserve random
+  // species masses (long pivot sequences with fill-in, rows that fill up).
+  unsigned seed = 7;
+  auto next = [&seed](int range) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 10) % static_cast<unsigned>(range));
+  };
+  int balanced = 0, unbalanced = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    const int n = 2 + next(trial < 300 ? 12 : 60), m = 1 + next(3 * n);
+    std::vector<std::vector<int>> rows(static_cast<std::size_t>(m), std::vector<int>(static_cast<std::size_t>(n), 0));
+    if (trial % 2 == 0) {
+      const int spread = 1 + next(n);  // entries per row
+      for (auto& row : rows)
+        for (int k = 0; k < spread; ++k) row[static_cast<std::size_t>(next(n))] += next(5) - 2;
+    } else {
+      std::vector<int> mass(static_cast<std::size_t>(n));
+      for (int& w : mass) w = 1 + next(6);
+      for (auto& row : rows) {
+        // a + b -> c + d with mass(a) + mass(b) = mass(c) + mass(d) when one fits
+        const int a = next(n), b = next(n), c = next(n);
+        const int rest = mass[static_cast<std::size_t>(a)] + mass[static_cast<std::size_t>(b)] - mass[static_cast<std::size_t>(c)];
+        int d = -1;
+        for (int k = 0; k < n && d < 0; ++k)
+          if (mass[static_cast<std::size_t>(k)] == rest) d = k;
+        if (d < 0) continue;
+        row[static_cast<std::size_t>(a)] -= 1;
+        row[static_cast<std::size_t>(b)] -= 1;
+        row[static_cast<std::size_t>(c)] += 1;
+        row[static_cast<std::size_t>(d)] += 1;
+      }
+      if (trial % 4 == 1) rows[static_cast<std::size_t>(next(m))][static_cast<std::size_t>(next(n))] += 1;  // one slip
+    }
+    const int expected = FullTableauBalance(rows);
+    EXPECT_EQ(Balance(rows), expected) << "trial " << trial << " (" << m << " x " << n << ")";
+    (expected == 0 ? balanced : unbalanced) += 1;
+  }
+  // Both outcomes occur often enough for the comparison to mean something.
+  EXPECT_GT(balanced, 100);
+  EXPECT_GT(unbalanced, 100);
 }
 
 TEST(BalanceTest, TranslatedSystem) {
