@@ -35,6 +35,7 @@ constexpr std::uint64_t kSeed = 20261212;
 struct Options {
   bool smoke = false;
   bool keep = false;
+  bool cvode = true;
   int repeat = 3;
   double timeout = 120.0;
   std::string runner = SOLVARION_RUNNER;
@@ -42,11 +43,12 @@ struct Options {
 };
 
 constexpr const char* kUsage =
-    "usage: scale_bench [--smoke] [--repeat N] [--timeout SECONDS] [--runner PATH] [--only chain|network|pulses] [--keep]\n"
+    "usage: scale_bench [--smoke] [--repeat N] [--timeout SECONDS] [--runner PATH] [--only chain|network|pulses] [--no-cvode] [--keep]\n"
     "  --smoke    tiny sizes, one run each; exit status 1 when a run fails or disagrees with its references\n"
     "  --repeat   runs per row, the fastest (by wall time) is shown (default 3)\n"
     "  --timeout  a runner run still going after this is stopped (default 120 s)\n"
     "  --runner   the headless runner to measure (default: the one of this build)\n"
+    "  --no-cvode the runner only\n"
     "  --keep     keep the generated cases and the runner's files (their folder is printed)\n";
 
 struct Row {
@@ -160,6 +162,7 @@ int main(int argc, char** argv) {
     };
     if (a == "--smoke") o.smoke = true;
     else if (a == "--keep") o.keep = true;
+    else if (a == "--no-cvode") o.cvode = false;
     else if (a == "--repeat") o.repeat = std::max(1, std::atoi(value().c_str()));
     else if (a == "--timeout") o.timeout = std::max(1.0, std::atof(value().c_str()));
     else if (a == "--runner") o.runner = value();
@@ -237,9 +240,11 @@ int main(int argc, char** argv) {
     if (row.c.kind == "chain") row.closedForm = bench::ChainClosedForm(row.c, &row.neglected);
 #ifdef SOLVARION_HAVE_CVODE_KLU
     row.matrix = row.c.kind == "pulses" ? bench::CvodeMatrix::Dense : bench::CvodeMatrix::Sparse;
-    std::fprintf(stderr, "%s: CVODE ...\n", row.c.label.c_str());
-    row.cvode = MeasureCvode(o, row.c, row.matrix);
-    if (!row.cvode.ok) failed = true;
+    if (o.cvode) {
+      std::fprintf(stderr, "%s: CVODE ...\n", row.c.label.c_str());
+      row.cvode = MeasureCvode(o, row.c, row.matrix);
+      if (!row.cvode.ok) failed = true;
+    }
 #endif
     const double floor = bench::kEngineAtol / row.c.rtol;
     bool complete = false;
@@ -279,6 +284,8 @@ int main(int argc, char** argv) {
     if (row.cvode.ok) {
       std::printf("%8.3f %7ld %6ld %6s | ", row.cvode.wallSeconds, row.cvode.steps, row.cvode.jacobians, ls);
       if (r.ok) ratio = r.wallSeconds / row.cvode.wallSeconds;
+    } else if (!o.cvode) {
+      std::printf("%8s %7s %6s %6s | ", "-", "-", "-", "-");
     } else {
       std::printf("%-31s | ", "failed");
     }
@@ -323,14 +330,13 @@ int main(int argc, char** argv) {
     return r && r->runner.ok ? r->runner.wallSeconds : NAN;
   };
   std::vector<Goal> goals;
-  if (!o.smoke) {
-    const Row* c5 = find("chain 5000");
+  if (const Row* c5 = find("chain 5000")) {
     goals.push_back({"chain 5000: wall time", wall("chain 5000"), "s", 2.0, "<"});
-    goals.push_back({"chain 5000: peak memory", c5 && c5->runner.ok ? c5->runner.peakKb / 1024.0 : NAN, "MB", 40.0, "<"});
-    goals.push_back({"chain 20000: wall time", wall("chain 20000"), "s", 10.0, "<"});
+    goals.push_back({"chain 5000: peak memory", c5->runner.ok ? c5->runner.peakKb / 1024.0 : NAN, "MB", 40.0, "<"});
   }
+  if (find("chain 20000")) goals.push_back({"chain 20000: wall time", wall("chain 20000"), "s", 10.0, "<"});
   // Growth exponent: least-squares slope of log(wall) over log(species).
-  {
+  if (find("chain " + std::to_string(chainSizes.front()))) {
     double sx = 0, sy = 0, sxx = 0, sxy = 0;
     int m = 0;
     for (int n : chainSizes) {
@@ -344,13 +350,12 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < chainSizes.size(); ++i) what += (i ? "/" : "") + std::to_string(chainSizes[i]);
     goals.push_back({what + ")", slope, "", 1.2, "<="});
   }
-  if (!o.smoke) {
+  if (find("network 2000x20000"))
     goals.push_back({"network 2000x20000: wall time", wall("network 2000x20000"), "s", 2.0, "<"});
-    goals.push_back({"pulses 1000: wall time", wall("pulses 1000"), "s", 0.3, "<"});
-  }
+  if (find("pulses 1000")) goals.push_back({"pulses 1000: wall time", wall("pulses 1000"), "s", 0.3, "<"});
 #ifdef SOLVARION_HAVE_CVODE_KLU
   for (const Row& row : rows)
-    goals.push_back({row.c.label + ": wall time / CVODE's",
+    if (o.cvode) goals.push_back({row.c.label + ": wall time / CVODE's",
                      row.runner.ok && row.cvode.ok ? row.runner.wallSeconds / row.cvode.wallSeconds : NAN, "", 0.5, "<="});
 #endif
   PrintGoals(goals);
