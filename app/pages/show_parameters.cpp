@@ -8,6 +8,7 @@
 #include "app/pages/page_parts.h"
 #include "app/pages/page_transfer.h"
 #include "app/shell/dialog_values.h"
+#include "app/shell/layout.h"
 #include "app/shell/services.h"
 #include "app/shell/shell.h"
 #include "app/shell/timers.h"
@@ -44,6 +45,7 @@ void SHOW_PARAMETERS() {
   ShowIdentification();
   ShowReactions();
   ShowJobList();
+  FitPageCaptions();
   RedrawShownPage();
 }
 

@@ -696,6 +696,10 @@ void RESIZE_SOLVARION() {
   else if (tab == TabOf(138)) StartTimerProc(TimerProc::R, 10);
   // 9.
   SETWINDOWFONTS();
+  FitPageCaptions();
+}
+
+void FitPageCaptions() {
   for (int page : PageTemplates) FitCaptions(DialogTable[page]);
 }
 

@@ -21,5 +21,8 @@ void RESIZING();
 void RESIZE_TIMER();
 // The layout now.
 void RESIZE_SOLVARION();
+// Room for captions that changed since the last layout (a button that now
+// reads "Replace from file" instead of "Add from file").
+void FitPageCaptions();
 
 }  // namespace solvarion::ui

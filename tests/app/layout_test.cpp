@@ -243,8 +243,11 @@ bool Backdrop(QWidget* w) { return qobject_cast<QGroupBox*>(w) != nullptr; }
 // Every page at the smallest window and at a large one, with the normal and
 // the large window font: each control lies on its page, none covers another,
 // and every caption fits its control.
+// The second case fills the Isotopes page, which the first leaves empty.
 TEST_F(Layout, EveryPageShowsEveryControlWhole) {
-  const std::string fixture = std::string(SOLVARION_TEST_DATA) + "/case/everything.slc";
+  for (const std::string fixture : {std::string(SOLVARION_TEST_DATA) + "/case/everything.slc",
+                                    std::string(SOLVARION_EXAMPLES) + "/isotope-decay-chain.slc"}) {
+  const bool isotopesOnly = fixture.find("isotope") != std::string::npos;
   ASSERT_TRUE(LOADCASE(fixture, false));
   SHOW_PARAMETERS();
   for (int s : {8, 12}) {
@@ -254,12 +257,13 @@ TEST_F(Layout, EveryPageShowsEveryControlWhole) {
         SelectTab(tab);
         apptest::Spin(10);
         const int page = PageTemplates[static_cast<std::size_t>(tab - 1)];
+        if (isotopesOnly && page != 137) continue;
         const std::string what = "S=" + std::to_string(s) + " " + std::to_string(MainWindow()->width()) + "x" +
                                  std::to_string(MainWindow()->height()) + " page " + std::to_string(page);
         const QRect bounds(QPoint(0, 0), DialogTable[page].window()->size());
         const auto seen = VisibleControls(page);
         for (const Seen& c : seen) {
-          EXPECT_TRUE(bounds.contains(c.rect)) << what << ": control " << c.id << " leaves the page";
+          EXPECT_TRUE(bounds.contains(c.rect)) << what << ": control " << c.id << " leaves the page " << c.rect.x() << "," << c.rect.y() << " " << c.rect.width() << "x" << c.rect.height() << " in " << bounds.width() << "x" << bounds.height();
           const QString caption = Caption(c.widget);
           if (caption.isEmpty()) continue;
           const QFontMetrics metrics(c.widget->font());
@@ -281,6 +285,28 @@ TEST_F(Layout, EveryPageShowsEveryControlWhole) {
       }
     }
   }
+  }
   SelectTab(1);
   LayOut(8, 800, 630);
+}
+
+// A caption that changes after the layout (the librarian button of the
+// Isotopes page reads "Add from file" without nuclear reactions, "Replace
+// from file" with them) still fits once the pages show the new case.
+TEST_F(Layout, CaptionChangedAfterTheLayoutFits) {
+  ASSERT_TRUE(LOADCASE(std::string(SOLVARION_EXAMPLES) + "/isotope-decay-chain.slc", false));
+  const int reactions = solvarion::RunParameters.NuclearReactionCount;
+  ASSERT_GT(reactions, 0);
+  solvarion::RunParameters.NuclearReactionCount = 0;
+  SHOW_PARAMETERS();
+  LayOut(8, 800, 630);
+  SelectTab(TabOf(137));
+  apptest::Spin(10);
+  solvarion::RunParameters.NuclearReactionCount = reactions;
+  SHOW_PARAMETERS();
+  auto* button = qobject_cast<QPushButton*>(DialogTable[137].widget(1170));
+  ASSERT_TRUE(button);
+  EXPECT_EQ(button->text().toStdString(), "Replace from file");
+  EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text()), CaptionRoom(button));
+  SelectTab(1);
 }
