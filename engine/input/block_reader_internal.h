@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "engine/base/arrays.h"
 
@@ -38,6 +39,21 @@ bool ReadInt(std::string_view text, int mode, int& value);
 // Position (1-based) of TEXT among LIST(1..count) compared exactly with
 // trailing blanks ignored; 0 when absent. Never reads past the list.
 int FindName(const Array1<std::string>& list, int from, int count, const std::string& name);
+
+// FindName by hash for many lookups in one list: built once over the same
+// range, then each lookup finds the same (first) position.
+class NameIndex {
+ public:
+  NameIndex() = default;
+  NameIndex(const Array1<std::string>& list, int from, int count);
+  int find(const std::string& name) const;  // 0 when absent
+  // Notes a name stored at POSITION after the index was built (an earlier
+  // position of the same name is kept).
+  void add(const std::string& name, int position);
+
+ private:
+  std::unordered_map<std::string, int> positions_;
+};
 
 // The text between PREFIX_LENGTH characters and the first occurrence of
 // SEP (x), and what follows SEP (v); false when SEP is missing.

@@ -94,6 +94,21 @@ int FindName(const Array1<std::string>& list, int from, int count, const std::st
   return 0;
 }
 
+NameIndex::NameIndex(const Array1<std::string>& list, int from, int count) {
+  if (!list.allocated()) return;
+  const int first = std::max(from, list.lbound());
+  const int last = std::min(count, list.ubound());
+  if (last >= first) positions_.reserve(static_cast<std::size_t>(last - first + 1));
+  for (int i = first; i <= last; ++i) positions_.try_emplace(Trim(list(i)), i);
+}
+
+int NameIndex::find(const std::string& name) const {
+  const auto it = positions_.find(Trim(name));
+  return it == positions_.end() ? 0 : it->second;
+}
+
+void NameIndex::add(const std::string& name, int position) { positions_.try_emplace(Trim(name), position); }
+
 bool SplitAssignment(const std::string& line, std::size_t prefixLength, std::string_view sep,
                      std::string& x, std::string& v) {
   const auto at = line.find(sep, std::min(prefixLength, line.size()));

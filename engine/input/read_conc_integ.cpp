@@ -121,13 +121,6 @@ void DATAINTE() {
   if (rp.TEND < rp.TSTART) ErrorText = "TEND < TSTART: INTEGRATION MUST BE FORWARD";
 }
 
-namespace {
-// Index of NAME among SpeciesNames(1..last), 0 when absent.
-int SpeciesIndex(const std::string& name, int last) {
-  if (!SpeciesNames.allocated()) return 0;
-  return FindName(SpeciesNames, 1, last, name);
-}
-}  // namespace
 
 void STORECON() {
   const int species = std::max(RunParameters.SpeciesCount, 0);
@@ -136,11 +129,12 @@ void STORECON() {
   const int lines = ConcentrationLines.allocated()
                         ? std::min(RunParameters.ConcentrationLineCount, ConcentrationLines.ubound())
                         : 0;
+  const NameIndex speciesIndex(SpeciesNames, 1, species);
   for (int k = 1; k <= lines; ++k) {
     const std::string line = Trim(ConcentrationLines(k));
     std::string x, v;
     SplitAssignment(line, 4, ")=", x, v);
-    const int j = SpeciesIndex(x, species);
+    const int j = speciesIndex.find(x);
     if (j == 0) {
       SetError("CON-VALUE ERROR: UNKNOWN SPECIES:", line);
       return;
@@ -168,11 +162,12 @@ void STOREGVA() {
                         : 0;
   GValueSpecies.allocate(lines);
   GValueNames.allocate(lines);
+  const NameIndex speciesIndex(SpeciesNames, 1, species);
   for (int k = 1; k <= lines; ++k) {
     const std::string line = Trim(GValueLines(k));
     std::string x, v;
     SplitAssignment(line, 2, ")=", x, v);
-    const int j = SpeciesIndex(x, species);
+    const int j = speciesIndex.find(x);
     if (j == 0) {
       SetError("G-VALUE ERROR: UNKNOWN SPECIES:", line);
       return;

@@ -27,6 +27,7 @@ void DATAEXCH() {
     SpeciesNames(0) = "TIME";
   }
   int s = std::clamp(rp.ChemicalSpeciesCount, 0, SpeciesNames.ubound());
+  NameIndex speciesIndex(SpeciesNames, 1, s);
   int k = 0;
   if (FindBlock()) {
     std::string line;
@@ -53,7 +54,7 @@ void DATAEXCH() {
         SetError("BAD SYNTAX IN LEFT-HAND SIDE OF EXCHANGE EQUATION:", line);
         break;
       }
-      int j = FindName(SpeciesNames, 1, s, x);
+      int j = speciesIndex.find(x);
       if (j == 0) {
         // The translation left room for one new species per equation (and
         // TEMP, TEMP2); refuse rather than write past the list.
@@ -63,6 +64,7 @@ void DATAEXCH() {
         }
         j = ++s;
         SpeciesNames(j) = x;
+        speciesIndex.add(x, j);
       }
       ExchangeSpecies(k) = j;
     }
@@ -231,11 +233,12 @@ void STOREHCV() {
   HeatCapacities.allocate(chemical);
   // Lines exist only when the miscellaneous block was read.
   const int lines = HCVLines.allocated() ? std::clamp(RunParameters.HCVLineCount, 0, HCVLines.ubound()) : 0;
+  const NameIndex speciesIndex(SpeciesNames, 1, chemical);
   for (int k = 1; k <= lines; ++k) {
     const std::string line = Trim(HCVLines(k));
     std::string x, v;
     SplitAssignment(line, 4, ")=", x, v);
-    const int j = SpeciesNames.allocated() ? FindName(SpeciesNames, 1, chemical, x) : 0;
+    const int j = speciesIndex.find(x);
     if (j == 0) {
       SetErrorKeepColumn("HCV-ERROR: UNKNOWN SPECIES:", line);
       return;

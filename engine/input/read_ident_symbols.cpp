@@ -50,6 +50,7 @@ void DATASYMB() {
   const int room = std::max(RunParameters.SymbolCount, 0);
   SymbolNames.allocate(room);
   SymbolValues.allocate(room);
+  NameIndex symbols;
   int k = 0;
   std::string line;
   while (NextBlockLine(line)) {
@@ -66,11 +67,12 @@ void DATASYMB() {
       break;
     }
     const std::string name = rest.substr(0, static_cast<std::size_t>(n));
-    if (FindName(SymbolNames, 1, k - 1, name) > 0) {
+    if (symbols.find(name) > 0) {
       SetError(kDuplicate, line);
       break;
     }
     SymbolNames(k) = name;
+    symbols.add(name, k);
     double value = 0.0;
     if (!ReadReal(Rest(rest, static_cast<std::size_t>(n) + 1), SIGN_ANY, value)) {
       SetError(kInvalidNumber, line);
@@ -117,6 +119,7 @@ void DATAREFR() {
   RPCode.allocate(room);
   RPValues.allocate(room);
   if (!FindBlock()) return;
+  NameIndex parameters;
   int k = 0;
   std::string line;
   while (NextBlockLine(line)) {
@@ -135,11 +138,12 @@ void DATAREFR() {
       return;
     }
     const std::string name = rest.substr(0, static_cast<std::size_t>(n));
-    if (FindName(RPNames, 1, k - 1, name) > 0) {
+    if (parameters.find(name) > 0) {
       SetError(kDuplicate, line);
       return;
     }
     RPNames(k) = name;
+    parameters.add(name, k);
     STOE(Rest(rest, static_cast<std::size_t>(n) + 1), RPCode(k));
   }
 }
