@@ -2,17 +2,19 @@
 // the simplex method (largest-coefficient rule) on M (1 + v) = 0, v >= 0,
 // with the artificial variables in the starting basis.
 //
-// A reaction names a handful of species, so the tableau starts sparse: a row
-// holds its nonzero entries sorted by column until it fills up, then all its
-// columns. Every entry gets the same operations in the same order as in a
-// full tableau, so the pivots and the result are those of the full method;
-// only the zeros of sparse rows are not visited.
+// A reaction names a handful of species, so the tableau starts sparse: each
+// row holds its nonzero entries sorted by column. When the exchanges have
+// filled it in (a sixteenth of all cells nonzero), the rest runs on a full
+// column-major tableau. Both forms give every entry the same operations in
+// the same order, so the pivots and the result are those of the full method
+// from the start; the sparse form only skips the zeros.
 #include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
 
 #include "engine/base/common.h"
+#include "engine/base/memory_limit.h"
 #include "engine/input/translation.h"
 
 namespace solvarion {
@@ -25,36 +27,125 @@ using Entry = std::pair<int, double>;  // stored column, value
 const double Tolerance = static_cast<double>(1.0e-8f);
 const double Lowest = static_cast<double>(-1.0e30f);
 
-class Tableau {
- public:
-  // rows[r - 1]: the nonzero M(r, s) of reaction r, s ascending (1..n).
-  Tableau(int m, int n, std::vector<std::vector<Entry>> rows)
-      : n_(n), sparse_(std::move(rows)), full_(static_cast<std::size_t>(m)),
-        holders_(static_cast<std::size_t>(n) + 1), dropped_(static_cast<std::size_t>(n) + 1, 0),
-        fullFrom_(static_cast<std::size_t>(n + 1) / 8 + 1) {}
+// The full tableau takes over when more than 1/FullFrom of its cells are
+// nonzero: merging rows then costs more than running down whole columns.
+constexpr long FullFrom = 16;
 
-  int rows() const { return static_cast<int>(sparse_.size()); }
-  std::vector<Entry>& sparseRow(int r) { return sparse_[static_cast<std::size_t>(r - 1)]; }
-  void noteHolder(int column, int r) { holders_[static_cast<std::size_t>(column)].push_back(r); }
+// Where the method stands: basis, costs, columns. Columns keep a stored
+// number (0..n); the tableau's column j is stored column at[j] (dropping
+// column q moves the last column's number into place q, as the full tableau
+// copies the column itself).
+struct State {
+  int m = 0, ncol = 0;
+  std::vector<int> at, variable;  // variable: by stored column
+  std::vector<double> D;          // by stored column
+  std::vector<int> rowBasic;      // by row; 0 = the row's artificial variable
+  long iteration = 0, limit = 0;
+};
+
+// The pivot column: the first j in 1..ncol with the smallest D below
+// -Tolerance, 0 when there is none.
+int PivotColumn(const State& s, const double* D, bool stored) {
+  int q = 0;
+  double dmin = -Tolerance;
+  for (int j = 1; j <= s.ncol; ++j) {
+    const double d = D[stored ? s.at[static_cast<std::size_t>(j)] : j];
+    if (d < dmin) { dmin = d; q = j; }
+  }
+  return q;
+}
+
+// The rest of the method on the full tableau T (rows 1..m, columns 0..ncol in
+// tableau order, column-major), D and variables also in tableau order.
+void FullTableau(State& s, std::vector<double>& T, std::vector<double>& D, std::vector<int>& variable, int& RESULT) {
+  const std::size_t m = static_cast<std::size_t>(s.m);
+  auto t = [&](int r, int j) -> double& { return T[static_cast<std::size_t>(r - 1) + m * static_cast<std::size_t>(j)]; };
+  std::vector<int> rows;
+  for (;; ++s.iteration) {
+    const int q = PivotColumn(s, D.data(), false);
+    if (q == 0) {
+      RESULT = D[0] <= Tolerance ? 0 : 1;
+      return;
+    }
+    RESULT = 2;
+    if (s.iteration >= s.limit) return;
+    if (RunStopRequested()) return;  // RESULT is 2 here
+
+    int p = 0;
+    double best = Lowest;
+    for (int r = 1; r <= s.m; ++r) {
+      if (!(t(r, q) > Tolerance)) continue;
+      const double ratio = t(r, 0) / t(r, q);
+      if (ratio > best || (p != 0 && ratio == best && t(r, q) > t(p, q))) {
+        best = ratio;
+        p = r;
+      }
+    }
+    if (p == 0) return;
+
+    // Exchange.
+    const double P = t(p, q);
+    rows.clear();
+    for (int r = 1; r <= s.m; ++r)
+      if (r != p && std::fabs(t(r, q)) > Tolerance) rows.push_back(r);
+    const double* columnQ = &t(1, q) - 1;  // columnQ[r] = T(r, q)
+    for (int j = 0; j <= s.ncol; ++j) {
+      if (j == q || std::fabs(t(p, j)) < Tolerance) continue;
+      const double f = t(p, j) / P;
+      double* column = &t(1, j) - 1;
+      for (int r : rows) {
+        double v = column[r] - f * columnQ[r];
+        if (std::fabs(v) < Tolerance) v = 0.0;
+        column[r] = v;
+      }
+      t(p, j) = f;
+      D[static_cast<std::size_t>(j)] = D[static_cast<std::size_t>(j)] - f * D[static_cast<std::size_t>(q)];
+    }
+    const int leaving = s.rowBasic[static_cast<std::size_t>(p)];
+    s.rowBasic[static_cast<std::size_t>(p)] = variable[static_cast<std::size_t>(q)];
+    if (leaving == 0) {
+      // An artificial variable left the basis: its column is dropped.
+      for (int r = 1; r <= s.m; ++r) t(r, q) = t(r, s.ncol);
+      variable[static_cast<std::size_t>(q)] = variable[static_cast<std::size_t>(s.ncol)];
+      D[static_cast<std::size_t>(q)] = D[static_cast<std::size_t>(s.ncol)];
+      --s.ncol;
+    } else {
+      variable[static_cast<std::size_t>(q)] = leaving;
+      D[static_cast<std::size_t>(q)] = -D[static_cast<std::size_t>(q)] / P;
+      for (int r = 1; r <= s.m; ++r) t(r, q) = -t(r, q) / P;
+      t(p, q) = 1.0 / P;
+    }
+  }
+}
+
+class SparseTableau {
+ public:
+  // rows[r - 1]: row r's nonzero entries sorted by column.
+  SparseTableau(int n, std::vector<std::vector<Entry>> rows)
+      : rows_(std::move(rows)), holders_(static_cast<std::size_t>(n) + 1), dropped_(static_cast<std::size_t>(n) + 1, 0) {
+    for (std::size_t k = 0; k < rows_.size(); ++k) {
+      entries_ += static_cast<long>(rows_[k].size());
+      for (const Entry& e : rows_[k]) holders_[static_cast<std::size_t>(e.first)].push_back(static_cast<int>(k) + 1);
+    }
+  }
+
+  long entries() const { return entries_; }
+  const std::vector<Entry>& row(int r) const { return rows_[static_cast<std::size_t>(r - 1)]; }
 
   double value(int r, int column) const {
-    const auto k = static_cast<std::size_t>(r - 1);
-    if (!full_[k].empty()) return full_[k][static_cast<std::size_t>(column)];
-    const std::vector<Entry>& row = sparse_[k];
+    const std::vector<Entry>& row = rows_[static_cast<std::size_t>(r - 1)];
     const auto it = std::lower_bound(row.begin(), row.end(), column,
                                      [](const Entry& e, int c) { return e.first < c; });
     return it != row.end() && it->first == column ? it->second : 0.0;
   }
-  // The entry of an existing nonzero (or full-row) cell.
+  // An entry that is stored (nonzero).
   double& cell(int r, int column) {
-    const auto k = static_cast<std::size_t>(r - 1);
-    if (!full_[k].empty()) return full_[k][static_cast<std::size_t>(column)];
-    std::vector<Entry>& row = sparse_[k];
+    std::vector<Entry>& row = rows_[static_cast<std::size_t>(r - 1)];
     return std::lower_bound(row.begin(), row.end(), column, [](const Entry& e, int c) { return e.first < c; })
         ->second;
   }
 
-  // The rows whose entry in COLUMN is nonzero, ascending, with those entries.
+  // The rows whose entry in COLUMN is nonzero, ascending, with the entries.
   void column(int column, std::vector<Entry>& out) {
     out.clear();
     std::vector<int>& h = holders_[static_cast<std::size_t>(column)];
@@ -62,86 +153,47 @@ class Tableau {
     h.erase(std::unique(h.begin(), h.end()), h.end());
     std::size_t kept = 0;
     for (int r : h) {
-      if (!full_[static_cast<std::size_t>(r - 1)].empty()) continue;  // listed below
       const double v = value(r, column);
       if (v == 0.0) continue;
       h[kept++] = r;
       out.emplace_back(r, v);
     }
     h.resize(kept);
-    const std::size_t sparseCount = out.size();
-    std::sort(fullRows_.begin(), fullRows_.end());
-    for (int r : fullRows_) {
-      const double v = full_[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(column)];
-      if (v != 0.0) out.emplace_back(r, v);
-    }
-    std::inplace_merge(out.begin(), out.begin() + static_cast<long>(sparseCount), out.end(),
-                       [](const Entry& a, const Entry& b) { return a.first < b.first; });
   }
 
   // The pivot row's entries that take part in an exchange on column cq.
-  void pivotEntries(int p, int cq, double P, std::vector<int>& columns, std::vector<double>& factors) const {
-    columns.clear();
-    factors.clear();
-    auto take = [&](int j, double v) {
-      if (j == cq || dropped_[static_cast<std::size_t>(j)] || std::fabs(v) < Tolerance) return;
-      columns.push_back(j);
-      factors.push_back(v / P);
-    };
-    const auto k = static_cast<std::size_t>(p - 1);
-    if (!full_[k].empty()) {
-      for (int j = 0; j <= n_; ++j) take(j, full_[k][static_cast<std::size_t>(j)]);
-    } else {
-      for (const Entry& e : sparse_[k]) take(e.first, e.second);
+  void pivotEntries(int p, int cq, double P, std::vector<Entry>& out) const {
+    out.clear();
+    for (const Entry& e : rows_[static_cast<std::size_t>(p - 1)]) {
+      if (e.first == cq || dropped_[static_cast<std::size_t>(e.first)] || std::fabs(e.second) < Tolerance) continue;
+      out.emplace_back(e.first, e.second / P);
     }
   }
 
-  // T(r, j) = T(r, j) - f(j) * t for the pivot entries j, values below the
-  // tolerance becoming 0.
-  void eliminate(int r, double t, const std::vector<int>& columns, const std::vector<double>& factors) {
-    const auto k = static_cast<std::size_t>(r - 1);
-    const std::size_t count = columns.size();
-    if (!full_[k].empty()) {
-      double* row = full_[k].data();
-      for (std::size_t e = 0; e < count; ++e) {
-        double v = row[columns[e]] - factors[e] * t;
-        if (std::fabs(v) < Tolerance) v = 0.0;
-        row[columns[e]] = v;
-      }
-      return;
-    }
-    // Merge the sparse row with the pivot entries (both sorted by column).
-    std::vector<Entry>& row = sparse_[k];
+  // T(r, j) = T(r, j) - f(j) * t for the pivot entries (j, f(j)), values
+  // below the tolerance becoming 0: row r merged with the pivot entries.
+  void eliminate(int r, double t, const std::vector<Entry>& pivot) {
+    std::vector<Entry>& row = rows_[static_cast<std::size_t>(r - 1)];
     merged_.clear();
     auto a = row.begin();
     const auto end = row.end();
-    for (std::size_t e = 0; e < count; ++e) {
-      const int j = columns[e];
+    for (const auto& [j, f] : pivot) {
       for (; a != end && a->first < j; ++a)
         if (!dropped_[static_cast<std::size_t>(a->first)]) merged_.push_back(*a);
       double old = 0.0;
       const bool present = a != end && a->first == j;
       if (present) old = (a++)->second;
-      double v = old - factors[e] * t;
+      double v = old - f * t;
       if (std::fabs(v) < Tolerance) v = 0.0;
       if (v != 0.0) {
         merged_.emplace_back(j, v);
-        if (!present) noteHolder(j, r);
+        if (!present) holders_[static_cast<std::size_t>(j)].push_back(r);
       }
     }
     for (; a != end; ++a)
       if (!dropped_[static_cast<std::size_t>(a->first)]) merged_.push_back(*a);
-    if (merged_.size() >= fullFrom_) {
-      // Filled up: all columns from now on (the column lists no longer
-      // track this row).
-      full_[k].assign(static_cast<std::size_t>(n_) + 1, 0.0);
-      for (const Entry& e : merged_) full_[k][static_cast<std::size_t>(e.first)] = e.second;
-      row.clear();
-      row.shrink_to_fit();
-      fullRows_.push_back(r);
-    } else {
-      row.swap(merged_);
-    }
+    entries_ += static_cast<long>(merged_.size()) - static_cast<long>(row.size());
+    row.swap(merged_);
   }
 
   void drop(int column) {
@@ -150,25 +202,25 @@ class Tableau {
   }
 
  private:
-  int n_;
-  std::vector<std::vector<Entry>> sparse_;
-  std::vector<std::vector<double>> full_;  // empty: the row is sparse
-  std::vector<int> fullRows_;
-  std::vector<std::vector<int>> holders_;  // by stored column: sparse rows that may hold an entry
+  std::vector<std::vector<Entry>> rows_;
+  std::vector<std::vector<int>> holders_;  // by stored column: rows that may hold an entry
   std::vector<char> dropped_;
-  std::size_t fullFrom_;  // a sparse row with this many entries becomes full
+  long entries_ = 0;  // stored entries, dropped columns' ones included until their row is merged
   std::vector<Entry> merged_;
 };
 
+// rows[r - 1]: the nonzero M(r, s) of reaction r, s ascending (1..n).
 void BalanceTest(int m, int n, std::vector<std::vector<Entry>> rows, int& RESULT) {
-  Tableau T(m, n, std::move(rows));
-  // Columns keep a stored number (0..n); the tableau's column j is stored
-  // column at[j]. Dropping column q moves the last column's number into
-  // place q, as a full tableau copies the column itself.
-  std::vector<int> at(static_cast<std::size_t>(n) + 1);
-  std::vector<int> variable(static_cast<std::size_t>(n) + 1);  // by stored column
-  std::vector<double> D(static_cast<std::size_t>(n) + 1, 0.0);  // by stored column
-  std::vector<int> rowBasic(static_cast<std::size_t>(m) + 1, 0);  // 0 = the row's artificial variable
+  State s;
+  s.m = m;
+  s.ncol = n;
+  s.at.resize(static_cast<std::size_t>(n) + 1);
+  s.variable.resize(static_cast<std::size_t>(n) + 1);
+  s.D.assign(static_cast<std::size_t>(n) + 1, 0.0);
+  s.rowBasic.assign(static_cast<std::size_t>(m) + 1, 0);
+  // The rule has no anti-cycling safeguard; a bound on the exchanges ends a
+  // (theoretically possible) cycle with the result 2 instead of hanging.
+  s.limit = 1000L + 50L * (static_cast<long>(m) + n);
 
   std::vector<double> sum(static_cast<std::size_t>(n) + 1, 0.0);
   for (int r = 1; r <= m; ++r) {
@@ -178,47 +230,57 @@ void BalanceTest(int m, int n, std::vector<std::vector<Entry>> rows, int& RESULT
       RESULT = 2;
       return;
     }
-    std::vector<Entry>& row = T.sparseRow(r);
+    std::vector<Entry>& row = rows[static_cast<std::size_t>(r - 1)];
     long b = 0;
     for (const Entry& e : row) b += static_cast<long>(e.second);
     if (b != 0) row.insert(row.begin(), {0, static_cast<double>(b)});
     if (static_cast<double>(b) > 0.0)
       for (Entry& e : row) e.second = -e.second;
-    for (const Entry& e : row) {
-      sum[static_cast<std::size_t>(e.first)] += e.second;
-      T.noteHolder(e.first, r);
-    }
+    for (const Entry& e : row) sum[static_cast<std::size_t>(e.first)] += e.second;
   }
   for (int j = 0; j <= n; ++j) {
-    D[static_cast<std::size_t>(j)] = -sum[static_cast<std::size_t>(j)];
-    at[static_cast<std::size_t>(j)] = j;
-    variable[static_cast<std::size_t>(j)] = j;
+    s.D[static_cast<std::size_t>(j)] = -sum[static_cast<std::size_t>(j)];
+    s.at[static_cast<std::size_t>(j)] = j;
+    s.variable[static_cast<std::size_t>(j)] = j;
   }
-  int ncol = n;
+  SparseTableau T(n, std::move(rows));
 
   std::vector<Entry> columnQ;  // row, T(r, q)
-  std::vector<int> columns;
-  std::vector<double> factors;
-
-  // The rule has no anti-cycling safeguard; a bound on the exchanges ends a
-  // (theoretically possible) cycle with the result 2 instead of hanging.
-  const long limit = 1000L + 50L * (static_cast<long>(m) + n);
-  for (long iteration = 0;; ++iteration) {
-    int q = 0;
-    double dmin = -Tolerance;
-    for (int j = 1; j <= ncol; ++j) {
-      const double d = D[static_cast<std::size_t>(at[static_cast<std::size_t>(j)])];
-      if (d < dmin) { dmin = d; q = j; }
+  std::vector<Entry> pivot;    // column, f
+  for (;; ++s.iteration) {
+    if (T.entries() > static_cast<long>(m) * (s.ncol + 1) / FullFrom) {
+      // Filled in: the rest on the full tableau, in tableau order.
+      const std::size_t cells = static_cast<std::size_t>(m) * (static_cast<std::size_t>(s.ncol) + 1);
+      RequireMemory(static_cast<double>(cells), sizeof(double));
+      std::vector<int> position(static_cast<std::size_t>(n) + 1, -1);  // stored column -> tableau column
+      for (int j = 0; j <= s.ncol; ++j) position[static_cast<std::size_t>(s.at[static_cast<std::size_t>(j)])] = j;
+      std::vector<double> full(cells, 0.0);
+      for (int r = 1; r <= m; ++r)
+        for (const auto& [c, v] : T.row(r)) {
+          const int j = position[static_cast<std::size_t>(c)];
+          if (j >= 0) full[static_cast<std::size_t>(r - 1) + static_cast<std::size_t>(m) * static_cast<std::size_t>(j)] = v;
+        }
+      T = SparseTableau(0, {});
+      std::vector<double> D(static_cast<std::size_t>(s.ncol) + 1);
+      std::vector<int> variable(static_cast<std::size_t>(s.ncol) + 1);
+      for (int j = 0; j <= s.ncol; ++j) {
+        D[static_cast<std::size_t>(j)] = s.D[static_cast<std::size_t>(s.at[static_cast<std::size_t>(j)])];
+        variable[static_cast<std::size_t>(j)] = s.variable[static_cast<std::size_t>(s.at[static_cast<std::size_t>(j)])];
+      }
+      FullTableau(s, full, D, variable, RESULT);
+      return;
     }
+
+    const int q = PivotColumn(s, s.D.data(), true);
     if (q == 0) {
-      RESULT = D[0] <= Tolerance ? 0 : 1;
+      RESULT = s.D[0] <= Tolerance ? 0 : 1;
       return;
     }
     RESULT = 2;
-    if (iteration >= limit) return;
+    if (s.iteration >= s.limit) return;
     if (RunStopRequested()) return;  // RESULT is 2 here
 
-    const int cq = at[static_cast<std::size_t>(q)];
+    const int cq = s.at[static_cast<std::size_t>(q)];
     T.column(cq, columnQ);
     int p = 0;
     double best = Lowest, P = 0.0;
@@ -234,26 +296,26 @@ void BalanceTest(int m, int n, std::vector<std::vector<Entry>> rows, int& RESULT
     if (p == 0) return;
 
     // Exchange.
-    T.pivotEntries(p, cq, P, columns, factors);
+    T.pivotEntries(p, cq, P, pivot);
     for (const auto& [r, t] : columnQ)
-      if (r != p && std::fabs(t) > Tolerance) T.eliminate(r, t, columns, factors);
-    const double Dq = D[static_cast<std::size_t>(cq)];
-    for (std::size_t e = 0; e < columns.size(); ++e) {
-      T.cell(p, columns[e]) = factors[e];
-      double& d = D[static_cast<std::size_t>(columns[e])];
-      d = d - factors[e] * Dq;
+      if (r != p && std::fabs(t) > Tolerance) T.eliminate(r, t, pivot);
+    const double Dq = s.D[static_cast<std::size_t>(cq)];
+    for (const auto& [j, f] : pivot) {
+      T.cell(p, j) = f;
+      double& d = s.D[static_cast<std::size_t>(j)];
+      d = d - f * Dq;
     }
 
-    const int leaving = rowBasic[static_cast<std::size_t>(p)];
-    rowBasic[static_cast<std::size_t>(p)] = variable[static_cast<std::size_t>(cq)];
+    const int leaving = s.rowBasic[static_cast<std::size_t>(p)];
+    s.rowBasic[static_cast<std::size_t>(p)] = s.variable[static_cast<std::size_t>(cq)];
     if (leaving == 0) {
       // An artificial variable left the basis: its column is dropped.
       T.drop(cq);
-      at[static_cast<std::size_t>(q)] = at[static_cast<std::size_t>(ncol)];
-      --ncol;
+      s.at[static_cast<std::size_t>(q)] = s.at[static_cast<std::size_t>(s.ncol)];
+      --s.ncol;
     } else {
-      variable[static_cast<std::size_t>(cq)] = leaving;
-      D[static_cast<std::size_t>(cq)] = -Dq / P;
+      s.variable[static_cast<std::size_t>(cq)] = leaving;
+      s.D[static_cast<std::size_t>(cq)] = -Dq / P;
       for (const auto& [r, t] : columnQ) {
         double& c = T.cell(r, cq);
         c = -c / P;

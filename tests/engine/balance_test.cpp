@@ -204,7 +204,7 @@ TEST(BalanceTest, SparseTableauReachesTheFullTableausResult) {
   };
   int balanced = 0, unbalanced = 0;
   for (int trial = 0; trial < 400; ++trial) {
-    const int n = 2 + next(trial < 300 ? 12 : 60), m = 1 + next(3 * n);
+    const int n = 2 + next(trial < 300 ? 12 : 150), m = 1 + next(3 * n);
     std::vector<std::vector<int>> rows(static_cast<std::size_t>(m), std::vector<int>(static_cast<std::size_t>(n), 0));
     if (trial % 2 == 0) {
       const int spread = 1 + next(n);  // entries per row
