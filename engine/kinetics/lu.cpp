@@ -1,5 +1,7 @@
 // Full and banded LU factorisation with partial pivoting and the matching
-// solves; the vector work goes through BLAS level 1 with unit stride.
+// solves; the vector work goes through BLAS level 1 with unit stride, except
+// y += a x on short vectors, which is done inline with the library's own
+// arithmetic (a call costs more than the work there).
 #include "engine/kinetics/lu.h"
 
 #include <algorithm>
@@ -26,6 +28,37 @@ inline const double& at(const double* a, int lda, int i, int j) {
 // 1-based position of the first entry of largest magnitude among n values.
 inline int idamax(int n, const double* x) { return static_cast<int>(cblas_idamax(n, x, 1)) + 1; }
 
+// Vectors up to this length take the inline y += a x (measured: below it the
+// call into the library costs more than the loop, above it the library's
+// wide kernels win).
+constexpr int ShortVector = 32;
+
+// y += a x element by element, as the library's kernels compute it: one
+// fused multiply-add per element on processors that have it, a product and a
+// sum on the others.
+[[gnu::target("fma")]] void AxpyFused(int n, double a, const double* __restrict x, double* __restrict y) {
+  for (int i = 0; i < n; ++i) y[i] = std::fma(a, x[i], y[i]);
+}
+void AxpySeparate(int n, double a, const double* __restrict x, double* __restrict y) {
+  for (int i = 0; i < n; ++i) y[i] = y[i] + a * x[i];
+}
+const bool FusedMultiplyAdd = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("fma") != 0;
+}();
+
+// cblas_daxpy(n, a, x, 1, y, 1), which leaves y alone when a is 0.
+inline void daxpy(int n, double a, const double* x, double* y) {
+  if (n <= 0 || a == 0.0) return;
+  if (n > ShortVector) {
+    cblas_daxpy(n, a, x, 1, y, 1);
+  } else if (FusedMultiplyAdd) {
+    AxpyFused(n, a, x, y);
+  } else {
+    AxpySeparate(n, a, x, y);
+  }
+}
+
 }  // namespace
 
 void DGEFA(double* A, int LDA, int N, int* IPVT, int& INFO) {
@@ -45,7 +78,7 @@ void DGEFA(double* A, int LDA, int N, int* IPVT, int& INFO) {
         at(A, LDA, l, j) = at(A, LDA, k, j);
         at(A, LDA, k, j) = t;
       }
-      cblas_daxpy(N - k, t, &at(A, LDA, k + 1, k), 1, &at(A, LDA, k + 1, j), 1);
+      daxpy(N - k, t, &at(A, LDA, k + 1, k), &at(A, LDA, k + 1, j));
     }
   }
   if (N >= 1) {
@@ -63,11 +96,11 @@ void DGESL(const double* A, int LDA, int N, const int* IPVT, double* B, int JOB)
         B[l - 1] = B[k - 1];
         B[k - 1] = t;
       }
-      cblas_daxpy(N - k, t, &at(A, LDA, k + 1, k), 1, &B[k], 1);
+      daxpy(N - k, t, &at(A, LDA, k + 1, k), &B[k]);
     }
     for (int k = N; k >= 1; --k) {
       B[k - 1] /= at(A, LDA, k, k);
-      cblas_daxpy(k - 1, -B[k - 1], &at(A, LDA, 1, k), 1, B, 1);
+      daxpy(k - 1, -B[k - 1], &at(A, LDA, 1, k), B);
     }
     return;
   }
@@ -117,7 +150,7 @@ void DGBFA(double* ABD, int LDA, int N, int ML, int MU, int* IPVT, int& INFO) {
         at(ABD, LDA, l, j) = at(ABD, LDA, mm, j);
         at(ABD, LDA, mm, j) = t;
       }
-      cblas_daxpy(lm, t, &at(ABD, LDA, m + 1, k), 1, &at(ABD, LDA, mm + 1, j), 1);
+      daxpy(lm, t, &at(ABD, LDA, m + 1, k), &at(ABD, LDA, mm + 1, j));
     }
   }
   if (N >= 1) {
@@ -138,7 +171,7 @@ void DGBSL(const double* ABD, int LDA, int N, int ML, int MU, const int* IPVT, d
           B[l - 1] = B[k - 1];
           B[k - 1] = t;
         }
-        cblas_daxpy(lm, t, &at(ABD, LDA, m + 1, k), 1, &B[k], 1);
+        daxpy(lm, t, &at(ABD, LDA, m + 1, k), &B[k]);
       }
     }
     for (int k = N; k >= 1; --k) {
@@ -146,7 +179,7 @@ void DGBSL(const double* ABD, int LDA, int N, int ML, int MU, const int* IPVT, d
       const int lm = std::min(k, m) - 1;
       const int la = m - lm;
       const int lb = k - lm;
-      cblas_daxpy(lm, -B[k - 1], &at(ABD, LDA, la, k), 1, &B[lb - 1], 1);
+      daxpy(lm, -B[k - 1], &at(ABD, LDA, la, k), &B[lb - 1]);
     }
     return;
   }
