@@ -41,12 +41,6 @@ ScreenMetricsRunner& ScreenMetrics() {
   return runner;
 }
 
-int ShownTab() {
-  int tab = 0;
-  DLGREADINT(MainDialog(), 1011, tab, dlg_current);
-  return tab;
-}
-
 bool GraphsAvailable() { return RunParameters.PELineCount > 0 && GraphicsTable.allocated(); }
 
 int PlotSpin() {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <tuple>
 
 #include "app/commands/page_events.h"
@@ -62,70 +63,64 @@ void OfferEditText() {
   DLGPUTLOGICAL(MainDialog(), 1039, true, dlg_visible);
 }
 
-// "Show &present Case": the case file, or the present copy of a changed case.
-bool ShowPresentCase() {
-  if (!CaseChanged && Trim(CaseName) == "Untitled") {
+// The present file of the case or the job ("Case", "Job"): its file NAME,
+// or when CHANGED the present copy COPY, which WRITECOPY writes first.
+struct PresentFile {
+  std::string kind;
+  std::string name;
+  bool changed;
+  std::string copy;
+  std::function<bool(const std::string& copy)> writeCopy;
+};
+
+bool ShowPresent(const PresentFile& f) {
+  if (!f.changed && Trim(f.name) == "Untitled") {
     WARN("No case to show");
     return false;
   }
-  if (!FileExists(CaseName)) {
+  if (!FileExists(f.name)) {
     WARN("No input file available");
     return false;
   }
-  std::string file = Trim(CaseName);
-  if (CaseChanged) {
-    const std::string copy = CaseFileWith(".slt");
-    if (!SAVECASE(copy)) {
-      WARN("Error saving Solvarion Case " + copy);
+  std::string file = Trim(f.name);
+  if (f.changed) {
+    if (!f.writeCopy(f.copy)) {
+      WARN("Error saving Solvarion " + f.kind + " " + f.copy);
       return false;
     }
-    file = copy;
+    file = f.copy;
   }
-  TextTabTitle("Present Casefile");
-  if (ShowFile(file, "Case file: ")) {
+  TextTabTitle("Present " + f.kind + "file");
+  if (ShowFile(file, f.kind + " file: ")) {
     ShownTextEditable = true;
     OfferEditText();
   }
-  SetSaveTip("Save Present Casefile as (CTRL+S)");
+  SetSaveTip("Save Present " + f.kind + "file as (CTRL+S)");
   return true;
+}
+
+// "Show &present Case": the case file, or the present copy of a changed case.
+bool ShowPresentCase() {
+  return ShowPresent({"Case", CaseName, CaseChanged, CaseFileWith(".slt"),
+                      [](const std::string& copy) { return SAVECASE(copy); }});
 }
 
 // "Show present &Job file": the job file, or the present copy of a changed
 // job. The copy is named after the job itself (its folder and name with
 // ".slt"), so that it never replaces the present copy of the case.
 bool ShowPresentJob() {
-  if (!JobState.JobChanged && Trim(JobName) == "Untitled") {
-    WARN("No case to show");
-    return false;
-  }
-  if (!FileExists(JobName)) {
-    WARN("No input file available");
-    return false;
-  }
-  std::string file = Trim(JobName);
-  if (JobState.JobChanged) {
-    const PathPartsRecord job = SplitPath(Trim(JobName));
-    const std::string copy = job.Drive + job.Folder + job.Name + ".slt";
-    // The writer writes JobName: hand it the copy's path for this one write.
-    const std::string own = JobName;
-    const PathPartsRecord parts = PathParts;
-    JobName = copy;
-    const bool saved = SAVEJOB();
-    JobName = own;
-    PathParts = parts;
-    if (!saved) {
-      WARN("Error saving Solvarion Job " + copy);
-      return false;
-    }
-    file = copy;
-  }
-  TextTabTitle("Present Jobfile");
-  if (ShowFile(file, "Job file: ")) {
-    ShownTextEditable = true;
-    OfferEditText();
-  }
-  SetSaveTip("Save Present Jobfile as (CTRL+S)");
-  return true;
+  const PathPartsRecord job = SplitPath(Trim(JobName));
+  return ShowPresent({"Job", JobName, JobState.JobChanged, job.Drive + job.Folder + job.Name + ".slt",
+                      [](const std::string& copy) {
+                        // The writer writes JobName: hand it the copy's path for this one write.
+                        const std::string own = JobName;
+                        const PathPartsRecord parts = PathParts;
+                        JobName = copy;
+                        const bool saved = SAVEJOB();
+                        JobName = own;
+                        PathParts = parts;
+                        return saved;
+                      }});
 }
 
 // "Show &Logfile": the log is closed, shown from its end and reopened for
@@ -230,8 +225,7 @@ void PageSetup() {
     PutPageSetup(d);
     if (DLGMODAL(d, MainWindow()) != 1) return;
   }
-  int tab = 0;
-  DLGREADINT(MainDialog(), 1011, tab, dlg_current);
+  const int tab = ShownTab();
   if (tab == TabOf(112)) StartTimerProc(TimerProc::G, 100);
   else if (tab == TabOf(143)) StartTimerProc(TimerProc::P, 100);
   else if (tab == TabOf(142)) StartTimerProc(TimerProc::E, 10);

@@ -84,6 +84,34 @@ void ChangeCase() { CaseChanged = true; }
 void SetFirstStepAuto(bool on) { solvarion::FirstStepAuto = on; }
 void SetMaxStepInfinite(bool on) { solvarion::MaxStepInfinite = on; }
 
+// The first-step and maximum-step rows of the Integration Parameters page:
+// the number field, the button that makes the row automatic (infinite), and
+// the button and label shown instead, which bring the number back.
+struct StepRow {
+  int field, toAutomatic, toNumber, label;
+};
+constexpr StepRow FirstStepRow{1025, 1055, 1044, 1322};
+constexpr StepRow MaxStepRow{1026, 1043, 1045, 1323};
+
+void RowToAutomatic(DialogObject& d, const StepRow& r) {
+  ChangeCase();
+  Show(d, r.field, false);
+  Show(d, r.toAutomatic, false);
+  Show(d, r.toNumber, true);
+  Show(d, r.label, true);
+  DropFocus();
+}
+
+void RowToNumber(DialogObject& d, const StepRow& r, double value) {
+  ChangeCase();
+  Show(d, r.field, true);
+  PutStep(d, r.field, value);
+  FocusAtStart(d, r.field);
+  Show(d, r.toAutomatic, true);
+  Show(d, r.toNumber, false);
+  Show(d, r.label, false);
+}
+
 // ---- Clicks ----
 
 bool PlotOption(DialogObject& page) {
@@ -161,38 +189,22 @@ bool Click(DialogObject& d, int id) {
     case 1055:
       SavedFirstStep = P().FSTSTP;
       SetFirstStepAuto(true);
-      ChangeCase();
-      Show(d, 1025, false); Show(d, 1055, false);
-      Show(d, 1044, true); Show(d, 1322, true);
-      DropFocus();
+      RowToAutomatic(d, FirstStepRow);
       return true;
     case 1044:
       P().FSTSTP = SavedFirstStep;
       SetFirstStepAuto(false);
-      ChangeCase();
-      Show(d, 1025, true);
-      PutStep(d, 1025, P().FSTSTP);
-      FocusAtStart(d, 1025);
-      Show(d, 1055, true);
-      Show(d, 1044, false); Show(d, 1322, false);
+      RowToNumber(d, FirstStepRow, P().FSTSTP);
       return true;
     case 1043:
       SavedMaxStep = P().HMAX < 0.0 ? 0.0 : P().HMAX;
       SetMaxStepInfinite(true);
-      ChangeCase();
-      Show(d, 1026, false); Show(d, 1043, false);
-      Show(d, 1045, true); Show(d, 1323, true);
-      DropFocus();
+      RowToAutomatic(d, MaxStepRow);
       return true;
     case 1045:
       P().HMAX = SavedMaxStep;
       SetMaxStepInfinite(false);
-      ChangeCase();
-      Show(d, 1026, true);
-      PutStep(d, 1026, P().HMAX);
-      FocusAtStart(d, 1026);
-      Show(d, 1043, true);
-      Show(d, 1045, false); Show(d, 1323, false);
+      RowToNumber(d, MaxStepRow, P().HMAX);
       return true;
     case 1410:
       AUTO_XSCALE();

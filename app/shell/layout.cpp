@@ -625,12 +625,6 @@ void GraphRows(const Metrics& m) {
   }
 }
 
-int ShownTab() {
-  int tab = 0;
-  DLGREADINT(MainDialog(), 1011, tab, dlg_current);
-  return tab;
-}
-
 }  // namespace
 
 void RESIZING() { StartTimer(TimerProc::Resize, 10, RESIZE_TIMER); }

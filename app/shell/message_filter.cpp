@@ -46,12 +46,6 @@ namespace {
 
 constexpr double Root2 = 1.4142135623730951;
 
-int ShownTab() {
-  int tab = 0;
-  DLGREADINT(MainDialog(), 1011, tab, dlg_current);
-  return tab;
-}
-
 bool IsWidget(QObject* target, int page, int id) {
   QWidget* w = DialogTable[page].widget(id);
   return w && target == w;

@@ -302,6 +302,12 @@ QWidget* MainWindow() { return MainDialog().window(); }
 
 void SelectTab(int tab) { DLGPUTINT(MainDialog(), 1011, tab, dlg_current); }
 
+int ShownTab() {
+  int tab = 0;
+  DLGREADINT(MainDialog(), 1011, tab, dlg_current);
+  return tab;
+}
+
 // ---- Program paths and the single instance ----
 
 bool SetModulePaths(const std::string& programFile) {

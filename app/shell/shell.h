@@ -104,5 +104,7 @@ int AcceleratorOf(const QKeyEvent* key);
 
 // The tab control's page switch without handler (a put of dlg_current).
 void SelectTab(int tab);
+// The tab the tab control shows now (1..15; 0 when it cannot be read).
+int ShownTab();
 
 }  // namespace solvarion::ui

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "app/shell/dialog_layer.h"
@@ -126,79 +127,70 @@ void SetMenuChecks() {
   }
 }
 
-void LoadStartCase() {
-  DialogObject& main = MainDialog();
-  CaseName = Settings.StartFile;
-  SETSTATUSTEXT(2, "Case file: " + CaseName);
-  DLGPUTTEXT(main, 1006, CaseName);
-  PathParts = SplitPath(CaseName);
+// The case or job ("Case", "Job") named by the settings' start file: NAME
+// gets the path, shown in field NAMEFIELD of DIALOG; LOAD reads it (true:
+// loaded), ONDISK tells that it came from its file.
+struct StartFile {
+  std::string kind;
+  std::string& name;
+  DialogObject& dialog;
+  int nameField;
+  bool job;
+  std::function<bool()> load;
+  bool& onDisk;
+};
+
+void LoadStartFile(const StartFile& f) {
+  const std::string lower = Lower(f.kind);
+  f.name = Settings.StartFile;
+  SETSTATUSTEXT(2, f.kind + " file: " + f.name);
+  DLGPUTTEXT(f.dialog, f.nameField, f.name);
+  PathParts = SplitPath(f.name);
   ReportFileName = ReportOf(PathParts);
-  if (!FileExists(CaseName)) {
+  if (!FileExists(f.name)) {
     DEFAULT_VALUES();
-    BlankFirstRecent(CaseName);
-    SORT_PROJ(false);
-    SETSTATUSTEXT(2, "Empty case");
-    DLGPUTTEXT(main, 1006, "Untitled");
+    BlankFirstRecent(f.name);
+    SORT_PROJ(f.job);
+    SETSTATUSTEXT(2, "Empty " + lower);
+    DLGPUTTEXT(f.dialog, f.nameField, "Untitled");
+    f.onDisk = false;
     CaseWindow().showParameters();
     return;
   }
-  DLGPUTTEXT(SplashDialog(), 1145, "Loading Case [" + NameAndExtension() + "]");
+  DLGPUTTEXT(SplashDialog(), 1145, "Loading " + f.kind + " [" + NameAndExtension() + "]");
   LogWrite("------------------");
-  LogWrite("Loading Case file " + Trim(CaseName));
-  CaseLoaded = LOADCASE(CaseName, true);
-  if (CaseLoaded) {
+  LogWrite("Loading " + f.kind + " file " + Trim(f.name));
+  if (f.load()) {
     SETSTATUSTEXT(1, "Ready for Analysis");
-    SETSTATUSTEXT(2, "Case file [" + NameAndExtension() + "] loaded");
+    SETSTATUSTEXT(2, f.kind + " file [" + NameAndExtension() + "] loaded");
     LogWrite("- ok -");
-    CaseOnDisk = true;
+    f.onDisk = true;
   } else if (!InputErrorsFound) {
-    WARN("Error loading Case file " + Trim(CaseName));
+    WARN("Error loading " + f.kind + " file " + Trim(f.name));
     LogWrite("Loading failed");
-    BlankFirstRecent(CaseName);
-    CaseName = "Untitled";
-    SORT_PROJ(false);
-    SETSTATUSTEXT(2, "Empty case");
-    DLGPUTTEXT(main, 1006, "Untitled");
+    BlankFirstRecent(f.name);
+    f.name = "Untitled";
+    SORT_PROJ(f.job);
+    SETSTATUSTEXT(2, "Empty " + lower);
+    DLGPUTTEXT(f.dialog, f.nameField, "Untitled");
   }
+}
+
+void LoadStartCase() {
+  LoadStartFile({"Case", CaseName, MainDialog(), 1006, false, [] { return CaseLoaded = LOADCASE(CaseName, true); },
+                 CaseOnDisk});
 }
 
 void LoadStartJob() {
   DialogObject& ident = DialogTable[154];
-  JobName = Settings.StartFile;
   JobState.JobMode = true;
-  SETSTATUSTEXT(2, "Job file: " + JobName);
-  DLGPUTTEXT(ident, 1483, JobName);
-  PathParts = SplitPath(JobName);
-  ReportFileName = ReportOf(PathParts);
-  if (!FileExists(JobName)) {
-    DEFAULT_VALUES();
-    BlankFirstRecent(JobName);
-    SORT_PROJ(true);
-    SETSTATUSTEXT(2, "Empty job");
-    DLGPUTTEXT(ident, 1483, "Untitled");
-    JobOnDisk = false;
-    CaseWindow().showParameters();
-    return;
-  }
-  DLGPUTTEXT(SplashDialog(), 1145, "Loading Job [" + NameAndExtension() + "]");
-  LogWrite("------------------");
-  LogWrite("Loading Job file " + Trim(JobName));
-  JobState.JobOpen = LOADJOB(true);
-  DLGPUTLOGICAL(ident, 1055, JobState.JobOpen, dlg_enabled);
-  if (JobState.JobOpen) {
-    SETSTATUSTEXT(1, "Ready for Analysis");
-    SETSTATUSTEXT(2, "Job file [" + NameAndExtension() + "] loaded");
-    LogWrite("- ok -");
-    JobOnDisk = true;
-  } else if (!InputErrorsFound) {
-    WARN("Error loading Job file " + Trim(JobName));
-    LogWrite("Loading failed");
-    BlankFirstRecent(JobName);
-    JobName = "Untitled";
-    SORT_PROJ(true);
-    SETSTATUSTEXT(2, "Empty job");
-    DLGPUTTEXT(ident, 1483, "Untitled");
-  }
+  LoadStartFile({"Job", JobName, ident, 1483, true,
+                 [&ident] {
+                   JobState.JobOpen = LOADJOB(true);
+                   DLGPUTLOGICAL(ident, 1055, JobState.JobOpen, dlg_enabled);
+                   return JobState.JobOpen;
+                 },
+                 JobOnDisk});
 }
 
 }  // namespace

@@ -28,13 +28,6 @@ bool TipShown = false;
 
 namespace {
 
-// The tab shown now, as the tab control says.
-int ShownTab() {
-  int tab = 0;
-  DLGREADINT(MainDialog(), 1011, tab, dlg_current);
-  return tab;
-}
-
 // Selects line L of a list and keeps the line after it in view.
 void Highlight(DialogObject& page, int list, int line) {
   DLGPUTINT(page, list, line, dlg_current);

@@ -180,12 +180,6 @@ void FollowChangedFile() {
   DLGPUTINT(Page(), 1252, std::max(1, ViewLineCount), dlg_maximum);
 }
 
-int ShownTab() {
-  int tab = 0;
-  DLGREADINT(MainDialog(), 1011, tab, dlg_current);
-  return tab;
-}
-
 }  // namespace
 
 // ---- Page text ----

@@ -36,12 +36,6 @@ void FillWhite(Canvas& dc, int width, int height) {
   dc.setTextColour(0);
 }
 
-int ShownTab() {
-  int tab = 0;
-  DLGREADINT(MainDialog(), 1011, tab, dlg_current);
-  return tab;
-}
-
 // Text before the first occurrence of MARK, cut to N characters.
 std::string Before(const std::string& text, char mark, std::size_t n) {
   std::string s = Trim(text.substr(0, std::min(text.find(mark), text.size())));

@@ -213,9 +213,7 @@ void PlotsPerPage(DialogObject& d) {
 void ColoursAndLines() { RunCurveSetup(); }
 
 void RedrawGraphIfShown() {
-  int tab = 0;
-  DLGREADINT(MainDialog(), 1011, tab, dlg_current);
-  if (tab == TabOf(112)) StartTimerProc(TimerProc::G, 100);
+  if (ShownTab() == TabOf(112)) StartTimerProc(TimerProc::G, 100);
 }
 
 void SetPageOptions(bool logX, bool logY, bool grid, bool markers, bool uniscale) {
