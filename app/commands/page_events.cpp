@@ -238,6 +238,21 @@ bool StepCount(std::string text, int limit, int& value) {
   return true;
 }
 
+// Count field ID typed with "+" or "-": the stepped value (from OLD, within
+// 0..LIMIT) is kept in VALUE at once, so that the refresh shows it; any
+// other text is refused with WARNING and the field shows OLD again.
+void StepCountField(DialogObject& d, int id, int limit, int old, int& value, const char* warning) {
+  int v = old;
+  if (StepCount(FieldText(d, id, 1023), limit, v)) {
+    value = v;
+    DLGSETIVALUE(d, id, v);
+    SHOW_PARAMETERS();
+  } else {
+    WARN(warning);
+    DLGSETIVALUE(d, id, old);
+  }
+}
+
 bool Prints(DialogObject& d) {
   const int old = P().PRINTS;
   int n = 0;
@@ -253,15 +268,7 @@ bool Prints(DialogObject& d) {
       SHOW_PARAMETERS();
     }
   } else {
-    int v = old;
-    if (StepCount(FieldText(d, 1067, 1023), 100000, v)) {
-      P().PRINTS = v;
-      DLGSETIVALUE(d, 1067, v);
-      SHOW_PARAMETERS();
-    } else {
-      WARN("Number of prints must be a nonnegative integer");
-      DLGSETIVALUE(d, 1067, old);
-    }
+    StepCountField(d, 1067, 100000, old, P().PRINTS, "Number of prints must be a nonnegative integer");
   }
   ChangeCase();
   return true;
@@ -281,16 +288,8 @@ bool IrradiationPrints(DialogObject& d) {
       DLGSETIVALUE(d, 1064, prints);
     }
   } else {
-    int v = previous;
-    if (StepCount(FieldText(d, 1064, 1023), prints, v)) {
-      // Kept at once, so that the refresh shows the stepped value.
-      P().RADPRS = v;
-      DLGSETIVALUE(d, 1064, v);
-      SHOW_PARAMETERS();
-    } else {
-      WARN("Number of Irradiation prints must be a nonnegative integer");
-      DLGSETIVALUE(d, 1064, previous);
-    }
+    StepCountField(d, 1064, prints, previous, P().RADPRS,
+                   "Number of Irradiation prints must be a nonnegative integer");
   }
   ChangeCase();
   return true;
