@@ -84,32 +84,18 @@ void ChangeCase() { CaseChanged = true; }
 void SetFirstStepAuto(bool on) { solvarion::FirstStepAuto = on; }
 void SetMaxStepInfinite(bool on) { solvarion::MaxStepInfinite = on; }
 
-// The first-step and maximum-step rows of the Integration Parameters page:
-// the number field, the button that makes the row automatic (infinite), and
-// the button and label shown instead, which bring the number back.
-struct StepRow {
-  int field, toAutomatic, toNumber, label;
-};
-constexpr StepRow FirstStepRow{1025, 1055, 1044, 1322};
-constexpr StepRow MaxStepRow{1026, 1043, 1045, 1323};
-
+// A step row (page_transfer.h) switched to automatic or back to its number.
 void RowToAutomatic(DialogObject& d, const StepRow& r) {
   ChangeCase();
-  Show(d, r.field, false);
-  Show(d, r.toAutomatic, false);
-  Show(d, r.toNumber, true);
-  Show(d, r.label, true);
+  ShowStepRow(d, r, true);
   DropFocus();
 }
 
 void RowToNumber(DialogObject& d, const StepRow& r, double value) {
   ChangeCase();
-  Show(d, r.field, true);
+  ShowStepRow(d, r, false);
   PutStep(d, r.field, value);
   FocusAtStart(d, r.field);
-  Show(d, r.toAutomatic, true);
-  Show(d, r.toNumber, false);
-  Show(d, r.label, false);
 }
 
 // ---- Clicks ----

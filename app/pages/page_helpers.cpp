@@ -1,4 +1,5 @@
-// Small helpers of the page transfer over the dialog layer.
+// Small helpers of the page transfer over the dialog layer, and the step
+// rows of the Integration Parameters page.
 #include <QFontMetrics>
 #include <QWidget>
 
@@ -7,6 +8,7 @@
 #include <utility>
 
 #include "app/pages/page_parts.h"
+#include "app/pages/page_transfer.h"
 #include "app/shell/dialog_values.h"
 #include "app/shell/shell.h"
 
@@ -75,3 +77,14 @@ bool ReadReal(DialogObject& page, int id, double& value) {
 }
 
 }  // namespace solvarion::ui::pages
+
+namespace solvarion::ui {
+
+void ShowStepRow(DialogObject& page, const StepRow& row, bool automatic) {
+  pages::Show(page, row.field, !automatic);
+  pages::Show(page, row.toAutomatic, !automatic);
+  pages::Show(page, row.toNumber, automatic);
+  pages::Show(page, row.label, automatic);
+}
+
+}  // namespace solvarion::ui

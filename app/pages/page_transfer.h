@@ -31,6 +31,17 @@ bool CHECK_DOSE();
 // the irradiation but the final time lies beyond it); blank when they fit.
 std::string RunTimeConflict();
 
+// The first-step and maximum-step rows of the Integration Parameters page:
+// the number field, the button that makes the row automatic (infinite), and
+// the button and label shown instead, which bring the number back.
+struct StepRow {
+  int field, toAutomatic, toNumber, label;
+};
+inline constexpr StepRow FirstStepRow{1025, 1055, 1044, 1322};
+inline constexpr StepRow MaxStepRow{1026, 1043, 1045, 1323};
+// Shows ROW of PAGE as automatic (the number field hidden) or as a number.
+void ShowStepRow(DialogObject& page, const StepRow& row, bool automatic);
+
 // IN split into TAB-separated columns at DELIM (at most N breaks).
 std::string TABSPLIT(std::string_view in, std::string_view delim, int n);
 

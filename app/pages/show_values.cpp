@@ -54,15 +54,9 @@ void ShowValuePages() {
   ShowReal(integration, 1024, "(es12.5)", p.EPS);
   if (p.FSTSTP == 0.0) DLGPUTTEXT(integration, 1025, "");
   else ShowReal(integration, 1025, "(es12.5)", p.FSTSTP);
-  Show(integration, 1025, !FirstStepAuto);
-  Show(integration, 1055, !FirstStepAuto);
-  Show(integration, 1044, FirstStepAuto);
-  Show(integration, 1322, FirstStepAuto);
+  ShowStepRow(integration, FirstStepRow, FirstStepAuto);
   ShowReal(integration, 1026, "(es12.5)", p.HMAX);
-  Show(integration, 1026, !MaxStepInfinite);
-  Show(integration, 1043, !MaxStepInfinite);
-  Show(integration, 1045, MaxStepInfinite);
-  Show(integration, 1323, MaxStepInfinite);
+  ShowStepRow(integration, MaxStepRow, MaxStepInfinite);
   ShowReal(integration, 1035, "(es14.7)", p.TSTART);
   ShowReal(integration, 1027, "(es14.7)", p.TEND);
   DLGPUTINT(integration, 1119, p.JT, dlg_current);

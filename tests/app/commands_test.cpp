@@ -552,6 +552,21 @@ TEST_F(Commands, StepRowsKeepTheirNumbers) {
   EXPECT_EQ(sv::RunParameters.HMAX, 0.0);
   EXPECT_EQ(Field(111, 1026), "");
 
+  // The first-step row switches the same way and keeps its number.
+  sv::FirstStepAuto = false;
+  sv::RunParameters.FSTSTP = 2.0e-9;
+  Event(111, 1055, dlg_click);  // "Automatic"
+  EXPECT_TRUE(sv::FirstStepAuto);
+  for (auto [id, shown] : std::vector<std::pair<int, bool>>{{1025, false}, {1055, false}, {1044, true}, {1322, true}})
+    EXPECT_EQ(Flag(p, id, dlg_visible), shown) << id;
+  sv::RunParameters.FSTSTP = 0.0;
+  Event(111, 1044, dlg_click);  // "Enter value"
+  EXPECT_FALSE(sv::FirstStepAuto);
+  EXPECT_EQ(sv::RunParameters.FSTSTP, 2.0e-9);
+  EXPECT_EQ(Field(111, 1025), "2.000000E-09");
+  for (auto [id, shown] : std::vector<std::pair<int, bool>>{{1025, true}, {1055, true}, {1044, false}, {1322, false}})
+    EXPECT_EQ(Flag(p, id, dlg_visible), shown) << id;
+
   // Clearing the first step chooses the solver's step.
   sv::FirstStepAuto = false;
   Type(111, 1025, "");
