@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <span>
 
@@ -35,6 +36,7 @@ Array1<int> RPDerivativeUnknowns;
 Array1<int> RPDerivativeIndex;
 Array1<double> RPDerivativeValues;
 FinalStateRecord FinalState;
+IntegrationTuningRecord IntegrationTuning;
 
 const std::array<std::string, 8> IntegrationFailureReasons = {
     "",
@@ -219,20 +221,34 @@ void INTEGRAT() {
   std::vector<int> derivativeUnknowns(static_cast<std::size_t>(nder) + 1, 0);
   for (int d = 1; d <= nder; ++d) derivativeUnknowns[d] = FindName(SpeciesNames, 1, nu, DerivativeList(d));
 
-  // 8: the solver's work arrays and the state buffers.
+  // 8: the solver's work arrays and the state buffers. Large systems keep
+  // the iteration matrix sparse, by the pattern of the rate terms (difference
+  // quotients only where refreshable parameters cannot hide dependencies).
+  const int solverJT = ((rp.JT - 1) % 2 + 2) % 2 + 1;
+  const bool sparse = nu >= IntegrationTuning.SparseMatrixThreshold && (solverJT == 1 || rp.RPCount == 0);
   // Sizes in 64 bits: (NU + 9) * NU overflows an int long before memory ends.
   const long long nuWide = nu;
-  const long long lrwWide = std::max((nuWide + 9) * nuWide + 22, 16 * nuWide + 20);
+  const long long lrwWide = sparse ? 16 * nuWide + 20 : std::max((nuWide + 9) * nuWide + 22, 16 * nuWide + 20);
   if (lrwWide > INT_MAX) {
     SetError("PROBLEM TOO BIG FOR MACHINE SIZE");
     return;
   }
-  const int solverJT = ((rp.JT - 1) % 2 + 2) % 2 + 1;
   DlsodaWork work;
   std::vector<double> state, interpolated, derivatives;
   try {
     RequireMemory(static_cast<double>(lrwWide) + 3.0 * nu, sizeof(double));
-    work = DlsodaWork(nu, solverJT);
+    if (sparse) {
+      SparseJacobianLayout layout = SparseJacobianSetUp(nu);
+      SparsePattern pattern = std::move(layout.Pattern);
+      OdeSparseJac sparseJac;
+      if (solverJT == 1) {
+        sparseJac = [positions = std::make_shared<const SparseJacobianLayout>(std::move(layout))](
+                        int n, double t, double* y, double* values) { SparseJAC(n, t, y, *positions, values); };
+      }
+      work = DlsodaWork(nu, std::move(pattern), std::move(sparseJac));
+    } else {
+      work = DlsodaWork(nu, solverJT);
+    }
     state.assign(static_cast<std::size_t>(nu), 0.0);
     interpolated.assign(static_cast<std::size_t>(nu), 0.0);
     derivatives.assign(static_cast<std::size_t>(nu), 0.0);

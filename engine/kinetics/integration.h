@@ -44,6 +44,16 @@ struct FinalStateRecord {
 };
 extern FinalStateRecord FinalState;
 
+// Internal settings of the integration (not case input).
+struct IntegrationTuningRecord {
+  // From this many unknowns on, the stiff corrector's matrix is kept sparse
+  // (by the pattern of the rate equations, factorised by KLU) instead of
+  // full: below it the full matrix is as fast and keeps earlier results to
+  // the last digit. Tests move it to force either path.
+  int SparseMatrixThreshold = 150;
+};
+extern IntegrationTuningRecord IntegrationTuning;
+
 // Reason texts of a failed solver call, indexed by -ISTATE (1..7).
 extern const std::array<std::string, 8> IntegrationFailureReasons;
 

@@ -46,7 +46,7 @@ int DlsodaRworkLength(int NEQ, int JT, int ML, int MU) {
 void DLSODA(const OdeRhs& F, int NEQ, std::span<double> Y, double& T, double TOUT, int ITOL,
             std::span<const double> RTOL, std::span<const double> ATOL, int ITASK, int& ISTATE,
             int IOPT, std::span<double> RWORK, int LRW, std::span<int> IWORK, int LIW,
-            const OdeJac& JAC, int JT) {
+            const OdeJac& JAC, int JT, SparseIterationMatrix* SPARSE) {
   SolverStateRecord& S = SolverState;
   // Never address beyond the memory really handed in, whatever LRW/LIW say.
   LRW = std::min<long>(LRW, static_cast<long>(RWORK.size()));
@@ -74,6 +74,7 @@ void DLSODA(const OdeRhs& F, int NEQ, std::span<double> Y, double& T, double TOU
     w.SAVF = RWORK.data() + (S.savedFStart - 1);
     w.ACOR = RWORK.data() + (S.correctionStart - 1);
     w.IWM = IWORK.data() + (S.pivotStart - 1);
+    w.sparse = S.sparseMatrix ? SPARSE : nullptr;
   };
   auto yh = [&](int j) { return w.YH + static_cast<long>(j - 1) * w.NYH; };
   auto rtolAt = [&](int i) { return (ITOL == 3 || ITOL == 4) ? RTOL[i - 1] : RTOL[0]; };
@@ -289,7 +290,10 @@ void DLSODA(const OdeRhs& F, int NEQ, std::span<double> Y, double& T, double TOU
       const int nyh = S.historyRows;
       S.historyStart = 21;
       S.matrixStart = S.historyStart + (S.MXORDS + 1) * nyh;
-      const int lmat = JT <= 2 ? n * n + 2 : (2 * ml + mu + 1) * n + 2;
+      // A sparse matrix lives outside RWORK: only the two leading elements.
+      const bool sparse = SPARSE != nullptr && JT <= 2 && SPARSE->order() == n;
+      const int lmat = sparse ? 2 : JT <= 2 ? n * n + 2 : (2 * ml + mu + 1) * n + 2;
+      S.sparseMatrix = sparse;
       const int lenA = 20 + (S.MXORDN + 1) * nyh;
       const int lenB = 20 + (S.MXORDS + 1) * nyh + lmat;
       const int lenrw = std::max(lenA, lenB) + 3 * n;
@@ -362,6 +366,12 @@ void DLSODA(const OdeRhs& F, int NEQ, std::span<double> Y, double& T, double TOU
       }
     } else {
       n = S.equationCount;
+      if (S.sparseMatrix && SPARSE == nullptr) {
+        // RWORK has no room for the full matrix this problem was set up without.
+        msg("DLSODA-  ISTATE .GT. 1 BUT DLSODA NOT INITIALIZED.");
+        exit = Exit::Illegal;
+        return;
+      }
       layout();
     }
 

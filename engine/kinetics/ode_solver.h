@@ -26,6 +26,9 @@
 #include <array>
 #include <functional>
 #include <span>
+#include <vector>
+
+#include "engine/kinetics/lu_sparse.h"
 
 namespace solvarion {
 
@@ -35,6 +38,28 @@ using OdeRhs = std::function<void(int NEQ, double T, double* Y, double* YDOT)>;
 // storage, leading dimension NROWPD; banded: row i-j+MU+1 of column j).
 // PD is zero on entry.
 using OdeJac = std::function<void(int NEQ, double T, double* Y, int ML, int MU, double* PD, int NROWPD)>;
+
+// Sparse Jacobian: adds df(i)/dy(j) into VALUES at the position of (i, j) in
+// the pattern it was set up with (VALUES are zero on entry).
+using OdeSparseJac = std::function<void(int NEQ, double T, double* Y, double* VALUES)>;
+
+// The stiff corrector's iteration matrix P = I - h*l0*J kept sparse (large
+// systems): the pattern of J with the whole diagonal, J from the caller's
+// routine or, without one, by difference quotients of F in groups of
+// columns that share no row. Memory and work grow with the entries, not
+// with NEQ squared. Handed to DLSODA with JT 1 (routine) or 2 (quotients).
+struct SparseIterationMatrix {
+  SparseIterationMatrix(SparsePattern pattern, OdeSparseJac jac);
+  int order() const { return lu.pattern().N; }
+
+  SparseLu lu;                 // owns the pattern
+  OdeSparseJac jac;            // may be empty (difference quotients)
+  std::vector<double> values;  // P by the pattern
+  std::vector<int> diagonal;   // position of (j, j) in column j
+  std::vector<int> groups;     // difference quotients: column groups by
+  std::vector<int> groupStarts;  // compressed lists (columns of group g)
+  std::vector<double> rowSums;   // scratch of the matrix norm
+};
 
 // The solver's persistent state (one instance; survives between calls).
 struct SolverStateRecord {
@@ -62,6 +87,7 @@ struct SolverStateRecord {
   int rworkShortage = 0, iworkShortage = 0;
   int historyStart = 21, matrixStart = 0, weightStart = 0, savedFStart = 0, correctionStart = 0;
   int pivotStart = 1;
+  bool sparseMatrix = false;  // the iteration matrix is a SparseIterationMatrix
 
   // Step routine (index 0 of the 1-based tables is unused)
   int order = 1, lastOrder = 0, maxOrderPlusOne = 13;
@@ -90,16 +116,21 @@ extern SolverStateRecord SolverState;
 // interpolation; 2 one step; 3 stop at the first step reaching TOUT; 4 as 1
 // but never past TCRIT; 5 one step, never past TCRIT. JT: 1 full Jacobian
 // from JAC, 2 full by difference quotients, 4 banded from JAC, 5 banded by
-// difference quotients. Messages go through XERRWD.
+// difference quotients. With SPARSE (of order NEQ, same object on every
+// call of the problem) JT 1 and 2 keep the iteration matrix there instead
+// of in RWORK (SPARSE->jac instead of JAC for JT 1; JT 2 groups the
+// difference quotients by its pattern). Messages go through XERRWD.
 void DLSODA(const OdeRhs& F, int NEQ, std::span<double> Y, double& T, double TOUT, int ITOL,
             std::span<const double> RTOL, std::span<const double> ATOL, int ITASK, int& ISTATE,
             int IOPT, std::span<double> RWORK, int LRW, std::span<int> IWORK, int LIW,
-            const OdeJac& JAC, int JT);
+            const OdeJac& JAC, int JT, SparseIterationMatrix* SPARSE = nullptr);
 
 // Work-array lengths needed for both methods with the default orders
 // (MXORDN 12, MXORDS 5): full (JT 1, 2) or banded (JT 4, 5) iteration matrix.
 int DlsodaRworkLength(int NEQ, int JT, int ML = 0, int MU = 0);
 inline int DlsodaIworkLength(int NEQ) { return 20 + NEQ; }
+// RWORK length with a sparse iteration matrix (kept outside the array).
+inline int DlsodaSparseRworkLength(int NEQ) { return 20 + 16 * NEQ; }
 
 // K-th derivative of the interpolating polynomial at T from the history
 // array YH (RWORK from position 21, NYH rows) into DKY (NEQ values).

@@ -19,6 +19,7 @@ struct StepWorkspace {
   double* ACOR = nullptr;
   double* WM = nullptr;
   int* IWM = nullptr;
+  SparseIterationMatrix* sparse = nullptr;  // the iteration matrix when sparse
 };
 
 void DSTODA(int NEQ, StepWorkspace& w, const OdeRhs& F, const OdeJac& JAC);
@@ -32,6 +33,9 @@ double DFNORM(int N, const double* A, const double* W);
 // Band matrix A, leading dimension NRA, element (i,j) in row i-j+MU+1.
 double DBNORM(int N, const double* A, int NRA, int ML, int MU, const double* W);
 void DPRJA(int NEQ, StepWorkspace& w, const OdeRhs& F, const OdeJac& JAC);
+// DPRJA and DSOLSY for a sparse iteration matrix (w.sparse).
+void SparseDPRJA(int NEQ, StepWorkspace& w, const OdeRhs& F);
+void SparseDSOLSY(StepWorkspace& w, double* X);
 void DSOLSY(StepWorkspace& w, double* X);
 
 // Adams stability bounds by order (index 1..12).

@@ -1,5 +1,6 @@
 // The stiff corrector's iteration matrix P = I - h*l0*J (full or banded,
-// J from the caller or by difference quotients), its factorisation and solve.
+// J from the caller or by difference quotients), its factorisation and solve;
+// the sparse matrix is in ode_solver_sparse.cpp.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -10,6 +11,10 @@
 namespace solvarion {
 
 void DPRJA(int NEQ, StepWorkspace& w, const OdeRhs& F, const OdeJac& JAC) {
+  if (w.sparse) {
+    SparseDPRJA(NEQ, w, F);
+    return;
+  }
   SolverStateRecord& S = SolverState;
   const int n = S.equationCount;
   double* y = w.Y;
@@ -100,6 +105,10 @@ void DPRJA(int NEQ, StepWorkspace& w, const OdeRhs& F, const OdeJac& JAC) {
 }
 
 void DSOLSY(StepWorkspace& w, double* X) {
+  if (w.sparse) {
+    SparseDSOLSY(w, X);
+    return;
+  }
   SolverStateRecord& S = SolverState;
   S.solveFailed = 0;
   const int n = S.equationCount;

@@ -2,6 +2,7 @@
 // outputs by name, so that no code outside the solver needs to know where
 // in RWORK and IWORK each of them sits.
 #pragma once
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -20,6 +21,12 @@ class DlsodaWork {
   // Zero-filled arrays of the lengths needed for NEQ equations (JT 1, 2:
   // full iteration matrix; 4, 5: banded with ML, MU, which are stored).
   DlsodaWork(int NEQ, int JT, int ML = 0, int MU = 0);
+  // Arrays for NEQ equations whose iteration matrix is sparse with PATTERN
+  // (of df/dy, the whole diagonal included: SparsePattern::withDiagonal):
+  // JAC fills it (JT 1), or difference quotients do (JT 2, or JT 1 without
+  // JAC). No NEQ x NEQ array anywhere. std::invalid_argument for a pattern
+  // of another order or without its diagonal.
+  DlsodaWork(int NEQ, SparsePattern pattern, OdeSparseJac jac);
 
   int lrw() const { return static_cast<int>(rwork.size()); }
   int liw() const { return static_cast<int>(iwork.size()); }
@@ -55,15 +62,22 @@ class DlsodaWork {
   // The history array (Nordsieck columns, NEQ rows each) for DINTDY.
   std::span<const double> history() const;
 
+  // The sparse iteration matrix, or null when it is full or banded.
+  SparseIterationMatrix* sparseMatrix() { return sparse_.get(); }
+  const SparseIterationMatrix* sparseMatrix() const { return sparse_.get(); }
+
  private:
   // 1-based positions as the solver's interface numbers them.
   double& r(int k) { return rwork.at(static_cast<std::size_t>(k - 1)); }
   double r(int k) const { return rwork.at(static_cast<std::size_t>(k - 1)); }
   int& i(int k) { return iwork.at(static_cast<std::size_t>(k - 1)); }
   int i(int k) const { return iwork.at(static_cast<std::size_t>(k - 1)); }
+
+  std::unique_ptr<SparseIterationMatrix> sparse_;
 };
 
-// DLSODA on the arrays of WORK (their full lengths as LRW, LIW).
+// DLSODA on the arrays of WORK (their full lengths as LRW, LIW) and its
+// sparse matrix if it has one.
 void DLSODA(const OdeRhs& F, int NEQ, std::span<double> Y, double& T, double TOUT, int ITOL,
             std::span<const double> RTOL, std::span<const double> ATOL, int ITASK, int& ISTATE, int IOPT,
             DlsodaWork& work, const OdeJac& JAC, int JT);

@@ -68,6 +68,27 @@ double ExchangeValue(int j, double T, double* Y, int NEQ) {
   return v;
 }
 
+// Which unknowns each exchange equation reads, from its compiled tokens:
+// built once per run (and again should the counts change).
+void EnsureExchangeDependency(int NEQ, int exchanges) {
+  auto& rp = RunParameters;
+  if (!rp.ExchangeDependencyPending && ExchangeDependency.allocated() && ExchangeDependency.extent1() == exchanges &&
+      ExchangeDependency.extent2() == NEQ)
+    return;
+  ExchangeDependency.allocate(1, exchanges, 1, NEQ);
+  for (int j = 1; j <= exchanges; ++j) {
+    const TokenRecord& rec = ExchangeCode(j);
+    if (!rec.TokenCodes.allocated()) continue;
+    for (int k = rec.TokenCodes.lbound(); k <= rec.TokenCodes.ubound(); ++k) {
+      const int code = rec.TokenCodes(k);
+      if (code == 0) break;
+      const int i = code - rec.L - 1;  // band 0: time (0), species, TEMP
+      if (code > rec.L && i >= 1 && i <= NEQ) ExchangeDependency(j, i) = 1;
+    }
+  }
+  rp.ExchangeDependencyPending = false;
+}
+
 }  // namespace
 
 // Number of compiled exchange equations: the stored ones (entries after the
@@ -222,21 +243,7 @@ void JAC(int NEQ, double T, double* Y, int ML, int MU, double* PD, int NROWPD) {
   if (rp.JT == 3) return;
   const int exchanges = ExchangeEquationCount();
   if (exchanges == 0) return;
-  if (rp.ExchangeDependencyPending || !ExchangeDependency.allocated() || ExchangeDependency.extent1() != exchanges ||
-      ExchangeDependency.extent2() != NEQ) {
-    ExchangeDependency.allocate(1, exchanges, 1, NEQ);
-    for (int j = 1; j <= exchanges; ++j) {
-      const TokenRecord& rec = ExchangeCode(j);
-      if (!rec.TokenCodes.allocated()) continue;
-      for (int k = rec.TokenCodes.lbound(); k <= rec.TokenCodes.ubound(); ++k) {
-        const int code = rec.TokenCodes(k);
-        if (code == 0) break;
-        const int i = code - rec.L - 1;  // band 0: time (0), species, TEMP
-        if (code > rec.L && i >= 1 && i <= NEQ) ExchangeDependency(j, i) = 1;
-      }
-    }
-    rp.ExchangeDependencyPending = false;
-  }
+  EnsureExchangeDependency(NEQ, exchanges);
   for (int j = 1; j <= exchanges; ++j) {
     const int s = ExchangeSpecies(j);
     for (int i = 1; i <= NEQ; ++i) {
@@ -258,6 +265,116 @@ void JAC(int NEQ, double T, double* Y, int ML, int MU, double* PD, int NROWPD) {
       }
       if (delta > 0.0) pd(s, i) += (v1 - v0) / delta;
     }
+  }
+}
+
+SparseJacobianLayout SparseJacobianSetUp(int NEQ) {
+  auto& rp = RunParameters;
+  SparseJacobianLayout layout;
+  std::vector<std::pair<int, int>> entries;  // 1-based (row, column) while collecting
+  const int terms = TermCount();
+  for (int t = 1; t <= terms; ++t) {
+    const ReactionTerm& e = ReactionTerms(t);
+    entries.emplace_back(e.Species, e.Reactant1);
+    if (e.Reactant2 > 0) entries.emplace_back(e.Species, e.Reactant2);
+  }
+  const bool heatRow = NEQ > rp.SpeciesCount;
+  const int reactions = ReactionCount();
+  const int chemical = std::min(rp.ChemicalSpeciesCount, HeatCapacities.allocated() ? HeatCapacities.size() : 0);
+  if (heatRow) {
+    for (int r = 1; r <= reactions; ++r) {
+      if (ReactionHeats(r) == 0.0) continue;
+      entries.emplace_back(NEQ, ReactantTable(1, r));
+      if (ReactantTable(2, r) > 0) entries.emplace_back(NEQ, ReactantTable(2, r));
+    }
+    for (int s = 1; s <= chemical; ++s) entries.emplace_back(NEQ, s);
+    // Difference quotients see the temperature in every rate constant.
+    if (rp.JT == 2)
+      for (int i = 1; i <= NEQ; ++i) entries.emplace_back(i, NEQ);
+  }
+  const int exchanges = rp.JT == 3 ? 0 : ExchangeEquationCount();
+  if (exchanges > 0) {
+    EnsureExchangeDependency(NEQ, exchanges);
+    for (int j = 1; j <= exchanges; ++j)
+      for (int i = 1; i <= NEQ; ++i)
+        if (ExchangeDependency(j, i)) entries.emplace_back(ExchangeSpecies(j), i);
+  }
+  for (auto& [i, j] : entries) {
+    --i;
+    --j;
+  }
+  layout.Pattern = SparsePattern::withDiagonal(NEQ, std::move(entries));
+  const SparsePattern& p = layout.Pattern;
+  auto at = [&](int i, int j) { return p.find(i - 1, j - 1); };  // 1-based
+
+  // Every place JAC adds to, in JAC's own order.
+  layout.TermPositions.reserve(2 * static_cast<std::size_t>(terms));
+  for (int t = 1; t <= terms; ++t) {
+    const ReactionTerm& e = ReactionTerms(t);
+    layout.TermPositions.push_back(at(e.Species, e.Reactant1));
+    layout.TermPositions.push_back(e.Reactant2 > 0 ? at(e.Species, e.Reactant2) : -1);
+  }
+  if (heatRow) {
+    for (int r = 1; r <= reactions; ++r) {
+      if (ReactionHeats(r) == 0.0) continue;
+      layout.HeatReactions.push_back(r);
+      layout.HeatPositions.push_back(at(NEQ, ReactantTable(1, r)));
+      layout.HeatPositions.push_back(ReactantTable(2, r) > 0 ? at(NEQ, ReactantTable(2, r)) : -1);
+    }
+    for (int s = 1; s <= chemical; ++s) layout.CapacityPositions.push_back(at(NEQ, s));
+  }
+  for (int j = 1; j <= exchanges; ++j)
+    for (int i = 1; i <= NEQ; ++i)
+      if (ExchangeDependency(j, i)) layout.ExchangeEntries.push_back({j, i, at(ExchangeSpecies(j), i)});
+  return layout;
+}
+
+void SparseJAC(int NEQ, double T, double* Y, const SparseJacobianLayout& layout, double* VALUES) {
+  auto& rp = RunParameters;
+  const int terms = std::min(TermCount(), static_cast<int>(layout.TermPositions.size() / 2));
+  for (int t = 1; t <= terms; ++t) {
+    const ReactionTerm& e = ReactionTerms(t);
+    const double g = e.Coefficient * RateConstants(e.Reaction);
+    const int a = e.Reactant1, b = e.Reactant2;
+    VALUES[layout.TermPositions[2 * (t - 1)]] += g * SecondFactor(Y, b);
+    if (b > 0) VALUES[layout.TermPositions[2 * (t - 1) + 1]] += g * Y[a - 1];
+  }
+
+  const double h = rp.HeatCapacitySum;
+  if (NEQ > rp.SpeciesCount && h != 0.0) {
+    const double p = rp.HeatProduction;
+    for (std::size_t m = 0; m < layout.HeatReactions.size(); ++m) {
+      const int r = layout.HeatReactions[m];
+      const double q = ReactionHeats(r);
+      const int a = ReactantTable(1, r), b = ReactantTable(2, r);
+      const double k = RateConstants(r);
+      VALUES[layout.HeatPositions[2 * m]] += SecondFactor(Y, b) * k * q / h;
+      if (b > 0) VALUES[layout.HeatPositions[2 * m + 1]] += k * Y[a - 1] * q / h;
+    }
+    for (std::size_t s = 1; s <= layout.CapacityPositions.size(); ++s) {
+      double& v = VALUES[layout.CapacityPositions[s - 1]];
+      v = v - (p / (h * h)) * HeatCapacities(static_cast<int>(s));
+    }
+  }
+
+  for (const SparseJacobianLayout::ExchangeEntry& x : layout.ExchangeEntries) {
+    const int i = x.Unknown;
+    const double keep = Y[i - 1];
+    const double v0 = ExchangeValue(x.Equation, T, Y, NEQ);
+    if (ErrorSet()) {
+      Y[i - 1] = keep;
+      ErrorText = "JAC ERROR 1. " + Head(ErrorText, 1010);
+      ERRPRINT();
+    }
+    const double delta = std::fabs(keep) * ExchangeIncrement;
+    Y[i - 1] = keep + delta;
+    const double v1 = ExchangeValue(x.Equation, T, Y, NEQ);
+    Y[i - 1] = keep;
+    if (ErrorSet()) {
+      ErrorText = "JAC ERROR 2. " + Head(ErrorText, 1010);
+      ERRPRINT();
+    }
+    if (delta > 0.0) VALUES[x.Position] += (v1 - v0) / delta;
   }
 }
 
