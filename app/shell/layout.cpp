@@ -583,25 +583,32 @@ void OtherPages(const Metrics& m) {
   }
 }
 
+// The bottom row both graph pages share, at height Y of page P: the x-range
+// bar (BARWIDTH wide) with its captions, the read-outs and the zoom.
+void GraphBottomRow(DialogObject& d, const PageSize& p, int y, int l20, int barWidth) {
+  const int h = p.W / 2;
+  Place(d, 1468, 5, y, l20, 16);
+  Place(d, 1267, l20 + 5, y, 70, 16);
+  Place(d, 1262, l20 + 80, y, barWidth, 16);
+  Place(d, 1271, h - 95, y, 12, 16);
+  Place(d, 1269, h - 82, y, 70, 16);
+  Place(d, 1272, h + 5, y, 12, 16);
+  Place(d, 1270, h + 18, y, 70, 16);
+  Place(d, 1263, p.W - l20 - 190, y, 100, 20);
+  Place(d, 1467, p.W - l20 - 88, y, l20, 16);
+  Place(d, 1266, p.W - 88, y, 70, 16);
+}
+
 // The pictures and bottom rows of the two graph pages.
 void GraphRows(const Metrics& m) {
   const int l20 = m.L(20), l35 = m.L(35);
   {
     DialogObject& g = DialogTable[112];
     const PageSize p = PageOf(m, g);
-    const int h = p.W / 2, y = p.H - 157;
+    const int y = p.H - 157;
     Place(g, 1023, 0, 0, p.W - 15, p.H - 160);
-    Place(g, 1468, 5, y, l20, 16);
-    Place(g, 1267, l20 + 5, y, 70, 16);
-    Place(g, 1262, l20 + 80, y, 150, 16);
-    Place(g, 1271, h - 95, y, 12, 16);
-    Place(g, 1269, h - 82, y, 70, 16);
-    Place(g, 1272, h + 5, y, 12, 16);
-    Place(g, 1270, h + 18, y, 70, 16);
-    Place(g, 1263, p.W - l20 - 190, y, 100, 20);
+    GraphBottomRow(g, p, y, l20, 150);
     Place(g, 1410, p.W - l35 - 220, y, l35, 16);
-    Place(g, 1467, p.W - l20 - 88, y, l20, 16);
-    Place(g, 1266, p.W - 88, y, 70, 16);
   }
   {
     DialogObject& t = DialogTable[140];
@@ -610,18 +617,9 @@ void GraphRows(const Metrics& m) {
     TablePictureOffset = {m.L(125) + 12, l35 + 50};
     Place(t, 1023, TablePictureOffset.X, TablePictureOffset.Y, p.W - m.L(125) - 12 - m.L(85) - 24,
           p.H - l35 - 50 - 170);
-    Place(t, 1468, 5, y, l20, 16);
-    Place(t, 1267, l20 + 5, y, 70, 16);
-    Place(t, 1262, l20 + 80, y, 120, 16);
+    GraphBottomRow(t, p, y, l20, 120);
     Place(t, 1463, h - 150, y, 50, 16);
-    Place(t, 1271, h - 95, y, 12, 16);
-    Place(t, 1269, h - 82, y, 70, 16);
-    Place(t, 1272, h + 5, y, 12, 16);
-    Place(t, 1270, h + 18, y, 70, 16);
-    Place(t, 1263, p.W - l20 - 190, y, 100, 20);
     Place(t, 1410, h + 100, y, 50, 16);
-    Place(t, 1467, p.W - l20 - 88, y, l20, 16);
-    Place(t, 1266, p.W - 88, y, 70, 16);
   }
 }
 
