@@ -8,6 +8,11 @@
 // column-major tableau. Both forms give every entry the same operations in
 // the same order, so the pivots and the result are those of the full method
 // from the start; the sparse form only skips the zeros.
+//
+// A large system is first offered to the exact proof of balance_proof.h:
+// positive integer weights checked reaction by reaction settle it at once
+// (the pivoting would take minutes there, and its rounding can drift so far
+// that it calls such a system unbalanced).
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -15,6 +20,7 @@
 
 #include "engine/base/common.h"
 #include "engine/base/memory_limit.h"
+#include "engine/input/balance_proof.h"
 #include "engine/input/translation.h"
 
 namespace solvarion {
@@ -30,6 +36,18 @@ const double Lowest = static_cast<double>(-1.0e30f);
 // The full tableau takes over when more than 1/FullFrom of its cells are
 // nonzero: merging rows then costs more than running down whole columns.
 constexpr long FullFrom = 16;
+
+// Tableaus of at least this many cells try the exact proof first.
+constexpr long ProofFrom = 100000;
+
+// True when positive integer weights prove the system balanced.
+bool ProvenBalanced(int m, int n, const std::vector<std::vector<Entry>>& rows) {
+  if (static_cast<long>(m) * (n + 1) < ProofFrom) return false;
+  std::vector<std::vector<std::pair<int, int>>> integral(rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (const auto& [s, v] : rows[r]) integral[r].emplace_back(s, static_cast<int>(v));
+  return !BalanceWeights(n, integral).empty();
+}
 
 // Where the method stands: basis, costs, columns. Columns keep a stored
 // number (0..n); the tableau's column j is stored column at[j] (dropping
@@ -211,6 +229,10 @@ class SparseTableau {
 
 // rows[r - 1]: the nonzero M(r, s) of reaction r, s ascending (1..n).
 void BalanceTest(int m, int n, std::vector<std::vector<Entry>> rows, int& RESULT) {
+  if (ProvenBalanced(m, n, rows)) {
+    RESULT = 0;
+    return;
+  }
   State s;
   s.m = m;
   s.ncol = n;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/common.h"
+#include "engine/input/balance_proof.h"
 #include "engine/input/translation.h"
 
 namespace solvarion {
@@ -235,6 +236,72 @@ TEST(BalanceTest, SparseTableauReachesTheFullTableausResult) {
   // Both outcomes occur often enough for the comparison to mean something.
   EXPECT_GT(balanced, 100);
   EXPECT_GT(unbalanced, 100);
+}
+
+// A network of N species and M reactions a + b -> c + d (or a -> c + d,
+// a + b -> c) that conserves the species' masses 1..12; SLIP adds one unit of
+// a product to one reaction.
+std::vector<std::vector<int>> MassConservingNetwork(int n, int m, unsigned seed, std::vector<int>& mass, bool slip) {
+  auto next = [&seed](int range) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<unsigned>(range));
+  };
+  mass.assign(static_cast<std::size_t>(n), 0);
+  for (int i = 0; i < n; ++i) mass[static_cast<std::size_t>(i)] = 1 + i % 12;
+  std::vector<std::vector<int>> byMass(25);
+  for (int i = 0; i < n; ++i) byMass[static_cast<std::size_t>(mass[static_cast<std::size_t>(i)])].push_back(i);
+  std::vector<std::vector<int>> rows;
+  while (static_cast<int>(rows.size()) < m) {
+    const int a = next(n), b = next(3) == 0 ? -1 : next(n);
+    const int total = mass[static_cast<std::size_t>(a)] + (b >= 0 ? mass[static_cast<std::size_t>(b)] : 0);
+    const int mc = 1 + next(std::min(total, 12));
+    const int md = total - mc;
+    if (md > 12 || md < 0) continue;
+    const auto& cs = byMass[static_cast<std::size_t>(mc)];
+    std::vector<int> row(static_cast<std::size_t>(n), 0);
+    row[static_cast<std::size_t>(a)] -= 1;
+    if (b >= 0) row[static_cast<std::size_t>(b)] -= 1;
+    row[static_cast<std::size_t>(cs[static_cast<std::size_t>(next(static_cast<int>(cs.size())))])] += 1;
+    if (md > 0) {
+      const auto& ds = byMass[static_cast<std::size_t>(md)];
+      row[static_cast<std::size_t>(ds[static_cast<std::size_t>(next(static_cast<int>(ds.size())))])] += 1;
+    }
+    rows.push_back(row);
+  }
+  if (slip) rows[static_cast<std::size_t>(m / 2)][static_cast<std::size_t>(next(n))] += 1;
+  return rows;
+}
+
+std::vector<long long> Weights(const std::vector<std::vector<int>>& rows) {
+  std::vector<std::vector<std::pair<int, int>>> sparse(rows.size());
+  const int n = rows.empty() ? 0 : static_cast<int>(rows[0].size());
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (int s = 1; s <= n; ++s)
+      if (rows[r][static_cast<std::size_t>(s - 1)] != 0) sparse[r].emplace_back(s, rows[r][static_cast<std::size_t>(s - 1)]);
+  return BalanceWeights(n, sparse);
+}
+
+TEST(BalanceTest, PositiveIntegerWeightsProveBalance) {
+  // A = B + C, B = C, 2*C = D: the weights are 2, 1, 1, 2.
+  EXPECT_EQ(Weights({{-1, 1, 1, 0}, {0, -1, 1, 0}, {0, 0, -2, 1}}), (std::vector<long long>{2, 1, 1, 2}));
+  // A = 2*B, B = A has only w = 0; A = A + B none at all.
+  EXPECT_TRUE(Weights({{-1, 2}, {1, -1}}).empty());
+  EXPECT_TRUE(Weights({{0, 1}}).empty());
+
+  // Large mass-conserving networks: the weights are the masses (the only
+  // conserved quantity), found in a moment; a slip leaves nothing to prove,
+  // and the balance test as a whole gives both verdicts.
+  for (unsigned seed : {3u, 11u}) {
+    std::vector<int> mass;
+    const auto rows = MassConservingNetwork(300, 3000, seed, mass, false);
+    const std::vector<long long> w = Weights(rows);
+    ASSERT_EQ(w.size(), mass.size()) << seed;
+    for (std::size_t i = 0; i < w.size(); ++i) EXPECT_EQ(w[i] * mass[0], w[0] * mass[i]) << i;
+    EXPECT_EQ(Balance(rows), 0);
+    const auto slipped = MassConservingNetwork(300, 3000, seed, mass, true);
+    EXPECT_TRUE(Weights(slipped).empty());
+    EXPECT_EQ(Balance(slipped), 1);
+  }
 }
 
 TEST(BalanceTest, TranslatedSystem) {
