@@ -58,28 +58,34 @@ trap 'rm -f "$edges"' EXIT
 sources=$(git ls-files --cached --others --exclude-standard -- engine case app runs editors graphics tables tools bench |
           grep -E '\.(h|cpp)$' || true)
 
+existing=()
 for file in $sources; do
   [ -f "$file" ] || continue
+  existing+=("$file")
   place "$file"
-  [ -n "$rank" ] || continue
   if [ "$rank" = none ]; then
     echo "FLOOR:  $file lies in $folder, which has no floor"
     failed=1
-    continue
   fi
-  frank=$rank ffolder=$folder
-  while IFS= read -r inc; do
-    place "$inc"
-    irank=$rank ifolder=$folder rank=$frank folder=$ffolder
-    [ -n "$irank" ] || continue
-    [ "$ifolder" = "$folder" ] && continue
-    echo "$folder $ifolder" >>"$edges"
-    if [ "$irank" = none ] || [ "$irank" -gt "$rank" ]; then
-      echo "FLOOR:  $file includes $inc ($folder is below $ifolder)"
-      failed=1
-    fi
-  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
 done
+
+# Every include "...", one line "FILE<TAB>HEADER" each, read in one pass.
+while IFS=$'\t' read -r file inc; do
+  place "$file"
+  [ -n "$rank" ] && [ "$rank" != none ] || continue
+  frank=$rank ffolder=$folder
+  place "$inc"
+  irank=$rank ifolder=$folder rank=$frank folder=$ffolder
+  [ -n "$irank" ] || continue
+  [ "$ifolder" = "$folder" ] && continue
+  echo "$folder $ifolder" >>"$edges"
+  if [ "$irank" = none ] || [ "$irank" -gt "$rank" ]; then
+    echo "FLOOR:  $file includes $inc ($folder is below $ifolder)"
+    failed=1
+  fi
+done < <([ ${#existing[@]} -eq 0 ] || awk '/^[ \t]*#[ \t]*include[ \t]*"[^"]*"/ {
+           line = $0; sub(/^[ \t]*#[ \t]*include[ \t]*"/, "", line); sub(/".*/, "", line)
+           print FILENAME "\t" line }' "${existing[@]}")
 
 # Cycles between folders of one floor (the upper rooms): tsort names the
 # folders of a loop.
