@@ -159,6 +159,9 @@ void REMOVE_TIP();
 
 // ---- Case document ----
 // The document's own routines and flags (case/) serve the shell directly.
+// The page transfer (app/pages) refreshes the pages and reads them back; the
+// rooms below it call it through the document's window hook
+// (CaseWindow().showParameters() / getParameters()).
 void SHOW_PARAMETERS();
 void GET_PARAMETERS();
 using solvarion::DEFAULT_VALUES;
