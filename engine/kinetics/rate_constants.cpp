@@ -71,7 +71,8 @@ double RateConstantOf(int r, double TEMP, double R) {
 
 }  // namespace
 
-void UpdateRateConstants(double TEMP, double R) {
+RateConstantChange UpdateRateConstants(double TEMP, double R) {
+  RateConstantChange change = RateConstantChange::None;
   const int reactions = ReactionCountNow();
   const Source now{reactions, RateLaws.allocated() ? RateLaws.data() : nullptr,
                    TemperatureExponents.allocated() ? TemperatureExponents.data() : nullptr,
@@ -88,6 +89,7 @@ void UpdateRateConstants(double TEMP, double R) {
     }
     cache.source = now;
     cache.built = true;
+    change = RateConstantChange::All;
   }
   const std::uint64_t tempBits = std::bit_cast<std::uint64_t>(TEMP);
   const std::uint64_t gasBits = std::bit_cast<std::uint64_t>(R);
@@ -96,8 +98,11 @@ void UpdateRateConstants(double TEMP, double R) {
     cache.temperatureKnown = true;
     cache.temp = tempBits;
     cache.gas = gasBits;
+    if (!cache.temperatureLaws.empty()) change = RateConstantChange::All;
   }
   for (int r : cache.parameterLaws) k[r - 1] = RPValues(-RateLaws(r).N);
+  if (change == RateConstantChange::None && !cache.parameterLaws.empty()) change = RateConstantChange::ParameterLaws;
+  return change;
 }
 
 void ReleaseRateConstantCache() { cache = Cache{}; }

@@ -11,7 +11,9 @@ namespace solvarion {
 // temperature only when TEMP or R differ from the last call of the run,
 // refreshable-parameter laws on every call (their values change with time
 // and concentrations), constant laws once a run.
-void UpdateRateConstants(double TEMP, double R);
+// Which constants the call may have changed.
+enum class RateConstantChange { None, ParameterLaws, All };
+RateConstantChange UpdateRateConstants(double TEMP, double R);
 
 // Forgets what was computed (CLEANUP, or data changed behind the cache).
 void ReleaseRateConstantCache();

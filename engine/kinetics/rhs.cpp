@@ -25,15 +25,46 @@ Array1<double> RateConstants;
 Array2<unsigned char> ExchangeDependency;
 
 namespace {
-// F's copy of Y with the factor 1.0 of first-order terms appended.
-std::vector<double> FactorWork;
+
+// F's own arrays: the copy of Y with the factor 1.0 of first-order terms
+// appended, and the terms of the term table ordered by unknown with their
+// coefficient times rate constant (kept until a rate constant changes).
+struct RhsWork {
+  std::vector<double> factors;
+  unsigned long version = 0;  // of the term table the arrays below follow
+  std::vector<int> first, second, reaction;
+  std::vector<double> coefficient, rate;
+  std::vector<int> parameterTerms;  // positions whose rate constant is a refreshable parameter
+};
+RhsWork Work;
+
+// Arranges the terms of TABLE by unknown (each unknown's in their order).
+void ArrangeTerms(const TermTable& table) {
+  const std::size_t n = table.size();
+  Work.first.resize(n);
+  Work.second.resize(n);
+  Work.reaction.resize(n);
+  Work.coefficient.resize(n);
+  Work.rate.resize(n);
+  Work.parameterTerms.clear();
+  for (std::size_t u = 0; u < n; ++u) {
+    const auto t = static_cast<std::size_t>(table.rowTerm[u]);
+    Work.first[u] = table.first[t];
+    Work.second[u] = table.secondSlot[t];
+    Work.reaction[u] = table.reaction[t];
+    Work.coefficient[u] = table.coefficient[t];
+    if (RateLaws(table.reaction[t] + 1).N < 0) Work.parameterTerms.push_back(static_cast<int>(u));
+  }
+  Work.version = table.version;
+}
+
 }  // namespace
 
 void ReleaseRhsArrays() {
   RateConstants.release();
   ReleaseRateConstantCache();
   ReleaseTermTable();
-  FactorWork = {};
+  Work = RhsWork{};
   ExchangeDependency.release();
   NegativeMinima.release();
 }
@@ -129,27 +160,43 @@ void F(int NEQ, double T, double* Y, double* YDOT) {
   }
 
   // Rate constants at the current temperature (recomputed only where it or
-  // a refreshable parameter changed), then the mass-action terms from the
-  // flat table over a copy of Y whose slot NEQ holds the 1.0 of first-order
-  // terms: the same products in the same order as term by term.
+  // a refreshable parameter changed), then the mass-action terms: unknown by
+  // unknown, each one's terms in their order, over a copy of Y whose slot NEQ
+  // holds the 1.0 of first-order terms. Every dy/dt receives the same
+  // products in the same order as term by term.
   const int reactions = ReactionCount();
   if (!RateConstants.allocated() || RateConstants.size() != reactions) RateConstants.allocate(1, reactions);
-  UpdateRateConstants(rp.TEMP, rp.R);
+  const RateConstantChange change = UpdateRateConstants(rp.TEMP, rp.R);
   const TermTable& table = CurrentTermTable(NEQ);
   const double* k = RateConstants.data();
   {
-    std::vector<double>& y = FactorWork;
+    std::vector<double>& rate = Work.rate;
+    if (Work.version != table.version) {
+      ArrangeTerms(table);
+      for (std::size_t u = 0; u < rate.size(); ++u) rate[u] = Work.coefficient[u] * k[Work.reaction[u]];
+    } else if (change == RateConstantChange::All) {
+      for (std::size_t u = 0; u < rate.size(); ++u) rate[u] = Work.coefficient[u] * k[Work.reaction[u]];
+    } else if (change == RateConstantChange::ParameterLaws) {
+      for (int u : Work.parameterTerms)
+        rate[static_cast<std::size_t>(u)] =
+            Work.coefficient[static_cast<std::size_t>(u)] * k[Work.reaction[static_cast<std::size_t>(u)]];
+    }
+    std::vector<double>& y = Work.factors;
     y.assign(Y, Y + NEQ);
     y.push_back(1.0);
     const double* w = y.data();
-    const int* species = table.species.data();
-    const double* coefficient = table.coefficient.data();
-    const int* reaction = table.reaction.data();
-    const int* first = table.first.data();
-    const int* second = table.secondSlot.data();
-    const std::size_t terms = table.size();
-    for (std::size_t t = 0; t < terms; ++t)
-      YDOT[species[t]] += coefficient[t] * k[reaction[t]] * w[first[t]] * w[second[t]];
+    const double* g = rate.data();
+    const int* first = Work.first.data();
+    const int* second = Work.second.data();
+    const int* start = table.rowStart.data();
+    for (int s = 0; s < NEQ; ++s) {
+      const int end = start[s + 1];
+      int u = start[s];
+      if (u == end) continue;
+      double sum = YDOT[s];
+      for (; u < end; ++u) sum += g[u] * w[first[u]] * w[second[u]];
+      YDOT[s] = sum;
+    }
   }
 
   // Exchange equations written by the user.

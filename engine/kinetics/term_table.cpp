@@ -45,6 +45,8 @@ Source SourceNow(int NEQ) {
           ReactionHeats.allocated() ? ReactionHeats.data() : nullptr};
 }
 
+unsigned long builds = 0;
+
 struct Cache {
   bool built = false;
   Source source;
@@ -56,6 +58,7 @@ Cache cache;
 
 TermTable BuildTermTable(int NEQ) {
   TermTable t;
+  t.version = ++builds;
   t.unknowns = NEQ;
   t.reactions = ReactionCountNow();
   const int terms = TermCountNow();
@@ -77,6 +80,16 @@ TermTable BuildTermTable(int NEQ) {
     t.first.push_back(e.Reactant1 - 1);
     t.second.push_back(e.Reactant2 > 0 ? e.Reactant2 - 1 : -1);
     t.secondSlot.push_back(e.Reactant2 > 0 ? e.Reactant2 - 1 : NEQ);
+  }
+  // Counting sort by unknown keeps each unknown's terms in their order.
+  t.rowStart.assign(static_cast<std::size_t>(NEQ) + 1, 0);
+  for (int s : t.species) ++t.rowStart[static_cast<std::size_t>(s) + 1];
+  for (std::size_t k = 1; k < t.rowStart.size(); ++k) t.rowStart[k] += t.rowStart[k - 1];
+  t.rowTerm.resize(t.species.size());
+  {
+    std::vector<int> next(t.rowStart.begin(), t.rowStart.end() - 1);
+    for (std::size_t k = 0; k < t.species.size(); ++k)
+      t.rowTerm[static_cast<std::size_t>(next[static_cast<std::size_t>(t.species[k])]++)] = static_cast<int>(k);
   }
   if (ReactionHeats.allocated()) {
     for (int r = 1; r <= t.reactions; ++r) {

@@ -20,10 +20,15 @@ struct TermTable {
   // `second` with the first-order terms pointing at slot `unknowns`, which
   // holds 1.0 in F's copy of Y (the same product without a branch).
   std::vector<int> secondSlot;
+  // The terms of each unknown s, in their order: rowTerm[rowStart[s]] up to
+  // rowTerm[rowStart[s + 1] - 1] (rowStart has unknowns + 1 entries).
+  std::vector<int> rowStart, rowTerm;
   // The reactions with a nonzero heat Q, ascending, with their reactants
   // (second -1: first order) and heats.
   std::vector<int> heatReaction, heatFirst, heatSecond;
   std::vector<double> heat;
+  // Different for every table built (users keep what they derive from it).
+  unsigned long version = 0;
 
   std::size_t size() const { return species.size(); }
 };
