@@ -413,6 +413,17 @@ void DialogWindow::resizeEvent(QResizeEvent* e) {
     object_.sizeHandler(object_, object_.templateId, dlg_resized);
 }
 
+// The client area also changes size within an unchanged window: the tool and
+// status bars take their room when the window is first shown. The size
+// handler hears of that too, or the pages keep a layout made for a taller
+// client and their bottom rows end up under the status bar.
+bool DialogWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::Resize && watched == object_.impl->client.data() && !detached && object_.sizeHandler &&
+      object_.impl->applying == 0)
+    object_.sizeHandler(object_, object_.templateId, dlg_resized);
+  return QDialog::eventFilter(watched, e);
+}
+
 // ---- Window creation ----
 
 void ApplyControl(DialogObject& obj, int id) {
@@ -541,6 +552,7 @@ DialogWindow* CreateDialogWindow(DialogObject& obj, QWidget* parent, bool child)
     client->setMinimumSize(0, 0);
     layout->addWidget(client, 1);
     obj.impl->client = client;
+    client->installEventFilter(win);
     for (auto& rec : obj.controls) {
       QWidget* w = MakeWidget(obj, rec, client);
       if (!w) continue;

@@ -58,6 +58,7 @@ class DialogWindow : public QDialog {
   void closeEvent(QCloseEvent* e) override;
   void reject() override;
   void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
  private:
   DialogObject& object_;
 };

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "app/commands/file_dialogs.h"
+#include "app/shell/dialog_layer.h"
 #include "app/shell/services.h"
 #include "app/shell/shell.h"
 #include "case/case_document.h"
@@ -747,6 +748,10 @@ TEST_F(IsotopesPage, EditedOnThePageSavedLoadedAndRun) {
   EXPECT_EQ(CurrentTab, 15);
   const std::string png = std::string(SOLVARION_APP_TEST_OUTPUT) + "/page_isotopes.png";
   EXPECT_TRUE(MainWindow()->grab().save(QString::fromStdString(png)));
+  // The whole page shows: the tab control ends at the client's bottom, above
+  // the status bar, so the lowest button is on screen.
+  EXPECT_EQ(MainDialog().widget(1011)->geometry().bottom(), DlgClient(MainDialog())->height() - 1);
+  EXPECT_LE(DialogTable[137].widget(1075)->geometry().bottom(), DialogTable[137].window()->height());
 
   SOLVARIONGO(MainDialog(), 1013, dlg_click);
   ASSERT_TRUE(WaitForRun());
