@@ -20,6 +20,10 @@ inline constexpr const char* kDuplicateSpecies = "DUPLICATE SPECIES IN:";
 // false when LINE is shorter than KEY.
 bool Key(std::string_view line, std::string_view key);
 
+// The first character of LINE that is neither blank nor tab ('\0' when
+// none): the first character of the squeezed line.
+char FirstShown(std::string_view line);
+
 // The next line of the block with the line as written (cut, no CR).
 bool NextBlockLine(std::string& squeezed, std::string& raw);
 

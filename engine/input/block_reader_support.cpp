@@ -22,6 +22,11 @@ bool ReadInputLine(std::string& line) {
   return true;
 }
 
+char FirstShown(std::string_view line) {
+  const auto at = line.find_first_not_of(" \t");
+  return at == std::string_view::npos ? '\0' : line[at];
+}
+
 namespace {
 // Squeezed line with its comment removed.
 std::string Prepared(const std::string& raw) { return Trim(HEAD(COMPRESS(raw), 0, "!")); }
@@ -30,8 +35,11 @@ std::string Prepared(const std::string& raw) { return Trim(HEAD(COMPRESS(raw), 0
 bool FindBlock() {
   CH(INPUT).rewind();
   const std::string title = Trim(RunParameters.CurrentBlock);
+  // Titles and the end line begin with "$": other lines need no squeezing.
+  const bool dollarTitle = title.empty() || title[0] == '$';
   std::string raw;
   while (ReadInputLine(raw)) {
+    if (dollarTitle && FirstShown(raw) != '$') continue;
     const std::string squeezed = Trim(COMPRESS(raw));
     if (Key(squeezed, "$ENDDATA")) return false;
     if (!title.empty() && Key(squeezed, title)) return true;

@@ -54,8 +54,15 @@ constexpr std::array<PrescanEntry, 12> kPrescan = {{
 // Title search of a block reader: true when the block CurrentBlock starts.
 bool FindTitle() {
   CH(INPUT).rewind();
+  // The block titles and the end line begin with "$": other lines need no
+  // squeezing.
+  const bool dollarTitle = !RunParameters.CurrentBlock.empty() && RunParameters.CurrentBlock[0] == '$';
   std::string line;
   while (ReadLine(line)) {
+    if (dollarTitle) {
+      const auto at = line.find_first_not_of(" \t");
+      if (at == std::string::npos || line[at] != '$') continue;
+    }
     const std::string squeezed = COMPRESS(line);
     if (CEQUAL(squeezed, "$ENDDATA")) return false;
     if (CEQUAL(squeezed, RunParameters.CurrentBlock)) return true;
