@@ -47,9 +47,11 @@ extern FinalStateRecord FinalState;
 // Internal settings of the integration (not case input).
 struct IntegrationTuningRecord {
   // From this many unknowns on, the stiff corrector's matrix is kept sparse
-  // (by the pattern of the rate equations, factorised by KLU) instead of
-  // full: below it the full matrix is as fast and keeps earlier results to
-  // the last digit. Tests move it to force either path.
+  // (by the pattern of the rate equations, factorised by KLU, or by blocked
+  // full LU where the factors would fill in) instead of full: below it the
+  // full matrix is as fast and keeps earlier results to the last digit
+  // (measured: chains, random networks and copies of the water system break
+  // even between 50 and 120 unknowns). Tests move it to force either path.
   int SparseMatrixThreshold = 150;
 };
 extern IntegrationTuningRecord IntegrationTuning;

@@ -43,7 +43,24 @@ SparsePattern SparsePattern::withDiagonal(int n, std::vector<std::pair<int, int>
   return p;
 }
 
+extern "C" {
+// LAPACK (from the BLAS library): blocked LU with partial pivoting, and its solve.
+void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
+void dgetrs_(const char* trans, const int* n, const int* nrhs, const double* a, const int* lda, const int* ipiv,
+             double* b, const int* ldb, int* info, std::size_t transLength);
+}
+
 namespace {
+
+// Full factors are chosen for matrices of this order and more when the
+// sparse factorisation is expected to take at least this share of the full
+// one's flops (2/3 n^3). Measured on random networks (2 reactions per
+// species): KLU stays ahead up to some 600 species whatever the fill; from
+// 1000 on the blocked full factorisation (20 to 40 GFlop/s on one core
+// against KLU's 1 to 3) wins from about a tenth, and by ten times on a
+// network of 2000 species and 20000 reactions.
+constexpr double FullFactorMinimumOrder = 800;
+constexpr double FullFactorShare = 0.1;
 
 // A refactorisation whose pivots fall below this reciprocal condition
 // estimate (the smallest over the largest diagonal entry of U) is redone
@@ -62,15 +79,41 @@ struct SparseLu::Klu {
   }
 };
 
-SparseLu::SparseLu(SparsePattern pattern) : pattern_(std::move(pattern)), klu_(std::make_unique<Klu>()) {
+SparseLu::SparseLu(SparsePattern pattern, Factors factors)
+    : pattern_(std::move(pattern)), klu_(std::make_unique<Klu>()) {
   klu_defaults(&klu_->common);
   klu_->symbolic = klu_analyze(pattern_.N, pattern_.ColumnStarts.data(), pattern_.RowIndices.data(), &klu_->common);
   if (!klu_->symbolic) throw ProblemTooBig();
+  const double n = pattern_.N;
+  const double fullFlops = 2.0 / 3.0 * n * n * n;
+  const bool full = factors == Factors::Full ||
+                    (factors == Factors::Choose && n >= FullFactorMinimumOrder &&
+                     klu_->symbolic->est_flops > FullFactorShare * fullFlops &&
+                     FitsInMemory(n * n * sizeof(double)));
+  if (full) {
+    RequireMemory(n * n, sizeof(double));
+    full_.assign(static_cast<std::size_t>(pattern_.N) * static_cast<std::size_t>(pattern_.N), 0.0);
+    pivots_.assign(static_cast<std::size_t>(pattern_.N), 0);
+  }
 }
 
 SparseLu::~SparseLu() = default;
 
 bool SparseLu::factor(const double* values) {
+  if (!full_.empty()) {
+    const int n = pattern_.N;
+    std::fill(full_.begin(), full_.end(), 0.0);
+    for (int j = 0; j < n; ++j) {
+      double* column = full_.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(n);
+      for (int k = pattern_.ColumnStarts[j]; k < pattern_.ColumnStarts[j + 1]; ++k)
+        column[pattern_.RowIndices[k]] = values[k];
+    }
+    int info = 0;
+    dgetrf_(&n, &n, full_.data(), &n, pivots_.data(), &info);
+    valid_ = info == 0;
+    if (valid_) ++fresh_;
+    return valid_;
+  }
   Klu& k = *klu_;
   int* ap = pattern_.ColumnStarts.data();
   int* ai = pattern_.RowIndices.data();
@@ -97,6 +140,12 @@ bool SparseLu::factor(const double* values) {
 
 bool SparseLu::solve(double* b) {
   if (!valid_) return false;
+  if (!full_.empty()) {
+    const int n = pattern_.N, one = 1;
+    int info = 0;
+    dgetrs_("N", &n, &one, full_.data(), &n, pivots_.data(), b, &n, &info, 1);
+    return info == 0;
+  }
   return klu_solve(klu_->symbolic, klu_->numeric, pattern_.N, 1, b, &klu_->common) != 0;
 }
 

@@ -1,7 +1,9 @@
-// Sparse LU factorisation (SuiteSparse KLU) of a square matrix whose
-// pattern stays fixed while its values change: the ordering is analysed once
+// LU factorisation of a square matrix whose sparsity pattern stays fixed
+// while its values change. SuiteSparse KLU: the ordering is analysed once
 // per pattern, later factorisations reuse the pivot sequence and start
-// afresh only when it has become poor.
+// afresh only when it has become poor. A pattern whose factors would fill
+// in to nearly full (densely coupled networks) is factorised as a full
+// matrix by blocked LAPACK instead, which is then much faster.
 #pragma once
 #include <memory>
 #include <utility>
@@ -26,7 +28,10 @@ struct SparsePattern {
 
 class SparseLu {
  public:
-  explicit SparseLu(SparsePattern pattern);
+  enum class Factors { Choose, Sparse, Full };
+  // Analyses the pattern; CHOOSE takes full factors when the analysis
+  // expects them to be cheaper and the full matrix fits in memory.
+  explicit SparseLu(SparsePattern pattern, Factors factors = Factors::Choose);
   ~SparseLu();
   SparseLu(const SparseLu&) = delete;
   SparseLu& operator=(const SparseLu&) = delete;
@@ -41,6 +46,7 @@ class SparseLu {
   bool solve(double* b);
 
   // How the factorisations went (for tests and measurements).
+  bool fullFactors() const { return !full_.empty(); }
   int freshFactorisations() const { return fresh_; }
   int refactorisations() const { return refactored_; }
 
@@ -48,6 +54,8 @@ class SparseLu {
   struct Klu;
   SparsePattern pattern_;
   std::unique_ptr<Klu> klu_;
+  std::vector<double> full_;  // full factors (column storage), or empty
+  std::vector<int> pivots_;
   bool valid_ = false;  // the numeric factors belong to the last factor() call
   int fresh_ = 0, refactored_ = 0;
 };

@@ -89,6 +89,67 @@ TEST(SparseLuTest, SingularMatrixIsRefusedAndLeavesNothingToSolveWith) {
   EXPECT_FALSE(m.lu.solve(b));
 }
 
+// A random sparse matrix (PER random entries in each column, or below the
+// diagonal for PER = 0, and a strong diagonal) by PATTERN, and the product
+// A x for x = (1, 2, ..., n).
+struct RandomSparse {
+  SparsePattern pattern;
+  std::vector<double> values, b;
+  RandomSparse(int n, int per, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::uniform_int_distribution<int> row(0, n - 1);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<std::pair<int, int>> entries;
+    for (int j = 0; j < n; ++j) {
+      for (int k = 0; k < per; ++k) entries.emplace_back(row(gen), j);
+      if (per == 0 && j + 1 < n) entries.emplace_back(j + 1, j);
+    }
+    pattern = SparsePattern::withDiagonal(n, entries);
+    values.resize(pattern.RowIndices.size());
+    b.assign(n, 0.0);
+    for (int j = 0; j < n; ++j) {
+      for (int k = pattern.ColumnStarts[j]; k < pattern.ColumnStarts[j + 1]; ++k) {
+        const int i = pattern.RowIndices[k];
+        values[k] = i == j ? per + 3.0 : u(gen);
+        b[i] += values[k] * (j + 1);
+      }
+    }
+  }
+};
+
+TEST(SparseLuTest, FullFactorsForPatternsThatFillInAndTheSameSolutionEitherWay) {
+  struct Row {
+    const char* what;
+    int n, per;
+    bool fullChosen;
+    bool otherWayToo;  // also factorised the way not chosen
+  };
+  const Row rows[] = {
+      {"long chain", 20000, 0, false, false},
+      {"small random network", 300, 8, false, true},  // KLU stays faster below some 800 rows
+      {"large random network", 800, 6, true, true},  // factors nearly full
+  };
+  for (const Row& r : rows) {
+    const RandomSparse a(r.n, r.per, 5);
+    std::vector<SparseLu::Factors> kinds = {SparseLu::Factors::Choose};
+    if (r.otherWayToo) kinds.push_back(r.fullChosen ? SparseLu::Factors::Sparse : SparseLu::Factors::Full);
+    for (auto factors : kinds) {
+      SparseLu lu(a.pattern, factors);
+      EXPECT_EQ(lu.fullFactors(), factors == SparseLu::Factors::Choose ? r.fullChosen : !r.fullChosen) << r.what;
+      ASSERT_TRUE(lu.factor(a.values.data())) << r.what;
+      std::vector<double> x = a.b;
+      ASSERT_TRUE(lu.solve(x.data())) << r.what;
+      for (int i = 0; i < r.n; i += 97) EXPECT_NEAR(x[i], i + 1.0, 1e-9 * (i + 1.0)) << r.what << " " << i;
+    }
+  }
+  // Full factors of a singular matrix are refused too.
+  SparseLu full(SparsePattern::withDiagonal(2, {{1, 0}, {0, 1}}), SparseLu::Factors::Full);
+  const double singular[4] = {1.0, 2.0, 2.0, 4.0};
+  EXPECT_FALSE(full.factor(singular));
+  double b[2] = {1.0, 1.0};
+  EXPECT_FALSE(full.solve(b));
+}
+
 // ---------------------------------------------------------------- matrix
 
 // A nonlinear sparse system: f(i) = -a(i) y(i)^2 + b(i) y(p(i)) + c(i) y(q(i)) y(i)
