@@ -1,15 +1,49 @@
 // The plot-row stores the integration fills and the reports, the graphics
 // table and the error exit read or release. NU = RunParameters.UnknownCount.
 #pragma once
+#include <memory>
+#include <vector>
+
 #include "engine/base/arrays.h"
 
 namespace solvarion {
 
+// A table of rows (lo1..hi1) by columns (lo2..hi2) whose memory is taken a
+// block of rows at a time, when a row of the block is first written: a
+// store sized for MAXPLOTSTEPS rows costs only the rows a run really fills
+// (a few hundred of 2048 for most runs; with thousands of unknowns the
+// difference is tens of megabytes). Rows never written read as 0.0.
+class PlotRowStore {
+ public:
+  static constexpr int BlockRows = 32;
+
+  // Throws ProblemTooBig when the whole table could never fit.
+  void allocate(int lo1, int hi1, int lo2, int hi2);
+  void release();
+  bool allocated() const { return allocated_; }
+  int lbound1() const { return lo1_; }
+  int ubound1() const { return lo1_ + n1_ - 1; }
+  int lbound2() const { return lo2_; }
+  int ubound2() const { return lo2_ + n2_ - 1; }
+  int extent1() const { return n1_; }
+  int extent2() const { return n2_; }
+
+  double& operator()(int r, int c);       // takes the row's block if need be
+  double operator()(int r, int c) const;  // 0.0 in a block never taken
+  int blocksTaken() const;                // blocks of BlockRows rows holding memory
+
+ private:
+  std::size_t check(int r, int c) const;  // offset of (r, c) within its block
+  std::vector<std::unique_ptr<double[]>> blocks_;
+  int lo1_ = 0, lo2_ = 1, n1_ = 0, n2_ = 0;
+  bool allocated_ = false;
+};
+
 // (0:MAXPLOTSTEPS, 0:NU): row r = plot row r; column 0 the time, columns
 // 1..NU the unknowns. Rows 0..RunParameters.PlotStepCount are valid.
-extern Array2<double> PlotStepStore;
+extern PlotRowStore PlotStepStore;
 // (0:MAXPLOTSTEPS, 1:NP): derivatives, at plot row r, of the NP unknowns whose
 // derivatives plot expressions use (ascending order of the unknown).
-extern Array2<double> PlotDerivativeStore;
+extern PlotRowStore PlotDerivativeStore;
 
 }  // namespace solvarion

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/arrays.h"
+#include "engine/base/plot_stores.h"
 #include "engine/base/sparse_matrix.h"
 
 using solvarion::Array1;
@@ -44,6 +45,41 @@ TEST(SparseIntMatrixTest, StoresNonzeroEntriesSortedAndChecksIndices) {
   m.resizeColumns(4);  // the entry in column 5 goes
   EXPECT_TRUE(m.row(3).empty());
   EXPECT_THROW(m(3, 5), std::out_of_range);
+}
+
+// A store sized for every possible plot row takes memory only for the
+// blocks of rows written; the others read as zero.
+TEST(PlotRowStoreTest, TakesMemoryOnlyForTheRowsWritten) {
+  PlotRowStore s;
+  s.allocate(0, 2048, 0, 5000);
+  EXPECT_EQ(s.ubound1(), 2048);
+  EXPECT_EQ(s.lbound2(), 0);
+  EXPECT_EQ(s.ubound2(), 5000);
+  EXPECT_EQ(s.blocksTaken(), 0);
+  s(0, 0) = 1.5;
+  s(0, 5000) = -2.0;
+  s(PlotRowStore::BlockRows - 1, 7) = 3.0;  // same block as row 0
+  EXPECT_EQ(s.blocksTaken(), 1);
+  s(2048, 1) = 4.0;
+  EXPECT_EQ(s.blocksTaken(), 2);
+  const PlotRowStore& view = s;
+  EXPECT_EQ(view(0, 0), 1.5);
+  EXPECT_EQ(view(0, 5000), -2.0);
+  EXPECT_EQ(view(PlotRowStore::BlockRows - 1, 7), 3.0);
+  EXPECT_EQ(view(2048, 1), 4.0);
+  EXPECT_EQ(view(1, 0), 0.0);     // a row of a taken block, never written
+  EXPECT_EQ(view(1000, 3), 0.0);  // a block never taken
+  EXPECT_EQ(s.blocksTaken(), 2);  // reading takes nothing
+  for (auto [r, c] : {std::pair{-1, 0}, {2049, 0}, {0, -1}, {0, 5001}}) {
+    EXPECT_THROW(s(r, c), std::out_of_range) << r << "," << c;
+    EXPECT_THROW(view(r, c), std::out_of_range) << r << "," << c;
+  }
+  // A new allocation starts empty.
+  s.allocate(1, 10, 1, 2);
+  EXPECT_EQ(s.blocksTaken(), 0);
+  EXPECT_EQ(view(1, 1), 0.0);
+  s.release();
+  EXPECT_FALSE(s.allocated());
 }
 
 }  // namespace
