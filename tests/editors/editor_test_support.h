@@ -2,18 +2,22 @@
 // script, and a driver that answers the modal dialogs the editors open, in
 // turn, through the dialog layer (puts, then a button event).
 #pragma once
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../app/app_test_support.h"
+#include "app/commands/file_dialogs.h"
 #include "app/shell/dialog_layer.h"
+#include "app/shell/services.h"
 #include "app/shell/shell.h"
 #include "engine/base/messages.h"
 
@@ -105,5 +109,49 @@ inline Step Fill(std::vector<std::pair<int, std::string>> texts, int button = 1)
   };
 }
 inline Step Press(int button) { return Fill({}, button); }
+
+// The file dialogs answer with P (every time), or with FILES in turn ("" once
+// they have run out: the dialog cancelled).
+inline void ChooseFile(const std::filesystem::path& p) {
+  solvarion::ui::SetFileChooser(
+      [p](bool, QWidget*, const std::string&, const std::string&, const std::string&) { return p.string(); });
+}
+inline void ChooseFiles(std::vector<std::filesystem::path> files) {
+  auto left = std::make_shared<std::vector<std::filesystem::path>>(std::move(files));
+  solvarion::ui::SetFileChooser([left](bool, QWidget*, const std::string&, const std::string&, const std::string&) {
+    if (left->empty()) return std::string();
+    const std::string p = left->front().string();
+    left->erase(left->begin());
+    return p;
+  });
+}
+
+// Waits (a minute at most) until the run started with Go has ended.
+inline bool WaitForRun() {
+  QElapsedTimer clock;
+  clock.start();
+  while (solvarion::ui::RunBusy() && clock.elapsed() < 60000) apptest::Spin(20);
+  return !solvarion::ui::RunBusy();
+}
+
+// The rows of list LIST as the dialog layer holds them.
+inline std::vector<std::string> Items(DialogObject& d, int list) {
+  std::vector<std::string> out;
+  int n = 0;
+  solvarion::ui::DLGREADINT(d, list, n, solvarion::ui::dlg_itemcount);
+  for (int i = 1; i <= n; ++i) {
+    std::string t;
+    solvarion::ui::DLGREADTEXT(d, list, t, i);
+    out.push_back(t);
+  }
+  return out;
+}
+inline std::vector<std::string> Items(int page, int list) { return Items(solvarion::ui::DialogTable[page], list); }
+
+// Selects exactly the rows POSITIONS (1-based) of list LIST of PAGE.
+inline void Select(int page, int list, std::vector<int> positions) {
+  for (int i = 1; i <= 60; ++i) solvarion::ui::DLGPUTLOGICAL(solvarion::ui::DialogTable[page], list, false, i);
+  for (int n : positions) solvarion::ui::DLGPUTLOGICAL(solvarion::ui::DialogTable[page], list, true, n);
+}
 
 }  // namespace edtest

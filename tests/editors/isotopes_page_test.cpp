@@ -36,6 +36,12 @@ using Fields = std::vector<std::pair<int, std::string>>;
 
 namespace {
 
+using edtest::ChooseFile;
+using edtest::ChooseFiles;
+using edtest::WaitForRun;
+using edtest::Items;
+using edtest::Select;
+
 const char* const IsotopeCase =
     "$IDENTIFICATION\n isotopes on the page\n"
     "$CHEMICAL REACTIONS\nRE1: 2*OH = H2O2; A=1E9\nRE2: H + OH = H2O; A=7E9\n"
@@ -47,44 +53,7 @@ const char* const IsotopeCase =
     "DOSERATEG(Co60)\n"
     "$ENDDATA\n";
 
-void ChooseFile(const fs::path& p) {
-  SetFileChooser([p](bool, QWidget*, const std::string&, const std::string&, const std::string&) { return p.string(); });
-}
 // Offers the files in turn, then cancels.
-void ChooseFiles(std::vector<fs::path> files) {
-  auto left = std::make_shared<std::vector<fs::path>>(std::move(files));
-  SetFileChooser([left](bool, QWidget*, const std::string&, const std::string&, const std::string&) {
-    if (left->empty()) return std::string();
-    const std::string p = left->front().string();
-    left->erase(left->begin());
-    return p;
-  });
-}
-
-bool WaitForRun() {
-  QElapsedTimer clock;
-  clock.start();
-  while (RunBusy() && clock.elapsed() < 60000) apptest::Spin(20);
-  return !RunBusy();
-}
-
-Lines Items(int page, int list) {
-  Lines out;
-  int n = 0;
-  DLGREADINT(DialogTable[page], list, n, dlg_itemcount);
-  for (int i = 1; i <= n; ++i) {
-    std::string t;
-    DLGREADTEXT(DialogTable[page], list, t, i);
-    out.push_back(t);
-  }
-  return out;
-}
-
-void Select(int page, int list, std::vector<int> positions) {
-  for (int i = 1; i <= 60; ++i) DLGPUTLOGICAL(DialogTable[page], list, false, i);
-  for (int n : positions) DLGPUTLOGICAL(DialogTable[page], list, true, n);
-}
-
 std::string Text(DialogObject& d, int id) {
   std::string t;
   DLGREADTEXT(d, id, t);

@@ -28,6 +28,11 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
+using edtest::ChooseFile;
+using edtest::WaitForRun;
+using edtest::Items;
+using edtest::Select;
+
 const char* const NamedCase =
     "$IDENTIFICATION\n named lists\n"
     "$CHEMICAL REACTIONS\nRE1: OH = P; A=<kr\n"
@@ -35,34 +40,6 @@ const char* const NamedCase =
     "$INTEGRATION\nTEND = 1.0E-3\n"
     "$REFRESHABLE PARAMETERS\n<kr = 100\n"
     "$ENDDATA\n";
-
-void ChooseFile(const fs::path& p) {
-  SetFileChooser([p](bool, QWidget*, const std::string&, const std::string&, const std::string&) { return p.string(); });
-}
-
-bool WaitForRun() {
-  QElapsedTimer clock;
-  clock.start();
-  while (RunBusy() && clock.elapsed() < 60000) apptest::Spin(20);
-  return !RunBusy();
-}
-
-Lines Items(int page, int list) {
-  Lines out;
-  int n = 0;
-  DLGREADINT(DialogTable[page], list, n, dlg_itemcount);
-  for (int i = 1; i <= n; ++i) {
-    std::string t;
-    DLGREADTEXT(DialogTable[page], list, t, i);
-    out.push_back(t);
-  }
-  return out;
-}
-
-void Select(int page, int list, std::vector<int> positions) {
-  for (int i = 1; i <= 60; ++i) DLGPUTLOGICAL(DialogTable[page], list, false, i);
-  for (int n : positions) DLGPUTLOGICAL(DialogTable[page], list, true, n);
-}
 
 Lines SymbolNamesNow() {
   Lines out;

@@ -31,6 +31,11 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
+using edtest::ChooseFile;
+using edtest::WaitForRun;
+using edtest::Items;
+using edtest::Select;
+
 // A -> B -> C with a reaction heat on the first step: with equal heat
 // capacities c and A0 = 2 the temperature is T0 + Q/c (1 - A/A0).
 const char* const HeatCase =
@@ -45,34 +50,6 @@ const char* const HeatCase =
 
 constexpr int OutputPage = 117, MiscPage = 118, PickDialog = 132, HeatDialog = 155;
 
-void ChooseFile(const fs::path& p) {
-  SetFileChooser([p](bool, QWidget*, const std::string&, const std::string&, const std::string&) { return p.string(); });
-}
-
-bool WaitForRun() {
-  QElapsedTimer clock;
-  clock.start();
-  while (RunBusy() && clock.elapsed() < 60000) apptest::Spin(20);
-  return !RunBusy();
-}
-
-Lines Items(DialogObject& d, int list) {
-  Lines out;
-  int n = 0;
-  DLGREADINT(d, list, n, dlg_itemcount);
-  for (int i = 1; i <= n; ++i) {
-    std::string t;
-    DLGREADTEXT(d, list, t, i);
-    out.push_back(t);
-  }
-  return out;
-}
-Lines Items(int page, int list) { return Items(DialogTable[page], list); }
-
-void Select(int page, int list, std::vector<int> positions) {
-  for (int i = 1; i <= 60; ++i) DLGPUTLOGICAL(DialogTable[page], list, false, i);
-  for (int n : positions) DLGPUTLOGICAL(DialogTable[page], list, true, n);
-}
 
 std::string Text(int page, int id) {
   std::string t;

@@ -25,9 +25,7 @@ namespace sv = solvarion;
 
 namespace {
 
-void ChooseFile(const fs::path& p) {
-  SetFileChooser([p](bool, QWidget*, const std::string&, const std::string&, const std::string&) { return p.string(); });
-}
+using edtest::ChooseFile;
 
 class SectionTexts : public ::testing::Test {
  protected:

@@ -25,6 +25,9 @@ namespace sv = solvarion;
 
 namespace {
 
+using edtest::ChooseFile;
+using edtest::WaitForRun;
+
 const char* const YieldCase =
     "$IDENTIFICATION\n yields and concentrations\n"
     "$CHEMICAL REACTIONS\nRE1: 2*OH = H2O2; A=3.6E9\nRE2: H + OH = H2O; A=7E9\n"
@@ -34,17 +37,6 @@ const char* const YieldCase =
     "$IRRADIATION\nG(OH) = 2.7\nG(H2O2) = 0.7 ! molecular\nRADTIME = 1.0E-3\nTOTALDOSE = 1\n"
     "$REFRESHABLE PARAMETERS\n<k1 = 0.6\n"
     "$ENDDATA\n";
-
-void ChooseFile(const fs::path& p) {
-  SetFileChooser([p](bool, QWidget*, const std::string&, const std::string&, const std::string&) { return p.string(); });
-}
-
-bool WaitForRun() {
-  QElapsedTimer clock;
-  clock.start();
-  while (RunBusy() && clock.elapsed() < 60000) apptest::Spin(20);
-  return !RunBusy();
-}
 
 std::vector<std::string> Lines(sv::CaseList l) { return sv::CaseListLines(l); }
 
