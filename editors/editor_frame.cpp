@@ -31,6 +31,18 @@ std::vector<int> SelectedItems(DialogObject& dialog, int listId) {
   return out;
 }
 
+std::vector<std::string> ListItems(DialogObject& dialog, int listId) {
+  std::vector<std::string> out;
+  int n = 0;
+  DLGREADINT(dialog, listId, n, dlg_itemcount);
+  for (int i = 1; i <= n; ++i) {
+    std::string t;
+    DLGREADTEXT(dialog, listId, t, i);
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
 void FollowSelection(DialogObject& page, int listId, int editId, int removeId) {
   const std::size_t n = SelectedItems(page, listId).size();
   if (editId) DLGPUTLOGICAL(page, editId, n == 1);
@@ -150,6 +162,21 @@ std::vector<std::string> ScanLibraryLines(const std::vector<std::string>& lines,
   return items;
 }
 
+bool ReadLibraryLines(const std::string& file, std::vector<std::string>& lines) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    WARN("Error opening library file: " + Trim(file));
+    return false;
+  }
+  lines.clear();
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (l.size() > static_cast<std::size_t>(LineLength)) l.resize(LineLength);
+    lines.push_back(std::move(l));
+  }
+  return true;
+}
+
 int ReadLibraryFile(QWidget* owner, const LibrarianSpec& spec, const LibraryMatcher& matcher) {
   DialogObject& lib = DialogTable[spec.templateId];
   std::string field;
@@ -157,18 +184,8 @@ int ReadLibraryFile(QWidget* owner, const LibrarianSpec& spec, const LibraryMatc
   LibraryFileName = Trim(field).empty() ? std::string("*.sta") : Trim(field);
   FIND_FILEW(owner, LibraryFileName, spec.title, spec.filter);
   if (Trim(LibraryFileName).empty()) return -1;
-  std::ifstream in(LibraryFileName, std::ios::binary);
-  if (!in) {
-    WARN("Error opening library file: " + Trim(LibraryFileName));
-    return -1;
-  }
   std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    if (l.size() > static_cast<std::size_t>(LineLength)) l.resize(LineLength);
-    lines.push_back(std::move(l));
-  }
-  in.close();
+  if (!ReadLibraryLines(LibraryFileName, lines)) return -1;
 
   DLGPUTINT(lib, spec.listId, 0, dlg_itemcount);
   const std::vector<std::string> items = ScanLibraryLines(lines, spec, matcher);

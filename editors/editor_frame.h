@@ -35,6 +35,8 @@ inline constexpr const char* LibraryFilter =
 bool EditorsInert(Librarian own = Librarian::Count);
 // The 1-based positions of the selected items of list ID, in list order.
 std::vector<int> SelectedItems(DialogObject& dialog, int listId);
+// The items of list ID, in list order.
+std::vector<std::string> ListItems(DialogObject& dialog, int listId);
 // Remove enabled with at least one selected line, Edit with exactly one.
 void FollowSelection(DialogObject& page, int listId, int editId = 1039, int removeId = 1070);
 void NotYetProgrammed();  // WARN("Not yet programmed")
@@ -103,6 +105,9 @@ using LibraryMatcher = std::function<bool(const std::string& key, bool& marked)>
 // number of lines listed, -1 when the choice was cancelled or the file could
 // not be opened (then nothing changed).
 int ReadLibraryFile(QWidget* owner, const LibrarianSpec& spec, const LibraryMatcher& matcher);
+// The lines of library file FILE (CR of CRLF ends dropped, each kept to a case
+// line's length); false after "Error opening library file: " was shown.
+bool ReadLibraryLines(const std::string& file, std::vector<std::string>& lines);
 // The librarian's items, from a scan of LINES (tests and "Last saved").
 std::vector<std::string> ScanLibraryLines(const std::vector<std::string>& lines, const LibrarianSpec& spec,
                                           const LibraryMatcher& matcher);

@@ -60,18 +60,6 @@ const LibrarianSpec& YieldSpec() {
   return spec;
 }
 
-std::vector<std::string> ListItems(DialogObject& d, int list) {
-  std::vector<std::string> out;
-  int n = 0;
-  DLGREADINT(d, list, n, dlg_itemcount);
-  for (int i = 1; i <= n; ++i) {
-    std::string t;
-    DLGREADTEXT(d, list, t, i);
-    out.push_back(t);
-  }
-  return out;
-}
-
 void Fill(DialogObject& d, int list, const std::vector<std::string>& items) {
   DLGPUTINT(d, list, 0, dlg_itemcount);
   for (const std::string& item : items) DLGPUTTEXT(d, list, item, dlg_append);
@@ -96,18 +84,8 @@ void Open(const LibrarianSpec& spec, bool nuclear) {
   while (true) {
     FIND_FILEW(page.window(), LibraryFileName, spec.title, spec.filter);
     if (Trim(LibraryFileName).empty()) return;
-    std::ifstream in(LibraryFileName, std::ios::binary);
-    if (!in) {
-      WARN("Error opening library file: " + Trim(LibraryFileName));
-      return;
-    }
     std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) {
-      if (!l.empty() && l.back() == '\r') l.pop_back();
-      if (l.size() > static_cast<std::size_t>(LineLength)) l.resize(LineLength);
-      lines.push_back(std::move(l));
-    }
-    in.close();
+    if (!ReadLibraryLines(LibraryFileName, lines)) return;
     DLGPUTTEXT(lib, FileField, LibraryFileName);
     const IsotopeLibraryBlock block = ScanIsotopeLibrary(lines);
     if (nuclear) {

@@ -69,13 +69,8 @@ std::string Token(std::string text) {
 // The box item whose entry begins with TOKEN ":"; blank when none does.
 std::string ItemOf(DialogObject& d, int box, const std::string& token) {
   if (token.empty()) return std::string();
-  int n = 0;
-  DLGREADINT(d, box, n, dlg_itemcount);
-  for (int i = 1; i <= n; ++i) {
-    std::string t;
-    DLGREADTEXT(d, box, t, i);
+  for (const std::string& t : ListItems(d, box))
     if (CAPS_COPY(t).rfind(token + ":", 0) == 0) return t;
-  }
   return std::string();
 }
 
