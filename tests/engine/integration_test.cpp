@@ -971,7 +971,7 @@ TEST_F(IntegrationTest, SparseAndFullMatrixGiveTheSameSolutions) {
 }
 
 // Below the threshold nothing changes: the examples' reports are those of
-// the full matrix, to the byte (the date line aside).
+// the full matrix, to the byte (the date and the CPU time aside).
 TEST_F(IntegrationTest, ExampleReportsBelowTheThresholdAreThoseOfTheFullMatrix) {
   ASSERT_GT(IntegrationTuning.SparseMatrixThreshold, 100);
   for (const std::string example : {"water-gamma-steady", "water-electron-pulse", "isotope-decay-chain"}) {
@@ -986,7 +986,8 @@ TEST_F(IntegrationTest, ExampleReportsBelowTheThresholdAreThoseOfTheFullMatrix) 
       ASSERT_EQ(run.end, RunEnd::Completed) << example << ": " << ErrorText;
       std::ifstream in(run.reportPath, std::ios::binary);
       for (std::string line; std::getline(in, line);)
-        if (line.rfind(" DATE OF COMPUTATION", 0) != 0) reports[forcedFull].push_back(line);
+        if (line.rfind(" DATE OF COMPUTATION", 0) != 0 && line.rfind(" CPU TIME FOR", 0) != 0)
+          reports[forcedFull].push_back(line);
       CLEANUP();
     }
     EXPECT_GT(reports[0].size(), 50u) << example;
