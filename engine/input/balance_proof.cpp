@@ -1,6 +1,10 @@
-// Weights for the balance proof: conjugate gradients on the least-squares
-// problem M w = 0 with one weight fixed at 1, the result rounded to small
-// fractions and made integral, then checked exactly.
+// Weights for the balance proof, the result rounded to small fractions and
+// made integral, then checked exactly. They are first carried from reaction
+// to reaction (a reaction with one weight still open fixes it: linear in the
+// size of the system, which covers chains and trees of reactions); where that
+// proves nothing, conjugate gradients on the least-squares problem M w = 0
+// with one weight fixed at 1 look for them (their iterations grow with the
+// length of the longest chain, so they come second).
 #include "engine/input/balance_proof.h"
 
 #include <algorithm>
@@ -99,22 +103,69 @@ bool Fraction(double x, long long& p, long long& q) {
   return false;
 }
 
-}  // namespace
-
-std::vector<long long> BalanceWeights(int n, const Rows& rows) {
-  if (n <= 0 || rows.empty()) return {};
-  // Fix the weight of the species that takes part in most reactions.
-  std::vector<int> uses(static_cast<std::size_t>(n) + 1, 0);
-  for (const auto& row : rows) {
-    for (const auto& [c, a] : row) {
-      if (c < 1 || c > n) return {};
-      ++uses[static_cast<std::size_t>(c)];
-    }
+// Weights carried from species `fixed` (weight 1): each reaction with one
+// weight still open fixes that one so that its weighted sum vanishes. When no
+// such reaction is left, the next open species (by number) starts at 1. False
+// when a weight comes out not positive; the exact check decides the rest.
+bool CarriedWeights(int n, const Rows& rows, int fixed, std::vector<double>& w) {
+  const std::size_t m = rows.size();
+  // holders[start[c] .. start[c + 1]): the reactions of species c.
+  std::vector<int> start(static_cast<std::size_t>(n) + 2, 0), holders;
+  for (const auto& row : rows)
+    for (const auto& [c, a] : row) ++start[static_cast<std::size_t>(c) + 1];
+  for (std::size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+  holders.resize(static_cast<std::size_t>(start.back()));
+  {
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (std::size_t i = 0; i < m; ++i)
+      for (const auto& [c, a] : rows[i]) holders[static_cast<std::size_t>(fill[static_cast<std::size_t>(c)]++)] = static_cast<int>(i);
   }
-  const int fixed = static_cast<int>(std::max_element(uses.begin() + 1, uses.end()) - uses.begin());
-  std::vector<double> w;
-  if (!KernelVector(n, rows, fixed, w)) return {};
+  std::vector<int> open(m);  // weights still open in each reaction (a species listed twice counts twice)
+  std::vector<int> ready;  // reactions with one weight open
+  for (std::size_t i = 0; i < m; ++i) {
+    open[i] = static_cast<int>(rows[i].size());
+    if (open[i] == 1) ready.push_back(static_cast<int>(i));
+  }
+  w.assign(static_cast<std::size_t>(n) + 1, 0.0);
+  std::vector<char> known(static_cast<std::size_t>(n) + 1, 0);
+  auto settle = [&](int c, double value) {
+    known[static_cast<std::size_t>(c)] = 1;
+    w[static_cast<std::size_t>(c)] = value;
+    for (int k = start[static_cast<std::size_t>(c)]; k < start[static_cast<std::size_t>(c) + 1]; ++k) {
+      const int i = holders[static_cast<std::size_t>(k)];
+      if (--open[static_cast<std::size_t>(i)] == 1) ready.push_back(i);
+    }
+  };
+  settle(fixed, 1.0);
+  int next = 1;
+  for (;;) {
+    while (!ready.empty()) {
+      const auto& row = rows[static_cast<std::size_t>(ready.back())];
+      ready.pop_back();
+      double sum = 0.0;
+      int u = 0, au = 0;
+      for (const auto& [c, a] : row) {
+        if (known[static_cast<std::size_t>(c)]) {
+          sum += a * w[static_cast<std::size_t>(c)];
+        } else {
+          u = c;
+          au = a;
+        }
+      }
+      if (u == 0) continue;  // settled meanwhile
+      const double value = -sum / au;
+      if (!(value > 0.0)) return false;
+      settle(u, value);
+    }
+    while (next <= n && known[static_cast<std::size_t>(next)]) ++next;
+    if (next > n) return true;
+    settle(next, 1.0);
+  }
+}
 
+// Positive integer weights proportional to W (species 1..n), each reaction's
+// weighted sum checked to be exactly 0; empty when that fails.
+std::vector<long long> ProvenWeights(int n, const Rows& rows, const std::vector<double>& w) {
   // Smallest weight 1, every weight a small fraction, then integers.
   double lowest = w[1];
   for (int j = 1; j <= n; ++j) lowest = std::min(lowest, w[static_cast<std::size_t>(j)]);
@@ -142,6 +193,28 @@ std::vector<long long> BalanceWeights(int n, const Rows& rows) {
     if (sum != 0) return {};
   }
   return weights;
+}
+
+}  // namespace
+
+std::vector<long long> BalanceWeights(int n, const Rows& rows) {
+  if (n <= 0 || rows.empty()) return {};
+  // Fix the weight of the species that takes part in most reactions.
+  std::vector<int> uses(static_cast<std::size_t>(n) + 1, 0);
+  for (const auto& row : rows) {
+    for (const auto& [c, a] : row) {
+      if (c < 1 || c > n) return {};
+      ++uses[static_cast<std::size_t>(c)];
+    }
+  }
+  const int fixed = static_cast<int>(std::max_element(uses.begin() + 1, uses.end()) - uses.begin());
+  std::vector<double> w;
+  if (CarriedWeights(n, rows, fixed, w)) {
+    std::vector<long long> weights = ProvenWeights(n, rows, w);
+    if (!weights.empty()) return weights;
+  }
+  if (!KernelVector(n, rows, fixed, w)) return {};
+  return ProvenWeights(n, rows, w);
 }
 
 }  // namespace solvarion

@@ -2,6 +2,8 @@
 // and primary-yield lines.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 #include "engine/base/common.h"
 #include "engine/base/text_routines.h"
@@ -23,6 +25,7 @@ void DATACONC() {
   const int room = std::max(RunParameters.ConcentrationLineCount, 0);
   ConcentrationLines.allocate(room);
   int n = 0;
+  std::unordered_map<std::string, int> stored;  // key (the text between "CON(" and "=") -> its line
   if (FindBlock()) {
     std::string line;
     while (NextBlockLine(line)) {
@@ -35,16 +38,12 @@ void DATACONC() {
         break;
       }
       // The same key replaces the stored line in its place: the later value wins.
-      const std::string key = line.substr(4, line.find('=') - 4);
-      int found = 0;
-      for (int i = 1; i <= n && found == 0; ++i) {
-        const std::string& stored = ConcentrationLines(i);
-        if (stored.substr(4, stored.find('=') - 4) == key) found = i;
-      }
-      if (found > 0) {
-        ConcentrationLines(found) = line;
+      std::string key = line.substr(4, line.find('=') - 4);
+      if (const auto at = stored.find(key); at != stored.end()) {
+        ConcentrationLines(at->second) = line;
       } else if (n < room) {
         ConcentrationLines(++n) = line;
+        stored.emplace(std::move(key), n);
       } else {
         SetError(kUndefined, line);  // more lines than counted: never stored past the list
         break;
@@ -162,6 +161,7 @@ void STOREGVA() {
                         : 0;
   GValueSpecies.allocate(lines);
   GValueNames.allocate(lines);
+  if (lines == 0) return;  // no index of all species for nothing
   const NameIndex speciesIndex(SpeciesNames, 1, species);
   for (int k = 1; k <= lines; ++k) {
     const std::string line = Trim(GValueLines(k));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/common.h"
@@ -301,6 +302,44 @@ TEST(BalanceTest, PositiveIntegerWeightsProveBalance) {
     const auto slipped = MassConservingNetwork(300, 3000, seed, mass, true);
     EXPECT_TRUE(Weights(slipped).empty());
     EXPECT_EQ(Balance(slipped), 1);
+  }
+}
+
+// True when W is positive and every reaction's weighted sum is 0.
+bool Proves(const std::vector<std::vector<std::pair<int, int>>>& rows, const std::vector<long long>& w) {
+  for (long long v : w)
+    if (v <= 0) return false;
+  for (const auto& row : rows) {
+    long long sum = 0;
+    for (const auto& [s, a] : row) sum += a * w[static_cast<std::size_t>(s - 1)];
+    if (sum != 0) return false;
+  }
+  return true;
+}
+
+TEST(BalanceTest, WeightsCarriedAlongChainsAndAcrossSeparateSystems) {
+  // A = B and 2*C = D share no species, E takes part in nothing: every part
+  // is balanced on its own scale, so the whole is.
+  const std::vector<long long> parts = Weights({{-1, 1, 0, 0, 0}, {0, 0, -2, 1, 0}});
+  ASSERT_EQ(parts.size(), 5u);
+  EXPECT_TRUE(Proves({{{1, -1}, {2, 1}}, {{3, -2}, {4, 1}}}, parts));
+  EXPECT_EQ(parts[3], 2 * parts[2]);
+
+  // 2*A1 = A2, A2 = 2*A3, 2*A3 = A4, ...: the weights 1, 2, 1, 2, ... (the
+  // only ones, up to scale). Closing the chain with A(n) = A1 leaves none.
+  for (int n : {20000, 2000}) {
+    std::vector<std::vector<std::pair<int, int>>> chain;
+    for (int s = 1; s < n; ++s) {
+      if (s % 2 == 1) chain.push_back({{s, -2}, {s + 1, 1}});
+      else chain.push_back({{s, -1}, {s + 1, 2}});
+    }
+    const std::vector<long long> w = BalanceWeights(n, chain);
+    ASSERT_EQ(w.size(), static_cast<std::size_t>(n));
+    for (int s = 1; s <= n; ++s) ASSERT_EQ(w[static_cast<std::size_t>(s - 1)], s % 2 == 1 ? 1 : 2) << s;
+    if (n <= 2000) {
+      chain.push_back({{1, 1}, {n, -1}});
+      EXPECT_TRUE(BalanceWeights(n, chain).empty());
+    }
   }
 }
 
