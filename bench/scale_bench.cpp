@@ -136,13 +136,13 @@ struct Goal {
 };
 
 void PrintGoals(const std::vector<Goal>& goals) {
-  std::printf("\nGoals\n  %-48s %10s %12s  %s\n", "", "measured", "goal", "");
+  std::printf("\nGoals\n  %-52s %10s %12s  %s\n", "", "measured", "goal", "");
   for (const Goal& g : goals) {
     const bool known = !std::isnan(g.measured);
     const bool met = known && (g.relation == "<" ? g.measured < g.limit : g.measured <= g.limit);
     char goal[32];
     std::snprintf(goal, sizeof goal, "%s %g%s%s", g.relation.c_str(), g.limit, g.unit.empty() ? "" : " ", g.unit.c_str());
-    std::printf("  %-48s %10s %12s  %s\n", g.what.c_str(), known ? Num(g.measured).c_str() : "-", goal,
+    std::printf("  %-52s %10s %12s  %s\n", g.what.c_str(), known ? Num(g.measured).c_str() : "-", goal,
                 known ? (met ? "met" : "NOT MET") : "not measured");
   }
 }
@@ -216,9 +216,10 @@ int main(int argc, char** argv) {
   const fs::path work = folderTemplate;
 
   std::printf("Scaling benchmark: generated cases run through %s\n", o.runner.c_str());
-  std::printf("runner: wall and CPU time (s) and peak memory (MB, ru_maxrss) of the runner process, best of %d by wall\n"
-              "time (one run when it takes over 5 s); steps and Jacobian evaluations as its report prints them. Every case: EPS (rtol) 1e-6, the engine's\n"
-              "atol 1e-15, reports without tables (PRINTONLY()), end state from the save file.\n",
+  std::printf("runner: wall and CPU time (s) and peak memory (MB, ru_maxrss) of the runner process, best of %d by\n"
+              "wall time (one run when it takes over 5 s); steps and Jacobian evaluations as its report prints them.\n"
+              "Every case: EPS (rtol) 1e-6, the engine's atol 1e-15, reports without tables (PRINTONLY()), end state\n"
+              "from the save file.\n",
               o.repeat);
 #ifdef SOLVARION_HAVE_CVODE_KLU
   std::printf("CVODE: SUNDIALS BDF with Newton, analytic Jacobian, same rtol/atol and segments, in-process (no reading or\n"
