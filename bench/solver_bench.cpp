@@ -21,6 +21,7 @@
 
 #include "engine/base/messages.h"
 #include "engine/kinetics/ode_solver.h"
+#include "engine/kinetics/ode_solver_work.h"
 #include "engine/kinetics/solver_messages.h"
 #include "engine_case.h"
 #include "problems.h"
@@ -93,16 +94,14 @@ Result RunSolvarion(const Problem& p, double rtol, double atol, int jt, std::vec
   };
   const std::vector<bench::Segment> segments = p.Segments();
   const int itask = p.segments.empty() ? 1 : 4;
-  std::vector<double> rwork(solvarion::DlsodaRworkLength(p.n, jt, ml, mu));
-  std::vector<int> iwork(solvarion::DlsodaIworkLength(p.n));
+  solvarion::DlsodaWork work(p.n, jt, ml, mu);
   std::vector<double> y;
   Result r;
   auto once = [&] {
-    std::fill(rwork.begin(), rwork.end(), 0.0);
-    std::fill(iwork.begin(), iwork.end(), 0);
-    iwork[0] = ml;
-    iwork[1] = mu;
-    iwork[5] = 1000000;  // MXSTEP
+    std::fill(work.rwork.begin(), work.rwork.end(), 0.0);
+    std::fill(work.iwork.begin(), work.iwork.end(), 0);
+    work.setBandwidths(ml, mu);
+    work.setMaxNumSteps(1000000);
     y = p.y0;
     double t = p.t0;
     r.ok = true;
@@ -113,14 +112,13 @@ Result RunSolvarion(const Problem& p, double rtol, double atol, int jt, std::vec
         t = s.tout;
         continue;
       }
-      rwork[0] = s.tout;  // TCRIT
+      work.setCriticalTime(s.tout);
       int istate = 1;
-      solvarion::DLSODA(f, p.n, y, t, s.tout, 1, std::span<const double>(&rtol, 1),
-                        std::span<const double>(&atol, 1), itask, istate, 1, rwork, static_cast<int>(rwork.size()),
-                        iwork, static_cast<int>(iwork.size()), jac, jt);
-      r.nst += iwork[10];
-      r.nfe += iwork[11];
-      r.nje += iwork[12];
+      solvarion::DLSODA(f, p.n, y, t, s.tout, 1, std::span<const double>(&rtol, 1), std::span<const double>(&atol, 1),
+                        itask, istate, 1, work, jac, jt);
+      r.nst += work.numSteps();
+      r.nfe += work.numRhsEvals();
+      r.nje += work.numJacEvals();
       if (istate != 2) {
         r.ok = false;
         return;
@@ -130,7 +128,7 @@ Result RunSolvarion(const Problem& p, double rtol, double atol, int jt, std::vec
   r.seconds = TimePerRun(once);
   r.nlu = r.nje;  // every iteration-matrix evaluation is factored once
   r.digits = Digits(p, y);
-  r.workBytes = rwork.size() * sizeof(double) + iwork.size() * sizeof(int);
+  r.workBytes = work.rwork.size() * sizeof(double) + work.iwork.size() * sizeof(int);
   if (yEnd) *yEnd = y;
   return r;
 }
