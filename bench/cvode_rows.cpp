@@ -2,7 +2,6 @@
 
 #include <cvode/cvode.h>
 #include <nvector/nvector_serial.h>
-#include <sunlinsol/sunlinsol_dense.h>
 #include <sunlinsol/sunlinsol_klu.h>
 #include <sunmatrix/sunmatrix_dense.h>
 #include <sunmatrix/sunmatrix_sparse.h>
@@ -11,10 +10,61 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
+
+extern "C" {
+void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
+void dgetrs_(const char* trans, const int* n, const int* nrhs, const double* a, const int* lda, const int* ipiv,
+             double* b, const int* ldb, int* info, std::size_t transLength);
+}
 
 namespace bench {
 
 namespace {
+
+// CVODE's dense linear solver through LAPACK's blocked LU (dgetrf/dgetrs of
+// the OpenBLAS the engine uses), the factorisation the runner uses for
+// full and fill-heavy iteration matrices; SUNDIALS' own dense solver is an
+// unblocked loop.
+struct LapackDense {
+  std::vector<int> pivots;
+};
+
+LapackDense& Content(SUNLinearSolver S) { return *static_cast<LapackDense*>(S->content); }
+
+int LapackSetup(SUNLinearSolver S, SUNMatrix A) {
+  const int n = static_cast<int>(SUNDenseMatrix_Rows(A));
+  Content(S).pivots.resize(static_cast<std::size_t>(n));
+  int info = 0;
+  dgetrf_(&n, &n, SUNDenseMatrix_Data(A), &n, Content(S).pivots.data(), &info);
+  return info > 0 ? SUNLS_LUFACT_FAIL : info < 0 ? SUNLS_PACKAGE_FAIL_UNREC : SUNLS_SUCCESS;
+}
+
+int LapackSolve(SUNLinearSolver S, SUNMatrix A, N_Vector x, N_Vector b, sunrealtype) {
+  const int n = static_cast<int>(SUNDenseMatrix_Rows(A)), one = 1;
+  N_VScale(1.0, b, x);
+  int info = 0;
+  dgetrs_("N", &n, &one, SUNDenseMatrix_Data(A), &n, Content(S).pivots.data(), N_VGetArrayPointer(x), &n, &info, 1);
+  return info == 0 ? SUNLS_SUCCESS : SUNLS_PACKAGE_FAIL_UNREC;
+}
+
+SUNLinearSolver LapackDenseSolver(SUNContext ctx) {
+  SUNLinearSolver S = SUNLinSolNewEmpty(ctx);
+  S->ops->gettype = [](SUNLinearSolver) { return SUNLINEARSOLVER_DIRECT; };
+  S->ops->getid = [](SUNLinearSolver) { return SUNLINEARSOLVER_CUSTOM; };
+  S->ops->initialize = [](SUNLinearSolver) { return static_cast<int>(SUNLS_SUCCESS); };
+  S->ops->setup = LapackSetup;
+  S->ops->solve = LapackSolve;
+  S->ops->free = [](SUNLinearSolver S) {
+    if (!S) return static_cast<int>(SUNLS_SUCCESS);
+    std::unique_ptr<LapackDense>(static_cast<LapackDense*>(S->content));
+    S->content = nullptr;
+    SUNLinSolFreeEmpty(S);
+    return static_cast<int>(SUNLS_SUCCESS);
+  };
+  S->content = std::make_unique<LapackDense>().release();  // freed by ops->free
+  return S;
+}
 
 double CpuNow() {
   timespec ts{};
@@ -146,7 +196,7 @@ CvodeResult RunCvodeCase(const ScaleCase& c, CvodeMatrix matrix, double atol) {
     CVodeSetJacFn(mem, JacSparse);
   } else {
     A = SUNDenseMatrix(n, n, ctx);
-    LS = SUNLinSol_Dense(y, A, ctx);
+    LS = LapackDenseSolver(ctx);
     CVodeSetLinearSolver(mem, LS, A);
     CVodeSetJacFn(mem, JacDense);
   }

@@ -1,5 +1,6 @@
 // CVODE (BDF, Newton) on a generated mass-action case, with the analytic
-// Jacobian either as a sparse matrix factored by KLU or as a dense matrix,
+// Jacobian either as a sparse matrix factored by KLU or as a dense matrix
+// factored by LAPACK,
 // over the case's beam-on/beam-off segments (a fresh start in each, as the
 // engine's integration driver makes one).
 #pragma once

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/kinetics/lu.h"
 #include "runner_row.h"
 #include "scale_cases.h"
 #ifdef SOLVARION_HAVE_CVODE_KLU
@@ -31,6 +32,7 @@ namespace fs = std::filesystem;
 using bench::ScaleCase;
 
 constexpr std::uint64_t kSeed = 20261212;
+constexpr int kDenseLimit = 2000;
 
 struct Options {
   bool smoke = false;
@@ -58,8 +60,12 @@ struct Row {
   std::vector<double> closedForm;  // chains only
   double neglected = 0.0;          // bound of what the closed form leaves out
 #ifdef SOLVARION_HAVE_CVODE_KLU
-  bench::CvodeMatrix matrix = bench::CvodeMatrix::Sparse;
-  bench::CvodeResult cvode;
+  // CVODE with KLU (the sparse rows) and with LAPACK's dense LU (up to
+  // kDenseLimit species); MATCHING is the one of the runner's own kind of
+  // factorisation, which the goal and the cross-check use.
+  bench::CvodeResult klu, dense;
+  bench::CvodeMatrix matching = bench::CvodeMatrix::Sparse;
+  const bench::CvodeResult& cvode() const { return matching == bench::CvodeMatrix::Sparse ? klu : dense; }
 #endif
   double diffClosed = NAN, diffCvode = NAN, cvodeVsClosed = NAN;
   std::string worst;  // species of the largest runner difference
@@ -176,6 +182,7 @@ int main(int argc, char** argv) {
     }
   }
   if (o.smoke) o.repeat = 1;
+  solvarion::UseOneBlasThread();  // as the runner does
   if (access(o.runner.c_str(), X_OK) != 0) {
     std::fprintf(stderr, "scale_bench: no runner at %s (build solvarion-run first)\n", o.runner.c_str());
     return 1;
@@ -223,7 +230,8 @@ int main(int argc, char** argv) {
               o.repeat);
 #ifdef SOLVARION_HAVE_CVODE_KLU
   std::printf("CVODE: SUNDIALS BDF with Newton, analytic Jacobian, same rtol/atol and segments, in-process (no reading or\n"
-              "report); KLU on the sparse Jacobian, dense LU for the 16-species pulse train (the runner's own choice there).\n");
+              "report); KLU on the sparse Jacobian, and LAPACK's LU (OpenBLAS, one thread) on the dense one up to %d species.\n",
+              kDenseLimit);
 #else
   std::printf("CVODE: not built (SUNDIALS with KLU missing): the comparison columns stay empty.\n");
 #endif
@@ -240,11 +248,20 @@ int main(int argc, char** argv) {
     if (!row.runner.ok) failed = true;
     if (row.c.kind == "chain") row.closedForm = bench::ChainClosedForm(row.c, &row.neglected);
 #ifdef SOLVARION_HAVE_CVODE_KLU
-    row.matrix = row.c.kind == "pulses" ? bench::CvodeMatrix::Dense : bench::CvodeMatrix::Sparse;
+    // The runner factorises the chains' iteration matrices sparsely, the
+    // network's (which fill in) and the 16-species system's fully.
+    row.matching = row.c.kind == "chain" ? bench::CvodeMatrix::Sparse : bench::CvodeMatrix::Dense;
     if (o.cvode) {
-      std::fprintf(stderr, "%s: CVODE ...\n", row.c.label.c_str());
-      row.cvode = MeasureCvode(o, row.c, row.matrix);
-      if (!row.cvode.ok) failed = true;
+      if (row.c.kind != "pulses") {
+        std::fprintf(stderr, "%s: CVODE with KLU ...\n", row.c.label.c_str());
+        row.klu = MeasureCvode(o, row.c, bench::CvodeMatrix::Sparse);
+        if (!row.klu.ok) failed = true;
+      }
+      if (row.c.size() <= kDenseLimit) {
+        std::fprintf(stderr, "%s: CVODE with LAPACK ...\n", row.c.label.c_str());
+        row.dense = MeasureCvode(o, row.c, bench::CvodeMatrix::Dense);
+        if (!row.dense.ok) failed = true;
+      }
     }
 #endif
     const double floor = bench::kEngineAtol / row.c.rtol;
@@ -258,42 +275,46 @@ int main(int argc, char** argv) {
     int where = -1;
     if (row.runner.ok && !row.closedForm.empty()) row.diffClosed = MaxRelativeDifference(ours, row.closedForm, floor, &where);
 #ifdef SOLVARION_HAVE_CVODE_KLU
-    if (row.cvode.ok && row.runner.ok) {
+    if (row.cvode().ok && row.runner.ok) {
       int w = -1;
-      row.diffCvode = MaxRelativeDifference(ours, row.cvode.yEnd, floor, &w);
+      row.diffCvode = MaxRelativeDifference(ours, row.cvode().yEnd, floor, &w);
       if (where < 0) where = w;
     }
-    if (row.cvode.ok && !row.closedForm.empty())
-      row.cvodeVsClosed = MaxRelativeDifference(row.cvode.yEnd, row.closedForm, floor);
+    if (row.cvode().ok && !row.closedForm.empty())
+      row.cvodeVsClosed = MaxRelativeDifference(row.cvode().yEnd, row.closedForm, floor);
 #endif
     if (where >= 0) row.worst = row.c.species[static_cast<std::size_t>(where)];
   }
 
-  std::printf("\n%-20s %7s %6s | %8s %8s %8s %7s %6s | %8s %7s %6s %6s | %7s\n", "row", "species", "reacts", "wall s",
-              "CPU s", "peak MB", "steps", "Jacs", "CVODE s", "steps", "Jacs", "LS", "ratio");
+  std::printf("\n%-20s %7s %6s | %7s %7s %7s %7s %5s | %8s %6s %5s | %8s %6s %5s | %6s\n", "", "", "", "runner",
+              "", "", "", "", "CVODE", "KLU", "", "CVODE", "LAPACK", "", "");
+  std::printf("%-20s %7s %6s | %7s %7s %7s %7s %5s | %8s %6s %5s | %8s %6s %5s | %6s\n", "row", "species", "reacts",
+              "wall s", "CPU s", "peak MB", "steps", "Jacs", "wall s", "steps", "Jacs", "wall s", "steps", "Jacs", "ratio");
+#ifdef SOLVARION_HAVE_CVODE_KLU
+  auto cvodeColumns = [&](const bench::CvodeResult& r, bool ran) {
+    if (r.ok)
+      std::printf("%8.3f %6ld %5ld | ", r.wallSeconds, r.steps, r.jacobians);
+    else
+      std::printf("%-22s | ", ran ? "failed" : "");
+  };
+#endif
   for (const Row& row : rows) {
     const auto& r = row.runner;
     std::printf("%-20s %7d %6zu | ", row.c.label.c_str(), row.c.size(), row.c.reactions.size());
     if (r.ok)
-      std::printf("%8.3f %8.3f %8.1f %7s %6s | ", r.wallSeconds, r.cpuSeconds, r.peakKb / 1024.0, Count(r.steps).c_str(),
+      std::printf("%7.3f %7.3f %7.1f %7s %5s | ", r.wallSeconds, r.cpuSeconds, r.peakKb / 1024.0, Count(r.steps).c_str(),
                   Count(r.jacobians).c_str());
     else
-      std::printf("%-42s | ", "failed");
+      std::printf("%-39s | ", "failed");
     double ratio = NAN;
 #ifdef SOLVARION_HAVE_CVODE_KLU
-    const char* ls = row.matrix == bench::CvodeMatrix::Sparse ? "KLU" : "dense";
-    if (row.cvode.ok) {
-      std::printf("%8.3f %7ld %6ld %6s | ", row.cvode.wallSeconds, row.cvode.steps, row.cvode.jacobians, ls);
-      if (r.ok) ratio = r.wallSeconds / row.cvode.wallSeconds;
-    } else if (!o.cvode) {
-      std::printf("%8s %7s %6s %6s | ", "-", "-", "-", "-");
-    } else {
-      std::printf("%-31s | ", "failed");
-    }
+    cvodeColumns(row.klu, o.cvode && row.c.kind != "pulses");
+    cvodeColumns(row.dense, o.cvode && row.c.size() <= kDenseLimit);
+    if (r.ok && row.cvode().ok) ratio = r.wallSeconds / row.cvode().wallSeconds;
 #else
-    std::printf("%8s %7s %6s %6s | ", "-", "-", "-", "-");
+    std::printf("%-22s | %-22s | ", "", "");
 #endif
-    std::printf("%7s\n", Num(ratio, "%.2f").c_str());
+    std::printf("%6s\n", Num(ratio, "%.2f").c_str());
   }
   for (const Row& row : rows)
     if (!row.runner.ok)
@@ -301,11 +322,12 @@ int main(int argc, char** argv) {
                   row.runner.wallSeconds, row.runner.cpuSeconds, row.runner.peakKb / 1024.0, row.runner.problem.c_str());
 #ifdef SOLVARION_HAVE_CVODE_KLU
   for (const Row& row : rows)
-    if (row.cvode.ok && row.matrix == bench::CvodeMatrix::Sparse)
+    if (row.klu.ok)
       std::printf("  %s: CVODE's Jacobian has %ld nonzeros, its KLU factors %ld (L+U+off-diagonal blocks)\n",
-                  row.c.label.c_str(), row.cvode.nonzeros, row.cvode.factorNonzeros);
+                  row.c.label.c_str(), row.klu.nonzeros, row.klu.factorNonzeros);
 #endif
-  std::printf("ratio: runner wall time / CVODE wall time.\n");
+  std::printf("ratio: runner wall time / CVODE wall time with the runner's kind of factorisation (KLU for the\n"
+              "chains; LAPACK's full LU for the network, whose LU fills in, and for the 16-species pulse train).\n");
 
   std::printf("\nEnd concentrations: max relative difference |a-b|/max(|b|, atol/rtol) over all species\n");
   std::printf("%-20s %16s %16s %16s  %s\n", "row", "runner-closed", "runner-CVODE", "CVODE-closed", "worst species");
@@ -356,8 +378,11 @@ int main(int argc, char** argv) {
   if (find("pulses 1000")) goals.push_back({"pulses 1000: wall time", wall("pulses 1000"), "s", 0.3, "<"});
 #ifdef SOLVARION_HAVE_CVODE_KLU
   for (const Row& row : rows)
-    if (o.cvode) goals.push_back({row.c.label + ": wall time / CVODE's",
-                     row.runner.ok && row.cvode.ok ? row.runner.wallSeconds / row.cvode.wallSeconds : NAN, "", 0.5, "<="});
+    if (o.cvode)
+      goals.push_back({row.c.label + ": wall time / CVODE's (" +
+                           (row.matching == bench::CvodeMatrix::Sparse ? "KLU" : "LAPACK") + ")",
+                       row.runner.ok && row.cvode().ok ? row.runner.wallSeconds / row.cvode().wallSeconds : NAN, "",
+                       0.5, "<="});
 #endif
   PrintGoals(goals);
 
