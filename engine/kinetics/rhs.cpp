@@ -99,6 +99,29 @@ double ExchangeValue(int j, double T, double* Y, int NEQ) {
   return v;
 }
 
+// Q := the difference quotient of exchange equation J by unknown I, the
+// step a fixed fraction of |Y(I)|; false (Q untouched) when Y(I) is 0.
+bool ExchangeQuotient(int j, int i, double T, double* Y, int NEQ, double& q) {
+  const double keep = Y[i - 1];
+  const double v0 = ExchangeValue(j, T, Y, NEQ);
+  if (ErrorSet()) {
+    Y[i - 1] = keep;
+    ErrorText = "JAC ERROR 1. " + Head(ErrorText, 1010);
+    ERRPRINT();
+  }
+  const double delta = std::fabs(keep) * ExchangeIncrement;
+  Y[i - 1] = keep + delta;
+  const double v1 = ExchangeValue(j, T, Y, NEQ);
+  Y[i - 1] = keep;
+  if (ErrorSet()) {
+    ErrorText = "JAC ERROR 2. " + Head(ErrorText, 1010);
+    ERRPRINT();
+  }
+  if (delta <= 0.0) return false;
+  q = (v1 - v0) / delta;
+  return true;
+}
+
 // Which unknowns each exchange equation reads, from its compiled tokens:
 // built once per run (and again should the counts change).
 void EnsureExchangeDependency(int NEQ, int exchanges) {
@@ -295,22 +318,8 @@ void JAC(int NEQ, double T, double* Y, int ML, int MU, double* PD, int NROWPD) {
     const int s = ExchangeSpecies(j);
     for (int i = 1; i <= NEQ; ++i) {
       if (!ExchangeDependency(j, i)) continue;
-      const double keep = Y[i - 1];
-      const double v0 = ExchangeValue(j, T, Y, NEQ);
-      if (ErrorSet()) {
-        Y[i - 1] = keep;
-        ErrorText = "JAC ERROR 1. " + Head(ErrorText, 1010);
-        ERRPRINT();
-      }
-      const double delta = std::fabs(keep) * ExchangeIncrement;
-      Y[i - 1] = keep + delta;
-      const double v1 = ExchangeValue(j, T, Y, NEQ);
-      Y[i - 1] = keep;
-      if (ErrorSet()) {
-        ErrorText = "JAC ERROR 2. " + Head(ErrorText, 1010);
-        ERRPRINT();
-      }
-      if (delta > 0.0) pd(s, i) += (v1 - v0) / delta;
+      double q = 0.0;
+      if (ExchangeQuotient(j, i, T, Y, NEQ, q)) pd(s, i) += q;
     }
   }
 }
@@ -405,23 +414,8 @@ void SparseJAC(int NEQ, double T, double* Y, const SparseJacobianLayout& layout,
   }
 
   for (const SparseJacobianLayout::ExchangeEntry& x : layout.ExchangeEntries) {
-    const int i = x.Unknown;
-    const double keep = Y[i - 1];
-    const double v0 = ExchangeValue(x.Equation, T, Y, NEQ);
-    if (ErrorSet()) {
-      Y[i - 1] = keep;
-      ErrorText = "JAC ERROR 1. " + Head(ErrorText, 1010);
-      ERRPRINT();
-    }
-    const double delta = std::fabs(keep) * ExchangeIncrement;
-    Y[i - 1] = keep + delta;
-    const double v1 = ExchangeValue(x.Equation, T, Y, NEQ);
-    Y[i - 1] = keep;
-    if (ErrorSet()) {
-      ErrorText = "JAC ERROR 2. " + Head(ErrorText, 1010);
-      ERRPRINT();
-    }
-    if (delta > 0.0) VALUES[x.Position] += (v1 - v0) / delta;
+    double q = 0.0;
+    if (ExchangeQuotient(x.Equation, x.Unknown, T, Y, NEQ, q)) VALUES[x.Position] += q;
   }
 }
 
