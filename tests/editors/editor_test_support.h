@@ -7,8 +7,10 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -147,6 +149,17 @@ inline std::vector<std::string> Items(DialogObject& d, int list) {
   return out;
 }
 inline std::vector<std::string> Items(int page, int list) { return Items(solvarion::ui::DialogTable[page], list); }
+
+// The lines of file P; whether LINES holds L.
+inline std::vector<std::string> FileLines(const std::filesystem::path& p) {
+  std::vector<std::string> out;
+  std::ifstream in(p);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+inline bool Has(const std::vector<std::string>& lines, const std::string& l) {
+  return std::find(lines.begin(), lines.end(), l) != lines.end();
+}
 
 // Selects exactly the rows POSITIONS (1-based) of list LIST of PAGE.
 inline void Select(int page, int list, std::vector<int> positions) {

@@ -36,6 +36,8 @@ using Fields = std::vector<std::pair<int, std::string>>;
 
 namespace {
 
+using edtest::Has;
+
 using edtest::ChooseFile;
 using edtest::ChooseFiles;
 using edtest::WaitForRun;
@@ -122,13 +124,7 @@ class IsotopesPage : public ::testing::Test {
   }
   static Lines SavedLines(const fs::path& p) {
     EXPECT_TRUE(sv::SAVECASE(p.string()));
-    Lines out;
-    std::ifstream in(p);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-  }
-  static bool Has(const Lines& lines, const std::string& l) {
-    return std::find(lines.begin(), lines.end(), l) != lines.end();
+    return edtest::FileLines(p);
   }
   static int Species(const std::string& name) { return sv::ChemicalSpecies(name); }
   static inline fs::path dir_;

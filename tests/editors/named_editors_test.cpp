@@ -28,6 +28,8 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
+using edtest::Has;
+
 using edtest::ChooseFile;
 using edtest::WaitForRun;
 using edtest::Items;
@@ -78,13 +80,7 @@ class NamedEditors : public ::testing::Test {
   static Lines SavedLines(const fs::path& folder) {
     const fs::path p = folder / "saved.slc";
     EXPECT_TRUE(sv::SAVECASE(p.string()));
-    Lines out;
-    std::ifstream in(p);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-  }
-  static bool Has(const Lines& lines, const std::string& l) {
-    return std::find(lines.begin(), lines.end(), l) != lines.end();
+    return edtest::FileLines(p);
   }
   static inline fs::path dir_;
   static inline SettingsRecord saved_;

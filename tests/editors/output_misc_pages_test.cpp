@@ -31,6 +31,8 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
+using edtest::Has;
+
 using edtest::ChooseFile;
 using edtest::WaitForRun;
 using edtest::Items;
@@ -145,13 +147,7 @@ class OutputMiscPages : public ::testing::Test {
     ASSERT_EQ(sv::Trim(CaseName), path.string());
   }
   static Lines FileLines(const fs::path& p) {
-    Lines out;
-    std::ifstream in(p);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-  }
-  static bool Has(const Lines& lines, const std::string& l) {
-    return std::find(lines.begin(), lines.end(), l) != lines.end();
+    return edtest::FileLines(p);
   }
   static inline fs::path dir_;
   static inline SettingsRecord saved_;
