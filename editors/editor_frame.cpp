@@ -86,6 +86,7 @@ bool SectionListEvent(DialogObject& page, int id, int kind, const SectionListCom
       DLGPUTLOGICAL(page, 1039, false);
       DLGPUTLOGICAL(page, 1070, false);
     }
+    if (c.selected) c.selected();
     return false;
   }
   if (button(1042) && c.add) {
@@ -105,8 +106,8 @@ bool SectionListEvent(DialogObject& page, int id, int kind, const SectionListCom
       command();
       return false;
     }
-  if (kind == dlg_click) NotYetProgrammed();
-  else UnexpectedAction();
+  if (kind == dlg_click) c.otherClick ? c.otherClick() : NotYetProgrammed();
+  else c.otherEvent ? c.otherEvent() : UnexpectedAction();
   return false;
 }
 

@@ -61,6 +61,10 @@ struct SectionListCommands {
   std::function<void(const std::vector<int>& selected, int first)> remove;
   std::function<void()> addFromFile;    // Add from file (1071)
   std::vector<std::pair<int, std::function<void()>>> buttons;  // further buttons by id
+  std::function<void()> selected;       // after a selection change has moved Edit and Remove
+  // Any other click and any other event (empty: "Not yet programmed" and
+  // "Unexpected action").
+  std::function<void()> otherClick, otherEvent;
 };
 // One event of the page's handler: Edit (with a line selected), Add, Remove,
 // Add from file or a further button; a selection change moves Edit and

@@ -206,13 +206,11 @@ void Sort() {
   if (QWidget* w = MainWindow()) w->update();
 }
 
+// The formula of the first selected parameter.
 void SelectionDisplay() {
-  DialogObject& page = ThePage();
   const std::vector<RefreshableEntry> entries = RefreshableEntries();
-  FollowSelection(page, List);
-  const std::vector<int> sel = SelectedItems(page, List);
+  const std::vector<int> sel = SelectedItems(ThePage(), List);
   const int p = sel.empty() ? 0 : sel.front();
-  if (entries.empty()) DisableEditRemove();
   ShowFormula(p >= 1 && p <= static_cast<int>(entries.size()) ? FormulaOf(entries[static_cast<std::size_t>(p - 1)])
                                                                : std::string());
 }
@@ -271,30 +269,20 @@ void Accept(bool all) {
 
 }  // namespace
 
-void REFRESHABLE_EDITOR(DialogObject& dialog, int id, int kind) {
+void REFRESHABLE_EDITOR(DialogObject&, int id, int kind) {
   if (EditorsInert()) return;
-  DialogObject& page = ThePage();
-  const int count = static_cast<int>(RefreshableEntries().size());
-  const std::vector<int> sel = SelectedItems(page, List);
-  const int first = !sel.empty() && sel.front() <= count ? sel.front() : 0;
-  if ((kind == dlg_click && id == 1039) || (kind == dlg_doubleclick && id == List)) {
-    if (first > 0) Edit(first);
-  } else if (kind == dlg_click && id == 1042) {
-    Add();
-  } else if (kind == dlg_click && id == 1070) {
+  SectionListCommands c;
+  c.listId = List;
+  c.count = static_cast<int>(RefreshableEntries().size());
+  c.edit = Edit;
+  c.add = Add;
+  c.remove = [count = c.count](const std::vector<int>& sel, int) {
     if (count > 0 && !sel.empty()) Remove(sel);
-  } else if (kind == dlg_click && id == 1081) {
-    Sort();
-  } else if (kind == dlg_click && id == 1071) {
-    ReadLibraryFile(page.window(), Spec(), Matcher);
-  } else if (kind == dlg_selchange) {
-    SelectionDisplay();
-  } else if (kind == dlg_click) {
-    NotYetProgrammed();
-  } else {
-    UnexpectedAction();
-  }
-  (void)dialog;
+  };
+  c.addFromFile = [] { ReadLibraryFile(ThePage().window(), Spec(), Matcher); };
+  c.buttons = {{1081, Sort}};
+  c.selected = SelectionDisplay;
+  SectionListEvent(ThePage(), id, kind, c);
 }
 
 void REFRESHABLE_LIBRARIAN(DialogObject& dialog, int id, int kind) {

@@ -258,28 +258,19 @@ void SYMBCONST_EDITOR(DialogObject& dialog, int id, int kind) {
       if (QWidget* w = Item().widget(ValueField)) w->setFocus(Qt::OtherFocusReason);
     return;
   }
-  DialogObject& page = ThePage();
-  const int count = static_cast<int>(SymbolEntries().size());
-  const std::vector<int> sel = SelectedItems(page, List);
-  const int first = !sel.empty() && sel.front() <= count ? sel.front() : 0;
-  if ((kind == dlg_click && id == 1039) || (kind == dlg_doubleclick && id == List)) {
-    if (first > 0) Edit(first);
-  } else if (kind == dlg_click && id == 1042) {
-    Add();
-  } else if (kind == dlg_click && id == 1070) {
+  SectionListCommands c;
+  c.listId = List;
+  c.count = static_cast<int>(SymbolEntries().size());
+  c.edit = Edit;
+  c.add = Add;
+  c.remove = [count = c.count](const std::vector<int>& sel, int) {
     if (count > 0 && !sel.empty()) Remove(sel);
-  } else if (kind == dlg_click && id == 1081) {
-    Sort();
-  } else if (kind == dlg_click && id == 1071) {
-    ReadLibraryFile(page.window(), Spec(), Matcher);
-  } else if (kind == dlg_selchange) {
-    FollowSelection(page, List);
-    if (count == 0) DisableEditRemove();
-  } else if (kind == dlg_click) {
-    WARN("SymbConst_Editor - Not yet programmed");
-  } else {
-    WARN("SymbConst_Editor Unexpected action");
-  }
+  };
+  c.addFromFile = [] { ReadLibraryFile(ThePage().window(), Spec(), Matcher); };
+  c.buttons = {{1081, Sort}};
+  c.otherClick = [] { WARN("SymbConst_Editor - Not yet programmed"); };
+  c.otherEvent = [] { WARN("SymbConst_Editor Unexpected action"); };
+  SectionListEvent(ThePage(), id, kind, c);
 }
 
 void SYMBCONST_LIBRARIAN(DialogObject& dialog, int id, int kind) {
