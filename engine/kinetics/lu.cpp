@@ -1,7 +1,8 @@
 // Full and banded LU factorisation with partial pivoting and the matching
 // solves; the vector work goes through BLAS level 1 with unit stride, except
-// y += a x on short vectors, which is done inline with the library's own
-// arithmetic (a call costs more than the work there).
+// y += a x on short vectors, the scaling and the pivot search, which are done
+// inline with the library's own arithmetic (a call costs more than the work
+// there).
 #include "engine/kinetics/lu.h"
 
 #include <algorithm>
@@ -25,22 +26,23 @@ inline double& at(double* a, int lda, int i, int j) {
 inline const double& at(const double* a, int lda, int i, int j) {
   return a[(i - 1) + static_cast<long>(j - 1) * lda];
 }
-// 1-based position of the first entry of largest magnitude among n values.
-inline int idamax(int n, const double* x) { return static_cast<int>(cblas_idamax(n, x, 1)) + 1; }
-
 // Vectors up to this length take the inline y += a x (measured: below it the
 // call into the library costs more than the loop, above it the library's
 // wide kernels win).
 constexpr int ShortVector = 32;
 
 // y += a x element by element, as the library's kernels compute it: one
-// fused multiply-add per element on processors that have it, a product and a
-// sum on the others.
-[[gnu::target("fma")]] void AxpyFused(int n, double a, const double* __restrict x, double* __restrict y) {
-  for (int i = 0; i < n; ++i) y[i] = std::fma(a, x[i], y[i]);
-}
-void AxpySeparate(int n, double a, const double* __restrict x, double* __restrict y) {
-  for (int i = 0; i < n; ++i) y[i] = y[i] + a * x[i];
+// fused multiply-add per element on processors that have it (FUSED: only
+// inside functions compiled for them), a product and a sum on the others.
+template <bool Fused>
+[[gnu::always_inline]] inline void AxpyShort(int n, double a, const double* __restrict x, double* __restrict y) {
+  for (int i = 0; i < n; ++i) {
+    if constexpr (Fused) {
+      y[i] = std::fma(a, x[i], y[i]);
+    } else {
+      y[i] = y[i] + a * x[i];
+    }
+  }
 }
 const bool FusedMultiplyAdd = [] {
   __builtin_cpu_init();
@@ -48,20 +50,64 @@ const bool FusedMultiplyAdd = [] {
 }();
 
 // cblas_daxpy(n, a, x, 1, y, 1), which leaves y alone when a is 0.
-inline void daxpy(int n, double a, const double* x, double* y) {
+template <bool Fused>
+[[gnu::always_inline]] inline void daxpy(int n, double a, const double* x, double* y) {
+  if (n <= 0 || a == 0.0) return;
+  if (n > ShortVector) {
+    cblas_daxpy(n, a, x, 1, y, 1);
+  } else {
+    AxpyShort<Fused>(n, a, x, y);
+  }
+}
+// The same for the banded routines, the processor's kind chosen per call.
+[[gnu::target("fma")]] void AxpyFusedCall(int n, double a, const double* x, double* y) {
+  AxpyShort<true>(n, a, x, y);
+}
+inline void daxpyAnyProcessor(int n, double a, const double* x, double* y) {
   if (n <= 0 || a == 0.0) return;
   if (n > ShortVector) {
     cblas_daxpy(n, a, x, 1, y, 1);
   } else if (FusedMultiplyAdd) {
-    AxpyFused(n, a, x, y);
+    AxpyFusedCall(n, a, x, y);
   } else {
-    AxpySeparate(n, a, x, y);
+    AxpyShort<false>(n, a, x, y);
   }
 }
 
-}  // namespace
+// cblas_dscal(n, a, x, 1): a product per element. The library sets x to 0
+// for a = 0 whatever x holds, so that case stays with it.
+inline void dscal(int n, double a, double* __restrict x) {
+  if (a == 0.0) {
+    cblas_dscal(n, a, x, 1);
+    return;
+  }
+  for (int i = 0; i < n; ++i) x[i] *= a;
+}
 
-void DGEFA(double* A, int LDA, int N, int* IPVT, int& INFO) {
+// 1-based position of the first entry of largest magnitude among n values
+// (the library's answer: ties go to the first; with a NaN among them the
+// library decides as before).
+inline int idamax(int n, const double* x) {
+  if (n < 1) return static_cast<int>(cblas_idamax(n, x, 1)) + 1;
+  int best = 0;
+  double largest = std::abs(x[0]);
+  bool nan = largest != largest;
+  for (int i = 1; i < n; ++i) {
+    const double v = std::abs(x[i]);
+    nan |= v != v;
+    if (v > largest) {
+      largest = v;
+      best = i;
+    }
+  }
+  if (nan) return static_cast<int>(cblas_idamax(n, x, 1)) + 1;
+  return best + 1;
+}
+
+// The factorisation and the solve of A x = b, written once and compiled for
+// both kinds of y += a x (no call per column).
+template <bool Fused>
+[[gnu::always_inline]] inline void FactorFull(double* A, int LDA, int N, int* IPVT, int& INFO) {
   INFO = 0;
   for (int k = 1; k <= N - 1; ++k) {
     const int l = idamax(N - k + 1, &at(A, LDA, k, k)) + k - 1;
@@ -71,14 +117,15 @@ void DGEFA(double* A, int LDA, int N, int* IPVT, int& INFO) {
       continue;
     }
     if (l != k) std::swap(at(A, LDA, l, k), at(A, LDA, k, k));
-    cblas_dscal(N - k, -1.0 / at(A, LDA, k, k), &at(A, LDA, k + 1, k), 1);
+    dscal(N - k, -1.0 / at(A, LDA, k, k), &at(A, LDA, k + 1, k));
+    const double* multipliers = &at(A, LDA, k + 1, k);
     for (int j = k + 1; j <= N; ++j) {
       const double t = at(A, LDA, l, j);
       if (l != k) {
         at(A, LDA, l, j) = at(A, LDA, k, j);
         at(A, LDA, k, j) = t;
       }
-      daxpy(N - k, t, &at(A, LDA, k + 1, k), &at(A, LDA, k + 1, j));
+      daxpy<Fused>(N - k, t, multipliers, &at(A, LDA, k + 1, j));
     }
   }
   if (N >= 1) {
@@ -87,20 +134,50 @@ void DGEFA(double* A, int LDA, int N, int* IPVT, int& INFO) {
   }
 }
 
+template <bool Fused>
+[[gnu::always_inline]] inline void SolveFull(const double* A, int LDA, int N, const int* IPVT, double* B) {
+  for (int k = 1; k <= N - 1; ++k) {
+    const int l = IPVT[k - 1];
+    const double t = B[l - 1];
+    if (l != k) {
+      B[l - 1] = B[k - 1];
+      B[k - 1] = t;
+    }
+    daxpy<Fused>(N - k, t, &at(A, LDA, k + 1, k), &B[k]);
+  }
+  for (int k = N; k >= 1; --k) {
+    B[k - 1] /= at(A, LDA, k, k);
+    daxpy<Fused>(k - 1, -B[k - 1], &at(A, LDA, 1, k), B);
+  }
+}
+
+[[gnu::target("fma")]] void FactorFullFused(double* A, int LDA, int N, int* IPVT, int& INFO) {
+  FactorFull<true>(A, LDA, N, IPVT, INFO);
+}
+void FactorFullSeparate(double* A, int LDA, int N, int* IPVT, int& INFO) { FactorFull<false>(A, LDA, N, IPVT, INFO); }
+[[gnu::target("fma")]] void SolveFullFused(const double* A, int LDA, int N, const int* IPVT, double* B) {
+  SolveFull<true>(A, LDA, N, IPVT, B);
+}
+void SolveFullSeparate(const double* A, int LDA, int N, const int* IPVT, double* B) {
+  SolveFull<false>(A, LDA, N, IPVT, B);
+}
+
+}  // namespace
+
+void DGEFA(double* A, int LDA, int N, int* IPVT, int& INFO) {
+  if (FusedMultiplyAdd) {
+    FactorFullFused(A, LDA, N, IPVT, INFO);
+  } else {
+    FactorFullSeparate(A, LDA, N, IPVT, INFO);
+  }
+}
+
 void DGESL(const double* A, int LDA, int N, const int* IPVT, double* B, int JOB) {
   if (JOB == 0) {
-    for (int k = 1; k <= N - 1; ++k) {
-      const int l = IPVT[k - 1];
-      const double t = B[l - 1];
-      if (l != k) {
-        B[l - 1] = B[k - 1];
-        B[k - 1] = t;
-      }
-      daxpy(N - k, t, &at(A, LDA, k + 1, k), &B[k]);
-    }
-    for (int k = N; k >= 1; --k) {
-      B[k - 1] /= at(A, LDA, k, k);
-      daxpy(k - 1, -B[k - 1], &at(A, LDA, 1, k), B);
+    if (FusedMultiplyAdd) {
+      SolveFullFused(A, LDA, N, IPVT, B);
+    } else {
+      SolveFullSeparate(A, LDA, N, IPVT, B);
     }
     return;
   }
@@ -139,7 +216,7 @@ void DGBFA(double* ABD, int LDA, int N, int ML, int MU, int* IPVT, int& INFO) {
       continue;
     }
     if (l != m) std::swap(at(ABD, LDA, l, k), at(ABD, LDA, m, k));
-    cblas_dscal(lm, -1.0 / at(ABD, LDA, m, k), &at(ABD, LDA, m + 1, k), 1);
+    dscal(lm, -1.0 / at(ABD, LDA, m, k), &at(ABD, LDA, m + 1, k));
     ju = std::min(std::max(ju, MU + IPVT[k - 1]), N);
     int mm = m;
     for (int j = k + 1; j <= ju; ++j) {
@@ -150,7 +227,7 @@ void DGBFA(double* ABD, int LDA, int N, int ML, int MU, int* IPVT, int& INFO) {
         at(ABD, LDA, l, j) = at(ABD, LDA, mm, j);
         at(ABD, LDA, mm, j) = t;
       }
-      daxpy(lm, t, &at(ABD, LDA, m + 1, k), &at(ABD, LDA, mm + 1, j));
+      daxpyAnyProcessor(lm, t, &at(ABD, LDA, m + 1, k), &at(ABD, LDA, mm + 1, j));
     }
   }
   if (N >= 1) {
@@ -171,7 +248,7 @@ void DGBSL(const double* ABD, int LDA, int N, int ML, int MU, const int* IPVT, d
           B[l - 1] = B[k - 1];
           B[k - 1] = t;
         }
-        daxpy(lm, t, &at(ABD, LDA, m + 1, k), &B[k]);
+        daxpyAnyProcessor(lm, t, &at(ABD, LDA, m + 1, k), &B[k]);
       }
     }
     for (int k = N; k >= 1; --k) {
@@ -179,7 +256,7 @@ void DGBSL(const double* ABD, int LDA, int N, int ML, int MU, const int* IPVT, d
       const int lm = std::min(k, m) - 1;
       const int la = m - lm;
       const int lb = k - lm;
-      daxpy(lm, -B[k - 1], &at(ABD, LDA, la, k), &B[lb - 1]);
+      daxpyAnyProcessor(lm, -B[k - 1], &at(ABD, LDA, la, k), &B[lb - 1]);
     }
     return;
   }

@@ -2,6 +2,10 @@
 // Adams and BDF families.
 #include <algorithm>
 #include <cmath>
+#include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "engine/kinetics/ode_solver_internal.h"
 
@@ -19,18 +23,43 @@ void DEWSET(int N, int ITOL, std::span<const double> RTOL, std::span<const doubl
 }
 
 double DMNORM(int N, const double* V, const double* W) {
+  // Partial maxima side by side: the largest product is the same in any
+  // order of comparison, and a NaN product is passed over by each of them as
+  // by a single running maximum (none of them ever holds a NaN or a -0).
   double vm = 0.0;
-  for (int i = 0; i < N; ++i) vm = std::max(vm, std::abs(V[i]) * W[i]);
+  int i = 0;
+#ifdef __SSE2__
+  if (N >= 4) {
+    // maxpd(p, m) is p > m ? p : m, m when p is NaN: std::max(m, p).
+    const __m128d sign = _mm_set1_pd(-0.0);
+    __m128d m0 = _mm_setzero_pd(), m1 = _mm_setzero_pd();
+    for (; i + 4 <= N; i += 4) {
+      const __m128d p0 = _mm_mul_pd(_mm_andnot_pd(sign, _mm_loadu_pd(V + i)), _mm_loadu_pd(W + i));
+      const __m128d p1 = _mm_mul_pd(_mm_andnot_pd(sign, _mm_loadu_pd(V + i + 2)), _mm_loadu_pd(W + i + 2));
+      m0 = _mm_max_pd(p0, m0);
+      m1 = _mm_max_pd(p1, m1);
+    }
+    double lanes[2];
+    _mm_storeu_pd(lanes, _mm_max_pd(m0, m1));
+    vm = std::max(lanes[0], lanes[1]);
+  }
+#endif
+  for (; i < N; ++i) vm = std::max(vm, std::abs(V[i]) * W[i]);
   return vm;
 }
 
 double DFNORM(int N, const double* A, const double* W) {
-  double an = 0.0;
-  for (int i = 0; i < N; ++i) {
-    double sum = 0.0;
-    for (int j = 0; j < N; ++j) sum += std::abs(A[i + static_cast<long>(j) * N]) / W[j];
-    an = std::max(an, sum * W[i]);
+  // The row sums are formed column by column (each row still adds its terms
+  // in ascending column order), which reads the matrix as it is stored.
+  std::vector<double> sums(static_cast<std::size_t>(std::max(N, 0)), 0.0);
+  double* __restrict s = sums.data();
+  for (int j = 0; j < N; ++j) {
+    const double* __restrict a = A + static_cast<long>(j) * N;
+    const double wj = W[j];
+    for (int i = 0; i < N; ++i) s[i] += std::abs(a[i]) / wj;
   }
+  double an = 0.0;
+  for (int i = 0; i < N; ++i) an = std::max(an, s[i] * W[i]);
   return an;
 }
 
