@@ -1,0 +1,190 @@
+// The solver's inner loops against their definitions: the weighted norms on
+// every length around the vector widths (NaN, zeros, infinities), and the
+// full LU bit for bit against the same algorithm on the BLAS library's own
+// level-1 routines (the inline short loops must do the library's arithmetic).
+#include <gtest/gtest.h>
+
+#include <cblas.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "engine/kinetics/lu.h"
+#include "engine/kinetics/ode_solver_internal.h"
+
+namespace solvarion {
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double Inf = std::numeric_limits<double>::infinity();
+
+bool SameBits(double a, double b) {
+  if (std::isnan(a) && std::isnan(b)) return true;
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST(SolverKernelsTest, MaxNormFindsTheLargestWeightedMagnitudeAtEveryPositionAndLength) {
+  // Background values below the planted one; the planted entry -7.25 with
+  // weight 2 gives 14.5 wherever it sits. A NaN elsewhere is passed over.
+  struct Case {
+    const char* what;
+    double other;  // value planted at a second position (or none)
+    double want;   // the norm
+  };
+  const Case cases[] = {{"largest alone", 0.0, 14.5},
+                        {"NaN beside it", NaN, 14.5},
+                        {"infinity beside it", -Inf, Inf},
+                        {"negative zero beside it", -0.0, 14.5}};
+  for (const Case& c : cases) {
+    for (int n = c.other == 0.0 ? 1 : 2; n <= 19; ++n) {
+      for (int p = 0; p < n; ++p) {
+        std::vector<double> v(n), w(n);
+        for (int i = 0; i < n; ++i) {
+          v[i] = (i % 3 == 0 ? -1.0 : 1.0) * 0.125 * (i % 5);
+          w[i] = 1.0 + 0.5 * (i % 4);
+        }
+        v[p] = -7.25;
+        w[p] = 2.0;
+        if (n > 1 && c.other != 0.0) {
+          int q = (p + 1 + n / 2) % n;
+          if (q == p) q = (p + 1) % n;
+          v[q] = c.other;
+        }
+        EXPECT_TRUE(SameBits(DMNORM(n, v.data(), w.data()), c.want)) << c.what << ", n=" << n << " at " << p;
+      }
+    }
+  }
+}
+
+TEST(SolverKernelsTest, MaxNormOfZerosAndNaNsIsPlusZero) {
+  for (int n : {0, 1, 3, 4, 5, 8, 9, 33}) {
+    for (double fill : {0.0, -0.0, NaN}) {
+      std::vector<double> v(n, fill), w(n, 3.0);
+      const double norm = DMNORM(n, v.data(), w.data());
+      EXPECT_EQ(norm, 0.0) << "n=" << n << " fill=" << fill;
+      EXPECT_FALSE(std::signbit(norm)) << "n=" << n << " fill=" << fill;
+    }
+  }
+}
+
+TEST(SolverKernelsTest, MatrixNormIsTheLargestWeightedRowSum) {
+  // Rows of |A| (weights 1): 1+2+3 = 6, 4+5+6 = 15, 0+0+1 = 1.
+  const std::vector<double> a{1.0, -4.0, 0.0, 2.0, 5.0, 0.0, -3.0, 6.0, 1.0};  // by columns
+  const std::vector<double> ones{1.0, 1.0, 1.0};
+  EXPECT_EQ(DFNORM(3, a.data(), ones.data()), 15.0);
+  // Weights w: row i sums |a(i,j)| / w(j), times w(i).
+  const std::vector<double> w{2.0, 4.0, 0.5};
+  EXPECT_EQ(DFNORM(3, a.data(), w.data()), std::max({(0.5 + 0.5 + 6.0) * 2.0, (2.0 + 1.25 + 12.0) * 4.0, 2.0 * 0.5}));
+  // Each row adds its terms in ascending column order, bit for bit.
+  std::mt19937 gen(5);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  for (int n : {1, 2, 5, 16, 17, 31}) {
+    std::vector<double> m(static_cast<std::size_t>(n) * n), wt(n);
+    for (double& x : m) x = u(gen) * std::pow(10.0, 6.0 * u(gen));
+    for (double& x : wt) x = std::pow(10.0, 3.0 * u(gen));
+    double want = 0.0;
+    for (int i = 0; i < n; ++i) {
+      double sum = 0.0;
+      for (int j = 0; j < n; ++j) sum += std::abs(m[i + j * n]) / wt[j];
+      want = std::max(want, sum * wt[i]);
+    }
+    EXPECT_TRUE(SameBits(DFNORM(n, m.data(), wt.data()), want)) << "n=" << n;
+  }
+}
+
+// The factorisation and solve with every vector operation a library call.
+void LibraryFactor(std::vector<double>& a, int n, std::vector<int>& ipvt, int& info) {
+  auto at = [&](int i, int j) -> double& { return a[(i - 1) + static_cast<std::size_t>(j - 1) * n]; };
+  info = 0;
+  for (int k = 1; k <= n - 1; ++k) {
+    const int l = static_cast<int>(cblas_idamax(n - k + 1, &at(k, k), 1)) + k;
+    ipvt[k - 1] = l;
+    if (at(l, k) == 0.0) {
+      info = k;
+      continue;
+    }
+    if (l != k) std::swap(at(l, k), at(k, k));
+    cblas_dscal(n - k, -1.0 / at(k, k), &at(k + 1, k), 1);
+    for (int j = k + 1; j <= n; ++j) {
+      const double t = at(l, j);
+      if (l != k) {
+        at(l, j) = at(k, j);
+        at(k, j) = t;
+      }
+      cblas_daxpy(n - k, t, &at(k + 1, k), 1, &at(k + 1, j), 1);
+    }
+  }
+  ipvt[n - 1] = n;
+  if (at(n, n) == 0.0) info = n;
+}
+
+void LibrarySolve(std::vector<double>& a, int n, const std::vector<int>& ipvt, std::vector<double>& b) {
+  auto at = [&](int i, int j) -> double& { return a[(i - 1) + static_cast<std::size_t>(j - 1) * n]; };
+  for (int k = 1; k <= n - 1; ++k) {
+    const int l = ipvt[k - 1];
+    const double t = b[l - 1];
+    if (l != k) {
+      b[l - 1] = b[k - 1];
+      b[k - 1] = t;
+    }
+    cblas_daxpy(n - k, t, &at(k + 1, k), 1, &b[k], 1);
+  }
+  for (int k = n; k >= 1; --k) {
+    b[k - 1] /= at(k, k);
+    cblas_daxpy(k - 1, -b[k - 1], &at(1, k), 1, b.data(), 1);
+  }
+}
+
+TEST(SolverKernelsTest, FullLuDoesTheLibrarysArithmeticBitForBit) {
+  enum class Kind { Random, TiedMagnitudes, ZeroColumnsBelowInfinity, NaNEntry, ZerosInRightSide };
+  std::mt19937 gen(77);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  for (Kind kind : {Kind::Random, Kind::TiedMagnitudes, Kind::ZeroColumnsBelowInfinity, Kind::NaNEntry,
+                    Kind::ZerosInRightSide}) {
+    for (int n = 1; n <= 40; ++n) {
+      std::vector<double> a(static_cast<std::size_t>(n) * n), b(n);
+      for (double& x : a) x = u(gen) * std::pow(10.0, 4.0 * u(gen));
+      for (double& x : b) x = u(gen);
+      switch (kind) {
+        case Kind::Random:
+          break;
+        case Kind::TiedMagnitudes:  // entries of equal magnitude and either sign: the first one pivots
+          for (double& x : a) x = (u(gen) < 0.0 ? -1.0 : 1.0) * std::floor(1.0 + 3.0 * std::abs(u(gen)));
+          break;
+        case Kind::ZeroColumnsBelowInfinity:  // infinite pivots make zero and NaN multipliers
+          a[0] = Inf;
+          if (n > 1) {
+            a[1] = Inf;
+            a[static_cast<std::size_t>(n)] = 0.0;  // (1, 2): a zero multiplier for column 2
+          }
+          break;
+        case Kind::NaNEntry:
+          a[static_cast<std::size_t>(n * n / 2)] = NaN;
+          break;
+        case Kind::ZerosInRightSide:
+          for (int i = 0; i < n; i += 2) b[i] = 0.0;
+          break;
+      }
+      auto mine = a, lib = a;
+      std::vector<int> pMine(n), pLib(n);
+      int infoMine = -1, infoLib = -1;
+      DGEFA(mine.data(), n, n, pMine.data(), infoMine);
+      LibraryFactor(lib, n, pLib, infoLib);
+      ASSERT_EQ(infoMine, infoLib) << "kind " << static_cast<int>(kind) << " n=" << n;
+      ASSERT_EQ(pMine, pLib) << "kind " << static_cast<int>(kind) << " n=" << n;
+      for (std::size_t i = 0; i < a.size(); ++i)
+        ASSERT_TRUE(SameBits(mine[i], lib[i])) << "kind " << static_cast<int>(kind) << " n=" << n << " factor " << i;
+      auto xMine = b, xLib = b;
+      DGESL(mine.data(), n, n, pMine.data(), xMine.data(), 0);
+      LibrarySolve(lib, n, pLib, xLib);
+      for (int i = 0; i < n; ++i)
+        ASSERT_TRUE(SameBits(xMine[i], xLib[i])) << "kind " << static_cast<int>(kind) << " n=" << n << " x " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace solvarion
