@@ -6,7 +6,9 @@
 #include "engine/base/channels.h"
 
 #include <atomic>
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -180,27 +182,58 @@ bool Channel::readLine(std::string& line) {
   line.clear();
   interrupted_ = false;
   if (!fp_) return false;
-  int c;
+  int c = EOF;
   bool any = false;
   long sinceCheck = 0, length = 0;
-  // One thread reads a channel at a time: no stream lock per character.
-  while ((c = ::getc_unlocked(fp_)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    if (line.size() < RecordLimit) line += static_cast<char>(c);
+  // Counts N more characters of the record (N >= 1; the last of them the
+  // only one that may cross a limit): false when the read must end there.
+  auto count = [&](long n) {
+    length += n;
+    sinceCheck += n;
     // An endless record (a device, a huge line) must not keep the run from
     // stopping, nor go on for ever.
-    if (++length > RecordGiveUp) {
+    if (length > RecordGiveUp) {
       interrupted_ = true;
       return false;
     }
-    if (++sinceCheck >= StopCheckInterval) {
+    if (sinceCheck >= StopCheckInterval) {
       sinceCheck = 0;
       if (RunStopRequested()) {
         interrupted_ = true;
         return false;
       }
     }
+    return true;
+  };
+  // One thread reads a channel at a time: no stream lock per character.
+  while (true) {
+#ifdef __GLIBC__
+    // The characters the stream has buffered are taken up to the line end
+    // at once (the buffer pointers getc_unlocked itself advances).
+    const char* p = fp_->_IO_read_ptr;
+    const char* end = fp_->_IO_read_end;
+    if (p < end) {
+      any = true;
+      const char* newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+      long n = (newline ? newline : end) - p;
+      // Never past the character at which a limit ends the read.
+      n = std::min({n, RecordGiveUp + 1 - length, StopCheckInterval - sinceCheck});
+      if (line.size() < RecordLimit) line.append(p, std::min(static_cast<std::size_t>(n), RecordLimit - line.size()));
+      fp_->_IO_read_ptr += n;
+      if (n > 0 && !count(n)) return false;
+      if (newline && p + n == newline) {
+        ++fp_->_IO_read_ptr;
+        c = '\n';
+        break;
+      }
+      continue;
+    }
+#endif
+    if ((c = ::getc_unlocked(fp_)) == EOF) break;
+    any = true;
+    if (c == '\n') break;
+    if (line.size() < RecordLimit) line += static_cast<char>(c);
+    if (!count(1)) return false;
   }
   if (!any) return false;
   if (atStart_) {

@@ -2,6 +2,8 @@
 #include "engine/base/plot_stores.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 namespace solvarion {
 
@@ -36,20 +38,33 @@ std::size_t PlotRowStore::check(int r, int c) const {
          static_cast<std::size_t>(c - lo2_);
 }
 
-double& PlotRowStore::operator()(int r, int c) {
-  const std::size_t at = check(r, c);
-  std::unique_ptr<double[]>& block = blocks_[static_cast<std::size_t>((r - lo1_) / BlockRows)];
+double* PlotRowStore::block(int r) {
+  std::unique_ptr<double[], FreeBlock>& block = blocks_[static_cast<std::size_t>((r - lo1_) / BlockRows)];
   if (!block) {
     const std::size_t size = static_cast<std::size_t>(BlockRows) * static_cast<std::size_t>(n2_);
     RequireMemory(static_cast<double>(size), sizeof(double));
-    block = std::make_unique<double[]>(size);  // zero-filled
+    // Zero-filled; a large block comes as fresh pages the allocator need not clear.
+    block.reset(static_cast<double*>(std::calloc(size, sizeof(double))));
+    if (!block) throw std::bad_alloc();
   }
-  return block[at];
+  return block.get();
 }
+
+double& PlotRowStore::operator()(int r, int c) {
+  const std::size_t at = check(r, c);
+  return block(r)[at];
+}
+
+double* PlotRowStore::row(int r) {
+  if (r < lo1_ || r > ubound1()) ArrayIndexFault("PlotRowStore (row)", r, lo1_, ubound1());
+  return block(r) + static_cast<std::size_t>((r - lo1_) % BlockRows) * static_cast<std::size_t>(n2_);
+}
+
+void PlotRowStore::FreeBlock::operator()(double* p) const { std::free(p); }
 
 double PlotRowStore::operator()(int r, int c) const {
   const std::size_t at = check(r, c);
-  const std::unique_ptr<double[]>& block = blocks_[static_cast<std::size_t>((r - lo1_) / BlockRows)];
+  const std::unique_ptr<double[], FreeBlock>& block = blocks_[static_cast<std::size_t>((r - lo1_) / BlockRows)];
   return block ? block[at] : 0.0;
 }
 

@@ -30,11 +30,18 @@ class PlotRowStore {
 
   double& operator()(int r, int c);       // takes the row's block if need be
   double operator()(int r, int c) const;  // 0.0 in a block never taken
+  // Row r's cells: element c - lbound2() is (r, c), for a whole row written
+  // or read at once (takes the row's block if need be).
+  double* row(int r);
   int blocksTaken() const;                // blocks of BlockRows rows holding memory
 
  private:
   std::size_t check(int r, int c) const;  // offset of (r, c) within its block
-  std::vector<std::unique_ptr<double[]>> blocks_;
+  double* block(int r);                   // row r's block, taken if need be
+  struct FreeBlock {
+    void operator()(double* p) const;
+  };
+  std::vector<std::unique_ptr<double[], FreeBlock>> blocks_;
   int lo1_ = 0, lo2_ = 1, n1_ = 0, n2_ = 0;
   bool allocated_ = false;
 };

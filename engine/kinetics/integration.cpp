@@ -106,6 +106,15 @@ constexpr double OverflowLimit = 1.0e100;  // "OVERFLOW IN ODE SYSTEM"
 constexpr double PrintTolerance = 2.220446049250313E-13;
 constexpr int StallLimit = 500;  // the solver's own limit of steps in one call (MXSTEP)
 
+// True when a value of STATE exceeds OverflowLimit in magnitude (a NaN does
+// not). Looks at every value without stopping early, so that the loop runs
+// without a branch per value.
+bool Overflowed(const std::vector<double>& state) {
+  bool over = false;
+  for (double v : state) over |= std::fabs(v) > OverflowLimit;
+  return over;
+}
+
 // The temperature at time T when it is not an unknown of the system.
 double TemperatureAt(double T) {
   return TimeTempTables.Temp().N > 0 ? TableTemperature(T) : RunParameters.TEMP;
@@ -430,12 +439,7 @@ void INTEGRAT() {
       } else {
         stalled = 0;
       }
-      for (double v : state) {
-        if (std::fabs(v) > OverflowLimit) {
-          SetError("OVERFLOW IN ODE SYSTEM");
-          break;
-        }
-      }
+      if (Overflowed(state)) SetError("OVERFLOW IN ODE SYSTEM");
       if (ErrorSet()) return;
       rp.SimulationTime = T;
       if (istate < 0) {
@@ -464,10 +468,11 @@ void INTEGRAT() {
             tout = T;
           } else if (rp.PlotStepCount < maxPlot) {
             const int r = ++rp.PlotStepCount;
-            PlotStepStore(r, 0) = T;
+            double* row = PlotStepStore.row(r);  // columns 0 (time) .. nu
+            row[0] = T;
             for (int i = 1; i <= nu; ++i) {
               const double v = state[i - 1];
-              PlotStepStore(r, i) = std::fabs(v) < TinyValue ? 0.0 : v;
+              row[i] = std::fabs(v) < TinyValue ? 0.0 : v;
             }
             if (np > 0) {
               F(nu, T, state.data(), derivatives.data());

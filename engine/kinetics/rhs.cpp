@@ -35,6 +35,9 @@ struct RhsWork {
   std::vector<int> first, second, reaction;
   std::vector<double> coefficient, rate;
   std::vector<int> parameterTerms;  // positions whose rate constant is a refreshable parameter
+  // Per unknown: 1 when all its terms are first order (their second factor,
+  // the 1.0 of slot NEQ, leaves the product as it is and is not read).
+  std::vector<unsigned char> firstOrderOnly;
 };
 RhsWork Work;
 
@@ -55,6 +58,10 @@ void ArrangeTerms(const TermTable& table) {
     Work.coefficient[u] = table.coefficient[t];
     if (RateLaws(table.reaction[t] + 1).N < 0) Work.parameterTerms.push_back(static_cast<int>(u));
   }
+  Work.firstOrderOnly.assign(static_cast<std::size_t>(table.unknowns), 1);
+  for (int s = 0; s < table.unknowns; ++s)
+    for (int u = table.rowStart[s]; u < table.rowStart[s + 1]; ++u)
+      if (Work.second[static_cast<std::size_t>(u)] != table.unknowns) Work.firstOrderOnly[static_cast<std::size_t>(s)] = 0;
   Work.version = table.version;
 }
 
@@ -212,12 +219,17 @@ void F(int NEQ, double T, double* Y, double* YDOT) {
     const int* first = Work.first.data();
     const int* second = Work.second.data();
     const int* start = table.rowStart.data();
+    const unsigned char* firstOrderOnly = Work.firstOrderOnly.data();
     for (int s = 0; s < NEQ; ++s) {
       const int end = start[s + 1];
       int u = start[s];
       if (u == end) continue;
       double sum = YDOT[s];
-      for (; u < end; ++u) sum += g[u] * w[first[u]] * w[second[u]];
+      if (firstOrderOnly[s]) {
+        for (; u < end; ++u) sum += g[u] * w[first[u]];
+      } else {
+        for (; u < end; ++u) sum += g[u] * w[first[u]] * w[second[u]];
+      }
       YDOT[s] = sum;
     }
   }
@@ -281,14 +293,21 @@ void JAC(int NEQ, double T, double* Y, int ML, int MU, double* PD, int NROWPD) {
     return PD[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(NROWPD)];
   };
 
-  // Mass-action terms with the rate constants of the last F call.
-  const int terms = TermCount();
-  for (int t = 1; t <= terms; ++t) {
-    const ReactionTerm& e = ReactionTerms(t);
-    const double g = e.Coefficient * RateConstants(e.Reaction);
-    const int a = e.Reactant1, b = e.Reactant2;
-    pd(e.Species, a) += g * SecondFactor(Y, b);
-    if (b > 0) pd(e.Species, b) += g * Y[a - 1];
+  // Mass-action terms with the rate constants of the last F call, in the
+  // order of the terms (the table's indices were checked when it was built).
+  const TermTable& table = CurrentTermTable(NEQ);
+  if (table.size() > 0) {
+    if (!RateConstants.allocated() || RateConstants.size() < table.reactions)
+      ArrayIndexFault("RateConstants", table.reactions, 1, RateConstants.allocated() ? RateConstants.size() : 0);
+    const double* k = RateConstants.data();
+    const auto rows = static_cast<std::size_t>(NROWPD);
+    for (std::size_t t = 0; t < table.size(); ++t) {
+      const double g = table.coefficient[t] * k[table.reaction[t]];
+      const int a = table.first[t], b = table.second[t];
+      const auto s = static_cast<std::size_t>(table.species[t]);
+      PD[s + static_cast<std::size_t>(a) * rows] += g * (b >= 0 ? Y[b] : 1.0);
+      if (b >= 0) PD[s + static_cast<std::size_t>(b) * rows] += g * Y[a];
+    }
   }
 
   // Heat-balance row. With a zero heat capacity F has already set the error
@@ -387,13 +406,19 @@ SparseJacobianLayout SparseJacobianSetUp(int NEQ) {
 
 void SparseJAC(int NEQ, double T, double* Y, const SparseJacobianLayout& layout, double* VALUES) {
   auto& rp = RunParameters;
-  const int terms = std::min(TermCount(), static_cast<int>(layout.TermPositions.size() / 2));
-  for (int t = 1; t <= terms; ++t) {
-    const ReactionTerm& e = ReactionTerms(t);
-    const double g = e.Coefficient * RateConstants(e.Reaction);
-    const int a = e.Reactant1, b = e.Reactant2;
-    VALUES[layout.TermPositions[2 * (t - 1)]] += g * SecondFactor(Y, b);
-    if (b > 0) VALUES[layout.TermPositions[2 * (t - 1) + 1]] += g * Y[a - 1];
+  const TermTable& table = CurrentTermTable(NEQ);
+  const std::size_t terms = std::min(table.size(), layout.TermPositions.size() / 2);
+  if (terms > 0) {
+    if (!RateConstants.allocated() || RateConstants.size() < table.reactions)
+      ArrayIndexFault("RateConstants", table.reactions, 1, RateConstants.allocated() ? RateConstants.size() : 0);
+    const double* k = RateConstants.data();
+    const int* position = layout.TermPositions.data();
+    for (std::size_t t = 0; t < terms; ++t) {
+      const double g = table.coefficient[t] * k[table.reaction[t]];
+      const int a = table.first[t], b = table.second[t];
+      VALUES[position[2 * t]] += g * (b >= 0 ? Y[b] : 1.0);
+      if (b >= 0) VALUES[position[2 * t + 1]] += g * Y[a];
+    }
   }
 
   const double h = rp.HeatCapacitySum;

@@ -82,5 +82,27 @@ TEST(PlotRowStoreTest, TakesMemoryOnlyForTheRowsWritten) {
   EXPECT_FALSE(s.allocated());
 }
 
+// A whole row written through row() is what the cells read, in the store's
+// own column numbering; rows outside the store are refused.
+TEST(PlotRowStoreTest, RowAccessWritesTheCellsOfThatRow) {
+  PlotRowStore s;
+  s.allocate(0, 100, 1, 3);
+  double* r = s.row(PlotRowStore::BlockRows + 2);  // second block, third row
+  EXPECT_EQ(s.blocksTaken(), 1);
+  EXPECT_EQ(r[0], 0.0);
+  r[0] = 1.0;
+  r[2] = 3.0;
+  s.row(0)[1] = 7.0;
+  const PlotRowStore& view = s;
+  EXPECT_EQ(view(PlotRowStore::BlockRows + 2, 1), 1.0);
+  EXPECT_EQ(view(PlotRowStore::BlockRows + 2, 2), 0.0);
+  EXPECT_EQ(view(PlotRowStore::BlockRows + 2, 3), 3.0);
+  EXPECT_EQ(view(PlotRowStore::BlockRows + 1, 1), 0.0);  // its neighbour untouched
+  EXPECT_EQ(view(0, 2), 7.0);
+  EXPECT_EQ(s.row(PlotRowStore::BlockRows + 2), r);  // the same memory again
+  EXPECT_THROW(s.row(-1), std::out_of_range);
+  EXPECT_THROW(s.row(101), std::out_of_range);
+}
+
 }  // namespace
 }  // namespace solvarion

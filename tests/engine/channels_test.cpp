@@ -48,6 +48,50 @@ TEST_F(ChannelsTest, ReadsLfAndCrlfLinesAndALastLineWithoutEnd) {
   EXPECT_FALSE(ch.readLine(line));
 }
 
+// Records of every length against the stream's buffer: lines that straddle
+// buffer refills, records longer than the kept limit (cut, the rest of the
+// record skipped), NUL bytes and CRs inside a line, the byte-order mark only
+// before the first line, and a last record without its line end.
+TEST_F(ChannelsTest, LinesOfEveryLengthReadTheSameWhereverTheBufferEnds) {
+  const std::size_t limit = Channel::RecordLimit;
+  std::vector<std::string> records;
+  records.push_back("\xEF\xBB\xBF$TITLE");
+  for (std::size_t n : {0u, 1u, 17u, 1023u, 1024u, 1025u, 4095u, 4096u, 4097u, 9000u, 70000u}) {
+    std::string r;
+    for (std::size_t k = 0; k < n; ++k) r += static_cast<char>('A' + k % 26);
+    records.push_back(r);
+    records.push_back(r + "\r");  // a CRLF record of the same length
+  }
+  records.push_back(std::string("NUL\0INSIDE\rAND CR", 18));
+  records.push_back("\xEF\xBB\xBFNOT FIRST");
+  records.push_back("LAST WITHOUT END\r");
+  std::string text;
+  for (std::size_t k = 0; k < records.size(); ++k) text += records[k] + (k + 1 < records.size() ? "\n" : "");
+  const std::string path = file("lengths.dat");
+  std::ofstream(path, std::ios::binary) << text;
+
+  // What each record must read as.
+  std::vector<std::string> expected;
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    std::string r = records[k].substr(0, limit);
+    if (k == 0) r.erase(0, 3);
+    if (k + 1 < records.size() && !r.empty() && r.back() == '\r') r.pop_back();
+    expected.push_back(r);
+  }
+  Channel ch;
+  ASSERT_TRUE(ch.open(path, true));
+  std::vector<std::string> lines;
+  std::string line;
+  while (ch.readLine(line)) lines.push_back(line);
+  EXPECT_FALSE(ch.interrupted());
+  ASSERT_EQ(lines.size(), expected.size());
+  for (std::size_t k = 0; k < lines.size(); ++k) EXPECT_EQ(lines[k], expected[k]) << "record " << k;
+  // After a rewind the mark is dropped again.
+  ch.rewind();
+  ASSERT_TRUE(ch.readLine(line));
+  EXPECT_EQ(line, "$TITLE");
+}
+
 TEST_F(ChannelsTest, WritesFormattedRecordsAndAppends) {
   std::string path = file("out.res");
   Channel ch;
