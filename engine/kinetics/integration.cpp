@@ -10,6 +10,10 @@
 #include <new>
 #include <span>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "engine/base/error_exit.h"
@@ -107,11 +111,21 @@ constexpr double PrintTolerance = 2.220446049250313E-13;
 constexpr int StallLimit = 500;  // the solver's own limit of steps in one call (MXSTEP)
 
 // True when a value of STATE exceeds OverflowLimit in magnitude (a NaN does
-// not). Looks at every value without stopping early, so that the loop runs
-// without a branch per value.
+// not). Looks at every value without stopping early, two at a time where
+// the processor compares pairs, so that the loop runs without a branch per
+// value.
 bool Overflowed(const std::vector<double>& state) {
+  std::size_t i = 0;
   bool over = false;
-  for (double v : state) over |= std::fabs(v) > OverflowLimit;
+#ifdef __SSE2__
+  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+  const __m128d limit = _mm_set1_pd(OverflowLimit);
+  __m128d any = _mm_setzero_pd();
+  for (; i + 2 <= state.size(); i += 2)
+    any = _mm_or_pd(any, _mm_cmpgt_pd(_mm_and_pd(_mm_loadu_pd(state.data() + i), magnitude), limit));
+  over = _mm_movemask_pd(any) != 0;
+#endif
+  for (; i < state.size(); ++i) over |= std::fabs(state[i]) > OverflowLimit;
   return over;
 }
 

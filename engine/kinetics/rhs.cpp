@@ -163,7 +163,6 @@ int ExchangeEquationCount() {
 
 void F(int NEQ, double T, double* Y, double* YDOT) {
   auto& rp = RunParameters;
-  std::fill(YDOT, YDOT + NEQ, 0.0);
 
   // Temperature: the unknown, the time-temperature curve, or the constant.
   const bool temperatureUnknown = NEQ > rp.SpeciesCount;
@@ -178,8 +177,11 @@ void F(int NEQ, double T, double* Y, double* YDOT) {
     if (ErrorSet()) ERRPRINT();
   }
 
-  // Primary yields of the irradiation pulses.
-  if (rp.BeamOn) {
+  // Primary yields of the irradiation pulses. Without them the mass-action
+  // sums below start every dy/dt from 0.0 themselves.
+  const bool yields = rp.BeamOn;
+  if (yields) {
+    std::fill(YDOT, YDOT + NEQ, 0.0);
     if (rp.ConvertRPIndex > 0) rp.CONVERT = RPValues(rp.ConvertRPIndex);
     const int lines = std::min(rp.GValueLineCount, GValueSpecies.allocated() ? GValueSpecies.size() : 0);
     for (int j = 1; j <= lines; ++j) {
@@ -223,8 +225,7 @@ void F(int NEQ, double T, double* Y, double* YDOT) {
     for (int s = 0; s < NEQ; ++s) {
       const int end = start[s + 1];
       int u = start[s];
-      if (u == end) continue;
-      double sum = YDOT[s];
+      double sum = yields ? YDOT[s] : 0.0;
       if (firstOrderOnly[s]) {
         for (; u < end; ++u) sum += g[u] * w[first[u]];
       } else {

@@ -192,6 +192,17 @@ TEST_F(IntegrationTest, RobertsonReachesItsReferenceEndPoint) {
   EXPECT_REL(At("C", 1), 0.2841637457458413, 1e-5);
 }
 
+TEST_F(IntegrationTest, AValueBeyondTheOverflowLimitEndsTheRun) {
+  // A = 2A grows as exp(1000 t) and passes 1E100 near t = 0.23, wherever
+  // the growing unknown stands among the others.
+  for (const char* reactions : {"RE1: A = 2*A; A=1000\nRE2: B = C; A=1", "RE1: B = C; A=1\nRE2: A = 2*A; A=1000",
+                                "RE1: B = C; A=1\nRE2: C = D; A=1\nRE3: A = 2*A; A=1000"}) {
+    EXPECT_FALSE(Integrate(Case(reactions, "CON(A)=1.0\nCON(B)=1.0", "TEND=1\nEPS=1.0E-6", "$MISCELLANEOUS\nUNBAL\n")))
+        << reactions;
+    EXPECT_EQ(ErrorText, "OVERFLOW IN ODE SYSTEM") << reactions;
+  }
+}
+
 TEST_F(IntegrationTest, JacobianOfASecondOrderReactionIsMinusFourKA) {
   ASSERT_TRUE(Integrate(Case("RE1: 2*A = C; A=3.0", "CON(A)=0.1", "TEND=1")) ) << ErrorText;
   std::vector<double> y = {0.2, 0.0}, ydot(2, 0.0), pd(4, 0.0);
