@@ -12,22 +12,20 @@
 #include <cmath>
 #include <memory>
 
-extern "C" {
-void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
-void dgetrs_(const char* trans, const int* n, const int* nrhs, const double* a, const int* lda, const int* ipiv,
-             double* b, const int* ldb, int* info, std::size_t transLength);
-}
+#include "engine/kinetics/lu_sparse.h"
 
 namespace bench {
 
 namespace {
 
 // CVODE's dense linear solver through LAPACK's blocked LU (dgetrf/dgetrs of
-// the OpenBLAS the engine uses), the factorisation the runner uses for
-// full and fill-heavy iteration matrices; SUNDIALS' own dense solver is an
-// unblocked loop.
+// the OpenBLAS the engine uses, through the engine's own routines on the
+// same number of threads), the factorisation the runner uses for full and
+// fill-heavy iteration matrices; SUNDIALS' own dense solver is an unblocked
+// loop.
 struct LapackDense {
   std::vector<int> pivots;
+  int threads = 1;
 };
 
 LapackDense& Content(SUNLinearSolver S) { return *static_cast<LapackDense*>(S->content); }
@@ -35,20 +33,21 @@ LapackDense& Content(SUNLinearSolver S) { return *static_cast<LapackDense*>(S->c
 int LapackSetup(SUNLinearSolver S, SUNMatrix A) {
   const int n = static_cast<int>(SUNDenseMatrix_Rows(A));
   Content(S).pivots.resize(static_cast<std::size_t>(n));
-  int info = 0;
-  dgetrf_(&n, &n, SUNDenseMatrix_Data(A), &n, Content(S).pivots.data(), &info);
-  return info > 0 ? SUNLS_LUFACT_FAIL : info < 0 ? SUNLS_PACKAGE_FAIL_UNREC : SUNLS_SUCCESS;
+  return solvarion::FullLuFactor(n, SUNDenseMatrix_Data(A), Content(S).pivots.data(), Content(S).threads)
+             ? SUNLS_SUCCESS
+             : SUNLS_LUFACT_FAIL;
 }
 
 int LapackSolve(SUNLinearSolver S, SUNMatrix A, N_Vector x, N_Vector b, sunrealtype) {
-  const int n = static_cast<int>(SUNDenseMatrix_Rows(A)), one = 1;
+  const int n = static_cast<int>(SUNDenseMatrix_Rows(A));
   N_VScale(1.0, b, x);
-  int info = 0;
-  dgetrs_("N", &n, &one, SUNDenseMatrix_Data(A), &n, Content(S).pivots.data(), N_VGetArrayPointer(x), &n, &info, 1);
-  return info == 0 ? SUNLS_SUCCESS : SUNLS_PACKAGE_FAIL_UNREC;
+  return solvarion::FullLuSolve(n, SUNDenseMatrix_Data(A), Content(S).pivots.data(), N_VGetArrayPointer(x),
+                                Content(S).threads)
+             ? SUNLS_SUCCESS
+             : SUNLS_PACKAGE_FAIL_UNREC;
 }
 
-SUNLinearSolver LapackDenseSolver(SUNContext ctx) {
+SUNLinearSolver LapackDenseSolver(SUNContext ctx, int threads) {
   SUNLinearSolver S = SUNLinSolNewEmpty(ctx);
   S->ops->gettype = [](SUNLinearSolver) { return SUNLINEARSOLVER_DIRECT; };
   S->ops->getid = [](SUNLinearSolver) { return SUNLINEARSOLVER_CUSTOM; };
@@ -62,7 +61,9 @@ SUNLinearSolver LapackDenseSolver(SUNContext ctx) {
     SUNLinSolFreeEmpty(S);
     return static_cast<int>(SUNLS_SUCCESS);
   };
-  S->content = std::make_unique<LapackDense>().release();  // freed by ops->free
+  auto content = std::make_unique<LapackDense>();
+  content->threads = threads;
+  S->content = content.release();  // freed by ops->free
   return S;
 }
 
@@ -170,7 +171,7 @@ int JacDense(sunrealtype, N_Vector y, N_Vector, SUNMatrix J, void* data, N_Vecto
 
 }  // namespace
 
-CvodeResult RunCvodeCase(const ScaleCase& c, CvodeMatrix matrix, double atol) {
+CvodeResult RunCvodeCase(const ScaleCase& c, CvodeMatrix matrix, double atol, int blasThreads) {
   CvodeResult r;
   const auto wall0 = std::chrono::steady_clock::now();
   const double cpu0 = CpuNow();
@@ -196,7 +197,7 @@ CvodeResult RunCvodeCase(const ScaleCase& c, CvodeMatrix matrix, double atol) {
     CVodeSetJacFn(mem, JacSparse);
   } else {
     A = SUNDenseMatrix(n, n, ctx);
-    LS = LapackDenseSolver(ctx);
+    LS = LapackDenseSolver(ctx, blasThreads);
     CVodeSetLinearSolver(mem, LS, A);
     CVodeSetJacFn(mem, JacDense);
   }

@@ -21,7 +21,8 @@ struct CvodeResult {
   std::vector<double> yEnd;
 };
 
-// One integration with relative tolerance C.rtol and ATOL.
-CvodeResult RunCvodeCase(const ScaleCase& c, CvodeMatrix matrix, double atol);
+// One integration with relative tolerance C.rtol and ATOL; the dense LU on
+// BLASTHREADS threads as the runner's full LU (solvarion::FullLuFactor).
+CvodeResult RunCvodeCase(const ScaleCase& c, CvodeMatrix matrix, double atol, int blasThreads);
 
 }  // namespace bench

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/kinetics/lu.h"
+#include "engine/kinetics/lu_sparse.h"
 #include "runner_row.h"
 #include "scale_cases.h"
 #ifdef SOLVARION_HAVE_CVODE_KLU
@@ -39,17 +40,20 @@ struct Options {
   bool keep = false;
   bool cvode = true;
   int repeat = 3;
+  int threads = 0;  // BLAS threads for the full LU; 0: as the engine chooses
   double timeout = 120.0;
   std::string runner = SOLVARION_RUNNER;
   std::string only;  // chain, network or pulses; empty: all
 };
 
 constexpr const char* kUsage =
-    "usage: scale_bench [--smoke] [--repeat N] [--timeout SECONDS] [--runner PATH] [--only chain|network|pulses] [--no-cvode] [--keep]\n"
+    "usage: scale_bench [--smoke] [--repeat N] [--timeout SECONDS] [--runner PATH] [--only chain|network|pulses] [--threads N] [--no-cvode] [--keep]\n"
     "  --smoke    tiny sizes, one run each; exit status 1 when a run fails or disagrees with its references\n"
     "  --repeat   runs per row, the fastest (by wall time) is shown (default 3)\n"
     "  --timeout  a runner run still going after this is stopped (default 120 s)\n"
     "  --runner   the headless runner to measure (default: the one of this build)\n"
+    "  --threads  BLAS threads for the full LU of large matrices, runner and CVODE alike (default: as the engine\n"
+    "             chooses at the start: the idle cores, at most 8)\n"
     "  --no-cvode the runner only\n"
     "  --keep     keep the generated cases and the runner's files (their folder is printed)\n";
 
@@ -116,7 +120,7 @@ bench::RunnerResult MeasureRunner(const Options& o, const fs::path& casePath) {
 bench::CvodeResult MeasureCvode(const Options& o, const ScaleCase& c, bench::CvodeMatrix m) {
   bench::CvodeResult best;
   for (int k = 0; k < o.repeat; ++k) {
-    bench::CvodeResult r = bench::RunCvodeCase(c, m, bench::kEngineAtol);
+    bench::CvodeResult r = bench::RunCvodeCase(c, m, bench::kEngineAtol, o.threads);
     if (!r.ok) return r;
     if (k == 0 || r.wallSeconds < best.wallSeconds) best = std::move(r);
     if (best.wallSeconds > kNoRepeatSeconds) break;
@@ -173,6 +177,7 @@ int main(int argc, char** argv) {
     else if (a == "--timeout") o.timeout = std::max(1.0, std::atof(value().c_str()));
     else if (a == "--runner") o.runner = value();
     else if (a == "--only") o.only = value();
+    else if (a == "--threads") o.threads = std::max(1, std::atoi(value().c_str()));
     else if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
@@ -183,6 +188,10 @@ int main(int argc, char** argv) {
   }
   if (o.smoke) o.repeat = 1;
   solvarion::UseOneBlasThread();  // as the runner does
+  // One thread count for the full LU of both sides, fixed for the whole
+  // benchmark: the runners get it through the variable the engine reads.
+  if (o.threads == 0) o.threads = solvarion::FullLuThreads();
+  setenv("OPENBLAS_NUM_THREADS", std::to_string(o.threads).c_str(), 1);
   if (access(o.runner.c_str(), X_OK) != 0) {
     std::fprintf(stderr, "scale_bench: no runner at %s (build solvarion-run first)\n", o.runner.c_str());
     return 1;
@@ -223,6 +232,9 @@ int main(int argc, char** argv) {
   const fs::path work = folderTemplate;
 
   std::printf("Scaling benchmark: generated cases run through %s\n", o.runner.c_str());
+  std::printf("BLAS threads for the full LU of matrices of %d rows and more: %d (runner and CVODE alike; %d cores\n"
+              "available to this process)\n",
+              solvarion::ThreadedLuMinimumOrder, o.threads, solvarion::AvailableCores());
   std::printf("runner: wall and CPU time (s) and peak memory (MB, ru_maxrss) of the runner process, best of %d by\n"
               "wall time (one run when it takes over 5 s); steps and Jacobian evaluations as its report prints them.\n"
               "Every case: EPS (rtol) 1e-6, the engine's atol 1e-15, reports without tables (PRINTONLY()), end state\n"
@@ -230,7 +242,7 @@ int main(int argc, char** argv) {
               o.repeat);
 #ifdef SOLVARION_HAVE_CVODE_KLU
   std::printf("CVODE: SUNDIALS BDF with Newton, analytic Jacobian, same rtol/atol and segments, in-process (no reading or\n"
-              "report); KLU on the sparse Jacobian, and LAPACK's LU (OpenBLAS, one thread) on the dense one up to %d species.\n",
+              "report); KLU on the sparse Jacobian, and LAPACK's LU (OpenBLAS) on the dense one up to %d species.\n",
               kDenseLimit);
 #else
   std::printf("CVODE: not built (SUNDIALS with KLU missing): the comparison columns stay empty.\n");

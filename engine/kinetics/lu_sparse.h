@@ -3,7 +3,8 @@
 // per pattern, later factorisations reuse the pivot sequence and start
 // afresh only when it has become poor. A pattern whose factors would fill
 // in to nearly full (densely coupled networks) is factorised as a full
-// matrix by blocked LAPACK instead, which is then much faster.
+// matrix by blocked LAPACK instead, which is then much faster, and on
+// several cores when there are idle ones.
 #pragma once
 #include <memory>
 #include <utility>
@@ -47,6 +48,9 @@ class SparseLu {
 
   // How the factorisations went (for tests and measurements).
   bool fullFactors() const { return !full_.empty(); }
+  // BLAS threads for the full factors: FullLuThreads() unless set here.
+  int threads() const { return threads_; }
+  void setThreads(int threads) { threads_ = threads < 1 ? 1 : threads; }
   int freshFactorisations() const { return fresh_; }
   int refactorisations() const { return refactored_; }
 
@@ -56,8 +60,32 @@ class SparseLu {
   std::unique_ptr<Klu> klu_;
   std::vector<double> full_;  // full factors (column storage), or empty
   std::vector<int> pivots_;
+  int threads_ = 1;
   bool valid_ = false;  // the numeric factors belong to the last factor() call
   int fresh_ = 0, refactored_ = 0;
 };
+
+// Below this order the full LU stays on one thread: the threads' start and
+// hand-over would cost more than they save.
+constexpr int ThreadedLuMinimumOrder = 500;
+
+// The full LU of an n x n matrix (column storage, leading dimension n) by
+// blocked LAPACK with partial pivoting, on THREADS threads of the BLAS
+// library (below ThreadedLuMinimumOrder on one); with one thread exactly
+// LAPACK's dgetrf and dgetrs. PIVOTS are
+// 1-based rows as LAPACK gives them. The library's own thread count is back
+// as it was when they return. False for a singular matrix.
+bool FullLuFactor(int n, double* a, int* pivots, int threads);
+bool FullLuSolve(int n, const double* lu, const int* pivots, double* b, int threads);
+
+// Threads worth giving the full LU of a large matrix: the cores this process
+// may run on (at most 8), less those the load average says others keep busy
+// (waiting on a core taken by another process costs the threaded LU far more
+// than it gains), at least 1. OPENBLAS_NUM_THREADS or OMP_NUM_THREADS, when
+// set, is taken instead of the load estimate (still at most the cores). 1
+// when the BLAS library cannot run threads.
+int FullLuThreads();
+// The cores this process may run on (its affinity mask).
+int AvailableCores();
 
 }  // namespace solvarion

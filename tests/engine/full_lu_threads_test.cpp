@@ -1,0 +1,190 @@
+// The full LU of large fill-heavy matrices on several BLAS threads: the same
+// solutions as on one thread, for a single system and for a whole stiff
+// integration, and the thread count the engine chooses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numeric>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/kinetics/lu_sparse.h"
+#include "engine/kinetics/ode_solver.h"
+#include "engine/kinetics/ode_solver_work.h"
+
+namespace solvarion {
+namespace {
+
+// Sets an environment variable for the scope, restores it afterwards.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedVariable() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(FullLuThreadsTest, ChosenCountStaysWithinTheCoresAndHonoursTheVariable) {
+  const int cores = AvailableCores();
+  ASSERT_GE(cores, 1);
+  ScopedVariable omp("OMP_NUM_THREADS", nullptr);
+  {
+    ScopedVariable none("OPENBLAS_NUM_THREADS", nullptr);
+    const int chosen = FullLuThreads();
+    EXPECT_GE(chosen, 1);
+    EXPECT_LE(chosen, std::min(cores, 8));
+  }
+  struct Case {
+    const char* value;
+    int atMost;
+  };
+  for (const Case& c : {Case{"1", 1}, Case{"2", 2}, Case{"64", 8}, Case{"0", 8}, Case{"many", 8}}) {
+    ScopedVariable set("OPENBLAS_NUM_THREADS", c.value);
+    const int chosen = FullLuThreads();
+    EXPECT_GE(chosen, 1) << c.value;
+    EXPECT_LE(chosen, std::min(cores, c.atMost)) << c.value;
+  }
+}
+
+// A random matrix with PER entries per column and a dominant diagonal, by
+// its pattern, and b = A x for x = (1, 2, ..., n).
+struct FillHeavy {
+  SparsePattern pattern;
+  std::vector<double> values, b;
+  FillHeavy(int n, int per, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::uniform_int_distribution<int> row(0, n - 1);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<std::pair<int, int>> entries;
+    for (int j = 0; j < n; ++j)
+      for (int k = 0; k < per; ++k) entries.emplace_back(row(gen), j);
+    pattern = SparsePattern::withDiagonal(n, entries);
+    values.resize(pattern.RowIndices.size());
+    b.assign(n, 0.0);
+    for (int j = 0; j < n; ++j)
+      for (int k = pattern.ColumnStarts[j]; k < pattern.ColumnStarts[j + 1]; ++k) {
+        const int i = pattern.RowIndices[k];
+        values[k] = i == j ? 0.25 : u(gen);  // mostly not the largest: rows are swapped
+        b[i] += values[k] * (j + 1);
+      }
+  }
+};
+
+TEST(FullLuThreadsTest, ThreadedFactorsSolveLikeTheOneThreadFactors) {
+  const int n = 1200;
+  const FillHeavy a(n, 8, 3);
+  const double tol = 1e-9 * n;  // the matrix is not dominant: some roundoff growth
+  std::vector<std::vector<double>> solutions;
+  for (int threads : {1, 3}) {
+    SparseLu lu(a.pattern);
+    ASSERT_TRUE(lu.fullFactors());
+    lu.setThreads(threads);
+    EXPECT_EQ(lu.threads(), threads);
+    // Twice: the second factorisation starts from the first one's factors
+    // left in the matrix, which must not leak into it.
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_TRUE(lu.factor(a.values.data())) << threads;
+      std::vector<double> x = a.b;
+      ASSERT_TRUE(lu.solve(x.data())) << threads;
+      for (int i = 0; i < n; ++i) ASSERT_NEAR(x[i], i + 1.0, tol) << threads << " threads, row " << i;
+      if (round == 1) solutions.push_back(x);
+    }
+  }
+  for (int i = 0; i < n; ++i) EXPECT_NEAR(solutions[1][i], solutions[0][i], tol) << i;
+}
+
+// A stiff, mass-conserving random network of bimolecular exchanges
+// A(a) + A(b) -> A(c) + A(d) with rate constants over four decades: every
+// reaction couples four species to two, so the iteration matrix's LU fills
+// in and is factorised as a full matrix.
+struct ExchangeNetwork {
+  struct Reaction {
+    int a, b, c, d;
+    double k;
+  };
+  int n;
+  std::vector<Reaction> reactions;
+  ExchangeNetwork(int species, int count, unsigned seed) : n(species) {
+    std::mt19937 gen(seed);
+    std::uniform_int_distribution<int> pick(0, n - 1);
+    std::uniform_real_distribution<double> decade(0.0, 4.0);
+    for (int r = 0; r < count; ++r) reactions.push_back({pick(gen), pick(gen), pick(gen), pick(gen), std::pow(10.0, decade(gen))});
+  }
+  void f(const double* y, double* yd) const {
+    std::fill(yd, yd + n, 0.0);
+    for (const Reaction& r : reactions) {
+      const double rate = r.k * y[r.a] * y[r.b];
+      yd[r.a] -= rate, yd[r.b] -= rate, yd[r.c] += rate, yd[r.d] += rate;
+    }
+  }
+  template <class Add>
+  void jacobian(const double* y, Add add) const {
+    for (const Reaction& r : reactions)
+      for (const auto& [column, partial] : {std::pair{r.a, r.k * y[r.b]}, std::pair{r.b, r.k * y[r.a]}}) {
+        add(r.a, column, -partial);
+        add(r.b, column, -partial);
+        add(r.c, column, partial);
+        add(r.d, column, partial);
+      }
+  }
+};
+
+TEST(FullLuThreadsTest, StiffNetworkIntegratesToTheSameStateOnOneAndOnSeveralThreads) {
+  const ExchangeNetwork net(900, 2700, 17);
+  const int n = net.n;
+  std::vector<std::pair<int, int>> entries;
+  net.jacobian(std::vector<double>(n, 1.0).data(), [&](int i, int j, double) { entries.emplace_back(i, j); });
+  const SparsePattern pattern = SparsePattern::withDiagonal(n, entries);
+  const OdeRhs rhs = [&net](int, double, double* y, double* yd) { net.f(y, yd); };
+  const OdeSparseJac jac = [&net, &pattern](int, double, double* y, double* values) {
+    net.jacobian(y, [&](int i, int j, double v) { values[pattern.find(i, j)] += v; });
+  };
+  std::mt19937 gen(5);
+  std::uniform_real_distribution<double> u(0.5, 1.5);
+  std::vector<double> y0(n);
+  for (double& v : y0) v = u(gen);
+  const double total = std::accumulate(y0.begin(), y0.end(), 0.0);
+
+  const std::vector<double> rtol{1e-8}, atol{1e-14};
+  std::vector<std::vector<double>> ends;
+  for (int threads : {1, 3}) {
+    DlsodaWork work(n, pattern, jac);
+    ASSERT_NE(work.sparseMatrix(), nullptr);
+    SparseLu& lu = work.sparseMatrix()->lu;
+    ASSERT_TRUE(lu.fullFactors());
+    lu.setThreads(threads);
+    work.setMaxNumSteps(100000);
+    std::vector<double> y = y0;
+    double t = 0.0;
+    int istate = 1;
+    DLSODA(rhs, n, y, t, 0.05, 1, rtol, atol, 1, istate, 1, work, OdeJac{}, 1);
+    ASSERT_EQ(istate, 2) << threads << " threads";
+    EXPECT_EQ(work.lastMethod(), 2) << "the network must be stiff";
+    EXPECT_GT(lu.freshFactorisations(), 5);
+    // Exchanges keep the total: only the tolerance may move it.
+    EXPECT_NEAR(std::accumulate(y.begin(), y.end(), 0.0), total, 1e-6 * total) << threads << " threads";
+    ends.push_back(std::move(y));
+  }
+  // Roundoff apart only: far inside the tolerance asked for.
+  for (int i = 0; i < n; ++i) EXPECT_NEAR(ends[1][i], ends[0][i], 1e-6 * std::abs(ends[0][i]) + 1e-12) << "species " << i;
+}
+
+}  // namespace
+}  // namespace solvarion
