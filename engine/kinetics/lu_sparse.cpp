@@ -7,6 +7,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -159,6 +160,12 @@ int AvailableCores() {
   return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
+int ThreadsAskedFor() {
+  for (const char* name : {"OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS"})
+    if (const char* set = std::getenv(name); set && std::atoi(set) > 0) return std::atoi(set);
+  return 0;
+}
+
 int FullLuThreads() {
 #ifdef SOLVARION_OPENBLAS
   if (openblas_get_parallel() == 0) return 1;  // a single-threaded build
@@ -167,8 +174,7 @@ int FullLuThreads() {
 #endif
   const int available = AvailableCores();
   const int cores = std::min(available, MaxFullLuThreads);
-  for (const char* name : {"OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS"})
-    if (const char* set = std::getenv(name); set && std::atoi(set) > 0) return std::min(std::atoi(set), cores);
+  if (const int asked = ThreadsAskedFor()) return std::min(asked, cores);
   double load = 0.0;
   const int busy = getloadavg(&load, 1) == 1 ? static_cast<int>(std::lround(load)) : 0;
   return std::clamp(available - busy, 1, cores);
@@ -200,6 +206,7 @@ SparseLu::SparseLu(SparsePattern pattern, Factors factors)
     full_.assign(static_cast<std::size_t>(pattern_.N) * static_cast<std::size_t>(pattern_.N), 0.0);
     pivots_.assign(static_cast<std::size_t>(pattern_.N), 0);
     threads_ = FullLuThreads();
+    if (threads_ > 1 && ThreadsAskedFor() == 0) tuning_ = Tuning::Halving;
   }
 }
 
@@ -215,8 +222,11 @@ bool SparseLu::factor(const double* values) {
       for (int k = pattern_.ColumnStarts[j]; k < pattern_.ColumnStarts[j + 1]; ++k)
         column[pattern_.RowIndices[k]] = values[k];
     }
+    const auto start = std::chrono::steady_clock::now();
     valid_ = FullLuFactor(n, full_.data(), pivots_.data(), threads_);
     if (valid_) ++fresh_;
+    if (tuning_ != Tuning::Off)
+      tuneThreads(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     return valid_;
   }
   Klu& k = *klu_;
@@ -241,6 +251,38 @@ bool SparseLu::factor(const double* values) {
   ++fresh_;
   valid_ = true;
   return true;
+}
+
+// Every full factorisation of one pattern costs the same flops, so their
+// times compare the thread counts directly. The first ones halve the count
+// while that makes them faster (threads that wait on cores other processes
+// hold cost far more than they bring); afterwards a factorisation taking
+// more than twice the fastest one (another process has started) halves it
+// again.
+void SparseLu::tuneThreads(double seconds) {
+  if (tuning_ == Tuning::Off) return;
+  if (tuning_ == Tuning::Halving) {
+    if (previousThreads_ > 0 && seconds >= previousSeconds_) {
+      threads_ = previousThreads_;  // fewer were no faster
+      fastest_ = previousSeconds_;
+      tuning_ = Tuning::Watching;
+      return;
+    }
+    previousThreads_ = threads_;
+    previousSeconds_ = seconds;
+    fastest_ = seconds;
+    if (threads_ > 1)
+      threads_ /= 2;
+    else
+      tuning_ = Tuning::Watching;
+    return;
+  }
+  if (fastest_ > 0.0 && seconds > 2.0 * fastest_ && threads_ > 1) {
+    threads_ /= 2;
+    fastest_ = 0.0;
+    return;
+  }
+  if (fastest_ == 0.0 || seconds < fastest_) fastest_ = seconds;
 }
 
 bool SparseLu::solve(double* b) {

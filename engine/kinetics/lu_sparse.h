@@ -48,9 +48,24 @@ class SparseLu {
 
   // How the factorisations went (for tests and measurements).
   bool fullFactors() const { return !full_.empty(); }
-  // BLAS threads for the full factors: FullLuThreads() unless set here.
+  // BLAS threads for the full factors. Chosen by FullLuThreads() and then
+  // tuned by the factorisations' times (see factor()), unless set here or
+  // through OPENBLAS_NUM_THREADS / OMP_NUM_THREADS: then exactly that many.
   int threads() const { return threads_; }
-  void setThreads(int threads) { threads_ = threads < 1 ? 1 : threads; }
+  void setThreads(int threads) {
+    threads_ = threads < 1 ? 1 : threads;
+    tuning_ = Tuning::Off;
+  }
+  // Takes the time of one full factorisation on threads() into the tuning
+  // (factor() calls it; public for tests).
+  void tuneThreads(double seconds);
+  // Tuning as without setThreads() from COUNT threads on.
+  void tuneThreadsFrom(int count) {
+    threads_ = count < 1 ? 1 : count;
+    tuning_ = Tuning::Halving;
+    previousThreads_ = 0;
+    fastest_ = 0.0;
+  }
   int freshFactorisations() const { return fresh_; }
   int refactorisations() const { return refactored_; }
 
@@ -60,7 +75,12 @@ class SparseLu {
   std::unique_ptr<Klu> klu_;
   std::vector<double> full_;  // full factors (column storage), or empty
   std::vector<int> pivots_;
+  enum class Tuning { Off, Halving, Watching };
   int threads_ = 1;
+  Tuning tuning_ = Tuning::Off;
+  int previousThreads_ = 0;
+  double previousSeconds_ = 0.0;  // of the factorisation on previousThreads_
+  double fastest_ = 0.0;          // seconds, on threads_ (0: none yet)
   bool valid_ = false;  // the numeric factors belong to the last factor() call
   int fresh_ = 0, refactored_ = 0;
 };
@@ -85,6 +105,9 @@ bool FullLuSolve(int n, const double* lu, const int* pivots, double* b, int thre
 // set, is taken instead of the load estimate (still at most the cores). 1
 // when the BLAS library cannot run threads.
 int FullLuThreads();
+// The count OPENBLAS_NUM_THREADS or OMP_NUM_THREADS asks for, 0 when neither
+// is set to a positive count.
+int ThreadsAskedFor();
 // The cores this process may run on (its affinity mask).
 int AvailableCores();
 

@@ -1,6 +1,6 @@
 // The full LU of large fill-heavy matrices on several BLAS threads: the same
 // solutions as on one thread, for a single system and for a whole stiff
-// integration, and the thread count the engine chooses.
+// integration, and the thread count the engine chooses and tunes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,6 +61,44 @@ TEST(FullLuThreadsTest, ChosenCountStaysWithinTheCoresAndHonoursTheVariable) {
     EXPECT_GE(chosen, 1) << c.value;
     EXPECT_LE(chosen, std::min(cores, c.atMost)) << c.value;
   }
+}
+
+// The thread count follows the factorisations' times: halved while that is
+// faster, back to the last faster count when not, halved again when a
+// factorisation takes over twice the fastest one.
+TEST(FullLuThreadsTest, ThreadCountFollowsTheFactorisationTimes) {
+  struct Step {
+    double seconds;  // of a factorisation on the threads then set
+    int after;       // threads for the next one
+  };
+  struct Case {
+    const char* what;
+    int from;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"idle cores: all threads stay", 8, {{0.030, 4}, {0.037, 8}, {0.031, 8}, {0.055, 8}}},
+      {"busy cores: down to where it stops helping",
+       8,
+       {{0.5, 4}, {0.1, 2}, {0.08, 1}, {0.12, 2}, {0.09, 2}, {0.17, 1}, {0.4, 1}}},
+      {"down to one thread", 4, {{0.2, 2}, {0.1, 1}, {0.09, 1}, {0.5, 1}}},
+      {"another process starts later", 4, {{0.04, 2}, {0.06, 4}, {0.05, 4}, {0.09, 2}, {0.07, 2}, {0.2, 1}}},
+      {"one thread from the start", 1, {{0.1, 1}, {0.5, 1}}},
+  };
+  for (const Case& c : cases) {
+    SparseLu lu(SparsePattern::withDiagonal(2, {}));
+    lu.tuneThreadsFrom(c.from);
+    int k = 0;
+    for (const Step& s : c.steps) {
+      lu.tuneThreads(s.seconds);
+      EXPECT_EQ(lu.threads(), s.after) << c.what << ", step " << k++;
+    }
+  }
+  // A count set by hand is kept whatever the times.
+  SparseLu fixed(SparsePattern::withDiagonal(2, {}));
+  fixed.setThreads(4);
+  for (double seconds : {0.1, 0.5, 2.0}) fixed.tuneThreads(seconds);
+  EXPECT_EQ(fixed.threads(), 4);
 }
 
 // A random matrix with PER entries per column and a dominant diagonal, by
