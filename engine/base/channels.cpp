@@ -77,6 +77,8 @@ Channel::~Channel() {
 }
 
 bool Channel::adopt(std::FILE* f, const std::string& path) {
+  static std::atomic<unsigned long> opened{0};
+  serial_ = ++opened;
   path_ = path;
   holder_.reset(f);
   fp_ = holder_.get();
@@ -250,6 +252,15 @@ bool Channel::readLine(std::string& line) {
 void Channel::rewind() {
   if (fp_) std::rewind(fp_);
   atStart_ = true;
+}
+
+long Channel::tell() const { return fp_ ? std::ftell(fp_) : 0; }
+
+bool Channel::seek(long position) {
+  if (!fp_ || std::fseek(fp_, position, SEEK_SET) != 0) return false;
+  atStart_ = position == 0;
+  interrupted_ = false;
+  return true;
 }
 
 bool Channel::writeLine(std::string_view line) {

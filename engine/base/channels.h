@@ -68,6 +68,13 @@ class Channel {
   // True when the last read ended early (stop request or endless record).
   bool interrupted() const { return interrupted_; }
   void rewind();
+  // Byte position of the next read (0 when closed), and a return to a
+  // position tell() gave, for a file opened for reading.
+  long tell() const;
+  bool seek(long position);
+  // Different after every open: what a reader remembered of the last file
+  // on this channel no longer holds.
+  unsigned long openSerial() const { return serial_; }
   // Writes one line (a record) and its line end; false when the write failed.
   bool writeLine(std::string_view line);
   // Writes every record of the formatted items.
@@ -92,6 +99,7 @@ class Channel {
   bool interrupted_ = false;
   bool failed_ = false;
   bool flushEachLine_ = false;
+  unsigned long serial_ = 0;
 };
 
 // The channel with that unit number (created on first use).

@@ -10,7 +10,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <unordered_map>
 
 namespace solvarion {
 namespace {
@@ -558,6 +561,22 @@ class Writer {
   int signMode_ = SignDefault;
 };
 
+// Lookup of a string key by a string_view without a copy.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// The parsed form of FORMAT. A program writes the same few formats over and
+// over (a report line per species): each thread keeps the ones it parsed.
+const std::vector<Node>& Parsed(std::string_view format) {
+  thread_local std::unordered_map<std::string, std::vector<Node>, TextHash, std::equal_to<>> parsed;
+  if (const auto it = parsed.find(format); it != parsed.end()) return it->second;
+  std::vector<Node> top = Parser(format).parseAll();  // throws for a bad format: nothing kept
+  if (parsed.size() >= 512) parsed.clear();  // formats built from data: the cache stays small
+  return parsed.emplace(std::string(format), std::move(top)).first->second;
+}
+
 // ----------------------------------------------------------------- read --
 
 bool IsBlankChar(char c) { return c == ' '; }
@@ -565,8 +584,7 @@ bool IsBlankChar(char c) { return c == ' '; }
 }  // namespace
 
 std::vector<std::string> FormatRecords(std::string_view format, const std::vector<FItem>& items) {
-  std::vector<Node> top = Parser(format).parseAll();
-  return Writer(format, items).run(top);
+  return Writer(format, items).run(Parsed(format));
 }
 
 std::vector<std::string> FormatRecords(std::string_view format, std::initializer_list<FItem> items) {

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
@@ -32,19 +34,95 @@ namespace {
 std::string Prepared(const std::string& raw) { return Trim(HEAD(COMPRESS(raw), 0, "!")); }
 }  // namespace
 
-bool FindBlock() {
-  CH(INPUT).rewind();
-  const std::string title = Trim(RunParameters.CurrentBlock);
-  // Titles and the end line begin with "$": other lines need no squeezing.
-  const bool dollarTitle = title.empty() || title[0] == '$';
+namespace {
+
+// The "$" lines of the file open on INPUT (as read, with the position after
+// each), from one pass that ended at a "$ENDDATA" line or cleanly at the end
+// of the file.
+struct TitleIndex {
+  unsigned long serial = 0;  // the opening of the channel it describes
+  bool usable = false;       // false: the pass was cut short (stop, endless record)
+  bool endLine = false;      // the pass ended at a "$ENDDATA" line (the last entry)
+  std::vector<std::pair<std::string, long>> lines;
+  long end = 0;  // the position where the pass ended
+};
+TitleIndex Titles;
+
+void IndexTitles(Channel& in) {
+  Titles = TitleIndex{};
+  Titles.serial = in.openSerial();
+  in.rewind();
   std::string raw;
-  while (ReadInputLine(raw)) {
-    if (dollarTitle && FirstShown(raw) != '$') continue;
-    const std::string squeezed = Trim(COMPRESS(raw));
-    if (Key(squeezed, "$ENDDATA")) return false;
-    if (!title.empty() && Key(squeezed, title)) return true;
+  while (!RunStopRequested()) {
+    if (!in.readLine(raw)) {
+      Titles.usable = !in.interrupted();
+      Titles.end = in.tell();
+      return;
+    }
+    if (FirstShown(raw) != '$') continue;
+    Titles.lines.emplace_back(raw, in.tell());
+    if (CEQUAL(COMPRESS(raw), "$ENDDATA")) {
+      Titles.usable = Titles.endLine = true;
+      Titles.end = Titles.lines.back().second;
+      return;
+    }
+  }
+}
+
+// The search line by line from the start of the file.
+bool ScanForTitle(Channel& in, const std::function<TitleVerdict(const std::string&)>& judge) {
+  in.rewind();
+  std::string raw;
+  while (!RunStopRequested() && in.readLine(raw)) {
+    const TitleVerdict v = judge(raw);
+    if (v != TitleVerdict::Skip) return v == TitleVerdict::Found;
   }
   return false;
+}
+
+}  // namespace
+
+bool SeekTitle(const std::function<TitleVerdict(const std::string&)>& judge, bool dollarLinesOnly) {
+  Channel& in = CH(INPUT);
+  if (!dollarLinesOnly) return ScanForTitle(in, judge);
+  if (RunStopRequested()) {
+    in.rewind();
+    return false;
+  }
+  if (Titles.serial != in.openSerial()) IndexTitles(in);
+  if (!Titles.usable) return ScanForTitle(in, judge);
+  for (const auto& [line, after] : Titles.lines) {
+    const TitleVerdict v = judge(line);
+    if (v == TitleVerdict::Skip) continue;
+    in.seek(after);
+    return v == TitleVerdict::Found;
+  }
+  // A "$ENDDATA" line this judge reads otherwise (its cut of a very long
+  // line, say): the file beyond it is searched as the judge would.
+  if (Titles.endLine) return ScanForTitle(in, judge);
+  in.seek(Titles.end);
+  return false;
+}
+
+bool FindBlock() {
+  const std::string title = Trim(RunParameters.CurrentBlock);
+  // The line as ReadInputLine gives it (cut, no CR).
+  auto prepared = [](std::string raw) {
+    if (raw.size() > static_cast<std::size_t>(LineLength)) raw.resize(LineLength);
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    return raw;
+  };
+  // Titles and the end line begin with "$": other lines need no squeezing.
+  const bool dollarTitle = title.empty() || title[0] == '$';
+  auto judge = [&](const std::string& line) {
+    const std::string raw = prepared(line);
+    if (dollarTitle && FirstShown(raw) != '$') return TitleVerdict::Skip;
+    const std::string squeezed = Trim(COMPRESS(raw));
+    if (Key(squeezed, "$ENDDATA")) return TitleVerdict::End;
+    if (!title.empty() && Key(squeezed, title)) return TitleVerdict::Found;
+    return TitleVerdict::Skip;
+  };
+  return SeekTitle(judge, dollarTitle);
 }
 
 bool NextBlockLine(std::string& squeezed, std::string& raw) {

@@ -8,6 +8,7 @@
 // count of entries they actually filled (see below).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/base/arrays.h"
@@ -69,6 +70,16 @@ bool ReadInputLine(std::string& line);
 // Rewinds INPUT and reads up to the title RunParameters.CurrentBlock;
 // false when the block is absent (end of file or "$ENDDATA" first).
 bool FindBlock();
+// What a title search makes of a line of INPUT.
+enum class TitleVerdict { Skip, Found, End };
+// A title search: rewinds INPUT and reads on to the first line for which
+// JUDGE says Found (true) or End (false), positioned after that line, or to
+// the end of the file (false); a stop request ends it like the end of the
+// file. JUDGE sees each line as the channel reads it (before any cut). With
+// DOLLAR_LINES_ONLY, JUDGE says Skip for every line whose first character
+// other than blank or tab is not "$": those lines are found in one pass per
+// opening of the file, and later searches go straight from one to the next.
+bool SeekTitle(const std::function<TitleVerdict(const std::string&)>& judge, bool dollarLinesOnly);
 // Reads the next squeezed line of the block without its comment, skipping
 // blank and "*" lines; false at the "$" line that ends the block (or at the
 // end of the file, which the title pass normally rules out).

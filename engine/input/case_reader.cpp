@@ -53,21 +53,24 @@ constexpr std::array<PrescanEntry, 12> kPrescan = {{
 
 // Title search of a block reader: true when the block CurrentBlock starts.
 bool FindTitle() {
-  CH(INPUT).rewind();
+  const std::string& title = RunParameters.CurrentBlock;
   // The block titles and the end line begin with "$": other lines need no
   // squeezing.
-  const bool dollarTitle = !RunParameters.CurrentBlock.empty() && RunParameters.CurrentBlock[0] == '$';
-  std::string line;
-  while (ReadLine(line)) {
-    if (dollarTitle) {
-      const auto at = line.find_first_not_of(" \t");
-      if (at == std::string::npos || line[at] != '$') continue;
-    }
-    const std::string squeezed = COMPRESS(line);
-    if (CEQUAL(squeezed, "$ENDDATA")) return false;
-    if (CEQUAL(squeezed, RunParameters.CurrentBlock)) return true;
-  }
-  return false;
+  const bool dollarTitle = !title.empty() && title[0] == '$';
+  return blocks::SeekTitle(
+      [&](const std::string& read) {
+        // The line as ReadLine gives it (cut).
+        const std::string_view line = std::string_view(read).substr(0, static_cast<std::size_t>(LineLength));
+        if (dollarTitle) {
+          const auto at = line.find_first_not_of(" \t");
+          if (at == std::string_view::npos || line[at] != '$') return blocks::TitleVerdict::Skip;
+        }
+        const std::string squeezed = COMPRESS(line);
+        if (CEQUAL(squeezed, "$ENDDATA")) return blocks::TitleVerdict::End;
+        if (CEQUAL(squeezed, title)) return blocks::TitleVerdict::Found;
+        return blocks::TitleVerdict::Skip;
+      },
+      dollarTitle);
 }
 
 // Next significant line of the block, squeezed, without its comment; false

@@ -106,6 +106,45 @@ class BlockReaderTest : public testing::DriverFixture {
   std::string report_;
 };
 
+// ---------------------------------------------------------------- title search
+
+// Title searches in any order and repeated find each block's first line,
+// never a title after "$ENDDATA", and follow a file reopened with other
+// contents; a title without "$" is searched line by line.
+TEST_F(BlockReaderTest, TitleSearchFindsEachBlockWhateverWasSearchedBefore) {
+  struct Search {
+    const char* title;
+    bool found;
+    const char* next;  // the line read after the search ("" at the end)
+  };
+  const auto check = [&](const std::vector<Search>& searches) {
+    for (const Search& s : searches) {
+      RunParameters.CurrentBlock = s.title;
+      EXPECT_EQ(blocks::FindBlock(), s.found) << s.title;
+      std::string line;
+      if (!blocks::ReadInputLine(line)) line.clear();
+      EXPECT_EQ(line, s.next) << s.title;
+    }
+  };
+  Open("\xEF\xBB\xBF$IDENTIFICATION\r\n text\r\n  $ CONCENTRATIONS\nCON(A)=1\n\t$chemical reactions\nRE1: A = B\n"
+       "$ENDDATA\n$OUTPUTCONTROL\nPRINTS=3\n");
+  const std::vector<Search> first = {
+      {"$CHEMICA", true, "RE1: A = B"}, {"$IDENTIF", true, " text"},  {"$CONCENT", true, "CON(A)=1"},
+      {"$OUTPUTC", false, "$OUTPUTCONTROL"},  // the line after "$ENDDATA"
+      {"$CHEMICA", true, "RE1: A = B"}, {"$MISCELL", false, "$OUTPUTCONTROL"},
+  };
+  check(first);
+  check(first);
+  Open("$OUTPUTCONTROL\nPRINTS=3\n$ENDDATA\n");
+  check({{"$OUTPUTC", true, "PRINTS=3"}, {"$CHEMICA", false, ""}});
+  // No "$ENDDATA": an absent block leaves the channel at the end of the file.
+  Open("$CHEMICAL REACTIONS\nRE1: A = B\n");
+  check({{"$OUTPUTC", false, ""}, {"$CHEMICA", true, "RE1: A = B"}});
+  // A title without "$" is looked for in every line.
+  Open("$CHEMICAL REACTIONS\nMARK HERE\nRE1: A = B\n$ENDDATA\n");
+  check({{"MARK", true, "RE1: A = B"}, {"$CHEMICA", true, "MARK HERE"}});
+}
+
 // ---------------------------------------------------------------- $IDENTIF
 
 TEST_F(BlockReaderTest, IdentificationKeepsEveryLineAndEchoesIt) {

@@ -220,6 +220,22 @@ TEST(FormatRecords, RefusesMalformedFormatsAndWrongItems) {
   EXPECT_THROW(Fmt("(I3,2('x'))", {1, 2}), std::invalid_argument);
 }
 
+// Formats are parsed once and kept: the same format with other items, a bad
+// format refused every time, and many distinct formats (built from data)
+// still give their own records.
+TEST(FortranFormat, KeptFormatsGiveTheSameRecordsAsFreshOnes) {
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(Fmt("(1X,A,I4,ES11.3)", {"N", k, 0.5 * k}), Fmt("(1X, A, I4, ES11.3)", {"N", k, 0.5 * k}));
+    EXPECT_THROW(Fmt("(I3", {k}), std::invalid_argument);
+  }
+  EXPECT_EQ(Fmt("(1X,A,I4,ES11.3)", {"N", 7, 2.5}), " N   7  2.500E+00");
+  for (int w = 1; w <= 1200; ++w) {
+    const std::string format = "(I" + std::to_string(w % 600 + 1) + ")";
+    ASSERT_EQ(Fmt(format, {7}).size(), static_cast<std::size_t>(w % 600 + 1)) << format;
+  }
+  EXPECT_EQ(Fmt("(1X,A,I4,ES11.3)", {"N", 8, 0.25}), " N   8  2.500E-01");
+}
+
 TEST(ReadFortranReal, AcceptsTheFortranForms) {
   struct R { const char* text; double value; };
   const R ok[] = {
