@@ -153,7 +153,8 @@ void ConsoleProgressPort::eraseLocked() {
   if (!draw_) return;
   std::lock_guard<std::mutex> console(ConsoleLock());
   if (BarOnScreen() && drawnWidth_ > 0) {
-    std::string out = "\r" + std::string(drawnWidth_, ' ') + "\r";
+    std::string out(drawnWidth_ + 2, ' ');
+    out.front() = out.back() = '\r';
     std::fwrite(out.data(), 1, out.size(), stderr);
     std::fflush(stderr);
   }
