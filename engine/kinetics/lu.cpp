@@ -31,18 +31,32 @@ inline const double& at(const double* a, int lda, int i, int j) {
 // wide kernels win).
 constexpr int ShortVector = 32;
 
-// y += a x element by element, as the library's kernels compute it: one
-// fused multiply-add per element on processors that have it (FUSED: only
-// inside functions compiled for them), a product and a sum on the others.
+// y(i) += a x(i), as the library's kernels compute it: one fused
+// multiply-add on processors that have it (FUSED: only inside functions
+// compiled for them), a product and a sum on the others.
 template <bool Fused>
-[[gnu::always_inline]] inline void AxpyShort(int n, double a, const double* __restrict x, double* __restrict y) {
-  for (int i = 0; i < n; ++i) {
-    if constexpr (Fused) {
-      y[i] = std::fma(a, x[i], y[i]);
-    } else {
-      y[i] = y[i] + a * x[i];
-    }
+[[gnu::always_inline]] inline void AxpyOne(double a, double x, double& y) {
+  if constexpr (Fused) {
+    y = std::fma(a, x, y);
+  } else {
+    y = y + a * x;
   }
+}
+
+// y += a x on n values, y[0] at position PHASE of its group of four (groups
+// counted from the start of the vector): whole groups four at a time, the
+// ragged ends one by one. The elimination's successive calls on shorter and
+// shorter ends of one vector then read each group as it was last written,
+// which the processor forwards from the store at once (a wide load across
+// two earlier stores waits for them to reach the cache).
+template <bool Fused>
+[[gnu::always_inline]] inline void AxpyShort(int n, double a, const double* __restrict x, double* __restrict y,
+                                             int phase) {
+  int i = 0;
+  for (const int head = std::min(n, (4 - phase) & 3); i < head; ++i) AxpyOne<Fused>(a, x[i], y[i]);
+  for (; i + 4 <= n; i += 4)
+    for (int j = i; j < i + 4; ++j) AxpyOne<Fused>(a, x[j], y[j]);
+  for (; i < n; ++i) AxpyOne<Fused>(a, x[i], y[i]);
 }
 const bool FusedMultiplyAdd = [] {
   __builtin_cpu_init();
@@ -51,17 +65,17 @@ const bool FusedMultiplyAdd = [] {
 
 // cblas_daxpy(n, a, x, 1, y, 1), which leaves y alone when a is 0.
 template <bool Fused>
-[[gnu::always_inline]] inline void daxpy(int n, double a, const double* x, double* y) {
+[[gnu::always_inline]] inline void daxpy(int n, double a, const double* x, double* y, int phase) {
   if (n <= 0 || a == 0.0) return;
   if (n > ShortVector) {
     cblas_daxpy(n, a, x, 1, y, 1);
   } else {
-    AxpyShort<Fused>(n, a, x, y);
+    AxpyShort<Fused>(n, a, x, y, phase);
   }
 }
 // The same for the banded routines, the processor's kind chosen per call.
 [[gnu::target("fma")]] void AxpyFusedCall(int n, double a, const double* x, double* y) {
-  AxpyShort<true>(n, a, x, y);
+  AxpyShort<true>(n, a, x, y, 0);
 }
 inline void daxpyAnyProcessor(int n, double a, const double* x, double* y) {
   if (n <= 0 || a == 0.0) return;
@@ -70,7 +84,7 @@ inline void daxpyAnyProcessor(int n, double a, const double* x, double* y) {
   } else if (FusedMultiplyAdd) {
     AxpyFusedCall(n, a, x, y);
   } else {
-    AxpyShort<false>(n, a, x, y);
+    AxpyShort<false>(n, a, x, y, 0);
   }
 }
 
@@ -125,7 +139,7 @@ template <bool Fused>
         at(A, LDA, l, j) = at(A, LDA, k, j);
         at(A, LDA, k, j) = t;
       }
-      daxpy<Fused>(N - k, t, multipliers, &at(A, LDA, k + 1, j));
+      daxpy<Fused>(N - k, t, multipliers, &at(A, LDA, k + 1, j), k & 3);
     }
   }
   if (N >= 1) {
@@ -143,11 +157,11 @@ template <bool Fused>
       B[l - 1] = B[k - 1];
       B[k - 1] = t;
     }
-    daxpy<Fused>(N - k, t, &at(A, LDA, k + 1, k), &B[k]);
+    daxpy<Fused>(N - k, t, &at(A, LDA, k + 1, k), &B[k], k & 3);
   }
   for (int k = N; k >= 1; --k) {
     B[k - 1] /= at(A, LDA, k, k);
-    daxpy<Fused>(k - 1, -B[k - 1], &at(A, LDA, 1, k), B);
+    daxpy<Fused>(k - 1, -B[k - 1], &at(A, LDA, 1, k), B, 0);
   }
 }
 

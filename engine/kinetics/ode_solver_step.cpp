@@ -12,6 +12,110 @@ namespace {
 // Step ratio allowed by an error estimate e for the exponent k.
 inline double errorRatio(double e, double k) { return 1.0 / (1.2 * std::pow(e, k) + 0.0000012); }
 
+// The Nordsieck prediction on history columns 0..Q (column j at yh + j*nyh):
+// Q sweeps, sweep jb adding to each of the columns Q-jb..Q-1 SIGN times the
+// next column as it stood before the sweep (SIGN -1 undoes the prediction).
+// Done a few rows at a time with the rows' Q+1 values held in registers,
+// instead of a pass over the memory per sweep: every value still gets the
+// same additions in the same order.
+// Two doubles side by side (the processor's vector unit; element-wise
+// arithmetic as on single values).
+typedef double Pair __attribute__((vector_size(16)));
+inline Pair LoadPair(const double* p) {
+  Pair v;
+  __builtin_memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void StorePair(double* p, Pair v) { __builtin_memcpy(p, &v, sizeof v); }
+
+template <int Q>
+void PredictRows(long nyh, double sign, double* yh) {
+  long i = 0;
+  for (; i + 2 <= nyh; i += 2) {
+    Pair z[Q + 1];
+    for (int j = 0; j <= Q; ++j) z[j] = LoadPair(yh + i + j * nyh);
+    for (int jb = 1; jb <= Q; ++jb)
+      for (int j = Q - jb; j < Q; ++j) z[j] += sign * z[j + 1];
+    for (int j = 0; j < Q; ++j) StorePair(yh + i + j * nyh, z[j]);
+  }
+  for (; i < nyh; ++i) {
+    double z[Q + 1];
+    for (int j = 0; j <= Q; ++j) z[j] = yh[i + j * nyh];
+    for (int jb = 1; jb <= Q; ++jb)
+      for (int j = Q - jb; j < Q; ++j) z[j] += sign * z[j + 1];
+    for (int j = 0; j < Q; ++j) yh[i + j * nyh] = z[j];
+  }
+}
+
+// The corrector's element-wise steps (the vectors never overlap).
+// Functional iteration: savf = h savf - yh2, y = savf - acor.
+void AdamsDifference(int n, double h, const double* __restrict yh2, const double* __restrict acor,
+                     double* __restrict savf, double* __restrict y) {
+  for (int i = 0; i < n; ++i) {
+    savf[i] = h * savf[i] - yh2[i];
+    y[i] = savf[i] - acor[i];
+  }
+}
+// Functional iteration: y = yh + l1 savf, acor = savf.
+void AdamsUpdate(int n, double l1, const double* __restrict yh, const double* __restrict savf, double* __restrict y,
+                 double* __restrict acor) {
+  for (int i = 0; i < n; ++i) {
+    y[i] = yh[i] + l1 * savf[i];
+    acor[i] = savf[i];
+  }
+}
+// Chord iteration: y = h savf - (yh2 + acor), the right side of the solve.
+void ChordResidual(int n, double h, const double* __restrict savf, const double* __restrict yh2,
+                   const double* __restrict acor, double* __restrict y) {
+  for (int i = 0; i < n; ++i) y[i] = h * savf[i] - (yh2[i] + acor[i]);
+}
+// Chord iteration: acor += y (the solution), y = yh + l1 acor.
+void ChordUpdate(int n, double l1, const double* __restrict yh, double* __restrict acor, double* __restrict y) {
+  for (int i = 0; i < n; ++i) {
+    acor[i] += y[i];
+    y[i] = yh[i] + l1 * acor[i];
+  }
+}
+
+// After a successful step: history column j (1..Q1, at yh + (j-1)*nyh) +=
+// l(j) acor, two rows of all columns at a time so that acor is read once.
+void UpdateHistory(int n, long nyh, int q1, const double* l, const double* __restrict acor, double* __restrict yh) {
+  int i = 0;
+  for (; i + 2 <= n; i += 2) {
+    const Pair a = LoadPair(acor + i);
+    for (int j = 1; j <= q1; ++j) {
+      double* c = yh + (j - 1) * nyh + i;
+      StorePair(c, LoadPair(c) + l[j] * a);
+    }
+  }
+  for (; i < n; ++i)
+    for (int j = 1; j <= q1; ++j) yh[(j - 1) * nyh + i] += l[j] * acor[i];
+}
+
+void Predict(int q, long nyh, double sign, double* yh) {
+  switch (q) {
+    case 1: PredictRows<1>(nyh, sign, yh); return;
+    case 2: PredictRows<2>(nyh, sign, yh); return;
+    case 3: PredictRows<3>(nyh, sign, yh); return;
+    case 4: PredictRows<4>(nyh, sign, yh); return;
+    case 5: PredictRows<5>(nyh, sign, yh); return;
+    case 6: PredictRows<6>(nyh, sign, yh); return;
+    case 7: PredictRows<7>(nyh, sign, yh); return;
+    case 8: PredictRows<8>(nyh, sign, yh); return;
+    case 9: PredictRows<9>(nyh, sign, yh); return;
+    case 10: PredictRows<10>(nyh, sign, yh); return;
+    case 11: PredictRows<11>(nyh, sign, yh); return;
+    case 12: PredictRows<12>(nyh, sign, yh); return;
+    default: break;
+  }
+  const long nqnyh = q * nyh;
+  long i1 = nqnyh;
+  for (int jb = 1; jb <= q; ++jb) {
+    i1 -= nyh;
+    for (long i = i1; i < nqnyh; ++i) yh[i] += sign * yh[i + nyh];
+  }
+}
+
 // Where the step goes next (the algorithm's labelled blocks).
 enum class Next { NewCoefficients, CompareStep, ClampRatio, Rescale, Predict, StartCorrector, End, EndNoScale };
 
@@ -43,15 +147,7 @@ void DSTODA(int NEQ, StepWorkspace& w, const OdeRhs& F, const OdeJac& JAC) {
   double pdh = 0.0;
 
   // Binomial prediction of the history array, and its undoing.
-  auto predict = [&](double sign) {
-    const int q = S.order;
-    const long nqnyh = static_cast<long>(q) * nyh;
-    long i1 = nqnyh;
-    for (int jb = 1; jb <= q; ++jb) {
-      i1 -= nyh;
-      for (long i = i1; i < nqnyh; ++i) yh[i] += sign * yh[i + nyh];
-    }
-  };
+  auto predict = [&](double sign) { Predict(S.order, nyh, sign, yh); };
 
   Next next;
   if (S.startMode > 0) {
@@ -182,17 +278,11 @@ void DSTODA(int NEQ, StepWorkspace& w, const OdeRhs& F, const OdeJac& JAC) {
           const double* yh2 = col(2);
           for (;;) {
             if (S.iterationKind == 0) {
-              for (int i = 0; i < n; ++i) {
-                savf[i] = S.H * savf[i] - yh2[i];
-                y[i] = savf[i] - acor[i];
-              }
+              AdamsDifference(n, S.H, yh2, acor, savf, y);
               del = DMNORM(n, y, ewt);
-              for (int i = 0; i < n; ++i) {
-                y[i] = yh[i] + el[1] * savf[i];
-                acor[i] = savf[i];
-              }
+              AdamsUpdate(n, el[1], yh, savf, y, acor);
             } else {
-              for (int i = 0; i < n; ++i) y[i] = S.H * savf[i] - (yh2[i] + acor[i]);
+              ChordResidual(n, S.H, savf, yh2, acor, y);
               DSOLSY(w, y);
               if (S.solveFailed < 0) {
                 failed = true;
@@ -204,10 +294,7 @@ void DSTODA(int NEQ, StepWorkspace& w, const OdeRhs& F, const OdeJac& JAC) {
                 break;
               }
               del = DMNORM(n, y, ewt);
-              for (int i = 0; i < n; ++i) {
-                acor[i] += y[i];
-                y[i] = yh[i] + el[1] * acor[i];
-              }
+              ChordUpdate(n, el[1], yh, acor, y);
             }
             // Convergence test.
             if (del <= 100.0 * pnorm * S.unitRoundoff) {
@@ -321,11 +408,7 @@ void DSTODA(int NEQ, StepWorkspace& w, const OdeRhs& F, const OdeJac& JAC) {
           S.HU = S.H;
           S.lastOrder = S.order;
           S.methodUsed = S.method;
-          for (int j = 1; j <= S.order + 1; ++j) {
-            double* c = col(j);
-            const double e = el[j];
-            for (int i = 0; i < n; ++i) c[i] += e * acor[i];
-          }
+          UpdateHistory(n, nyh, S.order + 1, el.data(), acor, yh);
           S.switchCountdown -= 1;
           if (S.switchCountdown < 0) {
             // Switch test.
