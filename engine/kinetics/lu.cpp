@@ -150,18 +150,51 @@ template <bool Fused>
 
 template <bool Fused>
 [[gnu::always_inline]] inline void SolveFull(const double* A, int LDA, int N, const int* IPVT, double* B) {
+  // Each step's multiplier is the element the step before updated first: it
+  // is updated on its own and kept in a register for the next step, which
+  // then need not wait for it to come back from memory.
+  double first = 0.0;  // B(k) as the previous step left it, when that step set it
+  bool haveFirst = false;
   for (int k = 1; k <= N - 1; ++k) {
     const int l = IPVT[k - 1];
-    const double t = B[l - 1];
+    const double t = (haveFirst && l == k) ? first : B[l - 1];
     if (l != k) {
       B[l - 1] = B[k - 1];
       B[k - 1] = t;
     }
-    daxpy<Fused>(N - k, t, &at(A, LDA, k + 1, k), &B[k], k & 3);
+    haveFirst = false;
+    const int m = N - k;
+    if (t == 0.0) continue;
+    if (m > ShortVector) {
+      cblas_daxpy(m, t, &at(A, LDA, k + 1, k), 1, &B[k], 1);
+      continue;
+    }
+    AxpyOne<Fused>(t, at(A, LDA, k + 1, k), B[k]);
+    first = B[k];
+    haveFirst = true;
+    AxpyShort<Fused>(m - 1, t, &at(A, LDA, k + 2, k), &B[k + 1], (k + 1) & 3);
   }
+  // Back substitution: the element divided next is likewise updated first.
+  double next = N >= 1 ? B[N - 1] : 0.0;
   for (int k = N; k >= 1; --k) {
-    B[k - 1] /= at(A, LDA, k, k);
-    daxpy<Fused>(k - 1, -B[k - 1], &at(A, LDA, 1, k), B, 0);
+    const double bk = next / at(A, LDA, k, k);
+    B[k - 1] = bk;
+    const int m = k - 1;
+    if (m == 0) break;
+    const double a = -bk;
+    if (a == 0.0) {
+      next = B[m - 1];
+      continue;
+    }
+    if (m > ShortVector) {
+      cblas_daxpy(m, a, &at(A, LDA, 1, k), 1, B, 1);
+      next = B[m - 1];
+      continue;
+    }
+    next = B[m - 1];
+    AxpyOne<Fused>(a, at(A, LDA, m, k), next);
+    B[m - 1] = next;
+    AxpyShort<Fused>(m - 1, a, &at(A, LDA, 1, k), B, 0);
   }
 }
 

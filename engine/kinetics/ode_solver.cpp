@@ -83,11 +83,7 @@ void DLSODA(const OdeRhs& F, int NEQ, std::span<double> Y, double& T, double TOU
   // weight <= 0, or 0.
   auto setWeights = [&]() -> int {
     DEWSET(n, ITOL, RTOL, ATOL, w.YH, w.EWT);
-    for (int i = 0; i < n; ++i) {
-      if (w.EWT[i] <= 0.0) return i + 1;
-      w.EWT[i] = 1.0 / w.EWT[i];
-    }
-    return 0;
+    return InvertWeights(n, w.EWT);
   };
   auto writeOutputs = [&] {
     rset(11, S.HU);

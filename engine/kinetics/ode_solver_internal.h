@@ -27,6 +27,10 @@ void DCFODE(int METH, std::array<std::array<double, 14>, 13>& ELCO,
             std::array<std::array<double, 4>, 13>& TESCO);
 void DEWSET(int N, int ITOL, std::span<const double> RTOL, std::span<const double> ATOL,
             const double* YCUR, double* EWT);
+// Replaces each weight by its inverse up to the first one <= 0, whose 1-based
+// index it returns (that weight and the ones after it left as they are);
+// 0 when all are positive (or NaN).
+int InvertWeights(int N, double* EWT);
 double DMNORM(int N, const double* V, const double* W);
 // Full N x N matrix A (column storage, leading dimension N).
 double DFNORM(int N, const double* A, const double* W);

@@ -22,6 +22,22 @@ void DEWSET(int N, int ITOL, std::span<const double> RTOL, std::span<const doubl
   }
 }
 
+int InvertWeights(int N, double* __restrict EWT) {
+  // The common case, every weight positive, as one vector pass without an
+  // exit in the middle.
+  bool anyBad = false;
+  for (int i = 0; i < N; ++i) anyBad |= EWT[i] <= 0.0;
+  if (!anyBad) {
+    for (int i = 0; i < N; ++i) EWT[i] = 1.0 / EWT[i];
+    return 0;
+  }
+  for (int i = 0; i < N; ++i) {
+    if (EWT[i] <= 0.0) return i + 1;
+    EWT[i] = 1.0 / EWT[i];
+  }
+  return 0;
+}
+
 double DMNORM(int N, const double* V, const double* W) {
   // Partial maxima side by side: the largest product is the same in any
   // order of comparison, and a NaN product is passed over by each of them as
