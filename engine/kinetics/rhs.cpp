@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/base/common.h"
@@ -26,43 +28,105 @@ Array2<unsigned char> ExchangeDependency;
 
 namespace {
 
-// F's own arrays: the copy of Y with the factor 1.0 of first-order terms
-// appended, and the terms of the term table ordered by unknown with their
-// coefficient times rate constant (kept until a rate constant changes).
+// F's own arrays. A term adds (c k) y(a) y(b) to its unknown's dy/dt, the
+// factors multiplied in that order (y(b) = 1.0 for a first-order term). With
+// c = +1 or -1 that value is exactly +P or -P, P = (k y(a)) y(b) of its
+// reaction (a change of sign commutes with every rounding), so P is computed
+// once per reaction and reactant pair and each such term only reads it; a
+// term with another coefficient keeps its own product. The sums then add
+// values, not products: four unknowns at a time (longest term lists first),
+// their terms interleaved, so that four independent sums advance together.
+// A shorter list is padded with -0.0 (x + -0.0 is x, bit for bit, for every
+// x): each sum receives exactly its own terms in their order.
+constexpr int Lanes = 4;
 struct RhsWork {
-  std::vector<double> factors;
-  unsigned long version = 0;  // of the term table the arrays below follow
-  std::vector<int> first, second, reaction;
-  std::vector<double> coefficient, rate;
-  std::vector<int> parameterTerms;  // positions whose rate constant is a refreshable parameter
-  // Per unknown: 1 when all its terms are first order (their second factor,
-  // the 1.0 of slot NEQ, leaves the product as it is and is not read).
-  std::vector<unsigned char> firstOrderOnly;
+  std::vector<double> factors;  // Y with the 1.0 of first-order terms at slot NEQ
+  unsigned long version = 0;    // of the term table the arrays below follow
+  // Shared products p: rate constant k[productReaction[p]] times the factors
+  // productFirst[p] and productSecond[p]; value(p) = +P, value(products + p) = -P.
+  std::vector<int> productReaction, productFirst, productSecond;
+  // Own products j: (c k) y(a) y(b) with c k kept in ownRate (until a rate
+  // constant changes); value(2 products + j).
+  std::vector<int> ownReaction, ownFirst, ownSecond;
+  std::vector<double> ownCoefficient, ownRate;
+  std::vector<int> ownParameter;  // own products whose rate constant is a refreshable parameter
+  // The values (the last one the padding -0.0) and, per group g of four
+  // unknowns laneRow[4g..4g+3] (-1: none), the value each slot adds, slots
+  // groupStart[g] .. groupStart[g+1]-1.
+  std::vector<double> values;
+  std::vector<int> laneRow, groupStart, slotValue;
+  std::vector<int> idleRows;  // unknowns without terms
 };
 RhsWork Work;
 
-// Arranges the terms of TABLE by unknown (each unknown's in their order).
+// Arranges the terms of TABLE into shared and own products and lanes.
 void ArrangeTerms(const TermTable& table) {
+  RhsWork w;
+  w.factors = std::move(Work.factors);
+  const int neq = table.unknowns;
   const std::size_t n = table.size();
-  Work.first.resize(n);
-  Work.second.resize(n);
-  Work.reaction.resize(n);
-  Work.coefficient.resize(n);
-  Work.rate.resize(n);
-  Work.parameterTerms.clear();
-  for (std::size_t u = 0; u < n; ++u) {
-    const auto t = static_cast<std::size_t>(table.rowTerm[u]);
-    Work.first[u] = table.first[t];
-    Work.second[u] = table.secondSlot[t];
-    Work.reaction[u] = table.reaction[t];
-    Work.coefficient[u] = table.coefficient[t];
-    if (RateLaws(table.reaction[t] + 1).N < 0) Work.parameterTerms.push_back(static_cast<int>(u));
+  // The value each term reads, first as (kind, index): shared +, shared -, own.
+  std::vector<std::pair<int, int>> term(n);
+  std::unordered_map<long long, int> shared;  // key (reaction, first, second) -> product
+  for (std::size_t t = 0; t < n; ++t) {
+    const double c = table.coefficient[t];
+    const int r = table.reaction[t], a = table.first[t], b = table.secondSlot[t];
+    if (c == 1.0 || c == -1.0) {
+      const long long key = (static_cast<long long>(r) * (neq + 1) + a) * (neq + 1) + b;
+      auto [it, fresh] = shared.try_emplace(key, static_cast<int>(w.productReaction.size()));
+      if (fresh) {
+        w.productReaction.push_back(r);
+        w.productFirst.push_back(a);
+        w.productSecond.push_back(b);
+      }
+      term[t] = {c == 1.0 ? 0 : 1, it->second};
+    } else {
+      term[t] = {2, static_cast<int>(w.ownReaction.size())};
+      if (RateLaws(r + 1).N < 0) w.ownParameter.push_back(static_cast<int>(w.ownReaction.size()));
+      w.ownReaction.push_back(r);
+      w.ownFirst.push_back(a);
+      w.ownSecond.push_back(b);
+      w.ownCoefficient.push_back(c);
+    }
   }
-  Work.firstOrderOnly.assign(static_cast<std::size_t>(table.unknowns), 1);
-  for (int s = 0; s < table.unknowns; ++s)
-    for (int u = table.rowStart[s]; u < table.rowStart[s + 1]; ++u)
-      if (Work.second[static_cast<std::size_t>(u)] != table.unknowns) Work.firstOrderOnly[static_cast<std::size_t>(s)] = 0;
-  Work.version = table.version;
+  w.ownRate.assign(w.ownReaction.size(), 0.0);
+  const int products = static_cast<int>(w.productReaction.size());
+  const int own = static_cast<int>(w.ownReaction.size());
+  const int padding = 2 * products + own;
+  w.values.assign(static_cast<std::size_t>(padding) + 1, -0.0);
+  auto valueOf = [&](int t) {
+    const auto [kind, index] = term[static_cast<std::size_t>(t)];
+    return kind == 2 ? 2 * products + index : kind * products + index;
+  };
+
+  // Lanes: the unknowns with terms, longest lists first, dealt four at a time.
+  std::vector<int> rows;
+  auto length = [&](int s) { return table.rowStart[s + 1] - table.rowStart[s]; };
+  for (int s = 0; s < neq; ++s) (length(s) > 0 ? rows : w.idleRows).push_back(s);
+  std::stable_sort(rows.begin(), rows.end(), [&](int x, int y) { return length(x) > length(y); });
+  const std::size_t groups = (rows.size() + Lanes - 1) / Lanes;
+  w.laneRow.assign(groups * Lanes, -1);
+  w.groupStart.assign(groups + 1, 0);
+  for (std::size_t g = 0; g < groups; ++g) {
+    int longest = 0;
+    for (std::size_t l = 0; l < Lanes && g * Lanes + l < rows.size(); ++l) {
+      w.laneRow[g * Lanes + l] = rows[g * Lanes + l];
+      longest = std::max(longest, length(rows[g * Lanes + l]));
+    }
+    w.groupStart[g + 1] = w.groupStart[g] + Lanes * longest;
+  }
+  w.slotValue.assign(static_cast<std::size_t>(w.groupStart[groups]), padding);
+  for (std::size_t g = 0; g < groups; ++g) {
+    for (std::size_t l = 0; l < Lanes; ++l) {
+      const int s = w.laneRow[g * Lanes + l];
+      if (s < 0) continue;
+      std::size_t slot = static_cast<std::size_t>(w.groupStart[g]) + l;
+      for (int u = table.rowStart[s]; u < table.rowStart[s + 1]; ++u, slot += Lanes)
+        w.slotValue[slot] = valueOf(table.rowTerm[static_cast<std::size_t>(u)]);
+    }
+  }
+  w.version = table.version;
+  Work = std::move(w);
 }
 
 }  // namespace
@@ -192,46 +256,62 @@ void F(int NEQ, double T, double* Y, double* YDOT) {
   }
 
   // Rate constants at the current temperature (recomputed only where it or
-  // a refreshable parameter changed), then the mass-action terms: unknown by
-  // unknown, each one's terms in their order, over a copy of Y whose slot NEQ
-  // holds the 1.0 of first-order terms. Every dy/dt receives the same
-  // products in the same order as term by term.
+  // a refreshable parameter changed), then the mass-action terms (see
+  // RhsWork): every dy/dt receives the same products in the same order as
+  // term by term.
   const int reactions = ReactionCount();
   if (!RateConstants.allocated() || RateConstants.size() != reactions) RateConstants.allocate(1, reactions);
   const RateConstantChange change = UpdateRateConstants(rp.TEMP, rp.R);
   const TermTable& table = CurrentTermTable(NEQ);
   const double* k = RateConstants.data();
   {
-    std::vector<double>& rate = Work.rate;
-    if (Work.version != table.version) {
-      ArrangeTerms(table);
-      for (std::size_t u = 0; u < rate.size(); ++u) rate[u] = Work.coefficient[u] * k[Work.reaction[u]];
-    } else if (change == RateConstantChange::All) {
-      for (std::size_t u = 0; u < rate.size(); ++u) rate[u] = Work.coefficient[u] * k[Work.reaction[u]];
+    RhsWork& x = Work;
+    const bool arranged = x.version != table.version;
+    if (arranged) ArrangeTerms(table);
+    if (arranged || change == RateConstantChange::All) {
+      for (std::size_t j = 0; j < x.ownRate.size(); ++j) x.ownRate[j] = x.ownCoefficient[j] * k[x.ownReaction[j]];
     } else if (change == RateConstantChange::ParameterLaws) {
-      for (int u : Work.parameterTerms)
-        rate[static_cast<std::size_t>(u)] =
-            Work.coefficient[static_cast<std::size_t>(u)] * k[Work.reaction[static_cast<std::size_t>(u)]];
+      for (int j : x.ownParameter)
+        x.ownRate[static_cast<std::size_t>(j)] =
+            x.ownCoefficient[static_cast<std::size_t>(j)] * k[x.ownReaction[static_cast<std::size_t>(j)]];
     }
-    std::vector<double>& y = Work.factors;
-    y.assign(Y, Y + NEQ);
-    y.push_back(1.0);
-    const double* w = y.data();
-    const double* g = rate.data();
-    const int* first = Work.first.data();
-    const int* second = Work.second.data();
-    const int* start = table.rowStart.data();
-    const unsigned char* firstOrderOnly = Work.firstOrderOnly.data();
-    for (int s = 0; s < NEQ; ++s) {
-      const int end = start[s + 1];
-      int u = start[s];
-      double sum = yields ? YDOT[s] : 0.0;
-      if (firstOrderOnly[s]) {
-        for (; u < end; ++u) sum += g[u] * w[first[u]];
-      } else {
-        for (; u < end; ++u) sum += g[u] * w[first[u]] * w[second[u]];
+    std::vector<double>& y = x.factors;
+    y.resize(static_cast<std::size_t>(NEQ) + 1);
+    std::copy(Y, Y + NEQ, y.begin());
+    y[static_cast<std::size_t>(NEQ)] = 1.0;
+    const double* f = y.data();
+    double* v = x.values.data();
+    const std::size_t products = x.productReaction.size();
+    for (std::size_t p = 0; p < products; ++p) {
+      const double value = k[x.productReaction[p]] * f[x.productFirst[p]] * f[x.productSecond[p]];
+      v[p] = value;
+      v[products + p] = -value;
+    }
+    double* ownValue = v + 2 * products;
+    for (std::size_t j = 0; j < x.ownRate.size(); ++j) ownValue[j] = x.ownRate[j] * f[x.ownFirst[j]] * f[x.ownSecond[j]];
+    if (!yields)
+      for (int s : x.idleRows) YDOT[s] = 0.0;
+    const int* row = x.laneRow.data();
+    const int* start = x.groupStart.data();
+    const int* slot = x.slotValue.data();
+    const std::size_t groups = x.groupStart.size() - 1;
+    static_assert(Lanes == 4);
+    for (std::size_t q = 0; q < groups; ++q, row += Lanes) {
+      // Each sum starts from the unknown's yield, 0.0 without pulse yields.
+      double s0 = yields && row[0] >= 0 ? YDOT[row[0]] : 0.0;
+      double s1 = yields && row[1] >= 0 ? YDOT[row[1]] : 0.0;
+      double s2 = yields && row[2] >= 0 ? YDOT[row[2]] : 0.0;
+      double s3 = yields && row[3] >= 0 ? YDOT[row[3]] : 0.0;
+      for (int u = start[q]; u < start[q + 1]; u += Lanes) {
+        s0 += v[slot[u]];
+        s1 += v[slot[u + 1]];
+        s2 += v[slot[u + 2]];
+        s3 += v[slot[u + 3]];
       }
-      YDOT[s] = sum;
+      if (row[0] >= 0) YDOT[row[0]] = s0;
+      if (row[1] >= 0) YDOT[row[1]] = s1;
+      if (row[2] >= 0) YDOT[row[2]] = s2;
+      if (row[3] >= 0) YDOT[row[3]] = s3;
     }
   }
 
