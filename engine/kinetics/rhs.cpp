@@ -38,7 +38,13 @@ namespace {
 // their terms interleaved, so that four independent sums advance together.
 // A shorter list is padded with -0.0 (x + -0.0 is x, bit for bit, for every
 // x): each sum receives exactly its own terms in their order.
+// Where few terms share a product (a chain of first-order reactions: two
+// terms per reaction), computing and storing the products first is more work
+// than it saves: there every term is an own product and each unknown's sum
+// multiplies its terms out directly, the second factor left out where all of
+// an unknown's terms are first order (the 1.0 changes no product).
 constexpr int Lanes = 4;
+constexpr int SharingWorthIt = 3;  // terms per shared product from which it pays
 struct RhsWork {
   std::vector<double> factors;  // Y with the 1.0 of first-order terms at slot NEQ
   unsigned long version = 0;    // of the term table the arrays below follow
@@ -56,6 +62,10 @@ struct RhsWork {
   std::vector<double> values;
   std::vector<int> laneRow, groupStart, slotValue;
   std::vector<int> idleRows;  // unknowns without terms
+  // Direct sums: the own products are the terms ordered by unknown (the
+  // term table's rowTerm order); firstOrderOnly per unknown.
+  bool direct = false;
+  std::vector<unsigned char> firstOrderOnly;
 };
 RhsWork Work;
 
@@ -65,6 +75,37 @@ void ArrangeTerms(const TermTable& table) {
   w.factors = std::move(Work.factors);
   const int neq = table.unknowns;
   const std::size_t n = table.size();
+  // Direct sums where few terms would share a product.
+  {
+    std::unordered_map<long long, int> pairs;
+    std::size_t sharing = 0;
+    for (std::size_t t = 0; t < n; ++t) {
+      if (table.coefficient[t] != 1.0 && table.coefficient[t] != -1.0) continue;
+      ++sharing;
+      pairs.try_emplace((static_cast<long long>(table.reaction[t]) * (neq + 1) + table.first[t]) * (neq + 1) +
+                            table.secondSlot[t],
+                        0);
+    }
+    if (sharing < SharingWorthIt * pairs.size()) {
+      w.direct = true;
+      w.firstOrderOnly.assign(static_cast<std::size_t>(neq), 1);
+      for (int s = 0; s < neq; ++s) {
+        for (int u = table.rowStart[s]; u < table.rowStart[s + 1]; ++u) {
+          const auto t = static_cast<std::size_t>(table.rowTerm[static_cast<std::size_t>(u)]);
+          if (RateLaws(table.reaction[t] + 1).N < 0) w.ownParameter.push_back(u);
+          w.ownReaction.push_back(table.reaction[t]);
+          w.ownFirst.push_back(table.first[t]);
+          w.ownSecond.push_back(table.secondSlot[t]);
+          w.ownCoefficient.push_back(table.coefficient[t]);
+          if (table.secondSlot[t] != neq) w.firstOrderOnly[static_cast<std::size_t>(s)] = 0;
+        }
+      }
+      w.ownRate.assign(w.ownReaction.size(), 0.0);
+      w.version = table.version;
+      Work = std::move(w);
+      return;
+    }
+  }
   // The value each term reads, first as (kind, index): shared +, shared -, own.
   std::vector<std::pair<int, int>> term(n);
   std::unordered_map<long long, int> shared;  // key (reaction, first, second) -> product
@@ -280,38 +321,57 @@ void F(int NEQ, double T, double* Y, double* YDOT) {
     std::copy(Y, Y + NEQ, y.begin());
     y[static_cast<std::size_t>(NEQ)] = 1.0;
     const double* f = y.data();
-    double* v = x.values.data();
-    const std::size_t products = x.productReaction.size();
-    for (std::size_t p = 0; p < products; ++p) {
-      const double value = k[x.productReaction[p]] * f[x.productFirst[p]] * f[x.productSecond[p]];
-      v[p] = value;
-      v[products + p] = -value;
-    }
-    double* ownValue = v + 2 * products;
-    for (std::size_t j = 0; j < x.ownRate.size(); ++j) ownValue[j] = x.ownRate[j] * f[x.ownFirst[j]] * f[x.ownSecond[j]];
-    if (!yields)
-      for (int s : x.idleRows) YDOT[s] = 0.0;
-    const int* row = x.laneRow.data();
-    const int* start = x.groupStart.data();
-    const int* slot = x.slotValue.data();
-    const std::size_t groups = x.groupStart.size() - 1;
-    static_assert(Lanes == 4);
-    for (std::size_t q = 0; q < groups; ++q, row += Lanes) {
-      // Each sum starts from the unknown's yield, 0.0 without pulse yields.
-      double s0 = yields && row[0] >= 0 ? YDOT[row[0]] : 0.0;
-      double s1 = yields && row[1] >= 0 ? YDOT[row[1]] : 0.0;
-      double s2 = yields && row[2] >= 0 ? YDOT[row[2]] : 0.0;
-      double s3 = yields && row[3] >= 0 ? YDOT[row[3]] : 0.0;
-      for (int u = start[q]; u < start[q + 1]; u += Lanes) {
-        s0 += v[slot[u]];
-        s1 += v[slot[u + 1]];
-        s2 += v[slot[u + 2]];
-        s3 += v[slot[u + 3]];
+    if (x.direct) {
+      const double* g = x.ownRate.data();
+      const int* first = x.ownFirst.data();
+      const int* second = x.ownSecond.data();
+      const int* start = table.rowStart.data();
+      const unsigned char* firstOrderOnly = x.firstOrderOnly.data();
+      for (int s = 0; s < NEQ; ++s) {
+        const int end = start[s + 1];
+        int u = start[s];
+        double sum = yields ? YDOT[s] : 0.0;
+        if (firstOrderOnly[s]) {
+          for (; u < end; ++u) sum += g[u] * f[first[u]];
+        } else {
+          for (; u < end; ++u) sum += g[u] * f[first[u]] * f[second[u]];
+        }
+        YDOT[s] = sum;
       }
-      if (row[0] >= 0) YDOT[row[0]] = s0;
-      if (row[1] >= 0) YDOT[row[1]] = s1;
-      if (row[2] >= 0) YDOT[row[2]] = s2;
-      if (row[3] >= 0) YDOT[row[3]] = s3;
+    } else {
+      double* v = x.values.data();
+      const std::size_t products = x.productReaction.size();
+      for (std::size_t p = 0; p < products; ++p) {
+        const double value = k[x.productReaction[p]] * f[x.productFirst[p]] * f[x.productSecond[p]];
+        v[p] = value;
+        v[products + p] = -value;
+      }
+      double* ownValue = v + 2 * products;
+      for (std::size_t j = 0; j < x.ownRate.size(); ++j) ownValue[j] = x.ownRate[j] * f[x.ownFirst[j]] * f[x.ownSecond[j]];
+      if (!yields)
+        for (int s : x.idleRows) YDOT[s] = 0.0;
+      const int* row = x.laneRow.data();
+      const int* start = x.groupStart.data();
+      const int* slot = x.slotValue.data();
+      const std::size_t groups = x.groupStart.size() - 1;
+      static_assert(Lanes == 4);
+      for (std::size_t q = 0; q < groups; ++q, row += Lanes) {
+        // Each sum starts from the unknown's yield, 0.0 without pulse yields.
+        double s0 = yields && row[0] >= 0 ? YDOT[row[0]] : 0.0;
+        double s1 = yields && row[1] >= 0 ? YDOT[row[1]] : 0.0;
+        double s2 = yields && row[2] >= 0 ? YDOT[row[2]] : 0.0;
+        double s3 = yields && row[3] >= 0 ? YDOT[row[3]] : 0.0;
+        for (int u = start[q]; u < start[q + 1]; u += Lanes) {
+          s0 += v[slot[u]];
+          s1 += v[slot[u + 1]];
+          s2 += v[slot[u + 2]];
+          s3 += v[slot[u + 3]];
+        }
+        if (row[0] >= 0) YDOT[row[0]] = s0;
+        if (row[1] >= 0) YDOT[row[1]] = s1;
+        if (row[2] >= 0) YDOT[row[2]] = s2;
+        if (row[3] >= 0) YDOT[row[3]] = s3;
+      }
     }
   }
 

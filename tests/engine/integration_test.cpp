@@ -210,43 +210,50 @@ TEST_F(IntegrationTest, AValueBeyondTheOverflowLimitEndsTheRun) {
 // coefficients 1, -1, 2, -2, first- and second-order terms, reactant pairs
 // shared by several reactions, more unknowns than one group of sums, signed
 // zeros and a negative value among the concentrations, with and without the
-// pulse yields written first.
+// pulse yields written first; a network whose reactions have many products
+// (their terms share one product each) and a chain (two terms a reaction).
 TEST_F(IntegrationTest, DerivativesAreTheTermsAddedInTheirOrderBitForBit) {
-  const std::string reactions =
-      "RE1: A + B = C; A=3.1E9\nRE2: 2*A = D; A=5.3E9\nRE3: A + B = D + E; A=1.7E8\nRE4: C = A + B; A=0.37\n"
-      "RE5: 2*E = F + 2*G; A=2.9E3\nRE6: G + H = 2*A + E; A=7.7E7\nRE7: D = 2*H + E; A=11.0\nRE8: F + C = B; A=1.3E5\n"
-      "RE9: B = H; A=0.031\nRE10: E + A = I; A=4.4E9\nRE11: I = E + A; A=1.9E2\n";
-  ASSERT_TRUE(Integrate(Case(reactions, "CON(A)=1.0E-3\nCON(B)=2.0E-3", "TEND=2.0E-6",
-                             "$MISCELLANEOUS\nUNBAL\n$IRRADIATION\nG(A)=2.7\nG(E)=0.6\nRADTIME=1.0E-6\nTOTALDOSE=1\n")))
-      << ErrorText;
-  const int n = RunParameters.UnknownCount;
-  ASSERT_GE(n, 9);
-  std::vector<double> y(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) y[static_cast<std::size_t>(i)] = 1.0e-3 / (i + 1.7) * (i % 3 == 0 ? 1.0 : 0.37);
-  y[2] = 0.0;
-  y[4] = -0.0;
-  y[6] = -2.5e-12;
-  for (const bool beam : {false, true}) {
-    RunParameters.BeamOn = beam;
-    std::vector<double> ydot(static_cast<std::size_t>(n), 99.0);
-    F(n, 0.0, y.data(), ydot.data());
-    // The reference: the yields (F with every concentration zero, where the
-    // terms add only zeros), then each term of ReactionTerms in order.
-    std::vector<double> expected(static_cast<std::size_t>(n), 0.0), none(static_cast<std::size_t>(n), 0.0);
-    F(n, 0.0, none.data(), expected.data());
-    for (int j = 1; j <= RunParameters.GValueLineCount; ++j)
-      EXPECT_EQ(expected[static_cast<std::size_t>(GValueSpecies(j) - 1)] > 0.0, beam) << "yield line " << j;
-    for (int t = 1; t <= RunParameters.ReactionTermCount; ++t) {
-      const ReactionTerm& e = ReactionTerms(t);
-      const double g = e.Coefficient * RateConstants(e.Reaction);
-      const double y2 = e.Reactant2 > 0 ? y[static_cast<std::size_t>(e.Reactant2 - 1)] : 1.0;
-      expected[static_cast<std::size_t>(e.Species - 1)] += g * y[static_cast<std::size_t>(e.Reactant1 - 1)] * y2;
-    }
-    for (int i = 0; i < n; ++i) {
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(ydot[static_cast<std::size_t>(i)]),
-                std::bit_cast<std::uint64_t>(expected[static_cast<std::size_t>(i)]))
-          << "unknown " << i + 1 << (beam ? " with yields: " : ": ") << ydot[static_cast<std::size_t>(i)] << " vs "
-          << expected[static_cast<std::size_t>(i)];
+  const std::string networks[] = {
+      "RE1: A + B = C + D + E; A=3.1E9\nRE2: 2*A = D + F + G; A=5.3E9\nRE3: A + B = D + E + H; A=1.7E8\n"
+      "RE4: C = A + B + I; A=0.37\nRE5: 2*E = F + 2*G + H; A=2.9E3\nRE6: G + H = 2*A + E + I; A=7.7E7\n"
+      "RE7: D = 2*H + E + B; A=11.0\nRE8: F + C = B + G + I; A=1.3E5\nRE9: B = H + I + C; A=0.031\n"
+      "RE10: E + A = I + F + D; A=4.4E9\nRE11: I = E + A; A=1.9E2\n",
+      "RE1: A = B; A=3.0\nRE2: B = C; A=0.5\nRE3: C = D; A=7.0\nRE4: D = E; A=0.25\nRE5: E = F; A=1.0E3\n"
+      "RE6: F = G; A=2.0\nRE7: G = H; A=0.125\nRE8: H = I; A=9.0\nRE9: 2*I = A; A=4.0E5\n",
+  };
+  for (const std::string& reactions : networks) {
+    ASSERT_TRUE(Integrate(Case(reactions, "CON(A)=1.0E-3\nCON(B)=2.0E-3", "TEND=2.0E-6",
+                               "$MISCELLANEOUS\nUNBAL\n$IRRADIATION\nG(A)=2.7\nG(E)=0.6\nRADTIME=1.0E-6\nTOTALDOSE=1\n")))
+        << ErrorText;
+    const int n = RunParameters.UnknownCount;
+    ASSERT_GE(n, 9);
+    std::vector<double> y(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) y[static_cast<std::size_t>(i)] = 1.0e-3 / (i + 1.7) * (i % 3 == 0 ? 1.0 : 0.37);
+    y[2] = 0.0;
+    y[4] = -0.0;
+    y[6] = -2.5e-12;
+    for (const bool beam : {false, true}) {
+      RunParameters.BeamOn = beam;
+      std::vector<double> ydot(static_cast<std::size_t>(n), 99.0);
+      F(n, 0.0, y.data(), ydot.data());
+      // The reference: the yields (F with every concentration zero, where
+      // the terms add only zeros), then each term of ReactionTerms in order.
+      std::vector<double> expected(static_cast<std::size_t>(n), 0.0), none(static_cast<std::size_t>(n), 0.0);
+      F(n, 0.0, none.data(), expected.data());
+      for (int j = 1; j <= RunParameters.GValueLineCount; ++j)
+        EXPECT_EQ(expected[static_cast<std::size_t>(GValueSpecies(j) - 1)] > 0.0, beam) << "yield line " << j;
+      for (int t = 1; t <= RunParameters.ReactionTermCount; ++t) {
+        const ReactionTerm& e = ReactionTerms(t);
+        const double g = e.Coefficient * RateConstants(e.Reaction);
+        const double y2 = e.Reactant2 > 0 ? y[static_cast<std::size_t>(e.Reactant2 - 1)] : 1.0;
+        expected[static_cast<std::size_t>(e.Species - 1)] += g * y[static_cast<std::size_t>(e.Reactant1 - 1)] * y2;
+      }
+      for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(ydot[static_cast<std::size_t>(i)]),
+                  std::bit_cast<std::uint64_t>(expected[static_cast<std::size_t>(i)]))
+            << reactions.substr(0, 20) << ", unknown " << i + 1 << (beam ? " with yields: " : ": ")
+            << ydot[static_cast<std::size_t>(i)] << " vs " << expected[static_cast<std::size_t>(i)];
+      }
     }
   }
 }
