@@ -66,6 +66,7 @@ struct RhsWork {
   // term table's rowTerm order); firstOrderOnly per unknown.
   bool direct = false;
   std::vector<unsigned char> firstOrderOnly;
+  bool readsOne = true;  // a product reads the 1.0 of slot NEQ (else F reads Y itself)
 };
 RhsWork Work;
 
@@ -101,6 +102,11 @@ void ArrangeTerms(const TermTable& table) {
         }
       }
       w.ownRate.assign(w.ownReaction.size(), 0.0);
+      w.readsOne = false;
+      for (int s = 0; s < neq; ++s)
+        for (int u = table.rowStart[s]; u < table.rowStart[s + 1]; ++u)
+          if (!w.firstOrderOnly[static_cast<std::size_t>(s)] && w.ownSecond[static_cast<std::size_t>(u)] == neq)
+            w.readsOne = true;
       w.version = table.version;
       Work = std::move(w);
       return;
@@ -316,11 +322,14 @@ void F(int NEQ, double T, double* Y, double* YDOT) {
         x.ownRate[static_cast<std::size_t>(j)] =
             x.ownCoefficient[static_cast<std::size_t>(j)] * k[x.ownReaction[static_cast<std::size_t>(j)]];
     }
-    std::vector<double>& y = x.factors;
-    y.resize(static_cast<std::size_t>(NEQ) + 1);
-    std::copy(Y, Y + NEQ, y.begin());
-    y[static_cast<std::size_t>(NEQ)] = 1.0;
-    const double* f = y.data();
+    const double* f = Y;
+    if (x.readsOne) {
+      std::vector<double>& y = x.factors;
+      y.resize(static_cast<std::size_t>(NEQ) + 1);
+      std::copy(Y, Y + NEQ, y.begin());
+      y[static_cast<std::size_t>(NEQ)] = 1.0;
+      f = y.data();
+    }
     if (x.direct) {
       const double* g = x.ownRate.data();
       const int* first = x.ownFirst.data();

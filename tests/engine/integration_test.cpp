@@ -211,7 +211,8 @@ TEST_F(IntegrationTest, AValueBeyondTheOverflowLimitEndsTheRun) {
 // shared by several reactions, more unknowns than one group of sums, signed
 // zeros and a negative value among the concentrations, with and without the
 // pulse yields written first; a network whose reactions have many products
-// (their terms share one product each) and a chain (two terms a reaction).
+// (their terms share one product each) and chains (two terms a reaction), one
+// of first-order reactions only.
 TEST_F(IntegrationTest, DerivativesAreTheTermsAddedInTheirOrderBitForBit) {
   const std::string networks[] = {
       "RE1: A + B = C + D + E; A=3.1E9\nRE2: 2*A = D + F + G; A=5.3E9\nRE3: A + B = D + E + H; A=1.7E8\n"
@@ -220,6 +221,8 @@ TEST_F(IntegrationTest, DerivativesAreTheTermsAddedInTheirOrderBitForBit) {
       "RE10: E + A = I + F + D; A=4.4E9\nRE11: I = E + A; A=1.9E2\n",
       "RE1: A = B; A=3.0\nRE2: B = C; A=0.5\nRE3: C = D; A=7.0\nRE4: D = E; A=0.25\nRE5: E = F; A=1.0E3\n"
       "RE6: F = G; A=2.0\nRE7: G = H; A=0.125\nRE8: H = I; A=9.0\nRE9: 2*I = A; A=4.0E5\n",
+      "RE1: A = B; A=3.0\nRE2: B = C; A=0.5\nRE3: C = D; A=7.0\nRE4: D = E; A=0.25\nRE5: E = F; A=1.0E3\n"
+      "RE6: F = G; A=2.0\nRE7: G = H; A=0.125\nRE8: H = I; A=9.0\nRE9: I = A; A=4.0E5\n",
   };
   for (const std::string& reactions : networks) {
     ASSERT_TRUE(Integrate(Case(reactions, "CON(A)=1.0E-3\nCON(B)=2.0E-3", "TEND=2.0E-6",
