@@ -162,8 +162,11 @@ void PROGRESSBAR(double t) {
   if (!(raw >= 1.0)) p = 1;  // also NaN
   else if (raw >= 100.0) p = 100;
   else p = static_cast<int>(raw);
-  if (p != ProgressPercent.load()) PROGRESS(p, 100);
-  ProgressPercent.store(p);
+  // Called at every step: the shared value is written only when it changes.
+  if (p != ProgressPercent.load()) {
+    PROGRESS(p, 100);
+    ProgressPercent.store(p);
+  }
 }
 
 void P_MESSAGE(std::string_view text) {

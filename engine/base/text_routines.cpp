@@ -63,10 +63,14 @@ std::string CAPS_COPY(std::string_view text) {
 }
 
 bool CEQUAL(std::string_view text, std::string_view key) {
-  std::string head(text.substr(0, std::min(text.size(), key.size())));
-  head.resize(key.size(), ' ');  // a shorter text compares as blank-padded
-  CAPS(head);
-  return head == key;
+  // Character by character as CAPS turns them (no copy: the readers ask this
+  // of every line); a shorter text compares as blank-padded.
+  for (std::size_t k = 0; k < key.size(); ++k) {
+    unsigned char c = k < text.size() ? static_cast<unsigned char>(text[k]) : ' ';
+    if ((c >= 'a' && c <= 'z') || (c >= 224 && c <= 254)) c = static_cast<unsigned char>(c - 32);
+    if (static_cast<char>(c) != key[k]) return false;
+  }
+  return true;
 }
 
 std::string COMPRESS(std::string_view in) {

@@ -68,13 +68,11 @@ void WriteStoichiometry(const std::vector<NetChange>& changes, int rows, int col
   for (const NetChange& c : changes) StoichiometryMatrix.add(c.reaction, c.species, c.change);
 }
 
+// The keys in ascending order (the values only: equal keys need no order).
 template <std::size_t K>
-std::array<int, K> Sorted(const std::array<int, K>& keys) {
-  std::array<int, K> index{};
-  INSORT(static_cast<int>(K), keys.data(), index.data());
-  std::array<int, K> out{};
-  for (std::size_t k = 0; k < K; ++k) out[k] = keys[static_cast<std::size_t>(index[k] - 1)];
-  return out;
+std::array<int, K> Sorted(std::array<int, K> keys) {
+  std::sort(keys.begin(), keys.end());
+  return keys;
 }
 
 // Failure of the translation: the message, the stored line and the column.

@@ -31,6 +31,10 @@ TEST(TextCase, CequalComparesOnlyTheKeysLength) {
   EXPECT_TRUE(CEQUAL("Re", "RE"));
   EXPECT_FALSE(CEQUAL("TEN", "TEND"));   // a shorter text is blank-padded
   EXPECT_TRUE(CEQUAL("DF", "DF  "));     // blanks of the key are compared too
+  EXPECT_TRUE(CEQUAL("\xe9t\xfe!", "\xc9T\xde!"));  // Latin-1 small letters as capitals
+  EXPECT_FALSE(CEQUAL("\xff", "\xdf"));             // but not y with diaeresis
+  EXPECT_FALSE(CEQUAL("A", "a"));                   // the key is compared as it stands
+  EXPECT_TRUE(CEQUAL("anything", ""));
   EXPECT_FALSE(CEQUAL("DFX", "DF "));
   EXPECT_FALSE(CEQUAL("xtend", "TEND"));
 }
