@@ -12,10 +12,11 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <random>
+#include <chrono>
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,7 +49,14 @@ fs::path LinkTarget(fs::path path) {
 // (exclusive create, never through a link); -1 with errno on failure.
 int CreateTemporary(const fs::path& target, std::string& tempPath) {
   static std::atomic<unsigned> serial{0};
-  std::random_device entropy;
+  // A random part from the kernel (std::random_device costs more than the
+  // whole file at every start: it probes the processor first).
+  auto entropy = [] {
+    unsigned value = 0;
+    if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value))
+      value = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return value;
+  };
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = ".";
