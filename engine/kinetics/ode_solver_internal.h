@@ -23,6 +23,10 @@ struct StepWorkspace {
 };
 
 void DSTODA(int NEQ, StepWorkspace& w, const OdeRhs& F, const OdeJac& JAC);
+// The Nordsieck prediction of history columns 0..q (column j at yh + j*nyh):
+// column j becomes the sum over k = j..q of C(k, j) times column k, by
+// repeated additions; SIGN -1 undoes it.
+void PredictHistory(int q, long nyh, double sign, double* yh);
 void DCFODE(int METH, std::array<std::array<double, 14>, 13>& ELCO,
             std::array<std::array<double, 4>, 13>& TESCO);
 void DEWSET(int N, int ITOL, std::span<const double> RTOL, std::span<const double> ATOL,

@@ -3,6 +3,9 @@
 // the next step size and order, and every 20 steps weigh a method switch.
 #include <algorithm>
 #include <cmath>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "engine/kinetics/ode_solver_internal.h"
 
@@ -47,34 +50,77 @@ void PredictRows(long nyh, double sign, double* yh) {
   }
 }
 
-// The corrector's element-wise steps (the vectors never overlap).
-// Functional iteration: savf = h savf - yh2, y = savf - acor.
-void AdamsDifference(int n, double h, const double* __restrict yh2, const double* __restrict acor,
-                     double* __restrict savf, double* __restrict y) {
-  for (int i = 0; i < n; ++i) {
-    savf[i] = h * savf[i] - yh2[i];
-    y[i] = savf[i] - acor[i];
+// The running weighted max-norm of DMNORM (NaN products passed over), two
+// values at a time; any order of comparison gives the same maximum.
+struct MaxNorm {
+#ifdef __SSE2__
+  __m128d m = _mm_setzero_pd();
+  void add(Pair v, Pair w) { m = _mm_max_pd(_mm_mul_pd(_mm_andnot_pd(_mm_set1_pd(-0.0), v), w), m); }
+  double result() const {
+    double lanes[2];
+    _mm_storeu_pd(lanes, m);
+    return std::max(lanes[0], lanes[1]);
   }
-}
-// Functional iteration: y = yh + l1 savf, acor = savf.
-void AdamsUpdate(int n, double l1, const double* __restrict yh, const double* __restrict savf, double* __restrict y,
-                 double* __restrict acor) {
-  for (int i = 0; i < n; ++i) {
+#else
+  double m = 0.0;
+  void add(Pair v, Pair w) {
+    m = std::max(m, std::abs(v[0]) * w[0]);
+    m = std::max(m, std::abs(v[1]) * w[1]);
+  }
+  double result() const { return m; }
+#endif
+};
+
+// The corrector's element-wise steps (the vectors never overlap), each
+// returning the weighted max-norm of the correction it computes.
+// Functional iteration: savf = h savf - yh2; the change savf - acor (its
+// norm); y = yh + l1 savf, acor = savf.
+double AdamsIteration(int n, double h, double l1, const double* __restrict yh, const double* __restrict yh2,
+                      const double* __restrict ewt, double* __restrict savf, double* __restrict acor,
+                      double* __restrict y) {
+  MaxNorm norm;
+  int i = 0;
+  for (; i + 2 <= n; i += 2) {
+    const Pair s = h * LoadPair(savf + i) - LoadPair(yh2 + i);
+    StorePair(savf + i, s);
+    norm.add(s - LoadPair(acor + i), LoadPair(ewt + i));
+    StorePair(y + i, LoadPair(yh + i) + l1 * s);
+    StorePair(acor + i, s);
+  }
+  double del = norm.result();
+  for (; i < n; ++i) {
+    savf[i] = h * savf[i] - yh2[i];
+    del = std::max(del, std::abs(savf[i] - acor[i]) * ewt[i]);
     y[i] = yh[i] + l1 * savf[i];
     acor[i] = savf[i];
   }
+  return del;
 }
 // Chord iteration: y = h savf - (yh2 + acor), the right side of the solve.
 void ChordResidual(int n, double h, const double* __restrict savf, const double* __restrict yh2,
                    const double* __restrict acor, double* __restrict y) {
   for (int i = 0; i < n; ++i) y[i] = h * savf[i] - (yh2[i] + acor[i]);
 }
-// Chord iteration: acor += y (the solution), y = yh + l1 acor.
-void ChordUpdate(int n, double l1, const double* __restrict yh, double* __restrict acor, double* __restrict y) {
-  for (int i = 0; i < n; ++i) {
+// Chord iteration after the solve: the norm of the solution y; acor += y,
+// y = yh + l1 acor.
+double ChordUpdate(int n, double l1, const double* __restrict yh, const double* __restrict ewt,
+                   double* __restrict acor, double* __restrict y) {
+  MaxNorm norm;
+  int i = 0;
+  for (; i + 2 <= n; i += 2) {
+    const Pair d = LoadPair(y + i);
+    norm.add(d, LoadPair(ewt + i));
+    const Pair a = LoadPair(acor + i) + d;
+    StorePair(acor + i, a);
+    StorePair(y + i, LoadPair(yh + i) + l1 * a);
+  }
+  double del = norm.result();
+  for (; i < n; ++i) {
+    del = std::max(del, std::abs(y[i]) * ewt[i]);
     acor[i] += y[i];
     y[i] = yh[i] + l1 * acor[i];
   }
+  return del;
 }
 
 // After a successful step: history column j (1..Q1, at yh + (j-1)*nyh) +=
@@ -92,7 +138,13 @@ void UpdateHistory(int n, long nyh, int q1, const double* l, const double* __res
     for (int j = 1; j <= q1; ++j) yh[(j - 1) * nyh + i] += l[j] * acor[i];
 }
 
-void Predict(int q, long nyh, double sign, double* yh) {
+
+// Where the step goes next (the algorithm's labelled blocks).
+enum class Next { NewCoefficients, CompareStep, ClampRatio, Rescale, Predict, StartCorrector, End, EndNoScale };
+
+}  // namespace
+
+void PredictHistory(int q, long nyh, double sign, double* yh) {
   switch (q) {
     case 1: PredictRows<1>(nyh, sign, yh); return;
     case 2: PredictRows<2>(nyh, sign, yh); return;
@@ -115,11 +167,6 @@ void Predict(int q, long nyh, double sign, double* yh) {
     for (long i = i1; i < nqnyh; ++i) yh[i] += sign * yh[i + nyh];
   }
 }
-
-// Where the step goes next (the algorithm's labelled blocks).
-enum class Next { NewCoefficients, CompareStep, ClampRatio, Rescale, Predict, StartCorrector, End, EndNoScale };
-
-}  // namespace
 
 void DSTODA(int NEQ, StepWorkspace& w, const OdeRhs& F, const OdeJac& JAC) {
   SolverStateRecord& S = SolverState;
@@ -147,7 +194,7 @@ void DSTODA(int NEQ, StepWorkspace& w, const OdeRhs& F, const OdeJac& JAC) {
   double pdh = 0.0;
 
   // Binomial prediction of the history array, and its undoing.
-  auto predict = [&](double sign) { Predict(S.order, nyh, sign, yh); };
+  auto predict = [&](double sign) { PredictHistory(S.order, nyh, sign, yh); };
 
   Next next;
   if (S.startMode > 0) {
@@ -278,9 +325,7 @@ void DSTODA(int NEQ, StepWorkspace& w, const OdeRhs& F, const OdeJac& JAC) {
           const double* yh2 = col(2);
           for (;;) {
             if (S.iterationKind == 0) {
-              AdamsDifference(n, S.H, yh2, acor, savf, y);
-              del = DMNORM(n, y, ewt);
-              AdamsUpdate(n, el[1], yh, savf, y, acor);
+              del = AdamsIteration(n, S.H, el[1], yh, yh2, ewt, savf, acor, y);
             } else {
               ChordResidual(n, S.H, savf, yh2, acor, y);
               DSOLSY(w, y);
@@ -293,8 +338,7 @@ void DSTODA(int NEQ, StepWorkspace& w, const OdeRhs& F, const OdeJac& JAC) {
                 failed = !retry;
                 break;
               }
-              del = DMNORM(n, y, ewt);
-              ChordUpdate(n, el[1], yh, acor, y);
+              del = ChordUpdate(n, el[1], yh, ewt, acor, y);
             }
             // Convergence test.
             if (del <= 100.0 * pnorm * S.unitRoundoff) {

@@ -1,5 +1,6 @@
 // The solver's inner loops against their definitions: the weighted norms on
-// every length around the vector widths (NaN, zeros, infinities), and the
+// every length around the vector widths (NaN, zeros, infinities), the
+// Nordsieck prediction for every order, and the
 // full LU bit for bit against the same algorithm on the BLAS library's own
 // level-1 routines (the inline short loops must do the library's arithmetic).
 #include <gtest/gtest.h>
@@ -92,6 +93,33 @@ TEST(SolverKernelsTest, MatrixNormIsTheLargestWeightedRowSum) {
       want = std::max(want, sum * wt[i]);
     }
     EXPECT_TRUE(SameBits(DFNORM(n, m.data(), wt.data()), want)) << "n=" << n;
+  }
+}
+
+TEST(SolverKernelsTest, PredictionIsPascalsTriangleForEveryOrderAndRowCount) {
+  // Small integers keep every sum exact: column j becomes sum_k C(k, j) z_k,
+  // columns above q stay, and the prediction with sign -1 gives the history
+  // back exactly.
+  for (int q = 1; q <= 12; ++q) {
+    for (long nyh : {1L, 2L, 3L, 5L, 16L, 17L}) {
+      std::vector<double> yh(static_cast<std::size_t>(nyh) * 13);
+      for (std::size_t p = 0; p < yh.size(); ++p) yh[p] = static_cast<double>((7 * p + q) % 11) - 5.0;
+      const auto before = yh;
+      std::vector<double> want = before;
+      for (long i = 0; i < nyh; ++i)
+        for (int j = 0; j <= q; ++j) {
+          double sum = 0.0, binomial = 1.0;  // C(k, j) for k = j, j+1, ...
+          for (int k = j; k <= q; ++k) {
+            sum += binomial * before[i + k * nyh];
+            binomial = binomial * (k + 1) / (k + 1 - j);
+          }
+          want[i + j * nyh] = sum;
+        }
+      PredictHistory(q, nyh, 1.0, yh.data());
+      EXPECT_EQ(yh, want) << "q=" << q << " nyh=" << nyh;
+      PredictHistory(q, nyh, -1.0, yh.data());
+      EXPECT_EQ(yh, before) << "undone, q=" << q << " nyh=" << nyh;
+    }
   }
 }
 
