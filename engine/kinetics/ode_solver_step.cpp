@@ -3,11 +3,9 @@
 // the next step size and order, and every 20 steps weigh a method switch.
 #include <algorithm>
 #include <cmath>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "engine/kinetics/ode_solver_internal.h"
+#include "engine/kinetics/ode_solver_vectors.h"
 
 namespace solvarion {
 namespace {
@@ -21,16 +19,6 @@ inline double errorRatio(double e, double k) { return 1.0 / (1.2 * std::pow(e, k
 // Done a few rows at a time with the rows' Q+1 values held in registers,
 // instead of a pass over the memory per sweep: every value still gets the
 // same additions in the same order.
-// Two doubles side by side (the processor's vector unit; element-wise
-// arithmetic as on single values).
-typedef double Pair __attribute__((vector_size(16)));
-inline Pair LoadPair(const double* p) {
-  Pair v;
-  __builtin_memcpy(&v, p, sizeof v);
-  return v;
-}
-inline void StorePair(double* p, Pair v) { __builtin_memcpy(p, &v, sizeof v); }
-
 template <int Q>
 void PredictRows(long nyh, double sign, double* yh) {
   long i = 0;
@@ -50,27 +38,6 @@ void PredictRows(long nyh, double sign, double* yh) {
   }
 }
 
-// The running weighted max-norm of DMNORM (NaN products passed over), two
-// values at a time; any order of comparison gives the same maximum.
-struct MaxNorm {
-#ifdef __SSE2__
-  __m128d m = _mm_setzero_pd();
-  void add(Pair v, Pair w) { m = _mm_max_pd(_mm_mul_pd(_mm_andnot_pd(_mm_set1_pd(-0.0), v), w), m); }
-  double result() const {
-    double lanes[2];
-    _mm_storeu_pd(lanes, m);
-    return std::max(lanes[0], lanes[1]);
-  }
-#else
-  double m = 0.0;
-  void add(Pair v, Pair w) {
-    m = std::max(m, std::abs(v[0]) * w[0]);
-    m = std::max(m, std::abs(v[1]) * w[1]);
-  }
-  double result() const { return m; }
-#endif
-};
-
 // The corrector's element-wise steps (the vectors never overlap), each
 // returning the weighted max-norm of the correction it computes.
 // Functional iteration: savf = h savf - yh2; the change savf - acor (its
@@ -87,14 +54,13 @@ double AdamsIteration(int n, double h, double l1, const double* __restrict yh, c
     StorePair(y + i, LoadPair(yh + i) + l1 * s);
     StorePair(acor + i, s);
   }
-  double del = norm.result();
   for (; i < n; ++i) {
     savf[i] = h * savf[i] - yh2[i];
-    del = std::max(del, std::abs(savf[i] - acor[i]) * ewt[i]);
+    norm.addOne(savf[i] - acor[i], ewt[i]);
     y[i] = yh[i] + l1 * savf[i];
     acor[i] = savf[i];
   }
-  return del;
+  return norm.result();
 }
 // Chord iteration: y = h savf - (yh2 + acor), the right side of the solve.
 void ChordResidual(int n, double h, const double* __restrict savf, const double* __restrict yh2,
@@ -114,13 +80,12 @@ double ChordUpdate(int n, double l1, const double* __restrict yh, const double* 
     StorePair(acor + i, a);
     StorePair(y + i, LoadPair(yh + i) + l1 * a);
   }
-  double del = norm.result();
   for (; i < n; ++i) {
-    del = std::max(del, std::abs(y[i]) * ewt[i]);
+    norm.addOne(y[i], ewt[i]);
     acor[i] += y[i];
     y[i] = yh[i] + l1 * acor[i];
   }
-  return del;
+  return norm.result();
 }
 
 // After a successful step: history column j (1..Q1, at yh + (j-1)*nyh) +=
