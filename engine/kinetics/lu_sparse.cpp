@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
@@ -160,6 +161,25 @@ int AvailableCores() {
   return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
+namespace {
+
+// Cores other processes keep busy: the one-minute load average, or the
+// threads running right now (this one aside) when fewer - the average still
+// remembers processes that have ended, this process's own earlier runs too.
+int BusyCores() {
+  double load = 0.0;
+  if (getloadavg(&load, 1) != 1) return 0;
+  int busy = static_cast<int>(std::lround(load));
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    int running = 0;
+    if (std::fscanf(f, "%*s %*s %*s %d", &running) == 1) busy = std::min(busy, std::max(0, running - 1));
+    std::fclose(f);
+  }
+  return busy;
+}
+
+}  // namespace
+
 int ThreadsAskedFor() {
   for (const char* name : {"OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS"})
     if (const char* set = std::getenv(name); set && std::atoi(set) > 0) return std::atoi(set);
@@ -175,9 +195,7 @@ int FullLuThreads() {
   const int available = AvailableCores();
   const int cores = std::min(available, MaxFullLuThreads);
   if (const int asked = ThreadsAskedFor()) return std::min(asked, cores);
-  double load = 0.0;
-  const int busy = getloadavg(&load, 1) == 1 ? static_cast<int>(std::lround(load)) : 0;
-  return std::clamp(available - busy, 1, cores);
+  return std::clamp(available - BusyCores(), 1, cores);
 }
 
 struct SparseLu::Klu {

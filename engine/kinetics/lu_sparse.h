@@ -99,7 +99,7 @@ bool FullLuFactor(int n, double* a, int* pivots, int threads);
 bool FullLuSolve(int n, const double* lu, const int* pivots, double* b, int threads);
 
 // Threads worth giving the full LU of a large matrix: the cores this process
-// may run on (at most 8), less those the load average says others keep busy
+// may run on (at most 8), less those the load says others keep busy
 // (waiting on a core taken by another process costs the threaded LU far more
 // than it gains), at least 1. OPENBLAS_NUM_THREADS or OMP_NUM_THREADS, when
 // set, is taken instead of the load estimate (still at most the cores). 1
