@@ -81,6 +81,13 @@ std::string COMPRESS(std::string_view in) {
   return out;
 }
 
+std::string COMPRESS_HEAD(std::string_view in, std::size_t n) {
+  std::string out;
+  for (std::size_t k = 0; k < in.size() && out.size() < n; ++k)
+    if (in[k] != ' ' && in[k] != '\t') out += in[k];
+  return out;
+}
+
 std::string HEAD(std::string_view text, int mode, std::string_view delim) {
   std::size_t p = SplitPosition(text, mode, delim);
   return std::string(p == std::string_view::npos ? text : text.substr(0, p));

@@ -13,6 +13,9 @@ std::string CAPS_COPY(std::string_view text);
 bool CEQUAL(std::string_view text, std::string_view key);
 // TEXT with every blank and tab removed.
 std::string COMPRESS(std::string_view in);
+// The first N characters of COMPRESS(IN) (a look at how a line begins,
+// without squeezing all of it).
+std::string COMPRESS_HEAD(std::string_view in, std::size_t n);
 // MODE 0: the part before the first character of DELIM;
 // MODE != 0: the leading run made of characters of DELIM.
 std::string HEAD(std::string_view text, int mode, std::string_view delim);

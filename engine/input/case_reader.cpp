@@ -161,7 +161,9 @@ void PRESCANC() {
   std::string line;
   while (ReadLine(line)) {
     if (!line.empty() && IsDigit(line[0])) continue;  // data rows of tables
-    const std::string squeezed = COMPRESS(line);
+    // Every key below is at most 8 characters long: the squeezed line's
+    // first 8 decide.
+    const std::string squeezed = COMPRESS_HEAD(line, 8);
     if (CEQUAL(squeezed, "$ENDDATA")) break;
     if (CEQUAL(squeezed, "$IDENTIF")) {
       identification = true;

@@ -237,15 +237,17 @@ void PRESCANN() {
   std::string raw;
   bool skipping = false;
   while (blocks::ReadInputLine(raw)) {
-    std::string line = Trim(COMPRESS(raw));
+    // The keys are at most 9 characters long: the squeezed line's first 9
+    // decide (the whole line only for a yield line, which must hold no "<").
+    std::string line = COMPRESS_HEAD(raw, 9);
     if (CEQUAL(line, "$ENDDATA")) break;
     if (CEQUAL(line, "$IDENTIF")) { skipping = true; continue; }
     if (!line.empty() && line[0] == '$') { skipping = false; continue; }
     if (skipping) continue;
     if (CEQUAL(line, "ACTIVITY(")) ++RunParameters.ActivityLineCount;
     line = HEAD(line, 0, "!");
-    if (line.find('<') == std::string::npos && line.size() >= 3 && (line[0] == 'G' || line[0] == 'g') &&
-        RadiationType(line[1]) != 0 && line[2] == '(')
+    if (line.size() >= 3 && (line[0] == 'G' || line[0] == 'g') && RadiationType(line[1]) != 0 && line[2] == '(' &&
+        HEAD(COMPRESS(raw), 0, "!").find('<') == std::string::npos)
       ++RunParameters.IsotopeGCount;
     if (CEQUAL(line, "NR") && !CEQUAL(line, "NRR")) ++RunParameters.NuclearReactionCount;
   }

@@ -39,6 +39,12 @@ TEST(TextCase, CequalComparesOnlyTheKeysLength) {
   EXPECT_FALSE(CEQUAL("xtend", "TEND"));
 }
 
+TEST(TextSqueeze, CompressHeadIsTheSqueezedLinesBeginning) {
+  for (const char* text : {"", "   ", "  X + Y =\tZ  ", "$ END DATA", "\t\tCON( A ) = 1.0E-3 ! note", "ABCDEFGHIJK"})
+    for (std::size_t n : {0u, 1u, 3u, 8u, 40u})
+      EXPECT_EQ(COMPRESS_HEAD(text, n), COMPRESS(text).substr(0, n)) << '"' << text << "\" " << n;
+}
+
 TEST(TextSqueeze, CompressRemovesBlanksAndTabs) {
   EXPECT_EQ(COMPRESS("  X + Y =\tZ  "), "X+Y=Z");
   EXPECT_EQ(COMPRESS("TABLE TIME TEMP"), "TABLETIMETEMP");
