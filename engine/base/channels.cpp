@@ -76,6 +76,11 @@ int CreateTemporary(const fs::path& target, std::string& tempPath) {
   return -1;
 }
 
+// Appends N characters at P to LINE. Not inlined: with N known to be short
+// the compiler would copy with a string instruction that costs more to start
+// than the library's copy of a whole line.
+[[gnu::noinline]] void KeepChars(std::string& line, const char* p, std::size_t n) { line.append(p, n); }
+
 }  // namespace
 
 Channel::~Channel() {
@@ -231,7 +236,7 @@ bool Channel::readLine(std::string& line) {
       long n = (newline ? newline : end) - p;
       // Never past the character at which a limit ends the read.
       n = std::min({n, RecordGiveUp + 1 - length, StopCheckInterval - sinceCheck});
-      if (line.size() < RecordLimit) line.append(p, std::min(static_cast<std::size_t>(n), RecordLimit - line.size()));
+      if (line.size() < RecordLimit) KeepChars(line, p, std::min(static_cast<std::size_t>(n), RecordLimit - line.size()));
       fp_->_IO_read_ptr += n;
       if (n > 0 && !count(n)) return false;
       if (newline && p + n == newline) {
