@@ -521,6 +521,7 @@ void DLSODA(const OdeRhs& F, int NEQ, std::span<double> Y, double& T, double TOU
   // E. The step loop (the first step of a problem enters at the accuracy test).
   if (exit == Exit::Steps) {
     bool first = firstCall;
+    double historyNorm = 0.0;  // DMNORM of the first history column with the new weights
     for (;;) {
       if (!first) {
         if (S.method != S.methodUsed) {
@@ -541,15 +542,17 @@ void DLSODA(const OdeRhs& F, int NEQ, std::span<double> Y, double& T, double TOU
           failCode = -1;
           break;
         }
-        const int bad = setWeights();
+        const int bad = WeightsAndNorm(n, ITOL, RTOL, ATOL, w.YH, w.EWT, historyNorm);
         if (bad != 0) {
           msg("DLSODA-  AT T (=R1), EWT(I1) HAS BECOME R2 .LE. 0.", 1, bad, 0, 2, S.TCUR, w.EWT[bad - 1]);
           failCode = -6;
           break;
         }
+      } else {
+        historyNorm = DMNORM(n, w.YH, w.EWT);
       }
       first = false;
-      tolsf = S.unitRoundoff * DMNORM(n, w.YH, w.EWT);
+      tolsf = S.unitRoundoff * historyNorm;
       if (tolsf > 1.0) {
         tolsf *= 2.0;
         rset(14, tolsf);

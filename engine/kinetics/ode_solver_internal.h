@@ -35,6 +35,11 @@ void DEWSET(int N, int ITOL, std::span<const double> RTOL, std::span<const doubl
 // index it returns (that weight and the ones after it left as they are);
 // 0 when all are positive (or NaN).
 int InvertWeights(int N, double* EWT);
+// DEWSET on YCUR and InvertWeights, whose answer it returns; when that is 0
+// (every weight positive) also NORM = DMNORM(N, YCUR, EWT) with the inverted
+// weights. One pass over the vectors in the common case.
+int WeightsAndNorm(int N, int ITOL, std::span<const double> RTOL, std::span<const double> ATOL,
+                   const double* YCUR, double* EWT, double& NORM);
 double DMNORM(int N, const double* V, const double* W);
 // Full N x N matrix A (column storage, leading dimension N).
 double DFNORM(int N, const double* A, const double* W);

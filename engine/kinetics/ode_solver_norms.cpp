@@ -8,6 +8,7 @@
 #endif
 
 #include "engine/kinetics/ode_solver_internal.h"
+#include "engine/kinetics/ode_solver_vectors.h"
 
 namespace solvarion {
 
@@ -35,6 +36,43 @@ int InvertWeights(int N, double* __restrict EWT) {
     if (EWT[i] <= 0.0) return i + 1;
     EWT[i] = 1.0 / EWT[i];
   }
+  return 0;
+}
+
+int WeightsAndNorm(int N, int ITOL, std::span<const double> RTOL, std::span<const double> ATOL,
+                   const double* __restrict YCUR, double* __restrict EWT, double& NORM) {
+  if (ITOL != 1) {
+    DEWSET(N, ITOL, RTOL, ATOL, YCUR, EWT);
+    const int bad = InvertWeights(N, EWT);
+    if (bad == 0) NORM = DMNORM(N, YCUR, EWT);
+    return bad;
+  }
+  // Scalar tolerances: weight, inverse and norm element by element, the
+  // same operations as the three routines; a weight <= 0 anywhere redoes it
+  // their way, which leaves the weights as they would.
+  const double rtol = RTOL[0], atol = ATOL[0];
+  MaxNorm norm;
+  bool anyBad = false;
+  int i = 0;
+  for (; i + 2 <= N; i += 2) {
+    const Pair y = LoadPair(YCUR + i);
+    const Pair e = rtol * AbsPair(y) + atol;
+    anyBad |= (e[0] <= 0.0) | (e[1] <= 0.0);
+    const Pair inverse = 1.0 / e;
+    StorePair(EWT + i, inverse);
+    norm.add(y, inverse);
+  }
+  for (; i < N; ++i) {
+    const double e = rtol * std::abs(YCUR[i]) + atol;
+    anyBad |= e <= 0.0;
+    EWT[i] = 1.0 / e;
+    norm.addOne(YCUR[i], EWT[i]);
+  }
+  if (anyBad) {
+    DEWSET(N, ITOL, RTOL, ATOL, YCUR, EWT);
+    return InvertWeights(N, EWT);
+  }
+  NORM = norm.result();
   return 0;
 }
 

@@ -17,6 +17,13 @@ inline Pair LoadPair(const double* p) {
   return v;
 }
 inline void StorePair(double* p, Pair v) { __builtin_memcpy(p, &v, sizeof v); }
+inline Pair AbsPair(Pair v) {
+#ifdef __SSE2__
+  return _mm_andnot_pd(_mm_set1_pd(-0.0), v);
+#else
+  return Pair{std::abs(v[0]), std::abs(v[1])};
+#endif
+}
 
 // max |v(i)| w(i), starting from 0 with a NaN product passed over, as
 // DMNORM's running maximum; any order of comparison gives the same maximum
@@ -25,7 +32,7 @@ class MaxNorm {
  public:
 #ifdef __SSE2__
   // maxpd(p, m) is p > m ? p : m, m when p is NaN: std::max(m, p).
-  void add(Pair v, Pair w) { m_ = _mm_max_pd(_mm_mul_pd(_mm_andnot_pd(_mm_set1_pd(-0.0), v), w), m_); }
+  void add(Pair v, Pair w) { m_ = _mm_max_pd(_mm_mul_pd(AbsPair(v), w), m_); }
   double result() const {
     double lanes[2];
     _mm_storeu_pd(lanes, m_);

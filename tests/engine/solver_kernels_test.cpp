@@ -71,6 +71,40 @@ TEST(SolverKernelsTest, MaxNormOfZerosAndNaNsIsPlusZero) {
   }
 }
 
+TEST(SolverKernelsTest, WeightsAreInvertedWithTheirNormOrStopAtTheFirstWeightNotPositive) {
+  // Weights rtol |y| + atol; with rtol 1 and atol 0 a zero y gives a zero
+  // weight: its 1-based index comes back, the weights before it inverted,
+  // it and the ones after left as formed, and the norm untouched.
+  for (int n = 1; n <= 9; ++n) {
+    std::vector<double> y(n);
+    for (int i = 0; i < n; ++i) y[i] = (i % 2 ? -1.0 : 1.0) * (1.0 + 0.5 * i);
+    for (int itol : {1, 2}) {
+      const std::vector<double> rtol{0.5}, atol(static_cast<std::size_t>(n), 0.25);
+      std::vector<double> ewt(n, -1.0);
+      double norm = -1.0;
+      ASSERT_EQ(WeightsAndNorm(n, itol, rtol, atol, y.data(), ewt.data(), norm), 0);
+      double want = 0.0;
+      for (int i = 0; i < n; ++i) {
+        const double inverse = 1.0 / (0.5 * std::abs(y[i]) + 0.25);
+        EXPECT_EQ(ewt[i], inverse) << "n=" << n << " i=" << i;
+        want = std::max(want, std::abs(y[i]) * inverse);
+      }
+      EXPECT_EQ(norm, want) << "n=" << n;
+    }
+    for (int zero = 0; zero < n; ++zero) {
+      auto yz = y;
+      yz[zero] = 0.0;
+      const std::vector<double> rtol{1.0}, atol{0.0};
+      std::vector<double> ewt(n, -1.0);
+      double norm = -1.0;
+      EXPECT_EQ(WeightsAndNorm(n, 1, rtol, atol, yz.data(), ewt.data(), norm), zero + 1) << "n=" << n;
+      EXPECT_EQ(norm, -1.0);
+      for (int i = 0; i < n; ++i)
+        EXPECT_EQ(ewt[i], i < zero ? 1.0 / std::abs(yz[i]) : std::abs(yz[i])) << "n=" << n << " zero at " << zero;
+    }
+  }
+}
+
 TEST(SolverKernelsTest, MatrixNormIsTheLargestWeightedRowSum) {
   // Rows of |A| (weights 1): 1+2+3 = 6, 4+5+6 = 15, 0+0+1 = 1.
   const std::vector<double> a{1.0, -4.0, 0.0, 2.0, 5.0, 0.0, -3.0, 6.0, 1.0};  // by columns
