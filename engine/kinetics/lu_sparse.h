@@ -92,9 +92,9 @@ constexpr int ThreadedLuMinimumOrder = 500;
 // The full LU of an n x n matrix (column storage, leading dimension n) by
 // blocked LAPACK with partial pivoting, on THREADS threads of the BLAS
 // library (below ThreadedLuMinimumOrder on one); with one thread exactly
-// LAPACK's dgetrf and dgetrs. PIVOTS are
-// 1-based rows as LAPACK gives them. The library's own thread count is back
-// as it was when they return. False for a singular matrix.
+// LAPACK's dgetrf and dgetrs. PIVOTS are 1-based rows as LAPACK gives them.
+// The library's own thread count is back as it was when they return. False
+// for a singular matrix.
 bool FullLuFactor(int n, double* a, int* pivots, int threads);
 bool FullLuSolve(int n, const double* lu, const int* pivots, double* b, int threads);
 
