@@ -202,7 +202,7 @@ TEST(FullLuThreadsTest, StiffNetworkIntegratesToTheSameStateOnOneAndOnSeveralThr
 
   const std::vector<double> rtol{1e-8}, atol{1e-14};
   std::vector<std::vector<double>> ends;
-  for (int threads : {1, 3}) {
+  for (int threads : {1, 2}) {
     DlsodaWork work(n, pattern, jac);
     ASSERT_NE(work.sparseMatrix(), nullptr);
     SparseLu& lu = work.sparseMatrix()->lu;
