@@ -19,22 +19,39 @@ inline double errorRatio(double e, double k) { return 1.0 / (1.2 * std::pow(e, k
 // Done a few rows at a time with the rows' Q+1 values held in registers,
 // instead of a pass over the memory per sweep: every value still gets the
 // same additions in the same order.
-template <int Q>
-void PredictRows(long nyh, double sign, double* yh) {
+// SIGN +1 adds the next column, -1 subtracts it: x + (+1 * y) is x + y and
+// x + (-1 * y) is x - y exactly, so the product by the sign is left out.
+template <int Q, bool Undo>
+void PredictRows(long nyh, double* yh) {
   long i = 0;
   for (; i + 2 <= nyh; i += 2) {
     Pair z[Q + 1];
     for (int j = 0; j <= Q; ++j) z[j] = LoadPair(yh + i + j * nyh);
     for (int jb = 1; jb <= Q; ++jb)
-      for (int j = Q - jb; j < Q; ++j) z[j] += sign * z[j + 1];
+      for (int j = Q - jb; j < Q; ++j) z[j] = Undo ? z[j] - z[j + 1] : z[j] + z[j + 1];
     for (int j = 0; j < Q; ++j) StorePair(yh + i + j * nyh, z[j]);
   }
   for (; i < nyh; ++i) {
     double z[Q + 1];
     for (int j = 0; j <= Q; ++j) z[j] = yh[i + j * nyh];
     for (int jb = 1; jb <= Q; ++jb)
-      for (int j = Q - jb; j < Q; ++j) z[j] += sign * z[j + 1];
+      for (int j = Q - jb; j < Q; ++j) z[j] = Undo ? z[j] - z[j + 1] : z[j] + z[j + 1];
     for (int j = 0; j < Q; ++j) yh[i + j * nyh] = z[j];
+  }
+}
+template <int Q>
+void PredictRows(long nyh, double sign, double* yh) {
+  if (sign == 1.0) {
+    PredictRows<Q, false>(nyh, yh);
+  } else if (sign == -1.0) {
+    PredictRows<Q, true>(nyh, yh);
+  } else {
+    const long nqnyh = Q * nyh;
+    long i1 = nqnyh;
+    for (int jb = 1; jb <= Q; ++jb) {
+      i1 -= nyh;
+      for (long i = i1; i < nqnyh; ++i) yh[i] += sign * yh[i + nyh];
+    }
   }
 }
 
