@@ -224,7 +224,7 @@ SparseLu::SparseLu(SparsePattern pattern, Factors factors)
     full_.assign(static_cast<std::size_t>(pattern_.N) * static_cast<std::size_t>(pattern_.N), 0.0);
     pivots_.assign(static_cast<std::size_t>(pattern_.N), 0);
     threads_ = FullLuThreads();
-    if (threads_ > 1 && ThreadsAskedFor() == 0) tuning_ = Tuning::Halving;
+    if (threads_ > 1 && ThreadsAskedFor() == 0) tuning_ = Tuning::WarmingUp;
   }
 }
 
@@ -272,13 +272,20 @@ bool SparseLu::factor(const double* values) {
 }
 
 // Every full factorisation of one pattern costs the same flops, so their
-// times compare the thread counts directly. The first ones halve the count
+// times compare the thread counts directly. The first ones (after the very
+// first) halve the count
 // while that makes them faster (threads that wait on cores other processes
 // hold cost far more than they bring); afterwards a factorisation taking
 // more than twice the fastest one (another process has started) halves it
 // again.
 void SparseLu::tuneThreads(double seconds) {
   if (tuning_ == Tuning::Off) return;
+  if (tuning_ == Tuning::WarmingUp) {
+    // The first one also starts the threads and maps their buffers (some
+    // 20 % more): no measure of the count.
+    tuning_ = Tuning::Halving;
+    return;
+  }
   if (tuning_ == Tuning::Halving) {
     if (previousThreads_ > 0 && seconds >= previousSeconds_) {
       threads_ = previousThreads_;  // fewer were no faster

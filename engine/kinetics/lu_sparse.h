@@ -62,7 +62,7 @@ class SparseLu {
   // Tuning as without setThreads() from COUNT threads on.
   void tuneThreadsFrom(int count) {
     threads_ = count < 1 ? 1 : count;
-    tuning_ = Tuning::Halving;
+    tuning_ = Tuning::WarmingUp;
     previousThreads_ = 0;
     fastest_ = 0.0;
   }
@@ -75,7 +75,7 @@ class SparseLu {
   std::unique_ptr<Klu> klu_;
   std::vector<double> full_;  // full factors (column storage), or empty
   std::vector<int> pivots_;
-  enum class Tuning { Off, Halving, Watching };
+  enum class Tuning { Off, WarmingUp, Halving, Watching };
   int threads_ = 1;
   Tuning tuning_ = Tuning::Off;
   int previousThreads_ = 0;

@@ -63,8 +63,8 @@ TEST(FullLuThreadsTest, ChosenCountStaysWithinTheCoresAndHonoursTheVariable) {
   }
 }
 
-// The thread count follows the factorisations' times: halved while that is
-// faster, back to the last faster count when not, halved again when a
+// The thread count follows the factorisations' times (the very first one
+// aside): halved while that is faster, back to the last faster count when not, halved again when a
 // factorisation takes over twice the fastest one.
 TEST(FullLuThreadsTest, ThreadCountFollowsTheFactorisationTimes) {
   struct Step {
@@ -76,14 +76,17 @@ TEST(FullLuThreadsTest, ThreadCountFollowsTheFactorisationTimes) {
     int from;
     std::vector<Step> steps;
   };
+  // Each starts with the very first factorisation, which only warms up.
   const Case cases[] = {
-      {"idle cores: all threads stay", 8, {{0.030, 4}, {0.037, 8}, {0.031, 8}, {0.055, 8}}},
+      {"idle cores: all threads stay", 8, {{0.045, 8}, {0.030, 4}, {0.037, 8}, {0.031, 8}, {0.055, 8}}},
       {"busy cores: down to where it stops helping",
        8,
-       {{0.5, 4}, {0.1, 2}, {0.08, 1}, {0.12, 2}, {0.09, 2}, {0.17, 1}, {0.4, 1}}},
-      {"down to one thread", 4, {{0.2, 2}, {0.1, 1}, {0.09, 1}, {0.5, 1}}},
-      {"another process starts later", 4, {{0.04, 2}, {0.06, 4}, {0.05, 4}, {0.09, 2}, {0.07, 2}, {0.2, 1}}},
-      {"one thread from the start", 1, {{0.1, 1}, {0.5, 1}}},
+       {{0.9, 8}, {0.5, 4}, {0.1, 2}, {0.08, 1}, {0.12, 2}, {0.09, 2}, {0.17, 1}, {0.4, 1}}},
+      {"down to one thread", 4, {{0.01, 4}, {0.2, 2}, {0.1, 1}, {0.09, 1}, {0.5, 1}}},
+      {"another process starts later",
+       4,
+       {{0.05, 4}, {0.04, 2}, {0.06, 4}, {0.05, 4}, {0.09, 2}, {0.07, 2}, {0.2, 1}}},
+      {"one thread from the start", 1, {{0.1, 1}, {0.1, 1}, {0.5, 1}}},
   };
   for (const Case& c : cases) {
     SparseLu lu(SparsePattern::withDiagonal(2, {}));
