@@ -67,6 +67,9 @@ struct RhsWork {
   bool direct = false;
   std::vector<unsigned char> firstOrderOnly;
   bool readsOne = true;  // a product reads the 1.0 of slot NEQ (else F reads Y itself)
+  // Per block of four unknowns 4q..4q+3: 1 when each has exactly two terms,
+  // both first order (a chain's members): their sums advance together.
+  std::vector<unsigned char> pairBlock;
 };
 RhsWork Work;
 
@@ -107,6 +110,10 @@ void ArrangeTerms(const TermTable& table) {
         for (int u = table.rowStart[s]; u < table.rowStart[s + 1]; ++u)
           if (!w.firstOrderOnly[static_cast<std::size_t>(s)] && w.ownSecond[static_cast<std::size_t>(u)] == neq)
             w.readsOne = true;
+      w.pairBlock.assign(static_cast<std::size_t>(neq / Lanes), 1);
+      for (int s = 0; s < neq / Lanes * Lanes; ++s)
+        if (!w.firstOrderOnly[static_cast<std::size_t>(s)] || table.rowStart[s + 1] - table.rowStart[s] != 2)
+          w.pairBlock[static_cast<std::size_t>(s / Lanes)] = 0;
       w.version = table.version;
       Work = std::move(w);
       return;
@@ -336,7 +343,7 @@ void F(int NEQ, double T, double* Y, double* YDOT) {
       const int* second = x.ownSecond.data();
       const int* start = table.rowStart.data();
       const unsigned char* firstOrderOnly = x.firstOrderOnly.data();
-      for (int s = 0; s < NEQ; ++s) {
+      auto sumOf = [&](int s) {
         const int end = start[s + 1];
         int u = start[s];
         double sum = yields ? YDOT[s] : 0.0;
@@ -346,7 +353,32 @@ void F(int NEQ, double T, double* Y, double* YDOT) {
           for (; u < end; ++u) sum += g[u] * f[first[u]] * f[second[u]];
         }
         YDOT[s] = sum;
+      };
+      const int blocks = static_cast<int>(x.pairBlock.size());
+      static_assert(Lanes == 4);
+      for (int q = 0; q < blocks; ++q) {
+        const int s = Lanes * q;
+        if (!x.pairBlock[static_cast<std::size_t>(q)]) {
+          for (int r = s; r < s + Lanes; ++r) sumOf(r);
+          continue;
+        }
+        const int u = start[s];  // the block's eight terms follow each other
+        double s0 = yields ? YDOT[s] : 0.0, s1 = yields ? YDOT[s + 1] : 0.0;
+        double s2 = yields ? YDOT[s + 2] : 0.0, s3 = yields ? YDOT[s + 3] : 0.0;
+        s0 += g[u] * f[first[u]];
+        s1 += g[u + 2] * f[first[u + 2]];
+        s2 += g[u + 4] * f[first[u + 4]];
+        s3 += g[u + 6] * f[first[u + 6]];
+        s0 += g[u + 1] * f[first[u + 1]];
+        s1 += g[u + 3] * f[first[u + 3]];
+        s2 += g[u + 5] * f[first[u + 5]];
+        s3 += g[u + 7] * f[first[u + 7]];
+        YDOT[s] = s0;
+        YDOT[s + 1] = s1;
+        YDOT[s + 2] = s2;
+        YDOT[s + 3] = s3;
       }
+      for (int s = blocks * Lanes; s < NEQ; ++s) sumOf(s);
     } else {
       double* v = x.values.data();
       const std::size_t products = x.productReaction.size();
