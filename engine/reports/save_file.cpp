@@ -142,8 +142,9 @@ void ENDSAV() {
   for (int i = 1; i <= rp.SpeciesCount; ++i)
     longest = std::max(longest, static_cast<int>(reports::Entry(SpeciesNames, i).size()));
   const std::string column = Fmt("(I2.2)", {longest + 8});
+  const std::string concentrationLine = "('CON(',A,')',T" + column + ",'=',ES24.16)";
   for (int i = 1; i <= rp.SpeciesCount; ++i)
-    out.write("('CON(',A,')',T" + column + ",'=',ES24.16)", {reports::Entry(SpeciesNames, i), FinalValue(i)});
+    out.write(concentrationLine, {reports::Entry(SpeciesNames, i), FinalValue(i)});
   if (rp.UnknownCount > rp.SpeciesCount)
     out.write("('    ',A,' ',T" + column + ",'=',ES24.16)",
               {reports::Entry(SpeciesNames, rp.SpeciesCount + 1), FinalValue(rp.UnknownCount)});
