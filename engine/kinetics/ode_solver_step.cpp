@@ -106,18 +106,17 @@ double ChordUpdate(int n, double l1, const double* __restrict yh, const double* 
 }
 
 // After a successful step: history column j (1..Q1, at yh + (j-1)*nyh) +=
-// l(j) acor, two rows of all columns at a time so that acor is read once.
-void UpdateHistory(int n, long nyh, int q1, const double* l, const double* __restrict acor, double* __restrict yh) {
-  int i = 0;
-  for (; i + 2 <= n; i += 2) {
-    const Pair a = LoadPair(acor + i);
-    for (int j = 1; j <= q1; ++j) {
-      double* c = yh + (j - 1) * nyh + i;
-      StorePair(c, LoadPair(c) + l[j] * a);
-    }
+// l(j) acor, a block of rows of all columns at a time so that the block of
+// acor stays in the nearest cache.
+void AddToColumn(int m, double l, const double* __restrict acor, double* __restrict c) {
+  for (int i = 0; i < m; ++i) c[i] += l * acor[i];
+}
+void UpdateHistory(int n, long nyh, int q1, const double* l, const double* acor, double* yh) {
+  constexpr int Block = 512;
+  for (int i0 = 0; i0 < n; i0 += Block) {
+    const int m = std::min(Block, n - i0);
+    for (int j = 1; j <= q1; ++j) AddToColumn(m, l[j], acor + i0, yh + (j - 1) * nyh + i0);
   }
-  for (; i < n; ++i)
-    for (int j = 1; j <= q1; ++j) yh[(j - 1) * nyh + i] += l[j] * acor[i];
 }
 
 
