@@ -14,13 +14,11 @@ namespace {
 inline double errorRatio(double e, double k) { return 1.0 / (1.2 * std::pow(e, k) + 0.0000012); }
 
 // The Nordsieck prediction on history columns 0..Q (column j at yh + j*nyh):
-// Q sweeps, sweep jb adding to each of the columns Q-jb..Q-1 SIGN times the
-// next column as it stood before the sweep (SIGN -1 undoes the prediction).
-// Done a few rows at a time with the rows' Q+1 values held in registers,
-// instead of a pass over the memory per sweep: every value still gets the
-// same additions in the same order.
-// SIGN +1 adds the next column, -1 subtracts it: x + (+1 * y) is x + y and
-// x + (-1 * y) is x - y exactly, so the product by the sign is left out.
+// Q sweeps, sweep jb adding to each of the columns Q-jb..Q-1 the next column
+// as it stood before the sweep (UNDO subtracts it instead). Done two rows at
+// a time with the rows' Q+1 values held in registers, instead of a pass over
+// the memory per sweep: every value still gets the same additions in the
+// same order.
 template <int Q, bool Undo>
 void PredictRows(long nyh, double* yh) {
   long i = 0;
@@ -39,19 +37,23 @@ void PredictRows(long nyh, double* yh) {
     for (int j = 0; j < Q; ++j) yh[i + j * nyh] = z[j];
   }
 }
-template <int Q>
-void PredictRows(long nyh, double sign, double* yh) {
-  if (sign == 1.0) {
-    PredictRows<Q, false>(nyh, yh);
-  } else if (sign == -1.0) {
-    PredictRows<Q, true>(nyh, yh);
-  } else {
-    const long nqnyh = Q * nyh;
-    long i1 = nqnyh;
-    for (int jb = 1; jb <= Q; ++jb) {
-      i1 -= nyh;
-      for (long i = i1; i < nqnyh; ++i) yh[i] += sign * yh[i + nyh];
-    }
+// The orders the solver has (false for any other q).
+template <bool Undo>
+bool PredictByRows(int q, long nyh, double* yh) {
+  switch (q) {
+    case 1: PredictRows<1, Undo>(nyh, yh); return true;
+    case 2: PredictRows<2, Undo>(nyh, yh); return true;
+    case 3: PredictRows<3, Undo>(nyh, yh); return true;
+    case 4: PredictRows<4, Undo>(nyh, yh); return true;
+    case 5: PredictRows<5, Undo>(nyh, yh); return true;
+    case 6: PredictRows<6, Undo>(nyh, yh); return true;
+    case 7: PredictRows<7, Undo>(nyh, yh); return true;
+    case 8: PredictRows<8, Undo>(nyh, yh); return true;
+    case 9: PredictRows<9, Undo>(nyh, yh); return true;
+    case 10: PredictRows<10, Undo>(nyh, yh); return true;
+    case 11: PredictRows<11, Undo>(nyh, yh); return true;
+    case 12: PredictRows<12, Undo>(nyh, yh); return true;
+    default: return false;
   }
 }
 
@@ -119,28 +121,16 @@ void UpdateHistory(int n, long nyh, int q1, const double* l, const double* acor,
   }
 }
 
-
 // Where the step goes next (the algorithm's labelled blocks).
 enum class Next { NewCoefficients, CompareStep, ClampRatio, Rescale, Predict, StartCorrector, End, EndNoScale };
 
 }  // namespace
 
 void PredictHistory(int q, long nyh, double sign, double* yh) {
-  switch (q) {
-    case 1: PredictRows<1>(nyh, sign, yh); return;
-    case 2: PredictRows<2>(nyh, sign, yh); return;
-    case 3: PredictRows<3>(nyh, sign, yh); return;
-    case 4: PredictRows<4>(nyh, sign, yh); return;
-    case 5: PredictRows<5>(nyh, sign, yh); return;
-    case 6: PredictRows<6>(nyh, sign, yh); return;
-    case 7: PredictRows<7>(nyh, sign, yh); return;
-    case 8: PredictRows<8>(nyh, sign, yh); return;
-    case 9: PredictRows<9>(nyh, sign, yh); return;
-    case 10: PredictRows<10>(nyh, sign, yh); return;
-    case 11: PredictRows<11>(nyh, sign, yh); return;
-    case 12: PredictRows<12>(nyh, sign, yh); return;
-    default: break;
-  }
+  // x + (+1 * y) is x + y and x + (-1 * y) is x - y exactly: the product by
+  // the sign can be left out.
+  if (sign == 1.0 && PredictByRows<false>(q, nyh, yh)) return;
+  if (sign == -1.0 && PredictByRows<true>(q, nyh, yh)) return;
   const long nqnyh = q * nyh;
   long i1 = nqnyh;
   for (int jb = 1; jb <= q; ++jb) {
