@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "engine/kinetics/ode_solver_internal.h"
 #include "engine/kinetics/ode_solver_vectors.h"
@@ -77,29 +74,16 @@ int WeightsAndNorm(int N, int ITOL, std::span<const double> RTOL, std::span<cons
 }
 
 double DMNORM(int N, const double* V, const double* W) {
-  // Partial maxima side by side: the largest product is the same in any
-  // order of comparison, and a NaN product is passed over by each of them as
-  // by a single running maximum (none of them ever holds a NaN or a -0).
-  double vm = 0.0;
+  // Two running maxima side by side (any order of comparison gives the same
+  // maximum, see MaxNorm).
+  MaxNorm m0, m1;
   int i = 0;
-#ifdef __SSE2__
-  if (N >= 4) {
-    // maxpd(p, m) is p > m ? p : m, m when p is NaN: std::max(m, p).
-    const __m128d sign = _mm_set1_pd(-0.0);
-    __m128d m0 = _mm_setzero_pd(), m1 = _mm_setzero_pd();
-    for (; i + 4 <= N; i += 4) {
-      const __m128d p0 = _mm_mul_pd(_mm_andnot_pd(sign, _mm_loadu_pd(V + i)), _mm_loadu_pd(W + i));
-      const __m128d p1 = _mm_mul_pd(_mm_andnot_pd(sign, _mm_loadu_pd(V + i + 2)), _mm_loadu_pd(W + i + 2));
-      m0 = _mm_max_pd(p0, m0);
-      m1 = _mm_max_pd(p1, m1);
-    }
-    double lanes[2];
-    _mm_storeu_pd(lanes, _mm_max_pd(m0, m1));
-    vm = std::max(lanes[0], lanes[1]);
+  for (; i + 4 <= N; i += 4) {
+    m0.add(LoadPair(V + i), LoadPair(W + i));
+    m1.add(LoadPair(V + i + 2), LoadPair(W + i + 2));
   }
-#endif
-  for (; i < N; ++i) vm = std::max(vm, std::abs(V[i]) * W[i]);
-  return vm;
+  for (; i < N; ++i) m0.addOne(V[i], W[i]);
+  return std::max(m0.result(), m1.result());
 }
 
 double DFNORM(int N, const double* A, const double* W) {
