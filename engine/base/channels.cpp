@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -300,12 +301,19 @@ bool Channel::write(std::string_view format, const std::vector<FItem>& items) {
 
 Channel& CH(int unit) {
   // Channels are created on first use and live for the whole program, so a
-  // returned reference stays valid.
+  // returned reference stays valid. The readers and writers ask for their
+  // channel at every line: the usual units are found without the lock.
+  constexpr int Quick = 64;
+  static std::array<std::atomic<Channel*>, Quick> quick{};
+  const bool small = unit >= 0 && unit < Quick;
+  if (small)
+    if (Channel* c = quick[static_cast<std::size_t>(unit)].load(std::memory_order_acquire)) return *c;
   static std::mutex lock;
   static std::map<int, std::unique_ptr<Channel>> channels;
   std::lock_guard<std::mutex> guard(lock);
   auto& slot = channels[unit];
   if (!slot) slot = std::make_unique<Channel>();
+  if (small) quick[static_cast<std::size_t>(unit)].store(slot.get(), std::memory_order_release);
   return *slot;
 }
 

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -143,6 +145,15 @@ TEST_F(ChannelsTest, UnitsAreStableObjects) {
   CH(SAVE_CHANNEL).write("(A)", {"*** SAVE"});
   EXPECT_TRUE(CH(SAVE_CHANNEL).close());
   EXPECT_EQ(Contents(path), "*** SAVE\n");
+  // Units asked for the first time from several threads at once are still
+  // one object each, small unit numbers and large ones alike.
+  for (int unit : {37, 63, 64, 1000}) {
+    std::vector<Channel*> seen(8, nullptr);
+    std::vector<std::thread> threads;
+    for (std::size_t k = 0; k < seen.size(); ++k) threads.emplace_back([&seen, k, unit] { seen[k] = &CH(unit); });
+    for (std::thread& t : threads) t.join();
+    for (Channel* c : seen) EXPECT_EQ(c, &CH(unit)) << unit;
+  }
 }
 
 }  // namespace
