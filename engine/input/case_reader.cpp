@@ -104,6 +104,9 @@ void ReadBlock(int i) {
   }
 }
 
+static_assert(std::all_of(BlockNames.begin(), BlockNames.end(), [](std::string_view t) { return t.size() <= 8; }),
+              "the title pass looks at 8 characters");
+
 // The title pass: every title known and given once, nothing but comments
 // before the first one, "$ENDDATA" present.
 void CheckTitles() {
@@ -114,14 +117,16 @@ void CheckTitles() {
       SetError("END OF FILE WHEN READING INPUT DATA");
       return;
     }
-    const std::string squeezed = COMPRESS(line);
+    // The titles are 8 characters long: the squeezed line's first 8 decide
+    // (the whole squeezed line only for a message).
+    const std::string squeezed = COMPRESS_HEAD(line, 8);
     if (squeezed.empty() || squeezed[0] == '*') continue;
     if (CEQUAL(squeezed, "$ENDDATA")) return;
     if (squeezed[0] == '$') {
       const auto it = std::find_if(BlockNames.begin(), BlockNames.end(),
                                    [&](std::string_view title) { return CEQUAL(squeezed, title); });
       if (it == BlockNames.end()) {
-        SetError("ILLEGAL DATA BLOCK NAME:", squeezed);
+        SetError("ILLEGAL DATA BLOCK NAME:", COMPRESS(line));
         return;
       }
       auto& flag = seen[static_cast<std::size_t>(it - BlockNames.begin())];
@@ -131,7 +136,7 @@ void CheckTitles() {
       }
       flag = true;
     } else if (std::none_of(seen.begin(), seen.end(), [](bool b) { return b; })) {
-      SetError("MISPLACED COMMAND BEFORE FIRST BLOCK", squeezed);
+      SetError("MISPLACED COMMAND BEFORE FIRST BLOCK", COMPRESS(line));
       return;
     }
   }
