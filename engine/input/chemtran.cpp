@@ -106,7 +106,9 @@ void CHEMTRAN() {
   std::unordered_set<Multisets, MultisetsHash> seen;
   seen.reserve(static_cast<std::size_t>(nr));
   std::unordered_map<std::string, int> speciesIndex;  // name -> its number
+  speciesIndex.reserve(static_cast<std::size_t>(nr) + 1);  // about one new species per reaction: no rehashing
   std::vector<NetChange> changes;
+  changes.reserve(3 * static_cast<std::size_t>(nr));
 
   // The growing arrays start empty, whatever an earlier translation left.
   SpeciesNames.release();
