@@ -89,8 +89,15 @@ double DMNORM(int N, const double* V, const double* W) {
 double DFNORM(int N, const double* A, const double* W) {
   // The row sums are formed column by column (each row still adds its terms
   // in ascending column order), which reads the matrix as it is stored.
-  std::vector<double> sums(static_cast<std::size_t>(std::max(N, 0)), 0.0);
-  double* __restrict s = sums.data();
+  constexpr int OnStack = 160;  // full matrices are for small systems
+  double local[OnStack];
+  std::vector<double> heap;
+  double* __restrict s = local;
+  if (N > OnStack) {
+    heap.resize(static_cast<std::size_t>(N));
+    s = heap.data();
+  }
+  std::fill(s, s + std::max(N, 0), 0.0);
   for (int j = 0; j < N; ++j) {
     const double* __restrict a = A + static_cast<long>(j) * N;
     const double wj = W[j];

@@ -116,7 +116,7 @@ TEST(SolverKernelsTest, MatrixNormIsTheLargestWeightedRowSum) {
   // Each row adds its terms in ascending column order, bit for bit.
   std::mt19937 gen(5);
   std::uniform_real_distribution<double> u(-1.0, 1.0);
-  for (int n : {1, 2, 5, 16, 17, 31}) {
+  for (int n : {1, 2, 5, 16, 17, 31, 170}) {
     std::vector<double> m(static_cast<std::size_t>(n) * n), wt(n);
     for (double& x : m) x = u(gen) * std::pow(10.0, 6.0 * u(gen));
     for (double& x : wt) x = std::pow(10.0, 3.0 * u(gen));
