@@ -58,27 +58,32 @@ bool PredictByRows(int q, long nyh, double* yh) {
 }
 
 // The corrector's element-wise steps (the vectors never overlap), each
-// returning the weighted max-norm of the correction it computes.
+// returning the weighted max-norm of the correction it computes and setting
+// ACORNORM to that of the new acor (the local error test's).
 // Functional iteration: savf = h savf - yh2; the change savf - acor (its
 // norm); y = yh + l1 savf, acor = savf.
 double AdamsIteration(int n, double h, double l1, const double* __restrict yh, const double* __restrict yh2,
                       const double* __restrict ewt, double* __restrict savf, double* __restrict acor,
-                      double* __restrict y) {
-  MaxNorm norm;
+                      double* __restrict y, double& acorNorm) {
+  MaxNorm norm, newNorm;
   int i = 0;
   for (; i + 2 <= n; i += 2) {
     const Pair s = h * LoadPair(savf + i) - LoadPair(yh2 + i);
     StorePair(savf + i, s);
-    norm.add(s - LoadPair(acor + i), LoadPair(ewt + i));
+    const Pair w = LoadPair(ewt + i);
+    norm.add(s - LoadPair(acor + i), w);
+    newNorm.add(s, w);
     StorePair(y + i, LoadPair(yh + i) + l1 * s);
     StorePair(acor + i, s);
   }
   for (; i < n; ++i) {
     savf[i] = h * savf[i] - yh2[i];
     norm.addOne(savf[i] - acor[i], ewt[i]);
+    newNorm.addOne(savf[i], ewt[i]);
     y[i] = yh[i] + l1 * savf[i];
     acor[i] = savf[i];
   }
+  acorNorm = newNorm.result();
   return norm.result();
 }
 // Chord iteration: y = h savf - (yh2 + acor), the right side of the solve.
@@ -89,21 +94,25 @@ void ChordResidual(int n, double h, const double* __restrict savf, const double*
 // Chord iteration after the solve: the norm of the solution y; acor += y,
 // y = yh + l1 acor.
 double ChordUpdate(int n, double l1, const double* __restrict yh, const double* __restrict ewt,
-                   double* __restrict acor, double* __restrict y) {
-  MaxNorm norm;
+                   double* __restrict acor, double* __restrict y, double& acorNorm) {
+  MaxNorm norm, newNorm;
   int i = 0;
   for (; i + 2 <= n; i += 2) {
     const Pair d = LoadPair(y + i);
-    norm.add(d, LoadPair(ewt + i));
+    const Pair w = LoadPair(ewt + i);
+    norm.add(d, w);
     const Pair a = LoadPair(acor + i) + d;
+    newNorm.add(a, w);
     StorePair(acor + i, a);
     StorePair(y + i, LoadPair(yh + i) + l1 * a);
   }
   for (; i < n; ++i) {
     norm.addOne(y[i], ewt[i]);
     acor[i] += y[i];
+    newNorm.addOne(acor[i], ewt[i]);
     y[i] = yh[i] + l1 * acor[i];
   }
+  acorNorm = newNorm.result();
   return norm.result();
 }
 
@@ -158,6 +167,7 @@ void DSTODA(int NEQ, StepWorkspace& w, const OdeRhs& F, const OdeJac& JAC) {
   S.matrixFailed = S.solveFailed = S.jacobianCurrent = S.convergenceFailed = 0;
   double delp = 0.0;
   double del = 0.0, dsm = 0.0, pnorm = 0.0, rate = 0.0;
+  double acorNorm = 0.0;  // DMNORM of acor after the last corrector iteration
   double rh = 0.0;
   int redo = 0;        // 0 none, 1 convergence failure, 2 error test failure, 3 h changed outside
   int returnTo = 0;    // after new coefficients: 1 compare step, 2 clamp ratio, 3 predict
@@ -296,7 +306,7 @@ void DSTODA(int NEQ, StepWorkspace& w, const OdeRhs& F, const OdeJac& JAC) {
           const double* yh2 = col(2);
           for (;;) {
             if (S.iterationKind == 0) {
-              del = AdamsIteration(n, S.H, el[1], yh, yh2, ewt, savf, acor, y);
+              del = AdamsIteration(n, S.H, el[1], yh, yh2, ewt, savf, acor, y, acorNorm);
             } else {
               ChordResidual(n, S.H, savf, yh2, acor, y);
               DSOLSY(w, y);
@@ -309,7 +319,7 @@ void DSTODA(int NEQ, StepWorkspace& w, const OdeRhs& F, const OdeJac& JAC) {
                 failed = !retry;
                 break;
               }
-              del = ChordUpdate(n, el[1], yh, ewt, acor, y);
+              del = ChordUpdate(n, el[1], yh, ewt, acor, y, acorNorm);
             }
             // Convergence test.
             if (del <= 100.0 * pnorm * S.unitRoundoff) {
@@ -374,7 +384,7 @@ void DSTODA(int NEQ, StepWorkspace& w, const OdeRhs& F, const OdeJac& JAC) {
 
         // Converged: the local error test.
         S.jacobianCurrent = 0;
-        dsm = (m == 0) ? del / tesco[S.order][2] : DMNORM(n, acor, ewt) / tesco[S.order][2];
+        dsm = (m == 0) ? del / tesco[S.order][2] : acorNorm / tesco[S.order][2];
         bool afterFailure = false;
         if (dsm > 1.0) {
           // Error test failure.
