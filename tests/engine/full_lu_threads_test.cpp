@@ -15,6 +15,7 @@
 #include "engine/kinetics/lu_sparse.h"
 #include "engine/kinetics/ode_solver.h"
 #include "engine/kinetics/ode_solver_work.h"
+#include "tests/engine/random_matrices.h"
 
 namespace solvarion {
 namespace {
@@ -104,33 +105,9 @@ TEST(FullLuThreadsTest, ThreadCountFollowsTheFactorisationTimes) {
   EXPECT_EQ(fixed.threads(), 4);
 }
 
-// A random matrix with PER entries per column and a dominant diagonal, by
-// its pattern, and b = A x for x = (1, 2, ..., n).
-struct FillHeavy {
-  SparsePattern pattern;
-  std::vector<double> values, b;
-  FillHeavy(int n, int per, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::uniform_int_distribution<int> row(0, n - 1);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::vector<std::pair<int, int>> entries;
-    for (int j = 0; j < n; ++j)
-      for (int k = 0; k < per; ++k) entries.emplace_back(row(gen), j);
-    pattern = SparsePattern::withDiagonal(n, entries);
-    values.resize(pattern.RowIndices.size());
-    b.assign(n, 0.0);
-    for (int j = 0; j < n; ++j)
-      for (int k = pattern.ColumnStarts[j]; k < pattern.ColumnStarts[j + 1]; ++k) {
-        const int i = pattern.RowIndices[k];
-        values[k] = i == j ? 0.25 : u(gen);  // mostly not the largest: rows are swapped
-        b[i] += values[k] * (j + 1);
-      }
-  }
-};
-
 TEST(FullLuThreadsTest, ThreadedFactorsSolveLikeTheOneThreadFactors) {
   const int n = 1200;
-  const FillHeavy a(n, 8, 3);
+  const RandomSparse a(n, 8, 3, 0.25);  // the diagonal mostly not the largest: rows are swapped
   const double tol = 1e-9 * n;  // the matrix is not dominant: some roundoff growth
   std::vector<std::vector<double>> solutions;
   for (int threads : {1, 3}) {

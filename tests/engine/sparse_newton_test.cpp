@@ -20,6 +20,7 @@
 #include "engine/kinetics/ode_solver_internal.h"
 #include "engine/kinetics/ode_solver_work.h"
 #include "engine/kinetics/solver_messages.h"
+#include "tests/engine/random_matrices.h"
 
 namespace solvarion {
 namespace {
@@ -88,34 +89,6 @@ TEST(SparseLuTest, SingularMatrixIsRefusedAndLeavesNothingToSolveWith) {
   EXPECT_FALSE(m.solveKnown(1.0, 1.0, 1.0, 1.0, 0.0));
   EXPECT_FALSE(m.lu.solve(b));
 }
-
-// A random sparse matrix (PER random entries in each column, or below the
-// diagonal for PER = 0, and a strong diagonal) by PATTERN, and the product
-// A x for x = (1, 2, ..., n).
-struct RandomSparse {
-  SparsePattern pattern;
-  std::vector<double> values, b;
-  RandomSparse(int n, int per, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::uniform_int_distribution<int> row(0, n - 1);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::vector<std::pair<int, int>> entries;
-    for (int j = 0; j < n; ++j) {
-      for (int k = 0; k < per; ++k) entries.emplace_back(row(gen), j);
-      if (per == 0 && j + 1 < n) entries.emplace_back(j + 1, j);
-    }
-    pattern = SparsePattern::withDiagonal(n, entries);
-    values.resize(pattern.RowIndices.size());
-    b.assign(n, 0.0);
-    for (int j = 0; j < n; ++j) {
-      for (int k = pattern.ColumnStarts[j]; k < pattern.ColumnStarts[j + 1]; ++k) {
-        const int i = pattern.RowIndices[k];
-        values[k] = i == j ? per + 3.0 : u(gen);
-        b[i] += values[k] * (j + 1);
-      }
-    }
-  }
-};
 
 TEST(SparseLuTest, FullFactorsForPatternsThatFillInAndTheSameSolutionEitherWay) {
   struct Row {
