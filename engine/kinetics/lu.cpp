@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cblas.h>
 #include <cmath>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace solvarion {
 
@@ -100,22 +103,34 @@ inline void dscal(int n, double a, double* __restrict x) {
 
 // 1-based position of the first entry of largest magnitude among n values
 // (the library's answer: ties go to the first; with a NaN among them the
-// library decides as before).
+// library decides as before). The largest magnitude is found first, two
+// values at a time, then the first position holding it.
 inline int idamax(int n, const double* x) {
   if (n < 1) return static_cast<int>(cblas_idamax(n, x, 1)) + 1;
-  int best = 0;
-  double largest = std::abs(x[0]);
-  bool nan = largest != largest;
-  for (int i = 1; i < n; ++i) {
-    const double v = std::abs(x[i]);
-    nan |= v != v;
-    if (v > largest) {
-      largest = v;
-      best = i;
-    }
+  double largest = 0.0;
+  bool nan = false;
+  int i = 0;
+#ifdef __SSE2__
+  const __m128d sign = _mm_set1_pd(-0.0);
+  __m128d m = _mm_setzero_pd(), unordered = _mm_setzero_pd();
+  for (; i + 2 <= n; i += 2) {
+    const __m128d v = _mm_loadu_pd(x + i);
+    m = _mm_max_pd(_mm_andnot_pd(sign, v), m);
+    unordered = _mm_or_pd(unordered, _mm_cmpunord_pd(v, v));
+  }
+  double lanes[2];
+  _mm_storeu_pd(lanes, m);
+  largest = std::max(lanes[0], lanes[1]);
+  nan = _mm_movemask_pd(unordered) != 0;
+#endif
+  for (; i < n; ++i) {
+    nan |= x[i] != x[i];
+    largest = std::max(largest, std::abs(x[i]));
   }
   if (nan) return static_cast<int>(cblas_idamax(n, x, 1)) + 1;
-  return best + 1;
+  int first = 0;
+  while (std::abs(x[first]) != largest) ++first;
+  return first + 1;
 }
 
 // The factorisation and the solve of A x = b, written once and compiled for
