@@ -18,6 +18,11 @@ struct RunnerResult {
   std::map<std::string, double> end;  // CON(name) of the save file
 };
 
+// Forks the process that starts the runners from now on; call it first in
+// main, while the benchmark is small and has no threads (without it the
+// runners are forked from the benchmark, whose memory then counts as theirs).
+void StartLauncher();
+
 // Runs RUNNER on CASE_PATH (a .slc in its own folder, which receives the
 // report, table and save file), stopped with SIGTERM (then SIGKILL) after
 // TIMEOUT seconds.

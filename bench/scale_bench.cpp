@@ -160,6 +160,7 @@ void PrintGoals(const std::vector<Goal>& goals) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::StartLauncher();
   Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
