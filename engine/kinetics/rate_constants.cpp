@@ -12,6 +12,7 @@
 #include "engine/input/translation.h"
 #include "engine/kinetics/expressions.h"
 #include "engine/kinetics/rhs.h"
+#include "engine/kinetics/term_table.h"
 
 namespace solvarion {
 
@@ -38,10 +39,6 @@ struct Cache {
   std::uint64_t temp = 0, gas = 0;   // bits of the TEMP and R they were computed at
 };
 Cache cache;
-
-int ReactionCountNow() {
-  return std::min(RunParameters.ReactionLineCount, RateLaws.allocated() ? RateLaws.size() : 0);
-}
 
 bool DependsOnTemperature(int r) {
   const SplineTable& law = RateLaws(r);
@@ -73,7 +70,7 @@ double RateConstantOf(int r, double TEMP, double R) {
 
 RateConstantChange UpdateRateConstants(double TEMP, double R) {
   RateConstantChange change = RateConstantChange::None;
-  const int reactions = ReactionCountNow();
+  const int reactions = TranslatedReactionCount();
   const Source now{reactions, RateLaws.allocated() ? RateLaws.data() : nullptr,
                    TemperatureExponents.allocated() ? TemperatureExponents.data() : nullptr,
                    ActivationEnergies.allocated() ? ActivationEnergies.data() : nullptr,

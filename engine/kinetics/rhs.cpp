@@ -199,14 +199,6 @@ namespace {
 // The single-precision 1.0E-5 of the exchange-row difference quotients.
 constexpr double ExchangeIncrement = 9.999999747378752E-6;
 
-int ReactionCount() {
-  return std::min(RunParameters.ReactionLineCount, RateLaws.allocated() ? RateLaws.size() : 0);
-}
-
-int TermCount() {
-  return std::min(RunParameters.ReactionTermCount, ReactionTerms.allocated() ? ReactionTerms.size() : 0);
-}
-
 // A primary-yield record's value: the constant or the refreshable parameter.
 double YieldOf(const GValueRecord& g) { return g.Index == 0 ? g.G : RPValues(g.Index); }
 
@@ -313,7 +305,7 @@ void F(int NEQ, double T, double* Y, double* YDOT) {
   // a refreshable parameter changed), then the mass-action terms (see
   // RhsWork): every dy/dt receives the same products in the same order as
   // term by term.
-  const int reactions = ReactionCount();
+  const int reactions = TranslatedReactionCount();
   if (!RateConstants.allocated() || RateConstants.size() != reactions) RateConstants.allocate(1, reactions);
   const RateConstantChange change = UpdateRateConstants(rp.TEMP, rp.R);
   const TermTable& table = CurrentTermTable(NEQ);
@@ -497,7 +489,7 @@ void JAC(int NEQ, double T, double* Y, int ML, int MU, double* PD, int NROWPD) {
   const double h = rp.HeatCapacitySum;
   if (NEQ > rp.SpeciesCount && h != 0.0) {
     const double p = rp.HeatProduction;
-    const int reactions = ReactionCount();
+    const int reactions = TranslatedReactionCount();
     for (int r = 1; r <= reactions; ++r) {
       const double q = ReactionHeats(r);
       if (q == 0.0) continue;
@@ -529,14 +521,14 @@ SparseJacobianLayout SparseJacobianSetUp(int NEQ) {
   auto& rp = RunParameters;
   SparseJacobianLayout layout;
   std::vector<std::pair<int, int>> entries;  // 1-based (row, column) while collecting
-  const int terms = TermCount();
+  const int terms = TranslatedTermCount();
   for (int t = 1; t <= terms; ++t) {
     const ReactionTerm& e = ReactionTerms(t);
     entries.emplace_back(e.Species, e.Reactant1);
     if (e.Reactant2 > 0) entries.emplace_back(e.Species, e.Reactant2);
   }
   const bool heatRow = NEQ > rp.SpeciesCount;
-  const int reactions = ReactionCount();
+  const int reactions = TranslatedReactionCount();
   const int chemical = std::min(rp.ChemicalSpeciesCount, HeatCapacities.allocated() ? HeatCapacities.size() : 0);
   if (heatRow) {
     for (int r = 1; r <= reactions; ++r) {

@@ -29,17 +29,10 @@ struct Source {
   bool operator==(const Source&) const = default;
 };
 
-int ReactionCountNow() {
-  return std::min(RunParameters.ReactionLineCount, RateLaws.allocated() ? RateLaws.size() : 0);
-}
-int TermCountNow() {
-  return std::min(RunParameters.ReactionTermCount, ReactionTerms.allocated() ? ReactionTerms.size() : 0);
-}
-
 Source SourceNow(int NEQ) {
   return {NEQ,
-          TermCountNow(),
-          ReactionCountNow(),
+          TranslatedTermCount(),
+          TranslatedReactionCount(),
           ReactionTerms.allocated() ? ReactionTerms.data() : nullptr,
           ReactantTable.allocated() ? ReactantTable.data() : nullptr,
           ReactionHeats.allocated() ? ReactionHeats.data() : nullptr};
@@ -56,12 +49,20 @@ Cache cache;
 
 }  // namespace
 
+int TranslatedReactionCount() {
+  return std::min(RunParameters.ReactionLineCount, RateLaws.allocated() ? RateLaws.size() : 0);
+}
+
+int TranslatedTermCount() {
+  return std::min(RunParameters.ReactionTermCount, ReactionTerms.allocated() ? ReactionTerms.size() : 0);
+}
+
 TermTable BuildTermTable(int NEQ) {
   TermTable t;
   t.version = ++builds;
   t.unknowns = NEQ;
-  t.reactions = ReactionCountNow();
-  const int terms = TermCountNow();
+  t.reactions = TranslatedReactionCount();
+  const int terms = TranslatedTermCount();
   t.species.reserve(static_cast<std::size_t>(terms));
   t.coefficient.reserve(static_cast<std::size_t>(terms));
   t.reaction.reserve(static_cast<std::size_t>(terms));

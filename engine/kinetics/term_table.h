@@ -33,6 +33,11 @@ struct TermTable {
   std::size_t size() const { return species.size(); }
 };
 
+// The reactions (ReactionLineCount) and rate terms (ReactionTermCount) of the
+// translated case, never more than their arrays hold.
+int TranslatedReactionCount();
+int TranslatedTermCount();
+
 // Builds the table from ReactionTerms (ReactionTermCount entries),
 // ReactantTable and ReactionHeats (ReactionLineCount reactions) for NEQ
 // unknowns. An index outside its range (a term's species or reactants outside
