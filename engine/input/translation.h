@@ -54,7 +54,6 @@ void CHEMTRAN();
 // Resizing family (keeps what lies inside both shapes; creates the array
 // first when it does not exist).
 void R_RNA(int N);     // SpeciesNames to 0..N (created as 0..0 = "TIME")
-void R_ICHEMA(int N);  // StoichiometryMatrix to (ReactionLineCount, N)
 void R_IETERM(int N);  // ReactionTerms to N entries
 
 // Charge test of every reaction line: first failing line gives

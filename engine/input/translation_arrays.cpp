@@ -27,22 +27,6 @@ void R_RNA(int N) {
   SpeciesNames = std::move(grown);
 }
 
-void R_ICHEMA(int N) {
-  const int rows = std::max(RunParameters.ReactionLineCount, 0);
-  if (!StoichiometryMatrix.allocated()) StoichiometryMatrix.allocate(rows, 0);
-  if (StoichiometryMatrix.extent1() == rows) {
-    StoichiometryMatrix.resizeColumns(N);
-    return;
-  }
-  SparseIntMatrix grown;
-  grown.allocate(rows, N);
-  const int keepRows = std::min(rows, StoichiometryMatrix.extent1());
-  for (int r = 1; r <= keepRows; ++r)
-    for (const auto& [s, v] : StoichiometryMatrix.row(r))
-      if (s <= grown.extent2()) grown.add(r, s, v);
-  StoichiometryMatrix = std::move(grown);
-}
-
 void R_IETERM(int N) {
   if (!ReactionTerms.allocated()) ReactionTerms.allocate(1, 0);
   ReactionTerms.vec().resize(static_cast<std::size_t>(std::max(N, 0)));
