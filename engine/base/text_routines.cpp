@@ -37,16 +37,19 @@ int SignCheck(double v, int mode) {
   return mode == SIGN_ANY ? 0 : -1;
 }
 
+// A Latin-1 character as CAPS turns it: a-z and the accented small letters
+// (224..254) to their capitals.
+unsigned char Capital(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 224 && c <= 254) ? static_cast<unsigned char>(c - 32) : c;
+}
+
 // The read formats "(F**.0)" and "(I**)" take a two-digit width.
 constexpr std::size_t MaxReadWidth = 99;
 
 }  // namespace
 
 void CAPS(std::string& text) {
-  for (char& ch : text) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if ((c >= 'a' && c <= 'z') || (c >= 224 && c <= 254)) ch = static_cast<char>(c - 32);
-  }
+  for (char& ch : text) ch = static_cast<char>(Capital(static_cast<unsigned char>(ch)));
 }
 
 void LOWCASE(std::string& text) {
@@ -66,8 +69,7 @@ bool CEQUAL(std::string_view text, std::string_view key) {
   // Character by character as CAPS turns them (no copy: the readers ask this
   // of every line); a shorter text compares as blank-padded.
   for (std::size_t k = 0; k < key.size(); ++k) {
-    unsigned char c = k < text.size() ? static_cast<unsigned char>(text[k]) : ' ';
-    if ((c >= 'a' && c <= 'z') || (c >= 224 && c <= 254)) c = static_cast<unsigned char>(c - 32);
+    const unsigned char c = k < text.size() ? Capital(static_cast<unsigned char>(text[k])) : ' ';
     if (static_cast<char>(c) != key[k]) return false;
   }
   return true;
