@@ -15,12 +15,19 @@ bool Key(std::string_view line, std::string_view key) {
   return line.size() >= key.size() && CEQUAL(line, key);
 }
 
+namespace {
+// A record as the readers take it: cut at the line length, a CR left by a
+// CRLF end dropped.
+void CutRecord(std::string& line) {
+  if (line.size() > static_cast<std::size_t>(LineLength)) line.resize(LineLength);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+}
+}  // namespace
+
 bool ReadInputLine(std::string& line) {
   // A stop request ends the reading like the end of the file.
   if (RunStopRequested() || !CH(INPUT).readLine(line)) return false;
-  // A record is cut at the line length; a CR left by a CRLF end is dropped.
-  if (line.size() > static_cast<std::size_t>(LineLength)) line.resize(LineLength);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  CutRecord(line);
   return true;
 }
 
@@ -106,16 +113,11 @@ bool SeekTitle(const std::function<TitleVerdict(const std::string&)>& judge, boo
 
 bool FindBlock() {
   const std::string title = Trim(RunParameters.CurrentBlock);
-  // The line as ReadInputLine gives it (cut, no CR).
-  auto prepared = [](std::string raw) {
-    if (raw.size() > static_cast<std::size_t>(LineLength)) raw.resize(LineLength);
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    return raw;
-  };
   // Titles and the end line begin with "$": other lines need no squeezing.
   const bool dollarTitle = title.empty() || title[0] == '$';
   auto judge = [&](const std::string& line) {
-    const std::string raw = prepared(line);
+    std::string raw = line;  // as ReadInputLine gives it
+    CutRecord(raw);
     if (dollarTitle && FirstShown(raw) != '$') return TitleVerdict::Skip;
     const std::string squeezed = Trim(COMPRESS(raw));
     if (Key(squeezed, "$ENDDATA")) return TitleVerdict::End;
