@@ -60,11 +60,8 @@ int CreateTemporary(const fs::path& target, std::string& tempPath) {
   };
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = ".";
-    for (const std::string& part : {target.filename().string(), std::string("."), std::to_string(::getpid()),
-                                    std::string("-"), std::to_string(serial++), std::string("-"),
-                                    std::to_string(entropy() % 1000000u), std::string(".tmp")})
-      name += part;
+    const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) + "-" +
+                             std::to_string(serial++) + "-" + std::to_string(entropy() % 1000000u) + ".tmp";
     const fs::path candidate = folder / name;
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
