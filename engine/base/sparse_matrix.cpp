@@ -9,7 +9,9 @@
 namespace solvarion {
 
 namespace {
-auto Lower(std::vector<SparseIntMatrix::Entry>& row, int c) {
+// The first entry of ROW at or beyond column C.
+template <typename Row>
+auto Lower(Row& row, int c) {
   return std::lower_bound(row.begin(), row.end(), c, [](const SparseIntMatrix::Entry& e, int k) { return e.first < k; });
 }
 }  // namespace
@@ -36,7 +38,7 @@ void SparseIntMatrix::check(int r, int c) const {
 int SparseIntMatrix::operator()(int r, int c) const {
   check(r, c);
   const std::vector<Entry>& row = rows_[static_cast<std::size_t>(r - 1)];
-  const auto it = std::lower_bound(row.begin(), row.end(), c, [](const Entry& e, int k) { return e.first < k; });
+  const auto it = Lower(row, c);
   return it != row.end() && it->first == c ? it->second : 0;
 }
 
