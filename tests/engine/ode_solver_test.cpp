@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,55 +9,12 @@
 #include "engine/kinetics/ode_solver.h"
 #include "engine/kinetics/ode_solver_work.h"
 #include "engine/kinetics/solver_messages.h"
+#include "tests/engine/solver_messages_util.h"
 
 namespace solvarion {
 namespace {
 
-// Captures the solver's message lines in a temporary file on a channel of
-// its own for the lifetime of the object.
-class MessageCapture {
- public:
-  static constexpr int kUnit = 77;
-  MessageCapture() {
-    path_ = std::filesystem::temp_directory_path() /
-            ("ode_messages_" + std::to_string(::getpid()) + "_" +
-             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".txt");
-    saved_ = SolverMessageSettings;
-    CH(kUnit).open(path_.string(), false);
-    XSETF(1);
-    XSETUN(kUnit);
-  }
-  ~MessageCapture() {
-    CH(kUnit).close();
-    SolverMessageSettings = saved_;
-    std::filesystem::remove(path_);
-  }
-  // The lines as written (texts keep their fixed written length).
-  std::vector<std::string> rawLines() {
-    CH(kUnit).close();
-    std::vector<std::string> out;
-    std::ifstream in(path_);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    CH(kUnit).openAppend(path_.string());
-    return out;
-  }
-  // The lines without trailing blanks.
-  std::vector<std::string> lines() {
-    auto out = rawLines();
-    for (auto& l : out) l.erase(l.find_last_not_of(' ') + 1);
-    return out;
-  }
-  // All lines, trailing blanks removed, each ended by a newline.
-  std::string text() {
-    std::string all;
-    for (const auto& l : lines()) all += l + "\n";
-    return all;
-  }
-
- private:
-  std::filesystem::path path_;
-  SolverMessageSettingsRecord saved_;
-};
+using testing::MessageCapture;
 
 // One problem with its work arrays, called like the integration calls it.
 struct Problem {

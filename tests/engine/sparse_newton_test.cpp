@@ -4,10 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -21,9 +18,12 @@
 #include "engine/kinetics/ode_solver_work.h"
 #include "engine/kinetics/solver_messages.h"
 #include "tests/engine/random_matrices.h"
+#include "tests/engine/solver_messages_util.h"
 
 namespace solvarion {
 namespace {
+
+using testing::MessageCapture;
 
 // ---------------------------------------------------------------- pattern
 
@@ -394,38 +394,6 @@ TEST(SparseSolverTest, StiffChainFollowsItsClosedFormWithEitherMatrixAndEitherJa
   }
 }
 
-// Captures the solver's messages in a file of its own.
-class MessageFile {
- public:
-  static constexpr int kUnit = 78;
-  MessageFile() {
-    path_ = std::filesystem::temp_directory_path() /
-            ("sparse_messages_" + std::to_string(::getpid()) + "_" +
-             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".txt");
-    saved_ = SolverMessageSettings;
-    CH(kUnit).open(path_.string(), false);
-    XSETF(1);
-    XSETUN(kUnit);
-  }
-  ~MessageFile() {
-    CH(kUnit).close();
-    SolverMessageSettings = saved_;
-    std::filesystem::remove(path_);
-  }
-  std::vector<std::string> lines() {
-    CH(kUnit).close();
-    std::vector<std::string> out;
-    std::ifstream in(path_);
-    for (std::string l; std::getline(in, l);) out.push_back(l.substr(0, l.find_last_not_of(' ') + 1));
-    CH(kUnit).openAppend(path_.string());
-    return out;
-  }
-
- private:
-  std::filesystem::path path_;
-  SolverMessageSettingsRecord saved_;
-};
-
 // From t = 0.5 on the Jacobian makes I - h*l0*J exactly singular (a zero
 // column), whatever step the solver tries: both matrices fail the same way,
 // through the corrector's convergence failures, with the same message.
@@ -467,7 +435,7 @@ TEST(SparseSolverTest, SingularIterationMatrixEndsLikeTheFullOne) {
   p.y0 = {1.0, 1.0};
   std::vector<std::string> messages[2];
   for (bool sparse : {false, true}) {
-    MessageFile file;
+    MessageCapture file;
     const auto r = p.run(sparse, 1, 5.0);
     EXPECT_EQ(r.istate, -5) << (sparse ? "sparse" : "full");
     messages[sparse] = file.lines();
@@ -490,7 +458,7 @@ TEST(SparseSolverTest, ContinuingWithoutTheSparseMatrixIsRefused) {
   const std::vector<double> rtol{1e-6}, atol{1e-10};
   DLSODA(f, 2, y, t, 1.0, 1, rtol, atol, 1, istate, 0, work, nullptr, 2);
   ASSERT_EQ(istate, 2);
-  MessageFile file;
+  MessageCapture file;
   // The same arrays without the sparse matrix have no room for a full one.
   DLSODA(f, 2, y, t, 2.0, 1, rtol, atol, 1, istate, 0, work.rwork, work.lrw(), work.iwork, work.liw(), nullptr, 2);
   EXPECT_EQ(istate, -3);
