@@ -268,6 +268,22 @@ struct TwoWays {
   std::vector<double> y0, rtol{1e-8}, atol{1e-14};
   int itol = 1;
 
+  // The full and the sparse Jacobian from JACOBIAN(t, y, add), which hands
+  // each entry to add(i, j, value); the pattern is what it adds at t = 0 with
+  // every y = 1 (and the diagonal). N must be set first.
+  template <class Jacobian>
+  void setJacobian(Jacobian jacobian) {
+    jac = [jacobian](int, double t, double* y, int, int, double* pd, int ld) {
+      jacobian(t, y, [&](int i, int j, double v) { pd[i + static_cast<long>(j) * ld] += v; });
+    };
+    std::vector<std::pair<int, int>> entries;
+    jacobian(0.0, std::vector<double>(n, 1.0).data(), [&](int i, int j, double) { entries.emplace_back(i, j); });
+    pattern = SparsePattern::withDiagonal(n, entries);
+    sparseJac = [jacobian, pattern = pattern](int, double t, double* y, double* values) {
+      jacobian(t, y, [&](int i, int j, double v) { values[pattern.find(i, j)] += v; });
+    };
+  }
+
   struct Result {
     std::vector<double> y;
     int istate = 0, steps = 0, jacobians = 0, method = 0;
@@ -295,7 +311,7 @@ TEST(SparseSolverTest, RobertsonReachesThePublishedReferenceWithEitherMatrix) {
     yd[2] = 3e7 * y[1] * y[1];
     yd[1] = -yd[0] - yd[2];
   };
-  auto jacobian = [](const double* y, auto add) {
+  p.setJacobian([](double, const double* y, auto add) {
     add(0, 0, -0.04);
     add(1, 0, 0.04);
     add(0, 1, 1e4 * y[2]);
@@ -303,16 +319,7 @@ TEST(SparseSolverTest, RobertsonReachesThePublishedReferenceWithEitherMatrix) {
     add(2, 1, 6e7 * y[1]);
     add(0, 2, 1e4 * y[1]);
     add(1, 2, -1e4 * y[1]);
-  };
-  p.jac = [jacobian](int, double, double* y, int, int, double* pd, int ld) {
-    jacobian(y, [&](int i, int j, double v) { pd[i + j * ld] += v; });
-  };
-  std::vector<std::pair<int, int>> entries;
-  jacobian(std::vector<double>(3, 1.0).data(), [&](int i, int j, double) { entries.emplace_back(i, j); });
-  p.pattern = SparsePattern::withDiagonal(3, entries);
-  p.sparseJac = [jacobian, pattern = p.pattern](int, double, double* y, double* values) {
-    jacobian(y, [&](int i, int j, double v) { values[pattern.find(i, j)] += v; });
-  };
+  });
   p.y0 = {1.0, 0.0, 0.0};
   p.itol = 2;
   p.rtol = {1e-10};
@@ -349,7 +356,7 @@ TEST(SparseSolverTest, StiffChainFollowsItsClosedFormWithEitherMatrixAndEitherJa
     yd[chain] = -fast * y[chain] + fast * y[chain + 1];
     yd[chain + 1] = fast * y[chain] - fast * y[chain + 1];
   };
-  auto jacobian = [=](auto add) {
+  p.setJacobian([=](double, const double*, auto add) {
     for (int i = 0; i < chain; ++i) {
       add(i, i, -k);
       if (i > 0) add(i, i - 1, k);
@@ -358,16 +365,7 @@ TEST(SparseSolverTest, StiffChainFollowsItsClosedFormWithEitherMatrixAndEitherJa
     add(chain, chain + 1, fast);
     add(chain + 1, chain, fast);
     add(chain + 1, chain + 1, -fast);
-  };
-  p.jac = [jacobian](int, double, double*, int, int, double* pd, int ld) {
-    jacobian([&](int i, int j, double v) { pd[i + static_cast<long>(j) * ld] += v; });
-  };
-  std::vector<std::pair<int, int>> entries;
-  jacobian([&](int i, int j, double) { entries.emplace_back(i, j); });
-  p.pattern = SparsePattern::withDiagonal(p.n, entries);
-  p.sparseJac = [jacobian, pattern = p.pattern](int, double, double*, double* values) {
-    jacobian([&](int i, int j, double v) { values[pattern.find(i, j)] += v; });
-  };
+  });
   p.y0.assign(p.n, 0.0);
   p.y0[0] = 1.0;
   p.y0[chain] = 1.0;
@@ -415,7 +413,7 @@ TEST(SparseSolverTest, SingularIterationMatrixEndsLikeTheFullOne) {
     for (int tries = 0; tries < 8 && scaled(d) != -1.0; ++tries) d = std::nextafter(d, scaled(d) < -1.0 ? 0.0 : 2.0 * d);
     return d;
   };
-  auto jacobian = [singularEntry](double t, auto add) {
+  p.setJacobian([singularEntry](double t, const double*, auto add) {
     if (t > 0.5) {
       add(0, 0, singularEntry());
       add(1, 0, 1.0);
@@ -424,14 +422,7 @@ TEST(SparseSolverTest, SingularIterationMatrixEndsLikeTheFullOne) {
     add(0, 0, -1.0);
     add(1, 0, 1000.0);
     add(1, 1, -1000.0);
-  };
-  p.jac = [jacobian](int, double t, double*, int, int, double* pd, int ld) {
-    jacobian(t, [&](int i, int j, double v) { pd[i + j * ld] += v; });
-  };
-  p.pattern = SparsePattern::withDiagonal(2, {{1, 0}});
-  p.sparseJac = [jacobian, pattern = p.pattern](int, double t, double*, double* values) {
-    jacobian(t, [&](int i, int j, double v) { values[pattern.find(i, j)] += v; });
-  };
+  });
   p.y0 = {1.0, 1.0};
   std::vector<std::string> messages[2];
   for (bool sparse : {false, true}) {
