@@ -150,6 +150,24 @@ inline std::vector<std::string> Items(DialogObject& d, int list) {
 }
 inline std::vector<std::string> Items(int page, int list) { return Items(solvarion::ui::DialogTable[page], list); }
 
+// The text of control ID; whether it is checked; whether it is enabled.
+inline std::string Text(DialogObject& d, int id) {
+  std::string t;
+  solvarion::ui::DLGREADTEXT(d, id, t);
+  return t;
+}
+inline std::string Text(int page, int id) { return Text(solvarion::ui::DialogTable[page], id); }
+inline bool Checked(DialogObject& d, int id) {
+  bool on = false;
+  solvarion::ui::DLGREADLOGICAL(d, id, on);
+  return on;
+}
+inline bool Enabled(int page, int id) {
+  bool on = false;
+  solvarion::ui::DLGREADLOGICAL(solvarion::ui::DialogTable[page], id, on, solvarion::ui::dlg_enabled);
+  return on;
+}
+
 // The lines of file P; whether LINES holds L.
 inline std::vector<std::string> FileLines(const std::filesystem::path& p) {
   std::vector<std::string> out;

@@ -36,13 +36,15 @@ using Fields = std::vector<std::pair<int, std::string>>;
 
 namespace {
 
-using edtest::Has;
-
+using edtest::Checked;
 using edtest::ChooseFile;
 using edtest::ChooseFiles;
-using edtest::WaitForRun;
+using edtest::Enabled;
+using edtest::Has;
 using edtest::Items;
 using edtest::Select;
+using edtest::Text;
+using edtest::WaitForRun;
 
 const char* const IsotopeCase =
     "$IDENTIFICATION\n isotopes on the page\n"
@@ -54,23 +56,6 @@ const char* const IsotopeCase =
     "ACTIVITY(Co60) = 1.0E3\nACTIVITY(Cs137)=5.0E2\nGB(OH) = 1.0E-7\nGG(H2O2)=<hydroxylyieldfromgamma\n"
     "DOSERATEG(Co60)\n"
     "$ENDDATA\n";
-
-// Offers the files in turn, then cancels.
-std::string Text(DialogObject& d, int id) {
-  std::string t;
-  DLGREADTEXT(d, id, t);
-  return t;
-}
-bool Checked(DialogObject& d, int id) {
-  bool on = false;
-  DLGREADLOGICAL(d, id, on);
-  return on;
-}
-bool Enabled(int dialog, int id) {
-  bool on = false;
-  DLGREADLOGICAL(DialogTable[dialog], id, on, dlg_enabled);
-  return on;
-}
 
 Lines Activities() {
   Lines out;

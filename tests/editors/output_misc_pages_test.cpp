@@ -31,12 +31,14 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-using edtest::Has;
-
 using edtest::ChooseFile;
-using edtest::WaitForRun;
+using edtest::Enabled;
+using edtest::FileLines;
+using edtest::Has;
 using edtest::Items;
 using edtest::Select;
+using edtest::Text;
+using edtest::WaitForRun;
 
 // A -> B -> C with a reaction heat on the first step: with equal heat
 // capacities c and A0 = 2 the temperature is T0 + Q/c (1 - A/A0).
@@ -52,19 +54,11 @@ const char* const HeatCase =
 
 constexpr int OutputPage = 117, MiscPage = 118, PickDialog = 132, HeatDialog = 155;
 
-
-std::string Text(int page, int id) {
-  std::string t;
-  DLGREADTEXT(DialogTable[page], id, t);
-  return t;
-}
-bool Flag(int page, int id, int kind) {
+bool Visible(int page, int id) {
   bool v = false;
-  DLGREADLOGICAL(DialogTable[page], id, v, kind);
+  DLGREADLOGICAL(DialogTable[page], id, v, dlg_visible);
   return v;
 }
-bool Enabled(int page, int id) { return Flag(page, id, dlg_enabled); }
-bool Visible(int page, int id) { return Flag(page, id, dlg_visible); }
 
 // What one showing of the pick dialog offered.
 struct Offer {
@@ -145,9 +139,6 @@ class OutputMiscPages : public ::testing::Test {
     ChooseFile(path);
     SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
     ASSERT_EQ(sv::Trim(CaseName), path.string());
-  }
-  static Lines FileLines(const fs::path& p) {
-    return edtest::FileLines(p);
   }
   static inline fs::path dir_;
   static inline SettingsRecord saved_;

@@ -26,6 +26,9 @@ namespace sv = solvarion;
 namespace {
 
 using edtest::ChooseFile;
+using edtest::Enabled;
+using edtest::Items;
+using edtest::Select;
 using edtest::WaitForRun;
 
 const char* const YieldCase =
@@ -71,26 +74,6 @@ class SectionLists : public ::testing::Test {
     ChooseFile(d / "ssd-comparison.slc");
     SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
     return d / "ssd-comparison.slc";
-  }
-  static void Select(int page, int list, std::vector<int> positions) {
-    for (int i = 1; i <= 50; ++i) DLGPUTLOGICAL(DialogTable[page], list, false, i);
-    for (int n : positions) DLGPUTLOGICAL(DialogTable[page], list, true, n);
-  }
-  static std::vector<std::string> Items(int dialog, int list) {
-    std::vector<std::string> out;
-    int n = 0;
-    DLGREADINT(DialogTable[dialog], list, n, dlg_itemcount);
-    for (int i = 1; i <= n; ++i) {
-      std::string t;
-      DLGREADTEXT(DialogTable[dialog], list, t, i);
-      out.push_back(t);
-    }
-    return out;
-  }
-  static bool Enabled(int dialog, int id) {
-    bool on = false;
-    DLGREADLOGICAL(DialogTable[dialog], id, on, dlg_enabled);
-    return on;
   }
   static inline fs::path dir_;
   static inline SettingsRecord saved_;
@@ -451,8 +434,6 @@ TEST_F(SectionLists, ComparisonWithoutDataFilesOffersNoCommand) {
   EXPECT_EQ(idle.shown(), 0);
 }
 
-namespace {
-
 // The list page routine of the editor frame: which command each button, the
 // double click and a selection change reach, with the selection they see.
 TEST_F(SectionLists, ListPageEventsReachTheirCommandsWithTheSelection) {
@@ -520,5 +501,3 @@ TEST_F(SectionLists, ListPageEventsReachTheirCommandsWithTheSelection) {
   EXPECT_FALSE(Enabled(109, 1070));
   EXPECT_TRUE(calls.empty());
 }
-
-}  // namespace
