@@ -273,32 +273,26 @@ TEST_F(OutputMiscPages, DerivativesShowNoneAndUnservedButtons) {
 // A set that would no longer fit into one case line is refused whole: the
 // names past the cut would be lost on the next load.
 TEST_F(OutputMiscPages, SetsStayWithinOneCaseLine) {
-  std::string reactions, species;
+  std::string reactions;
+  Lines all;
   for (int i = 1; i <= 60; ++i) {
-    const std::string name = "Species" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "longname";
-    reactions += "RE" + std::to_string(i) + ": " + name + " = P; A=1\n";
-    species += (i > 1 ? "," : "") + name;
+    all.push_back("Species" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "longname");
+    reactions += "RE" + std::to_string(i) + ": " + all.back() + " = P; A=1\n";
   }
   Load("$CHEMICAL REACTIONS\n" + reactions + "$CONCENTRATIONS\nCON(Species01longname)=1\n$INTEGRATION\nTEND=1\n"
        "$MISCELLANEOUS\nUNBAL\n$ENDDATA\n", "many.slc");
   auto port = edtest::Script();
-  Lines all;
-  for (int i = 1; i <= 60; ++i)
-    all.push_back("Species" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "longname");
   const Lines half(all.begin(), all.begin() + 30);
   struct Case {
-    int page, id;
+    void (*press)(int, std::vector<edtest::Step>);
+    int id;
     sv::CaseList which;
   };
-  for (const Case& c : {Case{OutputPage, 1130, sv::CaseList::PrintOnly}, Case{MiscPage, 1402, sv::CaseList::Maxcon}}) {
+  for (const Case& c : {Case{Output, 1130, sv::CaseList::PrintOnly}, Case{Misc, 1402, sv::CaseList::Maxcon}}) {
     port->shown.clear();
-    edtest::ModalDriver a({Pick(half)});
-    if (c.page == OutputPage) OUTPUTCONTROL(DialogTable[c.page], c.id, dlg_click);
-    else MISC_EDITOR(DialogTable[c.page], c.id, dlg_click);
+    c.press(c.id, {Pick(half)});
     EXPECT_EQ(sv::CaseListLines(c.which), half);
-    edtest::ModalDriver b({Pick(all)});
-    if (c.page == OutputPage) OUTPUTCONTROL(DialogTable[c.page], c.id, dlg_click);
-    else MISC_EDITOR(DialogTable[c.page], c.id, dlg_click);
+    c.press(c.id, {Pick(all)});
     EXPECT_EQ(sv::CaseListLines(c.which), half);
     ASSERT_EQ(port->shown.size(), 1u);
     EXPECT_EQ(port->shown[0].rfind(sv::LineTooLongText, 0), 0u) << port->shown[0];
