@@ -243,48 +243,53 @@ bool Backdrop(QWidget* w) { return qobject_cast<QGroupBox*>(w) != nullptr; }
 // Every page at the smallest window and at a large one, with the normal and
 // the large window font: each control lies on its page, none covers another,
 // and every caption fits its control.
-// The second case fills the Isotopes page, which the first leaves empty.
 TEST_F(Layout, EveryPageShowsEveryControlWhole) {
-  for (const std::string fixture : {std::string(SOLVARION_TEST_DATA) + "/case/everything.slc",
-                                    std::string(SOLVARION_EXAMPLES) + "/isotope-decay-chain.slc"}) {
-  const bool isotopesOnly = fixture.find("isotope") != std::string::npos;
-  ASSERT_TRUE(LOADCASE(fixture, false));
-  SHOW_PARAMETERS();
-  for (int s : {8, 12}) {
-    for (auto [w, h] : {std::pair{100, 100}, std::pair{1600, 1100}}) {
-      LayOut(s, w, h);
-      for (int tab = 1; tab <= 15; ++tab) {
-        SelectTab(tab);
-        apptest::Spin(10);
-        const int page = PageTemplates[static_cast<std::size_t>(tab - 1)];
-        if (isotopesOnly && page != 137) continue;
-        const std::string what = "S=" + std::to_string(s) + " " + std::to_string(MainWindow()->width()) + "x" +
-                                 std::to_string(MainWindow()->height()) + " page " + std::to_string(page);
-        const QRect bounds(QPoint(0, 0), DialogTable[page].window()->size());
-        const auto seen = VisibleControls(page);
-        for (const Seen& c : seen) {
-          EXPECT_TRUE(bounds.contains(c.rect)) << what << ": control " << c.id << " leaves the page " << c.rect.x() << "," << c.rect.y() << " " << c.rect.width() << "x" << c.rect.height() << " in " << bounds.width() << "x" << bounds.height();
-          const QString caption = Caption(c.widget);
-          if (caption.isEmpty()) continue;
-          const QFontMetrics metrics(c.widget->font());
-          for (QString line : caption.split('\n')) {
-            line.remove(QRegularExpression("&(?!&)"));
-            EXPECT_LE(metrics.horizontalAdvance(line), CaptionRoom(c.widget))
-                << what << ": caption \"" << line.toStdString() << "\" of " << c.id << " is cut";
+  // The second case fills the Isotopes page, which the first leaves empty: only that page is looked at.
+  struct Fixture {
+    std::string path;
+    int onlyPage;  // 0: every page
+  };
+  for (const Fixture& f : {Fixture{std::string(SOLVARION_TEST_DATA) + "/case/everything.slc", 0},
+                          Fixture{std::string(SOLVARION_EXAMPLES) + "/isotope-decay-chain.slc", 137}}) {
+    ASSERT_TRUE(LOADCASE(f.path, false));
+    SHOW_PARAMETERS();
+    for (int s : {8, 12}) {
+      for (auto [w, h] : {std::pair{100, 100}, std::pair{1600, 1100}}) {
+        LayOut(s, w, h);
+        for (int tab = 1; tab <= 15; ++tab) {
+          SelectTab(tab);
+          apptest::Spin(10);
+          const int page = PageTemplates[static_cast<std::size_t>(tab - 1)];
+          if (f.onlyPage != 0 && page != f.onlyPage) continue;
+          const std::string what = "S=" + std::to_string(s) + " " + std::to_string(MainWindow()->width()) + "x" +
+                                   std::to_string(MainWindow()->height()) + " page " + std::to_string(page);
+          const QRect bounds(QPoint(0, 0), DialogTable[page].window()->size());
+          const auto seen = VisibleControls(page);
+          for (const Seen& c : seen) {
+            EXPECT_TRUE(bounds.contains(c.rect))
+                << what << ": control " << c.id << " leaves the page " << c.rect.x() << "," << c.rect.y() << " "
+                << c.rect.width() << "x" << c.rect.height() << " in " << bounds.width() << "x" << bounds.height();
+            const QString caption = Caption(c.widget);
+            if (caption.isEmpty()) continue;
+            const QFontMetrics metrics(c.widget->font());
+            for (QString line : caption.split('\n')) {
+              line.remove(QRegularExpression("&(?!&)"));
+              EXPECT_LE(metrics.horizontalAdvance(line), CaptionRoom(c.widget))
+                  << what << ": caption \"" << line.toStdString() << "\" of " << c.id << " is cut";
+            }
           }
+          for (std::size_t i = 0; i < seen.size(); ++i)
+            for (std::size_t j = i + 1; j < seen.size(); ++j) {
+              if (Backdrop(seen[i].widget) || Backdrop(seen[j].widget)) continue;
+              EXPECT_FALSE(seen[i].rect.intersects(seen[j].rect))
+                  << what << ": " << seen[i].id << " and " << seen[j].id << " overlap";
+            }
+          if (s == 8 && w == 100)
+            MainWindow()->grab().save(QString(SOLVARION_APP_TEST_OUTPUT) + "/layout_default_tab" + QString::number(tab) +
+                                      ".png");
         }
-        for (std::size_t i = 0; i < seen.size(); ++i)
-          for (std::size_t j = i + 1; j < seen.size(); ++j) {
-            if (Backdrop(seen[i].widget) || Backdrop(seen[j].widget)) continue;
-            EXPECT_FALSE(seen[i].rect.intersects(seen[j].rect))
-                << what << ": " << seen[i].id << " and " << seen[j].id << " overlap";
-          }
-        if (s == 8 && w == 100)
-          MainWindow()->grab().save(QString(SOLVARION_APP_TEST_OUTPUT) + "/layout_default_tab" + QString::number(tab) +
-                                    ".png");
       }
     }
-  }
   }
   SelectTab(1);
   LayOut(8, 800, 630);
