@@ -104,11 +104,12 @@ std::vector<double> RunnerEnd(const Row& row, bool& complete) {
 // only for short runs.
 constexpr double kNoRepeatSeconds = 5.0;
 
-// The best of REPEAT runner runs by wall time (a failed run ends the series).
-bench::RunnerResult MeasureRunner(const Options& o, const fs::path& casePath) {
-  bench::RunnerResult best;
-  for (int k = 0; k < o.repeat; ++k) {
-    bench::RunnerResult r = bench::RunRunner(o.runner, casePath.string(), o.timeout);
+// The best of REPEAT runs of RUN by wall time (a failed run ends the series).
+template <typename Run>
+auto BestOf(int repeat, Run run) {
+  decltype(run()) best;
+  for (int k = 0; k < repeat; ++k) {
+    auto r = run();
     if (!r.ok) return r;
     if (k == 0 || r.wallSeconds < best.wallSeconds) best = std::move(r);
     if (best.wallSeconds > kNoRepeatSeconds) break;
@@ -116,16 +117,13 @@ bench::RunnerResult MeasureRunner(const Options& o, const fs::path& casePath) {
   return best;
 }
 
+bench::RunnerResult MeasureRunner(const Options& o, const fs::path& casePath) {
+  return BestOf(o.repeat, [&] { return bench::RunRunner(o.runner, casePath.string(), o.timeout); });
+}
+
 #ifdef SOLVARION_HAVE_CVODE_KLU
 bench::CvodeResult MeasureCvode(const Options& o, const ScaleCase& c, bench::CvodeMatrix m) {
-  bench::CvodeResult best;
-  for (int k = 0; k < o.repeat; ++k) {
-    bench::CvodeResult r = bench::RunCvodeCase(c, m, bench::kEngineAtol, o.threads);
-    if (!r.ok) return r;
-    if (k == 0 || r.wallSeconds < best.wallSeconds) best = std::move(r);
-    if (best.wallSeconds > kNoRepeatSeconds) break;
-  }
-  return best;
+  return BestOf(o.repeat, [&] { return bench::RunCvodeCase(c, m, bench::kEngineAtol, o.threads); });
 }
 #endif
 
