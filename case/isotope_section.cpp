@@ -131,18 +131,14 @@ void FollowReactions(const std::vector<std::string>& rows, bool keep, bool mothe
       for (int t = 1; t <= 4; ++t) DoseRateSelection(t, i) = it->second[static_cast<std::size_t>(t - 1)] ? 1 : 0;
   }
   const auto& keepFrom = mothersOnly ? mothers : names;
+  const std::vector<std::string> activities = Activities();
   std::vector<std::string> kept;
-  for (const std::string& line : Activities()) {
+  for (const std::string& line : activities) {
     const ActivityParts a = SplitActivity(line);
     if (a.ok && std::find(keepFrom.begin(), keepFrom.end(), a.name) == keepFrom.end()) continue;
     kept.push_back(line);
   }
-  if (kept.size() != Activities().size()) StoreActivities(kept);
-}
-
-void Changed() {
-  CaseChanged = true;
-  CaseWindow().showParameters();
+  if (kept.size() != activities.size()) StoreActivities(kept);
 }
 
 void Finding(const std::string& message, const std::string& line) {
@@ -301,7 +297,7 @@ bool StoreNuclearReaction(int row, const NuclearReactionFields& f, bool edit, Nu
     if (m > 0) DoseRateSelection(t, m) = f.motherDose[static_cast<std::size_t>(t - 1)] ? 1 : 0;
     if (d > 0) DoseRateSelection(t, d) = f.daughterDose[static_cast<std::size_t>(t - 1)] ? 1 : 0;
   }
-  Changed();
+  MarkCaseChanged();
   return true;
 }
 
@@ -314,14 +310,14 @@ bool RemoveNuclearReactions(const std::vector<int>& positions) {
       kept.push_back(rows[static_cast<std::size_t>(i - 1)]);
   StoreRows(kept);
   FollowReactions(kept, true, true);
-  Changed();
+  MarkCaseChanged();
   return true;
 }
 
 bool SetDecayPrint(bool on) {
   if (RunActive) return false;
   RunParameters.DECAYPRINT = on;
-  Changed();
+  MarkCaseChanged();
   return true;
 }
 
@@ -389,7 +385,7 @@ bool RemoveIsotopeYields(const std::vector<std::string>& names) {
     for (int s = 1; s <= ns && s <= IsotopeGTable.ubound2(); ++s)
       if (Trimmed(SpeciesNames(s)) == Field(name))
         for (int t = 1; t <= 4; ++t) IsotopeGTable(t, s).Index = -1;
-  Changed();
+  MarkCaseChanged();
   return true;
 }
 
@@ -456,7 +452,7 @@ bool ReplaceNuclearReactions(const std::vector<std::string>& reactions, const st
       ++InputErrorCount;
     }
   }
-  Changed();
+  MarkCaseChanged();
   return true;
 }
 
