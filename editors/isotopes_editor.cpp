@@ -55,10 +55,6 @@ std::string Text(DialogObject& d, int id) {
   DLGREADTEXT(d, id, t);
   return t;
 }
-std::string LeftTrim(const std::string& s) {
-  const auto p = s.find_first_not_of(' ');
-  return p == std::string::npos ? std::string() : Trim(s.substr(p));
-}
 bool Blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 bool Checked(DialogObject& d, int id) {
   bool on = false;
@@ -145,14 +141,14 @@ void LoadReaction(int s) {
 NuclearReactionFields ReadReactionFields() {
   DialogObject& d = ReactionItem();
   NuclearReactionFields f;
-  f.number = LeftTrim(Text(d, 1054));
-  f.mother = LeftTrim(Text(d, 1181));
-  f.daughter = LeftTrim(Text(d, 1182));
-  f.k = LeftTrim(Text(d, 1066));
-  f.activity = LeftTrim(Text(d, 1171));
-  f.comment = LeftTrim(Text(d, 1079));
+  f.number = ItemFieldText(d, 1054);
+  f.mother = ItemFieldText(d, 1181);
+  f.daughter = ItemFieldText(d, 1182);
+  f.k = ItemFieldText(d, 1066);
+  f.activity = ItemFieldText(d, 1171);
+  f.comment = ItemFieldText(d, 1079);
   for (int t = 0; t < 4; ++t) {
-    f.decay[static_cast<std::size_t>(t)] = LeftTrim(Text(d, DecayFields[t]));
+    f.decay[static_cast<std::size_t>(t)] = ItemFieldText(d, DecayFields[t]);
     f.motherDose[static_cast<std::size_t>(t)] = Checked(d, 1172 + t);
     f.daughterDose[static_cast<std::size_t>(t)] = Checked(d, 1177 + t);
   }
@@ -212,12 +208,7 @@ bool ReactionAccepted(const NuclearReactionFields& f, int row) {
       return false;
     }
   }
-  const std::string line = NuclearReactionLine(f, edit);
-  if (line.size() > CaseLineLength) {
-    WARN(std::string(LineTooLongText) + "\r" + line.substr(0, 60) + " ...");
-    return false;
-  }
-  return true;
+  return FitsCaseLine(NuclearReactionLine(f, edit));
 }
 
 void Store(int row, const NuclearReactionFields& f) {
@@ -275,13 +266,13 @@ void RemoveReactions() {
 
 // One yield field; false after the warning.
 bool ReadYieldField(int t, GValueRecord& rec) {
-  const std::string field = LeftTrim(Text(YieldItem(), YieldFields[t - 1]));
+  const std::string field = ItemFieldText(YieldItem(), YieldFields[t - 1]);
   if (field.empty() || field == "-") {
     rec = GValueRecord{-1, 0.0};
     return true;
   }
   if (field[0] == '<') {
-    const int j = RefreshableParameter(LeftTrim(field.substr(1)));
+    const int j = RefreshableParameter(field.substr(1));
     if (j == 0) {
       WARN("Unknown refreshable: " + field + "\rIt must be defined before it can be used");
       return false;
@@ -361,7 +352,7 @@ void SelectionChanged(int list) {
 // ---- Field checks of the Isotopes Editor ----
 
 void CheckNumberField(DialogObject& d, int id) {
-  const std::string text = Text(d, id).substr(0, std::min<std::size_t>(20, Text(d, id).size()));
+  const std::string text = Text(d, id).substr(0, 20);
   const int backup = id == 1066 ? 0 : (id >= 1167 && id <= 1170 ? id - 1166 : -1);
   double v = 0.0;
   if (!ReadTyped(text, v)) {

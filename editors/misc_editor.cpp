@@ -125,10 +125,7 @@ void AddHeatCapacity() {
       continue;
     }
     const std::string line = "HCV(" + species + ")=" + LeftTrim(value);
-    if (line.size() > CaseLineLength) {
-      WARN(std::string(LineTooLongText) + "\r" + line.substr(0, 60) + " ...");
-      continue;
-    }
+    if (!FitsCaseLine(line)) continue;
     EditCaseList(CaseList::HCV, [&](CaseListEditor& l) { l.append(line); });
     return;
   }
@@ -160,10 +157,7 @@ void EditHeatCapacity(DialogObject& page) {
     return;
   }
   const std::string changed = line.substr(0, p + 2) + LeftTrim(value);
-  if (changed.size() > CaseLineLength) {
-    WARN(std::string(LineTooLongText) + "\r" + changed.substr(0, 60) + " ...");
-    return;
-  }
+  if (!FitsCaseLine(changed)) return;
   EditCaseList(CaseList::HCV, [&](CaseListEditor& l) { l.set(k, changed); });
 }
 
@@ -206,7 +200,7 @@ void HCV_DATA(DialogObject& dialog, int id, int kind) {
       return;
     }
     double x = 0;
-    if (Unfinished(Trim(LeftTrim(text))) || ReadFreeReal(text, x)) return;
+    if (Unfinished(LeftTrim(text)) || ReadFreeReal(text, x)) return;
     DLGPUTTEXT(dialog, ValueField, "");
     WARN(ProperValue);
   } else if (id == SpeciesBox && kind == dlg_selchange) {

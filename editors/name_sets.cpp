@@ -51,10 +51,7 @@ bool AddNames(CaseListEditor& l, const std::vector<std::string>& names, const st
     written += (i ? "," : "") + (mark && !e.empty() && e[0] == mark ? e.substr(1) : e);
   }
   written += ")";
-  if (written.size() > CaseLineLength) {
-    WARN(std::string(LineTooLongText) + "\r" + written.substr(0, 60) + " ...");
-    return false;
-  }
+  if (!FitsCaseLine(written)) return false;
   if (!added.empty() && l.count() < 0) l.setCount(0);
   for (const std::string& name : added) l.append(name);
   return true;
