@@ -59,11 +59,15 @@ bool ItemDialogAccepted(DialogObject& item) {
   return false;
 }
 
+std::string LeftTrim(std::string_view text) {
+  const auto p = text.find_first_not_of(' ');
+  return p == std::string_view::npos ? std::string() : Trim(std::string(text.substr(p)));
+}
+
 std::string ItemFieldText(DialogObject& item, int id) {
   std::string t;
   DLGREADTEXT(item, id, t);
-  const auto p = t.find_first_not_of(' ');
-  return p == std::string::npos ? std::string() : Trim(t.substr(p));
+  return LeftTrim(t);
 }
 
 bool FitsCaseLine(const std::string& line) {

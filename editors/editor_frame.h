@@ -44,6 +44,8 @@ void UnexpectedAction();  // WARN("Unexpected action")
 // Shows an item dialog modally: true for OK (1); false for Cancel (2) and,
 // after "Unexpected action", for any other answer.
 bool ItemDialogAccepted(DialogObject& item);
+// TEXT without its leading and trailing blanks.
+std::string LeftTrim(std::string_view text);
 // The text of field ID of an item dialog without its leading and trailing blanks.
 std::string ItemFieldText(DialogObject& item, int id);
 // True when LINE fits into a case line; otherwise warns LineTooLongText with

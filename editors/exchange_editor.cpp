@@ -38,7 +38,7 @@ std::string Field(int id) {
   return t;
 }
 bool IsBlank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
-std::string LeftTrim(const std::string& s) {
+std::string LeftAdjusted(const std::string& s) {
   const auto p = s.find_first_not_of(' ');
   return p == std::string::npos ? std::string() : s.substr(p);
 }
@@ -73,7 +73,7 @@ void Add() {
     WARN("Nothing is added");
     return;
   }
-  const std::string line = ExchangeLine(LeftTrim(species), expression, Field(CommentField));
+  const std::string line = ExchangeLine(LeftAdjusted(species), expression, Field(CommentField));
   EditCaseList(CaseList::Exchange, [&](CaseListEditor& list) { list.append(line); });
   DisableEditRemove();
   ShowFormula(line);
@@ -98,7 +98,7 @@ void Edit(int k) {
       UnexpectedAction();
       return;
     }
-    const std::string species = LeftTrim(Field(SpeciesField).substr(0, 80));
+    const std::string species = LeftAdjusted(Field(SpeciesField).substr(0, 80));
     if (IsBlank(species)) {
       WARN("You must specify a species");
       continue;
@@ -188,7 +188,7 @@ std::vector<ExchangeItem> LibraryItems(const std::vector<int>& positions) {
     std::string text;
     if (!DLGREADTEXT(Lib(), LibraryList, text, p)) continue;
     const bool marked = !text.empty() && text[0] == KeyPresentMark;
-    items.push_back({Trim(LeftTrim(text.substr(marked ? 1 : 0))), marked});
+    items.push_back({Trim(LeftAdjusted(text.substr(marked ? 1 : 0))), marked});
   }
   return items;
 }

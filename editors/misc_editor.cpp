@@ -25,11 +25,6 @@ constexpr int SpeciesBox = 1160;
 constexpr int ValueField = 1096;
 constexpr const char* ProperValue = "Please enter a proper value";
 
-std::string LeftTrim(const std::string& s) {
-  const auto p = s.find_first_not_of(' ');
-  return p == std::string::npos ? std::string() : Trim(s.substr(p));
-}
-
 // The species of a heat-capacity line: the text between "HCV(" and ")="
 // (as the engine reads it, so a name holding ")" stays whole), or up to the
 // first ")" in a line without ")=".

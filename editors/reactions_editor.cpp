@@ -43,11 +43,6 @@ std::string Field(int id) {
   return t;
 }
 
-std::string LeftTrim(const std::string& s) {
-  const auto p = s.find_first_not_of(' ');
-  return p == std::string::npos ? std::string() : Trim(s.substr(p));
-}
-
 bool Blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
 // A value that must read as a number: non-blank, no ",".

@@ -28,11 +28,6 @@ constexpr int Formula = 1016, SaveFormulaButton = 1074;
 DialogObject& ThePage() { return DialogTable[Page]; }
 DialogObject& Item() { return DialogTable[ItemDialog]; }
 
-std::string LeftTrim(const std::string& s) {
-  const auto p = s.find_first_not_of(' ');
-  return p == std::string::npos ? std::string() : Trim(s.substr(p));
-}
-
 std::string Field(int id) {
   std::string t;
   DLGREADTEXT(Item(), id, t);

@@ -22,11 +22,6 @@ constexpr int CommentDialog = 165;
 // The typed text is shown again (instead of the case's) after a refusal.
 bool KeepTypedIdentification = false;
 
-std::string LeftAdjusted(const std::string& s) {
-  const auto p = s.find_first_not_of(' ');
-  return p == std::string::npos ? std::string() : Trim(s.substr(p));
-}
-
 int SectionOfPage(const DialogObject& page) {
   for (std::size_t i = 0; i < PageTemplates.size(); ++i)
     if (PageTemplates[i] == page.templateId) return static_cast<int>(i) + 1;
@@ -44,7 +39,7 @@ bool SplitEditedText(const std::string& text, const std::string& what, std::vect
     std::size_t cr = text.find('\r', from);
     std::string piece = text.substr(from, cr == std::string::npos ? std::string::npos : cr - from);
     std::erase(piece, '\n');
-    lines.push_back(LeftAdjusted(piece));
+    lines.push_back(LeftTrim(piece));
     if (cr == std::string::npos) break;
     from = cr + 1;
     if (from < text.size() && text[from] == '\n') ++from;
@@ -72,7 +67,7 @@ void IDENTIFICATION_INIT(DialogObject& dialog, int id, int kind) {
     const std::vector<std::string> lines = CaseListLines(CaseList::Identification);
     int last = 0;
     for (int i = 0; i < static_cast<int>(lines.size()); ++i)
-      if (!LeftAdjusted(lines[i]).empty()) last = i + 1;
+      if (!LeftTrim(lines[i]).empty()) last = i + 1;
     std::string text = lines.empty() ? std::string() : Trim(lines[0]);
     for (int i = 1; i < last; ++i) text += "\r\n" + Trim(lines[i]);
     DLGPUTTEXT(dialog, 1048, text);

@@ -26,11 +26,6 @@ struct SSDState {
 };
 SSDState State;
 
-std::string LeftTrim(const std::string& s) {
-  const auto p = s.find_first_not_of(' ');
-  return p == std::string::npos ? std::string() : Trim(s.substr(p));
-}
-
 std::string Before(const std::string& s, char c) { return s.substr(0, s.find(c)); }
 
 // The entries of the case's data files and plot expressions (first 300
