@@ -59,7 +59,7 @@ TableImport ImportTableFile(TableSource& source, const std::string& file) {
       std::vector<double> v;
       columns = 2;
       if (source.read(first)) {
-        SEMISPLIT(first);
+        SplitTableRow(first);
         if (ReadTableValues(first, 3, v)) columns = 3;
         source.back();
       }
@@ -84,7 +84,7 @@ TableImport ImportPastedTable(TableSource& source, const std::string& file) {
   }
   std::string first;
   source.read(first);
-  SEMISPLIT(first);
+  SplitTableRow(first);
   if (first.rfind("TABLE ", 0) == 0) first = LeftAdjust(first.substr(6));
   CAPS(first);
   std::string header;
