@@ -17,6 +17,7 @@
 
 #include "app/shell/settings_file.h"
 #include "app/shell/shell.h"
+#include "app/shell/startup_log.h"
 #include "engine/base/messages.h"
 
 namespace apptest {
@@ -114,9 +115,14 @@ inline bool StartProgram(const std::string& tag, solvarion::ui::SettingsRecord& 
   saved = solvarion::ui::Settings;
   Record();
   dir = TempDir(tag);
-  if (!solvarion::ui::StartUp((dir / "solvarion").string())) return false;
-  Spin(150);
-  return true;
+  // The first start's empty-case notice comes at once and into the recording
+  // port: on a loaded machine a delayed one would land in a later test.
+  const int delay = solvarion::ui::EmptyCaseWarningDelayMs;
+  solvarion::ui::EmptyCaseWarningDelayMs = 0;
+  const bool started = solvarion::ui::StartUp((dir / "solvarion").string());
+  if (started) Spin(150);
+  solvarion::ui::EmptyCaseWarningDelayMs = delay;
+  return started;
 }
 
 // Ends the program of StartProgram; the suites after it start from SAVED.
