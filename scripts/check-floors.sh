@@ -16,7 +16,7 @@
 #   app/pages
 #   app/commands
 #   runs  editors  graphics  tables
-#   app (main.cpp and rooms.cpp: the program, which wires every room)
+#   desktop (main.cpp and rooms.cpp: the program, which wires every room)
 #   tools  bench
 #
 # A lower room reaches a higher one only through what that room registered
@@ -45,7 +45,7 @@ place() {
     app/commands/*) rank=10 folder=app/commands ;;
     app/*/*) rank=none folder=$two ;;  # a new app room: give it its floor here
     runs/*|editors/*|graphics/*|tables/*) rank=11 folder=$top ;;
-    app/*) rank=12 folder=app ;;
+    desktop/*) rank=12 folder=desktop ;;
     tools/*|bench/*) rank=13 folder=$top ;;
     *) rank="" folder="" ;;
   esac
@@ -55,7 +55,7 @@ failed=0
 edges=$(mktemp)
 trap 'rm -f "$edges"' EXIT
 
-sources=$(git ls-files --cached --others --exclude-standard -- engine case app runs editors graphics tables tools bench |
+sources=$(git ls-files --cached --others --exclude-standard -- engine case app runs editors graphics tables desktop tools bench |
           grep -E '\.(h|cpp)$' || true)
 
 existing=()

@@ -57,7 +57,7 @@ ServiceTable& Services();
 
 // The shell's own handlers.
 void RegisterShell();
-// Every room's registration routine, once (the program's list: app/rooms.cpp).
+// Every room's registration routine, once (the program's list: desktop/rooms.cpp).
 void RegisterRooms();
 // Runs RegisterRooms the first time the registry is used (binding at
 // start-up, a handler or a service looked up); later calls do nothing.

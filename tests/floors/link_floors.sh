@@ -6,7 +6,7 @@
 # objects of the desktop program's library: a symbol that an object of an
 # app room uses must not be defined by a higher room. The one call upward
 # that stays is the registry's start of the rooms' registrations
-# (RegisterRooms, app/rooms.cpp).
+# (RegisterRooms, desktop/rooms.cpp).
 set -euo pipefail
 build=$1 source=$2
 ninja_file="$build/build.ninja"
@@ -20,7 +20,7 @@ rank_of() {
     app/pages/*) echo 3 ;;
     app/commands/*) echo 4 ;;
     runs/*|editors/*|graphics/*|tables/*) echo 5 ;;
-    app/*) echo 6 ;;
+    desktop/*) echo 6 ;;
     *) echo "" ;;
   esac
 }

@@ -12,7 +12,7 @@ copy=$(mktemp -d)
 trap 'rm -rf "$copy"' EXIT
 
 cd "$here"
-git ls-files --cached --others --exclude-standard -- engine case app runs editors graphics tables tools bench |
+git ls-files --cached --others --exclude-standard -- engine case app runs editors graphics tables desktop tools bench |
   grep -E '\.(h|cpp)$' | while read -r f; do [ -f "$f" ] && echo "$f"; done | tar -cf - -T - | tar -xf - -C "$copy"
 cd "$copy"
 git init -q .
