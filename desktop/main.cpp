@@ -1,8 +1,8 @@
 // The desktop program's entry: start-up, the message loop, release.
 #include <QApplication>
 
-#include "app/shell/message_port.h"
-#include "app/shell/shell.h"
+#include "app/window/message_port.h"
+#include "app/window/shell.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -1,7 +1,7 @@
 // The program's rooms, each registered once: the shell calls RegisterRooms
 // before it binds the templates' handlers. A new room adds its line here.
 #include "app/commands/registration.h"
-#include "app/shell/registry.h"
+#include "app/services/registry.h"
 #include "app/viewer/registration.h"
 #include "editors/registration.h"
 #include "graphics/registration.h"

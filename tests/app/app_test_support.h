@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/window/shell.h"
 #include "engine/base/messages.h"
 
 namespace apptest {

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "app/commands/tab_switch.h"
+#include "app/dialogs/dialog_layer.h"
 #include "app/pages/page_transfer.h"
-#include "app/shell/dialog_layer.h"
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
+#include "app/services/services.h"
+#include "app/window/shell.h"
 #include "app_test_support.h"
 #include "case/case_document.h"
 #include "case/case_files.h"
