@@ -21,6 +21,76 @@ std::map<int, std::unique_ptr<DialogTemplate>>& Loaded() {
   return loaded;
 }
 
+// The template files by id: the number and what the dialog is. A template
+// not named here (one a test wrote) is read from <id>.dlg.
+const std::map<int, std::string_view>& TemplateFiles() {
+  static const std::map<int, std::string_view> files = {
+      {101, "101-main.dlg"},
+      {103, "103-about.dlg"},
+      {105, "105-reaction-system-page.dlg"},
+      {106, "106-irradiation-page.dlg"},
+      {107, "107-text-output-page.dlg"},
+      {108, "108-progress.dlg"},
+      {109, "109-concentrations-page.dlg"},
+      {111, "111-integration-parameters-page.dlg"},
+      {112, "112-graphics-output-page.dlg"},
+      {113, "113-reactions-editor.dlg"},
+      {114, "114-primary-yields-editor.dlg"},
+      {115, "115-concentrations-editor.dlg"},
+      {116, "116-identification-editor.dlg"},
+      {117, "117-output-control-page.dlg"},
+      {118, "118-miscellaneous-page.dlg"},
+      {119, "119-plot-expression-editor.dlg"},
+      {120, "120-text-editor.dlg"},
+      {121, "121-reactions-librarian.dlg"},
+      {122, "122-concentrations-librarian.dlg"},
+      {123, "123-primary-yields-librarian.dlg"},
+      {124, "124-splash.dlg"},
+      {132, "132-species-list.dlg"},
+      {135, "135-select-editor.dlg"},
+      {136, "136-page-setup.dlg"},
+      {137, "137-isotopes-page.dlg"},
+      {138, "138-refreshable-parameters-page.dlg"},
+      {140, "140-tabular-data-page.dlg"},
+      {141, "141-symbolic-constants-page.dlg"},
+      {142, "142-exchange-equations-page.dlg"},
+      {143, "143-graphics-setup-page.dlg"},
+      {144, "144-graphic-details.dlg"},
+      {145, "145-isotopes-librarian.dlg"},
+      {146, "146-isotopes-editor.dlg"},
+      {147, "147-isotope-yields-librarian.dlg"},
+      {148, "148-isotope-yields-editor.dlg"},
+      {149, "149-exchange-equation-editor.dlg"},
+      {150, "150-symbolic-constants-editor.dlg"},
+      {151, "151-refreshable-parameter-editor.dlg"},
+      {152, "152-find.dlg"},
+      {154, "154-identification-page.dlg"},
+      {155, "155-heat-capacity-editor.dlg"},
+      {161, "161-datafile-handler.dlg"},
+      {163, "163-query.dlg"},
+      {164, "164-compare-setup.dlg"},
+      {165, "165-comment-editor.dlg"},
+      {166, "166-exchange-equations-librarian.dlg"},
+      {169, "169-symbolic-constants-librarian.dlg"},
+      {170, "170-refreshable-librarian.dlg"},
+      {171, "171-change-table-type.dlg"},
+      {172, "172-table-extraction-librarian.dlg"},
+      {173, "173-table-editor.dlg"},
+      {177, "177-table-import.dlg"},
+      {178, "178-reaction-warning.dlg"},
+      {179, "179-balance-analyzer.dlg"},
+      {180, "180-balance-analyzer-help.dlg"},
+      {183, "183-curve-setup.dlg"},
+  };
+  return files;
+}
+
+QString TemplateFileName(int id) {
+  const auto it = TemplateFiles().find(id);
+  if (it == TemplateFiles().end()) return QString::number(id) + ".dlg";
+  return QString::fromLatin1(it->second.data(), static_cast<qsizetype>(it->second.size()));
+}
+
 // Splits a line into words; a quoted word keeps its blanks ("" inside = ").
 bool Words(std::string_view line, std::vector<std::string>& words, std::vector<bool>& quoted) {
   std::size_t i = 0;
@@ -194,7 +264,7 @@ bool ParseTemplate(std::string_view text, DialogTemplate& out, std::string& erro
 void SetTemplateFolder(const std::string& folder) { TemplateFolder() = folder; }
 
 bool ReadTemplate(int id, DialogTemplate& out, std::string& error) {
-  QString name = QString::number(id) + ".dlg";
+  QString name = TemplateFileName(id);
   QString path = TemplateFolder().empty() ? ":/dialogs/" + name
                                           : QString::fromStdString(TemplateFolder()) + "/" + name;
   QFile f(path);

@@ -1,5 +1,6 @@
 // Reading of the dialog templates: one small text file per template,
-// resources/dialogs/<id>.dlg. A line is a control, the dialog header, a menu
+// resources/dialogs/<id>-<what>.dlg (173-table-editor.dlg; the loader's
+// table in dialog_template.cpp names them). A line is a control, the dialog header, a menu
 // entry or an accelerator:
 //   dialog <id> "<caption>" <width> <height> [resizable] [nocaption]
 //   <class> <id> "<text>" <x> <y> <w> <h> [flags...]
