@@ -17,7 +17,7 @@ namespace {
 // d doubleclick, f focusout, r resized, or "dialog" (the dialog level).
 struct Binding {
   int templateId;
-  const char* routine;  // registered name (app/shell/registry.h)
+  const char* routine;  // registered name (app/services/registry.h)
   const char* ids;
 };
 

@@ -13,6 +13,7 @@
 
 #include <fstream>
 
+#include "app/bindings/bindings.h"
 #include "app/dialogs/dialog_layer.h"
 #include "app/dialogs/dialog_template.h"
 #include "app/window/shell.h"

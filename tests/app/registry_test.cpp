@@ -2,6 +2,7 @@
 // with their defaults, and the rooms' handlers bound at start-up.
 #include <gtest/gtest.h>
 
+#include "app/bindings/bindings.h"
 #include "app/dialogs/dialog_layer.h"
 #include "app/services/registry.h"
 #include "app/services/services.h"
