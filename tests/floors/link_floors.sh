@@ -13,19 +13,19 @@ build=$1 source=$2
 ninja_file="$build/build.ninja"
 [ -f "$ninja_file" ] || { echo "no $ninja_file"; exit 1; }
 
-# Floor of a source file of the library (empty: not looked at).
+# Floor of a source file of the library into RANK (empty: not looked at).
 rank_of() {
   case "$1" in
-    app/dialogs/*) echo 1 ;;
-    app/services/*) echo 2 ;;
-    app/bindings/*) echo 3 ;;
-    app/window/*) echo 4 ;;
-    app/viewer/*) echo 5 ;;
-    app/pages/*) echo 6 ;;
-    app/commands/*) echo 7 ;;
-    runs/*|editors/*|graphics/*|tables/*) echo 8 ;;
-    desktop/*) echo 9 ;;
-    *) echo "" ;;
+    app/dialogs/*) rank=1 ;;
+    app/services/*) rank=2 ;;
+    app/bindings/*) rank=3 ;;
+    app/window/*) rank=4 ;;
+    app/viewer/*) rank=5 ;;
+    app/pages/*) rank=6 ;;
+    app/commands/*) rank=7 ;;
+    runs/*|editors/*|graphics/*|tables/*) rank=8 ;;
+    desktop/*) rank=9 ;;
+    *) rank="" ;;
   esac
 }
 
@@ -34,7 +34,7 @@ trap 'rm -f "$places" "$defs" "$uses"' EXIT
 objects=()
 while read -r object src; do
   rel=${src#"$source"/}
-  rank=$(rank_of "$rel")
+  rank_of "$rel"
   [ -n "$rank" ] || continue
   [ -f "$build/$object" ] || { echo "not built: $build/$object"; exit 1; }
   objects+=("$build/$object")

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # tests/floors/planted_includes.sh: the floor check catches what it is meant
-# to catch. A small copy of the sources (every file named below and one file
-# of every folder, so each floor is present) gets one planted fault at a
-# time (an upward include between the app rooms or out of them, a room
-# without a floor, a cycle between the upper rooms, a weak symbol, Qt below
-# the program); the check must fail on each with its own word, and pass on
-# the clean copy and on the allowed downward includes. The whole tree is
-# the floors test's own.
+# to catch. A small copy of the sources (every file named below, one file of
+# every folder so each floor is present, the binding table and the
+# registrations) gets planted faults (upward includes between the app rooms
+# or out of them, a room without a floor, a cycle between the upper rooms, a
+# weak symbol, Qt below the program); the check must fail and name each with
+# its own word, and pass on the allowed downward includes. The check runs
+# three times in all (every fault but the cycle, the cycle alone, the
+# allowed includes), so the test takes seconds; the whole tree is the floors
+# test's own.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 check="$here/scripts/check-floors.sh"
-copy=$(mktemp -d)
-trap 'rm -rf "$copy"' EXIT
+top=$(mktemp -d)
+trap 'rm -rf "$top"' EXIT
+clean=$top/clean copy=$top/copy
+mkdir "$clean"
 
 cd "$here"
 {
@@ -21,9 +25,8 @@ cd "$here"
   echo app/bindings/bindings.cpp; git ls-files -- '*registration.cpp'
   git ls-files --cached --others --exclude-standard -- engine case app runs editors graphics tables desktop tools bench |
     grep -E '\.(h|cpp)$' | awk -F/ '{ dir = $0; sub(/\/[^\/]*$/, "", dir); if (!(dir in seen)) { seen[dir] = 1; print } }'
-} | sort -u | while read -r f; do [ -f "$f" ] && echo "$f"; done | tar -cf - -T - | tar -xf - -C "$copy"
-cd "$copy"
-git init -q .
+} | sort -u | while read -r f; do [ -f "$f" ] && echo "$f"; done | tar -cf - -T - | tar -xf - -C "$clean"
+git init -q "$clean"
 
 failures=0
 run_check() { SOLVARION_FLOORS_ROOT="$copy" bash "$check" 2>&1; }
@@ -32,7 +35,7 @@ run_check() { SOLVARION_FLOORS_ROOT="$copy" bash "$check" 2>&1; }
 # a few processes); each must be named on a line of its own: "WORD:  FILE"
 # (FLOOR, WEAK) or, for QT, FILE on an indented line below "QT:". A cycle
 # is planted alone, so that no planted upward include can close it.
-planted_words=() planted_files=() planted_lines=() touched=()
+planted_words=() planted_files=() planted_lines=()
 
 # expect WORD FILE LINE: FILE (new or existing) gets LINE; the check must fail
 # and name FILE under WORD.
@@ -44,26 +47,13 @@ expect() {
 allowed_files=() allowed_lines=()
 allow() { allowed_files+=("$1") allowed_lines+=("$2"); }
 
-# Appends LINE to FILE, keeping the file's first state to restore.
+# A fresh copy of the clean sources to plant into (the working folder).
+fresh() { cd "$top"; rm -rf "$copy"; cp -a "$clean" "$copy"; cd "$copy"; }
+# Appends LINE to FILE (made when new).
 plant() {
   local file=$1 line=$2
-  if [ ! -e "$copy/.saved/$file" ] && [ ! -e "$copy/.new/$file" ]; then
-    if [ -f "$file" ]; then
-      mkdir -p "$copy/.saved/$(dirname "$file")"; cp "$file" "$copy/.saved/$file"
-    else
-      mkdir -p "$copy/.new/$(dirname "$file")" "$(dirname "$file")"; : >"$copy/.new/$file"
-    fi
-    touched+=("$file")
-  fi
+  [ -d "${file%/*}" ] || mkdir -p "${file%/*}"
   printf '%s\n' "$line" >>"$file"
-}
-restore() {
-  local file
-  for file in "${touched[@]}"; do
-    if [ -e "$copy/.saved/$file" ]; then cp "$copy/.saved/$file" "$file"; else rm -f "$file"; fi
-  done
-  rm -rf "$copy/.saved" "$copy/.new"
-  touched=()
 }
 # Named: is FILE (which got LINE) named under WORD in the check's output OUT?
 named() {
@@ -121,6 +111,7 @@ allow app/window/shell.cpp '#include "app/bindings/bindings.h"'
 allow desktop/rooms.cpp '#include "tables/registration.h"'
 
 # Every fault but the cycle, in one run.
+fresh
 status=0
 for i in "${!planted_words[@]}"; do
   [ "${planted_words[$i]}" = CYCLE ] || plant "${planted_files[$i]}" "${planted_lines[$i]}"
@@ -134,10 +125,10 @@ for i in "${!planted_words[@]}"; do
     failures=$((failures + 1))
   fi
 done
-restore
 # Each cycle alone.
 for i in "${!planted_words[@]}"; do
   [ "${planted_words[$i]}" = CYCLE ] || continue
+  fresh
   plant "${planted_files[$i]}" "${planted_lines[$i]}"
   status=0
   out=$(run_check) || status=$?
@@ -145,15 +136,14 @@ for i in "${!planted_words[@]}"; do
     echo "NOT CAUGHT (CYCLE): ${planted_files[$i]} <- ${planted_lines[$i]}"; echo "$out" | tail -3
     failures=$((failures + 1))
   fi
-  restore
 done
 # The allowed includes, together (so the clean copy passes too).
+fresh
 for i in "${!allowed_files[@]}"; do plant "${allowed_files[$i]}" "${allowed_lines[$i]}"; done
 if ! out=$(run_check); then
   echo "WRONGLY REFUSED: ${allowed_files[*]}"; echo "$out" | tail -5
   failures=$((failures + 1))
 fi
-restore
 
 if [ "$failures" -ne 0 ]; then echo "planted faults: $failures not handled"; exit 1; fi
 echo "planted faults: all caught"
