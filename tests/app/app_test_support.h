@@ -15,9 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
-#include "app/shell/startup_log.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/window/shell.h"
+#include "app/window/startup_log.h"
 #include "engine/base/messages.h"
 
 namespace apptest {
