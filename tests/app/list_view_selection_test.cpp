@@ -8,9 +8,9 @@
 #include <fstream>
 #include <map>
 
-#include "app/shell/dialog_layer.h"
-#include "app/shell/dialog_template.h"
-#include "app/shell/list_view.h"
+#include "app/dialogs/dialog_layer.h"
+#include "app/dialogs/dialog_template.h"
+#include "app/dialogs/list_view.h"
 #include "app_test_support.h"
 
 using namespace solvarion::ui;

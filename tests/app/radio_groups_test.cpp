@@ -8,8 +8,8 @@
 
 #include <fstream>
 
-#include "app/shell/dialog_layer.h"
-#include "app/shell/dialog_template.h"
+#include "app/dialogs/dialog_layer.h"
+#include "app/dialogs/dialog_template.h"
 #include "app_test_support.h"
 
 using namespace solvarion::ui;

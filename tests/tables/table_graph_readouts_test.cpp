@@ -13,9 +13,9 @@
 #include "../app/app_test_support.h"
 #include "app/commands/case_commands.h"
 #include "app/commands/file_dialogs.h"
-#include "app/shell/layout.h"
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
+#include "app/window/layout.h"
+#include "app/services/services.h"
+#include "app/window/shell.h"
 #include "case/case_document.h"
 #include "engine/base/common.h"
 
