@@ -8,17 +8,7 @@
 namespace solvarion::casetest {
 namespace {
 
-class SpreadsheetTables : public CaseFixture {
- protected:
-  static void Clear() {
-    TableLines.release();
-    TableStore.TableFirstLine.release();
-    TableStore.TableRowCount.release();
-    TableCount = 0;
-    RunParameters.TableLineCount = 0;
-    CurrentTable = 0;
-  }
-};
+using SpreadsheetTables = CaseFixture;
 
 TEST_F(SpreadsheetTables, FilesAndPastesReadAsTheSpreadsheetMeantThem) {
   struct Case {
@@ -44,7 +34,7 @@ TEST_F(SpreadsheetTables, FilesAndPastesReadAsTheSpreadsheetMeantThem) {
       {"comma separated rows", "TIME TEMP\n0,300\n10,310\n", false, "TABLE TIME TEMP", {"0,300", "10,310"}},
   };
   for (const Case& c : cases) {
-    Clear();
+    EmptyTableStore();
     TableSource s = TableSourceOf(c.text);
     const TableImport result = c.pasted ? ImportPastedTable(s, "p.tmp") : ImportTableFile(s, "t.csv");
     ASSERT_EQ(result, TableImport::Stored) << c.what;

@@ -63,11 +63,7 @@ TEST_F(TableExtraction, SavedCaseGivesTheTableNotTheOptionLine) {
 // existing table stays and no question is asked.
 TEST_F(TableExtraction, ShortTableNeverReplacesOne) {
   SetMessagePort(port_);
-  TableLines.release();
-  TableStore.TableFirstLine.release();
-  TableStore.TableRowCount.release();
-  TableCount = 0;
-  RunParameters.TableLineCount = 0;
+  EmptyTableStore();
   AppendTable("TABLE TIME TEMP", {"0 300", "10 310"});
   const TableSource file = TableSourceOf("TABLE TIME TEMP\n0 280\nTABLE TEMP RE2\n300 1\n\nTABLE TEMP RE3\n300 1\n400 2\n");
   TableSource scan = file;

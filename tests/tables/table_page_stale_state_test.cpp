@@ -1,11 +1,13 @@
 // The Tabular Data page acts on what is there now: an empty clipboard
 // imports nothing (not the paste before it), and with the last table gone
 // "Change type" neither shows nor opens the type dialog; the import chooser
-// shows its captions line by line.
+// shows its captions line by line; the graph view shows its read-outs whole.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
 
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "app/commands/case_commands.h"
 #include "app/commands/file_dialogs.h"
 #include "app/services/services.h"
+#include "app/window/layout.h"
 #include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/tables/table_store.h"
@@ -32,6 +35,7 @@ class TablePageState : public ::testing::Test {
   static void SetUpTestSuite() { ASSERT_TRUE(apptest::StartProgram("tablestate", saved_, dir_)); }
   static void TearDownTestSuite() {
     CaseChanged = false;
+    Settings.WindowFontSize = 8;
     apptest::StopProgram(saved_);
   }
   void SetUp() override { port_ = edtest::Script(); }
@@ -50,6 +54,10 @@ class TablePageState : public ::testing::Test {
   static void Select(int table) {
     DLGPUTINT(Page(), 1499, table + 1, dlg_current);
     TABLE_EDITOR_SUB(Page(), 1499, dlg_selchange);
+  }
+  static QWidget* Shown(int id) {
+    QWidget* w = Page().widget(id);
+    return w && Page().window() && w->isVisibleTo(Page().window()) ? w : nullptr;
   }
   static bool Visible(int id) {
     bool on = false;
@@ -122,6 +130,52 @@ TEST_F(TablePageState, ImportChooserCaptionsRunOverLines) {
     }
     EXPECT_LE(metrics.lineSpacing() * shown.size(), button->height());
   }
+}
+
+// The graph view: the x-range read-outs show their values whole, the "10^"
+// of a logarithmic axis stands beside them, no control of the bottom row
+// lies on another, and the table view's status line does not peek out
+// beside the picture.
+TEST_F(TablePageState, GraphViewBottomRowShowsEveryValueWhole) {
+  Load("TABLE TIME TEMP\n0.002748 300\n50 310\n100 320\n");
+  SelectTab(TabOf(140));
+  DLGPUTINT(Page(), 1499, 2, dlg_current);
+  TABLE_EDITOR_SUB(Page(), 1499, dlg_selchange);
+  DLGPUTLOGICAL(Page(), 1502, true);
+  DLGSENDEVENT(Page(), 1502, dlg_click);
+  DLGPUTLOGICAL(Page(), 1463, true);
+  DLGSENDEVENT(Page(), 1463, dlg_click);
+  for (int font : {8, 12})
+    for (auto [width, height] : {std::pair{800, 630}, std::pair{1024, 768}}) {
+      Settings.WindowFontSize = font;
+      MainWindow()->resize(width, height);
+      RESIZE_SOLVARION();
+      apptest::Spin(20);
+      const std::string what = std::to_string(font) + " " + std::to_string(width) + "x" + std::to_string(height);
+      // The widest value the read-outs take.
+      for (int id : {1267, 1266}) DLGPUTTEXT(Page(), id, "-2.74800E+00");
+      ASSERT_NE(Shown(1023), nullptr) << what;
+      EXPECT_EQ(Shown(1261), nullptr) << what << ": the status line beside the picture";
+      for (int id : {1267, 1266, 1467, 1468}) {
+        auto* label = qobject_cast<QLabel*>(Shown(id));
+        ASSERT_NE(label, nullptr) << what << ": " << id;
+        EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width())
+            << what << ": " << id << " cut";
+      }
+      const std::vector<int> row = {1468, 1267, 1262, 1463, 1271, 1269, 1272, 1270, 1410, 1263, 1467, 1266};
+      for (std::size_t i = 0; i < row.size(); ++i)
+        for (std::size_t j = i + 1; j < row.size(); ++j) {
+          QWidget* a = Shown(row[i]);
+          QWidget* b = Shown(row[j]);
+          if (!a || !b) continue;
+          EXPECT_FALSE(a->geometry().intersects(b->geometry())) << what << ": " << row[i] << " and " << row[j];
+        }
+    }
+  DLGPUTLOGICAL(Page(), 1463, false);
+  DLGSENDEVENT(Page(), 1463, dlg_click);
+  DLGPUTLOGICAL(Page(), 1501, true);
+  DLGSENDEVENT(Page(), 1501, dlg_click);
+  EXPECT_NE(Shown(1261), nullptr) << "the table view shows its status line again";
 }
 
 }  // namespace
