@@ -15,6 +15,7 @@
 #include "app/pages/page_transfer.h"
 #include "app/shell/dialog_values.h"
 #include "app/shell/fonts.h"
+#include "app/shell/metric_fonts.h"
 #include "app/shell/services.h"
 #include "app/shell/settings_file.h"
 #include "app/shell/shell.h"
@@ -237,7 +238,8 @@ void PageSetup() {
   const FontSetting& report = Settings.Fonts[ReportFont];
   int points = 10;
   ReadFreeInt(report.Size, points);
-  FontHandles.ReportFont = QFont(QString::fromLatin1(Trim(report.Face).c_str()), points > 0 ? points : 10);
+  FontHandles.ReportFont = FaceFont(Trim(report.Face));
+  FontHandles.ReportFont->setPointSize(points > 0 ? points : 10);
   if (QWidget* text = DialogTable[107].widget(1015)) text->setFont(*FontHandles.ReportFont);
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "app/shell/dialog_layer.h"
+#include "app/shell/metric_fonts.h"
 #include "app/shell/settings_file.h"
 #include "app/shell/shell.h"
 #include "app/shell/timers.h"
@@ -122,7 +123,7 @@ QPointer<QLabel> TipBoxWindow;
 
 // "Arial" of 9 points, larger by as much as the window fonts are.
 QFont TipFont() {
-  QFont f(QStringLiteral("Arial"));
+  QFont f = FaceFont("Arial");
   f.setPointSize(9 + Settings.WindowFontSize - 8);
   f.setWeight(QFont::Normal);
   f.setItalic(false);

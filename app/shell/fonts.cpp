@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/shell/metric_fonts.h"
 #include "app/shell/settings_file.h"
 #include "app/shell/shell.h"
 #include "engine/base/common.h"
@@ -94,7 +95,7 @@ int _ENUMFAMILIESPROC(const std::string& face, bool trueType) {
 }
 
 std::string InstalledFamily(const std::string& face, bool fixedPitch) {
-  QFont f(QString::fromLatin1(Trim(face).c_str()));
+  QFont f = FaceFont(Trim(face));
   if (fixedPitch) {
     f.setStyleHint(QFont::TypeWriter);
     f.setFixedPitch(true);

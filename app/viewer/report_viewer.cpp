@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "app/shell/fonts.h"
+#include "app/shell/metric_fonts.h"
 #include "app/shell/registry.h"
 #include "app/shell/services.h"
 #include "app/shell/settings_file.h"
@@ -109,7 +110,7 @@ const QFont& ReportFontOfPage() {
       size = std::stoi(Trim(f.Size));
     } catch (...) {
     }
-    QFont font(QString::fromLatin1(Trim(f.Face).c_str()));
+    QFont font = FaceFont(Trim(f.Face));
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     font.setPointSize(std::max(1, size));
