@@ -11,7 +11,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/shell/metric_fonts.h"
+#include "app/window/metric_fonts.h"
 #include "graphics/clip_geometry.h"
 
 #ifdef SOLVARION_HAVE_LIBEMF

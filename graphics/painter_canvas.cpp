@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "app/shell/metric_fonts.h"
+#include "app/window/metric_fonts.h"
 
 namespace solvarion::ui {
 

@@ -11,7 +11,7 @@
 #include <vector>
 #include <unistd.h>
 
-#include "app/shell/metric_fonts.h"
+#include "app/window/metric_fonts.h"
 #include "graphics/canvas.h"
 #include "graphics/clip_geometry.h"
 #include "graphics/emf_writer.h"
