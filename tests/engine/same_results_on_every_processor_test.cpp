@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ struct KernelCase {
   const char* variable;  // the environment variable set for the run
   const char* value;
 };
+
+// A case is shown by its name in the failure messages.
+void PrintTo(const KernelCase& k, std::ostream* os) { *os << k.name; }
 
 // OpenBLAS's kernels from the oldest x86-64 (SSE3, no AVX) to AVX-512, the
 // engine's two vector widths, and the C library's paths.
