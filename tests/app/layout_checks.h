@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/pages/page_transfer.h"
-#include "app/shell/dialog_layer.h"
+#include "app/dialogs/dialog_layer.h"
 
 namespace layoutcheck {
 

@@ -19,14 +19,14 @@
 #include <map>
 #include <set>
 
-#include "app/shell/dialog_window.h"
-#include "app/shell/fonts.h"
-#include "app/shell/layout.h"
-#include "app/shell/services.h"
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
-#include "app/shell/timers.h"
 #include "app/commands/file_dialogs.h"
+#include "app/dialogs/dialog_window.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/services/timers.h"
+#include "app/window/fonts.h"
+#include "app/window/layout.h"
+#include "app/window/shell.h"
 #include "app_test_support.h"
 #include "engine/base/common.h"
 #include "layout_checks.h"
