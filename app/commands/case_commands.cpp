@@ -48,12 +48,26 @@ void ShowChangedMark() {
 
 // The Text Output page, its tab and the status speak of the present case
 // only: a report of the case before is no longer shown or announced.
+// The Graphics Output page forgets the last graph's x limits and mouse
+// read-out: they are filled again when the new case's graph is drawn.
 void ForgetShownResults() {
   std::error_code ec;
   if (ShownFileName.empty() || !std::filesystem::is_regular_file(Trim(ShownFileName), ec)) ShownFileName.clear();
   DLGPUTTEXT(DialogTable[107], 1015, "");
   DLGPUTTEXT(DialogTable[107], 1208, ShownFileName);
   DLGPUTTEXT(MainDialog(), 1011, "Text Output", 6);
+  DialogObject& graph = DialogTable[112];
+  for (int id : {1267, 1266, 1269, 1270}) DLGPUTTEXT(graph, id, "");
+  for (int id : {1271, 1272, 1269, 1270}) DLGPUTLOGICAL(graph, id, false, dlg_visible);
+}
+
+// The page shown becomes the Identification page through the tab switch,
+// so that the buttons of the page left (those of Graphics Output in the
+// main window's row) go with it.
+void EnterFirstPage() {
+  SelectTab(1);
+  CurrentTab = 0;
+  CHANGETABSUB(MainDialog(), 1011, dlg_click);
 }
 
 // A changed case is offered for saving before it is replaced; false when
@@ -80,7 +94,11 @@ void NewCase(D& dialog) {
   ShownFileName.clear();
   ReportFileName.clear();
   ForgetShownResults();
+  // Nothing of the case before is announced any more.
+  SETSTATUSTEXT(1, "Ready for Analysis");
+  SETSTATUSTEXT(2, "");
   DLGPUTTEXT(main, 1006, CaseName);
+  EnterFirstPage();
   SHOW_PARAMETERS();
   SelectTab(9);
   StartTimerProc(TimerProc::J, 10);
@@ -178,9 +196,7 @@ void LoadCase(D& dialog, int id) {
   }
   DLGPUTTEXT(main, 1006, CaseName);
   CaseSaved = !CaseChanged;
-  SelectTab(1);
-  CurrentTab = 0;
-  CHANGETABSUB(main, 1011, dlg_click);
+  EnterFirstPage();
   ReportFileName = Trim(PathParts.Drive) + Trim(PathParts.Folder) + Trim(PathParts.Name) + ".res";
   ShownFileName = ReportFileName;
   ForgetShownResults();

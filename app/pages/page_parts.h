@@ -38,6 +38,8 @@ bool ReadReal(DialogObject& page, int id, double& value);
 
 // The refresh, in its order.
 void ShowColumnStops();
+// After every list is filled: stops moved right where a column is wider.
+void WidenColumnStops();
 void ShowConcentrationLists();
 void ShowValuePages();
 void ShowGraphicsSetup();

@@ -12,6 +12,8 @@
 #include "case/pending_graphics.h"
 #include "case/tables/table_store.h"  // CurrentTable
 
+class QFont;
+
 namespace solvarion::ui {
 
 // ---- Routines ----
@@ -59,6 +61,9 @@ std::string NuclearReactionItem(const std::string& line);
 // Column stops of list box ID, in pixels (as last set by the refresh).
 void SetListColumnStops(DialogObject& dialog, int id, std::vector<int> pixels);
 std::vector<int> ListColumnStops(DialogObject& dialog, int id);
+// Moves the stops of list ID so that every column's text (in FONT) ends
+// before the next column starts; stops never move left of where they are.
+void WidenListColumnStops(DialogObject& dialog, int id, const QFont& font);
 
 // ---- State of the Graphics Setup and Tabular Data pages ----
 // (CurrentPlot, JobState and JobSteps: app/services/services.h)
