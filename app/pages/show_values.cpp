@@ -191,6 +191,10 @@ void ShowJobList() {
   if (JobState.JobOpen) {
     ChainStartTimes();
     DLGPUTTEXT(ident, 1483, Trimmed(JobName));
+    // The columns line up under the header for a job made here or read
+    // from its file alike.
+    SetListColumnStops(ident, 1479,
+                       {DialogUnits(ident, 1479, 25), DialogUnits(ident, 1479, 90), DialogUnits(ident, 1479, 155)});
     ClearList(ident, 1479);
     Append(ident, 1479, JobListHeader());
     for (int k = 1; k <= JobState.StepCount; ++k) Append(ident, 1479, Trimmed(JobSteps.JobListRows(k)));

@@ -216,7 +216,9 @@ TEST_F(JobPage, StepsOfOtherSpeciesAreRefusedAndStepsMoveAndCopy) {
   EXPECT_EQ(sv::Trim(JobSteps.StepCaseFiles(3)), (dir_ / "decay-job_3.slc").string());
   EXPECT_EQ(JobSteps.StepDurations(3), 2.0);
   EXPECT_EQ(JobSteps.StepStartTimes(3), 3.0);
-  EXPECT_TRUE(CaseChanged);
+  // The copy is written under that name: the step names a file.
+  EXPECT_TRUE(fs::exists(dir_ / "decay-job_3.slc"));
+  EXPECT_FALSE(CaseChanged);
 
   // Remove step 1: the later steps start earlier by its duration.
   CaseChanged = false;
