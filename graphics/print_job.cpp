@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/commands/file_dialogs.h"
 #include "app/shell/fonts.h"
 #include "app/shell/services.h"
 #include "app/shell/settings_file.h"
@@ -80,7 +81,7 @@ bool STARTPRINT(Canvas*& dc, const std::string& docName) {
   for (std::size_t at; (at = title.find("\r\n")) != std::string::npos;) title.replace(at, 2, " ");
   job.printer->setDocName(QString::fromLatin1(title.c_str()));
   if (const std::string pdf = ProposedPdfName(); !pdf.empty())
-    job.printer->setOutputFileName(QString::fromLatin1(pdf.c_str()));
+    job.printer->setOutputFileName(DialogPath(pdf));
   if (!PrinterDialog()(*job.printer)) {
     STOPPRINT();
     return false;
