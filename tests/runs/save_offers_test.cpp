@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QWidget>
 
 #include <filesystem>
 #include <fstream>
@@ -157,8 +159,13 @@ TEST_F(SaveOffers, AJobChosenInTheCaseLoadDialogLeavesTheCaseItsName) {
 
 TEST_F(SaveOffers, ACopiedStepIsWrittenUnderTheNameItGets) {
   LoadJob();
-  // The job list's columns stand at their stops for a job read from its file.
-  EXPECT_EQ(ListColumnStops(DialogTable[154], 1479).size(), 3u);
+  // The job list's columns stand at their stops for a job read from its
+  // file, each time column wide enough for a time in the list's font.
+  const std::vector<int> stops = ListColumnStops(DialogTable[154], 1479);
+  ASSERT_EQ(stops.size(), 3u);
+  const int time = QFontMetrics(DialogTable[154].widget(1479)->font()).horizontalAdvance("-0.0000000E+00");
+  EXPECT_GT(stops[1] - stops[0], time);
+  EXPECT_GT(stops[2] - stops[1], time);
   const fs::path copy = dir_ / "decay-job_3.slc";
   fs::remove(copy);
   auto port = edtest::Script();
