@@ -14,10 +14,10 @@
 #include <memory>
 
 #include "app/commands/file_dialogs.h"
-#include "app/shell/fonts.h"
-#include "app/shell/services.h"
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/window/fonts.h"
+#include "app/window/shell.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "graphics/print_results.h"

@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "app/shell/dialog_layer.h"
-#include "app/shell/settings_file.h"
+#include "app/dialogs/dialog_layer.h"
+#include "app/services/settings_file.h"
 
 namespace solvarion::ui {
 
@@ -37,6 +37,6 @@ inline constexpr const char* LoadJobFilter = "Solvarion Job (*.slj)|*.slj|Any fi
 inline constexpr const char* SaveJobTitle = "Save Solvarion Job";
 inline constexpr const char* SaveJobFilter = "Solvarion Job (*.slj)|*.slj|Any file|*.*||";
 
-// The recent list (PutOnTop, SORT_PROJ): app/shell/settings_file.h.
+// The recent list (PutOnTop, SORT_PROJ): app/services/settings_file.h.
 
 }  // namespace solvarion::ui

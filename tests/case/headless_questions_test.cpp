@@ -1,12 +1,7 @@
 // Without a window nobody answers the job check's question whether to
 // correct a step's case file: it is answered No, told with the file and the
 // line, and the file stays as the user wrote it.
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "case/jobs/job_run.h"
@@ -15,13 +10,6 @@
 
 namespace solvarion::casetest {
 namespace {
-
-std::string Bytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Step 2 with a plot expression more than step 1, a comment and an explicit
 // TSTART = 0: all of it would be lost by a rewrite.
@@ -40,7 +28,7 @@ TEST_F(HeadlessStepCheck, TheCorrectionIsAnsweredNoAndTheFileKept) {
   ASSERT_TRUE(LOADJOB(Job(), true));
   messages_->shown.clear();
   EXPECT_FALSE(JOB_CHECK());
-  EXPECT_EQ(Bytes(File("step2.slc")), text_);
+  EXPECT_EQ(ReadAll(File("step2.slc")), text_);
   ASSERT_GE(messages_->shown.size(), 2u);
   const std::string told = messages_->shown[messages_->shown.size() - 2];
   EXPECT_EQ(told.rfind("The plotexpressions differs from those in the first case\rShall I correct the case file step2.slc\r", 0),
@@ -53,13 +41,10 @@ TEST_F(HeadlessStepCheck, TheCorrectionIsAnsweredNoAndTheFileKept) {
 
 TEST_F(HeadlessStepCheck, TheRunnerFailsAndSaysWhy) {
   const std::string err = (dir_ / "stderr.txt").string();
-  const std::string command = std::string("\"") + SOLVARION_RUNNER + "\" \"" + Job() + "\" 2>\"" + err + "\"";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(Bytes(File("step2.slc")), text_);
+  EXPECT_EQ(RunRunner(Job(), err), 1);
+  EXPECT_EQ(ReadAll(File("step2.slc")), text_);
   EXPECT_FALSE(std::filesystem::exists(File("decay_1.tmp")));
-  const std::string printed = Bytes(err);
+  const std::string printed = ReadAll(err);
   for (const std::string& part : {std::string("Shall I correct the case file step2.slc"),
                                   "Case file: " + File("step2.slc").string(), std::string("Line: PE3:A+B"),
                                   std::string("The case must be repaired")})

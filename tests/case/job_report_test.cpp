@@ -1,8 +1,5 @@
 // The job report (JOB.res): every run with its case, time span, outcome and
 // report, then how the job ended; and the runner naming the files to read.
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -55,10 +52,7 @@ TEST_F(JobRunTest, AFailedRunIsToldInTheJobReport) {
 
 TEST_F(JobRunTest, TheRunnerNamesTheJobReportAndResultTable) {
   const std::string err = (dir_ / "stderr.txt").string();
-  const std::string command = std::string("\"") + SOLVARION_RUNNER + "\" \"" + Job() + "\" 2>\"" + err + "\"";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(RunRunner(Job(), err), 0);
   const auto lines = ReadLines(err);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "Job report " + File("decay.res").string() + ", result table " + File("decay.rej").string());

@@ -210,11 +210,7 @@ namespace {
 TEST_F(JobRunTest, TheRunnerRunsTheExampleJob) {
   for (const char* name : {"decay-job.slj", "decay-fast.slc", "decay-slow.slc"})
     std::filesystem::copy_file(std::filesystem::path(SOLVARION_EXAMPLES) / name, dir_ / name);
-  const auto run = [&](const std::string& job) {
-    const std::string command = std::string("\"") + SOLVARION_RUNNER + "\" \"" + job + "\" 2>/dev/null";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  };
+  const auto run = [](const std::string& job) { return RunRunner(job, "/dev/null"); };
   std::filesystem::current_path(std::filesystem::temp_directory_path());
   ASSERT_EQ(run((dir_ / "decay-job.slj").string()), 0);
   const auto lines = ReadLines(dir_ / "decay-job.rej");

@@ -1,7 +1,10 @@
 // Helpers of the job tests: first-order decay cases A -> B whose values
 // have closed forms, and job files written into the test's folder.
 #pragma once
+#include <sys/wait.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +24,14 @@ inline std::string DecayCase(double k, double tstart, double tend, const std::st
          "\n\n$CONCENTRATIONS\n" + concentrations + "\n\n$INTEGRATION\nTSTART = " + Fmt("(ES14.7)", {tstart}) +
          "\nTEND   = " + Fmt("(ES14.7)", {tend}) + "\nEPS    = 1.0E-10\n\n$OUTPUTCONTROL\n" + output +
          "\n\n$GRAPHICS\n" + graphics + "\n\n$ENDDATA\n";
+}
+
+// Runs the headless runner on JOB, its standard error into ERRFILE; its exit
+// status (-1 when it did not exit).
+inline int RunRunner(const std::string& job, const std::string& errFile) {
+  const std::string command = std::string("\"") + SOLVARION_RUNNER + "\" \"" + job + "\" 2>\"" + errFile + "\"";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // A fresh job in memory (no steps, one cycle).

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "../editors/editor_test_support.h"
+#include "job_window_support.h"
 #include "app/commands/case_commands.h"
 #include "app/commands/file_dialogs.h"
-#include "app/shell/dialog_layer.h"
-#include "app/shell/message_port.h"
-#include "app/shell/services.h"
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
-#include "app/shell/timers.h"
+#include "app/dialogs/dialog_layer.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/services/timers.h"
+#include "app/window/message_port.h"
+#include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/jobs/job_document.h"
 #include "case/jobs/job_run.h"
@@ -34,25 +34,9 @@ namespace sv = solvarion;
 
 namespace {
 
-std::string Field(int page, int id) {
-  std::string t;
-  DLGREADTEXT(DialogTable[page], id, t);
-  return sv::Trim(t);
-}
-
 std::vector<std::string> Items(int page, int id) {
   const ControlRecord* c = DialogTable[page].control(id);
   return c ? c->items : std::vector<std::string>{};
-}
-
-bool JobBusy() { return RunBusy() || TimerPending(TimerProc::JobPoll); }
-
-// Runs the event loop until the job's end has been handled (at most 60 s).
-bool WaitForJob() {
-  QElapsedTimer clock;
-  clock.start();
-  while (JobBusy() && clock.elapsed() < 60000) apptest::Spin(20);
-  return !JobBusy();
 }
 
 void Choose(const fs::path& file) {
@@ -63,33 +47,18 @@ void Choose(const fs::path& file) {
 
 void Click(int id, int kind = dlg_click) { JOB_CONTROL(DialogTable[154], id, kind); }
 
-void SelectRow(int row) { DLGPUTINT(DialogTable[154], 1479, row, dlg_current); }
+using jobtest::Field;
+using jobtest::JobBusy;
+using jobtest::SelectRow;
+using jobtest::WaitForJob;
 
-class JobPage : public ::testing::Test {
+class JobPage : public jobtest::JobWindowSuite {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(apptest::StartProgram("jobpage", saved_, dir_));
-    for (const char* f : {"decay-job.slj", "decay-fast.slc", "decay-slow.slc"})
-      fs::copy_file(fs::path(SOLVARION_EXAMPLES) / f, dir_ / f);
-  }
-  static void TearDownTestSuite() {
-    WaitForJob();
-    CaseChanged = false;
-    JobState.JobChanged = false;
-    apptest::StopProgram(saved_);
-    sv::ClearJob();
-  }
-  void TearDown() override {
-    WaitForJob();
-    SetFileChooser({});
-  }
   // Loads the case FILE as the File menu does.
   static void LoadCase(const fs::path& file) {
     Choose(file);
     SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
   }
-  static inline fs::path dir_;
-  static inline SettingsRecord saved_;
 };
 
 TEST_F(JobPage, NewJobAddCyclesSaveAndRunLikeTheRunner) {

@@ -3,8 +3,6 @@
 // step loaded or removed), and a Stop pressed there ends the job.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -12,13 +10,13 @@
 #include <thread>
 #include <vector>
 
-#include "../editors/editor_test_support.h"
+#include "job_window_support.h"
 #include "app/commands/file_dialogs.h"
-#include "app/shell/dialog_layer.h"
-#include "app/shell/services.h"
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
-#include "app/shell/timers.h"
+#include "app/dialogs/dialog_layer.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/window/shell.h"
+#include "app/services/timers.h"
 #include "case/case_document.h"
 #include "case/jobs/job_document.h"
 #include "engine/base/common.h"
@@ -31,14 +29,8 @@ namespace sv = solvarion;
 
 namespace {
 
-bool JobBusy() { return RunBusy() || TimerPending(TimerProc::JobPoll); }
-
-bool WaitForJob() {
-  QElapsedTimer clock;
-  clock.start();
-  while (JobBusy() && clock.elapsed() < 60000) apptest::Spin(20);
-  return !JobBusy();
-}
+using jobtest::SelectRow;
+using jobtest::WaitForJob;
 
 // Waits for the worker of the present run to end without serving the event
 // loop: the poll cannot tick meanwhile, so what the test does next happens
@@ -50,26 +42,8 @@ bool WaitForWorkerOnly() {
   return sv::WorkerFinished;
 }
 
-void SelectRow(int row) { DLGPUTINT(DialogTable[154], 1479, row, dlg_current); }
-
-class RunGap : public ::testing::Test {
+class RunGap : public jobtest::JobWindowSuite {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(apptest::StartProgram("rungap", saved_, dir_));
-    for (const char* f : {"decay-job.slj", "decay-fast.slc", "decay-slow.slc"})
-      fs::copy_file(fs::path(SOLVARION_EXAMPLES) / f, dir_ / f);
-  }
-  static void TearDownTestSuite() {
-    WaitForJob();
-    CaseChanged = false;
-    JobState.JobChanged = false;
-    apptest::StopProgram(saved_);
-    sv::ClearJob();
-  }
-  void TearDown() override {
-    WaitForJob();
-    SetFileChooser({});
-  }
   // The example job, loaded afresh, started; returns once its first run's
   // worker has ended, before the job's poll has seen it.
   static void StartJobAndWaitForTheGap() {
@@ -83,8 +57,6 @@ class RunGap : public ::testing::Test {
     ASSERT_TRUE(WaitForWorkerOnly());
     ASSERT_TRUE(TimerPending(TimerProc::JobPoll));
   }
-  static inline fs::path dir_;
-  static inline SettingsRecord saved_;
 };
 
 TEST_F(RunGap, JobStepCommandsWaitForThePoll) {

@@ -4,7 +4,6 @@
 // dialog leaves the case its name, the job list's columns line up.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QWidget>
 
@@ -14,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "../editors/editor_test_support.h"
+#include "job_window_support.h"
 #include "app/commands/file_dialogs.h"
 #include "app/pages/page_transfer.h"
-#include "app/shell/dialog_layer.h"
-#include "app/shell/services.h"
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
-#include "app/shell/timers.h"
+#include "app/dialogs/dialog_layer.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/window/shell.h"
+#include "app/services/timers.h"
 #include "case/case_document.h"
 #include "case/jobs/job_document.h"
 #include "engine/base/common.h"
@@ -34,40 +33,15 @@ namespace sv = solvarion;
 
 namespace {
 
-bool JobBusy() { return RunBusy() || TimerPending(TimerProc::JobPoll); }
+using jobtest::Field;
+using jobtest::JobBusy;
+using jobtest::SelectRow;
+using jobtest::WaitForJob;
 
-bool WaitForJob() {
-  QElapsedTimer clock;
-  clock.start();
-  while (JobBusy() && clock.elapsed() < 60000) apptest::Spin(20);
-  return !JobBusy();
-}
-
-std::string Field(int page, int id) {
-  std::string t;
-  DLGREADTEXT(DialogTable[page], id, t);
-  return sv::Trim(t);
-}
-
-void SelectRow(int row) { DLGPUTINT(DialogTable[154], 1479, row, dlg_current); }
-
-class SaveOffers : public ::testing::Test {
+class SaveOffers : public jobtest::JobWindowSuite {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(apptest::StartProgram("saveoffers", saved_, dir_));
-    for (const char* f : {"decay-job.slj", "decay-fast.slc", "decay-slow.slc"})
-      fs::copy_file(fs::path(SOLVARION_EXAMPLES) / f, dir_ / f);
-  }
-  static void TearDownTestSuite() {
-    WaitForJob();
-    CaseChanged = false;
-    JobState.JobChanged = false;
-    apptest::StopProgram(saved_);
-    sv::ClearJob();
-  }
   void TearDown() override {
-    WaitForJob();
-    SetFileChooser({});
+    JobWindowSuite::TearDown();
     CaseChanged = false;
     JobState.JobChanged = false;
   }
@@ -85,8 +59,6 @@ class SaveOffers : public ::testing::Test {
       return save ? std::string() : file.string();
     });
   }
-  static inline fs::path dir_;
-  static inline SettingsRecord saved_;
 };
 
 TEST_F(SaveOffers, YesWithACancelledSaveAsStopsTheCommand) {
