@@ -14,6 +14,7 @@
 #include "app/shell/timers.h"
 #include "app/viewer/report_viewer.h"
 #include "case/case_edit.h"
+#include "case/plots/plot_commands.h"
 #include "editors/balance_analyzer.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
@@ -111,6 +112,7 @@ void SOLVARIONGO(D& dialog, int id, int kind) {
   if (StopRequest) return;
   RunActive = reloaded;
   if (!reloaded) return;
+  KeepPlotExpressionsOfRun();  // the graphs tell when an expression changes after this
   CaseChanged = false;
   LogWrite("------------------");
   LogWrite("Analysing " + Trim(CaseName));

@@ -41,6 +41,8 @@ void ShowColumnStops();
 void ShowConcentrationLists();
 void ShowValuePages();
 void ShowGraphicsSetup();
+// The plot command at CurrentPlot on the Graphics Setup page alone.
+void ShowPlotCommandShown();
 void ShowMiscellaneous();
 void ShowListPages();
 void ShowTabularData();

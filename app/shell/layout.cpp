@@ -435,11 +435,16 @@ void OtherPages(const Metrics& m) {
     const int w = p.W - l75 - l85 - 38, top = 100 + GraphListsTop;
     // Each list and the formula area with its label at the left: data files
     // (1068), plot expressions (1051) and the expression (1306).
-    Place(g, 1068, 2, top, l85, 2 * m.A);
-    for (int id : {1068, 1051})
-      if (auto* label = qobject_cast<QLabel*>(g.widget(id))) label->setWordWrap(true);
+    // The two list labels wrap: each is as high as its lines need.
+    auto wrapped = [&](int id, int lines) {
+      auto* label = qobject_cast<QLabel*>(g.widget(id));
+      if (!label) return lines * m.A;
+      label->setWordWrap(true);
+      return std::max(lines * m.A, label->heightForWidth(l85));
+    };
+    Place(g, 1068, 2, top, l85, wrapped(1068, 2));
     Place(g, 1155, l85 + 7, top, w, l50);
-    Place(g, 1051, 2, l50 + 4 + top, l85, m.A);
+    Place(g, 1051, 2, l50 + 4 + top, l85, wrapped(1051, 1));
     Place(g, 1063, l85 + 7, l50 + 4 + top, w, p.H - l50 - pg - 254 - GraphListsTop);
     Place(g, 1306, 2, p.H - pg - 145, l85, m.A);
     Place(g, 1016, l85 + 7, p.H - pg - 145, w - 20, pg);
@@ -583,20 +588,31 @@ void OtherPages(const Metrics& m) {
   }
 }
 
+// Width of a read-out of the x range: its longest value, "(es13.5)" with a
+// sign and a three-digit exponent, in the control's own font.
+int ReadoutWidth(DialogObject& d, int id) {
+  QWidget* w = d.widget(id);
+  const QFontMetrics metrics(w ? w->font() : FontHandles.WindowFont);
+  return std::max(70, metrics.horizontalAdvance(QStringLiteral("-8.88888E+888")) + 8);
+}
+
 // The bottom row both graph pages share, at height Y of page P: the x-range
-// bar (BARWIDTH wide) with its captions, the read-outs and the zoom.
-void GraphBottomRow(DialogObject& d, const PageSize& p, int y, int l20, int barWidth) {
-  const int h = p.W / 2;
+// bar (BARWIDTH wide, less what wider read-outs need) with its captions, the
+// read-outs and the zoom. Returns the left edge of the zoom slider.
+int GraphBottomRow(DialogObject& d, const PageSize& p, int y, int l20, int barWidth) {
+  const int h = p.W / 2, r = ReadoutWidth(d, 1267);
   Place(d, 1468, 5, y, l20, 16);
-  Place(d, 1267, l20 + 5, y, 70, 16);
-  Place(d, 1262, l20 + 80, y, barWidth, 16);
+  Place(d, 1267, l20 + 5, y, r, 16);
+  Place(d, 1262, l20 + r + 10, y, std::max(40, barWidth - (r - 70)), 16);
   Place(d, 1271, h - 95, y, 12, 16);
   Place(d, 1269, h - 82, y, 70, 16);
   Place(d, 1272, h + 5, y, 12, 16);
   Place(d, 1270, h + 18, y, 70, 16);
-  Place(d, 1263, p.W - l20 - 190, y, 100, 20);
-  Place(d, 1467, p.W - l20 - 88, y, l20, 16);
-  Place(d, 1266, p.W - 88, y, 70, 16);
+  const int slider = p.W - l20 - r - 120;
+  Place(d, 1263, slider, y, 100, 20);
+  Place(d, 1467, p.W - l20 - r - 18, y, l20, 16);
+  Place(d, 1266, p.W - r - 18, y, r, 16);
+  return slider;
 }
 
 // The pictures and bottom rows of the two graph pages.
@@ -607,8 +623,8 @@ void GraphRows(const Metrics& m) {
     const PageSize p = PageOf(m, g);
     const int y = p.H - 157;
     Place(g, 1023, 0, 0, p.W - 15, p.H - 160);
-    GraphBottomRow(g, p, y, l20, 150);
-    Place(g, 1410, p.W - l35 - 220, y, l35, 16);
+    const int slider = GraphBottomRow(g, p, y, l20, 150);
+    Place(g, 1410, slider + l20 - l35 - 30, y, l35, 16);
   }
   {
     DialogObject& t = DialogTable[140];
