@@ -50,6 +50,7 @@ constexpr int StatusBarRow = 20; // the design's status bar row below the tab co
 // The Graphics Setup page's template keeps its plot-command rows down to
 // y = 114: its lists start this much lower than the design's y = 100.
 constexpr int GraphListsTop = 22;
+constexpr int FormulaScrollWidth = 18;  // the formula areas' scroll bars
 
 // A push button of two text lines' height whose caption is too wide for
 // one line shows it on two, broken at the blank nearest the middle.
@@ -709,6 +710,17 @@ void RESIZE_SOLVARION() {
 
 void FitPageCaptions() {
   for (int page : PageTemplates) FitCaptions(DialogTable[page]);
+  // A button column that grew narrows what stands left of it; the formula
+  // areas' upright scroll bars keep their width beside a narrower area.
+  for (int page : {143, 142, 138}) {
+    DialogObject& d = DialogTable[page];
+    const ControlRecord* bar = d.control(1211);
+    const ControlRecord* area = d.control(1016);
+    if (!bar || !area || bar->w >= FormulaScrollWidth) continue;
+    const int right = bar->x + bar->w;
+    Place(d, 1211, right - FormulaScrollWidth, bar->y, FormulaScrollWidth, bar->h);
+    Place(d, 1016, area->x, area->y, std::min(area->w, right - FormulaScrollWidth - 2 - area->x), area->h);
+  }
 }
 
 }  // namespace solvarion::ui

@@ -3,9 +3,12 @@
 // scroll bar for wide formulas) and Save Formula.
 #include "graphics/formula/formula_views.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +46,29 @@ void FillWhite(Canvas& dc, int width, int height) {
 std::string Before(const std::string& text, char mark, std::size_t n) {
   std::string s = Trim(text.substr(0, std::min(text.find(mark), text.size())));
   return Trim(s.substr(0, std::min(n, s.size())));
+}
+
+// The mouse wheel over a formula area moves the area's scroll bar, while
+// the formula is wider than the area.
+class WheelToScrollBar : public QObject {
+ public:
+  WheelToScrollBar(QWidget* area, QWidget* bar) : QObject(area), bar_(bar) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Wheel || !bar_ || !bar_->isVisible()) return false;
+    QCoreApplication::sendEvent(bar_, event);
+    return true;
+  }
+
+ private:
+  QPointer<QWidget> bar_;
+};
+
+void ForwardWheel(DialogObject& dialog, QLabel* area) {
+  if (area->property("wheelToScrollBar").toBool()) return;
+  QWidget* bar = dialog.widget(1211);
+  if (!bar) return;
+  area->installEventFilter(new WheelToScrollBar(area, bar));  // owned by the area
+  area->setProperty("wheelToScrollBar", true);
 }
 
 }  // namespace
@@ -88,6 +114,7 @@ void DrawExpression(DialogObject& dialog, int id, const std::string& text, int, 
   DLGPUTLOGICAL(dialog, SaveFormulaButton, false, dlg_enabled);
   auto* label = qobject_cast<QLabel*>(dialog.widget(id));
   if (!label || label->width() <= 0 || label->height() <= 0) return;
+  ForwardWheel(dialog, label);
   const int width = label->width(), height = label->height();
   QPixmap pixmap(label->size());
   pixmap.fill(Qt::white);
