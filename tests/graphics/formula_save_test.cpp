@@ -151,3 +151,8 @@ TEST_F(FormulaSave, MetafileKeepsTheLastSuperscript) {
   for (std::size_t i = 0; i < e.texts.size(); ++i)
     if (e.texts[i] == "3") EXPECT_LT(e.textX[i] + 4, frameRight) << e.textX[i] << " " << all;
 }
+
+TEST(SaveFilters, ADescriptionNamingItsMasksIsNotDoubled) {
+  EXPECT_EQ(DialogFilter("WMF file (*.emf)|*.emf||"), "WMF file (*.emf)");
+  EXPECT_EQ(DialogFilter("Case files|*.slc;*.txt|All|*.*||"), "Case files (*.slc *.txt);;All (*.*)");
+}
