@@ -22,12 +22,12 @@
 #include "app/commands/file_dialogs.h"
 #include "app/commands/tab_switch.h"
 #include "app/pages/page_transfer.h"
-#include "app/shell/layout.h"
-#include "app/shell/registry.h"
-#include "app/shell/services.h"
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
-#include "app/shell/timers.h"
+#include "app/window/layout.h"
+#include "app/services/registry.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/window/shell.h"
+#include "app/services/timers.h"
 #include "app_test_support.h"
 #include "case/case_document.h"
 #include "engine/base/common.h"
@@ -89,13 +89,7 @@ class GraphicsPagesLayout : public ::testing::Test {
     return !RunBusy();
   }
   static void Show(int page) {
-    for (int i = 0; i < 50; ++i) {
-      SelectTab(TabOf(page));
-      apptest::Spin(30);
-      int tab = 0;
-      DLGREADINT(MainDialog(), 1011, tab, dlg_current);
-      if (tab == TabOf(page)) break;
-    }
+    apptest::ShowTab(page);
     apptest::Spin(150);  // the page's redraw timer
   }
   static void LayOut(int s, int width, int height) {

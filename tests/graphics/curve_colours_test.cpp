@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "../app/app_test_support.h"
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
+#include "app/services/settings_file.h"
+#include "app/window/shell.h"
 #include "graphics/curve_setup.h"
 #include "graphics/graph_renderer.h"
 

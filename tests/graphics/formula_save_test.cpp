@@ -11,10 +11,10 @@
 #include "../app/app_test_support.h"
 #include "app/commands/file_dialogs.h"
 #include "app/commands/tab_switch.h"
-#include "app/shell/services.h"
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
-#include "app/shell/timers.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/window/shell.h"
+#include "app/services/timers.h"
 #include "case/case_document.h"
 #include "emf_records.h"
 #include "engine/base/common.h"
@@ -50,15 +50,7 @@ class FormulaSave : public ::testing::Test {
     ui::FormulaTexts.Refreshable.clear();
     ui::FormulaTexts.PlotExpression.clear();
   }
-  static void ShowTab(int page) {
-    for (int i = 0; i < 50; ++i) {
-      SelectTab(TabOf(page));
-      apptest::Spin(20);
-      int tab = 0;
-      DLGREADINT(MainDialog(), 1011, tab, dlg_current);
-      if (tab == TabOf(page)) return;
-    }
-  }
+  static void ShowTab(int page) { apptest::ShowTab(page); }
   static bool Enabled(int page) {
     bool on = false;
     DLGREADLOGICAL(DialogTable[page], 1074, on, dlg_enabled);

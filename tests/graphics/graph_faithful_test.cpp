@@ -11,10 +11,10 @@
 #include <fstream>
 
 #include "../app/app_test_support.h"
-#include "app/shell/dialog_layer.h"
-#include "app/shell/message_filter.h"
-#include "app/shell/services.h"
-#include "app/shell/settings_file.h"
+#include "app/dialogs/dialog_layer.h"
+#include "app/window/message_filter.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
 #include "case/case_document.h"
 #include "case/jobs/job_document.h"
 #include "case/plots/data_files.h"
@@ -22,6 +22,7 @@
 #include "engine/base/common.h"
 #include "graphics/graph_axes.h"
 #include "graphics/graph_renderer.h"
+#include "graph_results_fixture.h"
 #include "recording_canvas.h"
 
 namespace solvarion::ui {
@@ -33,66 +34,20 @@ using testing::RecordingCanvas;
 constexpr double ScreenRes = 40.0;           // pixels per centimetre of the picture
 constexpr double PrinterRes = 600.0 / 2.54;  // a 600 dpi page
 
-class GraphFaithful : public ::testing::Test {
+class GraphFaithful : public graphtest::GraphResults {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(apptest::StartProgram("faithful", savedSettings_, dir_)); }
-  static void TearDownTestSuite() { apptest::StopProgram(savedSettings_); }
   void SetUp() override {
-    port = apptest::Record();
-    saved = Settings;
-    savedRun = RunParameters;
-    SetSettingDefaults(Settings);
-    // Results of a run: PE1 = t, PE2 = 100 - t, PE3 up to 1E+04 at the end.
-    auto& p = RunParameters;
-    p.PELineCount = 3;
-    p.PlotStepCount = 100;
-    p.TSTART = 0;
-    p.TEND = 100;
-    PlotExpressionList.allocate(3);
-    PlotExpressionList(1) = "PE1: A ! rising";
-    PlotExpressionList(2) = "PE2: 100-A";
-    PlotExpressionList(3) = "PE3: A*A";
-    PlotExpressionCount = 3;
-    GraphicsTable.allocate(0, 100, 0, 3);
-    for (int r = 0; r <= 100; ++r) {
-      GraphicsTable(r, 0) = r;
-      GraphicsTable(r, 1) = r;
-      GraphicsTable(r, 2) = 100 - r;
-      GraphicsTable(r, 3) = double(r) * r;
-    }
-    GraphicsTableHeader = "#    TIME   " + Pad("PE1") + Pad("PE2") + Pad("PE3");
+    GraphResults::SetUp();
     ForgetPlotExpressionsOfRun();
-    CurrentPlot = 1;
-    ZoomBand = {};
-    DLGPUTINT(DialogTable[112], 1262, 0, dlg_position);
-    DLGPUTINT(DialogTable[112], 1263, 0, dlg_position);
   }
   void TearDown() override {
-    Settings = saved;
-    GraphicsTable.release();
-    PlotCommandList.release();
-    PlotExpressionList.release();
-    PlotExpressionCount = 0;
-    DataFileList.release();
-    DataFileCount = 0;
     SSDValues.release();
     SSDCommands.release();
     JobRunning = false;
     JobSteps.StepDurations.release();
     JobState.StepCount = 0;
-    RunParameters = savedRun;
-    ForgetLoadedDataFile();
     ForgetPlotExpressionsOfRun();
-    CurrentPlot = 0;
-  }
-  static std::string Pad(std::string s) {
-    s.resize(12, ' ');
-    return s;
-  }
-  static void Commands(const std::vector<std::string>& lines) {
-    PlotCommandList.allocate(static_cast<int>(lines.size()));
-    for (std::size_t i = 0; i < lines.size(); ++i) PlotCommandList(static_cast<int>(i + 1)) = lines[i];
-    RunParameters.PlotCommandCount = static_cast<int>(lines.size());
+    GraphResults::TearDown();
   }
   // A landscape page of 27 x 18 cm at RES pixels per centimetre.
   static RecordingCanvas Draw(double res) {
@@ -123,11 +78,6 @@ class GraphFaithful : public ::testing::Test {
     DataFileList.RowCount(1) = 3;
     DataFileList.ColumnCount(1) = 2;
   }
-  std::shared_ptr<apptest::RecordingPort> port;
-  SettingsRecord saved;
-  RunParametersRecord savedRun;
-  static inline fs::path dir_;
-  static inline SettingsRecord savedSettings_;
 };
 
 TEST_F(GraphFaithful, SumOfSquaresStaysInsideTheFrameAtItsScreenPlaceOnPaper) {
@@ -203,7 +153,7 @@ TEST_F(GraphFaithful, PlotExpressionOnADataColumnPageIsLeftOutAndNamed) {
     EXPECT_FALSE(GraphFrame.NoGraphDrawn);
     // The y scale is the data's (20..80), not PE3's (up to 1E+04).
     EXPECT_LE(GraphAxes.YFrom + GraphAxes.YSpan, 100.0);
-    EXPECT_EQ(Find(dc, "PE3: A*A"), nullptr);  // no legend row
+    EXPECT_EQ(Find(dc, "PE3:"), nullptr);  // no legend row
     EXPECT_EQ(Count(dc, "PE3 not drawn"), 1);
   }
 }
