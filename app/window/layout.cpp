@@ -443,9 +443,10 @@ void OtherPages(const Metrics& m) {
       label->setWordWrap(true);
       return std::max(lines * m.A, label->heightForWidth(l85));
     };
-    Place(g, 1068, 2, top, l85, wrapped(1068, 2));
+    const int dataLabel = wrapped(1068, 2);
+    Place(g, 1068, 2, top, l85, dataLabel);
     Place(g, 1155, l85 + 7, top, w, l50);
-    Place(g, 1051, 2, l50 + 4 + top, l85, wrapped(1051, 1));
+    Place(g, 1051, 2, std::max(l50 + 4, dataLabel + 2) + top, l85, wrapped(1051, 1));
     Place(g, 1063, l85 + 7, l50 + 4 + top, w, p.H - l50 - pg - 254 - GraphListsTop);
     Place(g, 1306, 2, p.H - pg - 145, l85, m.A);
     Place(g, 1016, l85 + 7, p.H - pg - 145, w - 20, pg);
