@@ -123,6 +123,8 @@ Ending Remove() {
 }
 
 Ending ChangeType() {
+  // The selector's first entry is its prompt, no table.
+  if (CurrentTable < 1 || CurrentTable > TableCount) return Ending::D;
   const std::string head = SelectorText(CurrentTable + 1);
   if (IsBlank(head) || Trimmed(LeftAdjust(head)).find(' ') == std::string::npos) return Ending::D;
   // Three columns when the header names three or more words after "TABLE".
@@ -209,7 +211,15 @@ Ending ClipboardImport() {
   DialogObject& chooser = DialogTable[177];
   if (QWidget* w = chooser.window()) w->hide();
   TableFileName = (std::filesystem::current_path() / "pasted_table.tmp").string();
-  CLIPBOARDTOFILE(TableFileName);
+  switch (CLIPBOARDTOFILE(TableFileName)) {
+    case ClipboardFile::NoText:
+      WARN("The ClipBoard is empty - nothing to import");
+      return Ending::C;
+    case ClipboardFile::Failed:  // already reported
+      return Ending::C;
+    case ClipboardFile::Written:
+      break;
+  }
   TableSource source;
   if (!ReadTableSource(TableFileName, source)) {
     WARN("Unable to read the ClipBoard data");

@@ -92,18 +92,19 @@ void Refresh(DialogObject& d, int id) {
   if (d.window()) ApplyControl(d, id);
 }
 
-// Radio group of ID: the radio buttons from the group start up to the next
-// control that is not a radio button or starts a group.
+// Radio group of ID: the radio buttons from the group mark at or before it up
+// to the next group mark. Other controls may stand between the radios of a
+// group (a step field beside its radio): only the marks end a group.
 std::vector<ControlRecord*> RadioGroup(DialogObject& d, int id) {
   std::vector<ControlRecord*> group;
   auto& cs = d.controls;
   auto it = std::find_if(cs.begin(), cs.end(), [id](const ControlRecord& c) { return c.id == id; });
   if (it == cs.end()) return group;
   auto first = it;
-  while (first != cs.begin() && !first->groupStart && std::prev(first)->cls == ControlClass::RadioButton) --first;
-  for (auto j = first; j != cs.end() && j->cls == ControlClass::RadioButton; ++j) {
+  while (first != cs.begin() && !first->groupStart) --first;
+  for (auto j = first; j != cs.end(); ++j) {
     if (j != first && j->groupStart) break;
-    group.push_back(&*j);
+    if (j->cls == ControlClass::RadioButton) group.push_back(&*j);
   }
   return group;
 }

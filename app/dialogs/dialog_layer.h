@@ -66,7 +66,7 @@ struct ControlRecord {
   bool readOnly = false;    // edit: read only
   bool vertical = false;    // scroll bar / slider orientation
   bool multiSelect = false; // list box: several selected items
-  bool groupStart = false;  // radio button: first of its group
+  bool groupStart = false;  // starts a radio group, which runs to the next mark
   bool defaultButton = false;
   bool sorted = false;      // list box / combo: items kept sorted
   bool border = false;      // static / picture: sunken frame

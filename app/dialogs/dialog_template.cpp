@@ -91,7 +91,8 @@ QString TemplateFileName(int id) {
   return QString::fromLatin1(it->second.data(), static_cast<qsizetype>(it->second.size()));
 }
 
-// Splits a line into words; a quoted word keeps its blanks ("" inside = ").
+// Splits a line into words; a quoted word keeps its blanks ("" inside = ",
+// \n = a line break of a caption that runs over several lines).
 bool Words(std::string_view line, std::vector<std::string>& words, std::vector<bool>& quoted) {
   std::size_t i = 0;
   while (i < line.size()) {
@@ -107,6 +108,11 @@ bool Words(std::string_view line, std::vector<std::string>& words, std::vector<b
           ++i;
           closed = true;
           break;
+        }
+        if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == 'n') {
+          w += '\n';
+          i += 2;
+          continue;
         }
         w += line[i++];
       }

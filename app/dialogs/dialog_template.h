@@ -3,7 +3,7 @@
 // table in dialog_template.cpp names them). A line is a control, the dialog header, a menu
 // entry or an accelerator:
 //   dialog <id> "<caption>" <width> <height> [resizable] [nocaption]
-//   <class> <id> "<text>" <x> <y> <w> <h> [flags...]
+//   <class> <id> "<text>" <x> <y> <w> <h> [flags...]   (\n in a text: new line)
 //   hidden <id> <id> ...                  (hidden push buttons)
 //   items <id> "<item>" "<item>" ...      (initial list items)
 //   menu "<title>" | popup "<title>" | item <id> "<text>" | separator | end

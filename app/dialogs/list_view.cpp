@@ -11,6 +11,13 @@ QString Q(const std::string& s) { return QString::fromLatin1(s.c_str()); }
 
 int StyleBits(QTreeWidget* list) { return list->property("lvStyle").toInt(); }
 
+// Selects or deselects IT; a list of single selection keeps one selected
+// row, so selecting a row deselects the one before.
+void SetSelected(QTreeWidget* list, QTreeWidgetItem* it, bool on) {
+  if (on && list->selectionMode() == QAbstractItemView::SingleSelection) list->clearSelection();
+  it->setSelected(on);
+}
+
 }  // namespace
 
 int LISTVIEW_INSERTCOLUMN(QTreeWidget* list, int column, const LVColumn& record) {
@@ -62,7 +69,7 @@ int LISTVIEW_SETITEM(QTreeWidget* list, const LVItem& record) {
   if (record.subItem < 0 || record.subItem >= std::max(1, list->columnCount())) return 0;
   QTreeWidgetItem* it = list->topLevelItem(record.item);
   if (record.mask & 1) it->setText(record.subItem, Q(record.text));
-  if (record.stateMask & LVIS_SELECTED) it->setSelected(record.state & LVIS_SELECTED);
+  if (record.stateMask & LVIS_SELECTED) SetSelected(list, it, record.state & LVIS_SELECTED);
   return 1;
 }
 
@@ -86,7 +93,7 @@ int LISTVIEW_SETITEMTEXT(QTreeWidget* list, int item, int subItem, const std::st
 int LISTVIEW_SETITEMSTATE(QTreeWidget* list, int item, int state, int stateMask) {
   if (!list) return 0;
   auto apply = [&](QTreeWidgetItem* it) {
-    if (stateMask & LVIS_SELECTED) it->setSelected(state & LVIS_SELECTED);
+    if (stateMask & LVIS_SELECTED) SetSelected(list, it, state & LVIS_SELECTED);
     if ((stateMask & LVIS_FOCUSED) && (state & LVIS_FOCUSED)) list->setCurrentItem(it, 0, QItemSelectionModel::NoUpdate);
   };
   if (item == -1) {
@@ -123,7 +130,12 @@ int LISTVIEW_SETEXTENDEDLISTVIEWSTYLE(QTreeWidget* list, int bits) {
   const int previous = StyleBits(list);
   list->setProperty("lvStyle", bits);
   list->setSelectionBehavior((bits & 32) ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
-  list->setStyleSheet((bits & 1) ? "QTreeView::item { border: 1px solid #d0d0d0; }" : QString());
+  // A rule for the items replaces the style's drawing of them: the selected
+  // row needs its own colours, or its text vanishes in the highlight.
+  list->setStyleSheet((bits & 1) ? "QTreeView::item { border: 1px solid #d0d0d0; }"
+                                   " QTreeView::item:selected { background: palette(highlight);"
+                                   " color: palette(highlighted-text); }"
+                                 : QString());
   return previous;
 }
 

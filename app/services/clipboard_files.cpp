@@ -89,15 +89,19 @@ bool StoreTextInFile(std::string_view data, const std::string& file) {
   return ok;
 }
 
-void CLIPBOARDTOFILE(const std::string& file) {
+ClipboardFile CLIPBOARDTOFILE(const std::string& file) {
   QClipboard* clipboard = QGuiApplication::clipboard();
-  if (!clipboard) return;
-  const QMimeData* mime = clipboard->mimeData();
-  if (!mime || !mime->hasText()) return;
-  QByteArray bytes = mime->text().toLatin1();
+  const QMimeData* mime = clipboard ? clipboard->mimeData() : nullptr;
+  QByteArray bytes;
+  if (mime && mime->hasText()) bytes = mime->text().toLatin1();
   std::string_view data(bytes.constData(), static_cast<std::size_t>(bytes.size()));
   if (std::size_t nul = data.find('\0'); nul != std::string_view::npos) data = data.substr(0, nul);
-  StoreTextInFile(data, file);
+  if (data.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+    // No text: an earlier paste left in FILE must not pass for this one.
+    if (OPEN_WRITE(2, file)) CLOSE_FILE(2);
+    return ClipboardFile::NoText;
+  }
+  return StoreTextInFile(data, file) ? ClipboardFile::Written : ClipboardFile::Failed;
 }
 
 }  // namespace solvarion::ui

@@ -9,7 +9,10 @@ namespace solvarion::ui {
 // Puts TEXT without trailing blanks on the clipboard.
 void WRITETOCLIPBOARD(std::string_view text);
 // Stores the clipboard's text in FILE ("Problem storing text in " on failure).
-void CLIPBOARDTOFILE(const std::string& file);
+// Without text on the clipboard FILE is left empty, so that an earlier
+// paste never passes for this one.
+enum class ClipboardFile { Written, NoText, Failed };
+ClipboardFile CLIPBOARDTOFILE(const std::string& file);
 
 // Raw files by unit number 1..99 (outside: false).
 bool OPEN_WRITE(int unit, const std::string& name);

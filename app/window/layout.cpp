@@ -590,31 +590,29 @@ void OtherPages(const Metrics& m) {
   }
 }
 
-// Width of a read-out of the x range: its longest value, "(es13.5)" with a
-// sign and a three-digit exponent, in the control's own font.
-int ReadoutWidth(DialogObject& d, int id) {
-  QWidget* w = d.widget(id);
-  const QFontMetrics metrics(w ? w->font() : FontHandles.WindowFont);
-  return std::max(70, metrics.horizontalAdvance(QStringLiteral("-8.88888E+888")) + 8);
-}
-
 // The bottom row both graph pages share, at height Y of page P: the x-range
-// bar (BARWIDTH wide, less what wider read-outs need) with its captions, the
-// read-outs and the zoom. Returns the left edge of the zoom slider.
-int GraphBottomRow(DialogObject& d, const PageSize& p, int y, int l20, int barWidth) {
-  const int h = p.W / 2, r = ReadoutWidth(d, 1267);
-  Place(d, 1468, 5, y, l20, 16);
-  Place(d, 1267, l20 + 5, y, r, 16);
-  Place(d, 1262, l20 + r + 10, y, std::max(40, barWidth - (r - 70)), 16);
+// bar (at most BARWIDTH wide, ending before BAREND) with the read-outs of the
+// x range, the cursor read-outs, and the zoom slider (from SLIDERSTART on).
+// The x-range read-outs are as wide as an "(es13.5)" value, and the "10^"
+// before each of them (a logarithmic axis) as wide as its text.
+void GraphBottomRow(DialogObject& d, const PageSize& p, int y, int l20, int barWidth, int barEnd, int sliderStart) {
+  const int h = p.W / 2;
+  const QFontMetrics metrics(FontHandles.WindowFont);
+  const int power = std::max(l20, metrics.horizontalAdvance(QStringLiteral("10^")) + 4);
+  const int readout = std::max(70, metrics.horizontalAdvance(QStringLiteral("-0.00000E+00")) + 6);
+  Place(d, 1468, 5, y, power, 16);
+  Place(d, 1267, power + 7, y, readout, 16);
+  const int barX = power + readout + 12;
+  Place(d, 1262, barX, y, std::clamp(barEnd - barX, 20, barWidth), 16);
   Place(d, 1271, h - 95, y, 12, 16);
   Place(d, 1269, h - 82, y, 70, 16);
   Place(d, 1272, h + 5, y, 12, 16);
   Place(d, 1270, h + 18, y, 70, 16);
-  const int slider = p.W - l20 - r - 120;
-  Place(d, 1263, slider, y, 100, 20);
-  Place(d, 1467, p.W - l20 - r - 18, y, l20, 16);
-  Place(d, 1266, p.W - r - 18, y, r, 16);
-  return slider;
+  const int rightX = p.W - 18 - readout, powerX = rightX - 2 - power;
+  const int sliderX = std::max(sliderStart, powerX - 104);
+  Place(d, 1263, sliderX, y, std::max(20, powerX - 4 - sliderX), 20);
+  Place(d, 1467, powerX, y, power, 16);
+  Place(d, 1266, rightX, y, readout, 16);
 }
 
 // The pictures and bottom rows of the two graph pages.
@@ -625,8 +623,8 @@ void GraphRows(const Metrics& m) {
     const PageSize p = PageOf(m, g);
     const int y = p.H - 157;
     Place(g, 1023, 0, 0, p.W - 15, p.H - 160);
-    const int slider = GraphBottomRow(g, p, y, l20, 150);
-    Place(g, 1410, slider + l20 - l35 - 30, y, l35, 16);
+    GraphBottomRow(g, p, y, l20, 150, p.W / 2 - 100, p.W - 215);
+    Place(g, 1410, p.W - l35 - 220, y, l35, 16);
   }
   {
     DialogObject& t = DialogTable[140];
@@ -635,7 +633,7 @@ void GraphRows(const Metrics& m) {
     TablePictureOffset = {m.L(125) + 12, l35 + 50};
     Place(t, 1023, TablePictureOffset.X, TablePictureOffset.Y, p.W - m.L(125) - 12 - m.L(85) - 24,
           p.H - l35 - 50 - 170);
-    GraphBottomRow(t, p, y, l20, 120);
+    GraphBottomRow(t, p, y, l20, 120, h - 155, h + 155);
     Place(t, 1463, h - 150, y, 50, 16);
     Place(t, 1410, h + 100, y, 50, 16);
   }
