@@ -66,22 +66,10 @@ class GraphFaithful : public graphtest::GraphResults {
     for (const auto& t : dc.texts) n += t.text.find(part) != std::string::npos;
     return n;
   }
-  // A data file of three points, x 10..90, y 20..80, as DF1.
-  static void DataFile() {
-    const fs::path csv = apptest::TempDir("faithdf") / "points.csv";
-    std::ofstream(csv) << "t;c\n10;20\n50;40\n90;80\n";
-    DataFileList.allocate(1);
-    DataFileCount = 1;
-    DataFileList.EntryLine(1) = "DF1:" + csv.string();
-    DataFileList.FileName(1) = csv.string();
-    DataFileList.Header(1) = "t;c";
-    DataFileList.RowCount(1) = 3;
-    DataFileList.ColumnCount(1) = 2;
-  }
 };
 
 TEST_F(GraphFaithful, SumOfSquaresStaysInsideTheFrameAtItsScreenPlaceOnPaper) {
-  DataFile();
+  ThreePointDataFile();
   Commands({"PLOT (TIME; PE1, DF1(2))"});
   SSDCommands.allocate(1);
   SSDCommands(1) = "SSD(DF1,PE1)";
@@ -144,7 +132,7 @@ TEST_F(GraphFaithful, JobStepMarksKeepTheirLengthOnPaper) {
 }
 
 TEST_F(GraphFaithful, PlotExpressionOnADataColumnPageIsLeftOutAndNamed) {
-  DataFile();
+  ThreePointDataFile();
   Commands({"PLOT (DF1(1); DF1(2), PE3)"});
   for (bool results : {true, false}) {
     SCOPED_TRACE(results ? "after a run" : "before a run");

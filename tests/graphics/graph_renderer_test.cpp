@@ -136,16 +136,7 @@ TEST_F(GraphRenderer, GridAndMarkers) {
 }
 
 TEST_F(GraphRenderer, DataFileCurveBesideAComputedOne) {
-  const fs::path dir = apptest::TempDir("graphdf");
-  const fs::path csv = dir / "points.csv";
-  std::ofstream(csv) << "t;c\n10;20\n50;40\n90;80\n";
-  DataFileList.allocate(1);
-  DataFileCount = 1;
-  DataFileList.EntryLine(1) = "DF1:" + csv.string();
-  DataFileList.FileName(1) = csv.string();
-  DataFileList.Header(1) = "t;c";
-  DataFileList.RowCount(1) = 3;
-  DataFileList.ColumnCount(1) = 2;
+  ThreePointDataFile();
   Commands({"PLOT (TIME; PE1, DF1(2))"});
   const RecordingCanvas dc = Draw();
   EXPECT_FALSE(GraphFrame.NoGraphDrawn);

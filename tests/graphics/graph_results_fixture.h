@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,18 @@ class GraphResults : public ::testing::Test {
     RunParameters = savedRun;
     ForgetLoadedDataFile();
     CurrentPlot = 0;
+  }
+  // A data file of three points, x 10..90, y 20..80, as DF1.
+  static void ThreePointDataFile() {
+    const std::filesystem::path csv = apptest::TempDir("graphdf") / "points.csv";
+    std::ofstream(csv) << "t;c\n10;20\n50;40\n90;80\n";
+    DataFileList.allocate(1);
+    DataFileCount = 1;
+    DataFileList.EntryLine(1) = "DF1:" + csv.string();
+    DataFileList.FileName(1) = csv.string();
+    DataFileList.Header(1) = "t;c";
+    DataFileList.RowCount(1) = 3;
+    DataFileList.ColumnCount(1) = 2;
   }
   static std::string Pad(std::string s) {
     s.resize(12, ' ');
