@@ -14,6 +14,7 @@
 #include "app/window/startup_log.h"
 #include "app/window/status_toolbar.h"
 #include "case/case_edit.h"
+#include "case/plots/plot_commands.h"
 #include "editors/balance_analyzer.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
@@ -126,6 +127,7 @@ void SOLVARIONGO(D& dialog, int id, int kind) {
   RunActive = reloaded;
   if (!reloaded) return;
   RunCase = {runPath, edited};
+  KeepPlotExpressionsOfRun();  // the graphs tell when an expression changes after this
   LogWrite("------------------");
   LogWrite("Analysing " + Trim(runPath));
   BeginRun();

@@ -296,6 +296,8 @@ void StepPlot(int step) {
   if (step < 0) CurrentPlot = std::max(CurrentPlot, 1);
   else CurrentPlot = std::min(CurrentPlot, RunParameters.PlotCommandCount);
   DLGPUTINT(DialogTable[143], 1218, CurrentPlot, dlg_position);
+  // The setup page shows (and its option boxes then change) this command.
+  ShowCurrentPlotCommand();
   StartTimerProc(TimerProc::G, 10);
 }
 

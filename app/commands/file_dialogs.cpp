@@ -83,7 +83,11 @@ std::string DialogFilter(const std::string& filter) {
     for (char& c : masks)
       if (c == ';') c = ' ';
     if (!out.empty()) out += ";;";
-    out += items[i] + " (" + masks + ")";
+    // A description that already names its masks ("WMF file (*.emf)") keeps its form.
+    const std::string named = "(" + masks + ")";
+    const std::string& text = items[i];
+    const bool hasMasks = text.size() >= named.size() && text.compare(text.size() - named.size(), named.size(), named) == 0;
+    out += hasMasks ? text : text + " " + named;
   }
   return out;
 }

@@ -43,6 +43,8 @@ void WidenColumnStops();
 void ShowConcentrationLists();
 void ShowValuePages();
 void ShowGraphicsSetup();
+// The plot command at CurrentPlot on the Graphics Setup page alone.
+void ShowPlotCommandShown();
 void ShowMiscellaneous();
 void ShowListPages();
 void ShowTabularData();

@@ -19,6 +19,10 @@ namespace solvarion::ui {
 // ---- Routines ----
 // Refreshes every tab page and the case labels of the main window.
 void SHOW_PARAMETERS();
+// Shows the plot command at CurrentPlot on the Graphics Setup page (number
+// field, command line, option boxes) after Prev or Next moved it; nothing
+// when there is no such command.
+void ShowCurrentPlotCommand();
 // Reads the plain value controls of the pages back into RunParameters.
 void GET_PARAMETERS();
 // Reads and checks the values of page TAB (4, 12 and 14 act); REFUSED := TAB

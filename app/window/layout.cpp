@@ -50,6 +50,7 @@ constexpr int StatusBarRow = 20; // the design's status bar row below the tab co
 // The Graphics Setup page's template keeps its plot-command rows down to
 // y = 114: its lists start this much lower than the design's y = 100.
 constexpr int GraphListsTop = 22;
+constexpr int FormulaScrollWidth = 18;  // the formula areas' scroll bars
 
 // A push button of two text lines' height whose caption is too wide for
 // one line shows it on two, broken at the blank nearest the middle.
@@ -457,11 +458,17 @@ void OtherPages(const Metrics& m) {
     const int w = p.W - l75 - l85 - 38, top = 100 + GraphListsTop;
     // Each list and the formula area with its label at the left: data files
     // (1068), plot expressions (1051) and the expression (1306).
-    Place(g, 1068, 2, top, l85, 2 * m.A);
-    for (int id : {1068, 1051})
-      if (auto* label = qobject_cast<QLabel*>(g.widget(id))) label->setWordWrap(true);
+    // The two list labels wrap: each is as high as its lines need.
+    auto wrapped = [&](int id, int lines) {
+      auto* label = qobject_cast<QLabel*>(g.widget(id));
+      if (!label) return lines * m.A;
+      label->setWordWrap(true);
+      return std::max(lines * m.A, label->heightForWidth(l85));
+    };
+    const int dataLabel = wrapped(1068, 2);
+    Place(g, 1068, 2, top, l85, dataLabel);
     Place(g, 1155, l85 + 7, top, w, l50);
-    Place(g, 1051, 2, l50 + 4 + top, l85, m.A);
+    Place(g, 1051, 2, std::max(l50 + 4, dataLabel + 2) + top, l85, wrapped(1051, 1));
     Place(g, 1063, l85 + 7, l50 + 4 + top, w, p.H - l50 - pg - 254 - GraphListsTop);
     Place(g, 1306, 2, p.H - pg - 145, l85, m.A);
     Place(g, 1016, l85 + 7, p.H - pg - 145, w - 20, pg);
@@ -731,6 +738,17 @@ void RESIZE_SOLVARION() {
 
 void FitPageCaptions() {
   for (int page : PageTemplates) FitCaptions(DialogTable[page]);
+  // A button column that grew narrows what stands left of it; the formula
+  // areas' upright scroll bars keep their width beside a narrower area.
+  for (int page : {143, 142, 138}) {
+    DialogObject& d = DialogTable[page];
+    const ControlRecord* bar = d.control(1211);
+    const ControlRecord* area = d.control(1016);
+    if (!bar || !area || bar->w >= FormulaScrollWidth) continue;
+    const int right = bar->x + bar->w;
+    Place(d, 1211, right - FormulaScrollWidth, bar->y, FormulaScrollWidth, bar->h);
+    Place(d, 1016, area->x, area->y, std::min(area->w, right - FormulaScrollWidth - 2 - area->x), area->h);
+  }
 }
 
 }  // namespace solvarion::ui

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "case/case_document.h"
+#include "case/plots/plot_commands.h"
 #include "case/case_files.h"
 #include "case/case_text.h"
 #include "case/jobs/job_document.h"
@@ -345,6 +346,7 @@ std::vector<std::string> JobResultLines(const std::string& rejPath) {
 bool ReadJobGraphicsTable(const std::string& tablePath) {
   std::vector<std::string> lines;
   GraphicsTable.release();
+  ForgetPlotExpressionsOfRun();  // the job's steps have cases of their own
   if (!ReadAllLines(tablePath, lines)) return false;
   std::vector<std::vector<double>> rows;
   for (const auto& l : lines) {

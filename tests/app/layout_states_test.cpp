@@ -41,12 +41,6 @@ namespace {
 // Faults that changes beside this one mend; each stays listed until its
 // change has arrived (a listed fault that no longer shows is no failure).
 const std::vector<Known> KnownFaults = {
-    {143, 1305, "cut", "Graphics Setup labels: the graphics change widens them"},
-    {143, 1150, "cut", "Graphics Setup labels: the graphics change widens them"},
-    {112, 0, "cut", "graph read-outs too narrow for their formats: the graphics change"},
-    {177, 0, "cut", "import chooser captions on one line: the tables change breaks them"},
-    {154, 1487, "overlap", "\"Job cycles\" over its spin box: the job page change places it"},
-    {154, 1487, "leaves", "\"Job cycles\" below the page at large fonts: the job page change places it"},
 };
 
 std::string Joined(const std::vector<std::string>& v) {
