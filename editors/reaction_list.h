@@ -9,6 +9,11 @@
 
 namespace solvarion::ui {
 
+// The highest reaction number the editors take: the list holds a line for
+// every number up to the highest one, so a number typed or read from a
+// library must not make it grow without bound.
+constexpr int MaxReactionNumber = 999999;
+
 // The number of a reaction line ("Re<n>:..." or "!Re<n>:..."), 0 when the
 // line carries none.
 int ReactionNumberOf(std::string_view line);
@@ -22,6 +27,11 @@ int KthFreeReaction(int k);
 // line), 0 when there is none; and the position of reaction N.
 int ReactionAtPosition(int k);
 int PositionOfReaction(int n);
+
+// A reaction text (what follows "Re<n>:") in the one form the editors
+// store and read: every blank squeezed out before its comment, as the run
+// reads it ("C + B = E; A = 1" becomes "C+B=E;A=1").
+std::string SqueezedReaction(std::string_view text);
 
 // Grows the reaction list to N lines (never shrinks).
 void REALLOCATE_RE_LIST(CaseListEditor& list, int n);
