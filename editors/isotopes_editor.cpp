@@ -186,17 +186,25 @@ bool ReactionAccepted(const NuclearReactionFields& f, int row) {
     WARN("Negative Initial activity is not allowed");
     return false;
   }
+  bool doseRate = false;
+  for (const std::string& v : f.decay) {
+    double x = 0.0;
+    if (!RunReadsNumber(v, x)) {
+      WARN("You must enter a proper number");
+      return false;
+    }
+    doseRate = doseRate || x > 0.0;
+  }
+  // A dose rate is given for time zero: the run needs a start amount.
+  if (a == 0.0 && doseRate) {
+    WARN("An Initial activity must be given for " + COMPRESS(f.mother) + ", whose decay gives a dose rate");
+    return false;
+  }
   // Only an isotope that another reaction feeds may start at nothing.
   if (a == 0.0 && !FedByAnotherReaction(COMPRESS(f.mother), row)) {
     WARN("The Initial activity of " + COMPRESS(f.mother) +
          " must be greater than 0: only the daughter of another nuclear reaction may start at 0");
     return false;
-  }
-  for (const std::string& v : f.decay) {
-    if (!RunReadsNumber(v)) {
-      WARN("You must enter a proper number");
-      return false;
-    }
   }
   for (const std::string* name : {&f.mother, &f.daughter}) {
     std::string n = *name;

@@ -65,7 +65,12 @@ int PositionOfReaction(int n) {
 }
 
 std::string SqueezedReaction(std::string_view text) {
+  // The comment as the item dialog writes it: "!" and the text left-adjusted.
   std::string comment = TAIL(text, 0, "!");
+  if (!comment.empty()) {
+    const std::size_t from = comment.find_first_not_of(' ', 1);
+    comment = from == std::string::npos ? std::string() : "!" + comment.substr(from);
+  }
   while (!comment.empty() && comment.back() == ' ') comment.pop_back();
   return COMPRESS(HEAD(text, 0, "!")) + comment;
 }

@@ -168,6 +168,7 @@ const std::vector<Binding>& Bindings() {
       {109, "CONCENTRATIONS_EDITOR", "1074"},
       {140, "REACTIONS_EDITOR", "1075"},
       {164, "SSD_SETUP", "1276/c 1275/c"},
+      {152, "SEARCH_RESULT", "30030"},
   };
   return table;
 }

@@ -252,7 +252,7 @@ TEST_F(ReactionsPage, LibrarianAcceptsFreeNumbersFirstThenRenumbersMarkedLines) 
   const std::vector<std::string> r = Reactions();
   ASSERT_EQ(r.size(), 16u);  // the list doubled until number 12 fitted
   EXPECT_EQ(std::vector<std::string>(r.begin(), r.begin() + 4),
-            (std::vector<std::string>{"Re1:A=B;A=1", "Re2:B=C;A=2", "Re3:Y=Z;A=6", "Re4:X=Y;A=5! from the library"}));
+            (std::vector<std::string>{"Re1:A=B;A=1", "Re2:B=C;A=2", "Re3:Y=Z;A=6", "Re4:X=Y;A=5!from the library"}));
   EXPECT_EQ(r[11], "Re12:P=Q;A=1!" + std::string(600, 'c'));
   EXPECT_EQ(PageItems().size(), 5u);
   EXPECT_FALSE(sv::LibrarianShown(sv::Librarian::Reactions));
