@@ -4,8 +4,6 @@
 // code its caller reads). A button without a handler never ends a page.
 #include <gtest/gtest.h>
 
-#include <QPointer>
-
 #include <map>
 #include <set>
 #include <string>
@@ -81,8 +79,8 @@ TEST_F(ButtonHandlers, NoButtonEndsItsPage) {
     for (const ControlRecord& c : std::vector<ControlRecord>(d.controls)) {
       if (c.cls != ControlClass::PushButton) continue;
       if (page == 154 && (c.id == 1046 || c.id == 1055)) continue;  // a new job, a job run: not for this walk
-      QPointer<QWidget> before = d.window();
-      ASSERT_TRUE(before) << page;
+      QWidget* const before = d.window();
+      ASSERT_NE(before, nullptr) << page;
       auto port = edtest::Script();
       edtest::ModalDriver answer({});  // every dialog a button opens is cancelled
       SetFileChooser([](bool, QWidget*, const std::string&, const std::string&, const std::string&) {
@@ -90,7 +88,7 @@ TEST_F(ButtonHandlers, NoButtonEndsItsPage) {
       });
       DLGSENDEVENT(d, c.id, dlg_click);
       apptest::Spin(5);
-      EXPECT_EQ(d.window(), before.data()) << "page " << page << " button " << c.id << " \"" << c.text << "\"";
+      EXPECT_EQ(d.window(), before) << "page " << page << " button " << c.id << " \"" << c.text << "\"";
       if (!d.window()) DLGMODELESS(d, 0, MainDialog().widget(1011));
     }
   }
@@ -105,12 +103,12 @@ TEST_F(ButtonHandlers, NoButtonEndsItsPage) {
 TEST_F(ButtonHandlers, FormerlyPageEndingButtonsKeepTheirPage) {
   for (auto [page, id] : {std::pair{141, 30025}, std::pair{109, 1074}, std::pair{140, 1075}}) {
     DialogObject& d = DialogTable[page];
-    QPointer<QWidget> before = d.window();
+    QWidget* const before = d.window();
     auto port = edtest::Script();
     edtest::ModalDriver answer({edtest::Press(2)});
     DLGSENDEVENT(d, id, dlg_click);
-    EXPECT_TRUE(before) << page;
-    EXPECT_EQ(d.window(), before.data()) << page;
+    EXPECT_NE(before, nullptr) << page;
+    EXPECT_EQ(d.window(), before) << page;
     EXPECT_EQ(port->shown, std::vector<std::string>{}) << page;
   }
   // Comment of the Tabular Data page opens the comment editor of its section.
@@ -126,9 +124,10 @@ TEST_F(ButtonHandlers, FormerlyPageEndingButtonsKeepTheirPage) {
 // A page button that has no handler answers, and its page stays.
 TEST_F(ButtonHandlers, AnUnservedPageButtonAnswersAndStays) {
   DialogObject& d = DialogTable[140];
-  QPointer<QWidget> before = d.window();
+  QWidget* const before = d.window();
   auto port = apptest::Record();
   DLGSENDEVENT(d, 1417, dlg_click);
-  EXPECT_EQ(d.window(), before.data());
+  EXPECT_NE(before, nullptr);
+  EXPECT_EQ(d.window(), before);
   EXPECT_EQ(port->shown, std::vector<std::string>{"Not yet programmed"});
 }
