@@ -5,14 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "case/case_document.h"
 #include "case/case_edit.h"
 
 namespace solvarion::ui {
-
-// The highest reaction number the editors take: the list holds a line for
-// every number up to the highest one, so a number typed or read from a
-// library must not make it grow without bound.
-constexpr int MaxReactionNumber = 999999;
 
 // The number of a reaction line ("Re<n>:..." or "!Re<n>:..."), 0 when the
 // line carries none.

@@ -123,7 +123,7 @@ TEST_F(EditorGuards, AHugeReactionNumberIsRefusedInAdd) {
   edtest::ModalDriver d({edtest::Fill({{1080, "1000000000"}, {1074, "OH=P"}, {1075, "1"}}), edtest::Press(2)});
   REACTIONS_EDITOR(DialogTable[105], 1042, dlg_click);
   EXPECT_EQ(d.shown(), 2);
-  EXPECT_EQ(port->shown, Lines{"A reaction-number may be at most " + std::to_string(MaxReactionNumber)});
+  EXPECT_EQ(port->shown, Lines{"A reaction-number may be at most " + std::to_string(sv::MaxReactionNumber)});
   EXPECT_EQ(sv::ReactionCount, count);
   EXPECT_EQ(Reactions().size(), 2u);
 }
