@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/shell/dialog_layer.h"
+#include "app/dialogs/dialog_layer.h"
 #include "case/case_edit.h"
 
 class QWidget;

@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/shell/fonts.h"
-#include "app/shell/services.h"
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/window/fonts.h"
+#include "app/window/shell.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "graphics/print_results.h"

@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/shell/dialog_values.h"
-#include "app/shell/list_view.h"
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
+#include "app/dialogs/dialog_values.h"
+#include "app/dialogs/list_view.h"
+#include "app/services/services.h"
+#include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "case/case_text.h"

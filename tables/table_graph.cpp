@@ -8,12 +8,12 @@
 #include <cmath>
 #include <ctime>
 
-#include "app/shell/dialog_layer.h"
-#include "app/shell/dialog_values.h"
-#include "app/shell/message_filter.h"
-#include "app/shell/services.h"
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
+#include "app/dialogs/dialog_layer.h"
+#include "app/dialogs/dialog_values.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/window/message_filter.h"
+#include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/case_text.h"
 #include "case/tables/table_store.h"

@@ -7,14 +7,13 @@
 #include <cmath>
 #include <filesystem>
 
-#include "app/shell/clipboard_files.h"
-#include "app/shell/dialog_values.h"
 #include "app/commands/file_dialogs.h"
-#include "graphics/print_results.h"
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
-#include "app/shell/status_toolbar.h"
-#include "app/shell/timers.h"
+#include "app/dialogs/dialog_values.h"
+#include "app/services/clipboard_files.h"
+#include "app/services/services.h"
+#include "app/services/timers.h"
+#include "app/window/shell.h"
+#include "app/window/status_toolbar.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "case/case_text.h"
@@ -23,6 +22,7 @@
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
+#include "graphics/print_results.h"
 #include "tables/table_graph.h"
 #include "tables/table_state.h"
 

@@ -3,12 +3,12 @@
 // Tabular Data page (table selector, head, rows and the table/graph view).
 #include <algorithm>
 
+#include "app/dialogs/dialog_values.h"
 #include "app/pages/page_parts.h"
 #include "app/pages/page_transfer.h"
-#include "app/shell/dialog_values.h"
-#include "app/shell/services.h"
-#include "app/shell/shell_state.h"
-#include "app/shell/timers.h"
+#include "app/services/services.h"
+#include "app/services/shell_state.h"
+#include "app/services/timers.h"
 #include "case/case_document.h"
 #include "case/case_text.h"
 #include "case/pending_graphics.h"

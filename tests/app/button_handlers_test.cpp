@@ -9,8 +9,9 @@
 #include <string>
 
 #include "../editors/editor_test_support.h"
-#include "app/shell/dialog_layer.h"
-#include "app/shell/shell.h"
+#include "app/dialogs/dialog_layer.h"
+#include "app/dialogs/dialog_table.h"
+#include "app/window/shell.h"
 #include "app_test_support.h"
 #include "case/case_edit.h"
 

@@ -16,9 +16,9 @@
 
 #include "app/commands/accelerators.h"
 #include "app/commands/file_dialogs.h"
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
-#include "app/shell/timers.h"
+#include "app/services/services.h"
+#include "app/window/shell.h"
+#include "app/services/timers.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "case/isotope_section.h"

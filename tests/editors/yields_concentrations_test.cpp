@@ -9,15 +9,15 @@
 #include <fstream>
 
 #include "app/commands/file_dialogs.h"
-#include "runs/run_command.h"
-#include "app/shell/services.h"
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "editor_test_support.h"
 #include "editors/editor_frame.h"
 #include "engine/base/common.h"
+#include "runs/run_command.h"
 
 using namespace solvarion::ui;
 namespace fs = std::filesystem;

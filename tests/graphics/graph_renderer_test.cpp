@@ -9,10 +9,10 @@
 #include <fstream>
 
 #include "../app/app_test_support.h"
-#include "app/shell/dialog_layer.h"
-#include "app/shell/message_filter.h"
-#include "app/shell/services.h"
-#include "app/shell/settings_file.h"
+#include "app/dialogs/dialog_layer.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/window/message_filter.h"
 #include "case/case_document.h"
 #include "case/plots/data_files.h"
 #include "engine/base/common.h"

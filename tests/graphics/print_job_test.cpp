@@ -14,8 +14,8 @@
 #include <sstream>
 
 #include "../app/app_test_support.h"
-#include "app/shell/services.h"
-#include "app/shell/settings_file.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
 #include "graphics/listing.h"
 #include "graphics/print_job.h"
 #include "graphics/print_results.h"

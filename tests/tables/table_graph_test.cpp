@@ -13,10 +13,10 @@
 #include <filesystem>
 
 #include "../app/app_test_support.h"
-#include "app/shell/dialog_layer.h"
-#include "app/shell/message_filter.h"
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
+#include "app/dialogs/dialog_layer.h"
+#include "app/services/services.h"
+#include "app/window/message_filter.h"
+#include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/tables/table_store.h"
 #include "engine/base/common.h"
