@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/commands/accelerators.h"
 #include "app/dialogs/dialog_values.h"
 #include "app/services/services.h"
 #include "app/services/timers.h"

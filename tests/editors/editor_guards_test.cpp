@@ -45,18 +45,6 @@ const char* const GuardCase =
     "$EXCHANGE EQUATIONS\nd(H)/dt = -1.0E-3*H\n"
     "$ENDDATA\n";
 
-void TypeKeys(QWidget* w, const std::string& text) {
-  ASSERT_NE(w, nullptr);
-  for (char ch : text) {
-    const QString t(QChar::fromLatin1(ch));
-    const int key = QChar::fromLatin1(ch).toUpper().unicode();
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, t);
-    QCoreApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, t);
-    QCoreApplication::sendEvent(w, &release);
-  }
-}
-
 std::vector<int> SelectedOf(int page, int list) {
   std::vector<int> out;
   for (int n = 1;; ++n) {
@@ -329,13 +317,13 @@ TEST_F(EditorGuards, ATypedDataFileTokenMakesTheCommand) {
   edtest::ModalDriver d({[&](DialogObject& dlg) {
     auto* box = qobject_cast<QComboBox*>(dlg.widget(1276));
     ASSERT_NE(box, nullptr);
-    TypeKeys(box->lineEdit(), "df2");
+    edtest::TypeKeys(box->lineEdit(), "df2");
     command = edtest::Text(dlg, 1278);
     accept = EnabledIn(dlg, 4);
-    TypeKeys(dlg.widget(1277), "fit");
+    edtest::TypeKeys(dlg.widget(1277), "fit");
     withComment = edtest::Text(dlg, 1278);
     box->lineEdit()->clear();
-    TypeKeys(box->lineEdit(), "df7");
+    edtest::TypeKeys(box->lineEdit(), "df7");
     typed7 = edtest::Text(dlg, 1278);
     DLGSENDEVENT(dlg, 2, dlg_click);
   }});

@@ -37,19 +37,6 @@ const char* const NumberCase =
     "$ISOTOPES\nNR1: Co60 = Ni60; K=4.17E-9 ! cobalt\nACTIVITY(Co60) = 1.0E3\n"
     "$ENDDATA\n";
 
-// Sends the keys of TEXT to W one by one, as the keyboard would.
-void TypeKeys(QWidget* w, const std::string& text) {
-  ASSERT_NE(w, nullptr);
-  for (char ch : text) {
-    const QString t(QChar::fromLatin1(ch));
-    const int key = QChar::fromLatin1(ch).toUpper().unicode();
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, t);
-    QCoreApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, t);
-    QCoreApplication::sendEvent(w, &release);
-  }
-}
-
 // What every case list and store of the case holds, to see that a refused
 // dialog changed nothing.
 Lines Everything() {
@@ -96,7 +83,20 @@ struct Opener {
   int page, button;
 };
 
-void Open(const Opener& o) { DLGSENDEVENT(DialogTable[o.page], o.button, dlg_click); }
+// Opens the item dialog of button BUTTON of PAGE, types KEYS into its empty
+// field FIELD, cancels, and returns what the field showed.
+std::string TypedInto(int page, int button, int field, const std::string& keys) {
+  std::string shown;
+  edtest::ModalDriver d({[&](DialogObject& dlg) {
+    DLGPUTTEXT(dlg, field, "");
+    edtest::TypeKeys(dlg.widget(field), keys);
+    shown = edtest::Text(dlg, field);
+    DLGSENDEVENT(dlg, 2, dlg_click);
+  }});
+  DLGSENDEVENT(DialogTable[page], button, dlg_click);
+  EXPECT_EQ(d.shown(), 1) << keys;
+  return shown;
+}
 
 }  // namespace
 
@@ -118,15 +118,7 @@ TEST_F(TypedNumbers, KeyByKeyEveryNumberIsTakenAsTyped) {
   };
   for (const auto& c : cases) {
     auto port = edtest::Script();
-    std::string shown;
-    edtest::ModalDriver d({[&](DialogObject& dlg) {
-      DLGPUTTEXT(dlg, c.field, "");
-      TypeKeys(dlg.widget(c.field), c.keys);
-      shown = edtest::Text(dlg, c.field);
-      DLGSENDEVENT(dlg, 2, dlg_click);
-    }});
-    Open(c.opener);
-    EXPECT_EQ(d.shown(), 1) << c.opener.name << " " << c.keys;
+    const std::string shown = TypedInto(c.opener.page, c.opener.button, c.field, c.keys);
     EXPECT_EQ(shown, c.keys) << c.opener.name;
     EXPECT_EQ(port->shown, Lines{}) << c.opener.name << " " << c.keys;
   }
@@ -146,14 +138,7 @@ TEST_F(TypedNumbers, KeyByKeyAWrongKeyIsRefusedAtOnce) {
   };
   for (const auto& c : cases) {
     auto port = edtest::Script();
-    std::string shown;
-    edtest::ModalDriver d({[&](DialogObject& dlg) {
-      DLGPUTTEXT(dlg, c.field, "");
-      TypeKeys(dlg.widget(c.field), c.keys);
-      shown = edtest::Text(dlg, c.field);
-      DLGSENDEVENT(dlg, 2, dlg_click);
-    }});
-    DLGSENDEVENT(DialogTable[c.page], c.button, dlg_click);
+    const std::string shown = TypedInto(c.page, c.button, c.field, c.keys);
     EXPECT_EQ(shown, c.left) << c.keys;
     EXPECT_EQ(port->shown.size(), 1u) << c.keys;
   }
@@ -210,7 +195,7 @@ TEST_F(TypedNumbers, TypedValuesAreSavedAndRun) {
     return [keys](DialogObject& dlg) {
       for (const auto& [id, text] : keys) {
         DLGPUTTEXT(dlg, id, "");
-        TypeKeys(dlg.widget(id), text);
+        edtest::TypeKeys(dlg.widget(id), text);
       }
       DLGSENDEVENT(dlg, 1, dlg_click);
     };
