@@ -43,6 +43,10 @@ extern int NuclearReactionSlots;             // room of NuclearReactionLines
 // Working copies (not freed by CLEANUP; rebuilt by the second pass).
 extern Array1<std::string> ReactionList;  // entry n = reaction n ("Re<n>:..." or "!Re<n>:...")
 extern int ReactionCount;
+// The highest reaction number the window takes: ReactionList holds a line
+// for every number up to the highest one, so no number, typed, read from a
+// library or from a case, may make it grow without bound.
+constexpr int MaxReactionNumber = 999999;
 extern bool ReactionsEdited;
 extern Array1<std::string> PlotExpressionList;
 extern int PlotExpressionCount;

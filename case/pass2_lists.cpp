@@ -44,13 +44,21 @@ void BuildReactionAndPlotLists() {
   auto reactionNumber = [](const std::string& l, int& n) { return LineNumberOf(l, l.rfind('!', 0) == 0 ? 4 : 3, n); };
   ReactionCount = 0;
   int n = 0;
-  for (int i = 1; i <= p.ReactionLineCount; ++i)
-    if (reactionNumber(ReactionLines(i), n)) ReactionCount = std::max(ReactionCount, n);
+  for (int i = 1; i <= p.ReactionLineCount; ++i) {
+    if (!reactionNumber(ReactionLines(i), n)) continue;
+    // The window's list has a line per number: a huge number is an error of
+    // the case, not a list of a billion lines.
+    if (n > MaxReactionNumber) {
+      LogError("Reaction number above " + std::to_string(MaxReactionNumber) + ": " + Trimmed(ReactionLines(i)));
+      continue;
+    }
+    ReactionCount = std::max(ReactionCount, n);
+  }
   ReactionList.release();
   ReactionList.allocate(ReactionCount);
   for (int i = 1; i <= p.ReactionLineCount; ++i) {
     const std::string& l = ReactionLines(i);
-    if (!reactionNumber(l, n)) continue;
+    if (!reactionNumber(l, n) || n > MaxReactionNumber) continue;
     ReactionList(n) = l[0] == '!' ? "!Re" + Trimmed(l.substr(3)) : "Re" + Trimmed(l.substr(2));
   }
 

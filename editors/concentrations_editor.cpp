@@ -12,9 +12,11 @@
 #include "case/case_document.h"
 #include "editors/assignment_lines.h"
 #include "editors/editor_frame.h"
+#include "editors/number_fields.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
+#include "engine/input/translation.h"
 
 namespace solvarion::ui {
 
@@ -56,6 +58,44 @@ bool HasKey(const std::string& key) {
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return AssignmentKey(l) == key; });
 }
 
+// The value read whole, as the run reads it (a "#" constant aside); false
+// after the warning.
+bool ProperValue(const std::string& value) {
+  if (!value.empty() && value[0] == '#') return true;
+  if (RunReadsNumber(value)) return true;
+  WARN("You must enter a proper (real) value");
+  return false;
+}
+
+// True when some reaction or exchange equation of the case uses SPECIES:
+// a species of the case as last read, or a term of a reaction edited since.
+bool SpeciesInUse(const std::string& species) {
+  const int n = std::min(RunParameters.SpeciesCount, SpeciesNames.allocated() ? SpeciesNames.ubound() : 0);
+  for (int i = 1; i <= n; ++i)
+    if (Trim(SpeciesNames(i)) == species) return true;
+  for (int r = 1; r <= ReactionCount && r <= ReactionList.size(); ++r) {
+    const std::string& line = ReactionList(r);
+    if (line.empty() || line[0] == '!') continue;
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::string body = COMPRESS(line.substr(colon + 1));
+    body = body.substr(0, body.find_first_of(";!"));
+    std::size_t from = 0;
+    while (from <= body.size()) {
+      std::size_t end = body.find_first_of("+=", from);
+      // A charge in brackets is part of the name ("H[+]").
+      if (const std::size_t open = body.find('[', from); open != std::string::npos && open < end)
+        end = body.find_first_of("+=", body.find(']', open) == std::string::npos ? open : body.find(']', open));
+      std::string term = body.substr(from, end == std::string::npos ? std::string::npos : end - from);
+      if (const std::size_t star = term.find('*'); star != std::string::npos) term = term.substr(star + 1);
+      if (term == species) return true;
+      if (end == std::string::npos) break;
+      from = end + 1;
+    }
+  }
+  return false;
+}
+
 void BlankFields() {
   for (int id : {1073, 1079, 1083}) DLGPUTTEXT(Item(), id, "");
   DLGPUTLOGICAL(Item(), 1083, true);
@@ -73,12 +113,18 @@ void Add() {
       WARN("Nothing is added");
       return;
     }
+    if (!ProperValue(value)) continue;
     const std::string line = BuildAssignment("Con", species, value, Field(1079));
     if (HasKey(AssignmentKey(line))) {
       WARN("We already have a Concentration specified for this species");
       BlankFields();
       continue;
     }
+    // The run stops on a start concentration of a species it does not know.
+    if (!SpeciesInUse(species) &&
+        !ASK_NY("No reaction uses the species " + species + " - the run will refuse its concentration." +
+                "\rAdd it all the same?"))
+      continue;
     if (!FitsCaseLine(line)) continue;
     EditCaseList(CaseList::Concentrations, [&](CaseListEditor& l) { l.append(line); });
     DLGPUTLOGICAL(ThePage(), 1039, false);
@@ -108,6 +154,10 @@ void Edit(int position) {
     const std::string value = Field(1073);
     if (value.empty()) {
       WARN("You must enter a proper (real) value");
+      DLGPUTTEXT(d, 1073, parts.value);
+      continue;
+    }
+    if (!ProperValue(value)) {
       DLGPUTTEXT(d, 1073, parts.value);
       continue;
     }
@@ -194,22 +244,17 @@ void CONCENTRATIONS_EDITOR(DialogObject& dialog, int id, int kind) {
                     .add = Add,
                     .remove = [&](const std::vector<int>& sel, int first) { if (count > 0 && first > 0) Remove(sel); },
                     .addFromFile = [&] { ReadLibraryFile(page.window(), Spec(), Matcher); },
-                    .buttons = {{1072, LastSaved}}});
+                    // The page shows no formula: Save Formula has nothing to save.
+                    .buttons = {{1072, LastSaved}, {1074, [] {}}}});
 }
 
 void CONCENTRATIONS_EDITOR_CHECK(DialogObject& dialog, int id, int kind) {
   std::string text = ItemFieldText(dialog, id);
   if (!text.empty() && text[0] == '#') return;
-  // A number still being typed ("2.5E", "1.", "-") passes until it is complete.
-  const char last = text.empty() ? ' ' : text.back();
-  const bool unfinished = std::string_view("+-.eEdD").find(last) != std::string_view::npos;
-  int ierr = 0;
-  if (text.find(',') == std::string::npos) {
-    if (!unfinished) DECIMAL(text, SIGN_ANY, ierr);
-    if (unfinished || ierr == 0) {
-      LastValidConcentration = text;
-      return;
-    }
+  // A number still being typed ("2.5E", "1.", "-") passes; OK reads it whole.
+  if (NumberUnderWay(text)) {
+    LastValidConcentration = text;
+    return;
   }
   WARN("You must enter a proper (real) value");
   if (const auto comma = text.find(','); comma != std::string::npos) LastValidConcentration = text.erase(comma, 1);

@@ -174,11 +174,24 @@ bool ReadLibraryLines(const std::string& file, std::vector<std::string>& lines) 
     return false;
   }
   lines.clear();
+  // A line longer than a case line is not cut into something else: it is
+  // left out, and the user is told which one.
+  std::vector<std::size_t> tooLong;
+  std::string first;
   for (std::string l; std::getline(in, l);) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
-    if (l.size() > static_cast<std::size_t>(LineLength)) l.resize(LineLength);
+    if (l.size() > static_cast<std::size_t>(LineLength)) {
+      if (tooLong.empty()) first = l.substr(0, 60);
+      tooLong.push_back(lines.size() + tooLong.size() + 1);
+      continue;
+    }
     lines.push_back(std::move(l));
   }
+  if (!tooLong.empty())
+    WARN("Line " + std::to_string(tooLong.front()) + " of the library file " + Trim(file) +
+         " is longer than 1023 characters - it is not taken" +
+         (tooLong.size() > 1 ? " (nor " + std::to_string(tooLong.size() - 1) + " more such line(s))" : std::string()) +
+         ":\r" + first + " ...");
   return true;
 }
 

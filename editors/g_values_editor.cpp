@@ -9,9 +9,9 @@
 #include "app/services/services.h"
 #include "app/window/shell.h"
 #include "case/case_document.h"
-#include "case/case_text.h"
 #include "editors/assignment_lines.h"
 #include "editors/editor_frame.h"
+#include "editors/number_fields.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
@@ -63,8 +63,8 @@ bool ProperValue(const std::string& value) {
     WARN("You must specify a known refreshable parameter");
     return false;
   }
-  double x = 0;
-  if (value.find(',') != std::string::npos || !casetext::ListReal(value, x)) {
+  // The whole value, read as the run reads it ("0.55 per100eV" is no number).
+  if (!RunReadsNumber(value)) {
     WARN("You must fill in a proper value");
     return false;
   }

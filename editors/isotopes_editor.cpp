@@ -16,6 +16,7 @@
 #include "case/isotope_section.h"
 #include "editors/editor_frame.h"
 #include "editors/isotopes_editor.h"
+#include "editors/number_fields.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
@@ -62,16 +63,6 @@ bool Checked(DialogObject& d, int id) {
   return on;
 }
 
-// A typed number read the way "(F20.0)" reads it: a blank text is 0; a
-// comma is refused.
-bool ReadTyped(const std::string& text, double& value) {
-  if (text.find(',') != std::string::npos) return false;
-  if (Blank(text)) {
-    value = 0.0;
-    return true;
-  }
-  return ReadFortranReal(text, value);
-}
 
 int ItemCount(DialogObject& d, int list) {
   int n = 0;
@@ -155,6 +146,19 @@ NuclearReactionFields ReadReactionFields() {
   return f;
 }
 
+// True when ISOTOPE is the daughter of a nuclear reaction of the case other
+// than row ROW (0: none).
+bool FedByAnotherReaction(const std::string& isotope, int row) {
+  const auto rows = NuclearReactionRows();
+  for (int i = 1; i <= static_cast<int>(rows.size()); ++i) {
+    if (i == row) continue;
+    NuclearReactionFields other;
+    LoadNuclearReaction(rows[static_cast<std::size_t>(i - 1)], other);
+    if (COMPRESS(other.daughter) == isotope) return true;
+  }
+  return false;
+}
+
 // The checks of OK; false after the warning. ROW is the reaction edited
 // (0 for Add).
 bool ReactionAccepted(const NuclearReactionFields& f, int row) {
@@ -167,14 +171,14 @@ bool ReactionAccepted(const NuclearReactionFields& f, int row) {
     WARN("Missing Daughter-isotope");
     return false;
   }
+  // Every number is read whole, as the run reads it.
   double k = 0.0;
-  if (!ReadTyped(f.k, k) || !(k > 0.0)) {
+  if (!RunReadsNumber(f.k, k) || !(k > 0.0)) {
     WARN(edit ? "You must enter a proper positive (real) value for k" : "You must enter a proper value for k");
     return false;
   }
-  // The simulation refuses what follows; the user is told here instead.
   double a = 0.0;
-  if (!ReadTyped(f.activity, a)) {
+  if (!RunReadsNumber(f.activity, a)) {
     WARN("You must enter a proper number");
     return false;
   }
@@ -182,19 +186,34 @@ bool ReactionAccepted(const NuclearReactionFields& f, int row) {
     WARN("Negative Initial activity is not allowed");
     return false;
   }
+  bool doseRate = false;
   for (const std::string& v : f.decay) {
     double x = 0.0;
-    if (!ReadTyped(v, x)) {
+    if (!RunReadsNumber(v, x)) {
       WARN("You must enter a proper number");
       return false;
     }
+    doseRate = doseRate || x > 0.0;
+  }
+  // A dose rate is given for time zero: the run needs a start amount.
+  if (a == 0.0 && doseRate) {
+    WARN("An Initial activity must be given for " + COMPRESS(f.mother) + ", whose decay gives a dose rate");
+    return false;
+  }
+  // Only an isotope that another reaction feeds may start at nothing.
+  if (a == 0.0 && !FedByAnotherReaction(COMPRESS(f.mother), row)) {
+    WARN("The Initial activity of " + COMPRESS(f.mother) +
+         " must be greater than 0: only the daughter of another nuclear reaction may start at 0");
+    return false;
   }
   for (const std::string* name : {&f.mother, &f.daughter}) {
     std::string n = *name;
     if (BAD_ISOTOPE(n)) return false;
   }
-  long long number = 0;
-  if (!ReadFortranInt(f.number, number) || number < 1) {
+  // The run reads the number as a positive whole number of 32 bits.
+  int ierr = 0;
+  const long long number = INTVALUE(f.number, SIGN_POSITIVE, ierr);
+  if (ierr != 0 || Blank(f.number)) {
     WARN("The Nuclear Reaction number must be a positive whole number");
     return false;
   }
@@ -281,8 +300,8 @@ bool ReadYieldField(int t, GValueRecord& rec) {
     return true;
   }
   double v = 0.0;
-  // The whole text is read, so that every digit shown counts.
-  if (field.find(',') != std::string::npos || !ReadFortranReal(field, v)) {
+  // The whole text is read, as the run reads it.
+  if (!RunReadsNumber(field, v)) {
     WARN(std::string(1, Letters[t - 1]) + " = " + field + " is not a proper value");
     return false;
   }
@@ -351,16 +370,18 @@ void SelectionChanged(int list) {
 
 // ---- Field checks of the Isotopes Editor ----
 
+// A number still being typed ("4.17E", "4.17E-") passes silently; OK reads
+// it whole.
 void CheckNumberField(DialogObject& d, int id) {
   const std::string text = Text(d, id).substr(0, 20);
   const int backup = id == 1066 ? 0 : (id >= 1167 && id <= 1170 ? id - 1166 : -1);
-  double v = 0.0;
-  if (!ReadTyped(text, v)) {
+  if (!NumberUnderWay(text)) {
     WARN("You must enter a proper number");
     DLGPUTTEXT(d, id, backup >= 0 ? IsotopeFieldBackup[static_cast<std::size_t>(backup)] : std::string());
     return;
   }
-  if (id == 1066 && !Blank(text) && v < 0.0) {
+  double v = 0.0;
+  if (id == 1066 && !Blank(text) && RunReadsNumber(text, v) && v < 0.0) {
     WARN("You must enter a positive value for k");
     DLGPUTTEXT(d, id, "");
     return;

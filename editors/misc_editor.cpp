@@ -11,6 +11,7 @@
 #include "app/window/shell.h"
 #include "case/case_edit.h"
 #include "editors/editor_frame.h"
+#include "editors/number_fields.h"
 #include "editors/name_sets.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
@@ -38,9 +39,7 @@ std::string SpeciesOfLine(const std::string& line) {
 // A value the run reads as one number (a comment after it aside).
 bool ProperNumber(const std::string& value) {
   const std::string number = COMPRESS(HEAD(value, 0, "!"));
-  int ierr = 0;
-  DECIMAL(number, SIGN_ANY, ierr);
-  return !number.empty() && ierr == 0;
+  return !number.empty() && RunReadsNumber(number);
 }
 
 // The Remove question: the one item named, or the number of items.

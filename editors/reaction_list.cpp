@@ -5,6 +5,7 @@
 
 #include "case/case_document.h"
 #include "engine/base/common.h"
+#include "engine/base/text_routines.h"
 
 namespace solvarion::ui {
 
@@ -63,6 +64,17 @@ int PositionOfReaction(int n) {
   return seen;
 }
 
+std::string SqueezedReaction(std::string_view text) {
+  // The comment as the item dialog writes it: "!" and the text left-adjusted.
+  std::string comment = TAIL(text, 0, "!");
+  if (!comment.empty()) {
+    const std::size_t from = comment.find_first_not_of(' ', 1);
+    comment = from == std::string::npos ? std::string() : "!" + comment.substr(from);
+  }
+  while (!comment.empty() && comment.back() == ' ') comment.pop_back();
+  return COMPRESS(HEAD(text, 0, "!")) + comment;
+}
+
 void REALLOCATE_RE_LIST(CaseListEditor& list, int n) { list.grow(n); }
 
 int INSERT_REACTION(CaseListEditor& list, int num, std::string_view text) {
@@ -78,9 +90,7 @@ int INSERT_REACTION(CaseListEditor& list, int num, std::string_view text) {
   }
   // The list doubles until the number fits.
   while (n > list.count()) REALLOCATE_RE_LIST(list, std::max(2 * list.count(), 1));
-  std::string t(text);
-  while (!t.empty() && t.back() == ' ') t.pop_back();
-  if (!list.set(n, "Re" + std::to_string(n) + ":" + t)) return 0;
+  if (!list.set(n, "Re" + std::to_string(n) + ":" + SqueezedReaction(text))) return 0;
   return n;
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "case/case_document.h"
 #include "case/case_edit.h"
 
 namespace solvarion::ui {
@@ -22,6 +23,11 @@ int KthFreeReaction(int k);
 // line), 0 when there is none; and the position of reaction N.
 int ReactionAtPosition(int k);
 int PositionOfReaction(int n);
+
+// A reaction text (what follows "Re<n>:") in the one form the editors
+// store and read: every blank squeezed out before its comment, as the run
+// reads it ("C + B = E; A = 1" becomes "C+B=E;A=1").
+std::string SqueezedReaction(std::string_view text);
 
 // Grows the reaction list to N lines (never shrinks).
 void REALLOCATE_RE_LIST(CaseListEditor& list, int n);

@@ -70,7 +70,7 @@ struct ReactionFields {
 
 ReactionFields ReadFields() {
   ReactionFields f;
-  f.text = LeftTrim(Field(1074));
+  f.text = COMPRESS(Field(1074));  // the one form of a stored reaction
   f.a = LeftTrim(Field(1075));
   f.ea = LeftTrim(Field(1076));
   f.b = LeftTrim(Field(1077));
@@ -115,8 +115,11 @@ void ClearFields() {
 // again, -1 end of the action.
 int CheckAdd(int& n, bool numberFixed) {
   if (!numberFixed) {
-    if (!DLGGETIVALUE(Item(), 1080, n) || n <= 0) {
-      WARN("We need a proper reaction-number");
+    if (!DLGGETIVALUE(Item(), 1080, n) || n <= 0 || n > MaxReactionNumber) {
+      // No list grows to a number above the bound.
+      WARN(n > MaxReactionNumber
+               ? "A reaction-number may be at most " + std::to_string(MaxReactionNumber)
+               : std::string("We need a proper reaction-number"));
       DLGPUTTEXT(Item(), 1080, "*");
       FocusField = 1080;
       return 0;
@@ -390,13 +393,18 @@ void RemoveReactions(const std::vector<int>& positions) {
 
 void AddFromFile() {
   // The numbers in use are those of the case as it stands now.
-  ReadLibraryFile(ThePage().window(), ReactionsLibrarianSpec(), [](const std::string& key, bool& marked) {
+  std::vector<std::string> tooLarge;
+  ReadLibraryFile(ThePage().window(), ReactionsLibrarianSpec(), [&](const std::string& key, bool& marked) {
     const std::size_t colon = key.find(':');
     if (colon == std::string::npos || colon < 3) return false;
     double value = 0;
     int ierr = 0;
     value = DECIMAL(key.substr(2, colon - 2), SIGN_ANY, ierr);
     if (ierr != 0 || value < 1) return false;
+    if (value > MaxReactionNumber) {
+      tooLarge.push_back(key.substr(0, std::min<std::size_t>(key.size(), 60)));
+      return false;
+    }
     const int n = static_cast<int>(value);
     marked = n <= ReactionCount && n <= ReactionList.size() && !Blank(ReactionList(n));
     return true;
@@ -412,6 +420,9 @@ void AddFromFile() {
     if (!t.empty() && t[0] == NumberInUseMark) anyMarked = true;
   }
   if (anyMarked) DLGPUTLOGICAL(lib, 1100, true);
+  if (!tooLarge.empty())
+    WARN("Reaction numbers above " + std::to_string(MaxReactionNumber) + " are not taken - " +
+         std::to_string(tooLarge.size()) + " line(s) left out, the first:\r" + tooLarge.front());
 }
 
 // Steps 4 and 5: the selected reaction's formula text and the buttons.

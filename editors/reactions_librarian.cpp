@@ -17,7 +17,7 @@ int LibraryNumber(const std::string& text) {
   if (colon == std::string::npos || colon < 2) return 0;
   int ierr = 0;
   const double v = DECIMAL(COMPRESS(text.substr(2, colon - 2)), SIGN_ANY, ierr);
-  return ierr == 0 && v >= 1 ? static_cast<int>(v) : 0;
+  return ierr == 0 && v >= 1 && v <= MaxReactionNumber ? static_cast<int>(v) : 0;
 }
 
 void Accept(bool all) {

@@ -244,6 +244,11 @@ void Accept(bool all) {
     if (eq == std::string::npos) continue;
     const std::string name = item.text.substr(1, eq - 1);
     const std::string expression = item.text.substr(eq + 1);
+    // A parameter without a name could not be saved.
+    if (Trim(name).empty()) {
+      WARN("A Refreshable Parameter needs a name - not taken: " + item.text);
+      continue;
+    }
     if (!item.marked) {
       entries.push_back({name, expression, 0});
       stored = true;

@@ -6,13 +6,14 @@
 
 #include <algorithm>
 
+#include "app/commands/accelerators.h"
 #include "app/dialogs/dialog_values.h"
 #include "app/services/services.h"
 #include "app/services/timers.h"
 #include "app/window/shell.h"
-#include "case/case_text.h"
 #include "case/named_lists.h"
 #include "editors/editor_frame.h"
+#include "editors/number_fields.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
@@ -94,7 +95,7 @@ void Add() {
       continue;
     }
     double x = 0.0;
-    if (!DLGGETREAL8(d, ValueField, x)) {
+    if (!RunReadsNumber(Field(ValueField), x)) {
       WARN("You must specify a proper real value");
       continue;
     }
@@ -134,7 +135,7 @@ void Edit(int position) {
       continue;
     }
     double x = 0.0;
-    if (!DLGGETREAL8(d, ValueField, x)) {
+    if (!RunReadsNumber(Field(ValueField), x)) {
       WARN("You must specify a proper real value");
       continue;
     }
@@ -217,13 +218,17 @@ void Accept(bool all) {
     }
     const auto eq = text.find('=');
     if (eq == std::string::npos) continue;
-    const std::string valueText = text.substr(eq + 1, 30);
+    const std::string name = Trim(text.substr(1, eq - 1));
+    // A constant without a name could not be saved.
+    if (name.empty()) {
+      WARN("A Symbolic Constant needs a name - not taken: " + item.text);
+      continue;
+    }
     double value = 0.0;
-    if (!casetext::ListReal(valueText, value)) {
+    if (!RunReadsNumber(text.substr(eq + 1), value)) {
       WARN("You must specify a proper real value: " + item.text);
       continue;
     }
-    const std::string name = Trim(text.substr(1, eq - 1));
     comment = comment.substr(0, std::min<std::size_t>(comment.size(), 80));
     if (!item.marked) {
       entries.push_back({name, value, comment});
@@ -262,7 +267,7 @@ void SYMBCONST_EDITOR(DialogObject& dialog, int id, int kind) {
     if (count > 0 && !sel.empty()) Remove(sel);
   };
   c.addFromFile = [] { ReadLibraryFile(ThePage().window(), Spec(), Matcher); };
-  c.buttons = {{1081, Sort}};
+  c.buttons = {{1081, Sort}, {30025, [] { CopySelectedEntries(ThePage(), List); }}};
   c.otherClick = [] { WARN("SymbConst_Editor - Not yet programmed"); };
   c.otherEvent = [] { WARN("SymbConst_Editor Unexpected action"); };
   SectionListEvent(ThePage(), id, kind, c);

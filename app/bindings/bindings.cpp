@@ -123,6 +123,12 @@ const std::vector<Binding>& Bindings() {
       {179, "REACTION_ANALYSIS_SETUP", "dialog"},
       {180, "BALANCE_HELP_SETUP", "dialog"},
       {178, "REACTION_WARNING_SETUP", "dialog"},
+      // Page buttons and typed box texts that had no handler.
+      {141, "SYMBCONST_EDITOR", "30025"},
+      {109, "CONCENTRATIONS_EDITOR", "1074"},
+      {140, "REACTIONS_EDITOR", "1075"},
+      {164, "SSD_SETUP", "1276/c 1275/c"},
+      {152, "SEARCH_RESULT", "30030"},
   };
   return table;
 }

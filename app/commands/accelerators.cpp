@@ -92,6 +92,15 @@ void ToggleTableView() {
   CallHandler("TABLE_EDITOR_SUB", page, 1501, dlg_click);
 }
 
+// True for an edit field (or the field of an editable box) that is not
+// read-only.
+bool TakesTyping(QObject* target) {
+  if (auto* line = qobject_cast<QLineEdit*>(target)) return !line->isReadOnly();
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(target)) return !plain->isReadOnly();
+  if (auto* rich = qobject_cast<QTextEdit*>(target)) return !rich->isReadOnly();
+  return false;
+}
+
 }  // namespace
 
 void CopySelectedText(DialogObject& dialog, int id) {
@@ -185,7 +194,10 @@ bool AccelKey(int command, AccelMessage message, bool shift) {
   }
 }
 
-bool AccelCharPressed(int command, QObject*) {
+bool AccelCharPressed(int command, QObject* target) {
+  // Inside a field that takes typing, the field's own keys win: Ctrl+A
+  // selects its text, Ctrl+Home and Ctrl+End move its cursor.
+  if ((command == 1 || command == 30035 || command == 30036) && TakesTyping(target)) return false;
   const Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
   const bool alt = mods & Qt::AltModifier;
   AccelMessage message = AccelMessage::KeyDown;

@@ -10,6 +10,7 @@
 
 #include "app/dialogs/dialog_template.h"
 #include "app/dialogs/dialog_window.h"
+#include "engine/base/messages.h"
 
 namespace solvarion::ui {
 namespace {
@@ -107,6 +108,12 @@ std::vector<ControlRecord*> RadioGroup(DialogObject& d, int id) {
     if (j->cls == ControlClass::RadioButton) group.push_back(&*j);
   }
   return group;
+}
+
+// A page: a child window shown inside the main window's tab control.
+bool IsPage(DialogObject& d) {
+  QWidget* w = d.window();
+  return w && w->windowFlags() == Qt::Widget;
 }
 
 void SelectItemText(ControlRecord& c, const std::string& value) {
@@ -224,9 +231,16 @@ bool DLGSENDEVENT(DialogObject& dialog, int id, int kind) {
     return true;
   }
   if (kind == dlg_click && c->cls == ControlClass::PushButton) {
-    // Default action of a push button without a handler.
-    dialog.exitCode = id;
-    EndDialog(dialog);
+    // Default action of a push button without a handler: it ends a modal
+    // dialog with its id as the exit code. A modeless dialog (a page, a
+    // librarian, the main window) is never ended by a button: it would be
+    // gone until the program starts again. Only its Cancel closes it.
+    if (dialog.isModal() || (id == 2 && !IsPage(dialog))) {
+      dialog.exitCode = id;
+      EndDialog(dialog);
+    } else {
+      WARN("Not yet programmed");
+    }
     return true;
   }
   return false;

@@ -6,6 +6,7 @@
 #include <QListWidget>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/pages/page_parts.h"
 #include "app/pages/page_transfer.h"
@@ -41,6 +42,12 @@ void NumberedList(DialogObject& page, int id, const Array1<std::string>& lines, 
   if (n == 0 && !empty.empty()) Append(page, id, empty);
 }
 
+// A refilled list has no selection: the buttons that act on the selected
+// line (or show its formula) wait for the next one.
+void SelectionButtonsOff(DialogObject& page, std::initializer_list<int> buttons) {
+  for (int id : buttons) Enable(page, id, false);
+}
+
 }  // namespace
 
 void ShowColumnStops() {
@@ -58,7 +65,13 @@ void ShowColumnStops() {
 void ShowConcentrationLists() {
   auto& p = RunParameters;
   NumberedList(Page(109), 1017, ConcentrationLines, p.ConcentrationLineCount, " - no concentrations specified -");
+  SelectionButtonsOff(Page(109), {1039, 1070, 1074});
+  // "Last saved" reads the restart file of the last run: none, nothing to take.
+  std::error_code ec;
+  Enable(Page(109), 1072, !Trimmed(LastSaveFileName).empty() &&
+                              std::filesystem::is_regular_file(Trimmed(LastSaveFileName), ec));
   DialogObject& irradiation = Page(106);
+  SelectionButtonsOff(irradiation, {1039, 1070});
   NumberedList(irradiation, 1018, GValueLines, p.GValueLineCount, "");
   if (Filled(GValueLines, p.GValueLineCount) == 0) {
     for (int k = 0; k < 3; ++k) Append(irradiation, 1018, " ");
@@ -70,6 +83,7 @@ void ShowConcentrationLists() {
 void ShowReactions() {
   DialogObject& page = Page(105);
   ClearList(page, 1012);
+  SelectionButtonsOff(page, {1039, 1070, 1072, 1074});
   const int n = Filled(ReactionList, ReactionCount);
   // Every line of the list counts, whatever the case's reaction count says;
   // a list of free numbers only shows the placeholder too.
@@ -100,6 +114,7 @@ namespace {
 void ShowExchange() {
   DialogObject& page = Page(142);
   ClearList(page, 1120);
+  SelectionButtonsOff(page, {1039, 1070, 1074});
   const int n = Filled(ExchangeLines, RunParameters.ExchangeLineCount);
   if (n > 0) SetListColumnStops(page, 1120, {DialogUnits(page, 1120, 80), DialogUnits(page, 1120, 300)});
   // The item shows "d(X)/dt"; the document keeps the line as the case wrote
@@ -113,6 +128,7 @@ void ShowExchange() {
 
 void ShowSymbols() {
   DialogObject& page = Page(141);
+  SelectionButtonsOff(page, {1039, 1070});
   SetListColumnStops(page, 1121, {DialogUnits(page, 1121, 80), DialogUnits(page, 1121, 160)});
   int n = Filled(SymbolNames, RunParameters.SymbolCount);
   if (SymbolValues.allocated()) n = std::min(n, SymbolValues.ubound());
@@ -124,6 +140,7 @@ void ShowSymbols() {
 
 void ShowRefreshable() {
   DialogObject& page = Page(138);
+  SelectionButtonsOff(page, {1039, 1070, 1074});
   SetListColumnStops(page, 1113, {DialogUnits(page, 1113, 60)});
   const int n = Filled(RPNames, RunParameters.RPCount);
   SetCount(page, 1113, n);
@@ -134,6 +151,7 @@ void ShowRefreshable() {
 void ShowIsotopes() {
   auto& p = RunParameters;
   DialogObject& page = Page(137);
+  SelectionButtonsOff(page, {1171, 1172, 1040, 1173});
   Check(page, 1112, p.DECAYPRINT);
   DialogObject& yieldsLibrarian = Page(147);
   Enable(yieldsLibrarian, 4, false);

@@ -31,6 +31,8 @@ namespace {
 // Selects line L of a list and keeps the line after it in view.
 void Highlight(DialogObject& page, int list, int line) {
   DLGPUTINT(page, list, line, dlg_current);
+  // The page's buttons follow the line selected again, as after a click.
+  DLGSENDEVENT(page, list, dlg_selchange);
   if (auto* w = qobject_cast<QListWidget*>(page.widget(list))) {
     if (line < w->count()) w->scrollToItem(w->item(line));
     if (line >= 1 && line <= w->count()) w->scrollToItem(w->item(line - 1));
@@ -84,8 +86,7 @@ void TIMERPROCF() {
   } else if (tab == TabOf(141)) {
     if (ListSelections.SymbolicConstant > 0) Highlight(DialogTable[141], 1121, ListSelections.SymbolicConstant);
   } else if (tab == TabOf(109)) {
-    if (ListSelections.Concentration > 0)
-      DLGPUTINT(DialogTable[109], 1017, ListSelections.Concentration, dlg_current);
+    if (ListSelections.Concentration > 0) Highlight(DialogTable[109], 1017, ListSelections.Concentration);
   }
 }
 

@@ -254,6 +254,15 @@ void PRESCANN() {
   CH(INPUT).rewind();
 }
 
+namespace {
+// True when isotope ISO is the daughter of some nuclear reaction.
+bool IsDaughter(int iso) {
+  for (int j = 1; j <= RunParameters.NuclearReactionCount; ++j)
+    if (NuclearReactionIsotopes(2, j) == iso) return true;
+  return false;
+}
+}  // namespace
+
 void STOREACT() {
   const int ni = std::max(RunParameters.IsotopeCount, 0);
   InitialActivities.allocate(1, ni);
@@ -267,9 +276,11 @@ void STOREACT() {
       ErrorLine = line;
       return;
     }
+    // An isotope that a reaction feeds (the middle of a chain) may start at
+    // nothing; the top of a chain needs a start amount.
     int ierr = 0;
-    const double a = DECIMAL(line.substr(closeEq + 2), 1, ierr);
-    if (ierr != 0) {
+    const double a = DECIMAL(line.substr(closeEq + 2), SIGN_NONNEGATIVE, ierr);
+    if (ierr != 0 || (a == 0.0 && !IsDaughter(iso))) {
       ErrorText = "INVALID ACTIVITY DATA IN:";
       ErrorLine = line;
       return;

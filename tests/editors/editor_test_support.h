@@ -2,7 +2,9 @@
 // script, and a driver that answers the modal dialogs the editors open, in
 // turn, through the dialog layer (puts, then a button event).
 #pragma once
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
@@ -183,6 +185,19 @@ inline bool Has(const std::vector<std::string>& lines, const std::string& l) {
 inline void Select(int page, int list, std::vector<int> positions) {
   for (int i = 1; i <= 60; ++i) solvarion::ui::DLGPUTLOGICAL(solvarion::ui::DialogTable[page], list, false, i);
   for (int n : positions) solvarion::ui::DLGPUTLOGICAL(solvarion::ui::DialogTable[page], list, true, n);
+}
+
+// Sends the keys of TEXT to W one by one, as the keyboard would.
+inline void TypeKeys(QWidget* w, const std::string& text) {
+  if (!w) return;
+  for (char ch : text) {
+    const QString t(QChar::fromLatin1(ch));
+    const int key = QChar::fromLatin1(ch).toUpper().unicode();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, t);
+    QCoreApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, t);
+    QCoreApplication::sendEvent(w, &release);
+  }
 }
 
 }  // namespace edtest

@@ -123,7 +123,7 @@ class IsotopesPage : public ::testing::Test {
 TEST_F(IsotopesPage, NuclearReactionChecksOnOK) {
   Load();
   const Lines before = sv::NuclearReactionRows();
-  const Fields good = {{1181, "Co58"}, {1182, "Fe58"}, {1066, "1.13E-7"}};
+  const Fields good = {{1181, "Co58"}, {1182, "Fe58"}, {1066, "1.13E-7"}, {1171, "2.0E3"}};
   auto with = [&](Fields extra) {
     Fields f = good;
     for (auto& e : extra) {
@@ -137,10 +137,19 @@ TEST_F(IsotopesPage, NuclearReactionChecksOnOK) {
     Fields fields;
     std::string message;
   };
+  const std::string Co58AtZero =
+      "The Initial activity of Co58 must be greater than 0: only the daughter of another nuclear reaction may start "
+      "at 0";
   const std::vector<Refusal> refusals = {
       {{}, "Missing Mother-isotope"},
       {{{1181, "Co58"}}, "Missing Daughter-isotope"},
       {{{1181, "Co58"}, {1182, "Fe58"}}, "You must enter a proper value for k"},
+      // The run takes no start at nothing for the top of a chain.
+      {with({{1171, ""}}), Co58AtZero},
+      {with({{1171, "0"}}), Co58AtZero},
+      {with({{1171, "2.5E"}}), "You must enter a proper number"},
+      {with({{1066, "4.17E-"}}), "You must enter a proper value for k"},
+      {with({{1169, "1e+"}}), "You must enter a proper number"},
       {with({{1066, "0"}}), "You must enter a proper value for k"},
       {with({{1066, "-2"}}), "You must enter a proper value for k"},
       {with({{1066, "1,5"}}), "You must enter a proper value for k"},
@@ -174,14 +183,14 @@ TEST_F(IsotopesPage, NuclearReactionLinesAreBuiltWhole) {
   {
     edtest::ModalDriver d({[&](DialogObject& dlg) {
       offered = Text(dlg, 1054);
-      edtest::Fill({{1181, "Co58"}, {1182, "Fe58"}, {1066, "1.13E-7"}, {1168, "0.31"}, {1169, "2.5"}})(dlg);
+      edtest::Fill({{1181, "Co58"}, {1182, "Fe58"}, {1066, "1.13E-7"}, {1168, "0.31"}, {1169, "2.5"}, {1171, "3.5E2"}})(dlg);
     }});
     Page(1174, dlg_click);
   }
   EXPECT_EQ(offered, "3");
   EXPECT_EQ(sv::NuclearReactionRows().back(), "NR3:Co58=Fe58;K=1.13E-7,DB=0.31,DG=2.5");
   EXPECT_EQ(port->shown, (Lines{"New Mother-isotope entered", "New Daughter-isotope entered"}));
-  EXPECT_EQ(Activities().back(), "ACTIVITY(Co58)=0.0");
+  EXPECT_EQ(Activities().back(), "ACTIVITY(Co58)=3.5E2");
   EXPECT_TRUE(CaseChanged);
 
   // Four decay terms and a comment: far beyond 80 characters, no number cut.

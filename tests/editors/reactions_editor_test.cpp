@@ -161,13 +161,14 @@ TEST_F(ReactionsPage, EditSplitsTheLineDisablesAndRestores) {
         EXPECT_EQ(ea, "20");
         EXPECT_EQ(text, "A=B");
         EXPECT_EQ(comment, "X=3  first");  // an unknown item goes in front of the comment
-        DLGPUTTEXT(d, 1074, "A + B = D");
+        DLGPUTTEXT(d, 1074, "A + B(aq = D");  // blanks squeezed, the parenthesis left open
         DLGSENDEVENT(d, 1, dlg_click);
       },
       edtest::Fill({{1074, "A+B=2*D"}, {1079, "edited"}}),
   });
   REACTIONS_EDITOR(Page(), 1012, dlg_doubleclick);
-  EXPECT_EQ(port->shown, std::vector<std::string>{"Syntax error in the reaction:\rRe1:A + B = D\r- at:  B = D"});
+  ASSERT_EQ(port->shown.size(), 1u);
+  EXPECT_EQ(port->shown[0].rfind("Syntax error in the reaction:\rRe1:A+B(aq=D\r- at: ", 0), 0u) << port->shown[0];
   EXPECT_EQ(Reactions()[0], "Re1:A+B=2*D;A=1.5,Ea=20!edited");
 
   // Disable keeps the line as it stood before the dialog.
@@ -251,8 +252,8 @@ TEST_F(ReactionsPage, LibrarianAcceptsFreeNumbersFirstThenRenumbersMarkedLines) 
   const std::vector<std::string> r = Reactions();
   ASSERT_EQ(r.size(), 16u);  // the list doubled until number 12 fitted
   EXPECT_EQ(std::vector<std::string>(r.begin(), r.begin() + 4),
-            (std::vector<std::string>{"Re1:A=B;A=1", "Re2:B=C;A=2", "Re3: Y=Z; A=6", "Re4: X=Y; A=5 ! from the library"}));
-  EXPECT_EQ(r[11], "Re12: P=Q; A=1 !" + std::string(600, 'c'));
+            (std::vector<std::string>{"Re1:A=B;A=1", "Re2:B=C;A=2", "Re3:Y=Z;A=6", "Re4:X=Y;A=5!from the library"}));
+  EXPECT_EQ(r[11], "Re12:P=Q;A=1!" + std::string(600, 'c'));
   EXPECT_EQ(PageItems().size(), 5u);
   EXPECT_FALSE(sv::LibrarianShown(sv::Librarian::Reactions));
   EXPECT_TRUE(CaseChanged);

@@ -152,6 +152,20 @@ TEST(DecayChainTest, ThreeMemberChainFollowsTheBatemanSolution) {
   EXPECT_DOUBLE_EQ(r(1), 1.0);
 }
 
+TEST(DecayChainTest, AMiddleIsotopeStartedAtZeroFollowsBateman) {
+  // Mo99 -> Tc99m -> Tc99 with Tc99m given as starting at 0: the same
+  // amounts as with no activity line for it.
+  ReadCase(Block({"NR1:Mo99=Tc99m;K=0.01", "NR2:Tc99m=Tc99;K=0.115", "ACTIVITY(Mo99)=2.0", "ACTIVITY(Tc99m)=0.0"}));
+  ASSERT_FALSE(ErrorSet()) << ErrorText << " " << ErrorLine;
+  const double x = 2.0 / 0.01;
+  const std::vector<double> lambda{0.01, 0.115, 0.0};
+  for (double t : {0.0, 1.0, 10.0, 100.0})
+    for (std::size_t n = 1; n <= 3; ++n) {
+      const double expected = Bateman(x, lambda, n, t);
+      EXPECT_NEAR(Amount(static_cast<int>(n), t), expected, 1e-12 * x) << n << " t=" << t;
+    }
+}
+
 TEST(DecayChainTest, EqualDecayConstantsGivePowersOfTime) {
   // A -> B -> C -> S with lambda 0.2 for A, B and C (C's within the
   // grouping tolerance), S stable.
@@ -359,6 +373,12 @@ TEST(IsotopeReaderTest, RefusedLines) {
       {{nr, "ACTIVITY(Z)=1"}, "INITIAL ACTIVITY, UNKNOWN ISOTOPE:", "ACTIVITY(Z)=1", 0},
       {{nr, "ACTIVITY(A)=0"}, "INVALID ACTIVITY DATA IN:", "ACTIVITY(A)=0", 0},
       {{nr, "ACTIVITY(A)=-2"}, "INVALID ACTIVITY DATA IN:", "ACTIVITY(A)=-2", 0},
+      // The middle of a chain may start at nothing; its top may not.
+      {{nr, "NR2:B=C;K=2", "ACTIVITY(A)=1", "ACTIVITY(B)=0.0"}, "", "", 0},
+      {{nr, "NR2:B=C;K=2", "ACTIVITY(A)=0", "ACTIVITY(B)=1"}, "INVALID ACTIVITY DATA IN:", "ACTIVITY(A)=0", 0},
+      {{nr, "NR2:B=C;K=2", "ACTIVITY(A)=1", "ACTIVITY(B)=-1"}, "INVALID ACTIVITY DATA IN:", "ACTIVITY(B)=-1", 0},
+      {{"NR1:A=B;K=1", "NR2:B=C;K=2,DG=0.5", "ACTIVITY(A)=1", "ACTIVITY(B)=0"}, "ACTIVITY MUST BE GIVEN FOR ISOTOPE:",
+       "B", 0},
       {{"NR1:A=B;K=1,DA=0.5"}, "ACTIVITY MUST BE GIVEN FOR ISOTOPE:", "A", 0},
       {{"NR1:A=B;K=1,DA=-0.5"}, "", "", 0},
       {{nr, "ACTIVITY(B)=1"}, "ACTIVITY MUST NOT BE GIVEN FOR STABLE ISOTOPE:", "B", 0},

@@ -1,0 +1,30 @@
+// The number reading of the editors' fields (see number_fields.h).
+#include "editors/number_fields.h"
+
+#include <cmath>
+#include <string>
+
+namespace solvarion::ui {
+
+bool RunReadsNumber(std::string_view text, double& value, int mode) {
+  int ierr = 0;
+  const double v = DECIMAL(text, mode, ierr);
+  if (ierr != 0 || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+bool RunReadsNumber(std::string_view text, int mode) {
+  double v = 0.0;
+  return RunReadsNumber(text, v, mode);
+}
+
+bool NumberUnderWay(std::string_view text) {
+  if (RunReadsNumber(text)) return true;
+  std::string more(text);
+  while (!more.empty() && more.back() == ' ') more.pop_back();
+  more += '1';
+  return RunReadsNumber(more);
+}
+
+}  // namespace solvarion::ui

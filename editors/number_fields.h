@@ -1,0 +1,21 @@
+// Numbers typed into the editors' fields: read at OK exactly as the run
+// reads them, and let through while they are still being typed.
+#pragma once
+#include <string_view>
+
+#include "engine/base/text_routines.h"
+
+namespace solvarion::ui {
+
+// TEXT read by the run's number reader (DECIMAL: blanks ignored, E, D or a
+// bare sign as exponent, "1.5-3" = 1.5E-3; a comma, a trailing word or a
+// value beyond the 64-bit range refused), with the sign MODE of DECIMAL.
+// A blank text reads as 0. False when the run would refuse the text.
+bool RunReadsNumber(std::string_view text, double& value, int mode = SIGN_ANY);
+bool RunReadsNumber(std::string_view text, int mode = SIGN_ANY);
+// True while TEXT may still become a number as typing goes on: blank, a
+// number, or a number once a digit follows ("-", ".", "4.17E", "4.17E-",
+// "1.5-"). Such a text passes silently; OK reads it whole.
+bool NumberUnderWay(std::string_view text);
+
+}  // namespace solvarion::ui
