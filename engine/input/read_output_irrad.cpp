@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/common.h"
+#include "engine/base/file_names.h"
 #include "engine/base/text_routines.h"
 #include "engine/input/block_reader_internal.h"
 #include "engine/input/block_readers.h"
@@ -112,8 +113,10 @@ void DATAOUTP() {
         return;
       }
       rp.SAVE = true;
+      // A name given belongs beside the case, like its data files (not in
+      // the current folder); the default is the case's own base.
       SaveFileName = After(line, "SAVE");
-      if (SaveFileName.empty()) SaveFileName = DefaultSaveFileName();
+      SaveFileName = SaveFileName.empty() ? DefaultSaveFileName() : CaseRelativePath(SaveFileName, Trim(InputFileName));
     } else {
       SetError(kUndefined, line);
       return;
