@@ -102,7 +102,7 @@ bool WriteCopy() {
   JobRun.RunCopy = JobCopyName(n);
   JobWindow().caseNamed(JobRun.RunCopy);
   CaseWindow().showParameters();
-  if (!SAVECASE(JobRun.RunCopy)) {
+  if (!SAVECASE(JobRun.RunCopy, CaseFileKind::RunCopy)) {
     WARN("Error saving Solvarion Case " + JobRun.RunCopy);
     RunActive = false;
     return false;
@@ -138,16 +138,17 @@ bool Record(int n) {
 }
 
 // Appends run N's graphics table to the job's (without the sums of squared
-// deviations a finished run may carry).
-void AppendRunTable(int n) {
+// deviations a finished run may carry); false when it could not be written
+// completely (a full disk).
+bool AppendRunTable(int n) {
   std::vector<std::string> lines;
-  if (!ReadAllLines(JobRunFile(n, ".tbl"), lines)) return;
+  if (!ReadAllLines(JobRunFile(n, ".tbl"), lines)) return true;  // a run that made none
   std::vector<std::string> kept;
   for (const auto& l : lines) {
     if (l.rfind("# SSD command", 0) == 0) break;
     kept.push_back(Trimmed(l));
   }
-  WriteLines(JobFile(".tbl"), kept, true);
+  return WriteLines(JobFile(".tbl"), kept, true);
 }
 
 std::string Field13(const std::string& name) {
@@ -179,7 +180,13 @@ bool BeginJobRun(const std::string& jobName) {
   LastRun = 0;
   if (JobState.StepCount < 1) return false;
   j.JobStep = j.JobCycle = j.JobRunIndex = 1;
-  j.JobRunTotal = JobState.StepCount * std::max(JobState.JobCycles, 1);
+  const long long runs = static_cast<long long>(JobState.StepCount) * std::max(JobState.JobCycles, 1);
+  if (runs > MaxJobRuns) {
+    WARN("Too many runs in the job: " + std::to_string(JobState.StepCount) + " steps x " +
+         std::to_string(JobState.JobCycles) + " cycles (at most " + std::to_string(MaxJobRuns) + " runs)");
+    return false;
+  }
+  j.JobRunTotal = static_cast<int>(runs);
   JobTotalSteps = j.JobRunTotal;
   const std::string first = Trim(JobSteps.StepCaseFiles(1));
   JobWindow().caseNamed(first);
@@ -217,13 +224,16 @@ bool AfterJobRun(bool runCompleted) {
   JobRunRecord& j = JobRun;
   const int n = j.JobRunIndex;
   LastRun = n;
-  AppendRunTable(n);
+  if (!AppendRunTable(n)) {
+    WARN("Error saving job file " + JobFile(".tbl"));
+    j.Failed = true;
+  }
   if (++j.JobStep > JobState.StepCount) {
     ++j.JobCycle;
     j.JobStep = 1;
   }
   j.JobRunIndex = (j.JobCycle - 1) * JobState.StepCount + j.JobStep;
-  if (!runCompleted || RunError || j.JobCycle > JobState.JobCycles) return false;
+  if (j.Failed || !runCompleted || RunError || j.JobCycle > JobState.JobCycles) return false;
   if (!Record(n)) {
     j.Failed = true;
     return false;
@@ -258,7 +268,11 @@ JobOutcome FinishJobRun(JobOutcome lastRun) {
     }
   }
   RunActive = false;
-  WriteLines(JobFile(".res"), {"---------"}, true);
+  // A job whose files are incomplete (a full disk) is not complete.
+  if (!WriteLines(JobFile(".res"), {"---------"}, true) && outcome == JobOutcome::Completed) {
+    WARN("Error saving job file " + JobFile(".res"));
+    outcome = JobOutcome::Failed;
+  }
   CaseLoaded = false;
   JobWindow().caseNamed(j.RunCopy);
   LOADCASE(j.RunCopy, false);
