@@ -18,9 +18,10 @@ bool LOADCASE(const std::string& caseName, bool showmsg);
 std::string CaseDateText(const std::tm& local);
 
 // Whose case file is written: the user's own (a link at its name is
-// written through, its mode kept), or a copy the program makes for a run
-// (made afresh: a link at its name is replaced, never followed).
-enum class CaseFileKind { User, RunCopy };
+// written through, its mode kept), or a copy the program makes for itself (a
+// run's .tmp, the present copy .slt: made afresh, a link at its name is
+// replaced, never followed).
+enum class CaseFileKind { User, ProgramCopy };
 
 // Writes the document as the case file CASENAME, through a temporary file in
 // the same folder renamed over the old file. False when the file could not be

@@ -102,7 +102,7 @@ bool WriteCopy() {
   JobRun.RunCopy = JobCopyName(n);
   JobWindow().caseNamed(JobRun.RunCopy);
   CaseWindow().showParameters();
-  if (!SAVECASE(JobRun.RunCopy, CaseFileKind::RunCopy)) {
+  if (!SAVECASE(JobRun.RunCopy, CaseFileKind::ProgramCopy)) {
     WARN("Error saving Solvarion Case " + JobRun.RunCopy);
     RunActive = false;
     return false;

@@ -68,7 +68,7 @@ TEST_F(UserFiles, ARunCopyReplacesALinkPlantedAtItsName) {
   ASSERT_TRUE(Load("$CHEMICAL REACTIONS\nRE1: A = B; A=1\n$CONCENTRATIONS\nCON(A)=1\n$ENDDATA\n"));
   WriteText(dir_ / "victim.txt", "victim\n");
   fs::create_symlink("victim.txt", dir_ / "copy.tmp");
-  ASSERT_TRUE(SAVECASE((dir_ / "copy.tmp").string(), CaseFileKind::RunCopy));
+  ASSERT_TRUE(SAVECASE((dir_ / "copy.tmp").string(), CaseFileKind::ProgramCopy));
   EXPECT_EQ(ReadLines(dir_ / "victim.txt"), std::vector<std::string>{"victim"});
   EXPECT_FALSE(fs::is_symlink(dir_ / "copy.tmp"));
   // The user's own case that is a link is saved into the link's target.
