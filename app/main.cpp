@@ -1,11 +1,12 @@
 // The desktop program's entry: start-up, the message loop, release.
 #include <QApplication>
 
+#include "app/shell/guarded_application.h"
 #include "app/shell/message_port.h"
 #include "app/shell/shell.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  solvarion::ui::GuardedApplication app(argc, argv);
   QApplication::setApplicationName("Solvarion");
   // The program ends only through its exit command.
   QApplication::setQuitOnLastWindowClosed(false);
