@@ -76,17 +76,22 @@ class HostileRun : public testing::DriverFixture {
 
 TEST_F(HostileRun, SolverThatCannotAdvanceEndsAsIntegrationFailure) {
   // Each of these once looped for ever at simulated time 0.
-  const std::string cases[] = {
-      SmallCase("RE1: X = P; A=0.5", "$INTEGRATION\nTEND=1E-300\n"),
-      SmallCase("RE1: 2*X = P; A=1E308", "$INTEGRATION\nTEND=1\n"),
-      SmallCase("RE1: X = P; A=0.5", "$INTEGRATION\nTEND=1\n$IRRADIATION\nG(X)=1\nRADTIME=1E-300\nTOTALDOSE=1\n"),
+  const std::string excessWork = " INTEGRATION FAILURE  -1: EXCESS WORK";
+  const struct {
+    std::string text, message;
+  } cases[] = {
+      {SmallCase("RE1: X = P; A=0.5", "$INTEGRATION\nTEND=1E-300\n"), excessWork},
+      // The rate overflows: the first step that makes X no number ends the run.
+      {SmallCase("RE1: 2*X = P; A=1E308", "$INTEGRATION\nTEND=1\n"), " NO NUMBER (NaN) IN ODE SYSTEM FOR X"},
+      {SmallCase("RE1: X = P; A=0.5", "$INTEGRATION\nTEND=1\n$IRRADIATION\nG(X)=1\nRADTIME=1E-300\nTOTALDOSE=1\n"),
+       excessWork},
   };
-  for (const std::string& text : cases) {
+  for (const auto& [text, message] : cases) {
     const auto started = std::chrono::steady_clock::now();
     const RunOutcome outcome = RunText(text);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << text;
     EXPECT_TRUE(outcome.errorExit) << text;
-    EXPECT_TRUE(BlockHas(outcome, " INTEGRATION FAILURE  -1: EXCESS WORK")) << text << Block(outcome);
+    EXPECT_TRUE(BlockHas(outcome, message)) << text << Block(outcome);
     EXPECT_TRUE(BlockHas(outcome, " ERROR OCCURRED AT SIMULATION TIME T =  0.00000000E+00")) << Block(outcome);
   }
 }
