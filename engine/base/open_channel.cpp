@@ -34,7 +34,8 @@ void OPENCH(int unit) {
       break;
     case SAVE_CHANNEL:
       name = "SAVE";
-      file = Trim(SaveFileName);
+      // A name the case gave belongs beside the case, not in the current folder.
+      file = RunParameters.SaveNamed ? CaseRelativePath(Trim(SaveFileName), Trim(InputFileName)) : Trim(SaveFileName);
       break;
     case EXPERIMENTAL:
       name = "EXPERIMENTAL";

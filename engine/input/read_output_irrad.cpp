@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/base/common.h"
-#include "engine/base/file_names.h"
 #include "engine/base/text_routines.h"
 #include "engine/input/block_reader_internal.h"
 #include "engine/input/block_readers.h"
@@ -113,10 +112,11 @@ void DATAOUTP() {
         return;
       }
       rp.SAVE = true;
-      // A name given belongs beside the case, like its data files (not in
-      // the current folder); the default is the case's own base.
+      // A name given is kept as written: it is opened beside the case, like
+      // the data files (OPENCH); the default is the case's own base.
       SaveFileName = After(line, "SAVE");
-      SaveFileName = SaveFileName.empty() ? DefaultSaveFileName() : CaseRelativePath(SaveFileName, Trim(InputFileName));
+      rp.SaveNamed = !SaveFileName.empty();
+      if (SaveFileName.empty()) SaveFileName = DefaultSaveFileName();
     } else {
       SetError(kUndefined, line);
       return;
