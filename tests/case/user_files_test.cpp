@@ -10,6 +10,7 @@
 
 #include "case/balance/reaction_analysis.h"
 #include "case/tables/table_files.h"
+#include "engine/base/user_files.h"
 #include "case_test_support.h"
 
 namespace solvarion::casetest {
@@ -39,12 +40,15 @@ TEST_F(UserFiles, AWriteThatFailsLeavesTheOldFileWhole) {
   const std::vector<std::string> big(2000, std::string(60, 'x'));
   balance::BalanceAnalysis analysis;
   analysis.AnalysisLog = big;
+  const std::string source = (dir_ / "source.res").string();
+  ASSERT_TRUE(WriteUserFile(source, big));
   const struct {
     const char* name;
     std::function<bool(const std::string&)> write;
   } writers[] = {
       {"table.csv", [&](const std::string& p) { return WriteTableFile(p, big); }},
       {"Analysis.log", [&](const std::string& p) { return balance::WriteAnalysisLog(analysis, p); }},
+      {"copy.res", [&](const std::string& p) { return CopyToUserFile(source, p); }},  // Save as copy
   };
   for (const auto& w : writers) {
     const std::string path = (dir_ / w.name).string();
