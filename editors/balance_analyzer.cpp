@@ -6,13 +6,13 @@
 #include <QAbstractItemView>
 #include <QListWidget>
 
-#include "app/shell/fonts.h"
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
-#include "case/balance/result_list.h"
-#include "case/case_document.h"
 #include "app/pages/page_parts.h"
 #include "app/pages/page_transfer.h"
+#include "app/services/services.h"
+#include "app/window/fonts.h"
+#include "app/window/shell.h"
+#include "case/balance/result_list.h"
+#include "case/case_document.h"
 
 namespace solvarion::ui {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/dialog_layer.h"
+#include "app/dialogs/dialog_layer.h"
 #include "case/balance/reaction_analysis.h"
 
 namespace solvarion::ui {

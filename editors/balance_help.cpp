@@ -3,9 +3,9 @@
 #include <QAbstractItemView>
 #include <QListWidget>
 
-#include "app/shell/fonts.h"
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
+#include "app/services/services.h"
+#include "app/window/fonts.h"
+#include "app/window/shell.h"
 #include "editors/balance_analyzer.h"
 
 namespace solvarion::ui {

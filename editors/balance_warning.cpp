@@ -1,8 +1,8 @@
 // The warning Go shows before running an unbalanced reaction system (178):
 // analyse, read the help, continue (only when the case allows unbalanced
 // systems with UNBAL) or leave without a run.
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
+#include "app/services/services.h"
+#include "app/window/shell.h"
 #include "editors/balance_analyzer.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <fstream>
 
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
-#include "app/shell/timers.h"
+#include "app/services/services.h"
+#include "app/services/timers.h"
+#include "app/window/shell.h"
 #include "case/case_document.h"
 #include "editors/assignment_lines.h"
 #include "editors/editor_frame.h"

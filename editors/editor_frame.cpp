@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "app/commands/file_dialogs.h"
-#include "app/shell/shell.h"
+#include "app/window/shell.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"

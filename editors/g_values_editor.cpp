@@ -6,16 +6,16 @@
 
 #include <algorithm>
 
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
+#include "app/services/services.h"
+#include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/case_text.h"
 #include "editors/assignment_lines.h"
 #include "editors/editor_frame.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
-#include "engine/input/translation.h"
 #include "engine/base/text_routines.h"
+#include "engine/input/translation.h"
 
 namespace solvarion::ui {
 

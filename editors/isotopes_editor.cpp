@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <array>
 
-#include "app/shell/dialog_values.h"
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
+#include "app/dialogs/dialog_values.h"
+#include "app/services/services.h"
+#include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "case/isotope_section.h"

@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "app/commands/file_dialogs.h"
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
+#include "app/services/services.h"
+#include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "case/isotope_section.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/dialog_values.h"
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
+#include "app/dialogs/dialog_values.h"
+#include "app/services/services.h"
+#include "app/window/shell.h"
 #include "case/case_edit.h"
 #include "editors/editor_frame.h"
 #include "editors/name_sets.h"

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "app/shell/dialog_layer.h"
-#include "app/shell/shell.h"
+#include "app/dialogs/dialog_layer.h"
+#include "app/window/shell.h"
 #include "editors/editor_frame.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"

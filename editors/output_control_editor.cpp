@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/services.h"
+#include "app/services/services.h"
 #include "case/case_edit.h"
 #include "editors/editor_frame.h"
 #include "editors/name_sets.h"

@@ -7,12 +7,12 @@
 
 #include <algorithm>
 
-#include "app/shell/dialog_values.h"
-#include "app/shell/field_checks.h"
-#include "app/shell/services.h"
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
-#include "app/shell/timers.h"
+#include "app/dialogs/dialog_values.h"
+#include "app/dialogs/field_checks.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/services/timers.h"
+#include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/tables/table_store.h"
 #include "editors/editor_frame.h"

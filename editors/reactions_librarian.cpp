@@ -1,6 +1,6 @@
 // The Reactions Librarian (REACTIONS_LIBRARIAN): copies the chosen library
 // reactions into the case, free numbers kept, numbers in use renumbered.
-#include "app/shell/shell.h"
+#include "app/window/shell.h"
 #include "editors/editor_frame.h"
 #include "editors/reaction_list.h"
 #include "engine/base/common.h"

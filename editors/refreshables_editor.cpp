@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
-#include "app/shell/timers.h"
+#include "app/services/services.h"
+#include "app/services/timers.h"
+#include "app/window/shell.h"
 #include "case/named_lists.h"
 #include "editors/editor_frame.h"
 #include "engine/base/common.h"

@@ -1,8 +1,8 @@
 // The section editors' handlers.
 #include "editors/registration.h"
 
-#include "app/shell/registry.h"
-#include "app/shell/services.h"
+#include "app/services/registry.h"
+#include "app/services/services.h"
 #include "editors/balance_analyzer.h"
 
 namespace solvarion::ui {

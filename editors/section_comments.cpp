@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
+#include "app/services/services.h"
+#include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "editors/editor_frame.h"

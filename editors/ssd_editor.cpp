@@ -4,8 +4,8 @@
 // plot expression and a comment and keeps them in a working list until OK.
 #include <algorithm>
 
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
+#include "app/services/services.h"
+#include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "editors/editor_frame.h"

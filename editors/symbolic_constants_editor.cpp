@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "app/shell/dialog_values.h"
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
-#include "app/shell/timers.h"
+#include "app/dialogs/dialog_values.h"
+#include "app/services/services.h"
+#include "app/services/timers.h"
+#include "app/window/shell.h"
 #include "case/case_text.h"
 #include "case/named_lists.h"
 #include "editors/editor_frame.h"

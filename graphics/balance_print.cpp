@@ -4,7 +4,7 @@
 // and the help ("Balance analysis help", one page).
 #include <algorithm>
 
-#include "app/shell/settings_file.h"
+#include "app/services/settings_file.h"
 #include "editors/balance_analyzer.h"
 #include "engine/base/messages.h"
 #include "graphics/listing.h"

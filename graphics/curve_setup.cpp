@@ -6,9 +6,9 @@
 #include <QPalette>
 #include <QWidget>
 
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
-#include "app/shell/timers.h"
+#include "app/services/settings_file.h"
+#include "app/services/timers.h"
+#include "app/window/shell.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "graphics/canvas.h"

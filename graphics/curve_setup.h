@@ -2,7 +2,7 @@
 // chosen with the colour chooser and its sixteen custom colours; the
 // swatches painted from the working copy; the result stored only on OK.
 #pragma once
-#include "app/shell/dialog_layer.h"
+#include "app/dialogs/dialog_layer.h"
 
 namespace solvarion::ui {
 

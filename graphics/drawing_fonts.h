@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/shell/fonts.h"
+#include "app/window/fonts.h"
 #include "graphics/canvas.h"
 
 namespace solvarion::ui {

@@ -5,10 +5,10 @@
 
 #include <cmath>
 
+#include "app/dialogs/dialog_layer.h"
 #include "app/pages/page_transfer.h"
-#include "app/shell/dialog_layer.h"
-#include "app/shell/shell.h"
-#include "app/shell/services.h"
+#include "app/services/services.h"
+#include "app/window/shell.h"
 #include "case/plots/data_files.h"
 #include "case/plots/plot_commands.h"
 #include "engine/base/common.h"

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/dialog_layer.h"
-#include "app/shell/dialog_values.h"
-#include "app/shell/message_filter.h"
-#include "app/shell/services.h"
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
+#include "app/dialogs/dialog_layer.h"
+#include "app/dialogs/dialog_values.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/window/message_filter.h"
+#include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/jobs/job_document.h"
 #include "case/plots/data_files.h"
@@ -78,9 +78,9 @@ struct Drawing {
   float res;
   int u = 1, w = 1;
   int frameColour = 0;
-  int left, bottom, right, top;
+  int left = 0, bottom = 0, right = 0, top = 0;
   int cx = 0, cy = 0;
-  PlotCommandRecord cmd;
+  PlotCommandRecord cmd = {};
   bool xIsData = false, xIsTime = false;
   int xFile = 0, xColumn = 0;  // data x: file and column; table x: column
   int n = -1;                  // last graphics-table row

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <fstream>
 
-#include "app/shell/settings_file.h"
+#include "app/services/settings_file.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/shell/dialog_layer.h"
+#include "app/dialogs/dialog_layer.h"
 #include "graphics/canvas.h"
 
 namespace solvarion::ui {

@@ -13,10 +13,10 @@
 #include <optional>
 
 #include "app/commands/dispatcher.h"
-#include "app/shell/services.h"
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
-#include "app/shell/timers.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/services/timers.h"
+#include "app/window/shell.h"
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/dialog_layer.h"
-#include "app/shell/services.h"
-#include "app/shell/shell_state.h"
+#include "app/dialogs/dialog_layer.h"
+#include "app/services/services.h"
+#include "app/services/shell_state.h"
 #include "case/tables/table_store.h"  // CurrentTable
 #include "graphics/canvas.h"
 #include "graphics/listing.h"
@@ -24,13 +24,13 @@ namespace solvarion::ui {
 
 // ---- State read here, owned by the graph, table and tab-switch areas ----
 // CurrentTable (table shown on the Tabular Data page, 0 none), CurrentPlot
-// (plot command shown on the Graphics Output page, app/shell/services.h) and
-// TableGraphView (the Tabular Data page shows its graph, app/shell/shell_state.h).
+// (plot command shown on the Graphics Output page, app/services/services.h) and
+// TableGraphView (the Tabular Data page shows its graph, app/services/shell_state.h).
 using solvarion::CurrentTable;
 
 // ---- The commands (branches of the dispatcher, which applies its status tail) ----
 // Registered as the services PrintCommand and SaveResultCommand
-// (app/shell/services.h), through which the dispatcher calls them.
+// (app/services/services.h), through which the dispatcher calls them.
 void PrintPageShown(DialogObject& dialog);
 void SaveResultShown(DialogObject& dialog);
 

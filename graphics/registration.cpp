@@ -3,8 +3,8 @@
 // OnPainter(...)); printing and metafiles: SetGraphRenderer(...)).
 #include "graphics/registration.h"
 
-#include "app/shell/registry.h"
-#include "app/shell/services.h"
+#include "app/services/registry.h"
+#include "app/services/services.h"
 #include "graphics/curve_setup.h"
 #include "graphics/formula/formula_views.h"
 #include "graphics/formula/reaction_view.h"

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "app/commands/file_dialogs.h"
-#include "app/shell/dialog_layer.h"
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
+#include "app/dialogs/dialog_layer.h"
+#include "app/services/services.h"
+#include "app/window/shell.h"
 #include "case/jobs/job_document.h"
 #include "case/jobs/job_file.h"
 #include "runs/job_commands.h"

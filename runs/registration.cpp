@@ -1,8 +1,8 @@
 // The runs' handlers: Go.
 #include "runs/registration.h"
 
-#include "app/shell/registry.h"
-#include "app/shell/services.h"
+#include "app/services/registry.h"
+#include "app/services/services.h"
 #include "runs/job_commands.h"
 #include "runs/run_command.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "app/shell/services.h"
+#include "app/services/services.h"
 #include "engine/run/run_protocol.h"
 
 namespace solvarion::ui {
@@ -20,7 +20,7 @@ struct WorkerThreadRecord {
   ~WorkerThreadRecord();
 };
 extern WorkerThreadRecord WorkerThread;
-// TitleText, the title the report is shown under: app/shell/shell_state.h.
+// TitleText, the title the report is shown under: app/services/shell_state.h.
 
 // What the worker's run came to; read by the poll after the join.
 extern RunReport LastRun;
@@ -29,7 +29,7 @@ void THREADPROC(std::string casePath);
 // One tick of the run poll.
 void THREADTIMER();
 // A run is in progress or its outcome has not been handled yet; registered
-// as the service RunBusy (app/shell/services.h), which the commands ask.
+// as the service RunBusy (app/services/services.h), which the commands ask.
 bool RunInProgress();
 
 }  // namespace solvarion::ui

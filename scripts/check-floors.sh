@@ -11,16 +11,19 @@
 #   engine/reports
 #   engine/run
 #   case (with case/jobs, case/tables, case/balance, case/plots: one library)
-#   app/shell
+#   app/dialogs   (the dialog layer: templates, controls, values, checks)
+#   app/services  (the program's services: paths, settings, registry, timers)
+#   app/bindings  (the binding table of control ids to handlers)
+#   app/window    (the main window: start-up, log, layout, tips, filter)
 #   app/viewer
 #   app/pages
 #   app/commands
 #   runs  editors  graphics  tables
-#   app (main.cpp and rooms.cpp: the program, which wires every room)
+#   desktop (main.cpp and rooms.cpp: the program, which wires every room)
 #   tools  bench
 #
 # A lower room reaches a higher one only through what that room registered
-# (app/shell/registry.h). SOLVARION_FLOORS_ROOT checks another tree (the
+# (app/services/registry.h). SOLVARION_FLOORS_ROOT checks another tree (the
 # script's own by default).
 set -euo pipefail
 root="${SOLVARION_FLOORS_ROOT:-$(cd "$(dirname "$0")/.." && pwd)}"
@@ -39,14 +42,17 @@ place() {
     engine/run/*) rank=5 folder=engine/run ;;
     engine/*) rank=0 folder=engine ;;
     case/*) rank=6 folder=case ;;  # the document and its companions: one library
-    app/shell/*) rank=7 folder=app/shell ;;
-    app/viewer/*) rank=8 folder=app/viewer ;;
-    app/pages/*) rank=9 folder=app/pages ;;
-    app/commands/*) rank=10 folder=app/commands ;;
+    app/dialogs/*) rank=7 folder=app/dialogs ;;
+    app/services/*) rank=8 folder=app/services ;;
+    app/bindings/*) rank=9 folder=app/bindings ;;
+    app/window/*) rank=10 folder=app/window ;;
+    app/viewer/*) rank=11 folder=app/viewer ;;
+    app/pages/*) rank=12 folder=app/pages ;;
+    app/commands/*) rank=13 folder=app/commands ;;
     app/*/*) rank=none folder=$two ;;  # a new app room: give it its floor here
-    runs/*|editors/*|graphics/*|tables/*) rank=11 folder=$top ;;
-    app/*) rank=12 folder=app ;;
-    tools/*|bench/*) rank=13 folder=$top ;;
+    runs/*|editors/*|graphics/*|tables/*) rank=14 folder=$top ;;
+    desktop/*) rank=15 folder=desktop ;;
+    tools/*|bench/*) rank=16 folder=$top ;;
     *) rank="" folder="" ;;
   esac
 }
@@ -55,7 +61,7 @@ failed=0
 edges=$(mktemp)
 trap 'rm -f "$edges"' EXIT
 
-sources=$(git ls-files --cached --others --exclude-standard -- engine case app runs editors graphics tables tools bench |
+sources=$(git ls-files --cached --others --exclude-standard -- engine case app runs editors graphics tables desktop tools bench |
           grep -E '\.(h|cpp)$' || true)
 
 existing=()
@@ -110,14 +116,19 @@ while IFS= read -r hit; do
   failed=1
 done < <(grep -rnE "$weak_pattern" $sources 2>/dev/null || true)
 
-# Every dialog handler that a room defines under a name of the shell's
-# binding table is registered (a forgotten registration would leave the
+# Every dialog handler that a room defines under a name of the binding
+# table is registered (a forgotten registration would leave the
 # command answering "Not yet programmed").
-bound=$(sed -n 's/^ *{[0-9]*, "\([A-Z_]*\)",.*/\1/p' app/shell/shell.cpp 2>/dev/null | sort -u)
-registered=$(cat $(git ls-files --cached --others --exclude-standard -- '*registration.cpp' 'app/shell/registry.cpp') 2>/dev/null |
+bound=$(sed -n 's/^ *{[0-9]*, "\([A-Z_]*\)",.*/\1/p' app/bindings/bindings.cpp 2>/dev/null | sort -u)
+registered=$(cat $(git ls-files --cached --others --exclude-standard -- '*registration.cpp' 'app/window/shell.cpp') 2>/dev/null |
              sed -n 's/.*RegisterHandler("\([A-Z_]*\)".*/\1/p' | sort -u)
+# The handlers the rooms define, read in one pass.
+defined=$(grep -hoE '^void [A-Z_]+\((DialogObject|D)&[^;]*$' $sources 2>/dev/null | sed -E 's/^void ([A-Z_]+)\(.*/\1/' | sort -u)
+declare -A is_defined=() is_registered=()
+for name in $defined; do is_defined[$name]=1; done
+for name in $registered; do is_registered[$name]=1; done
 for name in $bound; do
-  if grep -qE "^void $name\((DialogObject|D)&[^;]*$" $sources 2>/dev/null && ! grep -qx "$name" <<<"$registered"; then
+  if [ -n "${is_defined[$name]:-}" ] && [ -z "${is_registered[$name]:-}" ]; then
     echo "UNREG:  $name is defined but no registration routine registers it"
     failed=1
   fi

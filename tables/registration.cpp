@@ -2,8 +2,8 @@
 // its renderer for printing and metafiles.
 #include "tables/registration.h"
 
-#include "app/shell/registry.h"
-#include "app/shell/services.h"
+#include "app/services/registry.h"
+#include "app/services/services.h"
 #include "graphics/painter_canvas.h"
 #include "graphics/print_results.h"
 #include "tables/table_graph.h"

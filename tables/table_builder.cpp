@@ -3,6 +3,7 @@
 #include "tables/table_builder.h"
 
 #include <QCursor>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -10,10 +11,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/shell/dialog_values.h"
-#include "app/shell/list_view.h"
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
+#include "app/dialogs/dialog_values.h"
+#include "app/dialogs/list_view.h"
+#include "app/services/services.h"
+#include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "case/case_text.h"
@@ -120,8 +121,18 @@ void BUILD_NEW_TABLE_VIEW(int ncol, int nrow) {
   for (int c = 3; c >= 0; --c) LISTVIEW_DELETECOLUMN(list, c);
   LISTVIEW_DELETEALLITEMS(list);
   LISTVIEW_SETEXTENDEDLISTVIEWSTYLE(list, 1 | 32);
-  LISTVIEW_INSERTCOLUMN(list, 0, {"#", 30, 0});
-  for (int j = 1; j <= ncol; ++j) LISTVIEW_INSERTCOLUMN(list, j, {BuilderColumnNames[static_cast<std::size_t>(j)], 100, 0});
+  // Columns as wide as their texts: a generated value (es14.7) and what the
+  // user typed (up to a cell of 20 characters) show whole.
+  const QFontMetrics metrics(list->font());
+  auto width = [&](int least, const std::string& text) {
+    return std::max(least, metrics.horizontalAdvance(QString::fromLatin1(text.c_str())) + 16);
+  };
+  LISTVIEW_INSERTCOLUMN(list, 0, {"#", width(30, std::to_string(std::max(nrow, 1))), 0});
+  for (int j = 1; j <= ncol; ++j) {
+    int w = width(100, "-0.0000000E+00");
+    for (int r = 1; r <= std::min(nrow, BuilderCellRows); ++r) w = std::max(w, width(0, Trimmed(BuilderCells(j, r))));
+    LISTVIEW_INSERTCOLUMN(list, j, {BuilderColumnNames[static_cast<std::size_t>(j)], w, 0});
+  }
   for (int r = 1; r <= std::min(nrow, BuilderCellRows); ++r) {
     LVItem item;
     item.item = r - 1;
@@ -211,7 +222,6 @@ void Open(int id) {
   Show(1442, false);
   Show(1443, false);
   if (id == 1424) {
-    BuilderEntryCount = 0;
     for (int r : {1460, 1473}) Show(r, true);
     Enable(1460, true);
     Check(1460);
@@ -308,9 +318,10 @@ bool ReadReal(int id, double& v) {
 }
 
 // Count from the step or step from the count; only while no entries exist
-// (the entries then fix the count).
-bool StepOrCount(bool step, bool count) {
+// (the entries then fix the count) or when new ones are about to be made.
+bool StepOrCount(bool step, bool count, bool makingEntries = false) {
   auto& b = B();
+  const bool setCount = b.BuilderNewTable || makingEntries;
   const double range = b.BuilderEnd - b.BuilderStart;
   if (step) {
     b.BuilderStep = 0;
@@ -319,7 +330,7 @@ bool StepOrCount(bool step, bool count) {
       WARN_0("The table step must be a non-zero positive value");
       return false;
     }
-    if (b.BuilderNewTable) {
+    if (setCount) {
       BuilderEntryCount = std::max(2, Nint(range / b.BuilderStep) + 1);
       DLGSETIVALUE(Dlg(), 1443, BuilderEntryCount);
     }
@@ -330,7 +341,7 @@ bool StepOrCount(bool step, bool count) {
       WARN_0("The table must contain at least two points");
       return false;
     }
-    if (b.BuilderNewTable) BuilderEntryCount = n;
+    if (setCount) BuilderEntryCount = n;
     b.BuilderStep = range / (n - 1);
     Put(1442, Real("(es14.7)", b.BuilderStep));
   }
@@ -345,9 +356,19 @@ void ChooseKind(const Mode& m) {
   BuilderColumnCount = b.BuilderThirdColumn ? 3 : 2;
   ShowNames();
   if (b.BuilderNewTable && (m.step || m.count || m.fixed)) {
+    // The kind brings its remembered range and its mode: a time table is
+    // given by its step, the other tables by their number of entries.
+    const bool step = b.BuilderTimeTable;
+    Put(1441, Real("(es14.7)", step ? b.TimeTableStart : b.TempTableStart));
+    Put(1084, Real("(es14.7)", step ? b.TimeTableEnd : b.TempTableEnd));
+    Check(step ? 1448 : 1449);
+    Show(1442, step);
+    Show(1443, !step);
+    Enable(step ? 1442 : 1443, true);
+    Enable(1084, true);
+    b.BuilderLastColumn = 2;
     if (b.BuilderTimeTable) {
-      b.BuilderStart = b.TimeTableStart;
-      Put(1441, Real("(es12.5)", b.BuilderStart));
+      ReadReal(1441, b.BuilderStart);
       if (!ReadReal(1084, b.BuilderEnd)) {
         WARN_0("Error reading Table end value - set to Final simulation time");
         Put(1084, Real("(es14.7)", FinalTime()));
@@ -380,7 +401,7 @@ void ChooseKind(const Mode& m) {
       b.TempTableStart = b.BuilderStart;
       b.TempTableEnd = b.BuilderEnd;
     }
-    StepOrCount(m.step, m.count);
+    StepOrCount(step, !step);
   } else if (m.free) {
     Put(1084, "-");
     Put(1441, b.BuilderTimeTable ? "0.0" : "200.0");
@@ -489,6 +510,19 @@ void NewTable(const Mode& m) {
   if (head.rfind("TABLE", 0) != 0) {
     WARN("The actual table is bad - editing is aborted");
     return;
+  }
+  if (!m.free && !m.step && !m.count && !m.fixed) {
+    Guide("Select the proper Table Type", "and Control of Entries", "");
+    return;
+  }
+  // The step or count shown is the one used, also when its field was not
+  // left yet.
+  if (m.step || m.count) {
+    if (b.BuilderEnd - b.BuilderStart <= 0) {
+      WARN_0("Table end must be > Table start");
+      return;
+    }
+    if (!StepOrCount(m.step, m.count, true)) return;
   }
   const int columns = BuilderColumnCount;
   NamesFromHeader(head, true);

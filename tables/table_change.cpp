@@ -1,8 +1,8 @@
 // The Change Table Type dialog (171): the new type of an untyped table and,
 // for a rate table, its reaction.
-#include "app/shell/dialog_values.h"
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
+#include "app/dialogs/dialog_values.h"
+#include "app/services/services.h"
+#include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/case_text.h"
 #include "case/tables/table_changes.h"

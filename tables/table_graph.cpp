@@ -8,12 +8,12 @@
 #include <cmath>
 #include <ctime>
 
-#include "app/shell/dialog_layer.h"
-#include "app/shell/dialog_values.h"
-#include "app/shell/message_filter.h"
-#include "app/shell/services.h"
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
+#include "app/dialogs/dialog_layer.h"
+#include "app/dialogs/dialog_values.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/window/message_filter.h"
+#include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/case_text.h"
 #include "case/tables/table_store.h"
@@ -204,7 +204,13 @@ std::function<std::string()> TableDateStamp = DateStamp;
 void PLOT_TABLE(Canvas& dc, float res, int left, int bottom, int right, int top, bool) {
   auto& r = TableRanges;
   auto& d = TableGraphData;
-  // 1. Set-up.
+  // 1. Set-up. Nothing leaves the picture, on any device.
+  dc.save();
+  dc.setClip({left + 1, top + 1, right - 1, bottom});
+  struct Restore {
+    Canvas& dc;
+    ~Restore() { dc.restore(); }
+  } restore{dc};
   bool xlog = false;
   DLGREADLOGICAL(DialogTable[140], 1463, xlog);
   TableXLogAxis = xlog;
@@ -315,8 +321,11 @@ void PLOT_TABLE(Canvas& dc, float res, int left, int bottom, int right, int top,
     if (xlog) return static_cast<int>(f.left + w * (std::log10(std::max(x, 1e-20)) - xa.span) / xa.decades);
     return static_cast<int>(f.left + w * (x - xa.from) / xa.span);
   };
+  // A spline through a repeated x has no finite values: kept within reach
+  // of the frame, the clip cuts what remains.
   auto py = [&](double y, double from, double span) {
-    return static_cast<int>(f.bottom + (f.top - f.bottom) * (y - from) / span);
+    const double p = f.bottom + (f.top - f.bottom) * (y - from) / span;
+    return static_cast<int>(std::isfinite(p) ? std::clamp(p, -1.0e6, 1.0e6) : 1.0e6);
   };
 
   // 8./9. Curve and marks of each y column.
@@ -347,13 +356,21 @@ void PLOT_TABLE(Canvas& dc, float res, int left, int bottom, int right, int top,
       PLOT_MARK(dc, x, py(y(i), from, span), mark);
     }
   };
-  curve(d.Y1, d.B1, d.C1, d.D1, yfrom, yspan, 1);
+  // Curves and marks stay inside the frame: zoomed in, the closing segment
+  // and the marks at the edges would run over the axes and the header.
+  auto inFrame = [&](auto&& draw) {
+    dc.save();
+    dc.setClip({f.left, f.top, f.right + 1, f.bottom + 1});
+    draw();
+    dc.restore();
+  };
+  inFrame([&] { curve(d.Y1, d.B1, d.C1, d.D1, yfrom, yspan, 1); });
   if (second) {
     const int colour = Settings.CurveColours[3];
     dc.setPen(colour, u, PenStyle::Solid);
     dc.setTextColour(colour);
     Y_AXIS_TABLE(dc, r.TableY2Low, r.TableY2High, f.right, f, true, true, y2span, y2from, u);
-    curve(d.Y2, d.B2, d.C2, d.D2, y2from, y2span, 3);
+    inFrame([&] { curve(d.Y2, d.B2, d.C2, d.D2, y2from, y2span, 3); });
     dc.setTextColour(frameColour);
   }
 

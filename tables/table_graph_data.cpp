@@ -91,6 +91,7 @@ void TableYRanges(bool xlog, int w, double zoom, bool secondY) {
   SplineCursor cursor;
   auto widen = [&](double x) {
     const double y = SEVAL(n, x, d.X, d.Y1, d.B1, d.C1, d.D1, cursor);
+    if (!std::isfinite(y)) return;  // a repeated x leaves the spline without values
     r.TableY1Low = std::min(r.TableY1Low, y);
     r.TableY1High = std::max(r.TableY1High, y);
   };

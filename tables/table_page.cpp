@@ -7,14 +7,13 @@
 #include <cmath>
 #include <filesystem>
 
-#include "app/shell/clipboard_files.h"
-#include "app/shell/dialog_values.h"
 #include "app/commands/file_dialogs.h"
-#include "graphics/print_results.h"
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
-#include "app/shell/status_toolbar.h"
-#include "app/shell/timers.h"
+#include "app/dialogs/dialog_values.h"
+#include "app/services/clipboard_files.h"
+#include "app/services/services.h"
+#include "app/services/timers.h"
+#include "app/window/shell.h"
+#include "app/window/status_toolbar.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "case/case_text.h"
@@ -23,6 +22,7 @@
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
+#include "graphics/print_results.h"
 #include "tables/table_graph.h"
 #include "tables/table_state.h"
 
@@ -123,6 +123,8 @@ Ending Remove() {
 }
 
 Ending ChangeType() {
+  // The selector's first entry is its prompt, no table.
+  if (CurrentTable < 1 || CurrentTable > TableCount) return Ending::D;
   const std::string head = SelectorText(CurrentTable + 1);
   if (IsBlank(head) || Trimmed(LeftAdjust(head)).find(' ') == std::string::npos) return Ending::D;
   // Three columns when the header names three or more words after "TABLE".
@@ -209,7 +211,15 @@ Ending ClipboardImport() {
   DialogObject& chooser = DialogTable[177];
   if (QWidget* w = chooser.window()) w->hide();
   TableFileName = (std::filesystem::current_path() / "pasted_table.tmp").string();
-  CLIPBOARDTOFILE(TableFileName);
+  switch (CLIPBOARDTOFILE(TableFileName)) {
+    case ClipboardFile::NoText:
+      WARN("The ClipBoard is empty - nothing to import");
+      return Ending::C;
+    case ClipboardFile::Failed:  // already reported
+      return Ending::C;
+    case ClipboardFile::Written:
+      break;
+  }
   TableSource source;
   if (!ReadTableSource(TableFileName, source)) {
     WARN("Unable to read the ClipBoard data");

@@ -8,11 +8,11 @@
 #include <QWidget>
 
 #include "app/commands/dispatcher.h"
-#include "app/shell/clipboard_files.h"
-#include "app/shell/registry.h"
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
+#include "app/services/clipboard_files.h"
+#include "app/services/registry.h"
+#include "app/services/services.h"
 #include "app/viewer/report_viewer.h"
+#include "app/window/shell.h"
 #include "case/case_document.h"
 #include "engine/base/common.h"
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "app/shell/settings_file.h"
+#include "app/services/settings_file.h"
 
 namespace solvarion::ui {
 
@@ -27,6 +27,6 @@ inline constexpr const char* LoadJobFilter = "Solvarion Job (*.slj)|*.slj|Any fi
 inline constexpr const char* SaveJobTitle = "Save Solvarion Job";
 inline constexpr const char* SaveJobFilter = "Solvarion Job (*.slj)|*.slj|Any file|*.*||";
 
-// The recent list (PutOnTop, SORT_PROJ): app/shell/settings_file.h.
+// The recent list (PutOnTop, SORT_PROJ): app/services/settings_file.h.
 
 }  // namespace solvarion::ui

@@ -12,17 +12,18 @@
 #include <tuple>
 
 #include "app/commands/page_events.h"
+#include "app/dialogs/dialog_values.h"
 #include "app/pages/page_transfer.h"
-#include "app/shell/dialog_values.h"
-#include "app/shell/fonts.h"
-#include "app/shell/services.h"
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
-#include "app/shell/startup_log.h"
-#include "app/shell/status_toolbar.h"
-#include "app/shell/timers.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/services/timers.h"
 #include "app/viewer/external_editor.h"
 #include "app/viewer/report_viewer.h"
+#include "app/window/fonts.h"
+#include "app/window/metric_fonts.h"
+#include "app/window/shell.h"
+#include "app/window/startup_log.h"
+#include "app/window/status_toolbar.h"
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
@@ -237,7 +238,8 @@ void PageSetup() {
   const FontSetting& report = Settings.Fonts[ReportFont];
   int points = 10;
   ReadFreeInt(report.Size, points);
-  FontHandles.ReportFont = QFont(QString::fromLatin1(Trim(report.Face).c_str()), points > 0 ? points : 10);
+  FontHandles.ReportFont = FaceFont(Trim(report.Face));
+  FontHandles.ReportFont->setPointSize(points > 0 ? points : 10);
   if (QWidget* text = DialogTable[107].widget(1015)) text->setFont(*FontHandles.ReportFont);
 }
 

@@ -5,13 +5,13 @@
 #pragma once
 #include <string>
 
-#include "app/shell/dialog_layer.h"
-#include "app/shell/shell_state.h"
+#include "app/dialogs/dialog_layer.h"
+#include "app/services/shell_state.h"
 
 namespace solvarion::ui {
 
 // The title of the file shown (TitleText) and whether it offers "Edit text"
-// (ShownTextEditable): app/shell/shell_state.h; titles are made with
+// (ShownTextEditable): app/services/shell_state.h; titles are made with
 // LONG_TITLE (app/viewer/report_viewer.h).
 
 // The dispatcher: run guard, then page-field events or click commands.

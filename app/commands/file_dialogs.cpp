@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
+#include "app/services/services.h"
+#include "app/window/shell.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/base/user_files.h"

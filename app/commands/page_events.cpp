@@ -9,12 +9,12 @@
 
 #include <cmath>
 
+#include "app/dialogs/dialog_values.h"
+#include "app/dialogs/field_checks.h"
 #include "app/pages/page_transfer.h"
-#include "app/shell/dialog_values.h"
-#include "app/shell/field_checks.h"
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
-#include "app/shell/timers.h"
+#include "app/services/services.h"
+#include "app/services/timers.h"
+#include "app/window/shell.h"
 #include "case/pending_graphics.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
@@ -52,7 +52,6 @@ bool Checked(DialogObject& d, int id) {
   return on;
 }
 
-void Show(DialogObject& d, int id, bool visible) { DLGPUTLOGICAL(d, id, visible, dlg_visible); }
 void Enable(DialogObject& d, int id, bool enabled) { DLGPUTLOGICAL(d, id, enabled, dlg_enabled); }
 
 // The keyboard focus back to the field; the event ends without the tail.

@@ -4,13 +4,13 @@
 // switched between a number and an automatic setting, and the plot command
 // kept in step with its option boxes.
 #pragma once
-#include "app/shell/dialog_layer.h"
-#include "app/shell/shell_state.h"
+#include "app/dialogs/dialog_layer.h"
+#include "app/services/shell_state.h"
 
 namespace solvarion::ui {
 
 // TimesEdited (a time typed since the last switch to the Identification
-// page): app/shell/shell_state.h.
+// page): app/services/shell_state.h.
 
 // One page event (dlg_click of a page control, dlg_change, dlg_selchange or
 // dlg_focusout). True when it ended normally, so that the dispatcher's

@@ -4,9 +4,9 @@
 
 #include "app/commands/accelerators.h"
 #include "app/commands/dispatcher.h"
-#include "app/shell/registry.h"
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
+#include "app/services/registry.h"
+#include "app/services/services.h"
+#include "app/window/shell.h"
 
 namespace solvarion::ui {
 

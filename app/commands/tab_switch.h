@@ -2,7 +2,7 @@
 // are taken over and checked, the page entered is refreshed, the main
 // window's buttons and the print and save tips follow the page shown.
 #pragma once
-#include "app/shell/shell_state.h"
+#include "app/services/shell_state.h"
 
 class QWidget;
 
@@ -13,7 +13,7 @@ namespace solvarion::ui {
 extern QWidget* ActivePage;
 // The window the mouse-zoom band of the graph pages is drawn on.
 extern QWidget* ZoomWindow;
-// TableGraphView (the Tabular Data page shows its graph): app/shell/shell_state.h.
+// TableGraphView (the Tabular Data page shows its graph): app/services/shell_state.h.
 
 // The switch (services.h): CHANGETABSUB(main dialog, 1011, kind).
 

@@ -2,11 +2,11 @@
 // Irradiation pages read, checked and repaired when the page is left or a
 // run starts; a page with a value it cannot accept is shown again with the
 // focus on that field.
+#include "app/dialogs/dialog_values.h"
 #include "app/pages/page_parts.h"
 #include "app/pages/page_transfer.h"
-#include "app/shell/dialog_values.h"
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
+#include "app/services/services.h"
+#include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/case_text.h"
 #include "engine/base/messages.h"

@@ -7,10 +7,10 @@
 #include <map>
 #include <utility>
 
+#include "app/dialogs/dialog_values.h"
 #include "app/pages/page_parts.h"
 #include "app/pages/page_transfer.h"
-#include "app/shell/dialog_values.h"
-#include "app/shell/shell.h"
+#include "app/window/shell.h"
 
 namespace solvarion::ui::pages {
 

@@ -6,10 +6,10 @@
 
 #include "app/pages/page_parts.h"
 #include "app/pages/page_transfer.h"
-#include "app/shell/registry.h"
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
+#include "app/services/registry.h"
+#include "app/services/services.h"
 #include "app/viewer/report_viewer.h"
+#include "app/window/shell.h"
 #include "case/case_document.h"
 
 namespace solvarion::ui {

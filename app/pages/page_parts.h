@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "app/shell/dialog_layer.h"
+#include "app/dialogs/dialog_layer.h"
 #include "engine/base/arrays.h"
 
 namespace solvarion::ui::pages {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/shell/dialog_layer.h"
-#include "app/shell/services.h"
+#include "app/dialogs/dialog_layer.h"
+#include "app/services/services.h"
 #include "case/pending_graphics.h"
 #include "case/tables/table_store.h"  // CurrentTable
 
@@ -61,11 +61,11 @@ void SetListColumnStops(DialogObject& dialog, int id, std::vector<int> pixels);
 std::vector<int> ListColumnStops(DialogObject& dialog, int id);
 
 // ---- State of the Graphics Setup and Tabular Data pages ----
-// (CurrentPlot, JobState and JobSteps: app/shell/services.h)
+// (CurrentPlot, JobState and JobSteps: app/services/services.h)
 extern PlotCommandRecord CurrentPlotCommand;   // its parsed form
 using solvarion::CurrentTable;                 // table shown, 0 = none chosen
 extern std::string TableHeadText;              // kind word of the current table's head (50)
-// TableGraphView: app/shell/shell_state.h.
+// TableGraphView: app/services/shell_state.h.
 
 // Installs the page side of the case document (refresh, read-back, the page
 // controls of the defaults and of loading). Done once at start-up; the

@@ -3,12 +3,12 @@
 // Tabular Data page (table selector, head, rows and the table/graph view).
 #include <algorithm>
 
+#include "app/dialogs/dialog_values.h"
 #include "app/pages/page_parts.h"
 #include "app/pages/page_transfer.h"
-#include "app/shell/dialog_values.h"
-#include "app/shell/services.h"
-#include "app/shell/shell_state.h"
-#include "app/shell/timers.h"
+#include "app/services/services.h"
+#include "app/services/shell_state.h"
+#include "app/services/timers.h"
 #include "case/case_document.h"
 #include "case/case_text.h"
 #include "case/pending_graphics.h"
@@ -205,6 +205,7 @@ void ShowTabularData() {
     CurrentTable = 0;
     DLGPUTTEXT(page, 1165, " No tables available");
     DLGPUTTEXT(page, 1164, " ");
+    Show(page, 1274, false);  // no table to give a type
   } else if (CurrentTable < 1) {
     Show(page, 1274, false);
     Show(page, 1261, true);
@@ -253,8 +254,10 @@ void ShowTabularData() {
   // 6. Table or graph view.
   TableGraphView = Checked(page, 1502);
   if (TableGraphView) {
+    // The picture takes the place of the head and status lines.
     Show(page, 1117, false);
     Show(page, 1164, false);
+    Show(page, 1261, false);
     Show(page, 1023, true);
     if (TableHeadText != "temp") {
       Show(page, 1422, false);
@@ -265,6 +268,7 @@ void ShowTabularData() {
   } else {
     Show(page, 1117, true);
     Show(page, 1164, true);
+    Show(page, 1261, true);
     for (int id : {1023, 1422, 1423, 1267, 1262, 1468, 1467, 1410, 1271, 1269, 1272, 1270, 1463, 1263, 1266})
       Show(page, id, false);
   }

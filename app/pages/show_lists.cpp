@@ -9,9 +9,9 @@
 
 #include "app/pages/page_parts.h"
 #include "app/pages/page_transfer.h"
-#include "app/shell/services.h"
-#include "app/shell/settings_file.h"
-#include "app/shell/timers.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/services/timers.h"
 #include "case/case_document.h"
 #include "case/case_text.h"
 #include "case/isotope_section.h"

@@ -5,13 +5,13 @@
 
 #include <algorithm>
 
+#include "app/dialogs/dialog_values.h"
 #include "app/pages/page_parts.h"
 #include "app/pages/page_transfer.h"
-#include "app/shell/dialog_values.h"
-#include "app/shell/layout.h"
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
-#include "app/shell/timers.h"
+#include "app/services/services.h"
+#include "app/services/timers.h"
+#include "app/window/layout.h"
+#include "app/window/shell.h"
 #include "case/case_document.h"
 #include "engine/base/messages.h"
 

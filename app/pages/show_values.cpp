@@ -3,11 +3,11 @@
 // Identification page with the job controls, and the job list.
 #include <cmath>
 
+#include "app/dialogs/dialog_values.h"
 #include "app/pages/page_parts.h"
 #include "app/pages/page_transfer.h"
-#include "app/shell/dialog_values.h"
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
+#include "app/services/services.h"
+#include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/case_text.h"
 #include "engine/base/fortran_format.h"

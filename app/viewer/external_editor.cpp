@@ -14,10 +14,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/shell/services.h"
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
 #include "app/viewer/report_viewer.h"
+#include "app/window/shell.h"
 #include "case/case_files.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"

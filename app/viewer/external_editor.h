@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/dialog_layer.h"
-#include "app/shell/shell_state.h"
+#include "app/dialogs/dialog_layer.h"
+#include "app/services/shell_state.h"
 
 namespace solvarion::ui {
 
 // Choice values of Settings.EditorChoice.
 enum EditorKind : int { NoEditor = 0, InternalEditor = 1, PlainEditor = 2, DesktopEditor = 3 };
 
-// The external editor's program file, EditorPath (app/shell/shell_state.h),
+// The external editor's program file, EditorPath (app/services/shell_state.h),
 // and the words put before the file name on its command line.
 extern std::vector<std::string> EditorArguments;
 // The product's web site, opened by HELP.

@@ -1,8 +1,8 @@
 // The viewer's handlers: scrolling and search of the report, the editors.
 #include "app/viewer/registration.h"
 
-#include "app/shell/registry.h"
-#include "app/shell/services.h"
+#include "app/services/registry.h"
+#include "app/services/services.h"
 
 namespace solvarion::ui {
 

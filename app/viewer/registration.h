@@ -3,7 +3,7 @@
 
 namespace solvarion::ui {
 
-// Registers the room's dialog handlers and services (app/shell/registry.h).
+// Registers the room's dialog handlers and services (app/services/registry.h).
 void RegisterViewer();
 
 }  // namespace solvarion::ui

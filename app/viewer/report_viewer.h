@@ -4,20 +4,20 @@
 #pragma once
 #include <string>
 
-#include "app/shell/dialog_layer.h"
-#include "app/shell/shell_state.h"
+#include "app/dialogs/dialog_layer.h"
+#include "app/services/shell_state.h"
 
 namespace solvarion::ui {
 
 // ---- State of the viewer (lives for the whole run) ----
 // ShownFileName and WatchedFileName/WatchedFileTime live with the timers
-// (app/shell/timers.h).
+// (app/services/timers.h).
 extern std::string ViewTitle;     // shown only in place of an empty file
 extern int ViewLineCount;         // lines of the shown file
 extern bool ShowLineNumbers;      // "#" at the last page fill
 extern int FirstShownLine;        // first line in the text control, 0 none
 extern int VisibleLineCount;      // lines that fit into the text control
-// SearchText (up to 80 characters): app/shell/shell_state.h.
+// SearchText (up to 80 characters): app/services/shell_state.h.
 extern bool FindWholeWords, FindMatchCase, FindUpward;
 extern int FoundLine;             // last match: line (0 none), column from 1, length
 extern int FoundColumn;

@@ -6,6 +6,7 @@
 
 #include "case/case_document.h"
 #include "case/case_text.h"
+#include "case/tables/table_files.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
 
@@ -75,9 +76,11 @@ int ExtractTables(TableSource& source, const std::vector<std::string>& items) {
   int added = 0;
   for (const std::string& item : items) {
     const std::string wanted = FixedHeader(LeftAdjust(item.size() > 1 ? item.substr(1) : std::string()));
-    std::string line;
+    // The occurrence the list showed: a header followed by its rows, never
+    // a line of the same words without rows (the option TABLE TIME TEMP).
+    std::string line, header;
     bool found = false;
-    while (!found && source.read(line)) found = FixedHeader(line) == wanted;
+    while (!found && NextTableInFile(source, header)) found = header == wanted;
     if (!found) continue;
     std::vector<std::string> rows;
     while (source.read(line)) {
@@ -91,6 +94,12 @@ int ExtractTables(TableSource& source, const std::vector<std::string>& items) {
         break;
       }
       rows.push_back(Left(line, TableRecordLength));
+    }
+    // A table needs two rows; fewer would replace a good table by one that
+    // no run can use.
+    if (rows.size() < 2) {
+      WARN(wanted + " has fewer than 2 rows - not copied");
+      continue;
     }
     // No two tables with one header: a table of the same header, of the case
     // or copied a moment ago, is replaced only when the user agrees.

@@ -22,7 +22,9 @@ int TableColumnCount(int k);
 bool ChangeTableType(int k, const std::string& type, const std::string& reaction, std::string& newHeader);
 
 // Copies the tables whose list items are ITEMS (marker and header, as
-// TablesInFile gives them) from SOURCE, in list order, searching onwards.
+// TablesInFile gives them) from SOURCE, in list order, searching onwards
+// for the next table of that header as TablesInFile found it (a header
+// followed by its rows). A table of fewer than 2 rows is not copied.
 // Whenever the store holds a table of the same header - one of the case or
 // one just copied - the user is asked whether to replace it; No drops the
 // copy. Returns the number of tables added.

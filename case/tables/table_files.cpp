@@ -60,7 +60,7 @@ TableImport ImportTableFile(TableSource& source, const std::string& file) {
       std::vector<double> v;
       columns = 2;
       if (source.read(first)) {
-        SEMISPLIT(first);
+        SplitTableRow(first);
         if (ReadTableValues(first, 3, v)) columns = 3;
         source.back();
       }
@@ -85,7 +85,7 @@ TableImport ImportPastedTable(TableSource& source, const std::string& file) {
   }
   std::string first;
   source.read(first);
-  SEMISPLIT(first);
+  SplitTableRow(first);
   if (first.rfind("TABLE ", 0) == 0) first = LeftAdjust(first.substr(6));
   CAPS(first);
   std::string header;
@@ -109,16 +109,26 @@ TableImport ImportPastedTable(TableSource& source, const std::string& file) {
   return Load(source, columns, header, file);
 }
 
+bool NextTableInFile(TableSource& source, std::string& header) {
+  std::string record, next;
+  std::vector<double> v;
+  while (source.read(record)) {
+    if (Upper(Left(record, 6)) != "TABLE ") continue;
+    // A header without a row after it (an option line, a title) is no
+    // table; the line after it is passed over with it.
+    if (!source.read(next)) return false;
+    if (!ReadTableValues(next, 2, v)) continue;
+    source.back();
+    header = FixedHeader(record);
+    return true;
+  }
+  return false;
+}
+
 std::vector<std::string> TablesInFile(TableSource& source) {
   std::vector<std::string> items;
-  std::string record;
-  while (source.read(record)) {
-    const std::string header = FixedHeader(record);
-    if (Upper(Left(record, 6)) != "TABLE ") continue;
-    std::string next;
-    std::vector<double> v;
-    if (!source.read(next)) break;
-    if (!ReadTableValues(next, 2, v)) continue;
+  std::string header;
+  while (NextTableInFile(source, header)) {
     bool marked = false;
     for (int k = 1; k <= TableCount && !marked; ++k) {
       const std::string existing = FixedHeader(Left(TableHeader(k), 80));

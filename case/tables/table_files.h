@@ -28,6 +28,10 @@ TableImport ImportTableFile(TableSource& source, const std::string& file);
 // or rows of untyped data.
 TableImport ImportPastedTable(TableSource& source, const std::string& file);
 
+// Reads SOURCE onwards to the next table: a line "TABLE ..." followed by a
+// row that starts with two numbers. HEADER receives the header as FIX_HD
+// leaves it; the source stands at the first row. False at the end.
+bool NextTableInFile(TableSource& source, std::string& header);
 // The tables of a standard or case file offered for extraction: one item
 // per header that is followed by a row of two numbers, "\xA4 " + header for a
 // table that may replace one of the case (same header, or both time

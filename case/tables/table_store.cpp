@@ -40,6 +40,11 @@ int IndexedLines() {
 
 }  // namespace
 
+void SplitTableRow(std::string& row) {
+  if (row.find(';') != std::string::npos) std::replace(row.begin(), row.end(), ',', '.');
+  SEMISPLIT(row);
+}
+
 void SEMISPLIT(std::string& line) {
   for (char& c : line)
     if (c == ';' || c == '\t') c = ' ';
@@ -178,6 +183,8 @@ void DEFRAG_TABLES() {
 
 TableSource TableSourceOf(std::string_view text) {
   TableSource s;
+  // Spreadsheets and editors that save UTF-8 put a byte-order mark first.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::string l;
   std::istringstream in{std::string(text)};
   while (std::getline(in, l)) {
@@ -211,7 +218,7 @@ bool LOAD_TABLE(TableSource& source, int ncol, std::string& line) {
       return false;
     }
     if (IsBlank(row) && !rows.empty()) break;
-    SEMISPLIT(row);
+    SplitTableRow(row);
     std::vector<double> v;
     if (!ReadTableValues(row, ncol, v)) {
       if (rows.empty()) {

@@ -22,6 +22,10 @@ extern unsigned TableStoreVersion;
 // Every ";" and TAB becomes a separating blank and runs of blanks become one
 // (a leading gap stays as one blank); an empty field vanishes.
 void SEMISPLIT(std::string& line);
+// A row of a table file or pasted table as the store keeps it: in a row
+// separated by ";" a comma inside a field is a decimal comma (0,5;300 holds
+// 0.5 and 300); then SEMISPLIT.
+void SplitTableRow(std::string& row);
 // IN with every gap of blanks or TABs turned into one ";" (a leading gap
 // becomes a leading ";"); trailing blanks dropped.
 std::string SEMICOLONS(std::string_view in);
@@ -45,7 +49,8 @@ void DEFRAG_TABLES();
 // The lines of the indexed tables, in index order (what the case file holds).
 std::vector<std::string> IndexedTableLines();
 
-// A text source read line by line, whole lines, CR removed.
+// A text source read line by line, whole lines, CR removed; a UTF-8
+// byte-order mark before the first line is dropped.
 struct TableSource {
   std::vector<std::string> lines;
   std::size_t next = 0;

@@ -10,9 +10,9 @@
 #include <cmath>
 #include <functional>
 
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
-#include "app/shell/timers.h"
+#include "app/services/settings_file.h"
+#include "app/services/timers.h"
+#include "app/window/shell.h"
 #include "case/case_document.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"

@@ -4,8 +4,8 @@
 #pragma once
 #include <string>
 
+#include "app/dialogs/dialog_layer.h"
 #include "graphics/canvas.h"
-#include "app/shell/dialog_layer.h"
 
 namespace solvarion::ui {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/commands/file_dialogs.h"
-#include "app/shell/dialog_values.h"
-#include "app/shell/list_view.h"
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
+#include "app/dialogs/dialog_values.h"
+#include "app/dialogs/list_view.h"
+#include "app/services/services.h"
+#include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "case/plots/data_files.h"

@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "app/shell/dialog_layer.h"
+#include "app/dialogs/dialog_layer.h"
 
 namespace solvarion::ui {
 

@@ -6,11 +6,11 @@
 
 #include <algorithm>
 
+#include "app/dialogs/dialog_values.h"
 #include "app/pages/page_transfer.h"
-#include "app/shell/dialog_values.h"
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
-#include "app/shell/timers.h"
+#include "app/services/services.h"
+#include "app/services/timers.h"
+#include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "case/plots/plot_commands.h"
@@ -83,12 +83,6 @@ int ItemCount(DialogObject& d, int id) {
   int n = 0;
   DLGREADINT(d, id, n, dlg_itemcount);
   return n;
-}
-
-std::string ItemAt(DialogObject& d, int id, int k) {
-  std::string t;
-  DLGREADTEXT(d, id, t, k);
-  return Trim(t);
 }
 
 void SetOptionBoxes(DialogObject& d, const PlotCommandRecord& c) {

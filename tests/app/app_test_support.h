@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/window/shell.h"
+#include "app/window/startup_log.h"
 #include "engine/base/messages.h"
 
 namespace apptest {
@@ -114,9 +116,14 @@ inline bool StartProgram(const std::string& tag, solvarion::ui::SettingsRecord& 
   saved = solvarion::ui::Settings;
   Record();
   dir = TempDir(tag);
-  if (!solvarion::ui::StartUp((dir / "solvarion").string())) return false;
-  Spin(150);
-  return true;
+  // The first start's empty-case notice comes at once and into the recording
+  // port: on a loaded machine a delayed one would land in a later test.
+  const int delay = solvarion::ui::EmptyCaseWarningDelayMs;
+  solvarion::ui::EmptyCaseWarningDelayMs = 0;
+  const bool started = solvarion::ui::StartUp((dir / "solvarion").string());
+  if (started) Spin(150);
+  solvarion::ui::EmptyCaseWarningDelayMs = delay;
+  return started;
 }
 
 // Ends the program of StartProgram; the suites after it start from SAVED.

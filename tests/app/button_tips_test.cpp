@@ -8,13 +8,13 @@
 #include <functional>
 
 #include "app/commands/dispatcher.h"
-#include "app/shell/button_tips.h"
-#include "app/shell/dialog_values.h"
-#include "app/shell/services.h"
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
-#include "app/shell/startup_log.h"
-#include "app/shell/timers.h"
+#include "app/dialogs/dialog_values.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/services/timers.h"
+#include "app/window/button_tips.h"
+#include "app/window/shell.h"
+#include "app/window/startup_log.h"
 #include "app_test_support.h"
 #include "engine/base/common.h"
 

@@ -8,10 +8,10 @@
 
 #include "app/commands/case_commands.h"
 #include "app/commands/file_dialogs.h"
-#include "app/shell/services.h"
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
-#include "app/shell/timers.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/services/timers.h"
+#include "app/window/shell.h"
 #include "app_test_support.h"
 #include "engine/base/common.h"
 

@@ -13,9 +13,10 @@
 
 #include <fstream>
 
-#include "app/shell/dialog_layer.h"
-#include "app/shell/dialog_template.h"
-#include "app/shell/shell.h"
+#include "app/bindings/bindings.h"
+#include "app/dialogs/dialog_layer.h"
+#include "app/dialogs/dialog_template.h"
+#include "app/window/shell.h"
 #include "app_test_support.h"
 
 using namespace solvarion::ui;

@@ -3,7 +3,7 @@
 #include <climits>
 #include <fstream>
 
-#include "app/shell/dialog_values.h"
+#include "app/dialogs/dialog_values.h"
 #include "app_test_support.h"
 
 using namespace solvarion::ui;

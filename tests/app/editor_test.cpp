@@ -9,12 +9,12 @@
 #include <map>
 #include <sstream>
 
-#include "app/shell/services.h"
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
-#include "app/shell/timers.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/services/timers.h"
 #include "app/viewer/external_editor.h"
 #include "app/viewer/report_viewer.h"
+#include "app/window/shell.h"
 #include "app_test_support.h"
 
 using namespace solvarion::ui;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/shell/dialog_values.h"
-#include "app/shell/field_checks.h"
+#include "app/dialogs/dialog_values.h"
+#include "app/dialogs/field_checks.h"
 #include "app_test_support.h"
 
 using namespace solvarion::ui;

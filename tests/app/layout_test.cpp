@@ -14,15 +14,15 @@
 #include <QRect>
 #include <QWidget>
 
+#include "app/dialogs/dialog_window.h"
 #include "app/pages/page_transfer.h"
-#include "app/shell/dialog_window.h"
-#include "case/case_files.h"
-#include "app/shell/layout.h"
-#include "app/shell/services.h"
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
-#include "app/shell/timers.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/services/timers.h"
+#include "app/window/layout.h"
+#include "app/window/shell.h"
 #include "app_test_support.h"
+#include "case/case_files.h"
 
 using namespace solvarion::ui;
 

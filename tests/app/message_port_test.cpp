@@ -7,9 +7,9 @@
 
 #include <thread>
 
-#include "app/shell/message_port.h"
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
+#include "app/services/services.h"
+#include "app/window/message_port.h"
+#include "app/window/shell.h"
 #include "app_test_support.h"
 
 using namespace solvarion::ui;

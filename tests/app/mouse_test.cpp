@@ -11,13 +11,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/shell/layout.h"
-#include "app/shell/message_filter.h"
-#include "app/shell/services.h"
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
-#include "app/shell/timers.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/services/timers.h"
 #include "app/viewer/report_viewer.h"
+#include "app/window/layout.h"
+#include "app/window/message_filter.h"
+#include "app/window/shell.h"
 #include "app_test_support.h"
 #include "graphics/print_results.h"
 

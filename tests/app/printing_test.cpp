@@ -16,11 +16,11 @@
 #include <sstream>
 
 #include "app/commands/dispatcher.h"
-#include "app/shell/services.h"
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
-#include "app/shell/timers.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/services/timers.h"
 #include "app/viewer/report_viewer.h"
+#include "app/window/shell.h"
 #include "app_test_support.h"
 #include "case/case_document.h"
 #include "engine/base/channels.h"

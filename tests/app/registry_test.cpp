@@ -2,10 +2,11 @@
 // with their defaults, and the rooms' handlers bound at start-up.
 #include <gtest/gtest.h>
 
-#include "app/shell/dialog_layer.h"
-#include "app/shell/registry.h"
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
+#include "app/bindings/bindings.h"
+#include "app/dialogs/dialog_layer.h"
+#include "app/services/registry.h"
+#include "app/services/services.h"
+#include "app/window/shell.h"
 #include "app_test_support.h"
 
 using namespace solvarion::ui;

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/shell/settings_file.h"
+#include "app/services/settings_file.h"
 #include "app_test_support.h"
 
 using namespace solvarion::ui;

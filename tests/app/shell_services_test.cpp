@@ -6,10 +6,10 @@
 
 #include <fstream>
 
-#include "app/shell/clipboard_files.h"
-#include "app/shell/fonts.h"
-#include "app/shell/list_view.h"
-#include "app/shell/shell.h"
+#include "app/dialogs/list_view.h"
+#include "app/services/clipboard_files.h"
+#include "app/window/fonts.h"
+#include "app/window/shell.h"
 #include "app_test_support.h"
 #include "graphics/drawing_fonts.h"
 #include "graphics/recording_canvas.h"

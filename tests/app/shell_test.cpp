@@ -13,12 +13,12 @@
 #include <sstream>
 #include <thread>
 
-#include "app/shell/instance_lock.h"
-#include "app/shell/services.h"
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
-#include "app/shell/status_toolbar.h"
-#include "app/shell/timers.h"
+#include "app/services/instance_lock.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/services/timers.h"
+#include "app/window/shell.h"
+#include "app/window/status_toolbar.h"
 #include "app_test_support.h"
 #include "engine/base/channels.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/shell/timers.h"
+#include "app/services/timers.h"
 #include "app_test_support.h"
 
 using namespace solvarion::ui;

@@ -5,7 +5,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "app/shell/guarded_application.h"
+#include "app/window/guarded_application.h"
 #include "app_test_support.h"
 
 namespace solvarion::ui {

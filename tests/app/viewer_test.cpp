@@ -11,11 +11,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/shell/services.h"
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
-#include "app/shell/timers.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/services/timers.h"
 #include "app/viewer/report_viewer.h"
+#include "app/window/shell.h"
 #include "app_test_support.h"
 #include "engine/base/channels.h"
 #include "engine/run/run_driver.h"

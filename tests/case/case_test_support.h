@@ -17,6 +17,7 @@
 #include "case/case_document.h"
 #include "case/case_files.h"
 #include "case/case_reader.h"
+#include "case/tables/table_store.h"
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "engine/base/console_ports.h"
@@ -35,6 +36,16 @@ class RecordedMessages final : public SilentMessagePort {
   std::vector<std::string> shown;
   void show(Box, const std::string&, const std::string& text) override { shown.push_back(text); }
 };
+
+// No tables in the store, none current.
+inline void EmptyTableStore() {
+  TableLines.release();
+  TableStore.TableFirstLine.release();
+  TableStore.TableRowCount.release();
+  TableCount = 0;
+  RunParameters.TableLineCount = 0;
+  CurrentTable = 0;
+}
 
 inline std::vector<std::string> ReadLines(const std::filesystem::path& p) {
   std::vector<std::string> lines;

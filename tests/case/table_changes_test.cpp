@@ -29,12 +29,7 @@ class TableChanges : public CaseFixture {
     CaseFixture::SetUp();
     port_ = std::make_shared<Answers>();
     SetMessagePort(port_);
-    TableLines.release();
-    TableStore.TableFirstLine.release();
-    TableStore.TableRowCount.release();
-    TableCount = 0;
-    RunParameters.TableLineCount = 0;
-    CurrentTable = 0;
+    EmptyTableStore();
     CaseChanged = false;
   }
   static std::vector<std::string> Headers() {

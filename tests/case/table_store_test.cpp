@@ -32,14 +32,7 @@ class TableStoreTest : public CaseFixture {
     SetMessagePort(port_);
     Clear();
   }
-  static void Clear() {
-    TableLines.release();
-    TableStore.TableFirstLine.release();
-    TableStore.TableRowCount.release();
-    TableCount = 0;
-    RunParameters.TableLineCount = 0;
-    CurrentTable = 0;
-  }
+  static void Clear() { EmptyTableStore(); }
   // Stores a table from TEXT (header words, then the rows).
   static void Add(const std::string& header, const std::vector<std::string>& rows) { AppendTable(header, rows); }
   static std::vector<std::string> Lines() {

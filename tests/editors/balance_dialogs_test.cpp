@@ -11,15 +11,15 @@
 #include <fstream>
 #include <regex>
 
-#include "graphics/print_results.h"
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
+#include "app/services/services.h"
+#include "app/window/shell.h"
 #include "case/balance/result_list.h"
 #include "case/case_document.h"
 #include "editor_test_support.h"
 #include "editors/balance_analyzer.h"
-#include "runs/run_command.h"
 #include "engine/base/common.h"
+#include "graphics/print_results.h"
+#include "runs/run_command.h"
 
 using namespace solvarion::ui;
 namespace fs = std::filesystem;

@@ -18,9 +18,9 @@
 
 #include "../app/app_test_support.h"
 #include "app/commands/file_dialogs.h"
-#include "app/shell/dialog_layer.h"
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
+#include "app/dialogs/dialog_layer.h"
+#include "app/services/services.h"
+#include "app/window/shell.h"
 #include "engine/base/messages.h"
 
 namespace edtest {

@@ -15,9 +15,9 @@
 #include <sstream>
 
 #include "app/commands/file_dialogs.h"
-#include "app/shell/dialog_layer.h"
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
+#include "app/dialogs/dialog_layer.h"
+#include "app/services/services.h"
+#include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "case/case_files.h"

@@ -9,15 +9,15 @@
 #include <fstream>
 
 #include "app/commands/file_dialogs.h"
-#include "runs/run_command.h"
-#include "app/shell/services.h"
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "editor_test_support.h"
 #include "editors/editor_frame.h"
 #include "engine/base/common.h"
+#include "runs/run_command.h"
 
 using namespace solvarion::ui;
 namespace fs = std::filesystem;
@@ -197,7 +197,9 @@ TEST_F(SectionLists, ConcentrationValueCheckWhileTyping) {
     std::string field;
     DLGREADTEXT(d, 1073, field);
     EXPECT_EQ(!port->shown.empty(), c.warned) << c.typed;
-    if (c.warned) EXPECT_EQ(port->shown[0], "You must enter a proper (real) value");
+    if (c.warned) {
+      EXPECT_EQ(port->shown[0], "You must enter a proper (real) value");
+    }
     EXPECT_EQ(field, c.field) << c.typed;
   }
 }

@@ -9,9 +9,9 @@
 
 #include "../editors/editor_test_support.h"
 #include "app/pages/page_transfer.h"
-#include "app/shell/services.h"
-#include "app/shell/settings_file.h"
-#include "app/shell/shell.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/case_files.h"
 #include "engine/base/common.h"

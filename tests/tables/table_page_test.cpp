@@ -14,14 +14,14 @@
 #include "../app/app_test_support.h"
 #include "app/commands/case_commands.h"
 #include "app/commands/file_dialogs.h"
-#include "graphics/print_results.h"
-#include "runs/run_command.h"
-#include "app/shell/services.h"
-#include "app/shell/shell.h"
+#include "app/services/services.h"
+#include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "case/tables/table_store.h"
 #include "engine/base/common.h"
+#include "graphics/print_results.h"
+#include "runs/run_command.h"
 #include "tables/table_state.h"
 
 using namespace solvarion::ui;

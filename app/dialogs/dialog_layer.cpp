@@ -1,0 +1,530 @@
+// Operations of the dialog layer on the cached control records; the window
+// side is dialog_window.cpp.
+#include "app/dialogs/dialog_layer.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "app/dialogs/dialog_template.h"
+#include "app/dialogs/dialog_window.h"
+
+namespace solvarion::ui {
+namespace {
+
+// Dialog objects may outlive the registry at program end (static
+// destruction order across files is unspecified): once the registry is gone
+// they no longer unregister.
+bool RegistryGone = false;
+
+struct DialogRegistry {
+  std::map<int, DialogObject*> map;
+  ~DialogRegistry() { RegistryGone = true; }
+};
+
+std::map<int, DialogObject*>& Registry() {
+  static DialogRegistry registry;
+  return registry.map;
+}
+
+QPointer<QWidget>& DefaultOwner() {
+  static QPointer<QWidget> owner;
+  return owner;
+}
+
+std::string TrimRight(const std::string& s) {
+  std::size_t n = s.find_last_not_of(' ');
+  return n == std::string::npos ? std::string() : s.substr(0, n + 1);
+}
+
+bool IsList(ControlClass c) {
+  return c == ControlClass::ListBox || c == ControlClass::ComboBox || c == ControlClass::DropDownList;
+}
+bool IsRange(ControlClass c) {
+  return c == ControlClass::ScrollBar || c == ControlClass::Spin || c == ControlClass::Slider ||
+         c == ControlClass::Progress;
+}
+bool IsButtonLike(ControlClass c) {
+  return c == ControlClass::CheckBox || c == ControlClass::RadioButton;
+}
+
+int DefaultEvent(ControlClass c) {
+  switch (c) {
+    case ControlClass::PushButton:
+    case ControlClass::CheckBox:
+    case ControlClass::RadioButton: return dlg_click;
+    case ControlClass::Edit:
+    case ControlClass::ScrollBar:
+    case ControlClass::Spin:
+    case ControlClass::Slider: return dlg_change;
+    case ControlClass::ListBox:
+    case ControlClass::ComboBox:
+    case ControlClass::DropDownList:
+    case ControlClass::Tab: return dlg_selchange;
+    default: return 0;
+  }
+}
+
+bool EventFits(ControlClass c, int kind) {
+  switch (c) {
+    case ControlClass::PushButton:
+    case ControlClass::CheckBox:
+    case ControlClass::RadioButton: return kind == dlg_click;
+    case ControlClass::Edit:
+      return kind == dlg_change || kind == dlg_update || kind == dlg_gainfocus || kind == dlg_focusout;
+    case ControlClass::ListBox:
+    case ControlClass::DropDownList: return kind == dlg_selchange || kind == dlg_doubleclick;
+    case ControlClass::ComboBox:
+      return kind == dlg_selchange || kind == dlg_doubleclick || kind == dlg_update || kind == dlg_change ||
+             kind == dlg_gainfocus || kind == dlg_focusout;
+    case ControlClass::Tab: return kind == dlg_selchange || kind == dlg_tabchanging;
+    case ControlClass::ScrollBar:
+    case ControlClass::Spin:
+    case ControlClass::Slider: return kind == dlg_change;
+    default: return false;
+  }
+}
+
+// Applies a changed record to the window when there is one.
+void Refresh(DialogObject& d, int id) {
+  if (d.window()) ApplyControl(d, id);
+}
+
+// Radio group of ID: the radio buttons from the group mark at or before it up
+// to the next group mark. Other controls may stand between the radios of a
+// group (a step field beside its radio): only the marks end a group.
+std::vector<ControlRecord*> RadioGroup(DialogObject& d, int id) {
+  std::vector<ControlRecord*> group;
+  auto& cs = d.controls;
+  auto it = std::find_if(cs.begin(), cs.end(), [id](const ControlRecord& c) { return c.id == id; });
+  if (it == cs.end()) return group;
+  auto first = it;
+  while (first != cs.begin() && !first->groupStart) --first;
+  for (auto j = first; j != cs.end(); ++j) {
+    if (j != first && j->groupStart) break;
+    if (j->cls == ControlClass::RadioButton) group.push_back(&*j);
+  }
+  return group;
+}
+
+void SelectItemText(ControlRecord& c, const std::string& value) {
+  for (std::size_t i = 0; i < c.items.size(); ++i)
+    if (TrimRight(c.items[i]) == TrimRight(value)) {
+      c.current = static_cast<int>(i) + 1;
+      if (!c.multiSelect) c.selection = {c.current};
+      return;
+    }
+}
+
+}  // namespace
+
+// ---- DialogObject ----
+
+DialogObject::DialogObject() : impl(std::make_unique<Impl>()) {}
+DialogObject::~DialogObject() {
+  if (impl) DetachWindow(*this);
+  if (impl) delete impl->dying.data();
+  if (impl && impl->window) {
+    impl->window->ending = true;
+    delete impl->window.data();
+  }
+  if (templateId != 0) {
+    if (!RegistryGone) {
+      auto it = Registry().find(templateId);
+      if (it != Registry().end() && it->second == this) Registry().erase(it);
+    }
+  }
+}
+
+QWidget* DialogObject::window() const { return impl->window.data(); }
+
+QWidget* DialogObject::widget(int id) const {
+  if (!impl->window) return nullptr;
+  auto it = impl->widgets.find(id);
+  return it == impl->widgets.end() ? nullptr : it->second.data();
+}
+
+ControlRecord* DialogObject::control(int id) {
+  for (auto& c : controls)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+const ControlRecord* DialogObject::control(int id) const {
+  for (const auto& c : controls)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
+bool DialogObject::isModal() const { return impl->modal; }
+
+DialogObject* DlgObjectOf(int templateId) {
+  auto it = Registry().find(templateId);
+  return it == Registry().end() ? nullptr : it->second;
+}
+
+void SetDefaultOwner(QWidget* owner) { DefaultOwner() = owner; }
+
+// ---- Operations ----
+
+bool DLGLOAD(int templateId, DialogObject& dialog) {
+  DialogTemplate t;
+  std::string error;
+  if (!ReadTemplate(templateId, t, error)) return false;
+  dialog.templateId = t.id;
+  dialog.caption = t.caption;
+  dialog.width = t.width;
+  dialog.height = t.height;
+  dialog.resizable = t.resizable;
+  dialog.noCaption = t.noCaption;
+  dialog.exitCode = 1;
+  dialog.controls = t.controls;
+  for (auto& c : dialog.controls)
+    if (!c.items.empty() && c.cls != ControlClass::Tab) c.current = 0;
+  Registry()[t.id] = &dialog;
+  return true;
+}
+
+bool DLGSETHANDLER(DialogObject& dialog, int id, DialogHandler routine, int kind) {
+  if (!dialog.loaded()) return false;
+  if (id == dialog.templateId) {
+    if (kind == dlg_resized) dialog.sizeHandler = routine;
+    else dialog.dialogHandler = routine;
+    return true;
+  }
+  ControlRecord* c = dialog.control(id);
+  if (!c || c->cls == ControlClass::ListView) return false;
+  int k = kind == 0 ? DefaultEvent(c->cls) : kind;
+  if (k == 0 || !EventFits(c->cls, k)) return false;
+  c->handlers[k] = routine;
+  return true;
+}
+
+bool DLGSENDEVENT(DialogObject& dialog, int id, int kind) {
+  if (id == dialog.templateId) {
+    DialogHandler h = kind == dlg_resized ? dialog.sizeHandler : dialog.dialogHandler;
+    if (!h) return false;
+    h(dialog, id, kind);
+    return true;
+  }
+  ControlRecord* c = dialog.control(id);
+  if (!c) {
+    // Escape or the close box of a dialog without a button 2.
+    if (id == 2 && kind == dlg_click) {
+      dialog.exitCode = 2;
+      EndDialog(dialog);
+      return true;
+    }
+    return false;
+  }
+  auto h = c->handlers.find(kind);
+  if (h != c->handlers.end() && h->second) {
+    h->second(dialog, id, kind);
+    return true;
+  }
+  if (kind == dlg_click && c->cls == ControlClass::PushButton) {
+    // Default action of a push button without a handler.
+    dialog.exitCode = id;
+    EndDialog(dialog);
+    return true;
+  }
+  return false;
+}
+
+int DLGMODAL(DialogObject& dialog, QWidget* owner) {
+  if (!dialog.loaded() || dialog.window()) return -1;
+  if (!owner) owner = DefaultOwner();
+  if (auto* w = dynamic_cast<DialogWindow*>(owner); w && (w->detached || w->ending)) owner = nullptr;
+  dialog.impl->modal = true;
+  DialogWindow* win = CreateDialogWindow(dialog, owner, false);
+  if (!win) {
+    dialog.impl->modal = false;
+    return -1;
+  }
+  win->setModal(true);
+  if (!win->ending) win->exec();
+  if (dialog.dialogHandler) dialog.dialogHandler(dialog, dialog.templateId, dlg_closed);
+  DetachWindow(dialog);
+  dialog.impl->window = nullptr;
+  dialog.impl->widgets.clear();
+  dialog.impl->actions.clear();
+  dialog.impl->modal = false;
+  win->hide();
+  win->deleteLater();
+  return dialog.exitCode;
+}
+
+bool DLGMODELESS(DialogObject& dialog, int showMode, QWidget* parent) {
+  if (!dialog.loaded()) return false;
+  if (dialog.window()) return true;
+  dialog.impl->modal = false;
+  QWidget* parentWidget = parent;
+  bool child = parent != nullptr;
+  DialogWindow* win = CreateDialogWindow(dialog, parentWidget, child);
+  if (!win) return false;
+  if (showMode != 0 && !win->ending) win->show();
+  else if (child) win->hide();
+  return true;
+}
+
+void DLGEXIT(DialogObject& dialog) { EndDialog(dialog); }
+
+bool DLGFILTERMESSAGE(QObject*, QEvent*) { return false; }
+
+void DLGSETRESULT(DialogObject& dialog, int code) { dialog.exitCode = code; }
+
+void DLGSETCAPTION(DialogObject& dialog, const std::string& text) {
+  dialog.caption = TrimRight(text);
+  if (dialog.window()) dialog.window()->setWindowTitle(QString::fromLatin1(dialog.caption.c_str()));
+}
+
+void DLGRELEASE(DialogObject& dialog) {
+  DetachWindow(dialog);
+  delete dialog.impl->dying.data();  // an ended window not yet deleted
+  if (dialog.impl->window) {
+    dialog.impl->window->ending = true;
+    delete dialog.impl->window.data();
+  }
+  dialog.impl->widgets.clear();
+  dialog.impl->actions.clear();
+  dialog.controls.clear();
+  dialog.dialogHandler = nullptr;
+  dialog.sizeHandler = nullptr;
+  auto it = Registry().find(dialog.templateId);
+  if (it != Registry().end() && it->second == &dialog) Registry().erase(it);
+  dialog.templateId = 0;
+}
+
+// ---- Puts ----
+
+bool DLGPUTINT(DialogObject& dialog, int id, int value, int kind) {
+  ControlRecord* c = dialog.control(id);
+  if (!c || c->cls == ControlClass::ListView) return false;
+  const bool list = IsList(c->cls);
+  const bool tab = c->cls == ControlClass::Tab;
+  if (kind == dlg_default) kind = (list || tab) ? dlg_itemcount : IsRange(c->cls) ? dlg_position : kind;
+  switch (kind) {
+    case dlg_itemcount:
+      if (!list && !tab) return false;
+      c->items.resize(std::max(0, value));
+      if (tab) c->tabPages.resize(std::max(0, value), 0);
+      if (c->current > value) c->current = 0;
+      std::erase_if(c->selection, [value](int n) { return n > value; });
+      break;
+    case dlg_current:
+      if (list) {
+        c->current = (value >= 1 && value <= static_cast<int>(c->items.size())) ? value : 0;
+        c->selection.clear();
+        if (c->current) c->selection.push_back(c->current);
+        if (c->current) c->text = c->items[c->current - 1];
+      } else if (tab) {
+        if (value < 1 || value > static_cast<int>(c->items.size())) return false;
+        c->current = value;
+      } else if (IsButtonLike(c->cls)) {
+        return DLGPUTLOGICAL(dialog, id, value != 0, dlg_current);
+      } else {
+        return false;
+      }
+      break;
+    case dlg_maximum:
+    case dlg_minimum:
+    case dlg_position:
+    case dlg_pagestep:
+    case dlg_linestep:
+      if (!IsRange(c->cls)) return false;
+      if ((kind == dlg_pagestep || kind == dlg_linestep) && c->cls != ControlClass::ScrollBar &&
+          c->cls != ControlClass::Slider)
+        return false;
+      if (kind == dlg_maximum) c->maximum = value;
+      if (kind == dlg_minimum) c->minimum = value;
+      if (kind == dlg_position) c->position = value;
+      if (kind == dlg_pagestep) c->pagestep = value;
+      if (kind == dlg_linestep) c->linestep = value;
+      break;
+    default:
+      if (kind > 0 && tab) {
+        if (kind > static_cast<int>(c->items.size())) return false;
+        c->tabPages.resize(c->items.size(), 0);
+        c->tabPages[kind - 1] = value;
+        break;
+      }
+      return false;
+  }
+  Refresh(dialog, id);
+  return true;
+}
+
+bool DLGPUTLOGICAL(DialogObject& dialog, int id, bool value, int kind) {
+  ControlRecord* c = dialog.control(id);
+  if (!c || c->cls == ControlClass::ListView) return false;
+  if (kind == dlg_default) kind = IsButtonLike(c->cls) ? dlg_current : dlg_enabled;
+  if (kind == dlg_enabled) {
+    c->enabled = value;
+  } else if (kind == dlg_visible) {
+    c->visible = value;
+  } else if (kind == dlg_current && IsButtonLike(c->cls)) {
+    if (c->cls == ControlClass::RadioButton && value) {
+      for (ControlRecord* r : RadioGroup(dialog, id)) {
+        if (r->id != id && r->current) {
+          r->current = 0;
+          Refresh(dialog, r->id);
+        }
+      }
+    }
+    c->current = value ? 1 : 0;
+  } else if (kind > 0 && c->cls == ControlClass::ListBox) {
+    if (kind > static_cast<int>(c->items.size())) return false;
+    std::erase(c->selection, kind);
+    if (value) {
+      if (!c->multiSelect) c->selection.clear();
+      c->selection.push_back(kind);
+      std::sort(c->selection.begin(), c->selection.end());
+      c->current = kind;
+    } else if (c->current == kind && !c->multiSelect) {
+      c->current = 0;
+    }
+  } else {
+    return false;
+  }
+  Refresh(dialog, id);
+  return true;
+}
+
+bool DLGPUTTEXT(DialogObject& dialog, int id, const std::string& value, int kind) {
+  ControlRecord* c = dialog.control(id);
+  if (!c || c->cls == ControlClass::ListView) return false;
+  const std::string v = TrimRight(value);
+  const bool list = IsList(c->cls);
+  if (kind == dlg_default) {
+    if (c->cls == ControlClass::ListBox) return false;
+    if (c->cls == ControlClass::DropDownList) {
+      SelectItemText(*c, v);
+      c->text = v;
+    } else if (IsRange(c->cls) || c->cls == ControlClass::Tab) {
+      return false;
+    } else {
+      c->text = v;
+    }
+  } else if (kind == dlg_current) {
+    if (!list) return false;
+    SelectItemText(*c, v);
+    if (c->cls == ControlClass::ComboBox) c->text = v;
+  } else if (kind == dlg_append) {
+    if (!list) return false;
+    c->items.push_back(v);
+    // One item changes: the window gets just that item.
+    if (dialog.window()) ApplyItem(dialog, id, static_cast<int>(c->items.size()));
+    return true;
+  } else if (kind > 0) {
+    if (!list && c->cls != ControlClass::Tab) return false;
+    if (kind > static_cast<int>(c->items.size())) return false;
+    c->items[kind - 1] = v;
+    if (list) {
+      if (dialog.window()) ApplyItem(dialog, id, kind);
+      return true;
+    }
+  } else {
+    return false;
+  }
+  Refresh(dialog, id);
+  return true;
+}
+
+// ---- Reads ----
+
+bool DLGREADINT(DialogObject& dialog, int id, int& value, int kind) {
+  const ControlRecord* c = dialog.control(id);
+  if (!c || c->cls == ControlClass::ListView) return false;
+  const bool list = IsList(c->cls);
+  const bool tab = c->cls == ControlClass::Tab;
+  if (kind == dlg_default) {
+    if (list || tab) kind = dlg_itemcount;
+    else if (IsRange(c->cls)) kind = dlg_position;
+    else return false;
+  }
+  switch (kind) {
+    case dlg_itemcount:
+      if (!list && !tab) return false;
+      value = static_cast<int>(c->items.size());
+      return true;
+    case dlg_current:
+      if (list || tab) value = c->current;
+      else if (IsButtonLike(c->cls)) value = c->current;
+      else return false;
+      return true;
+    case dlg_maximum: if (!IsRange(c->cls)) return false; value = c->maximum; return true;
+    case dlg_minimum: if (!IsRange(c->cls)) return false; value = c->minimum; return true;
+    case dlg_position: if (!IsRange(c->cls)) return false; value = c->position; return true;
+    case dlg_pagestep: if (!IsRange(c->cls)) return false; value = c->pagestep; return true;
+    case dlg_linestep: if (!IsRange(c->cls)) return false; value = c->linestep; return true;
+    default:
+      if (kind > 0 && c->cls == ControlClass::ListBox && c->multiSelect) {
+        value = kind <= static_cast<int>(c->selection.size()) ? c->selection[kind - 1] : 0;
+        return true;
+      }
+      if (kind > 0 && tab && kind <= static_cast<int>(c->tabPages.size())) {
+        value = c->tabPages[kind - 1];
+        return true;
+      }
+      return false;
+  }
+}
+
+bool DLGREADLOGICAL(DialogObject& dialog, int id, bool& value, int kind) {
+  const ControlRecord* c = dialog.control(id);
+  if (!c || c->cls == ControlClass::ListView) return false;
+  if (kind == dlg_default) kind = IsButtonLike(c->cls) ? dlg_current : dlg_enabled;
+  if (kind == dlg_enabled) value = c->enabled;
+  else if (kind == dlg_visible) value = c->visible;
+  else if (kind == dlg_current && IsButtonLike(c->cls)) value = c->current != 0;
+  else if (kind > 0 && c->cls == ControlClass::ListBox)
+    value = std::find(c->selection.begin(), c->selection.end(), kind) != c->selection.end();
+  else return false;
+  return true;
+}
+
+bool DLGREADTEXT(DialogObject& dialog, int id, std::string& value, int kind) {
+  const ControlRecord* c = dialog.control(id);
+  if (!c || c->cls == ControlClass::ListView) return false;
+  const bool list = IsList(c->cls);
+  if (kind == dlg_default) {
+    if (c->cls == ControlClass::ListBox) kind = dlg_current;
+    else if (IsRange(c->cls) || c->cls == ControlClass::Tab) return false;
+    else {
+      value = c->text;
+      return true;
+    }
+  }
+  if (kind == dlg_current) {
+    if (!list) return false;
+    if (c->cls == ControlClass::ComboBox) value = c->text;
+    else value = (c->current >= 1 && c->current <= static_cast<int>(c->items.size())) ? c->items[c->current - 1] : "";
+    return true;
+  }
+  if (kind > 0 && (list || c->cls == ControlClass::Tab)) {
+    if (kind > static_cast<int>(c->items.size())) return false;
+    value = c->items[kind - 1];
+    return true;
+  }
+  return false;
+}
+
+// ---- Window extras ----
+
+QAction* DlgMenuAction(DialogObject& dialog, int id) {
+  auto it = dialog.impl->actions.find(id);
+  return it == dialog.impl->actions.end() ? nullptr : it->second.data();
+}
+
+QMenuBar* DlgMenuBar(DialogObject& dialog) { return dialog.impl->menuBar.data(); }
+
+QWidget* DlgClient(DialogObject& dialog) { return dialog.impl->client.data(); }
+
+void DlgAddBar(DialogObject& dialog, QWidget* bar, bool top) {
+  if (!dialog.impl->layout || !bar) return;
+  if (top) dialog.impl->layout->insertWidget(0, bar);
+  else dialog.impl->layout->addWidget(bar);
+}
+
+}  // namespace solvarion::ui

@@ -1,0 +1,28 @@
+// Numbers to field texts and typed texts back to numbers: the one place where
+// the user interface converts them. Everything goes through DLGPUTTEXT and
+// DLGREADTEXT, so the routines work before a dialog is shown and after it
+// closed, and raise no events. They show no messages: false means failure.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "app/dialogs/dialog_layer.h"
+
+namespace solvarion::ui {
+
+bool DLGSETIVALUE(DialogObject& dialog, int id, int value);
+bool DLGGETIVALUE(DialogObject& dialog, int id, int& value);
+bool DLGSETREAL(DialogObject& dialog, int id, std::string_view format, float value);
+bool DLGGETREAL(DialogObject& dialog, int id, float& value);
+bool DLGSETREAL8(DialogObject& dialog, int id, std::string_view format, double value);
+bool DLGGETREAL8(DialogObject& dialog, int id, double& value);
+// Removes the trailing zeros of a fixed-point fraction ("  2.00" -> "  2.").
+void FIX_DOT_ZERO(std::string& text);
+
+// Free-format reading of a typed number (first value of a list separated by
+// blanks, commas or a slash). Returns false on a read failure; an empty first
+// value leaves VALUE as it was and counts as read.
+bool ReadFreeReal(std::string_view text, double& value);
+bool ReadFreeInt(std::string_view text, int& value);
+
+}  // namespace solvarion::ui

@@ -1,0 +1,297 @@
+// The settings file: our own reader and writer, so that the key names, their
+// order and the section line stay exactly as the file has always had them.
+#include "app/services/settings_file.h"
+
+#include <QAction>
+#include <QWidget>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "app/dialogs/dialog_table.h"
+#include "app/services/program_paths.h"
+#include "app/services/services.h"
+#include "engine/base/common.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/messages.h"
+
+namespace solvarion::ui {
+
+SettingsRecord Settings;
+
+namespace {
+
+std::string LeftAdjust(const std::string& s) {
+  std::size_t n = s.find_first_not_of(' ');
+  return n == std::string::npos ? std::string() : s.substr(n);
+}
+
+// A fixed integer field: blanks ignored, optional sign, digits.
+bool ReadIntField(const std::string& field, int& value) {
+  long long v = 0;
+  std::string compact;
+  for (char c : field)
+    if (c != ' ') compact += c;
+  if (compact.empty()) return false;
+  if (!ReadFortranInt(compact, v) || v < INT32_MIN || v > INT32_MAX) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+bool ReadRealField(const std::string& field, double& value) {
+  std::string compact;
+  for (char c : field)
+    if (c != ' ') compact += c;
+  if (compact.empty()) return false;
+  return ReadFortranReal(compact, value);
+}
+
+// Integers separated by blanks or commas; all N or nothing.
+template <std::size_t N>
+bool ReadIntList(const std::string& text, std::array<int, N>& out, std::size_t first, std::size_t count) {
+  std::string t = text;
+  for (char& c : t)
+    if (c == ',') c = ' ';
+  std::istringstream in(t);
+  std::vector<int> values;
+  std::string word;
+  while (values.size() < count && in >> word) {
+    int v = 0;
+    if (!ReadIntField(word, v)) return false;
+    values.push_back(v);
+  }
+  if (values.size() < count) return false;
+  for (std::size_t i = 0; i < count; ++i) out[first + i] = values[i];
+  return true;
+}
+
+// The six fields of "Window=": each ends at a comma or after 10 columns.
+bool ReadWindowFields(const std::string& text, std::array<int, 6>& out) {
+  std::array<int, 6> v{};
+  std::size_t pos = 0;
+  for (int i = 0; i < 6; ++i) {
+    if (pos >= text.size()) return false;
+    std::size_t comma = text.find(',', pos);
+    std::size_t end = std::min(comma == std::string::npos ? text.size() : comma, pos + 10);
+    if (!ReadIntField(text.substr(pos, end - pos), v[i])) return false;
+    pos = (end < text.size() && text[end] == ',') ? end + 1 : end;
+  }
+  out = v;
+  return true;
+}
+
+std::string Head(const std::string& s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
+
+void WarnKey(const std::string& line) { WARN("Wrong ini-parameter: " + Trim(line)); }
+
+}  // namespace
+
+void SetSettingDefaults(SettingsRecord& s) {
+  s.Fonts[FormulaFont] = {"12", "Arial"};
+  s.Fonts[GraphicsFont] = {"10", "Arial"};
+  s.Fonts[ReportFont] = {"10", "Courier New"};
+  s.WindowFontSize = 8;
+  s.PageMargins = {2.0, 2.0, 2.0, 2.0};
+  s.FormulaPaneSizes = {200, 200, 200, 100};
+  s.CurveColours = {RGBValue(0, 0, 0),     RGBValue(255, 0, 0),   RGBValue(0, 255, 0),
+                    RGBValue(0, 0, 255),   RGBValue(255, 0, 255), RGBValue(128, 128, 0),
+                    RGBValue(0, 0, 128),   RGBValue(128, 128, 0), RGBValue(0, 0, 0)};
+  s.CurveLineTypes = {0, 1, 1, 1, 1, 1, 1, 1, 1};
+  s.EditorChoice = 0;
+  s.OwnEditorPath.clear();
+  s.ShowButtonTips = true;
+  s.StartFile.clear();
+  s.WindowRead = false;
+}
+
+bool FontSizeAcceptable(const std::string& text) {
+  int v = 0;
+  return ReadIntField(text, v) && v >= 1;
+}
+
+bool ReadSettingsFile(const std::string& path, SettingsRecord& s) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bool anyLine = false;
+  std::string line;
+  while (std::getline(in, line)) {
+    anyLine = true;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (std::size_t nul = line.find('\0'); nul != std::string::npos) line.resize(nul);
+    if (line.empty() || line[0] == '[') continue;
+    std::size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq + 1);
+    const std::string value = line.substr(eq + 1);
+
+    if (key == "Project=") continue;
+    if (key.size() == 11 && key.compare(0, 8, "Project[") == 0 && key.compare(9, 2, "]=") == 0) {
+      const char digit = key[8];
+      // Only entries 1..8 exist; anything else is not ours to store.
+      if (digit < '1' || digit > '8') continue;
+      const int n = digit - '0';
+      std::string v = Trim(LeftAdjust(value));
+      if (v == "Untitled") v.clear();
+      s.RecentCases[n] = v;
+      if (n == 1) s.StartFile = v;
+      continue;
+    }
+    if (key == "Font=" || key == "GraphicsFont=") {
+      std::string v = Trim(Head(value, 32));
+      FontSetting& f = s.Fonts[key == "Font=" ? ReportFont : GraphicsFont];
+      f.Face = v.empty() ? (key == "Font=" ? "Courier New" : "Arial") : v;
+    } else if (key == "Fontsize=" || key == "GraphicsFontsize=") {
+      std::string v = Trim(LeftAdjust(Head(value, 6)));
+      FontSetting& f = s.Fonts[key == "Fontsize=" ? ReportFont : GraphicsFont];
+      if (v.empty()) {
+        f.Size = "10";
+      } else if (!FontSizeAcceptable(v)) {
+        // A size below 1 (or no number) would make fonts of no height.
+        WarnKey(line);
+        f.Size = "10";
+      } else {
+        f.Size = v;
+      }
+    } else if (key == "WindowFontsize=") {
+      int v = 0;
+      s.WindowFontSize = (ReadIntField(Head(value, 5), v) && v >= 8) ? v : 8;
+    } else if (key == "Left margin=" || key == "Right margin=" || key == "Top margin=" ||
+               key == "Bottom margin=") {
+      int index = key[0] == 'L' ? LeftMargin : key[0] == 'R' ? RightMargin : key[0] == 'T' ? TopMargin : BottomMargin;
+      double v = 0;
+      s.PageMargins[index] = ReadRealField(Head(value, 10), v) ? v : 2.0;
+    } else if (key == "Graphic Setup formula=" || key == "Refreshables formula=" ||
+               key == "Reactions formula=" || key == "Exchange Equation formula=") {
+      int index = key[0] == 'G' ? GraphicSetupPane : key[0] == 'R' && key[2] == 'f' ? RefreshablesPane
+                  : key[0] == 'R' ? ReactionsPane : ExchangePane;
+      int v = 0;
+      s.FormulaPaneSizes[index] = ReadIntField(Head(value, 5), v) ? v : (index == GraphicSetupPane ? 100 : 200);
+    } else if (key == "My editor=") {
+      int v = 0;
+      s.EditorChoice = ReadIntField(Head(value, 10), v) ? v : 0;
+    } else if (key == "My editor file=") {
+      s.OwnEditorPath = Trim(LeftAdjust(value));
+    } else if (key == "Graphic Colours=") {
+      ReadIntList(value, s.CurveColours, 0, 9);
+    } else if (key == "Graphic Linetypes=") {
+      ReadIntList(value, s.CurveLineTypes, 1, 8);
+    } else if (key == "Window=") {
+      if (ReadWindowFields(value, s.Window)) s.WindowRead = true;
+    } else if (key == "Show button tips=") {
+      std::string v = LeftAdjust(value);
+      s.ShowButtonTips = !v.empty() && v[0] == 'Y';
+    } else if (key == "Debug=") {
+      std::string v = LeftAdjust(value);
+      s.DebugMode = !v.empty() && v[0] == 'Y';
+    } else {
+      WarnKey(line);
+    }
+  }
+  return anyLine;
+}
+
+bool WriteSettingsFile(const std::string& path, const SettingsRecord& s) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out << "[Solvarion]\n";
+  if (!out.flush()) {
+    WARN("Unable to save the setup");
+    return false;
+  }
+  for (int n = 1; n <= 8; ++n) out << "Project[" << n << "]=" << Trim(s.RecentCases[n]) << '\n';
+  out << "Font=" << Trim(s.Fonts[ReportFont].Face) << '\n';
+  out << "Fontsize=" << Trim(LeftAdjust(s.Fonts[ReportFont].Size)) << '\n';
+  out << "GraphicsFont=" << Trim(s.Fonts[GraphicsFont].Face) << '\n';
+  out << "GraphicsFontsize=" << Trim(LeftAdjust(s.Fonts[GraphicsFont].Size)) << '\n';
+  out << "WindowFontsize=" << s.WindowFontSize << '\n';
+  out << Fmt("('Left margin=',F6.2)", {s.PageMargins[LeftMargin]}) << '\n';
+  out << Fmt("('Right margin=',F6.2)", {s.PageMargins[RightMargin]}) << '\n';
+  out << Fmt("('Top margin=',F6.2)", {s.PageMargins[TopMargin]}) << '\n';
+  out << Fmt("('Bottom margin=',F6.2)", {s.PageMargins[BottomMargin]}) << '\n';
+  out << Fmt("('Graphic Setup formula=',I5)", {s.FormulaPaneSizes[GraphicSetupPane]}) << '\n';
+  out << Fmt("('Refreshables formula=',I5)", {s.FormulaPaneSizes[RefreshablesPane]}) << '\n';
+  out << Fmt("('Reactions formula=',I5)", {s.FormulaPaneSizes[ReactionsPane]}) << '\n';
+  out << Fmt("('Exchange Equation formula=',I5)", {s.FormulaPaneSizes[ExchangePane]}) << '\n';
+  out << "Graphic Colours=";
+  for (int i = 0; i <= 8; ++i) out << s.CurveColours[i] << ' ';
+  out << '\n' << "Graphic Linetypes=";
+  for (int i = 1; i <= 8; ++i) out << s.CurveLineTypes[i] << ' ';
+  out << '\n';
+  out << "My editor=" << (s.EditorChoice >= 0 && s.EditorChoice <= 9 ? s.EditorChoice : 0) << '\n';
+  out << "My editor file=" << Trim(s.OwnEditorPath) << '\n';
+  out << "Show button tips=" << (s.ShowButtonTips ? 'Y' : 'N') << '\n';
+  out << "Debug=" << (s.DebugMode ? 'Y' : 'N') << '\n';
+  out << "Window=";
+  for (int v : s.Window) out << v << ',';
+  out << '\n';
+  out.close();
+  return !out.fail();
+}
+
+void TakeWindowPlacement(SettingsRecord& s) {
+  QWidget* w = MainWindow();
+  if (!w) return;
+  QRect r = w->normalGeometry().isValid() ? w->normalGeometry() : w->geometry();
+  s.Window = {r.left(), r.left() + r.width(), r.top(), r.top() + r.height(), 0, w->isMaximized() ? 3 : 1};
+}
+
+void ApplyWindowPlacement(const SettingsRecord& s) {
+  QWidget* w = MainWindow();
+  if (!w || !s.WindowRead) return;
+  const auto& v = s.Window;  // left, right, top, bottom, flags, show state
+  if (v[5] == 3) {
+    w->setGeometry(v[0], v[2], std::max(v[1] - v[0], 1), std::max(v[3] - v[2], 1));
+    w->showMaximized();
+  } else {
+    w->setGeometry(std::max(v[0], 0), std::max(v[2], 0), std::max(v[1] - v[0], 680), std::max(v[3] - v[2], 380));
+    w->update();
+  }
+}
+
+void SOLVARIONINISAVE(int) {
+  TakeWindowPlacement(Settings);
+  SORT_PROJ(JobState.JobMode);
+  WriteSettingsFile(ModulePaths.SettingsFile, Settings);
+}
+
+std::string RecentEntry(std::string text) {
+  if (auto nul = text.find('\0'); nul != std::string::npos) text.erase(nul);
+  return Trim(text);
+}
+
+void PutOnTop(std::array<std::string, 9>& list, const std::string& rawName) {
+  std::string name = RecentEntry(rawName);
+  if (name == "Untitled") name.clear();
+  // Clean: no blank entries, no repeats, order kept.
+  std::vector<std::string> kept;
+  for (int n = 1; n <= 8; ++n) {
+    std::string e = RecentEntry(list[static_cast<std::size_t>(n)]);
+    if (e.empty() || std::find(kept.begin(), kept.end(), e) != kept.end()) continue;
+    kept.push_back(e);
+  }
+  if (!name.empty()) {
+    if (auto at = std::find(kept.begin(), kept.end(), name); at != kept.end()) kept.erase(at);
+    kept.insert(kept.begin(), name);
+    if (kept.size() > 8) kept.resize(8);
+  }
+  for (int n = 1; n <= 8; ++n)
+    list[static_cast<std::size_t>(n)] = n <= static_cast<int>(kept.size()) ? kept[static_cast<std::size_t>(n - 1)] : "";
+}
+
+void SORT_PROJ(bool isJob) {
+  auto& r = Settings.RecentCases;
+  PutOnTop(r, isJob ? JobName : CaseName);
+  for (int n = 1; n <= 8; ++n) {
+    QAction* a = DlgMenuAction(MainDialog(), 30008 + n);
+    if (!a) continue;  // an item that cannot be read stays as it was
+    const QString prefix = a->text().left(3);
+    const std::string entry = Trim(r[static_cast<std::size_t>(n)]);
+    a->setText(prefix + QString::fromLatin1(entry.c_str()));
+    // A blank entry holds no file: its item is hidden (the first always shows).
+    a->setVisible(!entry.empty() || n == 1);
+  }
+}
+
+}  // namespace solvarion::ui

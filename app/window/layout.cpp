@@ -1,0 +1,701 @@
+// The main window's layout: a minimum size, the tab control and its pages
+// stretched with the window, button columns at the right edge, formula areas
+// sized from the stored pane heights, all lengths scaled with the window
+// font size S (8, 10 or 12 points).
+//
+// Coordinates follow an 8-point design whose client area includes a 30-pixel
+// tool bar row above the case labels and 20 pixels of status bar below the
+// tab control; here the bars lie outside the template's client area, so the
+// main window's controls are placed 30 pixels higher and the height is
+// counted with both rows. The pages' own coordinates are relative to the
+// page, whose size the tab control gives.
+#include "app/window/layout.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QLayout>
+#include <QWidget>
+
+#include <QAbstractButton>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <map>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "app/dialogs/dialog_layer.h"
+#include "app/dialogs/dialog_window.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/services/timers.h"
+#include "app/window/fonts.h"
+#include "app/window/shell.h"
+#include "case/case_document.h"
+
+namespace solvarion::ui {
+
+int LayoutWidth = 0;
+int LayoutHeight = 0;
+TablePictureOffsetRecord TablePictureOffset;
+
+namespace {
+
+constexpr int ToolBarRow = 30;   // the design's tool bar row above the labels
+constexpr int StatusBarRow = 20; // the design's status bar row below the tab control
+// The Graphics Setup page's template keeps its plot-command rows down to
+// y = 114: its lists start this much lower than the design's y = 100.
+constexpr int GraphListsTop = 22;
+
+// A push button of two text lines' height whose caption is too wide for
+// one line shows it on two, broken at the blank nearest the middle.
+void WrapButtonText(QPushButton* button) {
+  QString text = button->text();
+  text.replace('\n', ' ');
+  const QFontMetrics metrics(button->font());
+  QString shown = text;
+  if (button->height() >= 2 * metrics.height() + 4 && metrics.horizontalAdvance(text) > button->width() - 8) {
+    int best = -1;
+    for (int i = 0; i < text.size(); ++i)
+      if (text[i] == ' ' && (best < 0 || std::abs(i - text.size() / 2) < std::abs(best - text.size() / 2))) best = i;
+    if (best > 0) shown = text.left(best).trimmed() + '\n' + text.mid(best + 1).trimmed();
+  }
+  if (shown != button->text()) button->setText(shown);
+}
+
+// Moves control ID of DIALOG (when it has one) and keeps its record in step.
+void Place(DialogObject& d, int id, int x, int y, int w, int h) {
+  w = std::max(0, w);
+  h = std::max(0, h);
+  if (ControlRecord* r = d.control(id)) {
+    r->x = x, r->y = y, r->w = w, r->h = h;
+  } else {
+    return;  // a control the page does not have is skipped
+  }
+  if (QWidget* widget = d.widget(id)) {
+    widget->setGeometry(x, y, w, h);
+    if (auto* button = qobject_cast<QPushButton*>(widget)) WrapButtonText(button);
+  }
+}
+
+// The lengths of one layout.
+struct Metrics {
+  int S, A, B;
+  int W, H;  // main window: design client size
+  int L(int n) const { return LayoutLength(S, n); }
+};
+
+// Page size in design terms: a page is (W - 12) by (H - 136).
+struct PageSize {
+  int W, H;
+};
+// Every page fills the tab control's display area (the tab control fits the
+// page shown; the hidden ones get that size when they are shown).
+PageSize PageOf(const Metrics& m, DialogObject&) {
+  if (auto* tab = dynamic_cast<TabControl*>(MainDialog().widget(1011))) {
+    const QRect area = tab->displayArea();
+    if (area.width() > 0 && area.height() > 0) return {area.width() + 12, area.height() + 136};
+  }
+  return {m.W, m.H};
+}
+
+// ---- Captions in the window font ----
+//
+// The design's lengths were measured for a narrower window font than the
+// ones found here: after a layout, captions that do not fit get room.
+
+constexpr int Gap = 4;
+
+// Width of the caption of control ID in the window font (access-key marks left out).
+int TextWidth(DialogObject& page, int id) {
+  const ControlRecord* r = page.control(id);
+  if (!r) return 0;
+  QString text = QString::fromLatin1(r->text.c_str());
+  text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+  return QFontMetrics(FontHandles.WindowFont).horizontalAdvance(text);
+}
+
+bool Shown(DialogObject& page, const ControlRecord& r) {
+  QWidget* w = page.widget(r.id);
+  return w && r.w > 0 && r.h > 0 && page.window() && w->isVisibleTo(page.window());
+}
+
+// Width a caption needs in its control (a two-line push button: the wider
+// of its two lines).
+int CaptionNeed(QWidget* w) {
+  const QFontMetrics metrics(w->font());
+  QString text;
+  int frame = 0;
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    text = b->text();
+    frame = qobject_cast<QPushButton*>(w) ? 12 : 24;
+  } else if (auto* l = qobject_cast<QLabel*>(w)) {
+    if (l->wordWrap()) return 0;
+    text = l->text();
+    frame = 2;
+  }
+  int need = 0;
+  for (QString line : text.split('\n')) {
+    line.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    need = std::max(need, metrics.horizontalAdvance(line) + frame);
+  }
+  if (auto* b = qobject_cast<QPushButton*>(w); b && b->height() >= 2 * metrics.height() + 4 && !text.contains('\n')) {
+    // Shown on two lines, broken at the blank nearest the middle.
+    const QString plain = text.simplified();
+    int best = -1;
+    for (int i = 0; i < plain.size(); ++i)
+      if (plain[i] == ' ' && (best < 0 || std::abs(i - plain.size() / 2) < std::abs(best - plain.size() / 2))) best = i;
+    if (best > 0)
+      need = std::max(metrics.horizontalAdvance(plain.left(best)), metrics.horizontalAdvance(plain.mid(best + 1))) + frame;
+  }
+  return need;
+}
+
+bool Overlaps(const ControlRecord& a, const ControlRecord& b) {
+  return a.x < b.x + b.w + Gap && b.x < a.x + a.w + Gap && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+void FitCaptions(DialogObject& page) {
+  if (!page.window()) return;
+  // Push buttons grow to the left, a whole column (one right edge) alike;
+  // the controls in the new room give way.
+  // Columns are taken from the right, so that a column pushed aside is
+  // widened in its new place; buttons of other columns move, other controls
+  // get narrower.
+  std::map<int, std::vector<ControlRecord*>, std::greater<>> columns;
+  for (ControlRecord& r : page.controls)
+    if (r.cls == ControlClass::PushButton && Shown(page, r)) {
+      if (auto* b = qobject_cast<QPushButton*>(page.widget(r.id))) WrapButtonText(b);  // in the new font
+      columns[r.x + r.w].push_back(&r);
+    }
+  for (auto& [key, buttons] : columns) {
+    int need = 0, width = 0, right = 0;
+    for (ControlRecord* b : buttons) {
+      need = std::max(need, CaptionNeed(page.widget(b->id)));
+      width = std::max(width, b->w);
+      right = std::max(right, b->x + b->w);
+    }
+    if (need <= width) continue;
+    for (ControlRecord* b : buttons) Place(page, b->id, right - need, b->y, need, b->h);
+    for (ControlRecord* b : buttons)
+      for (ControlRecord& r : page.controls) {
+        if (&r == b || r.cls == ControlClass::GroupBox || !Shown(page, r) || !Overlaps(r, *b) || r.x >= b->x) continue;
+        if (std::find(buttons.begin(), buttons.end(), &r) != buttons.end()) continue;
+        if (r.cls == ControlClass::PushButton) Place(page, r.id, b->x - Gap - r.w, r.y, r.w, r.h);
+        else Place(page, r.id, r.x, r.y, std::max(0, b->x - Gap - r.x), r.h);
+      }
+  }
+  // Check boxes, option buttons and labels grow to the right, up to their
+  // neighbour on the row or the page's edge.
+  const int pageWidth = page.window()->width();
+  for (ControlRecord& r : page.controls) {
+    if (r.cls != ControlClass::CheckBox && r.cls != ControlClass::RadioButton && r.cls != ControlClass::Static) continue;
+    if (!Shown(page, r)) continue;
+    const int need = CaptionNeed(page.widget(r.id));
+    if (need <= r.w) continue;
+    int limit = pageWidth - Gap, start = 0;
+    for (const ControlRecord& o : page.controls) {
+      if (&o == &r || o.cls == ControlClass::GroupBox || !Shown(page, o) || !(o.y < r.y + r.h && r.y < o.y + o.h)) continue;
+      if (o.x >= r.x + r.w) limit = std::min(limit, o.x - Gap);
+      else if (o.x + o.w <= r.x) start = std::max(start, o.x + o.w + Gap);
+    }
+    // To the right first; what is still missing to the left.
+    const int width = std::max(r.w, std::min(need, limit - r.x));
+    const int left = std::max(start, r.x - std::max(0, need - width));
+    Place(page, r.id, left, r.y, width + (r.x - left), r.h);
+  }
+}
+
+void LimitPanes(int h, int s) {
+  auto& p = Settings.FormulaPaneSizes;
+  p[ReactionsPane] = std::max(std::min(p[ReactionsPane], h - 185), 72);
+  // The Graphics Setup page keeps its data-file list and at least 20 pixels
+  // of its plot-expression list above the formula area.
+  p[GraphicSetupPane] = std::max(std::min({p[GraphicSetupPane], h - 245, h - LayoutLength(s, 50) - GraphListsTop - 274}), 72);
+  p[RefreshablesPane] = std::max(std::min(p[RefreshablesPane], h - 245), 72);
+  p[ExchangePane] = std::max(std::min(p[ExchangePane], h - 320), 72);
+}
+
+// ---- The blocks ----
+
+void MainButtonsAndPages(const Metrics& m) {
+  DialogObject& d = MainDialog();
+  const int y = 65 - ToolBarRow;
+  Place(d, 1537, m.W - m.L(110) - 2 * m.L(30) - 12, y, m.L(110), m.B);
+  Place(d, 1152, m.W - 2 * m.L(30) - 8, y, m.L(30), m.B);
+  Place(d, 1153, m.W - m.L(30) - 4, y, m.L(30), m.B);
+  Place(d, 1039, m.W - m.L(60) - 7, y, m.L(60), m.B);
+  Place(d, 1073, m.W - m.L(60) - 5, y, m.L(60), m.B);
+  // The page windows follow the tab control's display area.
+  if (QWidget* tab = d.widget(1011)) tab->update();
+}
+
+void CommentButton(DialogObject& page, const Metrics& m, const PageSize& p) {
+  const int k = std::max(p.H - 2 * m.B - (page.templateId == 140 ? 146 : 126), 164);
+  int x = p.W - m.L(75) - 20, w = m.L(75);
+  switch (page.templateId) {
+    case 109: case 111: case 118: case 140: case 141: x = p.W - m.L(65) - 20; w = m.L(65); break;
+    case 117: x = p.W - m.L(65) - 15; w = m.L(65); break;
+    case 105: x = p.W - m.L(75) - 28; w = m.L(75) + 10; break;
+    default: break;
+  }
+  Place(page, 1075, x, k, w, m.B);
+}
+
+// The case date's label: its design width, or wider when the window font
+// needs more for a date such as "Wed 30-sep-2026 22:58".
+int DateWidth(const Metrics& m) {
+  int need = 0;
+  if (QWidget* w = MainDialog().widget(1007))
+    need = QFontMetrics(w->font()).horizontalAdvance(QStringLiteral("Wed 30-sep-2026 22:58")) + 6;
+  return std::max(m.L(125), need);
+}
+
+void Column(DialogObject& page, int x, int w, std::initializer_list<std::pair<int, int>> buttons, int h) {
+  for (auto [id, y] : buttons) Place(page, id, x, y, w, h);
+}
+
+void TopRowsAndColumns(const Metrics& m) {
+  Place(MainDialog(), 1007, m.W - DateWidth(m) - 4, 37 - ToolBarRow, DateWidth(m), m.A);
+  {
+    DialogObject& g = DialogTable[143];
+    const PageSize p = PageOf(m, g);
+    Place(g, 1215, 2, 10, p.W - m.L(75) - 28, m.A);
+    Column(g, p.W - m.L(75) - 20, m.L(75),
+           {{30023, 40}, {1043, 70}, {1040, 100}, {1041, 130}, {1039, 160}, {1042, 190}, {1072, 220}, {1070, 250}},
+           m.B);
+    Column(g, p.W - 2 * m.L(75) - 30, m.L(75), {{1044, 40}, {1045, 70}}, m.B);
+  }
+  {
+    DialogObject& r = DialogTable[105];
+    const PageSize p = PageOf(m, r);
+    Column(r, p.W - m.L(75) - 28, m.L(75) + 10, {{1039, 4}, {1042, 32}, {1071, 60}, {1072, 88}, {1070, 116}}, m.B);
+    Place(r, 1073, p.W - m.L(75) - 28, 144, m.L(75) + 10, 2 * m.B);
+  }
+  {
+    DialogObject& c = DialogTable[109];
+    const PageSize p = PageOf(m, c);
+    Column(c, p.W - m.L(65) - 22, m.L(65),
+           {{1039, 40}, {1042, 70}, {1071, 100}, {1072, 130}, {1070, 160}, {1074, 200}}, m.B);
+  }
+  {
+    DialogObject& s = DialogTable[141];
+    const PageSize p = PageOf(m, s);
+    Column(s, p.W - m.L(65) - 22, m.L(65),
+           {{1039, 40}, {1042, 70}, {1071, 100}, {1070, 130}, {1081, 160}, {30025, 190}}, m.B);
+  }
+  for (int id : {142, 138}) {
+    DialogObject& e = DialogTable[id];
+    const PageSize p = PageOf(m, e);
+    Column(e, p.W - m.L(75) - 20, m.L(75), {{1039, 40}, {1042, 70}, {1071, 100}, {1070, 130}, {1081, 160}}, m.B);
+  }
+  {
+    DialogObject& i = DialogTable[106];
+    const PageSize p = PageOf(m, i);
+    Column(i, p.W - m.L(75) - 20, m.L(75), {{1039, 104}, {1042, 134}, {1071, 164}, {1070, 192}}, m.B);
+  }
+  {
+    DialogObject& iso = DialogTable[137];
+    const PageSize p = PageOf(m, iso);
+    const int v = p.H / 2, mm = m.A + v - 72, x = p.W - m.L(85) - 20;
+    Column(iso, x, m.L(85),
+           {{1171, m.S + 50}, {1174, m.S + 78}, {1170, m.S + 106}, {1172, m.S + 134},
+            {1040, mm + 16}, {1044, mm + 44}, {1043, mm + 72}, {1173, mm + 100}},
+           m.B);
+  }
+  {
+    DialogObject& t = DialogTable[140];
+    const PageSize p = PageOf(m, t);
+    const int l35 = m.L(35);
+    Column(t, p.W - m.L(85) - 20, m.L(85),
+           {{1258, l35 + 50}, {1259, l35 + 80}, {1274, l35 + 110}, {1260, l35 + 140}, {1424, 2 * l35 + 190},
+            {1419, 3 * l35 + 190}},
+           m.B);
+  }
+  for (int page : PageTemplates) {
+    DialogObject& d = DialogTable[page];
+    if (d.control(1075)) CommentButton(d, m, PageOf(m, d));
+  }
+}
+
+void DatedLabel(const Metrics& m) {
+  Place(MainDialog(), 1052, m.W - m.L(40) - DateWidth(m) - 4, 37 - ToolBarRow, m.L(40), m.A);
+}
+
+void TextOutputAndHeader(const Metrics& m) {
+  DialogObject& t = DialogTable[107];
+  const PageSize p = PageOf(m, t);
+  Place(t, 1304, 0, 0, m.L(60), m.A);
+  Place(t, 1208, m.L(60) + 10, 0, p.W - m.L(60) - m.A - 28, m.A);
+  // The text stops short of the scroll bar, and the scroll bar starts below
+  // the "#" box, also with the larger fonts (both keep their bottom edges).
+  Place(t, 1015, 0, m.B, std::min(p.W - 32, p.W - m.A - 16), p.H - m.B - 142);
+  Place(t, 1209, p.W - m.A - 14, 0, m.A, m.A);
+  const int barTop = std::max(20, m.A + 2);
+  Place(t, 1252, p.W - m.A - 14, barTop, m.A, p.H - m.A - 142 - barTop);
+  const int wide = m.W - m.L(40) - DateWidth(m) - m.L(65) - 32;
+  Place(MainDialog(), 1038, m.L(65) + 8, 37 - ToolBarRow, wide, m.A);
+  Place(MainDialog(), 1006, m.L(65) + 8, 65 - ToolBarRow, wide, m.A);
+}
+
+void IdentificationReactionsIsotopes(const Metrics& m) {
+  {
+    DialogObject& id = DialogTable[154];
+    const PageSize p = PageOf(m, id);
+    const int j = JobState.JobMode ? (p.H - 150) / 3 * 2 : 0;
+    const int l50 = m.L(50), l85 = m.L(85);
+    Place(id, 1321, 4, 10, p.W - l85 - 30, m.A);
+    Place(id, 1048, l50 + 9, 40, p.W - l50 - l85 - 35, p.H - j - 182);
+    Place(id, 1046, p.W - l85 - 15, p.H - j - 2 * m.B - 152, l85, m.B);
+    Place(id, 1045, p.W - l85 - 15, p.H - j - m.B - 142, l85, m.B);
+    Place(id, 1322, 4, p.H - j - 133, p.W - 8, m.A);
+    const int y = p.H - j - 103;
+    Place(id, 1482, 4, y, l50, m.A);
+    Place(id, 1483, l50 + 9, y, p.W - l50 - l85 - 35, m.A);
+    Place(id, 1056, p.W - l85 - 15, y, l85, m.B);
+    const int y2 = y + m.B + 10;
+    Place(id, 1480, 4, y2, l50, m.A);
+    Place(id, 1479, l50 + 9, y2, p.W - l50 - l85 - 35, j - m.B - 44);
+    int by = y2;
+    for (int b : {1054, 1047, 1049, 1050, 1055}) {
+      by += m.B + 10;
+      Place(id, b, p.W - l85 - 15, by, l85, m.B);
+    }
+    by += m.B + 10;
+    Place(id, 1487, p.W - l85 - 15, by, l85, l50);
+    Place(id, 1484, p.W - l85 - 5, by + m.A, m.L(30), m.A);
+    Place(id, 1485, p.W - l85 - 5 + m.L(30) + 4, by + m.A - 2, m.L(30), m.B);
+  }
+  {
+    DialogObject& r = DialogTable[105];
+    const PageSize p = PageOf(m, r);
+    const int pr = Settings.FormulaPaneSizes[ReactionsPane];
+    const int l60 = m.L(60), l75 = m.L(75);
+    Place(r, 1050, 6, 4, l60, m.A);
+    Place(r, 1012, l60 + 8, 4, p.W - l75 - l60 - 44, p.H - pr - 159);
+    Place(r, 1051, 6, p.H - pr - 146, l60, m.A);
+    Place(r, 1016, l60 + 8, p.H - pr - 146, p.W - l75 - l60 - 60, pr);
+    Place(r, 1018, p.W - l75 - 52, p.H - pr - 146, 18, pr);
+    Place(r, 1074, p.W - l75 - 28, std::max(p.H - pr - 146, 144), l75 + 10, m.B);
+  }
+  {
+    DialogObject& iso = DialogTable[137];
+    const PageSize p = PageOf(m, iso);
+    const int h4 = p.W / 2 - 4, q = h4 / 2 - 4, v = p.H / 2, mm = m.A + v - 72;
+    const int column = p.W - m.L(85) - 20, x1110 = q + h4 - 52;
+    Place(iso, 1142, 2, 8, p.W - 16, m.A);  // the page is W - 12 wide
+    // Nuclear reactions at the left, the dose-rate selection beside them,
+    // each with its title above; the primary yields below.
+    Place(iso, 1139, 2, m.S + 28, q + h4 - 62, m.A);
+    Place(iso, 1108, 2, m.S + 50, q + h4 - 62, v - m.A - 98);
+    Place(iso, 1141, x1110, m.S + 28, column - 8 - x1110, m.A);
+    Place(iso, 1110, x1110, m.S + 50, column - 8 - x1110, v - m.A - 98);
+    Place(iso, 1112, column, m.S + 162, m.L(85), m.A);
+    Place(iso, 1138, 2, mm + 14 - m.A, m.L(150), m.A);
+    Place(iso, 1268, m.L(150) + 8, mm + 14 - m.A, m.L(150), m.A);
+    Place(iso, 1109, 2, mm + 16, p.W - m.L(85) - 32, v - m.A - 84);
+  }
+}
+
+void OtherPages(const Metrics& m) {
+  DialogObject& main = MainDialog();
+  Place(main, 1154, 8, 37 - ToolBarRow, m.L(65), m.A);
+  Place(main, 1099, 8, 65 - ToolBarRow, m.L(65), m.A);
+  {
+    DialogObject& c = DialogTable[109];
+    const PageSize p = PageOf(m, c);
+    Place(c, 1135, 4, 10, p.W - 28, m.A);
+    // The expression of the selected line below the list, with its label.
+    const int area = LayoutLength(m.S, 94), listH = p.H - m.A - 166 - area - m.A - 8;
+    Place(c, 1017, 4, 40, p.W - m.L(65) - 38, listH);
+    Place(c, 1051, 4, 40 + listH + 4, m.L(150), m.A);
+    Place(c, 1016, 4, 40 + listH + m.A + 6, p.W - m.L(65) - 38, area);
+  }
+  {
+    DialogObject& s = DialogTable[141];
+    const PageSize p = PageOf(m, s);
+    Place(s, 1143, (p.W - 12 - 300) / 2, 8, 300, m.A);
+    Place(s, 1121, 2, 40, p.W - m.L(65) - 30, p.H - 182);
+  }
+  {
+    DialogObject& g = DialogTable[143];
+    const PageSize p = PageOf(m, g);
+    const int pg = Settings.FormulaPaneSizes[GraphicSetupPane];
+    const int l50 = m.L(50), l75 = m.L(75), l85 = m.L(85);
+    const int w = p.W - l75 - l85 - 38, top = 100 + GraphListsTop;
+    // Each list and the formula area with its label at the left: data files
+    // (1068), plot expressions (1051) and the expression (1306).
+    Place(g, 1068, 2, top, l85, 2 * m.A);
+    for (int id : {1068, 1051})
+      if (auto* label = qobject_cast<QLabel*>(g.widget(id))) label->setWordWrap(true);
+    Place(g, 1155, l85 + 7, top, w, l50);
+    Place(g, 1051, 2, l50 + 4 + top, l85, m.A);
+    Place(g, 1063, l85 + 7, l50 + 4 + top, w, p.H - l50 - pg - 254 - GraphListsTop);
+    Place(g, 1306, 2, p.H - pg - 145, l85, m.A);
+    Place(g, 1016, l85 + 7, p.H - pg - 145, w - 20, pg);
+    // The formula's scroll bar stands upright beside it.
+    Place(g, 1211, l85 + 7 + w - 18, p.H - pg - 145, 18, pg);
+    Place(g, 1272, p.W - l75 - 20, std::max(p.H - 2 * m.B - pg - 147, 280), l75, 2 * m.B);
+    Place(g, 1074, p.W - l75 - 20, std::max(p.H - pg - 140, m.S + 322), l75, m.B);
+  }
+  struct Formula {
+    int page, title, list, pane, areaOffset;
+  };
+  for (const Formula& f : {Formula{142, 1136, 1120, ExchangePane, 140}, Formula{138, 1134, 1113, RefreshablesPane, 142}}) {
+    DialogObject& d = DialogTable[f.page];
+    const PageSize p = PageOf(m, d);
+    const int pane = Settings.FormulaPaneSizes[f.pane], l75 = m.L(75);
+    Place(d, f.title, 2, 10, p.W - l75 - 28, m.A);
+    // The formula area's label stands between the list and the area.
+    Place(d, f.list, 2, 40, p.W - l75 - 28, p.H - pane - 186 - m.A - 2);
+    Place(d, 1051, 2, p.H - pane - f.areaOffset - m.A - 2, m.L(150), m.A);
+    Place(d, 1016, 2, p.H - pane - f.areaOffset, p.W - l75 - 48, pane);
+    Place(d, 1211, p.W - l75 - 44, p.H - pane - f.areaOffset, 18, pane);
+    Place(d, 1074, p.W - l75 - 20, std::max(p.H - pane - 140, 92), l75, m.B);
+  }
+  {
+    DialogObject& i = DialogTable[106];
+    const PageSize p = PageOf(m, i);
+    const int l101 = m.L(101);
+    Place(i, 1314, 4, 10, p.W - 28, m.A);
+    // Two rows of two fields each at y 44 and 74, the dose with its unit.
+    const int half = (p.W - m.L(75) - 40) / 2, fieldW = l101, unitW = m.L(30);
+    const int pairs[2][2][2] = {{{1315, 1053}, {1316, 1054}}, {{1317, 1034}, {1318, 1028}}};
+    for (int r = 0; r < 2; ++r) {
+      for (int c = 0; c < 2; ++c) {
+        const int x0 = 4 + c * half, y = 44 + 30 * r, labelW = half - fieldW - unitW - 12;
+        Place(i, pairs[r][c][0], x0, y + 2, labelW, m.A);
+        Place(i, pairs[r][c][1], x0 + labelW + 4, y, fieldW, m.A + 4);
+        if (r == 0 && c == 0) Place(i, 1490, x0 + labelW + fieldW + 8, y + 2, unitW, m.A);
+      }
+    }
+    Place(i, 1019, 4, 104, l101, m.A);
+    Place(i, 1018, l101 + 4, 104, p.W - m.L(65) - l101 - 44, p.H - 248);
+  }
+  {
+    DialogObject& ip = DialogTable[111];
+    const PageSize p = PageOf(m, ip);
+    // Rows every L(35); the label column is wide enough for this program's
+    // window fonts (the design's 150 pixels were made for a narrower face).
+    // The field column also holds the notes shown instead of a step field.
+    const int note = std::max(TextWidth(ip, 1322), TextWidth(ip, 1323)) + 8;
+    const int l35 = m.L(35), label = m.L(200), field = std::max(m.L(125), note), button = m.L(150);
+    const int fx = label + 8, bx = fx + field + 8;
+    Place(ip, 1320, 4, 10, p.W - 28, m.A);
+    struct Row {
+      int label, field, button1, button2, shown;
+    };
+    const Row rows[] = {{1293, 1024, 0, 0, 0},          {1294, 1025, 1055, 1044, 1322},
+                        {1295, 1026, 1043, 1045, 1323}, {1296, 1035, 0, 0, 0},
+                        {1297, 1027, 0, 0, 0},          {1298, 0, 0, 0, 0}};
+    for (int k = 1; k <= 6; ++k) {
+      const Row& r = rows[k - 1];
+      const int y = k * l35;
+      Place(ip, r.label, 4, y, label, m.A);
+      if (r.field) Place(ip, r.field, fx, y - 2, field, m.A + 4);
+      if (r.shown) Place(ip, r.shown, fx, y, field, m.A);
+      for (int b : {r.button1, r.button2})
+        if (b) Place(ip, b, bx, y - 2, button, m.B);
+    }
+    Place(ip, 1119, fx, 6 * l35 - m.A / 6, m.A / 2 + m.L(150), m.A + 6);
+  }
+  {
+    DialogObject& o = DialogTable[117];
+    const PageSize p = PageOf(m, o);
+    const int t = p.W / 3, t2 = 2 * p.W / 3, q = (p.W / 2 - 4) / 2 - 4, l65 = m.L(65);
+    const int listW = t - l65 - 18, listH = p.H - m.A - 270, y = m.S + 130;
+    Place(o, 1299, 4, 10, p.W - 28, m.A);
+    // The four number fields share one row: a quarter of the width each,
+    // the label before its field (the digits field with its spin).
+    const int col = (p.W - 28) / 4, field = m.L(60);
+    const int pairs[4][2] = {{1300, 1067}, {1301, 1064}, {1302, 1071}, {1303, 1085}};
+    for (int k = 0; k < 4; ++k) {
+      const int x0 = 4 + k * col, fx = x0 + col - field - 6;
+      Place(o, pairs[k][0], x0, 52, fx - x0 - 4, m.A);
+      Place(o, pairs[k][1], fx, 50, pairs[k][1] == 1071 ? field - 20 : field, m.A + 4);
+      if (pairs[k][1] == 1071) Place(o, 1162, fx + field - 18, 50, 18, m.A + 4);
+    }
+    const int xs[3] = {10, t + 5, t2};
+    const int checks[3] = {1087, 1028, 1090}, titles[3] = {1158, 1159, 1160}, lists[3] = {1073, 1125, 1126};
+    const int buttons[3][3] = {{1131, 1133, 1132}, {1130, 1135, 1134}, {1136, 1138, 1137}};
+    for (int c = 0; c < 3; ++c) {
+      Place(o, checks[c], (c == 0 ? 20 : c == 1 ? t + 20 : t2 + 20), 90, q, m.A);
+      Place(o, titles[c], (c == 0 ? 20 : c == 1 ? t + 20 : t2 + 20), 120, q, m.A);
+      Place(o, lists[c], xs[c], y, listW, listH);
+      for (int b = 0; b < 3; ++b) Place(o, buttons[c][b], xs[c] + listW + 4, y + 30 * b, l65, m.B);
+    }
+  }
+  {
+    DialogObject& mi = DialogTable[118];
+    const PageSize p = PageOf(m, mi);
+    const int t = p.W / 3, h4 = p.W / 2 - 4, l50 = m.L(50), l60 = m.L(60), l65 = m.L(65);
+    // The lists start below the settings and the dose-rate group above them.
+    const ControlRecord* group = mi.control(1514);
+    const int groupBottom = group ? group->y + group->h : 0;
+    const int y = std::max(m.L(150) + 2 * m.L(35) + m.B, groupBottom + m.A + 8);
+    const int w = t - 2 * l60 - 4, h = p.H - 150 - y;
+    Place(mi, 1307, 4, 10, p.W - 28, m.A);
+    Place(mi, 1188, l50, y - m.A - 2, w, m.A);
+    Place(mi, 1095, l50, y, w, h);
+    Place(mi, 1144, h4, y - m.A - 2, w, m.A);
+    Place(mi, 1096, h4, y, w, h);
+    Place(mi, 1402, t - l65, y, l65, m.B);
+    Place(mi, 1403, t - l65, y + 30, l65, m.B);
+    Place(mi, 1404, t - 2 * l60 + h4, y, l65, m.B);
+    Place(mi, 1406, t - 2 * l60 + h4, y + 30, l65, m.B);
+    Place(mi, 1405, t - 2 * l60 + h4, y + 60, l65, m.B);
+  }
+  {
+    DialogObject& t = DialogTable[140];
+    const PageSize p = PageOf(m, t);
+    const int h = p.W / 2, l101 = m.L(101), column = p.W - m.L(85) - 20;
+    // Title and the count of tables on the first row; the selector row with
+    // its label, the table's type (or the button that changes it) and the
+    // view choices at the right; then the table head, its status and the list.
+    Place(t, 1319, 2, 6, m.L(150), 20);
+    Place(t, 1165, m.L(150) + 10, 8, column - m.L(150) - 18, 20);
+    const int choice = std::max({l101, TextWidth(t, 1501) + 24, TextWidth(t, 1502) + 24});
+    const int radios = p.W - 2 * choice - 30, typeW = m.L(150);
+    const int selector = std::max(TextWidth(t, 1506) + 12, std::min(h - 100, radios - typeW - 16 - 300));
+    Place(t, 1506, 4, 42, std::max(0, selector - 8), m.A);
+    Place(t, 1499, selector, 40, std::max(60, std::min(300, radios - typeW - 16 - selector)), m.A + 6);
+    const ControlRecord* chooser = t.control(1499);
+    const int typeX = chooser ? chooser->x + chooser->w + 8 : selector + 308;
+    Place(t, 1268, typeX, 42, std::min(typeW, radios - 8 - typeX), m.A);
+    Place(t, 1274, typeX, 40, std::min(typeW, radios - 8 - typeX), m.B);
+    Place(t, 1501, radios, 40, choice, m.A);
+    Place(t, 1502, p.W - choice - 20, 40, choice, m.A);
+    const int y = m.L(35) + 50, listW = column - 8 - (l101 + 10);
+    Place(t, 1164, l101 + 10, y, listW, m.A);
+    Place(t, 1261, l101 + 10, y + m.A + 2, listW, m.A);
+    const int listY = y + 2 * m.A + 4;
+    Place(t, 1117, l101 + 10, listY, listW, p.H - 180 - listY);
+  }
+}
+
+// The bottom row both graph pages share, at height Y of page P: the x-range
+// bar (at most BARWIDTH wide, ending before BAREND) with the read-outs of the
+// x range, the cursor read-outs, and the zoom slider (from SLIDERSTART on).
+// The x-range read-outs are as wide as an "(es13.5)" value, and the "10^"
+// before each of them (a logarithmic axis) as wide as its text.
+void GraphBottomRow(DialogObject& d, const PageSize& p, int y, int l20, int barWidth, int barEnd, int sliderStart) {
+  const int h = p.W / 2;
+  const QFontMetrics metrics(FontHandles.WindowFont);
+  const int power = std::max(l20, metrics.horizontalAdvance(QStringLiteral("10^")) + 4);
+  const int readout = std::max(70, metrics.horizontalAdvance(QStringLiteral("-0.00000E+00")) + 6);
+  Place(d, 1468, 5, y, power, 16);
+  Place(d, 1267, power + 7, y, readout, 16);
+  const int barX = power + readout + 12;
+  Place(d, 1262, barX, y, std::clamp(barEnd - barX, 20, barWidth), 16);
+  Place(d, 1271, h - 95, y, 12, 16);
+  Place(d, 1269, h - 82, y, 70, 16);
+  Place(d, 1272, h + 5, y, 12, 16);
+  Place(d, 1270, h + 18, y, 70, 16);
+  const int rightX = p.W - 18 - readout, powerX = rightX - 2 - power;
+  const int sliderX = std::max(sliderStart, powerX - 104);
+  Place(d, 1263, sliderX, y, std::max(20, powerX - 4 - sliderX), 20);
+  Place(d, 1467, powerX, y, power, 16);
+  Place(d, 1266, rightX, y, readout, 16);
+}
+
+// The pictures and bottom rows of the two graph pages.
+void GraphRows(const Metrics& m) {
+  const int l20 = m.L(20), l35 = m.L(35);
+  {
+    DialogObject& g = DialogTable[112];
+    const PageSize p = PageOf(m, g);
+    const int y = p.H - 157;
+    Place(g, 1023, 0, 0, p.W - 15, p.H - 160);
+    GraphBottomRow(g, p, y, l20, 150, p.W / 2 - 100, p.W - 215);
+    Place(g, 1410, p.W - l35 - 220, y, l35, 16);
+  }
+  {
+    DialogObject& t = DialogTable[140];
+    const PageSize p = PageOf(m, t);
+    const int h = p.W / 2, y = p.H - m.B - 139;
+    TablePictureOffset = {m.L(125) + 12, l35 + 50};
+    Place(t, 1023, TablePictureOffset.X, TablePictureOffset.Y, p.W - m.L(125) - 12 - m.L(85) - 24,
+          p.H - l35 - 50 - 170);
+    GraphBottomRow(t, p, y, l20, 120, h - 155, h + 155);
+    Place(t, 1463, h - 150, y, 50, 16);
+    Place(t, 1410, h + 100, y, 50, 16);
+  }
+}
+
+}  // namespace
+
+void RESIZING() { StartTimer(TimerProc::Resize, 10, RESIZE_TIMER); }
+
+void RESIZE_TIMER() {
+  KillTimer(TimerProc::Resize);
+  RESIZE_SOLVARION();
+  if (QWidget* w = MainWindow()) w->update();
+}
+
+void RESIZE_SOLVARION() {
+  QWidget* window = MainWindow();
+  QWidget* client = DlgClient(MainDialog());
+  if (!window || !client) return;
+  // 1.
+  if (window->isMinimized()) return;
+  Metrics m{};
+  m.S = Settings.WindowFontSize == 10 || Settings.WindowFontSize == 12 ? Settings.WindowFontSize : 8;
+  m.A = m.S + 10;
+  m.B = m.S + 12;
+  // 2. Frame: at least 100 S by 10 S + 550.
+  const int width = std::max(window->width(), 100 * m.S);
+  const int height = std::max(window->height(), 10 * m.S + 550);
+  const bool grown = LayoutWidth < width;
+  LayoutWidth = width;
+  LayoutHeight = height;
+  if (window->width() != width || window->height() != height) window->resize(width, height);
+  // 4. The main dialog's own font for S points; set before the client area
+  // is measured, since the bars around it follow the font: their pending
+  // re-layouts run first, so that a font change does not measure the old
+  // bars (and cut the formula panes by the difference).
+  QFont font("MS Sans Serif");
+  font.setPointSize(m.S);
+  window->setFont(font);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  if (QLayout* l = window->layout()) l->activate();
+  m.W = client->width();
+  m.H = client->height() + ToolBarRow + StatusBarRow;
+  // 5. The tab control below the case labels, down to the status bar.
+  if (QWidget* tab = MainDialog().widget(1011)) {
+    Place(MainDialog(), 1011, 0, 90 - ToolBarRow, m.W - 4, m.H - 110);
+    tab->setFont(FontHandles.WindowFont);
+  }
+  // 3. Pane limits, in the pages' own height.
+  LimitPanes(PageOf(m, DialogTable[105]).H, m.S);
+  // 6. Growing windows move outer blocks first, shrinking ones inner first.
+  std::vector<std::function<void()>> blocks = {
+      [&] { MainButtonsAndPages(m); }, [&] { TopRowsAndColumns(m); }, [&] { DatedLabel(m); },
+      [&] { TextOutputAndHeader(m); }, [&] { IdentificationReactionsIsotopes(m); }, [&] { OtherPages(m); }};
+  if (grown) {
+    for (auto& b : blocks) b();
+  } else {
+    for (int i : {5, 3, 4, 2, 1, 0}) blocks[i]();
+  }
+  GraphRows(m);
+  // 7.
+  if (!CaseLoading) CaseWindow().showParameters();
+  // 8.
+  const int tab = ShownTab();
+  if (tab == TabOf(112)) StartTimerProc(TimerProc::G, 10);
+  else if (tab == TabOf(143)) StartTimerProc(TimerProc::P, 10);
+  else if (tab == TabOf(142)) StartTimerProc(TimerProc::E, 10);
+  else if (tab == TabOf(138)) StartTimerProc(TimerProc::R, 10);
+  // 9.
+  SETWINDOWFONTS();
+  FitPageCaptions();
+}
+
+void FitPageCaptions() {
+  for (int page : PageTemplates) FitCaptions(DialogTable[page]);
+}
+
+}  // namespace solvarion::ui

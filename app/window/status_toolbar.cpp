@@ -1,0 +1,186 @@
+// Status bar and tool bar of the main window.
+#include "app/window/status_toolbar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QStatusBar>
+#include <QStyle>
+#include <QThread>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <mutex>
+
+#include "app/dialogs/dialog_layer.h"
+#include "app/window/message_port.h"
+#include "app/window/shell.h"
+#include "app/window/shell_images.h"
+#include "engine/base/common.h"
+
+namespace solvarion::ui {
+
+std::string SaveButtonTip;
+
+namespace {
+
+struct StatusState {
+  std::mutex mutex;
+  std::array<std::string, 4> texts;  // parts 1..3
+  QPointer<QStatusBar> bar;
+  std::array<QPointer<QLabel>, 4> labels;
+};
+StatusState& Status() {
+  static StatusState s;
+  return s;
+}
+
+struct ToolButtonDef {
+  int command;       // 0: separator
+  const char* tip;
+};
+constexpr std::array<ToolButtonDef, 10> ButtonDefs = {{
+    {30022, "New case"},
+    {30002, "Load case"},
+    {30005, "Save case as"},
+    {0, " "},
+    {30023, "Graphics details (ALT+G)"},
+    {1013, "Analyze (CTRL+F5)"},
+    {0, " "},
+    {30021, "Setup page and print font"},
+    {30018, "Print last result (CTRL+P)"},
+    {30028, "Nothing to save"},
+}};
+
+struct ToolState {
+  QPointer<QToolBar> bar;
+  std::array<QPointer<QAction>, 11> actions;  // 1..10
+  std::array<std::string, 11> tips;
+};
+ToolState& Tools() {
+  static ToolState t;
+  return t;
+}
+
+QIcon ButtonIcon(int button) {
+  QStyle* st = QApplication::style();
+  switch (button) {
+    case 1: return st->standardIcon(QStyle::SP_FileIcon);
+    case 2: return st->standardIcon(QStyle::SP_DialogOpenButton);
+    case 3: return st->standardIcon(QStyle::SP_DialogSaveButton);
+    case 5: return ToolbarBitmap(159);
+    case 6: return ToolbarBitmap(114);
+    case 8: return ToolbarBitmap(113);
+    case 9: return QIcon::fromTheme("document-print", PrinterIcon());
+    case 10: return st->standardIcon(QStyle::SP_DialogSaveButton);
+    default: return {};
+  }
+}
+
+void ShowPart(int part) {
+  auto& s = Status();
+  if (part < 1 || part > 3 || !s.labels[part]) return;
+  std::string text;
+  {
+    std::lock_guard lock(s.mutex);
+    text = s.texts[part];
+  }
+  s.labels[part]->setText(QString::fromLatin1(text.c_str()));
+  s.labels[part]->repaint();  // shown at once, also during a long step
+}
+
+}  // namespace
+
+void CREATESTATUSBAR(int parts, const int* rightEdges, int id) {
+  auto& s = Status();
+  DialogObject& main = MainDialog();
+  if (!main.window()) return;
+  if (!s.bar) {
+    s.bar = new QStatusBar(main.window());
+    s.bar->setObjectName("StatusBar" + QString::number(id));
+    s.bar->setSizeGripEnabled(true);
+    DlgAddBar(main, s.bar, false);
+    int left = 0;
+    for (int p = 1; p <= std::min(parts, 3); ++p) {
+      auto* label = new QLabel(s.bar);
+      label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      if (rightEdges[p - 1] < 0) {
+        s.bar->addWidget(label, 1);
+      } else {
+        label->setFixedWidth(rightEdges[p - 1] - left);
+        s.bar->addWidget(label);
+        left = rightEdges[p - 1];
+      }
+      s.labels[p] = label;
+    }
+  }
+  {
+    std::lock_guard lock(s.mutex);
+    s.texts[1] = "Ready";
+  }
+  for (int p = 1; p <= 3; ++p) ShowPart(p);
+}
+
+void SetStatusPart(int part, std::string_view text) {
+  if (part < 1 || part > 3) return;
+  auto& s = Status();
+  {
+    std::lock_guard lock(s.mutex);
+    s.texts[part] = Trim(std::string(text));
+  }
+  // The widget is written on the user-interface thread; the worker waits.
+  RunOnUiThread([part] { ShowPart(part); }, true);
+}
+
+std::string StatusPartText(int part) {
+  if (part < 1 || part > 3) return {};
+  std::lock_guard lock(Status().mutex);
+  return Status().texts[part];
+}
+
+QStatusBar* StatusBarWindow() { return Status().bar.data(); }
+QToolBar* ToolBarWindow() { return Tools().bar.data(); }
+
+void BUILDTOOLBAR() {
+  auto& t = Tools();
+  DialogObject& main = MainDialog();
+  if (!main.window() || t.bar) return;
+  t.bar = new QToolBar(main.window());
+  t.bar->setObjectName("ToolBar202");
+  t.bar->setIconSize(QSize(16, 15));
+  t.bar->setMovable(false);
+  DlgAddBar(main, t.bar, true);
+  for (int i = 1; i <= 10; ++i) {
+    const ToolButtonDef& def = ButtonDefs[i - 1];
+    t.tips[i] = def.tip;
+    if (def.command == 0) {
+      t.actions[i] = t.bar->addSeparator();
+      continue;
+    }
+    QAction* a = t.bar->addAction(ButtonIcon(i), QString());
+    a->setToolTip(QString::fromLatin1(def.tip));
+    const int command = def.command;
+    // A click is the menu command of the same id.
+    QObject::connect(a, &QAction::triggered, a, [command] { DLGSENDEVENT(MainDialog(), command, dlg_click); });
+    t.actions[i] = a;
+  }
+}
+
+void TOOLBARTIPTEXT(int button, std::string_view text) {
+  if (button < 1 || button > 10) return;
+  auto& t = Tools();
+  t.tips[button] = Trim(std::string(text));
+  if (t.actions[button] && ButtonDefs[button - 1].command != 0)
+    t.actions[button]->setToolTip(QString::fromLatin1(t.tips[button].c_str()));
+}
+
+std::string ToolbarTipText(int button) {
+  if (button < 1 || button > 10) return {};
+  const auto& t = Tools();
+  return t.tips[button].empty() ? std::string(ButtonDefs[button - 1].tip) : t.tips[button];
+}
+
+int ToolbarCommand(int button) { return button >= 1 && button <= 10 ? ButtonDefs[button - 1].command : 0; }
+
+}  // namespace solvarion::ui

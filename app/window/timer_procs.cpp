@@ -1,0 +1,194 @@
+// The shell's timer procedures: delayed drawing of pages and formulas, tips,
+// the splash and start-up steps, and the watch of the shown file.
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
+#include <QWidget>
+
+#include "app/dialogs/dialog_layer.h"
+#include "app/services/registry.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/services/timers.h"
+#include "app/window/fonts.h"
+#include "app/window/shell.h"
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
+#include "engine/base/messages.h"
+
+namespace solvarion::ui {
+
+ListSelectionsRecord ListSelections;
+FormulaTextsRecord FormulaTexts;
+std::string WatchedFileName;
+std::filesystem::file_time_type WatchedFileTime{};
+std::string ShownFileName;
+bool TipShown = false;
+
+namespace {
+
+// Selects line L of a list and keeps the line after it in view.
+void Highlight(DialogObject& page, int list, int line) {
+  DLGPUTINT(page, list, line, dlg_current);
+  if (auto* w = qobject_cast<QListWidget*>(page.widget(list))) {
+    if (line < w->count()) w->scrollToItem(w->item(line));
+    if (line >= 1 && line <= w->count()) w->scrollToItem(w->item(line - 1));
+  }
+}
+
+// Draws a picture control through DRAW into a fresh image.
+template <typename Draw>
+void DrawPicture(DialogObject& page, int id, Draw draw) {
+  auto* label = qobject_cast<QLabel*>(page.widget(id));
+  if (!label || label->width() <= 0 || label->height() <= 0) return;
+  QPixmap pixmap(label->size());
+  pixmap.fill(Qt::white);
+  {
+    QPainter dc(&pixmap);
+    draw(dc, label, id);
+  }
+  label->setPixmap(pixmap);
+}
+
+PicturePainter& PainterOf(PictureArea area) {
+  static PicturePainter painters[2];
+  return painters[area == PictureArea::Graph ? 0 : 1];
+}
+
+}  // namespace
+
+void SetPicturePainter(PictureArea area, PicturePainter painter) { PainterOf(area) = std::move(painter); }
+
+void PaintPicture(PictureArea area, QPainter& dc, QWidget* window, int id) {
+  if (const PicturePainter& paint = PainterOf(area)) paint(dc, window, id);
+}
+
+void TIMERPROCS() {
+  if (QWidget* splash = SplashDialog().window()) splash->hide();
+}
+
+void TIMERPROCJ() { SelectTab(1); }
+
+void TIMERPROCF() {
+  const int tab = ShownTab();
+  int& L = ListSelections.ReactionOrExchange;
+  if (tab == TabOf(105)) {
+    DRAWREACTIONS(DialogTable[105], 1016, ReactionCount);  // the list itself, blank numbers included
+    if (L > 0) Highlight(DialogTable[105], 1012, L);
+    L = 0;
+  } else if (tab == TabOf(142)) {
+    DRAWEXPRESSION(DialogTable[142], 1016, FormulaTexts.Exchange, 0, 0);
+    if (L > 0) Highlight(DialogTable[142], 1120, L);
+    L = 0;
+  } else if (tab == TabOf(141)) {
+    if (ListSelections.SymbolicConstant > 0) Highlight(DialogTable[141], 1121, ListSelections.SymbolicConstant);
+  } else if (tab == TabOf(109)) {
+    if (ListSelections.Concentration > 0)
+      DLGPUTINT(DialogTable[109], 1017, ListSelections.Concentration, dlg_current);
+  }
+}
+
+void TIMERPROCG() {
+  DrawPicture(DialogTable[112], 1023, [](QPainter& dc, QWidget* w, int id) { PaintPicture(PictureArea::Graph, dc, w, id); });
+}
+
+void TIMERPROCA() {
+  DrawPicture(DialogTable[140], 1023,
+              [](QPainter& dc, QWidget* w, int id) { PaintPicture(PictureArea::TableGraph, dc, w, id); });
+}
+
+void TIMERPROCO() {
+  DialogObject& page = DialogTable[107];
+  if (QWidget* text = page.widget(1015); text && FontHandles.ReportFont) text->setFont(*FontHandles.ReportFont);
+  if (page.window()) page.window()->update();
+}
+
+void TIMERPROCE() {
+  if (ShownTab() == TabOf(142)) DRAWEXPRESSION(DialogTable[142], 1016, FormulaTexts.Exchange, 0, 0);
+}
+
+void TIMERPROCP() {
+  if (ShownTab() == TabOf(143)) DRAWEXPRESSION(DialogTable[143], 1016, FormulaTexts.PlotExpression, 0, 0);
+}
+
+void TIMERPROCR() {
+  if (ShownTab() == TabOf(138)) DRAWEXPRESSION(DialogTable[138], 1016, FormulaTexts.Refreshable, 0, 0);
+}
+
+void TIMERPROCT() {
+  KillTimer(TimerProc::X);
+  UPDATE_TIP();
+  TipShown = true;
+  StartTimerProc(TimerProc::X, 3000);
+}
+
+void TIMERPROCX() {
+  if (TipShown) REMOVE_TIP();
+  TipShown = false;
+}
+
+void TIMERPROCC() { PAINT_SETUP(DialogTable[183]); }
+
+void TIMERPROCU() {
+  if (CurrentTab != TabOf(107) || Trim(WatchedFileName).empty() ||
+      Trim(WatchedFileName) != Trim(ShownFileName)) {
+    KillTimer(TimerProc::U);
+    return;
+  }
+  std::error_code ec;
+  auto time = std::filesystem::last_write_time(Trim(WatchedFileName), ec);
+  if (ec || time == WatchedFileTime) return;
+  // Changed on disk: the watch ends; the page shows the file again.
+  KillTimer(TimerProc::U);
+  DLGPUTINT(DialogTable[107], 1252, 0, dlg_position);
+  CallHandler("SCROLL_RESULT", DialogTable[107], 1252, dlg_change);
+  WatchedFileTime = time;
+  if (Trim(WatchedFileName) != Trim(CaseName)) return;
+  if (!ASK_YN("The casefile has been modified outside Solvarion")) {
+    CaseWindow().showParameters();
+    return;
+  }
+  CaseLoaded = LOADCASE(true);
+  if (CaseLoaded) {
+    PathParts = SplitPath(CaseName);
+    SETSTATUSTEXT(1, "Ready for Analysis");
+    SETSTATUSTEXT(2, "Case file [" + Trim(PathParts.Name) + Trim(PathParts.Extension) + "] loaded");
+    CH(LogUnit).writeLine("- Casefile modified externally and loaded -");
+  } else {
+    WARN("Error loading Case file " + Trim(CaseName));
+    CH(LogUnit).writeLine("Loading failed");
+    if (CaseName == Settings.RecentCases[1]) Settings.RecentCases[1].clear();
+    if (Trim(CaseName).empty()) CaseName = "Untitled";
+    SORT_PROJ(false);
+    SETSTATUSTEXT(2, "Empty case");
+    DLGPUTTEXT(MainDialog(), 1006, "Untitled");
+  }
+  CaseWindow().showParameters();
+}
+
+void StartTimerProc(TimerProc proc, int ms) {
+  void (*work)() = nullptr;
+  bool repeating = false;
+  switch (proc) {
+    case TimerProc::S: work = TIMERPROCS; break;
+    case TimerProc::I: work = TIMERPROCI; break;
+    case TimerProc::J: work = TIMERPROCJ; break;
+    case TimerProc::F: work = TIMERPROCF; break;
+    case TimerProc::G: work = TIMERPROCG; break;
+    case TimerProc::A: work = TIMERPROCA; break;
+    case TimerProc::O: work = TIMERPROCO; break;
+    case TimerProc::E: work = TIMERPROCE; break;
+    case TimerProc::P: work = TIMERPROCP; break;
+    case TimerProc::R: work = TIMERPROCR; break;
+    case TimerProc::T: work = TIMERPROCT; break;
+    case TimerProc::X: work = TIMERPROCX; break;
+    case TimerProc::C: work = TIMERPROCC; break;
+    case TimerProc::U: work = TIMERPROCU; repeating = true; break;
+    case TimerProc::Resize: work = RESIZE_SOLVARION; break;
+    default: return;
+  }
+  StartTimer(proc, ms, work, repeating);
+}
+
+}  // namespace solvarion::ui

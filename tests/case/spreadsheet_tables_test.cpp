@@ -1,0 +1,51 @@
+// Table files and pasted tables as spreadsheets write them: a UTF-8
+// byte-order mark before the type line, and decimal commas in a file
+// separated by semicolons.
+#include "case/tables/table_files.h"
+#include "case/tables/table_store.h"
+#include "case_test_support.h"
+
+namespace solvarion::casetest {
+namespace {
+
+using SpreadsheetTables = CaseFixture;
+
+TEST_F(SpreadsheetTables, FilesAndPastesReadAsTheSpreadsheetMeantThem) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool pasted;
+    std::string header;
+    std::vector<std::string> rows;
+  };
+  const std::vector<Case> cases = {
+      {"byte-order mark", "\xEF\xBB\xBFTIME;TEMP\r\n0;300\r\n10;310\r\n", false, "TABLE TIME TEMP", {"0 300", "10 310"}},
+      {"decimal commas", "TIME;TEMP\n0,5;300,25\n1,5;310\n", false, "TABLE TIME TEMP", {"0.5 300.25", "1.5 310"}},
+      {"decimal commas, three columns", "TIME;TEMP;TEMP2\n0;300,5;301,5\n", false, "TABLE TIME TEMP TEMP2",
+       {"0 300.5 301.5"}},
+      {"untyped rows with decimal commas", "PASTED DATA\n0,5;300\n1,5;310\n", false, "TABLE PASTED DATA",
+       {"0.5 300", "1.5 310"}},
+      {"mark and commas together", "\xEF\xBB\xBF" "TEMP;RE5\n300;1,5E8\n400;2,5E8\n", false, "TABLE TEMP Re5",
+       {"300 1.5E8", "400 2.5E8"}},
+      {"pasted semicolon rows", "0,5;300\n1,5;310\n2,5;320\n", true, "TABLE PASTED DATA",
+       {"0.5 300", "1.5 310", "2.5 320"}},
+      {"pasted with a mark", "\xEF\xBB\xBFTIME\tTEMP\n0\t300\n10\t310\n", true, "TABLE TIME TEMP", {"0 300", "10 310"}},
+      // Without semicolons a comma still separates values.
+      {"comma separated rows", "TIME TEMP\n0,300\n10,310\n", false, "TABLE TIME TEMP", {"0,300", "10,310"}},
+  };
+  for (const Case& c : cases) {
+    EmptyTableStore();
+    TableSource s = TableSourceOf(c.text);
+    const TableImport result = c.pasted ? ImportPastedTable(s, "p.tmp") : ImportTableFile(s, "t.csv");
+    ASSERT_EQ(result, TableImport::Stored) << c.what;
+    ASSERT_EQ(TableCount, 1) << c.what;
+    EXPECT_EQ(TableHeader(1), c.header) << c.what;
+    EXPECT_EQ(TableRows(1), c.rows) << c.what;
+    // What is stored reads as the numbers meant: the first row's first two.
+    std::vector<double> v;
+    ASSERT_TRUE(ReadTableValues(TableRows(1).front(), 2, v)) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace solvarion::casetest

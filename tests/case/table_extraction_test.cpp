@@ -1,0 +1,83 @@
+// Extraction of tables from a standard or case file: the table copied is
+// the one the list showed (a header followed by its rows), and a good table
+// is never replaced by one that no run can use.
+#include <fstream>
+
+#include "case/case_edit.h"
+#include "case/tables/table_changes.h"
+#include "case/tables/table_files.h"
+#include "case/tables/table_store.h"
+#include "case_test_support.h"
+
+namespace solvarion::casetest {
+namespace {
+
+class Answers final : public SilentMessagePort {
+ public:
+  std::vector<std::string> asked, shown;
+  void show(Box, const std::string&, const std::string& t) override { shown.push_back(t); }
+  char ask(Buttons, bool, const std::string&, const std::string& t) override {
+    asked.push_back(t);
+    return 'Y';
+  }
+};
+
+class TableExtraction : public CaseFixture {
+ protected:
+  void SetUp() override {
+    CaseFixture::SetUp();
+    port_ = std::make_shared<Answers>();
+  }
+  std::shared_ptr<Answers> port_;
+};
+
+// A case the program saved writes the option TABLE TIME TEMP (in its
+// miscellaneous section) before the table of that header.
+TEST_F(TableExtraction, SavedCaseGivesTheTableNotTheOptionLine) {
+  std::ifstream in(std::string(SOLVARION_TEST_DATA) + "/case/everything.slc", std::ios::binary);
+  ASSERT_TRUE(Load(std::string((std::istreambuf_iterator<char>(in)), {})));
+  const auto saved = Saved("saved.slc");
+  const auto option = std::find(saved.begin(), saved.end(), "TABLE TIME TEMP");
+  ASSERT_NE(option, saved.end());
+  ASSERT_NE(std::find(option + 1, saved.end(), "TABLE TIME TEMP"), saved.end()) << "option line, then the table";
+
+  // The case being edited holds a good table of that header.
+  Load("$IDENTIFICATION\ntarget\n$TABULAR DATA\nTABLE TIME TEMP\n0 280\n10 290\n$END DATA\n");
+  SetMessagePort(port_);
+  TableSource list;
+  ASSERT_TRUE(ReadTableSource((dir_ / "saved.slc").string(), list));
+  const auto items = TablesInFile(list);
+  ASSERT_EQ(items, (std::vector<std::string>{"\xA4 TABLE TIME TEMP"}));
+  TableSource source;
+  ReadTableSource((dir_ / "saved.slc").string(), source);
+  EXPECT_EQ(ExtractTables(source, items), 1);
+  ASSERT_EQ(TableCount, 1);
+  EXPECT_EQ(TableHeader(1), "TABLE TIME TEMP");
+  ASSERT_EQ(TableStore.TableRowCount(1), 3);
+  std::vector<double> v;
+  ASSERT_TRUE(ReadTableValues(TableRows(1).back(), 2, v));
+  EXPECT_EQ(v, (std::vector<double>{100, 302}));
+}
+
+// Fewer than two rows: not copied, whatever the list item's mark; the
+// existing table stays and no question is asked.
+TEST_F(TableExtraction, ShortTableNeverReplacesOne) {
+  SetMessagePort(port_);
+  EmptyTableStore();
+  AppendTable("TABLE TIME TEMP", {"0 300", "10 310"});
+  const TableSource file = TableSourceOf("TABLE TIME TEMP\n0 280\nTABLE TEMP RE2\n300 1\n\nTABLE TEMP RE3\n300 1\n400 2\n");
+  TableSource scan = file;
+  const auto items = TablesInFile(scan);
+  ASSERT_EQ(items.size(), 3u);
+  TableSource source = file;
+  EXPECT_EQ(ExtractTables(source, items), 1);
+  EXPECT_TRUE(port_->asked.empty());
+  EXPECT_EQ(port_->shown, (std::vector<std::string>{"TABLE TIME TEMP has fewer than 2 rows - not copied",
+                                                    "TABLE TEMP Re2 has fewer than 2 rows - not copied"}));
+  ASSERT_EQ(TableCount, 2);
+  EXPECT_EQ(TableRows(1), (std::vector<std::string>{"0 300", "10 310"}));
+  EXPECT_EQ(TableHeader(2), "TABLE TEMP Re3");
+}
+
+}  // namespace
+}  // namespace solvarion::casetest

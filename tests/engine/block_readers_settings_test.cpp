@@ -1,0 +1,247 @@
+// The block readers of the integration, output and irradiation settings:
+// accepted and refused lines with their exact messages and derived values.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
+#include "engine/input/block_readers.h"
+#include "engine/input/case_reader.h"
+#include "engine/input/translation.h"
+#include "engine/kinetics/expressions.h"
+#include "engine/run/initglob.h"
+#include "tests/engine/block_reader_fixture.h"
+#include "tests/engine/driver_test_util.h"
+
+namespace solvarion {
+namespace {
+
+// ---------------------------------------------------------------- $INTEGRA
+
+TEST_F(BlockReaderTest, IntegrationSettings) {
+  RunBlock(DATAINTE, "$INTEGRATION",
+           "eps=1.0E-6\nFSTSTP=1E-12\nHMAX = 0.5\nJT=3\nTEND=10\nTSTART=0\nTSTART=1\n");
+  EXPECT_FALSE(ErrorSet());
+  const auto& rp = RunParameters;
+  EXPECT_DOUBLE_EQ(rp.EPS, 1.0e-6);
+  EXPECT_DOUBLE_EQ(rp.FSTSTP, 1.0e-12);
+  EXPECT_DOUBLE_EQ(rp.HMAX, 0.5);
+  EXPECT_EQ(rp.JT, 3);
+  EXPECT_DOUBLE_EQ(rp.TEND, 10.0);
+  EXPECT_DOUBLE_EQ(rp.TSTART, 1.0);  // TSTART=0 still holds the default
+}
+
+TEST_F(BlockReaderTest, IntegrationLines) {
+  struct Case {
+    std::string body, text, line;
+    int column;
+  };
+  const std::vector<Case> cases = {
+      {"EPS=1.0E-5\nEPS=1.0E-5\nTEND=1\n", "", "", 0},  // repeating the default passes
+      {"JT=1\nJT=1\nTEND=1\n", "", "", 0},
+      {"EPS=1.0E-6\nEPS=1.0E-6\n", "DUPLICATE COMMAND:", "EPS=1.0E-6", 0},
+      {"JT=2\nJT=2\n", "DUPLICATE COMMAND:", "JT=2", 0},
+      {"HMAX=1\nHMAX=2\n", "DUPLICATE COMMAND:", "HMAX=2", 0},
+      {"JT=4\n", "INVALID JACOBIAN TYPE CODE:", "JT=4", 4},
+      {"JT=0\n", "INVALID NUMBER:", "JT=0", 0},
+      {"JT=1.5\n", "INVALID NUMBER:", "JT=1.5", 0},
+      {"EPS=0\n", "INVALID NUMBER:", "EPS=0", 0},
+      {"EPS=-1\n", "INVALID NUMBER:", "EPS=-1", 0},
+      {"TEND=-1\n", "INVALID NUMBER:", "TEND=-1", 0},
+      {"TEND=1E999\n", "INVALID NUMBER:", "TEND=1E999", 0},
+      {"TEND=99999999999999999999999\n", "", "", 0},
+      {"STEPS=3\n", "UNDEFINED OR MISPLACED COMMAND:", "STEPS=3", 0},
+      {"TSTART=10\n", "TEND < TSTART: INTEGRATION MUST BE FORWARD", "", 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    RunBlock(DATAINTE, "$INTEGRA", c.body);
+    ExpectError(c.text, c.line, c.column);
+    TearDown();
+  }
+}
+
+// ---------------------------------------------------------------- $OUTPUTC
+
+TEST_F(BlockReaderTest, OutputSettings) {
+  RunBlock(DATAOUTP, "$OUTPUT CONTROL",
+           "DIFFEQ\nMATHINFO\nDIG=1\nLINELE=60\nPRINTS=10\nRADPRS=5\nPRINTONLY(A,B)\nPRINTONLY_RP()\n"
+           "DERIVATIVE(OH,e[-],H)\n");
+  EXPECT_FALSE(ErrorSet());
+  const auto& rp = RunParameters;
+  EXPECT_TRUE(rp.DIFFEQ);
+  EXPECT_TRUE(rp.MATHINFO);
+  EXPECT_EQ(rp.DIG, 2);
+  EXPECT_EQ(rp.LINELE, 72);
+  EXPECT_EQ(rp.PRINTS, 10);
+  EXPECT_EQ(rp.RADPRS, 5);
+  ASSERT_EQ(rp.PrintOnlyCount, 2);
+  EXPECT_EQ(PrintOnlyList(2), "B");
+  EXPECT_EQ(rp.PrintOnlyRPCount, 0);
+  ASSERT_EQ(rp.DerivativeCount, 3);
+  EXPECT_EQ(DerivativeList(2), "e[-]");
+}
+
+TEST_F(BlockReaderTest, DigitsAreClampedAndTheLineLengthOnlyGrows) {
+  RunBlock(DATAOUTP, "$OUTPUTC", "DIG=15\nDIG=20\nLINELE=132\nLINELE=100\n");
+  EXPECT_FALSE(ErrorSet());
+  EXPECT_EQ(RunParameters.DIG, 12);
+  EXPECT_EQ(RunParameters.LINELE, 132);
+}
+
+TEST_F(BlockReaderTest, PrintListsStayAllWithoutTheirLine) {
+  RunBlock(DATAOUTP, "$OUTPUTC", "DIFFEQ\n");
+  EXPECT_EQ(RunParameters.PrintOnlyCount, -1);
+  EXPECT_EQ(RunParameters.PrintOnlyRPCount, -1);
+  RunParameters = RunParametersRecord{};
+  RunAbsent(DATAOUTP, "$OUTPUTC", "$INTEGRA", "PRINTONLY()\n");  // no output block
+  EXPECT_EQ(RunParameters.PrintOnlyCount, -1);
+}
+
+TEST_F(BlockReaderTest, OutputLines) {
+  struct Case {
+    std::string body, text, line;
+  };
+  const std::vector<Case> cases = {
+      {"DIG=0\n", "INVALID NUMBER:", "DIG=0"},
+      {"LINELE=x\n", "INVALID NUMBER:", "LINELE=x"},
+      {"PRINTS=-1\n", "INVALID NUMBER:", "PRINTS=-1"},
+      {"PRINTS=0\nPRINTS=0\nPRINTS=4\nPRINTS=5\n", "DUPLICATE COMMAND:", "PRINTS=5"},
+      {"DIFFEQ\nDIFFEQ\n", "DUPLICATE COMMAND:", "DIFFEQ"},
+      {"SAVE\nSAVE x\n", "DUPLICATE COMMAND:", "SAVEx"},
+      {"PRINTONLY()\nPRINTONLY(A)\n", "DUPLICATE COMMAND:", "PRINTONLY(A)"},
+      {"DERIVATIVE(A)\nDERIVATIVE(B)\n", "DUPLICATE COMMAND:", "DERIVATIVE(B)"},
+      {"PRINTONLY(A,A)\n", "ILLEGAL COMMAND SYNTAX OR DUPLICATE ITEM:", "PRINTONLY(A,A)"},
+      // "()" inside the list makes the count 0: refused instead of written past the list.
+      {"PRINTONLY(A(),B)\n", "ILLEGAL COMMAND SYNTAX OR DUPLICATE ITEM:", "PRINTONLY(A(),B)"},
+      // A list message stands while the block reads on, a later one replaces it ...
+      {"PRINTONLY(A,A)\nDIFFEQ\nPRINTONLY_RP(B)X\n", "ILLEGAL COMMAND SYNTAX OR DUPLICATE ITEM:",
+       "PRINTONLY_RP(B)X"},
+      {"PRINTONLY(A,A)\nMATHINFO\nDIG=0\n", "INVALID NUMBER:", "DIG=0"},
+      // ... but DERIVATIVE's message ends the reader at once.
+      {"DERIVATIVE(A,A)\nDIG=0\n", "ILLEGAL COMMAND SYNTAX OR DUPLICATE ITEM:", "DERIVATIVE(A,A)"},
+      {"XYPLOT(A)\n", "UNDEFINED OR MISPLACED COMMAND:", "XYPLOT(A)"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    RunBlock(DATAOUTP, "$OUTPUTC", c.body);
+    ExpectError(c.text, c.line);
+    TearDown();
+  }
+}
+
+TEST_F(BlockReaderTest, ReadingGoesOnAfterAPrintListMessage) {
+  RunBlock(DATAOUTP, "$OUTPUTC", "PRINTONLY(A,A)\nMATHINFO\n");
+  EXPECT_EQ(ErrorText, "ILLEGAL COMMAND SYNTAX OR DUPLICATE ITEM:");
+  EXPECT_TRUE(RunParameters.MATHINFO);
+}
+
+TEST_F(BlockReaderTest, SaveFileNames) {
+  InputFileName = "/data/run.slc";
+  RunParameters.CaseBaseLength = 9;
+  RunBlock(DATAOUTP, "$OUTPUTC", "SAVE\n");
+  EXPECT_TRUE(RunParameters.SAVE);
+  EXPECT_EQ(SaveFileName, "/data/run.sav");
+
+  RunParameters = RunParametersRecord{};
+  RunBlock(DATAOUTP, "$OUTPUTC", "save My file.sav ! restart\n");
+  EXPECT_EQ(SaveFileName, "Myfile.sav");
+
+  // The base ends at the first "." of the whole path.
+  RunParameters = RunParametersRecord{};
+  InputFileName = "/data/v1.2/run.slc";
+  RunParameters.CaseBaseLength = 0;  // not set: taken from the path
+  RunBlock(DATAOUTP, "$OUTPUTC", "SAVE\n");
+  EXPECT_EQ(SaveFileName, "/data/v1.sav");
+}
+
+// ---------------------------------------------------------------- $IRRADIA
+
+TEST_F(BlockReaderTest, IrradiationSchedule) {
+  struct Case {
+    std::string integration, irradiation, text;
+    int nrr;
+    double ttrain, dose;
+  };
+  const std::vector<Case> cases = {
+      {"TEND=1\n", "RADTIME=1E-6\nTOTALDOSE=10\n", "", 1, 1e-6, 10.0},
+      {"TEND=1\n", "TOTALDOSE=10\n", "IRRADIATION DATA FOUND BUT NO PULSES DEFINED", 0, 0.0, 0.0},
+      {"TEND=1\n", "NRR=2\nTOTALDOSE=10\n", "TTRAIN MUST BE SPECIFIED WHEN NRR > 1 IS SET", 2, 0.0, 0.0},
+      {"TEND=1\n", "NRR=2\nTOTALDOSE=10\nTTRAIN=1\n", "BOTH TOTALDOSE AND RADTIME MUST BE > 0", 2, 1.0, 5.0},
+      {"TEND=1\n", "NRR=3\nRADTIME=1\nTTRAIN=2\nTOTALDOSE=3\n", "RADTIME > TTRAIN / NRR", 3, 2.0, 1.0},
+      {"TEND=100\n", "NRR=3\nRADTIME=1\nTTRAIN=2\nTOTALDOSE=3\n", "RADTIME > TTRAIN / NRR", 3, 2.0, 1.0},
+      {"", "RADTIME=1E-6\nTOTALDOSE=10\n", "END OF IRRADIATION IS BEYOND TEND", 1, 1e-6, 10.0},
+      {"TEND=1\n", "NRR=1\nRADTIME=0.1\nTTRAIN=0.2\nTOTALDOSE=1\n", "NRR = 1 BUT TTRAIN DIFFERS FROM RADTIME", 1,
+       0.2, 0.0},
+      {"TEND=1\n", "NRR=4\nRADTIME=0.1\nTTRAIN=0.8\nTOTALDOSE=2\n", "", 4, 0.8, 0.5},
+      {"TEND=1\n", "", "", 0, 0.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Open("$INTEGRA\n" + c.integration + "$IRRADIA\n" + c.irradiation + "$ENDDATA\n");
+    Run(DATAINTE, "$INTEGRA");
+    ASSERT_FALSE(ErrorSet()) << ErrorText;
+    Run(DATAIRRA, "$IRRADIATION");
+    EXPECT_EQ(ErrorText, c.text) << c.irradiation;
+    EXPECT_EQ(ErrorLine, "");
+    EXPECT_EQ(RunParameters.NRR, c.nrr) << c.irradiation;
+    EXPECT_DOUBLE_EQ(RunParameters.TTRAIN, c.ttrain) << c.irradiation;
+    EXPECT_DOUBLE_EQ(RunParameters.DosePerPulse, c.dose) << c.irradiation;
+    TearDown();
+  }
+}
+
+TEST_F(BlockReaderTest, IrradiationPrintChecks) {
+  struct Case {
+    std::string output, text;
+  };
+  const std::vector<Case> cases = {
+      {"PRINTS=2\nRADPRS=3\n", "RADPRS MUST NOT EXCEED PRINTS"},
+      {"PRINTS=2\nRADPRS=2\n", "PRINTS > RADPRS REQUIRED WHEN TEND > TSTART+TTRAIN"},
+      {"PRINTS=3\nRADPRS=2\n", ""},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Open("$INTEGRA\nTEND=1\n$OUTPUTC\n" + c.output + "$IRRADIA\nRADTIME=0.1\nTOTALDOSE=1\n$ENDDATA\n");
+    Run(DATAINTE, "$INTEGRA");
+    Run(DATAOUTP, "$OUTPUTC");
+    Run(DATAIRRA, "$IRRADIA");
+    EXPECT_EQ(ErrorText, c.text) << c.output;
+    TearDown();
+  }
+  SetUp();
+  Open("$OUTPUTC\nRADPRS=1\nPRINTS=2\n$ENDDATA\n");
+  Run(DATAOUTP, "$OUTPUTC");
+  Run(DATAIRRA, "$IRRADIA");
+  EXPECT_EQ(ErrorText, "IRRADIATION PRINTS > 0 BUT NO IRRADIATION DATA");
+}
+
+TEST_F(BlockReaderTest, IrradiationLines) {
+  struct Case {
+    std::string body, text, line;
+  };
+  const std::vector<Case> cases = {
+      {"G(A)=1\nG(A)=2\n", "DUPLICATE SPECIES IN:", "G(A)=2"},
+      {"G(A)1\n", ")= EXPECTED IN:", "G(A)1"},
+      {"NRR=1\nNRR=0\nNRR=3\nNRR=2\n", "DUPLICATE COMMAND:", "NRR=2"},
+      {"RADTIME=1\nRADTIME=1\n", "DUPLICATE COMMAND:", "RADTIME=1"},
+      {"TOTALDOSE=-1\n", "INVALID NUMBER:", "TOTALDOSE=-1"},
+      {"NRR=1.5\n", "INVALID NUMBER:", "NRR=1.5"},
+      {"DOSE=1\n", "UNDEFINED OR MISPLACED COMMAND:", "DOSE=1"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    RunParameters.GValueLineCount = 2;
+    RunBlock(DATAIRRA, "$IRRADIA", c.body);
+    ExpectError(c.text, c.line);
+    TearDown();
+  }
+}
+
+}  // namespace
+}  // namespace solvarion
