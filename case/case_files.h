@@ -17,10 +17,16 @@ bool LOADCASE(const std::string& caseName, bool showmsg);
 // The date text of a file time, "Tue 7-mar-2023 14:05".
 std::string CaseDateText(const std::tm& local);
 
+// Whose case file is written: the user's own (a link at its name is
+// written through, its mode kept), or a copy the program makes for itself (a
+// run's .tmp, the present copy .slt: made afresh, a link at its name is
+// replaced, never followed).
+enum class CaseFileKind { User, ProgramCopy };
+
 // Writes the document as the case file CASENAME, through a temporary file in
 // the same folder renamed over the old file. False when the file could not be
 // written completely (the old file is then left as it was).
-bool SAVECASE(const std::string& caseName);
+bool SAVECASE(const std::string& caseName, CaseFileKind kind = CaseFileKind::User);
 // The document's case-file lines, as SAVECASE writes them into FOLDER (blank:
 // the case's own folder).
 std::vector<std::string> CaseFileLines(const std::string& folder = {});

@@ -15,6 +15,7 @@
 #include "engine/input/isotope_reader.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
+#include "engine/base/user_files.h"
 #include "engine/input/translation.h"
 
 namespace solvarion {
@@ -362,23 +363,24 @@ std::vector<std::string> CaseFileLines(const std::string& folder) {
   return w.lines;
 }
 
-bool SAVECASE(const std::string& caseName) {
+bool SAVECASE(const std::string& caseName, CaseFileKind kind) {
   CaseWindow().getParameters();
   const std::filesystem::path target(Trimmed(caseName));
   if (target.empty()) return false;
   const std::string folder = std::filesystem::absolute(target).parent_path().string();
   const std::vector<std::string> lines = CaseFileLines(folder);
-  // The new content goes to a fresh temporary file beside the case (created
-  // exclusively, so nothing planted there is used or removed) and is on disk
-  // before it takes the case's name; only a completely written file replaces
-  // the old one. A case that is a link is saved into the link's target, and
-  // the file keeps its permission bits.
-  Channel& ch = CH(SAVE_CHANNEL);
-  ch.close();
-  if (!ch.openReplacing(target.string(), {.followLink = true, .keepMode = true, .durable = true})) return false;
-  bool ok = true;
-  for (const auto& l : lines) ok = ch.writeLine(l) && ok;
-  ok = ch.close() && ok;
+  // The user's case through the one writer of the user's files (link and
+  // mode kept, nothing half-written); a run copy is made afresh, so a link
+  // planted at its name is replaced, never written through.
+  bool ok = false;
+  if (kind == CaseFileKind::User) {
+    ok = WriteUserFile(target.string(), lines);
+  } else {
+    Channel out;
+    ok = out.openReplacing(target.string());
+    for (const auto& l : lines) ok = ok && out.writeLine(l);
+    ok = out.close() && ok;
+  }
   if (!ok) return false;
   // Saved into another folder: the data files are named from there now.
   MoveDataFileNames(folder);

@@ -52,14 +52,17 @@ bool FileDate(const std::string& path, std::string& text) {
 std::string WriteErrorListing(const std::string& casePath) {
   const std::filesystem::path folder = std::filesystem::path(casePath).parent_path();
   const std::filesystem::path listing = folder / ErrorListingFile;
-  std::ofstream out(listing, std::ios::binary | std::ios::trunc);
-  if (!out) return listing.string();
+  // A file the program makes for itself: made afresh, a link planted at its
+  // name is replaced, never written through.
+  Channel out;
+  if (!out.openReplacing(listing.string())) return listing.string();
   std::ifstream in(casePath, std::ios::binary);
   std::string l;
   while (std::getline(in, l)) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
-    out << Trimmed(Left(l, 200)) << '\n';
+    out.writeLine(Trimmed(Left(l, 200)));
   }
+  out.close();
   return listing.string();
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "app/window/guarded_application.h"
 #include "app/window/message_port.h"
 #include "app/window/shell.h"
 
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  QApplication app(argc, argv);
+  solvarion::ui::GuardedApplication app(argc, argv);
   QApplication::setApplicationName("Solvarion");
   // The program ends only through its exit command.
   QApplication::setQuitOnLastWindowClosed(false);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/window/metric_fonts.h"
+#include "engine/base/user_files.h"
 #include "graphics/clip_geometry.h"
 
 #ifdef SOLVARION_HAVE_LIBEMF
@@ -35,7 +36,8 @@ std::string MetafileDescription(const std::string& name) {
 #ifdef SOLVARION_HAVE_LIBEMF
 
 struct MetafileCanvas::Impl {
-  HDC dc = 0;  // handles are numbers here; 0 is none
+  Channel file;  // the user's file, put in place only when complete
+  HDC dc = 0;    // handles are numbers here; 0 is none
   HGDIOBJ pen = 0, brush = 0, font = 0;
   void Replace(HGDIOBJ& held, HGDIOBJ next) {
     SelectObject(dc, next);
@@ -52,7 +54,8 @@ MetafileCanvas::MetafileCanvas(const std::string& path, int frameWidth, int fram
       logicalHeight_(logicalHeight),
       unitsPerCm_(unitsPerCm) {
   RECT frame{0, 0, frameWidth, frameHeight};
-  impl_->dc = CreateEnhMetaFileA(0, path.c_str(), &frame, description.c_str());
+  if (!OpenUserFile(impl_->file, path)) return;
+  impl_->dc = CreateEnhMetaFileWithFILEA(0, impl_->file.stream(), &frame, description.c_str());
   if (!impl_->dc) return;
   // The logical drawing area fills the frame: device pixels of the frame
   // from the reference device's size in millimetres and in pixels.
@@ -82,11 +85,11 @@ bool MetafileCanvas::close() {
   SelectObject(impl_->dc, GetStockObject(SYSTEM_FONT));
   for (HGDIOBJ* o : {&impl_->pen, &impl_->brush, &impl_->font})
     if (*o) DeleteObject(*o), *o = 0;
-  HENHMETAFILE done = CloseEnhMetaFile(impl_->dc);
+  HENHMETAFILE done = CloseEnhMetaFileWithFILE(impl_->dc);
   impl_->dc = 0;
-  if (!done) return false;
+  if (!done) return false;  // the channel's end removes the unfinished file
   DeleteEnhMetaFile(done);
-  return true;
+  return impl_->file.close();
 }
 
 void MetafileCanvas::setPen(int colour, int width, PenStyle style) {

@@ -105,7 +105,7 @@ void SOLVARIONGO(D& dialog, int id, int kind) {
     int steps = RunParameters.MAXPLOTSTEPS;
     if (DialogTable.find(143) && DLGGETIVALUE(DialogTable[143], 1325, steps) && steps > 0)
       RunParameters.MAXPLOTSTEPS = steps;
-    if (!SAVECASE(runPath)) {
+    if (!SAVECASE(runPath, CaseFileKind::ProgramCopy)) {
       WARN("Error saving Solvarion Case " + Trim(runPath) + "\rSave the case under another name before analysis");
       return;
     }

@@ -88,7 +88,28 @@ constexpr const char* Usage =
     "Exit status: 0 completed, 1 stopped with an error or by a signal, 2 wrong command line.\n"
     "Ctrl-C, SIGTERM and SIGHUP stop the run like the Stop button.\n";
 
+namespace {
+
+int Run(int argc, char** argv);
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // An exception nobody expected (memory, a fault in a library) ends the
+  // program with a message and status 1, never with an abort.
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& fault) {
+    std::cerr << "solvarion-run: unexpected fault: " << Printable(fault.what()) << "\n";
+  } catch (...) {
+    std::cerr << "solvarion-run: unexpected fault\n";
+  }
+  return 1;
+}
+
+namespace {
+
+int Run(int argc, char** argv) {
   if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
     std::cout << Usage;
     return 0;
@@ -168,3 +189,5 @@ int main(int argc, char** argv) {
   }
   return 1;
 }
+
+}  // namespace

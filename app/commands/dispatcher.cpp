@@ -104,7 +104,7 @@ bool ShowPresent(const PresentFile& f) {
 // "Show &present Case": the case file, or the present copy of a changed case.
 bool ShowPresentCase() {
   return ShowPresent({"Case", CaseName, CaseChanged, CaseFileWith(".slt"),
-                      [](const std::string& copy) { return SAVECASE(copy); }});
+                      [](const std::string& copy) { return SAVECASE(copy, CaseFileKind::ProgramCopy); }});
 }
 
 // "Show present &Job file": the job file, or the present copy of a changed

@@ -12,6 +12,7 @@
 #include "app/window/shell.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
+#include "engine/base/user_files.h"
 
 namespace solvarion::ui {
 namespace fs = std::filesystem;
@@ -126,19 +127,9 @@ void SAVEFILE(D&, const std::string& file) {
   if (appended && fs::exists(chosen, ec)) {
     if (!ASK_NY(chosen + " already exists.\rDo you want to replace it?")) return;
   }
-  // The copy goes to a temporary file beside the target first; only a
-  // complete copy replaces the target, which is never emptied beforehand.
-  const fs::path target(chosen);
-  fs::path temp = target;
-  temp += ".copying";
-  ec.clear();
-  fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec);
-  if (!ec) fs::rename(temp, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    WARN("Unable to save file");
-  }
+  // Through the one writer of the user's files: only a complete copy
+  // replaces the target, which is never emptied beforehand.
+  if (!CopyToUserFile(source, chosen)) WARN("Unable to save file");
 }
 
 }  // namespace solvarion::ui

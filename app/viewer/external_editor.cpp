@@ -21,6 +21,7 @@
 #include "case/case_files.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
+#include "engine/base/user_files.h"
 
 namespace solvarion::ui {
 
@@ -280,20 +281,19 @@ std::vector<std::string> PlainTextEditorCommand() {
 }
 
 bool WriteEditedText(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
+  // The user's case: through the one writer of the user's files.
+  std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find_first_of("\r\n", start);
     if (end == std::string::npos) {
-      out << text.substr(start) << '\n';  // the last line without its end
+      lines.push_back(text.substr(start));  // the last line without its end
       break;
     }
-    out << text.substr(start, end - start) << '\n';
+    lines.push_back(text.substr(start, end - start));
     start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
   }
-  out.close();
-  return static_cast<bool>(out);
+  return WriteUserFile(path, lines);
 }
 
 // ---- Choosing the editor ----

@@ -7,6 +7,7 @@
 #include "engine/base/channels.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
+#include "engine/base/user_files.h"
 
 namespace solvarion::balance {
 
@@ -213,13 +214,7 @@ BalanceAnalysis REACTION_ANALYSIS(const std::vector<std::string>& lines, std::st
 }
 
 bool WriteAnalysisLog(const BalanceAnalysis& analysis, const std::string& path) {
-  Channel file;
-  bool ok = file.open(path, false);
-  if (ok) {
-    for (const std::string& line : analysis.AnalysisLog) file.writeLine(line);
-    ok = !file.failed();
-    ok = file.close() && ok;
-  }
+  const bool ok = WriteUserFile(path, analysis.AnalysisLog);
   if (!ok) WARN("Unable to create the balance report " + path + "\rThe folder is probably read-only");
   return ok;
 }

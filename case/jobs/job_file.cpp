@@ -16,6 +16,7 @@
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
+#include "engine/base/user_files.h"
 
 namespace solvarion {
 
@@ -32,13 +33,17 @@ std::string NameAndExtension(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The lines of a text file, line ends (LF or CR LF) removed; false when it
-// cannot be opened.
+// The lines of a text file, line ends (LF or CR LF) and a UTF-8 byte-order
+// mark removed, as the case reader takes them; false when it cannot be
+// opened or is no regular file (a pipe or a device is never waited on).
 bool ReadAllLines(const std::string& path, std::vector<std::string>& lines) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::string l;
   while (std::getline(in, l)) {
+    if (lines.empty() && l.rfind("\xEF\xBB\xBF", 0) == 0) l.erase(0, 3);
     if (!l.empty() && l.back() == '\r') l.pop_back();
     lines.push_back(l);
   }
@@ -264,23 +269,10 @@ std::vector<std::string> JobFileLines(const std::string& jobName) {
 }
 
 bool SAVEJOB(const std::string& jobName) {
-  const std::filesystem::path target(Trimmed(jobName));
-  bool ok = !target.empty();
-  std::filesystem::path temp = target;
-  temp += ".saving";
-  if (ok) {
-    Channel out;
-    ok = out.open(temp.string(), false);
-    if (ok) {
-      for (const auto& l : JobFileLines(jobName)) ok = out.writeLine(l) && ok;
-      ok = out.close() && ok;
-    }
-  }
-  std::error_code ec;
-  if (ok) std::filesystem::rename(temp, target, ec);
-  if (!ok || ec) {
-    std::filesystem::remove(temp, ec);
-    WARN("Error saving job file " + Trimmed(jobName));
+  // Saved exactly as a case is: through the one writer of the user's files.
+  const std::string target = Trimmed(jobName);
+  if (target.empty() || !WriteUserFile(target, JobFileLines(jobName))) {
+    WARN("Error saving job file " + target);
     return false;
   }
   return true;

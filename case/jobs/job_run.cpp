@@ -106,7 +106,7 @@ bool WriteCopy() {
   JobRun.RunTo = rp.TEND;
   JobWindow().caseNamed(JobRun.RunCopy);
   CaseWindow().showParameters();
-  if (!SAVECASE(JobRun.RunCopy)) {
+  if (!SAVECASE(JobRun.RunCopy, CaseFileKind::ProgramCopy)) {
     WARN("Error saving Solvarion Case " + JobRun.RunCopy);
     RunActive = false;
     return false;
@@ -142,25 +142,26 @@ bool Record(int n) {
 }
 
 // Appends run N's graphics table to the job's (without the sums of squared
-// deviations a finished run may carry).
-void AppendRunTable(int n) {
+// deviations a finished run may carry); false when it could not be written
+// completely (a full disk).
+bool AppendRunTable(int n) {
   std::vector<std::string> lines;
-  if (!ReadAllLines(JobRunFile(n, ".tbl"), lines)) return;
+  if (!ReadAllLines(JobRunFile(n, ".tbl"), lines)) return true;  // a run that made none
   std::vector<std::string> kept;
   for (const auto& l : lines) {
     if (l.rfind("# SSD command", 0) == 0) break;
     kept.push_back(Trimmed(l));
   }
-  WriteLines(JobFile(".tbl"), kept, true);
+  return WriteLines(JobFile(".tbl"), kept, true);
 }
 
 // The job report's line on run N (step STEP of cycle CYCLE) that has ended:
 // its case, time span, outcome and report.
-void ReportRun(int n, int step, int cycle, bool completed) {
+bool ReportRun(int n, int step, int cycle, bool completed) {
   const JobRunRecord& j = JobRun;
   const std::string outcome = completed ? "completed" : RunError ? "stopped with error(s)" : "interrupted";
   const std::string stepCase = step >= 1 && step <= JobState.StepCount ? Trim(JobSteps.StepCaseFiles(step)) : "";
-  WriteLines(JobFile(".res"),
+  return WriteLines(JobFile(".res"),
              {"Run " + std::to_string(n) + " (step " + std::to_string(step) + ", cycle " + std::to_string(cycle) +
                   "): " + stepCase,
               "  time " + LeftAdjust(Fmt("(ES12.5)", {j.RunFrom})) + " to " + LeftAdjust(Fmt("(ES12.5)", {j.RunTo})) +
@@ -197,7 +198,13 @@ bool BeginJobRun(const std::string& jobName) {
   LastRun = 0;
   if (JobState.StepCount < 1) return false;
   j.JobStep = j.JobCycle = j.JobRunIndex = 1;
-  j.JobRunTotal = JobState.StepCount * std::max(JobState.JobCycles, 1);
+  const long long runs = static_cast<long long>(JobState.StepCount) * std::max(JobState.JobCycles, 1);
+  if (runs > MaxJobRuns) {
+    WARN("Too many runs in the job: " + std::to_string(JobState.StepCount) + " steps x " +
+         std::to_string(JobState.JobCycles) + " cycles (at most " + std::to_string(MaxJobRuns) + " runs)");
+    return false;
+  }
+  j.JobRunTotal = static_cast<int>(runs);
   JobTotalSteps = j.JobRunTotal;
   const std::string first = Trim(JobSteps.StepCaseFiles(1));
   JobWindow().caseNamed(first);
@@ -235,8 +242,14 @@ bool AfterJobRun(bool runCompleted) {
   JobRunRecord& j = JobRun;
   const int n = j.JobRunIndex;
   LastRun = n;
-  AppendRunTable(n);
-  ReportRun(n, j.JobStep, j.JobCycle, runCompleted);
+  if (!AppendRunTable(n)) {
+    WARN("Error saving job file " + JobFile(".tbl"));
+    j.Failed = true;
+  }
+  if (!ReportRun(n, j.JobStep, j.JobCycle, runCompleted)) {
+    WARN("Error saving job file " + JobFile(".res"));
+    j.Failed = true;
+  }
   if (++j.JobStep > JobState.StepCount) {
     ++j.JobCycle;
     j.JobStep = 1;
@@ -244,7 +257,7 @@ bool AfterJobRun(bool runCompleted) {
   j.JobRunIndex = (j.JobCycle - 1) * JobState.StepCount + j.JobStep;
   // A Stop pressed since the run started ends the job here, also between
   // two runs.
-  if (!runCompleted || RunError || StopRequest || j.JobCycle > JobState.JobCycles) return false;
+  if (j.Failed || !runCompleted || RunError || StopRequest || j.JobCycle > JobState.JobCycles) return false;
   if (!Record(n)) {
     j.Failed = true;
     return false;
@@ -284,12 +297,15 @@ JobOutcome FinishJobRun(JobOutcome lastRun) {
   }
   RunActive = false;
   const std::string lastReport = LastRun >= 1 ? JobRunFile(LastRun, ".res") : std::string("none");
-  WriteLines(JobFile(".res"),
-             {outcome == JobOutcome::Completed    ? "Job completed, result table " + JobFile(".rej")
-              : outcome == JobOutcome::Interrupted ? std::string("Job interrupted, no result table")
-                                                   : std::string("Job stopped with error(s), no result table"),
-              "Last report " + lastReport, "---------"},
-             true);
+  const std::string closing = outcome == JobOutcome::Completed      ? "Job completed, result table " + JobFile(".rej")
+                              : outcome == JobOutcome::Interrupted ? std::string("Job interrupted, no result table")
+                                                                   : std::string("Job stopped with error(s), no result table");
+  // A job whose files are incomplete (a full disk) is not complete.
+  if (!WriteLines(JobFile(".res"), {closing, "Last report " + lastReport, "---------"}, true) &&
+      outcome == JobOutcome::Completed) {
+    WARN("Error saving job file " + JobFile(".res"));
+    outcome = JobOutcome::Failed;
+  }
   CaseLoaded = false;
   JobWindow().caseNamed(j.RunCopy);
   LOADCASE(j.RunCopy, false);

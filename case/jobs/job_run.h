@@ -34,13 +34,18 @@ extern JobRunRecord JobRun;
 
 enum class JobOutcome { Completed, Interrupted, Failed };
 
+// The most runs (steps x cycles) a job may ask for: its result table holds a
+// column per run, and a count beyond this is a typing error, not a plan.
+inline constexpr long long MaxJobRuns = 100000;
+
 // The files of a job run.
 std::string JobCopyName(int run);             // <base>_<n>.tmp
 std::string JobRunFile(int run, const char* extension);  // <base>_<n><ext>
 
 // Run job up to the start of run 1: load step 1, create the job graphics
 // table and report, the result table with the start concentrations, and
-// write the copy of run 1. False (after its message) when no job starts.
+// write the copy of run 1. False (after its message) when no job starts (also
+// for more than MaxJobRuns runs).
 bool BeginJobRun(const std::string& jobName);
 
 // What comes after a run: RUNCOMPLETED tells whether that run completed. Appends

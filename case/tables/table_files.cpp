@@ -8,6 +8,7 @@
 #include "case/case_text.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
+#include "engine/base/user_files.h"
 
 namespace solvarion {
 
@@ -164,11 +165,7 @@ std::string ExportFileName(const std::string& caseName, const std::string& selec
 }
 
 bool WriteTableFile(const std::string& path, const std::vector<std::string>& lines) {
-  std::ofstream out(Trimmed(path), std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  for (const auto& l : lines) out << l << '\n';
-  out.close();
-  return static_cast<bool>(out);
+  return WriteUserFile(Trimmed(path), lines);
 }
 
 }  // namespace solvarion

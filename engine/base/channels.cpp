@@ -102,14 +102,24 @@ bool Channel::open(const std::string& path, bool forReading) {
   close();
   failed_ = false;
   if (forReading) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-      path_ = path;
-      errno = EISDIR;
+    // Only a regular file is read: a FIFO or a device would block the open
+    // or the reads beyond any stop request. The open itself never waits.
+    path_ = path;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      const int code = S_ISDIR(st.st_mode) ? EISDIR : NotRegularFileCode;
+      ::close(fd);
+      errno = code;
       return false;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) ::close(fd);
+    return adopt(f, path);
   }
-  return adopt(std::fopen(path.c_str(), forReading ? "rb" : "wb"), path);
+  return adopt(std::fopen(path.c_str(), "wb"), path);
 }
 
 bool Channel::openReplacing(const std::string& path, ReplaceOptions options) {
@@ -197,6 +207,7 @@ bool Channel::close() {
 bool Channel::readLine(std::string& line) {
   line.clear();
   interrupted_ = false;
+  recordLength_ = 0;
   if (!fp_) return false;
   int c = EOF;
   bool any = false;
@@ -252,11 +263,18 @@ bool Channel::readLine(std::string& line) {
     if (!count(1)) return false;
   }
   if (!any) return false;
+  recordLength_ = static_cast<std::size_t>(length);
   if (atStart_) {
     atStart_ = false;
-    if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+    if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+      line.erase(0, 3);
+      recordLength_ -= 3;
+    }
   }
-  if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
+  if (c == '\n' && !line.empty() && line.back() == '\r') {
+    line.pop_back();
+    --recordLength_;
+  }
   return true;
 }
 

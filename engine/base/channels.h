@@ -2,6 +2,7 @@
 // report, the graphics table, the save file, the solver messages and the
 // experimental data files. Each channel is a sequential text file.
 #pragma once
+#include <cerrno>
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
@@ -24,6 +25,9 @@ enum ChannelUnit : int {
 
 // How a file is replaced by openReplacing: the new contents go to a fresh
 // file in the same folder, which close() renames over the name.
+// errno of a read open refused because the file is no regular file.
+inline constexpr int NotRegularFileCode = EINVAL;
+
 struct ReplaceOptions {
   bool followLink = false;  // a link at the name: replace its target (else the link itself)
   bool keepMode = false;    // the new file takes the permission bits of the old one
@@ -41,8 +45,9 @@ class Channel {
   Channel& operator=(const Channel&) = delete;
   ~Channel();
 
-  // Opens FILE for reading (true) or for writing, replacing it (false). A
-  // folder cannot be opened for reading.
+  // Opens FILE for reading (true) or for writing, replacing it (false). Only
+  // a regular file is opened for reading (a folder gives EISDIR, a FIFO or a
+  // device NotRegularFileCode), and the open never waits.
   bool open(const std::string& path, bool forReading);
   // Opens a result file: written to a temporary file beside PATH, which
   // close() renames over PATH, so a link at PATH is never followed (unless
@@ -57,6 +62,9 @@ class Channel {
   // or a replaced file could not take its name.
   bool close();
   bool isOpen() const { return fp_ != nullptr; }
+  // The open stream, for a writer that writes its own bytes (a metafile
+  // library); close() still flushes, closes and puts the file in place.
+  std::FILE* stream() const { return fp_; }
   const std::string& path() const { return path_; }
 
   // Reads one line without its line end (CR LF or LF); false at end of file.
@@ -67,6 +75,9 @@ class Channel {
   bool readLine(std::string& line);
   // True when the last read ended early (stop request or endless record).
   bool interrupted() const { return interrupted_; }
+  // Characters of the record the last read took, all of them (also those
+  // past RecordLimit), without the line end and a byte-order mark.
+  std::size_t recordLength() const { return recordLength_; }
   void rewind();
   // Byte position of the next read (0 when closed), and a return to a
   // position tell() gave, for a file opened for reading.
@@ -97,6 +108,7 @@ class Channel {
   ReplaceOptions replace_;
   bool atStart_ = false;  // the next read is the file's first (byte-order mark)
   bool interrupted_ = false;
+  std::size_t recordLength_ = 0;
   bool failed_ = false;
   bool flushEachLine_ = false;
   unsigned long serial_ = 0;

@@ -95,6 +95,7 @@ struct RunParametersRecord {
   int DIG = 5;
   int NegativeMinimumSpecies = 0;
   bool SAVE = false;
+  bool SaveNamed = false;  // SAVE named its file (a relative name belongs beside the case)
 };
 
 // ---- State areas (defined in common.cpp) ----

@@ -1,5 +1,8 @@
 #include "engine/base/file_names.h"
 
+#include <algorithm>
+#include <filesystem>
+
 namespace solvarion {
 
 namespace {
@@ -53,6 +56,19 @@ std::string ReportFileName(const std::string& casePath) {
 std::string CaseName(const std::string& casePath) {
   const std::string base = CaseBase(casePath);
   return base.substr(NameStart(base));
+}
+
+std::string CaseRelativePath(const std::string& name, const std::string& casePath) {
+  std::string p = name;
+  std::replace(p.begin(), p.end(), '\\', '/');
+  if (p.rfind("./", 0) == 0) p = p.substr(2);
+  if (p.empty() || std::filesystem::path(p).is_absolute()) return p;
+  return CaseFolder(casePath) + p;
+}
+
+bool IsSameFile(const std::string& path, const std::string& casePath) {
+  std::error_code ec;
+  return !path.empty() && !casePath.empty() && std::filesystem::equivalent(path, casePath, ec) && !ec;
 }
 
 }  // namespace solvarion

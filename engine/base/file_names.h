@@ -19,5 +19,12 @@ std::string CaseFolder(const std::string& path);
 std::string ReportFileName(const std::string& casePath);
 // The name part of a case (file name without folder and extension).
 std::string CaseName(const std::string& casePath);
+// A file named in the case (a data file, the save file): a relative name
+// (".\\name", "name", "sub/name"; either separator) belongs to the folder of
+// the case CASEPATH, whatever the current folder is.
+std::string CaseRelativePath(const std::string& name, const std::string& casePath);
+// True when PATH and CASEPATH name the same existing file (also through a
+// link or another spelling): an output there would replace the case.
+bool IsSameFile(const std::string& path, const std::string& casePath);
 
 }  // namespace solvarion

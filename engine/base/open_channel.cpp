@@ -17,42 +17,58 @@ namespace solvarion {
 
 void OPENCH(int unit) {
   Channel& channel = CH(unit);
-  std::string name;
-  bool opened = false;
+  std::string name, file;
+  bool output = true;
   errno = 0;
   switch (unit) {
     case INPUT:
       name = "INPUT";
       InputFileName = CaseFilePath(Trim(InputFileName));
-      opened = channel.open(InputFileName, true);
       RunParameters.CaseBaseLength = CaseBaseLengthOf(InputFileName);
+      file = InputFileName;
+      output = false;
       break;
     case PLOT_TABLE:
       name = "PLOT TABLE";
-      opened = channel.openReplacing(CaseBase(Trim(InputFileName)) + ".tbl");
+      file = CaseBase(Trim(InputFileName)) + ".tbl";
       break;
     case SAVE_CHANNEL:
       name = "SAVE";
-      opened = channel.openReplacing(Trim(SaveFileName));
+      // A name the case gave belongs beside the case, not in the current folder.
+      file = RunParameters.SaveNamed ? CaseRelativePath(Trim(SaveFileName), Trim(InputFileName)) : Trim(SaveFileName);
       break;
     case EXPERIMENTAL:
       name = "EXPERIMENTAL";
-      opened = channel.open(Trim(ExperimentalFileName), true);
+      file = Trim(ExperimentalFileName);
+      output = false;
       break;
     case DLSODA_MESSAGE:
       name = "DLSODA MESSAGE";
       // The message file belongs beside the case, not in whatever folder
       // the program was started from.
-      opened = RunParameters.MATHINFO ? channel.openReplacing(CaseFolder(Trim(InputFileName)) + "message.ode")
-                                      : channel.openScratch();
+      if (RunParameters.MATHINFO) file = CaseFolder(Trim(InputFileName)) + "message.ode";
       break;
     default:
-      name = "UNIT " + std::to_string(unit);
-      break;
+      ErrorText = Fmt("(A,' FILE COULD NOT BE OPENED (ERROR CODE =',I8,')')", {"UNIT " + std::to_string(unit), 0});
+      return;
   }
+  // An output that is the case file itself would replace the case.
+  if (output && IsSameFile(file, InputFileName)) {
+    ErrorText = name + " FILE WOULD REPLACE THE CASE FILE&" + file;
+    return;
+  }
+  bool opened = false;
+  if (!output) opened = channel.open(file, true);
+  else if (!file.empty() || unit != DLSODA_MESSAGE) opened = channel.openReplacing(file);
+  else opened = channel.openScratch();
   if (opened) return;
   const int code = errno;
   ErrorText = Fmt("(A,' FILE COULD NOT BE OPENED (ERROR CODE =',I8,')')", {name, code});
+  // The file tried (a case named without extension is read as NAME.dat).
+  if (!file.empty()) {
+    ErrorText += "&" + file;
+    if (code == NotRegularFileCode || code == EISDIR) ErrorText += " IS NOT A REGULAR FILE";
+  }
 }
 
 }  // namespace solvarion

@@ -164,7 +164,16 @@ void PRESCANC() {
   RunParametersRecord& p = RunParameters;
   bool identification = false;
   std::string line;
-  while (ReadLine(line)) {
+  for (int number = 1; ReadLine(line); ++number) {
+    // A line longer than a case line is never cut silently (a refreshable
+    // parameter would run with half its expression): this first pass over
+    // the data refuses it.
+    if (const std::size_t length = CH(INPUT).recordLength(); length > static_cast<std::size_t>(LineLength)) {
+      SetError("LINE " + std::to_string(number) + " OF THE CASE FILE IS TOO LONG: " + std::to_string(length) +
+                   " CHARACTERS (AT MOST " + std::to_string(LineLength) + ")",
+               line.substr(0, 72) + " ...");
+      break;
+    }
     if (!line.empty() && IsDigit(line[0])) continue;  // data rows of tables
     // Every key below is at most 8 characters long: the squeezed line's
     // first 8 decide.
@@ -185,6 +194,7 @@ void PRESCANC() {
 void CHEMINP() {
   RunParametersRecord& p = RunParameters;
   PRESCANC();
+  if (ErrorSet()) return;
   CheckTitles();
   if (ErrorSet()) return;
   CH(INPUT).rewind();

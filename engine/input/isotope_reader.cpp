@@ -9,11 +9,35 @@
 #include "engine/base/text_routines.h"
 #include "engine/input/block_readers.h"
 #include "engine/input/isotope_reader.h"
+
+#include <cmath>
 #include "engine/input/isotopes.h"
 #include "engine/input/species_names.h"
 #include "engine/input/translation.h"
 
 namespace solvarion {
+
+namespace {
+
+// The amounts of atoms the activities give (activity / decay constant) must
+// be numbers: an activity such as 1E308 of a long-lived isotope overflows,
+// and every table and dose rate after it would read NaN.
+void CheckDecayTermsFinite() {
+  if (!IsotopeDecayTerms.allocated()) return;
+  for (int i = IsotopeDecayTerms.lbound(); i <= IsotopeDecayTerms.ubound(); ++i) {
+    const DecayTermList& L = IsotopeDecayTerms(i);
+    for (int k = 1; k <= L.termCount; ++k)
+      for (int p = 1; p <= L.topPower(k); ++p) {
+        if (std::isfinite(L.coef(k, p))) continue;
+        const std::string name = IsotopeNames.allocated() && i <= IsotopeNames.ubound() ? Trim(IsotopeNames(i)) : "";
+        SetError("ISOTOPE ERROR: THE ACTIVITIES GIVE NO FINITE AMOUNT OF " + name);
+        return;
+      }
+  }
+}
+
+}  // namespace
+
 
 Array1<std::string> IsotopeNames;
 Array1<std::string> NuclearReactionLines;
@@ -362,6 +386,8 @@ void DATAISOT() {
   ISOSETUP();
   if (ErrorSet()) return;
   ISOGRAPH();
+  if (ErrorSet()) return;
+  CheckDecayTermsFinite();
 }
 
 void ReleaseIsotopeData() {

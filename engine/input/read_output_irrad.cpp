@@ -112,7 +112,10 @@ void DATAOUTP() {
         return;
       }
       rp.SAVE = true;
+      // A name given is kept as written: it is opened beside the case, like
+      // the data files (OPENCH); the default is the case's own base.
       SaveFileName = After(line, "SAVE");
+      rp.SaveNamed = !SaveFileName.empty();
       if (SaveFileName.empty()) SaveFileName = DefaultSaveFileName();
     } else {
       SetError(kUndefined, line);

@@ -110,10 +110,10 @@ constexpr double OverflowLimit = 1.0e100;  // "OVERFLOW IN ODE SYSTEM"
 constexpr double PrintTolerance = 2.220446049250313E-13;
 constexpr int StallLimit = 500;  // the solver's own limit of steps in one call (MXSTEP)
 
-// True when a value of STATE exceeds OverflowLimit in magnitude (a NaN does
-// not). Looks at every value without stopping early, two at a time where
-// the processor compares pairs, so that the loop runs without a branch per
-// value.
+// True when a value of STATE exceeds OverflowLimit in magnitude or is no
+// number (NaN). Looks at every value without stopping early, two at a time
+// where the processor compares pairs, so that the loop runs without a
+// branch per value.
 bool Overflowed(const std::vector<double>& state) {
   std::size_t i = 0;
   bool over = false;
@@ -121,12 +121,29 @@ bool Overflowed(const std::vector<double>& state) {
   const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
   const __m128d limit = _mm_set1_pd(OverflowLimit);
   __m128d any = _mm_setzero_pd();
+  // "Not less or equal" holds for a NaN as well.
   for (; i + 2 <= state.size(); i += 2)
-    any = _mm_or_pd(any, _mm_cmpgt_pd(_mm_and_pd(_mm_loadu_pd(state.data() + i), magnitude), limit));
+    any = _mm_or_pd(any, _mm_cmpnle_pd(_mm_and_pd(_mm_loadu_pd(state.data() + i), magnitude), limit));
   over = _mm_movemask_pd(any) != 0;
 #endif
-  for (; i < state.size(); ++i) over |= std::fabs(state[i]) > OverflowLimit;
+  for (; i < state.size(); ++i) over |= !(std::fabs(state[i]) <= OverflowLimit);
   return over;
+}
+
+// The error of an overflowed STATE after a solver call that ended with
+// ISTATE; a value that is no number (NaN, from a dose rate or an expression
+// gone wrong) after a call that claims success is named with its unknown (a
+// failed call reports its own failure).
+void OverflowError(const std::vector<double>& state, int istate) {
+  for (std::size_t i = 0; i < state.size(); ++i) {
+    if (!std::isnan(state[i])) continue;
+    if (istate < 0) return;
+    const int k = static_cast<int>(i) + 1;
+    const std::string name = SpeciesNames.allocated() && k <= SpeciesNames.ubound() ? Trim(SpeciesNames(k)) : "";
+    SetError("NO NUMBER (NaN) IN ODE SYSTEM FOR " + (name.empty() ? "UNKNOWN " + std::to_string(k) : name));
+    return;
+  }
+  SetError("OVERFLOW IN ODE SYSTEM");
 }
 
 // The temperature at time T when it is not an unknown of the system.
@@ -453,7 +470,7 @@ void INTEGRAT() {
       } else {
         stalled = 0;
       }
-      if (Overflowed(state)) SetError("OVERFLOW IN ODE SYSTEM");
+      if (Overflowed(state)) OverflowError(state, istate);
       if (ErrorSet()) return;
       rp.SimulationTime = T;
       if (istate < 0) {

@@ -43,16 +43,6 @@ LineRead TwoNumbers(const std::string& line, double& t, double& v) {
   return LineRead::Values;
 }
 
-// A relative data-file name (".\\name", "name", "sub/name"; either
-// separator) belongs to the case's folder, whatever the current folder is.
-std::string DataFilePath(const std::string& name) {
-  std::string p = name;
-  std::replace(p.begin(), p.end(), '\\', '/');
-  if (p.rfind("./", 0) == 0) p = p.substr(2);
-  if (p.empty() || std::filesystem::path(p).is_absolute()) return p;
-  return CaseFolder(Trim(InputFileName)) + p;
-}
-
 // Sum of squared deviations of the data file (open on EXPERIMENTAL) from
 // column K of the graphics table; false with ErrorText set on a failure.
 bool SumOfSquares(Channel& data, int k, double& sum) {
@@ -143,7 +133,7 @@ void SSDCALC() {
     if (k == 0 || !GraphicsTable.allocated() || k > GraphicsTable.ubound2())
       return fail("PLOT EXPRESSION COULD NOT BE RETRIEVED");
 
-    ExperimentalFileName = DataFilePath(ExperimentalFileName);
+    ExperimentalFileName = CaseRelativePath(ExperimentalFileName, Trim(InputFileName));
     OPENCH(EXPERIMENTAL);
     Channel& data = CH(EXPERIMENTAL);
     if (ErrorSet()) {

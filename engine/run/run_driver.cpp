@@ -10,6 +10,8 @@
 
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
+#include "engine/base/error_exit.h"
+#include "engine/base/open_channel.h"
 #include "engine/base/file_names.h"
 #include "engine/base/messages.h"
 #include "engine/input/case_reader.h"
@@ -228,6 +230,20 @@ RunOutcome RunCase(const std::string& casePath) {
   if (path.empty()) {
     RunResult = false;
     finish();
+    return outcome;
+  }
+  // A case that cannot be read (missing, a folder, a device, a pipe) is
+  // refused before any file is made: no report, no table.
+  PrepareRun(Trim(path.substr(0, LineLength)));
+  OPENCH(INPUT);
+  CH(INPUT).close();
+  if (!ErrorSet() && IsSameFile(ReportFileName(path), InputFileName))
+    ErrorText = "REPORT FILE WOULD REPLACE THE CASE FILE&" + ReportFileName(path);
+  if (ErrorSet()) {
+    outcome.errorExit = true;
+    outcome.errorBlock = ErrorBlockLines();
+    RunResult = false;
+    RunError = true;
     return outcome;
   }
   outcome.reportPath = ReportFileName(path);

@@ -2,6 +2,8 @@
 // end lines of a completed run, and the one outcome.
 #include "engine/run/run_protocol.h"
 
+#include <exception>
+
 #include "engine/base/common.h"
 #include "engine/base/file_names.h"
 #include "engine/base/text_routines.h"
@@ -25,6 +27,45 @@ class ScopedTimeOverrides {
   ScopedTimeOverrides& operator=(const ScopedTimeOverrides&) = delete;
 };
 
+// The run and the end lines of a completed run.
+RunReport RunAndFinish(const RunRequest& request) {
+  RunReport report;
+  RunOutcome outcome;
+  {
+    ScopedTimeOverrides times(request);
+    outcome = RunCase(request.casePath);
+  }
+  report.reportPath = outcome.reportPath;
+  if (!outcome.reportPath.empty()) report.tablePath = CaseBase(CaseFilePath(Trim(request.casePath))) + ".tbl";
+  if (!outcome.reportOpened && outcome.errorExit) {
+    // The case could not be read: refused before any file was made.
+    report.end = RunEnd::Failed;
+    report.errorBlock = outcome.errorBlock;
+  } else if (!outcome.reportOpened) {
+    report.end = RunEnd::NoReport;
+  } else if (outcome.completed && RunResult && !RunError) {
+    report.end = RunEnd::Completed;
+    report.endLineWritten = AppendReportEndLine(report.reportPath);
+    report.ssdLinesWritten = AppendSSDLines(report.tablePath);
+  } else {
+    // The user's stop ends the run through the error exit too
+    // ("Calculation stopped by user"); StopRequest tells it from a failure.
+    report.end = StopRequest ? RunEnd::Stopped : RunEnd::Failed;
+    report.errorBlock = outcome.errorBlock;
+  }
+  return report;
+}
+
+// A run ended by an exception nobody expected.
+RunReport FaultReport(const std::string& what) {
+  RunReport report;
+  report.end = RunEnd::Failed;
+  report.errorBlock = {"", " SOLVARION ERROR STOP:", " UNEXPECTED FAULT: " + what};
+  RunResult = false;
+  RunError = true;
+  return report;
+}
+
 }  // namespace
 
 void BeginRun(StopAtStart stop) {
@@ -39,24 +80,14 @@ void BeginRun(StopAtStart stop) {
 
 RunReport ExecuteRun(const RunRequest& request) {
   RunReport report;
-  RunOutcome outcome;
-  {
-    ScopedTimeOverrides times(request);
-    outcome = RunCase(request.casePath);
-  }
-  report.reportPath = outcome.reportPath;
-  if (!outcome.reportPath.empty()) report.tablePath = CaseBase(CaseFilePath(Trim(request.casePath))) + ".tbl";
-  if (!outcome.reportOpened) {
-    report.end = RunEnd::NoReport;
-  } else if (outcome.completed && RunResult && !RunError) {
-    report.end = RunEnd::Completed;
-    report.endLineWritten = AppendReportEndLine(report.reportPath);
-    report.ssdLinesWritten = AppendSSDLines(report.tablePath);
-  } else {
-    // The user's stop ends the run through the error exit too
-    // ("Calculation stopped by user"); StopRequest tells it from a failure.
-    report.end = StopRequest ? RunEnd::Stopped : RunEnd::Failed;
-    report.errorBlock = outcome.errorBlock;
+  try {
+    report = RunAndFinish(request);
+  } catch (const std::exception& fault) {
+    // Nothing escapes the worker (an escape would abort the program): the
+    // run ends as a failure that says what went wrong.
+    report = FaultReport(fault.what());
+  } catch (...) {
+    report = FaultReport("unknown exception");
   }
   // RunActive stays set: the run is over for its starter only once the
   // outcome has been handled (the window's poll clears it), so nothing acts

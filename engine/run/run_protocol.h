@@ -24,7 +24,8 @@ struct RunRequest {
 enum class RunEnd {
   Completed,  // the run completed; the end line and SSD lines are written
   Stopped,    // the user asked it to stop (StopRequest): the error exit's block says so
-  Failed,     // it ended through the error exit (error block in the report)
+  Failed,     // it ended through the error exit (error block in the report), or
+              // the case could not be read (no report made; reportPath empty)
   NoReport,   // no report: blank case name, or the report could not be created
 };
 

@@ -336,8 +336,9 @@ void POSITIONEXPRESSION(const std::string& text) {
     if (it.op <= op_none) continue;
     it.left_dims = DIM_ITEM(it.left_part, it.left_level);
     it.right_dims = DIM_ITEM(it.right_part, it.right_level);
-    const auto [Ly, Lh, Lw] = it.left_dims;
-    const auto [Ry, Rh, Rw] = it.right_dims;
+    // Plain names, not a structured binding: the lambdas below capture them.
+    const int Ly = it.left_dims.iy, Lh = it.left_dims.ih, Lw = it.left_dims.iw;
+    const int Ry = it.right_dims.iy, Rh = it.right_dims.ih, Rw = it.right_dims.iw;
     const int level = std::max(it.font, 0);
     ItemDims& d = it.item_dims;
     auto aligned = [&](int extra) {

@@ -176,6 +176,25 @@ TEST_F(JobFile, LongLinesAndPathsAreKeptWhole) {
             lines.end());
 }
 
+TEST_F(JobFile, SavedLikeACaseThroughItsLinkWithItsModeAndAByteOrderMarkRead) {
+  namespace fs = std::filesystem;
+  // A byte-order mark before the header is skipped, as in a case file.
+  ASSERT_TRUE(LoadText("\xEF\xBB\xBF" + Body("STEP 1\nCASEFILE ./one.slc\n")));
+  EXPECT_EQ(JobState.StepCount, 1);
+  // The job file is a link: the link stays, its target gets the job and
+  // keeps its mode; nothing planted beside it is written through.
+  WriteText(dir_ / "target.slj", "old\n");
+  fs::permissions(dir_ / "target.slj", fs::perms(0640));
+  fs::create_symlink("target.slj", dir_ / "link.slj");
+  WriteText(dir_ / "victim.txt", "victim\n");
+  fs::create_symlink("victim.txt", dir_ / "link.slj.saving");
+  ASSERT_TRUE(SAVEJOB(Job("link.slj")));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.slj"));
+  EXPECT_EQ(ReadLines(dir_ / "target.slj"), JobFileLines(Job("link.slj")));
+  EXPECT_EQ(fs::status(dir_ / "target.slj").permissions() & fs::perms::all, fs::perms(0640));
+  EXPECT_EQ(ReadLines(dir_ / "victim.txt"), std::vector<std::string>{"victim"});
+}
+
 TEST_F(JobFile, SpeciesOfALaterStepMustBeThoseOfStepOne) {
   WriteText(dir_ / "other.slc", DecayCase(0.5, 0.0, 1.0, "CON(A) = 1.0", "PRINTS = 4\nSAVE", "PE1: A\nPE2: A"));
   std::string other = DecayCase(0.5, 0.0, 1.0);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "case/jobs/job_run.h"
@@ -257,6 +258,76 @@ TEST_F(JobRunTest, ARunWithMoreSpeciesThanStepOneEndsTheJobWithAnError) {
   EXPECT_TRUE(Shown("Too many species in case #2"));
   EXPECT_EQ(FinishJobRun(last), JobOutcome::Failed);
   EXPECT_FALSE(std::filesystem::exists(File("decay.rej")));
+}
+
+}  // namespace
+}  // namespace solvarion::casetest
+
+namespace solvarion::casetest {
+namespace {
+
+TEST_F(JobRunTest, ACountOfRunsBeyondTheLimitIsRefusedWithAMessage) {
+  ASSERT_TRUE(LOADJOB(Job(), true));
+  for (int cycles : {2147483647, 1000000000}) {
+    JobState.JobCycles = cycles;
+    messages_->shown.clear();
+    EXPECT_FALSE(BeginJobRun(Job())) << cycles;
+    EXPECT_TRUE(Shown("Too many runs in the job: 2 steps x " + std::to_string(cycles) + " cycles (at most " +
+                      std::to_string(MaxJobRuns) + " runs)"))
+        << cycles;
+  }
+}
+
+std::string ReadFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The example job through the runner under hostile conditions: the right
+// status, and nothing written that the job does not own.
+TEST_F(JobRunTest, TheRunnerEndsHostileJobsRightAndWritesOnlyItsOwnFiles) {
+  namespace fs = std::filesystem;
+  for (const char* name : {"decay-job.slj", "decay-fast.slc", "decay-slow.slc"})
+    fs::copy_file(fs::path(SOLVARION_EXAMPLES) / name, dir_ / name);
+  // PREFIX: shell commands before the runner (a file size limit, say).
+  const auto run = [&](const std::string& job, const std::string& prefix = "") {
+    const std::string command =
+        "bash -c \"" + prefix + "exec '" + SOLVARION_RUNNER + "' '" + job + "'\" 2>/dev/null";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  const std::string job = (dir_ / "decay-job.slj").string();
+  const std::string text = ReadFile(dir_ / "decay-job.slj");
+
+  // A cycle count whose run count overflows: refused, no abort.
+  for (const char* cycles : {"2147483647", "1000000000"}) {
+    std::string big = text;
+    big.replace(big.find("CYCLES=2"), 8, std::string("CYCLES=") + cycles);
+    WriteText(dir_ / "big.slj", big);
+    EXPECT_EQ(run((dir_ / "big.slj").string()), 1) << cycles;
+  }
+
+  // A link planted where a run's copy goes is replaced, never written through.
+  WriteText(dir_ / "victim.txt", "victim\n");
+  fs::create_symlink("victim.txt", dir_ / "decay-job_1.tmp");
+  ASSERT_EQ(run(job), 0);
+  EXPECT_EQ(ReadFile(dir_ / "victim.txt"), "victim\n");
+  EXPECT_FALSE(fs::is_symlink(dir_ / "decay-job_1.tmp"));
+
+  // A job file with a UTF-8 byte-order mark runs like one without.
+  WriteText(dir_ / "decay-job.slj", "\xEF\xBB\xBF" + text);
+  EXPECT_EQ(run(job), 0);
+
+  // A full disk (files limited to 3 KiB: every run's files fit, the job's
+  // graphics table of 4 KiB does not) cuts the job's table short: the job is
+  // not complete.
+  WriteText(dir_ / "decay-job.slj", text);
+  fs::remove(dir_ / "decay-job.tbl");
+  EXPECT_EQ(run(job, "trap '' XFSZ; ulimit -f 3; "), 1);
+  ASSERT_TRUE(fs::exists(dir_ / "decay-job.tbl"));
+  EXPECT_LE(fs::file_size(dir_ / "decay-job.tbl"), 3072u);
 }
 
 }  // namespace

@@ -202,9 +202,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DamagedCase{"BinaryJunk", Junk(), "MISPLACED COMMAND BEFORE FIRST BLOCK"},
         DamagedCase{"NulBytes", std::string("$IDENTIF\n\0\0\0\n$ENDDATA", 22), ""},
-        DamagedCase{"HugeLineBeforeTitle", std::string(100000, 'X') + "\n$ENDDATA\n", "MISPLACED COMMAND BEFORE FIRST BLOCK"},
-        DamagedCase{"HugeLineInBlock", "$CHEMICA\nRE1: A = B ; A = 1" + std::string(100000, '+') + "\n$ENDDATA\n", ""},
-        DamagedCase{"HugeIdentification", "$IDENTIF\n" + std::string(100000, 'I') + "\n$ENDDATA\n", ""},
+        // A line longer than a case line is refused, naming it, wherever it stands.
+        DamagedCase{"HugeLineBeforeTitle", std::string(100000, 'X') + "\n$ENDDATA\n",
+                    "LINE 1 OF THE CASE FILE IS TOO LONG: 100000 CHARACTERS (AT MOST 1023)"},
+        DamagedCase{"HugeLineInBlock", "$CHEMICA\nRE1: A = B ; A = 1" + std::string(100000, '+') + "\n$ENDDATA\n",
+                    "LINE 2 OF THE CASE FILE IS TOO LONG: 100018 CHARACTERS (AT MOST 1023)"},
+        DamagedCase{"HugeIdentification", "$IDENTIF\n" + std::string(100000, 'I') + "\n$ENDDATA\n",
+                    "LINE 2 OF THE CASE FILE IS TOO LONG: 100000 CHARACTERS (AT MOST 1023)"},
         DamagedCase{"Truncated", "$CHEMICA\nRE1: A = B ; A = 1\n$CONCENT\nCON(A) = 1", "END OF FILE WHEN READING INPUT DATA"},
         DamagedCase{"EmptySections", "$IDENTIF\n$SYMBOLI\n$TABULAR\n$REFRESH\n$CHEMICA\n$CONCENT\n$INTEGRA\n$OUTPUTC\n"
                                      "$IRRADIA\n$EXCHANG\n$ISOTOPE\n$MISCELL\n$GRAPHIC\n$ENDDATA\n", ""},

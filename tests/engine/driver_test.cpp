@@ -149,11 +149,12 @@ TEST_F(RunDriver, SolverMessagesBesideTheCaseOnlyWithMathinfo) {
 TEST_F(RunDriver, FailedOpenNamesTheChannelAndTheCode) {
   ExperimentalFileName = (dir_ / "missing.csv").string();
   OPENCH(EXPERIMENTAL);
-  EXPECT_EQ(ErrorText, "EXPERIMENTAL FILE COULD NOT BE OPENED (ERROR CODE =       " + std::to_string(ENOENT) + ")");
+  EXPECT_EQ(ErrorText, "EXPERIMENTAL FILE COULD NOT BE OPENED (ERROR CODE =       " + std::to_string(ENOENT) + ")&" +
+                           ExperimentalFileName);
   ErrorText.clear();
   SaveFileName = (dir_ / "no-such-folder" / "x.sav").string();
   OPENCH(SAVE_CHANNEL);
-  EXPECT_EQ(ErrorText, "SAVE FILE COULD NOT BE OPENED (ERROR CODE =       " + std::to_string(ENOENT) + ")");
+  EXPECT_EQ(ErrorText, "SAVE FILE COULD NOT BE OPENED (ERROR CODE =       " + std::to_string(ENOENT) + ")&" + SaveFileName);
 }
 
 TEST_F(RunDriver, BlankPathReturnsFalseAndOpensNothing) {
@@ -199,7 +200,10 @@ TEST_F(RunDriver, FailingRunWritesHeadAndErrorBlockAndLeavesTheEndState) {
 TEST_F(RunDriver, ReportThatCannotBeCreatedStopsBeforeTheEngine) {
   WorkerFinished = false;
   RunActive = true;
-  const RunOutcome outcome = RunCaseOnWorker((dir_ / "no-such-folder" / "case.slc").string());
+  // The case is there; its report's name is taken by a folder.
+  std::filesystem::create_directories(dir_ / "sub" / "case.res");
+  Write("sub/case.slc", "$ENDDATA\n");
+  const RunOutcome outcome = RunCaseOnWorker((dir_ / "sub" / "case.slc").string());
   EXPECT_FALSE(outcome.reportOpened);
   EXPECT_FALSE(outcome.completed);
   EXPECT_FALSE(outcome.errorExit);
@@ -207,8 +211,8 @@ TEST_F(RunDriver, ReportThatCannotBeCreatedStopsBeforeTheEngine) {
   EXPECT_FALSE(RunActive);
   EXPECT_TRUE(WorkerFinished);
   ASSERT_EQ(messages_->shown.size(), 1u);
-  EXPECT_EQ(messages_->shown[0].text, "Unable to create reportfile: " + (dir_ / "no-such-folder" / "case.res").string() +
-                                          "\rThe folder is probably read-only");
+  EXPECT_EQ(messages_->shown[0].text, "Unable to create reportfile: " + (dir_ / "sub" / "case.res").string() +
+                                          "\rThe old copy is probably read-only");
 }
 
 TEST_F(RunDriver, MissingCaseFileFailsWithoutTheTimeOfTheRunBefore) {
@@ -218,7 +222,10 @@ TEST_F(RunDriver, MissingCaseFileFailsWithoutTheTimeOfTheRunBefore) {
   EXPECT_EQ(outcome.errorBlock,
             (std::vector<std::string>{"", " SOLVARION ERROR STOP:",
                                       " INPUT FILE COULD NOT BE OPENED (ERROR CODE =       " + std::to_string(ENOENT) + ")",
-                                      " "}));
+                                      " " + (dir_ / "nothing.slc").string(), " "}));
+  // Refused before any output: no report is left behind.
+  EXPECT_FALSE(outcome.reportOpened);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "nothing.res"));
 }
 
 TEST_F(RunDriver, FilesOfTheStagesAreClosedAtTheErrorExit) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,17 +76,22 @@ class HostileRun : public testing::DriverFixture {
 
 TEST_F(HostileRun, SolverThatCannotAdvanceEndsAsIntegrationFailure) {
   // Each of these once looped for ever at simulated time 0.
-  const std::string cases[] = {
-      SmallCase("RE1: X = P; A=0.5", "$INTEGRATION\nTEND=1E-300\n"),
-      SmallCase("RE1: 2*X = P; A=1E308", "$INTEGRATION\nTEND=1\n"),
-      SmallCase("RE1: X = P; A=0.5", "$INTEGRATION\nTEND=1\n$IRRADIATION\nG(X)=1\nRADTIME=1E-300\nTOTALDOSE=1\n"),
+  const std::string excessWork = " INTEGRATION FAILURE  -1: EXCESS WORK";
+  const struct {
+    std::string text, message;
+  } cases[] = {
+      {SmallCase("RE1: X = P; A=0.5", "$INTEGRATION\nTEND=1E-300\n"), excessWork},
+      // The rate overflows: the first step that makes X no number ends the run.
+      {SmallCase("RE1: 2*X = P; A=1E308", "$INTEGRATION\nTEND=1\n"), " NO NUMBER (NaN) IN ODE SYSTEM FOR X"},
+      {SmallCase("RE1: X = P; A=0.5", "$INTEGRATION\nTEND=1\n$IRRADIATION\nG(X)=1\nRADTIME=1E-300\nTOTALDOSE=1\n"),
+       excessWork},
   };
-  for (const std::string& text : cases) {
+  for (const auto& [text, message] : cases) {
     const auto started = std::chrono::steady_clock::now();
     const RunOutcome outcome = RunText(text);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << text;
     EXPECT_TRUE(outcome.errorExit) << text;
-    EXPECT_TRUE(BlockHas(outcome, " INTEGRATION FAILURE  -1: EXCESS WORK")) << text << Block(outcome);
+    EXPECT_TRUE(BlockHas(outcome, message)) << text << Block(outcome);
     EXPECT_TRUE(BlockHas(outcome, " ERROR OCCURRED AT SIMULATION TIME T =  0.00000000E+00")) << Block(outcome);
   }
 }
@@ -225,8 +232,17 @@ TEST(HostileChannels, LongRecordsAreCutAndEndlessOnesStop) {
   ASSERT_TRUE(ch.readLine(line));
   EXPECT_EQ(line, "next");
   ch.close();
-  // A record without end: a stop request ends the read.
-  ASSERT_TRUE(ch.open("/dev/zero", true));
+  // A device or a pipe is no file to read (the open would wait or the read
+  // never end).
+  errno = 0;
+  EXPECT_FALSE(ch.open("/dev/zero", true));
+  EXPECT_EQ(errno, NotRegularFileCode);
+  // A record without end (a sparse file of 20 MiB without a line end): a
+  // stop request ends the read.
+  const std::string endless = (dir / "endless.csv").string();
+  { std::ofstream(endless, std::ios::binary).put('x'); }
+  fs::resize_file(endless, 20u << 20);
+  ASSERT_TRUE(ch.open(endless, true));
   RunActive = true;
   StopRequest = true;
   EXPECT_FALSE(ch.readLine(line));
@@ -379,14 +395,51 @@ TEST_F(HostileRunner, TerminationAndHangupStopLikeCtrlC) {
   }
 }
 
-TEST_F(HostileRun, EndlessDataFileEndsAsAnError) {
-  // /dev/zero as data file: one endless record; the run ends by itself.
-  const auto started = std::chrono::steady_clock::now();
-  const RunOutcome outcome =
-      RunText(SmallCase("RE1: X = P; A=0.5", "$INTEGRATION\nTEND=1\n$GRAPHICS\nPE1: X\nDF1: \"/dev/zero\"\nSSD(DF1,PE1)\n"));
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+TEST_F(HostileRun, DataFilesThatAreNoRegularFilesAreRefused) {
+  // A pipe would hold the open for ever (no stop request reaches it); a
+  // device such as /dev/zero never ends its record.
+  const std::string pipe = (dir_ / "pipe.csv").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& data : {pipe, std::string("/dev/zero")}) {
+    const auto started = std::chrono::steady_clock::now();
+    const RunOutcome outcome = RunText(
+        SmallCase("RE1: X = P; A=0.5", "$INTEGRATION\nTEND=1\n$GRAPHICS\nPE1: X\nDF1: \"" + data + "\"\nSSD(DF1,PE1)\n"));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_TRUE(outcome.errorExit) << data;
+    EXPECT_TRUE(BlockHas(outcome, " " + data + " IS NOT A REGULAR FILE")) << Block(outcome);
+  }
+}
+
+TEST_F(HostileRun, LinesLongerThanACaseLineAreErrorsNamingTheLine) {
+  // A refreshable parameter cut at the line length would run with half its
+  // sum: the line is refused with its number and length.
+  std::string sum = "<kl = 1";
+  while (sum.size() < 1210) sum += "+1";
+  const RunOutcome outcome = RunText("$IDENTIFICATION\n long\n$REFRESHABLE PARAMETERS\n" + sum + "\n" +
+                                     SmallCase("RE1: X = P; A=kl"));
   EXPECT_TRUE(outcome.errorExit);
-  EXPECT_TRUE(BlockHas(outcome, " ERROR READING DATA FILE: NO DATA IN /dev/zero")) << Block(outcome);
+  EXPECT_TRUE(BlockHas(outcome, " LINE 4 OF THE CASE FILE IS TOO LONG: 1211 CHARACTERS (AT MOST 1023)"))
+      << Block(outcome);
+  // A line of exactly the line length (with a CR LF end) is a case line.
+  const RunOutcome whole = RunText("$IDENTIFICATION\r\n " + std::string(1022, 'x') + "\r\n" + SmallCase());
+  EXPECT_FALSE(whole.errorExit) << Block(whole);
+  EXPECT_TRUE(whole.completed);
+}
+
+TEST_F(HostileRun, ActivitiesThatGiveNoFiniteAmountAreErrors) {
+  // 1E308 Bq of a long-lived isotope is more atoms than a double holds:
+  // every table and dose rate after it would read NaN.
+  const std::string isotopes = "$ISOTOPES\nNR1: Aa = Bb; K=7.6E-10, DB=1.0E-4\nACTIVITY(Aa) = 1E308\nGB(X) = 1\n"
+                               "DOSERATEB(Aa)\n$MISCELLANEOUS\nCONVERT = 1.0E-7\nUNBAL\n";
+  const RunOutcome outcome = RunText(SmallCase("RE1: X = P; A=0.5", isotopes));
+  EXPECT_TRUE(outcome.errorExit);
+  EXPECT_FALSE(outcome.completed);
+  EXPECT_TRUE(BlockHas(outcome, " ISOTOPE ERROR: THE ACTIVITIES GIVE NO FINITE AMOUNT OF Aa")) << Block(outcome);
+  // The same isotope with an activity a double holds runs.
+  std::string fine = isotopes;
+  fine.replace(fine.find("1E308"), 5, "1E6");
+  const RunOutcome ok = RunText(SmallCase("RE1: X = P; A=0.5", fine));
+  EXPECT_TRUE(ok.completed) << Block(ok);
 }
 
 TEST_F(HostileRunner, HelpAndUnknownOptionsWriteNoReport) {
@@ -428,6 +481,59 @@ TEST_F(HostileRunner, AppendsThatFailOnAFullDiskEndWithStatusOne) {
   EXPECT_EQ(child.status, 1) << child.err;
   EXPECT_NE(child.err.find("Unable to append the sums of squared deviations"), std::string::npos) << child.err;
   EXPECT_EQ(Lines((dir_ / "ssd.res").string()).back(), std::string(17, '-') + " End of Chem " + std::string(24, '-'));
+}
+
+TEST_F(HostileRunner, CasesThatCannotBeReadAreRefusedBeforeAnyOutput) {
+  const std::string pipe = (dir_ / "pipe.slc").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const bool devNullReport = fs::exists("/dev/null.res");
+  const struct {
+    std::string arg, named;  // the command line's case, the file its message names
+  } cases[] = {
+      // A name without extension is read as NAME.dat.
+      {"/dev/null", "/dev/null.dat"},
+      {".", "..dat"},
+      {"nothing", "nothing.dat"},
+      {"pipe.slc", "pipe.slc IS NOT A REGULAR FILE"},
+      {"folder.slc", "folder.slc IS NOT A REGULAR FILE"},
+  };
+  fs::create_directories(dir_ / "folder.slc");
+  for (const auto& c : cases) {
+    const Child child = RunRunner({c.arg}, dir_);
+    EXPECT_EQ(child.status, 1) << c.arg;
+    EXPECT_NE(child.err.find("INPUT FILE COULD NOT BE OPENED"), std::string::npos) << child.err;
+    EXPECT_NE(child.err.find(" " + c.named + "\n"), std::string::npos) << child.err;
+  }
+  // Nothing made: no report beside any of them.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir_)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"folder.slc", "pipe.slc"}));
+  EXPECT_FALSE(fs::exists(dir_.parent_path() / "..res"));
+  if (!devNullReport && fs::exists("/dev/null.res")) {
+    fs::remove("/dev/null.res");
+    ADD_FAILURE() << "/dev/null.res was made";
+  }
+}
+
+TEST_F(HostileRunner, OutputsNamedInTheCaseGoBesideItAndNeverOverIt) {
+  // A relative save file belongs to the case's folder, like its data files.
+  fs::create_directories(dir_ / "sub");
+  Write("sub/c.slc", SmallCase("RE1: X = P; A=0.5", "$OUTPUTCONTROL\nSAVE my.sav\n"));
+  Child child = RunRunner({"sub/c.slc"}, dir_);
+  EXPECT_EQ(child.status, 0) << child.err;
+  EXPECT_TRUE(fs::exists(dir_ / "sub" / "my.sav"));
+  EXPECT_FALSE(fs::exists(dir_ / "my.sav"));
+  // A save file named like the case would replace it: an error, the case kept.
+  const std::string text = SmallCase("RE1: X = P; A=0.5", "$OUTPUTCONTROL\nSAVE same.slc\n");
+  Write("sub/same.slc", text);
+  child = RunRunner({"sub/same.slc"}, dir_);
+  EXPECT_EQ(child.status, 1);
+  EXPECT_NE(child.err.find("SAVE FILE WOULD REPLACE THE CASE FILE"), std::string::npos) << child.err;
+  std::ifstream in(dir_ / "sub" / "same.slc", std::ios::binary);
+  std::stringstream kept;
+  kept << in.rdbuf();
+  EXPECT_EQ(kept.str(), text);
 }
 
 }  // namespace

@@ -89,11 +89,18 @@ TEST_F(RunProtocol, EachWayARunEndsGivesItsOwnOutcome) {
   BeginRun(StopAtStart::Kept);
   EXPECT_EQ(ExecuteRun({decay}).end, RunEnd::Stopped);
 
-  // No report: a folder that does not exist, and a blank case name.
+  // A case that cannot be read fails before any output: no report, no folder.
   BeginRun();
   report = ExecuteRun({(dir_ / "no-such-folder" / "case.slc").string()});
-  EXPECT_EQ(report.end, RunEnd::NoReport);
+  EXPECT_EQ(report.end, RunEnd::Failed);
+  EXPECT_TRUE(report.reportPath.empty());
+  EXPECT_TRUE(HasLine(report.errorBlock, " " + (dir_ / "no-such-folder" / "case.slc").string()));
   EXPECT_FALSE(fs::exists(dir_ / "no-such-folder"));
+  // No report: its name taken by a folder, and a blank case name.
+  fs::create_directories(dir_ / "taken.res");
+  const std::string taken = Write("taken.slc", kDecay);
+  BeginRun();
+  EXPECT_EQ(ExecuteRun({taken}).end, RunEnd::NoReport);
   BeginRun();
   EXPECT_EQ(ExecuteRun({"  "}).end, RunEnd::NoReport);
   EXPECT_TRUE(WorkerFinished);

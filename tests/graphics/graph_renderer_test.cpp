@@ -97,6 +97,42 @@ TEST_F(GraphRenderer, LogarithmicAxes) {
   EXPECT_EQ(curves[0][1].y, GraphFrame.PlotBottom);
 }
 
+// Known values land where the axes put them, on logarithmic and linear axes
+// alike: a point measured from the wrong end of an axis is caught here.
+TEST_F(GraphRenderer, PointsLandWhereTheirValuesBelong) {
+  const struct {
+    const char* command;
+    bool xlog, ylog;
+  } cases[] = {
+      {"PLOT (TIME; PE3: XLOG, YLOG)", true, true},
+      {"PLOT (TIME; PE3: XLOG)", true, false},
+      {"PLOT (TIME; PE3: YLOG)", false, true},
+      {"PLOT (TIME; PE3)", false, false},
+  };
+  for (const auto& c : cases) {
+    Commands({c.command});
+    const RecordingCanvas dc = Draw();
+    const auto& f = GraphFrame;
+    const auto& g = GraphAxes;
+    ASSERT_EQ(g.XLogAxis, c.xlog) << c.command;
+    ASSERT_EQ(g.YLogAxis, c.ylog) << c.command;
+    // The share of the frame from its left (bottom) edge at which a value sits.
+    auto xShare = [&](double x) { return c.xlog ? (std::log10(x) - g.XSpan) / g.XDecadeCount : (x - g.XFrom) / g.XSpan; };
+    auto yShare = [&](double y) { return c.ylog ? (std::log10(y) - g.YSpan) / g.YDecadeCount : (y - g.YFrom) / g.YSpan; };
+    const auto curves = Curves(dc, 101);
+    ASSERT_EQ(curves.size(), 1u) << c.command;
+    for (int r : {3, 10, 20, 50, 100}) {
+      const double x = r, y = std::pow(10.0, r / 10.0);  // TIME and PE3 at row r
+      const CanvasPoint p = curves[0][static_cast<std::size_t>(r)];
+      EXPECT_NEAR(p.x, f.PlotLeft + xShare(x) * (f.PlotRight - f.PlotLeft), 1.0) << c.command << " row " << r;
+      EXPECT_NEAR(p.y, f.PlotBottom + yShare(y) * (f.PlotTop - f.PlotBottom), 1.0) << c.command << " row " << r;
+    }
+    // Larger values lie further right and higher up.
+    EXPECT_LT(curves[0][10].x, curves[0][50].x) << c.command;
+    EXPECT_GT(curves[0][20].y, curves[0][100].y) << c.command;
+  }
+}
+
 TEST_F(GraphRenderer, UniformScaleAndXyTrajectory) {
   Commands({"PLOT (PE1; PE2: UNISCALE)"});
   const RecordingCanvas dc = Draw();

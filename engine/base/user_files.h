@@ -1,0 +1,29 @@
+// The one way a file the user named is written: a case, a job, the balance
+// report, a table export, a formula or graph metafile. The new contents go
+// to a fresh file beside the name and replace the old one only once they are
+// completely on disk, so a failure (a full disk, a removed folder) leaves the
+// old file whole. A name that is a link is written through to the link's
+// target, which keeps its permission bits; a read-only file and a folder we
+// may not write are refused. Files the program makes for itself (reports,
+// tables, run copies) are made afresh instead: Channel::openReplacing.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/base/channels.h"
+
+namespace solvarion {
+
+inline constexpr ReplaceOptions UserFileOptions{.followLink = true, .keepMode = true, .durable = true};
+
+// Opens CHANNEL on the user's file PATH; close() puts it in place (false
+// when anything failed: the old file is then kept as it was).
+bool OpenUserFile(Channel& channel, const std::string& path);
+
+// Writes LINES (each with its line end) as the user's file PATH.
+bool WriteUserFile(const std::string& path, const std::vector<std::string>& lines);
+
+// Copies the file SOURCE byte for byte as the user's file PATH.
+bool CopyToUserFile(const std::string& source, const std::string& path);
+
+}  // namespace solvarion
