@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
-# ./run.sh [CASE]: installs what is missing, builds, and runs Solvarion.
-# With a display and no CASE: the desktop program. Otherwise the headless
-# runner on CASE (or on the shipped pure-water example).
+# ./run.sh [CASE]: installs what is missing, builds what the run needs, and
+# runs Solvarion. With a display and no CASE: the desktop program (built
+# alone). Otherwise the headless runner on CASE (or on the shipped
+# pure-water example), built alone: the tests and the desktop program wait
+# for ./test.sh. The build shows its progress and its errors.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/setup.sh"
-cmake --build "$here/build" >/dev/null
+build="$here/build"
 
-if [ $# -eq 0 ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$here/build/solvarion" ]; then
-  exec "$here/build/solvarion"
+if [ $# -eq 0 ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && grep -q '^build solvarion:' "$build/build.ninja"; then
+  echo "run.sh: building the desktop program (build/solvarion)" >&2
+  cmake --build "$build" --target solvarion
+  exec "$build/solvarion"
 fi
+
+echo "run.sh: building the headless runner (build/solvarion-run)" >&2
+cmake --build "$build" --target solvarion-run
 case_file="${1:-$here/examples/water-gamma-steady.slc}"
 status=0
-"$here/build/solvarion-run" "$case_file" || status=$?
+"$build/solvarion-run" "$case_file" || status=$?
 base="${case_file%.*}"
 echo "report:         $base.res"
 [ -f "$base.tbl" ] && echo "graphics table: $base.tbl"

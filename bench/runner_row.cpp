@@ -70,8 +70,11 @@ struct Spawned {
 // Runs RUNNER on the case file NAME in the folder DIR, its messages into
 // OUT_PATH, and waits for it; a watchdog stops a run that takes too long:
 // first as Ctrl-C would (the report gets its error block), then for good.
+// Under a terminal (script -qec) the runner's messages go to it, as when a
+// user runs it by hand, and from there into OUT_PATH, or (FileUnderTerminal)
+// straight into OUT_PATH.
 Spawned SpawnAndWait(const std::string& runner, const std::string& dir, const std::string& name,
-                     const std::string& outPath, double timeoutSeconds) {
+                     const std::string& outPath, double timeoutSeconds, Output output) {
   Spawned s;
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
@@ -85,7 +88,13 @@ Spawned SpawnAndWait(const std::string& runner, const std::string& dir, const st
       dup2(fd, STDERR_FILENO);
       close(fd);
     }
-    execl(runner.c_str(), runner.c_str(), name.c_str(), static_cast<char*>(nullptr));
+    if (output != Output::File) {
+      std::string command = "exec '" + runner + "' '" + name + "'";
+      if (output == Output::FileUnderTerminal) command += " >'" + outPath + "' 2>&1";
+      execlp("script", "script", "-qec", command.c_str(), "/dev/null", static_cast<char*>(nullptr));
+    } else {
+      execl(runner.c_str(), runner.c_str(), name.c_str(), static_cast<char*>(nullptr));
+    }
     _exit(127);
   }
   std::mutex m;
@@ -163,10 +172,12 @@ bool ReadString(int fd, std::string& text) {
   for (;;) {
     std::string runner, dir, name, outPath;
     double timeout = 0.0;
+    Output output = Output::File;
     if (!ReadString(requests, runner) || !ReadString(requests, dir) || !ReadString(requests, name) ||
-        !ReadString(requests, outPath) || !ReadAll(requests, &timeout, sizeof timeout))
+        !ReadString(requests, outPath) || !ReadAll(requests, &timeout, sizeof timeout) ||
+        !ReadAll(requests, &output, sizeof output))
       _exit(0);
-    const Spawned s = SpawnAndWait(runner, dir, name, outPath, timeout);
+    const Spawned s = SpawnAndWait(runner, dir, name, outPath, timeout, output);
     if (!WriteAll(replies, &s, sizeof s)) _exit(0);
   }
 }
@@ -197,7 +208,7 @@ void StartLauncher() {
   launcher = {requests[1], replies[0]};
 }
 
-RunnerResult RunRunner(const std::string& runner, const std::string& casePath, double timeoutSeconds) {
+RunnerResult RunRunner(const std::string& runner, const std::string& casePath, double timeoutSeconds, Output output) {
   namespace fs = std::filesystem;
   RunnerResult r;
   const fs::path path(casePath);
@@ -211,11 +222,11 @@ RunnerResult RunRunner(const std::string& runner, const std::string& casePath, d
       !(WriteString(launcher.toLauncher, runner) && WriteString(launcher.toLauncher, dir) &&
         WriteString(launcher.toLauncher, name) && WriteString(launcher.toLauncher, outPath) &&
         WriteAll(launcher.toLauncher, &timeoutSeconds, sizeof timeoutSeconds) &&
-        ReadAll(launcher.fromLauncher, &s, sizeof s))) {
+        WriteAll(launcher.toLauncher, &output, sizeof output) && ReadAll(launcher.fromLauncher, &s, sizeof s))) {
     r.problem = "the launcher process is gone";
     return r;
   }
-  if (launcher.toLauncher < 0) s = SpawnAndWait(runner, dir, name, outPath, timeoutSeconds);
+  if (launcher.toLauncher < 0) s = SpawnAndWait(runner, dir, name, outPath, timeoutSeconds, output);
   if (!s.forked) {
     r.problem = "fork failed";
     return r;

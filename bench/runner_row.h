@@ -25,7 +25,11 @@ void StartLauncher();
 
 // Runs RUNNER on CASE_PATH (a .slc in its own folder, which receives the
 // report, table and save file), stopped with SIGTERM (then SIGKILL) after
-// TIMEOUT seconds.
-RunnerResult RunRunner(const std::string& runner, const std::string& casePath, double timeoutSeconds);
+// TIMEOUT seconds. Its messages go into a file; under a terminal
+// (script -qec) either to that terminal, which draws the progress line, or
+// still into the file: the two differ only in the progress line.
+enum class Output : char { File, Terminal, FileUnderTerminal };
+RunnerResult RunRunner(const std::string& runner, const std::string& casePath, double timeoutSeconds,
+                       Output output = Output::File);
 
 }  // namespace bench

@@ -353,6 +353,28 @@ int main(int argc, char** argv) {
       break;
     }
 
+  // The progress line: the pulse train (a plot row at every step) run under
+  // a terminal with its messages piped into a file and drawn on the
+  // terminal, by turns, the fastest of each.
+  double pipedWall = NAN, terminalWall = NAN;
+  for (const Row& row : rows) {
+    if (row.c.kind != "pulses" || !row.runner.ok) continue;
+    for (int k = 0; k < std::max(o.repeat, 1); ++k) {
+      const auto piped = bench::RunRunner(o.runner, row.casePath.string(), o.timeout, bench::Output::FileUnderTerminal);
+      const auto terminal = bench::RunRunner(o.runner, row.casePath.string(), o.timeout, bench::Output::Terminal);
+      if (!piped.ok || !terminal.ok) {
+        std::printf("  %s: the run %s failed: %s\n", row.c.label.c_str(), piped.ok ? "on a terminal" : "piped",
+                    (piped.ok ? terminal : piped).problem.c_str());
+        pipedWall = terminalWall = NAN;
+        break;
+      }
+      if (k == 0 || piped.wallSeconds < pipedWall) pipedWall = piped.wallSeconds;
+      if (k == 0 || terminal.wallSeconds < terminalWall) terminalWall = terminal.wallSeconds;
+    }
+    std::printf("\nProgress line: %s piped %s s, on a terminal (script -qec) %s s\n", row.c.label.c_str(),
+                Num(pipedWall).c_str(), Num(terminalWall).c_str());
+  }
+
   // The goals beside the numbers.
   auto find = [&](const std::string& label) -> const Row* {
     for (const Row& r : rows)
@@ -387,6 +409,8 @@ int main(int argc, char** argv) {
   if (find("network 2000x20000"))
     goals.push_back({"network 2000x20000: wall time", wall("network 2000x20000"), "s", 2.0, "<"});
   if (find("pulses 1000")) goals.push_back({"pulses 1000: wall time", wall("pulses 1000"), "s", 0.3, "<"});
+  if (!std::isnan(pipedWall))
+    goals.push_back({"pulses: wall time on a terminal / piped", terminalWall / pipedWall, "", 1.05, "<="});
 #ifdef SOLVARION_HAVE_CVODE_KLU
   for (const Row& row : rows)
     if (o.cvode)

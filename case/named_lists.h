@@ -14,7 +14,7 @@ namespace solvarion {
 struct SymbolEntry {
   std::string name;     // without "#", trailing blanks dropped
   double value = 0.0;
-  std::string comment;  // without "!", at most 80 characters
+  std::string comment = {};  // without "!", at most 80 characters
 };
 std::vector<SymbolEntry> SymbolEntries();
 // Replaces the constants. Refused (false) while a run is active; otherwise

@@ -1,10 +1,34 @@
 // The desktop program's entry: start-up, the message loop, release.
 #include <QApplication>
 
+#include <cstdio>
+#include <string_view>
+
 #include "app/window/message_port.h"
 #include "app/window/shell.h"
 
+namespace {
+
+constexpr const char* Usage =
+    "usage: solvarion [CASE]\n"
+    "Opens the desktop workbench for reaction kinetics, with CASE (a .slc case\n"
+    "file) loaded when given, otherwise the last case or a new one. It needs a\n"
+    "display; without one, run a case with the headless runner:\n"
+    "  solvarion-run CASE | JOB.slj   (solvarion-run --help tells more)\n"
+    "Options:\n"
+    "  -h, --help   this text\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Answered before the window system is opened: also without a display.
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(Usage, stdout);
+      return 0;
+    }
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName("Solvarion");
   // The program ends only through its exit command.

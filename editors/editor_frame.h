@@ -57,16 +57,16 @@ bool FitsCaseLine(const std::string& line);
 struct SectionListCommands {
   int listId = 0;
   int count = 0;  // lines in the list; 0: it shows only its placeholder item(s)
-  std::function<void(int first)> edit;  // Edit (1039) or a double click: the first selected line
-  std::function<void()> add;            // Add (1042)
+  std::function<void(int first)> edit = {};  // Edit (1039) or a double click: the first selected line
+  std::function<void()> add = {};            // Add (1042)
   // Remove (1070) with the selected items and the first selected line (0: none).
-  std::function<void(const std::vector<int>& selected, int first)> remove;
-  std::function<void()> addFromFile;    // Add from file (1071)
-  std::vector<std::pair<int, std::function<void()>>> buttons;  // further buttons by id
-  std::function<void()> selected;       // after a selection change has moved Edit and Remove
+  std::function<void(const std::vector<int>& selected, int first)> remove = {};
+  std::function<void()> addFromFile = {};    // Add from file (1071)
+  std::vector<std::pair<int, std::function<void()>>> buttons = {};  // further buttons by id
+  std::function<void()> selected = {};       // after a selection change has moved Edit and Remove
   // Any other click and any other event (empty: "Not yet programmed" and
   // "Unexpected action").
-  std::function<void()> otherClick, otherEvent;
+  std::function<void()> otherClick = {}, otherEvent = {};
 };
 // One event of the page's handler: Edit (with a line selected), Add, Remove,
 // Add from file or a further button; a selection change moves Edit and

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/window/metric_fonts.h"
 #include "graphics/clip_geometry.h"
 
 #ifdef SOLVARION_HAVE_LIBEMF
@@ -182,7 +183,7 @@ CanvasPoint MetafileCanvas::textExtent(const std::string& text) {
   if (s.cx > 0 || text.empty()) return {s.cx, s.cy};
   // The library measures nothing: the font's own metrics at the same height
   // in device units, so layouts on the metafile match the other canvases.
-  QFont f(QString::fromLatin1(state_.face.c_str()));
+  QFont f = FaceFont(state_.face);
   f.setPixelSize(std::max(1, state_.fontHeight));
   f.setBold(state_.bold);
   f.setItalic(state_.italic);

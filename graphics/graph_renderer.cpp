@@ -78,9 +78,9 @@ struct Drawing {
   float res;
   int u = 1, w = 1;
   int frameColour = 0;
-  int left, bottom, right, top;
+  int left = 0, bottom = 0, right = 0, top = 0;
   int cx = 0, cy = 0;
-  PlotCommandRecord cmd;
+  PlotCommandRecord cmd = {};
   bool xIsData = false, xIsTime = false;
   int xFile = 0, xColumn = 0;  // data x: file and column; table x: column
   int n = -1;                  // last graphics-table row

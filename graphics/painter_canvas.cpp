@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "app/window/metric_fonts.h"
+
 namespace solvarion::ui {
 
 namespace {
@@ -58,7 +60,7 @@ void PainterCanvas::rectangle(int left, int top, int right, int bottom) {
 }
 
 void PainterCanvas::setFont(const std::string& face, int height, bool bold, bool italic, int angleTenths) {
-  QFont f(QString::fromLatin1(face.c_str()));
+  QFont f = FaceFont(face);
   f.setPixelSize(std::max(1, height));
   f.setBold(bold);
   f.setItalic(italic);

@@ -76,8 +76,13 @@ bool STARTPRINT(Canvas*& dc, const std::string& docName) {
   job.printer->setFullPage(true);
   // The title whole (a shown title may hold a line break); printing into a
   // file is proposed beside the case, under its name.
-  std::string title = Trim(docName);
-  for (std::size_t at; (at = title.find("\r\n")) != std::string::npos;) title.replace(at, 2, " ");
+  std::string title;
+  const std::string given = Trim(docName);
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    const bool lineBreak = given.compare(i, 2, "\r\n") == 0;
+    title += lineBreak ? ' ' : given[i];
+    if (lineBreak) ++i;
+  }
   job.printer->setDocName(QString::fromLatin1(title.c_str()));
   if (const std::string pdf = ProposedPdfName(); !pdf.empty())
     job.printer->setOutputFileName(QString::fromLatin1(pdf.c_str()));

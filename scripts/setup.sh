@@ -7,7 +7,8 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 packages=(g++ cmake ninja-build ccache pkg-config
           libopenblas-dev libopenblas-openmp-dev libsuitesparse-dev libgtest-dev
           qt6-base-dev libgl-dev xvfb xauth libemf-dev poppler-utils
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev
+          fonts-liberation2)  # the metric twins of Arial, Times New Roman, Courier New
 
 # Optional: what the solver benchmark compares against (scipy's LSODA and
 # SUNDIALS CVODE); installed only with "setup.sh --bench".
@@ -28,7 +29,26 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+# Configures build/ when it is missing or when the options wanted here
+# differ from those it was configured with (and, for the benchmark, when
+# CMake looked for SUNDIALS before it was installed: it looks again then).
 build="$here/build"
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+wanted=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+[[ " $* " == *" --bench "* ]] && wanted+=(-DSOLVARION_BENCH=ON)
+configure=0
+if [ ! -f "$build/build.ninja" ] || [ ! -f "$build/CMakeCache.txt" ]; then
+  configure=1
+else
+  for option in "${wanted[@]}"; do
+    name=${option#-D}
+    name=${name%%=*}
+    grep -qx "$name:[A-Z]*=${option#*=}" "$build/CMakeCache.txt" || configure=1
+  done
+  if [[ " $* " == *" --bench "* ]] && grep -q '^SUNDIALS_[A-Z_]*:[A-Z]*=.*NOTFOUND$' "$build/CMakeCache.txt"; then
+    configure=1
+  fi
+fi
+if ((configure)); then
+  echo "setup: configuring $build" >&2
+  cmake -S "$here" -B "$build" -G Ninja "${wanted[@]}" >/dev/null
 fi

@@ -20,6 +20,7 @@
 #include "app/viewer/external_editor.h"
 #include "app/viewer/report_viewer.h"
 #include "app/window/fonts.h"
+#include "app/window/metric_fonts.h"
 #include "app/window/shell.h"
 #include "app/window/startup_log.h"
 #include "app/window/status_toolbar.h"
@@ -237,7 +238,8 @@ void PageSetup() {
   const FontSetting& report = Settings.Fonts[ReportFont];
   int points = 10;
   ReadFreeInt(report.Size, points);
-  FontHandles.ReportFont = QFont(QString::fromLatin1(Trim(report.Face).c_str()), points > 0 ? points : 10);
+  FontHandles.ReportFont = FaceFont(Trim(report.Face));
+  FontHandles.ReportFont->setPointSize(points > 0 ? points : 10);
   if (QWidget* text = DialogTable[107].widget(1015)) text->setFont(*FontHandles.ReportFont);
 }
 

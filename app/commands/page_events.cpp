@@ -52,7 +52,6 @@ bool Checked(DialogObject& d, int id) {
   return on;
 }
 
-void Show(DialogObject& d, int id, bool visible) { DLGPUTLOGICAL(d, id, visible, dlg_visible); }
 void Enable(DialogObject& d, int id, bool enabled) { DLGPUTLOGICAL(d, id, enabled, dlg_enabled); }
 
 // The keyboard focus back to the field; the event ends without the tail.

@@ -19,6 +19,7 @@
 #include "app/services/settings_file.h"
 #include "app/services/timers.h"
 #include "app/window/fonts.h"
+#include "app/window/metric_fonts.h"
 #include "app/window/shell.h"
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
@@ -109,7 +110,7 @@ const QFont& ReportFontOfPage() {
       size = std::stoi(Trim(f.Size));
     } catch (...) {
     }
-    QFont font(QString::fromLatin1(Trim(f.Face).c_str()));
+    QFont font = FaceFont(Trim(f.Face));
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     font.setPointSize(std::max(1, size));

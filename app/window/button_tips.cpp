@@ -13,6 +13,7 @@
 #include "app/dialogs/dialog_layer.h"
 #include "app/services/settings_file.h"
 #include "app/services/timers.h"
+#include "app/window/metric_fonts.h"
 #include "app/window/shell.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
@@ -122,7 +123,7 @@ QPointer<QLabel> TipBoxWindow;
 
 // "Arial" of 9 points, larger by as much as the window fonts are.
 QFont TipFont() {
-  QFont f(QStringLiteral("Arial"));
+  QFont f = FaceFont("Arial");
   f.setPointSize(9 + Settings.WindowFontSize - 8);
   f.setWeight(QFont::Normal);
   f.setItalic(false);

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "app/services/settings_file.h"
+#include "app/window/metric_fonts.h"
 #include "app/window/shell.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
@@ -94,7 +95,7 @@ int _ENUMFAMILIESPROC(const std::string& face, bool trueType) {
 }
 
 std::string InstalledFamily(const std::string& face, bool fixedPitch) {
-  QFont f(QString::fromLatin1(Trim(face).c_str()));
+  QFont f = FaceFont(Trim(face));
   if (fixedPitch) {
     f.setStyleHint(QFont::TypeWriter);
     f.setFixedPitch(true);

@@ -81,12 +81,6 @@ void Place(DialogObject& d, int id, int x, int y, int w, int h) {
     if (auto* button = qobject_cast<QPushButton*>(widget)) WrapButtonText(button);
   }
 }
-// Moves only (the control keeps its size).
-void Move(DialogObject& d, int id, int x, int y) {
-  ControlRecord* r = d.control(id);
-  if (!r) return;
-  Place(d, id, x, y, r->w, r->h);
-}
 
 // The lengths of one layout.
 struct Metrics {

@@ -102,13 +102,10 @@ void DesktopMessagePort::waitCursor(bool on) {
   }, false);
 }
 
-bool DesktopProgressPort::hasWindow() const {
-  bool has = false;
-  RunOnUiThread([&has] { has = ProgressDialog().window() != nullptr; });
-  return has;
-}
+bool DesktopProgressPort::hasWindow() const { return open_.load(std::memory_order_acquire); }
 
 void DesktopProgressPort::open() {
+  open_.store(true, std::memory_order_release);
   RunOnUiThread([] {
     DialogObject& d = ProgressDialog();
     if (!d.window()) DLGMODELESS(d, 5, nullptr);
@@ -123,6 +120,7 @@ void DesktopProgressPort::hideWindow() {
 }
 
 void DesktopProgressPort::close() {
+  open_.store(false, std::memory_order_release);
   RunOnUiThread([] {
     DLGEXIT(ProgressDialog());
   });

@@ -3,6 +3,7 @@
 // user-interface thread (blocking for boxes and queries); no widget is
 // touched from the worker.
 #pragma once
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -28,6 +29,11 @@ class DesktopProgressPort : public ProgressPort {
   void putText(int control, const std::string& text) override;
   void putInt(int control, int value) override;
   void setEnabled(int control, bool enabled) override;
+
+ private:
+  // Whether the engine opened the dialog and has not closed it: read by the
+  // worker at every progress call, so it never waits for the window thread.
+  std::atomic<bool> open_{false};
 };
 
 // Installs both ports.

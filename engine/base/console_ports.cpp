@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "engine/base/messages.h"
+
 namespace solvarion {
 namespace {
 
@@ -139,6 +141,17 @@ void ConsoleProgressPort::redrawLocked() {
   if (!remaining.empty()) line += "  remaining " + remaining;
   line_ = line;
   if (!draw_) return;
+  bool onScreen;
+  {
+    std::lock_guard<std::mutex> console(ConsoleLock());
+    onScreen = BarOnScreen();
+  }
+  double now = WallClockSeconds();
+  if (onScreen && line == drawn_) return;
+  if (onScreen && message == drawnMessage_ && now - drawnAt_ < 0.1 && now >= drawnAt_) return;
+  drawn_ = line;
+  drawnMessage_ = message;
+  drawnAt_ = now;
   std::lock_guard<std::mutex> console(ConsoleLock());
   std::string out = "\r" + line;
   if (line.size() < drawnWidth_) out += std::string(drawnWidth_ - line.size(), ' ');
@@ -160,6 +173,7 @@ void ConsoleProgressPort::eraseLocked() {
   }
   BarOnScreen() = false;
   drawnWidth_ = 0;
+  drawn_.clear();
 }
 
 }  // namespace solvarion

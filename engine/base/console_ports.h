@@ -27,7 +27,9 @@ class ConsoleMessagePort : public MessagePort {
 
 // Draws a one-line bar on stderr ("\r" updates) when stderr is a terminal:
 // the message (1020), the bar (1023), the percent (1410), the elapsed (1021)
-// and remaining (1022) times. Prints nothing otherwise.
+// and remaining (1022) times. Prints nothing otherwise. The terminal line is
+// rewritten only when its text changes, and at most ten times a second
+// unless the message changes: a run calls in at every plot row.
 class ConsoleProgressPort : public ProgressPort {
  public:
   ConsoleProgressPort();
@@ -40,7 +42,7 @@ class ConsoleProgressPort : public ProgressPort {
   void putInt(int control, int value) override;
   void setEnabled(int control, bool enabled) override;
 
-  // The line as drawn last (empty when none), for tests.
+  // The line as composed last (empty when none), for tests.
   std::string line() const;
 
  private:
@@ -55,6 +57,9 @@ class ConsoleProgressPort : public ProgressPort {
   std::map<int, std::string> texts_;
   std::string line_;
   std::size_t drawnWidth_ = 0;
+  std::string drawn_;         // the line on the terminal
+  std::string drawnMessage_;  // its message part
+  double drawnAt_ = 0.0;      // wall clock of that drawing
 };
 
 // Shows nothing; each query takes its default button, the four-answer query

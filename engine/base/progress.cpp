@@ -29,6 +29,9 @@ struct ProgressState {
   int StartSeconds = 0;
   int StartHour = 0;
   int LastSecond = -1;
+  // The percent last shown: a call that changes neither it nor the clock's
+  // second leaves the dialog as it is and costs no port call.
+  int LastPercent = -1;
   std::int64_t TotalEstimate = 0;
 };
 
@@ -86,6 +89,7 @@ void PROGRESS(int n, int ntot) {
     StartClockLocked();
     // A new run or job starts without the previous one's estimate.
     State.TotalEstimate = 0;
+    State.LastPercent = -1;
     return;
   }
 
@@ -108,15 +112,21 @@ void PROGRESS(int n, int ntot) {
   if (ntot <= 0) {
     std::lock_guard<std::mutex> guard(StateLock);
     State.LastSecond = -1;
+    State.LastPercent = -1;
     return;
   }
 
   std::int64_t p = (100 * static_cast<std::int64_t>(n)) / ntot;
   if (p < 1) p = 1;
+  ClockReading c = ReadClock();
+  {
+    std::lock_guard<std::mutex> guard(StateLock);
+    if (p == State.LastPercent && (n <= 1 || c.s == State.LastSecond)) return;
+    State.LastPercent = static_cast<int>(p);
+  }
   port->putText(PercentText, LeftAdjusted(Fmt("(I3,A)", {static_cast<long long>(p), "%"})));
   port->putInt(Bar, static_cast<int>(p > 100 ? 100 : p));
 
-  ClockReading c = ReadClock();
   std::string elapsedText, remainingText;
   bool timesChanged = false;
   {
@@ -177,6 +187,13 @@ void P_MESSAGE(std::string_view text) {
 }
 
 void P_NO_STOP() { CurrentProgressPort()->setEnabled(StopButton, false); }
-void P_WITH_STOP() { CurrentProgressPort()->setEnabled(StopButton, true); }
+void P_WITH_STOP() {
+  {
+    // The next progress call disables the button again once past 99 %.
+    std::lock_guard<std::mutex> guard(StateLock);
+    State.LastPercent = -1;
+  }
+  CurrentProgressPort()->setEnabled(StopButton, true);
+}
 
 }  // namespace solvarion

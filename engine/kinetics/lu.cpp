@@ -1,13 +1,16 @@
 // Full and banded LU factorisation with partial pivoting and the matching
-// solves; the vector work goes through BLAS level 1 with unit stride, except
-// y += a x on short vectors, the scaling and the pivot search, which are done
-// inline with the library's own arithmetic (a call costs more than the work
-// there).
+// solves. The vector work (y += a x, the scaling, the pivot search, the dot
+// products) is the engine's own, not the BLAS library's: a library picks its
+// kernel by the processor (fused multiply-add on some, other orders of
+// summation), and these results must be the same bits on every x86-64
+// processor.
 #include "engine/kinetics/lu.h"
 
 #include <algorithm>
 #include <cblas.h>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -29,22 +32,10 @@ inline double& at(double* a, int lda, int i, int j) {
 inline const double& at(const double* a, int lda, int i, int j) {
   return a[(i - 1) + static_cast<long>(j - 1) * lda];
 }
-// Vectors up to this length take the inline y += a x (measured: below it the
-// call into the library costs more than the loop, above it the library's
-// wide kernels win).
-constexpr int ShortVector = 32;
-
-// y(i) += a x(i), as the library's kernels compute it: one fused
-// multiply-add on processors that have it (FUSED: only inside functions
-// compiled for them), a product and a sum on the others.
-template <bool Fused>
-[[gnu::always_inline]] inline void AxpyOne(double a, double x, double& y) {
-  if constexpr (Fused) {
-    y = std::fma(a, x, y);
-  } else {
-    y = y + a * x;
-  }
-}
+// y(i) += a x(i): a product, then a sum, each rounded (never one fused
+// multiply-add, which some processors lack), so every x86-64 processor and
+// both vector widths below give the same bits.
+[[gnu::always_inline]] inline void AxpyOne(double a, double x, double& y) { y = y + a * x; }
 
 // y += a x on n values, y[0] at position PHASE of its group of four (groups
 // counted from the start of the vector): whole groups four at a time, the
@@ -52,90 +43,81 @@ template <bool Fused>
 // shorter ends of one vector then read each group as it was last written,
 // which the processor forwards from the store at once (a wide load across
 // two earlier stores waits for them to reach the cache).
-template <bool Fused>
 [[gnu::always_inline]] inline void AxpyShort(int n, double a, const double* __restrict x, double* __restrict y,
                                              int phase) {
   int i = 0;
-  for (const int head = std::min(n, (4 - phase) & 3); i < head; ++i) AxpyOne<Fused>(a, x[i], y[i]);
+  for (const int head = std::min(n, (4 - phase) & 3); i < head; ++i) AxpyOne(a, x[i], y[i]);
   for (; i + 4 <= n; i += 4)
-    for (int j = i; j < i + 4; ++j) AxpyOne<Fused>(a, x[j], y[j]);
-  for (; i < n; ++i) AxpyOne<Fused>(a, x[i], y[i]);
+    for (int j = i; j < i + 4; ++j) AxpyOne(a, x[j], y[j]);
+  for (; i < n; ++i) AxpyOne(a, x[i], y[i]);
 }
-const bool FusedMultiplyAdd = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("fma") != 0;
-}();
 
-// cblas_daxpy(n, a, x, 1, y, 1), which leaves y alone when a is 0.
-template <bool Fused>
-[[gnu::always_inline]] inline void daxpy(int n, double a, const double* x, double* y, int phase) {
+// Vectors longer than this take one plain loop, which the compiler unrolls
+// over the full vector width (measured: twice as fast on 120 rows with AVX);
+// the shorter ones the groups of four above.
+constexpr int ShortVector = 32;
+
+// y += a x on a long vector.
+[[gnu::always_inline]] inline void AxpyLong(int n, double a, const double* __restrict x, double* __restrict y) {
+  for (int i = 0; i < n; ++i) AxpyOne(a, x[i], y[i]);
+}
+
+// y += a x, leaving y alone when a is 0 (as BLAS does: a NaN or an infinity
+// in x then does not spread).
+[[gnu::always_inline]] inline void daxpy(int n, double a, const double* __restrict x, double* __restrict y,
+                                         int phase) {
   if (n <= 0 || a == 0.0) return;
   if (n > ShortVector) {
-    cblas_daxpy(n, a, x, 1, y, 1);
+    AxpyLong(n, a, x, y);
   } else {
-    AxpyShort<Fused>(n, a, x, y, phase);
-  }
-}
-// The same for the banded routines, the processor's kind chosen per call.
-[[gnu::target("fma")]] void AxpyFusedCall(int n, double a, const double* x, double* y) {
-  AxpyShort<true>(n, a, x, y, 0);
-}
-inline void daxpyAnyProcessor(int n, double a, const double* x, double* y) {
-  if (n <= 0 || a == 0.0) return;
-  if (n > ShortVector) {
-    cblas_daxpy(n, a, x, 1, y, 1);
-  } else if (FusedMultiplyAdd) {
-    AxpyFusedCall(n, a, x, y);
-  } else {
-    AxpyShort<false>(n, a, x, y, 0);
+    AxpyShort(n, a, x, y, phase);
   }
 }
 
-// cblas_dscal(n, a, x, 1): a product per element. The library sets x to 0
-// for a = 0 whatever x holds, so that case stays with it.
+// The sum of x(i) y(i) for i = 1..n, in ascending order.
+inline double ddot(int n, const double* x, const double* y) {
+  double sum = 0.0;
+  for (int i = 0; i < n; ++i) sum = sum + x[i] * y[i];
+  return sum;
+}
+
+// x := a x; a = 0 (the pivot was infinite) clears x whatever it holds, as
+// the BLAS libraries do.
 inline void dscal(int n, double a, double* __restrict x) {
   if (a == 0.0) {
-    cblas_dscal(n, a, x, 1);
+    std::fill(x, x + std::max(n, 0), 0.0);
     return;
   }
   for (int i = 0; i < n; ++i) x[i] *= a;
 }
 
-// 1-based position of the first entry of largest magnitude among n values
-// (the library's answer: ties go to the first; with a NaN among them the
-// library decides as before). The largest magnitude is found first, two
-// values at a time, then the first position holding it.
+// 1-based position of the first entry of largest magnitude among n values,
+// 0 for none: the reference BLAS's answer (ties go to the first; a NaN is
+// passed over, unless it comes first, which then stays). The largest
+// magnitude is found first, two values at a time, then the first position
+// holding it.
 inline int idamax(int n, const double* x) {
-  if (n < 1) return static_cast<int>(cblas_idamax(n, x, 1)) + 1;
+  if (n < 1) return 0;
+  if (x[0] != x[0]) return 1;
   double largest = 0.0;
-  bool nan = false;
   int i = 0;
 #ifdef __SSE2__
+  // maxpd(p, m) is m when p is NaN.
   const __m128d sign = _mm_set1_pd(-0.0);
-  __m128d m = _mm_setzero_pd(), unordered = _mm_setzero_pd();
-  for (; i + 2 <= n; i += 2) {
-    const __m128d v = _mm_loadu_pd(x + i);
-    m = _mm_max_pd(_mm_andnot_pd(sign, v), m);
-    unordered = _mm_or_pd(unordered, _mm_cmpunord_pd(v, v));
-  }
+  __m128d m = _mm_setzero_pd();
+  for (; i + 2 <= n; i += 2) m = _mm_max_pd(_mm_andnot_pd(sign, _mm_loadu_pd(x + i)), m);
   double lanes[2];
   _mm_storeu_pd(lanes, m);
   largest = std::max(lanes[0], lanes[1]);
-  nan = _mm_movemask_pd(unordered) != 0;
 #endif
-  for (; i < n; ++i) {
-    nan |= x[i] != x[i];
-    largest = std::max(largest, std::abs(x[i]));
-  }
-  if (nan) return static_cast<int>(cblas_idamax(n, x, 1)) + 1;
+  for (; i < n; ++i) largest = std::max(largest, std::abs(x[i]));  // std::max(l, NaN) is l
   int first = 0;
   while (std::abs(x[first]) != largest) ++first;
   return first + 1;
 }
 
 // The factorisation and the solve of A x = b, written once and compiled for
-// both kinds of y += a x (no call per column).
-template <bool Fused>
+// both vector widths (no call per column).
 [[gnu::always_inline]] inline void FactorFull(double* A, int LDA, int N, int* IPVT, int& INFO) {
   INFO = 0;
   for (int k = 1; k <= N - 1; ++k) {
@@ -154,7 +136,7 @@ template <bool Fused>
         at(A, LDA, l, j) = at(A, LDA, k, j);
         at(A, LDA, k, j) = t;
       }
-      daxpy<Fused>(N - k, t, multipliers, &at(A, LDA, k + 1, j), k & 3);
+      daxpy(N - k, t, multipliers, &at(A, LDA, k + 1, j), k & 3);
     }
   }
   if (N >= 1) {
@@ -163,7 +145,6 @@ template <bool Fused>
   }
 }
 
-template <bool Fused>
 [[gnu::always_inline]] inline void SolveFull(const double* A, int LDA, int N, const int* IPVT, double* B) {
   // Each step's multiplier is the element the step before updated first: it
   // is updated on its own and kept in a register for the next step, which
@@ -181,13 +162,13 @@ template <bool Fused>
     const int m = N - k;
     if (t == 0.0) continue;
     if (m > ShortVector) {
-      cblas_daxpy(m, t, &at(A, LDA, k + 1, k), 1, &B[k], 1);
+      AxpyLong(m, t, &at(A, LDA, k + 1, k), &B[k]);
       continue;
     }
-    AxpyOne<Fused>(t, at(A, LDA, k + 1, k), B[k]);
+    AxpyOne(t, at(A, LDA, k + 1, k), B[k]);
     first = B[k];
     haveFirst = true;
-    AxpyShort<Fused>(m - 1, t, &at(A, LDA, k + 2, k), &B[k + 1], (k + 1) & 3);
+    AxpyShort(m - 1, t, &at(A, LDA, k + 2, k), &B[k + 1], (k + 1) & 3);
   }
   // Back substitution: the element divided next is likewise updated first.
   double next = N >= 1 ? B[N - 1] : 0.0;
@@ -202,53 +183,81 @@ template <bool Fused>
       continue;
     }
     if (m > ShortVector) {
-      cblas_daxpy(m, a, &at(A, LDA, 1, k), 1, B, 1);
+      AxpyLong(m, a, &at(A, LDA, 1, k), B);
       next = B[m - 1];
       continue;
     }
     next = B[m - 1];
-    AxpyOne<Fused>(a, at(A, LDA, m, k), next);
+    AxpyOne(a, at(A, LDA, m, k), next);
     B[m - 1] = next;
-    AxpyShort<Fused>(m - 1, a, &at(A, LDA, 1, k), B, 0);
+    AxpyShort(m - 1, a, &at(A, LDA, 1, k), B, 0);
   }
 }
 
-[[gnu::target("fma")]] void FactorFullFused(double* A, int LDA, int N, int* IPVT, int& INFO) {
-  FactorFull<true>(A, LDA, N, IPVT, INFO);
+[[gnu::target("avx")]] void FactorFullAvx(double* A, int LDA, int N, int* IPVT, int& INFO) {
+  FactorFull(A, LDA, N, IPVT, INFO);
 }
-void FactorFullSeparate(double* A, int LDA, int N, int* IPVT, int& INFO) { FactorFull<false>(A, LDA, N, IPVT, INFO); }
-[[gnu::target("fma")]] void SolveFullFused(const double* A, int LDA, int N, const int* IPVT, double* B) {
-  SolveFull<true>(A, LDA, N, IPVT, B);
+void FactorFullSse2(double* A, int LDA, int N, int* IPVT, int& INFO) { FactorFull(A, LDA, N, IPVT, INFO); }
+[[gnu::target("avx")]] void SolveFullAvx(const double* A, int LDA, int N, const int* IPVT, double* B) {
+  SolveFull(A, LDA, N, IPVT, B);
 }
-void SolveFullSeparate(const double* A, int LDA, int N, const int* IPVT, double* B) {
-  SolveFull<false>(A, LDA, N, IPVT, B);
+void SolveFullSse2(const double* A, int LDA, int N, const int* IPVT, double* B) { SolveFull(A, LDA, N, IPVT, B); }
+
+// The path this process takes: SOLVARION_KERNELS=sse2 or avx when set (avx
+// only where the processor has it), otherwise the widest the processor has.
+KernelPath ChoosePath() {
+  __builtin_cpu_init();
+  const bool avx = __builtin_cpu_supports("avx") != 0;
+  if (const char* forced = std::getenv("SOLVARION_KERNELS")) {
+    if (std::strcmp(forced, "sse2") == 0) return KernelPath::Sse2;
+    if (std::strcmp(forced, "avx") == 0 && avx) return KernelPath::Avx;
+  }
+  return avx ? KernelPath::Avx : KernelPath::Sse2;
 }
 
 }  // namespace
 
-void DGEFA(double* A, int LDA, int N, int* IPVT, int& INFO) {
-  if (FusedMultiplyAdd) {
-    FactorFullFused(A, LDA, N, IPVT, INFO);
+KernelPath ActiveKernelPath() {
+  static const KernelPath path = ChoosePath();
+  return path;
+}
+
+const char* KernelPathName(KernelPath path) { return path == KernelPath::Avx ? "avx" : "sse2"; }
+
+bool KernelPathAvailable(KernelPath path) {
+  __builtin_cpu_init();
+  return path == KernelPath::Sse2 || __builtin_cpu_supports("avx") != 0;
+}
+
+void FactorFullOn(KernelPath path, double* A, int LDA, int N, int* IPVT, int& INFO) {
+  if (path == KernelPath::Avx) {
+    FactorFullAvx(A, LDA, N, IPVT, INFO);
   } else {
-    FactorFullSeparate(A, LDA, N, IPVT, INFO);
+    FactorFullSse2(A, LDA, N, IPVT, INFO);
   }
 }
 
+void SolveFullOn(KernelPath path, const double* A, int LDA, int N, const int* IPVT, double* B) {
+  if (path == KernelPath::Avx) {
+    SolveFullAvx(A, LDA, N, IPVT, B);
+  } else {
+    SolveFullSse2(A, LDA, N, IPVT, B);
+  }
+}
+
+void DGEFA(double* A, int LDA, int N, int* IPVT, int& INFO) { FactorFullOn(ActiveKernelPath(), A, LDA, N, IPVT, INFO); }
+
 void DGESL(const double* A, int LDA, int N, const int* IPVT, double* B, int JOB) {
   if (JOB == 0) {
-    if (FusedMultiplyAdd) {
-      SolveFullFused(A, LDA, N, IPVT, B);
-    } else {
-      SolveFullSeparate(A, LDA, N, IPVT, B);
-    }
+    SolveFullOn(ActiveKernelPath(), A, LDA, N, IPVT, B);
     return;
   }
   for (int k = 1; k <= N; ++k) {
-    const double t = cblas_ddot(k - 1, &at(A, LDA, 1, k), 1, B, 1);
+    const double t = ddot(k - 1, &at(A, LDA, 1, k), B);
     B[k - 1] = (B[k - 1] - t) / at(A, LDA, k, k);
   }
   for (int k = N - 1; k >= 1; --k) {
-    B[k - 1] += cblas_ddot(N - k, &at(A, LDA, k + 1, k), 1, &B[k], 1);
+    B[k - 1] += ddot(N - k, &at(A, LDA, k + 1, k), &B[k]);
     const int l = IPVT[k - 1];
     if (l != k) std::swap(B[l - 1], B[k - 1]);
   }
@@ -289,7 +298,7 @@ void DGBFA(double* ABD, int LDA, int N, int ML, int MU, int* IPVT, int& INFO) {
         at(ABD, LDA, l, j) = at(ABD, LDA, mm, j);
         at(ABD, LDA, mm, j) = t;
       }
-      daxpyAnyProcessor(lm, t, &at(ABD, LDA, m + 1, k), &at(ABD, LDA, mm + 1, j));
+      daxpy(lm, t, &at(ABD, LDA, m + 1, k), &at(ABD, LDA, mm + 1, j), 0);
     }
   }
   if (N >= 1) {
@@ -310,7 +319,7 @@ void DGBSL(const double* ABD, int LDA, int N, int ML, int MU, const int* IPVT, d
           B[l - 1] = B[k - 1];
           B[k - 1] = t;
         }
-        daxpyAnyProcessor(lm, t, &at(ABD, LDA, m + 1, k), &B[k]);
+        daxpy(lm, t, &at(ABD, LDA, m + 1, k), &B[k], 0);
       }
     }
     for (int k = N; k >= 1; --k) {
@@ -318,7 +327,7 @@ void DGBSL(const double* ABD, int LDA, int N, int ML, int MU, const int* IPVT, d
       const int lm = std::min(k, m) - 1;
       const int la = m - lm;
       const int lb = k - lm;
-      daxpyAnyProcessor(lm, -B[k - 1], &at(ABD, LDA, la, k), &B[lb - 1]);
+      daxpy(lm, -B[k - 1], &at(ABD, LDA, la, k), &B[lb - 1], 0);
     }
     return;
   }
@@ -326,13 +335,13 @@ void DGBSL(const double* ABD, int LDA, int N, int ML, int MU, const int* IPVT, d
     const int lm = std::min(k, m) - 1;
     const int la = m - lm;
     const int lb = k - lm;
-    const double t = cblas_ddot(lm, &at(ABD, LDA, la, k), 1, &B[lb - 1], 1);
+    const double t = ddot(lm, &at(ABD, LDA, la, k), &B[lb - 1]);
     B[k - 1] = (B[k - 1] - t) / at(ABD, LDA, m, k);
   }
   if (ML != 0) {
     for (int k = N - 1; k >= 1; --k) {
       const int lm = std::min(ML, N - k);
-      B[k - 1] += cblas_ddot(lm, &at(ABD, LDA, m + 1, k), 1, &B[k], 1);
+      B[k - 1] += ddot(lm, &at(ABD, LDA, m + 1, k), &B[k]);
       const int l = IPVT[k - 1];
       if (l != k) std::swap(B[l - 1], B[k - 1]);
     }

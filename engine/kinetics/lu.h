@@ -12,6 +12,18 @@ void DGEFA(double* A, int LDA, int N, int* IPVT, int& INFO);
 // JOB = 0 solves A*x = b, any other value A'*x = b; B is overwritten by x.
 void DGESL(const double* A, int LDA, int N, const int* IPVT, double* B, int JOB);
 
+// The vector width of the full factorisation and solve: SSE2 (every x86-64
+// processor) or AVX. Both do the same arithmetic, a product then a sum and
+// never one fused multiply-add, so they give the same bits; the widest the
+// processor has is taken, unless SOLVARION_KERNELS=sse2 or avx asks for one.
+enum class KernelPath { Sse2, Avx };
+KernelPath ActiveKernelPath();
+const char* KernelPathName(KernelPath path);
+bool KernelPathAvailable(KernelPath path);
+// DGEFA and DGESL (JOB = 0) on the given path.
+void FactorFullOn(KernelPath path, double* A, int LDA, int N, int* IPVT, int& INFO);
+void SolveFullOn(KernelPath path, const double* A, int LDA, int N, const int* IPVT, double* B);
+
 void DGBFA(double* ABD, int LDA, int N, int ML, int MU, int* IPVT, int& INFO);
 void DGBSL(const double* ABD, int LDA, int N, int ML, int MU, const int* IPVT, double* B, int JOB);
 

@@ -15,8 +15,8 @@ namespace solvarion {
 
 struct RunRequest {
   std::string casePath;            // the case file
-  std::optional<double> startTime;  // in place of the case's TSTART
-  std::optional<double> endTime;    // in place of the case's TEND
+  std::optional<double> startTime = std::nullopt;  // in place of the case's TSTART
+  std::optional<double> endTime = std::nullopt;    // in place of the case's TEND
 };
 
 enum class RunEnd {

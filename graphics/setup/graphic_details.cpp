@@ -85,12 +85,6 @@ int ItemCount(DialogObject& d, int id) {
   return n;
 }
 
-std::string ItemAt(DialogObject& d, int id, int k) {
-  std::string t;
-  DLGREADTEXT(d, id, t, k);
-  return Trim(t);
-}
-
 void SetOptionBoxes(DialogObject& d, const PlotCommandRecord& c) {
   DLGPUTLOGICAL(d, 1220, c.LogX);
   DLGPUTLOGICAL(d, 1219, c.LogY);

@@ -190,7 +190,9 @@ TEST_F(PageTransfer, MiscellaneousAndIrradiationPageChecks) {
     Type(106, 1034, c.duration);
     EXPECT_EQ(leave(14), c.refused) << c.message;
     const auto m = Messages();
-    if (c.message.empty()) EXPECT_TRUE(m.empty());
+    if (c.message.empty()) {
+      EXPECT_TRUE(m.empty());
+    }
     else EXPECT_EQ(m, std::vector<std::string>{c.message});
   }
   Type(106, 1054, "-1");

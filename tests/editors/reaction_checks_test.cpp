@@ -48,6 +48,8 @@ TEST(ReactionChecks, ReactionTextsWithTheRestWhereTheyFail) {
   for (const auto& c : cases) {
     std::string rest = "unchanged";
     EXPECT_EQ(CHECK_REACTION(c.text, rest), c.bad) << c.text;
-    if (c.bad) EXPECT_EQ(rest, c.rest) << c.text;
+    if (c.bad) {
+      EXPECT_EQ(rest, c.rest) << c.text;
+    }
   }
 }

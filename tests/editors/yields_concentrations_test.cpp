@@ -197,7 +197,9 @@ TEST_F(SectionLists, ConcentrationValueCheckWhileTyping) {
     std::string field;
     DLGREADTEXT(d, 1073, field);
     EXPECT_EQ(!port->shown.empty(), c.warned) << c.typed;
-    if (c.warned) EXPECT_EQ(port->shown[0], "You must enter a proper (real) value");
+    if (c.warned) {
+      EXPECT_EQ(port->shown[0], "You must enter a proper (real) value");
+    }
     EXPECT_EQ(field, c.field) << c.typed;
   }
 }

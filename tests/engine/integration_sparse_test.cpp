@@ -74,7 +74,9 @@ void ExpectSparseJacobianEqualsFullOne(std::vector<double> y, const std::string&
       const double v = full[i + static_cast<std::size_t>(j) * n];
       if (v != 0.0) ++nonzero;
       EXPECT_EQ(k >= 0 ? values[k] : 0.0, v) << what << ": entry (" << i + 1 << ", " << j + 1 << ")";
-      if (i == j) EXPECT_GE(k, 0) << what << ": diagonal " << i + 1;
+      if (i == j) {
+        EXPECT_GE(k, 0) << what << ": diagonal " << i + 1;
+      }
     }
   }
   EXPECT_GT(nonzero, n / 2) << what;

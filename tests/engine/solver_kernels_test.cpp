@@ -1,16 +1,15 @@
 // The solver's inner loops against their definitions: the weighted norms on
 // every length around the vector widths (NaN, zeros, infinities), the
 // Nordsieck prediction for every order, and the
-// full LU bit for bit against the same algorithm on the BLAS library's own
-// level-1 routines (the inline short loops must do the library's arithmetic).
+// full LU bit for bit against the same algorithm written one scalar
+// operation at a time (the engine's arithmetic, not a BLAS library's).
 #include <gtest/gtest.h>
-
-#include <cblas.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/kinetics/lu.h"
@@ -157,33 +156,53 @@ TEST(SolverKernelsTest, PredictionIsPascalsTriangleForEveryOrderAndRowCount) {
   }
 }
 
-// The factorisation and solve with every vector operation a library call.
-void LibraryFactor(std::vector<double>& a, int n, std::vector<int>& ipvt, int& info) {
+// The factorisation and solve as written, one scalar operation at a time:
+// each product and each sum rounded on its own (this file is compiled
+// without contraction into fused multiply-adds), the pivot the first of the
+// largest magnitude (a NaN passed over unless it comes first), an infinite
+// pivot clearing its multipliers, a zero multiplier leaving its column alone.
+int WrittenPivot(int n, const double* x) {
+  int best = 0;
+  for (int i = 1; i < n; ++i)
+    if (std::abs(x[i]) > std::abs(x[best])) best = i;
+  return best + 1;
+}
+
+void WrittenAxpy(int n, double a, const double* x, double* y) {
+  if (a == 0.0) return;
+  for (int i = 0; i < n; ++i) {
+    const double product = a * x[i];
+    y[i] = y[i] + product;
+  }
+}
+
+void WrittenFactor(std::vector<double>& a, int n, std::vector<int>& ipvt, int& info) {
   auto at = [&](int i, int j) -> double& { return a[(i - 1) + static_cast<std::size_t>(j - 1) * n]; };
   info = 0;
   for (int k = 1; k <= n - 1; ++k) {
-    const int l = static_cast<int>(cblas_idamax(n - k + 1, &at(k, k), 1)) + k;
+    const int l = WrittenPivot(n - k + 1, &at(k, k)) + k - 1;
     ipvt[k - 1] = l;
     if (at(l, k) == 0.0) {
       info = k;
       continue;
     }
     if (l != k) std::swap(at(l, k), at(k, k));
-    cblas_dscal(n - k, -1.0 / at(k, k), &at(k + 1, k), 1);
+    const double scale = -1.0 / at(k, k);
+    for (int i = k + 1; i <= n; ++i) at(i, k) = scale == 0.0 ? 0.0 : at(i, k) * scale;
     for (int j = k + 1; j <= n; ++j) {
       const double t = at(l, j);
       if (l != k) {
         at(l, j) = at(k, j);
         at(k, j) = t;
       }
-      cblas_daxpy(n - k, t, &at(k + 1, k), 1, &at(k + 1, j), 1);
+      WrittenAxpy(n - k, t, &at(k + 1, k), &at(k + 1, j));
     }
   }
   ipvt[n - 1] = n;
   if (at(n, n) == 0.0) info = n;
 }
 
-void LibrarySolve(std::vector<double>& a, int n, const std::vector<int>& ipvt, std::vector<double>& b) {
+void WrittenSolve(std::vector<double>& a, int n, const std::vector<int>& ipvt, std::vector<double>& b) {
   auto at = [&](int i, int j) -> double& { return a[(i - 1) + static_cast<std::size_t>(j - 1) * n]; };
   for (int k = 1; k <= n - 1; ++k) {
     const int l = ipvt[k - 1];
@@ -192,58 +211,76 @@ void LibrarySolve(std::vector<double>& a, int n, const std::vector<int>& ipvt, s
       b[l - 1] = b[k - 1];
       b[k - 1] = t;
     }
-    cblas_daxpy(n - k, t, &at(k + 1, k), 1, &b[k], 1);
+    WrittenAxpy(n - k, t, &at(k + 1, k), &b[k]);
   }
   for (int k = n; k >= 1; --k) {
     b[k - 1] /= at(k, k);
-    cblas_daxpy(k - 1, -b[k - 1], &at(1, k), 1, b.data(), 1);
+    WrittenAxpy(k - 1, -b[k - 1], &at(1, k), b.data());
   }
 }
 
-TEST(SolverKernelsTest, FullLuDoesTheLibrarysArithmeticBitForBit) {
-  enum class Kind { Random, TiedMagnitudes, ZeroColumnsBelowInfinity, NaNEntry, ZerosInRightSide };
-  std::mt19937 gen(77);
-  std::uniform_real_distribution<double> u(-1.0, 1.0);
-  for (Kind kind : {Kind::Random, Kind::TiedMagnitudes, Kind::ZeroColumnsBelowInfinity, Kind::NaNEntry,
-                    Kind::ZerosInRightSide}) {
-    for (int n = 1; n <= 40; ++n) {
-      std::vector<double> a(static_cast<std::size_t>(n) * n), b(n);
-      for (double& x : a) x = u(gen) * std::pow(10.0, 4.0 * u(gen));
-      for (double& x : b) x = u(gen);
-      switch (kind) {
-        case Kind::Random:
-          break;
-        case Kind::TiedMagnitudes:  // entries of equal magnitude and either sign: the first one pivots
-          for (double& x : a) x = (u(gen) < 0.0 ? -1.0 : 1.0) * std::floor(1.0 + 3.0 * std::abs(u(gen)));
-          break;
-        case Kind::ZeroColumnsBelowInfinity:  // infinite pivots make zero and NaN multipliers
-          a[0] = Inf;
-          if (n > 1) {
-            a[1] = Inf;
-            a[static_cast<std::size_t>(n)] = 0.0;  // (1, 2): a zero multiplier for column 2
-          }
-          break;
-        case Kind::NaNEntry:
-          a[static_cast<std::size_t>(n * n / 2)] = NaN;
-          break;
-        case Kind::ZerosInRightSide:
-          for (int i = 0; i < n; i += 2) b[i] = 0.0;
-          break;
+// Every vector width gives the written arithmetic, whatever the processor
+// (no fused multiply-add, no BLAS kernel chosen by the processor), on every
+// order around the vector widths and the old hand-over to the library (32).
+TEST(SolverKernelsTest, FullLuDoesTheWrittenArithmeticBitForBitOnEveryPath) {
+  enum class Kind { Random, TiedMagnitudes, ZeroColumnsBelowInfinity, NaNEntry, NaNFirst, ZerosInRightSide };
+  for (KernelPath path : {KernelPath::Sse2, KernelPath::Avx}) {
+    if (!KernelPathAvailable(path)) continue;
+    std::mt19937 gen(77);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (Kind kind : {Kind::Random, Kind::TiedMagnitudes, Kind::ZeroColumnsBelowInfinity, Kind::NaNEntry,
+                      Kind::NaNFirst, Kind::ZerosInRightSide}) {
+      for (int n = 1; n <= 70; ++n) {
+        std::vector<double> a(static_cast<std::size_t>(n) * n), b(n);
+        for (double& x : a) x = u(gen) * std::pow(10.0, 4.0 * u(gen));
+        for (double& x : b) x = u(gen);
+        switch (kind) {
+          case Kind::Random:
+            break;
+          case Kind::TiedMagnitudes:  // entries of equal magnitude and either sign: the first one pivots
+            for (double& x : a) x = (u(gen) < 0.0 ? -1.0 : 1.0) * std::floor(1.0 + 3.0 * std::abs(u(gen)));
+            break;
+          case Kind::ZeroColumnsBelowInfinity:  // infinite pivots make zero and NaN multipliers
+            a[0] = Inf;
+            if (n > 1) {
+              a[1] = Inf;
+              a[static_cast<std::size_t>(n)] = 0.0;  // (1, 2): a zero multiplier for column 2
+            }
+            break;
+          case Kind::NaNEntry:
+            a[static_cast<std::size_t>(n * n / 2)] = NaN;
+            break;
+          case Kind::NaNFirst:  // a NaN on top of the first column pivots
+            a[0] = NaN;
+            break;
+          case Kind::ZerosInRightSide:
+            for (int i = 0; i < n; i += 2) b[i] = 0.0;
+            break;
+        }
+        const std::string where = std::string(KernelPathName(path)) + " kind " +
+                                  std::to_string(static_cast<int>(kind)) + " n=" + std::to_string(n);
+        auto mine = a, written = a;
+        std::vector<int> pMine(n), pWritten(n);
+        int infoMine = -1, infoWritten = -1;
+        FactorFullOn(path, mine.data(), n, n, pMine.data(), infoMine);
+        WrittenFactor(written, n, pWritten, infoWritten);
+        ASSERT_EQ(infoMine, infoWritten) << where;
+        ASSERT_EQ(pMine, pWritten) << where;
+        for (std::size_t i = 0; i < a.size(); ++i) ASSERT_TRUE(SameBits(mine[i], written[i])) << where << " factor " << i;
+        auto xMine = b, xWritten = b;
+        SolveFullOn(path, mine.data(), n, n, pMine.data(), xMine.data());
+        WrittenSolve(written, n, pWritten, xWritten);
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(SameBits(xMine[i], xWritten[i])) << where << " x " << i;
+        if (path == ActiveKernelPath()) {  // DGEFA and DGESL take that path
+          auto viaDgefa = a;
+          std::vector<int> p(n);
+          int info = -1;
+          DGEFA(viaDgefa.data(), n, n, p.data(), info);
+          auto x = b;
+          DGESL(viaDgefa.data(), n, n, p.data(), x.data(), 0);
+          for (int i = 0; i < n; ++i) ASSERT_TRUE(SameBits(x[i], xWritten[i])) << where << " DGESL x " << i;
+        }
       }
-      auto mine = a, lib = a;
-      std::vector<int> pMine(n), pLib(n);
-      int infoMine = -1, infoLib = -1;
-      DGEFA(mine.data(), n, n, pMine.data(), infoMine);
-      LibraryFactor(lib, n, pLib, infoLib);
-      ASSERT_EQ(infoMine, infoLib) << "kind " << static_cast<int>(kind) << " n=" << n;
-      ASSERT_EQ(pMine, pLib) << "kind " << static_cast<int>(kind) << " n=" << n;
-      for (std::size_t i = 0; i < a.size(); ++i)
-        ASSERT_TRUE(SameBits(mine[i], lib[i])) << "kind " << static_cast<int>(kind) << " n=" << n << " factor " << i;
-      auto xMine = b, xLib = b;
-      DGESL(mine.data(), n, n, pMine.data(), xMine.data(), 0);
-      LibrarySolve(lib, n, pLib, xLib);
-      for (int i = 0; i < n; ++i)
-        ASSERT_TRUE(SameBits(xMine[i], xLib[i])) << "kind " << static_cast<int>(kind) << " n=" << n << " x " << i;
     }
   }
 }

@@ -2,6 +2,7 @@
 // how a keyword's list of names is split.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "engine/base/common.h"
@@ -32,6 +33,31 @@ const std::string k25(25, 'A');
 const std::string k24eq = k24 + "=";
 const std::string k25eq = k25 + "=";
 
+// The case's number and its text with each character outside A-Z, a-z and
+// 0-9 spelt out: "3_Fe_lp_OH_rp_2_eq_1".
+std::string NameCaseName(const ::testing::TestParamInfo<NameCase>& info) {
+  struct Spelt {
+    char c;
+    const char* word;
+  };
+  static const Spelt spelt[] = {{'=', "eq"}, {'+', "plus"}, {'-', "minus"}, {'[', "lb"}, {']', "rb"},
+                                {'(', "lp"}, {')', "rp"},   {'.', "dot"},   {'_', "us"}, {' ', "blank"}};
+  std::string name = std::to_string(info.index) + "_";
+  for (const char* p = info.param.text; *p; ++p) {
+    if (std::isalnum(static_cast<unsigned char>(*p))) {
+      name += *p;
+      continue;
+    }
+    std::string word = "x";
+    for (const Spelt& s : spelt)
+      if (s.c == *p) word = s.word;
+    if (name.back() != '_') name += '_';
+    name += word + "_";
+  }
+  if (name.back() == '_') name.pop_back();
+  return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Names, SpecNameTest,
     ::testing::Values(NameCase{"OH=1", "=", 2, 0}, NameCase{"e[-]=1", "=", 4, 0},
@@ -60,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"OH", " ", 2, 0}, NameCase{"e[-]", " ", 4, 0},
                       NameCase{"OH", "=", 3, 1},   // runs to the end without a stop
                       NameCase{"X[+", " ", 4, 1},  // group still open at the end
-                      NameCase{"", " ", 1, 1}));
+                      NameCase{"", " ", 1, 1}),
+    NameCaseName);
 
 TEST(SpecName, LongestNameAndOneTooLong) {
   int n = 0, ierr = 0;

@@ -2,6 +2,7 @@
 // the painter canvas's text anchor, clip and saved state, and the metafile.
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <QImage>
 #include <QPainter>
 
@@ -10,6 +11,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "app/window/metric_fonts.h"
 #include "graphics/canvas.h"
 #include "graphics/clip_geometry.h"
 #include "graphics/emf_writer.h"
@@ -106,6 +108,29 @@ Ink InkOf(const QImage& image) {
   return ink;
 }
 
+// The three measured faces are drawn with their metric twins, named, not
+// with what the machine's font configuration substitutes for the names (the
+// set-up script installs them: Debian fonts-liberation2).
+TEST(PainterCanvas, MeasuredFacesAreDrawnWithTheirMetricTwins) {
+  apptest::App();
+  const struct {
+    const char* face;
+    const char* twin;
+  } cases[] = {{"Arial", "Liberation Sans"},
+               {"Times New Roman", "Liberation Serif"},
+               {"Courier New", "Liberation Mono"},
+               {" arial  ", "Liberation Sans"},
+               {"COURIER NEW", "Liberation Mono"}};
+  for (const auto& c : cases) {
+    QImage image(10, 10, QImage::Format_RGB32);
+    QPainter painter(&image);
+    PainterCanvas dc(painter);
+    dc.setFont(c.face, 20, false, false, 0);
+    EXPECT_EQ(QFontInfo(painter.font()).family().toStdString(), c.twin) << "'" << c.face << "'";
+  }
+  EXPECT_EQ(DrawnFamily("DejaVu Sans").toStdString(), "DejaVu Sans");  // any other face as named
+}
+
 TEST(PainterCanvas, TextHangsFromItsTopLeftCorner) {
   apptest::App();
   QImage image(120, 80, QImage::Format_RGB32);
@@ -114,6 +139,9 @@ TEST(PainterCanvas, TextHangsFromItsTopLeftCorner) {
     QPainter painter(&image);
     PainterCanvas dc(painter);
     dc.setFont("Arial", 20, false, false, 0);
+    // Measured in the face the program draws Arial with, whatever stands in
+    // for "Arial" on this machine.
+    ASSERT_EQ(QFontInfo(painter.font()).family().toStdString(), "Liberation Sans");
     dc.setTextColour(0);
     dc.text(30, 20, "HH");
     const CanvasPoint extent = dc.textExtent("HH");

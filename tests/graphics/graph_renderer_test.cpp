@@ -147,7 +147,9 @@ TEST_F(GraphRenderer, LinearGraphFrameAxesTitlesLegendAndCurves) {
   EXPECT_TRUE(Has(t, "PLOT (TIME; PE1, PE2) ! two"));
   // The y title reads upwards.
   for (const auto& x : dc.texts)
-    if (x.text == "Plot expression") EXPECT_EQ(x.angle, 900);
+    if (x.text == "Plot expression") {
+      EXPECT_EQ(x.angle, 900);
+    }
   // X and y: data up to 100 round to the scale 0..200 in steps of 50.
   EXPECT_DOUBLE_EQ(GraphAxes.XFrom, 0.0);
   EXPECT_DOUBLE_EQ(GraphAxes.XSpan, 200.0);

@@ -100,7 +100,9 @@ TEST_F(PrintJob, FrameAndPenFollowResolutionAndMargins) {
     EXPECT_EQ(s.PageRight, w - static_cast<int>(std::lround(2.0f * r)));
     EXPECT_EQ(s.PageBottom, h - static_cast<int>(std::lround(2.0f * r)));
     EXPECT_EQ(s.PrintPenWidth, dpi == 300 ? 2 : dpi == 600 ? 5 : 11);
-    if (dpi == 600) EXPECT_EQ(s.PageLeft, 472);
+    if (dpi == 600) {
+      EXPECT_EQ(s.PageLeft, 472);
+    }
     // Stop 4 at 0 is the right edge; stop 2 at -1 a centimetre left of the middle.
     TAB_STOP(*dc, 0.0f, 'l', -1.0f, 'c', 3.0f, 'R', 0.0f, 'r');
     EXPECT_EQ(s.TabStops[0], s.PageLeft);

@@ -114,7 +114,9 @@ TEST(BuilderGrid, AcceptanceChecks) {
     std::string message;
     const bool ok = BuiltTableLines(c.time, false, lines, message);
     EXPECT_EQ(ok, c.message.empty());
-    if (!ok) EXPECT_EQ(message, c.message + "\r- repair before accepting table");
+    if (!ok) {
+      EXPECT_EQ(message, c.message + "\r- repair before accepting table");
+    }
     else EXPECT_EQ(lines, (std::vector<std::string>{"TABLE TIME TEMP", "0 300"}));
   }
 }

@@ -1,0 +1,20 @@
+// The program's layouts and printouts are measured in Arial, Times New Roman
+// and Courier New. Those three faces are drawn with the families of the same
+// metrics, Liberation Sans, Serif and Mono (Debian fonts-liberation2), asked
+// for by name: what the machine's font configuration would substitute for
+// the three names (Nimbus, DejaVu, ...) has other widths and heights.
+#pragma once
+#include <string>
+
+#include <QFont>
+#include <QString>
+
+namespace solvarion::ui {
+
+// The family that draws FACE: the metric twin of the three faces above
+// (any case, blanks around ignored), otherwise FACE as given.
+QString DrawnFamily(const std::string& face);
+// A font of that family.
+QFont FaceFont(const std::string& face);
+
+}  // namespace solvarion::ui

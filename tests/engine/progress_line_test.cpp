@@ -1,0 +1,78 @@
+// The terminal's progress line: a run reports at every plot row, so the line
+// is rewritten only when its text changes, at most ten times a second, and
+// at once when the message changes; the worker's progress calls that change
+// nothing reach no port at all.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "engine/base/common.h"
+#include "engine/base/console_ports.h"
+#include "engine/base/messages.h"
+
+namespace solvarion {
+namespace {
+
+int Redraws(const std::string& stderrText) { return static_cast<int>(std::count(stderrText.begin(), stderrText.end(), '\r')); }
+
+class ProgressLine : public testing::Test {
+ protected:
+  void SetUp() override { SetWallClock([this] { return now; }); }
+  void TearDown() override {
+    SetProgressPort(nullptr);
+    SetWallClock(nullptr);
+  }
+  double now = 5000.0;
+};
+
+TEST_F(ProgressLine, TerminalRedrawsOnlyChangedTextTenTimesASecond) {
+  ConsoleProgressPort port(true);
+  testing::internal::CaptureStderr();
+  port.open();
+  port.putText(1020, "Integrating");  // first drawing
+  for (int i = 0; i < 1000; ++i) port.putInt(1023, 0);  // unchanged: nothing
+  port.putInt(1023, 10);  // changed within 0.1 s: held back
+  port.putInt(1023, 20);
+  now += 0.15;
+  port.putInt(1023, 30);  // changed after 0.1 s: drawn
+  port.putInt(1023, 30);
+  port.putText(1020, "Saving graphics table");  // new message: drawn at once
+  std::string out = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Redraws(out), 3) << out;
+  EXPECT_NE(out.find("Integrating [######..............]"), std::string::npos) << out;
+  EXPECT_EQ(out.find("[##...."), std::string::npos) << out;
+  EXPECT_EQ(port.line(), "Saving graphics table [######..............] ");
+  testing::internal::CaptureStderr();
+  port.close();
+  testing::internal::GetCapturedStderr();
+}
+
+// Counts what reaches the port.
+class CountingPort final : public ProgressPort {
+ public:
+  bool hasWindow() const override { return true; }
+  void open() override {}
+  void hideWindow() override {}
+  void close() override {}
+  void putText(int, const std::string&) override { ++calls; }
+  void putInt(int, int) override { ++calls; }
+  void setEnabled(int, bool) override { ++calls; }
+  int calls = 0;
+};
+
+TEST_F(ProgressLine, ProgressCallsThatChangeNothingReachNoPort) {
+  auto port = std::make_shared<CountingPort>();
+  SetProgressPort(port);
+  PROGRESS(0, 0);
+  int opened = port->calls;
+  for (int row = 1; row <= 20000; ++row) PROGRESS(row, 4 * 20000);  // 1 % .. 25 %, one clock second
+  EXPECT_EQ(port->calls - opened, 2 * 25);  // percent text and bar for each new percent
+  now += 1.0;
+  PROGRESS(20001, 4 * 20000);  // a new second: the times and the same percent again
+  EXPECT_EQ(port->calls - opened, 2 * 25 + 4);
+}
+
+}  // namespace
+}  // namespace solvarion
