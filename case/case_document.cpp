@@ -47,6 +47,7 @@ Array1<std::string> ReactionList;
 int ReactionCount = 0;
 bool ReactionsEdited = false;
 Array1<std::string> PlotExpressionList;
+std::vector<std::string> PlotExpressionsOfRun;
 int PlotExpressionCount = 0;
 DataFileListRecord DataFileList;
 int DataFileCount = 0;

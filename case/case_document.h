@@ -46,6 +46,9 @@ extern int ReactionCount;
 extern bool ReactionsEdited;
 extern Array1<std::string> PlotExpressionList;
 extern int PlotExpressionCount;
+// The plot expressions as the last Go computed them ("PE<n>:" and the
+// expression, comment cut); empty when the results did not come from a Go.
+extern std::vector<std::string> PlotExpressionsOfRun;
 struct DataFileListRecord {
   Array1<std::string> EntryLine;  // "DF<n>:name"; blank = no data file n
   Array1<std::string> FileName;   // 260 characters

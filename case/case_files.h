@@ -21,8 +21,9 @@ std::string CaseDateText(const std::tm& local);
 // the same folder renamed over the old file. False when the file could not be
 // written completely (the old file is then left as it was).
 bool SAVECASE(const std::string& caseName);
-// The document's case-file lines, as SAVECASE writes them.
-std::vector<std::string> CaseFileLines();
+// The document's case-file lines, as SAVECASE writes them into FOLDER (blank:
+// the case's own folder).
+std::vector<std::string> CaseFileLines(const std::string& folder = {});
 // The nuclear-reaction line with its letter case normalised.
 std::string RENFIX(const std::string& line);
 

@@ -8,6 +8,7 @@
 #include "case/case_files.h"
 #include "case/case_text.h"
 #include "case/isotope_section.h"
+#include "case/plots/data_files.h"
 #include "case/tables/table_store.h"
 #include "engine/base/channels.h"
 #include "engine/base/fortran_format.h"
@@ -46,6 +47,7 @@ namespace {
 class Writer {
  public:
   std::vector<std::string> lines;
+  std::string folder;  // where the case file goes: data-file names are written from there
 
   // A section starts: its title waits for the first line under it.
   void begin(const char* title) { pending_ = title; }
@@ -295,7 +297,7 @@ void Graphics(Writer& w) {
   for (int i = 1; i <= DataFileCount && i <= DataFileList.EntryLine.size(); ++i) {
     const std::string& e = DataFileList.EntryLine(i);
     if (IsBlank(e)) continue;
-    std::string l = e.substr(0, e.find(':') + 1) + "\"" + Trimmed(DataFileList.FileName(i)) + "\"";
+    std::string l = e.substr(0, e.find(':') + 1) + "\"" + DataFileNameFrom(DataFileList.FileName(i), w.folder) + "\"";
     if (!IsBlank(DataFileList.Comment(i))) l += " ! " + Trimmed(DataFileList.Comment(i));
     w.put(l);
   }
@@ -334,8 +336,9 @@ void Miscellaneous(Writer& w) {
 
 }  // namespace
 
-std::vector<std::string> CaseFileLines() {
+std::vector<std::string> CaseFileLines(const std::string& folder) {
   Writer w;
+  w.folder = folder;
   for (const auto& l : CaseHeadComments) w.lines.push_back(l);
   Identification(w);
   Reactions(w);
@@ -363,7 +366,8 @@ bool SAVECASE(const std::string& caseName) {
   CaseWindow().getParameters();
   const std::filesystem::path target(Trimmed(caseName));
   if (target.empty()) return false;
-  const std::vector<std::string> lines = CaseFileLines();
+  const std::string folder = std::filesystem::absolute(target).parent_path().string();
+  const std::vector<std::string> lines = CaseFileLines(folder);
   // The new content goes to a fresh temporary file beside the case (created
   // exclusively, so nothing planted there is used or removed) and is on disk
   // before it takes the case's name; only a completely written file replaces
@@ -376,6 +380,8 @@ bool SAVECASE(const std::string& caseName) {
   for (const auto& l : lines) ok = ch.writeLine(l) && ok;
   ok = ch.close() && ok;
   if (!ok) return false;
+  // Saved into another folder: the data files are named from there now.
+  MoveDataFileNames(folder);
   CaseLoaded = true;
   CaseWindow().sortRecent();
   return true;

@@ -118,9 +118,13 @@ void BuildDataFileList() {
         CaseChanged = true;
       }
     } else {
-      DataFileList.EntryLine(n).clear();
-      UnplacedGraphicsLines.push_back(Trimmed(l));
-      CaseChanged = true;
+      // A file that cannot be opened (moved, a drive not mounted) was named
+      // by the message; the entry and the commands that use it are kept, and
+      // nothing reads it until it can be found again.
+      DataFileList.FileName(n) = fileName;
+      DataFileList.EntryLine(n) = "DF" + std::to_string(n) + ":" + Trimmed(fileName);
+      DataFileList.RowCount(n) = 0;
+      DataFileList.ColumnCount(n) = 0;
     }
   }
 }

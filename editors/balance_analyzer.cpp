@@ -50,6 +50,8 @@ void REACTION_ANALYSIS_SETUP(DialogObject& dialog, int, int kind) {
       DLGPUTTEXT(dialog, ResultList, line, dlg_append);
   }
   if (QWidget* list = dialog.widget(ResultList)) list->setFont(FontHandles.WindowFont);
+  // A long reaction moves the columns after it right.
+  WidenListColumnStops(dialog, ResultList, FontHandles.WindowFont);
 }
 
 }  // namespace solvarion::ui

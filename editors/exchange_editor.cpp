@@ -47,8 +47,7 @@ std::vector<std::string> Lines() { return CaseListLines(CaseList::Exchange); }
 
 void ShowFormula(const std::string& line) {
   FormulaTexts.Exchange = line.substr(0, std::min<std::size_t>(line.size(), 1000));
-  DRAWEXPRESSION(ThePage(), Formula, FormulaTexts.Exchange, 0, 0);
-  DLGPUTLOGICAL(ThePage(), SaveFormulaButton, true);
+  DRAWEXPRESSION(ThePage(), Formula, FormulaTexts.Exchange, 0, 0);  // sets Save Formula
 }
 
 void DisableEditRemove() {

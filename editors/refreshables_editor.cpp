@@ -23,7 +23,7 @@ constexpr int Page = 138;
 constexpr int List = 1113;
 constexpr int ItemDialog = 151;
 constexpr int NameField = 1083, ExpressionField = 1186;
-constexpr int Formula = 1016, SaveFormulaButton = 1074;
+constexpr int Formula = 1016;
 
 DialogObject& ThePage() { return DialogTable[Page]; }
 DialogObject& Item() { return DialogTable[ItemDialog]; }
@@ -47,8 +47,7 @@ std::string FormulaOf(const RefreshableEntry& e) {
 
 void ShowFormula(const std::string& text) {
   FormulaTexts.Refreshable = text;
-  DRAWEXPRESSION(ThePage(), Formula, text, 0, 0);
-  DLGPUTLOGICAL(ThePage(), SaveFormulaButton, !text.empty());
+  DRAWEXPRESSION(ThePage(), Formula, text, 0, 0);  // sets Save Formula
 }
 
 void DisableEditRemove() {

@@ -27,6 +27,11 @@ bool ChooseWithDialog(int& colour) {
   }
   const QColor chosen = QColorDialog::getColor(QColor(RedOf(colour), GreenOf(colour), BlueOf(colour)), MainWindow(),
                                                "Curve colour");
+  // The custom colours the user set in the chooser stay for the program's run.
+  for (int i = 0; i < 16; ++i) {
+    const QColor c = QColorDialog::customColor(i);
+    CurveStyle.CustomColours[static_cast<std::size_t>(i)] = RGBValue(c.red(), c.green(), c.blue());
+  }
   if (!chosen.isValid()) return false;
   colour = RGBValue(chosen.red(), chosen.green(), chosen.blue());
   return true;

@@ -94,6 +94,10 @@ void Message(Drawing& d, const std::string& first, const std::string& second) {
   GraphFrame.NoGraphDrawn = true;
   GraphNoticeShown = true;
 }
+// N pixels of the screen picture (40 per centimetre) in the device's units:
+// offsets keep their size on paper and in metafiles.
+int Px(const Drawing& d, int n) { return static_cast<int>(std::lround(n * d.res / 40.0f)); }
+
 void NoData(Drawing& d) { Message(d, "No graphics data available", "Analyze with Plot Expressions or Experimental data"); }
 
 std::string Stamp() {
@@ -215,7 +219,8 @@ void Draw(Drawing& d, bool noGraphNo) {
     if (!results) return NoData(d);
     d.xColumn = TableColumn(xName);
     d.xIsTime = d.xColumn == 0;
-    if (d.xColumn < 0) return Message(d, "The setup has changed", "Analyze again");
+    if (d.xColumn < 0 || (!d.xIsTime && PlotExpressionChangedSinceRun(xName)))
+      return Message(d, "The setup has changed", "Analyze again");
     if (d.n < 2) {
       return Message(d, "Only one data point generated",
                      "Increase Final Time of Simulation (Integration Param) and analyze again");
@@ -230,7 +235,10 @@ void Draw(Drawing& d, bool noGraphNo) {
 
   // The curves: names up to the first that is neither a data column nor a
   // plot expression; each is checked before anything reads it.
+  // A plot expression has no x values on a page whose x is a data column:
+  // it is left out (range, curve and legend) and named once under the graph.
   std::vector<Curve> curves;
+  std::vector<std::string> skipped;
   bool anyData = false, anyPE = false;
   for (int k = 1; k <= 8; ++k) {
     const std::string name = Trimmed(names[static_cast<std::size_t>(k)]);
@@ -241,10 +249,15 @@ void Draw(Drawing& d, bool noGraphNo) {
       if (c.column == 0) c.column = 2;
       if (!DataColumnUsable(c.file, c.column)) return NoData(d);
       anyData = true;
+    } else if (StartsWith(name, "PE") && d.xIsData) {
+      skipped.push_back(name);
+      continue;
     } else if (StartsWith(name, "PE")) {
       if (!results) return NoData(d);
       c.column = TableColumn(name);
-      if (c.column < 1) return Message(d, "The setup has changed", "Analyze again");
+      // A missing column, or one computed from another expression than the
+      // one the legend would name.
+      if (c.column < 1 || PlotExpressionChangedSinceRun(name)) return Message(d, "The setup has changed", "Analyze again");
       anyPE = true;
     } else {
       break;
@@ -320,6 +333,13 @@ void Draw(Drawing& d, bool noGraphNo) {
   SELECTRELATIVEFONT(dc, 0.0f, "N", 0);
   x = d.cx, y = f.PlotBottom + 36 * u;
   PRINT_C(dc, x, y, xTitle);
+  if (!skipped.empty()) {
+    std::string note;
+    for (const std::string& name : skipped) note += (note.empty() ? "" : ", ") + name;
+    note += " not drawn: no values against " + xName;
+    x = d.left + Px(d, 10), y = f.PlotBottom + 36 * u;
+    PRINT_L(dc, x, y, note);
+  }
 
   // Frame and axes.
   dc.setBrush(White);
@@ -367,7 +387,7 @@ void Draw(Drawing& d, bool noGraphNo) {
 
   // Job step marks.
   if (JobRunning && d.xIsTime) {
-    dc.setPen(d.frameColour, 1, PenStyle::Dot);
+    dc.setPen(d.frameColour, u, PenStyle::Dot);
     float t = 0.0f;
     const auto& durations = solvarion::JobSteps.StepDurations;
     for (int cycle = 1; cycle <= std::max(solvarion::JobState.JobCycles, 1); ++cycle) {
@@ -375,7 +395,7 @@ void Draw(Drawing& d, bool noGraphNo) {
         t += static_cast<float>(durations(s));
         if (d.cmd.LogX && !(t > 0.0f)) continue;
         const int mx = PixelX(t);
-        dc.line(mx, f.PlotBottom, mx, f.PlotBottom - 20);
+        dc.line(mx, f.PlotBottom, mx, f.PlotBottom - Px(d, 20));
       }
     }
     dc.setPen(d.frameColour, d.w, PenStyle::Solid);
@@ -421,7 +441,6 @@ void Draw(Drawing& d, bool noGraphNo) {
       }
       continue;
     }
-    if (d.xIsData) continue;  // the table holds no x values for a data-file x
 
     // The points of the curve; a value a logarithmic y cannot take ends it.
     std::vector<CanvasPoint> points;
@@ -490,10 +509,9 @@ void Draw(Drawing& d, bool noGraphNo) {
     }
   }
 
-  // The legend, drawn over the curves on a white ground so that no curve
-  // runs through its texts: one row per curve at the top right.
+  // The legend: one row per curve at the top right, without a ground of its
+  // own, so that it hides no curve.
   std::vector<std::string> legends;
-  int widest = 0;
   for (const Curve& c : curves) {
     std::string legend = c.name;
     if (!c.data) {
@@ -505,15 +523,9 @@ void Draw(Drawing& d, bool noGraphNo) {
         break;
       }
     }
-    widest = std::max(widest, dc.textExtent(legend).x);
     legends.push_back(legend);
   }
   const int firstRow = static_cast<int>(f.PlotTop + 0.5f * d.res);
-  dc.setPen(d.frameColour, 1, PenStyle::Solid);
-  dc.setBrush(White);
-  dc.rectangle(std::max(f.PlotLeft + 1, x0 - widest - 6 * u), firstRow - h / 2 - 3 * u, f.PlotRight - 3 * u,
-               firstRow + 20 * u * (K - 1) + h / 2 + 3 * u);
-  dc.setBrush(-1);
   for (int k = 1; k <= K; ++k) {
     const Curve& c = curves[static_cast<std::size_t>(k - 1)];
     const Pen& p = pens[static_cast<std::size_t>(k - 1)];
@@ -537,16 +549,19 @@ void Draw(Drawing& d, bool noGraphNo) {
   if (SSDValues.allocated() && SSDCommands.allocated()) {
     dc.setTextColour(d.frameColour);
     const int count = std::min({RunParameters.SSDCommandCount, SSDValues.ubound(), SSDCommands.ubound()});
-    const int strip = std::max(16, lh + 4);
+    // 20 screen pixels in from the frame, the strip ending 4 above the bottom
+    // (or a line and 4 pixels, when the device's text is taller).
+    const int inset = Px(d, 20), height = std::max(Px(d, 16), lh);
+    const int strip = height + Px(d, 4);
     for (int s = 1; s <= count; ++s) {
-      const int sy = f.PlotBottom - 20 - (s - 1) * strip;
+      const int sy = f.PlotBottom - strip - (s - 1) * strip;
       dc.setPen(White, 1, PenStyle::Solid);
       dc.setBrush(White);
-      dc.rectangle(f.PlotLeft + 20, sy, f.PlotRight - 20, sy + 16);
+      dc.rectangle(f.PlotLeft + inset, sy, f.PlotRight - inset, sy + height);
       dc.setBrush(-1);
       std::string text = s == 1 ? SSDCommands(s).substr(0, 100) : "   -   " + SSDCommands(s).substr(0, 93);
       text = Trimmed(text.substr(0, text.find('!'))) + " = " + LabelText("(1P,E14.7)", SSDValues(s));
-      int sx = f.PlotLeft + 20;
+      int sx = f.PlotLeft + inset;
       PRINT_L(dc, sx, sy, text);
     }
   }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/commands/file_dialogs.h"
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
 #include "app/window/fonts.h"
@@ -85,7 +86,7 @@ bool STARTPRINT(Canvas*& dc, const std::string& docName) {
   }
   job.printer->setDocName(QString::fromLatin1(title.c_str()));
   if (const std::string pdf = ProposedPdfName(); !pdf.empty())
-    job.printer->setOutputFileName(QString::fromLatin1(pdf.c_str()));
+    job.printer->setOutputFileName(DialogPath(pdf));
   if (!PrinterDialog()(*job.printer)) {
     STOPPRINT();
     return false;

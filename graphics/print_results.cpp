@@ -112,6 +112,7 @@ bool WriteMetafile(const std::string& path, bool table) {
     WARN("Unable to create file: " + path);
     return false;
   }
+  SETSTATUSTEXT(2, path + " saved");
   return true;
 }
 

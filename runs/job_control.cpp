@@ -2,6 +2,9 @@
 // copy, insert, edit and remove steps, and the job cycles.
 #include <QWidget>
 
+#include <filesystem>
+#include <system_error>
+
 #include "app/commands/case_commands.h"
 #include "app/commands/file_dialogs.h"
 #include "app/dialogs/dialog_layer.h"
@@ -27,17 +30,13 @@ std::string NameAndExtension(const std::string& path) {
   return Trim(p.Name) + Trim(p.Extension);
 }
 
-// Save case as / Save job as, as the menu commands do them.
+// Save case as, as the menu command does it.
 void SaveCaseAs() { SOLVARIONCASEFILE(MainDialog(), 30005, dlg_click); }
-void SaveJobAs() { SOLVARIONJOBFILE(Page(), 30046, dlg_click); }
 
-// Asks QUESTION about a loaded, changed case; false for Cancel.
-bool OfferCaseSave(const std::string& question) {
-  if (!(CaseLoaded && CaseChanged)) return true;
-  const std::string answer = ASK_YNC("Do you want to save the case file " + Trim(CaseName) + question);
-  if (answer == "C") return false;
-  if (answer == "Y") SaveCaseAs();
-  return true;
+// The offer to save a loaded, changed case before a step action loads
+// another; false when the action is to stop (Cancel, or no save done).
+bool OfferStepCaseSave(const std::string& question) {
+  return OfferCaseSave("Do you want to save the case file " + Trim(CaseName) + question);
 }
 
 // Loads PATH as the present case; the document's flags follow the load and
@@ -73,22 +72,18 @@ void EnableButtons() {
 
 void NewJob() {
   DialogObject& main = MainDialog();
-  if (JobState.JobOpen && JobState.JobChanged) {
-    const std::string a = ASK_YNC("Do you want to save the present Job file " + Trim(JobName) + " before loading another?");
-    if (a == "C") return;
-    if (a == "Y") SaveJobAs();
-  }
+  if (JobState.JobOpen &&
+      !OfferJobSave("Do you want to save the present Job file " + Trim(JobName) + " before loading another?"))
+    return;
   bool usePresent = false;
   if (CaseLoaded) {
     const std::string a = ASK_YNC("Do you want to use the present case file " + Trim(CaseName) + " as first step?");
     if (a == "C") return;
     usePresent = a == "Y";
     if (CaseChanged) SaveCaseAs();
-    if (CaseChanged) {
-      const std::string b = ASK_YNC("Do you want to save the present case file " + Trim(CaseName) + "?");
-      if (b == "C") return;
-      if (b == "Y") SaveCaseAs();
-    }
+    // The Save as was cancelled: one more offer; a Yes whose save does not
+    // happen either stops New job with the edits kept.
+    if (!OfferCaseSave("Do you want to save the present case file " + Trim(CaseName) + "?")) return;
   }
   if (!usePresent) {
     std::string file = Trim(CaseName);
@@ -168,9 +163,26 @@ bool StepAccepted(const std::string& name) {
   return true;
 }
 
+// Writes the copy a new step names (CaseName), so that the job can run it;
+// an existing file is replaced only when the user agrees. False when the
+// copy was not written.
+bool SaveStepCopy() {
+  const std::string path = Trim(CaseName);
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec) && !ASK_NY(path + " already exists.\rDo you want to replace it?")) return false;
+  if (!SAVECASE(path)) {
+    WARN("Error saving Solvarion Case " + path);
+    return false;
+  }
+  CaseChanged = false;
+  CaseSaved = true;
+  CaseOnDisk = true;
+  return true;
+}
+
 void AddStep(bool copy) {
   if (copy && JobState.SelectedStep < 1) return;
-  if (!OfferCaseSave(" before creating next step?")) return;
+  if (!OfferStepCaseSave(" before creating next step?")) return;
   if (JobState.StepCount == 1 && JobState.RefPlotCommandCount == 0 && RunParameters.PlotCommandCount > 0)
     TakeReferencePlotCommands();
   const PathPartsRecord job = SplitPath(JobName);
@@ -187,11 +199,15 @@ void AddStep(bool copy) {
   } else {
     const std::string selected = Trim(JobSteps.StepCaseFiles(JobState.SelectedStep));
     if (selected != Trim(CaseName)) {
-      if (!OfferCaseSave(" before loading the selected?")) return;
+      if (!OfferStepCaseSave(" before loading the selected?")) return;
       CaseName = selected;
       CaseLoaded = LOADCASE(true);
+      if (!CaseLoaded) {
+        SHOW_PARAMETERS();
+        return;
+      }
     }
-    // The copy becomes the present case, still to be saved under its name.
+    // The copy becomes the present case under its own name.
     CaseName = proposed;
     CaseChanged = true;
     CaseSaved = false;
@@ -202,12 +218,13 @@ void AddStep(bool copy) {
   DLGPUTTEXT(MainDialog(), 1006, CaseName);
   SETSTATUSTEXT(2, "Case file [" + NameAndExtension(CaseName) + "] added to list");
   JobState.JobChanged = true;
-  if (StepAccepted(NameAndExtension(CaseName))) InsertJobStep(n, CaseName, duration);
+  // A copy is written before it becomes a step: a step names a file.
+  if (StepAccepted(NameAndExtension(CaseName)) && (!copy || SaveStepCopy())) InsertJobStep(n, CaseName, duration);
   SHOW_PARAMETERS();
 }
 
 void InsertStep() {
-  if (!OfferCaseSave(" before creating next step?")) return;
+  if (!OfferStepCaseSave(" before creating next step?")) return;
   JobState.JobBaseName = Trim(SplitPath(JobName).Name);
   const int at = JobState.SelectedStep;
   if (at < 1 || at > JobState.StepCount) return;
@@ -246,7 +263,7 @@ void EditStep() {
   if (k < 1 || k > JobState.StepCount) return;
   const std::string selected = Trim(JobSteps.StepCaseFiles(k));
   if (selected != Trim(CaseName)) {
-    if (!OfferCaseSave(" before loading the selected?")) return;
+    if (!OfferStepCaseSave(" before loading the selected?")) return;
     CaseName = selected;
     CaseLoaded = LOADCASE(true);
     CaseChanged = !CaseLoaded;

@@ -8,6 +8,7 @@
 #include "app/window/shell.h"
 #include "case/jobs/job_document.h"
 #include "case/jobs/job_file.h"
+#include "engine/base/messages.h"
 #include "runs/job_commands.h"
 
 namespace solvarion::ui {
@@ -25,6 +26,9 @@ class WindowJobHooks final : public JobWindowHooks {
   void caseNamed(const std::string& path) override {
     CaseName = path;
     DLGPUTTEXT(MainDialog(), 1006, path);
+  }
+  bool correctStepCase(const std::string& question, const std::string&, const std::string&) override {
+    return ASK_YN(question);
   }
 };
 

@@ -78,16 +78,11 @@ void SOLVARIONJOBSTART(D& dialog, int id, int kind) {
   if (RunBusy() || TimerPending(TimerProc::JobPoll) || MessageBoxOpen || CaseLoading || RunBlockingLibrarianShown())
     return;
   InstallJobWindow();
-  if (CaseChanged && CaseLoaded) {
-    const std::string a = ASK_YNC("Do you want to save the case file " + Trim(CaseName) + " before leaving?");
-    if (a == "C") return;
-    if (a == "Y") SOLVARIONCASEFILE(MainDialog(), 30005, dlg_click);
-  }
-  if (JobState.JobChanged) {
-    const std::string a = ASK_YNC("Do you want to save the job file " + Trim(JobName) + " before leaving?");
-    if (a == "C") return;
-    if (a == "Y") SOLVARIONJOBFILE(DialogTable[154], 30046, dlg_click);
-  }
+  // A save offered and not done (cancelled, failed) runs no job: the job
+  // would load its steps over the edits.
+  if (!OfferCaseSave("Do you want to save the case file " + Trim(CaseName) + " before leaving?") ||
+      !OfferJobSave("Do you want to save the job file " + Trim(JobName) + " before leaving?"))
+    return;
   const bool ready = JOB_CHECK() && BeginJobRun(JobName);
   if (!ready) {
     SHOW_PARAMETERS();

@@ -14,6 +14,7 @@
 #include "app/window/startup_log.h"
 #include "app/window/status_toolbar.h"
 #include "case/case_edit.h"
+#include "case/plots/plot_commands.h"
 #include "editors/balance_analyzer.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
@@ -32,6 +33,15 @@ constexpr int EndPause = 1000;
 std::string Base(const PathPartsRecord& p) { return Trim(p.Drive) + Trim(p.Folder) + Trim(p.Name); }
 
 void StartPoll() { StartTimer(TimerProc::ThreadPoll, PollPeriod, THREADTIMER); }
+
+// The file the present run reads: the case itself, or the copy of a changed
+// case (base name + ".tmp"), which is no file of the user's: the case keeps
+// its name and its changed mark until the user saves it.
+struct RunCaseRecord {
+  std::string path;
+  bool edited = false;  // the case was changed when Go was given
+};
+RunCaseRecord RunCase;
 
 }  // namespace
 
@@ -88,20 +98,25 @@ void SOLVARIONGO(D& dialog, int id, int kind) {
     return;
   }
   PathParts = SplitPath(CaseName);
-  if (CaseChanged) {
-    CaseName = Base(PathParts) + ".tmp";
+  const bool edited = CaseChanged;
+  std::string runPath = CaseName;
+  if (edited) {
+    runPath = Base(PathParts) + ".tmp";
     int steps = RunParameters.MAXPLOTSTEPS;
     if (DialogTable.find(143) && DLGGETIVALUE(DialogTable[143], 1325, steps) && steps > 0)
       RunParameters.MAXPLOTSTEPS = steps;
-    if (!SAVECASE(CaseName)) {
-      WARN("Error saving Solvarion Case " + Trim(CaseName) + "\rSave the case under another name before analysis");
+    if (!SAVECASE(runPath)) {
+      WARN("Error saving Solvarion Case " + Trim(runPath) + "\rSave the case under another name before analysis");
       return;
     }
     DLGPUTTEXT(main, 1006, CaseName);
   }
   CLEANUP();
   StopRequest = false;
-  const bool reloaded = LOADCASE(true);
+  const bool reloaded = solvarion::LOADCASE(runPath, true);
+  // The document now holds what the copy holds, which differs from the
+  // user's file as before.
+  CaseChanged = edited;
   // An unbalanced system runs only when the user says so.
   if (UnbalancedSystem) {
     bool stop = false;
@@ -111,12 +126,13 @@ void SOLVARIONGO(D& dialog, int id, int kind) {
   if (StopRequest) return;
   RunActive = reloaded;
   if (!reloaded) return;
-  CaseChanged = false;
+  RunCase = {runPath, edited};
+  KeepPlotExpressionsOfRun();  // the graphs tell when an expression changes after this
   LogWrite("------------------");
-  LogWrite("Analysing " + Trim(CaseName));
+  LogWrite("Analysing " + Trim(runPath));
   BeginRun();
   LastRun = {};
-  PathParts = SplitPath(CaseName);
+  PathParts = SplitPath(runPath);
   ReportFileName = Base(PathParts) + ".res";
   TitleText = LONG_TITLE("Solvarion output file: ", ReportFileName);
   PROGRESS(0, 0);
@@ -124,7 +140,7 @@ void SOLVARIONGO(D& dialog, int id, int kind) {
     if (QWidget* bar = ProgressDialog().widget(1019)) bar->hide();
     DLGPUTTEXT(ProgressDialog(), 1488, "Solvarion case: " + Trim(PathParts.Name));
   }
-  WorkerThread.thread = std::thread(THREADPROC, CaseName);
+  WorkerThread.thread = std::thread(THREADPROC, runPath);
   StartPoll();
   CurrentPlot = 1;
   (void)dialog;
@@ -150,7 +166,6 @@ void FinishRun() {
     LastSaveFileName = SaveFileName;
     DLGPUTLOGICAL(DialogTable[109], 1072, RunParameters.SAVE);
     ShownFileName = ReportFileName;
-    RunActive = false;
     ShowResultFile(ReportFileName, TitleText, false, false);
     if (CurrentTab == 8) StartTimerProc(TimerProc::G, 10);
     SETSTATUSTEXT(3, filesComplete ? "Simulation completed - see Report" : "Simulation stopped with error(s)");
@@ -160,12 +175,16 @@ void FinishRun() {
     ShownFileName = ReportFileName;
     ShowResultFile(ReportFileName, TitleText, true, true);
     SETSTATUSTEXT(3, interrupted ? "Simulation interrupted" : "Simulation stopped with error(s)");
-    RunActive = false;
   }
   TOOLBARTIPTEXT(10, CurrentTab == 8 ? "Save graph" : "Save Present Report as (CTRL+S)");
+  // The run ends here, for the reload (a Stop left set would stop the
+  // reader of a run still active) and for every command after it.
+  RunActive = false;
   CaseLoaded = false;
-  LOADCASE(false);
+  solvarion::LOADCASE(RunCase.path, false);
+  CaseChanged = RunCase.edited;
   SHOW_PARAMETERS();
+  StatusTail();
 }
 
 }  // namespace

@@ -42,12 +42,21 @@ std::string Printable(const std::string& text) {
   return out;
 }
 
-// Boxes become lines on standard error; queries take their default answer.
+// Boxes become lines on standard error. Nobody is there to answer a
+// question: it is printed and answered No, so nothing the user owns is
+// rewritten unasked (a question's Yes may rewrite a case file).
 class StderrMessages final : public SilentMessagePort {
  public:
   StderrMessages() : SilentMessagePort('N') {}
-  void show(Box, const std::string&, const std::string& text) override {
-    std::string lines = text;
+  void show(Box, const std::string&, const std::string& text) override { Print(text); }
+  char ask(Buttons, bool, const std::string&, const std::string& text) override {
+    Print(text + "\r(answered No: nobody to ask)");
+    return 'N';
+  }
+  char askAll(const std::string& text) override { return ask(Buttons::YesNoCancel, false, "", text); }
+
+ private:
+  static void Print(std::string lines) {
     for (char& c : lines)
       if (c == '\r') c = '\n';
     std::cerr << Printable(lines) << "\n" << std::flush;
@@ -115,13 +124,19 @@ int main(int argc, char** argv) {
     const std::filesystem::path whole = std::filesystem::absolute(Trim(casePath), ec);
     const JobOutcome outcome = RunJobHeadless(ec ? Trim(casePath) : whole.lexically_normal().string());
     if (terminal) PROGRESS(-1, -1);
+    // Where to look: the job report lists every run with its case, time
+    // span, outcome and report; a completed job has its result table.
+    const std::string base = JobRun.JobRunBase;
     switch (outcome) {
       case JobOutcome::Completed:
         std::cerr << "Simulation completed - see Report\n";
+        std::cerr << "Job report " << Printable(base) << ".res, result table " << Printable(base) << ".rej\n";
         return 0;
-      case JobOutcome::Interrupted: std::cerr << "Simulation interrupted\n"; return 1;
-      case JobOutcome::Failed: std::cerr << "Simulation stopped with error(s)\n"; return 1;
+      case JobOutcome::Interrupted: std::cerr << "Simulation interrupted\n"; break;
+      case JobOutcome::Failed: std::cerr << "Simulation stopped with error(s)\n"; break;
     }
+    if (!base.empty()) std::cerr << "Job report " << Printable(base) << ".res\n";
+    return 1;
   }
 
   BeginRun();

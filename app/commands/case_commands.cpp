@@ -48,22 +48,32 @@ void ShowChangedMark() {
 
 // The Text Output page, its tab and the status speak of the present case
 // only: a report of the case before is no longer shown or announced.
+// The Graphics Output page forgets the last graph's x limits and mouse
+// read-out: they are filled again when the new case's graph is drawn.
 void ForgetShownResults() {
   std::error_code ec;
   if (ShownFileName.empty() || !std::filesystem::is_regular_file(Trim(ShownFileName), ec)) ShownFileName.clear();
   DLGPUTTEXT(DialogTable[107], 1015, "");
   DLGPUTTEXT(DialogTable[107], 1208, ShownFileName);
   DLGPUTTEXT(MainDialog(), 1011, "Text Output", 6);
+  DialogObject& graph = DialogTable[112];
+  for (int id : {1267, 1266, 1269, 1270}) DLGPUTTEXT(graph, id, "");
+  for (int id : {1271, 1272, 1269, 1270}) DLGPUTLOGICAL(graph, id, false, dlg_visible);
 }
 
-// A changed case is offered for saving before it is replaced; false when
-// the user cancelled or the save did not happen (the command then stops).
-bool SaveChangedCaseFirst(D& dialog, const std::string& question);
+// The page shown becomes the Identification page through the tab switch,
+// so that the buttons of the page left (those of Graphics Output in the
+// main window's row) go with it.
+void EnterFirstPage() {
+  SelectTab(1);
+  CurrentTab = 0;
+  CHANGETABSUB(MainDialog(), 1011, dlg_click);
+}
 
 void NewCase(D& dialog) {
   DialogObject& main = MainDialog();
-  if (!SaveChangedCaseFirst(dialog, "Do you want to save the case file " + Trim(CaseName) + " before starting a new one?"))
-    return;
+  if (!OfferCaseSave("Do you want to save the case file " + Trim(CaseName) + " before starting a new one?")) return;
+  (void)dialog;
   SETSTATUSTEXT(3, "New Case");
   DEFAULT_VALUES();
   CLEANUP();
@@ -80,7 +90,11 @@ void NewCase(D& dialog) {
   ShownFileName.clear();
   ReportFileName.clear();
   ForgetShownResults();
+  // Nothing of the case before is announced any more.
+  SETSTATUSTEXT(1, "Ready for Analysis");
+  SETSTATUSTEXT(2, "");
   DLGPUTTEXT(main, 1006, CaseName);
+  EnterFirstPage();
   SHOW_PARAMETERS();
   SelectTab(9);
   StartTimerProc(TimerProc::J, 10);
@@ -130,19 +144,11 @@ bool SaveCaseAs(D& dialog) {
   return saved;
 }
 
-bool SaveChangedCaseFirst(D& dialog, const std::string& question) {
-  if (!(CaseLoaded && CaseChanged)) return true;
-  const std::string answer = ASK_YNC(question);
-  if (answer == "C") return false;
-  // A cancelled or failed save cancels the command: the changes stay in memory.
-  if (answer == "Y") return SaveCaseAs(dialog);
-  return true;
-}
+void LoadJob(D& dialog, const std::string& jobFile, bool caseOffered);
 
 void LoadCase(D& dialog, int id) {
   DialogObject& main = MainDialog();
-  if (!SaveChangedCaseFirst(dialog, "Do you want to save the case file " + Trim(CaseName) + " before loading another?"))
-    return;
+  if (!OfferCaseSave("Do you want to save the case file " + Trim(CaseName) + " before loading another?")) return;
   // The present case stays untouched until another one is really chosen.
   std::string chosen;
   if (id != 30002) {
@@ -166,21 +172,21 @@ void LoadCase(D& dialog, int id) {
     FIND_FILEW(MainWindow(), chosen, LoadCaseTitle, LoadCaseFilter);
   }
   if (Trim(chosen).empty()) return;
-  CaseName = chosen;
-  PathParts = SplitPath(CaseName);
-  if (Lower(Trim(PathParts.Extension)) == ".slj") {
-    SOLVARIONJOBFILE(dialog, 30047, dlg_click);
+  // A job file is loaded as a job; the case keeps its name (the question
+  // about it has been answered).
+  if (Lower(Trim(SplitPath(chosen).Extension)) == ".slj") {
+    LoadJob(dialog, Trim(chosen), true);
     return;
   }
+  CaseName = chosen;
+  PathParts = SplitPath(CaseName);
   if (JobState.JobMode) {
     JobState.JobMode = false;
     RESIZING();
   }
   DLGPUTTEXT(main, 1006, CaseName);
   CaseSaved = !CaseChanged;
-  SelectTab(1);
-  CurrentTab = 0;
-  CHANGETABSUB(main, 1011, dlg_click);
+  EnterFirstPage();
   ReportFileName = Trim(PathParts.Drive) + Trim(PathParts.Folder) + Trim(PathParts.Name) + ".res";
   ShownFileName = ReportFileName;
   ForgetShownResults();
@@ -214,17 +220,22 @@ void EnableRunJob() { DLGPUTLOGICAL(DialogTable[154], 1055, JobState.StepCount >
 
 bool SaveJobAs();
 
-void LoadJob(D& dialog, int id) {
-  if (!SaveChangedCaseFirst(dialog, "Do you want to save the case file " + Trim(CaseName) + " before leaving?")) return;
-  if (JobState.JobOpen && JobState.JobChanged) {
-    const std::string answer = ASK_YNC("Do you want to save the Job file " + Trim(JobName) + " before loading another?");
-    if (answer == "C") return;
-    if (answer == "Y" && !SaveJobAs()) return;
-  }
+// Load job: the job file JOBFILE, or the one chosen in the dialog when it
+// is blank. CASEOFFERED: the case was offered for saving already (a job
+// chosen in the case Load dialog).
+void LoadJob(D& dialog, const std::string& jobFile, bool caseOffered) {
+  if (!caseOffered && !OfferCaseSave("Do you want to save the case file " + Trim(CaseName) + " before leaving?")) return;
+  if (JobState.JobOpen &&
+      !OfferJobSave("Do you want to save the Job file " + Trim(JobName) + " before loading another?"))
+    return;
   // A cancelled dialog leaves the job (name and changed mark) as it was.
-  std::string chosen = id == 30045 ? JobName : Trim(CaseName);
-  if (id == 30045) FIND_FILEW(MainWindow(), chosen, LoadJobTitle, LoadJobFilter);
+  std::string chosen = jobFile;
+  if (chosen.empty()) {
+    chosen = JobName;
+    FIND_FILEW(MainWindow(), chosen, LoadJobTitle, LoadJobFilter);
+  }
   if (Trim(chosen).empty()) return;
+  (void)dialog;
   JobName = chosen;
   JobState.JobOpen = LOADJOB(true);
   const PathPartsRecord parts = SplitPath(JobName);
@@ -282,13 +293,32 @@ bool SaveJobAs() {
 
 }  // namespace
 
+bool OfferCaseSave(const std::string& question, DialogHandler saveAs) {
+  if (!(CaseLoaded && CaseChanged)) return true;
+  const std::string answer = ASK_YNC(question);
+  if (answer == "C") return false;
+  if (answer != "Y") return true;
+  (saveAs ? saveAs : SOLVARIONCASEFILE)(MainDialog(), 30005, dlg_click);
+  // A cancelled or failed save stops the command: the edits stay in memory.
+  return !CaseChanged;
+}
+
+bool OfferJobSave(const std::string& question, DialogHandler saveAs) {
+  if (!JobState.JobChanged) return true;
+  const std::string answer = ASK_YNC(question);
+  if (answer == "C") return false;
+  if (answer != "Y") return true;
+  (saveAs ? saveAs : SOLVARIONJOBFILE)(DialogTable[154], 30046, dlg_click);
+  return !JobState.JobChanged;
+}
+
 void SOLVARIONJOBFILE(D& dialog, int id, int kind) {
   // Also refused until the poll has handled the outcome of the last run.
   if (RunBusy() || kind != dlg_click) return;
   StopRequest = false;
   switch (id) {
-    case 30045:
-    case 30047: LoadJob(dialog, id); break;
+    case 30045: LoadJob(dialog, "", false); break;
+    case 30047: LoadJob(dialog, Trim(CaseName), false); break;
     case 30046: SaveJobAs(); break;
     default: WARN("Not yet programmed");
   }

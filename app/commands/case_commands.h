@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "app/dialogs/dialog_layer.h"
 #include "app/services/settings_file.h"
 
 namespace solvarion::ui {
@@ -15,6 +16,15 @@ extern bool CaseSaved;
 // The job in memory is stored in its file; set by Save job as and by the
 // start-up job load.
 extern bool JobSaved;
+
+// The one offer to save a changed case before a command replaces or leaves
+// it (asked only when CaseLoaded and CaseChanged): QUESTION with Yes, No and
+// Cancel; Yes runs SAVEAS (Save case as when null). True when the command may
+// go on: nothing to save, No, or Yes and the case is saved now. Cancel, and a
+// Save as that was cancelled or failed, stop the command with the edits kept.
+bool OfferCaseSave(const std::string& question, DialogHandler saveAs = nullptr);
+// The same for a changed job (JobChanged), with Save job as.
+bool OfferJobSave(const std::string& question, DialogHandler saveAs = nullptr);
 
 // Dialog titles and filters of the case and job commands.
 inline constexpr const char* LoadCaseTitle = "Solvarion input";

@@ -11,6 +11,7 @@
 #include <functional>
 #include <tuple>
 
+#include "app/commands/case_commands.h"
 #include "app/commands/page_events.h"
 #include "app/dialogs/dialog_values.h"
 #include "app/pages/page_transfer.h"
@@ -295,6 +296,8 @@ void StepPlot(int step) {
   if (step < 0) CurrentPlot = std::max(CurrentPlot, 1);
   else CurrentPlot = std::min(CurrentPlot, RunParameters.PlotCommandCount);
   DLGPUTINT(DialogTable[143], 1218, CurrentPlot, dlg_position);
+  // The setup page shows (and its option boxes then change) this command.
+  ShowCurrentPlotCommand();
   StartTimerProc(TimerProc::G, 10);
 }
 
@@ -409,22 +412,10 @@ void SetExitSaveCommands(DialogHandler caseSave, DialogHandler jobSave) {
 bool ExitCommand(DialogObject& dialog) {
   // A save that was cancelled or failed leaves the document changed: the
   // program goes on, as after "C", rather than dropping the user's work.
-  if (CaseLoaded && CaseChanged) {
-    const std::string a = ASK_YNC("Do you want to save the case file " + Trim(CaseName) + " before leaving?");
-    if (a == "C") return false;
-    if (a == "Y") {
-      (exitCaseSave ? exitCaseSave : SOLVARIONCASEFILE)(dialog, 30005, dlg_click);
-      if (CaseChanged) return false;
-    }
-  }
-  if (JobState.JobChanged) {
-    const std::string a = ASK_YNC("Do you want to save the job file " + Trim(JobName) + " before leaving?");
-    if (a == "C") return false;
-    if (a == "Y") {
-      (exitJobSave ? exitJobSave : SOLVARIONJOBFILE)(DialogTable[154], 30046, dlg_click);
-      if (JobState.JobChanged) return false;
-    }
-  }
+  if (!OfferCaseSave("Do you want to save the case file " + Trim(CaseName) + " before leaving?", exitCaseSave) ||
+      !OfferJobSave("Do you want to save the job file " + Trim(JobName) + " before leaving?", exitJobSave))
+    return false;
+  (void)dialog;
   for (auto& f : FontHandles.FormulaFonts) f.reset();
   SOLVARIONINISAVE(2);
   CH(LogUnit).close();

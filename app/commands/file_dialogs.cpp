@@ -1,6 +1,7 @@
 // File dialogs behind one chooser, and the copy of a result file.
 #include "app/commands/file_dialogs.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 
@@ -30,16 +31,16 @@ std::string PlatformChooser(bool save, QWidget* owner, const std::string& propos
     dialog.setFileMode(QFileDialog::AnyFile);
     const std::string ext = SplitPath(proposal).Extension;
     if (ext.size() > 1) dialog.setDefaultSuffix(QString::fromLatin1(ext.substr(1).c_str()));
-    if (!proposal.empty()) dialog.selectFile(QString::fromLatin1(proposal.c_str()));
+    if (!proposal.empty()) dialog.selectFile(DialogPath(proposal));
   } else {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);  // a name that does not exist may be typed
     const auto parts = SplitPath(proposal);
     const std::string folder = Trim(parts.Drive) + Trim(parts.Folder);
-    if (!folder.empty()) dialog.setDirectory(QString::fromLatin1(folder.c_str()));
+    if (!folder.empty()) dialog.setDirectory(DialogPath(folder));
   }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().front().toLatin1().toStdString();
+  return ChosenPath(dialog.selectedFiles().front());
 }
 
 FileChooser& Chooser() {
@@ -60,6 +61,10 @@ std::string Choose(bool save, QWidget* owner, const std::string& proposal, const
 
 void SetFileChooser(FileChooser chooser) { Chooser() = std::move(chooser); }
 
+QString DialogPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+std::string ChosenPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
 std::string DialogFilter(const std::string& filter) {
   std::vector<std::string> items;
   std::string item;
@@ -78,7 +83,11 @@ std::string DialogFilter(const std::string& filter) {
     for (char& c : masks)
       if (c == ';') c = ' ';
     if (!out.empty()) out += ";;";
-    out += items[i] + " (" + masks + ")";
+    // A description that already names its masks ("WMF file (*.emf)") keeps its form.
+    const std::string named = "(" + masks + ")";
+    const std::string& text = items[i];
+    const bool hasMasks = text.size() >= named.size() && text.compare(text.size() - named.size(), named.size(), named) == 0;
+    out += hasMasks ? text : text + " " + named;
   }
   return out;
 }

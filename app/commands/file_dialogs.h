@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+class QString;
 class QWidget;
 
 namespace solvarion::ui {
@@ -22,6 +23,12 @@ void SetFileChooser(FileChooser chooser);
 
 // FILE: start path in (its folder opens), chosen path out (blank: cancelled).
 void FIND_FILEW(QWidget* owner, std::string& file, const std::string& title, const std::string& filter);
+
+// Paths between the file system's bytes and the text a dialog shows: the
+// file name encoding of the platform, never the case texts' Latin-1, so a
+// path chosen in a dialog names the very file the command line would.
+QString DialogPath(const std::string& path);
+std::string ChosenPath(const QString& path);
 
 // The filter "a|*.x;*.y|b|*.*||" in the platform dialog's form
 // "a (*.x *.y);;b (*.*)".

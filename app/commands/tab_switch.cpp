@@ -65,8 +65,7 @@ bool EnterPage(int page) {
     case 112: StartTimerProc(TimerProc::G, 10); return true;
     case 142: StartTimerProc(TimerProc::E, 10); return true;
     case 138:
-      StartTimerProc(TimerProc::R, 100);
-      DLGPUTLOGICAL(DialogTable[138], 1074, !Trim(FormulaTexts.Refreshable).empty(), dlg_enabled);
+      StartTimerProc(TimerProc::R, 100);  // the redraw sets Save Formula
       return true;
     case 140: {
       TOOLBARTIPTEXT(9, "Print graph (CTRL+P)");

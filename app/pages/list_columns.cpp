@@ -2,11 +2,13 @@
 // drawn at the stops the page refresh sets (the list-box tab stops of the
 // original windows).
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTextOption>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -65,6 +67,24 @@ void SetListColumnStops(DialogObject& dialog, int id, std::vector<int> pixels) {
     delegate->stops = std::move(pixels);
     list->viewport()->update();
   }
+}
+
+void WidenListColumnStops(DialogObject& dialog, int id, const QFont& font) {
+  std::vector<int> stops = ListColumnStops(dialog, id);
+  const ControlRecord* list = dialog.control(id);
+  if (stops.empty() || !list) return;
+  // A column's text ends a few pixels before the next column starts.
+  constexpr int Gap = 8;
+  const QFontMetrics metrics(font);
+  std::vector<int> widest(stops.size(), 0);
+  for (const std::string& item : list->items) {
+    const QStringList columns = QString::fromLatin1(item.c_str()).split('\t');
+    for (std::size_t c = 0; c < stops.size() && c + 1 < static_cast<std::size_t>(columns.size()); ++c)
+      widest[c] = std::max(widest[c], metrics.horizontalAdvance(columns[static_cast<int>(c)]));
+  }
+  for (std::size_t c = 0; c < stops.size(); ++c)
+    if (widest[c] > 0) stops[c] = std::max(stops[c], (c == 0 ? 0 : stops[c - 1]) + widest[c] + Gap);
+  SetListColumnStops(dialog, id, stops);
 }
 
 std::vector<int> ListColumnStops(DialogObject& dialog, int id) {

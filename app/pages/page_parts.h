@@ -38,9 +38,13 @@ bool ReadReal(DialogObject& page, int id, double& value);
 
 // The refresh, in its order.
 void ShowColumnStops();
+// After every list is filled: stops moved right where a column is wider.
+void WidenColumnStops();
 void ShowConcentrationLists();
 void ShowValuePages();
 void ShowGraphicsSetup();
+// The plot command at CurrentPlot on the Graphics Setup page alone.
+void ShowPlotCommandShown();
 void ShowMiscellaneous();
 void ShowListPages();
 void ShowTabularData();

@@ -12,11 +12,17 @@
 #include "case/pending_graphics.h"
 #include "case/tables/table_store.h"  // CurrentTable
 
+class QFont;
+
 namespace solvarion::ui {
 
 // ---- Routines ----
 // Refreshes every tab page and the case labels of the main window.
 void SHOW_PARAMETERS();
+// Shows the plot command at CurrentPlot on the Graphics Setup page (number
+// field, command line, option boxes) after Prev or Next moved it; nothing
+// when there is no such command.
+void ShowCurrentPlotCommand();
 // Reads the plain value controls of the pages back into RunParameters.
 void GET_PARAMETERS();
 // Reads and checks the values of page TAB (4, 12 and 14 act); REFUSED := TAB
@@ -59,6 +65,9 @@ std::string NuclearReactionItem(const std::string& line);
 // Column stops of list box ID, in pixels (as last set by the refresh).
 void SetListColumnStops(DialogObject& dialog, int id, std::vector<int> pixels);
 std::vector<int> ListColumnStops(DialogObject& dialog, int id);
+// Moves the stops of list ID so that every column's text (in FONT) ends
+// before the next column starts; stops never move left of where they are.
+void WidenListColumnStops(DialogObject& dialog, int id, const QFont& font);
 
 // ---- State of the Graphics Setup and Tabular Data pages ----
 // (CurrentPlot, JobState and JobSteps: app/services/services.h)

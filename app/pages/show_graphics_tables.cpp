@@ -12,6 +12,7 @@
 #include "case/case_document.h"
 #include "case/case_text.h"
 #include "case/pending_graphics.h"
+#include "case/plots/data_files.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/text_routines.h"
 
@@ -52,7 +53,7 @@ std::string DataFileItem(int k) {
   const std::string& entry = DataFileList.EntryLine(k);
   const auto colon = entry.find(':');
   std::string item = (colon == std::string::npos ? std::string() : entry.substr(0, colon + 1)) + "\t" +
-                     Trimmed(DataFileList.FileName(k));
+                     DataFileNameFrom(DataFileList.FileName(k), CaseFileFolder);
   const std::string comment = DataFileList.Comment.allocated() ? DataFileList.Comment(k) : std::string();
   if (!IsBlank(comment)) item += "\t! " + LeftAdjust(comment);
   return Trimmed(item);
@@ -74,7 +75,33 @@ void RefillKeepingSelection(DialogObject& page, int id, int count, ItemOf itemOf
   if (selected > 0) DLGPUTLOGICAL(page, id, true, selected);
 }
 
+// The number field, the command line and the option boxes of the command at
+// CurrentPlot (parsed into C): what a click on the page will change.
+void ShowPlotCommand(DialogObject& page, const PlotCommandRecord& c) {
+  Check(page, 1220, c.LogX);
+  Check(page, 1219, c.LogY);
+  Check(page, 1151, c.Grid);
+  Check(page, 1150, c.Markers);
+  Check(page, 1239, c.Uniscale);
+  DLGPUTINT(page, 1218, CurrentPlot, dlg_position);
+  DLGSETIVALUE(page, 1217, CurrentPlot);
+  DLGPUTTEXT(page, 1156, Trimmed(PlotCommandList(CurrentPlot)));
+  for (int id : {1220, 1219, 1151, 1150}) Enable(page, id, true);
+  Enable(page, 1239, !c.LogX && !c.LogY && Left(c.PlotNames[0], 14) != "TIME");
+}
+
 }  // namespace
+
+void ShowPlotCommandShown() {
+  const int count = RunParameters.PlotCommandCount;
+  if (CurrentPlot < 1 || CurrentPlot > count || !PlotCommandList.allocated() || CurrentPlot > PlotCommandList.ubound() ||
+      IsBlank(PlotCommandList(CurrentPlot)))
+    return;
+  std::string line = PlotCommandList(CurrentPlot);
+  bool undefined = false;
+  PLOT2XY_LIST(line, CurrentPlotCommand, undefined);
+  ShowPlotCommand(Page(143), CurrentPlotCommand);
+}
 
 void ShowGraphicsSetup() {
   auto& p = RunParameters;
@@ -132,20 +159,10 @@ void ShowGraphicsSetup() {
     DLGPUTINT(page, 1218, 0, dlg_position);
     DLGPUTTEXT(page, 1217, " ");
   } else {
-    const auto& c = CurrentPlotCommand;
-    Check(page, 1220, c.LogX);
-    Check(page, 1219, c.LogY);
-    Check(page, 1151, c.Grid);
-    Check(page, 1150, c.Markers);
-    Check(page, 1239, c.Uniscale);
     DLGPUTINT(page, 1218, 1, dlg_minimum);
     DLGPUTINT(page, 1218, p.PlotCommandCount, dlg_maximum);
-    DLGPUTINT(page, 1218, CurrentPlot, dlg_position);
-    DLGSETIVALUE(page, 1217, CurrentPlot);
-    DLGPUTTEXT(page, 1156, Trimmed(PlotCommandList(CurrentPlot)));
-    for (int id : {1220, 1219, 1151, 1150}) Enable(page, id, true);
-    Enable(page, 1239, !c.LogX && !c.LogY && Left(c.PlotNames[0], 14) != "TIME");
-    if (!c.LogX)
+    ShowPlotCommand(page, CurrentPlotCommand);
+    if (!CurrentPlotCommand.LogX)
       for (int id : {1262, 1263, 1410}) Show(graph, id, true);
   }
 
@@ -275,3 +292,9 @@ void ShowTabularData() {
 }
 
 }  // namespace solvarion::ui::pages
+
+namespace solvarion::ui {
+
+void ShowCurrentPlotCommand() { pages::ShowPlotCommandShown(); }
+
+}  // namespace solvarion::ui

@@ -9,9 +9,11 @@
 
 #include "app/pages/page_parts.h"
 #include "app/pages/page_transfer.h"
+#include "app/dialogs/dialog_table.h"
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
 #include "app/services/timers.h"
+#include "app/window/fonts.h"
 #include "case/case_document.h"
 #include "case/case_text.h"
 #include "case/isotope_section.h"
@@ -64,6 +66,7 @@ void ShowConcentrationLists() {
   }
 }
 
+
 void ShowReactions() {
   DialogObject& page = Page(105);
   ClearList(page, 1012);
@@ -82,6 +85,14 @@ void ShowReactions() {
   for (int i = 1; i <= n; ++i)
     if (!IsBlank(ReactionList(i))) Append(page, 1012, ReactionItem(ReactionList(i)));
   Show(page, 1012, true);
+}
+
+void WidenColumnStops() {
+  for (int id : PageTemplates) {
+    DialogObject& page = Page(id);
+    for (const ControlRecord& c : page.controls)
+      if (c.cls == ControlClass::ListBox) WidenListColumnStops(page, c.id, FontHandles.WindowFont);
+  }
 }
 
 namespace {

@@ -45,6 +45,7 @@ void SHOW_PARAMETERS() {
   ShowIdentification();
   ShowReactions();
   ShowJobList();
+  WidenColumnStops();
   FitPageCaptions();
   RedrawShownPage();
 }

@@ -1,7 +1,12 @@
 // The refresh of the value pages (Integration Parameters, Irradiation,
 // Output Control, Miscellaneous), the main window's case labels, the
 // Identification page with the job controls, and the job list.
+#include <QFontMetrics>
+#include <QWidget>
+
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/dialogs/dialog_values.h"
 #include "app/pages/page_parts.h"
@@ -186,11 +191,27 @@ void ShowIdentification() {
   DLGPUTINT(ident, 1485, JobState.JobCycles, dlg_position);
 }
 
+namespace {
+
+// The job list's column stops, for a job made here or read from its file
+// alike: 25, 90 and 155 dialog units, each time column at least as wide as
+// a time in the list's font, so that no time runs into the next column.
+std::vector<int> JobListStops(DialogObject& page) {
+  int time = 0;
+  if (QWidget* w = page.widget(1479)) time = QFontMetrics(w->font()).horizontalAdvance(" -0.0000000E+00  ");
+  const int first = DialogUnits(page, 1479, 25);
+  const int second = std::max(DialogUnits(page, 1479, 90), first + time);
+  return {first, second, std::max(DialogUnits(page, 1479, 155), second + time)};
+}
+
+}  // namespace
+
 void ShowJobList() {
   DialogObject& ident = Page(154);
   if (JobState.JobOpen) {
     ChainStartTimes();
     DLGPUTTEXT(ident, 1483, Trimmed(JobName));
+    SetListColumnStops(ident, 1479, JobListStops(ident));
     ClearList(ident, 1479);
     Append(ident, 1479, JobListHeader());
     for (int k = 1; k <= JobState.StepCount; ++k) Append(ident, 1479, Trimmed(JobSteps.JobListRows(k)));

@@ -3,6 +3,8 @@
 #include "app/services/settings_file.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -237,15 +239,30 @@ void TakeWindowPlacement(SettingsRecord& s) {
   s.Window = {r.left(), r.left() + r.width(), r.top(), r.top() + r.height(), 0, w->isMaximized() ? 3 : 1};
 }
 
+QRect FittedPlacement(const QRect& wanted, const QRect& available) {
+  if (!available.isValid()) return wanted;
+  const int width = std::min(wanted.width(), available.width());
+  const int height = std::min(wanted.height(), available.height());
+  const int x = std::clamp(wanted.x(), available.left(), available.right() + 1 - width);
+  const int y = std::clamp(wanted.y(), available.top(), available.bottom() + 1 - height);
+  return {x, y, width, height};
+}
+
 void ApplyWindowPlacement(const SettingsRecord& s) {
   QWidget* w = MainWindow();
   if (!w || !s.WindowRead) return;
   const auto& v = s.Window;  // left, right, top, bottom, flags, show state
+  // A placement stored on a larger screen is fitted to this one.
+  const QScreen* screen = QGuiApplication::screenAt(QPoint(v[0], v[2]));
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  const QRect available = screen ? screen->availableGeometry() : QRect();
   if (v[5] == 3) {
-    w->setGeometry(v[0], v[2], std::max(v[1] - v[0], 1), std::max(v[3] - v[2], 1));
+    w->setGeometry(FittedPlacement(QRect(v[0], v[2], std::max(v[1] - v[0], 1), std::max(v[3] - v[2], 1)), available));
     w->showMaximized();
   } else {
-    w->setGeometry(std::max(v[0], 0), std::max(v[2], 0), std::max(v[1] - v[0], 680), std::max(v[3] - v[2], 380));
+    w->setGeometry(FittedPlacement(
+        QRect(std::max(v[0], 0), std::max(v[2], 0), std::max(v[1] - v[0], 680), std::max(v[3] - v[2], 380)),
+        available));
     w->update();
   }
 }

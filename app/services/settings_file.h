@@ -2,6 +2,8 @@
 // of the program to the next. Read once at start-up, written at exit and
 // after every successful case load. Also the recent list of the File menu.
 #pragma once
+#include <QRect>
+
 #include <array>
 #include <string>
 
@@ -72,6 +74,9 @@ void SOLVARIONINISAVE(int channel = 2);
 // at least 680 by 380 pixels).
 void TakeWindowPlacement(SettingsRecord& s);
 void ApplyWindowPlacement(const SettingsRecord& s);
+// WANTED moved and, where it is larger, cut to lie within AVAILABLE (the
+// screen's room without its panels); WANTED itself when AVAILABLE is empty.
+QRect FittedPlacement(const QRect& wanted, const QRect& available);
 
 // True when TEXT is an acceptable font size: an integer of at least 1.
 bool FontSizeAcceptable(const std::string& text);

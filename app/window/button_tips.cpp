@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
+#include <QToolTip>
 #include <QWidget>
 
 #include <algorithm>
@@ -212,6 +213,13 @@ void UPDATE_TIP() {
 
 void REMOVE_TIP() {
   if (TipBoxWindow) TipBoxWindow->hide();
+}
+
+void HideTipsForDialog() {
+  KillTimer(TimerProc::T);
+  REMOVE_TIP();
+  TipShown = false;
+  QToolTip::hideText();
 }
 
 void TipMouseMove(QWidget* widget) {

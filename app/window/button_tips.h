@@ -27,6 +27,9 @@ void TIPS_INIT();
 void PREPARE_TIP(int entry, const std::string& text);
 void UPDATE_TIP();
 void REMOVE_TIP();
+// A dialog opens: no tip (drawn or of the tool bar) stays on screen under
+// it, and none waiting for the mouse to rest comes up over it.
+void HideTipsForDialog();
 
 // The message filter's share: the mouse moved over WIDGET (the widget under
 // the pointer, null when none).

@@ -50,6 +50,7 @@ constexpr int StatusBarRow = 20; // the design's status bar row below the tab co
 // The Graphics Setup page's template keeps its plot-command rows down to
 // y = 114: its lists start this much lower than the design's y = 100.
 constexpr int GraphListsTop = 22;
+constexpr int FormulaScrollWidth = 18;  // the formula areas' scroll bars
 
 // A push button of two text lines' height whose caption is too wide for
 // one line shows it on two, broken at the blank nearest the middle.
@@ -117,6 +118,16 @@ int TextWidth(DialogObject& page, int id) {
   QString text = QString::fromLatin1(r->text.c_str());
   text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
   return QFontMetrics(FontHandles.WindowFont).horizontalAdvance(text);
+}
+
+// Width of a label column of design width DESIGN whose labels may read any
+// of CAPTIONS in the window font (a label with its changed marker "   *"
+// is not covered by the field beside it).
+int LabelColumn(int design, std::initializer_list<const char*> captions) {
+  const QFontMetrics metrics(FontHandles.WindowFont);
+  int need = 0;
+  for (const char* c : captions) need = std::max(need, metrics.horizontalAdvance(QString::fromLatin1(c)) + 4);
+  return std::max(design, need);
 }
 
 bool Shown(DialogObject& page, const ControlRecord& r) {
@@ -191,7 +202,11 @@ void FitCaptions(DialogObject& page) {
   }
   // Check boxes, option buttons and labels grow to the right, up to their
   // neighbour on the row or the page's edge.
-  const int pageWidth = page.window()->width();
+  // A hidden page gets the display area's size only when it is shown: its
+  // window may still have the size of the layout before.
+  int pageWidth = page.window()->width();
+  if (auto* tab = dynamic_cast<TabControl*>(MainDialog().widget(1011)); tab && TabOf(page.templateId) != 0)
+    pageWidth = tab->displayArea().width();
   for (ControlRecord& r : page.controls) {
     if (r.cls != ControlClass::CheckBox && r.cls != ControlClass::RadioButton && r.cls != ControlClass::Static) continue;
     if (!Shown(page, r)) continue;
@@ -222,12 +237,20 @@ void LimitPanes(int h, int s) {
 
 // ---- The blocks ----
 
+// Width of a push button of design width DESIGN with caption CAPTION in
+// the window font.
+int ButtonWidth(int design, const char* caption) {
+  return std::max(design, QFontMetrics(FontHandles.WindowFont).horizontalAdvance(QString::fromLatin1(caption)) + 12);
+}
+
 void MainButtonsAndPages(const Metrics& m) {
   DialogObject& d = MainDialog();
   const int y = 65 - ToolBarRow;
-  Place(d, 1537, m.W - m.L(110) - 2 * m.L(30) - 12, y, m.L(110), m.B);
-  Place(d, 1152, m.W - 2 * m.L(30) - 8, y, m.L(30), m.B);
-  Place(d, 1153, m.W - m.L(30) - 4, y, m.L(30), m.B);
+  const int step = std::max(ButtonWidth(m.L(30), "Prev"), ButtonWidth(m.L(30), "Next"));
+  const int colours = ButtonWidth(m.L(110), "Colours and lines");
+  Place(d, 1537, m.W - colours - 2 * step - 12, y, colours, m.B);
+  Place(d, 1152, m.W - 2 * step - 8, y, step, m.B);
+  Place(d, 1153, m.W - step - 4, y, step, m.B);
   Place(d, 1039, m.W - m.L(60) - 7, y, m.L(60), m.B);
   Place(d, 1073, m.W - m.L(60) - 5, y, m.L(60), m.B);
   // The page windows follow the tab control's display area.
@@ -326,6 +349,9 @@ void DatedLabel(const Metrics& m) {
   Place(MainDialog(), 1052, m.W - m.L(40) - DateWidth(m) - 4, 37 - ToolBarRow, m.L(40), m.A);
 }
 
+// The main window's labels "Case" and "Case file" (with its marker).
+int MainLabelColumn(const Metrics& m) { return LabelColumn(m.L(65), {"Case", "Case file   *"}); }
+
 void TextOutputAndHeader(const Metrics& m) {
   DialogObject& t = DialogTable[107];
   const PageSize p = PageOf(m, t);
@@ -337,9 +363,10 @@ void TextOutputAndHeader(const Metrics& m) {
   Place(t, 1209, p.W - m.A - 14, 0, m.A, m.A);
   const int barTop = std::max(20, m.A + 2);
   Place(t, 1252, p.W - m.A - 14, barTop, m.A, p.H - m.A - 142 - barTop);
-  const int wide = m.W - m.L(40) - DateWidth(m) - m.L(65) - 32;
-  Place(MainDialog(), 1038, m.L(65) + 8, 37 - ToolBarRow, wide, m.A);
-  Place(MainDialog(), 1006, m.L(65) + 8, 65 - ToolBarRow, wide, m.A);
+  const int labels = MainLabelColumn(m);
+  const int wide = m.W - m.L(40) - DateWidth(m) - labels - 32;
+  Place(MainDialog(), 1038, labels + 8, 37 - ToolBarRow, wide, m.A);
+  Place(MainDialog(), 1006, labels + 8, 65 - ToolBarRow, wide, m.A);
 }
 
 void IdentificationReactionsIsotopes(const Metrics& m) {
@@ -347,12 +374,12 @@ void IdentificationReactionsIsotopes(const Metrics& m) {
     DialogObject& id = DialogTable[154];
     const PageSize p = PageOf(m, id);
     const int j = JobState.JobMode ? (p.H - 150) / 3 * 2 : 0;
-    const int l50 = m.L(50), l85 = m.L(85);
+    const int l50 = LabelColumn(m.L(50), {"Job file   *", "Job List"}), l85 = m.L(85);
     Place(id, 1321, 4, 10, p.W - l85 - 30, m.A);
     Place(id, 1048, l50 + 9, 40, p.W - l50 - l85 - 35, p.H - j - 182);
     Place(id, 1046, p.W - l85 - 15, p.H - j - 2 * m.B - 152, l85, m.B);
     Place(id, 1045, p.W - l85 - 15, p.H - j - m.B - 142, l85, m.B);
-    Place(id, 1322, 4, p.H - j - 133, p.W - 8, m.A);
+    Place(id, 1322, 4, p.H - j - 133, p.W - 28, m.A);
     const int y = p.H - j - 103;
     Place(id, 1482, 4, y, l50, m.A);
     Place(id, 1483, l50 + 9, y, p.W - l50 - l85 - 35, m.A);
@@ -366,9 +393,11 @@ void IdentificationReactionsIsotopes(const Metrics& m) {
       Place(id, b, p.W - l85 - 15, by, l85, m.B);
     }
     by += m.B + 10;
-    Place(id, 1487, p.W - l85 - 15, by, l85, l50);
-    Place(id, 1484, p.W - l85 - 5, by + m.A, m.L(30), m.A);
-    Place(id, 1485, p.W - l85 - 5 + m.L(30) + 4, by + m.A - 2, m.L(30), m.B);
+    // The caption one line high, the number and its spin below it: a
+    // caption over the spin would take its clicks.
+    Place(id, 1487, p.W - l85 - 15, by, l85, m.A);
+    Place(id, 1484, p.W - l85 - 5, by + m.A + 4, m.L(30), m.A);
+    Place(id, 1485, p.W - l85 - 5 + m.L(30) + 4, by + m.A + 2, m.L(30), m.B);
   }
   {
     DialogObject& r = DialogTable[105];
@@ -403,8 +432,8 @@ void IdentificationReactionsIsotopes(const Metrics& m) {
 
 void OtherPages(const Metrics& m) {
   DialogObject& main = MainDialog();
-  Place(main, 1154, 8, 37 - ToolBarRow, m.L(65), m.A);
-  Place(main, 1099, 8, 65 - ToolBarRow, m.L(65), m.A);
+  Place(main, 1154, 8, 37 - ToolBarRow, MainLabelColumn(m), m.A);
+  Place(main, 1099, 8, 65 - ToolBarRow, MainLabelColumn(m), m.A);
   {
     DialogObject& c = DialogTable[109];
     const PageSize p = PageOf(m, c);
@@ -429,11 +458,17 @@ void OtherPages(const Metrics& m) {
     const int w = p.W - l75 - l85 - 38, top = 100 + GraphListsTop;
     // Each list and the formula area with its label at the left: data files
     // (1068), plot expressions (1051) and the expression (1306).
-    Place(g, 1068, 2, top, l85, 2 * m.A);
-    for (int id : {1068, 1051})
-      if (auto* label = qobject_cast<QLabel*>(g.widget(id))) label->setWordWrap(true);
+    // The two list labels wrap: each is as high as its lines need.
+    auto wrapped = [&](int id, int lines) {
+      auto* label = qobject_cast<QLabel*>(g.widget(id));
+      if (!label) return lines * m.A;
+      label->setWordWrap(true);
+      return std::max(lines * m.A, label->heightForWidth(l85));
+    };
+    const int dataLabel = wrapped(1068, 2);
+    Place(g, 1068, 2, top, l85, dataLabel);
     Place(g, 1155, l85 + 7, top, w, l50);
-    Place(g, 1051, 2, l50 + 4 + top, l85, m.A);
+    Place(g, 1051, 2, std::max(l50 + 4, dataLabel + 2) + top, l85, wrapped(1051, 1));
     Place(g, 1063, l85 + 7, l50 + 4 + top, w, p.H - l50 - pg - 254 - GraphListsTop);
     Place(g, 1306, 2, p.H - pg - 145, l85, m.A);
     Place(g, 1016, l85 + 7, p.H - pg - 145, w - 20, pg);
@@ -539,6 +574,13 @@ void OtherPages(const Metrics& m) {
     const int y = std::max(m.L(150) + 2 * m.L(35) + m.B, groupBottom + m.A + 8);
     const int w = t - 2 * l60 - 4, h = p.H - 150 - y;
     Place(mi, 1307, 4, 10, p.W - 28, m.A);
+    // The temperature and gas-constant fields stand right of their labels.
+    const int fields = std::max(250, 8 + std::max(TextWidth(mi, 1312), TextWidth(mi, 1309)) + 2 * Gap);
+    Move(mi, 1066, fields, 158);
+    Move(mi, 1068, fields, 190);
+    Move(mi, 1513, fields + 130, 190);
+    Place(mi, 1312, 8, 160, fields - 8 - Gap, 20);
+    Place(mi, 1309, 8, 192, fields - 8 - Gap, 20);
     Place(mi, 1188, l50, y - m.A - 2, w, m.A);
     Place(mi, 1095, l50, y, w, h);
     Place(mi, 1144, h4, y - m.A - 2, w, m.A);
@@ -696,6 +738,17 @@ void RESIZE_SOLVARION() {
 
 void FitPageCaptions() {
   for (int page : PageTemplates) FitCaptions(DialogTable[page]);
+  // A button column that grew narrows what stands left of it; the formula
+  // areas' upright scroll bars keep their width beside a narrower area.
+  for (int page : {143, 142, 138}) {
+    DialogObject& d = DialogTable[page];
+    const ControlRecord* bar = d.control(1211);
+    const ControlRecord* area = d.control(1016);
+    if (!bar || !area || bar->w >= FormulaScrollWidth) continue;
+    const int right = bar->x + bar->w;
+    Place(d, 1211, right - FormulaScrollWidth, bar->y, FormulaScrollWidth, bar->h);
+    Place(d, 1016, area->x, area->y, std::min(area->w, right - FormulaScrollWidth - 2 - area->x), area->h);
+  }
 }
 
 }  // namespace solvarion::ui

@@ -4,6 +4,7 @@
 #include "app/window/message_filter.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -423,6 +424,11 @@ bool CHECKMESSAGE(QObject* target, QEvent* event) {
   switch (event->type()) {
     case QEvent::Resize:
     case QEvent::Show:
+      // A window of its own comes up (an editor, a file dialog, a message):
+      // no tip stays on screen under it.
+      if (auto* w = qobject_cast<QWidget*>(target);
+          event->type() == QEvent::Show && w && w->isWindow() && w != MainWindow() && qobject_cast<QDialog*>(w))
+        HideTipsForDialog();
       if (!DrawnAreaNeedsRedraw(target)) {
         // The pages with a splitter follow the pointer without a button held.
         for (int page : {105, 143, 142, 138})

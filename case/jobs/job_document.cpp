@@ -6,6 +6,7 @@
 
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
+#include "engine/base/messages.h"
 
 namespace solvarion {
 
@@ -42,6 +43,12 @@ void Grow(Array1<T>& a, int lo, int n, const T& fill) {
 }  // namespace
 
 void SetJobWindowHooks(std::shared_ptr<JobWindowHooks> hooks) { HookSlot() = std::move(hooks); }
+
+bool JobWindowHooks::correctStepCase(const std::string& question, const std::string& path, const std::string& line) {
+  WARN(question + "\rNot answered without a window: No, the case file is left as it is\rCase file: " + path +
+       "\rLine: " + line);
+  return false;
+}
 
 JobWindowHooks& JobWindow() {
   static JobWindowHooks none;

@@ -86,6 +86,12 @@ class JobWindowHooks {
   virtual std::string chooseCaseFile(const std::string& missing) { return {}; }
   // The case the job commands loaded into the document (the window's CaseName).
   virtual void caseNamed(const std::string& path) {}
+  // QUESTION ("... Shall I correct the case file NAME"): whether the step's
+  // case file PATH, whose LINE differs from step 1, is to be corrected and
+  // rewritten. The window asks the user. Without a window nobody can answer
+  // for the user's file: No, and the question is told with the file and the
+  // line.
+  virtual bool correctStepCase(const std::string& question, const std::string& path, const std::string& line);
 };
 void SetJobWindowHooks(std::shared_ptr<JobWindowHooks> hooks);
 JobWindowHooks& JobWindow();

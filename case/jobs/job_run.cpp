@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "case/case_document.h"
+#include "case/plots/plot_commands.h"
 #include "case/case_files.h"
 #include "case/case_text.h"
 #include "case/jobs/job_document.h"
@@ -97,9 +98,12 @@ bool WriteCopy() {
   if (rp.PRINTS <= 0) rp.PRINTS = 1;
   rp.SAVE = true;
   SaveFileName.clear();
-  // The flags a run starts from (a stop asked for from here on stops it).
-  BeginRun();
+  // The flags a run starts from. A Stop pressed since the job started is
+  // kept: the run then stops at once.
+  BeginRun(StopAtStart::Kept);
   JobRun.RunCopy = JobCopyName(n);
+  JobRun.RunFrom = rp.TSTART;
+  JobRun.RunTo = rp.TEND;
   JobWindow().caseNamed(JobRun.RunCopy);
   CaseWindow().showParameters();
   if (!SAVECASE(JobRun.RunCopy)) {
@@ -148,6 +152,20 @@ void AppendRunTable(int n) {
     kept.push_back(Trimmed(l));
   }
   WriteLines(JobFile(".tbl"), kept, true);
+}
+
+// The job report's line on run N (step STEP of cycle CYCLE) that has ended:
+// its case, time span, outcome and report.
+void ReportRun(int n, int step, int cycle, bool completed) {
+  const JobRunRecord& j = JobRun;
+  const std::string outcome = completed ? "completed" : RunError ? "stopped with error(s)" : "interrupted";
+  const std::string stepCase = step >= 1 && step <= JobState.StepCount ? Trim(JobSteps.StepCaseFiles(step)) : "";
+  WriteLines(JobFile(".res"),
+             {"Run " + std::to_string(n) + " (step " + std::to_string(step) + ", cycle " + std::to_string(cycle) +
+                  "): " + stepCase,
+              "  time " + LeftAdjust(Fmt("(ES12.5)", {j.RunFrom})) + " to " + LeftAdjust(Fmt("(ES12.5)", {j.RunTo})) +
+                  " s, " + outcome + ", report " + JobRunFile(n, ".res")},
+             true);
 }
 
 std::string Field13(const std::string& name) {
@@ -218,20 +236,24 @@ bool AfterJobRun(bool runCompleted) {
   const int n = j.JobRunIndex;
   LastRun = n;
   AppendRunTable(n);
+  ReportRun(n, j.JobStep, j.JobCycle, runCompleted);
   if (++j.JobStep > JobState.StepCount) {
     ++j.JobCycle;
     j.JobStep = 1;
   }
   j.JobRunIndex = (j.JobCycle - 1) * JobState.StepCount + j.JobStep;
-  if (!runCompleted || RunError || j.JobCycle > JobState.JobCycles) return false;
+  // A Stop pressed since the run started ends the job here, also between
+  // two runs.
+  if (!runCompleted || RunError || StopRequest || j.JobCycle > JobState.JobCycles) return false;
   if (!Record(n)) {
     j.Failed = true;
     return false;
   }
   const std::string path = Trim(JobSteps.StepCaseFiles(j.JobStep));
   JobWindow().caseNamed(path);
-  StopRequest = false;
   if (!LOADCASE(path, false)) {
+    // A Stop pressed meanwhile stops the reader: the job was stopped.
+    if (StopRequest) return false;
     WARN("Error loading case " + path);
     j.Failed = true;
     return false;
@@ -247,6 +269,9 @@ bool AfterJobRun(bool runCompleted) {
 JobOutcome FinishJobRun(JobOutcome lastRun) {
   JobRunRecord& j = JobRun;
   JobOutcome outcome = j.Failed ? JobOutcome::Failed : lastRun;
+  // A Stop pressed after the last run began and not seen by the engine (the
+  // run completed) still stops the job: no result table.
+  if (outcome == JobOutcome::Completed && StopRequest) outcome = JobOutcome::Interrupted;
   if (outcome == JobOutcome::Completed && !Record(LastRun)) outcome = JobOutcome::Failed;
   ReadJobGraphicsTable(JobFile(".tbl"));
   if (outcome == JobOutcome::Completed) {
@@ -258,7 +283,13 @@ JobOutcome FinishJobRun(JobOutcome lastRun) {
     }
   }
   RunActive = false;
-  WriteLines(JobFile(".res"), {"---------"}, true);
+  const std::string lastReport = LastRun >= 1 ? JobRunFile(LastRun, ".res") : std::string("none");
+  WriteLines(JobFile(".res"),
+             {outcome == JobOutcome::Completed    ? "Job completed, result table " + JobFile(".rej")
+              : outcome == JobOutcome::Interrupted ? std::string("Job interrupted, no result table")
+                                                   : std::string("Job stopped with error(s), no result table"),
+              "Last report " + lastReport, "---------"},
+             true);
   CaseLoaded = false;
   JobWindow().caseNamed(j.RunCopy);
   LOADCASE(j.RunCopy, false);
@@ -315,6 +346,7 @@ std::vector<std::string> JobResultLines(const std::string& rejPath) {
 bool ReadJobGraphicsTable(const std::string& tablePath) {
   std::vector<std::string> lines;
   GraphicsTable.release();
+  ForgetPlotExpressionsOfRun();  // the job's steps have cases of their own
   if (!ReadAllLines(tablePath, lines)) return false;
   std::vector<std::vector<double>> rows;
   for (const auto& l : lines) {

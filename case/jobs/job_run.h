@@ -27,6 +27,7 @@ struct JobRunRecord {
   int ResultSpecies = 0;                // S
   std::vector<std::string> ResultNames; // species names of the last recorded run
   std::string RunCopy;                  // the copy of the run started last
+  double RunFrom = 0.0, RunTo = 0.0;  // its TSTART and TEND
   bool Failed = false;                  // a step or copy failed between runs
 };
 extern JobRunRecord JobRun;

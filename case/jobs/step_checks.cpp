@@ -2,6 +2,7 @@
 // every step before a job runs.
 #include "case/jobs/step_checks.h"
 
+#include <algorithm>
 #include <string>
 
 #include "case/case_document.h"
@@ -54,6 +55,29 @@ bool Conform(Array1<std::string>& L, int& n, int lo, const Array1<std::string>& 
     L(i) = Entry(R, i);
   }
   return true;
+}
+
+// The first entry of L (count N) that differs from the reference R (count
+// M), for telling which line is in question.
+std::string FirstDifference(const Array1<std::string>& L, int n, const Array1<std::string>& R, int m) {
+  for (int i = 1; i <= std::max(n, m); ++i) {
+    const std::string own = i <= n ? Trim(Entry(L, i)) : std::string();
+    const std::string ref = i <= m ? Trim(Entry(R, i)) : std::string();
+    if (i <= n && i <= m && own == ref) continue;
+    if (i > n) return "(missing) " + ref;
+    return own;
+  }
+  return {};
+}
+
+std::string PlotExpressionDifference() {
+  return FirstDifference(PlotExpressionList, PlotExpressionCount, JobSteps.RefPlotExpressions,
+                         JobState.RefPlotExpressionCount);
+}
+
+std::string PlotCommandDifference() {
+  return FirstDifference(PlotCommandList, RunParameters.PlotCommandCount, JobSteps.RefPlotCommands,
+                         JobState.RefPlotCommandCount);
 }
 
 void Take(Array1<std::string>& ref, int& refCount, const Array1<std::string>& list, int count) {
@@ -118,14 +142,18 @@ bool JOB_CHECK() {
     bool corrected = false;
     struct Check {
       bool (*check)(bool);
+      std::string (*difference)();
       const char* what;
     };
-    for (const Check& c : {Check{CHECK_PE, "plotexpressions"}, Check{CHECK_PLOTS, "plotcommands"}}) {
+    for (const Check& c : {Check{CHECK_PE, PlotExpressionDifference, "plotexpressions"},
+                           Check{CHECK_PLOTS, PlotCommandDifference, "plotcommands"}}) {
       auto check = c.check;
       const std::string what = c.what;
       if (check(false)) continue;
-      if (!ASK_YN("The " + what + " differs from those in the first case\rShall I correct the case file " +
-                  name)) {
+      // Yes rewrites the user's case file: the window asks, headless says No.
+      if (!JobWindow().correctStepCase(
+              "The " + what + " differs from those in the first case\rShall I correct the case file " + name, path,
+              c.difference())) {
         WARN("The case must be repaired");
         return false;
       }

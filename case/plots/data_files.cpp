@@ -125,6 +125,41 @@ std::string DataFilePath(const std::string& name) {
   return (fs::path(CaseFileFolder) / path).string();
 }
 
+namespace {
+
+bool SameFolder(const fs::path& a, const fs::path& b) { return Canonical(a) == Canonical(b); }
+
+}  // namespace
+
+std::string DataFileNameFrom(const std::string& name, const std::string& folder) {
+  const std::string kept = Trimmed(name);
+  if (kept.empty() || folder.empty()) return kept;
+  std::string slashed = kept;
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  // A relative name keeps its form as long as it is read from the same folder.
+  if (!fs::path(slashed).is_absolute() && !CaseFileFolder.empty() && SameFolder(folder, CaseFileFolder)) return kept;
+  const fs::path file = Canonical(DataFilePath(kept));
+  if (SameFolder(file.parent_path(), folder)) return ".\\" + file.filename().string();
+  return file.string();
+}
+
+void MoveDataFileNames(const std::string& folder) {
+  if (folder.empty()) return;
+  auto& l = DataFileList;
+  const int count = l.FileName.allocated() ? std::min(DataFileCount, l.FileName.ubound()) : 0;
+  bool renamed = false;
+  for (int k = 1; k <= count; ++k) {
+    const std::string before = Trimmed(l.FileName(k));
+    const std::string after = DataFileNameFrom(before, folder);
+    if (after == before) continue;
+    l.FileName(k) = after;
+    if (k <= l.EntryLine.ubound() && !IsBlank(l.EntryLine(k))) l.EntryLine(k) = "DF" + std::to_string(k) + ":" + after;
+    renamed = true;
+  }
+  if (renamed) ForgetLoadedDataFile();  // the store is keyed by the old name
+  CaseFileFolder = fs::absolute(fs::path(folder)).string();
+}
+
 bool ANALYZE_DF(std::string& file, std::string& header, int& ncol, int& nrow, bool setupHint) {
   const std::string name = Trimmed(file);
   if (!CaseFileFolder.empty() && !name.empty()) {

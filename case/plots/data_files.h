@@ -12,11 +12,19 @@ namespace solvarion {
 
 // The folder of the case file (absolute): relative data-file names (".\name",
 // "name", "sub/name") are read against it, never the process's current folder.
-// LOADCASE sets it; blank before any case was loaded.
+// LOADCASE and a save into another folder set it; blank before any case was loaded.
 extern std::string CaseFileFolder;
 
 // The path to open for the data-file name NAME ("\" and "/" both separate).
 std::string DataFilePath(const std::string& name);
+// NAME as a case file in FOLDER names it so that it finds the same file: a
+// relative name read from the case's own folder stays as it is; otherwise
+// ".\" + name for a file in FOLDER, else the file's absolute path. The data
+// file list shows the names from the case's folder, all in this one form.
+std::string DataFileNameFrom(const std::string& name, const std::string& folder);
+// The data files of the case's list named from FOLDER, which becomes the case
+// file's folder (the case was saved there).
+void MoveDataFileNames(const std::string& folder);
 
 // Opens FILE and finds its column count NCOL, its header line HEADER (blank
 // when the first line is a data row) and its row count NROW. FILE becomes

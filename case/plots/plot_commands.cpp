@@ -224,4 +224,40 @@ void XY_LIST2PLOT(PlotCommandRecord& cmd, const std::string& comment, std::strin
   append(IsBlank(comment) ? std::string(")") : ") ! " + Trimmed(LeftAdjust(comment)));
 }
 
+namespace {
+
+// A plot expression entry as the results know it: name and expression
+// without blanks or comment, so that a new comment changes nothing.
+std::string ExpressionKey(const std::string& entry) {
+  std::string key;
+  for (char c : entry.substr(0, std::min(entry.find('!'), entry.size())))
+    if (c != ' ' && c != '\t') key += c;
+  return key;
+}
+
+}  // namespace
+
+void KeepPlotExpressionsOfRun() {
+  PlotExpressionsOfRun.clear();
+  const int n = PlotExpressionList.allocated() ? std::min(PlotExpressionCount, PlotExpressionList.ubound()) : 0;
+  for (int k = 1; k <= n; ++k)
+    if (!IsBlank(PlotExpressionList(k))) PlotExpressionsOfRun.push_back(ExpressionKey(PlotExpressionList(k)));
+}
+
+void ForgetPlotExpressionsOfRun() { PlotExpressionsOfRun.clear(); }
+
+bool PlotExpressionChangedSinceRun(const std::string& name) {
+  if (PlotExpressionsOfRun.empty()) return false;
+  const std::string key = Trimmed(name) + ":";
+  std::string now, then;
+  const int n = PlotExpressionList.allocated() ? std::min(PlotExpressionCount, PlotExpressionList.ubound()) : 0;
+  for (int k = 1; k <= n && now.empty(); ++k) {
+    const std::string e = ExpressionKey(PlotExpressionList(k));
+    if (e.rfind(key, 0) == 0) now = e;
+  }
+  for (const std::string& e : PlotExpressionsOfRun)
+    if (e.rfind(key, 0) == 0) then = e;
+  return now != then;
+}
+
 }  // namespace solvarion

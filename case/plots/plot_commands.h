@@ -33,4 +33,12 @@ void XY_LIST2PLOT(PlotCommandRecord& cmd, const std::string& comment, std::strin
 // put in capitals on the way, as the parser does.
 bool PlotNameDefined(const std::string& name);
 
+// Remembers the plot expressions of the case as the run about to start
+// computes them (ForgetPlotExpressionsOfRun: results of another origin).
+void KeepPlotExpressionsOfRun();
+void ForgetPlotExpressionsOfRun();
+// True when plot expression NAME (PE<n>) now reads otherwise than when the
+// last run computed it: its curve in the results is not the one named.
+bool PlotExpressionChangedSinceRun(const std::string& name);
+
 }  // namespace solvarion

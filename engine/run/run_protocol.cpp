@@ -27,12 +27,12 @@ class ScopedTimeOverrides {
 
 }  // namespace
 
-void BeginRun() {
+void BeginRun(StopAtStart stop) {
   ReleaseRunResults();
   ProgressPercent = -1;
   RunError = false;
   RunResult = false;
-  StopRequest = false;
+  if (stop == StopAtStart::Cleared) StopRequest = false;
   WorkerFinished = false;
   RunActive = true;
 }
@@ -58,7 +58,9 @@ RunReport ExecuteRun(const RunRequest& request) {
     report.end = StopRequest ? RunEnd::Stopped : RunEnd::Failed;
     report.errorBlock = outcome.errorBlock;
   }
-  RunActive = false;
+  // RunActive stays set: the run is over for its starter only once the
+  // outcome has been handled (the window's poll clears it), so nothing acts
+  // on the case between the worker's end and the poll's.
   WorkerFinished = true;  // the starter may read the report from here on
   return report;
 }

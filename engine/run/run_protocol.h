@@ -6,6 +6,8 @@
 //   std::thread worker([&] { report = ExecuteRun({casePath}); });
 //   ...                                           // RequestStop() from the Stop button / Ctrl-C
 //   worker.join();                                // then read report.end
+//   ...                                           // the outcome handled
+//   RunActive = false;                            // the starter ends the run
 #pragma once
 #include <optional>
 #include <string>
@@ -38,14 +40,19 @@ struct RunReport {
   bool filesComplete() const { return end == RunEnd::Completed && endLineWritten && ssdLinesWritten; }
 };
 
+// Whether a stop asked for before the run starts still counts: a job keeps
+// a Stop pressed between two of its runs, so the next run stops at once.
+enum class StopAtStart { Cleared, Kept };
+
 // The starter's part, before the worker starts: releases the last run's
 // results and sets the run flags (RunActive set; RunError, RunResult,
-// StopRequest and WorkerFinished cleared; no progress yet).
-void BeginRun();
+// WorkerFinished and, unless kept, StopRequest cleared; no progress yet).
+void BeginRun(StopAtStart stop = StopAtStart::Cleared);
 
 // The worker's part: runs the case (RunCaseOnWorker) with the request's
 // time overrides, then for a completed run appends the report's end line
-// and the SSD lines. WorkerFinished is set as the very last act.
+// and the SSD lines. WorkerFinished is set as the very last act; RunActive
+// is left set for the starter to clear once it has handled the outcome.
 RunReport ExecuteRun(const RunRequest& request);
 
 // Asks the run in progress to stop (the Stop button, Ctrl-C): safe from any

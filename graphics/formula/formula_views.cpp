@@ -3,9 +3,12 @@
 // scroll bar for wide formulas) and Save Formula.
 #include "graphics/formula/formula_views.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +30,9 @@ namespace solvarion::ui {
 
 namespace {
 
+constexpr int SaveFormulaButton = 1074;
+constexpr int FormulaIndent = 5;  // pixels left of a saved formula
+
 void FillWhite(Canvas& dc, int width, int height) {
   dc.setPen(RGBValue(255, 255, 255), 0, PenStyle::None);
   dc.setBrush(RGBValue(255, 255, 255));
@@ -40,6 +46,29 @@ void FillWhite(Canvas& dc, int width, int height) {
 std::string Before(const std::string& text, char mark, std::size_t n) {
   std::string s = Trim(text.substr(0, std::min(text.find(mark), text.size())));
   return Trim(s.substr(0, std::min(n, s.size())));
+}
+
+// The mouse wheel over a formula area moves the area's scroll bar, while
+// the formula is wider than the area.
+class WheelToScrollBar : public QObject {
+ public:
+  WheelToScrollBar(QWidget* area, QWidget* bar) : QObject(area), bar_(bar) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Wheel || !bar_ || !bar_->isVisible()) return false;
+    QCoreApplication::sendEvent(bar_, event);
+    return true;
+  }
+
+ private:
+  QPointer<QWidget> bar_;
+};
+
+void ForwardWheel(DialogObject& dialog, QLabel* area) {
+  if (area->property("wheelToScrollBar").toBool()) return;
+  QWidget* bar = dialog.widget(1211);
+  if (!bar) return;
+  area->installEventFilter(new WheelToScrollBar(area, bar));  // owned by the area
+  area->setProperty("wheelToScrollBar", true);
 }
 
 }  // namespace
@@ -76,8 +105,16 @@ void DrawExpression(DialogObject& dialog, int id, const std::string& text, int, 
   std::string shown = text.substr(0, std::min<std::size_t>(1000, text.size()));
   FormulaDrawState.LastExpressionText = shown;
   ClearExpressionItems();
+  // Nothing of an earlier formula (another page's, or this page's before a
+  // blank selection) stays to be saved: the page's Save Formula button is
+  // enabled only once this page has drawn one.
+  FormulaDrawState.RootText.clear();
+  FormulaDrawState.FormulaWidth = 0;
+  FormulaDrawState.TopY = 0;
+  DLGPUTLOGICAL(dialog, SaveFormulaButton, false, dlg_enabled);
   auto* label = qobject_cast<QLabel*>(dialog.widget(id));
   if (!label || label->width() <= 0 || label->height() <= 0) return;
+  ForwardWheel(dialog, label);
   const int width = label->width(), height = label->height();
   QPixmap pixmap(label->size());
   pixmap.fill(Qt::white);
@@ -128,6 +165,7 @@ void DrawExpression(DialogObject& dialog, int id, const std::string& text, int, 
     FormulaDrawState.DrawDC = nullptr;
   }
   label->setPixmap(pixmap);
+  DLGPUTLOGICAL(dialog, SaveFormulaButton, !FormulaDrawState.RootText.empty(), dlg_enabled);
 }
 
 void SCROLL_EXPRESSION(DialogObject& dialog, int, int) {
@@ -145,6 +183,7 @@ void SAVEFORMULA(DialogObject& dialog, int, int kind) {
   const bool reactions = tab == TabOf(105);
   if (reactions) {
     const std::string& r = solvarion::FormulaTexts[1];
+    if (Trim(r).empty()) return;
     label = Before(r, ':', 30);
     const std::size_t colon = r.find(':');
     body = colon == std::string::npos ? std::string() : r.substr(colon + 1);
@@ -153,7 +192,15 @@ void SAVEFORMULA(DialogObject& dialog, int, int kind) {
     frameWidth = ReactionFormulaWidth * 32;
     frameHeight = S * 96;
   } else if (tab == TabOf(142) || tab == TabOf(143) || tab == TabOf(138)) {
+    // The formula of this page, drawn once more: the export replays what the
+    // last drawing left, which may have been another page's.
+    const std::string& text = tab == TabOf(142)   ? FormulaTexts.Exchange
+                              : tab == TabOf(143) ? FormulaTexts.PlotExpression
+                                                  : FormulaTexts.Refreshable;
+    DialogObject& page = DialogTable[tab == TabOf(142) ? 142 : tab == TabOf(143) ? 143 : 138];
+    DRAWEXPRESSION(page, 1016, text, 0, 0);
     body = FormulaDrawState.RootText;
+    if (Trim(body).empty()) return;
     frameWidth = FormulaDrawState.FormulaWidth * 32;
     if (tab == TabOf(142)) {
       label = Before(FormulaTexts.Exchange, '/', 30) + "_dt";
@@ -163,7 +210,10 @@ void SAVEFORMULA(DialogObject& dialog, int, int kind) {
       label = Before(FormulaTexts.PlotExpression, ':', 30);
       frameHeight = Settings.FormulaPaneSizes[GraphicSetupPane] * 32;
     } else {
-      label = "Refr_" + Before(FormulaTexts.Refreshable, '=', 25);
+      // The page's line starts with the "<" that marks a parameter.
+      std::string name = Before(FormulaTexts.Refreshable, '=', 26);
+      if (!name.empty() && name[0] == '<') name = Trim(name.substr(1));
+      label = "Refr_" + name.substr(0, std::min<std::size_t>(25, name.size()));
       frameHeight = Settings.FormulaPaneSizes[RefreshablesPane] * 32;
     }
   } else {
@@ -177,6 +227,10 @@ void SAVEFORMULA(DialogObject& dialog, int, int kind) {
   const PathPartsRecord chosen = SplitPath(path);
   if (Trim(chosen.Extension).empty()) path += ".emf";
 
+  // The formula is drawn 5 pixels in from the left: the frame holds it with
+  // that margin on both sides, so that nothing at its end (a last raised
+  // power) falls outside.
+  frameWidth += 2 * FormulaIndent * 32;
   // The reference device is the screen of the formula area.
   QWidget* area = dialog.widget(1016);
   const double dpi = area ? area->logicalDpiX() : 96.0;
@@ -193,7 +247,7 @@ void SAVEFORMULA(DialogObject& dialog, int, int kind) {
   // The formula's top line as on the screen; the reaction view has no top
   // of its own, so a reaction starts at the top of its frame.
   const int top = reactions ? 0 : FormulaDrawState.TopY;
-  int x = 5, y = static_cast<int>(top + 0.8 * S);
+  int x = FormulaIndent, y = static_cast<int>(top + 0.8 * S);
   if (reactions) {
     MakeReactionFonts(emf, FormulaFontFace(), S);
     PLOTFORMULA(emf, x, y, body);

@@ -99,8 +99,7 @@ void SelectionChanged() {
     const int n = PlotExpressionNumber(ItemText(sel.front()));
     if (n > 0) text = Entry(n);
   }
-  Show(text);
-  DLGPUTLOGICAL(page, 1074, !sel.empty());
+  Show(text);  // enables Save Formula when a formula was drawn
   DLGPUTLOGICAL(page, 1070, !sel.empty());
 }
 
@@ -238,7 +237,6 @@ void Edit() {
     EditCaseList(CaseList::PlotExpressions, [&](CaseListEditor& list) { list.set(k, line); }, true);
     DLGPUTLOGICAL(page, 1070, false);
     Show(line);
-    DLGPUTLOGICAL(page, 1074, true);
     SHOW_PARAMETERS();
     return;
   }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/dialog_layer.h"
+#include "app/dialogs/dialog_table.h"
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
 #include "app/window/shell.h"
@@ -98,6 +100,19 @@ inline bool SpinUntil(Done done, int limit = 10000) {
     Spin(10);
   }
   return true;
+}
+
+// Shows tab page PAGE (its template number); the start-up's own deferred
+// steps may still switch tabs on a busy machine, so the switch is repeated
+// until it holds.
+inline void ShowTab(int page) {
+  for (int i = 0; i < 50; ++i) {
+    solvarion::ui::SelectTab(solvarion::ui::TabOf(page));
+    Spin(20);
+    int tab = 0;
+    solvarion::ui::DLGREADINT(solvarion::ui::MainDialog(), 1011, tab, solvarion::ui::dlg_current);
+    if (tab == solvarion::ui::TabOf(page)) return;
+  }
 }
 
 // The whole file as bytes.

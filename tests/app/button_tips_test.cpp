@@ -158,3 +158,31 @@ TEST_F(ButtonTips, AboutBoxShowsTheVersion) {
   SOLVARIONAPPLY_SUB(MainDialog(), 1014, dlg_click);
   EXPECT_EQ(sv::Trim(text), "Version " + sv::Trim(VersionText));
 }
+
+// A dialog opened while a tip is up (or about to come up) takes the tip
+// away: none stays on screen under the dialog or comes up over it.
+TEST_F(ButtonTips, ADialogTakesTheTipAway) {
+  QWidget* add = DialogTable[105].widget(1042);
+  ASSERT_NE(add, nullptr);
+  TipMouseMove(add);
+  apptest::Spin(650);
+  ASSERT_TRUE(TipBoxVisible());
+  DialogObject& about = DialogTable[103];
+  bool tipUnderDialog = true, pending = true;
+  QTimer::singleShot(50, [&] {
+    tipUnderDialog = TipBoxVisible();
+    DLGEXIT(about);
+  });
+  DLGMODAL(about);
+  EXPECT_FALSE(tipUnderDialog);
+  EXPECT_FALSE(TipShown);
+  // A tip waiting for its half second when the dialog opens stays away.
+  TipMouseMove(add);
+  ASSERT_TRUE(TimerPending(TimerProc::T));
+  QTimer::singleShot(0, [&] {
+    pending = TimerPending(TimerProc::T);
+    DLGEXIT(about);
+  });
+  DLGMODAL(about);
+  EXPECT_FALSE(pending);
+}

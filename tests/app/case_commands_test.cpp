@@ -108,7 +108,7 @@ TEST(RecentList, MovesTheChosenEntryUpAndClosesGaps) {
 
 TEST(FileDialogs, FiltersAndPlainChoices) {
   EXPECT_EQ(DialogFilter(LoadCaseFilter),
-            "Solvarion case (*.slc,*.dat) (*.slc *.dat);;Solvarion job (*.slj) (*.slj);;Any file (*.*)");
+            "Solvarion case (*.slc,*.dat) (*.slc *.dat);;Solvarion job (*.slj);;Any file (*.*)");
   FakeChooser chooser(std::string("/x/y.slc\0rest", 13));
   std::string file = "/cases/a.slc";
   FIND_FILEW(nullptr, file, "T", "f|*.*||");

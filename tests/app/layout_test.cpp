@@ -122,7 +122,11 @@ TEST_F(Layout, MainControlsDoNotOverlapAtAnyFontOrSize) {
       // Scaled lengths: the button columns and the header labels.
       // (a column whose captions need more room is wider)
       EXPECT_GE(Geometry(143, 1039).width(), LayoutLength(s, 75)) << what;
-      EXPECT_EQ(Geometry(101, 1154).width(), LayoutLength(s, 65)) << what;
+      // (the label column holds "Case file   *" whole: the changed marker shows)
+      EXPECT_GE(Geometry(101, 1154).width(), LayoutLength(s, 65)) << what;
+      EXPECT_EQ(Geometry(101, 1099).width(), Geometry(101, 1154).width()) << what;
+      EXPECT_GE(Geometry(101, 1099).width(),
+                QFontMetrics(MainDialog().widget(1099)->font()).horizontalAdvance("Case file   *")) << what;
     }
   }
   EXPECT_EQ(LayoutLength(10, 75), 93);

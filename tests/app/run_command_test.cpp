@@ -11,6 +11,8 @@
 
 #include "app/commands/case_commands.h"
 #include "app/commands/file_dialogs.h"
+#include "../editors/editor_test_support.h"
+#include "app/commands/dispatcher.h"
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
 #include "app/services/timers.h"
@@ -148,18 +150,48 @@ TEST_F(RunCommand, CompletedRunShowsItsReport) {
   EXPECT_EQ(t.back().size(), 60u);  // the value fills columns 47 to 60
 }
 
-TEST_F(RunCommand, ChangedCaseRunsAsTmpCopy) {
+TEST_F(RunCommand, AChangedCaseRunsAsACopyAndStaysTheUsersCase) {
   const fs::path c = Load("run_tmp");
   ASSERT_TRUE(CaseLoaded);
+  const std::string original = apptest::ReadAll(c);
+  // The final time edited on the Integration Parameters page.
+  DLGPUTTEXT(DialogTable[111], 1027, "4.0E-5");
   CaseChanged = true;
   SOLVARIONGO(MainDialog(), 1013, dlg_click);
   ASSERT_TRUE(WaitForRun());
+  // The run read the copy, which holds the edit; the user's file is as it was.
   const fs::path tmp = c.parent_path() / "ssd-comparison.tmp";
-  EXPECT_TRUE(fs::exists(tmp));
-  EXPECT_EQ(sv::Trim(CaseName), tmp.string());
-  EXPECT_EQ(Field(101, 1006), tmp.string());
-  EXPECT_FALSE(CaseChanged);
+  ASSERT_TRUE(fs::exists(tmp));
+  EXPECT_NE(apptest::ReadAll(tmp).find("TEND=4.0000000000"), std::string::npos);
+  EXPECT_EQ(apptest::ReadAll(c), original);
   EXPECT_TRUE(fs::exists(c.parent_path() / "ssd-comparison.res"));
+  EXPECT_DOUBLE_EQ(sv::RunParameters.TEND, 4.0E-5);
+  // The case is still the user's, by its name and its changed mark.
+  EXPECT_EQ(sv::Trim(CaseName), c.string());
+  EXPECT_EQ(Field(101, 1006), c.string());
+  EXPECT_TRUE(CaseChanged);
+  EXPECT_EQ(Field(101, 1099), "Case file   *");
+  const auto state = std::find_if(port->status.rbegin(), port->status.rend(),
+                                  [](const std::string& t) { return t.rfind("1:", 0) == 0; });
+  ASSERT_NE(state, port->status.rend());
+  EXPECT_EQ(*state, "1:Case changed");
+  // So Exit, New and Load offer to save it (Cancel keeps everything).
+  auto script = edtest::Script({'C', 'C', 'C'});
+  EXPECT_FALSE(ExitCommand(MainDialog()));
+  SOLVARIONCASEFILE(MainDialog(), 30022, dlg_click);
+  SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
+  const std::string question = "Do you want to save the case file " + c.string();
+  ASSERT_EQ(script->asked.size(), 3u);
+  EXPECT_EQ(script->asked[0], question + " before leaving?");
+  EXPECT_EQ(script->asked[1], question + " before starting a new one?");
+  EXPECT_EQ(script->asked[2], question + " before loading another?");
+  EXPECT_EQ(sv::Trim(CaseName), c.string());
+  EXPECT_TRUE(CaseChanged);
+  // Saved, the file holds the edit and the mark goes.
+  SetFileChooser([c](bool, QWidget*, const std::string&, const std::string&, const std::string&) { return c.string(); });
+  SOLVARIONCASEFILE(MainDialog(), 30005, dlg_click);
+  EXPECT_FALSE(CaseChanged);
+  EXPECT_NE(apptest::ReadAll(c).find("TEND=4.0000000000"), std::string::npos);
 }
 
 TEST_F(RunCommand, StoppedRunEndsWithErrors) {

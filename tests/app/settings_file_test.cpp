@@ -179,3 +179,20 @@ TEST(SettingsFile, FontSizeAcceptance) {
   EXPECT_FALSE(FontSizeAcceptable("abc"));
   EXPECT_FALSE(FontSizeAcceptable(""));
 }
+
+// A placement stored on a larger screen is moved and, where needed, cut to
+// the room of the screen it opens on.
+TEST(SettingsFile, WindowPlacementFitsTheScreen) {
+  const QRect screen(0, 0, 1024, 740);  // 1024 x 768 without a 28-pixel panel
+  struct Case {
+    QRect wanted, fitted;
+  } cases[] = {
+      {{100, 50, 800, 630}, {100, 50, 800, 630}},     // fits: unchanged
+      {{600, 300, 800, 630}, {224, 110, 800, 630}},   // off the right and bottom: moved in
+      {{-50, -20, 800, 630}, {0, 0, 800, 630}},       // off the left and top
+      {{300, 200, 1600, 1100}, {0, 0, 1024, 740}},    // larger than the screen: cut
+  };
+  for (const Case& c : cases) EXPECT_EQ(FittedPlacement(c.wanted, screen), c.fitted) << c.wanted.x() << "," << c.wanted.y();
+  // No screen known: the placement as it was.
+  EXPECT_EQ(FittedPlacement({5, 6, 7, 8}, QRect()), QRect(5, 6, 7, 8));
+}

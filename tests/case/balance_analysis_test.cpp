@@ -20,13 +20,6 @@ using balance::REACTION_ANALYSIS;
 using balance::WriteAnalysisLog;
 using Lines = std::vector<std::string>;
 
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class BalanceAnalysisTest : public CaseFixture {
  protected:
   balance::BalanceAnalysis Analyse(const Lines& lines) {

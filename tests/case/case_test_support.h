@@ -58,6 +58,14 @@ inline std::vector<std::string> ReadLines(const std::filesystem::path& p) {
   return lines;
 }
 
+// The whole file as bytes.
+inline std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 inline void WriteText(const std::filesystem::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out << text;

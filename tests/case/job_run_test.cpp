@@ -15,42 +15,6 @@
 namespace solvarion::casetest {
 namespace {
 
-// Step 1: A -> B with k = 0.5 for 2 s; step 2: k = 0.25 for 1 s, a case
-// that writes no print (PRINTS left out), names A with blanks in its key
-// and has no line for B.
-class JobRunTest : public CaseFixture {
- protected:
-  void SetUp() override {
-    CaseFixture::SetUp();
-    FreshJob();
-    WriteText(dir_ / "step1.slc", DecayCase(0.5, 0.0, 2.0));
-    WriteText(dir_ / "step2.slc", DecayCase(0.25, 0.0, 1.0, "CON( A ) = 5.0", "SAVE"));
-    WriteText(Job(), "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./step1.slc\nSTEP 2\nCASEFILE ./step2.slc\n"
-                     "$Graphics\nPLOT(TIME;PE1,PE2)\n$Output control\nCYCLES=2\n$End Job\n");
-  }
-  void TearDown() override {
-    SetJobWindowHooks(nullptr);
-    StopRequest = false;
-    FreshJob();
-    CaseFixture::TearDown();
-  }
-  std::string Job() const { return (dir_ / "decay.slj").string(); }
-  std::filesystem::path File(const std::string& name) const { return dir_ / name; }
-
-  // The rows of the result table's first block: time, A, B.
-  std::vector<std::vector<double>> RejRows() const {
-    std::vector<std::vector<double>> rows;
-    for (const auto& l : ReadLines(File("decay.rej"))) {
-      if (l.size() < 6 || l[0] != ' ' || l[4] != '/') continue;
-      std::istringstream in(l.substr(l.find(' ', 5)));
-      std::vector<double> row;
-      for (double v; in >> v;) row.push_back(v);
-      rows.push_back(row);
-    }
-    return rows;
-  }
-};
-
 TEST_F(JobRunTest, TwoStepsTwoCyclesChainTimesAndConcentrations) {
   ASSERT_EQ(RunJobHeadless(Job()), JobOutcome::Completed);
   // The document holds the last run's copy.
@@ -171,8 +135,12 @@ TEST_F(JobRunTest, StepsWhoseSpeciesDifferAreRefusedBeforeTheJobRuns) {
   EXPECT_FALSE(JOB_CHECK());
   EXPECT_TRUE(Shown("The list of species differs from the species in the first case\rIt must be corrected in the case "
                     "file step2.slc to be accepted"));
-  // Other plot expressions: corrected when the user agrees (the silent
-  // port takes the default Yes) and the step's case file rewritten.
+  // Other plot expressions: corrected when the user agrees (a window that
+  // answers Yes) and the step's case file rewritten.
+  struct AgreeingWindow final : JobWindowHooks {
+    bool correctStepCase(const std::string&, const std::string&, const std::string&) override { return true; }
+  };
+  SetJobWindowHooks(std::make_shared<AgreeingWindow>());
   WriteText(File("step2.slc"), DecayCase(0.25, 0.0, 1.0, "CON(A) = 1", "SAVE", "PE1: B\nPE2: A\nPLOT(TIME; PE1, PE2)"));
   messages_->shown.clear();
   EXPECT_TRUE(JOB_CHECK());
@@ -242,11 +210,7 @@ namespace {
 TEST_F(JobRunTest, TheRunnerRunsTheExampleJob) {
   for (const char* name : {"decay-job.slj", "decay-fast.slc", "decay-slow.slc"})
     std::filesystem::copy_file(std::filesystem::path(SOLVARION_EXAMPLES) / name, dir_ / name);
-  const auto run = [&](const std::string& job) {
-    const std::string command = std::string("\"") + SOLVARION_RUNNER + "\" \"" + job + "\" 2>/dev/null";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  };
+  const auto run = [](const std::string& job) { return RunRunner(job, "/dev/null"); };
   std::filesystem::current_path(std::filesystem::temp_directory_path());
   ASSERT_EQ(run((dir_ / "decay-job.slj").string()), 0);
   const auto lines = ReadLines(dir_ / "decay-job.rej");

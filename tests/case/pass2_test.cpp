@@ -103,11 +103,15 @@ TEST_F(CasePass2, DataFileList) {
   EXPECT_EQ(DataFileList.FileName(3), ".\\plain.csv");
   EXPECT_EQ(DataFileList.Comment(3), "bare");
   EXPECT_EQ(DataFileList.EntryLine(4), "");
-  EXPECT_EQ(DataFileList.EntryLine(5), "");
+  // A file that cannot be opened is named by a message and keeps its entry
+  // (the commands that use it stay), without rows until it is found again.
+  EXPECT_EQ(DataFileList.EntryLine(5), "DF5:.\\missing.csv");
+  EXPECT_EQ(DataFileList.RowCount(5), 0);
+  EXPECT_TRUE(Shown("Unable to open datafile: .\\missing.csv\rCheck Graphics Setup"));
   EXPECT_TRUE(Shown("The datafile DF4: empty.csv\rcontains no useful data - it is excluded"));
   EXPECT_TRUE(CaseChanged);
   // Excluded files keep their lines for the next save.
-  EXPECT_EQ(UnplacedGraphicsLines, (std::vector<std::string>{"DF4: empty.csv", "DF5: missing.csv"}));
+  EXPECT_EQ(UnplacedGraphicsLines, (std::vector<std::string>{"DF4: empty.csv"}));
 }
 
 TEST_F(CasePass2, DefaultPlotCommands) {

@@ -56,7 +56,9 @@ TEST_F(RunProtocol, CompletedRunEndsWithTheEndLineAndTheSsdLines) {
   ASSERT_GE(table.size(), 2u);
   EXPECT_EQ(table[table.size() - 2].substr(0, 13), "# SSD command");
   EXPECT_EQ(table.back().substr(0, 14), "  SSD(DF1,PE1)");
-  EXPECT_FALSE(RunActive);
+  // The worker's end does not end the run: RunActive stays set until the
+  // starter has handled the outcome, so nothing acts on the case meanwhile.
+  EXPECT_TRUE(RunActive);
   EXPECT_TRUE(WorkerFinished);
 }
 
@@ -78,6 +80,14 @@ TEST_F(RunProtocol, EachWayARunEndsGivesItsOwnOutcome) {
   EXPECT_EQ(report.end, RunEnd::Stopped);
   EXPECT_TRUE(HasLine(report.errorBlock, " Calculation stopped by user"));
   EXPECT_FALSE(HasLine(Lines(report.reportPath), kEndLine));
+  // A stop asked for before the start: cleared for a new run, kept for the
+  // next run of a job (a Stop between two runs).
+  RequestStop();
+  BeginRun();
+  EXPECT_EQ(ExecuteRun({decay}).end, RunEnd::Completed);
+  RequestStop();
+  BeginRun(StopAtStart::Kept);
+  EXPECT_EQ(ExecuteRun({decay}).end, RunEnd::Stopped);
 
   // No report: a folder that does not exist, and a blank case name.
   BeginRun();

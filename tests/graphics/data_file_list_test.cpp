@@ -141,7 +141,8 @@ TEST_F(DataFiles, FindNewFileStoresTheFirstAsDF1AndListsIt) {
   EXPECT_EQ(sv::DataFileList.RowCount(1), 4);
   EXPECT_EQ(sv::RunParameters.DFLineCount, 1);
   EXPECT_TRUE(CaseChanged);
-  EXPECT_EQ(PageItems(), std::vector<std::string>{"DF1:\t" + (folder_ / "a.csv").string() + "\t! pulse 3"});
+  // The list names a file in the case's folder as the case file does.
+  EXPECT_EQ(PageItems(), std::vector<std::string>{"DF1:\t.\\a.csv\t! pulse 3"});
   EXPECT_TRUE(port->shown.empty());
   // Save as and Load: the entry comes back with its comment.
   ASSERT_TRUE(sv::SAVECASE((folder_ / "copy.slc").string()));

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../app/app_test_support.h"
+#include "emf_records.h"
 #include "app/commands/file_dialogs.h"
 #include "app/commands/tab_switch.h"
 #include "app/services/services.h"
@@ -39,40 +40,6 @@ using namespace solvarion;
 using namespace solvarion::ui;
 
 namespace {
-
-std::uint32_t U32(const std::string& b, std::size_t at) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
-  return v;
-}
-std::int32_t I32(const std::string& b, std::size_t at) { return static_cast<std::int32_t>(U32(b, at)); }
-
-struct Emf {
-  std::vector<std::uint32_t> types;
-  std::vector<std::string> texts;  // of the text records, in order
-  bool whole = false;              // record sizes add up to the file
-};
-
-// The records of a metafile, with the texts of its EMR_EXTTEXTOUTA and
-// EMR_EXTTEXTOUTW records.
-Emf ReadEmf(const std::string& b) {
-  Emf e;
-  std::size_t at = 0;
-  while (at + 8 <= b.size()) {
-    const std::uint32_t type = U32(b, at), size = U32(b, at + 4);
-    if (size < 8 || size % 4 != 0 || at + size > b.size()) return e;
-    e.types.push_back(type);
-    if ((type == 83 || type == 84) && size >= 76) {
-      const std::uint32_t n = U32(b, at + 44), off = U32(b, at + 48), step = type == 84 ? 2 : 1;
-      std::string s;
-      for (std::uint32_t i = 0; i < n && at + off + step * i < at + size; ++i) s += b[at + off + step * i];
-      e.texts.push_back(s);
-    }
-    at += size;
-  }
-  e.whole = at == b.size();
-  return e;
-}
 
 void SetSpecies(const std::vector<std::string>& names) {
   SpeciesNames.allocate(0, static_cast<int>(names.size()));
@@ -239,7 +206,7 @@ TEST_F(FormulaViews, ExpressionAreaScrollBarAndSaveFormula) {
   EXPECT_EQ(e.types.front(), 1u);
   EXPECT_EQ(U32(b, 40), 0x464D4520u);  // " EMF"
   // Frame: the formula's width and the area height, 32 hundredths of a millimetre a pixel.
-  EXPECT_EQ(I32(b, 32), FormulaDrawState.FormulaWidth * 32);
+  EXPECT_EQ(I32(b, 32), (FormulaDrawState.FormulaWidth + 10) * 32);  // 5 pixels either side
   EXPECT_EQ(I32(b, 36), Settings.FormulaPaneSizes[GraphicSetupPane] * 32);
   EXPECT_EQ(e.types.back(), 14u);
   // The typeset pieces: the label, the middle dot, the numerator, the
@@ -325,7 +292,7 @@ TEST_F(FormulaViews, ReactionRowsAndTheirMetafile) {
   const std::string b = apptest::ReadAll(dir_ / "re2.emf");
   const Emf e = ReadEmf(b);
   ASSERT_TRUE(e.whole);
-  EXPECT_EQ(I32(b, 32), width * 32);
+  EXPECT_EQ(I32(b, 32), (width + 10) * 32);  // 5 pixels either side
   EXPECT_EQ(I32(b, 36), FormulaFontPoints() * 96);
   // e, its raised minus, the "+", O, the lowered 2, the arrow (a polyline), ...
   const std::vector<std::string> want = {"e", "-", "+", "O", "2"};

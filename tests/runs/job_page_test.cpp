@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../editors/editor_test_support.h"
+#include "job_window_support.h"
 #include "app/commands/case_commands.h"
 #include "app/commands/file_dialogs.h"
 #include "app/dialogs/dialog_layer.h"
@@ -34,25 +34,9 @@ namespace sv = solvarion;
 
 namespace {
 
-std::string Field(int page, int id) {
-  std::string t;
-  DLGREADTEXT(DialogTable[page], id, t);
-  return sv::Trim(t);
-}
-
 std::vector<std::string> Items(int page, int id) {
   const ControlRecord* c = DialogTable[page].control(id);
   return c ? c->items : std::vector<std::string>{};
-}
-
-bool JobBusy() { return RunBusy() || TimerPending(TimerProc::JobPoll); }
-
-// Runs the event loop until the job's end has been handled (at most 60 s).
-bool WaitForJob() {
-  QElapsedTimer clock;
-  clock.start();
-  while (JobBusy() && clock.elapsed() < 60000) apptest::Spin(20);
-  return !JobBusy();
 }
 
 void Choose(const fs::path& file) {
@@ -63,33 +47,18 @@ void Choose(const fs::path& file) {
 
 void Click(int id, int kind = dlg_click) { JOB_CONTROL(DialogTable[154], id, kind); }
 
-void SelectRow(int row) { DLGPUTINT(DialogTable[154], 1479, row, dlg_current); }
+using jobtest::Field;
+using jobtest::JobBusy;
+using jobtest::SelectRow;
+using jobtest::WaitForJob;
 
-class JobPage : public ::testing::Test {
+class JobPage : public jobtest::JobWindowSuite {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(apptest::StartProgram("jobpage", saved_, dir_));
-    for (const char* f : {"decay-job.slj", "decay-fast.slc", "decay-slow.slc"})
-      fs::copy_file(fs::path(SOLVARION_EXAMPLES) / f, dir_ / f);
-  }
-  static void TearDownTestSuite() {
-    WaitForJob();
-    CaseChanged = false;
-    JobState.JobChanged = false;
-    apptest::StopProgram(saved_);
-    sv::ClearJob();
-  }
-  void TearDown() override {
-    WaitForJob();
-    SetFileChooser({});
-  }
   // Loads the case FILE as the File menu does.
   static void LoadCase(const fs::path& file) {
     Choose(file);
     SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
   }
-  static inline fs::path dir_;
-  static inline SettingsRecord saved_;
 };
 
 TEST_F(JobPage, NewJobAddCyclesSaveAndRunLikeTheRunner) {
@@ -216,7 +185,9 @@ TEST_F(JobPage, StepsOfOtherSpeciesAreRefusedAndStepsMoveAndCopy) {
   EXPECT_EQ(sv::Trim(JobSteps.StepCaseFiles(3)), (dir_ / "decay-job_3.slc").string());
   EXPECT_EQ(JobSteps.StepDurations(3), 2.0);
   EXPECT_EQ(JobSteps.StepStartTimes(3), 3.0);
-  EXPECT_TRUE(CaseChanged);
+  // The copy is written under that name: the step names a file.
+  EXPECT_TRUE(fs::exists(dir_ / "decay-job_3.slc"));
+  EXPECT_FALSE(CaseChanged);
 
   // Remove step 1: the later steps start earlier by its duration.
   CaseChanged = false;

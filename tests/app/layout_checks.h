@@ -1,0 +1,161 @@
+// What a person sees of a dialog or page, checked control by control: every
+// visible control lies inside its window, none covers another, no caption
+// or shown value is cut, and at most one option button of a group is on.
+// The text extents are measured in the control's own font, so the checks
+// hold whatever fonts the machine draws with.
+#pragma once
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/pages/page_transfer.h"
+#include "app/dialogs/dialog_layer.h"
+
+namespace layoutcheck {
+
+using solvarion::ui::ControlClass;
+using solvarion::ui::DialogObject;
+
+// One fault: what it is and the controls it concerns (for the table of
+// faults known to be mended elsewhere).
+struct Fault {
+  int dialog = 0;
+  int control = 0;
+  int other = 0;
+  std::string kind;  // "leaves", "overlap", "cut", "radios", "column"
+  std::string text;
+};
+
+inline QString Plain(QString s) {
+  s.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+  s.replace(QStringLiteral("&&"), QStringLiteral("&"));
+  return s;
+}
+
+// The caption or shown value of a control and the room its style leaves
+// for it; an empty text when the control shows none that can be cut
+// (word-wrapped labels, editable fields, which scroll).
+inline QString ShownText(QWidget* w) {
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return Plain(b->text());
+  if (auto* l = qobject_cast<QLabel*>(w)) return l->wordWrap() || !l->pixmap().isNull() ? QString() : Plain(l->text());
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return e->isReadOnly() ? e->text() : QString();
+  return {};
+}
+inline int Room(QWidget* w) {
+  if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) return w->width() - 20;
+  if (qobject_cast<QPushButton*>(w)) return w->width() - 6;
+  if (qobject_cast<QLineEdit*>(w)) return w->width() - 6;
+  if (auto* l = qobject_cast<QLabel*>(w)) return w->width() - 2 * l->frameWidth();
+  return w->width();
+}
+
+inline bool Visible(DialogObject& d, const solvarion::ui::ControlRecord& r) {
+  QWidget* w = d.widget(r.id);
+  return w && d.window() && w->isVisibleTo(d.window()) && w->width() > 0 && w->height() > 0;
+}
+
+// The faults of dialog D as it is shown now.
+inline std::vector<Fault> Faults(DialogObject& d) {
+  std::vector<Fault> faults;
+  QWidget* client = solvarion::ui::DlgClient(d);
+  if (!client) return faults;
+  const QRect bounds(QPoint(0, 0), client->size());
+  const int t = d.templateId;
+  std::vector<const solvarion::ui::ControlRecord*> seen;
+  for (const auto& r : d.controls)
+    if (Visible(d, r)) seen.push_back(&r);
+  for (const auto* r : seen) {
+    QWidget* w = d.widget(r->id);
+    const QRect g = w->geometry();
+    if (!bounds.contains(g))
+      faults.push_back({t, r->id, 0, "leaves",
+                        "control " + std::to_string(r->id) + " at " + std::to_string(g.x()) + "," + std::to_string(g.y()) +
+                            " " + std::to_string(g.width()) + "x" + std::to_string(g.height()) + " leaves its " +
+                            std::to_string(bounds.width()) + "x" + std::to_string(bounds.height()) + " window"});
+    const QString text = ShownText(w);
+    if (!text.isEmpty()) {
+      const QFontMetrics metrics(w->font());
+      for (const QString& line : text.split('\n')) {
+        const int need = metrics.horizontalAdvance(line);
+        if (need > Room(w))
+          faults.push_back({t, r->id, 0, "cut",
+                            "\"" + line.toStdString() + "\" of " + std::to_string(r->id) + " needs " +
+                                std::to_string(need) + " pixels, has " + std::to_string(Room(w))});
+      }
+    }
+    // A list with column stops: each column's text ends before the next stop.
+    if (auto* list = qobject_cast<QListWidget*>(w)) {
+      const std::vector<int> stops = solvarion::ui::ListColumnStops(d, r->id);
+      const QFontMetrics metrics(list->font());
+      for (int i = 0; i < list->count() && !stops.empty(); ++i) {
+        const QStringList columns = list->item(i)->text().split('\t');
+        int start = 0;
+        for (int c = 0; c + 1 < columns.size() && c < static_cast<int>(stops.size()); ++c) {
+          const int end = start + metrics.horizontalAdvance(columns[c]);
+          if (end > stops[static_cast<std::size_t>(c)]) {
+            faults.push_back({t, r->id, 0, "column",
+                              "column " + std::to_string(c + 1) + " of \"" + list->item(i)->text().toStdString() +
+                                  "\" in list " + std::to_string(r->id) + " runs past its stop"});
+            break;
+          }
+          start = stops[static_cast<std::size_t>(c)];
+        }
+      }
+    }
+  }
+  for (std::size_t i = 0; i < seen.size(); ++i)
+    for (std::size_t j = i + 1; j < seen.size(); ++j) {
+      if (seen[i]->cls == ControlClass::GroupBox || seen[j]->cls == ControlClass::GroupBox) continue;
+      if (d.widget(seen[i]->id)->geometry().intersects(d.widget(seen[j]->id)->geometry()))
+        faults.push_back({t, seen[i]->id, seen[j]->id, "overlap",
+                          std::to_string(seen[i]->id) + " and " + std::to_string(seen[j]->id) + " overlap"});
+    }
+  // Option buttons: a run of them in template order, a new group at each
+  // one that starts a group.
+  std::vector<int> group;
+  auto closeGroup = [&] {
+    int on = 0;
+    for (int id : group)
+      if (auto* b = qobject_cast<QAbstractButton*>(d.widget(id)); b && b->isChecked()) ++on;
+    if (on > 1)
+      faults.push_back({t, group.front(), 0, "radios",
+                        std::to_string(on) + " option buttons of the group from " + std::to_string(group.front()) +
+                            " are on"});
+    group.clear();
+  };
+  for (const auto& r : d.controls) {
+    if (r.cls != ControlClass::RadioButton || (r.groupStart && !group.empty())) closeGroup();
+    if (r.cls == ControlClass::RadioButton) group.push_back(r.id);
+  }
+  closeGroup();
+  return faults;
+}
+
+// Faults that another change mends: (dialog, control, kind); control 0
+// stands for any control of the dialog.
+struct Known {
+  int dialog, control;
+  const char* kind;
+  const char* why;
+};
+
+inline bool IsKnown(const Fault& f, const std::vector<Known>& known) {
+  for (const Known& k : known)
+    if (k.dialog == f.dialog && (k.control == 0 || k.control == f.control || k.control == f.other) && f.kind == k.kind)
+      return true;
+  return false;
+}
+
+}  // namespace layoutcheck

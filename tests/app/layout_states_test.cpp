@@ -1,0 +1,408 @@
+// Every page and every dialog as a user reaches them: pages after a load,
+// after Go (graph drawn, read-outs holding their longest values), after
+// Prev/Next and after New, at the smallest window and a large one, with the
+// normal and the large window font; every dialog a page's buttons open (and
+// those opened from them), then the templates no page reached. Nothing of
+// the case before stays on the pages or in the status bar after New.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+
+#include "app/commands/file_dialogs.h"
+#include "app/dialogs/dialog_window.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/services/timers.h"
+#include "app/window/fonts.h"
+#include "app/window/layout.h"
+#include "app/window/shell.h"
+#include "app_test_support.h"
+#include "engine/base/common.h"
+#include "layout_checks.h"
+
+using namespace solvarion::ui;
+namespace fs = std::filesystem;
+using layoutcheck::Fault;
+using layoutcheck::Known;
+
+namespace {
+
+// Faults that changes beside this one mend; each stays listed until its
+// change has arrived (a listed fault that no longer shows is no failure).
+const std::vector<Known> KnownFaults = {
+};
+
+std::string Joined(const std::vector<std::string>& v) {
+  std::string s;
+  for (const auto& t : v) s += t + "\n";
+  return s;
+}
+
+std::string Describe(const std::vector<Fault>& faults, const std::string& where) {
+  std::string s;
+  for (const Fault& f : faults) s += where + " dialog " + std::to_string(f.dialog) + ": " + f.text + "\n";
+  return s;
+}
+
+// Faults of D not in the table above.
+std::vector<Fault> NewFaults(DialogObject& d) {
+  std::vector<Fault> out;
+  for (const Fault& f : layoutcheck::Faults(d))
+    if (!layoutcheck::IsKnown(f, KnownFaults)) out.push_back(f);
+  return out;
+}
+
+// Checks every modal dialog that comes up, then cancels it; from a dialog a
+// page opened, each of its buttons is pressed once more, and the dialogs
+// those open are checked and cancelled as well. Dialogs of the platform
+// (printing, colours) are closed at once.
+class DialogWalker {
+ public:
+  DialogWalker() { schedule(); }
+  ~DialogWalker() { stopped_ = true; }
+  std::set<int> seen;
+  std::vector<Fault> faults;
+  std::string where;
+  std::map<int, int> answers;  // template: the button pressed instead of exploring
+
+ private:
+  void schedule() {
+    if (!stopped_) QTimer::singleShot(3, &context_, [this] { poll(); });
+  }
+  void poll() {
+    schedule();
+    if (QWidget* m = QApplication::activeModalWidget(); m && !dynamic_cast<DialogWindow*>(m)) {
+      if (auto* dialog = qobject_cast<QDialog*>(m)) dialog->reject();
+      else m->close();
+      return;
+    }
+    for (auto& [id, obj] : DialogTable.all()) {
+      QWidget* w = obj->window();
+      // Modal dialogs and modeless ones with a window of their own (not the
+      // main window, its pages, the splash or the progress dialog).
+      if (!w || !w->isVisible() || !w->isWindow() || w->property("walked").toBool()) continue;
+      if (id == 101 || id == 124 || id == 108 || TabOf(id) != 0) continue;
+      w->setProperty("walked", true);
+      walk(*obj);
+      return;
+    }
+  }
+  void walk(DialogObject& d) {
+    if (std::getenv("LAYOUT_TRACE")) std::cerr << where << ": dialog " << d.templateId << "\n";
+    seen.insert(d.templateId);
+    for (const Fault& f : NewFaults(d)) {
+      faults.push_back(f);
+      ADD_FAILURE() << Describe({f}, where);
+    }
+    if (auto a = answers.find(d.templateId); a != answers.end()) {
+      DLGSENDEVENT(d, a->second, dlg_click);
+      return;
+    }
+    if (depth_ == 0 && ++walked_ < 200) {
+      ++depth_;
+      std::vector<int> buttons;
+      for (const auto& r : d.controls)
+        if (r.cls == ControlClass::PushButton && r.visible && r.enabled && r.id != 1 && r.id != 2 && !r.defaultButton)
+          buttons.push_back(r.id);
+      for (int id : buttons) {
+        if (!d.window()) break;
+        const ControlRecord* r = d.control(id);
+        if (r && r->visible && r->enabled) DLGSENDEVENT(d, id, dlg_click);
+      }
+      --depth_;
+    }
+    if (d.window()) DLGSENDEVENT(d, 2, dlg_click);
+    if (d.window()) {
+      DLGSETRESULT(d, 2);
+      DLGEXIT(d);
+    }
+  }
+  QObject context_;
+  bool stopped_ = false;
+  int depth_ = 0;
+  int walked_ = 0;
+};
+
+class LayoutStates : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::filesystem::path dir;
+    ASSERT_TRUE(apptest::StartProgram("layoutstates", saved_, dir));
+    // The test case with a second graph (for Prev and Next) and a reaction
+    // wider than a third of the list (its rate column stays in line).
+    case_ = dir / "everything.slc";
+    fs::copy_file(std::string(SOLVARION_TEST_DATA) + "/case/everything.csv", dir / "everything.csv");
+    std::string text = apptest::ReadAll(std::string(SOLVARION_TEST_DATA) + "/case/everything.slc");
+    text.insert(text.find("PLOT(TIME; PE1, PE2)"), "PLOT(TIME; PE2)\n");
+    text.insert(text.find("RE4:"),
+                "RE5: LONGSPECIESNAMEA + LONGSPECIESNAMEB = LONGSPECIESNAMEA + LONGSPECIESNAMEB ; A = 1.0E-30 ! long\n");
+    std::ofstream(case_, std::ios::binary) << text;
+    data_ = dir / "everything.csv";
+    SetUpChooser();
+  }
+  // Open dialogs choose the test case (a data file where one is asked for);
+  // save dialogs are cancelled.
+  static void SetUpChooser() {
+    SetFileChooser([](bool save, QWidget*, const std::string&, const std::string&, const std::string& filter) {
+      // Once per command: a librarian that asks again for another file is
+      // answered with Cancel.
+      if (save || chosen_++ > 0) return std::string();
+      return (filter.find("csv") != std::string::npos ? data_ : case_).string();
+    });
+  }
+  static void TearDownTestSuite() {
+    SetFileChooser({});
+    Settings.WindowFontSize = 8;
+    CaseChanged = false;
+    apptest::StopProgram(saved_);
+  }
+  void SetUp() override { port_ = apptest::Record(); }
+
+  static void LayOut(int s, int width, int height) {
+    Settings.WindowFontSize = s;
+    CreateWindowFonts(s, true);  // as the menu's font sizes make them
+    MainWindow()->resize(width, height);
+    RESIZE_SOLVARION();
+    apptest::Spin(20);
+  }
+  static void Load() {
+    chosen_ = 0;
+    CaseChanged = false;
+    SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
+    apptest::Spin(30);
+    chosen_ = 0;
+  }
+  // The page of TAB as a click on its tab shows it.
+  static void Enter(int tab) {
+    SelectTab(tab);
+    CHANGETABSUB(MainDialog(), 1011, dlg_click);
+    apptest::Spin(15);
+  }
+  // Every page and the main window in STATE, at both window fonts and at
+  // the smallest and a large (maximised) window.
+  static void CheckEveryPage(const std::string& state) {
+    for (int s : {8, 12})
+      for (auto [w, h] : {std::pair{100, 100}, std::pair{1600, 1100}}) {
+        LayOut(s, w, h);
+        for (int tab = 1; tab <= 15; ++tab) {
+          Enter(tab);
+          const int page = PageTemplates[static_cast<std::size_t>(tab - 1)];
+          if (page == 112) FillGraphReadouts();
+          const std::string where = state + " S=" + std::to_string(s) + " " + std::to_string(MainWindow()->width()) +
+                                    "x" + std::to_string(MainWindow()->height()) + " tab " + std::to_string(tab);
+          const auto faults = NewFaults(DialogTable[page]);
+          EXPECT_TRUE(faults.empty()) << Describe(faults, where);
+          const auto main = NewFaults(MainDialog());
+          EXPECT_TRUE(main.empty()) << Describe(main, where);
+        }
+      }
+    LayOut(8, 800, 630);
+    Enter(1);
+  }
+  // The graph page's read-outs with the longest values their formats give
+  // (x limits and mouse position "(es13.5)", the value "(ES9.2)"), where
+  // the page shows them.
+  static void FillGraphReadouts() {
+    DialogObject& g = DialogTable[112];
+    // The mouse read-out shows while the pointer is over a drawn graph.
+    if (graphShown_)
+      for (int id : {1271, 1272, 1269, 1270}) DLGPUTLOGICAL(g, id, true, dlg_visible);
+    for (int id : {1267, 1266, 1269})
+      if (g.control(id) && g.control(id)->visible) DLGPUTTEXT(g, id, "-1.23457E-99");
+    if (g.control(1270) && g.control(1270)->visible) DLGPUTTEXT(g, 1270, "-1.23E-99");
+  }
+  static bool WaitForRun() { return apptest::SpinUntil([] { return !RunBusy(); }, 60000); }
+  // Go, and the run's end; the dialogs Go opens (the balance analyzer of
+  // an unbalanced case) are checked and closed.
+  static bool Go() {
+    DialogWalker walker;
+    walker.where = "Go";
+    walker.answers[178] = 1;  // the unbalanced test case: Continue
+    SOLVARIONGO(MainDialog(), 1013, dlg_click);
+    return WaitForRun();
+  }
+
+  static inline SettingsRecord saved_;
+  static inline bool graphShown_ = false;
+  static inline int chosen_ = 0;
+  static inline fs::path case_, data_;
+  std::shared_ptr<apptest::RecordingPort> port_;
+};
+
+}  // namespace
+
+// Pages after a load, after Go, after Prev and Next and after New.
+TEST_F(LayoutStates, EveryPageInEveryState) {
+  Load();
+  ASSERT_TRUE(CaseLoaded) << (port_->shown.empty() ? std::string() : port_->shown.front());
+  ASSERT_EQ(solvarion::RunParameters.PlotCommandCount, 2);
+  // The changed marker beside "Case file" is part of what must show.
+  DLGPUTTEXT(MainDialog(), 1099, "Case file   *");
+  CheckEveryPage("loaded");
+
+  Enter(TabOf(112));
+  ASSERT_TRUE(Go());
+  apptest::Spin(100);
+  ASSERT_NE(std::find(port_->status.begin(), port_->status.end(), "3:Simulation completed - see Report"),
+            port_->status.end())
+      << Joined(port_->status) << Joined(port_->shown) << Joined(port_->asked);
+  graphShown_ = true;
+  CheckEveryPage("after Go");
+
+  Enter(TabOf(112));
+  DLGSENDEVENT(MainDialog(), 1153, dlg_click);
+  apptest::Spin(50);
+  CheckEveryPage("after Next");
+  Enter(TabOf(112));
+  DLGSENDEVENT(MainDialog(), 1152, dlg_click);
+  apptest::Spin(50);
+  CheckEveryPage("after Prev");
+
+  SOLVARIONCASEFILE(MainDialog(), 30022, dlg_click);
+  apptest::Spin(50);
+  graphShown_ = false;
+  CheckEveryPage("after New");
+}
+
+// The Identification page with its job controls (the job changed: its
+// marker shows), before and after the job ran.
+TEST_F(LayoutStates, JobPagesInEveryState) {
+  const fs::path dir = case_.parent_path();
+  for (const char* f : {"decay-job.slj", "decay-fast.slc", "decay-slow.slc"})
+    fs::copy_file(std::string(SOLVARION_EXAMPLES) + "/" + f, dir / f, fs::copy_options::overwrite_existing);
+  SetFileChooser([dir](bool save, QWidget*, const std::string&, const std::string&, const std::string&) {
+    return save ? std::string() : (dir / "decay-job.slj").string();
+  });
+  SOLVARIONJOBFILE(DialogTable[154], 30045, dlg_click);
+  apptest::Spin(50);
+  ASSERT_TRUE(JobState.JobMode);
+  JobState.JobChanged = true;
+  SHOW_PARAMETERS();
+  CheckEveryPage("job loaded");
+  DLGSENDEVENT(DialogTable[154], 1055, dlg_click);  // Run job
+  ASSERT_TRUE(WaitForRun());
+  apptest::Spin(100);
+  CheckEveryPage("job run");
+  JobState.JobChanged = false;
+  SetUpChooser();
+  Load();  // back to a case, out of the job mode
+  apptest::Spin(30);
+}
+
+// After New, nothing of the case before is shown: not the Graphics Output
+// buttons of the main window, not the graph's read-outs, not the status.
+TEST_F(LayoutStates, NewLeavesNothingOfTheCaseBefore) {
+  Load();
+  Enter(TabOf(112));
+  ASSERT_TRUE(Go());
+  apptest::Spin(100);
+  Enter(TabOf(112));
+  ASSERT_TRUE(MainDialog().control(1537)->visible);
+  FillGraphReadouts();
+  CaseChanged = true;
+  solvarion::SETSTATUSTEXT(1, "Case changed");
+  port_->answer = 'N';
+  SOLVARIONCASEFILE(MainDialog(), 30022, dlg_click);
+  apptest::SpinUntil([] { return ShownTab() == 1; }, 2000);
+  apptest::Spin(30);
+  EXPECT_EQ(CurrentTab, 1);
+  for (int id : {1537, 1152, 1153}) EXPECT_FALSE(MainDialog().control(id)->visible) << id;
+  std::string text;
+  for (int id : {1267, 1266, 1269, 1270}) {
+    DLGREADTEXT(DialogTable[112], id, text);
+    EXPECT_EQ(solvarion::Trim(text), "") << id;
+  }
+  ASSERT_FALSE(port_->status.empty());
+  std::string part1, part2;
+  for (const std::string& s : port_->status) {
+    if (s.rfind("1:", 0) == 0) part1 = s.substr(2);
+    if (s.rfind("2:", 0) == 0) part2 = s.substr(2);
+  }
+  EXPECT_EQ(part1, "Ready for Analysis");
+  EXPECT_EQ(part2, "");
+  Enter(1);
+}
+
+// Every dialog the buttons of a page open, and those their buttons open in
+// turn, with the test case loaded; then every other template as it stands.
+TEST_F(LayoutStates, EveryDialogShowsEveryControlWhole) {
+  std::set<int> seen;
+  LayOut(8, 800, 630);
+  for (int tab = 1; tab <= 15; ++tab) {
+    const int page = PageTemplates[static_cast<std::size_t>(tab - 1)];
+    std::vector<int> buttons;
+    for (const auto& r : DialogTable[page].controls)
+      if (r.cls == ControlClass::PushButton) buttons.push_back(r.id);
+    for (int id : buttons) {
+      Load();
+      Enter(tab);
+      const ControlRecord* r = DialogTable[page].control(id);
+      if (!r || !r->visible || !r->enabled) continue;
+      // Something to act on: the first item of each list.
+      for (auto& c : DialogTable[page].controls)
+        if (c.cls == ControlClass::ListBox && !c.items.empty()) DLGPUTINT(DialogTable[page], c.id, 1, dlg_current);
+      DialogWalker walker;
+      walker.where = "page " + std::to_string(page) + " button " + std::to_string(id);
+      if (std::getenv("LAYOUT_TRACE")) std::cerr << walker.where << "\n";
+      DLGSENDEVENT(DialogTable[page], id, dlg_click);
+      apptest::Spin(20);
+      seen.insert(walker.seen.begin(), walker.seen.end());
+      ASSERT_TRUE(WaitForRun());
+    }
+  }
+  // The graphics setup's details and the main window's text editor.
+  for (int id : {30023, 1039}) {
+    Load();
+    Enter(TabOf(id == 30023 ? 143 : 107));
+    DialogWalker walker;
+    walker.where = "main button " + std::to_string(id);
+    DLGSENDEVENT(id == 30023 ? DialogTable[143] : MainDialog(), id, dlg_click);
+    apptest::Spin(20);
+    seen.insert(walker.seen.begin(), walker.seen.end());
+  }
+  std::string reached;
+  for (int id : seen) reached += std::to_string(id) + " ";
+  std::cout << "dialogs reached from the pages: " << reached << "\n";
+  // The rest as the template lays them out (without their handlers, which
+  // expect the caller's set-up).
+  for (int id : TemplateIds) {
+    if (id == 101 || TabOf(id) != 0 || seen.count(id) || id == 124) continue;
+    DialogObject& d = DialogTable[id];
+    if (d.window()) continue;
+    const DialogHandler handler = d.dialogHandler;
+    d.dialogHandler = nullptr;
+    DLGMODELESS(d, 5);
+    apptest::Spin(5);
+    const auto faults = NewFaults(d);
+    EXPECT_TRUE(faults.empty()) << Describe(faults, "template");
+    DLGEXIT(d);
+    d.dialogHandler = handler;
+  }
+  Load();
+}
+
+// "Check stoichiometric balance" of the Miscellaneous page is a command:
+// a push button that opens the analyzer and keeps no state of its own.
+TEST_F(LayoutStates, BalanceCheckIsAButton) {
+  Load();
+  Enter(TabOf(118));
+  auto* button = qobject_cast<QPushButton*>(DialogTable[118].widget(1517));
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(button->isCheckable());
+  DialogWalker walker;
+  DLGSENDEVENT(DialogTable[118], 1517, dlg_click);
+  apptest::Spin(20);
+  EXPECT_EQ(walker.seen.count(179), 1u);
+  Enter(1);
+}

@@ -1,0 +1,132 @@
+// The end of a run belongs to its poll: in the gap between the worker's end
+// and the poll's next tick nothing acts on the case or the job (an edit, a
+// step loaded or removed), and a Stop pressed there ends the job.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "job_window_support.h"
+#include "app/commands/file_dialogs.h"
+#include "app/dialogs/dialog_layer.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/window/shell.h"
+#include "app/services/timers.h"
+#include "case/case_document.h"
+#include "case/jobs/job_document.h"
+#include "engine/base/common.h"
+#include "runs/job_commands.h"
+#include "runs/run_command.h"
+
+using namespace solvarion::ui;
+namespace fs = std::filesystem;
+namespace sv = solvarion;
+
+namespace {
+
+using jobtest::SelectRow;
+using jobtest::WaitForJob;
+
+// Waits for the worker of the present run to end without serving the event
+// loop: the poll cannot tick meanwhile, so what the test does next happens
+// in the gap between the worker's end and the poll's.
+bool WaitForWorkerOnly() {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!sv::WorkerFinished && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return sv::WorkerFinished;
+}
+
+class RunGap : public jobtest::JobWindowSuite {
+ protected:
+  // The example job, loaded afresh, started; returns once its first run's
+  // worker has ended, before the job's poll has seen it.
+  static void StartJobAndWaitForTheGap() {
+    for (const auto& f : fs::directory_iterator(dir_))
+      if (f.path().filename().string().rfind("decay-job_", 0) == 0 || f.path().extension() == ".rej") fs::remove(f.path());
+    edtest::ChooseFile(dir_ / "decay-job.slj");
+    SOLVARIONJOBFILE(MainDialog(), 30045, dlg_click);
+    ASSERT_TRUE(JobState.JobOpen);
+    ASSERT_EQ(JobState.StepCount, 2);
+    SOLVARIONJOBSTART(DialogTable[154], 1055, dlg_click);
+    ASSERT_TRUE(WaitForWorkerOnly());
+    ASSERT_TRUE(TimerPending(TimerProc::JobPoll));
+  }
+};
+
+TEST_F(RunGap, JobStepCommandsWaitForThePoll) {
+  struct Action {
+    const char* name;
+    std::function<void()> act;
+  };
+  const std::vector<Action> actions{
+      {"double click on step 1", [] {
+         SelectRow(2);
+         JOB_CONTROL(DialogTable[154], 1479, dlg_doubleclick);
+       }},
+      {"Remove step 1", [] {
+         SelectRow(2);
+         JOB_CONTROL(DialogTable[154], 1050, dlg_click);
+       }},
+      {"Edit step 2", [] {
+         SelectRow(3);
+         JOB_CONTROL(DialogTable[154], 1049, dlg_click);
+       }},
+  };
+  for (const Action& a : actions) {
+    SCOPED_TRACE(a.name);
+    auto port = edtest::Script({'N', 'N', 'N'});
+    StartJobAndWaitForTheGap();
+    const std::string running = sv::Trim(CaseName);
+    a.act();
+    EXPECT_EQ(sv::Trim(CaseName), running);
+    EXPECT_EQ(JobState.StepCount, 2);
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_TRUE(port->asked.empty());
+    EXPECT_NE(std::find(port->status.begin(), port->status.end(), "3:Simulation completed - see Report"),
+              port->status.end());
+    // The result table holds the closed form A = exp(-k t) of every run.
+    const std::string rej = apptest::ReadAll(dir_ / "decay-job.rej");
+    for (const char* row : {"   1/1   2.00000E+00  3.67879E-01  6.32121E-01", "   2/1   3.00000E+00  2.86505E-01  7.13495E-01",
+                            "   1/2   5.00000E+00  1.05399E-01  8.94601E-01", "   2/2   6.00000E+00  8.20850E-02  9.17915E-01"})
+      EXPECT_NE(rej.find(row), std::string::npos) << row << "\n" << rej;
+  }
+}
+
+TEST_F(RunGap, AStopBetweenTwoRunsEndsTheJob) {
+  auto port = edtest::Script();
+  StartJobAndWaitForTheGap();
+  SOLVARIONAPPLY(DialogTable[108], 1114, dlg_click);  // Stop Calculation
+  ASSERT_TRUE(WaitForJob());
+  EXPECT_NE(std::find(port->status.begin(), port->status.end(), "3:Simulation interrupted"), port->status.end());
+  EXPECT_FALSE(fs::exists(dir_ / "decay-job.rej"));
+  EXPECT_FALSE(fs::exists(dir_ / "decay-job_2.tmp"));
+  EXPECT_FALSE(sv::RunActive);
+}
+
+TEST_F(RunGap, AnEditAfterGoWaitsForThePoll) {
+  edtest::ChooseFile(dir_ / "decay-fast.slc");
+  SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
+  ASSERT_TRUE(CaseLoaded);
+  ASSERT_FALSE(CaseChanged);
+  const std::vector<std::string> reactions = edtest::Items(DialogTable[105], 1012);
+  ASSERT_EQ(reactions.size(), 1u);
+  SOLVARIONGO(MainDialog(), 1013, dlg_click);
+  ASSERT_TRUE(WaitForWorkerOnly());
+  // Remove the reaction, answering "all" to the question if it came.
+  edtest::Select(105, 1012, {1});
+  auto port = edtest::Script({'A'});
+  REACTIONS_EDITOR(DialogTable[105], 1070, dlg_click);
+  EXPECT_TRUE(port->asked.empty());
+  EXPECT_FALSE(CaseChanged);
+  ASSERT_TRUE(edtest::WaitForRun());
+  EXPECT_EQ(edtest::Items(DialogTable[105], 1012), reactions);
+  EXPECT_FALSE(CaseChanged);
+}
+
+}  // namespace
