@@ -146,12 +146,13 @@ TEST_F(PageTransfer, ExampleCaseIsShownOnEveryPage) {
   EXPECT_EQ(Items(118, 1095), (std::vector<std::string>{"e[-]", "OH", "H"}));
   EXPECT_EQ(Text(118, 1066), "298.15");
 
-  // Graphics Setup: plot expressions, no plot command.
+  // Graphics Setup: plot expressions and two plot commands, the first shown.
   EXPECT_EQ(Items(143, 1063), (std::vector<std::string>{"PE1:\tH2", "PE2:\tH2O2", "PE3:\te[-]", "PE4:\tO2"}));
   EXPECT_TRUE(Enabled(143, 1043));
-  EXPECT_FALSE(Enabled(143, 1044));
-  EXPECT_FALSE(Enabled(143, 1220));
-  EXPECT_EQ(CurrentPlot, 0);
+  EXPECT_TRUE(Enabled(143, 1044));
+  EXPECT_TRUE(Enabled(143, 1045));
+  EXPECT_TRUE(Enabled(143, 1220));
+  EXPECT_EQ(CurrentPlot, 1);
 
   // Identification and the main window's labels.
   EXPECT_EQ(Text(101, 1038), " Deaerated pure water under a steady gamma dose rate of 1 Gy/s for 300 s:");

@@ -124,7 +124,7 @@ TEST_P(GraphSnapshots, PagesAfterGoShowGraphs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, GraphSnapshots,
-                         ::testing::Values("decay-fast.slc", "ssd-comparison.slc", "water-gamma-steady.slc",
+                         ::testing::Values("decay-fast.slc", "first-case.slc", "ssd-comparison.slc", "water-gamma-steady.slc",
                                            "water-electron-pulse.slc", "isotope-decay-chain.slc"),
                          [](const auto& info) {
                            std::string n = fs::path(info.param).stem().string();
