@@ -298,6 +298,24 @@ void TopRowsAndColumns(const Metrics& m) {
            {{30023, 40}, {1043, 70}, {1040, 100}, {1041, 130}, {1039, 160}, {1042, 190}, {1072, 220}, {1070, 250}},
            m.B);
     Column(g, p.W - 2 * m.L(75) - 30, m.L(75), {{1044, 40}, {1045, 70}}, m.B);
+    // The command row and the option row run from the left, each caption as
+    // wide as it needs in the page's font, up to the button columns.
+    const int end = p.W - 2 * m.L(75) - 30 - Gap;
+    auto flow = [&](std::initializer_list<int> ids) {
+      int x = 8;
+      for (int id : ids) {
+        ControlRecord* r = g.control(id);
+        if (!r) continue;
+        const bool caption = r->cls == ControlClass::CheckBox || r->cls == ControlClass::Static;
+        const int w = caption && g.widget(id) ? std::max(20, CaptionNeed(g.widget(id))) : r->w;
+        Place(g, id, x, r->y, w, r->h);
+        x += w + Gap;
+      }
+      return x;
+    };
+    const int commandX = flow({1305, 1217, 1218});
+    if (ControlRecord* r = g.control(1156)) Place(g, 1156, commandX, r->y, std::max(20, end - commandX), r->h);
+    flow({1220, 1219, 1151, 1150, 1239});
   }
   {
     DialogObject& r = DialogTable[105];
@@ -627,27 +645,37 @@ void OtherPages(const Metrics& m) {
 
 // The bottom row both graph pages share, at height Y of page P: the x-range
 // bar (at most BARWIDTH wide, ending before BAREND) with the read-outs of the
-// x range, the cursor read-outs, and the zoom slider (from SLIDERSTART on).
+// x range, the cursor read-outs, and the zoom slider (from SLIDERSTART on);
+// ASIDE pixels stay free on each side of the cursor pair, whose left and
+// right ends it returns.
 // The x-range read-outs are as wide as an "(es13.5)" value, and the "10^"
 // before each of them (a logarithmic axis) as wide as its text.
-void GraphBottomRow(DialogObject& d, const PageSize& p, int y, int l20, int barWidth, int barEnd, int sliderStart) {
+std::pair<int, int> GraphBottomRow(DialogObject& d, const PageSize& p, int y, int l20, int barWidth, int barEnd,
+                                   int sliderStart, int aside = 0) {
   const int h = p.W / 2;
   const QFontMetrics metrics(FontHandles.WindowFont);
   const int power = std::max(l20, metrics.horizontalAdvance(QStringLiteral("10^")) + 4);
   const int readout = std::max(70, metrics.horizontalAdvance(QStringLiteral("-0.00000E+00")) + 6);
+  // The cursor read-outs hold a "(es12.5)" value, their "X:" and "Y:"
+  // captions beside them, the pair centred on the page; the bar and the
+  // slider keep clear of them.
+  const int cursor = std::max(70, metrics.horizontalAdvance(QStringLiteral("-1.23457E-99")) + 6);
+  const int mark = std::max(12, metrics.horizontalAdvance(QStringLiteral("X:")) + 3);
+  const int cursorLeft = h - 1 - cursor - mark, cursorRight = h + 6 + mark + cursor;
   Place(d, 1468, 5, y, power, 16);
   Place(d, 1267, power + 7, y, readout, 16);
   const int barX = power + readout + 12;
-  Place(d, 1262, barX, y, std::clamp(barEnd - barX, 20, barWidth), 16);
-  Place(d, 1271, h - 95, y, 12, 16);
-  Place(d, 1269, h - 82, y, 70, 16);
-  Place(d, 1272, h + 5, y, 12, 16);
-  Place(d, 1270, h + 18, y, 70, 16);
+  Place(d, 1262, barX, y, std::clamp(std::min(barEnd, cursorLeft - aside - Gap) - barX, 20, barWidth), 16);
+  Place(d, 1271, cursorLeft, y, mark, 16);
+  Place(d, 1269, h - cursor, y, cursor, 16);
+  Place(d, 1272, h + 5, y, mark, 16);
+  Place(d, 1270, h + 6 + mark, y, cursor, 16);
   const int rightX = p.W - 18 - readout, powerX = rightX - 2 - power;
-  const int sliderX = std::max(sliderStart, powerX - 104);
+  const int sliderX = std::max({sliderStart, powerX - 104, cursorRight + aside + Gap});
   Place(d, 1263, sliderX, y, std::max(20, powerX - 4 - sliderX), 20);
   Place(d, 1467, powerX, y, power, 16);
   Place(d, 1266, rightX, y, readout, 16);
+  return {cursorLeft, cursorRight};
 }
 
 // The pictures and bottom rows of the two graph pages.
@@ -668,9 +696,10 @@ void GraphRows(const Metrics& m) {
     TablePictureOffset = {m.L(125) + 12, l35 + 50};
     Place(t, 1023, TablePictureOffset.X, TablePictureOffset.Y, p.W - m.L(125) - 12 - m.L(85) - 24,
           p.H - l35 - 50 - 170);
-    GraphBottomRow(t, p, y, l20, 120, h - 155, h + 155);
-    Place(t, 1463, h - 150, y, 50, 16);
-    Place(t, 1410, h + 100, y, 50, 16);
+    // Two more read-outs, one on each side of the cursor pair.
+    const auto [left, right] = GraphBottomRow(t, p, y, l20, 120, h - 155, h + 155, 50 + Gap);
+    Place(t, 1463, left - Gap - 50, y, 50, 16);
+    Place(t, 1410, right + Gap, y, 50, 16);
   }
 }
 

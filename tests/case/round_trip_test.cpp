@@ -123,10 +123,15 @@ namespace fs = std::filesystem;
 // load, but never fault inside the reader, and a save of what was read
 // loads again.
 TEST_F(CaseFixture, DamagedCasesNeverFaultTheReader) {
-  std::vector<std::vector<std::string>> sources;
+  // The files in name order: the damage drawn must not depend on the order
+  // the file system lists them in.
+  std::vector<fs::path> files;
   for (const char* root : {SOLVARION_EXAMPLES, SOLVARION_TEST_DATA})
     for (const auto& e : fs::recursive_directory_iterator(root))
-      if (e.is_regular_file() && e.path().extension() == ".slc") sources.push_back(ReadLines(e.path()));
+      if (e.is_regular_file() && e.path().extension() == ".slc") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  std::vector<std::vector<std::string>> sources;
+  for (const auto& f : files) sources.push_back(ReadLines(f));
   ASSERT_FALSE(sources.empty());
   std::mt19937 random(12345);
   for (int variant = 0; variant < 300; ++variant) {
