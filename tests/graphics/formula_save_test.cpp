@@ -140,8 +140,11 @@ TEST_F(FormulaSave, MetafileKeepsTheLastSuperscript) {
   // The last power begins inside the frame, with room for its digit.
   const std::string b = apptest::ReadAll(dir_ / "powers.emf");
   const int frameRight = I32(b, 32) / 32;  // hundredths of a millimetre, 32 a pixel
-  for (std::size_t i = 0; i < e.texts.size(); ++i)
-    if (e.texts[i] == "3") EXPECT_LT(e.textX[i] + 4, frameRight) << e.textX[i] << " " << all;
+  for (std::size_t i = 0; i < e.texts.size(); ++i) {
+    if (e.texts[i] == "3") {
+      EXPECT_LT(e.textX[i] + 4, frameRight) << e.textX[i] << " " << all;
+    }
+  }
 }
 
 TEST(SaveFilters, ADescriptionNamingItsMasksIsNotDoubled) {
