@@ -23,6 +23,7 @@
 #include "app/window/shell.h"
 #include "app_test_support.h"
 #include "case/case_document.h"
+#include "case/plots/plot_commands.h"
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "graphics/emf_writer.h"
@@ -142,6 +143,8 @@ class Printing : public ::testing::Test {
     solvarion::PlotExpressionList(1) = "PE1: A*A";
     solvarion::PlotExpressionList(2) = "PE2: 9-A*A";
     solvarion::PlotExpressionCount = 2;
+    // Results made here, not by a run of the case's expressions.
+    solvarion::ForgetPlotExpressionsOfRun();
   }
   static void ShowTab(int page) {
     SelectTab(TabOf(page));
