@@ -2,6 +2,7 @@
 // message port that records instead of showing boxes, fresh temp folders.
 #pragma once
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -100,6 +101,14 @@ inline bool SpinUntil(Done done, int limit = 10000) {
     Spin(10);
   }
   return true;
+}
+
+// Waits (a minute at most) until the run started with Go has ended.
+inline bool WaitForRun() {
+  QElapsedTimer clock;
+  clock.start();
+  while (solvarion::ui::RunBusy() && clock.elapsed() < 60000) Spin(20);
+  return !solvarion::ui::RunBusy();
 }
 
 // Shows tab page PAGE (its template number); the start-up's own deferred

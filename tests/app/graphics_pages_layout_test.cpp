@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QWheelEvent>
 #include <QFontMetrics>
 #include <QLabel>
@@ -83,10 +82,7 @@ class GraphicsPagesLayout : public ::testing::Test {
   }
   static bool Go() {
     SOLVARIONGO(MainDialog(), 1013, dlg_click);
-    QElapsedTimer clock;
-    clock.start();
-    while (RunBusy() && clock.elapsed() < 60000) apptest::Spin(20);
-    return !RunBusy();
+    return apptest::WaitForRun();
   }
   static void Show(int page) {
     apptest::ShowTab(page);

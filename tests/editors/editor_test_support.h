@@ -3,7 +3,6 @@
 // turn, through the dialog layer (puts, then a button event).
 #pragma once
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QVariant>
@@ -130,13 +129,7 @@ inline void ChooseFiles(std::vector<std::filesystem::path> files) {
   });
 }
 
-// Waits (a minute at most) until the run started with Go has ended.
-inline bool WaitForRun() {
-  QElapsedTimer clock;
-  clock.start();
-  while (solvarion::ui::RunBusy() && clock.elapsed() < 60000) apptest::Spin(20);
-  return !solvarion::ui::RunBusy();
-}
+using apptest::WaitForRun;
 
 // The rows of list LIST as the dialog layer holds them.
 inline std::vector<std::string> Items(DialogObject& d, int list) {
