@@ -105,6 +105,7 @@ class Channel {
   std::string path_;
   std::string tempPath_;       // the temporary file of openReplacing...
   std::string replaceTarget_;  // ...renamed to this name on close
+  int pendingSlot_ = -1;       // its entry among the pending temporary files
   ReplaceOptions replace_;
   bool atStart_ = false;  // the next read is the file's first (byte-order mark)
   bool interrupted_ = false;
@@ -116,5 +117,11 @@ class Channel {
 
 // The channel with that unit number (created on first use).
 Channel& CH(int unit);
+
+// For a program that must end at once (a second Ctrl-C): removes the
+// temporary file of every replacement still under way, so that no stray
+// file is left beside the results and every old file stays as it was, and
+// makes every later replacement fail. Safe in a signal handler.
+void AbandonReplacements() noexcept;
 
 }  // namespace solvarion
