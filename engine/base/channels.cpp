@@ -149,6 +149,7 @@ bool Channel::adopt(std::FILE* f, const std::string& path) {
 bool Channel::open(const std::string& path, bool forReading) {
   close();
   failed_ = false;
+  error_ = 0;
   if (forReading) {
     // Only a regular file is read: a FIFO or a device would block the open
     // or the reads beyond any stop request. The open itself never waits.
@@ -173,6 +174,7 @@ bool Channel::open(const std::string& path, bool forReading) {
 bool Channel::openReplacing(const std::string& path, ReplaceOptions options) {
   close();
   failed_ = false;
+  error_ = 0;
   path_ = path;
   const fs::path target = options.followLink ? LinkTarget(path) : fs::path(path);
   struct stat old {};
@@ -213,12 +215,14 @@ bool Channel::openReplacing(const std::string& path, ReplaceOptions options) {
 bool Channel::openScratch() {
   close();
   failed_ = false;
+  error_ = 0;
   return adopt(std::tmpfile(), std::string());
 }
 
 bool Channel::openAppend(const std::string& path) {
   close();
   failed_ = false;
+  error_ = 0;
   path_ = path;
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return false;
@@ -230,17 +234,33 @@ bool Channel::openAppend(const std::string& path) {
   return adopt(f, path);
 }
 
+void Channel::noteFailure() {
+  if (error_ == 0) error_ = errno != 0 ? errno : EIO;
+  failed_ = true;
+}
+
 bool Channel::close() {
   if (!fp_) return true;
+  errno = 0;
   bool ok = std::fflush(fp_) == 0 && !std::ferror(fp_);
+  if (!ok) noteFailure();
   std::FILE* f = holder_.release();
   fp_ = nullptr;
-  if (ok && !tempPath_.empty() && replace_.durable && ::fsync(::fileno(f)) != 0) ok = false;
-  if (std::fclose(f) != 0) ok = false;
+  if (ok && !tempPath_.empty() && replace_.durable && ::fsync(::fileno(f)) != 0) {
+    ok = false;
+    noteFailure();
+  }
+  if (std::fclose(f) != 0) {
+    ok = false;
+    noteFailure();
+  }
   if (!tempPath_.empty()) {
     const std::string temp = std::exchange(tempPath_, std::string());
     // Only a completely written file replaces the old one.
-    if (ok && std::rename(temp.c_str(), replaceTarget_.c_str()) != 0) ok = false;
+    if (ok && std::rename(temp.c_str(), replaceTarget_.c_str()) != 0) {
+      ok = false;
+      noteFailure();
+    }
     if (!ok) ::unlink(temp.c_str());
     // Only now: a handler that removes it after the rename finds no file.
     LeavePending(pendingSlot_);
@@ -347,12 +367,14 @@ bool Channel::seek(long position) {
 
 bool Channel::writeLine(std::string_view line) {
   if (!fp_) {
-    failed_ = true;
+    errno = EBADF;
+    noteFailure();
     return false;
   }
+  errno = 0;
   bool ok = std::fwrite(line.data(), 1, line.size(), fp_) == line.size() && std::fputc('\n', fp_) != EOF;
   if (ok && flushEachLine_) ok = std::fflush(fp_) == 0;
-  if (!ok) failed_ = true;
+  if (!ok) noteFailure();
   return ok;
 }
 

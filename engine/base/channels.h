@@ -93,6 +93,9 @@ class Channel {
   bool write(std::string_view format, const std::vector<FItem>& items);
   // True when any write since the open failed.
   bool failed() const { return failed_; }
+  // The system's error number of the first failure since the open (a write,
+  // the flush or the rename of close()); 0 when there was none.
+  int error() const { return error_; }
   // Every line reaches the file as it is written (a log that others read
   // while the program runs); kept across reopening.
   void flushEachLine(bool on) { flushEachLine_ = on; }
@@ -111,6 +114,8 @@ class Channel {
   bool interrupted_ = false;
   std::size_t recordLength_ = 0;
   bool failed_ = false;
+  int error_ = 0;
+  void noteFailure();  // failed_, and error_ from errno unless already known
   bool flushEachLine_ = false;
   unsigned long serial_ = 0;
 };
