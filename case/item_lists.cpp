@@ -57,7 +57,14 @@ void COLLECTLIST(const std::string& key, int& count, CaseLine& line, bool& endOf
     }
     // 6. A comment line right after the item.
     if (!line.text.empty() && line.text[0] == '!') {
-      if (Upper(Sub(line.text, 2, 3)) == "RE") continue;  // a disabled reaction: an item
+      // A disabled reaction is an item of a reaction group. After an item
+      // of another kind it ends the group and stays a comment: taken in, it
+      // would be saved as that kind's line (a refreshable parameter
+      // "<RE3: ..." that the run then reads).
+      if (Upper(Sub(line.text, 2, 3)) == "RE") {
+        if (key == "RE") continue;
+        break;
+      }
       items.back() = Left(Trimmed(items.back()) + " !" + Trimmed(line.text.substr(1)), ReaderLineLimit);
       if (!ReadLeftAdjusted(line, read)) {
         endOfFile = true;

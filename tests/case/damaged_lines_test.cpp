@@ -57,5 +57,19 @@ TEST_F(DamagedLines, EmptyCommentAtTheEndOfASectionStays) {
   EXPECT_EQ(RoundTrip("$CHEMICAL REACTIONS\nRE1: A = B ; A = 1\n$GRAPHICS\n!\n$ENDDATA\n"), "");
 }
 
+// A disabled reaction moved under a line of another kind stays a comment:
+// never a refreshable parameter, a constant or a concentration after a save.
+TEST_F(DamagedLines, DisabledReactionAfterAnotherKindStaysAComment) {
+  for (const char* line : {"<KX = 2*A ! twice A", "#K1 = 1.5E3", "CON(A) = 1.0E-3", "G(A) = 1", "PE1: A",
+                           "DF1: \"data.csv\"", "D(X)/DT = -0.01*X"}) {
+    const std::string text = std::string("$CHEMICAL REACTIONS\nRE1: A = B ; A = 1\n$REFRESHABLE PARAMETERS\n") + line +
+                             "\n!RE3: D = E ; A = 1\n$ENDDATA\n";
+    EXPECT_EQ(RoundTrip(text), "") << line;
+    const auto saved = ReadLines(dir_ / "saved.slc");
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "!RE3: D = E ; A = 1"), saved.end()) << line;
+    for (const auto& l : saved) EXPECT_EQ(l.find("RE3", 0), l.rfind("!RE3", 0) == 0 ? 1u : std::string::npos) << line << ": " << l;
+  }
+}
+
 }  // namespace
 }  // namespace solvarion::casetest

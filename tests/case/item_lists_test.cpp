@@ -46,6 +46,8 @@ TEST(CaseContinuedLists, GroupsAndTheirPreparedLines) {
        {"PE1: [A]", "!PE2: [B]", "X"}, {"PE1:[A] !PE2: [B]"}, "X", false},
       {"disabled reaction is an item", "RE",
        {"RE1: A = B", "!RE2: P = Q", "X"}, {"RE1:A=B", "!RE2: P = Q"}, "X", false},
+      {"disabled reaction ends a group of another kind", "<",
+       {"<KX = 2*A", "!RE3: D = E ; A = 1", "X"}, {"<KX=2*A"}, "!RE3: D = E ; A = 1", false},
       {"blank and star lines inside a group", "CON(",
        {"CON(A) = 1E-3 ! start", "", "* note", "  con(B)=2", "TEND=1"},
        {"CON(A)=1E-3 ! start", "con(B)=2"}, "TEND=1", false},
