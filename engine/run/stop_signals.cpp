@@ -5,6 +5,7 @@
 #include <atomic>
 #include <csignal>
 #include <signal.h>
+#include <unistd.h>
 
 #include "engine/base/channels.h"
 #include "engine/run/run_protocol.h"
@@ -26,6 +27,8 @@ extern "C" void OnStopSignal(int signal) {
   // The second: the half-written files go, then the signal ends the
   // program as it would without a handler (the parent sees which one).
   AbandonReplacements();
+  constexpr char said[] = "Ended at once: the files of this run were not written, the old ones are kept\n";
+  [[maybe_unused]] const auto written = ::write(STDERR_FILENO, said, sizeof said - 1);
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
