@@ -71,5 +71,16 @@ TEST_F(DamagedLines, DisabledReactionAfterAnotherKindStaysAComment) {
   }
 }
 
+// A line moved into another section splits its group in two: both halves
+// survive the load, the save and the reload.
+TEST_F(DamagedLines, SplitGroupsKeepEveryLine) {
+  const std::string text =
+      "$CHEMICAL REACTIONS\nRE1: A = B ; A = 1\nRE2: B = C ; A = 2\nCON(B) = 2\nRE4: C = D ; A = 4\n"
+      "$CONCENTRATIONS\nCON(A) = 1\nRE3: D = A ; A = 3\nCON(C) = 3\n$ENDDATA\n";
+  EXPECT_EQ(RoundTrip(text), "");
+  EXPECT_EQ(ReactionCount, 4);
+  EXPECT_EQ(RunParameters.ConcentrationLineCount, 3);
+}
+
 }  // namespace
 }  // namespace solvarion::casetest
