@@ -82,5 +82,19 @@ TEST_F(DamagedLines, SplitGroupsKeepEveryLine) {
   EXPECT_EQ(RunParameters.ConcentrationLineCount, 3);
 }
 
+// Values out of range are held as the writer writes them, and the number
+// format follows the digits held. (A line length below 72 is held as given
+// and written as 72: the run takes at least 72 either way.)
+TEST_F(DamagedLines, OutOfRangeDigitsAndLineLengthSurviveSaveAndReload) {
+  for (const char* line : {"DIG=1", "DIG=40", "LINELE=5000"}) {
+    EXPECT_EQ(RoundTrip(std::string("$CHEMICAL REACTIONS\nRE1: A = B ; A = 1\n$OUTPUTCONTROL\n") + line + "\n$ENDDATA\n"),
+              "")
+        << line;
+  }
+  Load("$OUTPUTCONTROL\nDIG=1\n$ENDDATA\n", false);
+  EXPECT_EQ(RunParameters.DIG, 2);
+  EXPECT_EQ(RunParameters.NumberFormat, "ES08.01");
+}
+
 }  // namespace
 }  // namespace solvarion::casetest
