@@ -84,10 +84,11 @@ void Choose(int item) {
 }
 
 // The user's click on the view option ID (1501 list, 1502 graph); the graph
-// is drawn by the timer the click starts, here at once.
+// is drawn by the timer the click starts, here at once (and once).
 void View(int id) {
   DLGPUTLOGICAL(Page(), id, true);
   TABLE_EDITOR(Page(), id, dlg_click);
+  KillTimer(TimerProc::A);
   if (id == 1502) TIMERPROCA();
 }
 
@@ -122,17 +123,31 @@ int main(int argc, char** argv) {
   SelectTab(TabOf(140));
   Settle();
 
-  std::vector<double> choose, toGraph, toList, redrawGraph, redrawList;
+  std::vector<double> choose, chooseGraph, toGraph, toList, redrawGraph, redrawList;
   for (int i = 0; i < Repeats; ++i) {
     View(1501);
     Choose(2);  // the small table
     Settle();
     choose.push_back(Busy([] { Choose(3); }));
     toGraph.push_back(Busy([] { View(1502); }));
-    redrawGraph.push_back(Busy([] { TIMERPROCA(); }));
+    redrawGraph.push_back(Busy([] {
+      KillTimer(TimerProc::A);
+      TIMERPROCA();
+    }));
     toList.push_back(Busy([] { View(1501); }));
     redrawList.push_back(Busy([] {
       if (QWidget* w = Page().window()) w->repaint();
+    }));
+    // The same choice in graph view: the graph reads the new table's rows.
+    View(1502);
+    Choose(2);
+    KillTimer(TimerProc::A);
+    TIMERPROCA();
+    Settle();
+    chooseGraph.push_back(Busy([] {
+      Choose(3);
+      KillTimer(TimerProc::A);
+      TIMERPROCA();
     }));
   }
   const double switching = std::max(Median(toGraph), Median(toList));
@@ -140,7 +155,8 @@ int main(int argc, char** argv) {
 
   std::printf("Tabular Data page, a table of %d rows (median of %d, ms)\n", rows, Repeats);
   std::printf("  %-40s %10.1f\n", "loading the case", loadMs);
-  std::printf("  %-40s %10.1f\n", "choosing the table", Median(choose));
+  std::printf("  %-40s %10.1f\n", "choosing the table (list)", Median(choose));
+  std::printf("  %-40s %10.1f\n", "choosing the table (graph)", Median(chooseGraph));
   std::printf("  %-40s %10.1f\n", "list to graph", Median(toGraph));
   std::printf("  %-40s %10.1f\n", "graph to list", Median(toList));
   std::printf("  %-40s %10.1f\n", "redrawing the graph", Median(redrawGraph));
@@ -152,7 +168,7 @@ int main(int argc, char** argv) {
   };
   constexpr double Limit = 100.0;
   std::printf("\nGoals\n  %-52s %10s %12s\n", "", "measured", "goal");
-  for (const Goal& g : {Goal{"choosing the table", Median(choose)},
+  for (const Goal& g : {Goal{"choosing the table", std::max(Median(choose), Median(chooseGraph))},
                         Goal{"switching list / graph", switching}, Goal{"redrawing it", redraw}})
     std::printf("  %-52s %10.1f %12s  %s\n", g.what, g.measured, "< 100 ms", g.measured < Limit ? "met" : "NOT MET");
 
