@@ -59,6 +59,71 @@ std::string DataFileItem(int k) {
   return Trimmed(item);
 }
 
+// The rows of one table as list 1117 shows them. The list reads a row only
+// when it comes into sight; the table's lines are held as they stood when
+// the table was shown, because a run's worker reads the case into the store
+// anew while the window may draw. KEY tells which table of which store they
+// are, so that the page is refilled only when that changes.
+class TableRows : public ListItemSource {
+ public:
+  struct Key {
+    int table = 0, first = 0, rows = 0, columns = 0, lines = 0;
+    unsigned version = 0;
+    const std::string* store = nullptr;  // where the store's lines lie
+    bool operator==(const Key&) const = default;
+  };
+  TableRows(const Key& key, std::vector<std::string> lines) : key_(key), lines_(std::move(lines)) {}
+  int count() const override { return static_cast<int>(lines_.size()); }
+  std::string item(int n) const override {
+    std::string row = TABSPLIT(lines_[static_cast<std::size_t>(n - 1)], " ", key_.columns);
+    row.erase(row.find_last_not_of(' ') + 1);  // as a list item keeps it
+    return row;
+  }
+  const Key& key() const { return key_; }
+
+ private:
+  Key key_;
+  std::vector<std::string> lines_;
+};
+
+// The key of table K of the store as shown with COLUMNS columns.
+TableRows::Key ShownTableKey(int k, int columns) {
+  const int lines = Filled(TableLines, RunParameters.TableLineCount);
+  return {k, TableStore.TableFirstLine(k), TableStore.TableRowCount(k), columns, lines, TableStoreVersion,
+          lines >= 1 ? &TableLines(1) : nullptr};
+}
+
+const TableRows* ShownRows(DialogObject& page) {
+  const ControlRecord* list = page.control(1117);
+  return list ? dynamic_cast<const TableRows*>(list->source.get()) : nullptr;
+}
+
+// Shows the rows of table K in list 1117 unless they are shown already.
+// Rows beyond what TableLines holds are shown empty rather than read.
+void ShowTableRows(DialogObject& page, int k, int columns) {
+  const TableRows::Key key = ShownTableKey(k, columns);
+  if (const TableRows* shown = ShownRows(page); shown && shown->key() == key) return;
+  std::vector<std::string> lines(static_cast<std::size_t>(std::max(key.rows, 0)));
+  for (int j = 1; j <= key.rows; ++j)
+    if (const int at = key.first + j; at >= 1 && at <= key.lines) lines[static_cast<std::size_t>(j - 1)] = TableLines(at);
+  DlgSetListItems(page, 1117, std::make_shared<TableRows>(key, std::move(lines)));
+}
+
+// With no table chosen the list keeps the rows it shows while they are rows
+// of the store as it is; rows of a store since changed (a table removed,
+// another case loaded, a new case) go, and the head with them.
+void DropStaleTableRows(DialogObject& page) {
+  const TableRows* shown = ShownRows(page);
+  if (!shown) return;
+  const TableRows::Key& key = shown->key();
+  const int lines = Filled(TableLines, RunParameters.TableLineCount);
+  if (TableCount > 0 && key.version == TableStoreVersion && key.lines == lines &&
+      key.store == (lines >= 1 ? &TableLines(1) : nullptr))
+    return;
+  DlgSetListItems(page, 1117, nullptr);
+  DLGPUTTEXT(page, 1164, " ");
+}
+
 // Refills list ID from the non-blank entries, keeping its first selection.
 template <class ItemOf>
 void RefillKeepingSelection(DialogObject& page, int id, int count, ItemOf itemOf, auto blank) {
@@ -223,9 +288,11 @@ void ShowTabularData() {
     DLGPUTTEXT(page, 1165, " No tables available");
     DLGPUTTEXT(page, 1164, " ");
     Show(page, 1274, false);  // no table to give a type
+    DropStaleTableRows(page);
   } else if (CurrentTable < 1) {
     Show(page, 1274, false);
     Show(page, 1261, true);
+    DropStaleTableRows(page);
   } else if (CurrentTable <= tables) {
     const int first = TableStore.TableFirstLine(CurrentTable);
     const int rows = TableStore.TableRowCount(CurrentTable);
@@ -260,12 +327,7 @@ void ShowTabularData() {
       if (next == std::string::npos) break;
       from = next + 1;
     }
-    // Rows beyond what TableLines holds are shown empty rather than read.
-    SetCount(page, 1117, rows);
-    for (int j = 1; j <= rows; ++j) {
-      const int at = first + j;
-      SetItem(page, 1117, j, at >= 1 && at <= lines ? TABSPLIT(TableLines(at), " ", columns) : std::string());
-    }
+    ShowTableRows(page, CurrentTable, columns);
   }
 
   // 6. Table or graph view.
