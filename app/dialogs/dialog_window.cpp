@@ -103,7 +103,7 @@ class ListItemsModel : public QAbstractListModel {
   ListItemsModel(DialogObject& obj, int id, QObject* parent) : QAbstractListModel(parent), obj_(obj), id_(id) {
     rows_ = count();
   }
-  int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : rows_; }
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
   QVariant data(const QModelIndex& index, int role) const override {
     const ControlRecord* rec = obj_.control(id_);
     if (!rec || !index.isValid() || role != Qt::DisplayRole) return {};
@@ -653,11 +653,16 @@ void ShowListItems(DialogObject& obj, int id) {
   auto* list = qobject_cast<QListView*>(obj.widget(id));
   auto* model = list ? dynamic_cast<ListItemsModel*>(list->model()) : nullptr;
   if (!model) return;
+  // The row at the top stays there, as in a list whose items are replaced
+  // one by one (a reload after a run must not throw the reader back).
+  const int top = list->indexAt(QPoint(1, 1)).row();
   {
     Applying guard(*obj.impl);
     model->reload();
   }
   ApplyControl(obj, id);
+  if (top > 0 && model->rowCount() > 0)
+    list->scrollTo(model->index(std::min(top, model->rowCount() - 1), 0), QAbstractItemView::PositionAtTop);
 }
 
 void DetachWindow(DialogObject& obj) {

@@ -101,6 +101,12 @@ TEST_F(ListSourceTest, TheWindowShowsTheRowsInSightOnlyAndAnewWhenTold) {
   EXPECT_EQ(view->model()->index(41, 0).data().toString().toStdString(), "row 42");
   EXPECT_LT(rows->reads, 1000);  // a window's worth, not the whole list
 
+  // New rows keep the row at the top where it was.
+  view->scrollTo(view->model()->index(5000, 0), QAbstractItemView::PositionAtTop);
+  ASSERT_EQ(view->indexAt(QPoint(1, 1)).row(), 5000);
+  ASSERT_TRUE(DlgSetListItems(dlg, 100, rows));
+  EXPECT_EQ(view->indexAt(QPoint(1, 1)).row(), 5000);
+
   // A change the list was not told of stays unseen; once told, it shows.
   rows->n = 10;
   EXPECT_EQ(view->model()->rowCount(), 100000);
