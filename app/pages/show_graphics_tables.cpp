@@ -72,18 +72,20 @@ class TableRows : public ListItemSource {
     const std::string* store = nullptr;  // where the store's lines lie
     bool operator==(const Key&) const = default;
   };
-  TableRows(const Key& key, std::vector<std::string> lines) : key_(key), lines_(std::move(lines)) {}
-  int count() const override { return static_cast<int>(lines_.size()); }
+  using Lines = std::vector<std::string>;  // the head line, then the rows
+  TableRows(const Key& key, std::shared_ptr<const Lines> lines) : key_(key), lines_(std::move(lines)) {}
+  int count() const override { return static_cast<int>(lines_->size()) - 1; }
   std::string item(int n) const override {
-    std::string row = TABSPLIT(lines_[static_cast<std::size_t>(n - 1)], " ", key_.columns);
+    std::string row = TABSPLIT((*lines_)[static_cast<std::size_t>(n)], " ", key_.columns);
     row.erase(row.find_last_not_of(' ') + 1);  // as a list item keeps it
     return row;
   }
   const Key& key() const { return key_; }
+  const std::shared_ptr<const Lines>& lines() const { return lines_; }
 
  private:
   Key key_;
-  std::vector<std::string> lines_;
+  std::shared_ptr<const Lines> lines_;
 };
 
 // The key of table K of the store as shown with COLUMNS columns.
@@ -103,15 +105,34 @@ const TableRows* ShownRows(DialogObject& page) {
 void ShowTableRows(DialogObject& page, int k, int columns) {
   const TableRows::Key key = ShownTableKey(k, columns);
   if (const TableRows* shown = ShownRows(page); shown && shown->key() == key) return;
-  std::vector<std::string> lines(static_cast<std::size_t>(std::max(key.rows, 0)));
-  for (int j = 1; j <= key.rows; ++j)
-    if (const int at = key.first + j; at >= 1 && at <= key.lines) lines[static_cast<std::size_t>(j - 1)] = TableLines(at);
+  auto lines = std::make_shared<TableRows::Lines>(static_cast<std::size_t>(std::max(key.rows, 0) + 1));
+  for (int j = 0; j <= key.rows; ++j)
+    if (const int at = key.first + j; at >= 1 && at <= key.lines) (*lines)[static_cast<std::size_t>(j)] = TableLines(at);
   DlgSetListItems(page, 1117, std::make_shared<TableRows>(key, std::move(lines)));
 }
 
-// With no table chosen the list keeps the rows it shows while they are rows
-// of the store as it is; rows of a store since changed (a table removed,
-// another case loaded, a new case) go, and the head with them.
+// The table of the store that holds exactly LINES (head and rows), 0 when none.
+int TableHolding(const TableRows::Lines& lines) {
+  const int stored = Filled(TableLines, RunParameters.TableLineCount);
+  const int tables = TableStore.TableFirstLine.allocated() && TableStore.TableRowCount.allocated()
+                         ? std::min({TableCount, TableStore.TableFirstLine.ubound(), TableStore.TableRowCount.ubound()})
+                         : 0;
+  for (int k = 1; k <= tables; ++k) {
+    const int first = TableStore.TableFirstLine(k);
+    if (TableStore.TableRowCount(k) + 1 != static_cast<int>(lines.size()) || first < 1 ||
+        first + TableStore.TableRowCount(k) > stored)
+      continue;
+    bool same = true;
+    for (std::size_t j = 0; j < lines.size() && same; ++j) same = TableLines(first + static_cast<int>(j)) == lines[j];
+    if (same) return k;
+  }
+  return 0;
+}
+
+// With no table chosen the list keeps the rows it shows while the store
+// holds their table (the case reloaded after a run holds it again); rows of
+// a table that is gone (removed, another case loaded, a new case) go, and
+// the head with them.
 void DropStaleTableRows(DialogObject& page) {
   const TableRows* shown = ShownRows(page);
   if (!shown) return;
@@ -120,6 +141,11 @@ void DropStaleTableRows(DialogObject& page) {
   if (TableCount > 0 && key.version == TableStoreVersion && key.lines == lines &&
       key.store == (lines >= 1 ? &TableLines(1) : nullptr))
     return;
+  if (const int k = TableHolding(*shown->lines()); k > 0) {
+    // The same rows, shared: the key follows the store.
+    DlgSetListItems(page, 1117, std::make_shared<TableRows>(ShownTableKey(k, key.columns), shown->lines()));
+    return;
+  }
   DlgSetListItems(page, 1117, nullptr);
   DLGPUTTEXT(page, 1164, " ");
 }
