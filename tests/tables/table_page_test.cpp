@@ -348,4 +348,15 @@ TEST_F(TablePage, ListFollowsTheStoreAndKeepsNoStaleRows) {
   EXPECT_TRUE(ListRows().empty());
 }
 
+// A run reloads the case: the rows shown before it are shown after it.
+TEST_F(TablePage, ListKeepsItsRowsThroughARun) {
+  Load(RateCase);
+  Select(1);
+  const auto before = ListRows();
+  ASSERT_EQ(before, (std::vector<std::string>{"0\t300", "10\t310"}));
+  ASSERT_TRUE(Go());
+  apptest::SpinUntil([] { return !RunBusy(); });
+  EXPECT_EQ(ListRows(), before);
+}
+
 }  // namespace
