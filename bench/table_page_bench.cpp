@@ -4,6 +4,7 @@
 // and its graph, and redraws it. Each figure is printed beside its goal.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -123,12 +124,18 @@ int main(int argc, char** argv) {
   SelectTab(TabOf(140));
   Settle();
 
-  std::vector<double> choose, chooseGraph, toGraph, toList, redrawGraph, redrawList;
+  std::vector<double> choose, chooseGraph, toEnd, toGraph, toList, redrawGraph, redrawList;
   for (int i = 0; i < Repeats; ++i) {
     View(1501);
     Choose(2);  // the small table
     Settle();
     choose.push_back(Busy([] { Choose(3); }));
+    toEnd.push_back(Busy([] {
+      if (QWidget* list = Page().widget(1117)) {
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+        QApplication::sendEvent(list, &end);
+      }
+    }));
     toGraph.push_back(Busy([] { View(1502); }));
     redrawGraph.push_back(Busy([] {
       KillTimer(TimerProc::A);
@@ -157,6 +164,7 @@ int main(int argc, char** argv) {
   std::printf("  %-40s %10.1f\n", "loading the case", loadMs);
   std::printf("  %-40s %10.1f\n", "choosing the table (list)", Median(choose));
   std::printf("  %-40s %10.1f\n", "choosing the table (graph)", Median(chooseGraph));
+  std::printf("  %-40s %10.1f\n", "the list's last row (End)", Median(toEnd));
   std::printf("  %-40s %10.1f\n", "list to graph", Median(toGraph));
   std::printf("  %-40s %10.1f\n", "graph to list", Median(toList));
   std::printf("  %-40s %10.1f\n", "redrawing the graph", Median(redrawGraph));
