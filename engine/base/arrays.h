@@ -26,7 +26,10 @@ class Array1 {
     if (n > INT_MAX) throw ProblemTooBig();
     RequireMemory(static_cast<double>(n), sizeof(T));
     lo_ = lo;
-    data_.assign(static_cast<std::size_t>(n), T{});
+    // Value-initialised in place: no copy of a blank T per entry (large
+    // arrays of records and names are created once per species or reaction).
+    data_.clear();
+    data_.resize(static_cast<std::size_t>(n));
     allocated_ = true;
   }
   // 1-based list of n entries.

@@ -4,6 +4,7 @@
 #include "engine/base/text_routines.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 
 #include "engine/base/common.h"
@@ -21,12 +22,14 @@ bool IsBlankText(std::string_view s) { return s.find_first_not_of(' ') == std::s
 
 bool InSet(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
 
-// Split position of HEAD and TAIL (npos when there is none).
+// Split position of HEAD and TAIL (npos when there is none). The set is
+// turned into a table once, so a long text costs one look-up per character.
 std::size_t SplitPosition(std::string_view text, int mode, std::string_view delim) {
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    bool in = InSet(text[k], delim);
-    if (mode == 0 ? in : !in) return k;
-  }
+  std::array<bool, 256> in{};
+  for (char c : delim) in[static_cast<unsigned char>(c)] = true;
+  const bool wanted = mode == 0;
+  for (std::size_t k = 0; k < text.size(); ++k)
+    if (in[static_cast<unsigned char>(text[k])] == wanted) return k;
   return std::string_view::npos;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
+#include "engine/base/memory_limit.h"
 #include "engine/base/messages.h"
 #include "engine/base/negative_minima.h"
 #include "engine/base/text_routines.h"
@@ -78,7 +79,8 @@ bool FindTitle() {
 bool NextLine(std::string& squeezed) {
   std::string line;
   while (ReadLine(line)) {
-    squeezed = HEAD(COMPRESS(line), 0, "!");
+    squeezed = COMPRESS(line);
+    if (const std::size_t bang = squeezed.find('!'); bang != std::string::npos) squeezed.resize(bang);
     if (squeezed.empty() || squeezed[0] == '*') continue;
     return squeezed[0] != '$';
   }
@@ -245,6 +247,9 @@ void DATACHEM() {
   std::vector<std::string> stored;
   if (FindTitle()) {
     std::unordered_set<int> numbers;
+    // The pre-scan's count bounds the lines: no regrowth of the lists.
+    numbers.reserve(static_cast<std::size_t>(std::max(p.ReactionLineCount, 0)));
+    stored.reserve(static_cast<std::size_t>(std::max(p.ReactionLineCount, 0)));
     std::string squeezed;
     while (NextLine(squeezed)) {
       if (!CEQUAL(squeezed, "RE")) {
@@ -266,14 +271,15 @@ void DATACHEM() {
         SetError("DUPLICATE IDENT-NO. IN RE....:", squeezed);
         return;
       }
-      stored.push_back(squeezed);
+      stored.push_back(std::move(squeezed));
     }
   }
   // The pre-scan counts "RE" lines wherever they stand; only the lines of
   // this block are reactions, so the list and its count hold exactly those.
   p.ReactionLineCount = static_cast<int>(stored.size());
-  ReactionLines.allocate(p.ReactionLineCount);
-  for (int n = 1; n <= p.ReactionLineCount; ++n) ReactionLines(n) = std::move(stored[static_cast<std::size_t>(n - 1)]);
+  RequireMemory(static_cast<double>(stored.size()), sizeof(std::string));
+  ReactionLines.allocate(0);
+  ReactionLines.vec() = std::move(stored);  // 1..ReactionLineCount
 
   CHEMTRAN();
   CHARGE();

@@ -33,7 +33,7 @@ struct Cursor {
     text.erase(0, std::min<std::size_t>(static_cast<std::size_t>(n), text.size()));
     column += n;
   }
-  bool blank() const { return Trim(text).empty(); }
+  bool blank() const { return text.find_first_not_of(' ') == std::string::npos; }
 };
 
 // The reactant and product multisets of one reaction, sorted (for the
@@ -120,6 +120,10 @@ void CHEMTRAN() {
   int termCapacity = 0;
   R_RNA(0);
   R_IETERM(0);
+  // Room for the usual one reactant and one product per reaction, so the
+  // doubling below seldom moves the lists.
+  SpeciesNames.vec().reserve(static_cast<std::size_t>(nr) + 2);
+  ReactionTerms.vec().reserve(2 * static_cast<std::size_t>(nr) + 1);
 
   auto appendTerm = [&](const ReactionTerm& t) {
     int& count = RunParameters.ReactionTermCount;
@@ -142,7 +146,7 @@ void CHEMTRAN() {
       // A long reaction list must not keep a stop request waiting; the run
       // driver reports the stop.
       if (RunStopRequested()) return;
-      const std::string stored = ReactionLines(i);
+      const std::string& stored = ReactionLines(i);
       Cursor cur;
       cur.text = stored.substr(0, stored.find('!'));
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "engine/base/common.h"
+#include "engine/base/memory_limit.h"
 #include "engine/input/translation.h"
 
 namespace solvarion {
@@ -21,10 +22,10 @@ void R_RNA(int N) {
     SpeciesNames.allocate(0, 0);
     SpeciesNames(0) = "TIME";
   }
-  Array1<std::string> grown(0, std::max(N, 0));
-  const int keep = std::min(SpeciesNames.ubound(), grown.ubound());
-  for (int i = 0; i <= keep; ++i) grown(i) = std::move(SpeciesNames(i));
-  SpeciesNames = std::move(grown);
+  // Entries 0..min(old, N) are kept (moved when the list grows), new ones
+  // are blank.
+  RequireMemory(static_cast<double>(std::max(N, 0)) + 1.0, sizeof(std::string));
+  SpeciesNames.vec().resize(static_cast<std::size_t>(std::max(N, 0)) + 1);
 }
 
 void R_IETERM(int N) {
