@@ -78,18 +78,23 @@ bool CEQUAL(std::string_view text, std::string_view key) {
   return true;
 }
 
+// Both squeeze into a buffer sized once and cut to what was kept: every
+// line of a case passes through them, several times.
 std::string COMPRESS(std::string_view in) {
-  std::string out;
-  out.reserve(in.size());
+  std::string out(in.size(), '\0');
+  std::size_t kept = 0;
   for (char c : in)
-    if (c != ' ' && c != '\t') out += c;
+    if (c != ' ' && c != '\t') out[kept++] = c;
+  out.resize(kept);
   return out;
 }
 
 std::string COMPRESS_HEAD(std::string_view in, std::size_t n) {
-  std::string out;
-  for (std::size_t k = 0; k < in.size() && out.size() < n; ++k)
-    if (in[k] != ' ' && in[k] != '\t') out += in[k];
+  std::string out(std::min(in.size(), n), '\0');
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < in.size() && kept < out.size(); ++k)
+    if (in[k] != ' ' && in[k] != '\t') out[kept++] = in[k];
+  out.resize(kept);
   return out;
 }
 
