@@ -37,8 +37,13 @@ char FirstShown(std::string_view line) {
 }
 
 namespace {
-// Squeezed line with its comment removed.
-std::string Prepared(const std::string& raw) { return Trim(HEAD(COMPRESS(raw), 0, "!")); }
+// Squeezed line with its comment removed (squeezed, it has no blank left
+// to trim: cut in place, no further copies).
+std::string Prepared(const std::string& raw) {
+  std::string squeezed = COMPRESS(raw);
+  if (const std::size_t bang = squeezed.find('!'); bang != std::string::npos) squeezed.resize(bang);
+  return squeezed;
+}
 }  // namespace
 
 namespace {
