@@ -158,6 +158,9 @@ TEST(TranslationTest, DuplicateReactions) {
       {"RE1:A=B+C;A=1", "RE2:A=C+B;A=1", true},
       {"RE1:A=B;A=1", "RE2:A=2*B;A=1", false},
       {"RE1:A+B=A+C;A=1", "RE2:A+B=C;A=1", false},
+      // The same species, split otherwise between the two sides.
+      {"RE1:A+B=C;A=1", "RE2:A=B+C;A=1", false},
+      {"RE1:A+A=B;A=1", "RE2:A=A+B;A=1", false},
   };
   for (const Case& c : cases) {
     Translate({c.first, c.second});
