@@ -120,9 +120,9 @@ void CHEMTRAN() {
   int termCapacity = 0;
   R_RNA(0);
   R_IETERM(0);
-  // Room for the usual one reactant and one product per reaction, so the
-  // doubling below seldom moves the lists.
-  SpeciesNames.vec().reserve(static_cast<std::size_t>(nr) + 2);
+  // Room for about one new species and two terms per reaction, and for the
+  // names added at the end, so the doubling below seldom moves the lists.
+  SpeciesNames.vec().reserve(static_cast<std::size_t>(nr) + std::max(RunParameters.ExchangeLineCount, 0) + 3);
   ReactionTerms.vec().reserve(2 * static_cast<std::size_t>(nr) + 1);
 
   auto appendTerm = [&](const ReactionTerm& t) {
