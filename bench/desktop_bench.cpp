@@ -52,14 +52,16 @@ struct Options {
   double timeout = 120.0;
   std::string runner = SOLVARION_RUNNER;
   bool smoke = false;
+  std::string only;  // pulses or network; empty: both
 };
 
 constexpr const char* kUsage =
-    "usage: desktop_bench [--smoke] [--repeat N] [--timeout SECONDS] [--runner PATH]\n"
+    "usage: desktop_bench [--smoke] [--repeat N] [--timeout SECONDS] [--runner PATH] [--only pulses|network]\n"
     "  --smoke    a small network, one run each (seconds)\n"
     "  --repeat   runs per row, the fastest is shown (default 3)\n"
     "  --timeout  a run still going after this fails the row (default 120 s)\n"
-    "  --runner   the headless runner to compare with (default: the one of this build)\n";
+    "  --runner   the headless runner to compare with (default: the one of this build)\n"
+    "  --only     one of the two rows\n";
 
 // Messages are kept, never shown: a box would wait for a click offscreen.
 class QuietPort : public solvarion::MessagePort {
@@ -189,31 +191,37 @@ GoResult RunGo(QuietPort& port, const fs::path& path, double timeout) {
   return r;
 }
 
-// The fastest worker of REPEAT runs, and the median of their end pauses (a
-// pause is a property of the window, not of one lucky run).
-GoResult BestGo(QuietPort& port, const fs::path& path, const Options& o) {
-  GoResult best;
+struct Row {
+  std::string label;
+  fs::path goCase, runnerCase;
+  GoResult go;
+  bench::RunnerResult runner;
+};
+
+// REPEAT runs of Go and of the runner by turns (a machine whose load changes
+// meanwhile weighs on both alike): the fastest of each, and the median of
+// Go's end pauses (a pause is a property of the window, not of one lucky run).
+void MeasureRow(QuietPort& port, Row& row, const Options& o) {
   std::vector<double> pauses;
   for (int k = 0; k < o.repeat; ++k) {
-    GoResult r = RunGo(port, path, o.timeout);
-    if (!r.ok) return r;
-    if (k == 0 || r.workerSeconds < best.workerSeconds) best.workerSeconds = r.workerSeconds;
-    pauses.push_back(r.endLatencyMs);
+    std::fprintf(stderr, "%s: Go, runner (%d of %d) ...\n", row.label.c_str(), k + 1, o.repeat);
+    GoResult go = RunGo(port, row.goCase, o.timeout);
+    if (!go.ok) {
+      row.go = go;
+      return;
+    }
+    if (k == 0 || go.workerSeconds < row.go.workerSeconds) row.go.workerSeconds = go.workerSeconds;
+    pauses.push_back(go.endLatencyMs);
+    bench::RunnerResult r = bench::RunRunner(o.runner, row.runnerCase.string(), o.timeout);
+    if (!r.ok) {
+      row.runner = std::move(r);
+      return;
+    }
+    if (k == 0 || r.wallSeconds < row.runner.wallSeconds) row.runner = std::move(r);
   }
   std::sort(pauses.begin(), pauses.end());
-  best.endLatencyMs = pauses[pauses.size() / 2];
-  best.ok = true;
-  return best;
-}
-
-bench::RunnerResult BestRunner(const fs::path& path, const Options& o) {
-  bench::RunnerResult best;
-  for (int k = 0; k < o.repeat; ++k) {
-    bench::RunnerResult r = bench::RunRunner(o.runner, path.string(), o.timeout);
-    if (!r.ok) return r;
-    if (k == 0 || r.wallSeconds < best.wallSeconds) best = std::move(r);
-  }
-  return best;
+  row.go.endLatencyMs = pauses[pauses.size() / 2];
+  row.go.ok = true;
 }
 
 // The case in a folder of its own: the runner's and Go's files apart.
@@ -224,13 +232,6 @@ fs::path Place(const fs::path& work, const std::string& folder, const std::strin
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }
-
-struct Row {
-  std::string label;
-  fs::path goCase, runnerCase;
-  GoResult go;
-  bench::RunnerResult runner;
-};
 
 std::string Num(double v, const char* format = "%.3f") {
   if (std::isnan(v)) return "-";
@@ -262,6 +263,7 @@ int main(int argc, char** argv) {
     else if (a == "--repeat") o.repeat = std::max(1, std::atoi(value().c_str()));
     else if (a == "--timeout") o.timeout = std::max(1.0, std::atof(value().c_str()));
     else if (a == "--runner") o.runner = value();
+    else if (a == "--only") o.only = value();
     else if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
@@ -288,7 +290,7 @@ int main(int argc, char** argv) {
   // MAXPLOTSTEPS 20000: a plot row, so a progress call, at every step) and
   // its network.
   std::vector<Row> rows;
-  {
+  if (o.only.empty() || o.only == "pulses") {
     const fs::path water = fs::path(SOLVARION_BENCH_DIR) / ".." / "examples" / "water-electron-pulse.slc";
     bench::ScaleCase train;
     std::string error;
@@ -299,7 +301,7 @@ int main(int argc, char** argv) {
     rows.push_back({train.label, Place(work, "pulses-go", "pulses.slc", train.text),
                     Place(work, "pulses-runner", "pulses.slc", train.text), {}, {}});
   }
-  {
+  if (o.only.empty() || o.only == "network") {
     const bench::ScaleCase net = o.smoke ? bench::NetworkCase(60, 300, kSeed) : bench::NetworkCase(2000, 20000, kSeed);
     rows.push_back({net.label, Place(work, "network-go", "network.slc", net.text),
                     Place(work, "network-runner", "network.slc", net.text), {}, {}});
@@ -321,17 +323,15 @@ int main(int argc, char** argv) {
   port->take();
 
   std::printf("Desktop benchmark: Go in the desktop program (offscreen) beside %s\n", o.runner.c_str());
-  std::printf("Go worker: from Go to the worker's end (wall); runner: wall time of the runner process; best of %d.\n"
+  std::printf("Go worker: from Go to the worker's end (wall); runner: wall time of the runner process; best of %d,\n"
+              "taken by turns.\n"
               "End pause: the window thread's longest pause between two ticks of a 2 ms timer from the worker's\n"
               "end until 0.3 s after the run ended (the outcome, the report shown, the case read again).\n",
               o.repeat);
   std::fflush(stdout);
   bool failed = false;
   for (Row& row : rows) {
-    std::fprintf(stderr, "%s: Go ...\n", row.label.c_str());
-    row.go = BestGo(*port, row.goCase, o);
-    std::fprintf(stderr, "%s: runner ...\n", row.label.c_str());
-    row.runner = BestRunner(row.runnerCase, o);
+    MeasureRow(*port, row, o);
     failed = failed || !row.go.ok || !row.runner.ok;
   }
   ui::CaseChanged = false;
@@ -349,12 +349,14 @@ int main(int argc, char** argv) {
   }
 
   std::printf("\nGoals\n  %-58s %10s %10s\n", "", "measured", "goal");
-  const Row& pulse = rows[0];
-  const Row& network = rows[1];
-  const double ratio = pulse.go.ok && pulse.runner.ok ? pulse.go.workerSeconds / pulse.runner.wallSeconds : NAN;
-  Goal(pulse.label + ": Go worker / runner wall", ratio, "<= 1.1", ratio <= 1.1);
-  Goal(network.label + ": longest window pause at the end (ms)", network.go.endLatencyMs, "< 50",
-       network.go.endLatencyMs < 50.0);
+  for (const Row& row : rows) {
+    if (row.label.rfind("pulses", 0) == 0) {
+      const double ratio = row.go.ok && row.runner.ok ? row.go.workerSeconds / row.runner.wallSeconds : NAN;
+      Goal(row.label + ": Go worker / runner wall", ratio, "<= 1.1", ratio <= 1.1);
+    } else {
+      Goal(row.label + ": longest window pause at the end (ms)", row.go.endLatencyMs, "< 50", row.go.endLatencyMs < 50.0);
+    }
+  }
 
   std::error_code ec;
   fs::remove_all(work, ec);

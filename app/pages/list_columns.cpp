@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <utility>
 
 #include "app/pages/page_transfer.h"
@@ -52,6 +53,36 @@ std::map<std::pair<const DialogObject*, int>, std::vector<int>>& Stops() {
   return stops;
 }
 
+// The widest text of every column of a list, kept with the items and the
+// font it was measured for: a refresh that fills a list with what it held
+// before (the case read again after a run) measures nothing again, which on
+// a list of thousands of reactions is most of the refresh.
+struct MeasuredColumns {
+  std::vector<std::string> items;
+  QString font;
+  std::vector<int> widest;
+};
+
+std::map<std::pair<const DialogObject*, int>, MeasuredColumns>& Measured() {
+  static std::map<std::pair<const DialogObject*, int>, MeasuredColumns> measured;
+  return measured;
+}
+
+std::vector<int> WidestColumns(const DialogObject& dialog, int id, const std::vector<std::string>& items,
+                               const QFont& font, std::size_t columns) {
+  MeasuredColumns& m = Measured()[{&dialog, id}];
+  if (m.widest.size() == columns && m.font == font.key() && m.items == items) return m.widest;
+  const QFontMetrics metrics(font);
+  std::vector<int> widest(columns, 0);
+  for (const std::string& item : items) {
+    const QStringList parts = QString::fromLatin1(item.c_str()).split('\t');
+    for (std::size_t c = 0; c < columns && c + 1 < static_cast<std::size_t>(parts.size()); ++c)
+      widest[c] = std::max(widest[c], metrics.horizontalAdvance(parts[static_cast<int>(c)]));
+  }
+  m = {items, font.key(), widest};
+  return widest;
+}
+
 }  // namespace
 
 void SetListColumnStops(DialogObject& dialog, int id, std::vector<int> pixels) {
@@ -75,13 +106,7 @@ void WidenListColumnStops(DialogObject& dialog, int id, const QFont& font) {
   if (stops.empty() || !list) return;
   // A column's text ends a few pixels before the next column starts.
   constexpr int Gap = 8;
-  const QFontMetrics metrics(font);
-  std::vector<int> widest(stops.size(), 0);
-  for (const std::string& item : list->items) {
-    const QStringList columns = QString::fromLatin1(item.c_str()).split('\t');
-    for (std::size_t c = 0; c < stops.size() && c + 1 < static_cast<std::size_t>(columns.size()); ++c)
-      widest[c] = std::max(widest[c], metrics.horizontalAdvance(columns[static_cast<int>(c)]));
-  }
+  const std::vector<int> widest = WidestColumns(dialog, id, list->items, font, stops.size());
   for (std::size_t c = 0; c < stops.size(); ++c)
     if (widest[c] > 0) stops[c] = std::max(stops[c], (c == 0 ? 0 : stops[c - 1]) + widest[c] + Gap);
   SetListColumnStops(dialog, id, stops);
