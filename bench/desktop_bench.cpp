@@ -35,6 +35,7 @@
 #include "app/window/startup_log.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
+#include "bench_args.h"
 #include "runner_row.h"
 #include "scale_cases.h"
 
@@ -233,12 +234,7 @@ fs::path Place(const fs::path& work, const std::string& folder, const std::strin
   return path;
 }
 
-std::string Num(double v, const char* format = "%.3f") {
-  if (std::isnan(v)) return "-";
-  char b[32];
-  std::snprintf(b, sizeof b, format, v);
-  return b;
-}
+using bench::Num;
 
 void Goal(const std::string& what, double measured, const std::string& goal, bool met) {
   std::printf("  %-58s %10s %10s  %s\n", what.c_str(), Num(measured).c_str(), goal.c_str(),
@@ -252,13 +248,7 @@ int main(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "%s needs a value\n%s", a.c_str(), kUsage);
-        std::exit(2);
-      }
-      return argv[++i];
-    };
+    auto value = [&] { return bench::OptionValue(argc, argv, i, kUsage); };
     if (a == "--smoke") o.smoke = true;
     else if (a == "--repeat") o.repeat = std::max(1, std::atoi(value().c_str()));
     else if (a == "--timeout") o.timeout = std::max(1.0, std::atof(value().c_str()));
