@@ -22,6 +22,7 @@
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
+#include "engine/base/user_files.h"
 #include "graphics/print_results.h"
 #include "tables/table_graph.h"
 #include "tables/table_state.h"
@@ -240,7 +241,7 @@ Ending Export() {
   SAVE_FILEW(Page140().window(), TableFileName, "Export table", "Semicolon separated file|*.csv|Textfile|*.txt|");
   if (IsBlank(TableFileName)) return Ending::D;
   if (!WriteTableFile(TableFileName, ExportTableLines(CurrentTable))) {
-    WARN("Unable to create file: " + Trimmed(TableFileName));
+    WARN(WithWriteFailure("Unable to create file: " + Trimmed(TableFileName)));
     return Ending::D;
   }
   return Ending::A;

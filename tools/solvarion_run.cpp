@@ -9,9 +9,7 @@
 // command line. The run goes on a worker thread like in the desktop program; the
 // main thread only starts it and waits for it. Ctrl-C (and SIGTERM, SIGHUP)
 // asks for a stop the way the Stop button does; a second signal ends the
-// program at once. --help (-h) prints the usage.
-#include <atomic>
-#include <csignal>
+// program at once, leaving no temporary file. --help (-h) prints the usage.
 #include <filesystem>
 #include <cstdio>
 #include <iostream>
@@ -26,6 +24,7 @@
 #include "engine/base/file_names.h"
 #include "engine/base/messages.h"
 #include "engine/run/run_protocol.h"
+#include "engine/run/stop_signals.h"
 
 namespace {
 
@@ -62,13 +61,6 @@ class StderrMessages final : public SilentMessagePort {
     std::cerr << Printable(lines) << "\n" << std::flush;
   }
 };
-
-static_assert(std::atomic<bool>::is_always_lock_free, "the interrupt handler stores StopRequest");
-
-extern "C" void OnInterrupt(int) {
-  // Only a lock-free atomic store: safe in a signal handler.
-  RequestStop();
-}
 
 // A job file by its extension, letter case aside.
 bool IsJobFile(const std::string& path) {
@@ -130,12 +122,9 @@ int Run(int argc, char** argv) {
 
   // Ctrl-C, a termination request and a closed terminal all stop the run the
   // way the Stop button does: the report gets its error block and the status
-  // is 1. A second signal of the same kind ends the program at once.
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND;
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  // is 1. A second signal ends the program at once, leaving nothing half
+  // written.
+  InstallStopSignals();
 
   if (IsJobFile(Trim(casePath))) {
     if (terminal) PROGRESS(0, 0);

@@ -116,7 +116,7 @@ TEST_F(JobRunTest, AStepThatCannotBeLoadedOrCopiedEndsTheJobWithAnError) {
   std::filesystem::create_directories(File("decay_2.tmp"));
   messages_->shown.clear();
   EXPECT_EQ(RunJobHeadless(Job()), JobOutcome::Failed);
-  EXPECT_TRUE(Shown("Error saving Solvarion Case " + File("decay_2.tmp").string()));
+  EXPECT_TRUE(Shown("Error saving Solvarion Case " + File("decay_2.tmp").string() + "\rIs a directory"));
   EXPECT_FALSE(std::filesystem::exists(File("decay.rej")));
 
   // A job whose case file is missing does not start.
