@@ -17,6 +17,9 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "case/jobs/job_run.h"
 #include "engine/base/common.h"
@@ -86,7 +89,22 @@ int Run(int argc, char** argv);
 
 }  // namespace
 
+// The heap of a process that runs one case (or one job's runs): the worker
+// allocates from the main heap, which grows a megabyte ahead and keeps what
+// is freed, and arrays up to 32 MB come from it, not from fresh mappings
+// given back at every release. Every fresh page costs a fault: large cases
+// spend a tenth of their time on faults and heap growth otherwise.
+static void TuneHeap() {
+#ifdef __GLIBC__
+  mallopt(M_ARENA_MAX, 1);
+  mallopt(M_TOP_PAD, 1 << 20);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+}
+
 int main(int argc, char** argv) {
+  TuneHeap();  // before the worker thread exists
   // An exception nobody expected (memory, a fault in a library) ends the
   // program with a message and status 1, never with an abort.
   try {
