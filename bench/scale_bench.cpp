@@ -21,6 +21,7 @@
 
 #include "engine/kinetics/lu.h"
 #include "engine/kinetics/lu_sparse.h"
+#include "bench_args.h"
 #include "runner_row.h"
 #include "scale_cases.h"
 #ifdef SOLVARION_HAVE_CVODE_KLU
@@ -127,12 +128,7 @@ bench::CvodeResult MeasureCvode(const Options& o, const ScaleCase& c, bench::Cvo
 }
 #endif
 
-std::string Num(double v, const char* format = "%.3f") {
-  if (std::isnan(v)) return "-";
-  char b[32];
-  std::snprintf(b, sizeof b, format, v);
-  return b;
-}
+using bench::Num;
 std::string Count(long v) { return v < 0 ? "-" : std::to_string(v); }
 
 struct Goal {
@@ -162,13 +158,7 @@ int main(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "%s needs a value\n%s", a.c_str(), kUsage);
-        std::exit(2);
-      }
-      return argv[++i];
-    };
+    auto value = [&] { return bench::OptionValue(argc, argv, i, kUsage); };
     if (a == "--smoke") o.smoke = true;
     else if (a == "--keep") o.keep = true;
     else if (a == "--no-cvode") o.cvode = false;

@@ -45,7 +45,7 @@ int NuclearReactionSlots = 0;
 
 Array1<std::string> ReactionList;
 int ReactionCount = 0;
-bool ReactionsEdited = false;
+std::atomic<bool> ReactionsEdited{false};
 Array1<std::string> PlotExpressionList;
 std::vector<std::string> PlotExpressionsOfRun;
 int PlotExpressionCount = 0;
@@ -79,9 +79,9 @@ double SavedFirstStep = 0.0;
 double SavedMaxStep = 0.0;
 std::array<std::string, 5> FormulaTexts;
 
-bool CaseChanged = false;
-bool CaseLoaded = false;
-bool CaseLoading = false;
+std::atomic<bool> CaseChanged{false};
+std::atomic<bool> CaseLoaded{false};
+std::atomic<bool> CaseLoading{false};
 bool InputErrorsFound = false;
 bool UnbalancedSystem = false;
 bool ConvertDefault = true;
@@ -121,6 +121,7 @@ class MemoryLog : public CaseLog {
 std::shared_ptr<MemoryLog> memoryLog = std::make_shared<MemoryLog>();
 std::shared_ptr<CaseLog> installedLog;
 std::shared_ptr<CaseWindowHooks> installedHooks;
+thread_local CaseWindowHooks* threadHooks = nullptr;
 }  // namespace
 
 void SetCaseLog(std::shared_ptr<CaseLog> log) { installedLog = std::move(log); }
@@ -136,8 +137,12 @@ const std::vector<std::string>& MemoryLogLines() { return memoryLog->lines; }
 void ClearMemoryLog() { memoryLog->lines.clear(); }
 
 void SetCaseWindowHooks(std::shared_ptr<CaseWindowHooks> hooks) { installedHooks = std::move(hooks); }
+ThreadCaseWindowHooks::ThreadCaseWindowHooks(CaseWindowHooks& hooks) : previous_(threadHooks) { threadHooks = &hooks; }
+ThreadCaseWindowHooks::~ThreadCaseWindowHooks() { threadHooks = previous_; }
+
 CaseWindowHooks& CaseWindow() {
   static CaseWindowHooks none;
+  if (threadHooks) return *threadHooks;
   return installedHooks ? *installedHooks : none;
 }
 

@@ -3,9 +3,12 @@
 // (engine/base/common.h and the engine's other headers) are shared with the
 // simulation; everything declared here is known only to the desktop program
 // and survives CLEANUP. All of it lives on the user-interface thread; a run
-// refills the shared lists, and the window keeps away from them meanwhile.
+// refills the shared lists, and the case read again after it is read on a
+// thread of its own: the window keeps away from them meanwhile (the run is
+// active until the read is over).
 #pragma once
 #include <array>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,7 +50,7 @@ extern int ReactionCount;
 // for every number up to the highest one, so no number, typed, read from a
 // library or from a case, may make it grow without bound.
 constexpr int MaxReactionNumber = 999999;
-extern bool ReactionsEdited;
+extern std::atomic<bool> ReactionsEdited;
 extern Array1<std::string> PlotExpressionList;
 extern int PlotExpressionCount;
 // The plot expressions as the last Go computed them ("PE<n>:" and the
@@ -110,10 +113,11 @@ extern double SavedFirstStep;
 extern double SavedMaxStep;
 extern std::array<std::string, 5> FormulaTexts;  // 1..4
 
-// Document flags.
-extern bool CaseChanged;
-extern bool CaseLoaded;
-extern bool CaseLoading;
+// Document flags; the first four are also set by a read away from the
+// window thread.
+extern std::atomic<bool> CaseChanged;
+extern std::atomic<bool> CaseLoaded;
+extern std::atomic<bool> CaseLoading;
 extern bool InputErrorsFound;
 extern bool UnbalancedSystem;
 extern bool ConvertDefault;
@@ -188,7 +192,22 @@ class CaseWindowHooks {
   virtual void resetCurrentTable() {}       // CurrentTable := 0
 };
 void SetCaseWindowHooks(std::shared_ptr<CaseWindowHooks> hooks);
+// The hooks of the calling thread: those set by ThreadCaseWindowHooks,
+// otherwise the installed ones.
 CaseWindowHooks& CaseWindow();
+// While it lives, what the document asks of the window from the calling
+// thread goes to HOOKS (a case read away from the window thread keeps the
+// calls for the window thread).
+class ThreadCaseWindowHooks {
+ public:
+  explicit ThreadCaseWindowHooks(CaseWindowHooks& hooks);
+  ~ThreadCaseWindowHooks();
+  ThreadCaseWindowHooks(const ThreadCaseWindowHooks&) = delete;
+  ThreadCaseWindowHooks& operator=(const ThreadCaseWindowHooks&) = delete;
+
+ private:
+  CaseWindowHooks* previous_;
+};
 
 // ---- Routines ----
 // Puts the document into its empty state (window defaults).

@@ -3,6 +3,12 @@
 
 #include <QWidget>
 
+#include <atomic>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "app/commands/case_commands.h"
 #include "app/commands/dispatcher.h"
 #include "app/dialogs/dialog_layer.h"
@@ -13,6 +19,7 @@
 #include "app/window/shell.h"
 #include "app/window/startup_log.h"
 #include "app/window/status_toolbar.h"
+#include "case/case_document.h"
 #include "case/case_edit.h"
 #include "case/plots/plot_commands.h"
 #include "editors/balance_analyzer.h"
@@ -30,6 +37,8 @@ constexpr int PollPeriod = 100;
 // The pause between the worker's end and the outcome: a one-shot timer, so
 // the window stays responsive meanwhile.
 constexpr int EndPause = 1000;
+// The poll of the case read again after the outcome.
+constexpr int ReloadPollPeriod = 10;
 
 std::string Base(const PathPartsRecord& p) { return Trim(p.Drive) + Trim(p.Folder) + Trim(p.Name); }
 
@@ -43,6 +52,52 @@ struct RunCaseRecord {
   bool edited = false;  // the case was changed when Go was given
 };
 RunCaseRecord RunCase;
+
+// What the case read again after a run asks of the window (page controls,
+// the log, the error listing), kept by the thread that reads it and done on
+// the window thread once the read is over. The pages are refreshed once
+// afterwards, so the reader's own refresh is not kept.
+class KeptWindowCalls final : public CaseWindowHooks {
+ public:
+  void showParameters() override {}
+  void getParameters() override { keep([](CaseWindowHooks& h) { h.getParameters(); }); }
+  void resetPageControls() override { keep([](CaseWindowHooks& h) { h.resetPageControls(); }); }
+  void tabularPageReset() override { keep([](CaseWindowHooks& h) { h.tabularPageReset(); }); }
+  void showMainWindow() override { keep([](CaseWindowHooks& h) { h.showMainWindow(); }); }
+  void clearGraphicsBoxes() override { keep([](CaseWindowHooks& h) { h.clearGraphicsBoxes(); }); }
+  void showLog() override { keep([](CaseWindowHooks& h) { h.showLog(); }); }
+  void showErrorListing(const std::string& path, const std::string& title) override {
+    keep([path, title](CaseWindowHooks& h) { h.showErrorListing(path, title); });
+  }
+  void sortRecent() override { keep([](CaseWindowHooks& h) { h.sortRecent(); }); }
+  void resetCurrentTable() override { keep([](CaseWindowHooks& h) { h.resetCurrentTable(); }); }
+  // On the window thread, after the reading thread was joined.
+  void doAll(CaseWindowHooks& window) {
+    for (const auto& call : calls_) call(window);
+    calls_.clear();
+  }
+  void clear() { calls_.clear(); }
+
+ private:
+  void keep(std::function<void(CaseWindowHooks&)> call) { calls_.push_back(std::move(call)); }
+  std::vector<std::function<void(CaseWindowHooks&)>> calls_;
+};
+
+// The read of the case after a run: its thread's calls to the window, its
+// end, and what the window does once it is over.
+struct ReloadRecord {
+  KeptWindowCalls calls;
+  std::atomic<bool> finished{false};
+  bool stopBefore = false;  // StopRequest as the run left it
+  bool drawGraph = false;   // a completed run shown on the graph page
+};
+ReloadRecord Reload;
+
+void ReloadThread(std::string path) {
+  ThreadCaseWindowHooks hooks(Reload.calls);
+  solvarion::LOADCASE(path, false);
+  Reload.finished = true;
+}
 
 }  // namespace
 
@@ -149,6 +204,8 @@ void SOLVARIONGO(D& dialog, int id, int kind) {
 
 namespace {
 
+void EndReload();
+
 // The outcome of the run that ended, after the pause.
 void FinishRun() {
   DialogObject& main = MainDialog();
@@ -168,7 +225,6 @@ void FinishRun() {
     DLGPUTLOGICAL(DialogTable[109], 1072, RunParameters.SAVE);
     ShownFileName = ReportFileName;
     ShowResultFile(ReportFileName, TitleText, false, false);
-    if (CurrentTab == 8) StartTimerProc(TimerProc::G, 10);
     SETSTATUSTEXT(3, filesComplete ? "Simulation completed - see Report" : "Simulation stopped with error(s)");
     StopRequest = false;
   } else {
@@ -178,13 +234,42 @@ void FinishRun() {
     SETSTATUSTEXT(3, interrupted ? "Simulation interrupted" : "Simulation stopped with error(s)");
   }
   TOOLBARTIPTEXT(10, CurrentTab == 8 ? "Save graph" : "Save Present Report as (CTRL+S)");
-  // The run ends here, for the reload (a Stop left set would stop the
-  // reader of a run still active) and for every command after it.
-  RunActive = false;
+  // The case is read again for the document, the run's results kept. A
+  // large case takes long to read: it is read on a thread of its own while
+  // the window goes on; the run stays active until the read is over, so
+  // nothing acts on the case meanwhile. A Stop left set would stop the
+  // reader: it is cleared for the read and set again after it.
+  Reload.drawGraph = completed && CurrentTab == 8;
+  Reload.stopBefore = StopRequest;
+  Reload.finished = false;
+  Reload.calls.clear();
+  StopRequest = false;
   CaseLoaded = false;
-  solvarion::LOADCASE(RunCase.path, false);
+  WorkerThread.thread = std::thread(ReloadThread, RunCase.path);
+  StartTimer(TimerProc::ThreadPoll, ReloadPollPeriod, EndReload);
+}
+
+// The run ends here, once the case has been read again: the window takes
+// over what the read left for it, and every command acts again.
+void EndReload() {
+  if (!Reload.finished) {
+    StartTimer(TimerProc::ThreadPoll, ReloadPollPeriod, EndReload);
+    return;
+  }
+  if (WorkerThread.thread.joinable()) WorkerThread.thread.join();
+  RunActive = false;
+  if (StopRequest) {
+    // Stopped halfway (a Stop reached the reader): read here once more.
+    Reload.calls.clear();
+    StopRequest = false;
+    solvarion::LOADCASE(RunCase.path, false);
+  } else {
+    Reload.calls.doAll(CaseWindow());
+  }
+  StopRequest = Reload.stopBefore;
   CaseChanged = RunCase.edited;
   SHOW_PARAMETERS();
+  if (Reload.drawGraph) StartTimerProc(TimerProc::G, 10);
   StatusTail();
 }
 

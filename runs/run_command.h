@@ -1,6 +1,7 @@
 // The Go command: the present case runs on one worker thread while a 100 ms
 // poll on the user-interface thread waits for the worker to end and then
-// brings the results into the window.
+// brings the results into the window; the case is then read again on a
+// thread of its own, and the run ends once the window has taken it over.
 #pragma once
 #include <string>
 #include <thread>
@@ -10,8 +11,9 @@
 
 namespace solvarion::ui {
 
-// The worker of the present run, joined by the poll before the outcome. A
-// worker still running when the program ends is asked to stop and joined.
+// The worker of the present run, joined by the poll before the outcome, and
+// then the thread that reads the case again. A thread still running when the
+// program ends is asked to stop and joined.
 struct WorkerThreadRecord {
   std::thread thread;
   WorkerThreadRecord() = default;

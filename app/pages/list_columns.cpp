@@ -13,6 +13,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "app/pages/page_transfer.h"
@@ -118,6 +119,29 @@ std::map<std::pair<const DialogObject*, int>, std::vector<int>>& Stops() {
   return stops;
 }
 
+// The widest text of every column of a list, kept with the items and the
+// font it was measured for: a refresh that fills a list with what it held
+// before (the case read again after a run) measures nothing again, which on
+// a list of thousands of reactions is most of the refresh.
+struct MeasuredColumns {
+  std::vector<std::string> items;
+  QFont font;
+  std::vector<int> widest;
+};
+
+std::map<std::pair<const DialogObject*, int>, MeasuredColumns>& Measured() {
+  static std::map<std::pair<const DialogObject*, int>, MeasuredColumns> measured;
+  return measured;
+}
+
+std::vector<int> KeptWidestColumns(const DialogObject& dialog, int id, const ControlRecord& list, const QFont& font,
+                                   std::size_t columns) {
+  MeasuredColumns& m = Measured()[{&dialog, id}];
+  if (m.widest.size() == columns && m.font == font && m.items == list.items) return m.widest;
+  m = {list.items, font, WidestColumns(list, columns, font)};
+  return m.widest;
+}
+
 }  // namespace
 
 void SetListColumnStops(DialogObject& dialog, int id, std::vector<int> pixels) {
@@ -150,7 +174,7 @@ void WidenListColumnStops(DialogObject& dialog, int id, const QFont& font) {
     }
     widest = kept.widest;
   } else {
-    widest = WidestColumns(*list, stops.size(), font);
+    widest = KeptWidestColumns(dialog, id, *list, font, stops.size());
   }
   for (std::size_t c = 0; c < stops.size(); ++c)
     if (widest[c] > 0) stops[c] = std::max(stops[c], (c == 0 ? 0 : stops[c - 1]) + widest[c] + Gap);

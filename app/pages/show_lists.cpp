@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/pages/page_parts.h"
 #include "app/pages/page_transfer.h"
@@ -82,22 +84,30 @@ void ShowConcentrationLists() {
 
 void ShowReactions() {
   DialogObject& page = Page(105);
-  ClearList(page, 1012);
   SelectionButtonsOff(page, {1039, 1070, 1072, 1074});
-  const int n = Filled(ReactionList, ReactionCount);
   // Every line of the list counts, whatever the case's reaction count says;
   // a list of free numbers only shows the placeholder too.
-  bool any = false;
-  for (int i = 1; i <= n; ++i) any = any || !IsBlank(ReactionList(i));
-  if (!any) {
+  const int n = Filled(ReactionList, ReactionCount);
+  std::vector<std::string> items;
+  for (int i = 1; i <= n; ++i)
+    if (!IsBlank(ReactionList(i))) items.push_back(ReactionItem(ReactionList(i)));
+  if (items.empty()) {
+    ClearList(page, 1012);
     Append(page, 1012, " - no reactions specified -");
     return;
   }
   // The formula drawing would read the list while it changes.
   KillTimer(TimerProc::F);
+  // The same reactions again (the case read again after a run): only the
+  // selection goes, the list and its scroll position stay; refilling
+  // thousands of reactions would hold the window.
+  if (const ControlRecord* list = page.control(1012); list && list->items == items) {
+    DLGPUTINT(page, 1012, 0, dlg_current);
+    return;
+  }
+  ClearList(page, 1012);
   Show(page, 1012, false);
-  for (int i = 1; i <= n; ++i)
-    if (!IsBlank(ReactionList(i))) Append(page, 1012, ReactionItem(ReactionList(i)));
+  for (const std::string& item : items) Append(page, 1012, item);
   Show(page, 1012, true);
 }
 

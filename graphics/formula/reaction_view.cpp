@@ -205,7 +205,9 @@ void PLOTFORMULA(Canvas& dc, int& x, int& y, const std::string& text) {
         break;
       case Number:
         if (IsDigit(c)) {
-          if (subscript.size() < 2) subscript += c;
+          // Every digit is kept: species numbered past 99 (S546, A1000)
+          // would otherwise show as another species' name.
+          subscript += c;
         } else if (c == '*') {
           const int end = writeNumber();
           baseEnd = maxEnd = end + 2;

@@ -230,6 +230,12 @@ TEST(FormulaLayout, ReactionPlacements) {
   r = Reaction("e2 + H2O2 ;");
   EXPECT_EQ(r[1], "text 48,20 16b \"2\"") << Joined(r);
   EXPECT_EQ(r[4], "text 76,27 12b \"2\"") << Joined(r);
+  // Counts and coefficients keep all their digits: S546 is not S54.
+  r = Reaction("S546+A1000=3*B ;");
+  EXPECT_EQ(r[1], "text 48,27 12b \"546\"") << Joined(r);
+  EXPECT_TRUE(Has(r, "text 86,27 12b \"1000\"")) << Joined(r);
+  r = Reaction("100*H2 ;");
+  EXPECT_EQ(r[0], "text 40,20 16b \"100\"") << Joined(r);
   // A text that ends in a count still shows it.
   r = Reaction("O2");
   EXPECT_EQ(r.back(), "text 48,27 12b \"2\"");

@@ -3,7 +3,15 @@
 // step loaded or removed), and a Stop pressed there ends the job.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -41,6 +49,35 @@ bool WaitForWorkerOnly() {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   return sv::WorkerFinished;
 }
+
+// Records messages; one shown from a thread other than the window's holds
+// that thread until the test lets it go.
+class HoldingPort : public apptest::RecordingPort {
+ public:
+  void show(Box kind, const std::string& caption, const std::string& text) override {
+    RecordingPort::show(kind, caption, text);
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) return;
+    std::unique_lock lock(hold_);
+    held_ = true;
+    wake_.wait(lock, [this] { return released_; });
+  }
+  bool held() {
+    std::lock_guard lock(hold_);
+    return held_;
+  }
+  void release() {
+    {
+      std::lock_guard lock(hold_);
+      released_ = true;
+    }
+    wake_.notify_all();
+  }
+
+ private:
+  std::mutex hold_;
+  std::condition_variable wake_;
+  bool held_ = false, released_ = false;
+};
 
 class RunGap : public jobtest::JobWindowSuite {
  protected:
@@ -127,6 +164,76 @@ TEST_F(RunGap, AnEditAfterGoWaitsForThePoll) {
   ASSERT_TRUE(edtest::WaitForRun());
   EXPECT_EQ(edtest::Items(DialogTable[105], 1012), reactions);
   EXPECT_FALSE(CaseChanged);
+}
+
+TEST_F(RunGap, TheCaseReadAgainAfterARunKeepsTheGuardsAndTellsItsErrors) {
+  // The case vanishes while it runs: reading it again after the run fails,
+  // on a thread away from the window, which meanwhile serves its events and
+  // keeps every command off the case until the run is over.
+  const fs::path folder = dir_ / "vanishing";
+  fs::create_directories(folder);
+  const fs::path c = folder / "decay-fast.slc";
+  fs::copy_file(dir_ / "decay-fast.slc", c, fs::copy_options::overwrite_existing);
+  edtest::ChooseFile(c);
+  SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
+  ASSERT_TRUE(CaseLoaded);
+  auto port = std::make_shared<HoldingPort>();
+  sv::SetMessagePort(port);
+  SOLVARIONGO(MainDialog(), 1013, dlg_click);
+  ASSERT_TRUE(WaitForWorkerOnly());
+  fs::remove(c);
+  int ticks = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+  tick.start(5);
+  const bool held = apptest::SpinUntil([&] { return port->held(); });
+  if (!held) port->release();
+  ASSERT_TRUE(held) << "the case was not read again away from the window thread";
+  ticks = 0;
+  apptest::Spin(100);
+  EXPECT_GT(ticks, 5);
+  EXPECT_TRUE(RunBusy());
+  EXPECT_TRUE(sv::RunActive);
+  // Neither an edit nor a second Go acts while the case is read.
+  edtest::Select(105, 1012, {1});
+  auto asked = port->asked.size();
+  REACTIONS_EDITOR(DialogTable[105], 1070, dlg_click);
+  EXPECT_EQ(port->asked.size(), asked);
+  EXPECT_FALSE(CaseChanged);
+  const auto shown = port->shown.size();
+  SOLVARIONGO(MainDialog(), 1013, dlg_click);
+  EXPECT_EQ(port->shown.size(), shown);
+  port->release();
+  ASSERT_TRUE(edtest::WaitForRun());
+  tick.stop();
+  // The failure is told as before, and the case is not taken as loaded.
+  EXPECT_NE(std::find(port->shown.begin(), port->shown.end(), "Error opening input file :" + c.string()),
+            port->shown.end());
+  EXPECT_FALSE(CaseLoaded);
+  EXPECT_FALSE(sv::RunActive);
+  EXPECT_NE(std::find(port->status.begin(), port->status.end(), "3:Simulation completed - see Report"),
+            port->status.end());
+}
+
+TEST_F(RunGap, TheCaseReadAgainAfterARunIsTheCaseOnThePages) {
+  edtest::ChooseFile(dir_ / "decay-fast.slc");
+  SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
+  ASSERT_TRUE(CaseLoaded);
+  const std::vector<std::string> reactions = edtest::Items(DialogTable[105], 1012);
+  const int count = sv::ReactionCount;
+  edtest::Select(105, 1012, {1});
+  auto port = edtest::Script();
+  SOLVARIONGO(MainDialog(), 1013, dlg_click);
+  ASSERT_TRUE(edtest::WaitForRun());
+  EXPECT_TRUE(CaseLoaded);
+  EXPECT_FALSE(CaseChanged);
+  EXPECT_EQ(sv::ReactionCount, count);
+  EXPECT_EQ(edtest::Items(DialogTable[105], 1012), reactions);
+  // The pages were refreshed: the selection went with the run.
+  int current = -1;
+  DLGREADINT(DialogTable[105], 1012, current, dlg_current);
+  EXPECT_EQ(current, 0);
+  EXPECT_TRUE(port->shown.empty());
 }
 
 }  // namespace

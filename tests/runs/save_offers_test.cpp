@@ -105,7 +105,7 @@ TEST_F(SaveOffers, YesWithACancelledSaveAsStopsTheCommand) {
     EXPECT_EQ(sv::Trim(JobName), job);
     EXPECT_EQ(JobState.StepCount, 2);
     EXPECT_EQ(Field(111, 1027), "7.0");
-    EXPECT_EQ(c.jobEdited ? JobState.JobChanged : CaseChanged, true);
+    EXPECT_EQ(c.jobEdited ? JobState.JobChanged : CaseChanged.load(), true);
     EXPECT_FALSE(fs::exists(dir_ / "decay-job_1.tmp"));
     CaseChanged = false;
     JobState.JobChanged = false;

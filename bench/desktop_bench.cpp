@@ -1,0 +1,354 @@
+// Desktop benchmark: cases run through the desktop program's Go (the window
+// offscreen, the desktop progress port, the worker thread and the poll that
+// ends the run), set beside the headless runner on the same case, and the
+// longest stretch for which the window thread served no event while a run
+// ended and its large case was read again. The goals are printed beside the
+// figures. Not part of the tests: run build/bench/desktop_bench by hand;
+// --help lists the options.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/commands/file_dialogs.h"
+#include "app/dialogs/dialog_layer.h"
+#include "app/dialogs/dialog_table.h"
+#include "app/services/services.h"
+#include "app/window/message_port.h"
+#include "app/window/shell.h"
+#include "app/window/startup_log.h"
+#include "engine/base/common.h"
+#include "engine/base/messages.h"
+#include "bench_args.h"
+#include "runner_row.h"
+#include "scale_cases.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ui = solvarion::ui;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint64_t kSeed = 20261212;  // the scaling benchmark's network
+constexpr int kBalanceWarning = 178;
+
+struct Options {
+  int repeat = 3;
+  double timeout = 120.0;
+  std::string runner = SOLVARION_RUNNER;
+  bool smoke = false;
+  std::string only;  // pulses or network; empty: both
+};
+
+constexpr const char* kUsage =
+    "usage: desktop_bench [--smoke] [--repeat N] [--timeout SECONDS] [--runner PATH] [--only pulses|network]\n"
+    "  --smoke    a small network, one run each (seconds)\n"
+    "  --repeat   runs per row, the fastest is shown (default 3)\n"
+    "  --timeout  a run still going after this fails the row (default 120 s)\n"
+    "  --runner   the headless runner to compare with (default: the one of this build)\n"
+    "  --only     one of the two rows\n";
+
+// Messages are kept, never shown: a box would wait for a click offscreen.
+class QuietPort : public solvarion::MessagePort {
+ public:
+  void show(Box, const std::string&, const std::string& text) override { keep(text); }
+  char ask(Buttons, bool, const std::string&, const std::string& text) override {
+    keep(text);
+    return 'N';
+  }
+  char askAll(const std::string& text) override {
+    keep(text);
+    return 'N';
+  }
+  void setStatusText(int, const std::string&) override {}
+  std::vector<std::string> take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(shown_, {});
+  }
+
+ private:
+  void keep(const std::string& text) {
+    std::lock_guard lock(mutex_);
+    shown_.push_back(text);
+  }
+  std::mutex mutex_;
+  std::vector<std::string> shown_;
+};
+
+void Spin(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// The window thread's longest pause between two ticks of a 2 ms timer: the
+// longest stretch in which it served nothing else.
+class LatencyProbe {
+ public:
+  LatencyProbe() {
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      const qint64 now = clock_.nsecsElapsed();
+      if (last_ >= 0) longest_ = std::max(longest_, now - last_);
+      last_ = now;
+    });
+  }
+  void start() {
+    clock_.start();
+    last_ = -1;
+    longest_ = 0;
+    timer_.start(2);
+  }
+  double stopMs() {
+    timer_.stop();
+    return longest_ / 1e6;
+  }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer clock_;
+  qint64 last_ = -1, longest_ = 0;
+};
+
+struct GoResult {
+  bool ok = false;
+  std::string problem;
+  double workerSeconds = NAN;  // from Go to the worker's end
+  double endLatencyMs = NAN;   // longest window pause from the worker's end to the run's end
+};
+
+// One Go on the case at PATH (loaded first), measured.
+GoResult RunGo(QuietPort& port, const fs::path& path, double timeout) {
+  GoResult r;
+  ui::SetFileChooser([path](bool, QWidget*, const std::string&, const std::string&, const std::string&) {
+    return path.string();
+  });
+  ui::SOLVARIONCASEFILE(ui::MainDialog(), 30002, ui::dlg_click);
+  ui::SetFileChooser({});
+  if (!solvarion::CaseLoaded) {
+    r.problem = "the case did not load";
+    return r;
+  }
+  port.take();
+  // The worker's end is watched from a thread of its own: the window thread
+  // may be busy just then.
+  std::atomic<bool> watching{true};
+  Clock::time_point finished{};
+  // An unbalanced system (the water cases leave water out) is run as the
+  // user would run it: Continue in the warning Go shows first.
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [] {
+    ui::DialogObject& warning = ui::DialogTable[kBalanceWarning];
+    if (warning.window() && warning.window()->isVisible()) ui::DLGSENDEVENT(warning, 1, ui::dlg_click);
+  });
+  answer.start(5);
+  const Clock::time_point start = Clock::now();
+  ui::SOLVARIONGO(ui::MainDialog(), 1013, ui::dlg_click);
+  answer.stop();
+  if (!ui::RunBusy()) {
+    r.problem = "Go did not start a run";
+    return r;
+  }
+  std::thread watcher([&] {
+    while (watching && !solvarion::WorkerFinished) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    finished = Clock::now();
+  });
+  const auto limit = start + std::chrono::duration<double>(timeout);
+  while (!solvarion::WorkerFinished && Clock::now() < limit) Spin(5);
+  LatencyProbe probe;
+  probe.start();
+  while (ui::RunBusy() && Clock::now() < limit) Spin(5);
+  Spin(300);  // what the end of the run queued for the window
+  const double latency = probe.stopMs();
+  watching = false;
+  watcher.join();
+  if (ui::RunBusy()) {
+    r.problem = "timed out";
+    solvarion::StopRequest = true;
+    while (ui::RunBusy()) Spin(20);
+    return r;
+  }
+  for (const std::string& m : port.take()) r.problem += (r.problem.empty() ? "" : " | ") + m;
+  if (!solvarion::CaseLoaded) r.problem += (r.problem.empty() ? "" : " | ") + std::string("the case is not loaded again");
+  r.ok = r.problem.empty();
+  r.workerSeconds = std::chrono::duration<double>(finished - start).count();
+  r.endLatencyMs = latency;
+  return r;
+}
+
+struct Row {
+  std::string label;
+  fs::path goCase, runnerCase;
+  GoResult go;
+  bench::RunnerResult runner;
+};
+
+// REPEAT runs of Go and of the runner by turns (a machine whose load changes
+// meanwhile weighs on both alike): the fastest of each, and the median of
+// Go's end pauses (a pause is a property of the window, not of one lucky run).
+void MeasureRow(QuietPort& port, Row& row, const Options& o) {
+  std::vector<double> pauses;
+  for (int k = 0; k < o.repeat; ++k) {
+    std::fprintf(stderr, "%s: Go, runner (%d of %d) ...\n", row.label.c_str(), k + 1, o.repeat);
+    GoResult go = RunGo(port, row.goCase, o.timeout);
+    if (!go.ok) {
+      row.go = go;
+      return;
+    }
+    if (k == 0 || go.workerSeconds < row.go.workerSeconds) row.go.workerSeconds = go.workerSeconds;
+    pauses.push_back(go.endLatencyMs);
+    bench::RunnerResult r = bench::RunRunner(o.runner, row.runnerCase.string(), o.timeout);
+    if (!r.ok) {
+      row.runner = std::move(r);
+      return;
+    }
+    if (k == 0 || r.wallSeconds < row.runner.wallSeconds) row.runner = std::move(r);
+  }
+  std::sort(pauses.begin(), pauses.end());
+  row.go.endLatencyMs = pauses[pauses.size() / 2];
+  row.go.ok = true;
+}
+
+// The case in a folder of its own: the runner's and Go's files apart.
+fs::path Place(const fs::path& work, const std::string& folder, const std::string& name, const std::string& text) {
+  const fs::path dir = work / folder;
+  fs::create_directories(dir);
+  const fs::path path = dir / name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+using bench::Num;
+
+void Goal(const std::string& what, double measured, const std::string& goal, bool met) {
+  std::printf("  %-58s %10s %10s  %s\n", what.c_str(), Num(measured).c_str(), goal.c_str(),
+              std::isnan(measured) ? "not measured" : (met ? "met" : "NOT MET"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bench::StartLauncher();
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&] { return bench::OptionValue(argc, argv, i, kUsage); };
+    if (a == "--smoke") o.smoke = true;
+    else if (a == "--repeat") o.repeat = std::max(1, std::atoi(value().c_str()));
+    else if (a == "--timeout") o.timeout = std::max(1.0, std::atof(value().c_str()));
+    else if (a == "--runner") o.runner = value();
+    else if (a == "--only") o.only = value();
+    else if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else {
+      std::fprintf(stderr, "unknown option %s\n%s", a.c_str(), kUsage);
+      return 2;
+    }
+  }
+  if (o.smoke) o.repeat = 1;
+  if (access(o.runner.c_str(), X_OK) != 0) {
+    std::fprintf(stderr, "desktop_bench: no runner at %s (build solvarion-run first)\n", o.runner.c_str());
+    return 1;
+  }
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+
+  std::string folderTemplate = (fs::temp_directory_path() / "solvarion-desktop-XXXXXX").string();
+  if (!mkdtemp(folderTemplate.data())) {
+    std::perror("desktop_bench: work folder");
+    return 1;
+  }
+  const fs::path work = folderTemplate;
+
+  // The rows: the scaling benchmark's pulse train on the water system (its
+  // MAXPLOTSTEPS 20000: a plot row, so a progress call, at every step) and
+  // its network.
+  std::vector<Row> rows;
+  if (o.only.empty() || o.only == "pulses") {
+    const fs::path water = fs::path(SOLVARION_BENCH_DIR) / ".." / "examples" / "water-electron-pulse.slc";
+    bench::ScaleCase train;
+    std::string error;
+    if (!bench::PulseTrainCase(water.lexically_normal().string(), o.smoke ? 5 : 1000, train, error)) {
+      std::fprintf(stderr, "desktop_bench: %s\n", error.c_str());
+      return 1;
+    }
+    rows.push_back({train.label, Place(work, "pulses-go", "pulses.slc", train.text),
+                    Place(work, "pulses-runner", "pulses.slc", train.text), {}, {}});
+  }
+  if (o.only.empty() || o.only == "network") {
+    const bench::ScaleCase net = o.smoke ? bench::NetworkCase(60, 300, kSeed) : bench::NetworkCase(2000, 20000, kSeed);
+    rows.push_back({net.label, Place(work, "network-go", "network.slc", net.text),
+                    Place(work, "network-runner", "network.slc", net.text), {}, {}});
+  }
+
+  static int qtArgc = 1;
+  static char name[] = "desktop_bench";
+  static char* qtArgv[] = {name, nullptr};
+  QApplication app(qtArgc, qtArgv);
+  auto port = std::make_shared<QuietPort>();
+  solvarion::SetMessagePort(port);
+  solvarion::SetProgressPort(std::make_shared<ui::DesktopProgressPort>());
+  ui::EmptyCaseWarningDelayMs = 0;
+  if (!ui::StartUp((work / "solvarion").string())) {
+    std::fprintf(stderr, "desktop_bench: the program did not start\n");
+    return 1;
+  }
+  Spin(200);
+  port->take();
+
+  std::printf("Desktop benchmark: Go in the desktop program (offscreen) beside %s\n", o.runner.c_str());
+  std::printf("Go worker: from Go to the worker's end (wall); runner: wall time of the runner process; best of %d,\n"
+              "taken by turns.\n"
+              "End pause: the window thread's longest pause between two ticks of a 2 ms timer from the worker's\n"
+              "end until 0.3 s after the run ended (the outcome, the report shown, the case read again).\n",
+              o.repeat);
+  std::fflush(stdout);
+  bool failed = false;
+  for (Row& row : rows) {
+    MeasureRow(*port, row, o);
+    failed = failed || !row.go.ok || !row.runner.ok;
+  }
+  ui::CaseChanged = false;
+  ui::EXITCOMMAND();
+  ui::ShutDown();
+
+  std::printf("\n%-24s %12s %12s %8s %14s\n", "case", "Go worker s", "runner s", "ratio", "end pause ms");
+  for (const Row& row : rows) {
+    const double ratio = row.go.ok && row.runner.ok ? row.go.workerSeconds / row.runner.wallSeconds : NAN;
+    std::printf("%-24s %12s %12s %8s %14s\n", row.label.c_str(), Num(row.go.workerSeconds).c_str(),
+                Num(row.runner.ok ? row.runner.wallSeconds : NAN).c_str(), Num(ratio, "%.2f").c_str(),
+                Num(row.go.endLatencyMs, "%.1f").c_str());
+    if (!row.go.ok) std::printf("  Go failed: %s\n", row.go.problem.c_str());
+    if (!row.runner.ok) std::printf("  runner failed: %s\n", row.runner.problem.c_str());
+  }
+
+  std::printf("\nGoals\n  %-58s %10s %10s\n", "", "measured", "goal");
+  for (const Row& row : rows) {
+    if (row.label.rfind("pulses", 0) == 0) {
+      const double ratio = row.go.ok && row.runner.ok ? row.go.workerSeconds / row.runner.wallSeconds : NAN;
+      Goal(row.label + ": Go worker / runner wall", ratio, "<= 1.1", ratio <= 1.1);
+    } else {
+      Goal(row.label + ": longest window pause at the end (ms)", row.go.endLatencyMs, "< 50", row.go.endLatencyMs < 50.0);
+    }
+  }
+
+  std::error_code ec;
+  fs::remove_all(work, ec);
+  return failed ? 1 : 0;
+}
