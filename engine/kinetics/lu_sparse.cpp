@@ -1,7 +1,7 @@
 // Sparse LU through SuiteSparse KLU: one symbolic analysis per pattern, a
 // numeric refactorisation with the old pivot sequence while it stays sound,
-// a fresh factorisation (new pivots) otherwise; blocked LAPACK for the full
-// factors, with the BLAS library's threads around it.
+// a fresh factorisation (new pivots) otherwise; the engine's own blocked LU
+// for the full factors (lu_blocked.cpp), on several threads.
 #include "engine/kinetics/lu_sparse.h"
 
 #include <sched.h>
@@ -15,7 +15,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include <cblas.h>
 #include <klu.h>
 
 #include "engine/base/memory_limit.h"
@@ -57,13 +56,6 @@ SparsePattern SparsePattern::withDiagonal(int n, std::vector<std::pair<int, int>
   return p;
 }
 
-extern "C" {
-// LAPACK (from the BLAS library): blocked LU with partial pivoting, and its solve.
-void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
-void dgetrs_(const char* trans, const int* n, const int* nrhs, const double* a, const int* lda, const int* ipiv,
-             double* b, const int* ldb, int* info, std::size_t transLength);
-}
-
 namespace {
 
 // Full factors are chosen for matrices of this order and more when the
@@ -81,83 +73,18 @@ constexpr double FullFactorShare = 0.1;
 // with fresh pivoting: roundoff^(2/3).
 const double PoorPivotLimit = std::pow(std::numeric_limits<double>::epsilon(), 2.0 / 3.0);
 
-// More BLAS threads than this gain little on the full LU of a few thousand
-// rows (measured, n = 2000: 1/2/4/8 threads 0.122/0.073/0.037/0.03 s).
+// More threads than this gain little on the full LU of a few thousand rows.
 constexpr int MaxFullLuThreads = 8;
-
-// Columns per block of the threaded triangular solves: each block is one
-// small triangular solve and one matrix-vector product the library shares
-// out by rows.
-constexpr int SolveBlock = 128;
-
-// The BLAS library runs THREADS threads while this lives, as many as before
-// afterwards.
-class BlasThreads {
- public:
-  explicit BlasThreads(int threads) {
-#ifdef SOLVARION_OPENBLAS
-    const int before = openblas_get_num_threads();
-    if (before != threads) {
-      openblas_set_num_threads(threads);
-      before_ = before;
-    }
-#else
-    (void)threads;
-#endif
-  }
-  ~BlasThreads() {
-#ifdef SOLVARION_OPENBLAS
-    if (before_ > 0) openblas_set_num_threads(before_);
-#endif
-  }
-  BlasThreads(const BlasThreads&) = delete;
-  BlasThreads& operator=(const BlasThreads&) = delete;
-
- private:
-  int before_ = 0;  // to restore, or 0
-};
-
-// x := L \ (P x) then U \ x by blocks of columns: the matrix-vector products,
-// nearly all of the work, run on the library's threads (a solve reads the
-// whole matrix once, so more cores bring more memory bandwidth).
-void BlockedSolve(int n, const double* lu, const int* pivots, double* x) {
-  for (int i = 0; i < n; ++i)
-    if (pivots[i] - 1 != i) std::swap(x[i], x[pivots[i] - 1]);
-  const auto at = [lu, n](int i, int j) { return lu + i + static_cast<std::ptrdiff_t>(j) * n; };
-  for (int j0 = 0; j0 < n; j0 += SolveBlock) {
-    const int k = std::min(SolveBlock, n - j0);
-    cblas_dtrsv(CblasColMajor, CblasLower, CblasNoTrans, CblasUnit, k, at(j0, j0), n, x + j0, 1);
-    if (j0 + k < n)
-      cblas_dgemv(CblasColMajor, CblasNoTrans, n - j0 - k, k, -1.0, at(j0 + k, j0), n, x + j0, 1, 1.0, x + j0 + k, 1);
-  }
-  for (int j1 = n; j1 > 0; j1 -= SolveBlock) {
-    const int j0 = std::max(0, j1 - SolveBlock);
-    cblas_dtrsv(CblasColMajor, CblasUpper, CblasNoTrans, CblasNonUnit, j1 - j0, at(j0, j0), n, x + j0, 1);
-    if (j0 > 0) cblas_dgemv(CblasColMajor, CblasNoTrans, j0, j1 - j0, -1.0, at(0, j0), n, x + j0, 1, 1.0, x, 1);
-  }
-}
 
 }  // namespace
 
 bool FullLuFactor(int n, double* a, int* pivots, int threads) {
-  BlasThreads use(n >= ThreadedLuMinimumOrder ? threads : 1);
-  int info = 0;
-  dgetrf_(&n, &n, a, &n, pivots, &info);
-  return info == 0;
+  return FullLuFactorOn(ActiveKernelPath(), n, a, pivots, n >= ThreadedLuMinimumOrder ? threads : 1);
 }
 
-bool FullLuSolve(int n, const double* lu, const int* pivots, double* b, int threads) {
-  if (threads > 1 && n >= ThreadedLuMinimumOrder) {
-    // dgetrs solves on one thread whatever the library may run.
-    BlasThreads use(threads);
-    BlockedSolve(n, lu, pivots, b);
-    return true;
-  }
-  BlasThreads use(1);
-  const int one = 1;
-  int info = 0;
-  dgetrs_("N", &n, &one, lu, &n, pivots, b, &n, &info, 1);
-  return info == 0;
+bool FullLuSolve(int n, const double* lu, const int* pivots, double* b, int /*threads*/) {
+  FullLuSolveOn(ActiveKernelPath(), n, lu, pivots, b);
+  return true;
 }
 
 int AvailableCores() {
@@ -193,11 +120,6 @@ int ThreadsAskedFor() {
 }
 
 int FullLuThreads() {
-#ifdef SOLVARION_OPENBLAS
-  if (openblas_get_parallel() == 0) return 1;  // a single-threaded build
-#else
-  return 1;
-#endif
   const int available = AvailableCores();
   const int cores = std::min(available, MaxFullLuThreads);
   if (const int asked = ThreadsAskedFor()) return std::min(asked, cores);

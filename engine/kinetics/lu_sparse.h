@@ -3,12 +3,15 @@
 // per pattern, later factorisations reuse the pivot sequence and start
 // afresh only when it has become poor. A pattern whose factors would fill
 // in to nearly full (densely coupled networks) is factorised as a full
-// matrix by blocked LAPACK instead, which is then much faster, and on
-// several cores when there are idle ones.
+// matrix by the engine's blocked LU instead, which is then much faster, and
+// on several cores when there are idle ones - with the same results on any
+// number of them.
 #pragma once
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "engine/kinetics/lu.h"
 
 namespace solvarion {
 
@@ -48,7 +51,8 @@ class SparseLu {
 
   // How the factorisations went (for tests and measurements).
   bool fullFactors() const { return !full_.empty(); }
-  // BLAS threads for the full factors. Chosen by FullLuThreads() and then
+  // Threads for the full factors (a matter of speed only: the results are
+  // the same on any count). Chosen by FullLuThreads() and then
   // tuned by the factorisations' times (see factor()), unless set here or
   // through OPENBLAS_NUM_THREADS / OMP_NUM_THREADS: then exactly that many.
   int threads() const { return threads_; }
@@ -89,21 +93,28 @@ class SparseLu {
 // hand-over would cost more than they save.
 constexpr int ThreadedLuMinimumOrder = 500;
 
-// The full LU of an n x n matrix (column storage, leading dimension n) by
-// blocked LAPACK with partial pivoting, on THREADS threads of the BLAS
-// library (below ThreadedLuMinimumOrder on one); with one thread exactly
-// LAPACK's dgetrf and dgetrs. PIVOTS are 1-based rows as LAPACK gives them.
-// The library's own thread count is back as it was when they return. False
-// for a singular matrix.
+// The full LU of an n x n matrix (column storage, leading dimension n) with
+// partial pivoting (the first largest magnitude, as LAPACK's dgetrf), blocked
+// by a fixed panel width and on THREADS threads (below
+// ThreadedLuMinimumOrder on one). Every element gets the operations of plain
+// right-looking elimination in the same order, so the factors and the
+// solutions are the same bits for any thread count and on either vector
+// width. PIVOTS are 1-based rows as LAPACK gives them. False for a singular
+// matrix (a zero pivot; the factorisation still runs to its end).
 bool FullLuFactor(int n, double* a, int* pivots, int threads);
+// Solves A x = b in place with those factors (one thread: the count is kept
+// for the callers).
 bool FullLuSolve(int n, const double* lu, const int* pivots, double* b, int threads);
+// Both on the given vector width (FullLuFactor and FullLuSolve take the
+// active one); THREADS as given, at least 1.
+bool FullLuFactorOn(KernelPath path, int n, double* a, int* pivots, int threads);
+void FullLuSolveOn(KernelPath path, int n, const double* lu, const int* pivots, double* b);
 
 // Threads worth giving the full LU of a large matrix: the cores this process
 // may run on (at most 8), less those the load says others keep busy
 // (waiting on a core taken by another process costs the threaded LU far more
 // than it gains), at least 1. OPENBLAS_NUM_THREADS or OMP_NUM_THREADS, when
-// set, is taken instead of the load estimate (still at most the cores). 1
-// when the BLAS library cannot run threads.
+// set, is taken instead of the load estimate (still at most the cores).
 int FullLuThreads();
 // The count OPENBLAS_NUM_THREADS or OMP_NUM_THREADS asks for, 0 when neither
 // is set to a positive count.
