@@ -1,5 +1,5 @@
-// The full LU of large fill-heavy matrices on several BLAS threads: the same
-// solutions as on one thread, for a single system and for a whole stiff
+// The full LU of large fill-heavy matrices on several threads: the same bits
+// as on one thread, for a single system and for a whole stiff
 // integration, and the thread count the engine chooses and tunes.
 #include <gtest/gtest.h>
 
@@ -125,7 +125,8 @@ TEST(FullLuThreadsTest, ThreadedFactorsSolveLikeTheOneThreadFactors) {
       if (round == 1) solutions.push_back(x);
     }
   }
-  for (int i = 0; i < n; ++i) EXPECT_NEAR(solutions[1][i], solutions[0][i], tol) << i;
+  // Not merely close: the same bits.
+  for (int i = 0; i < n; ++i) ASSERT_EQ(solutions[1][i], solutions[0][i]) << i;
 }
 
 // A stiff, mass-conserving random network of bimolecular exchanges
@@ -164,7 +165,7 @@ struct ExchangeNetwork {
   }
 };
 
-TEST(FullLuThreadsTest, StiffNetworkIntegratesToTheSameStateOnOneAndOnSeveralThreads) {
+TEST(FullLuThreadsTest, StiffNetworkIntegratesToTheSameBitsOnOneAndOnSeveralThreads) {
   const ExchangeNetwork net(900, 2700, 17);
   const int n = net.n;
   std::vector<std::pair<int, int>> entries;
@@ -182,7 +183,7 @@ TEST(FullLuThreadsTest, StiffNetworkIntegratesToTheSameStateOnOneAndOnSeveralThr
 
   const std::vector<double> rtol{1e-8}, atol{1e-14};
   std::vector<std::vector<double>> ends;
-  for (int threads : {1, 2}) {
+  for (int threads : {1, 2, 5}) {
     DlsodaWork work(n, pattern, jac);
     ASSERT_NE(work.sparseMatrix(), nullptr);
     SparseLu& lu = work.sparseMatrix()->lu;
@@ -200,8 +201,9 @@ TEST(FullLuThreadsTest, StiffNetworkIntegratesToTheSameStateOnOneAndOnSeveralThr
     EXPECT_NEAR(std::accumulate(y.begin(), y.end(), 0.0), total, 1e-6 * total) << threads << " threads";
     ends.push_back(std::move(y));
   }
-  // Roundoff apart only: far inside the tolerance asked for.
-  for (int i = 0; i < n; ++i) EXPECT_NEAR(ends[1][i], ends[0][i], 1e-6 * std::abs(ends[0][i]) + 1e-12) << "species " << i;
+  // The thread count is a matter of speed only: the very same end state.
+  for (std::size_t k = 1; k < ends.size(); ++k)
+    for (int i = 0; i < n; ++i) ASSERT_EQ(ends[k][i], ends[0][i]) << "species " << i << ", run " << k;
 }
 
 }  // namespace
