@@ -18,11 +18,10 @@ namespace bench {
 
 namespace {
 
-// CVODE's dense linear solver through LAPACK's blocked LU (dgetrf/dgetrs of
-// the OpenBLAS the engine uses, through the engine's own routines on the
+// CVODE's dense linear solver through the engine's blocked full LU (on the
 // same number of threads), the factorisation the runner uses for full and
 // fill-heavy iteration matrices; SUNDIALS' own dense solver is an unblocked
-// loop.
+// loop. The rows keep their LAPACK label (dgetrf's algorithm).
 struct LapackDense {
   std::vector<int> pivots;
   int threads = 1;

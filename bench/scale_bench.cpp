@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
               o.repeat);
 #ifdef SOLVARION_HAVE_CVODE_KLU
   std::printf("CVODE: SUNDIALS BDF with Newton, analytic Jacobian, same rtol/atol and segments, in-process (no reading or\n"
-              "report); KLU on the sparse Jacobian, and LAPACK's LU (OpenBLAS) on the dense one up to %d species.\n",
+              "report); KLU on the sparse Jacobian, and the engine's blocked LU on the dense one up to %d species.\n",
               kDenseLimit);
 #else
   std::printf("CVODE: not built (SUNDIALS with KLU missing): the comparison columns stay empty.\n");
