@@ -27,13 +27,13 @@ constexpr int PanelWidth = 64;
 // Rows of the trailing matrix updated together: their share of the panel
 // (RowChunk x PanelWidth) stays in the second-level cache for every column.
 constexpr int RowChunk = 256;
-// The register block of the trailing update: 8 rows by 4 columns.
-constexpr int BlockRows = 8;
+// The register block of the trailing update: 4 columns by 8 rows in four
+// AVX registers each, or by 4 rows in two SSE2 registers each (sixteen
+// accumulators would not fit in SSE2's registers). Each lane does the same
+// arithmetic, so the block's height changes no bit.
 constexpr int BlockColumns = 4;
-
-// Four doubles: one AVX register, two SSE2 ones doing the same lane-wise
-// arithmetic.
 typedef double Four __attribute__((vector_size(32)));
+typedef double Two __attribute__((vector_size(16)));
 
 struct Matrix {
   double* a;
@@ -42,35 +42,44 @@ struct Matrix {
   double* column(int j) const { return a + static_cast<std::ptrdiff_t>(j) * n; }
 };
 
-[[gnu::always_inline]] inline void Load(Four& v, const double* p) { std::memcpy(&v, p, sizeof v); }
-[[gnu::always_inline]] inline void Store(double* p, const Four& v) { std::memcpy(p, &v, sizeof v); }
+template <class V>
+[[gnu::always_inline]] inline void Load(V& v, const double* p) {
+  std::memcpy(&v, p, sizeof v);
+}
+template <class V>
+[[gnu::always_inline]] inline void Store(double* p, const V& v) {
+  std::memcpy(p, &v, sizeof v);
+}
 
 // C(rows r0.., columns c0..) -= L(rows r0.., columns k0..k0+kb-1) * U(rows
-// k0..k0+kb-1, columns c0..) for one 8 x 4 block, each element starting from
-// its own value and taking the products in ascending k.
+// k0..k0+kb-1, columns c0..) for one block of 2 V's rows by 4 columns, each
+// element starting from its own value and taking the products in ascending k.
+template <class V>
+constexpr int Lanes = sizeof(V) / sizeof(double);
+template <class V>
 [[gnu::always_inline]] inline void UpdateBlock(const Matrix& m, int r0, int c0, int k0, int kb) {
+  constexpr int lanes = Lanes<V>;
   const double* u[BlockColumns];
-  Four c[BlockColumns][2];
+  V c[BlockColumns][2];
   for (int j = 0; j < BlockColumns; ++j) {
     u[j] = m.column(c0 + j) + k0;
     Load(c[j][0], m.column(c0 + j) + r0);
-    Load(c[j][1], m.column(c0 + j) + r0 + 4);
+    Load(c[j][1], m.column(c0 + j) + r0 + lanes);
   }
   for (int k = 0; k < kb; ++k) {
     const double* l = m.column(k0 + k) + r0;
-    Four l0, l1;
+    V l0, l1;
     Load(l0, l);
-    Load(l1, l + 4);
+    Load(l1, l + lanes);
     for (int j = 0; j < BlockColumns; ++j) {
-      const double b = u[j][k];
-      const Four bb = {b, b, b, b};
+      const V bb = u[j][k] - V{};  // broadcast: b - 0 is b, -0 too
       c[j][0] = c[j][0] - l0 * bb;
       c[j][1] = c[j][1] - l1 * bb;
     }
   }
   for (int j = 0; j < BlockColumns; ++j) {
     Store(m.column(c0 + j) + r0, c[j][0]);
-    Store(m.column(c0 + j) + r0 + 4, c[j][1]);
+    Store(m.column(c0 + j) + r0 + lanes, c[j][1]);
   }
 }
 
@@ -124,6 +133,7 @@ struct Matrix {
 // its row swaps, the unit lower triangular solve for the block row of U, and
 // the trailing update. Columns are independent, so any split of them among
 // threads gives the same bits.
+template <class V>
 [[gnu::always_inline]] inline void UpdateColumns(const Matrix& m, int k0, int kb, const int* pivots, int c0, int c1) {
   const int n = m.n;
   for (int j = c0; j < c1; ++j) {
@@ -136,13 +146,14 @@ struct Matrix {
       for (int i = k + 1; i < k0 + kb; ++i) c[i] = c[i] - l[i] * u;
     }
   }
+  constexpr int blockRows = 2 * Lanes<V>;
   const int r0 = k0 + kb;
   for (int rc = r0; rc < n; rc += RowChunk) {
     const int rEnd = std::min(n, rc + RowChunk);
-    const int rBlocks = rc + (rEnd - rc) / BlockRows * BlockRows;
+    const int rBlocks = rc + (rEnd - rc) / blockRows * blockRows;
     int j = c0;
     for (; j + BlockColumns <= c1; j += BlockColumns) {
-      for (int i = rc; i < rBlocks; i += BlockRows) UpdateBlock(m, i, j, k0, kb);
+      for (int i = rc; i < rBlocks; i += blockRows) UpdateBlock<V>(m, i, j, k0, kb);
       for (int jj = j; jj < j + BlockColumns; ++jj)
         for (int i = rBlocks; i < rEnd; ++i) UpdateOne(m, i, jj, k0, kb);
     }
@@ -156,10 +167,10 @@ struct Matrix {
 }
 void FactorPanelSse2(const Matrix& m, int k0, int kb, int* pivots, int& info) { FactorPanel(m, k0, kb, pivots, info); }
 [[gnu::target("avx")]] void UpdateColumnsAvx(const Matrix& m, int k0, int kb, const int* pivots, int c0, int c1) {
-  UpdateColumns(m, k0, kb, pivots, c0, c1);
+  UpdateColumns<Four>(m, k0, kb, pivots, c0, c1);
 }
 void UpdateColumnsSse2(const Matrix& m, int k0, int kb, const int* pivots, int c0, int c1) {
-  UpdateColumns(m, k0, kb, pivots, c0, c1);
+  UpdateColumns<Two>(m, k0, kb, pivots, c0, c1);
 }
 
 // x := U \ (L \ (P x)): the interchanges in LAPACK's order, then both
