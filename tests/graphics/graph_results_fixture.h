@@ -44,6 +44,7 @@ class GraphResults : public ::testing::Test {
     saved = Settings;
     savedRun = RunParameters;
     SetSettingDefaults(Settings);
+    JobRunning = false;  // the results are a case's run, not a job's (left set by a job run)
     Fill();
   }
   void Fill() {
