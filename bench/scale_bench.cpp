@@ -390,7 +390,10 @@ int main(int argc, char** argv) {
     goals.push_back({"chain 5000: wall time", wall("chain 5000"), "s", 2.0, "<"});
     goals.push_back({"chain 5000: peak memory", c5->runner.ok ? c5->runner.peakKb / 1024.0 : NAN, "MB", 40.0, "<"});
   }
-  if (find("chain 20000")) goals.push_back({"chain 20000: wall time", wall("chain 20000"), "s", 10.0, "<"});
+  if (const Row* c20 = find("chain 20000")) {
+    goals.push_back({"chain 20000: wall time", wall("chain 20000"), "s", 10.0, "<"});
+    goals.push_back({"chain 20000: peak memory", c20->runner.ok ? c20->runner.peakKb / 1024.0 : NAN, "MB", 40.0, "<="});
+  }
   // Growth exponent: least-squares slope of log(wall) over log(species).
   if (find("chain " + std::to_string(chainSizes.front()))) {
     double sx = 0, sy = 0, sxx = 0, sxy = 0;
@@ -412,12 +415,15 @@ int main(int argc, char** argv) {
   if (!std::isnan(pipedWall))
     goals.push_back({"pulses: wall time on a terminal / piped", terminalWall / pipedWall, "", 1.05, "<="});
 #ifdef SOLVARION_HAVE_CVODE_KLU
+  // Every row at most half of CVODE's time; the large chains, whose time
+  // outside the solver (reading the case, the reports) CVODE's in-process
+  // run does not have, at most 0.6 of it.
   for (const Row& row : rows)
     if (o.cvode)
       goals.push_back({row.c.label + ": wall time / CVODE's (" +
                            (row.matching == bench::CvodeMatrix::Sparse ? "KLU" : "LAPACK") + ")",
                        row.runner.ok && row.cvode().ok ? row.runner.wallSeconds / row.cvode().wallSeconds : NAN, "",
-                       0.5, "<="});
+                       row.c.label == "chain 5000" || row.c.label == "chain 20000" ? 0.6 : 0.5, "<="});
 #endif
   PrintGoals(goals);
 

@@ -246,6 +246,10 @@ void CHEM_INPUT(bool showmsg) {
     LogError("$End Data is missing");
     CaseChanged = true;
   }
+  // The limits the writer keeps, before the second pass derives the number
+  // format from the digits.
+  RunParameters.DIG = std::clamp(RunParameters.DIG, 2, 12);
+  RunParameters.LINELE = std::min(RunParameters.LINELE, 1650);
   // The second pass starts with a blank error text; an error of the first
   // pass (a line too long, a repeated set command) must survive it, or a
   // load that stopped early would look clean.
@@ -269,8 +273,6 @@ void CHEM_INPUT(bool showmsg) {
       InputErrorsFound = true;
     }
   }
-  RunParameters.DIG = std::clamp(RunParameters.DIG, 2, 12);
-  RunParameters.LINELE = std::min(RunParameters.LINELE, 1650);
   CaseWindow().showParameters();
 }
 
@@ -308,11 +310,10 @@ void PARSE_BLOCK(int section, CaseLine& line, int& ieof) {
   }
   BlockCommentCount[section] = 0;
   // Blank lines that end a section without data only separate it from the
-  // next title: they are no comments (the writer puts one there itself).
-  auto dropTrailingBlanks = [section] {
-    int& n = BlockCommentCount[section];
-    while (n > 0 && BlockComments(n, section).empty()) --n;
-  };
+  // next title: they are no comments (the writer puts one there itself). An
+  // empty comment line ("!", as a blank comment is written back) stays.
+  int trailingBlanks = 0;
+  auto dropTrailingBlanks = [section, &trailingBlanks] { BlockCommentCount[section] -= trailingBlanks; };
   while (true) {
     if (!ReadCaseRecord(line)) {
       ieof = 1;
@@ -324,7 +325,8 @@ void PARSE_BLOCK(int section, CaseLine& line, int& ieof) {
     if (IsBlank(t) || t[0] == '!' || t[0] == '*') {
       BC_EXTEND(BlockCommentCount[section]);
       ++BlockCommentCount[section];
-      BlockComments(BlockCommentCount[section], section) = t.empty() ? std::string() : Trimmed(t.substr(1));
+      BlockComments(BlockCommentCount[section], section) = IsBlank(t) ? std::string() : Trimmed(t.substr(1));
+      trailingBlanks = IsBlank(t) ? trailingBlanks + 1 : 0;
       continue;
     }
     return;

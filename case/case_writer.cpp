@@ -372,15 +372,8 @@ bool SAVECASE(const std::string& caseName, CaseFileKind kind) {
   // The user's case through the one writer of the user's files (link and
   // mode kept, nothing half-written); a run copy is made afresh, so a link
   // planted at its name is replaced, never written through.
-  bool ok = false;
-  if (kind == CaseFileKind::User) {
-    ok = WriteUserFile(target.string(), lines);
-  } else {
-    Channel out;
-    ok = out.openReplacing(target.string());
-    for (const auto& l : lines) ok = ok && out.writeLine(l);
-    ok = out.close() && ok;
-  }
+  const bool ok = kind == CaseFileKind::User ? WriteUserFile(target.string(), lines)
+                                             : WriteFreshFile(target.string(), lines);
   if (!ok) return false;
   // Saved into another folder: the data files are named from there now.
   MoveDataFileNames(folder);

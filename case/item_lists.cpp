@@ -57,7 +57,14 @@ void COLLECTLIST(const std::string& key, int& count, CaseLine& line, bool& endOf
     }
     // 6. A comment line right after the item.
     if (!line.text.empty() && line.text[0] == '!') {
-      if (Upper(Sub(line.text, 2, 3)) == "RE") continue;  // a disabled reaction: an item
+      // A disabled reaction is an item of a reaction group. After an item
+      // of another kind it ends the group and stays a comment: taken in, it
+      // would be saved as that kind's line (a refreshable parameter
+      // "<RE3: ..." that the run then reads).
+      if (Upper(Sub(line.text, 2, 3)) == "RE") {
+        if (key == "RE") continue;
+        break;
+      }
       items.back() = Left(Trimmed(items.back()) + " !" + Trimmed(line.text.substr(1)), ReaderLineLimit);
       if (!ReadLeftAdjusted(line, read)) {
         endOfFile = true;
@@ -93,10 +100,25 @@ struct ListKind {
   const char* misplaced;
 };
 
+// LIST made room for TOTAL entries, its first KEPT entries (those of an
+// earlier group of the same kind) kept.
+template <class T>
+void Grow(Array1<T>& list, int kept, int total) {
+  std::vector<T> old;
+  if (list.allocated())
+    for (int i = 1; i <= kept && i <= list.ubound(); ++i) old.push_back(std::move(list(i)));
+  list.allocate(total);
+  for (std::size_t i = 0; i < old.size(); ++i) list(static_cast<int>(i) + 1) = std::move(old[i]);
+}
+
+// The group's N lines after the COUNT lines an earlier group of the kind
+// left in LIST: a group that stands apart (a line of another kind between,
+// a line moved into another section) loses nothing.
 void Store(Array1<std::string>& list, int& count, int n) {
-  list.allocate(n);
-  for (int i = 1; i <= n; ++i) list(i) = ListScratch(i);
-  count = n;
+  const int first = std::max(count, 0);
+  Grow(list, first, first + n);
+  for (int i = 1; i <= n; ++i) list(first + i) = ListScratch(i);
+  count = first + n;
 }
 
 void LogSyntaxError(const std::string& line) { LogError("Syntax-error in line: \"" + Trimmed(line) + "\""); }
@@ -116,36 +138,39 @@ std::string AssignedName(const std::string& line, std::size_t eq) { return Trimm
 
 void StoreSymbols(int n) {
   auto& p = RunParameters;
-  SymbolNames.allocate(n);
-  SymbolValues.allocate(n);
-  SymbolComments.allocate(n);
-  p.SymbolCount = n;
+  const int first = std::max(p.SymbolCount, 0);
+  Grow(SymbolNames, first, first + n);
+  Grow(SymbolValues, first, first + n);
+  Grow(SymbolComments, first, first + n);
+  p.SymbolCount = first + n;
   for (int i = 1; i <= n; ++i) {
     const std::string& l = ListScratch(i);
     const auto eq = AssignmentSign(l);
     if (eq == std::string::npos) continue;
-    SymbolNames(i) = AssignedName(l, eq);
+    SymbolNames(first + i) = AssignedName(l, eq);
     const auto bang = l.find('!', 1);
-    SymbolComments(i) = bang == std::string::npos ? std::string() : Trimmed(Left(LeftAdjust(l.substr(bang + 1)), 80));
+    SymbolComments(first + i) =
+        bang == std::string::npos ? std::string() : Trimmed(Left(LeftAdjust(l.substr(bang + 1)), 80));
     const std::string value = bang != std::string::npos && bang > eq ? l.substr(eq + 1, bang - eq - 1) : l.substr(eq + 1);
     double x = 0.0;
     if (!ListReal(value, x))
       LogSyntaxError(l);
     else
-      SymbolValues(i) = x;
+      SymbolValues(first + i) = x;
   }
 }
 
 void StoreRefreshables(int n) {
-  RPNames.allocate(n);
-  RPLines.allocate(n);
-  RunParameters.RPCount = n;
+  const int first = std::max(RunParameters.RPCount, 0);
+  Grow(RPNames, first, first + n);
+  Grow(RPLines, first, first + n);
+  RunParameters.RPCount = first + n;
   for (int i = 1; i <= n; ++i) {
     const std::string& l = ListScratch(i);
     const auto eq = AssignmentSign(l);
     if (eq == std::string::npos) continue;
-    RPNames(i) = AssignedName(l, eq);
-    RPLines(i) = Trimmed(LeftAdjust(l.substr(eq + 1)));
+    RPNames(first + i) = AssignedName(l, eq);
+    RPLines(first + i) = Trimmed(LeftAdjust(l.substr(eq + 1)));
   }
 }
 
@@ -167,7 +192,11 @@ void StoreNuclearReactions(int n) {
       LogLine(Trimmed(l));
     }
   }
-  NuclearReactionLines.allocate(highest);
+  // The entries of an earlier group stay (a later line with the same
+  // number takes its place).
+  const int kept = std::max(p.NuclearReactionCount, 0);
+  highest = std::max(highest, kept);
+  Grow(NuclearReactionLines, kept, highest);
   p.NuclearReactionCount = highest;
   NuclearReactionSlots = highest;
   for (int i = 1; i <= n; ++i) {
@@ -217,7 +246,7 @@ void PARSE_LIST(const std::string& key, CaseLine& line, int& status) {
   } else if (key == "ACTIVITY(") {
     misplaced("Misplaced ACTIVITY(...) at", p.ActivityLineCount);
     Store(ActivityLines, p.ActivityLineCount, n);
-    p.ActivityCount = n;
+    p.ActivityCount = p.ActivityLineCount;
   } else if (key == "#") {
     misplaced("Misplaced Symbolic Constant at", p.SymbolCount);
     StoreSymbols(n);
@@ -226,7 +255,6 @@ void PARSE_LIST(const std::string& key, CaseLine& line, int& status) {
     StoreRefreshables(n);
   } else if (key == "D(") {
     misplaced("Misplaced Exchange Equation at", p.ExchangeLineCount);
-    if (p.ExchangeLineCount > 0) ExchangeSpecies.release();
     Store(ExchangeLines, p.ExchangeLineCount, n);
   } else if (key == "PLOT(" || key == "XYPLOT(") {
     misplaced(key == "PLOT(" ? "Misplaced PLOT-command(s) at" : "Misplaced XYPLOT-command(s) at", p.PlotCommandCount);

@@ -103,9 +103,14 @@ void BuildDataFileList() {
       const auto bang = nameText.find('!', close + 1);
       if (bang != std::string::npos) comment = Trimmed(LeftAdjust(nameText.substr(bang + 1)));
     } else {
-      const auto bang = nameText.find('!');
-      if (bang != std::string::npos) comment = Trimmed(LeftAdjust(nameText.substr(bang + 1)));
-      fileName = Trimmed(nameText.substr(0, bang));
+      // An unquoted name, or one whose closing quote is missing (a line cut
+      // short): the name ends at the comment. A lone opening quote is no
+      // part of it: no case line can name a file with a quote in it, so a
+      // save would lose the name.
+      const std::string unquoted = !nameText.empty() && nameText[0] == '"' ? nameText.substr(1) : nameText;
+      const auto bang = unquoted.find('!');
+      if (bang != std::string::npos) comment = Trimmed(LeftAdjust(unquoted.substr(bang + 1)));
+      fileName = Trimmed(LeftAdjust(unquoted.substr(0, bang)));
       CaseChanged = true;
     }
     DataFileList.Comment(n) = comment;

@@ -8,7 +8,9 @@
 #include <QFontMetrics>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "app/window/metric_fonts.h"
@@ -37,6 +39,7 @@ std::string MetafileDescription(const std::string& name) {
 
 struct MetafileCanvas::Impl {
   Channel file;  // the user's file, put in place only when complete
+  int error = 0;  // the system's error number of a failed creation
   HDC dc = 0;    // handles are numbers here; 0 is none
   HGDIOBJ pen = 0, brush = 0, font = 0;
   void Replace(HGDIOBJ& held, HGDIOBJ next) {
@@ -54,7 +57,10 @@ MetafileCanvas::MetafileCanvas(const std::string& path, int frameWidth, int fram
       logicalHeight_(logicalHeight),
       unitsPerCm_(unitsPerCm) {
   RECT frame{0, 0, frameWidth, frameHeight};
-  if (!OpenUserFile(impl_->file, path)) return;
+  if (!OpenUserFile(impl_->file, path)) {
+    impl_->error = errno;
+    return;
+  }
   impl_->dc = CreateEnhMetaFileWithFILEA(0, impl_->file.stream(), &frame, description.c_str());
   if (!impl_->dc) return;
   // The logical drawing area fills the frame: device pixels of the frame
@@ -76,6 +82,11 @@ MetafileCanvas::MetafileCanvas(const std::string& path, int frameWidth, int fram
 MetafileCanvas::~MetafileCanvas() { close(); }
 
 bool MetafileCanvas::ok() const { return impl_->dc != 0; }
+
+std::string MetafileCanvas::failure() const {
+  const int code = impl_->error != 0 ? impl_->error : impl_->file.error();
+  return code != 0 ? std::strerror(code) : "The metafile could not be written";
+}
 
 bool MetafileCanvas::close() {
   if (!impl_->dc) return false;
@@ -206,6 +217,7 @@ MetafileCanvas::MetafileCanvas(const std::string&, int, int, const std::string&,
       unitsPerCm_(unitsPerCm) {}
 MetafileCanvas::~MetafileCanvas() = default;
 bool MetafileCanvas::ok() const { return false; }
+std::string MetafileCanvas::failure() const { return "No metafiles in this build"; }
 bool MetafileCanvas::close() { return false; }
 void MetafileCanvas::setPen(int, int, PenStyle) {}
 void MetafileCanvas::setBrush(int) {}

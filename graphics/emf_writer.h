@@ -27,6 +27,8 @@ class MetafileCanvas : public Canvas {
   bool ok() const;
   // Writes the end record and closes the file; false when that failed.
   bool close();
+  // Why the file could not be created or completed, in the system's words.
+  std::string failure() const;
 
   void setPen(int colour, int width, PenStyle style) override;
   void setBrush(int colour) override;

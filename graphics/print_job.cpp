@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <memory>
 
+#include <unistd.h>
+
 #include "app/commands/file_dialogs.h"
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
@@ -20,6 +22,7 @@
 #include "app/window/shell.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
+#include "engine/base/user_files.h"
 #include "graphics/print_results.h"
 
 namespace solvarion::ui {
@@ -41,6 +44,11 @@ struct PrintJob {
   std::unique_ptr<QPrinter> printer;
   std::unique_ptr<QPainter> painter;
   std::unique_ptr<PainterCanvas> canvas;
+  // Printing into a file: Qt writes a file of its own beside the one the
+  // user chose, which the one writer of the user's files puts in place when
+  // the document is complete (a full disk leaves the old file whole).
+  std::string target;
+  std::string draft;
 };
 PrintJob& Job() {
   static PrintJob job;
@@ -90,6 +98,13 @@ bool STARTPRINT(Canvas*& dc, const std::string& docName) {
   if (!PrinterDialog()(*job.printer)) {
     STOPPRINT();
     return false;
+  }
+  if (!job.printer->outputFileName().isEmpty()) {
+    job.target = ChosenPath(job.printer->outputFileName());
+    const std::filesystem::path target(job.target);
+    job.draft = (target.parent_path() / ("." + target.filename().string() + "." + std::to_string(::getpid()) + ".draft"))
+                    .string();
+    job.printer->setOutputFileName(DialogPath(job.draft));
   }
   auto& s = PrintJobState;
   s.DotsPerCm = static_cast<float>(job.printer->logicalDpiX()) / 2.54f;
@@ -156,9 +171,20 @@ void ENDDOCUMENT(Canvas*) {
   GraphicsFontState.Font.reset();
   PrintJob& job = Job();
   job.canvas.reset();
-  if (job.painter && job.painter->isActive()) job.painter->end();
+  const bool started = job.painter && job.painter->isActive();
+  const bool ended = started && job.painter->end() && job.printer->printerState() != QPrinter::Error;
   job.painter.reset();
   job.printer.reset();
+  if (started && !job.target.empty()) {
+    if (!ended)
+      WARN("Unable to create file: " + job.target);
+    else if (!CopyToUserFile(job.draft, job.target))
+      WARN(WithWriteFailure("Unable to create file: " + job.target));
+  }
+  std::error_code ec;
+  if (!job.draft.empty()) std::filesystem::remove(job.draft, ec);
+  job.target.clear();
+  job.draft.clear();
 }
 
 void STOPPRINT() { ENDDOCUMENT(nullptr); }

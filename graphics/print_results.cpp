@@ -103,13 +103,13 @@ bool WriteMetafile(const std::string& path, bool table) {
   const PathPartsRecord parts = SplitPath(path);
   MetafileCanvas emf(path, 1024 * k, 768 * k, MetafileDescription(parts.Name), 1024, 768, 40.96);
   if (!emf.ok()) {
-    WARN("Unable to create file: " + path);
+    WARN("Unable to create file: " + path + "\r" + emf.failure());
     return false;
   }
   if (table) RenderTableGraph(emf, 40.96f, 0, 768, 1024, 0, true);
   else RenderGraph(emf, 40.96f, 0, 768, 1024, 0, true);
   if (!emf.close()) {
-    WARN("Unable to create file: " + path);
+    WARN("Unable to create file: " + path + "\r" + emf.failure());
     return false;
   }
   SETSTATUSTEXT(2, path + " saved");

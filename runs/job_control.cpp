@@ -17,6 +17,7 @@
 #include "case/jobs/step_checks.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
+#include "engine/base/user_files.h"
 #include "runs/job_commands.h"
 
 namespace solvarion::ui {
@@ -172,7 +173,7 @@ bool SaveStepCopy() {
   std::error_code ec;
   if (std::filesystem::exists(path, ec) && !ASK_NY(path + " already exists.\rDo you want to replace it?")) return false;
   if (!SAVECASE(path)) {
-    WARN("Error saving Solvarion Case " + path);
+    WARN(WithWriteFailure("Error saving Solvarion Case " + path));
     return false;
   }
   CaseChanged = false;

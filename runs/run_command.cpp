@@ -18,6 +18,7 @@
 #include "editors/balance_analyzer.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
+#include "engine/base/user_files.h"
 #include "engine/run/run_driver.h"
 #include "engine/run/run_protocol.h"
 
@@ -106,7 +107,7 @@ void SOLVARIONGO(D& dialog, int id, int kind) {
     if (DialogTable.find(143) && DLGGETIVALUE(DialogTable[143], 1325, steps) && steps > 0)
       RunParameters.MAXPLOTSTEPS = steps;
     if (!SAVECASE(runPath, CaseFileKind::ProgramCopy)) {
-      WARN("Error saving Solvarion Case " + Trim(runPath) + "\rSave the case under another name before analysis");
+      WARN(WithWriteFailure("Error saving Solvarion Case " + Trim(runPath)) + "\rSave the case under another name before analysis");
       return;
     }
     DLGPUTTEXT(main, 1006, CaseName);

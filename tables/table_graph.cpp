@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <ctime>
 
@@ -348,13 +349,19 @@ void PLOT_TABLE(Canvas& dc, float res, int left, int bottom, int right, int top,
       if (!line.empty() && px(d.X(n)) >= line.back().x) line.push_back({px(d.X(n)), py(y(n), from, span)});
       if (line.size() >= 2) dc.polyline(line);
     }
+    // A mark on the very pixel of the mark before it would draw the same
+    // pixels again (a long table has many rows to a pixel).
+    CanvasPoint last{INT_MIN, INT_MIN};
     for (int i = 1; i <= n; ++i) {
       // A row at x <= 0 has no place on a logarithmic axis.
       if (xlog && d.X(i) <= 0) continue;
       const int x = px(d.X(i));
       if (x < f.left) continue;
       if (x > f.right) break;
-      PLOT_MARK(dc, x, py(y(i), from, span), mark);
+      const CanvasPoint at{x, py(y(i), from, span)};
+      if (at.x == last.x && at.y == last.y) continue;
+      PLOT_MARK(dc, at.x, at.y, mark);
+      last = at;
     }
   };
   // Curves and marks stay inside the frame: zoomed in, the closing segment

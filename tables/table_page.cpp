@@ -22,6 +22,7 @@
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
+#include "engine/base/user_files.h"
 #include "graphics/print_results.h"
 #include "tables/table_graph.h"
 #include "tables/table_state.h"
@@ -83,13 +84,15 @@ Ending ViewOptions() {
   bool graph = false, xlog = false;
   DLGREADLOGICAL(page, 1502, graph);
   DLGREADLOGICAL(page, 1463, xlog);
+  // The rows the graph holds are read again only for a change of the x
+  // axis (their ranges depend on it); a change of view draws them as held.
+  if (xlog != TableXLogAxis) DrawnTable = 0;
   // The graph view decides what the print and save commands do.
   TableGraphView = graph;
   TableXLogAxis = xlog;
   DLGPUTLOGICAL(page, 1410, !xlog, dlg_enabled);
   TOOLBARTIPTEXT(9, graph ? "Print graph (CTRL+P)" : "Print table (CTRL+P)");
   TOOLBARTIPTEXT(10, graph ? "Save graph (CTRL+S)" : "Save table (CTRL+S)");
-  DrawnTable = 0;
   if (graph) StartTimerProc(TimerProc::A, 100);
   return Ending::A;
 }
@@ -238,7 +241,7 @@ Ending Export() {
   SAVE_FILEW(Page140().window(), TableFileName, "Export table", "Semicolon separated file|*.csv|Textfile|*.txt|");
   if (IsBlank(TableFileName)) return Ending::D;
   if (!WriteTableFile(TableFileName, ExportTableLines(CurrentTable))) {
-    WARN("Unable to create file: " + Trimmed(TableFileName));
+    WARN(WithWriteFailure("Unable to create file: " + Trimmed(TableFileName)));
     return Ending::D;
   }
   return Ending::A;

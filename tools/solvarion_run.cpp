@@ -9,9 +9,7 @@
 // command line. The run goes on a worker thread like in the desktop program; the
 // main thread only starts it and waits for it. Ctrl-C (and SIGTERM, SIGHUP)
 // asks for a stop the way the Stop button does; a second signal ends the
-// program at once. --help (-h) prints the usage.
-#include <atomic>
-#include <csignal>
+// program at once, leaving no temporary file. --help (-h) prints the usage.
 #include <filesystem>
 #include <cstdio>
 #include <iostream>
@@ -19,6 +17,9 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "case/jobs/job_run.h"
 #include "engine/base/common.h"
@@ -26,6 +27,7 @@
 #include "engine/base/file_names.h"
 #include "engine/base/messages.h"
 #include "engine/run/run_protocol.h"
+#include "engine/run/stop_signals.h"
 
 namespace {
 
@@ -63,13 +65,6 @@ class StderrMessages final : public SilentMessagePort {
   }
 };
 
-static_assert(std::atomic<bool>::is_always_lock_free, "the interrupt handler stores StopRequest");
-
-extern "C" void OnInterrupt(int) {
-  // Only a lock-free atomic store: safe in a signal handler.
-  RequestStop();
-}
-
 // A job file by its extension, letter case aside.
 bool IsJobFile(const std::string& path) {
   if (path.size() < 4) return false;
@@ -94,7 +89,22 @@ int Run(int argc, char** argv);
 
 }  // namespace
 
+// The heap of a process that runs one case (or one job's runs): the worker
+// allocates from the main heap, which grows a megabyte ahead and keeps what
+// is freed, and arrays up to 32 MB come from it, not from fresh mappings
+// given back at every release. Every fresh page costs a fault: large cases
+// spend a tenth of their time on faults and heap growth otherwise.
+static void TuneHeap() {
+#ifdef __GLIBC__
+  mallopt(M_ARENA_MAX, 1);
+  mallopt(M_TOP_PAD, 1 << 20);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+}
+
 int main(int argc, char** argv) {
+  TuneHeap();  // before the worker thread exists
   // An exception nobody expected (memory, a fault in a library) ends the
   // program with a message and status 1, never with an abort.
   try {
@@ -130,12 +140,9 @@ int Run(int argc, char** argv) {
 
   // Ctrl-C, a termination request and a closed terminal all stop the run the
   // way the Stop button does: the report gets its error block and the status
-  // is 1. A second signal of the same kind ends the program at once.
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND;
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  // is 1. A second signal ends the program at once, leaving nothing half
+  // written.
+  InstallStopSignals();
 
   if (IsJobFile(Trim(casePath))) {
     if (terminal) PROGRESS(0, 0);

@@ -18,6 +18,7 @@
 #include "app/window/startup_log.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
+#include "engine/base/user_files.h"
 #include "engine/run/run_driver.h"
 
 namespace solvarion::ui {
@@ -137,7 +138,7 @@ bool SaveCaseAs(D& dialog) {
     SETSTATUSTEXT(1, "Ready for Analysis");
     SETSTATUSTEXT(2, "Case file [" + NameAndExtension(PathParts) + "] loaded");
   } else {
-    WARN("Error saving Solvarion Case " + CaseName);
+    WARN(WithWriteFailure("Error saving Solvarion Case " + CaseName));
   }
   (void)dialog;
   ShowChangedMark();

@@ -129,7 +129,7 @@ void SAVEFILE(D&, const std::string& file) {
   }
   // Through the one writer of the user's files: only a complete copy
   // replaces the target, which is never emptied beforehand.
-  if (!CopyToUserFile(source, chosen)) WARN("Unable to save file");
+  if (!CopyToUserFile(source, chosen)) WARN(WithWriteFailure("Unable to save file " + chosen));
 }
 
 }  // namespace solvarion::ui

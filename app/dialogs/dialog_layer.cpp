@@ -117,15 +117,26 @@ bool IsPage(DialogObject& d) {
 }
 
 void SelectItemText(ControlRecord& c, const std::string& value) {
-  for (std::size_t i = 0; i < c.items.size(); ++i)
-    if (TrimRight(c.items[i]) == TrimRight(value)) {
-      c.current = static_cast<int>(i) + 1;
+  const int n = ListItemCount(c);
+  for (int i = 0; i < n; ++i)
+    if (TrimRight(ListItemText(c, i + 1)) == TrimRight(value)) {
+      c.current = i + 1;
       if (!c.multiSelect) c.selection = {c.current};
       return;
     }
 }
 
 }  // namespace
+
+int ListItemCount(const ControlRecord& list) {
+  if (list.noData) return list.source ? std::max(0, list.source->count()) : 0;
+  return static_cast<int>(list.items.size());
+}
+
+std::string ListItemText(const ControlRecord& list, int n) {
+  if (n < 1 || n > ListItemCount(list)) return std::string();
+  return list.noData ? list.source->item(n) : list.items[static_cast<std::size_t>(n - 1)];
+}
 
 // ---- DialogObject ----
 
@@ -320,7 +331,7 @@ bool DLGPUTINT(DialogObject& dialog, int id, int value, int kind) {
   if (kind == dlg_default) kind = (list || tab) ? dlg_itemcount : IsRange(c->cls) ? dlg_position : kind;
   switch (kind) {
     case dlg_itemcount:
-      if (!list && !tab) return false;
+      if ((!list && !tab) || c->noData) return false;
       c->items.resize(std::max(0, value));
       if (tab) c->tabPages.resize(std::max(0, value), 0);
       if (c->current > value) c->current = 0;
@@ -328,10 +339,10 @@ bool DLGPUTINT(DialogObject& dialog, int id, int value, int kind) {
       break;
     case dlg_current:
       if (list) {
-        c->current = (value >= 1 && value <= static_cast<int>(c->items.size())) ? value : 0;
+        c->current = (value >= 1 && value <= ListItemCount(*c)) ? value : 0;
         c->selection.clear();
         if (c->current) c->selection.push_back(c->current);
-        if (c->current) c->text = c->items[c->current - 1];
+        if (c->current) c->text = ListItemText(*c, c->current);
       } else if (tab) {
         if (value < 1 || value > static_cast<int>(c->items.size())) return false;
         c->current = value;
@@ -388,7 +399,7 @@ bool DLGPUTLOGICAL(DialogObject& dialog, int id, bool value, int kind) {
     }
     c->current = value ? 1 : 0;
   } else if (kind > 0 && c->cls == ControlClass::ListBox) {
-    if (kind > static_cast<int>(c->items.size())) return false;
+    if (kind > ListItemCount(*c)) return false;
     std::erase(c->selection, kind);
     if (value) {
       if (!c->multiSelect) c->selection.clear();
@@ -425,13 +436,13 @@ bool DLGPUTTEXT(DialogObject& dialog, int id, const std::string& value, int kind
     SelectItemText(*c, v);
     if (c->cls == ControlClass::ComboBox) c->text = v;
   } else if (kind == dlg_append) {
-    if (!list) return false;
+    if (!list || c->noData) return false;
     c->items.push_back(v);
     // One item changes: the window gets just that item.
     if (dialog.window()) ApplyItem(dialog, id, static_cast<int>(c->items.size()));
     return true;
   } else if (kind > 0) {
-    if (!list && c->cls != ControlClass::Tab) return false;
+    if ((!list && c->cls != ControlClass::Tab) || c->noData) return false;
     if (kind > static_cast<int>(c->items.size())) return false;
     c->items[kind - 1] = v;
     if (list) {
@@ -460,7 +471,7 @@ bool DLGREADINT(DialogObject& dialog, int id, int& value, int kind) {
   switch (kind) {
     case dlg_itemcount:
       if (!list && !tab) return false;
-      value = static_cast<int>(c->items.size());
+      value = list ? ListItemCount(*c) : static_cast<int>(c->items.size());
       return true;
     case dlg_current:
       if (list || tab) value = c->current;
@@ -513,15 +524,40 @@ bool DLGREADTEXT(DialogObject& dialog, int id, std::string& value, int kind) {
   if (kind == dlg_current) {
     if (!list) return false;
     if (c->cls == ControlClass::ComboBox) value = c->text;
-    else value = (c->current >= 1 && c->current <= static_cast<int>(c->items.size())) ? c->items[c->current - 1] : "";
+    else value = ListItemText(*c, c->current);
     return true;
   }
-  if (kind > 0 && (list || c->cls == ControlClass::Tab)) {
+  if (kind > 0 && list) {
+    if (kind > ListItemCount(*c)) return false;
+    value = ListItemText(*c, kind);
+    return true;
+  }
+  if (kind > 0 && c->cls == ControlClass::Tab) {
     if (kind > static_cast<int>(c->items.size())) return false;
     value = c->items[kind - 1];
     return true;
   }
   return false;
+}
+
+// ---- Lists that read their items when shown ----
+
+bool DlgSetListItems(DialogObject& dialog, int id, std::shared_ptr<const ListItemSource> source) {
+  ControlRecord* c = dialog.control(id);
+  if (!c || !c->noData) return false;
+  c->source = std::move(source);
+  DlgListItemsChanged(dialog, id);
+  return true;
+}
+
+void DlgListItemsChanged(DialogObject& dialog, int id) {
+  ControlRecord* c = dialog.control(id);
+  if (!c || !c->noData) return;
+  // The selection stays on what still exists, as when a list gets fewer items.
+  const int n = ListItemCount(*c);
+  if (c->current > n) c->current = 0;
+  std::erase_if(c->selection, [n](int k) { return k > n; });
+  if (dialog.window()) ShowListItems(dialog, id);
 }
 
 // ---- Window extras ----

@@ -53,6 +53,17 @@ enum class ControlClass {
 };
 
 class DialogObject;
+
+// The items of a list box that reads them from the program's own store when
+// they are shown (template flag "nodata"): its record holds none of them, so
+// a list of any length costs nothing to refresh.
+class ListItemSource {
+ public:
+  virtual ~ListItemSource() = default;
+  virtual int count() const = 0;
+  virtual std::string item(int n) const = 0;  // n = 1..count()
+};
+
 // Handler form: (dialog, control id, event kind).
 using DialogHandler = void (*)(DialogObject& dialog, int id, int kind);
 
@@ -72,6 +83,7 @@ struct ControlRecord {
   bool border = false;      // static / picture: sunken frame
   bool centred = false;     // static: text centred in its box
   bool pushLike = false;    // check box: drawn as a toggling push button
+  bool noData = false;      // list box: items from a ListItemSource, none kept
   // Cached values.
   std::string text;                 // caption, edit text, combo edit text
   bool enabled = true;
@@ -80,6 +92,7 @@ struct ControlRecord {
   std::vector<int> selection;       // multi-select list: selected items (1-based)
   int minimum = 0, maximum = 100, position = 0, pagestep = 10, linestep = 1;
   std::vector<std::string> items;   // list items, tab texts
+  std::shared_ptr<const ListItemSource> source;  // items of a "nodata" list box
   std::vector<int> tabPages;        // tab n: template id bound to it
   std::map<int, DialogHandler> handlers;  // by event kind
 };
@@ -143,6 +156,18 @@ bool DLGFILTERMESSAGE(QObject* target, QEvent* event);
 // (menus, tool bar, tests). Click on a push button without a handler: its
 // default action (exit code := id, the dialog ends). False: nobody took it.
 bool DLGSENDEVENT(DialogObject& dialog, int id, int kind);
+
+// Gives the "nodata" list box ID its items (nullptr: none); the puts of items
+// are refused for it, the reads of items read SOURCE. False for any other
+// control. The list shows the new items at once.
+bool DlgSetListItems(DialogObject& dialog, int id, std::shared_ptr<const ListItemSource> source);
+// The items of the "nodata" list box ID changed: the list shows them anew.
+// Only this call refreshes it, so a page refresh that changes nothing costs
+// nothing however long the list is.
+void DlgListItemsChanged(DialogObject& dialog, int id);
+// Number of items of list ID and item N (1-based), whoever holds them.
+int ListItemCount(const ControlRecord& list);
+std::string ListItemText(const ControlRecord& list, int n);
 
 // Where the templates are read from (default: the compiled-in resources).
 void SetTemplateFolder(const std::string& folder);

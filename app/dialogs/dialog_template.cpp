@@ -166,6 +166,7 @@ bool ApplyFlag(ControlRecord& c, const std::string& f) {
   else if (f == "border") c.border = true;
   else if (f == "centred") c.centred = true;
   else if (f == "pushlike") c.pushLike = true;
+  else if (f == "nodata" && c.cls == ControlClass::ListBox) c.noData = true;
   else return false;
   return true;
 }

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractListModel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -82,16 +83,58 @@ void Watch(DialogObject& obj, QObject* target, QObject* watcher) {
   obj.impl->watchers.emplace_back(watcher);
 }
 
-void SyncListSelection(DialogObject& obj, int id, QListWidget* list) {
+void SyncListSelection(DialogObject& obj, int id, QListView* list) {
   ControlRecord* rec = obj.control(id);
   if (!rec) return;
   rec->selection.clear();
-  for (int i = 0; i < list->count(); ++i)
-    if (list->item(i)->isSelected()) rec->selection.push_back(i + 1);
+  for (const QModelIndex& i : list->selectionModel()->selectedIndexes()) rec->selection.push_back(i.row() + 1);
+  std::sort(rec->selection.begin(), rec->selection.end());
   if (rec->multiSelect) {
-    rec->current = list->currentRow() + 1;
+    rec->current = list->currentIndex().isValid() ? list->currentIndex().row() + 1 : 0;
   } else {
     rec->current = rec->selection.empty() ? 0 : rec->selection.front();
+  }
+}
+
+// The model of a "nodata" list box: the view asks for the rows in sight
+// only, and each is read from the record's source as it is drawn.
+class ListItemsModel : public QAbstractListModel {
+ public:
+  ListItemsModel(DialogObject& obj, int id, QObject* parent) : QAbstractListModel(parent), obj_(obj), id_(id) {
+    rows_ = count();
+  }
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    const ControlRecord* rec = obj_.control(id_);
+    if (!rec || !index.isValid() || role != Qt::DisplayRole) return {};
+    return Q(ListItemText(*rec, index.row() + 1));  // a row past the source's end is blank
+  }
+  void reload() {
+    beginResetModel();
+    rows_ = count();
+    endResetModel();
+  }
+
+ private:
+  int count() const {
+    const ControlRecord* rec = obj_.control(id_);
+    return rec ? ListItemCount(*rec) : 0;
+  }
+  DialogObject& obj_;
+  const int id_;
+  int rows_ = 0;
+};
+
+// Selects in LIST what the record of a list box holds.
+void ShowListSelection(QListView* list, const ControlRecord& rec) {
+  QItemSelectionModel* selection = list->selectionModel();
+  QAbstractItemModel* model = list->model();
+  selection->clearSelection();
+  if (rec.multiSelect) {
+    for (int n : rec.selection)
+      if (n >= 1 && n <= model->rowCount()) selection->select(model->index(n - 1, 0), QItemSelectionModel::Select);
+  } else if (rec.current >= 1 && rec.current <= model->rowCount()) {
+    selection->setCurrentIndex(model->index(rec.current - 1, 0), QItemSelectionModel::ClearAndSelect);
   }
 }
 
@@ -215,6 +258,21 @@ QWidget* MakeWidget(DialogObject& obj, ControlRecord& rec, QWidget* client) {
     case ControlClass::GroupBox:
       return new QGroupBox(Q(rec.text), client);
     case ControlClass::ListBox: {
+      if (rec.noData) {
+        auto* v = new QListView(client);
+        v->setUniformItemSizes(true);  // no row is measured before it is shown
+        v->setModel(new ListItemsModel(obj, id, v));
+        v->setSelectionMode(rec.multiSelect ? QAbstractItemView::ExtendedSelection
+                                            : QAbstractItemView::SingleSelection);
+        Keep(obj, QObject::connect(v->selectionModel(), &QItemSelectionModel::selectionChanged, v, [o, id, v] {
+          if (o->impl->applying) return;
+          SyncListSelection(*o, id, v);
+          Raise(*o, id, dlg_selchange);
+        }));
+        Keep(obj, QObject::connect(v, &QAbstractItemView::doubleClicked, v,
+                                   [o, id](const QModelIndex&) { Raise(*o, id, dlg_doubleclick); }));
+        return v;
+      }
       auto* l = new QListWidget(client);
       l->setSelectionMode(rec.multiSelect ? QAbstractItemView::ExtendedSelection
                                           : QAbstractItemView::SingleSelection);
@@ -460,6 +518,10 @@ void ApplyControl(DialogObject& obj, int id) {
     case ControlClass::Picture:
       break;
     case ControlClass::ListBox: {
+      if (rec->noData) {
+        ShowListSelection(static_cast<QListView*>(w), *rec);
+        break;
+      }
       auto* l = static_cast<QListWidget*>(w);
       const int n = static_cast<int>(rec->items.size());
       if (l->count() > n) l->clear();
@@ -585,6 +647,22 @@ void ApplyItem(DialogObject& obj, int id, int n) {
     else if (n <= c->count()) c->setItemText(n - 1, text);
     else ApplyControl(obj, id);
   }
+}
+
+void ShowListItems(DialogObject& obj, int id) {
+  auto* list = qobject_cast<QListView*>(obj.widget(id));
+  auto* model = list ? dynamic_cast<ListItemsModel*>(list->model()) : nullptr;
+  if (!model) return;
+  // The row at the top stays there, as in a list whose items are replaced
+  // one by one (a reload after a run must not throw the reader back).
+  const int top = list->indexAt(QPoint(1, 1)).row();
+  {
+    Applying guard(*obj.impl);
+    model->reload();
+  }
+  ApplyControl(obj, id);
+  if (top > 0 && model->rowCount() > 0)
+    list->scrollTo(model->index(std::min(top, model->rowCount() - 1), 0), QAbstractItemView::PositionAtTop);
 }
 
 void DetachWindow(DialogObject& obj) {

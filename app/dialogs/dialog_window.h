@@ -76,5 +76,7 @@ void DetachWindow(DialogObject& object);
 void ApplyItem(DialogObject& object, int id, int n);
 // Writes the record of ID into its widget (no events).
 void ApplyControl(DialogObject& object, int id);
+// Shows the items of the "nodata" list box ID anew from its source.
+void ShowListItems(DialogObject& object, int id);
 
 }  // namespace solvarion::ui

@@ -3,13 +3,16 @@
 // original windows).
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetrics>
-#include <QListWidget>
+#include <QFontMetricsF>
+#include <QListView>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTextOption>
 
 #include <algorithm>
+#include <array>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "app/pages/page_transfer.h"
@@ -47,6 +50,69 @@ class ColumnDelegate : public QStyledItemDelegate {
   }
 };
 
+// Widest text of each of the first COLUMNS columns of the items of LIST.
+std::vector<int> WidestColumns(const ControlRecord& list, std::size_t columns, const QFont& font) {
+  const QFontMetrics metrics(font);
+  std::vector<int> widest(columns, 0);
+  for (const std::string& item : list.items) {
+    const QStringList texts = QString::fromLatin1(item.c_str()).split('\t');
+    for (std::size_t c = 0; c < columns && c + 1 < static_cast<std::size_t>(texts.size()); ++c)
+      widest[c] = std::max(widest[c], metrics.horizontalAdvance(texts[static_cast<int>(c)]));
+  }
+  return widest;
+}
+
+// The same for a list that reads its items from a source, which may hold
+// many thousand rows: the advances of a text's characters, summed, pick a
+// few widest candidates per column, and only those are measured whole.
+std::vector<int> WidestSourceColumns(const ControlRecord& list, std::size_t columns, const QFont& font) {
+  constexpr std::size_t Candidates = 8;
+  const QFontMetricsF approximate(font);
+  std::array<double, 256> advance{};
+  for (int ch = 0; ch < 256; ++ch) advance[static_cast<std::size_t>(ch)] = approximate.horizontalAdvance(QChar(ch));
+  // Per column the candidates, narrowest first.
+  std::vector<std::vector<std::pair<double, std::string>>> best(columns);
+  const int n = ListItemCount(list);
+  for (int k = 1; k <= n; ++k) {
+    const std::string item = ListItemText(list, k);
+    std::size_t from = 0;
+    for (std::size_t c = 0; c < columns; ++c) {
+      const std::size_t tab = item.find('\t', from);
+      if (tab == std::string::npos) break;  // the last column has no stop to keep to
+      double width = 0;
+      for (std::size_t i = from; i < tab; ++i) width += advance[static_cast<unsigned char>(item[i])];
+      auto& kept = best[c];
+      if (kept.size() < Candidates || width > kept.front().first) {
+        if (kept.size() == Candidates) kept.erase(kept.begin());
+        auto at = std::upper_bound(kept.begin(), kept.end(), width,
+                                   [](double w, const auto& e) { return w < e.first; });
+        kept.insert(at, {width, item.substr(from, tab - from)});
+      }
+      from = tab + 1;
+    }
+  }
+  const QFontMetrics metrics(font);
+  std::vector<int> widest(columns, 0);
+  for (std::size_t c = 0; c < columns; ++c)
+    for (const auto& e : best[c])
+      widest[c] = std::max(widest[c], metrics.horizontalAdvance(QString::fromLatin1(e.second.c_str())));
+  return widest;
+}
+
+// The widths of a source's columns, kept while the list shows that source
+// in that font (a page refresh that changes nothing measures nothing).
+struct SourceWidths {
+  std::weak_ptr<const ListItemSource> source;
+  QFont font;
+  std::size_t columns = 0;
+  std::vector<int> widest;
+};
+
+std::map<std::pair<const DialogObject*, int>, SourceWidths>& KeptWidths() {
+  static std::map<std::pair<const DialogObject*, int>, SourceWidths> kept;
+  return kept;
+}
+
 std::map<std::pair<const DialogObject*, int>, std::vector<int>>& Stops() {
   static std::map<std::pair<const DialogObject*, int>, std::vector<int>> stops;
   return stops;
@@ -56,7 +122,7 @@ std::map<std::pair<const DialogObject*, int>, std::vector<int>>& Stops() {
 
 void SetListColumnStops(DialogObject& dialog, int id, std::vector<int> pixels) {
   Stops()[{&dialog, id}] = pixels;
-  auto* list = qobject_cast<QListWidget*>(dialog.widget(id));
+  auto* list = qobject_cast<QListView*>(dialog.widget(id));
   if (!list) return;
   auto* delegate = dynamic_cast<ColumnDelegate*>(list->itemDelegate());
   if (!delegate) {
@@ -75,12 +141,16 @@ void WidenListColumnStops(DialogObject& dialog, int id, const QFont& font) {
   if (stops.empty() || !list) return;
   // A column's text ends a few pixels before the next column starts.
   constexpr int Gap = 8;
-  const QFontMetrics metrics(font);
-  std::vector<int> widest(stops.size(), 0);
-  for (const std::string& item : list->items) {
-    const QStringList columns = QString::fromLatin1(item.c_str()).split('\t');
-    for (std::size_t c = 0; c < stops.size() && c + 1 < static_cast<std::size_t>(columns.size()); ++c)
-      widest[c] = std::max(widest[c], metrics.horizontalAdvance(columns[static_cast<int>(c)]));
+  std::vector<int> widest;
+  if (list->noData) {
+    SourceWidths& kept = KeptWidths()[{&dialog, id}];
+    if (kept.source.lock() != list->source || kept.font != font || kept.columns != stops.size() || !list->source) {
+      kept = {list->source, font, stops.size(),
+              list->source ? WidestSourceColumns(*list, stops.size(), font) : std::vector<int>(stops.size(), 0)};
+    }
+    widest = kept.widest;
+  } else {
+    widest = WidestColumns(*list, stops.size(), font);
   }
   for (std::size_t c = 0; c < stops.size(); ++c)
     if (widest[c] > 0) stops[c] = std::max(stops[c], (c == 0 ? 0 : stops[c - 1]) + widest[c] + Gap);

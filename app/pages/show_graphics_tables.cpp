@@ -59,6 +59,97 @@ std::string DataFileItem(int k) {
   return Trimmed(item);
 }
 
+// The rows of one table as list 1117 shows them. The list reads a row only
+// when it comes into sight; the table's lines are held as they stood when
+// the table was shown, because a run's worker reads the case into the store
+// anew while the window may draw. KEY tells which table of which store they
+// are, so that the page is refilled only when that changes.
+class TableRows : public ListItemSource {
+ public:
+  struct Key {
+    int table = 0, first = 0, rows = 0, columns = 0, lines = 0;
+    unsigned version = 0;
+    const std::string* store = nullptr;  // where the store's lines lie
+    bool operator==(const Key&) const = default;
+  };
+  using Lines = std::vector<std::string>;  // the head line, then the rows
+  TableRows(const Key& key, std::shared_ptr<const Lines> lines) : key_(key), lines_(std::move(lines)) {}
+  int count() const override { return static_cast<int>(lines_->size()) - 1; }
+  std::string item(int n) const override {
+    std::string row = TABSPLIT((*lines_)[static_cast<std::size_t>(n)], " ", key_.columns);
+    row.erase(row.find_last_not_of(' ') + 1);  // as a list item keeps it
+    return row;
+  }
+  const Key& key() const { return key_; }
+  const std::shared_ptr<const Lines>& lines() const { return lines_; }
+
+ private:
+  Key key_;
+  std::shared_ptr<const Lines> lines_;
+};
+
+// The key of table K of the store as shown with COLUMNS columns.
+TableRows::Key ShownTableKey(int k, int columns) {
+  const int lines = Filled(TableLines, RunParameters.TableLineCount);
+  return {k, TableStore.TableFirstLine(k), TableStore.TableRowCount(k), columns, lines, TableStoreVersion,
+          lines >= 1 ? &TableLines(1) : nullptr};
+}
+
+const TableRows* ShownRows(DialogObject& page) {
+  const ControlRecord* list = page.control(1117);
+  return list ? dynamic_cast<const TableRows*>(list->source.get()) : nullptr;
+}
+
+// Shows the rows of table K in list 1117 unless they are shown already.
+// Rows beyond what TableLines holds are shown empty rather than read.
+void ShowTableRows(DialogObject& page, int k, int columns) {
+  const TableRows::Key key = ShownTableKey(k, columns);
+  if (const TableRows* shown = ShownRows(page); shown && shown->key() == key) return;
+  auto lines = std::make_shared<TableRows::Lines>(static_cast<std::size_t>(std::max(key.rows, 0) + 1));
+  for (int j = 0; j <= key.rows; ++j)
+    if (const int at = key.first + j; at >= 1 && at <= key.lines) (*lines)[static_cast<std::size_t>(j)] = TableLines(at);
+  DlgSetListItems(page, 1117, std::make_shared<TableRows>(key, std::move(lines)));
+}
+
+// The table of the store that holds exactly LINES (head and rows), 0 when none.
+int TableHolding(const TableRows::Lines& lines) {
+  const int stored = Filled(TableLines, RunParameters.TableLineCount);
+  const int tables = TableStore.TableFirstLine.allocated() && TableStore.TableRowCount.allocated()
+                         ? std::min({TableCount, TableStore.TableFirstLine.ubound(), TableStore.TableRowCount.ubound()})
+                         : 0;
+  for (int k = 1; k <= tables; ++k) {
+    const int first = TableStore.TableFirstLine(k);
+    if (TableStore.TableRowCount(k) + 1 != static_cast<int>(lines.size()) || first < 1 ||
+        first + TableStore.TableRowCount(k) > stored)
+      continue;
+    bool same = true;
+    for (std::size_t j = 0; j < lines.size() && same; ++j) same = TableLines(first + static_cast<int>(j)) == lines[j];
+    if (same) return k;
+  }
+  return 0;
+}
+
+// With no table chosen the list keeps the rows it shows while the store
+// holds their table (the case reloaded after a run holds it again); rows of
+// a table that is gone (removed, another case loaded, a new case) go, and
+// the head with them.
+void DropStaleTableRows(DialogObject& page) {
+  const TableRows* shown = ShownRows(page);
+  if (!shown) return;
+  const TableRows::Key& key = shown->key();
+  const int lines = Filled(TableLines, RunParameters.TableLineCount);
+  if (TableCount > 0 && key.version == TableStoreVersion && key.lines == lines &&
+      key.store == (lines >= 1 ? &TableLines(1) : nullptr))
+    return;
+  if (const int k = TableHolding(*shown->lines()); k > 0) {
+    // The same rows, shared: the key follows the store.
+    DlgSetListItems(page, 1117, std::make_shared<TableRows>(ShownTableKey(k, key.columns), shown->lines()));
+    return;
+  }
+  DlgSetListItems(page, 1117, nullptr);
+  DLGPUTTEXT(page, 1164, " ");
+}
+
 // Refills list ID from the non-blank entries, keeping its first selection.
 template <class ItemOf>
 void RefillKeepingSelection(DialogObject& page, int id, int count, ItemOf itemOf, auto blank) {
@@ -223,9 +314,11 @@ void ShowTabularData() {
     DLGPUTTEXT(page, 1165, " No tables available");
     DLGPUTTEXT(page, 1164, " ");
     Show(page, 1274, false);  // no table to give a type
+    DropStaleTableRows(page);
   } else if (CurrentTable < 1) {
     Show(page, 1274, false);
     Show(page, 1261, true);
+    DropStaleTableRows(page);
   } else if (CurrentTable <= tables) {
     const int first = TableStore.TableFirstLine(CurrentTable);
     const int rows = TableStore.TableRowCount(CurrentTable);
@@ -260,12 +353,7 @@ void ShowTabularData() {
       if (next == std::string::npos) break;
       from = next + 1;
     }
-    // Rows beyond what TableLines holds are shown empty rather than read.
-    SetCount(page, 1117, rows);
-    for (int j = 1; j <= rows; ++j) {
-      const int at = first + j;
-      SetItem(page, 1117, j, at >= 1 && at <= lines ? TABSPLIT(TableLines(at), " ", columns) : std::string());
-    }
+    ShowTableRows(page, CurrentTable, columns);
   }
 
   // 6. Table or graph view.

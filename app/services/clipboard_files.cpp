@@ -13,6 +13,7 @@
 
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
+#include "engine/base/user_files.h"
 
 namespace solvarion::ui {
 
@@ -74,19 +75,11 @@ void WRITETOCLIPBOARD(std::string_view text) {
 }
 
 bool StoreTextInFile(std::string_view data, const std::string& file) {
-  bool ok = OPEN_WRITE(2, file);
-  if (ok) {
-    for (std::size_t at = 0; at < data.size(); at += ClipboardPiece) {
-      std::size_t n = std::min(ClipboardPiece, data.size() - at);
-      if (!WRITE_BYTES(2, data.data() + at, n)) {
-        ok = false;
-        break;
-      }
-    }
-    ok = CLOSE_FILE(2) && ok;
-  }
-  if (!ok) WARN("Problem storing text in " + Trim(file));
-  return ok;
+  // Through the one writer of the user's files: a failed write leaves no
+  // half text that a later read could take for the clipboard's.
+  if (WriteUserFileBytes(Trim(file), data)) return true;
+  WARN(WithWriteFailure("Problem storing text in " + Trim(file)));
+  return false;
 }
 
 ClipboardFile CLIPBOARDTOFILE(const std::string& file) {
@@ -98,7 +91,7 @@ ClipboardFile CLIPBOARDTOFILE(const std::string& file) {
   if (std::size_t nul = data.find('\0'); nul != std::string_view::npos) data = data.substr(0, nul);
   if (data.find_first_not_of(" \t\r\n") == std::string_view::npos) {
     // No text: an earlier paste left in FILE must not pass for this one.
-    if (OPEN_WRITE(2, file)) CLOSE_FILE(2);
+    WriteUserFileBytes(Trim(file), {});
     return ClipboardFile::NoText;
   }
   return StoreTextInFile(data, file) ? ClipboardFile::Written : ClipboardFile::Failed;

@@ -21,10 +21,9 @@ bool CLOSE_FILE(int unit);
 // The system's error code of the last failed open.
 extern int LastFileError;
 
-// Size of the pieces CLIPBOARDTOFILE writes.
-constexpr std::size_t ClipboardPiece = 8192;
-// Writes DATA to FILE in pieces as the clipboard file does; false on failure
-// (after the warning).
+// Writes DATA to FILE as the clipboard file does, replacing the old file
+// only once the new one is complete; false on failure (after the warning
+// "Problem storing text in " with the file and the reason).
 bool StoreTextInFile(std::string_view data, const std::string& file);
 
 }  // namespace solvarion::ui

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
+#include "engine/base/user_files.h"
 
 namespace solvarion::ui {
 
@@ -194,42 +196,49 @@ bool ReadSettingsFile(const std::string& path, SettingsRecord& s) {
   return anyLine;
 }
 
+std::vector<std::string> SettingsFileLines(const SettingsRecord& s) {
+  std::vector<std::string> lines{"[Solvarion]"};
+  for (int n = 1; n <= 8; ++n) lines.push_back("Project[" + std::to_string(n) + "]=" + Trim(s.RecentCases[n]));
+  lines.push_back("Font=" + Trim(s.Fonts[ReportFont].Face));
+  lines.push_back("Fontsize=" + Trim(LeftAdjust(s.Fonts[ReportFont].Size)));
+  lines.push_back("GraphicsFont=" + Trim(s.Fonts[GraphicsFont].Face));
+  lines.push_back("GraphicsFontsize=" + Trim(LeftAdjust(s.Fonts[GraphicsFont].Size)));
+  lines.push_back("WindowFontsize=" + std::to_string(s.WindowFontSize));
+  lines.push_back(Fmt("('Left margin=',F6.2)", {s.PageMargins[LeftMargin]}));
+  lines.push_back(Fmt("('Right margin=',F6.2)", {s.PageMargins[RightMargin]}));
+  lines.push_back(Fmt("('Top margin=',F6.2)", {s.PageMargins[TopMargin]}));
+  lines.push_back(Fmt("('Bottom margin=',F6.2)", {s.PageMargins[BottomMargin]}));
+  lines.push_back(Fmt("('Graphic Setup formula=',I5)", {s.FormulaPaneSizes[GraphicSetupPane]}));
+  lines.push_back(Fmt("('Refreshables formula=',I5)", {s.FormulaPaneSizes[RefreshablesPane]}));
+  lines.push_back(Fmt("('Reactions formula=',I5)", {s.FormulaPaneSizes[ReactionsPane]}));
+  lines.push_back(Fmt("('Exchange Equation formula=',I5)", {s.FormulaPaneSizes[ExchangePane]}));
+  std::string colours = "Graphic Colours=";
+  for (int i = 0; i <= 8; ++i) colours += std::to_string(s.CurveColours[i]) + ' ';
+  lines.push_back(colours);
+  std::string lineTypes = "Graphic Linetypes=";
+  for (int i = 1; i <= 8; ++i) lineTypes += std::to_string(s.CurveLineTypes[i]) + ' ';
+  lines.push_back(lineTypes);
+  lines.push_back("My editor=" + std::to_string(s.EditorChoice >= 0 && s.EditorChoice <= 9 ? s.EditorChoice : 0));
+  lines.push_back("My editor file=" + Trim(s.OwnEditorPath));
+  lines.push_back(std::string("Show button tips=") + (s.ShowButtonTips ? 'Y' : 'N'));
+  lines.push_back(std::string("Debug=") + (s.DebugMode ? 'Y' : 'N'));
+  std::string window = "Window=";
+  for (int v : s.Window) window += std::to_string(v) + ',';
+  lines.push_back(window);
+  return lines;
+}
+
 bool WriteSettingsFile(const std::string& path, const SettingsRecord& s) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out << "[Solvarion]\n";
-  if (!out.flush()) {
-    WARN("Unable to save the setup");
-    return false;
-  }
-  for (int n = 1; n <= 8; ++n) out << "Project[" << n << "]=" << Trim(s.RecentCases[n]) << '\n';
-  out << "Font=" << Trim(s.Fonts[ReportFont].Face) << '\n';
-  out << "Fontsize=" << Trim(LeftAdjust(s.Fonts[ReportFont].Size)) << '\n';
-  out << "GraphicsFont=" << Trim(s.Fonts[GraphicsFont].Face) << '\n';
-  out << "GraphicsFontsize=" << Trim(LeftAdjust(s.Fonts[GraphicsFont].Size)) << '\n';
-  out << "WindowFontsize=" << s.WindowFontSize << '\n';
-  out << Fmt("('Left margin=',F6.2)", {s.PageMargins[LeftMargin]}) << '\n';
-  out << Fmt("('Right margin=',F6.2)", {s.PageMargins[RightMargin]}) << '\n';
-  out << Fmt("('Top margin=',F6.2)", {s.PageMargins[TopMargin]}) << '\n';
-  out << Fmt("('Bottom margin=',F6.2)", {s.PageMargins[BottomMargin]}) << '\n';
-  out << Fmt("('Graphic Setup formula=',I5)", {s.FormulaPaneSizes[GraphicSetupPane]}) << '\n';
-  out << Fmt("('Refreshables formula=',I5)", {s.FormulaPaneSizes[RefreshablesPane]}) << '\n';
-  out << Fmt("('Reactions formula=',I5)", {s.FormulaPaneSizes[ReactionsPane]}) << '\n';
-  out << Fmt("('Exchange Equation formula=',I5)", {s.FormulaPaneSizes[ExchangePane]}) << '\n';
-  out << "Graphic Colours=";
-  for (int i = 0; i <= 8; ++i) out << s.CurveColours[i] << ' ';
-  out << '\n' << "Graphic Linetypes=";
-  for (int i = 1; i <= 8; ++i) out << s.CurveLineTypes[i] << ' ';
-  out << '\n';
-  out << "My editor=" << (s.EditorChoice >= 0 && s.EditorChoice <= 9 ? s.EditorChoice : 0) << '\n';
-  out << "My editor file=" << Trim(s.OwnEditorPath) << '\n';
-  out << "Show button tips=" << (s.ShowButtonTips ? 'Y' : 'N') << '\n';
-  out << "Debug=" << (s.DebugMode ? 'Y' : 'N') << '\n';
-  out << "Window=";
-  for (int v : s.Window) out << v << ',';
-  out << '\n';
-  out.close();
-  return !out.fail();
+  // Through the one writer of the user's files: a crash or a full disk
+  // while it writes leaves the old settings whole. A file that cannot be
+  // made at all (a read-only folder) is passed over without a word, at
+  // every exit and load alike; a write that fails later is reported.
+  Channel out;
+  if (!OpenUserFile(out, path)) return false;
+  for (const auto& line : SettingsFileLines(s)) out.writeLine(line);
+  if (out.close()) return true;
+  WARN("Unable to save the setup\r" + path + "\r" + std::strerror(out.error()));
+  return false;
 }
 
 void TakeWindowPlacement(SettingsRecord& s) {

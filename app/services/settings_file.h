@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace solvarion::ui {
 
@@ -52,9 +53,13 @@ void SetSettingDefaults(SettingsRecord& s);
 // WARN "Wrong ini-parameter: " with the line and reading goes on. Returns
 // false when no line was read (missing or empty file).
 bool ReadSettingsFile(const std::string& path, SettingsRecord& s);
-// Writes S to PATH. The recent list is brought up to date by the caller.
-// False when the file could not be written (a failed first line is reported
-// with "Unable to save the setup").
+// The lines of the settings file that holds S.
+std::vector<std::string> SettingsFileLines(const SettingsRecord& s);
+// Writes S to PATH, replacing the old file only once the new one is
+// complete. The recent list is brought up to date by the caller. False when
+// the file could not be written (the old one is then kept): silently when
+// it could not be made at all, else after "Unable to save the setup" with
+// PATH and the reason on lines of their own.
 bool WriteSettingsFile(const std::string& path, const SettingsRecord& s);
 
 // An entry of the recent list as a path: up to its first NUL character, trimmed.

@@ -151,7 +151,7 @@ bool SaveChangesFirst() {
   if (a != "Y") return true;
   CaseWindow().getParameters();
   if (!SAVECASE(Trim(CaseName))) {
-    WARN("Error saving the case file " + Trim(CaseName));
+    WARN(WithWriteFailure("Error saving the case file " + Trim(CaseName)));
     return false;
   }
   CaseChanged = false;
@@ -388,7 +388,7 @@ bool EditTextCommand(DialogObject& dialog) {
       edited = STRIP0(edited);
       CaseName = PathParts.Drive + PathParts.Folder + Trim(PathParts.Name) + ".tmp";
       if (!WriteEditedText(CaseName, edited)) {
-        WARN("Error opening the case file");
+        WARN(WithWriteFailure("Error opening the case file " + Trim(CaseName)));
         return false;
       }
       DLGPUTTEXT(dialog, 1006, CaseName);

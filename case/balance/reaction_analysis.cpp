@@ -215,7 +215,7 @@ BalanceAnalysis REACTION_ANALYSIS(const std::vector<std::string>& lines, std::st
 
 bool WriteAnalysisLog(const BalanceAnalysis& analysis, const std::string& path) {
   const bool ok = WriteUserFile(path, analysis.AnalysisLog);
-  if (!ok) WARN("Unable to create the balance report " + path + "\rThe folder is probably read-only");
+  if (!ok) WARN(WithWriteFailure("Unable to create the balance report " + path));
   return ok;
 }
 

@@ -272,7 +272,7 @@ bool SAVEJOB(const std::string& jobName) {
   // Saved exactly as a case is: through the one writer of the user's files.
   const std::string target = Trimmed(jobName);
   if (target.empty() || !WriteUserFile(target, JobFileLines(jobName))) {
-    WARN("Error saving job file " + target);
+    WARN(WithWriteFailure("Error saving job file " + target));
     return false;
   }
   return true;

@@ -20,6 +20,7 @@
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
+#include "engine/base/user_files.h"
 #include "engine/input/block_readers.h"
 #include "engine/input/translation.h"
 #include "engine/kinetics/integration.h"
@@ -50,8 +51,9 @@ bool ReadAllLines(const std::string& path, std::vector<std::string>& lines) {
 }
 
 bool WriteLines(const std::string& path, const std::vector<std::string>& lines, bool append) {
+  if (!append) return WriteFreshFile(path, lines);
   Channel out;
-  if (!(append ? out.openAppend(path) : out.openReplacing(path))) return false;
+  if (!out.openAppend(path)) return false;
   bool ok = true;
   for (const auto& l : lines) ok = out.writeLine(l) && ok;
   return out.close() && ok;
@@ -107,7 +109,7 @@ bool WriteCopy() {
   JobWindow().caseNamed(JobRun.RunCopy);
   CaseWindow().showParameters();
   if (!SAVECASE(JobRun.RunCopy, CaseFileKind::ProgramCopy)) {
-    WARN("Error saving Solvarion Case " + JobRun.RunCopy);
+    WARN(WithWriteFailure("Error saving Solvarion Case " + JobRun.RunCopy));
     RunActive = false;
     return false;
   }

@@ -11,6 +11,7 @@
 #include "engine/base/common.h"
 #include "engine/base/file_names.h"
 #include "engine/base/messages.h"
+#include "engine/base/user_files.h"
 #include "engine/input/translation.h"
 
 namespace solvarion {
@@ -162,7 +163,7 @@ bool JOB_CHECK() {
       CaseWindow().showParameters();
     }
     if (corrected && !SAVECASE(path)) {
-      WARN("Error saving Solvarion Case " + path);
+      WARN(WithWriteFailure("Error saving Solvarion Case " + path));
       return false;
     }
   }

@@ -60,6 +60,7 @@ bool ChangeTableType(int k, const std::string& type, const std::string& reaction
   for (int t : clashes)
     if (!ASK_YN(Trimmed(TableHeader(t)) + " already loaded - replace?")) return false;
   TableLines(TableStore.TableFirstLine(k)) = header;
+  ++TableStoreVersion;  // the header tells how the rows are read and drawn
   int target = k;
   for (auto it = clashes.rbegin(); it != clashes.rend(); ++it) {
     RemoveTableFromIndex(*it);

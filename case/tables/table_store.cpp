@@ -166,7 +166,25 @@ std::vector<std::string> IndexedTableLines() {
   return out;
 }
 
+namespace {
+
+// True when TableLines holds exactly the indexed tables in index order.
+bool TablesCompact() {
+  int at = 0;
+  for (int k = 1; k <= TableCount; ++k) {
+    if (TableStore.TableFirstLine(k) != at + 1 || TableStore.TableRowCount(k) < 0) return false;
+    at += TableStore.TableRowCount(k) + 1;
+  }
+  const int lines = TableLines.allocated() ? TableLines.size() : 0;
+  return at == lines && RunParameters.TableLineCount == lines;
+}
+
+}  // namespace
+
 void DEFRAG_TABLES() {
+  // A compact store is left as it is: the drawings that hold its rows need
+  // not read them again.
+  if (TablesCompact()) return;
   std::vector<std::string> lines = IndexedTableLines();
   Array1<std::string> kept;
   kept.allocate(static_cast<int>(lines.size()));

@@ -46,9 +46,42 @@ fs::path LinkTarget(fs::path path) {
   return path;
 }
 
+// The temporary files of the replacements under way, where a signal handler
+// can find them: a fixed table of names, each entry claimed (1) while its
+// name is copied in and holding a name (2) until its file is renamed or gone.
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the table is read in a signal handler");
+struct PendingFile {
+  std::atomic<int> state{0};
+  char path[4096];
+};
+constexpr int PendingCapacity = 64;
+PendingFile Pending[PendingCapacity];
+std::atomic<bool> Abandoned{false};
+
+// Enters PATH before its file is created; -1 when the table is full or the
+// name too long (the file is then only removed by its channel).
+int EnterPending(const std::string& path) {
+  if (path.size() >= sizeof Pending[0].path) return -1;
+  for (int i = 0; i < PendingCapacity; ++i) {
+    int expected = 0;
+    if (!Pending[i].state.compare_exchange_strong(expected, 1)) continue;
+    std::memcpy(Pending[i].path, path.c_str(), path.size() + 1);
+    Pending[i].state.store(2);
+    return i;
+  }
+  return -1;
+}
+
+void LeavePending(int& slot) {
+  if (slot >= 0) Pending[slot].state.store(0);
+  slot = -1;
+}
+
 // Creates a new file beside TARGET under a name nobody can have planted
-// (exclusive create, never through a link); -1 with errno on failure.
-int CreateTemporary(const fs::path& target, std::string& tempPath) {
+// (exclusive create, never through a link), entered in the pending table
+// (SLOT); -1 with errno on failure.
+int CreateTemporary(const fs::path& target, std::string& tempPath, int& slot) {
   static std::atomic<unsigned> serial{0};
   // A random part from the kernel (std::random_device costs more than the
   // whole file at every start: it probes the processor first).
@@ -63,11 +96,25 @@ int CreateTemporary(const fs::path& target, std::string& tempPath) {
     const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) + "-" +
                              std::to_string(serial++) + "-" + std::to_string(entropy() % 1000000u) + ".tmp";
     const fs::path candidate = folder / name;
+    // Entered before it exists: a handler that ends the program between the
+    // create and the entry would leave it behind.
+    slot = EnterPending(candidate.string());
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 && Abandoned.load()) {
+      // The program is ending: nothing more is put in place.
+      ::close(fd);
+      ::unlink(candidate.c_str());
+      LeavePending(slot);
+      errno = EINTR;
+      return -1;
+    }
     if (fd >= 0) {
       tempPath = candidate.string();
       return fd;
     }
+    const int code = errno;
+    LeavePending(slot);
+    errno = code;
     if (errno != EEXIST) return -1;
   }
   errno = EEXIST;
@@ -85,6 +132,7 @@ Channel::~Channel() {
   // A replaced file that was never closed keeps the old file: its temporary
   // file goes.
   if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+  LeavePending(pendingSlot_);
 }
 
 bool Channel::adopt(std::FILE* f, const std::string& path) {
@@ -101,6 +149,7 @@ bool Channel::adopt(std::FILE* f, const std::string& path) {
 bool Channel::open(const std::string& path, bool forReading) {
   close();
   failed_ = false;
+  error_ = 0;
   if (forReading) {
     // Only a regular file is read: a FIFO or a device would block the open
     // or the reads beyond any stop request. The open itself never waits.
@@ -125,6 +174,7 @@ bool Channel::open(const std::string& path, bool forReading) {
 bool Channel::openReplacing(const std::string& path, ReplaceOptions options) {
   close();
   failed_ = false;
+  error_ = 0;
   path_ = path;
   const fs::path target = options.followLink ? LinkTarget(path) : fs::path(path);
   struct stat old {};
@@ -140,7 +190,8 @@ bool Channel::openReplacing(const std::string& path, ReplaceOptions options) {
   // A file we may not write stays as it is, as if it were opened in place.
   if (exists && S_ISREG(old.st_mode) && ::access(target.c_str(), W_OK) != 0) return false;
   std::string temp;
-  const int fd = CreateTemporary(target, temp);
+  int slot = -1;
+  const int fd = CreateTemporary(target, temp, slot);
   if (fd < 0) return false;
   if (options.keepMode && exists && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
   std::FILE* f = ::fdopen(fd, "wb");
@@ -148,9 +199,11 @@ bool Channel::openReplacing(const std::string& path, ReplaceOptions options) {
     const int code = errno;
     ::close(fd);
     ::unlink(temp.c_str());
+    LeavePending(slot);
     errno = code;
     return false;
   }
+  pendingSlot_ = slot;
   tempPath_ = temp;
   replace_ = options;
   adopt(f, target.string());
@@ -162,12 +215,14 @@ bool Channel::openReplacing(const std::string& path, ReplaceOptions options) {
 bool Channel::openScratch() {
   close();
   failed_ = false;
+  error_ = 0;
   return adopt(std::tmpfile(), std::string());
 }
 
 bool Channel::openAppend(const std::string& path) {
   close();
   failed_ = false;
+  error_ = 0;
   path_ = path;
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return false;
@@ -179,18 +234,36 @@ bool Channel::openAppend(const std::string& path) {
   return adopt(f, path);
 }
 
+void Channel::noteFailure() {
+  if (error_ == 0) error_ = errno != 0 ? errno : EIO;
+  failed_ = true;
+}
+
 bool Channel::close() {
   if (!fp_) return true;
+  errno = 0;
   bool ok = std::fflush(fp_) == 0 && !std::ferror(fp_);
+  if (!ok) noteFailure();
   std::FILE* f = holder_.release();
   fp_ = nullptr;
-  if (ok && !tempPath_.empty() && replace_.durable && ::fsync(::fileno(f)) != 0) ok = false;
-  if (std::fclose(f) != 0) ok = false;
+  if (ok && !tempPath_.empty() && replace_.durable && ::fsync(::fileno(f)) != 0) {
+    ok = false;
+    noteFailure();
+  }
+  if (std::fclose(f) != 0) {
+    ok = false;
+    noteFailure();
+  }
   if (!tempPath_.empty()) {
     const std::string temp = std::exchange(tempPath_, std::string());
     // Only a completely written file replaces the old one.
-    if (ok && std::rename(temp.c_str(), replaceTarget_.c_str()) != 0) ok = false;
+    if (ok && std::rename(temp.c_str(), replaceTarget_.c_str()) != 0) {
+      ok = false;
+      noteFailure();
+    }
     if (!ok) ::unlink(temp.c_str());
+    // Only now: a handler that removes it after the rename finds no file.
+    LeavePending(pendingSlot_);
     if (ok && replace_.durable) {
       const fs::path folder = fs::path(replaceTarget_).has_parent_path() ? fs::path(replaceTarget_).parent_path() : ".";
       const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -294,12 +367,14 @@ bool Channel::seek(long position) {
 
 bool Channel::writeLine(std::string_view line) {
   if (!fp_) {
-    failed_ = true;
+    errno = EBADF;
+    noteFailure();
     return false;
   }
+  errno = 0;
   bool ok = std::fwrite(line.data(), 1, line.size(), fp_) == line.size() && std::fputc('\n', fp_) != EOF;
   if (ok && flushEachLine_) ok = std::fflush(fp_) == 0;
-  if (!ok) failed_ = true;
+  if (!ok) noteFailure();
   return ok;
 }
 
@@ -312,6 +387,12 @@ bool Channel::write(std::string_view format, const std::vector<FItem>& items) {
   for (const std::string& record : FormatRecords(format, items))
     ok = writeLine(record) && ok;
   return ok;
+}
+
+void AbandonReplacements() noexcept {
+  Abandoned.store(true);
+  for (auto& entry : Pending)
+    if (entry.state.load() == 2) ::unlink(entry.path);
 }
 
 Channel& CH(int unit) {

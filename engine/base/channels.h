@@ -93,6 +93,9 @@ class Channel {
   bool write(std::string_view format, const std::vector<FItem>& items);
   // True when any write since the open failed.
   bool failed() const { return failed_; }
+  // The system's error number of the first failure since the open (a write,
+  // the flush or the rename of close()); 0 when there was none.
+  int error() const { return error_; }
   // Every line reaches the file as it is written (a log that others read
   // while the program runs); kept across reopening.
   void flushEachLine(bool on) { flushEachLine_ = on; }
@@ -105,16 +108,25 @@ class Channel {
   std::string path_;
   std::string tempPath_;       // the temporary file of openReplacing...
   std::string replaceTarget_;  // ...renamed to this name on close
+  int pendingSlot_ = -1;       // its entry among the pending temporary files
   ReplaceOptions replace_;
   bool atStart_ = false;  // the next read is the file's first (byte-order mark)
   bool interrupted_ = false;
   std::size_t recordLength_ = 0;
   bool failed_ = false;
+  int error_ = 0;
+  void noteFailure();  // failed_, and error_ from errno unless already known
   bool flushEachLine_ = false;
   unsigned long serial_ = 0;
 };
 
 // The channel with that unit number (created on first use).
 Channel& CH(int unit);
+
+// For a program that must end at once (a second Ctrl-C): removes the
+// temporary file of every replacement still under way, so that no stray
+// file is left beside the results and every old file stays as it was, and
+// makes every later replacement fail. Safe in a signal handler.
+void AbandonReplacements() noexcept;
 
 }  // namespace solvarion

@@ -27,6 +27,7 @@
 #include "engine/kinetics/expressions.h"
 #include "engine/kinetics/ode_solver.h"
 #include "engine/kinetics/ode_solver_work.h"
+#include "engine/kinetics/plot_columns.h"
 #include "engine/kinetics/rhs.h"
 #include "engine/kinetics/solver_messages.h"
 #include "engine/kinetics/temp_tables.h"
@@ -321,23 +322,37 @@ void INTEGRAT() {
     return;
   }
 
-  // 12: result stores.
+  // 12: result stores. The plot rows keep only the columns that are read
+  // after the integration: with thousands of unknowns and no plot
+  // expression on them, that is the time alone.
   const int prints = std::max(rp.PRINTS, 0);
   const int maxPlot = std::max(rp.MAXPLOTSTEPS, 0);
   try {
     DerivativeTable.allocate(1, nder, 0, prints);
     RPDerivativeValues.allocate(1, nd);
     PlotDerivativeStore.allocate(0, maxPlot, 1, np);
-    PlotStepStore.allocate(0, maxPlot, 0, nu);
+    PlotStepStore.allocate(0, maxPlot, 0, nu, PlotStepColumns(nu, pe));
     PrintTable.allocate(0, nu, 0, prints);
   } catch (const std::bad_alloc&) {
     SetError("PROBLEM TOO BIG FOR MACHINE SIZE");
     return;
   }
 
+  // The kept columns of a plot row from the state (column 0 is the time);
+  // the start row keeps its values as given, the later rows round values
+  // below TinyValue to 0.0.
+  const std::vector<int>& plotColumns = PlotStepStore.kept();
+  auto storePlotRow = [&](int r, double t, bool rounded) {
+    double* row = PlotStepStore.row(r);
+    row[0] = t;
+    for (std::size_t k = 1; k < plotColumns.size(); ++k) {
+      const double v = state[static_cast<std::size_t>(plotColumns[k] - 1)];
+      row[k] = rounded && std::fabs(v) < TinyValue ? 0.0 : v;
+    }
+  };
+
   // 13: start values.
   double T = rp.TSTART;
-  PlotStepStore(0, 0) = T;
   PrintTable(0, 0) = T;
   rp.SimulationTime = T;
   const int species = std::min(rp.SpeciesCount, nu);
@@ -345,7 +360,6 @@ void INTEGRAT() {
     const double c = StartConcentrations.allocated() && i <= StartConcentrations.ubound() ? StartConcentrations(i) : 0.0;
     state[i - 1] = c;
     PrintTable(i, 0) = c;
-    PlotStepStore(0, i) = c;
   }
   if (nu > rp.SpeciesCount) {
     // An integrated temperature under a time-temperature table starts on the
@@ -353,8 +367,8 @@ void INTEGRAT() {
     const double temp0 = TimeTempTables.Temp().N > 0 ? TableTemperature(rp.TSTART) : rp.TEMP;
     state[nu - 1] = temp0;
     PrintTable(nu, 0) = temp0;
-    PlotStepStore(0, nu) = temp0;
   }
+  storePlotRow(0, T, false);
   rp.BeamOn = rp.RADTIME > 0.0;
 
   // 14: derivatives at the start.
@@ -499,12 +513,7 @@ void INTEGRAT() {
             tout = T;
           } else if (rp.PlotStepCount < maxPlot) {
             const int r = ++rp.PlotStepCount;
-            double* row = PlotStepStore.row(r);  // columns 0 (time) .. nu
-            row[0] = T;
-            for (int i = 1; i <= nu; ++i) {
-              const double v = state[i - 1];
-              row[i] = std::fabs(v) < TinyValue ? 0.0 : v;
-            }
+            storePlotRow(r, T, true);
             if (np > 0) {
               F(nu, T, state.data(), derivatives.data());
               for (int m = 1; m <= np; ++m) PlotDerivativeStore(r, m) = derivatives[plotDerivativeUnknowns[m - 1] - 1];

@@ -31,23 +31,29 @@ int SparsePattern::find(int i, int j) const {
 }
 
 SparsePattern SparsePattern::withDiagonal(int n, std::vector<std::pair<int, int>> entries) {
-  entries.reserve(entries.size() + static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) entries.emplace_back(i, i);
-  // By column, then row.
-  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-    return a.second != b.second ? a.second < b.second : a.first < b.first;
-  });
-  entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+  for (const auto& [i, j] : entries)
+    if (i < 0 || i >= n || j < 0 || j >= n) throw std::out_of_range("sparse pattern entry outside the matrix");
+  // The rows of each column (the diagonal included), bucketed by column and
+  // then sorted and made unique within it: the whole list sorted at once
+  // costs n log n where most columns hold a few entries.
+  const std::size_t columns = static_cast<std::size_t>(std::max(n, 0));
+  std::vector<int> start(columns + 1, 0);
+  for (const auto& e : entries) ++start[static_cast<std::size_t>(e.second) + 1];
+  for (std::size_t j = 0; j < columns; ++j) start[j + 1] += start[j] + 1;
+  std::vector<int> rows(entries.size() + columns);
+  std::vector<int> next(start.begin(), start.end() - 1);
+  for (std::size_t j = 0; j < columns; ++j) rows[static_cast<std::size_t>(next[j]++)] = static_cast<int>(j);
+  for (const auto& [i, j] : entries) rows[static_cast<std::size_t>(next[static_cast<std::size_t>(j)]++)] = i;
   SparsePattern p;
   p.N = n;
-  p.ColumnStarts.assign(static_cast<std::size_t>(n) + 1, 0);
-  p.RowIndices.reserve(entries.size());
-  for (const auto& [i, j] : entries) {
-    if (i < 0 || i >= n || j < 0 || j >= n) throw std::out_of_range("sparse pattern entry outside the matrix");
-    p.RowIndices.push_back(i);
-    ++p.ColumnStarts[static_cast<std::size_t>(j) + 1];
+  p.ColumnStarts.assign(columns + 1, 0);
+  p.RowIndices.reserve(rows.size());
+  for (std::size_t j = 0; j < columns; ++j) {
+    const auto first = rows.begin() + start[j], last = rows.begin() + start[j + 1];
+    std::sort(first, last);
+    p.RowIndices.insert(p.RowIndices.end(), first, std::unique(first, last));
+    p.ColumnStarts[j + 1] = static_cast<int>(p.RowIndices.size());
   }
-  for (int j = 0; j < n; ++j) p.ColumnStarts[j + 1] += p.ColumnStarts[j];
   return p;
 }
 

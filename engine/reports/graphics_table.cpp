@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/base/text_routines.h"
 #include "engine/kinetics/expressions.h"
 #include "engine/kinetics/integration.h"
+#include "engine/kinetics/plot_columns.h"
 #include "engine/kinetics/rhs.h"
 
 namespace solvarion {
@@ -48,7 +50,11 @@ void GRAPHTAB() {
   std::fill(PERanges.Max.begin(), PERanges.Max.end(), static_cast<double>(-1.0e30f));
 
   P_MESSAGE("Calculating Plotexpressions for Graphics");
-  std::vector<double> y(static_cast<std::size_t>(std::max(U, 1)), 0.0);
+  // Only the unknowns the expressions read are kept in the plot rows (a
+  // column not kept fails to read); the others are no number here, so
+  // that a value read by mistake could not pass for a concentration.
+  const std::vector<int> read = PlotExpressionUnknowns(E);
+  std::vector<double> y(static_cast<std::size_t>(std::max(U, 1)), std::numeric_limits<double>::quiet_NaN());
   std::vector<double> work(y.size(), 0.0);
   const int derivatives = PlotDerivativeStore.allocated() ? PlotDerivativeStore.extent2() : 0;
   std::vector<double> d(static_cast<std::size_t>(std::max(derivatives, 1)), 0.0);
@@ -60,7 +66,7 @@ void GRAPHTAB() {
     PROGRESS(i, (4 * E) / 3);
     for (int j = 0; j <= N; ++j) {
       const double t = PlotStepStore(j, 0);
-      for (int s = 1; s <= U; ++s) y[static_cast<std::size_t>(s - 1)] = PlotStepStore(j, s);
+      for (const int s : read) y[static_cast<std::size_t>(s - 1)] = PlotStepStore(j, s);
       for (int m = 1; m <= derivatives; ++m) d[static_cast<std::size_t>(m - 1)] = PlotDerivativeStore(j, m);
       const std::span<const double> ys(y.data(), static_cast<std::size_t>(U));
       if (rp.RPCount > 0) {

@@ -23,8 +23,15 @@ constexpr const char* kCountLine = "(1X,A,T35,'=',I11)";
 constexpr const char* kRealLine = "(1X,A,T35,'=',ES11.4)";
 constexpr const char* kTextLine = "(1X,A,T35,'=',A11)";
 
+// Each entry as the format (1X,A) writes it, a blank and the text: written
+// directly, since a case may hold tens of thousands of lines.
 void Lines(Channel& out, const Array1<std::string>& list, int count) {
-  for (int i = 1; i <= reports::Filled(list, count); ++i) out.write("(1X,A)", {Entry(list, i)});
+  std::string line;
+  for (int i = 1; i <= reports::Filled(list, count); ++i) {
+    line.assign(1, ' ');
+    line += Entry(list, i);
+    out.writeLine(line);
+  }
 }
 
 // One thirteen-character cell of the isotope yield table.

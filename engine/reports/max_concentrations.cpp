@@ -9,6 +9,7 @@
 #include "engine/base/common.h"
 #include "engine/input/translation.h"
 #include "engine/kinetics/integration.h"
+#include "engine/kinetics/plot_columns.h"
 #include "engine/reports/report_support.h"
 
 namespace solvarion {
@@ -48,12 +49,10 @@ void MAXICONC() {
   out.write("(/,/,1X,17('='),' MAXIMUM CONCENTRATIONS ',18('='))");
   out.write("()");
   const int steps = rp.PlotStepCount;
-  const int species = std::min(rp.SpeciesCount, PlotStepStore.ubound2());
-  for (int e = 1; e <= reports::Filled(MaxconList, rp.MaxconCount); ++e) {
+  const std::vector<int> species = MaxconSpecies(PlotStepStore.ubound2());
+  for (int e = 1; e < static_cast<int>(species.size()); ++e) {
     const std::string entry = reports::Entry(MaxconList, e);
-    int s = 0;
-    for (int j = 1; j <= species && s == 0; ++j)
-      if (reports::Entry(SpeciesNames, j) == entry) s = j;
+    const int s = species[static_cast<std::size_t>(e)];
     if (s == 0) continue;
 
     int m = 0;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <filesystem>
@@ -216,8 +217,17 @@ RunOutcome RunCase(const std::string& casePath) {
   CLEANUP();
   const std::string path = Trim(casePath);
   auto finish = [&] {
+    // The error exit may have closed the report already: its failure stays
+    // on the channel until the next open.
+    const bool written = CH(OUTPUT).close() && !CH(OUTPUT).failed();
+    if (!written && outcome.reportOpened && !outcome.completed) {
+      // The old report is kept: the error block must not send the user to it.
+      outcome.errorBlock.push_back(" REPORT FILE COULD NOT BE WRITTEN COMPLETELY");
+      outcome.errorBlock.push_back(" " + outcome.reportPath);
+      WARN("Unable to write the report " + outcome.reportPath + "\r" + std::strerror(CH(OUTPUT).error()));
+    }
     // A report that could not be written completely is no completed run.
-    if (!CH(OUTPUT).close() && outcome.completed) {
+    if (!written && outcome.completed) {
       SetError("REPORT FILE COULD NOT BE WRITTEN COMPLETELY", outcome.reportPath);
       outcome.completed = false;
       outcome.errorExit = true;
@@ -248,9 +258,7 @@ RunOutcome RunCase(const std::string& casePath) {
   }
   outcome.reportPath = ReportFileName(path);
   if (!CH(OUTPUT).openReplacing(outcome.reportPath)) {
-    const bool exists = std::filesystem::exists(outcome.reportPath);
-    WARN("Unable to create reportfile: " + outcome.reportPath + "\r" +
-         (exists ? "The old copy is probably read-only" : "The folder is probably read-only"));
+    WARN("Unable to create reportfile: " + outcome.reportPath + "\r" + std::strerror(errno));
     RunResult = false;
     finish();
     return outcome;

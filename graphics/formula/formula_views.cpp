@@ -239,7 +239,7 @@ void SAVEFORMULA(DialogObject& dialog, int, int kind) {
                      pixelsWide, pixelsHigh, dpi / 2.54);
   if (!emf.ok()) {
     SETSTATUSTEXT(2, "Unable to create file: " + path);
-    WARN("Unable to create file: " + path);
+    WARN("Unable to create file: " + path + "\r" + emf.failure());
     return;
   }
   emf.setPen(0, static_cast<int>(dpi / 20 * 0.0254), PenStyle::Solid);
@@ -259,7 +259,7 @@ void SAVEFORMULA(DialogObject& dialog, int, int kind) {
   }
   if (!emf.close()) {
     SETSTATUSTEXT(2, "Unable to create file: " + path);
-    WARN("Unable to create file: " + path);
+    WARN("Unable to create file: " + path + "\r" + emf.failure());
     return;
   }
   SETSTATUSTEXT(2, path + " saved");

@@ -156,7 +156,7 @@ TEST(FileDialogs, SaveFileCopiesUnderTheChosenName) {
   // A copy that fails leaves the target as it was, and no temporary file.
   chooser.answer((dir / "b.res").string());
   SAVEFILE(main, (dir / "gone.res").string());
-  EXPECT_EQ(port->shown.back(), "Unable to save file");
+  EXPECT_EQ(port->shown.back(), "Unable to save file " + (dir / "b.res").string() + "\rNo such file or directory");
   EXPECT_EQ(apptest::ReadAll(dir / "b.res"), "other\n");
   EXPECT_FALSE(fs::exists(dir / "b.res.copying"));
   chooser.answer("");
@@ -312,12 +312,12 @@ TEST_F(CaseCommands, SaveAsWritesTheChangedCaseUnderTheChosenName) {
   Click(30005);
   EXPECT_TRUE(CaseChanged);
 
-  // A folder that cannot be written: the warning names the path.
+  // A folder that cannot be written: the warning names the path and why.
   CaseChanged = true;
   const std::string bad = (dir_ / "no-such-folder" / "x.slc").string();
   chooser.answer(bad);
   Click(30005);
-  EXPECT_TRUE(Contains(port->shown, "Error saving Solvarion Case " + bad));
+  EXPECT_TRUE(Contains(port->shown, "Error saving Solvarion Case " + bad + "\rNo such file or directory"));
   EXPECT_TRUE(CaseChanged);
 }
 

@@ -10,7 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -96,17 +96,19 @@ inline std::vector<Fault> Faults(DialogObject& d) {
       }
     }
     // A list with column stops: each column's text ends before the next stop.
-    if (auto* list = qobject_cast<QListWidget*>(w)) {
+    if (auto* list = qobject_cast<QListView*>(w)) {
       const std::vector<int> stops = solvarion::ui::ListColumnStops(d, r->id);
       const QFontMetrics metrics(list->font());
-      for (int i = 0; i < list->count() && !stops.empty(); ++i) {
-        const QStringList columns = list->item(i)->text().split('\t');
+      const QAbstractItemModel* items = list->model();
+      for (int i = 0; i < items->rowCount() && !stops.empty(); ++i) {
+        const QString item = items->index(i, 0).data().toString();
+        const QStringList columns = item.split('\t');
         int start = 0;
         for (int c = 0; c + 1 < columns.size() && c < static_cast<int>(stops.size()); ++c) {
           const int end = start + metrics.horizontalAdvance(columns[c]);
           if (end > stops[static_cast<std::size_t>(c)]) {
             faults.push_back({t, r->id, 0, "column",
-                              "column " + std::to_string(c + 1) + " of \"" + list->item(i)->text().toStdString() +
+                              "column " + std::to_string(c + 1) + " of \"" + item.toStdString() +
                                   "\" in list " + std::to_string(r->id) + " runs past its stop"});
             break;
           }

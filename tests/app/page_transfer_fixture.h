@@ -44,7 +44,15 @@ inline const ControlRecord& Ctl(int page, int id) {
   return *c;
 }
 inline std::string Text(int page, int id) { return Ctl(page, id).text; }
-inline std::vector<std::string> Items(int page, int id) { return Ctl(page, id).items; }
+// The items of a list as the dialog layer reads them (a list may read them
+// from the program's store instead of holding them).
+inline std::vector<std::string> Items(int page, int id) {
+  const ControlRecord& c = Ctl(page, id);
+  if (c.cls == ControlClass::Tab) return c.items;
+  std::vector<std::string> items;
+  for (int n = 1; n <= ListItemCount(c); ++n) items.push_back(ListItemText(c, n));
+  return items;
+}
 inline bool Visible(int page, int id) { return Ctl(page, id).visible; }
 inline bool Enabled(int page, int id) { return Ctl(page, id).enabled; }
 inline int Current(int page, int id) { return Ctl(page, id).current; }

@@ -370,5 +370,5 @@ TEST_F(Printing, MetafileHeaderAndRecords) {
   port_->shown.clear();
   EXPECT_EQ(SaveGraphAs((dir_ / "none" / "x.emf").string(), "", false), "");
   ASSERT_EQ(port_->shown.size(), 1u);
-  EXPECT_EQ(port_->shown[0], "Unable to create file: " + (dir_ / "none" / "x.emf").string());
+  EXPECT_EQ(port_->shown[0], "Unable to create file: " + (dir_ / "none" / "x.emf").string() + "\rNo such file or directory");
 }

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -195,4 +200,39 @@ TEST(SettingsFile, WindowPlacementFitsTheScreen) {
   for (const Case& c : cases) EXPECT_EQ(FittedPlacement(c.wanted, screen), c.fitted) << c.wanted.x() << "," << c.wanted.y();
   // No screen known: the placement as it was.
   EXPECT_EQ(FittedPlacement({5, 6, 7, 8}, QRect()), QRect(5, 6, 7, 8));
+}
+
+// The settings go through the one writer of the user's files: a write that
+// fails (a full disk, here a file-size limit) keeps the old file whole, says
+// which file and why, and leaves no temporary file; a folder where no file
+// can be made is passed over without a word.
+TEST(SettingsFile, AFailedWriteKeepsTheOldSettingsAndSaysWhy) {
+  auto dir = apptest::TempDir("ini");
+  const auto path = (dir / "Solvarion.ini").string();
+  SettingsRecord s = Defaults();
+  s.RecentCases[1] = "/cases/kept.slc";
+  ASSERT_TRUE(WriteSettingsFile(path, s));
+  const std::string before = ReadAll(path);
+  s.RecentCases[1] = "/cases/" + std::string(3000, 'x') + ".slc";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    auto port = apptest::Record();
+    std::signal(SIGXFSZ, SIG_IGN);  // writes fail as on a full disk
+    const rlimit limit{before.size() + 64, before.size() + 64};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const bool written = WriteSettingsFile(path, s);
+    const std::vector<std::string> expected{"Unable to save the setup\r" + path + "\rFile too large"};
+    ::_exit(!written && port->shown == expected ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "false, with the file and the reason";
+  EXPECT_EQ(ReadAll(path), before);
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{"Solvarion.ini"});
+
+  auto port = apptest::Record();
+  EXPECT_FALSE(WriteSettingsFile((dir / "missing" / "Solvarion.ini").string(), s));
+  EXPECT_TRUE(port->shown.empty());
 }

@@ -95,7 +95,8 @@ TEST(Clipboard, TextIsStoredByteForByteInPieces) {
   EXPECT_TRUE(port->shown.empty());
 
   EXPECT_FALSE(StoreTextInFile("x", (dir / "no" / "such" / "f.tmp").string() + "   "));
-  EXPECT_EQ(port->shown, std::vector<std::string>{"Problem storing text in " + (dir / "no" / "such" / "f.tmp").string()});
+  EXPECT_EQ(port->shown, std::vector<std::string>{"Problem storing text in " + (dir / "no" / "such" / "f.tmp").string() +
+                                                  "\rNo such file or directory"});
 
   EXPECT_FALSE(OPEN_WRITE(0, file));
   EXPECT_FALSE(OPEN_WRITE(100, file));

@@ -187,7 +187,7 @@ TEST_F(BalanceAnalysisTest, ReportThatCannotBeCreatedWarnsAndTheAnalysisStands) 
   const std::string path = (dir_ / "missing" / "Analysis.log").string();
   EXPECT_FALSE(WriteAnalysisLog(a, path));
   EXPECT_EQ(messages_->shown,
-            Lines{"Unable to create the balance report " + path + "\rThe folder is probably read-only"});
+            Lines{"Unable to create the balance report " + path + "\rNo such file or directory"});
   EXPECT_EQ(BalanceResultLines({"Re2: OH + H = H2O2 ;A=1"}, a).size(), 4u);
 }
 

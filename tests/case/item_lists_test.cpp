@@ -46,6 +46,8 @@ TEST(CaseContinuedLists, GroupsAndTheirPreparedLines) {
        {"PE1: [A]", "!PE2: [B]", "X"}, {"PE1:[A] !PE2: [B]"}, "X", false},
       {"disabled reaction is an item", "RE",
        {"RE1: A = B", "!RE2: P = Q", "X"}, {"RE1:A=B", "!RE2: P = Q"}, "X", false},
+      {"disabled reaction ends a group of another kind", "<",
+       {"<KX = 2*A", "!RE3: D = E ; A = 1", "X"}, {"<KX=2*A"}, "!RE3: D = E ; A = 1", false},
       {"blank and star lines inside a group", "CON(",
        {"CON(A) = 1E-3 ! start", "", "* note", "  con(B)=2", "TEND=1"},
        {"CON(A)=1E-3 ! start", "con(B)=2"}, "TEND=1", false},
@@ -81,12 +83,30 @@ TEST(CaseContinuedLists, ElevenItemsAndDroppedCommentsAreHandedOn) {
   EXPECT_EQ(dropped, (std::vector<std::string>{"* dropped from the group"}));
 }
 
-TEST_F(CaseItemLists, RepeatedGroupReplacesTheEarlierOneWithAWarning) {
+// A second group of a kind is shown to the user and goes after the first:
+// a save then keeps both (it writes them together in their section).
+TEST_F(CaseItemLists, RepeatedGroupFollowsTheEarlierOneWithAWarning) {
   ASSERT_TRUE(Load("$CHEMICAL\nRE1: A = B ; A=1\nCON(A)=1\nRE7: A + B = P ; A=1\n$ENDDATA\n"));
   EXPECT_TRUE(Shown("Misplaced Reaction at\rRE7:A+B=P;A=1"));
-  ASSERT_EQ(RunParameters.ReactionLineCount, 1);
-  EXPECT_EQ(ReactionLines(1), "RE7:A+B=P;A=1");
+  ASSERT_EQ(RunParameters.ReactionLineCount, 2);
+  EXPECT_EQ(ReactionLines(1), "RE1:A=B;A=1");
+  EXPECT_EQ(ReactionLines(2), "RE7:A+B=P;A=1");
   EXPECT_EQ(InputErrorCount, 0);
+  // Every kind, the parsed ones too.
+  ASSERT_TRUE(Load("$SYMBOLIC\n#K1=1\n$REFRESH\n<P1=2*A\n#K2=2\n<P2=3*A\n$ISOTOPES\nNR2: U = Th ; K=1\n"
+                   "CON(A)=1\nNR1: Th = Pa ; K=2\nACTIVITY(U)=1\nCON(B)=2\nACTIVITY(Th)=2\n$ENDDATA\n",
+                   false));
+  ASSERT_EQ(RunParameters.SymbolCount, 2);
+  EXPECT_EQ(SymbolNames(2), "K2");
+  EXPECT_EQ(SymbolValues(2), 2.0);
+  ASSERT_EQ(RunParameters.RPCount, 2);
+  EXPECT_EQ(RPNames(2), "P2");
+  EXPECT_EQ(RPLines(1), "2*A");
+  ASSERT_EQ(RunParameters.NuclearReactionCount, 2);
+  EXPECT_EQ(NuclearReactionLines(1), "NR1:Th=Pa;K=2");
+  EXPECT_EQ(NuclearReactionLines(2), "NR2:U=Th;K=1");
+  EXPECT_EQ(RunParameters.ConcentrationLineCount, 2);
+  EXPECT_EQ(RunParameters.ActivityCount, 2);
 }
 
 TEST_F(CaseItemLists, RadiationYieldGroupsAreAllKept) {
@@ -98,10 +118,11 @@ TEST_F(CaseItemLists, RadiationYieldGroupsAreAllKept) {
   EXPECT_TRUE(messages_->shown.empty());
 }
 
-TEST_F(CaseItemLists, XyPlotsReplacePlotCommands) {
+TEST_F(CaseItemLists, XyPlotsFollowPlotCommands) {
   Load("$GRAPHICS\nPE1: A\nPLOT(TIME;PE1)\nMAXPLOTSTEPS=10\nXYPLOT(1;1)\n$ENDDATA\n");
   EXPECT_TRUE(Shown("Misplaced XYPLOT-command(s) at\rXYPLOT(1;1)"));
-  EXPECT_EQ(RunParameters.PlotCommandCount, 1);
+  ASSERT_EQ(RunParameters.PlotCommandCount, 2);
+  EXPECT_EQ(PlotCommandList(1).substr(0, 5), "PLOT(");
 }
 
 TEST_F(CaseItemLists, NuclearReactionsStandAtTheirNumbers) {

@@ -87,6 +87,46 @@ class StoppingWindow final : public JobWindowHooks {
   std::string copy_;
 };
 
+TEST_F(JobRunTest, StepsWhosePlotsReadOnlyTheProductCarryEverySpeciesOver) {
+  // The plot rows keep only B, which the plot expression reads; A still
+  // goes from run to run through the end state, and B's plot starts each
+  // run where the run before ended.
+  const std::string graphics = "PE1: B\nPLOT(TIME; PE1)";
+  WriteText(dir_ / "step1.slc", DecayCase(0.5, 0.0, 2.0, "CON(A) = 1.0", "PRINTS = 4\nSAVE", graphics));
+  WriteText(dir_ / "step2.slc", DecayCase(0.25, 0.0, 1.0, "CON(A) = 5.0", "SAVE", graphics));
+  WriteText(Job(), "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./step1.slc\nSTEP 2\nCASEFILE ./step2.slc\n"
+                   "$Graphics\nPLOT(TIME;PE1)\n$Output control\nCYCLES=2\n$End Job\n");
+  ASSERT_EQ(RunJobHeadless(Job()), JobOutcome::Completed);
+
+  const double a1 = std::exp(-0.5 * 2.0), a2 = a1 * std::exp(-0.25), a3 = a2 * std::exp(-1.0),
+               a4 = a3 * std::exp(-0.25);
+  const std::vector<double> ends{1.0, a1, a2, a3, a4};  // A at the start of the job and after each run
+  const auto rows = RejRows();
+  ASSERT_EQ(rows.size(), 5u);
+  for (std::size_t r = 0; r < 5; ++r) {
+    EXPECT_NEAR(rows[r][1], ends[r], 1e-5) << r;
+    EXPECT_NEAR(rows[r][2], 1.0 - ends[r], 1e-5) << r;
+  }
+
+  // The job's graphics table: one block per run, time and B.
+  std::vector<std::vector<std::vector<double>>> blocks;
+  for (const auto& l : ReadLines(File("decay.tbl"))) {
+    if (l.rfind("#    TIME", 0) == 0) blocks.emplace_back();
+    if (l.empty() || l[0] == '#' || blocks.empty()) continue;
+    std::istringstream in(l);
+    std::vector<double> row;
+    for (double v; in >> v;) row.push_back(v);
+    blocks.back().push_back(row);
+  }
+  ASSERT_EQ(blocks.size(), 4u);
+  for (std::size_t b = 0; b < 4; ++b) {
+    ASSERT_GE(blocks[b].size(), 2u);
+    ASSERT_EQ(blocks[b].front().size(), 2u);
+    EXPECT_NEAR(blocks[b].front()[1], std::max(1.0 - ends[b], 1e-99), 1e-4) << "run " << b + 1;
+    EXPECT_NEAR(blocks[b].back()[1], 1.0 - ends[b + 1], 1e-4) << "run " << b + 1;
+  }
+}
+
 TEST_F(JobRunTest, StopInRunThreeEndsTheJobWithoutAResultTable) {
   SetJobWindowHooks(std::make_shared<StoppingWindow>(File("decay_3.tmp").string()));
   EXPECT_EQ(RunJobHeadless(Job()), JobOutcome::Failed);
@@ -117,7 +157,7 @@ TEST_F(JobRunTest, AStepThatCannotBeLoadedOrCopiedEndsTheJobWithAnError) {
   std::filesystem::create_directories(File("decay_2.tmp"));
   messages_->shown.clear();
   EXPECT_EQ(RunJobHeadless(Job()), JobOutcome::Failed);
-  EXPECT_TRUE(Shown("Error saving Solvarion Case " + File("decay_2.tmp").string()));
+  EXPECT_TRUE(Shown("Error saving Solvarion Case " + File("decay_2.tmp").string() + "\rIs a directory"));
   EXPECT_FALSE(std::filesystem::exists(File("decay.rej")));
 
   // A job whose case file is missing does not start.

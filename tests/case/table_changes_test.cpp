@@ -75,6 +75,17 @@ TEST_F(TableChanges, TypeChangeIsAllOrNothing) {
   EXPECT_TRUE(CaseChanged);
 }
 
+// A new type with nothing to replace leaves the store compact, yet its
+// version moves: the header decides how the page reads and draws the rows.
+TEST_F(TableChanges, TypeChangeAloneIsAChangeOfTheStore) {
+  AppendTable("TABLE PASTED DATA", {"0 280 290", "20 290 300"});
+  const unsigned before = TableStoreVersion;
+  std::string header;
+  ASSERT_TRUE(ChangeTableType(1, "TABLE TIME TEMP TEMP2", "", header));
+  EXPECT_EQ(TableHeader(1), "TABLE TIME TEMP TEMP2");
+  EXPECT_NE(TableStoreVersion, before);
+}
+
 TEST_F(TableChanges, RateTableTypeTargetsTheTableShown) {
   AppendTable("TABLE PASTED DATA", {"1 2", "3 4"});
   AppendTable("TABLE TEMP Re12", {"300 1"});

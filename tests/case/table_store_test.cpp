@@ -152,6 +152,27 @@ TEST_F(TableStoreTest, CompactionKeepsTheIndexedTablesInOrder) {
   EXPECT_EQ(RunParameters.TableLineCount, 0);
 }
 
+// Compacting a store that is compact already changes nothing, not even its
+// version: the drawings and the list of the Tabular Data page keep the rows
+// they hold instead of reading every row again.
+TEST_F(TableStoreTest, CompactingACompactStoreLeavesItAsItIs) {
+  Add("TABLE TIME TEMP", {"0 1", "1 2"});
+  Add("TABLE TEMP Re1", {"300 1", "310 2", "320 3"});
+  const std::vector<std::string> before = Lines();
+  const unsigned version = TableStoreVersion;
+  const std::string* store = &TableLines(1);
+  DEFRAG_TABLES();
+  EXPECT_EQ(Lines(), before);
+  EXPECT_EQ(TableStoreVersion, version);
+  EXPECT_EQ(&TableLines(1), store);
+  // A gap left by a removal is closed, and the version tells of it.
+  RemoveTableFromIndex(1);
+  const unsigned removed = TableStoreVersion;
+  DEFRAG_TABLES();
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"TABLE TEMP Re1", "300 1", "310 2", "320 3"}));
+  EXPECT_NE(TableStoreVersion, removed);
+}
+
 // A removed table must not come back through the case file, even when the
 // store was not compacted before the save.
 TEST_F(TableStoreTest, RemovedTableStaysRemovedAfterSaveAndReload) {

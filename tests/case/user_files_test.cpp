@@ -82,5 +82,38 @@ TEST_F(UserFiles, ARunCopyReplacesALinkPlantedAtItsName) {
   EXPECT_EQ(ReadLines(dir_ / "victim.txt"), ReadLines(dir_ / "copy.tmp"));
 }
 
+// A failed write says why, in the system's words, for the message that
+// names the file; the next write that succeeds clears the reason.
+TEST_F(UserFiles, AFailedWriteSaysWhy) {
+  const std::vector<std::string> big(2000, std::string(60, 'x'));
+  std::string text = "$IDENTIFICATION\n";
+  for (const auto& l : big) text += " " + l + "\n";
+  ASSERT_TRUE(Load(text + "$ENDDATA\n", false));  // a case larger than the full disk takes
+  fs::remove(dir_ / "case.slc");
+  const std::string missing = (dir_ / "no-such-folder" / "x.slc").string();
+  const struct {
+    const char* name;
+    std::function<bool(const std::string&)> write;
+  } writers[] = {
+      {"lines", [&](const std::string& p) { return WriteUserFile(p, big); }},
+      {"bytes", [&](const std::string& p) { return WriteUserFileBytes(p, std::string(120000, 'b')); }},
+      {"run copy", [&](const std::string& p) { return WriteFreshFile(p, big); }},
+      {"case", [&](const std::string& p) { return SAVECASE(p); }},
+  };
+  for (const auto& w : writers) {
+    EXPECT_FALSE(w.write(missing)) << w.name;
+    EXPECT_EQ(LastWriteFailure(), "No such file or directory") << w.name;
+    EXPECT_EQ(WithWriteFailure("Error saving " + missing), "Error saving " + missing + "\rNo such file or directory");
+    EXPECT_TRUE(OnAFullDisk(16 * 1024, [&] { return !w.write((dir_ / "full").string()) && LastWriteFailure() == "File too large"; }))
+        << w.name;
+    EXPECT_TRUE(w.write((dir_ / "fine").string())) << w.name;
+    EXPECT_EQ(LastWriteFailure(), "") << w.name;
+  }
+  // Nothing half-written is left: only the file that was written completely.
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(dir_)) files.push_back(e.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{"fine"});
+}
+
 }  // namespace
 }  // namespace solvarion::casetest

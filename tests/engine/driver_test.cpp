@@ -212,7 +212,7 @@ TEST_F(RunDriver, ReportThatCannotBeCreatedStopsBeforeTheEngine) {
   EXPECT_TRUE(WorkerFinished);
   ASSERT_EQ(messages_->shown.size(), 1u);
   EXPECT_EQ(messages_->shown[0].text, "Unable to create reportfile: " + (dir_ / "sub" / "case.res").string() +
-                                          "\rThe old copy is probably read-only");
+                                          "\rIs a directory");
 }
 
 TEST_F(RunDriver, MissingCaseFileFailsWithoutTheTimeOfTheRunBefore) {

@@ -483,6 +483,23 @@ TEST_F(HostileRunner, AppendsThatFailOnAFullDiskEndWithStatusOne) {
   EXPECT_EQ(Lines((dir_ / "ssd.res").string()).back(), std::string(17, '-') + " End of Chem " + std::string(24, '-'));
 }
 
+// A run that fails (its graphics table cannot be written) on a disk too full
+// for its report as well: the runner says that the report was not written,
+// the old report stays, and no temporary file is left.
+TEST_F(HostileRunner, AReportThatCannotBeWrittenIsToldAndTheOldOneKept) {
+  Write("full.slc", SmallCase("RE1: X = P; A=0.5", "$INTEGRATION\nTEND=1\nHMAX=1E-3\n$GRAPHICS\nPE1: X\nPLOT(TIME;PE1)\n"));
+  Write("full.res", "the report of the run before\n");
+  const Child child = RunRunner({"full.slc"}, dir_, 1500);
+  EXPECT_EQ(child.status, 1) << child.err;
+  EXPECT_NE(child.err.find(" REPORT FILE COULD NOT BE WRITTEN COMPLETELY\n full.res\n"), std::string::npos) << child.err;
+  EXPECT_NE(child.err.find("Unable to write the report full.res\nFile too large\n"), std::string::npos) << child.err;
+  EXPECT_EQ(Lines((dir_ / "full.res").string()), std::vector<std::string>{"the report of the run before"});
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(dir_)) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"full.res", "full.slc"}));
+}
+
 TEST_F(HostileRunner, CasesThatCannotBeReadAreRefusedBeforeAnyOutput) {
   const std::string pipe = (dir_ / "pipe.slc").string();
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);

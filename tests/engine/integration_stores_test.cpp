@@ -60,7 +60,8 @@ TEST_F(IntegrationTest, FinalStateHoldsTheEndWithoutPrints) {
 }
 
 TEST_F(IntegrationTest, PlotRowsAreThinnedToMaxPlotSteps) {
-  ASSERT_TRUE(Integrate(Case("RE1: A = B; A=0.5", "CON(A)=1.0", "TEND=4\nEPS=1.0E-10\nHMAX=0.001", "$GRAPHICS\nMAXPLOTSTEPS=10\n")))
+  ASSERT_TRUE(Integrate(Case("RE1: A = B; A=0.5", "CON(A)=1.0", "TEND=4\nEPS=1.0E-10\nHMAX=0.001",
+                             "$GRAPHICS\nPE1: A\nMAXPLOTSTEPS=10\n")))
       << ErrorText;
   ASSERT_EQ(RunParameters.PlotStepCount, 10);
   for (int r = 1; r <= 10; ++r) {

@@ -227,7 +227,7 @@ TEST_F(FormulaViews, ExpressionAreaScrollBarAndSaveFormula) {
   });
   SAVEFORMULA(page, 1074, dlg_click);
   ASSERT_EQ(port_->shown.size(), 1u);
-  EXPECT_EQ(port_->shown[0], "Unable to create file: " + (dir_ / "missing" / "f.emf").string());
+  EXPECT_EQ(port_->shown[0], "Unable to create file: " + (dir_ / "missing" / "f.emf").string() + "\rNo such file or directory");
   for (const std::string& s : port_->status) EXPECT_EQ(s.find(" saved"), std::string::npos) << s;
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
 

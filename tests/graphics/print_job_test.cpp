@@ -273,5 +273,32 @@ TEST_F(PrintJob, PrinterDialogProposesThePdfBesideTheCaseAndTheWholeTitle) {
   CaseName = savedCase;
 }
 
+// Printing into a file goes through the one writer of the user's files: a
+// PDF that cannot take its name is reported with the reason, and no draft
+// is left beside it; one that can is complete and alone in its folder.
+TEST_F(PrintJob, APdfThatCannotBeWrittenIsReportedAndLeavesNoDraft) {
+  const fs::path folder = dir / "pdfs";
+  fs::create_directories(folder / "taken.pdf");  // a folder where the file should go
+  auto print = [&](const std::string& name) {
+    PrintInto("pdfs/" + name);
+    Canvas* dc = nullptr;
+    float r = 0;
+    int w = 0, h = 0, status = 1;
+    STARTPRINT_DC(dc, r, w, h, status, "page");
+    ASSERT_EQ(status, 0);
+    dc->text(PrintJobState.PageLeft, PrintJobState.PageTop, "page");
+    ENDDOCUMENT(dc);
+  };
+  print("taken.pdf");
+  EXPECT_EQ(port->shown, std::vector<std::string>{"Unable to create file: " + (folder / "taken.pdf").string() +
+                                                  "\rIs a directory"});
+  print("fine.pdf");
+  EXPECT_EQ(PdfPages(folder / "fine.pdf"), 1);
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"fine.pdf", "taken.pdf"}));
+}
+
 }  // namespace
 }  // namespace solvarion::ui

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QListView>
 #include <QWidget>
 
 #include <algorithm>
@@ -246,6 +247,116 @@ TEST_F(TablePage, FailedImportsLeaveTheStore) {
   DLGSENDEVENT(DialogTable[177], 1273, dlg_click);
   EXPECT_EQ(port_->shown.back(), "The table in the ClipBoard is too short");
   EXPECT_EQ(sv::TableCount, 2);
+}
+
+// The rows of list 1117 as the layer reads them and as the window shows them.
+std::vector<std::string> ListRows() {
+  DialogObject& page = DialogTable[140];
+  int n = 0;
+  DLGREADINT(page, 1117, n, dlg_itemcount);
+  std::vector<std::string> rows;
+  for (int i = 1; i <= n; ++i) {
+    std::string t;
+    DLGREADTEXT(page, 1117, t, i);
+    rows.push_back(t);
+  }
+  if (auto* view = qobject_cast<QListView*>(page.widget(1117))) {
+    std::vector<std::string> shown;
+    for (int i = 0; i < view->model()->rowCount(); ++i)
+      shown.push_back(view->model()->index(i, 0).data().toString().toStdString());
+    EXPECT_EQ(shown, rows) << "the window shows other rows than the page holds";
+  }
+  return rows;
+}
+
+// Three kinds of table and one of many rows: each row split into as many
+// columns as the head names (at most three), blanks between them dropped.
+constexpr const char* ListedTablesCase =
+    "$IDENTIFICATION\nListed tables\n$CHEMICAL REACTIONS\nRE1: A = B; A=TABLE\n"
+    "$CONCENTRATIONS\nCON(A)=1.0\n$INTEGRATION\nTEND=4\n$OUTPUTCONTROL\nPRINTS=4\n"
+    "$TABULAR\nTABLE TIME TEMP\n0   300\n 1.5E-3\t301.25\nTABLE TIME TEMP TEMP2\n0 300 310\n10 1.0D+2 320\n"
+    "TABLE TEMP RE1\n290 1.0\n310 1.0\n$END DATA\n";
+
+TEST_F(TablePage, ListShowsTheRowsOfTheChosenTableInColumns) {
+  Load(ListedTablesCase);
+  ASSERT_EQ(sv::TableCount, 3);
+  Select(1);
+  EXPECT_EQ(ListRows(), (std::vector<std::string>{"0\t300", "1.5E-3\t301.25"}));
+  Select(2);
+  EXPECT_EQ(ListRows(), (std::vector<std::string>{"0\t300\t310", "10\t1.0D+2\t320"}));
+  Select(3);
+  EXPECT_EQ(ListRows(), (std::vector<std::string>{"290\t1.0", "310\t1.0"}));
+  // The prompt chosen: the list keeps the rows it shows.
+  Select(0);
+  EXPECT_EQ(ListRows(), (std::vector<std::string>{"290\t1.0", "310\t1.0"}));
+
+  // A table of many rows: every one of them, in order.
+  std::string big = "$IDENTIFICATION\nMany rows\n$TABULAR\nTABLE TIME TEMP\n";
+  for (int i = 0; i < 20000; ++i) big += std::to_string(i) + " " + std::to_string(300 + i % 7) + "\n";
+  Load(big + "$END DATA\n", "many.slc");
+  ASSERT_EQ(sv::TableCount, 1);
+  Select(1);
+  const auto rows = ListRows();
+  ASSERT_EQ(rows.size(), 20000u);
+  EXPECT_EQ(rows.front(), "0\t300");
+  EXPECT_EQ(rows[12345], "12345\t" + std::to_string(300 + 12345 % 7));
+  EXPECT_EQ(rows.back(), "19999\t" + std::to_string(300 + 19999 % 7));
+}
+
+// The list follows every change of the store: a table replaced by an
+// import, a table removed, another case loaded, a new case; it never shows
+// rows of a table that is gone.
+TEST_F(TablePage, ListFollowsTheStoreAndKeepsNoStaleRows) {
+  Load(ListedTablesCase);
+  Select(1);
+  ASSERT_EQ(ListRows().size(), 2u);
+
+  // The chosen table replaced through the import chooser.
+  const fs::path csv = folder_ / "replacement.csv";
+  std::ofstream(csv, std::ios::binary) << "TIME;TEMP\n0;400\n5;410\n9;420\n";
+  port_->answer = 'Y';
+  TABLE_ADDER(Page(), 1258, dlg_click);
+  Choose(csv);
+  DLGSENDEVENT(DialogTable[177], 1258, dlg_click);
+  ADDTABLE(DialogTable[177], 2, dlg_click);
+  const auto tables = Selector();
+  const auto at = std::find(tables.begin(), tables.end(), "TABLE TIME TEMP");
+  ASSERT_NE(at, tables.end());
+  Select(static_cast<int>(at - tables.begin()));
+  EXPECT_EQ(ListRows(), (std::vector<std::string>{"0\t400", "5\t410", "9\t420"}));
+
+  // Removed: its rows go with it.
+  DLGSENDEVENT(Page(), 1259, dlg_click);
+  EXPECT_EQ(CurrentTable, 0);
+  EXPECT_TRUE(ListRows().empty());
+
+  // Another case loaded while a table is shown: none of its rows stay.
+  Select(1);
+  ASSERT_FALSE(ListRows().empty());
+  CaseChanged = false;
+  Load(RateCase, "other.slc");
+  const std::vector<std::string> rateRows{"0\t300", "10\t310"};
+  const auto shown = ListRows();
+  EXPECT_TRUE(shown.empty() || shown == rateRows) << "rows of the case before are still shown";
+  Select(1);
+  EXPECT_EQ(ListRows(), rateRows);
+
+  // A new case has no tables and shows no rows.
+  CaseChanged = false;
+  SOLVARIONCASEFILE(MainDialog(), 30022, dlg_click);
+  EXPECT_EQ(sv::TableCount, 0);
+  EXPECT_TRUE(ListRows().empty());
+}
+
+// A run reloads the case: the rows shown before it are shown after it.
+TEST_F(TablePage, ListKeepsItsRowsThroughARun) {
+  Load(RateCase);
+  Select(1);
+  const auto before = ListRows();
+  ASSERT_EQ(before, (std::vector<std::string>{"0\t300", "10\t310"}));
+  ASSERT_TRUE(Go());
+  apptest::SpinUntil([] { return !RunBusy(); });
+  EXPECT_EQ(ListRows(), before);
 }
 
 }  // namespace

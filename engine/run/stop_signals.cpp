@@ -1,0 +1,54 @@
+// The stop signals of the headless runner. The handler does only what is
+// safe in a signal handler: atomic stores, unlink, sigaction, raise.
+#include "engine/run/stop_signals.h"
+
+#include <atomic>
+#include <csignal>
+#include <signal.h>
+#include <unistd.h>
+
+#include "engine/base/channels.h"
+#include "engine/run/run_protocol.h"
+
+namespace solvarion {
+
+namespace {
+
+constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+static_assert(std::atomic<int>::is_always_lock_free, "the handler counts signals");
+std::atomic<int> SignalsTaken{0};
+
+extern "C" void OnStopSignal(int signal) {
+  if (SignalsTaken.fetch_add(1) == 0) {
+    RequestStop();
+    return;
+  }
+  // The second: the half-written files go, then the signal ends the
+  // program as it would without a handler (the parent sees which one).
+  AbandonReplacements();
+  constexpr char said[] = "Ended at once: the files of this run were not written, the old ones are kept\n";
+  [[maybe_unused]] const auto written = ::write(STDERR_FILENO, said, sizeof said - 1);
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal, &fallback, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal);
+  pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(signal);
+}
+
+}  // namespace
+
+void InstallStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  // While one of them is handled the others wait: the count stays exact.
+  for (int signal : StopSignals) sigaddset(&action.sa_mask, signal);
+  for (int signal : StopSignals) sigaction(signal, &action, nullptr);
+}
+
+}  // namespace solvarion

@@ -1,0 +1,100 @@
+// Damaged lines that the reader keeps: a save and a reload give the same
+// document, so nothing the user had is lost on the way (a data-file line cut
+// short, a misplaced data-file line, an empty comment line ending a section).
+#include "case_test_support.h"
+
+namespace solvarion::casetest {
+namespace {
+
+class DamagedLines : public CaseFixture {
+ protected:
+  // Loads TEXT, saves it, loads the saved file: the two documents' differences.
+  std::string RoundTrip(const std::string& text) {
+    Load(text, false, "damaged.slc");
+    const auto first = Snapshot();
+    EXPECT_TRUE(SAVECASE((dir_ / "saved.slc").string()));
+    LOADCASE((dir_ / "saved.slc").string(), false);
+    const auto second = Snapshot();
+    std::string diff;
+    for (const auto& l : first)
+      if (std::find(second.begin(), second.end(), l) == second.end()) diff += "- " + l + "\n";
+    for (const auto& l : second)
+      if (std::find(first.begin(), first.end(), l) == first.end()) diff += "+ " + l + "\n";
+    return diff;
+  }
+};
+
+// A data-file line cut anywhere, in its own section or among the reactions.
+TEST_F(DamagedLines, CutDataFileLineSurvivesSaveAndReload) {
+  const std::string full = "DF1: \"data.csv\" ! measured";
+  for (const char* before : {"$CHEMICAL REACTIONS\nRE1: A = B ; A = 1\n", "$CHEMICAL REACTIONS\nRE1: A = B ; A = 1\n$GRAPHICS\n"})
+    for (std::size_t cut = 4; cut <= full.size(); ++cut) {
+      const std::string line = full.substr(0, cut);
+      EXPECT_EQ(RoundTrip(std::string(before) + line + "\n$ENDDATA\n"), "") << line;
+    }
+}
+
+// The name of a line whose closing quote is missing is the text after the
+// quote; the case is marked changed (the writer closes the quote).
+TEST_F(DamagedLines, UnclosedQuoteNamesTheFileWithoutIt) {
+  WriteText(dir_ / "data.csv", "t;c\n1;2\n2;3\n");
+  Load("$GRAPHICS\nDF1: \"data.csv ! measured\n$ENDDATA\n", false, "damaged.slc");
+  ASSERT_EQ(DataFileCount, 1);
+  EXPECT_EQ(DataFileList.FileName(1), ".\\data.csv");
+  EXPECT_EQ(DataFileList.Comment(1), "measured");
+  EXPECT_EQ(DataFileList.RowCount(1), 2);
+  EXPECT_TRUE(CaseChanged);
+  const auto saved = Saved();
+  EXPECT_NE(std::find(saved.begin(), saved.end(), "DF1:\".\\data.csv\" ! measured"), saved.end());
+}
+
+// An empty comment line is written back as "!": it is a comment there too,
+// also as the last line of a section.
+TEST_F(DamagedLines, EmptyCommentAtTheEndOfASectionStays) {
+  EXPECT_EQ(RoundTrip("$CHEMICAL REACTIONS\n$CONCENTRATIONS\n\nRE1: A = B ; A = 1\n\n$INTEGRATION\nTEND = 1\n"
+                      "$ENDDATA\n"),
+            "");
+  EXPECT_EQ(RoundTrip("$CHEMICAL REACTIONS\nRE1: A = B ; A = 1\n$GRAPHICS\n!\n$ENDDATA\n"), "");
+}
+
+// A disabled reaction moved under a line of another kind stays a comment:
+// never a refreshable parameter, a constant or a concentration after a save.
+TEST_F(DamagedLines, DisabledReactionAfterAnotherKindStaysAComment) {
+  for (const char* line : {"<KX = 2*A ! twice A", "#K1 = 1.5E3", "CON(A) = 1.0E-3", "G(A) = 1", "PE1: A",
+                           "DF1: \"data.csv\"", "D(X)/DT = -0.01*X"}) {
+    const std::string text = std::string("$CHEMICAL REACTIONS\nRE1: A = B ; A = 1\n$REFRESHABLE PARAMETERS\n") + line +
+                             "\n!RE3: D = E ; A = 1\n$ENDDATA\n";
+    EXPECT_EQ(RoundTrip(text), "") << line;
+    const auto saved = ReadLines(dir_ / "saved.slc");
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "!RE3: D = E ; A = 1"), saved.end()) << line;
+    for (const auto& l : saved) EXPECT_EQ(l.find("RE3", 0), l.rfind("!RE3", 0) == 0 ? 1u : std::string::npos) << line << ": " << l;
+  }
+}
+
+// A line moved into another section splits its group in two: both halves
+// survive the load, the save and the reload.
+TEST_F(DamagedLines, SplitGroupsKeepEveryLine) {
+  const std::string text =
+      "$CHEMICAL REACTIONS\nRE1: A = B ; A = 1\nRE2: B = C ; A = 2\nCON(B) = 2\nRE4: C = D ; A = 4\n"
+      "$CONCENTRATIONS\nCON(A) = 1\nRE3: D = A ; A = 3\nCON(C) = 3\n$ENDDATA\n";
+  EXPECT_EQ(RoundTrip(text), "");
+  EXPECT_EQ(ReactionCount, 4);
+  EXPECT_EQ(RunParameters.ConcentrationLineCount, 3);
+}
+
+// Values out of range are held as the writer writes them, and the number
+// format follows the digits held. (A line length below 72 is held as given
+// and written as 72: the run takes at least 72 either way.)
+TEST_F(DamagedLines, OutOfRangeDigitsAndLineLengthSurviveSaveAndReload) {
+  for (const char* line : {"DIG=1", "DIG=40", "LINELE=5000"}) {
+    EXPECT_EQ(RoundTrip(std::string("$CHEMICAL REACTIONS\nRE1: A = B ; A = 1\n$OUTPUTCONTROL\n") + line + "\n$ENDDATA\n"),
+              "")
+        << line;
+  }
+  Load("$OUTPUTCONTROL\nDIG=1\n$ENDDATA\n", false);
+  EXPECT_EQ(RunParameters.DIG, 2);
+  EXPECT_EQ(RunParameters.NumberFormat, "ES08.01");
+}
+
+}  // namespace
+}  // namespace solvarion::casetest
