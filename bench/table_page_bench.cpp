@@ -96,9 +96,17 @@ void View(int id) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  int rows = 100000;
+  if (argc > 2 || (argc == 2 && !(std::atoi(argv[1]) > 0))) {
+    std::fprintf(stderr, "usage: table_page_bench [ROWS]   (the chosen table's rows, default 100000)\n");
+    return argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") ? 0 : 2;
+  }
+  if (argc == 2) rows = std::max(10, std::atoi(argv[1]));
+  // The program takes a command-line argument for a case to open: it sees
+  // none of the benchmark's.
+  int qtArgc = 1;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  const int rows = argc > 1 ? std::max(10, std::atoi(argv[1])) : 100000;
+  QApplication app(qtArgc, argv);
   constexpr int Repeats = 5;
 
   solvarion::SetMessagePort(std::make_shared<SilentPort>());

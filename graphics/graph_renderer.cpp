@@ -610,12 +610,14 @@ void PLOT_GRAPH(Canvas& dc, float res, int left, int bottom, int right, int top,
   GraphState.XMinimum = g.XFrom;
   GraphState.XSpan = g.XSpan;
   GraphState.XLabelFormat = g.XReadoutFormat;
-  GraphState.XFirstDecade = static_cast<int>(g.XSpan);
-  GraphState.XLastDecade = static_cast<int>(g.XSpan) + g.XDecadeCount;
+  // The decades of a logarithmic axis; a linear span (which may pass the
+  // range of an int) is no decade and is not read as one.
+  GraphState.XFirstDecade = g.XLogAxis ? static_cast<int>(g.XSpan) : 0;
+  GraphState.XLastDecade = g.XLogAxis ? static_cast<int>(g.XSpan) + g.XDecadeCount : 1;
   GraphState.YMinimum = g.YFrom;
   GraphState.YSpan = g.YSpan;
-  GraphState.YFirstDecade = static_cast<int>(g.YSpan);
-  GraphState.YLastDecade = static_cast<int>(g.YSpan) + g.YDecadeCount;
+  GraphState.YFirstDecade = g.YLogAxis ? static_cast<int>(g.YSpan) : 0;
+  GraphState.YLastDecade = g.YLogAxis ? static_cast<int>(g.YSpan) + g.YDecadeCount : 1;
 }
 
 }  // namespace solvarion::ui

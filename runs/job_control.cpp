@@ -93,6 +93,7 @@ void NewJob() {
     CaseName = Trim(file);
   }
   JobState.JobCycles = 1;
+  JobState.JobIdLineCount = 0;  // no description of the job read before
   JobState.JobChanged = true;
   const PathPartsRecord p = SplitPath(CaseName);
   JobName = Trim(p.Drive) + Trim(p.Folder) + Trim(p.Name) + ".slj";

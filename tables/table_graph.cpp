@@ -306,8 +306,9 @@ void PLOT_TABLE(Canvas& dc, float res, int left, int bottom, int right, int top,
   GraphState.XLabelFormat = GraphAxes.XLabelFormat;
   GraphState.XMinimum = xlog ? xa.span : xa.from;
   GraphState.XSpan = xlog ? xa.decades : xa.span;
-  GraphState.XFirstDecade = static_cast<int>(xa.span);
-  GraphState.XLastDecade = static_cast<int>(xa.span) + xa.decades;
+  // Decades only on a logarithmic axis: a linear span may pass the range of an int.
+  GraphState.XFirstDecade = xlog ? static_cast<int>(xa.span) : 0;
+  GraphState.XLastDecade = xlog ? static_cast<int>(xa.span) + xa.decades : 1;
   for (int id : {1467, 1468}) DLGPUTLOGICAL(DialogTable[140], id, xlog, dlg_visible);
   DLGSETREAL8(DialogTable[140], 1267, "(es13.5)", r.TableXOrigin);
   DLGSETREAL8(DialogTable[140], 1266, "(es13.5)", xEnd);

@@ -64,6 +64,10 @@ void KillTimer(TimerProc proc) {
 
 bool TimerPending(TimerProc proc) { return TimerIdTable[proc] != 0; }
 
+void KillAllTimers() {
+  for (int p = 0; p < static_cast<int>(TimerProc::Count); ++p) KillTimer(static_cast<TimerProc>(p));
+}
+
 void StartTimer(TimerProc proc, int ms, std::function<void()> work, bool repeating) {
   KillTimer(proc);
   const int id = NextId();

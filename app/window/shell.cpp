@@ -236,6 +236,7 @@ bool StartUp(const std::string& programFile) {
 int RunMessageLoop() { return QApplication::exec(); }
 
 void ShutDown() {
+  KillAllTimers();
   DialogTable.releaseAll();
   TheInstanceLock().release();
 }

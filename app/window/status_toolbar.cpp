@@ -106,6 +106,9 @@ void CREATESTATUSBAR(int parts, const int* rightEdges, int id) {
       auto* label = new QLabel(s.bar);
       label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
       if (rightEdges[p - 1] < 0) {
+        // The last part takes the rest of the bar and cuts a long text (a
+        // deep settings path) instead of widening the window for it.
+        label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
         s.bar->addWidget(label, 1);
       } else {
         label->setFixedWidth(rightEdges[p - 1] - left);

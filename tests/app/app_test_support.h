@@ -20,6 +20,7 @@
 #include "app/dialogs/dialog_table.h"
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
+#include "app/services/timers.h"
 #include "app/window/shell.h"
 #include "app/window/startup_log.h"
 #include "engine/base/messages.h"
@@ -132,6 +133,18 @@ inline std::string ReadAll(const std::filesystem::path& p) {
   return s.str();
 }
 
+// Runs the event loop until the deferred start-up that StartUp schedules
+// (settings and case, then the first tab selected) has run: on a loaded
+// machine it takes longer than a fixed pause, and its tab selection would
+// otherwise come in the middle of the first test.
+inline bool WaitForStartUp() {
+  using solvarion::ui::TimerPending;
+  using solvarion::ui::TimerProc;
+  const bool done = SpinUntil([] { return !TimerPending(TimerProc::I) && !TimerPending(TimerProc::J); }, 60000);
+  Spin(20);  // what the start-up posted (the empty-case notice) is handled
+  return done;
+}
+
 // Starts the program once for a suite: in the fresh folder DIR (named after
 // TAG), with a recording port, the settings from before kept in SAVED.
 // False when the start failed.
@@ -144,7 +157,7 @@ inline bool StartProgram(const std::string& tag, solvarion::ui::SettingsRecord& 
   // port: on a loaded machine a delayed one would land in a later test.
   const int delay = solvarion::ui::EmptyCaseWarningDelayMs;
   solvarion::ui::EmptyCaseWarningDelayMs = 0;
-  const bool started = solvarion::ui::StartUp((dir / "solvarion").string());
+  const bool started = solvarion::ui::StartUp((dir / "solvarion").string()) && WaitForStartUp();
   if (started) Spin(150);
   solvarion::ui::EmptyCaseWarningDelayMs = delay;
   return started;

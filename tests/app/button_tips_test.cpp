@@ -41,6 +41,7 @@ class ButtonTips : public ::testing::Test {
     std::ofstream(dir / "Solvarion.ini") << "[Solvarion]\n";
     SetCommandLineForTest({"solvarion"});
     ASSERT_TRUE(StartUp((dir / "solvarion").string()));
+    ASSERT_TRUE(apptest::WaitForStartUp());
     apptest::Spin(100);
   }
   void TearDown() override {

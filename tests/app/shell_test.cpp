@@ -159,6 +159,14 @@ TEST(Shell, ProgramStartsShowsItsPagesAndExits) {
   worker.join();
   EXPECT_EQ(LabelText(3), "Calculating water");
 
+  // A long text in the last part (a settings file deep in the folders) is
+  // cut in the bar: it does not widen the window, not even past the screen.
+  const std::string deep = "/home/" + std::string(150, 'd') + "/.config/Solvarion/Solvarion.ini";
+  SetStatusPart(3, deep);
+  for (int pass = 0; pass < 5; ++pass) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  EXPECT_EQ(LabelText(3), deep);
+  EXPECT_LE(main->minimumWidth(), 680);
+
   // A "Window=" line whose right edge lies left of its left edge.
   SettingsRecord placed = Settings;
   placed.Window = {100, 50, 0, 0, 0, 1};

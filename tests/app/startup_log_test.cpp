@@ -52,6 +52,7 @@ class StartUpLog : public ::testing::Test {
   void Start(const std::string& argument) {
     SetCommandLineForTest({"solvarion", argument});
     ASSERT_TRUE(StartUp((dir / "solvarion").string()));
+    ASSERT_TRUE(apptest::WaitForStartUp());
     apptest::Spin(150);
   }
   std::shared_ptr<apptest::RecordingPort> port;

@@ -46,3 +46,15 @@ TEST(Timers, RepeatingWatchRunsUntilItKillsItself) {
   EXPECT_EQ(ticks, 3);
   EXPECT_FALSE(TimerPending(TimerProc::U));
 }
+
+TEST(Timers, ShutDownEndsEveryPendingTimer) {
+  apptest::App();
+  int runs = 0;
+  StartTimer(TimerProc::G, 10, [&] { ++runs; });
+  StartTimer(TimerProc::U, 10, [&] { ++runs; }, true);
+  ShutDown();
+  EXPECT_FALSE(TimerPending(TimerProc::G));
+  EXPECT_FALSE(TimerPending(TimerProc::U));
+  apptest::Spin(60);
+  EXPECT_EQ(runs, 0);
+}

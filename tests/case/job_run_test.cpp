@@ -2,6 +2,7 @@
 // checked against the closed form of first-order decay, and the ways a job
 // ends early.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -223,7 +224,8 @@ TEST(JobChain, SaveFileKeysMatchWithoutBlanks) {
   ConcentrationLines(1) = "CON( O2 ) = 1.0  ! air";
   ConcentrationLines(2) = "CON(H2)=2";
   RunParameters.ConcentrationLineCount = 2;
-  const auto path = std::filesystem::temp_directory_path() / "solvarion-chain-test.sav";
+  // Named per process: another build's suite may run this test at the same time.
+  const auto path = std::filesystem::temp_directory_path() / ("solvarion-chain-test-" + std::to_string(::getpid()) + ".sav");
   WriteText(path, "*** TIME AT END OF SIMULATION....=  4.000000E+00\nCON(O2)     =  5.0E-01\nCON(N2) = 3\n");
   ASSERT_TRUE(ChainFromSaveFile(path.string(), 4.0, 1.5));
   EXPECT_EQ(RunParameters.TSTART, 4.0);

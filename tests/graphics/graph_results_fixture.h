@@ -19,6 +19,7 @@
 #include "app/window/message_filter.h"
 #include "case/case_document.h"
 #include "case/plots/data_files.h"
+#include "case/plots/plot_commands.h"
 #include "engine/base/common.h"
 #include "graphics/graph_renderer.h"
 #include "recording_canvas.h"
@@ -44,6 +45,8 @@ class GraphResults : public ::testing::Test {
     saved = Settings;
     savedRun = RunParameters;
     SetSettingDefaults(Settings);
+    JobRunning = false;  // the results are a case's run, not a job's (left set by a job run)
+    ForgetPlotExpressionsOfRun();  // nor of the expressions of a Go in an earlier test
     Fill();
   }
   void Fill() {

@@ -207,6 +207,22 @@ TEST_F(JobPage, StepsOfOtherSpeciesAreRefusedAndStepsMoveAndCopy) {
   JobState.JobChanged = false;
 }
 
+TEST_F(JobPage, ANewJobKeepsNothingOfTheJobBefore) {
+  // The example job, with its description, read first.
+  Choose(dir_ / "decay-job.slj");
+  SOLVARIONJOBFILE(MainDialog(), 30045, dlg_click);
+  ASSERT_TRUE(JobState.JobOpen);
+  ASSERT_GT(JobState.JobIdLineCount, 0);
+  auto port = edtest::Script({'Y'});  // the present case is the first step
+  Click(1046);
+  ASSERT_EQ(JobState.StepCount, 1);
+  Choose(dir_ / "fresh.slj");
+  SOLVARIONJOBFILE(DialogTable[154], 30046, dlg_click);
+  EXPECT_EQ(apptest::ReadAll(dir_ / "fresh.slj").substr(0, 24), "$Solvarion Job\n$Job List");
+  CaseChanged = false;
+  JobState.JobChanged = false;
+}
+
 TEST_F(JobPage, ThePollMovesOnOnlyWhenTheWorkerHasEnded) {
   const int index = sv::JobRun.JobRunIndex;
   sv::WorkerFinished = false;

@@ -86,6 +86,9 @@ TEST_F(SaveOffers, YesWithACancelledSaveAsStopsTheCommand) {
        }},
       {"New job", false, {'Y', 'Y'}, [] { JOB_CONTROL(MainDialog(), 1046, dlg_click); }},
   };
+  // No run copy left by a job run of another test in this folder.
+  for (const auto& e : fs::directory_iterator(dir_))
+    if (e.path().extension() == ".tmp") fs::remove(e.path());
   for (const Command& c : commands) {
     SCOPED_TRACE(c.name);
     LoadJob();

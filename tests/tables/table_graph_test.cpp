@@ -315,7 +315,8 @@ TEST_F(TableGraph, PictureOfTheGraph) {
     PainterCanvas canvas(p);
     PLOT_TABLE(canvas, 40.0f, 0, 459, 779, 0, false);
   }
-  const fs::path png = fs::current_path() / "table_graph.png";
+  // Into the build folder: the current folder is that of the last case loaded.
+  const fs::path png = fs::path(SOLVARION_APP_TEST_OUTPUT) / "table_graph.png";
   ASSERT_TRUE(image.save(QString::fromStdString(png.string())));
   // Something was drawn inside the frame.
   int dark = 0;
