@@ -34,7 +34,7 @@ inline const double& at(const double* a, int lda, int i, int j) {
 }
 // y(i) += a x(i): a product, then a sum, each rounded (never one fused
 // multiply-add, which some processors lack), so every x86-64 processor and
-// both vector widths below give the same bits.
+// every vector width below give the same bits.
 [[gnu::always_inline]] inline void AxpyOne(double a, double x, double& y) { y = y + a * x; }
 
 // y += a x on n values, y[0] at position PHASE of its group of four (groups
@@ -117,7 +117,7 @@ inline int idamax(int n, const double* x) {
 }
 
 // The factorisation and the solve of A x = b, written once and compiled for
-// both vector widths (no call per column).
+// every vector width (no call per column).
 [[gnu::always_inline]] inline void FactorFull(double* A, int LDA, int N, int* IPVT, int& INFO) {
   INFO = 0;
   for (int k = 1; k <= N - 1; ++k) {
@@ -197,22 +197,41 @@ inline int idamax(int n, const double* x) {
 [[gnu::target("avx")]] void FactorFullAvx(double* A, int LDA, int N, int* IPVT, int& INFO) {
   FactorFull(A, LDA, N, IPVT, INFO);
 }
+[[gnu::target("avx512f")]] void FactorFullAvx512(double* A, int LDA, int N, int* IPVT, int& INFO) {
+  FactorFull(A, LDA, N, IPVT, INFO);
+}
 void FactorFullSse2(double* A, int LDA, int N, int* IPVT, int& INFO) { FactorFull(A, LDA, N, IPVT, INFO); }
 [[gnu::target("avx")]] void SolveFullAvx(const double* A, int LDA, int N, const int* IPVT, double* B) {
   SolveFull(A, LDA, N, IPVT, B);
 }
+[[gnu::target("avx512f")]] void SolveFullAvx512(const double* A, int LDA, int N, const int* IPVT, double* B) {
+  SolveFull(A, LDA, N, IPVT, B);
+}
 void SolveFullSse2(const double* A, int LDA, int N, const int* IPVT, double* B) { SolveFull(A, LDA, N, IPVT, B); }
 
-// The path this process takes: SOLVARION_KERNELS=sse2 or avx when set (avx
-// only where the processor has it), otherwise the widest the processor has.
-KernelPath ChoosePath() {
+bool Supports(KernelPath path) {
   __builtin_cpu_init();
-  const bool avx = __builtin_cpu_supports("avx") != 0;
-  if (const char* forced = std::getenv("SOLVARION_KERNELS")) {
-    if (std::strcmp(forced, "sse2") == 0) return KernelPath::Sse2;
-    if (std::strcmp(forced, "avx") == 0 && avx) return KernelPath::Avx;
+  switch (path) {
+    case KernelPath::Avx512:
+      return __builtin_cpu_supports("avx512f") != 0;
+    case KernelPath::Avx:
+      return __builtin_cpu_supports("avx") != 0;
+    case KernelPath::Sse2:
+      break;
   }
-  return avx ? KernelPath::Avx : KernelPath::Sse2;
+  return true;
+}
+
+// The path this process takes: SOLVARION_KERNELS=sse2, avx or avx512 when set
+// (and the processor has it), otherwise the widest the processor has.
+KernelPath ChoosePath() {
+  if (const char* forced = std::getenv("SOLVARION_KERNELS")) {
+    for (KernelPath path : {KernelPath::Sse2, KernelPath::Avx, KernelPath::Avx512})
+      if (std::strcmp(forced, KernelPathName(path)) == 0 && Supports(path)) return path;
+  }
+  for (KernelPath path : {KernelPath::Avx512, KernelPath::Avx})
+    if (Supports(path)) return path;
+  return KernelPath::Sse2;
 }
 
 }  // namespace
@@ -222,27 +241,42 @@ KernelPath ActiveKernelPath() {
   return path;
 }
 
-const char* KernelPathName(KernelPath path) { return path == KernelPath::Avx ? "avx" : "sse2"; }
-
-bool KernelPathAvailable(KernelPath path) {
-  __builtin_cpu_init();
-  return path == KernelPath::Sse2 || __builtin_cpu_supports("avx") != 0;
+const char* KernelPathName(KernelPath path) {
+  switch (path) {
+    case KernelPath::Avx512:
+      return "avx512";
+    case KernelPath::Avx:
+      return "avx";
+    case KernelPath::Sse2:
+      break;
+  }
+  return "sse2";
 }
 
+bool KernelPathAvailable(KernelPath path) { return Supports(path); }
+
 void FactorFullOn(KernelPath path, double* A, int LDA, int N, int* IPVT, int& INFO) {
-  if (path == KernelPath::Avx) {
-    FactorFullAvx(A, LDA, N, IPVT, INFO);
-  } else {
-    FactorFullSse2(A, LDA, N, IPVT, INFO);
+  switch (path) {
+    case KernelPath::Avx512:
+      return FactorFullAvx512(A, LDA, N, IPVT, INFO);
+    case KernelPath::Avx:
+      return FactorFullAvx(A, LDA, N, IPVT, INFO);
+    case KernelPath::Sse2:
+      break;
   }
+  FactorFullSse2(A, LDA, N, IPVT, INFO);
 }
 
 void SolveFullOn(KernelPath path, const double* A, int LDA, int N, const int* IPVT, double* B) {
-  if (path == KernelPath::Avx) {
-    SolveFullAvx(A, LDA, N, IPVT, B);
-  } else {
-    SolveFullSse2(A, LDA, N, IPVT, B);
+  switch (path) {
+    case KernelPath::Avx512:
+      return SolveFullAvx512(A, LDA, N, IPVT, B);
+    case KernelPath::Avx:
+      return SolveFullAvx(A, LDA, N, IPVT, B);
+    case KernelPath::Sse2:
+      break;
   }
+  SolveFullSse2(A, LDA, N, IPVT, B);
 }
 
 void DGEFA(double* A, int LDA, int N, int* IPVT, int& INFO) { FactorFullOn(ActiveKernelPath(), A, LDA, N, IPVT, INFO); }

@@ -13,10 +13,11 @@ void DGEFA(double* A, int LDA, int N, int* IPVT, int& INFO);
 void DGESL(const double* A, int LDA, int N, const int* IPVT, double* B, int JOB);
 
 // The vector width of the full factorisation and solve: SSE2 (every x86-64
-// processor) or AVX. Both do the same arithmetic, a product then a sum and
-// never one fused multiply-add, so they give the same bits; the widest the
-// processor has is taken, unless SOLVARION_KERNELS=sse2 or avx asks for one.
-enum class KernelPath { Sse2, Avx };
+// processor), AVX or AVX-512 (avx512f). All do the same arithmetic, a product
+// then a sum and never one fused multiply-add, so they give the same bits; the
+// widest the processor has is taken, unless SOLVARION_KERNELS=sse2, avx or
+// avx512 asks for one.
+enum class KernelPath { Sse2, Avx, Avx512 };
 KernelPath ActiveKernelPath();
 const char* KernelPathName(KernelPath path);
 bool KernelPathAvailable(KernelPath path);

@@ -29,11 +29,18 @@ constexpr int PanelWidth = 64;
 constexpr int RowChunk = 256;
 // The register block of the trailing update: 4 columns by 8 rows in four
 // AVX registers each, or by 4 rows in two SSE2 registers each (sixteen
-// accumulators would not fit in SSE2's registers). Each lane does the same
-// arithmetic, so the block's height changes no bit.
+// accumulators would not fit in SSE2's registers), or 8 columns by 16 rows in
+// sixteen AVX-512 registers. Each lane does the same arithmetic, so the
+// block's shape changes no bit.
+template <class V>
 constexpr int BlockColumns = 4;
+// Threads share the columns in multiples of every path's block.
+constexpr int SplitColumns = 8;
+typedef double Eight __attribute__((vector_size(64)));
 typedef double Four __attribute__((vector_size(32)));
 typedef double Two __attribute__((vector_size(16)));
+template <>
+constexpr int BlockColumns<Eight> = 8;
 
 struct Matrix {
   double* a;
@@ -58,10 +65,10 @@ template <class V>
 constexpr int Lanes = sizeof(V) / sizeof(double);
 template <class V>
 [[gnu::always_inline]] inline void UpdateBlock(const Matrix& m, int r0, int c0, int k0, int kb) {
-  constexpr int lanes = Lanes<V>;
-  const double* u[BlockColumns];
-  V c[BlockColumns][2];
-  for (int j = 0; j < BlockColumns; ++j) {
+  constexpr int lanes = Lanes<V>, columns = BlockColumns<V>;
+  const double* u[columns];
+  V c[columns][2];
+  for (int j = 0; j < columns; ++j) {
     u[j] = m.column(c0 + j) + k0;
     Load(c[j][0], m.column(c0 + j) + r0);
     Load(c[j][1], m.column(c0 + j) + r0 + lanes);
@@ -71,13 +78,13 @@ template <class V>
     V l0, l1;
     Load(l0, l);
     Load(l1, l + lanes);
-    for (int j = 0; j < BlockColumns; ++j) {
+    for (int j = 0; j < columns; ++j) {
       const V bb = u[j][k] - V{};  // broadcast: b - 0 is b, -0 too
       c[j][0] = c[j][0] - l0 * bb;
       c[j][1] = c[j][1] - l1 * bb;
     }
   }
-  for (int j = 0; j < BlockColumns; ++j) {
+  for (int j = 0; j < columns; ++j) {
     Store(m.column(c0 + j) + r0, c[j][0]);
     Store(m.column(c0 + j) + r0 + lanes, c[j][1]);
   }
@@ -146,15 +153,15 @@ template <class V>
       for (int i = k + 1; i < k0 + kb; ++i) c[i] = c[i] - l[i] * u;
     }
   }
-  constexpr int blockRows = 2 * Lanes<V>;
+  constexpr int blockRows = 2 * Lanes<V>, blockColumns = BlockColumns<V>;
   const int r0 = k0 + kb;
   for (int rc = r0; rc < n; rc += RowChunk) {
     const int rEnd = std::min(n, rc + RowChunk);
     const int rBlocks = rc + (rEnd - rc) / blockRows * blockRows;
     int j = c0;
-    for (; j + BlockColumns <= c1; j += BlockColumns) {
+    for (; j + blockColumns <= c1; j += blockColumns) {
       for (int i = rc; i < rBlocks; i += blockRows) UpdateBlock<V>(m, i, j, k0, kb);
-      for (int jj = j; jj < j + BlockColumns; ++jj)
+      for (int jj = j; jj < j + blockColumns; ++jj)
         for (int i = rBlocks; i < rEnd; ++i) UpdateOne(m, i, jj, k0, kb);
     }
     for (; j < c1; ++j)
@@ -162,10 +169,17 @@ template <class V>
   }
 }
 
+[[gnu::target("avx512f")]] void FactorPanelAvx512(const Matrix& m, int k0, int kb, int* pivots, int& info) {
+  FactorPanel(m, k0, kb, pivots, info);
+}
 [[gnu::target("avx")]] void FactorPanelAvx(const Matrix& m, int k0, int kb, int* pivots, int& info) {
   FactorPanel(m, k0, kb, pivots, info);
 }
 void FactorPanelSse2(const Matrix& m, int k0, int kb, int* pivots, int& info) { FactorPanel(m, k0, kb, pivots, info); }
+[[gnu::target("avx512f")]] void UpdateColumnsAvx512(const Matrix& m, int k0, int kb, const int* pivots, int c0,
+                                                    int c1) {
+  UpdateColumns<Eight>(m, k0, kb, pivots, c0, c1);
+}
 [[gnu::target("avx")]] void UpdateColumnsAvx(const Matrix& m, int k0, int kb, const int* pivots, int c0, int c1) {
   UpdateColumns<Four>(m, k0, kb, pivots, c0, c1);
 }
@@ -192,6 +206,9 @@ void UpdateColumnsSse2(const Matrix& m, int k0, int kb, const int* pivots, int c
   }
 }
 
+[[gnu::target("avx512f")]] void SolveAvx512(int n, const double* lu, const int* pivots, double* x) {
+  Solve(n, lu, pivots, x);
+}
 [[gnu::target("avx")]] void SolveAvx(int n, const double* lu, const int* pivots, double* x) { Solve(n, lu, pivots, x); }
 void SolveSse2(int n, const double* lu, const int* pivots, double* x) { Solve(n, lu, pivots, x); }
 
@@ -202,24 +219,28 @@ constexpr int MinimumColumnsPerThread = 32;
 }  // namespace
 
 bool FullLuFactorOn(KernelPath path, int n, double* a, int* pivots, int threads) {
-  const bool avx = path == KernelPath::Avx;
+  const auto factorPanel = path == KernelPath::Avx512 ? FactorPanelAvx512
+                           : path == KernelPath::Avx  ? FactorPanelAvx
+                                                      : FactorPanelSse2;
+  const auto update = path == KernelPath::Avx512 ? UpdateColumnsAvx512
+                      : path == KernelPath::Avx  ? UpdateColumnsAvx
+                                                 : UpdateColumnsSse2;
   const Matrix m{a, n};
   int info = 0;
   std::vector<std::thread> helpers;
   for (int k0 = 0; k0 < n; k0 += PanelWidth) {
     const int kb = std::min(PanelWidth, n - k0);
-    (avx ? FactorPanelAvx : FactorPanelSse2)(m, k0, kb, pivots, info);
+    factorPanel(m, k0, kb, pivots, info);
     // The panel's interchanges on the columns left of it.
     for (int k = k0; k < k0 + kb; ++k)
       if (pivots[k] - 1 != k)
         for (int j = 0; j < k0; ++j) std::swap(m(k, j), m(pivots[k] - 1, j));
     const int first = k0 + kb, columns = n - first;
     if (columns <= 0) continue;
-    const auto update = avx ? UpdateColumnsAvx : UpdateColumnsSse2;
     const int parts = std::clamp(std::min(threads, columns / MinimumColumnsPerThread), 1, threads < 1 ? 1 : threads);
     // Column ranges of whole register blocks, as even as they come.
-    const int blocks = (columns + BlockColumns - 1) / BlockColumns;
-    const auto edge = [&](int part) { return std::min(n, first + blocks * part / parts * BlockColumns); };
+    const int blocks = (columns + SplitColumns - 1) / SplitColumns;
+    const auto edge = [&](int part) { return std::min(n, first + blocks * part / parts * SplitColumns); };
     helpers.clear();
     for (int part = 1; part < parts; ++part)
       helpers.emplace_back(update, m, k0, kb, pivots, edge(part), edge(part + 1));
@@ -230,7 +251,8 @@ bool FullLuFactorOn(KernelPath path, int n, double* a, int* pivots, int threads)
 }
 
 void FullLuSolveOn(KernelPath path, int n, const double* lu, const int* pivots, double* b) {
-  (path == KernelPath::Avx ? SolveAvx : SolveSse2)(n, lu, pivots, b);
+  const auto solve = path == KernelPath::Avx512 ? SolveAvx512 : path == KernelPath::Avx ? SolveAvx : SolveSse2;
+  solve(n, lu, pivots, b);
 }
 
 }  // namespace solvarion

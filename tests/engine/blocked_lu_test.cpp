@@ -1,5 +1,5 @@
 // The engine's blocked full LU: the same bits for every thread count and
-// both vector widths, the same bits as textbook elimination, accurate
+// every vector width, the same bits as textbook elimination, accurate
 // solutions, the pivoting LAPACK does, and singular matrices refused.
 #include <gtest/gtest.h>
 
@@ -28,7 +28,8 @@ std::vector<double> RandomMatrix(int n, unsigned seed) {
 
 std::vector<KernelPath> Paths() {
   std::vector<KernelPath> paths{KernelPath::Sse2};
-  if (KernelPathAvailable(KernelPath::Avx)) paths.push_back(KernelPath::Avx);
+  for (const KernelPath path : {KernelPath::Avx, KernelPath::Avx512})
+    if (KernelPathAvailable(path)) paths.push_back(path);
   return paths;
 }
 

@@ -34,7 +34,7 @@ struct KernelCase {
 void PrintTo(const KernelCase& k, std::ostream* os) { *os << k.name; }
 
 // OpenBLAS's kernels from the oldest x86-64 (SSE3, no AVX) to AVX-512, the
-// engine's two vector widths, and the C library's paths.
+// engine's three vector widths, and the C library's paths.
 const KernelCase KernelTable[] = {
     {"OpenBlasPrescott", "OPENBLAS_CORETYPE", "Prescott"},
     {"OpenBlasSandybridge", "OPENBLAS_CORETYPE", "Sandybridge"},
@@ -43,6 +43,7 @@ const KernelCase KernelTable[] = {
     {"OpenBlasSkylakeX", "OPENBLAS_CORETYPE", "SkylakeX"},
     {"EngineSse2", "SOLVARION_KERNELS", "sse2"},
     {"EngineAvx", "SOLVARION_KERNELS", "avx"},
+    {"EngineAvx512", "SOLVARION_KERNELS", "avx512"},
     // The C library's exp, log, pow, sin ... without their fused
     // multiply-add versions, as on a processor that lacks it: their last
     // bits differ, the results printed must not.
@@ -121,6 +122,8 @@ class SameResultsOnEveryProcessor : public ::testing::TestWithParam<KernelCase> 
 TEST_P(SameResultsOnEveryProcessor, WritesTheSameFilesAsTheProcessorsOwnChoice) {
   const KernelCase& k = GetParam();
   if (std::string(k.value) == "avx" && !KernelPathAvailable(KernelPath::Avx)) GTEST_SKIP() << "no AVX here";
+  if (std::string(k.value) == "avx512" && !KernelPathAvailable(KernelPath::Avx512))
+    GTEST_SKIP() << "no AVX-512 (avx512f) here";
   // The run left to choose, with none of the variables set.
   // The run left to choose, with none of the variables set, and the forced
   // one (folder names of one length: the reports name them).

@@ -224,7 +224,7 @@ void WrittenSolve(std::vector<double>& a, int n, const std::vector<int>& ipvt, s
 // order around the vector widths and the old hand-over to the library (32).
 TEST(SolverKernelsTest, FullLuDoesTheWrittenArithmeticBitForBitOnEveryPath) {
   enum class Kind { Random, TiedMagnitudes, ZeroColumnsBelowInfinity, NaNEntry, NaNFirst, ZerosInRightSide };
-  for (KernelPath path : {KernelPath::Sse2, KernelPath::Avx}) {
+  for (KernelPath path : {KernelPath::Sse2, KernelPath::Avx, KernelPath::Avx512}) {
     if (!KernelPathAvailable(path)) continue;
     std::mt19937 gen(77);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
