@@ -7,6 +7,7 @@
 // A BLAS library gives none of this: its kernel and its sums depend on the
 // processor and on its threads.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -34,8 +35,8 @@ constexpr int RowChunk = 256;
 // block's shape changes no bit.
 template <class V>
 constexpr int BlockColumns = 4;
-// Threads share the columns in multiples of every path's block.
-constexpr int SplitColumns = 8;
+// Threads share the columns in slices of whole blocks of every path.
+constexpr int SliceColumns = 32;
 typedef double Eight __attribute__((vector_size(64)));
 typedef double Four __attribute__((vector_size(32)));
 typedef double Two __attribute__((vector_size(16)));
@@ -228,23 +229,36 @@ bool FullLuFactorOn(KernelPath path, int n, double* a, int* pivots, int threads)
   const Matrix m{a, n};
   int info = 0;
   std::vector<std::thread> helpers;
+  if (n > 0) factorPanel(m, 0, std::min(PanelWidth, n), pivots, info);
   for (int k0 = 0; k0 < n; k0 += PanelWidth) {
+    // Panel k0 is factored. Its interchanges on the columns left of it
+    // (which nothing below reads or writes).
     const int kb = std::min(PanelWidth, n - k0);
-    factorPanel(m, k0, kb, pivots, info);
-    // The panel's interchanges on the columns left of it.
     for (int k = k0; k < k0 + kb; ++k)
       if (pivots[k] - 1 != k)
         for (int j = 0; j < k0; ++j) std::swap(m(k, j), m(pivots[k] - 1, j));
     const int first = k0 + kb, columns = n - first;
     if (columns <= 0) continue;
+    // Look-ahead: this thread brings the panel's update to the next panel's
+    // columns and factors that panel while the others update the rest. Each
+    // column still gets panel k0's update before the next panel's, and the
+    // next panel's interchanges reach the columns left of it only once the
+    // others are done with panel k0's columns.
+    const int next = std::min(PanelWidth, columns), rest = first + next;
     const int parts = std::clamp(std::min(threads, columns / MinimumColumnsPerThread), 1, threads < 1 ? 1 : threads);
-    // Column ranges of whole register blocks, as even as they come.
-    const int blocks = (columns + SplitColumns - 1) / SplitColumns;
-    const auto edge = [&](int part) { return std::min(n, first + blocks * part / parts * SplitColumns); };
+    // The rest is shared in slices of whole register blocks, taken in turn
+    // by whichever thread is free.
+    const int slices = (n - rest + SliceColumns - 1) / SliceColumns;
+    std::atomic<int> taken{0};
+    const auto share = [&] {
+      for (int s; (s = taken.fetch_add(1, std::memory_order_relaxed)) < slices;)
+        update(m, k0, kb, pivots, rest + s * SliceColumns, std::min(n, rest + (s + 1) * SliceColumns));
+    };
     helpers.clear();
-    for (int part = 1; part < parts; ++part)
-      helpers.emplace_back(update, m, k0, kb, pivots, edge(part), edge(part + 1));
-    update(m, k0, kb, pivots, first, edge(1));
+    for (int part = 1; part < parts; ++part) helpers.emplace_back(share);
+    update(m, k0, kb, pivots, first, rest);
+    factorPanel(m, first, next, pivots, info);
+    share();
     for (auto& t : helpers) t.join();
   }
   return info == 0;
