@@ -1,6 +1,7 @@
 // Import and export of table files and pasted tables.
 #include "case/tables/table_files.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -146,7 +147,13 @@ std::vector<std::string> ExportTableLines(int k) {
   const std::string head = SEMICOLONS(LeftAdjust(TableHeader(k)));
   const auto semi = head.find(';');
   out.push_back(Trimmed(LeftAdjust(semi == std::string::npos ? std::string() : head.substr(semi + 1))));
-  for (const auto& row : TableRows(k)) out.push_back(SEMICOLONS(row));
+  for (const auto& row : TableRows(k)) {
+    // A comma separates values in a stored row as a blank does; in the file
+    // it would read as a decimal comma.
+    std::string values = row;
+    std::replace(values.begin(), values.end(), ',', ' ');
+    out.push_back(SEMICOLONS(values));
+  }
   return out;
 }
 

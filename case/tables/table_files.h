@@ -41,7 +41,9 @@ std::vector<std::string> TablesInFile(TableSource& source);
 constexpr char ReplaceMark = '\xA4';
 
 // The lines of the export of table K: the type line (the header's words
-// after "TABLE" joined by ";") and one line per row.
+// after "TABLE" joined by ";") and one line per row, its values (separated
+// by blanks or commas in the store) joined by ";". The file import reads
+// them back as the same table.
 std::vector<std::string> ExportTableLines(int k);
 // The proposed export file of the table whose selector text is SELECTED in
 // the folder of CASENAME: <case>_table_<words joined by "_">.csv.

@@ -40,9 +40,35 @@ int IndexedLines() {
 
 }  // namespace
 
-void SplitTableRow(std::string& row) {
-  if (row.find(';') != std::string::npos) std::replace(row.begin(), row.end(), ',', '.');
+bool SplitTableRow(std::string& row) {
+  // A spreadsheet separates its cells by ";" or TAB: every comma in them is
+  // a decimal comma.
+  const bool cells = row.find_first_of(";\t") != std::string::npos;
   SEMISPLIT(row);
+  if (cells) {
+    std::replace(row.begin(), row.end(), ',', '.');
+    return true;
+  }
+  const std::string trimmed = Trimmed(LeftAdjust(row));
+  // One word of numbers and commas: the commas separate its values.
+  if (trimmed.find(' ') == std::string::npos) return true;
+  std::string converted = row;
+  for (std::size_t at = 0; at < converted.size();) {
+    const std::size_t end = std::min(converted.find(' ', at), converted.size());
+    // Commas at the edges of a field separate; one inside it is a decimal
+    // comma, unless the field holds a point or several commas as well.
+    const std::size_t first = converted.find_first_not_of(',', at);
+    if (first < end) {
+      const std::size_t last = converted.find_last_not_of(',', end - 1);
+      const auto core = std::string_view(converted).substr(first, last - first + 1);
+      const auto commas = std::count(core.begin(), core.end(), ',');
+      if (commas > 1 || (commas == 1 && core.find('.') != std::string_view::npos)) return false;
+      if (commas == 1) converted[first + core.find(',')] = '.';
+    }
+    at = end + 1;
+  }
+  row = converted;
+  return true;
 }
 
 void SEMISPLIT(std::string& line) {
@@ -226,7 +252,7 @@ bool LOAD_TABLE(TableSource& source, int ncol, std::string& line) {
   FIX_HD(header);
 
   std::vector<std::string> rows;
-  float lastFirst = 0.0f;
+  double lastFirst = 0.0;
   std::string row;
   while (source.read(row)) {
     if (const auto nul = row.find('\0'); nul != std::string::npos) row.resize(nul);
@@ -235,27 +261,46 @@ bool LOAD_TABLE(TableSource& source, int ncol, std::string& line) {
       line = Left(row, TableRecordLength);
       return false;
     }
-    if (IsBlank(row) && !rows.empty()) break;
-    SplitTableRow(row);
-    std::vector<double> v;
-    if (!ReadTableValues(row, ncol, v)) {
+    if (IsBlank(row)) {
       if (rows.empty()) {
         line = row;
         return false;
       }
+      // A blank line ends the table only where nothing but blank lines
+      // follows: rows after it would be lost without a word.
+      const std::size_t blank = source.next;
+      std::string rest;
+      while (source.read(rest))
+        if (!IsBlank(rest)) {
+          line = "(blank line " + std::to_string(blank) + ")";
+          return false;
+        }
       break;
     }
-    const float first = static_cast<float>(v[0]);
-    if (!rows.empty() && !(first > lastFirst)) {
+    // Every row must give its values: a text cell is named, never the end
+    // of a shorter table.
+    std::vector<double> v;
+    std::string written = row;  // as the user wrote it, for the message
+    SEMISPLIT(written);
+    if (!SplitTableRow(row) || !ReadTableValues(row, ncol, v)) {
+      line = written;
+      return false;
+    }
+    if (!rows.empty() && !(v[0] > lastFirst)) {
       line = row;
       return false;
     }
-    lastFirst = first;
+    lastFirst = v[0];
     rows.push_back(row);
   }
 
   for (int k = 1; k <= TableCount; ++k) {
     if (FixedHeader(Left(TableHeader(k), 80)) != Left(header, 80)) continue;
+    // A run needs two rows: a shorter table never replaces one.
+    if (rows.size() < 2) {
+      WARN(header + " has fewer than 2 rows - the table of the case is kept");
+      return true;
+    }
     if (!ASK_YN(header + " already loaded - replace?")) return true;
     RemoveTableFromIndex(k);
     break;

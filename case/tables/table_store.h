@@ -22,10 +22,14 @@ extern unsigned TableStoreVersion;
 // Every ";" and TAB becomes a separating blank and runs of blanks become one
 // (a leading gap stays as one blank); an empty field vanishes.
 void SEMISPLIT(std::string& line);
-// A row of a table file or pasted table as the store keeps it: in a row
-// separated by ";" a comma inside a field is a decimal comma (0,5;300 holds
-// 0.5 and 300); then SEMISPLIT.
-void SplitTableRow(std::string& row);
+// A row of a table file or pasted table as the store keeps it (SEMISPLIT)
+// with its decimal commas turned into points: every comma of a row
+// separated by ";" or TAB (0,5;300 holds 0.5 and 300), and in a row of
+// blank-separated fields the one comma inside a field (250 1,0E-2). Commas
+// at the edges of a field, and in a row that is one word (0,300), separate
+// values. False, the row left as SEMISPLIT gives it: a field of several
+// commas or of a comma and a point, whose number is in doubt.
+bool SplitTableRow(std::string& row);
 // IN with every gap of blanks or TABs turned into one ";" (a leading gap
 // becomes a leading ";"); trailing blanks dropped.
 std::string SEMICOLONS(std::string_view in);
@@ -68,9 +72,12 @@ bool ReadTableSource(const std::string& path, TableSource& source);
 TableSource TableSourceOf(std::string_view text);
 
 // Reads the rows of one table from SOURCE (positioned at the first row) and
-// stores it under the header made of LINE; every row must give NCOL values.
-// True: stored, or the user declined to replace a table with the same
-// header. False: LINE holds the offending row; nothing is stored.
+// stores it under the header made of LINE; every row must give NCOL values,
+// the first increasing. The table ends at the end of SOURCE or at a blank
+// line followed only by blank lines. True: stored, or not stored over a
+// table with the same header (the user declined, or the new table has
+// fewer than 2 rows, said in a message). False: LINE holds the first row
+// that cannot be read; nothing is stored.
 bool LOAD_TABLE(TableSource& source, int ncol, std::string& line);
 
 }  // namespace solvarion

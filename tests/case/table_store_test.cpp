@@ -82,9 +82,13 @@ TEST_F(TableStoreTest, LoadTableRowsAndFailures) {
     std::string line;     // LINE after a failure
   };
   const std::vector<Case> cases = {
-      {"0 300\n10 310\n\n20 320\n", 2, true, 2, ""},
+      // A blank line ends the table only before nothing but blank lines;
+      // rows after it, or a row that is no row, are named, never dropped.
+      {"0 300\n10 310\n\n \n", 2, true, 2, ""},
+      {"0 300\n10 310\n\n20 320\n", 2, false, -1, "(blank line 3)"},
       {"0 300\n10 310\n5 320\n", 2, false, -1, "5 320"},
-      {"0 300\n10 310\nword\n30 330\n", 2, true, 2, ""},
+      {"0 300\n10 310\nword\n30 330\n", 2, false, -1, "word"},
+      {"0 300\n10 310\n20\n", 2, false, -1, "20"},
       {"0 300\n10 310\n", 3, false, -1, "0 300"},
       {"\n0 300\n", 2, false, -1, ""},
       {"", 2, true, 0, ""},
@@ -311,6 +315,140 @@ TEST_F(TableStoreTest, ExportImportRoundTrip) {
   ASSERT_EQ(ImportTableFile(s, "p.csv"), TableImport::Stored);
   EXPECT_EQ(TableHeader(1), "TABLE PASTED DATA");
   EXPECT_EQ(TableRows(1), (std::vector<std::string>{"0 300", "10 350", "20 330"}));
+}
+
+// Decimal commas as spreadsheets copy them (cells separated by TAB) or as
+// typed between blanks: the number meant, or the row named - never a value
+// read as two.
+TEST_F(TableStoreTest, DecimalCommasGiveTheNumberMeant) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<double> second;  // the second value of each row; empty: refused
+    std::string named;           // the row the message names
+  };
+  const std::vector<Case> cases = {
+      {"TAB cells", "TEMP RE1\n250\t1,0E-2\n300\t2,0E-2\n350\t5,0E-2\n", {1.0e-2, 2.0e-2, 5.0e-2}, ""},
+      {"blank-separated fields", "TEMP RE1\n250 1,0E-2\n300 2,0E-2\n350 5,0E-2\n", {1.0e-2, 2.0e-2, 5.0e-2}, ""},
+      {"semicolon cells", "TEMP RE1\n250;1,5\n300;2,5\n350;3\n", {1.5, 2.5, 3.0}, ""},
+      {"commas beside the fields separate", "TEMP RE1\n250, 1.5\n300 ,2.5\n350 , 3\n", {1.5, 2.5, 3.0}, ""},
+      {"one word of values", "TEMP RE1\n250,1.5\n300,2.5\n350,3\n", {1.5, 2.5, 3.0}, ""},
+      {"a point and a comma", "TEMP RE1\n250 1.5\n300 1.000,5\n350 3\n", {}, "300 1.000,5"},
+      {"two commas", "TEMP RE1\n250 1.5\n300 1,0,5\n350 3\n", {}, "300 1,0,5"},
+      {"a point and a comma in a cell", "TEMP RE1\n250\t1.5\n300\t1.000,5\n350\t3\n", {}, "300 1.000,5"},
+  };
+  for (const Case& c : cases) {
+    Clear();
+    port_->shown.clear();
+    TableSource s = TableSourceOf(c.text);
+    const TableImport result = ImportPastedTable(s, "p.tmp");
+    if (c.second.empty()) {
+      EXPECT_EQ(result, TableImport::RowError) << c.what;
+      EXPECT_EQ(TableCount, 0) << c.what;
+      EXPECT_EQ(port_->shown, (std::vector<std::string>{"Error reading line: " + c.named + "\rin table file: \rp.tmp"}))
+          << c.what;
+      continue;
+    }
+    ASSERT_EQ(result, TableImport::Stored) << c.what;
+    ASSERT_EQ(TableCount, 1) << c.what;
+    EXPECT_EQ(TableHeader(1), "TABLE TEMP Re1");
+    const auto rows = TableRows(1);
+    ASSERT_EQ(rows.size(), c.second.size()) << c.what;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      std::vector<double> v;
+      ASSERT_TRUE(ReadTableValues(rows[r], 2, v)) << c.what;
+      EXPECT_DOUBLE_EQ(v[1], c.second[r]) << c.what << ": " << rows[r];
+      // A run reads no third value where the user wrote two.
+      EXPECT_FALSE(ReadTableValues(rows[r], 3, v)) << c.what << ": " << rows[r];
+    }
+  }
+}
+
+// An import that cannot read a row, or whose table is too short for a run,
+// says so and leaves the case's table as it was.
+TEST_F(TableStoreTest, AFailedImportKeepsTheTableOfTheCase) {
+  struct Case {
+    const char* what;
+    std::string text;
+    TableImport result;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a text cell", "TIME;TEMP\n0;300\n50;n/a\n100;320\n", TableImport::RowError,
+       "Error reading line: 50 n/a\rin table file: \rt.csv"},
+      {"a blank line between rows", "TIME;TEMP\n0;300\n\n100;320\n", TableImport::RowError,
+       "Error reading line: (blank line 3)\rin table file: \rt.csv"},
+      {"one row", "TIME;TEMP\n0;300\n", TableImport::Stored,
+       "TABLE TIME TEMP has fewer than 2 rows - the table of the case is kept"},
+      {"no row", "TIME;TEMP\n", TableImport::Stored,
+       "TABLE TIME TEMP has fewer than 2 rows - the table of the case is kept"},
+  };
+  for (const Case& c : cases) {
+    Clear();
+    Add("TABLE TIME TEMP", {"0 300", "50 310", "100 320"});
+    port_->shown.clear();
+    port_->asked.clear();
+    TableSource s = TableSourceOf(c.text);
+    EXPECT_EQ(ImportTableFile(s, "t.csv"), c.result) << c.what;
+    EXPECT_EQ(port_->shown, (std::vector<std::string>{c.message})) << c.what;
+    EXPECT_TRUE(port_->asked.empty()) << c.what;
+    ASSERT_EQ(TableCount, 1) << c.what;
+    EXPECT_EQ(TableRows(1), (std::vector<std::string>{"0 300", "50 310", "100 320"})) << c.what;
+  }
+}
+
+// The values of a row as a run reads them: separated by blanks, TABs or
+// commas.
+std::vector<double> RowValues(std::string row) {
+  for (char& ch : row)
+    if (ch == ',' || ch == '\t') ch = ' ';
+  std::vector<double> out, v;
+  std::istringstream words(row);
+  for (std::string w; words >> w;) {
+    EXPECT_TRUE(ReadTableValues(w, 1, v)) << w;
+    out.push_back(v.empty() ? 0.0 : v[0]);
+  }
+  return out;
+}
+
+// Every table a case may hold exports to a file that imports back to the
+// same table: every kind, its rows written with every separator a case
+// file allows.
+TEST_F(TableStoreTest, EveryExportImportsBack) {
+  const std::vector<std::string> styles = {"0.0, 300.0", "10.0,310.0", "20 320", " 30  330", "40\t340", "5.0D1 , 3.5+2",
+                                           "60 ,360", "70 370 1"};
+  struct Kind {
+    std::string header;
+    int columns;
+  };
+  for (const Kind& k : std::vector<Kind>{{"TABLE TIME TEMP", 2},
+                                         {"TABLE TIME TEMP TEMP2", 3},
+                                         {"TABLE TEMP Re5", 2},
+                                         {"TABLE PASTED DATA", 2},
+                                         {"TABLE PASTED DATA DATA2", 3}}) {
+    std::vector<std::string> rows;
+    for (const std::string& style : styles) rows.push_back(k.columns == 3 ? style + ", 7.5" : style);
+    for (bool replace : {false, true}) {
+      Clear();
+      Add(k.header, rows);
+      const auto lines = ExportTableLines(1);
+      const std::string file = (dir_ / "roundtrip.csv").string();
+      ASSERT_TRUE(WriteTableFile(file, lines));
+      if (!replace) Clear();
+      port_->shown.clear();
+      port_->answers = {'Y'};
+      TableSource s;
+      ASSERT_TRUE(ReadTableSource(file, s));
+      ASSERT_EQ(ImportTableFile(s, file), TableImport::Stored) << k.header << ": " << lines[1];
+      EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+      ASSERT_EQ(TableCount, 1) << k.header;
+      EXPECT_EQ(TableHeader(1), k.header);
+      const auto back = TableRows(1);
+      ASSERT_EQ(back.size(), rows.size()) << k.header;
+      for (std::size_t r = 0; r < rows.size(); ++r)
+        EXPECT_EQ(RowValues(back[r]), RowValues(rows[r])) << k.header << ": " << rows[r] << " came back as " << back[r];
+    }
+  }
 }
 
 // A row longer than a case line is refused with the import error message
