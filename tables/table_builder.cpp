@@ -18,6 +18,7 @@
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "case/case_text.h"
+#include "case/tables/table_changes.h"
 #include "case/tables/table_store.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
@@ -75,21 +76,8 @@ void Focus(int id) {
   }
 }
 
-// Column names cut from the fixed places of a kind text.
-void NamesFromKind(const std::string& kind) {
-  std::string k = kind;
-  k.resize(std::max<std::size_t>(k.size(), 22), ' ');
-  BuilderColumnNames[1] = Trimmed(Sub(k, 7, 10));
-  BuilderColumnNames[2] = Trimmed(Sub(k, 12, 15));
-  BuilderColumnNames[3] = Trimmed(Sub(k, 17, 22));
-  B().BuilderTimeTable = Sub(k, 1, 10) == "TABLE TIME";
-  const std::string third = Trimmed(Sub(k, 17, 22));
-  B().BuilderThirdColumn = third == "DATA2" || third == "TEMP2";
-  B().BuilderTempTable = !B().BuilderTimeTable;
-}
-
-// Column names from a header: the words after "TABLE".
-void NamesFromHeader(const std::string& head, bool anyReaction) {
+// Column names from a header or a kind text: the words after "TABLE".
+void NamesFromHeader(const std::string& head) {
   std::string rest = LeftAdjust(Left(head, 50).substr(std::min<std::size_t>(5, Left(head, 50).size())));
   auto word = [&rest] {
     const auto b = rest.find(' ');
@@ -99,12 +87,24 @@ void NamesFromHeader(const std::string& head, bool anyReaction) {
   };
   BuilderColumnNames[1] = word();
   BuilderColumnNames[2] = word();
-  if (anyReaction && BuilderColumnNames[2].rfind("RE", 0) == 0) BuilderColumnNames[2] = "RExx";
   BuilderColumnNames[3] = Trimmed(Left(rest, 10));
   B().BuilderTimeTable = BuilderColumnNames[1] == "TIME";
   B().BuilderThirdColumn = BuilderColumnNames[3] == "DATA2" || BuilderColumnNames[3] == "TEMP2";
   B().BuilderTempTable = !B().BuilderTimeTable;
   B().BuilderHead = Trimmed(BuilderColumnNames[1] + " " + BuilderColumnNames[2] + " " + rest);
+}
+void NamesFromKind(const std::string& kind) {
+  const std::string head = B().BuilderHead;
+  NamesFromHeader(kind);
+  B().BuilderHead = head;
+}
+
+// The kinds a new table can have: the time tables, and a rate table for
+// each reaction that takes its rate constant from a table.
+std::vector<std::string> Kinds() {
+  std::vector<std::string> kinds = {"TABLE TIME TEMP", "TABLE TIME TEMP TEMP2"};
+  for (int n : TabulatedReactions()) kinds.push_back("TABLE TEMP RE" + std::to_string(n));
+  return kinds;
 }
 
 void ShowNames() {
@@ -146,6 +146,17 @@ void BUILD_NEW_TABLE_VIEW(int ncol, int nrow) {
 }
 
 void EndingB() { Enable(1, B().BuilderAcceptable); }
+
+// Insert and Remove entry for the current entry, which the list selects.
+void MarkEntry() {
+  const int k = B().BuilderEntry;
+  Enable(5, k > 1 && k <= BuilderEntryCount);
+  Enable(4, k > 1 && k <= BuilderEntryCount);
+  if (QTreeWidget* list = List(); list && k >= 1 && k <= BuilderEntryCount) {
+    LISTVIEW_SETITEMSTATE(list, k - 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    LISTVIEW_ENSUREVISIBLE(list, k - 1, false);
+  }
+}
 void EndingA() {
   Put(1475, std::to_string(B().BuilderEntryPhase));
   Enable(1, B().BuilderAcceptable);
@@ -154,7 +165,7 @@ void EndingA() {
 
 // The current entry into the value fields, kept within 1..count.
 void ShowEntry(bool ending = true) {
-  if (BuilderEntryCount < 1) return;
+  if (BuilderEntryCount < 1 || BuilderEntryCount > BuilderCellRows) return;
   B().BuilderEntry = std::clamp(B().BuilderEntry, 1, BuilderEntryCount);
   const int k = B().BuilderEntry;
   auto field = [](const std::string& cell) { return Trimmed(cell) == "-" ? std::string() : Trimmed(cell); };
@@ -164,12 +175,7 @@ void ShowEntry(bool ending = true) {
   if (BuilderColumnCount == 3) Put(1447, field(BuilderCells(3, k)));
   Enable(1459, true);
   Focus(B().BuilderLastColumn == 2 || BuilderColumnCount == 2 ? 1446 : 1447);
-  Enable(5, k > 1);
-  Enable(4, k > 1);
-  if (QTreeWidget* list = List()) {
-    LISTVIEW_SETITEMSTATE(list, k - 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    LISTVIEW_ENSUREVISIBLE(list, k - 1, false);
-  }
+  MarkEntry();
   if (ending) EndingA();
 }
 
@@ -188,12 +194,12 @@ void Open(int id) {
   }
   b.BuilderEntryPhase = 0;
   Put(1475, "0");
-  BuilderCellRows = 0;
-  BuilderEntryCount = 0;
-  Enable(1, false);
-  Enable(1459, false);
+  // The grid starts empty: no key, button or field reaches an entry of the
+  // table built before.
+  ClearBuilderGrid();
+  for (int id : {1, 1459, 4, 5, 1473}) Enable(id, false);
   DLGPUTINT(Dlg(), 1433, 0, dlg_itemcount);
-  for (const char* k : {"TABLE TIME TEMP", "TABLE TIME TEMP TEMP2", "TABLE TEMP RExx"}) DLGPUTTEXT(Dlg(), 1433, k, dlg_append);
+  for (const std::string& k : Kinds()) DLGPUTTEXT(Dlg(), 1433, k, dlg_append);
   DLGPUTINT(Dlg(), 1433, 1, dlg_current);
   Guide("", "", "");
   b.BuilderTypeText = "TABLE TIME TEMP";
@@ -207,7 +213,7 @@ void Open(int id) {
   b.TempTableStart = 200.0;
   b.TempTableEnd = 400.0;
   b.TimeTableStart = 0.0;
-  BuilderEntryCount = 11;
+  b.BuilderPlannedCount = 11;
   b.TimeTableEnd = FinalTime();
   DLGSETIVALUE(Dlg(), 1443, 11);
   Put(1084, Real("(es12.5)", FinalTime()));
@@ -250,13 +256,14 @@ void Open(int id) {
       WARN("The actual table is bad - editing is aborted");
       return;
     }
-    NamesFromHeader(b.BuilderHead, false);
+    NamesFromHeader(b.BuilderHead);
     BuilderColumnCount = b.BuilderThirdColumn ? 3 : 2;
     ShowNames();
     b.BuilderNewTable = false;
     const auto rows = TableRows(CurrentTable);
+    ENSURE_TABLE_DATA(static_cast<int>(rows.size()));
     BuilderEntryCount = static_cast<int>(rows.size());
-    ENSURE_TABLE_DATA(BuilderEntryCount);
+    b.BuilderPlannedCount = BuilderEntryCount;
     for (int k = 1; k <= BuilderEntryCount; ++k) {
       std::string row = Upper(Left(LeftAdjust(rows[static_cast<std::size_t>(k - 1)]), 100));
       SEMISPLIT(row);
@@ -331,8 +338,8 @@ bool StepOrCount(bool step, bool count, bool makingEntries = false) {
       return false;
     }
     if (setCount) {
-      BuilderEntryCount = std::max(2, Nint(range / b.BuilderStep) + 1);
-      DLGSETIVALUE(Dlg(), 1443, BuilderEntryCount);
+      b.BuilderPlannedCount = std::max(2, Nint(range / b.BuilderStep) + 1);
+      DLGSETIVALUE(Dlg(), 1443, b.BuilderPlannedCount);
     }
   } else if (count) {
     int n = 1;
@@ -341,7 +348,7 @@ bool StepOrCount(bool step, bool count, bool makingEntries = false) {
       WARN_0("The table must contain at least two points");
       return false;
     }
-    if (setCount) BuilderEntryCount = n;
+    if (setCount) b.BuilderPlannedCount = n;
     b.BuilderStep = range / (n - 1);
     Put(1442, Real("(es14.7)", b.BuilderStep));
   }
@@ -489,14 +496,31 @@ void FieldEvent(int id, int kind, const Mode& m) {
     ReadReal(1084, b.BuilderEnd);
     const double range = b.BuilderEnd - b.BuilderStart;
     if (range <= 0) return;
-    if (m.step && BuilderEntryCount > 1) {
-      b.BuilderStep = range / (BuilderEntryCount - 1);
+    if (m.step && b.BuilderPlannedCount > 1) {
+      b.BuilderStep = range / (b.BuilderPlannedCount - 1);
       Put(1442, Real("(es14.7)", b.BuilderStep));
     } else if (m.count && b.BuilderStep > 0 && b.BuilderNewTable) {
-      BuilderEntryCount = std::max(2, Nint(range / b.BuilderStep) + 1);
-      DLGSETIVALUE(Dlg(), 1443, BuilderEntryCount);
+      b.BuilderPlannedCount = std::max(2, Nint(range / b.BuilderStep) + 1);
+      DLGSETIVALUE(Dlg(), 1443, b.BuilderPlannedCount);
     }
   }
+}
+
+// New table is enabled as soon as the kind, start, end and step (or number
+// of entries) it needs are given, whichever field was filled last.
+void EnableNewTable() {
+  const Mode m = ReadMode();
+  if (!m.step && !m.count) return;
+  double start = 0, end = 0;
+  if (!ReadReal(1441, start) || !ReadReal(1084, end) || end <= start) return;
+  if (m.step) {
+    double step = 0;
+    if (!ReadReal(1442, step) || step <= 0) return;
+  } else {
+    int n = 0;
+    if (Text(1443).empty() || !DLGGETIVALUE(Dlg(), 1443, n) || n < 2) return;
+  }
+  Enable(3, true);
 }
 
 // ---- New table ----
@@ -515,29 +539,38 @@ void NewTable(const Mode& m) {
     Guide("Select the proper Table Type", "and Control of Entries", "");
     return;
   }
-  // The step or count shown is the one used, also when its field was not
-  // left yet.
-  if (m.step || m.count) {
-    if (b.BuilderEnd - b.BuilderStart <= 0) {
+  // Everything is checked before the entries of the table before go.
+  const double range = b.BuilderEnd - b.BuilderStart;
+  if (!m.free) {
+    if (range <= 0) {
       WARN_0("Table end must be > Table start");
       return;
     }
-    if (!StepOrCount(m.step, m.count, true)) return;
+    // The step or count shown is the one used, also when its field was not
+    // left yet.
+    if ((m.step || m.count) && !StepOrCount(m.step, m.count, true)) return;
+    if (m.step && b.BuilderStep <= 0) {
+      WARN_0("Stepsize must be > 0");
+      return;
+    }
+    Show(1442, true);
   }
   const int columns = BuilderColumnCount;
-  NamesFromHeader(head, true);
+  NamesFromHeader(head);
   BuilderColumnCount = columns;
   ShowNames();
   if (m.free) {
     Put(1455, Text(1441));
-    BuilderEntryCount = 1;
     Focus(1446);
     Guide(b.BuilderTimeTable ? "Specify first TEMP value" : "Specify first TIME value", "followed by Enter", "");
   }
-  BuilderCellRows = 0;
-  ENSURE_TABLE_DATA(std::max(BuilderEntryCount, 1));
+  // The entries of the table before are dropped with their cells.
+  const int entries = m.free ? 1 : std::max(b.BuilderPlannedCount, 2);
+  ClearBuilderGrid();
+  ENSURE_TABLE_DATA(entries);
   for (int r = 1; r <= BuilderCellRows; ++r)
     for (int c = 1; c <= 3; ++c) BuilderCells(c, r) = "-";
+  BuilderEntryCount = entries;
   ReadReal(1441, b.BuilderStart);
   BuilderCells(1, 1) = Real("(es14.7)", b.BuilderStart);
   b.BuilderEntryPhase = 0;
@@ -551,20 +584,7 @@ void NewTable(const Mode& m) {
     ShowEntry();
     return;
   }
-  Show(1442, true);
-  const double range = b.BuilderEnd - b.BuilderStart;
-  if (range <= 0) {
-    WARN_0("Table end must be > Table start");
-    return;
-  }
-  if (m.step) {
-    if (b.BuilderStep <= 0) {
-      WARN_0("Stepsize must be > 0");
-      return;
-    }
-  } else if (m.count) {
-    b.BuilderStep = range / (BuilderEntryCount - 1);
-  }
+  if (m.count) b.BuilderStep = range / (BuilderEntryCount - 1);
   for (int k = 2; k <= BuilderEntryCount; ++k) BuilderCells(1, k) = Real("(es14.7)", b.BuilderStart + (k - 1) * b.BuilderStep);
   BUILD_NEW_TABLE_VIEW(BuilderColumnCount, BuilderEntryCount);
   b.BuilderEntry = 1;
@@ -589,6 +609,7 @@ void FinishCompletion() {
 
 void EnterEntry(bool finish, const Mode& m) {
   auto& b = B();
+  if (BuilderEntryCount < 1) return;
   double first = -1;
   const bool read = ReadReal(1455, first) && !Text(1455).empty();
   if (!read || first < 0) {
@@ -625,8 +646,9 @@ void EnterEntry(bool finish, const Mode& m) {
       b.BuilderEntry = 2;
       Put(1457, "2");
       Focus(1455);
-      Put(1469, b.BuilderTimeTable ? "Specify next TEMP value" : "Specify next RExx value");
+      Put(1469, b.BuilderTimeTable ? "Specify next TEMP value" : "Specify next " + BuilderColumnNames[2] + " value");
       BUILD_NEW_TABLE_VIEW(BuilderColumnCount, BuilderEntryCount);
+      MarkEntry();
       EndingA();
       return;
     }
@@ -644,18 +666,21 @@ void EnterEntry(bool finish, const Mode& m) {
     BuilderCells(2, b.BuilderEntry) = BuilderCells(3, b.BuilderEntry) = "-";
     Focus(1446);
     BUILD_NEW_TABLE_VIEW(BuilderColumnCount, BuilderEntryCount);
+    MarkEntry();
     EndingA();
     return;
   }
   b.BuilderEntry = std::min(b.BuilderEntry + 1, BuilderEntryCount);
   ShowEntry(false);
-  Enable(5, b.BuilderEntry > 1 || !b.BuilderTimeTable);
+  // Removing the only entry would leave no table.
+  Enable(5, (b.BuilderEntry > 1 || !b.BuilderTimeTable) && BuilderEntryCount > 1);
   Enable(4, b.BuilderEntry > 1 || !b.BuilderTimeTable);
   EndingA();
 }
 
 void InsertEntry() {
   auto& b = B();
+  if (BuilderEntryCount < 1) return EndingB();
   if (!ASK_YN_0("Do you really want to insert an entry in front of entry #" + Text(1457))) return EndingB();
   int k = b.BuilderEntry;
   ReadFreeInt(Text(1457), k);
@@ -668,6 +693,7 @@ void InsertEntry() {
 
 void RemoveEntry() {
   auto& b = B();
+  if (BuilderEntryCount < 2) return EndingB();
   if (!ASK_NY_0("Do you really want to remove entry #" + Text(1457))) return EndingB();
   int k = b.BuilderEntry;
   ReadFreeInt(Text(1457), k);
@@ -738,12 +764,16 @@ void TABLE_BUILDER_SUB(DialogObject& dialog, int id, int kind) {
   Show(1443, m.count || m.free);
   switch (kind) {
     case dlg_selchange:
-      if (id == 1433) ChooseKind(m);
-      else WARN("Table Builder selchange [" + std::to_string(id) + "] - not yet programmed");
+      if (id == 1433) {
+        ChooseKind(m);
+        EnableNewTable();
+      } else {
+        WARN("Table Builder selchange [" + std::to_string(id) + "] - not yet programmed");
+      }
       return EndingB();
     case dlg_click:
       switch (id) {
-        case 1448: case 1449: StepCountClicked(m); return EndingB();
+        case 1448: case 1449: StepCountClicked(m); EnableNewTable(); return EndingB();
         case 1460: FreeClicked(m); return EndingB();
         case 1458: return EndingB();
         case 3: NewTable(m); return EndingB();
@@ -753,10 +783,13 @@ void TABLE_BUILDER_SUB(DialogObject& dialog, int id, int kind) {
         case 1473: EnterEntry(true, m); return;
         case 4: InsertEntry(); return;
         case 5: RemoveEntry(); return;
-        case 1463: b.BuilderEntry = std::max(1, b.BuilderEntry - 1); return ShowEntry();
-        case 1464: b.BuilderEntry = std::min(BuilderEntryCount, b.BuilderEntry + 1); return ShowEntry();
-        case 1465: b.BuilderEntry = std::max(1, b.BuilderEntry - 10); return ShowEntry();
-        case 1467: b.BuilderEntry = std::min(BuilderEntryCount, b.BuilderEntry + 10); return ShowEntry();
+        case 1463: case 1464: case 1465: case 1467: {
+          // Without entries there is nothing to go to.
+          if (BuilderEntryCount < 1) return;
+          const int step = id == 1463 ? -1 : id == 1464 ? 1 : id == 1465 ? -10 : 10;
+          b.BuilderEntry = std::clamp(b.BuilderEntry + step, 1, BuilderEntryCount);
+          return ShowEntry();
+        }
         case 1226: ListClick(); return;
         default: NotYet("clicked ", id, kind); return EndingB();
       }
@@ -766,8 +799,9 @@ void TABLE_BUILDER_SUB(DialogObject& dialog, int id, int kind) {
         b.BuilderLastColumn = id == 1455 ? 1 : id == 1446 ? 2 : 3;
         return EndingB();
       }
-      if (id == 1441 || id == 1084 || id == 1442) {
+      if (id == 1441 || id == 1084 || id == 1442 || id == 1443) {
         FieldEvent(id, kind, m);
+        EnableNewTable();
         return EndingB();
       }
       NotYet(kind == dlg_change ? "change " : "losefocus ", id, kind);

@@ -14,6 +14,9 @@ struct TableBuilderRecord {
   bool BuilderTimeTable = true, BuilderTempTable = false, BuilderThirdColumn = false;
   bool BuilderNewTable = true, BuilderAcceptable = false;
   int BuilderEntry = 1, BuilderEntryPhase = 0, BuilderLastColumn = 2;
+  // The number of entries New table generates, as the step or count field
+  // gives it; the entries themselves are BuilderEntryCount.
+  int BuilderPlannedCount = 11;
   double BuilderStart = 0, BuilderEnd = 0, BuilderStep = 0;
   double TimeTableStart = 0, TimeTableEnd = 0, TempTableStart = 200, TempTableEnd = 400;
 };

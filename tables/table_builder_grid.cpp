@@ -32,6 +32,12 @@ void ENSURE_TABLE_DATA(int n) {
   BuilderCellRows = n;
 }
 
+void ClearBuilderGrid() {
+  BuilderCells.release();
+  BuilderCellRows = 0;
+  BuilderEntryCount = 0;
+}
+
 std::string COMMON_FORMAT(const std::string& text) {
   const int w = static_cast<int>(text.size() < 20 ? 20 : text.size());
   const int l = static_cast<int>(Trimmed(text).size());

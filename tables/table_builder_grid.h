@@ -20,6 +20,8 @@ extern std::array<std::string, 4> BuilderColumnNames;  // 1..3
 
 // Makes room for N entries, keeping entries 1..BuilderEntryCount.
 void ENSURE_TABLE_DATA(int n);
+// No entries and no room: the cells of an earlier table are gone.
+void ClearBuilderGrid();
 // Edit format for a number written like TEXT: (fW.D) or (esW.DEe).
 std::string COMMON_FORMAT(const std::string& text);
 // Drops a trailing "." and left-adjusts.

@@ -113,6 +113,13 @@ bool OnWheel(QObject* target, QWheelEvent* e) {
   return Within(target, DialogTable[107].window());
 }
 
+// A navigation key for the Table Editor: a click of its hidden button.
+bool BuilderKey(DialogObject& editor, int key) {
+  const int id = key == Qt::Key_Up ? 1463 : key == Qt::Key_Down ? 1464 : key == Qt::Key_PageUp ? 1465 : 1467;
+  CallHandler("TABLE_BUILDER_SUB", editor, id, dlg_click);
+  return true;
+}
+
 bool OnKey(QObject* target, QKeyEvent* e) {
   QWidget* focus = QApplication::focusWidget();
   if (target != (focus ? focus : static_cast<QObject*>(QApplication::activeWindow()))) return false;
@@ -124,6 +131,11 @@ bool OnKey(QObject* target, QKeyEvent* e) {
   }
   if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_PageUp && key != Qt::Key_PageDown) return false;
   if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+  DialogObject& editor = DialogTable[173];
+  const bool builder = editor.window() && editor.window()->isVisible();
+  // In the Table Editor the keys go from entry to entry, whichever page the
+  // main window shows.
+  if (builder && Within(target, editor.window())) return BuilderKey(editor, key);
   if (ShownTab() == TabOf(107)) {
     DialogObject& page = DialogTable[107];
     int p = 1, m = 1, s = 16;
@@ -137,13 +149,7 @@ bool OnKey(QObject* target, QKeyEvent* e) {
     ScrollReportTo(p);
     return true;
   }
-  DialogObject& editor = DialogTable[173];
-  if (editor.window() && editor.window()->isVisible()) {
-    const int id = key == Qt::Key_Up ? 1463 : key == Qt::Key_Down ? 1464 : key == Qt::Key_PageUp ? 1465 : 1467;
-    CallHandler("TABLE_BUILDER_SUB", editor, id, dlg_click);
-    return true;
-  }
-  return false;
+  return builder && BuilderKey(editor, key);
 }
 
 // ---- Splitter ----

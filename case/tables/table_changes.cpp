@@ -7,6 +7,7 @@
 #include "case/case_document.h"
 #include "case/case_text.h"
 #include "case/tables/table_files.h"
+#include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
 
@@ -71,6 +72,28 @@ bool ChangeTableType(int k, const std::string& type, const std::string& reaction
   CaseChanged = true;
   newHeader = header;
   return true;
+}
+
+std::vector<int> TabulatedReactions() {
+  std::vector<int> numbers;
+  const int n = ReactionLines.allocated() ? std::min(RunParameters.ReactionLineCount, ReactionLines.size()) : 0;
+  for (int i = 1; i <= n; ++i) {
+    const std::string line = Upper(COMPRESS(ReactionLines(i)));
+    const auto colon = line.find(':');
+    int number = 0;
+    if (line.rfind("RE", 0) != 0 || colon == std::string::npos || !ListInt(line.substr(2, colon - 2), number) ||
+        number < 1)
+      continue;
+    const auto semicolon = line.find(';', colon);
+    if (semicolon == std::string::npos) continue;
+    // The rate parameters after the first ";", separated by commas.
+    std::string parameters = line.substr(semicolon + 1) + ",";
+    bool table = false;
+    for (std::size_t at = 0, end; (end = parameters.find_first_of(",;", at)) != std::string::npos; at = end + 1)
+      table = table || parameters.substr(at, end - at) == "A=TABLE";
+    if (table && std::find(numbers.begin(), numbers.end(), number) == numbers.end()) numbers.push_back(number);
+  }
+  return numbers;
 }
 
 int ExtractTables(TableSource& source, const std::vector<std::string>& items) {

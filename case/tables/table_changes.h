@@ -21,6 +21,12 @@ int TableColumnCount(int k);
 // current table; NEWHEADER receives the header. False: nothing changed.
 bool ChangeTableType(int k, const std::string& type, const std::string& reaction, std::string& newHeader);
 
+// The numbers of the case's reactions whose rate constant comes from a
+// table (";A=TABLE" among their parameters), in line order, each once; a
+// reaction commented out ("!" first) is left out. "TABLE TEMP RE" and such
+// a number is a rate-table header a run accepts.
+std::vector<int> TabulatedReactions();
+
 // Copies the tables whose list items are ITEMS (marker and header, as
 // TablesInFile gives them) from SOURCE, in list order, searching onwards
 // for the next table of that header as TablesInFile found it (a header

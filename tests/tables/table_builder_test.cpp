@@ -3,7 +3,12 @@
 // used by a run; the modes, kinds and the entry list as a user meets them.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QFontMetrics>
 #include <QRadioButton>
 #include <QStyle>
@@ -280,9 +285,12 @@ TEST_F(Builder, GeneratedTableInCountAndStepModes) {
     Send(k == 5 ? 1473 : 1459);
   }
   EXPECT_EQ(Text(1470), "Verify the table data and Accept");
+  // The rate table names the reaction it is for, as a run reads it.
+  port_->answers = {'Y'};
   Send(1);
+  EXPECT_EQ(port_->asked.back(), "TABLE TEMP RE1 already exist - replace?");
   EXPECT_FALSE(sv::LibrarianShown(sv::Librarian::TableBuilder));
-  EXPECT_EQ(sv::TableHeader(sv::TableCount), "TABLE TEMP RExx");
+  EXPECT_EQ(sv::TableHeader(sv::TableCount), "TABLE TEMP RE1");
   EXPECT_EQ(CurrentTable, sv::TableCount);
 
   // A time table in step mode, 0 to 100 by 30: 0, 30, 60, 90.
@@ -373,7 +381,8 @@ TEST_F(Builder, FreeEditingOfATimeTable) {
 // ---- Modes, kinds and the entry list ----
 
 constexpr const char* TimeCase =
-    "$IDENTIFICATION\nBuilder modes\n$CHEMICAL REACTIONS\nRE1: A = B; A=1\n$CONCENTRATIONS\nCON(A)=1.0\n"
+    "$IDENTIFICATION\nBuilder modes\n$CHEMICAL REACTIONS\nRE1: A = B; A=1\nRE2: B = C; A=TABLE\n"
+    "$CONCENTRATIONS\nCON(A)=1.0\n"
     "$INTEGRATION\nTEND=100\n$TABULAR\nTABLE TIME TEMP\n0 300\n50 310\n100 320\n$END DATA\n";
 
 constexpr int Modes[] = {1460, 1461, 1448, 1449, 1458};
@@ -411,7 +420,176 @@ class BuilderModes : public Builder {
     Send(1433, dlg_selchange);
   }
   static QTreeWidget* List() { return qobject_cast<QTreeWidget*>(Dlg().widget(1226)); }
+  // A click on a button of the builder or the page as the user gives it: a
+  // greyed button does nothing.
+  static void Press(int id, DialogObject& d = Dlg()) {
+    auto* button = qobject_cast<QAbstractButton*>(d.widget(id));
+    ASSERT_NE(button, nullptr) << id;
+    button->click();
+  }
+  // The kind chosen in the drop-down list.
+  static void PickKind(int item) {
+    auto* box = qobject_cast<QComboBox*>(Dlg().widget(1433));
+    ASSERT_NE(box, nullptr);
+    box->setCurrentIndex(item - 1);
+    emit box->activated(item - 1);
+  }
+  static std::vector<std::string> KindsOffered() {
+    std::vector<std::string> kinds;
+    auto* box = qobject_cast<QComboBox*>(Dlg().widget(1433));
+    for (int i = 0; box && i < box->count(); ++i) kinds.push_back(box->itemText(i).toStdString());
+    return kinds;
+  }
+  // Types TEXT into field ID, as the keyboard does.
+  static void Type(int id, const std::string& text) {
+    auto* field = qobject_cast<QLineEdit*>(Dlg().widget(id));
+    ASSERT_NE(field, nullptr) << id;
+    field->setFocus();
+    field->clear();
+    edtest::TypeKeys(field, text);
+  }
+  // A navigation key pressed in field ID; false when the platform gives the
+  // field no keyboard focus.
+  static bool Key(int id, int key) {
+    QWidget* field = Dlg().widget(id);
+    if (!field) return false;
+    Dlg().window()->activateWindow();
+    field->setFocus();
+    apptest::Spin(5);
+    if (QApplication::focusWidget() != field) return false;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(field, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(field, &release);
+    return true;
+  }
 };
+
+// Create, then every navigation key and entry button before anything was
+// typed, also after a table was edited and cancelled: nothing faults, and
+// nothing of the table before shows.
+TEST_F(BuilderModes, KeysWithoutEntriesDoNothing) {
+  Edit(1);
+  ASSERT_EQ(BuilderEntryCount, 3);
+  Press(2);
+  Press(1424, DialogTable[140]);
+  ASSERT_TRUE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+  port_->shown.clear();
+  EXPECT_EQ(BuilderEntryCount, 0);
+  for (int key : {Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_PageUp, Qt::Key_Down})
+    if (!Key(1441, key)) GTEST_SKIP() << "no keyboard focus on this platform";
+  for (int id : {5, 4, 1459, 1473, 1}) {
+    port_->answers = {'Y'};
+    Press(id);
+    EXPECT_FALSE(Is(id, dlg_enabled)) << id;
+  }
+  EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+  EXPECT_TRUE(port_->asked.empty()) << port_->asked.front();
+  EXPECT_EQ(BuilderEntryCount, 0);
+  for (int id : {1455, 1446}) EXPECT_EQ(Text(id), "") << id;
+  EXPECT_EQ(List()->topLevelItemCount(), 0);
+  // Entries made, the keys go from one to the next.
+  port_->shown.clear();
+  Press(1448);
+  PickKind(1);
+  Type(1442, "25");
+  Press(3);
+  ASSERT_EQ(BuilderEntryCount, 5);
+  port_->shown.clear();
+  ASSERT_TRUE(Key(1446, Qt::Key_PageDown));
+  EXPECT_EQ(Text(1457), "5");
+  EXPECT_EQ(Text(1455), "1.0000000E+02");
+  ASSERT_TRUE(Key(1446, Qt::Key_Up));
+  EXPECT_EQ(Text(1457), "4");
+  EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+}
+
+// New table is enabled as soon as kind, start, end and step or number of
+// entries are given, in step and in count mode alike.
+TEST_F(BuilderModes, NewTableOnceTheFieldsAreFilled) {
+  EXPECT_EQ(KindsOffered(), (std::vector<std::string>{"TABLE TIME TEMP", "TABLE TIME TEMP TEMP2", "TABLE TEMP RE2"}));
+  struct Case {
+    int mode, kind, field;
+    std::string value;
+    int entries;
+  };
+  for (const Case& c : std::vector<Case>{{1448, 2, 1442, "25", 5}, {1449, 3, 1443, "5", 5}}) {
+    Create();
+    Press(c.mode);
+    PickKind(c.kind);
+    EXPECT_FALSE(Is(3, dlg_enabled)) << "nothing to make yet";
+    Type(c.field, c.value);
+    EXPECT_TRUE(Is(3, dlg_enabled)) << c.mode;
+    Press(3);
+    EXPECT_EQ(BuilderEntryCount, c.entries) << c.mode;
+    Press(2);
+  }
+}
+
+// Free editing: the entry Enter adds - a copy of the first value - can be
+// removed at once, without a click on its row.
+TEST_F(BuilderModes, FreeEditingRemovesTheEntryJustAdded) {
+  Create();
+  Press(1460);
+  Type(1441, "0");
+  Press(3);
+  ASSERT_EQ(BuilderEntryCount, 1);
+  Type(1446, "300");
+  Press(1459);
+  ASSERT_EQ(BuilderEntryCount, 2);
+  Type(1455, "10");
+  Type(1446, "310");
+  Press(1459);
+  ASSERT_EQ(BuilderEntryCount, 3);
+  EXPECT_EQ(Text(1457), "3");
+  EXPECT_TRUE(Is(5, dlg_enabled));
+  port_->answers = {'Y'};
+  Press(5);
+  EXPECT_EQ(port_->asked.back(), "Do you really want to remove entry #3");
+  EXPECT_EQ(BuilderEntryCount, 2);
+  EXPECT_EQ(sv::Trim(BuilderCells(2, 2)), "310");
+  Press(2);
+}
+
+// A rate table is made for a reaction of the case that takes its rate
+// constant from a table; the run reads it: k = 0.01 (T - 280) is 0.25 at
+// 305 K, so A = exp(-0.25 t).
+TEST_F(Builder, RateTableForItsReactionIsRun) {
+  Load(RateCase);
+  DLGSENDEVENT(DialogTable[140], 1424, dlg_click);
+  auto* box = qobject_cast<QComboBox*>(Dlg().widget(1433));
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->count(), 3);
+  EXPECT_EQ(box->itemText(2).toStdString(), "TABLE TEMP RE1");
+  qobject_cast<QAbstractButton*>(Dlg().widget(1449))->click();
+  box->setCurrentIndex(2);
+  emit box->activated(2);
+  Put(1441, "290");
+  Put(1084, "310");
+  Put(1443, "3");
+  qobject_cast<QAbstractButton*>(Dlg().widget(1449))->click();
+  qobject_cast<QAbstractButton*>(Dlg().widget(3))->click();
+  ASSERT_EQ(BuilderEntryCount, 3);
+  for (const char* k : {"0.1", "0.2", "0.3"}) {
+    Put(1446, k);
+    Send(std::string(k) == "0.3" ? 1473 : 1459);
+  }
+  port_->answers = {'Y'};
+  Send(1);
+  ASSERT_FALSE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+  ASSERT_EQ(sv::TableCount, 1);
+  EXPECT_EQ(sv::TableHeader(1), "TABLE TEMP RE1");
+  const fs::path saved = folder_ / "built_rate.slc";
+  Choose(saved);
+  SOLVARIONCASEFILE(MainDialog(), 30005, dlg_click);
+  Choose(saved);
+  SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
+  EXPECT_EQ(sv::TableHeader(1), "TABLE TEMP Re1");
+  SOLVARIONGO(MainDialog(), 1013, dlg_click);
+  ASSERT_TRUE(apptest::WaitForRun());
+  const auto report = Lines(folder_ / "built_rate.res");
+  EXPECT_TRUE(Has(report, "  4.0000E+00  3.6788E-01  6.3212E-01")) << "exp(-1)";
+}
 
 TEST_F(BuilderModes, TheFiveModesAreOneGroup) {
   Create();
