@@ -323,8 +323,8 @@ void PLOT_TABLE(Canvas& dc, float res, int left, int bottom, int right, int top,
     if (xlog) return static_cast<int>(f.left + w * (std::log10(std::max(x, 1e-20)) - xa.span) / xa.decades);
     return static_cast<int>(f.left + w * (x - xa.from) / xa.span);
   };
-  // A spline through a repeated x has no finite values: kept within reach
-  // of the frame, the clip cuts what remains.
+  // A value far off (or none, for rows whose x fall back) is kept within
+  // reach of the frame; the clip cuts what remains.
   auto py = [&](double y, double from, double span) {
     const double p = f.bottom + (f.top - f.bottom) * (y - from) / span;
     return static_cast<int>(std::isfinite(p) ? std::clamp(p, -1.0e6, 1.0e6) : 1.0e6);
@@ -338,12 +338,19 @@ void PLOT_TABLE(Canvas& dc, float res, int left, int bottom, int right, int top,
       SplineCursor cursor;
       const int start = xlog ? f.left : std::max(f.left, px(r.TableXFirst));
       const int columns = xlog ? (w + 2) / 2 : (f.right - start + 2) / 2;
+      int step = 1;  // the next pair of rows that may share an x
       for (int i = 0; i < columns; ++i) {
         const int p = start + 2 * i;
         const double x = xlog ? std::pow(10.0, xa.span + static_cast<double>(p - f.left) / w * xa.decades)
                               : xa.from + (p - f.left) * xa.span / w;
         if (xlog && x < d.X(1)) continue;
         if (x > (xlog ? d.X(n) : r.TableXLast)) break;
+        // At a repeated x the curve steps from the one row to the other.
+        for (; step < n && d.X(step) <= x; ++step)
+          if (d.X(step + 1) <= d.X(step) && !line.empty() && !(xlog && d.X(step) <= 0)) {
+            line.push_back({px(d.X(step)), py(y(step), from, span)});
+            line.push_back({px(d.X(step + 1)), py(y(step + 1), from, span)});
+          }
         line.push_back({p, py(SEVAL(n, x, d.X, y, b, c, dd, cursor), from, span)});
       }
       if (!line.empty() && px(d.X(n)) >= line.back().x) line.push_back({px(d.X(n)), py(y(n), from, span)});

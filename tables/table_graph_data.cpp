@@ -27,6 +27,38 @@ std::string AfterFirstWord(const std::string& t) {
   return b == std::string::npos ? std::string() : LeftAdjust(t.substr(b));
 }
 
+// Fits the spline of every run of rows whose x increase. A repeated x (a
+// step in a hand-written table) ends one run and begins the next: each
+// piece of the curve passes through its own rows, where one spline through
+// all of them would have no finite values.
+void FitRuns(int n, const Array1<double>& x, const Array1<double>& y, Array1<double>& b, Array1<double>& c,
+             Array1<double>& d) {
+  for (int first = 1; first <= n;) {
+    int last = first;
+    while (last < n && x(last + 1) > x(last)) ++last;
+    const int m = last - first + 1;
+    if (m == n) {
+      CSPLIN(n, x, y, 2, b, c, d);
+    } else if (m >= 2) {
+      Array1<double> rx, ry, rb, rc, rd;
+      for (Array1<double>* a : {&rx, &ry, &rb, &rc, &rd}) a->allocate(m);
+      for (int i = 1; i <= m; ++i) {
+        rx(i) = x(first + i - 1);
+        ry(i) = y(first + i - 1);
+      }
+      CSPLIN(m, rx, ry, 2, rb, rc, rd);
+      for (int i = 1; i <= m; ++i) {
+        b(first + i - 1) = rb(i);
+        c(first + i - 1) = rc(i);
+        d(first + i - 1) = rd(i);
+      }
+    } else {
+      b(first) = c(first) = d(first) = 0.0;  // a lone row: the curve only passes it
+    }
+    first = last + 1;
+  }
+}
+
 }  // namespace
 
 TableTitles TableTitlesOf(const std::string& header) {
@@ -68,8 +100,8 @@ bool ReadTableGraphRows(int k, bool secondY) {
     d.Y1(i) = v[1];
     d.Y2(i) = secondY ? v[2] : 0.0;
   }
-  CSPLIN(n, d.X, d.Y1, 2, d.B1, d.C1, d.D1);
-  if (secondY) CSPLIN(n, d.X, d.Y2, 2, d.B2, d.C2, d.D2);
+  FitRuns(n, d.X, d.Y1, d.B1, d.C1, d.D1);
+  if (secondY) FitRuns(n, d.X, d.Y2, d.B2, d.C2, d.D2);
   d.Usable = true;
   return true;
 }

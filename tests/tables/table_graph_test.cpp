@@ -23,6 +23,7 @@
 #include "engine/base/common.h"
 #include "graphics/canvas.h"
 #include "graphics/clip_geometry.h"
+#include "graphics/graph_axes.h"
 #include "graphics/painter_canvas.h"
 #include "graphics/print_results.h"
 #include "tables/table_graph.h"
@@ -377,6 +378,31 @@ TEST_F(TableGraphClip, RepeatedXStaysInTheFrame) {
   ClippingRecorder dc;
   PLOT_TABLE(dc, 40.0f, 0, 459, 779, 0, false);
   ExpectCurveInFrame(dc, "repeated x");
+}
+
+// A repeated x: the curve steps from the one row to the other there and
+// passes through every row, with nothing far off.
+TEST_F(TableGraph, RepeatedXDrawsTheCurveThroughBothRows) {
+  Tables({{"TABLE TIME TEMP", "0 300", "10 310", "10 320", "20 330", "30 320"}});
+  const Recording dc = Draw();
+  const auto* curve = dc.curve();
+  ASSERT_NE(curve, nullptr);
+  const auto& f = PlotFrame;
+  auto px = [&](double x) { return f.Left + (f.Right - f.Left) * (x - GraphAxes.XFrom) / GraphAxes.XSpan; };
+  auto py = [&](double y) {
+    return f.Bottom + (f.Top - f.Bottom) * (y - GraphState.TableYMinimum) / GraphState.TableYSpan;
+  };
+  for (const CanvasPoint& p : *curve) {
+    EXPECT_GE(p.y, f.Top - 1);
+    EXPECT_LE(p.y, f.Bottom + 1);
+  }
+  for (const auto& [x, y] : std::vector<std::pair<double, double>>{{0, 300}, {10, 310}, {10, 320}, {20, 330}, {30, 320}}) {
+    const bool passed = std::any_of(curve->begin(), curve->end(), [&](const CanvasPoint& p) {
+      return std::abs(p.x - px(x)) <= 2 && std::abs(p.y - py(y)) <= 2;
+    });
+    EXPECT_TRUE(passed) << "the curve misses the row " << x << " " << y;
+  }
+  EXPECT_TRUE(port_->shown.empty());
 }
 
 }  // namespace
