@@ -236,6 +236,25 @@ TEST_F(TablePage, ViewOptionsZoomAndRefusals) {
   EXPECT_FALSE(TableGraphView);
 }
 
+// What a spreadsheet with decimal commas copies: the run uses the numbers
+// meant, 0.1 to 0.3, not 1 to 3 (and a third value of 0).
+TEST_F(TablePage, DecimalCommasPastedAreTheNumbersMeant) {
+  Load(RateCase);
+  QGuiApplication::clipboard()->setText("TEMP\tRE1\r\n290\t1,0E-1\r\n300\t2,0E-1\r\n310\t3,0E-1\r\n");
+  port_->answer = 'Y';
+  DLGSENDEVENT(DialogTable[177], 1273, dlg_click);
+  ASSERT_EQ(sv::TableCount, 2);
+  EXPECT_EQ(sv::TableRows(2), (std::vector<std::string>{"290 1.0E-1", "300 2.0E-1", "310 3.0E-1"}));
+  const fs::path saved = folder_ / "commas.slc";
+  SaveAs(saved);
+  Choose(saved);
+  SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
+  ASSERT_TRUE(Go());
+  const auto report = Lines(folder_ / "commas.res");
+  EXPECT_TRUE(Has(report, "  4.0000E+00  3.6788E-01  6.3212E-01")) << "exp(-0.25 * 4)";
+}
+
+// Imports that cannot be read leave the store as it was.
 TEST_F(TablePage, FailedImportsLeaveTheStore) {
   Load(RateCase);
   const fs::path bad = folder_ / "bad.csv";
@@ -247,6 +266,16 @@ TEST_F(TablePage, FailedImportsLeaveTheStore) {
   DLGSENDEVENT(DialogTable[177], 1273, dlg_click);
   EXPECT_EQ(port_->shown.back(), "The table in the ClipBoard is too short");
   EXPECT_EQ(sv::TableCount, 2);
+  // A text cell: the row is named, the table of the case stays.
+  const fs::path cell = folder_ / "cell.csv";
+  std::ofstream(cell, std::ios::binary) << "TEMP;RE1\n290;0.1\n300;n/a\n310;0.3\n";
+  Choose(cell);
+  port_->asked.clear();
+  DLGSENDEVENT(DialogTable[177], 1258, dlg_click);
+  EXPECT_EQ(port_->shown.back(), "Error reading line: 300 n/a\rin table file: \r" + cell.string());
+  EXPECT_TRUE(port_->asked.empty());
+  ASSERT_EQ(sv::TableCount, 2);
+  EXPECT_EQ(sv::TableRows(2), (std::vector<std::string>{"290 1.0", "310 1.0"}));
 }
 
 // The rows of list 1117 as the layer reads them and as the window shows them.
