@@ -696,9 +696,12 @@ void GraphRows(const Metrics& m) {
     TablePictureOffset = {m.L(125) + 12, l35 + 50};
     Place(t, 1023, TablePictureOffset.X, TablePictureOffset.Y, p.W - m.L(125) - 12 - m.L(85) - 24,
           p.H - l35 - 50 - 170);
-    // Two more read-outs, one on each side of the cursor pair.
-    const auto [left, right] = GraphBottomRow(t, p, y, l20, 120, h - 155, h + 155, 50 + Gap);
-    Place(t, 1463, left - Gap - 50, y, 50, 16);
+    // x-Log and Auto, one on each side of the cursor pair, each as wide as
+    // its caption needs.
+    QWidget* xlog = t.widget(1463);
+    const int side = std::max(50, xlog ? xlog->sizeHint().width() : 0);
+    const auto [left, right] = GraphBottomRow(t, p, y, l20, 120, h - 155, h + 155, side + Gap);
+    Place(t, 1463, left - Gap - side, y, side, 16);
     Place(t, 1410, right + Gap, y, 50, 16);
   }
 }

@@ -3,7 +3,9 @@
 // file and into the next run.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QListView>
@@ -16,6 +18,7 @@
 #include "app/commands/case_commands.h"
 #include "app/commands/file_dialogs.h"
 #include "app/services/services.h"
+#include "app/window/layout.h"
 #include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
@@ -234,6 +237,36 @@ TEST_F(TablePage, ViewOptionsZoomAndRefusals) {
   DLGPUTLOGICAL(Page(), 1501, true);
   DLGSENDEVENT(Page(), 1501, dlg_click);
   EXPECT_FALSE(TableGraphView);
+}
+
+// The graph view's row under the picture: the "x-Log" caption shows whole
+// beside the cursor read-outs, in the default window and with the large
+// window font.
+TEST_F(TablePage, XLogCaptionShowsWhole) {
+  Load(RateCase);
+  Select(1);
+  DLGPUTLOGICAL(Page(), 1502, true);
+  DLGSENDEVENT(Page(), 1502, dlg_click);
+  const int font = Settings.WindowFontSize;
+  for (int size : {8, 12}) {
+    Settings.WindowFontSize = size;
+    MainWindow()->resize(100, 100);
+    RESIZE_SOLVARION();
+    apptest::Spin(20);
+    auto* box = qobject_cast<QCheckBox*>(Page().widget(1463));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisibleTo(Page().window()));
+    EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(box->text()), box->width() - 20) << "font " << size;
+    for (int id : {1262, 1267, 1268, 1271, 1269}) {
+      QWidget* w = Page().widget(id);
+      if (!w || !w->isVisibleTo(Page().window())) continue;
+      EXPECT_FALSE(w->geometry().intersects(box->geometry())) << id << " covers x-Log, font " << size;
+    }
+  }
+  Settings.WindowFontSize = font;
+  RESIZE_SOLVARION();
+  DLGPUTLOGICAL(Page(), 1501, true);
+  DLGSENDEVENT(Page(), 1501, dlg_click);
 }
 
 // What a spreadsheet with decimal commas copies: the run uses the numbers
