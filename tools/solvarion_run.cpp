@@ -173,6 +173,7 @@ int Run(int argc, char** argv) {
   std::thread worker([&] { report = ExecuteRun({casePath}); });
   worker.join();  // WorkerFinished is set; the report is final
   if (terminal) PROGRESS(-1, -1);
+  for (const std::string& warning : report.warnings) std::cerr << Printable(warning) << '\n';
 
   switch (report.end) {
     case RunEnd::Completed:
