@@ -2,6 +2,8 @@
 // hand-over of every line to the reader of its kind.
 #include "case/case_reader.h"
 
+#include <algorithm>
+
 #include "case/case_document.h"
 #include "case/case_text.h"
 #include "engine/base/channels.h"
@@ -262,7 +264,10 @@ void CHEM_INPUT(bool showmsg) {
   }
   if (InputErrorCount > 0) CaseWindow().showMainWindow();
   if (ErrorSet() && InputErrorCount == 1 && showmsg) {
-    if (Trimmed(ErrorText)[0] != '#') WARN(Trimmed(ErrorText) + "\r" + Trimmed(ErrorLine));
+    // "&" breaks an engine message into lines (what to write instead, say).
+    std::string text = Trimmed(ErrorText);
+    std::replace(text.begin(), text.end(), '&', '\r');
+    if (text[0] != '#') WARN(text + "\r" + Trimmed(ErrorLine));
   } else if (InputErrorCount > 0) {
     if (!ErrorSet()) ErrorText = "Errors in input";
     std::string summary = Fmt("(I0,A)", {InputErrorCount, " error(s) found in input"}) +

@@ -2,6 +2,7 @@
 // pass, the temperature-table check, and telling the user how it went.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -134,7 +135,9 @@ bool LOADCASE(const std::string& caseName, bool showmsg) {
     } else if (!ErrorSet() && InputErrorsFound) {
       CaseWindow().showLog();
     } else if (showmsg && !InputErrorsFound) {
-      WARN("Error in input: " + Trimmed(ErrorText) + "\r" + Trimmed(ErrorLine) + "\rCheck the whole case");
+      std::string text = Trimmed(ErrorText);
+      std::replace(text.begin(), text.end(), '&', '\r');  // "&" breaks an engine message into lines
+      WARN("Error in input: " + text + "\r" + Trimmed(ErrorLine) + "\rCheck the whole case");
       const std::string listing = WriteErrorListing(path);
       CaseWindow().showErrorListing(listing, "Erroneous Casefile:");
     } else {

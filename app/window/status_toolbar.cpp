@@ -163,6 +163,9 @@ void BUILDTOOLBAR() {
   t.bar->setIconSize(QSize(16, 15));
   t.bar->setMovable(false);
   DlgAddBar(main, t.bar, true);
+  // The buttons' tips show also while the window is not the active one (a
+  // window manager that gives it no focus, a dialog of another program).
+  t.bar->window()->setAttribute(Qt::WA_AlwaysShowToolTips);
   for (int i = 1; i <= 10; ++i) {
     const ToolButtonDef& def = ButtonDefs[i - 1];
     t.tips[i] = def.tip;

@@ -168,6 +168,9 @@ TEST(Shell, ProgramStartsShowsItsPagesAndExits) {
     EXPECT_EQ(QToolTip::text().toStdString(), ToolbarTipText(button));
     QToolTip::hideText();
   }
+  // Qt brings up a tip only in the active window unless told otherwise: the
+  // newcomer's window, not the active one, showed none.
+  EXPECT_TRUE(ToolBarWindow()->window()->testAttribute(Qt::WA_AlwaysShowToolTips));
   auto menus = DlgMenuBar(MainDialog())->actions();
   ASSERT_EQ(menus.size(), 5);
   EXPECT_EQ(menus[0]->text().toStdString(), "&File");

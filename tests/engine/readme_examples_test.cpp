@@ -177,6 +177,30 @@ TEST_F(ExampleRuns, StatedFiguresAreThoseOfTheClosedForms) {
   EXPECT_NE(readme.find("= 15.46 molecules/100 eV"), std::string::npos);
 }
 
+// The README's word on CONVERT= beside DOSEUNIT=: the run follows CONVERT=,
+// and its report and its starter's log (RunReport::warnings) say so.
+TEST_F(ExampleRuns, ConvertBesideDoseUnitIsWarnedOfInReportAndLog) {
+  Run("fricke-dark-period.slc");
+  std::string text = ReadText(dir_ / "fricke-dark-period.slc");
+  const std::string convert = "CONVERT  = 1.0613E-7";
+  ASSERT_NE(text.find(convert), std::string::npos);
+  text.replace(text.find(convert), convert.size(), "DOSEUNIT = K\n" + convert);
+  std::ofstream(dir_ / "both.slc", std::ios::binary) << text;
+  CLEANUP();
+  INITGLOB();
+  BeginRun();
+  const RunReport report = ExecuteRun({(dir_ / "both.slc").string()});
+  RunActive = false;
+  ASSERT_EQ(report.end, RunEnd::Completed);
+  ASSERT_EQ(report.warnings.size(), 1u);
+  EXPECT_EQ(report.warnings[0].rfind("WARNING: CONVERT= AND DOSEUNIT= ARE BOTH GIVEN", 0), 0u);
+  const auto lines = Lines((dir_ / "both.res").string());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), " TOTAL DOSE                       = 6.0000E+01 KRAD"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), " C IS THE ONE OF CONVERT=; DOSEUNIT= DOES NOT CHANGE IT"), lines.end());
+  // The dose is taken as given with the factor of CONVERT=: the same Fe3+.
+  EXPECT_NEAR(Saved("both.slc").at("Fe[+++]"), Saved("fricke-dark-period.slc").at("Fe[+++]"), 1e-12);
+}
+
 TEST_F(ExampleRuns, SumOfSquaredDeviationsIsTheStatedOne) {
   ASSERT_EQ(Run("ssd-comparison.slc").end, RunEnd::Completed);
   // 2 OH -> H2O2: [OH](t) = C0 / (1 + 2 k C0 t), in umol/L against the
