@@ -16,7 +16,6 @@
 #include "engine/base/file_names.h"
 #include "engine/base/messages.h"
 #include "engine/input/case_reader.h"
-#include "engine/kinetics/lu.h"
 #include "engine/reports/graphics_table.h"
 #include "engine/reports/isotope_tables.h"
 #include "engine/run/initglob.h"
@@ -112,7 +111,6 @@ bool TranslateCase(const std::string& file) {
 }
 
 bool CHEM(const std::string& file) {
-  UseOneBlasThread();
   PrepareRun(Trim(file).empty() ? std::string() : file);
   if (InputFileName.empty()) return false;
   OPENCH(INPUT);

@@ -335,7 +335,7 @@ struct Child {
 // Runs the runner with ARGS in DIR; FILELIMIT > 0 limits the size of the
 // files it writes (a full disk); SIGNAL (when not 0) is sent after DELAY.
 Child RunRunner(const std::vector<std::string>& args, const fs::path& dir, long fileLimit = 0, int signal = 0,
-                std::chrono::milliseconds delay = std::chrono::milliseconds(0)) {
+                std::chrono::milliseconds delay = std::chrono::milliseconds(0), long addressLimit = 0) {
   const fs::path errPath = dir.parent_path() / (dir.filename().string() + ".err");
   const fs::path outPath = dir.parent_path() / (dir.filename().string() + ".out");
   const pid_t pid = ::fork();
@@ -351,6 +351,10 @@ Child RunRunner(const std::vector<std::string>& args, const fs::path& dir, long 
       std::signal(SIGXFSZ, SIG_IGN);  // writes fail as on a full disk
       rlimit limit{static_cast<rlim_t>(fileLimit), static_cast<rlim_t>(fileLimit)};
       ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (addressLimit > 0) {
+      rlimit limit{static_cast<rlim_t>(addressLimit), static_cast<rlim_t>(addressLimit)};
+      ::setrlimit(RLIMIT_AS, &limit);
     }
     // A runner that hangs (an open that waits for ever) is ended, and the
     // test fails instead of waiting with it.
@@ -496,6 +500,10 @@ TEST_F(HostileRunner, AReportThatCannotBeWrittenIsToldAndTheOldOneKept) {
   EXPECT_EQ(child.status, 1) << child.err;
   EXPECT_NE(child.err.find(" REPORT FILE COULD NOT BE WRITTEN COMPLETELY\n full.res\n"), std::string::npos) << child.err;
   EXPECT_NE(child.err.find("Unable to write the report full.res\nFile too large\n"), std::string::npos) << child.err;
+  // Nobody is sent to a report that could not be made.
+  EXPECT_EQ(child.err.find("see Report"), std::string::npos) << child.err;
+  EXPECT_NE(child.err.find("Solvarion stopped after error - the report could not be written\n"), std::string::npos)
+      << child.err;
   EXPECT_EQ(Lines((dir_ / "full.res").string()), std::vector<std::string>{"the report of the run before"});
   std::vector<std::string> files;
   for (const auto& e : fs::directory_iterator(dir_)) files.push_back(e.path().filename().string());
@@ -615,6 +623,22 @@ TEST_F(HostileRunner, ASaveFileCutShortByAFullDiskEndsTheRun) {
   EXPECT_EQ(Lines((dir_ / "many.sav").string()), std::vector<std::string>{"the save file of the run before"});
 }
 
+TEST_F(HostileRunner, ASmallAddressSpaceLimitEndsInAnAnswerNotASpin) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+  GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
+#endif
+#endif
+  // ulimit -v 1000000 (kB): a BLAS library's start-up once retried a
+  // 128 MB mapping for ever before main. A small case runs within it.
+  Write("small.slc", SmallCase());
+  const Child child = RunRunner({"small.slc"}, dir_, 0, 0, std::chrono::milliseconds(0), 1000000L * 1024);
+  EXPECT_EQ(child.status, 0) << child.err;
+  EXPECT_TRUE(fs::exists(dir_ / "small.res"));
+}
+
 TEST_F(HostileRunner, ACaseNameIsUsedWholeOrRefused) {
   Write("c.slc", SmallCase());
   // A blank at the end is part of the name: "c.slc " is not c.slc.
@@ -642,6 +666,14 @@ TEST_F(HostileRunner, ACaseNameIsUsedWholeOrRefused) {
   // The same case under a name the engine keeps runs.
   child = RunRunner({"c.slc"}, dir_);
   EXPECT_EQ(child.status, 0) << child.err;
+  // A case name of 250 characters: its results' temporary names would pass
+  // the 255 characters of one name; they are shortened, the results are not.
+  const std::string longName = std::string(246, 'l');
+  Write(longName + ".slc", SmallCase("RE1: X = P; A=0.5", "$GRAPHICS\nPE1: X\n"));
+  child = RunRunner({longName + ".slc"}, dir_);
+  EXPECT_EQ(child.status, 0) << child.err;
+  EXPECT_TRUE(fs::exists(dir_ / (longName + ".res")));
+  EXPECT_TRUE(fs::exists(dir_ / (longName + ".tbl")));
 }
 
 TEST_F(HostileRunner, ASaveFileNamedLikeAnOutputOfTheRunIsRefused) {
