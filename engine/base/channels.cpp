@@ -183,7 +183,11 @@ int CreateTemporary(const fs::path& target, std::string& tempPath, int& slot) {
 
 int OpenRegularForWriting(const std::string& path, int flags) {
   const int fd = ::open(path.c_str(), flags | O_WRONLY | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) return errno == ENXIO ? (errno = NotRegularFileCode, -1) : -1;
+  if (fd < 0) {
+    // ENXIO: a FIFO without a reader (or a socket) at the name.
+    if (errno == ENXIO) errno = NotRegularFileCode;
+    return -1;
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     const int code = S_ISDIR(st.st_mode) ? EISDIR : NotRegularFileCode;
@@ -488,7 +492,7 @@ void AbandonReplacements(int fd) noexcept {
     if (entry.state.load() != 2) continue;
     ::unlink(entry.path);
     if (fd < 0) continue;
-    Say(fd, anyKept ? ", " : "Not written, the old files are kept: ");
+    Say(fd, anyKept ? ", " : "Not written, left as they were: ");
     Say(fd, entry.target);
     anyKept = true;
   }

@@ -730,7 +730,7 @@ TEST(HostileChannels, AbandoningTellsWhatWasKeptAndWhatWasWritten) {
   int raw = 0;
   ::waitpid(pid, &raw, 0);
   ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
-  EXPECT_NE(said.find("Not written, the old files are kept: " + (dir / "c.tbl").string() + "\n"), std::string::npos)
+  EXPECT_NE(said.find("Not written, left as they were: " + (dir / "c.tbl").string() + "\n"), std::string::npos)
       << said;
   EXPECT_NE(said.find("Written before the end: "), std::string::npos) << said;
   EXPECT_NE(said.find((dir / "c.res").string()), std::string::npos) << said;
