@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/app_test_support.h"
+#include "tests/app/app_test_support.h"
 #include "app/commands/file_dialogs.h"
 #include "app/dialogs/dialog_layer.h"
 #include "app/services/services.h"
@@ -113,8 +113,8 @@ TEST_F(OutputTargets, GoWithAFifoAtAnOutputNameEndsWithTheName) {
   const fs::path table = Fifo("fifo.tbl");
   Press(MainDialog(), 1013);
   ASSERT_TRUE(apptest::WaitForRun());
-  EXPECT_NE(apptest::ReadAll(folder_ / "fifo.res").find(" fifo.tbl IS NOT A REGULAR FILE"), std::string::npos)
-      << apptest::ReadAll(folder_ / "fifo.res");
+  const std::string said = apptest::ReadAll(folder_ / "fifo.res");
+  EXPECT_NE(said.find(" " + table.string() + " IS NOT A REGULAR FILE"), std::string::npos) << said;
   EXPECT_TRUE(fs::is_fifo(table));
   fs::remove(table);
 
