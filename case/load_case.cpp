@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <cerrno>
 #include <new>
 #include <stdexcept>
 
@@ -92,9 +93,13 @@ bool LOADCASE(const std::string& caseName, bool showmsg) {
   Channel& input = CH(INPUT);
   input.close();
   std::string date;
+  errno = 0;
   if (path.empty() || !FileDate(path, date) || !input.open(path, true)) {
+    const int code = errno;
     CaseWindow().showMainWindow();
-    WARN("Error opening input file :" + InputFileName);
+    // A folder, a FIFO or a device is never read: say which it is.
+    const bool notRegular = !path.empty() && (code == EISDIR || code == NotRegularFileCode);
+    WARN("Error opening input file :" + InputFileName + (notRegular ? "\r" + FileErrorText(code) : std::string()));
   } else {
     CaseFileDate = date;
     std::error_code ec;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/common.h"
+#include "engine/base/file_names.h"
 #include "engine/base/text_routines.h"
 #include "engine/input/block_reader_internal.h"
 #include "engine/input/block_readers.h"
@@ -117,6 +118,17 @@ void DATAOUTP() {
       SaveFileName = After(line, "SAVE");
       rp.SaveNamed = !SaveFileName.empty();
       if (SaveFileName.empty()) SaveFileName = DefaultSaveFileName();
+      // A save file named like one of the run's own outputs would be
+      // renamed over it (or it over the save file): refused before any
+      // file is written.
+      if (rp.SaveNamed) {
+        const std::string output =
+            RunOutputNamed(CaseRelativePath(Trim(SaveFileName), Trim(InputFileName)), Trim(InputFileName));
+        if (!output.empty()) {
+          SetError("SAVE FILE WOULD REPLACE THE " + output + " FILE", line);
+          return;
+        }
+      }
     } else {
       SetError(kUndefined, line);
       return;
