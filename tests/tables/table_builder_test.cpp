@@ -507,7 +507,6 @@ TEST_F(BuilderModes, KeysWithoutEntriesDoNothing) {
 // New table is enabled as soon as kind, start, end and step or number of
 // entries are given, in step and in count mode alike.
 TEST_F(BuilderModes, NewTableOnceTheFieldsAreFilled) {
-  EXPECT_EQ(KindsOffered(), (std::vector<std::string>{"TABLE TIME TEMP", "TABLE TIME TEMP TEMP2", "TABLE TEMP RE2"}));
   struct Case {
     int mode, kind, field;
     std::string value;
@@ -515,6 +514,7 @@ TEST_F(BuilderModes, NewTableOnceTheFieldsAreFilled) {
   };
   for (const Case& c : std::vector<Case>{{1448, 2, 1442, "25", 5}, {1449, 3, 1443, "5", 5}}) {
     Create();
+    EXPECT_EQ(KindsOffered(), (std::vector<std::string>{"TABLE TIME TEMP", "TABLE TIME TEMP TEMP2", "TABLE TEMP RE2"}));
     Press(c.mode);
     PickKind(c.kind);
     EXPECT_FALSE(Is(3, dlg_enabled)) << "nothing to make yet";
