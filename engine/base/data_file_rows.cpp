@@ -28,15 +28,15 @@ int ColumnCount(const std::string& line, bool semicolon) {
 }
 
 // One number: sign, digits with an optional point, exponent with e, E, d or
-// D, held as the 32-bit real it is read as.
+// D, within the range of a 32-bit real (the graph's store holds readings so).
 bool ReadNumber(const std::string& token, double& value) {
   if (token.find_first_not_of(NumberCharacters) != std::string::npos) return false;
   if (token.find_first_of("0123456789") == std::string::npos) return false;
   double x = 0.0;
   if (!ReadFortranReal(token, x)) return false;
-  // Beyond the range a reading is held in: no value to draw or compare.
+  // Beyond that range: no value to draw or compare.
   if (!(x >= -std::numeric_limits<float>::max() && x <= std::numeric_limits<float>::max())) return false;
-  value = static_cast<double>(static_cast<float>(x));
+  value = x;
   return true;
 }
 

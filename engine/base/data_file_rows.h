@@ -34,9 +34,9 @@ std::string DataWorkingCopy(std::string line, bool semicolon);
 // The blank-separated tokens of a working copy.
 std::vector<std::string> DataTokens(const std::string& working);
 
-// The first NCOL numbers of a working copy (later ones are ignored), each
-// read as a 32-bit real: false when the line holds fewer, a token before
-// the NCOL-th is no number, or a value lies beyond a 32-bit real's range.
+// The first NCOL numbers of a working copy (later ones are ignored), as
+// written: false when the line holds fewer, a token before the NCOL-th is no
+// number, or a value lies beyond a 32-bit real's range.
 bool ReadDataRow(const std::string& working, int ncol, std::vector<double>& values);
 
 // What a file holds: its convention, column count, header and rows.

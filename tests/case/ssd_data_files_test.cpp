@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Reading = std::pair<float, float>;  // time, value as written in the file
+using Reading = std::pair<double, double>;  // time, value as written in the file
 
 class SsdReadsWhatTheGraphDraws : public ::testing::Test {
  protected:
@@ -82,12 +82,13 @@ class SsdReadsWhatTheGraphDraws : public ::testing::Test {
     CH(EXPERIMENTAL).close();
     return SSDValues(1);
   }
-  // The readings the graph draws of the file: its first two columns.
-  std::vector<Reading> Drawn(std::string file) {
+  // The readings the graph draws of the file (its first two columns, held
+  // as 32-bit reals).
+  std::vector<std::pair<float, float>> Drawn(std::string file) {
     std::string header;
     int ncol = 0, nrow = 0;
     EXPECT_TRUE(ANALYZE_DF(file, header, ncol, nrow, false));
-    std::vector<Reading> rows;
+    std::vector<std::pair<float, float>> rows;
     if (ncol < 2 || !LOAD_DF(file, header, ncol, nrow)) return rows;
     for (int r = 1; r <= LoadedRowCount; ++r)
       rows.emplace_back(static_cast<float>(DFValues(1, r)), static_cast<float>(DFValues(2, r)));
@@ -103,26 +104,26 @@ TEST_F(SsdReadsWhatTheGraphDraws, EverySeparatorAndHeaderFormGivesTheHandSum) {
     std::vector<Reading> readings;
   };
   const Form forms[] = {
-      {"decimal commas under a heading", "Tid;B-konc\n1;0,3915\n3;0,6795\n", {{1.0f, 0.3915f}, {3.0f, 0.6795f}}},
+      {"decimal commas under a heading", "Tid;B-konc\n1;0,3915\n3;0,6795\n", {{1.0, 0.3915}, {3.0, 0.6795}}},
       {"no heading, semicolons", "1.0E-5;5.9\n2.0E-5;4.0\n4.0E-5;2.6\n",
-       {{1.0e-5f, 5.9f}, {2.0e-5f, 4.0f}, {4.0e-5f, 2.6f}}},
-      {"no heading, decimal commas", "0,5;5,25\n1,5;7\n", {{0.5f, 5.25f}, {1.5f, 7.0f}}},
-      {"blanks under a heading", "t c\n1 6.5\n2.5 7.25\n", {{1.0f, 6.5f}, {2.5f, 7.25f}}},
-      {"tabs and CRLF, a third column", "time\tvalue\tsd\r\n0.5\t5\t1\r\n4\t9.5\t1\r\n", {{0.5f, 5.0f}, {4.0f, 9.5f}}},
-      {"commas separate without semicolons", "t,c\n1,6.5\n3,7.5\n", {{1.0f, 6.5f}, {3.0f, 7.5f}}},
-      {"exponent letters D and none", "1D0 6.5D0\n2 7.5-0\n3 0.8+1\n", {{1.0f, 6.5f}, {2.0f, 7.5f}, {3.0f, 8.0f}}},
-      {"byte-order mark before a data row", "\xEF\xBB\xBF" "1;6,5\n2;7\n", {{1.0f, 6.5f}, {2.0f, 7.0f}}},
-      {"a blank line ends the data", "t;c\n1;6\n\n3;100\n", {{1.0f, 6.0f}}},
+       {{1.0e-5, 5.9}, {2.0e-5, 4.0}, {4.0e-5, 2.6}}},
+      {"no heading, decimal commas", "0,5;5,25\n1,5;7\n", {{0.5, 5.25}, {1.5, 7.0}}},
+      {"blanks under a heading", "t c\n1 6.5\n2.5 7.25\n", {{1.0, 6.5}, {2.5, 7.25}}},
+      {"tabs and CRLF, a third column", "time\tvalue\tsd\r\n0.5\t5\t1\r\n4\t9.5\t1\r\n", {{0.5, 5.0}, {4.0, 9.5}}},
+      {"commas separate without semicolons", "t,c\n1,6.5\n3,7.5\n", {{1.0, 6.5}, {3.0, 7.5}}},
+      {"exponent letters D and none", "1D0 6.5D0\n2 7.5-0\n3 0.8+1\n", {{1.0, 6.5}, {2.0, 7.5}, {3.0, 8.0}}},
+      {"byte-order mark before a data row", "\xEF\xBB\xBF" "1;6,5\n2;7\n", {{1.0, 6.5}, {2.0, 7.0}}},
+      {"a blank line ends the data", "t;c\n1;6\n\n3;100\n", {{1.0, 6.0}}},
   };
   for (const Form& f : forms) {
     SCOPED_TRACE(f.what);
     const std::string file = Write(f.text);
-    ASSERT_EQ(Drawn(file), f.readings);
+    std::vector<std::pair<float, float>> drawn;
+    for (const auto& [t, v] : f.readings) drawn.emplace_back(static_cast<float>(t), static_cast<float>(v));
+    ASSERT_EQ(Drawn(file), drawn);
+    // By hand, from the readings as the file writes them.
     double hand = 0.0;
-    for (const auto& [t, v] : f.readings) {
-      const double d = (5.0 + static_cast<double>(t)) - static_cast<double>(v);
-      hand += d * d;
-    }
+    for (const auto& [t, v] : f.readings) hand += (5.0 + t - v) * (5.0 + t - v);
     EXPECT_DOUBLE_EQ(Ssd(file), hand) << ErrorText;
     EXPECT_FALSE(ErrorSet()) << ErrorText;
   }
