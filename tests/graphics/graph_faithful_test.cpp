@@ -238,8 +238,6 @@ class TextCells final : public Canvas {
 // On the screen's picture: not one pixel of a curve lies where a text of the
 // graph stands (the texts left out, the curves counted in their cells).
 TEST_F(GraphFaithful, NoCurvePixelUnderTheTextsOnScreen) {
-  RunParameters.TEND = 240;
-  Commands({"PLOT (TIME; PE1, PE2)"});
   SSDCommands.allocate(1);
   SSDCommands(1) = "SSD(DF1,PE1)";
   SSDValues.allocate(1);
@@ -248,11 +246,16 @@ TEST_F(GraphFaithful, NoCurvePixelUnderTheTextsOnScreen) {
   Settings.CurveColours[1] = 0x0000FF;  // red
   Settings.CurveColours[2] = 0xFF0000;  // blue
   for (bool zigzag : {false, true}) {
-    SCOPED_TRACE(zigzag ? "zigzag" : "diagonals");
+    // Log-log: one curve ends in the top right corner, the other runs along
+    // the top. Zigzag: a curve from the bottom to the top and back, 224 times.
+    SCOPED_TRACE(zigzag ? "zigzag" : "log-log");
+    RunParameters.TEND = zigzag ? 449 : 90;
+    Commands({zigzag ? "PLOT (TIME; PE1, PE2: YLOG)" : "PLOT (TIME; PE1, PE2: XLOG, YLOG)"});
     for (int r = 0; r <= 100; ++r) {
-      GraphicsTable(r, 0) = 2.4 * r;
-      GraphicsTable(r, 1) = zigzag ? (r % 2) * 240.0 : 2.4 * r;
-      GraphicsTable(r, 2) = zigzag ? 120.0 : 240 - 2.4 * r;
+      const double t = zigzag ? 4.49 * r : 0.9 * r;
+      GraphicsTable(r, 0) = t;
+      GraphicsTable(r, 1) = zigzag ? (r % 2 ? 900.0 : 1.0) : 0.9 * std::pow(10.0, t / 9);
+      GraphicsTable(r, 2) = zigzag ? 30.0 : 4.6e9;
     }
     QImage image(1080, 720, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -281,6 +284,7 @@ TEST_F(GraphFaithful, NoCurvePixelUnderTheTextsOnScreen) {
       }
     EXPECT_GT(curvePixels, 1000);
     EXPECT_EQ(under, 0);
+    if (getenv("DBGCELLS")) image.save(zigzag ? "/tmp/i45shots/zig.png" : "/tmp/i45shots/loglog.png");
   }
 }
 
