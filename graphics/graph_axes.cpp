@@ -110,9 +110,16 @@ double RoundedTickStep(double s, int& nsub) {
 
 void XLabelFormats(double s, double xmin, double xfrom, double xspan, std::string& label, std::string& readout) {
   if (static_cast<double>(0.1f) < s && s < static_cast<double>(99.99f)) {
-    label = xmin < -s ? "(f6.1)" : "(f5.1)";
-    readout = xmin < -s ? "(f7.2)" : "(f6.2)";
-    return;
+    // Wide enough for the largest value in view (a zoomed window far out
+    // on the scale holds values of many digits), with its sign.
+    const double largest = std::max(std::abs(xfrom), std::abs(xfrom + xspan)) + 0.05;
+    const int digits = largest >= 10.0 && Finite(largest) ? static_cast<int>(std::log10(largest)) + 1 : 1;
+    if (digits <= 7) {
+      const int width = std::max(digits, 3) + 2 + (xmin < -s || xfrom < 0.0 ? 1 : 0);
+      label = "(f" + std::to_string(width) + ".1)";
+      readout = "(f" + std::to_string(width + 1) + ".2)";
+      return;
+    }
   }
   const double a = xfrom > xspan ? xfrom + s : xspan - s;
   const double b = xfrom > xspan ? xfrom : xspan;
@@ -184,6 +191,8 @@ void X_AXIS(Canvas& dc, bool xlog, double xmin, double xmax, int left, int right
     s = g.XFullStep / zoom;
   }
   xfrom = g.XBase + scroll * g.XFullSpan / 1000.0;
+  // A zoomed window never passes either end of the full scale.
+  if (xspan > 0.0 && xspan <= g.XFullSpan) xfrom = std::clamp(xfrom, g.XBase, g.XBase + g.XFullSpan - xspan);
   s = RoundedTickStep(s, nsub);
   XLabelFormats(s, xmin, xfrom, xspan, g.XLabelFormat, g.XReadoutFormat);
   g.XFrom = xfrom;

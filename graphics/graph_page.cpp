@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/dialogs/dialog_layer.h"
+#include "app/dialogs/scroll_window.h"
 #include "app/pages/page_transfer.h"
 #include "app/services/services.h"
 #include "app/window/shell.h"
@@ -52,6 +53,8 @@ void DrawGraphPicture(Canvas& dc, int width, int height) {
   if (!CurrentCommand(cmd)) return;
   DialogObject& page = DialogTable[112];
   if (cmd.Uniscale) {
+    // The window follows the y scale: the bar runs over the whole range.
+    DLGPUTINT(page, 1262, 1000, dlg_maximum);
     DLGPUTINT(page, 1262, 1000, dlg_pagestep);
     DLGPUTINT(page, 1263, 0, dlg_position);
   }
@@ -138,8 +141,7 @@ void AutoXScaleGraph() {
   // The view starts a tenth of its width before the data; never before the
   // start of the scroll range.
   const int position = std::clamp(static_cast<int>(1000 * lo / g.XFullSpan - pageSize / 10), 0, 1000);
-  DLGPUTINT(page, 1262, pageSize, dlg_pagestep);
-  DLGPUTINT(page, 1262, position, dlg_position);
+  PutScrollWindow(page, 1262, 1000, pageSize, position);
   DLGPUTINT(page, 1263, slider, dlg_position);
 }
 

@@ -2,6 +2,7 @@
 #include "graphics/graph_renderer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <ctime>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "app/dialogs/dialog_layer.h"
 #include "app/dialogs/dialog_values.h"
+#include "app/dialogs/scroll_window.h"
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
 #include "app/window/message_filter.h"
@@ -18,8 +20,10 @@
 #include "case/plots/data_files.h"
 #include "case/plots/plot_commands.h"
 #include "engine/base/common.h"
+#include "engine/reports/graphics_table.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
+#include "graphics/free_place.h"
 #include "graphics/graph_axes.h"
 #include "graphics/text_placement.h"
 
@@ -111,6 +115,18 @@ std::string Stamp() {
   return buf;
 }
 
+// The header's first line: the case (or job) and date of the run whose
+// results the graph draws; a graph of data alone names the case and the
+// time of drawing.
+std::string SourceLine() {
+  if (GraphicsTable.allocated() && !GraphicsTableSource.empty()) {
+    std::string date = GraphicsTableDate;
+    for (char& c : date) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return GraphicsTableSource + " " + date;
+  }
+  return Trimmed(CaseName) + " " + Stamp();
+}
+
 // Pixel of a value on the axes of the last drawing.
 int PixelX(double x) {
   const auto& g = GraphAxes;
@@ -174,6 +190,29 @@ struct Curve {
   bool data = false;
   int file = 0, column = 0;
 };
+
+struct Pen {
+  int colour;
+  PenStyle style;
+};
+
+// A block of text over the graph: its size, and its distance from the
+// frame's sides (ACROSS) and from the frame's top or bottom (DOWN).
+struct TextBlock {
+  int width, height, across, down;
+};
+
+// The places of block B inside frame F: the corners, then the middles of
+// the top and the bottom side; from the bottom left when BOTTOMFIRST, else
+// from the top right. None when the block does not fit.
+std::vector<CanvasRect> Candidates(const GraphFrameRecord& f, const TextBlock& b, bool bottomFirst) {
+  if (b.width > f.PlotRight - f.PlotLeft - 2 * b.across || b.height > f.PlotBottom - f.PlotTop - 2 * b.down) return {};
+  const int l = f.PlotLeft + b.across, r = f.PlotRight - b.across - b.width, c = (f.PlotLeft + f.PlotRight - b.width) / 2;
+  const int t = f.PlotTop + b.down, m = f.PlotBottom - b.down - b.height;
+  auto at = [&](int x, int y) { return CanvasRect{x, y, x + b.width, y + b.height}; };
+  if (bottomFirst) return {at(l, m), at(r, m), at(l, t), at(r, t), at(c, m), at(c, t)};
+  return {at(r, t), at(l, t), at(r, m), at(l, m), at(c, t), at(c, m)};
+}
 
 void Buttons(int plots) {
   DialogObject& main = MainDialog();
@@ -305,13 +344,235 @@ void Draw(Drawing& d, bool noGraphNo) {
   }
   if (!yAny) return NoData(d);
 
-  // Header, titles.
   const int lh = PrintJobState.LineHeight;
+  const int h = dc.textExtent("ABC").y;
+  DialogObject& page = DialogTable[112];
+  int scroll = 0, slider = 0;
+  DLGREADINT(page, 1262, scroll, dlg_position);
+  DLGREADINT(page, 1263, slider, dlg_position);
+  const double zoom = std::pow(static_cast<double>(1.4142135f), slider);
+
+  // The pens: each curve in the pen of its number, a data curve directly
+  // after a plot-expression curve in that curve's pen; a single curve in the frame's.
+  std::vector<Pen> pens;
+  Pen pen{d.frameColour, PenStyle::Solid};
+  for (int k = 1; k <= K; ++k) {
+    const Curve& c = curves[static_cast<std::size_t>(k - 1)];
+    const bool follows = c.data && k > 1 && !curves[static_cast<std::size_t>(k - 2)].data;
+    if (K > 1 && !follows)
+      pen = {Settings.CurveColours[static_cast<std::size_t>(k)],
+             StyleOf(Settings.CurveLineTypes[static_cast<std::size_t>(k)])};
+    pens.push_back(pen);
+  }
+
+  // The axes, with the scale they leave in GraphAxes.
+  double yscale = 0.0;
+  auto axes = [&](Canvas& c) {
+    double yspan = 0, yfrom = 0;
+    int ydecades = 0;
+    Y_AXIS(c, d.cmd.LogY, ymin, ymax, f.PlotLeft, f.PlotBottom, f.PlotTop, true, yspan, yfrom, ydecades, d.cmd.Grid,
+           f.PlotRight);
+    Y_AXIS(c, d.cmd.LogY, ymin, ymax, f.PlotRight, f.PlotBottom, f.PlotTop, false, yspan, yfrom, ydecades, false,
+           f.PlotLeft);
+    GraphAxes.YDecadeCount = ydecades;
+    yscale = yspan > 0 ? (f.PlotBottom - f.PlotTop) / yspan : 0.0;
+    FullXScale(xmin, xmax, d.cmd.LogX);
+    int xdecades = 0, nsub = 1;
+    double xspan = 0, xfrom = 0, xscale = 0;
+    X_AXIS(c, d.cmd.LogX, xmin, xmax, f.PlotLeft, f.PlotRight, f.PlotBottom, true, scroll, zoom, xdecades, xspan,
+           xfrom, nsub, d.cmd.Grid, f.PlotTop, xscale, yscale, d.cmd.Uniscale);
+    X_AXIS(c, d.cmd.LogX, xmin, xmax, f.PlotLeft, f.PlotRight, f.PlotTop, false, scroll, zoom, xdecades, xspan, xfrom,
+           nsub, false, f.PlotBottom, xscale, yscale, d.cmd.Uniscale);
+  };
+
+  // Everything drawn inside the frame: job step marks and the curves; false
+  // when a data file failed (its message then stands in the graph's place).
+  auto inside = [&](Canvas& dc) -> bool {
+    if (JobRunning && d.xIsTime) {
+      dc.setPen(d.frameColour, u, PenStyle::Dot);
+      float t = 0.0f;
+      const auto& durations = solvarion::JobSteps.StepDurations;
+      for (int cycle = 1; cycle <= std::max(solvarion::JobState.JobCycles, 1); ++cycle) {
+        for (int s = 1; s <= solvarion::JobState.StepCount && durations.allocated() && s <= durations.ubound(); ++s) {
+          t += static_cast<float>(durations(s));
+          if (d.cmd.LogX && !(t > 0.0f)) continue;
+          const int mx = PixelX(t);
+          dc.line(mx, f.PlotBottom, mx, f.PlotBottom - Px(d, 20));
+        }
+      }
+      dc.setPen(d.frameColour, d.w, PenStyle::Solid);
+    }
+    const int ms = static_cast<int>((f.PlotRight - f.PlotLeft) / (0.5f * d.res));
+    const int markStep = std::max(1, u * ms);
+    for (int k = 1; k <= K; ++k) {
+      const Curve& c = curves[static_cast<std::size_t>(k - 1)];
+      const Pen& p = pens[static_cast<std::size_t>(k - 1)];
+      dc.setPen(p.colour, d.w, p.style);
+      dc.setTextColour(p.colour);
+      if (c.data) {
+        if (!LoadForDrawing(c.file)) {
+          NoData(d);
+          return false;
+        }
+        const int xc = d.xIsData ? d.xColumn : 1;
+        if (xc > DataFileList.ColumnCount(c.file)) continue;  // the curve's file has no such x column
+        // Markers keep their shape: drawn with a solid pen.
+        dc.setPen(p.colour, d.w, PenStyle::Solid);
+        for (int r = 1; r <= LoadedRowCount; ++r) {
+          const double vx = DFValues(xc, r), vy = DFValues(c.column, r);
+          if (!std::isfinite(vx) || !std::isfinite(vy)) continue;
+          if ((d.cmd.LogX && !(vx > 0)) || (d.cmd.LogY && !(vy > 0))) continue;
+          int py = 0;
+          PixelY(vy, py);
+          PLOT_MARK(dc, PixelX(vx), py, k + 8);
+        }
+        continue;
+      }
+
+      // The points of the curve; a value a logarithmic y cannot take ends it.
+      std::vector<CanvasPoint> points;
+      points.reserve(static_cast<std::size_t>(d.n + 1));
+      auto point = [&](int r, CanvasPoint& q) -> bool {
+        const double vx = GraphicsTable(r, d.xColumn), vy = GraphicsTable(r, c.column);
+        if (std::isnan(vy) || (d.cmd.LogY && !std::isfinite(vy))) return false;
+        q.x = (r == 0 && d.cmd.LogX && !(RunParameters.TSTART > 0)) ? f.PlotLeft : PixelX(vx);
+        PixelY(vy, q.y);
+        return std::isfinite(vx);
+      };
+      CanvasPoint first;
+      if (!point(0, first)) continue;
+      points.push_back(first);
+      if (!d.xIsTime) PLOT_MARK(dc, first.x, first.y, k);
+      bool ended = false;
+      for (int r = 1; r <= d.n; ++r) {
+        CanvasPoint q;
+        if (!point(r, q)) {
+          if (d.cmd.LogY) {
+            ended = true;
+            break;
+          }
+          if (points.size() > 1) dc.polyline(points);
+          points.clear();
+          continue;
+        }
+        if (r == 1 && !d.xIsTime) {
+          // The direction of motion at the start of a trajectory.
+          int dx = q.x - first.x, dy = q.y - first.y;
+          if (std::max(std::abs(dx), std::abs(dy)) < 3) {
+            for (int o = 2; o <= d.n; ++o) {
+              CanvasPoint w;
+              if (!point(o, w)) continue;
+              dx = w.x - first.x, dy = w.y - first.y;
+              if (std::max(std::abs(dx), std::abs(dy)) >= 5) break;
+            }
+          }
+          ARROW(dc, first.x, first.y, static_cast<float>(dx), static_cast<float>(dy), d.res);
+        }
+        points.push_back(q);
+      }
+      if (points.size() > 1) dc.polyline(points);
+      if (ended && !points.empty()) {
+        int gx = points.back().x, gy = points.back().y;
+        PRINT_C(dc, gx, gy, "going to infinity");
+      }
+      if (d.cmd.Markers) {
+        dc.setPen(p.colour, d.w, PenStyle::Solid);
+        int R = f.PlotLeft + 4 * u * k, L = R;
+        for (int r = 1; r <= d.n; ++r) {
+          CanvasPoint q;
+          if (!point(r, q)) break;
+          const int px = std::clamp(q.x, f.PlotLeft - markStep, f.PlotRight + markStep);
+          if (px >= R || px <= L) PLOT_MARK(dc, q.x, q.y, k);
+          if (px >= R) {
+            while (R <= px) R += markStep;
+            L = R - markStep;
+          } else if (px <= L) {
+            while (L >= px) {
+              R = L + markStep;
+              L -= markStep;
+            }
+          }
+        }
+      }
+    }
+    return true;
+  };
+
+  // The texts over the frame: a legend row per curve (its text, then a line
+  // sample or the data marker), and a line per sum of squared deviations.
+  std::vector<std::string> legends;
+  for (const Curve& c : curves) {
+    std::string legend = c.name;
+    if (!c.data) {
+      const std::string key = c.name + ":";
+      for (int e = 1; e <= PlotExpressionCount && e <= PlotExpressionList.ubound(); ++e) {
+        if (!StartsWith(PlotExpressionList(e), key)) continue;
+        legend = PlotExpressionList(e).substr(0, 40);
+        legend = Trimmed(legend.substr(0, legend.find('!')));
+        break;
+      }
+    }
+    legends.push_back(legend);
+  }
+  std::vector<std::string> sums;
+  if (SSDValues.allocated() && SSDCommands.allocated()) {
+    const int count = std::min({RunParameters.SSDCommandCount, SSDValues.ubound(), SSDCommands.ubound()});
+    for (int s = 1; s <= count; ++s) {
+      std::string text = s == 1 ? SSDCommands(s).substr(0, 100) : "   -   " + SSDCommands(s).substr(0, 93);
+      sums.push_back(Trimmed(text.substr(0, text.find('!'))) + " = " + LabelText("(1P,E14.7)", SSDValues(s)));
+    }
+  }
+  const int rowHeight = std::max(h, 10 * u);  // a text line or a marker
+  const int sample = static_cast<int>(1.75f * d.res) - 10 * u;
+  int legendText = 0;
+  for (const std::string& l : legends) legendText = std::max(legendText, dc.textExtent(l).x);
+  const TextBlock legendBlock{legendText + sample, 20 * u * (K - 1) + rowHeight, 10 * u,
+                              static_cast<int>(0.5f * d.res) - rowHeight / 2};
+  const int sumLine = std::max(Px(d, 16), lh), strip = sumLine + Px(d, 4);
+  int sumText = 0;
+  for (const std::string& s : sums) sumText = std::max(sumText, dc.textExtent(s).x);
+  const int sumCount = static_cast<int>(sums.size());
+  const TextBlock sumBlock{sumText, sumCount * strip - Px(d, 4), Px(d, 20), Px(d, 4)};
+
+  // Where they stand: inside the frame where no curve passes (the legend at
+  // the top right, the sums at the bottom left, else another corner), or
+  // below the frame, which is made lower to give them room.
+  const int gap = Px(d, 4);
+  const int fullBottom = f.PlotBottom;
+  bool legendBelow = false, sumsBelow = false;
+  CanvasRect legendAt{}, sumsAt{};
+  for (int pass = 0; pass < 3; ++pass) {
+    const int room = (legendBelow ? legendBlock.height + gap : 0) + (sumsBelow ? sumBlock.height + gap : 0);
+    f.PlotBottom = std::max(fullBottom - room, f.PlotTop + (fullBottom - f.PlotTop) / 2);
+    d.cy = (f.PlotBottom + f.PlotTop) / 2;
+    ShapeRecorder scale(dc), shapes(dc);
+    axes(scale);
+    if (!inside(shapes)) return;
+    bool moved = false;
+    std::vector<CanvasRect> taken;
+    if (!legendBelow) {
+      if (FirstFreePlace(Candidates(f, legendBlock, false), shapes.segments(), taken, legendAt))
+        taken.push_back(legendAt);
+      else
+        legendBelow = moved = true;
+    }
+    if (sumCount > 0 && !sumsBelow && !FirstFreePlace(Candidates(f, sumBlock, true), shapes.segments(), taken, sumsAt))
+      sumsBelow = moved = true;
+    if (!moved) break;
+  }
+  int belowTop = f.PlotBottom + 36 * u + lh / 2 + gap;
+  if (legendBelow) {
+    legendAt = {f.PlotLeft, belowTop, f.PlotLeft + legendBlock.width, belowTop + legendBlock.height};
+    belowTop += legendBlock.height + gap;
+  }
+  if (sumsBelow) sumsAt = {f.PlotLeft + sumBlock.across, belowTop, 0, belowTop + sumBlock.height};
+
+  // Header, titles.
   const int hy = d.top + static_cast<int>(1.3f * d.res) / 2 + 4 * u;
   std::string title = "unnamed";
   if (RunParameters.IdentificationLineCount > 0 && IdentificationLines.allocated() && IdentificationLines.ubound() >= 1)
     title = IdentificationLines(1).substr(0, 100);
-  const std::string stampLine = Trimmed(CaseName) + " " + Stamp();
+  const std::string stampLine = SourceLine();
   int x = d.cx, y = hy;
   if (Trimmed(title).empty()) {
     PRINT_C(dc, x, y, stampLine);
@@ -345,26 +606,13 @@ void Draw(Drawing& d, bool noGraphNo) {
   dc.setBrush(White);
   dc.rectangle(f.PlotLeft, f.PlotTop - 1, f.PlotRight + 1, f.PlotBottom + 1);
   dc.setBrush(-1);
-  double yspan = 0, yfrom = 0;
-  int ydecades = 0;
-  Y_AXIS(dc, d.cmd.LogY, ymin, ymax, f.PlotLeft, f.PlotBottom, f.PlotTop, true, yspan, yfrom, ydecades, d.cmd.Grid,
-         f.PlotRight);
-  Y_AXIS(dc, d.cmd.LogY, ymin, ymax, f.PlotRight, f.PlotBottom, f.PlotTop, false, yspan, yfrom, ydecades, false,
-         f.PlotLeft);
-  GraphAxes.YDecadeCount = ydecades;
-  const double yscale = yspan > 0 ? (f.PlotBottom - f.PlotTop) / yspan : 0.0;
-  FullXScale(xmin, xmax, d.cmd.LogX);
-  DialogObject& page = DialogTable[112];
-  int scroll = 0, slider = 0;
-  DLGREADINT(page, 1262, scroll, dlg_position);
-  DLGREADINT(page, 1263, slider, dlg_position);
-  const double zoom = std::pow(static_cast<double>(1.4142135f), slider);
-  int xdecades = 0, nsub = 1;
-  double xspan = 0, xfrom = 0, xscale = 0;
-  X_AXIS(dc, d.cmd.LogX, xmin, xmax, f.PlotLeft, f.PlotRight, f.PlotBottom, true, scroll, zoom, xdecades, xspan, xfrom,
-         nsub, d.cmd.Grid, f.PlotTop, xscale, yscale, d.cmd.Uniscale);
-  X_AXIS(dc, d.cmd.LogX, xmin, xmax, f.PlotLeft, f.PlotRight, f.PlotTop, false, scroll, zoom, xdecades, xspan, xfrom,
-         nsub, false, f.PlotBottom, xscale, yscale, d.cmd.Uniscale);
+  axes(dc);
+  if (!d.cmd.LogX && !d.cmd.Uniscale) {
+    // The bar moves the window over the scale and stops at its end.
+    int pageStep = 1000;
+    DLGREADINT(page, 1262, pageStep, dlg_pagestep);
+    PutScrollWindow(page, 1262, 1000, pageStep, scroll);
+  }
   if (d.cmd.LogX) {
     DLGSETIVALUE(page, 1267, static_cast<int>(GraphAxes.XSpan));
     DLGSETIVALUE(page, 1266, static_cast<int>(GraphAxes.XSpan) + GraphAxes.XDecadeCount);
@@ -374,7 +622,6 @@ void Draw(Drawing& d, bool noGraphNo) {
   }
 
   // Graph number, buttons, and from here on only the frame is drawn into.
-  const int h = dc.textExtent("ABC").y;
   if (plots > 1 && !noGraphNo) {
     int gx = d.right - h;
     PRINT_R(dc, gx, d.top, "Graph " + std::to_string(plot));
@@ -384,148 +631,13 @@ void Draw(Drawing& d, bool noGraphNo) {
   DLGPUTLOGICAL(main, 1152, plot > 1, dlg_enabled);
   DLGPUTLOGICAL(main, 1153, plot < plots, dlg_enabled);
   dc.setClip({f.PlotLeft, f.PlotTop, f.PlotRight + 1, f.PlotBottom + 1});
+  if (!inside(dc)) return;
+  dc.clearClip();
 
-  // Job step marks.
-  if (JobRunning && d.xIsTime) {
-    dc.setPen(d.frameColour, u, PenStyle::Dot);
-    float t = 0.0f;
-    const auto& durations = solvarion::JobSteps.StepDurations;
-    for (int cycle = 1; cycle <= std::max(solvarion::JobState.JobCycles, 1); ++cycle) {
-      for (int s = 1; s <= solvarion::JobState.StepCount && durations.allocated() && s <= durations.ubound(); ++s) {
-        t += static_cast<float>(durations(s));
-        if (d.cmd.LogX && !(t > 0.0f)) continue;
-        const int mx = PixelX(t);
-        dc.line(mx, f.PlotBottom, mx, f.PlotBottom - Px(d, 20));
-      }
-    }
-    dc.setPen(d.frameColour, d.w, PenStyle::Solid);
-  }
-
-  // The curves: each in the pen of its number, a data curve directly after
-  // a plot-expression curve in that curve's pen; a single curve in the frame's.
-  const int x0 = static_cast<int>(f.PlotRight - 1.75f * d.res);
-  const int ms = static_cast<int>((f.PlotRight - f.PlotLeft) / (0.5f * d.res));
-  const int markStep = std::max(1, u * ms);
-  struct Pen {
-    int colour;
-    PenStyle style;
-  };
-  std::vector<Pen> pens;
-  Pen pen{d.frameColour, PenStyle::Solid};
-  for (int k = 1; k <= K; ++k) {
-    const Curve& c = curves[static_cast<std::size_t>(k - 1)];
-    const bool follows = c.data && k > 1 && !curves[static_cast<std::size_t>(k - 2)].data;
-    if (K > 1 && !follows)
-      pen = {Settings.CurveColours[static_cast<std::size_t>(k)],
-             StyleOf(Settings.CurveLineTypes[static_cast<std::size_t>(k)])};
-    pens.push_back(pen);
-  }
-  for (int k = 1; k <= K; ++k) {
-    const Curve& c = curves[static_cast<std::size_t>(k - 1)];
-    const Pen& p = pens[static_cast<std::size_t>(k - 1)];
-    dc.setPen(p.colour, d.w, p.style);
-    dc.setTextColour(p.colour);
-    if (c.data) {
-      if (!LoadForDrawing(c.file)) return NoData(d);
-      const int xc = d.xIsData ? d.xColumn : 1;
-      if (xc > DataFileList.ColumnCount(c.file)) continue;  // the curve's file has no such x column
-      // Markers keep their shape: drawn with a solid pen.
-      dc.setPen(p.colour, d.w, PenStyle::Solid);
-      for (int r = 1; r <= LoadedRowCount; ++r) {
-        const double vx = DFValues(xc, r), vy = DFValues(c.column, r);
-        if (!std::isfinite(vx) || !std::isfinite(vy)) continue;
-        if ((d.cmd.LogX && !(vx > 0)) || (d.cmd.LogY && !(vy > 0))) continue;
-        int py = 0;
-        PixelY(vy, py);
-        PLOT_MARK(dc, PixelX(vx), py, k + 8);
-      }
-      continue;
-    }
-
-    // The points of the curve; a value a logarithmic y cannot take ends it.
-    std::vector<CanvasPoint> points;
-    points.reserve(static_cast<std::size_t>(d.n + 1));
-    auto point = [&](int r, CanvasPoint& q) -> bool {
-      const double vx = GraphicsTable(r, d.xColumn), vy = GraphicsTable(r, c.column);
-      if (std::isnan(vy) || (d.cmd.LogY && !std::isfinite(vy))) return false;
-      q.x = (r == 0 && d.cmd.LogX && !(RunParameters.TSTART > 0)) ? f.PlotLeft : PixelX(vx);
-      PixelY(vy, q.y);
-      return std::isfinite(vx);
-    };
-    CanvasPoint first;
-    if (!point(0, first)) continue;
-    points.push_back(first);
-    if (!d.xIsTime) PLOT_MARK(dc, first.x, first.y, k);
-    bool ended = false;
-    for (int r = 1; r <= d.n; ++r) {
-      CanvasPoint q;
-      if (!point(r, q)) {
-        if (d.cmd.LogY) {
-          ended = true;
-          break;
-        }
-        if (points.size() > 1) dc.polyline(points);
-        points.clear();
-        continue;
-      }
-      if (r == 1 && !d.xIsTime) {
-        // The direction of motion at the start of a trajectory.
-        int dx = q.x - first.x, dy = q.y - first.y;
-        if (std::max(std::abs(dx), std::abs(dy)) < 3) {
-          for (int o = 2; o <= d.n; ++o) {
-            CanvasPoint w;
-            if (!point(o, w)) continue;
-            dx = w.x - first.x, dy = w.y - first.y;
-            if (std::max(std::abs(dx), std::abs(dy)) >= 5) break;
-          }
-        }
-        ARROW(dc, first.x, first.y, static_cast<float>(dx), static_cast<float>(dy), d.res);
-      }
-      points.push_back(q);
-    }
-    if (points.size() > 1) dc.polyline(points);
-    if (ended && !points.empty()) {
-      int gx = points.back().x, gy = points.back().y;
-      PRINT_C(dc, gx, gy, "going to infinity");
-    }
-    if (d.cmd.Markers) {
-      dc.setPen(p.colour, d.w, PenStyle::Solid);
-      int R = f.PlotLeft + 4 * u * k, L = R;
-      for (int r = 1; r <= d.n; ++r) {
-        CanvasPoint q;
-        if (!point(r, q)) break;
-        const int px = std::clamp(q.x, f.PlotLeft - markStep, f.PlotRight + markStep);
-        if (px >= R || px <= L) PLOT_MARK(dc, q.x, q.y, k);
-        if (px >= R) {
-          while (R <= px) R += markStep;
-          L = R - markStep;
-        } else if (px <= L) {
-          while (L >= px) {
-            R = L + markStep;
-            L -= markStep;
-          }
-        }
-      }
-    }
-  }
-
-  // The legend: one row per curve at the top right, without a ground of its
-  // own, so that it hides no curve.
-  std::vector<std::string> legends;
-  for (const Curve& c : curves) {
-    std::string legend = c.name;
-    if (!c.data) {
-      const std::string key = c.name + ":";
-      for (int e = 1; e <= PlotExpressionCount && e <= PlotExpressionList.ubound(); ++e) {
-        if (!StartsWith(PlotExpressionList(e), key)) continue;
-        legend = PlotExpressionList(e).substr(0, 40);
-        legend = Trimmed(legend.substr(0, legend.find('!')));
-        break;
-      }
-    }
-    legends.push_back(legend);
-  }
-  const int firstRow = static_cast<int>(f.PlotTop + 0.5f * d.res);
+  // The legend: one row per curve, the texts right-aligned, without a ground
+  // of their own.
+  const int x0 = legendAt.left + legendText;
+  const int firstRow = legendAt.top + rowHeight / 2;
   for (int k = 1; k <= K; ++k) {
     const Curve& c = curves[static_cast<std::size_t>(k - 1)];
     const Pen& p = pens[static_cast<std::size_t>(k - 1)];
@@ -538,34 +650,19 @@ void Draw(Drawing& d, bool noGraphNo) {
       PLOT_MARK(dc, x0 + 10 * u, rowY, k + 8);
       continue;
     }
-    dc.line(x0 + 10 * u, rowY, f.PlotRight - 10 * u, rowY);
+    dc.line(x0 + 10 * u, rowY, x0 + sample, rowY);
     if (d.cmd.Markers) {
       dc.setPen(p.colour, d.w, PenStyle::Solid);
       PLOT_MARK(dc, x0 + (((c.column - 1) % K) * 5 + 15) * u, rowY, k);
     }
   }
 
-  // Sums of squared deviations, one strip each, the later ones above.
-  if (SSDValues.allocated() && SSDCommands.allocated()) {
-    dc.setTextColour(d.frameColour);
-    const int count = std::min({RunParameters.SSDCommandCount, SSDValues.ubound(), SSDCommands.ubound()});
-    // 20 screen pixels in from the frame, the strip ending 4 above the bottom
-    // (or a line and 4 pixels, when the device's text is taller).
-    const int inset = Px(d, 20), height = std::max(Px(d, 16), lh);
-    const int strip = height + Px(d, 4);
-    for (int s = 1; s <= count; ++s) {
-      const int sy = f.PlotBottom - strip - (s - 1) * strip;
-      dc.setPen(White, 1, PenStyle::Solid);
-      dc.setBrush(White);
-      dc.rectangle(f.PlotLeft + inset, sy, f.PlotRight - inset, sy + height);
-      dc.setBrush(-1);
-      std::string text = s == 1 ? SSDCommands(s).substr(0, 100) : "   -   " + SSDCommands(s).substr(0, 93);
-      text = Trimmed(text.substr(0, text.find('!'))) + " = " + LabelText("(1P,E14.7)", SSDValues(s));
-      int sx = f.PlotLeft + inset;
-      PRINT_L(dc, sx, sy, text);
-    }
+  // Sums of squared deviations, a line each, the later ones above.
+  dc.setTextColour(d.frameColour);
+  for (int s = 1; s <= sumCount; ++s) {
+    int sx = sumsAt.left;
+    PRINT_L(dc, sx, sumsAt.top + (sumCount - s) * strip, sums[static_cast<std::size_t>(s - 1)]);
   }
-  dc.clearClip();
   f.NoGraphDrawn = false;
   GraphNoticeShown = false;
   if (std::abs(ZoomBand.EndX - ZoomBand.StartX) > 10) {

@@ -59,12 +59,13 @@ int Nint(float v) { return static_cast<int>(std::lround(v)); }
 
 }  // namespace
 
-std::string ProposedPdfName() {
-  const std::string name = Trim(CaseName);
-  if (name.empty() || name == "Untitled") return {};
+std::string ProposedPdfName(const std::string& name) {
+  const std::string casePath = Trim(CaseName);
+  if (casePath.empty() || casePath == "Untitled") return {};
   std::error_code ec;
-  std::filesystem::path path = std::filesystem::absolute(name, ec);
+  std::filesystem::path path = std::filesystem::absolute(casePath, ec);
   if (ec) return {};
+  if (!Trim(name).empty()) return path.replace_filename(Trim(name) + ".pdf").string();
   return path.replace_extension(".pdf").string();
 }
 
@@ -76,7 +77,7 @@ void SetPrinterDialogRunner(PrinterDialogRunner runner) {
   if (runner) PrinterDialog() = std::move(runner);
 }
 
-bool STARTPRINT(Canvas*& dc, const std::string& docName) {
+bool STARTPRINT(Canvas*& dc, const std::string& docName, const std::string& pdfName) {
   STOPPRINT();
   dc = nullptr;
   LastPrintStartFailure = PrintStartFailure::Cancelled;
@@ -93,7 +94,7 @@ bool STARTPRINT(Canvas*& dc, const std::string& docName) {
     if (lineBreak) ++i;
   }
   job.printer->setDocName(QString::fromLatin1(title.c_str()));
-  if (const std::string pdf = ProposedPdfName(); !pdf.empty())
+  if (const std::string pdf = ProposedPdfName(pdfName); !pdf.empty())
     job.printer->setOutputFileName(DialogPath(pdf));
   if (!PrinterDialog()(*job.printer)) {
     STOPPRINT();
@@ -148,9 +149,10 @@ void STARTDOCUMENT(Canvas* dc, const std::string& docName) {
   if (dc) dc->setTextColour(0);
 }
 
-void STARTPRINT_DC(Canvas*& dc, float& dotsPerCm, int& width, int& height, int& status, const std::string& docName) {
+void STARTPRINT_DC(Canvas*& dc, float& dotsPerCm, int& width, int& height, int& status, const std::string& docName,
+                   const std::string& pdfName) {
   Canvas* page = nullptr;
-  if (!STARTPRINT(page, docName)) {
+  if (!STARTPRINT(page, docName, pdfName)) {
     status = -1;
     return;
   }

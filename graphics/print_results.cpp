@@ -3,6 +3,8 @@
 #include "graphics/print_results.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QScreen>
 #include <QWidget>
 
@@ -19,8 +21,13 @@
 #include "app/window/shell.h"
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
+#include "engine/reports/graphics_table.h"
 #include "engine/base/messages.h"
 #include "graphics/emf_writer.h"
+#include "graphics/free_place.h"
+#include "graphics/graph_page.h"
+#include "graphics/graph_renderer.h"
+#include "graphics/painter_canvas.h"
 
 namespace solvarion::ui {
 
@@ -41,7 +48,26 @@ ScreenMetricsRunner& ScreenMetrics() {
   return runner;
 }
 
-bool GraphsAvailable() { return RunParameters.PELineCount > 0 && GraphicsTable.allocated(); }
+// Draws the graph page as its picture shows it, onto nothing: the page's
+// controls, Prev and Next and the frame the mouse reads follow the graph
+// shown again; true when that is a graph (of results, or of data files
+// alone), not a notice in its place.
+bool DrawShownGraph() {
+  QWidget* picture = DialogTable[112].widget(1023);
+  QImage scratch(8, 8, QImage::Format_RGB32);
+  QPainter painter(&scratch);
+  PainterCanvas measure(painter);
+  ShapeRecorder nothing(measure);
+  DrawGraphPicture(nothing, picture ? picture->width() : 1024, picture ? picture->height() : 768);
+  if (picture) picture->update();
+  return !GraphFrame.NoGraphDrawn;
+}
+
+bool GraphShown() { return RunParameters.PlotCommandCount > 0 && DrawShownGraph(); }
+
+// The case (or job) whose run the graphs draw, never the run's copy of the
+// case; blank for graphs of data alone.
+std::string GraphSource() { return GraphicsTable.allocated() ? GraphicsTableSource : std::string(); }
 
 int PlotSpin() {
   int n = CurrentPlot;
@@ -68,10 +94,10 @@ struct PrintStart {
   float r;
   int w, h;
 };
-std::optional<PrintStart> StartPrinting(const std::string& doc) {
+std::optional<PrintStart> StartPrinting(const std::string& doc, const std::string& pdfName = std::string()) {
   PrintStart p{nullptr, 0, 0, 0};
   int status = -1;
-  STARTPRINT_DC(p.dc, p.r, p.w, p.h, status, doc);
+  STARTPRINT_DC(p.dc, p.r, p.w, p.h, status, doc, pdfName);
   if (status != 0 || !p.dc) {
     WARN("Nothing printed");
     return std::nullopt;
@@ -164,7 +190,7 @@ std::string Underscored(std::string text) {
 void PrintPageShown(DialogObject& dialog) {
   const int tab = ShownTab();
   if (tab == TabOf(112)) {
-    if (!GraphsAvailable()) {
+    if (!GraphShown()) {
       WARN("No graphics to print");
       return;
     }
@@ -172,9 +198,18 @@ void PrintPageShown(DialogObject& dialog) {
     CurrentPlot = std::clamp(PlotSpin(), 1, plots);
     int from = CurrentPlot, to = CurrentPlot;
     if (plots > 1 && ASK_NY("Print all pages (Yes) or just the present (No)")) from = 1, to = plots;
-    const std::string doc = (Trim(PathParts.Name) + Trim(PathParts.Extension)).substr(0, 40);
-    const auto started = StartPrinting(doc);
+    const std::string source = GraphSource();
+    const std::string doc = (source.empty() ? Trim(PathParts.Name) + Trim(PathParts.Extension) : source).substr(0, 40);
+    const auto started = StartPrinting(doc, source);
     if (!started) return;
+    // The page goes on showing the graph it showed, with its buttons.
+    struct ShownPlot {
+      int plot = CurrentPlot;
+      ~ShownPlot() {
+        CurrentPlot = plot;
+        DrawShownGraph();
+      }
+    } shown;
     auto [dc, r, w, h] = *started;
     const auto boxes = GraphBoxes(to - from + 1, w, h, r, Settings.PageMargins);
     int page = 1;
@@ -225,7 +260,7 @@ void SaveResultShown(DialogObject& dialog) {
   const int tab = ShownTab();
   QWidget* owner = dialog.window() ? dialog.window() : MainWindow();
   if (tab == TabOf(112)) {
-    if (!GraphsAvailable()) {
+    if (!GraphShown()) {
       WARN("No graphics to save");
       return;
     }

@@ -84,9 +84,13 @@ std::string DialogFilter(const std::string& filter) {
     for (char& c : masks)
       if (c == ';') c = ' ';
     if (!out.empty()) out += ";;";
-    // A description that already names its masks ("WMF file (*.emf)") keeps its form.
+    // A description that already names its masks ("WMF file (*.emf)",
+    // "Data (*.csv;*.txt)") keeps its form, the masks as the dialog reads them.
     const std::string named = "(" + masks + ")";
-    const std::string& text = items[i];
+    const std::string written = "(" + items[i + 1] + ")";
+    std::string text = items[i];
+    if (text.size() >= written.size() && text.compare(text.size() - written.size(), written.size(), written) == 0)
+      text = text.substr(0, text.size() - written.size()) + named;
     const bool hasMasks = text.size() >= named.size() && text.compare(text.size() - named.size(), named.size(), named) == 0;
     out += hasMasks ? text : text + " " + named;
   }

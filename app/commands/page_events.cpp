@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/dialogs/dialog_values.h"
+#include "app/dialogs/scroll_window.h"
 #include "app/dialogs/field_checks.h"
 #include "app/pages/page_transfer.h"
 #include "app/services/services.h"
@@ -360,8 +361,7 @@ bool GraphWindow(DialogObject& d, int id) {
     const double factor = std::pow(static_cast<double>(1.4142135f), zoom);
     const int newPage = static_cast<int>(1000.0 / factor);
     position = position + page / 2 - newPage / 2;
-    DLGPUTINT(d, 1262, newPage, dlg_pagestep);
-    DLGPUTINT(d, 1262, position, dlg_position);
+    PutScrollWindow(d, 1262, 1000, newPage, position);
   }
   StartTimerProc(TimerProc::G, 100);
   return true;

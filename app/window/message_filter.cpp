@@ -18,6 +18,7 @@
 
 #include "app/dialogs/dialog_layer.h"
 #include "app/dialogs/dialog_values.h"
+#include "app/dialogs/scroll_window.h"
 #include "app/services/registry.h"
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
@@ -381,8 +382,12 @@ void CHECKMOUSEACTION(const MouseMessage& msg) {
         int newPos = pos, newW = w, newLevel = level;
         if (ZoomIn(std::min(ZoomBand.StartX, ZoomBand.EndX), std::max(ZoomBand.StartX, ZoomBand.EndX), f.Left,
                    f.Right, newPos, newW, newLevel, maxLevel)) {
-          DLGPUTINT(page, 1262, newW, dlg_pagestep);
-          DLGPUTINT(page, 1262, newPos, dlg_position);
+          if (graph) {
+            PutScrollWindow(page, 1262, 1000, newW, newPos);
+          } else {
+            DLGPUTINT(page, 1262, newW, dlg_pagestep);
+            DLGPUTINT(page, 1262, newPos, dlg_position);
+          }
           DLGPUTINT(page, 1263, newLevel, dlg_position);
         }
         StartTimerProc(redraw, 100);
@@ -411,7 +416,8 @@ void CHECKMOUSEACTION(const MouseMessage& msg) {
       if (L) {
         if (!TimerPending(redraw)) {
           const int p = static_cast<int>(PanAnchor.Position - static_cast<double>(x - PanAnchor.X) * w / width);
-          DLGPUTINT(page, 1262, p, dlg_position);
+          if (graph) PutScrollWindow(page, 1262, 1000, w, p);
+          else DLGPUTINT(page, 1262, p, dlg_position);
           StartTimerProc(redraw, 100);
         }
         SetPictureCursor(page, Qt::ClosedHandCursor);

@@ -18,6 +18,7 @@
 #include "case/jobs/step_checks.h"
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
+#include "engine/reports/graphics_table.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
@@ -295,6 +296,8 @@ JobOutcome FinishJobRun(JobOutcome lastRun) {
   if (outcome == JobOutcome::Completed && StopRequest) outcome = JobOutcome::Interrupted;
   if (outcome == JobOutcome::Completed && !Record(LastRun)) outcome = JobOutcome::Failed;
   ReadJobGraphicsTable(JobFile(".tbl"));
+  // The graphs draw the job's table: they name the job, not its last run copy.
+  GraphicsTableSource = j.JobRunBase.substr(j.JobRunBase.find_last_of('/') + 1);
   if (outcome == JobOutcome::Completed) {
     // The run protocol has completed the last run's report and table.
     const std::string rej = JobFile(".rej");

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "case/case_document.h"
 #include "case/case_text.h"
-#include "engine/base/fortran_format.h"
+#include "engine/base/channels.h"
+#include "engine/base/data_file_rows.h"
 #include "engine/base/messages.h"
 
 namespace solvarion {
@@ -31,80 +31,11 @@ struct StoreKey {
 };
 StoreKey LoadedKey;
 
-constexpr std::string_view NumberCharacters = "0123456789.dDeE+-";
-
-// All lines of FILE (CR of CRLF dropped); false when it cannot be opened.
+// All lines of FILE, read as the run reads them; false when it cannot be
+// opened or read.
 bool ReadLines(const std::string& file, std::vector<std::string>& lines) {
-  std::ifstream in(DataFilePath(file), std::ios::binary);
-  if (!in) return false;
-  std::string l;
-  while (std::getline(in, l)) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(l);
-  }
-  return true;
-}
-
-bool SemicolonFile(const std::vector<std::string>& lines) {
-  return lines.size() >= 2 && lines[1].find(';') != std::string::npos;
-}
-
-// The working copy of a line: ";" separates and "," is the decimal comma in
-// a semicolon file, "," separates otherwise; a tab always separates.
-std::string Replaced(std::string line, bool semicolon) {
-  for (char& c : line) {
-    if (c == '\t') c = ' ';
-    else if (semicolon && c == ';') c = ' ';
-    else if (c == ',') c = semicolon ? '.' : ' ';
-  }
-  return line;
-}
-
-// Maximal runs of number characters (with "," in a semicolon file).
-int ColumnCount(const std::string& line, bool semicolon) {
-  int n = 0;
-  bool inRun = false;
-  for (char c : line) {
-    const bool number = NumberCharacters.find(c) != std::string_view::npos || (semicolon && c == ',');
-    if (number && !inRun) ++n;
-    inRun = number;
-  }
-  return n;
-}
-
-std::vector<std::string> Tokens(const std::string& line) {
-  std::vector<std::string> t;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && line[i] == ' ') ++i;
-    const std::size_t from = i;
-    while (i < line.size() && line[i] != ' ') ++i;
-    if (i > from) t.push_back(line.substr(from, i - from));
-  }
-  return t;
-}
-
-// One number: sign, digits with an optional point, exponent with e, E, d or D.
-bool ReadNumber(const std::string& token, double& value) {
-  if (token.find_first_not_of(NumberCharacters) != std::string::npos) return false;
-  if (token.find_first_of("0123456789") == std::string::npos) return false;
-  double x = 0.0;
-  if (!ReadFortranReal(token, x)) return false;
-  value = static_cast<double>(static_cast<float>(x));  // read as a 32-bit real
-  return true;
-}
-
-// NCOL numbers from the working copy LINE; later numbers are ignored.
-bool ReadRow(const std::string& line, int ncol, std::vector<double>& values) {
-  values.clear();
-  const auto tokens = Tokens(line);
-  if (tokens.size() < static_cast<std::size_t>(std::max(ncol, 0))) return false;
-  for (int k = 0; k < ncol; ++k) {
-    double x = 0.0;
-    if (!ReadNumber(tokens[static_cast<std::size_t>(k)], x)) return false;
-    values.push_back(x);
-  }
-  return true;
+  Channel in;
+  return in.open(DataFilePath(file), true) && ReadDataFileLines(in, lines);
 }
 
 fs::path Canonical(const fs::path& p) {
@@ -174,22 +105,10 @@ bool ANALYZE_DF(std::string& file, std::string& header, int& ncol, int& nrow, bo
     ncol = nrow = -1;
     return false;
   }
-  ncol = nrow = 0;
-  if (lines.size() < 2) return true;
-  const bool semicolon = SemicolonFile(lines);
-  ncol = ColumnCount(lines[1], semicolon);
-  std::vector<double> row;
-  const std::string first = Replaced(lines[0], semicolon);
-  if (first.find_first_not_of("0123456789.dDeE+- ") == std::string::npos && ReadRow(first, ncol, row)) {
-    nrow = 1;
-  } else {
-    header = lines[0];
-  }
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    const std::string l = Replaced(lines[i], semicolon);
-    if (!ReadRow(l, ncol, row)) break;
-    ++nrow;
-  }
+  const DataFileLayout layout = AnalyseDataFile(lines);
+  header = layout.header;
+  ncol = layout.columns;
+  nrow = layout.rows;
   return true;
 }
 
@@ -220,18 +139,19 @@ bool LOAD_DF(const std::string& file, const std::string& header, int ncol, int n
       WARN("Unexpected end of datafile");
       return false;
     }
-    const std::string l = Replaced(lines[next], semicolon);
-    if (!ReadRow(l, ncol, values)) {
+    const std::string l = DataWorkingCopy(lines[next], semicolon);
+    if (!ReadDataRow(l, ncol, values)) {
       // Changed since its analysis: what follows is no longer data.
       WARN("The datafile " + Trimmed(file) + " has changed since it was read\rOnly its first " +
            std::to_string(row - 1) + " rows are used");
       if (row == 1) return false;
       break;
     }
-    const auto tokens = Tokens(l);
+    const auto tokens = DataTokens(l);
     for (int c = 1; c <= ncol; ++c) {
       DFTexts(c, row) = Left(tokens[static_cast<std::size_t>(c - 1)], 20);
-      DFValues(c, row) = values[static_cast<std::size_t>(c - 1)];
+      // Held as a 32-bit real, as the drawing needs it.
+      DFValues(c, row) = static_cast<float>(values[static_cast<std::size_t>(c - 1)]);
     }
     LoadedRowCount = row;
   }

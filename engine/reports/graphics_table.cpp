@@ -23,6 +23,9 @@
 
 namespace solvarion {
 
+std::string GraphicsTableSource;
+std::string GraphicsTableDate;
+
 PERangesRecord PERanges;
 
 namespace {
@@ -95,6 +98,9 @@ void GRAPHTAB() {
   }
   CAPS(heading);
   GraphicsTableHeader = Trim(heading);
+  GraphicsTableSource = CaseName(Trim(InputFileName));
+  const std::size_t dateStart = rp.RunDateText.find_first_not_of(' ');
+  GraphicsTableDate = dateStart == std::string::npos ? std::string() : Trim(rp.RunDateText.substr(dateStart));
 
   OPENCH(PLOT_TABLE);
   if (ErrorSet()) return;  // nothing to write into; the driver ends the run

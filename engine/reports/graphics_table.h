@@ -2,6 +2,8 @@
 // kept in memory (GraphicsTable, PERanges, GraphicsTableHeader) and written
 // as the file <base>.tbl.
 #pragma once
+#include <string>
+
 #include "engine/base/arrays.h"
 
 namespace solvarion {
@@ -15,6 +17,11 @@ struct PERangesRecord {
   void release() { Min.release(); Max.release(); }
 };
 extern PERangesRecord PERanges;
+
+// The case (or job) whose run made GraphicsTable, and that run's date as the
+// report gives it: what a graph of the table names. Blank with no table.
+extern std::string GraphicsTableSource;
+extern std::string GraphicsTableDate;
 
 // Evaluates the plot expressions and writes the graphics table file.
 // Errors (evaluation, open, incomplete write) are left in ErrorText.

@@ -1,15 +1,18 @@
 // SSDCALC: for each SSD(DFn,PEm) command, the plot expression's column of
 // the graphics table is interpolated linearly at the times of the data
-// file, and the squared differences to the measured values are summed.
+// file, and the squared differences to the measured values are summed. The
+// data file is read as the graph reads it (data_file_rows.h).
 #include "engine/reports/ssd.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
+#include "engine/base/data_file_rows.h"
 #include "engine/base/error_exit.h"
 #include "engine/base/file_names.h"
 #include "engine/base/fortran_format.h"
@@ -22,69 +25,64 @@ namespace solvarion {
 
 namespace {
 
-enum class LineRead { Values, TooFew, Bad };
-
-// The first two numbers of LINE (separated by blanks or commas).
-LineRead TwoNumbers(const std::string& line, double& t, double& v) {
-  std::vector<std::string> tokens;
-  std::string token;
-  for (char c : line) {
-    if (c == ' ' || c == ',') {
-      if (!token.empty()) tokens.push_back(token);
-      token.clear();
-      if (tokens.size() == 2) break;
-    } else {
-      token += c;
+// The reading at TIME of column K of the graphics table: linear between
+// the stored steps; false when TIME lies outside them.
+bool ModelValue(double time, int k, double& value) {
+  const int N = RunParameters.PlotStepCount;
+  int r = 0;
+  for (int j = 1; j <= N; ++j)
+    if (GraphicsTable(j, 0) >= time) {
+      r = j;
+      break;
     }
-  }
-  if (!token.empty() && tokens.size() < 2) tokens.push_back(token);
-  if (tokens.size() < 2) return LineRead::TooFew;
-  if (!ReadFortranReal(tokens[0], t) || !ReadFortranReal(tokens[1], v)) return LineRead::Bad;
-  return LineRead::Values;
+  if (r == 0 || time < GraphicsTable(0, 0)) return false;
+  const double t0 = GraphicsTable(r - 1, 0), y0 = GraphicsTable(r - 1, k);
+  const double t1 = GraphicsTable(r, 0), y1 = GraphicsTable(r, k);
+  // Two stored steps at one time: the later value holds from that time on.
+  value = t1 == t0 ? y1 : y0 + (y1 - y0) * (time - t0) / (t1 - t0);
+  return true;
 }
 
 // Sum of squared deviations of the data file (open on EXPERIMENTAL) from
-// column K of the graphics table; false with ErrorText set on a failure.
+// column K of the graphics table, over the rows the graph draws of it (time
+// in the first column, the reading in the second); false with ErrorText set
+// when the file cannot be read whole or the sum is no number.
 bool SumOfSquares(Channel& data, int k, double& sum) {
-  const int N = RunParameters.PlotStepCount;
-  std::string line;
-  if (data.readLine(line)) {
-    if (line.find_first_not_of(" 0123456789-+") == std::string::npos) data.rewind();
+  const std::string& path = data.path();
+  std::vector<std::string> lines;
+  if (!ReadDataFileLines(data, lines)) {
+    ErrorText = "ERROR READING DATA FILE: " + path;
+    return false;
+  }
+  const DataFileLayout layout = AnalyseDataFile(lines);
+  // A line of readings that does not read would leave the sum short.
+  if (DataEndsOnAReading(lines, layout)) {
+    ErrorText = "ERROR READING DATA FILE: LINE " + std::to_string(layout.end + 1) + " OF " + path;
+    return false;
+  }
+  // Not one reading: a sum of 0 would read as a perfect fit.
+  if (layout.rows <= 0 || layout.columns < 1) {
+    ErrorText = "ERROR READING DATA FILE: NO DATA IN " + path;
+    return false;
+  }
+  if (layout.columns < 2) {
+    ErrorText = "ERROR READING DATA FILE: ONE COLUMN IN " + path;
+    return false;
   }
   sum = 0.0;
-  int points = 0;
-  while (data.readLine(line)) {
-    REPLACE(line, ";\t", "  ");
-    // Blank lines before the first data point (a blank line under the
-    // heading, say) are skipped; after data, a blank line ends the data.
-    if (points == 0 && line.find_first_not_of(' ') == std::string::npos) continue;
-    double T = 0.0, V = 0.0;
-    const LineRead read = TwoNumbers(line, T, V);
-    if (read == LineRead::TooFew) break;
-    if (read == LineRead::Bad) {
-      ErrorText = "ERROR READING DATA FILE";
-      return false;
-    }
-    int r = 0;
-    for (int j = 1; j <= N; ++j)
-      if (GraphicsTable(j, 0) >= T) {
-        r = j;
-        break;
-      }
-    if (r == 0 || T < GraphicsTable(0, 0)) {
+  std::vector<double> row;
+  for (int i = 0; i < layout.rows; ++i) {
+    const std::size_t line = layout.firstRow + static_cast<std::size_t>(i);
+    ReadDataRow(DataWorkingCopy(lines[line], layout.semicolon), layout.columns, row);
+    double m = 0.0;
+    if (!ModelValue(row[0], k, m)) {
       ErrorText = "TIME VALUE IN DATA FILE OUT OF RANGE";
       return false;
     }
-    const double t0 = GraphicsTable(r - 1, 0), y0 = GraphicsTable(r - 1, k);
-    const double t1 = GraphicsTable(r, 0), y1 = GraphicsTable(r, k);
-    // Two stored steps at one time: the later value holds from that time on.
-    const double m = t1 == t0 ? y1 : y0 + (y1 - y0) * (T - t0) / (t1 - t0);
-    sum += (m - V) * (m - V);
-    ++points;
+    sum += (m - row[1]) * (m - row[1]);
   }
-  // Not one data point: a sum of 0 would read as a perfect fit.
-  if (points == 0) {
-    ErrorText = "ERROR READING DATA FILE: NO DATA IN " + data.path();
+  if (!std::isfinite(sum)) {
+    ErrorText = "SUM OF SQUARED DEVIATIONS NOT FINITE FOR DATA FILE " + path;
     return false;
   }
   return true;

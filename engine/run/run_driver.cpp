@@ -206,6 +206,8 @@ void CLEANUP() {
 void ReleaseRunResults() {
   GraphicsTable.release();
   GraphicsTableHeader.clear();
+  GraphicsTableSource.clear();
+  GraphicsTableDate.clear();
   SSDValues.release();
   PERanges.release();
 }

@@ -6,7 +6,9 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QAbstractButton>
 #include <QStandardPaths>
+#include <QToolBar>
 
 #include <cstdint>
 #include <cstdio>
@@ -16,14 +18,19 @@
 #include <sstream>
 
 #include "app/commands/dispatcher.h"
+#include "app/commands/file_dialogs.h"
+#include "app/dialogs/dialog_layer.h"
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
 #include "app/services/timers.h"
 #include "app/viewer/report_viewer.h"
 #include "app/window/shell.h"
+#include "app/window/status_toolbar.h"
 #include "app_test_support.h"
 #include "case/case_document.h"
+#include "case/plots/data_files.h"
 #include "case/plots/plot_commands.h"
+#include "engine/reports/graphics_table.h"
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "graphics/emf_writer.h"
@@ -201,7 +208,7 @@ TEST_F(Printing, GraphsPrintIntoPdfWithTheirPageCount) {
   EXPECT_EQ(port_->asked[0], "Print all pages (Yes) or just the present (No)");
   ASSERT_TRUE(fs::exists(all));
   EXPECT_EQ(PdfPages(all), 3);
-  EXPECT_EQ(CurrentPlot, 5);  // left at the last printed
+  EXPECT_EQ(CurrentPlot, 2);  // the page shown before
   // In landscape each graph gets its page.
   const fs::path wide = dir_ / "wide.pdf";
   PrintInto(wide, QPageLayout::Landscape);
@@ -236,6 +243,101 @@ TEST_F(Printing, GraphsPrintIntoPdfWithTheirPageCount) {
   ASSERT_EQ(port_->shown.size(), 3u);
   EXPECT_EQ(port_->shown[1], "No graphics to print");
   EXPECT_EQ(port_->shown[2], "No graphics to save");
+}
+
+// Print all pages from the second graph: the page shows the second graph
+// afterwards, and Prev and Next step from there.
+TEST_F(Printing, PrintingAllPagesLeavesThePageAsItWas) {
+  Graphs(5);
+  DLGPUTINT(DialogTable[143], 1218, 1, dlg_position);
+  CurrentPlot = 1;
+  ShowTab(112);
+  apptest::ShowTab(112);
+  apptest::Spin(150);  // the page's redraw
+  auto* prev = qobject_cast<QAbstractButton*>(MainDialog().widget(1152));
+  auto* next = qobject_cast<QAbstractButton*>(MainDialog().widget(1153));
+  ASSERT_TRUE(prev && next);
+  ASSERT_TRUE(next->isEnabled());
+  next->click();
+  apptest::Spin(150);
+  ASSERT_EQ(CurrentPlot, 2);
+  PrintInto(dir_ / "all-pages.pdf", QPageLayout::Landscape);
+  port_->answer = 'Y';
+  QAction* print = DlgMenuAction(MainDialog(), 30018);
+  ASSERT_NE(print, nullptr);
+  print->trigger();
+  ASSERT_EQ(port_->asked.size(), 1u);
+  EXPECT_EQ(PdfPages(dir_ / "all-pages.pdf"), 5);
+  apptest::Spin(50);
+  EXPECT_EQ(CurrentPlot, 2);
+  EXPECT_TRUE(next->isEnabled());
+  EXPECT_TRUE(prev->isEnabled());
+  prev->click();
+  apptest::Spin(50);
+  EXPECT_EQ(CurrentPlot, 1);
+  EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+}
+
+// A graph of data files alone (no run, no plot expression) is on screen: it
+// prints and saves like any other.
+TEST_F(Printing, AGraphOfDataAloneIsPrintedAndSaved) {
+  const fs::path csv = dir_ / "points.csv";
+  std::ofstream(csv) << "t;c\n10;20\n50;40\n90;80\n";
+  solvarion::GraphicsTable.release();
+  solvarion::RunParameters.PELineCount = 0;
+  solvarion::PlotExpressionCount = 0;
+  solvarion::RunParameters.PlotCommandCount = 1;
+  solvarion::PlotCommandList.allocate(1);
+  solvarion::PlotCommandList(1) = "PLOT (DF1(1); DF1(2))";
+  solvarion::DataFileList.allocate(1);
+  solvarion::DataFileCount = 1;
+  solvarion::DataFileList.EntryLine(1) = "DF1:" + csv.string();
+  solvarion::DataFileList.FileName(1) = csv.string();
+  solvarion::DataFileList.Header(1) = "t;c";
+  solvarion::DataFileList.RowCount(1) = 3;
+  solvarion::DataFileList.ColumnCount(1) = 2;
+  DLGPUTINT(DialogTable[143], 1218, 1, dlg_position);
+  ShowTab(112);
+  const fs::path pdf = dir_ / "data-alone.pdf";
+  PrintInto(pdf, QPageLayout::Landscape);
+  DlgMenuAction(MainDialog(), 30018)->trigger();
+  EXPECT_EQ(PdfPages(pdf), 1);
+  const fs::path emf = dir_ / "data-alone.emf";
+  SetFileChooser([emf](bool, QWidget*, const std::string&, const std::string&, const std::string&) { return emf.string(); });
+  // The tool bar's Save Result button (its tenth).
+  ASSERT_EQ(ToolbarCommand(10), 30028);
+  ASSERT_NE(ToolBarWindow(), nullptr);
+  ToolBarWindow()->actions().at(9)->trigger();
+  SetFileChooser(nullptr);
+  EXPECT_TRUE(fs::exists(emf));
+  EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+  solvarion::DataFileList.release();
+  solvarion::DataFileCount = 0;
+  solvarion::ForgetLoadedDataFile();
+}
+
+// The graphs of a run name that run's case and time, and so does the PDF
+// file proposed for them, after the case was saved under another name.
+TEST_F(Printing, GraphsAndTheirPdfNameTheRunTheyDraw) {
+  Graphs(1);
+  solvarion::GraphicsTableSource = "fricke";
+  solvarion::GraphicsTableDate = "13-DEC-2026 08:43";
+  const std::string savedCase = CaseName;
+  DLGPUTINT(DialogTable[143], 1218, 1, dlg_position);
+  ShowTab(112);
+  // The case saved under another name since the run: the window shows it.
+  DLGPUTTEXT(MainDialog(), 1006, (dir_ / "fricke-k520.slc").string());
+  std::string proposed;
+  SetPrinterDialogRunner([&](QPrinter& printer) {
+    proposed = printer.outputFileName().toStdString();
+    return false;
+  });
+  DlgMenuAction(MainDialog(), 30018)->trigger();
+  EXPECT_EQ(proposed, (dir_ / "fricke.pdf").string());
+  ASSERT_EQ(port_->shown.size(), 1u);
+  EXPECT_EQ(port_->shown[0], "Nothing printed");  // the dialog was cancelled
+  DLGPUTTEXT(MainDialog(), 1006, savedCase);
+  CaseName = savedCase;
 }
 
 TEST_F(Printing, ShownTextFilePrintsAndTheLogStaysOpen) {

@@ -12,6 +12,7 @@
 #include "case/jobs/job_run.h"
 #include "case/jobs/step_checks.h"
 #include "engine/input/block_readers.h"
+#include "engine/reports/graphics_table.h"
 #include "job_test_support.h"
 
 namespace solvarion::casetest {
@@ -19,8 +20,11 @@ namespace {
 
 TEST_F(JobRunTest, TwoStepsTwoCyclesChainTimesAndConcentrations) {
   ASSERT_EQ(RunJobHeadless(Job()), JobOutcome::Completed);
-  // The document holds the last run's copy.
+  // The document holds the last run's copy; the graphs of the job's table
+  // name the job, not that copy.
   EXPECT_EQ(Trim(InputFileName), File("decay_4.tmp").string());
+  EXPECT_EQ(GraphicsTableSource, "decay");
+  EXPECT_FALSE(GraphicsTableDate.empty());
   for (int n = 1; n <= 4; ++n)
     for (const char* ext : {".tmp", ".res", ".tbl", ".sav"})
       EXPECT_TRUE(std::filesystem::exists(File("decay_" + std::to_string(n) + ext))) << n << ext;

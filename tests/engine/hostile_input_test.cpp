@@ -152,18 +152,21 @@ TEST_F(HostileRun, DataFilesWithoutDataAreErrors) {
     EXPECT_TRUE(BlockHas(outcome, " " + d.message)) << d.name << "\n" << Block(outcome);
     EXPECT_TRUE(BlockHas(outcome, " SSD(DF1,PE1)")) << d.name;
   }
-  // A blank line between the heading and the data is skipped: the same sum
-  // as without it (X = exp(-t/2) is 0.5 at t = 1.386).
-  double sums[2] = {-1.0, -1.0};
+  // The file is read as the graph reads it: a blank line under the heading
+  // leaves no columns, so neither the graph nor the sum has data; without it
+  // the sum is that of the one reading (X = exp(-t/2) is 0.5 at t = 1.386).
   for (int blank = 0; blank < 2; ++blank) {
     fs::remove_all(dir_ / "d.csv");
     Write("d.csv", std::string("time;value\n") + (blank ? "\n  \n" : "") + "1.3862944;0.5\n");
     const RunOutcome outcome = RunText(SmallCase("RE1: X = P; A=0.5", graphics));
+    if (blank) {
+      EXPECT_TRUE(outcome.errorExit);
+      EXPECT_TRUE(BlockHas(outcome, " " + noData)) << Block(outcome);
+      continue;
+    }
     ASSERT_TRUE(outcome.completed) << Block(outcome);
-    sums[blank] = SSDValues(1);
+    EXPECT_LT(SSDValues(1), 1e-4);
   }
-  EXPECT_LT(sums[0], 1e-4);
-  EXPECT_EQ(sums[1], sums[0]);
 }
 
 TEST_F(HostileRun, DoubledSignsAreInvalidNumbers) {

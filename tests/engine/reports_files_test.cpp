@@ -391,6 +391,9 @@ TEST_F(ReportRun, GraphicsTableFileAndTheTableInMemory) {
   ASSERT_GT(n, 2);
   ASSERT_EQ(table.size(), static_cast<std::size_t>(n) + 3);
   EXPECT_EQ(table[0], "#" + RunParameters.RunDateText + " " + base);
+  // What the graphs of the table name: the case and the run's date.
+  EXPECT_EQ(GraphicsTableSource, "case");
+  EXPECT_EQ(" " + GraphicsTableDate, RunParameters.RunDateText);
   // Labels from columns 18, 30, 42 and 54, in capitals.
   EXPECT_EQ(table[1], "#    TIME        PE1         PE2         PE3         PE10");
   EXPECT_EQ(GraphicsTableHeader, table[1]);
@@ -543,8 +546,8 @@ class ReportSsd : public ReportFixture {
 TEST_F(ReportSsd, ThreePointFileSummedByHand) {
   // (0, 4): rows 0/1 at one time, model 5 -> 1; (1, 6.5): between 0 and 2,
   // model 6 -> 0.25; (4, 9.5): model 9 -> 0.25. Sum 1.5. Heading skipped;
-  // ";" tab and "," separate; a third column is ignored.
-  Write("a.csv", "time;value\n0;4\n1\t6.5\n4,9.5,extra\n");
+  // ";" and tab separate, "," is the decimal comma; a third column is ignored.
+  Write("a.csv", "time;value\n0;4\n1\t6,5\n4;9,5;extra\n");
   // No heading: "12 3"-style first line is data. A blank line ends the data.
   Write("b.csv", "2 7\n4 9.5\n\n0 100\n");
   Commands({"SSD(DF1,PE1)", "SSD(df10,pe1)"}, {"DF10:" + (dir_ / "b.csv").string(), "DF1:a.csv"});
@@ -565,9 +568,9 @@ TEST_F(ReportSsd, ThreePointFileSummedByHand) {
 }
 
 TEST_F(ReportSsd, FailuresNameTheCommandAndCloseTheFile) {
-  Write("bad.csv", "1 2\n1 x\n");
+  Write("bad.csv", "1 2\n1 3\n1 x\n");
   Write("late.csv", "1 2\n9 1\n");
-  Write("early.csv", "-1 2\n");
+  Write("early.csv", "-1 2\n0 1\n");
   struct Case {
     std::string command, message;
   } cases[] = {
@@ -579,7 +582,7 @@ TEST_F(ReportSsd, FailuresNameTheCommandAndCloseTheFile) {
       {"SSD(DF1,QE1)", "PLOT EXPRESSION COULD NOT BE RETRIEVED"},
       {"SSD(DF1,PE7)", "PLOT EXPRESSION COULD NOT BE RETRIEVED"},
       {"SSD(DF2,PE1)", "EXPERIMENTAL FILE COULD NOT BE OPENED (ERROR CODE =       2)&" + (dir_ / "none.csv").string()},
-      {"SSD(DF3,PE1)", "ERROR READING DATA FILE"},
+      {"SSD(DF3,PE1)", "ERROR READING DATA FILE: LINE 3 OF " + (dir_ / "bad.csv").string()},
       {"SSD(DF4,PE1)", "TIME VALUE IN DATA FILE OUT OF RANGE"},
       {"SSD(DF5,PE1)", "TIME VALUE IN DATA FILE OUT OF RANGE"},
   };
@@ -599,7 +602,7 @@ TEST_F(ReportSsd, FailuresNameTheCommandAndCloseTheFile) {
 
 TEST_F(ReportSsd, OnlyTheStartRowStoredPutsEveryPointOutOfRange) {
   RunParameters.PlotStepCount = 0;
-  Write("one.csv", "0 1\n");
+  Write("one.csv", "0 1\n0 1\n");
   Commands({"SSD(DF1,PE1)"}, {"DF1:one.csv"});
   SSDCALC();
   EXPECT_EQ(ErrorText, "TIME VALUE IN DATA FILE OUT OF RANGE");

@@ -150,4 +150,7 @@ TEST_F(FormulaSave, MetafileKeepsTheLastSuperscript) {
 TEST(SaveFilters, ADescriptionNamingItsMasksIsNotDoubled) {
   EXPECT_EQ(DialogFilter("WMF file (*.emf)|*.emf||"), "WMF file (*.emf)");
   EXPECT_EQ(DialogFilter("Case files|*.slc;*.txt|All|*.*||"), "Case files (*.slc *.txt);;All (*.*)");
+  // Masks the description names as the filter writes them are not named twice.
+  EXPECT_EQ(DialogFilter("Data file (from Excel) (*.csv;*.txt)|*.csv;*.txt|All files (*.*)|*.*||"),
+            "Data file (from Excel) (*.csv *.txt);;All files (*.*)");
 }

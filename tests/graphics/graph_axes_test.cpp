@@ -64,6 +64,10 @@ TEST(GraphScale, LabelFormatsFollowTheStep) {
   EXPECT_EQ(readout, "(f6.2)");
   XLabelFormats(1.0, -5.0, -6.0, 12.0, label, readout);
   EXPECT_EQ(label, "(f6.1)");
+  // Far out on a long scale the values have more digits.
+  XLabelFormats(50.0, 0.0, 3150.0, 450.0, label, readout);
+  EXPECT_EQ(label, "(f6.1)");
+  EXPECT_EQ(readout, "(f7.2)");
   // Exactly 0.1 and 99.99 are written scientifically.
   XLabelFormats(0.1, 0.0, 0.0, 1.0, label, readout);
   EXPECT_EQ(label, "(es8.1)");
@@ -116,6 +120,37 @@ TEST(GraphAxis, LinearXTicksAndLabelsOverManyRanges) {
       for (const auto& l : dc.lines) {
         EXPECT_GT(l.x0, 100);
         EXPECT_LT(l.x0, 950);
+      }
+    }
+  }
+}
+
+// Zoomed in and scrolled anywhere along a long scale (an hour of run time,
+// data from -500), every label and every cursor read-out shows its value,
+// and the window never passes either end of the scale.
+TEST(GraphAxis, ZoomedLabelsAndReadoutsFitAndTheWindowStaysOnTheScale) {
+  GraphUnit = 1;
+  for (double lo : {0.0, -500.0}) {
+    for (double hi : {3600.0, 86400.0}) {
+      FullXScale(lo, hi, false);
+      const double end = (lo < 0 ? GraphAxes.XFullLow : 0.0) + GraphAxes.XFullSpan;
+      for (int slider = 0; slider <= 16; slider += 2) {
+        const double zoom = std::pow(static_cast<double>(1.4142135f), slider);
+        for (int scroll = 0; scroll <= 1000; scroll += 125) {
+          SCOPED_TRACE(std::to_string(lo) + " .. " + std::to_string(hi) + ", slider " + std::to_string(slider) +
+                       ", scroll " + std::to_string(scroll));
+          RecordingCanvas dc;
+          int decades = 0, nsub = 0;
+          double xspan = 0, xfrom = 0, xscale = 0;
+          X_AXIS(dc, false, lo, hi, 100, 950, 600, true, scroll, zoom, decades, xspan, xfrom, nsub, false, 100,
+                 xscale, 0.0, false);
+          EXPECT_LE(xfrom + xspan, end * (1 + 1e-12));
+          EXPECT_GE(xfrom, lo < 0 ? GraphAxes.XFullLow : 0.0);
+          ASSERT_FALSE(dc.texts.empty());
+          for (const auto& t : dc.texts) EXPECT_EQ(t.text.find('*'), std::string::npos) << t.text;
+          for (double x : {xfrom, xfrom + xspan / 2, xfrom + xspan})
+            EXPECT_EQ(LabelText(GraphAxes.XReadoutFormat, x).find('*'), std::string::npos) << x;
+        }
       }
     }
   }

@@ -1,0 +1,111 @@
+// The Graphics Output page zoomed in and scrolled along an hour of run time,
+// as a user moves the zoom slider and the scroll bar: every x label and the
+// cursor read-out show their values, and the bar stops the window at the end
+// of the scale.
+#include <gtest/gtest.h>
+
+#include <QAbstractSlider>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <filesystem>
+
+#include "app/dialogs/dialog_layer.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/window/message_filter.h"
+#include "app/window/shell.h"
+#include "app_test_support.h"
+#include "case/case_document.h"
+#include "case/plots/plot_commands.h"
+#include "engine/base/common.h"
+#include "graphics/graph_axes.h"
+#include "graphics/graph_renderer.h"
+
+using namespace solvarion::ui;
+namespace fs = std::filesystem;
+namespace sv = solvarion;
+
+namespace {
+
+class GraphZoom : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(apptest::StartProgram("graphzoom", saved_, dir_)); }
+  static void TearDownTestSuite() {
+    sv::GraphicsTable.release();
+    sv::PlotCommandList.release();
+    sv::PlotExpressionList.release();
+    sv::PlotExpressionCount = 0;
+    sv::RunParameters.PELineCount = 0;
+    sv::RunParameters.PlotCommandCount = 0;
+    CurrentPlot = 0;
+    apptest::StopProgram(saved_);
+  }
+  static inline fs::path dir_;
+  static inline SettingsRecord saved_;
+};
+
+std::string Text(int page, int id) {
+  std::string t;
+  DLGREADTEXT(DialogTable[page], id, t);
+  return t;
+}
+
+}  // namespace
+
+TEST_F(GraphZoom, LabelsAndReadoutFitAndTheBarStopsAtTheEnd) {
+  auto& p = sv::RunParameters;
+  p.PELineCount = 1;
+  p.PlotCommandCount = 1;
+  p.PlotStepCount = 120;
+  p.TSTART = 0;
+  p.TEND = 3600;
+  sv::GraphicsTable.allocate(0, 120, 0, 1);
+  for (int r = 0; r <= 120; ++r) {
+    sv::GraphicsTable(r, 0) = 30.0 * r;
+    sv::GraphicsTable(r, 1) = r / 1.2;
+  }
+  sv::GraphicsTableHeader = "#    TIME   PE1";
+  sv::PlotCommandList.allocate(1);
+  sv::PlotCommandList(1) = "PLOT (TIME; PE1)";
+  sv::PlotExpressionList.allocate(1);
+  sv::PlotExpressionList(1) = "PE1: A";
+  sv::PlotExpressionCount = 1;
+  sv::ForgetPlotExpressionsOfRun();
+  CurrentPlot = 1;
+  DLGPUTINT(DialogTable[143], 1218, 1, dlg_position);
+  SelectTab(TabOf(112));
+  CHANGETABSUB(MainDialog(), 1011, dlg_click);
+  auto* slider = qobject_cast<QAbstractSlider*>(DialogTable[112].widget(1263));
+  auto* bar = qobject_cast<QAbstractSlider*>(DialogTable[112].widget(1262));
+  QWidget* picture = DialogTable[112].widget(1023);
+  ASSERT_TRUE(slider && bar && picture);
+  ASSERT_TRUE(apptest::SpinUntil([&] { return picture->isVisible(); }));
+  for (int i = 0; i < 6; ++i) slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  apptest::Spin(150);
+  ASSERT_EQ(slider->value(), 6);
+  bool atEnd = false;
+  for (int step = 0; step < 40 && !atEnd; ++step) {
+    atEnd = bar->value() == bar->maximum();
+    picture->repaint();
+    SCOPED_TRACE("scrolled to " + std::to_string(bar->value()));
+    ASSERT_FALSE(GraphFrame.NoGraphDrawn);
+    const auto& g = GraphAxes;
+    // The window stays on the scale (0 .. the full span).
+    EXPECT_GE(g.XFrom, 0.0);
+    EXPECT_LE(g.XFrom + g.XSpan, g.XFullSpan * (1 + 1e-9));
+    for (double x = g.XFrom; x <= g.XFrom + g.XSpan; x += g.XSpan / 8)
+      EXPECT_EQ(LabelText(g.XLabelFormat, x).find('*'), std::string::npos) << x;
+    // The pointer at the right edge of the frame: its x reads in full.
+    const QPoint at(GraphFrame.PlotRight - 1, (GraphFrame.PlotTop + GraphFrame.PlotBottom) / 2);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(picture->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    CHECKMESSAGE(picture, &move);
+    const std::string readout = Text(112, 1269);
+    EXPECT_FALSE(readout.empty());
+    EXPECT_EQ(readout.find('*'), std::string::npos) << readout;
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    apptest::Spin(150);
+  }
+  EXPECT_TRUE(atEnd) << "the bar reaches its end";
+}
