@@ -140,6 +140,8 @@ class CaseArrival : public ::testing::Test {
     press::Menu(30002);
     ASSERT_TRUE(CaseLoaded) << path;
     ASSERT_FALSE(CaseChanged);
+    // The load shows tab 2, then tab 1 again a moment later.
+    ASSERT_TRUE(apptest::SpinUntil([] { return !TimerPending(TimerProc::J); }));
   }
   void Copy(const std::vector<std::string>& files) {
     for (const auto& f : files) fs::copy_file(fs::path(SOLVARION_EXAMPLES) / f, dir_ / f, fs::copy_options::overwrite_existing);

@@ -100,9 +100,13 @@ class CaseGate : public ::testing::Test {
     press::Row(154, 1479, 2);
     ASSERT_EQ(JobState.SelectedStep, 1);
   }
+  // The final time typed anew; the switch to the Identification page takes
+  // the value over.
   void ChangeFinalTime() {
+    ASSERT_TRUE(apptest::SpinUntil([] { return !TimerPending(TimerProc::J); }));
     apptest::ShowTab(111);
     press::Type(111, 1027, "2E-4");
+    apptest::ShowTab(154);
     ASSERT_TRUE(CaseChanged);
     ASSERT_EQ(Label(), "Case file   *");
     ASSERT_DOUBLE_EQ(sv::RunParameters.TEND, 2E-4);

@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTest>
 #include <QWidget>
 
@@ -54,6 +55,21 @@ inline void Row(int page, int id, int row, bool twice = false) {
   ASSERT_TRUE(r.isValid()) << "row " << row;
   QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
   if (twice) QTest::mouseDClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+}
+
+// The tab of PAGE in the main window's tab bar, clicked (a tab scrolled out
+// of sight is brought in as the bar's arrows bring it).
+inline void Tab(int page) {
+  QWidget* tabs = solvarion::ui::MainDialog().widget(1011);
+  ASSERT_NE(tabs, nullptr);
+  auto* bar = tabs->findChild<QTabBar*>();
+  ASSERT_NE(bar, nullptr);
+  const int index = solvarion::ui::TabOf(page) - 1;
+  const QRect r = bar->tabRect(index);
+  if (bar->rect().contains(r)) QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, r.center());
+  else bar->setCurrentIndex(index);
+  apptest::Spin(20);
+  ASSERT_EQ(solvarion::ui::ShownTab(), index + 1) << "tab of page " << page;
 }
 
 // The main window's close box.

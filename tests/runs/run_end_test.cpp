@@ -47,6 +47,8 @@ class RunEnd : public jobtest::JobWindowSuite {
     edtest::ChooseFile(p);
     press::Menu(30002);
     ASSERT_TRUE(CaseLoaded);
+    // The load shows tab 2, then tab 1 again a moment later.
+    ASSERT_TRUE(apptest::SpinUntil([] { return !TimerPending(TimerProc::J); }));
   }
   std::shared_ptr<apptest::RecordingPort> port;
 };
@@ -57,7 +59,7 @@ TEST_F(RunEnd, TheResultIsShownWhicheverPageIsCurrent) {
   Load(dir_ / "ssd-comparison.slc");
   // From the Reaction System page: the report comes in as a switch brings
   // it, without the page's Refresh button.
-  apptest::ShowTab(105);
+  press::Tab(105);
   ASSERT_TRUE(Shown(101, 1073));
   press::Menu(1013);
   ASSERT_TRUE(apptest::WaitForRun());
@@ -77,11 +79,11 @@ TEST_F(RunEnd, TheResultIsShownWhicheverPageIsCurrent) {
 
   // The graph page chosen during the run stays, takes the new results and
   // is the page the commands act on.
-  apptest::ShowTab(154);
+  press::Tab(154);
   port->status.clear();
   press::Menu(1013);
   ASSERT_TRUE(RunBusy());
-  apptest::ShowTab(112);
+  press::Tab(112);
   ASSERT_TRUE(apptest::WaitForRun());
   EXPECT_EQ(ShownTab(), TabOf(112));
   EXPECT_EQ(CurrentTab, TabOf(112));
@@ -95,7 +97,7 @@ TEST_F(RunEnd, AJobWhoseRunCopyCannotBeWrittenEndsAsFailed) {
   edtest::ChooseFile(dir_ / "decay-job.slj");
   press::Menu(30045);
   ASSERT_TRUE(JobState.JobOpen);
-  apptest::ShowTab(154);
+  press::Tab(154);
   port->shown.clear();
   port->status.clear();
   press::Click(154, 1055);
