@@ -188,7 +188,6 @@ class CaseWindowHooks {
   virtual void showLog() {}                 // the log window (dispatcher id 1146)
   // The error listing of a case that failed to load (viewer, "Erroneous Casefile:").
   virtual void showErrorListing(const std::string& path, const std::string& title) {}
-  virtual void sortRecent() {}              // SORT_PROJ(false)
   virtual void resetCurrentTable() {}       // CurrentTable := 0
 };
 void SetCaseWindowHooks(std::shared_ptr<CaseWindowHooks> hooks);

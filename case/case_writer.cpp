@@ -378,7 +378,6 @@ bool SAVECASE(const std::string& caseName, CaseFileKind kind) {
   // Saved into another folder: the data files are named from there now.
   MoveDataFileNames(folder);
   CaseLoaded = true;
-  CaseWindow().sortRecent();
   return true;
 }
 

@@ -133,7 +133,6 @@ bool LOADCASE(const std::string& caseName, bool showmsg) {
       LogLine(ErrorText);
     }
     if (!ErrorSet() && !InputErrorsFound) {
-      CaseWindow().sortRecent();
       CaseLoaded = true;
       result = true;
       CaseWindow().clearGraphicsBoxes();

@@ -44,32 +44,28 @@ void StartRun() {
   WorkerThread.thread = std::thread([copy = JobRun.RunCopy] { LastRunOutcome = RunJobCopy(copy); });
 }
 
-// The job's end, after the pause: outcome, files, report shown, case reloaded.
+// The job's end, after the pause: outcome, files, case reloaded, report shown.
 void EndJob(JobOutcome lastRun) {
   const JobOutcome outcome = FinishJobRun(lastRun);
   const std::string report = CaseBase(JobRun.RunCopy) + ".res";
   ReportFileName = report;
   TitleText = LONG_TITLE("Solvarion output file: ", report);
   DLGPUTTEXT(MainDialog(), 1011, "Report", 6);
-  ShownFileName = report;
-  if (outcome == JobOutcome::Completed) {
+  const bool completed = outcome == JobOutcome::Completed;
+  if (completed) {
     LogWrite("- ok -");
     LastSaveFileName = JobRun.JobRunBase + ".rej";
     DLGPUTLOGICAL(DialogTable[109], 1072, RunParameters.SAVE);
-    ShowResultFile(report, TitleText, false, false);
-    if (CurrentTab == 8) StartTimerProc(TimerProc::G, 10);
     SETSTATUSTEXT(3, "Simulation completed - see Report");
     StopRequest = false;
   } else {
     const bool interrupted = outcome == JobOutcome::Interrupted;
     LogWrite(interrupted ? "- aborted -" : "- stopped with error(s) -");
-    ShowResultFile(report, TitleText, true, true);
     SETSTATUSTEXT(3, interrupted ? "Simulation interrupted" : "Simulation stopped with error(s)");
   }
-  RunActive = false;
-  TOOLBARTIPTEXT(10, CurrentTab == 8 ? "Save graph" : "Save Present Report as (CTRL+S)");
   DLGPUTTEXT(MainDialog(), 1006, CaseName);
   SHOW_PARAMETERS();
+  ShowRunOutcome(report, completed);
 }
 
 }  // namespace
@@ -80,9 +76,7 @@ void SOLVARIONJOBSTART(D& dialog, int id, int kind) {
   InstallJobWindow();
   // A save offered and not done (cancelled, failed) runs no job: the job
   // would load its steps over the edits.
-  if (!OfferCaseSave("Do you want to save the case file " + Trim(CaseName) + " before leaving?") ||
-      !OfferJobSave("Do you want to save the job file " + Trim(JobName) + " before leaving?"))
-    return;
+  if (!MayDiscardCaseAndJob("before leaving?")) return;
   const bool ready = JOB_CHECK() && BeginJobRun(JobName);
   if (!ready) {
     SHOW_PARAMETERS();

@@ -15,6 +15,7 @@ void RegisterRuns() {
   Services().LOADJOB = LoadJobFile;
   Services().SAVEJOB = SaveJobFile;
   Services().RunBusy = RunInProgress;
+  Services().StopRunAndWait = StopRunNow;
 }
 
 }  // namespace solvarion::ui

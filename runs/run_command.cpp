@@ -1,6 +1,9 @@
 // Go, the worker thread and the poll that ends a run.
 #include "runs/run_command.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
 #include <QWidget>
 
 #include <atomic>
@@ -11,6 +14,7 @@
 
 #include "app/commands/case_commands.h"
 #include "app/commands/dispatcher.h"
+#include "app/commands/tab_switch.h"
 #include "app/dialogs/dialog_layer.h"
 #include "app/dialogs/dialog_values.h"
 #include "app/services/services.h"
@@ -69,7 +73,6 @@ class KeptWindowCalls final : public CaseWindowHooks {
   void showErrorListing(const std::string& path, const std::string& title) override {
     keep([path, title](CaseWindowHooks& h) { h.showErrorListing(path, title); });
   }
-  void sortRecent() override { keep([](CaseWindowHooks& h) { h.sortRecent(); }); }
   void resetCurrentTable() override { keep([](CaseWindowHooks& h) { h.resetCurrentTable(); }); }
   // On the window thread, after the reading thread was joined.
   void doAll(CaseWindowHooks& window) {
@@ -89,7 +92,7 @@ struct ReloadRecord {
   KeptWindowCalls calls;
   std::atomic<bool> finished{false};
   bool stopBefore = false;  // StopRequest as the run left it
-  bool drawGraph = false;   // a completed run shown on the graph page
+  bool completed = false;   // the run's outcome
 };
 ReloadRecord Reload;
 
@@ -114,6 +117,19 @@ WorkerThreadRecord::~WorkerThreadRecord() {
 bool RunInProgress() {
   return RunActive || WorkerThread.thread.joinable() || TimerPending(TimerProc::ThreadPoll) ||
          TimerPending(TimerProc::JobPoll);
+}
+
+void StopRunNow() {
+  if (!RunInProgress()) return;
+  RequestStop();
+  // The run ends as after the Stop button: the engine closes its files, the
+  // poll joins the worker, handles the outcome and reads the case again.
+  // The window's own events go on meanwhile (a message of the engine is
+  // answered); the user's clicks and keys wait.
+  while (RunInProgress()) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QThread::msleep(5);
+  }
 }
 
 void THREADPROC(std::string casePath) {
@@ -206,7 +222,8 @@ namespace {
 
 void EndReload();
 
-// The outcome of the run that ended, after the pause.
+// The outcome of the run that ended, after the pause: the report and the
+// log are completed here; the window shows it once the case is read again.
 void FinishRun() {
   DialogObject& main = MainDialog();
   DLGPUTTEXT(main, 1011, "Report", 6);
@@ -224,23 +241,18 @@ void FinishRun() {
     else if (!LastRun.ssdLinesWritten) WARN("Unable to append the sums of squared deviations to " + LastRun.tablePath);
     LastSaveFileName = SaveFileName;
     DLGPUTLOGICAL(DialogTable[109], 1072, RunParameters.SAVE);
-    ShownFileName = ReportFileName;
-    ShowResultFile(ReportFileName, TitleText, false, false);
     SETSTATUSTEXT(3, filesComplete ? "Simulation completed - see Report" : "Simulation stopped with error(s)");
     StopRequest = false;
   } else {
     LogWrite(interrupted ? "- aborted -" : "- stopped with error(s) -");
-    ShownFileName = ReportFileName;
-    ShowResultFile(ReportFileName, TitleText, true, true);
     SETSTATUSTEXT(3, interrupted ? "Simulation interrupted" : "Simulation stopped with error(s)");
   }
-  TOOLBARTIPTEXT(10, CurrentTab == 8 ? "Save graph" : "Save Present Report as (CTRL+S)");
   // The case is read again for the document, the run's results kept. A
   // large case takes long to read: it is read on a thread of its own while
   // the window goes on; the run stays active until the read is over, so
   // nothing acts on the case meanwhile. A Stop left set would stop the
   // reader: it is cleared for the read and set again after it.
-  Reload.drawGraph = completed && CurrentTab == 8;
+  Reload.completed = completed;
   Reload.stopBefore = StopRequest;
   Reload.finished = false;
   Reload.calls.clear();
@@ -258,7 +270,6 @@ void EndReload() {
     return;
   }
   if (WorkerThread.thread.joinable()) WorkerThread.thread.join();
-  RunActive = false;
   if (StopRequest) {
     // Stopped halfway (a Stop reached the reader): read here once more.
     Reload.calls.clear();
@@ -270,11 +281,26 @@ void EndReload() {
   StopRequest = Reload.stopBefore;
   CaseChanged = RunCase.edited;
   SHOW_PARAMETERS();
-  if (Reload.drawGraph) StartTimerProc(TimerProc::G, 10);
-  StatusTail();
+  ShowRunOutcome(ReportFileName, Reload.completed);
 }
 
 }  // namespace
+
+void ShowRunOutcome(const std::string& report, bool completed) {
+  // Every command acts again, the tab switch among them: the page the
+  // report brings in, or the page the user went to during the run, is
+  // entered as a switch enters it.
+  RunActive = false;
+  ShownFileName = report;
+  ShownTextEditable = false;
+  // A completed run keeps the graph page when it is shown (and draws the
+  // new results there); any other outcome shows the report's end.
+  ShowResultFile(report, TitleText, !completed, !completed);
+  SaveButtonTip = "Save Present Report as (CTRL+S)";
+  EnterShownPage();
+  TOOLBARTIPTEXT(10, ShownTab() == TabOf(112) ? "Save graph" : SaveButtonTip);
+  StatusTail();
+}
 
 void THREADTIMER() {
   if (!WorkerFinished) {

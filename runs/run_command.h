@@ -28,10 +28,18 @@ extern WorkerThreadRecord WorkerThread;
 extern RunReport LastRun;
 // The worker's body: the run protocol on CASEPATH.
 void THREADPROC(std::string casePath);
+// The end of a run (Go or a job) for the window, once its case has been
+// read again: RunActive cleared, REPORT shown (from its end, on the Text
+// Output page, unless COMPLETED; a completed run keeps the graph page and
+// draws it), the page shown entered afresh, the changed mark.
+void ShowRunOutcome(const std::string& report, bool completed);
 // One tick of the run poll.
 void THREADTIMER();
 // A run is in progress or its outcome has not been handled yet; registered
 // as the service RunBusy (app/services/services.h), which the commands ask.
 bool RunInProgress();
+// Stops the run in progress and waits until it has ended for the window too;
+// registered as the service StopRunAndWait (the exit command's).
+void StopRunNow();
 
 }  // namespace solvarion::ui

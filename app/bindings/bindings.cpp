@@ -133,12 +133,11 @@ const std::vector<Binding>& Bindings() {
   return table;
 }
 
-// Binds one table row; false when a binding does not fit its template.
-bool Bind(const Binding& b) {
-  DialogObject& d = DialogTable[b.templateId];
+// The bindings of one table row.
+std::vector<BoundControl> Controls(const Binding& b) {
+  std::vector<BoundControl> out;
   std::istringstream in(b.ids);
   std::string word;
-  bool ok = true;
   while (in >> word) {
     std::string idPart = word.substr(0, word.find('/'));
     char mark = word.find('/') == std::string::npos ? 0 : word[word.find('/') + 1];
@@ -151,13 +150,28 @@ bool Bind(const Binding& b) {
       case 'r': kind = dlg_resized; break;
       default: break;
     }
-    int id = idPart == "dialog" ? b.templateId : std::stoi(idPart);
-    ok = DLGSETHANDLER(d, id, HandlerOf(b.routine), kind) && ok;
+    const int id = idPart == "dialog" ? b.templateId : std::stoi(idPart);
+    out.push_back({b.templateId, b.routine, id, kind});
   }
+  return out;
+}
+
+// Binds one table row; false when a binding does not fit its template.
+bool Bind(const Binding& b) {
+  DialogObject& d = DialogTable[b.templateId];
+  bool ok = true;
+  for (const BoundControl& c : Controls(b)) ok = DLGSETHANDLER(d, c.id, HandlerOf(b.routine), c.kind) && ok;
   return ok;
 }
 
 }  // namespace
+
+std::vector<BoundControl> BoundControls() {
+  std::vector<BoundControl> all;
+  for (const Binding& b : Bindings())
+    for (BoundControl& c : Controls(b)) all.push_back(std::move(c));
+  return all;
+}
 
 bool BindStartupHandlers(int templateId) {
   EnsureRegistered();  // every room's handlers before the first binding

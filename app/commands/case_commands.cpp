@@ -54,12 +54,17 @@ void ShowChangedMark() {
 void ForgetShownResults() {
   std::error_code ec;
   if (ShownFileName.empty() || !std::filesystem::is_regular_file(Trim(ShownFileName), ec)) ShownFileName.clear();
+  // No text is shown any more, so none is offered for editing.
+  ShownTextEditable = false;
+  DLGPUTLOGICAL(MainDialog(), 1039, false, dlg_visible);
   DLGPUTTEXT(DialogTable[107], 1015, "");
   DLGPUTTEXT(DialogTable[107], 1208, ShownFileName);
   DLGPUTTEXT(MainDialog(), 1011, "Text Output", 6);
   DialogObject& graph = DialogTable[112];
   for (int id : {1267, 1266, 1269, 1270}) DLGPUTTEXT(graph, id, "");
   for (int id : {1271, 1272, 1269, 1270}) DLGPUTLOGICAL(graph, id, false, dlg_visible);
+  // The reactions' formulas start again at the first.
+  DLGPUTINT(DialogTable[105], 1018, 1, dlg_position);
 }
 
 // The page shown becomes the Identification page through the tab switch,
@@ -67,8 +72,7 @@ void ForgetShownResults() {
 // main window's row) go with it.
 void EnterFirstPage() {
   SelectTab(1);
-  CurrentTab = 0;
-  CHANGETABSUB(MainDialog(), 1011, dlg_click);
+  EnterShownPage();
 }
 
 void NewCase(D& dialog) {
@@ -88,8 +92,10 @@ void NewCase(D& dialog) {
   CaseChanged = ReactionsEdited = CaseSaved = false;
   CaseOnDisk = false;
   CaseName = "Untitled";
+  CaseFileDate.clear();  // a new case has no file, so no date
   ShownFileName.clear();
   ReportFileName.clear();
+  GraphicsTable.release();
   ForgetShownResults();
   // Nothing of the case before is announced any more.
   SETSTATUSTEXT(1, "Ready for Analysis");
@@ -135,10 +141,18 @@ bool SaveCaseAs(D& dialog) {
     CaseChanged = ReactionsEdited = false;
     CaseSaved = true;
     CaseOnDisk = true;
+    SORT_PROJ(false);
     SETSTATUSTEXT(1, "Ready for Analysis");
     SETSTATUSTEXT(2, "Case file [" + NameAndExtension(PathParts) + "] loaded");
+    // Saved into another folder, the data files are named from there: the
+    // pages show the names the file now holds.
+    SHOW_PARAMETERS();
   } else {
     WARN(WithWriteFailure("Error saving Solvarion Case " + CaseName));
+    // The case keeps its name: the file chosen holds nothing of it.
+    CaseName = previousName;
+    PathParts = SplitPath(CaseName);
+    DLGPUTTEXT(main, 1006, CaseName);
   }
   (void)dialog;
   ShowChangedMark();
@@ -202,6 +216,7 @@ void LoadCase(D& dialog, int id) {
     CaseOnDisk = true;
     SETSTATUSTEXT(1, "Ready for Analysis");
     SETSTATUSTEXT(2, "Case file [" + shown + "] loaded");
+    SORT_PROJ(false);
     SOLVARIONINISAVE();
     LogWrite("- loaded -");
   } else {
@@ -244,12 +259,17 @@ void LoadJob(D& dialog, const std::string& jobFile, bool caseOffered) {
     JobOnDisk = true;
     SETSTATUSTEXT(1, "Ready for Analysis");
     SETSTATUSTEXT(2, "Job file [" + NameAndExtension(parts) + "] loaded");
-    SelectTab(1);
     SORT_PROJ(true);
     if (!JobState.JobMode) {
       JobState.JobMode = true;
       RESIZING();
     }
+    // The window starts afresh with the job, as with a loaded case: the
+    // results of the case before are neither shown nor announced.
+    ShownFileName.clear();
+    GraphicsTable.release();
+    ForgetShownResults();
+    EnterFirstPage();
     SHOW_PARAMETERS();
   } else {
     WARN("Error loading job " + Trim(JobName));
@@ -295,7 +315,7 @@ bool SaveJobAs() {
 }  // namespace
 
 bool OfferCaseSave(const std::string& question, DialogHandler saveAs) {
-  if (!(CaseLoaded && CaseChanged)) return true;
+  if (!CaseChanged) return true;
   const std::string answer = ASK_YNC(question);
   if (answer == "C") return false;
   if (answer != "Y") return true;
@@ -311,6 +331,11 @@ bool OfferJobSave(const std::string& question, DialogHandler saveAs) {
   if (answer != "Y") return true;
   (saveAs ? saveAs : SOLVARIONJOBFILE)(DialogTable[154], 30046, dlg_click);
   return !JobState.JobChanged;
+}
+
+bool MayDiscardCaseAndJob(const std::string& when, DialogHandler caseSave, DialogHandler jobSave) {
+  return OfferCaseSave("Do you want to save the case file " + Trim(CaseName) + " " + when, caseSave) &&
+         OfferJobSave("Do you want to save the job file " + Trim(JobName) + " " + when, jobSave);
 }
 
 void SOLVARIONJOBFILE(D& dialog, int id, int kind) {

@@ -17,14 +17,19 @@ extern bool CaseSaved;
 // start-up job load.
 extern bool JobSaved;
 
-// The one offer to save a changed case before a command replaces or leaves
-// it (asked only when CaseLoaded and CaseChanged): QUESTION with Yes, No and
-// Cancel; Yes runs SAVEAS (Save case as when null). True when the command may
-// go on: nothing to save, No, or Yes and the case is saved now. Cancel, and a
-// Save as that was cancelled or failed, stop the command with the edits kept.
+// The one gate before a command replaces or leaves the case: may it be
+// discarded? Asked exactly when the case is changed (CaseChanged: the "*"
+// and "Case changed" show): QUESTION with Yes, No and Cancel; Yes runs SAVEAS
+// (Save case as when null). True when the command may go on: nothing to
+// save, No, or Yes and the case is saved now. Cancel, and a Save as that was
+// cancelled or failed, stop the command with the edits kept.
 bool OfferCaseSave(const std::string& question, DialogHandler saveAs = nullptr);
 // The same for a changed job (JobChanged), with Save job as.
 bool OfferJobSave(const std::string& question, DialogHandler saveAs = nullptr);
+// Both, for the commands that end the case and the job alike (Exit, the
+// start without settings file): "Do you want to save the case file NAME " +
+// WHEN, then the same for the job file.
+bool MayDiscardCaseAndJob(const std::string& when, DialogHandler caseSave = nullptr, DialogHandler jobSave = nullptr);
 
 // Dialog titles and filters of the case and job commands.
 inline constexpr const char* LoadCaseTitle = "Solvarion input";

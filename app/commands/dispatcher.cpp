@@ -156,8 +156,10 @@ void ClearLog() {
     DLGPUTTEXT(DialogTable[107], 1015, " ");
 }
 
-// "Start with&out ini-file".
+// "Start with&out ini-file": the case and the job start afresh, so they
+// are offered for saving first.
 void StartWithoutSettings() {
+  if (!MayDiscardCaseAndJob("before starting without the ini-file?")) return;
   for (auto& f : FontHandles.FormulaFonts) f.reset();
   Channel& ch = CH(LogUnit);
   ch.close();
@@ -410,11 +412,17 @@ void SetExitSaveCommands(DialogHandler caseSave, DialogHandler jobSave) {
 }
 
 bool ExitCommand(DialogObject& dialog) {
+  // A run in progress is stopped first, once the user agrees: its worker is
+  // joined and its files completed while the program still stands, and the
+  // case is whole again for the save question.
+  if (RunBusy()) {
+    if (!ASK_NY("A simulation is running.\rDo you want to stop it and leave Solvarion?")) return false;
+    StopRunAndWait();
+    StatusTail();
+  }
   // A save that was cancelled or failed leaves the document changed: the
   // program goes on, as after "C", rather than dropping the user's work.
-  if (!OfferCaseSave("Do you want to save the case file " + Trim(CaseName) + " before leaving?", exitCaseSave) ||
-      !OfferJobSave("Do you want to save the job file " + Trim(JobName) + " before leaving?", exitJobSave))
-    return false;
+  if (!MayDiscardCaseAndJob("before leaving?", exitCaseSave, exitJobSave)) return false;
   (void)dialog;
   for (auto& f : FontHandles.FormulaFonts) f.reset();
   SOLVARIONINISAVE(2);

@@ -484,10 +484,10 @@ bool Change(DialogObject& d, int id, int kind) {
     }
   }
   if (page == 143 && id == 1218) {
+    // Another command is shown: the case itself stays as it is.
     DLGREADINT(d, 1218, CurrentPlot, dlg_position);
     CurrentPlot = std::clamp(CurrentPlot, 1, std::max(1, P().PlotCommandCount));
     SHOW_PARAMETERS();
-    ChangeCase();
     return true;
   }
   if (page == 112 && (id == 1262 || id == 1263)) return GraphWindow(d, id);

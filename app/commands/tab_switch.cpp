@@ -118,6 +118,11 @@ void CHANGETABSUB(DialogObject& dialog, int id, int kind) {
   ZoomWindow = MainWindow();
 }
 
+void EnterShownPage() {
+  CurrentTab = 0;
+  CHANGETABSUB(MainDialog(), 1011, dlg_click);
+}
+
 void JobStepRefresh() {
   UpdateStepDurations(CaseName, RunParameters.TEND - RunParameters.TSTART);
   TimesEdited = false;

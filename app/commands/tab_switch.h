@@ -17,6 +17,12 @@ extern QWidget* ZoomWindow;
 
 // The switch (services.h): CHANGETABSUB(main dialog, 1011, kind).
 
+// Enters the page the tab control shows afresh, as a switch to it does,
+// without taking over the values of the page shown before (CurrentTab 0):
+// its buttons, redraws and tips. For the end of a run, during which the
+// switch let the tabs change untouched, and for a case that arrives.
+void EnterShownPage();
+
 // Brings the job steps in line with the present case's simulated times
 // (entering the Identification page after a time was typed).
 void JobStepRefresh();

@@ -58,7 +58,6 @@ class PageHooks : public CaseWindowHooks {
   void showErrorListing(const std::string& path, const std::string& title) override {
     ShowResultFile(path, title, false, true);
   }
-  void sortRecent() override { SORT_PROJ(false); }
   void resetCurrentTable() override { CurrentTable = 0; }
 };
 

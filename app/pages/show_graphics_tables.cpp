@@ -266,6 +266,8 @@ void ShowGraphicsSetup() {
   Enable(page, 30023, p.PlotCommandCount > 0);
   Enable(page, 1043, anyDataFile || anyExpression);
   Enable(page, 1272, anyDataFile && anyExpression);
+  // "Drop file" only with a data file to drop (a selection enables it).
+  if (!anyDataFile) Enable(page, 1041, false);
 }
 
 void ShowTabularData() {

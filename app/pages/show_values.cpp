@@ -16,6 +16,7 @@
 #include "case/case_document.h"
 #include "case/case_text.h"
 #include "engine/base/fortran_format.h"
+#include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
 
 namespace solvarion::ui::pages {
@@ -162,7 +163,9 @@ void ShowMiscellaneous() {
 void ShowIdentification() {
   auto& p = RunParameters;
   DialogObject& main = MainDialog();
+  // The changed mark and the status say the same.
   DLGPUTTEXT(main, 1099, CaseChanged ? "Case file   *" : "Case file");
+  if (CaseChanged) SETSTATUSTEXT(1, "Case changed");
   DLGPUTTEXT(main, 1007, Left(CaseFileDate, 22));
   DLGPUTTEXT(main, 1052, "Dated");
 

@@ -79,6 +79,9 @@ void PAINT_SETUP(DialogObject& dialog) {
   if (Services().PAINT_SETUP) Services().PAINT_SETUP(dialog);
 }
 bool RunBusy() { return Services().RunBusy ? Services().RunBusy() : false; }
+void StopRunAndWait() {
+  if (Services().StopRunAndWait) Services().StopRunAndWait();
+}
 void PrintCommand(DialogObject& dialog) {
   if (Services().PrintCommand) Services().PrintCommand(dialog);
   else WARN("Not yet programmed");

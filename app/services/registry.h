@@ -44,6 +44,7 @@ struct ServiceTable {
   std::function<bool(bool atStart)> LOADJOB;  // false: no job loaded
   std::function<bool()> SAVEJOB;              // false: not saved
   std::function<bool()> RunBusy;              // false: no run in progress
+  std::function<void()> StopRunAndWait;       // nothing (no run can be in progress)
   std::function<void(DialogObject& dialog)> PrintCommand;       // "Not yet programmed"
   std::function<void(DialogObject& dialog)> SaveResultCommand;  // "Not yet programmed"
   std::function<bool(int command, QObject* target)> ACCELCHAR;  // false: the key goes on

@@ -38,6 +38,10 @@ bool LOADJOB(bool report);
 bool SAVEJOB();
 // A run is in progress or its outcome has not been handled yet (Go, Run job).
 bool RunBusy();
+// Stops the run in progress (Go or Run job) and returns once its worker has
+// been joined and its outcome handled: the report and tables are complete
+// and the case is read again. Nothing when no run is in progress.
+void StopRunAndWait();
 void SAVEFILE(D& dialog, const std::string& file);
 // FILE: proposed path in, chosen path out (blank: cancelled).
 void SAVE_FILEW(QWidget* owner, std::string& file, const std::string& title, const std::string& filter);

@@ -278,7 +278,9 @@ void ApplyWindowPlacement(const SettingsRecord& s) {
 
 void SOLVARIONINISAVE(int) {
   TakeWindowPlacement(Settings);
-  SORT_PROJ(JobState.JobMode);
+  // Only the files the user opened or saved stand in the list: the present
+  // case may be a run copy or a job's step case, which stay out of it.
+  ShowRecentList();
   WriteSettingsFile(ModulePaths.SettingsFile, Settings);
 }
 
@@ -307,8 +309,13 @@ void PutOnTop(std::array<std::string, 9>& list, const std::string& rawName) {
 }
 
 void SORT_PROJ(bool isJob) {
+  PutOnTop(Settings.RecentCases, isJob ? JobName : CaseName);
+  ShowRecentList();
+}
+
+void ShowRecentList() {
   auto& r = Settings.RecentCases;
-  PutOnTop(r, isJob ? JobName : CaseName);
+  PutOnTop(r, "");
   for (int n = 1; n <= 8; ++n) {
     QAction* a = DlgMenuAction(MainDialog(), 30008 + n);
     if (!a) continue;  // an item that cannot be read stays as it was

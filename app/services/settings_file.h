@@ -68,7 +68,11 @@ std::string RecentEntry(std::string text);
 // cleaned). Entries 1..8 of LIST are used.
 void PutOnTop(std::array<std::string, 9>& list, const std::string& name);
 // SORT_PROJ (services.h): the present case or job on top of the recent list
-// and the File menu's recent entries rewritten.
+// and the File menu's recent entries rewritten. The commands call it for a
+// file the user opened or saved, never for a run copy or a job's step case.
+// The recent list cleaned and shown in the File menu, nothing put on top:
+// an item whose entry is blank is hidden.
+void ShowRecentList();
 
 // Writes the settings file of the program (the channel argument is kept for
 // the callers' sake; the file is ModulePaths.SettingsFile).

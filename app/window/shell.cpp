@@ -236,6 +236,9 @@ bool StartUp(const std::string& programFile) {
 int RunMessageLoop() { return QApplication::exec(); }
 
 void ShutDown() {
+  // A run still going (the program ended without its exit command) is
+  // stopped and its worker joined while the program's state still lives.
+  StopRunAndWait();
   KillAllTimers();
   DialogTable.releaseAll();
   TheInstanceLock().release();

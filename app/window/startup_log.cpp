@@ -171,6 +171,7 @@ void LoadStartFile(const StartFile& f) {
   LogWrite("------------------");
   LogWrite("Loading " + f.kind + " file " + Trim(f.name));
   if (f.load()) {
+    SORT_PROJ(f.job);
     SETSTATUSTEXT(1, "Ready for Analysis");
     SETSTATUSTEXT(2, f.kind + " file [" + NameAndExtension() + "] loaded");
     LogWrite("- ok -");
@@ -184,6 +185,9 @@ void LoadStartFile(const StartFile& f) {
     SETSTATUSTEXT(2, "Empty " + lower);
     DLGPUTTEXT(f.dialog, f.nameField, "Untitled");
   }
+  // Every page shows what was read, as after File > Load: the Graphics Setup
+  // option boxes, cleared by the load, show the plot command again.
+  CaseWindow().showParameters();
 }
 
 void LoadStartCase() {
@@ -264,10 +268,9 @@ void SOLVARIONINI(bool skip) {
   PageControlsAtStart();
 
   const bool read = !skip && ReadSettingsFile(ModulePaths.SettingsFile, Settings);
-  if (read) {
-    SORT_PROJ(false);
-    ApplyWindowPlacement(Settings);
-  }
+  // The File menu shows the files of the list only, none when it is empty.
+  SORT_PROJ(false);
+  if (read) ApplyWindowPlacement(Settings);
   SetMenuChecks();
   CreateWindowFonts(Settings.WindowFontSize, false);
   // The bars of a first start are reused by the start without settings file.

@@ -108,16 +108,20 @@ bool WriteCopy() {
   // The flags a run starts from. A Stop pressed since the job started is
   // kept: the run then stops at once.
   BeginRun(StopAtStart::Kept);
-  JobRun.RunCopy = JobCopyName(n);
-  JobRun.RunFrom = rp.TSTART;
-  JobRun.RunTo = rp.TEND;
-  JobWindow().caseNamed(JobRun.RunCopy);
+  const std::string copy = JobCopyName(n);
   CaseWindow().showParameters();
-  if (!SAVECASE(JobRun.RunCopy, CaseFileKind::ProgramCopy)) {
-    WARN(WithWriteFailure("Error saving Solvarion Case " + JobRun.RunCopy));
-    RunActive = false;
+  // A copy that cannot be written ends the job as failed, naming it; the
+  // job stays active until its end is shown, and the run before it (none
+  // for the first) stays the job's last: its copy is the case read at the
+  // end. An unwritten copy never becomes the present case.
+  if (!SAVECASE(copy, CaseFileKind::ProgramCopy)) {
+    WARN(WithWriteFailure("Error saving Solvarion Case " + copy));
     return false;
   }
+  JobRun.RunCopy = copy;
+  JobRun.RunFrom = rp.TSTART;
+  JobRun.RunTo = rp.TEND;
+  JobWindow().caseNamed(copy);
   CaseChanged = false;
   if (n == 1) LogLine("------------------");
   LogLine("Analysing " + JobRun.RunCopy);
@@ -244,7 +248,9 @@ bool BeginJobRun(const std::string& jobName) {
   RunParameters.TSTART = JobSteps.StepStartTimes(1);
   RunParameters.TEND = RunParameters.TSTART + JobSteps.StepDurations(1);
   JobRunning = true;
-  return WriteCopy();
+  if (WriteCopy()) return true;
+  RunActive = false;  // no run of the job has started
+  return false;
 }
 
 bool AfterJobRun(bool runCompleted) {

@@ -309,6 +309,10 @@ void DrawReactions(DialogObject& dialog, int id, int count) {
   DLGPUTINT(dialog, 1018, 1, dlg_minimum);
   DLGPUTINT(dialog, 1018, std::max(1, count), dlg_maximum);
   DLGPUTINT(dialog, 1018, std::max(1, ReactionRows), dlg_pagestep);
+  // A position left from a longer case would show rows past its end.
+  int first = 1;
+  DLGREADINT(dialog, 1018, first, dlg_position);
+  DLGPUTINT(dialog, 1018, std::clamp(first, 1, std::max(1, count - std::max(ReactionRows, 1) + 1)), dlg_position);
   PLOTREACTIONS(dialog, 1018, dlg_change);
 }
 

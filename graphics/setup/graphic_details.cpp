@@ -5,6 +5,8 @@
 #include "graphics/setup/graphic_details.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "app/dialogs/dialog_values.h"
 #include "app/pages/page_transfer.h"
@@ -282,18 +284,28 @@ void EditPlot() {
   if (p <= 0 || CommandCount() == 0) return;
   CurrentPlot = std::min(p, CommandCount());
   NewPlotMode = false;
+  // The dialog writes the commands as the user works in it: a dialog left
+  // without OK gives them back as they were, and the case stays unchanged.
+  const int shown = CurrentPlot;
+  std::vector<std::string> before;
+  for (int k = 1; k <= CommandCount(); ++k) before.push_back(PlotCommandList(k));
   DialogObject& d = Details();
   const int code = DLGMODAL(d);
-  if (code == 1) {
-    int selected = CurrentPlot;
-    DLGREADINT(d, 1218, selected, dlg_position);
-    CurrentPlot = std::clamp(selected, 1, CommandCount());
+  if (code != 1) {
+    for (int k = 1; k <= std::min(CommandCount(), static_cast<int>(before.size())); ++k)
+      PlotCommandList(k) = before[static_cast<std::size_t>(k - 1)];
+    CurrentPlot = shown;
     DLGPUTINT(Page(), 1218, CurrentPlot, dlg_position);
-    SetPageOptions(Checked(d, 1220), Checked(d, 1219), Checked(d, 1151), Checked(d, 1150), Checked(d, 1239));
-    RedrawGraphIfShown();
+    return;
   }
+  int selected = CurrentPlot;
+  DLGREADINT(d, 1218, selected, dlg_position);
+  CurrentPlot = std::clamp(selected, 1, CommandCount());
+  DLGPUTINT(Page(), 1218, CurrentPlot, dlg_position);
+  SetPageOptions(Checked(d, 1220), Checked(d, 1219), Checked(d, 1151), Checked(d, 1150), Checked(d, 1239));
+  RedrawGraphIfShown();
   FinishDialogUse(false);
-  MarkCaseChanged(code == 1);
+  MarkCaseChanged();
 }
 
 void DeletePlot() {

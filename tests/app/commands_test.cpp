@@ -79,12 +79,13 @@ TEST_F(Commands, RunGuardLetsOnlyStopAndExitThrough) {
   SOLVARIONAPPLY_SUB(ProgressDialog(), 1114, dlg_click);
   EXPECT_TRUE(sv::StopRequest);
 
-  // Exit still asks its questions.
+  // Exit still asks, first whether the run is to be stopped; not stopped,
+  // the program goes on.
   CaseLoaded = CaseChanged = true;
   port->answer = 'C';
   Click(30001, "/cases/water.slc");
   ASSERT_EQ(port->asked.size(), 1u);
-  EXPECT_EQ(port->asked[0], "Do you want to save the case file /cases/water.slc before leaving?");
+  EXPECT_EQ(port->asked[0], "A simulation is running.\rDo you want to stop it and leave Solvarion?");
   EXPECT_TRUE(sv::CH(LogUnit).isOpen());
 }
 

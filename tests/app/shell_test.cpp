@@ -235,8 +235,10 @@ TEST(Shell, ProgramStartsShowsItsPagesAndExits) {
   EXPECT_EQ(MainWindow(), nullptr);
   CaseLoaded = CaseChanged = false;
   const std::string ini = ReadAll(ModulePaths.SettingsFile);
-  // The present case goes to the top of the recent list.
-  EXPECT_EQ(ini.rfind("[Solvarion]\nProject[1]=/cases/water.slc\nProject[2]=\n", 0), 0u);
+  // The recent list is written as the commands left it: only the files the
+  // user opened or saved stand in it, not a name the program holds.
+  EXPECT_EQ(ini.rfind("[Solvarion]\nProject[1]=", 0), 0u);
+  EXPECT_EQ(ini.find("/cases/water.slc"), std::string::npos);
   EXPECT_NE(ini.find("\nFontsize=11\n"), std::string::npos);
   EXPECT_NE(ini.find("\nWindow="), std::string::npos);
   EXPECT_NE(ReadAll(ModulePaths.LogFile).find("--- Error log ---"), std::string::npos);

@@ -14,7 +14,6 @@ class RecordingWindow final : public CaseWindowHooks {
     calls.push_back("listing " + title);
     listing = path;
   }
-  void sortRecent() override { calls.push_back("sortRecent"); }
   void clearGraphicsBoxes() override { calls.push_back("clearGraphicsBoxes"); }
   std::string listing;
 };
@@ -58,7 +57,6 @@ TEST_F(CaseLoader, CleanLoad) {
   EXPECT_TRUE(CaseLoaded);
   EXPECT_FALSE(CaseLoading);
   EXPECT_FALSE(CaseChanged);
-  EXPECT_TRUE(Called("sortRecent"));
   EXPECT_TRUE(Called("clearGraphicsBoxes"));
   EXPECT_TRUE(Called("showParameters"));
   EXPECT_EQ(CaseFileDate.size() >= 17u, true);

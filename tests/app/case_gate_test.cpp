@@ -1,0 +1,311 @@
+// The one gate before the case is discarded: every command of the binding
+// table that replaces or ends the case asks first when it is changed, and
+// Cancel keeps the edit; Exit and the close box during a run stop it, join
+// its worker and then leave.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <tuple>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../editors/editor_test_support.h"
+#include "app/bindings/bindings.h"
+#include "app/commands/case_commands.h"
+#include "app/commands/file_dialogs.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/window/shell.h"
+#include "app_test_support.h"
+#include "case/case_document.h"
+#include "case/jobs/job_document.h"
+#include "engine/base/common.h"
+#include "runs/run_command.h"
+#include "window_press.h"
+
+using namespace solvarion::ui;
+namespace fs = std::filesystem;
+namespace sv = solvarion;
+
+namespace {
+
+void CopyExamples(const fs::path& dir) {
+  for (const char* f : {"first-case.slc", "decay-job.slj", "decay-fast.slc", "decay-slow.slc"})
+    fs::copy_file(fs::path(SOLVARION_EXAMPLES) / f, dir / f, fs::copy_options::overwrite_existing);
+}
+
+std::string Label() {
+  std::string t;
+  DLGREADTEXT(MainDialog(), 1099, t);
+  return sv::Trim(t);
+}
+
+bool Asked(const std::vector<std::string>& asked, const std::string& start) {
+  for (const auto& q : asked)
+    if (q.rfind(start, 0) == 0) return true;
+  return false;
+}
+
+// A command of the binding table: template, id and event kind.
+struct Command {
+  int templateId;
+  int id;
+  int kind;
+  bool operator<(const Command& o) const {
+    return std::tie(templateId, id, kind) < std::tie(o.templateId, o.id, o.kind);
+  }
+};
+
+class CaseGate : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(apptest::StartProgram("casegate", saved_, dir_));
+    CopyExamples(dir_);
+  }
+  static void TearDownTestSuite() {
+    apptest::WaitForRun();
+    CaseChanged = false;
+    sv::JobState.JobChanged = false;
+    apptest::StopProgram(saved_);
+    sv::ClearJob();
+  }
+  void TearDown() override {
+    SetFileChooser({});
+    CaseChanged = false;
+    sv::JobState.JobChanged = false;
+  }
+  // The case file NAME loaded through File > Load, then its final time
+  // typed anew on the Integration Parameters page: a changed case.
+  void ChangedCase(std::shared_ptr<apptest::RecordingPort>& port) {
+    port->answer = 'N';  // the case before is not saved
+    edtest::ChooseFile(dir_ / "first-case.slc");
+    press::Menu(30002);
+    ASSERT_TRUE(CaseLoaded);
+    ASSERT_FALSE(JobState.JobMode);
+    ChangeFinalTime();
+  }
+  // The example job loaded through File > Load job, its present case (the
+  // last step's) changed, and step 1 selected in the job list.
+  void ChangedJobCase(std::shared_ptr<apptest::RecordingPort>& port) {
+    port->answer = 'N';
+    edtest::ChooseFile(dir_ / "decay-job.slj");
+    press::Menu(30045);
+    ASSERT_TRUE(JobState.JobOpen);
+    ASSERT_TRUE(JobState.JobMode);
+    ChangeFinalTime();
+    apptest::ShowTab(154);
+    press::Row(154, 1479, 2);
+    ASSERT_EQ(JobState.SelectedStep, 1);
+  }
+  // The final time typed anew; the switch to the Identification page takes
+  // the value over.
+  void ChangeFinalTime() {
+    ASSERT_TRUE(apptest::SpinUntil([] { return !TimerPending(TimerProc::J); }));
+    apptest::ShowTab(111);
+    press::Type(111, 1027, "2E-4");
+    apptest::ShowTab(154);
+    ASSERT_TRUE(CaseChanged);
+    ASSERT_EQ(Label(), "Case file   *");
+    ASSERT_DOUBLE_EQ(sv::RunParameters.TEND, 2E-4);
+  }
+  static inline fs::path dir_;
+  static inline SettingsRecord saved_;
+};
+
+}  // namespace
+
+TEST_F(CaseGate, EveryCommandThatReplacesOrEndsTheCaseAsksFirstAndCancelKeepsTheEdit) {
+  // Eight cases of the recent list, each a file of its own.
+  for (int n = 1; n <= 8; ++n) {
+    const fs::path p = dir_ / ("recent" + std::to_string(n) + ".slc");
+    fs::copy_file(dir_ / "first-case.slc", p, fs::copy_options::overwrite_existing);
+  }
+  struct Row {
+    Command command;
+    const char* what;
+    bool job;  // the command acts on a job's case (job controls shown)
+    std::function<void()> press;
+  };
+  const auto menu = [](int id) { return [id] { press::Menu(id); }; };
+  const auto button = [](int id) { return [id] { press::Click(154, id); }; };
+  const std::vector<Row> rows{
+      {{101, 30022, 0}, "New case", false, menu(30022)},
+      {{101, 30002, 0}, "Load case", false, menu(30002)},
+      {{101, 30009, 0}, "recent 1", false, menu(30009)},
+      {{101, 30010, 0}, "recent 2", false, menu(30010)},
+      {{101, 30011, 0}, "recent 3", false, menu(30011)},
+      {{101, 30012, 0}, "recent 4", false, menu(30012)},
+      {{101, 30013, 0}, "recent 5", false, menu(30013)},
+      {{101, 30014, 0}, "recent 6", false, menu(30014)},
+      {{101, 30015, 0}, "recent 7", false, menu(30015)},
+      {{101, 30016, 0}, "recent 8", false, menu(30016)},
+      {{101, 1046, 0}, "New job (menu)", false, menu(1046)},
+      {{101, 30045, 0}, "Load job", false, menu(30045)},
+      {{101, 30027, 0}, "Start without ini-file", false, menu(30027)},
+      {{101, 30001, 0}, "Exit", false, menu(30001)},
+      {{101, 2, 0}, "close box", false, [] { press::CloseBox(); }},
+      {{154, 1046, 0}, "New job (button)", true, button(1046)},
+      {{154, 1056, 0}, "Add step", true, button(1056)},
+      {{154, 1047, 0}, "Copy step", true, button(1047)},
+      {{154, 1054, 0}, "Insert step", true, button(1054)},
+      {{154, 1049, 0}, "Edit step", true, button(1049)},
+      {{154, 1479, dlg_doubleclick}, "double click on a step", true, [] { press::Row(154, 1479, 2, true); }},
+      {{154, 1055, 0}, "Run job", true, button(1055)},
+  };
+  // Every command of the main window and of the job controls is either one
+  // of those or one that keeps the case: a command added to the table must
+  // be placed here.
+  const std::set<Command> keeping{
+      {101, 30005, 0}, {101, 30046, 0}, {101, 1013, 0},  {101, 30018, 0}, {101, 30026, 0}, {101, 30021, 0},
+      {101, 30028, 0}, {101, 1014, 0},  {101, 30024, 0}, {101, 30019, 0}, {101, 30008, 0}, {101, 1107, 0},
+      {101, 1108, 0},  {101, 1149, 0},  {101, 1146, 0},  {101, 30029, 0}, {101, 30033, 0}, {101, 30034, 0},
+      {101, 30041, 0}, {101, 30042, 0}, {101, 30043, 0}, {101, 1152, 0},  {101, 1153, 0},  {101, 1073, 0},
+      {101, 30020, 0}, {101, 1156, 0},  {101, 30023, 0}, {101, 1537, 0},
+      // Edit text reads the edited file back after its own offer to save
+      // the case into that very file.
+      {101, 1039, 0},
+      {154, 1045, 0},  {154, 1479, dlg_selchange}, {154, 1485, dlg_change}, {154, 1050, 0}};
+  std::set<Command> replacing;
+  for (const Row& r : rows) replacing.insert(r.command);
+  for (const BoundControl& b : BoundControls()) {
+    if (b.templateId != 101 && b.templateId != 154) continue;
+    const Command c{b.templateId, b.id, b.kind};
+    EXPECT_TRUE(replacing.count(c) + keeping.count(c) == 1)
+        << b.routine << " " << b.templateId << "/" << b.id << " kind " << b.kind;
+  }
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    auto port = apptest::Record();
+    for (int n = 1; n <= 8; ++n) Settings.RecentCases[static_cast<std::size_t>(n)] = (dir_ / ("recent" + std::to_string(n) + ".slc")).string();
+    if (r.job) ChangedJobCase(port);
+    else ChangedCase(port);
+    ShowRecentList();
+    if (HasFatalFailure()) return;
+    const std::string name = sv::Trim(CaseName);
+    // A file dialog, when the command reached one, would pick another case.
+    edtest::ChooseFile(dir_ / "recent8.slc");
+    port->asked.clear();
+    port->answer = 'C';
+    r.press();
+    apptest::Spin(30);
+    EXPECT_FALSE(port->asked.empty());
+    EXPECT_TRUE(CaseChanged);
+    EXPECT_EQ(Label(), "Case file   *");
+    EXPECT_EQ(sv::Trim(CaseName), name);
+    EXPECT_DOUBLE_EQ(sv::RunParameters.TEND, 2E-4);
+    EXPECT_FALSE(RunBusy());
+    ASSERT_NE(MainWindow(), nullptr);
+    EXPECT_TRUE(MainWindow()->isVisible());
+  }
+}
+
+TEST_F(CaseGate, StartWithoutIniFileSavesTheChangedCaseFirst) {
+  auto port = apptest::Record();
+  ChangedCase(port);
+  if (HasFatalFailure()) return;
+  const fs::path saved = dir_ / "kept.slc";
+  // Yes, and the Save as dialog cancelled: the case stays as it is.
+  port->answer = 'Y';
+  SetFileChooser([](bool, QWidget*, const std::string&, const std::string&, const std::string&) { return std::string(); });
+  port->asked.clear();
+  press::Menu(30027);
+  EXPECT_TRUE(Asked(port->asked, "Do you want to save the case file " + (dir_ / "first-case.slc").string()));
+  EXPECT_TRUE(CaseChanged);
+  EXPECT_DOUBLE_EQ(sv::RunParameters.TEND, 2E-4);
+  // Yes and a name: the case is written, then the program starts afresh.
+  edtest::ChooseFile(saved);
+  press::Menu(30027);
+  ASSERT_TRUE(fs::exists(saved));
+  EXPECT_NE(apptest::ReadAll(saved).find("TEND=2.0000000"), std::string::npos);
+  EXPECT_FALSE(CaseChanged);
+}
+
+namespace {
+
+// Exit ends the program: one program per test.
+class ExitDuringARun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(apptest::StartProgram("exitrun", saved_, dir_));
+    CopyExamples(dir_);
+  }
+  void TearDown() override {
+    apptest::WaitForRun();
+    SetFileChooser({});
+    CaseChanged = false;
+    sv::JobState.JobChanged = false;
+    apptest::StopProgram(saved_);
+    sv::ClearJob();
+  }
+  fs::path dir_;
+  SettingsRecord saved_;
+};
+
+}  // namespace
+
+TEST_F(ExitDuringARun, ExitDuringGoAsksStopsTheRunAndLeaves) {
+  auto port = edtest::Script({'N'});
+  edtest::ChooseFile(dir_ / "decay-fast.slc");
+  press::Menu(30002);
+  ASSERT_TRUE(CaseLoaded);
+  apptest::ShowTab(111);
+  press::Type(111, 1027, "3");
+  ASSERT_TRUE(CaseChanged);
+  const std::string before = apptest::ReadAll(dir_ / "decay-fast.slc");
+
+  // No: the run goes on, and so does the program.
+  port->answers = {'N'};
+  press::Menu(1013);
+  ASSERT_TRUE(RunBusy());
+  press::Menu(30001);
+  EXPECT_TRUE(edtest::Has(port->asked, "A simulation is running.\rDo you want to stop it and leave Solvarion?"));
+  ASSERT_NE(MainWindow(), nullptr);
+  ASSERT_TRUE(apptest::WaitForRun());
+
+  // Yes: the run stops, its worker is joined and its report completed, then
+  // the changed case is offered (No), and the program ends.
+  port->answers = {'Y', 'N'};
+  port->asked.clear();
+  press::Menu(1013);
+  ASSERT_TRUE(RunBusy());
+  press::Menu(30001);
+  ASSERT_EQ(port->asked.size(), 2u);
+  EXPECT_EQ(port->asked[0], "A simulation is running.\rDo you want to stop it and leave Solvarion?");
+  EXPECT_EQ(port->asked[1], "Do you want to save the case file " + (dir_ / "decay-fast.slc").string() + " before leaving?");
+  EXPECT_FALSE(RunBusy());
+  EXPECT_FALSE(sv::RunActive);
+  EXPECT_FALSE(WorkerThread.thread.joinable());
+  EXPECT_TRUE(MainWindow() == nullptr || !MainWindow()->isVisible());
+  // The report ends with the run's end line or the engine's stop, never
+  // halfway; the user's file is as it was.
+  const std::string report = apptest::ReadAll(dir_ / "decay-fast.res");
+  EXPECT_TRUE(report.find("End of Chem") != std::string::npos || report.find("ERROR") != std::string::npos) << report;
+  EXPECT_EQ(apptest::ReadAll(dir_ / "decay-fast.slc"), before);
+}
+
+TEST_F(ExitDuringARun, TheCloseBoxDuringAJobStopsTheJobAndLeaves) {
+  auto port = edtest::Script({'N', 'N', 'N'});
+  edtest::ChooseFile(dir_ / "decay-job.slj");
+  press::Menu(30045);
+  ASSERT_TRUE(JobState.JobOpen);
+  apptest::ShowTab(154);
+  port->answers = {'N', 'N', 'N'};
+  press::Click(154, 1055);
+  ASSERT_TRUE(RunBusy());
+  port->asked.clear();
+  port->answers = {'Y', 'N', 'N'};
+  press::CloseBox();
+  ASSERT_FALSE(port->asked.empty());
+  EXPECT_EQ(port->asked[0], "A simulation is running.\rDo you want to stop it and leave Solvarion?");
+  EXPECT_FALSE(RunBusy());
+  EXPECT_FALSE(TimerPending(TimerProc::JobPoll));
+  EXPECT_FALSE(WorkerThread.thread.joinable());
+  EXPECT_TRUE(MainWindow() == nullptr || !MainWindow()->isVisible());
+  // The job report is closed with its last line.
+  const std::vector<std::string> lines = edtest::FileLines(dir_ / "decay-job.res");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "---------");
+}
