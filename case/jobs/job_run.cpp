@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -47,6 +48,9 @@ OutputLock JobLock;
 std::string JobFile(const char* extension) { return JobRun.JobRunBase + extension; }
 
 bool ReadAllLines(const std::string& path, std::vector<std::string>& lines) {
+  // A FIFO or a device at a run's file name is never opened: it would wait.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::string l;
