@@ -5,7 +5,8 @@
 // time and peak memory of the runner process, the solver statistics of its
 // report), set beside CVODE with the matching linear solver, with the end
 // concentrations checked against the chain's closed form and against CVODE,
-// and the speed goals printed beside the numbers.
+// a job of two runs over the largest chain (the second chained from the
+// first one's save file), and the speed goals printed beside the numbers.
 // Not part of the tests (only --smoke is, with tiny sizes): run
 // build/bench/scale_bench by hand; --help lists the options.
 #include <unistd.h>
@@ -364,6 +365,41 @@ int main(int argc, char** argv) {
                 Num(pipedWall).c_str(), Num(terminalWall).c_str());
   }
 
+  // A job of two runs over the largest chain: the second run starts from
+  // the first one's save file, a line per species, chained into the step's
+  // case; the job's time beside twice the case's shows what the chaining
+  // costs.
+  double jobWall = NAN, jobCaseWall = NAN;
+  if (o.only.empty() || o.only == "chain") {
+    const std::string label = "chain " + std::to_string(chainSizes.back());
+    for (const Row& row : rows) {
+      if (row.c.label != label || !row.runner.ok) continue;
+      const fs::path folder = work / "chain-job";
+      fs::create_directories(folder);
+      for (const char* step : {"step1.slc", "step2.slc"}) std::ofstream(folder / step) << row.c.text;
+      std::ofstream(folder / "chain-job.slj") << "$Solvarion Job\n$Job List\n"
+                                                 "STEP 1\nCASEFILE ./step1.slc\n"
+                                                 "STEP 2\nCASEFILE ./step2.slc\n"
+                                                 "$Output control\nCYCLES=1\n$End Job\n";
+      std::fprintf(stderr, "%s: a job of two runs ...\n", label.c_str());
+      // A job writes no save file under its own name: its exit status tells.
+      const auto job = BestOf(o.repeat, [&] {
+        auto r = bench::RunRunner(o.runner, (folder / "chain-job.slj").string(), o.timeout);
+        if (!r.timedOut && r.problem.rfind("no end concentrations", 0) == 0) r.ok = true;
+        return r;
+      });
+      if (!job.ok) {
+        std::printf("\n  job over %s failed: %s\n", label.c_str(), job.problem.c_str());
+        failed = true;
+        break;
+      }
+      jobWall = job.wallSeconds;
+      jobCaseWall = row.runner.wallSeconds;
+      std::printf("\nJob of 2 runs over %s: wall %.3f s, CPU %.3f s, peak %.1f MB (the case alone: wall %.3f s)\n",
+                  label.c_str(), job.wallSeconds, job.cpuSeconds, job.peakKb / 1024.0, row.runner.wallSeconds);
+    }
+  }
+
   // The goals beside the numbers.
   auto find = [&](const std::string& label) -> const Row* {
     for (const Row& r : rows)
@@ -398,6 +434,8 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < chainSizes.size(); ++i) what += (i ? "/" : "") + std::to_string(chainSizes[i]);
     goals.push_back({what + ")", slope, "", 1.2, "<="});
   }
+  if (!std::isnan(jobWall))
+    goals.push_back({"job of 2 runs over the largest chain: wall time / the case's", jobWall / jobCaseWall, "", 2.5, "<="});
   if (find("network 2000x20000"))
     goals.push_back({"network 2000x20000: wall time", wall("network 2000x20000"), "s", 2.0, "<"});
   if (find("pulses 1000")) goals.push_back({"pulses 1000: wall time", wall("pulses 1000"), "s", 0.3, "<"});

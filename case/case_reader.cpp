@@ -6,12 +6,23 @@
 
 #include "case/case_document.h"
 #include "case/case_text.h"
+#include "case/log_directions.h"
 #include "engine/base/channels.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
 
 namespace solvarion {
+
+namespace {
+std::string& Directions() {
+  static std::string text = "See the log-file";
+  return text;
+}
+}  // namespace
+
+void SetCaseLogDirections(std::string text) { Directions() = std::move(text); }
+const std::string& CaseLogDirections() { return Directions(); }
 
 using namespace casetext;
 
@@ -311,7 +322,8 @@ void CHEM_INPUT(bool showmsg) {
   } else if (InputErrorCount > 0) {
     if (!ErrorSet()) ErrorText = "Errors in input";
     std::string summary = Fmt("(I0,A)", {InputErrorCount, " error(s) found in input"}) +
-                          "\rAll the useable data are loaded\rCorrections may be needed before analysis\rSee the log-file";
+                          "\rAll the useable data are loaded\rCorrections may be needed before analysis\r" +
+                          CaseLogDirections();
     if (summary.size() > 500) summary.resize(500);
     if (showmsg) {
       WARN(summary);

@@ -2,11 +2,14 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/window/guarded_application.h"
 #include "app/window/message_port.h"
 #include "app/window/shell.h"
+#include "app/window/startup_log.h"
 
 namespace {
 
@@ -31,6 +34,9 @@ int main(int argc, char** argv) {
     }
   }
   solvarion::ui::GuardedApplication app(argc, argv);
+  // The arguments as given (the window system's options taken out): a path
+  // keeps its bytes, whatever their encoding.
+  solvarion::ui::SetCommandLine(std::vector<std::string>(argv, argv + argc));
   QApplication::setApplicationName("Solvarion");
   // The program ends only through its exit command.
   QApplication::setQuitOnLastWindowClosed(false);

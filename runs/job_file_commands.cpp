@@ -5,6 +5,7 @@
 #include "app/commands/file_dialogs.h"
 #include "app/dialogs/dialog_layer.h"
 #include "app/services/services.h"
+#include "app/window/message_port.h"
 #include "app/window/shell.h"
 #include "case/jobs/job_document.h"
 #include "case/jobs/job_file.h"
@@ -23,9 +24,13 @@ class WindowJobHooks final : public JobWindowHooks {
     return file;
   }
   // The path field shows it too: Go and Save as read the case's name there.
+  // A job's next step is prepared on a thread of its own: the window thread
+  // takes the name.
   void caseNamed(const std::string& path) override {
-    CaseName = path;
-    DLGPUTTEXT(MainDialog(), 1006, path);
+    RunOnUiThread([path] {
+      CaseName = path;
+      DLGPUTTEXT(MainDialog(), 1006, path);
+    }, false);
   }
   bool correctStepCase(const std::string& question, const std::string&, const std::string&) override {
     return ASK_YN(question);

@@ -3,6 +3,7 @@
 // thread once the worker has ended, and the job's outcome shown at its end.
 #include <QWidget>
 
+#include <atomic>
 #include <thread>
 
 #include "app/commands/case_commands.h"
@@ -19,6 +20,7 @@
 #include "case/jobs/job_document.h"
 #include "case/jobs/job_run.h"
 #include "case/jobs/step_checks.h"
+#include "case/kept_window_calls.h"
 #include "engine/base/common.h"
 #include "engine/base/file_names.h"
 #include "engine/base/messages.h"
@@ -44,7 +46,29 @@ void StartRun() {
   WorkerThread.thread = std::thread([copy = JobRun.RunCopy] { LastRunOutcome = RunJobCopy(copy); });
 }
 
-// The job's end, after the pause: outcome, files, case reloaded, report shown.
+// The preparation of the next run (its step's case loaded, chained and
+// written as the run's copy) on a thread of its own: a large case takes
+// seconds, and the window stays responsive and Stop can be pressed.
+struct PreparationRecord {
+  KeptWindowCalls calls;
+  std::atomic<bool> finished{false};
+  bool prepared = false;  // written by the thread, read once it is joined
+  bool under = false;     // a preparation has been started and not yet taken over
+};
+PreparationRecord Preparation;
+
+void StartPreparation() {
+  Preparation.calls.clear();
+  Preparation.finished = false;
+  Preparation.under = true;
+  WorkerThread.thread = std::thread([] {
+    ThreadCaseWindowHooks hooks(Preparation.calls);
+    Preparation.prepared = PrepareJobRun();
+    Preparation.finished = true;
+  });
+}
+
+// The job's end, after the pause: outcome, files, report shown, case reloaded.
 void EndJob(JobOutcome lastRun) {
   const JobOutcome outcome = FinishJobRun(lastRun);
   const std::string report = CaseBase(JobRun.RunCopy) + ".res";
@@ -76,7 +100,7 @@ void SOLVARIONJOBSTART(D& dialog, int id, int kind) {
   InstallJobWindow();
   // A save offered and not done (cancelled, failed) runs no job: the job
   // would load its steps over the edits.
-  if (!MayDiscardCaseAndJob("before leaving?")) return;
+  if (!MayDiscardCaseAndJob("before running the job?")) return;
   const bool ready = JOB_CHECK() && BeginJobRun(JobName);
   if (!ready) {
     SHOW_PARAMETERS();
@@ -98,19 +122,31 @@ void SOLVARIONJOBSTART(D& dialog, int id, int kind) {
 }
 
 void JOBTIMER() {
-  // Only the worker's end moves the job on, also after an error: the case
-  // must not be touched while the worker may still use it.
-  if (!WorkerFinished) {
+  // Only the end of the worker (or of the preparation) moves the job on, also
+  // after an error: the case must not be touched while a thread may still
+  // use it.
+  if (Preparation.under ? !Preparation.finished : !WorkerFinished) {
     StartPoll(PollPeriod);
     return;
   }
   if (WorkerThread.thread.joinable()) WorkerThread.thread.join();
   const JobOutcome lastRun = LastRunOutcome;
-  const bool completed = lastRun == JobOutcome::Completed;
   // The job stays active between its runs.
   RunActive = true;
-  if (AfterJobRun(completed)) {
-    StartRun();
+  bool goOn = false;
+  if (Preparation.under) {
+    Preparation.under = false;
+    Preparation.calls.doAll(CaseWindow());
+    goOn = Preparation.prepared;
+    if (goOn) {
+      SHOW_PARAMETERS();
+      StartRun();
+    }
+  } else {
+    goOn = EndOfJobRun(lastRun == JobOutcome::Completed);
+    if (goOn) StartPreparation();
+  }
+  if (goOn) {
     StartPoll(PollPeriod);
     return;
   }

@@ -25,6 +25,7 @@
 #include "app/window/status_toolbar.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
+#include "case/kept_window_calls.h"
 #include "case/plots/plot_commands.h"
 #include "editors/balance_analyzer.h"
 #include "engine/base/common.h"
@@ -56,35 +57,6 @@ struct RunCaseRecord {
   bool edited = false;  // the case was changed when Go was given
 };
 RunCaseRecord RunCase;
-
-// What the case read again after a run asks of the window (page controls,
-// the log, the error listing), kept by the thread that reads it and done on
-// the window thread once the read is over. The pages are refreshed once
-// afterwards, so the reader's own refresh is not kept.
-class KeptWindowCalls final : public CaseWindowHooks {
- public:
-  void showParameters() override {}
-  void getParameters() override { keep([](CaseWindowHooks& h) { h.getParameters(); }); }
-  void resetPageControls() override { keep([](CaseWindowHooks& h) { h.resetPageControls(); }); }
-  void tabularPageReset() override { keep([](CaseWindowHooks& h) { h.tabularPageReset(); }); }
-  void showMainWindow() override { keep([](CaseWindowHooks& h) { h.showMainWindow(); }); }
-  void clearGraphicsBoxes() override { keep([](CaseWindowHooks& h) { h.clearGraphicsBoxes(); }); }
-  void showLog() override { keep([](CaseWindowHooks& h) { h.showLog(); }); }
-  void showErrorListing(const std::string& path, const std::string& title) override {
-    keep([path, title](CaseWindowHooks& h) { h.showErrorListing(path, title); });
-  }
-  void resetCurrentTable() override { keep([](CaseWindowHooks& h) { h.resetCurrentTable(); }); }
-  // On the window thread, after the reading thread was joined.
-  void doAll(CaseWindowHooks& window) {
-    for (const auto& call : calls_) call(window);
-    calls_.clear();
-  }
-  void clear() { calls_.clear(); }
-
- private:
-  void keep(std::function<void(CaseWindowHooks&)> call) { calls_.push_back(std::move(call)); }
-  std::vector<std::function<void(CaseWindowHooks&)>> calls_;
-};
 
 // The read of the case after a run: its thread's calls to the window, its
 // end, and what the window does once it is over.
@@ -222,6 +194,15 @@ namespace {
 
 void EndReload();
 
+// The error block of a run, its lines without the blank they begin with.
+void TellRunError(const std::vector<std::string>& block) {
+  std::string text;
+  for (const auto& line : block)
+    if (const std::string l = Trim(line.starts_with(' ') ? line.substr(1) : line); !l.empty())
+      text += (text.empty() ? "" : "\r") + l;
+  if (!text.empty()) WARN(text);
+}
+
 // The outcome of the run that ended, after the pause: the report and the
 // log are completed here; the window shows it once the case is read again.
 void FinishRun() {
@@ -245,6 +226,9 @@ void FinishRun() {
     StopRequest = false;
   } else {
     LogWrite(interrupted ? "- aborted -" : "- stopped with error(s) -");
+    // A run that made no report (a case it could not read, another run
+    // writing its files) tells why here: there is no report to show it.
+    if (LastRun.reportPath.empty()) TellRunError(LastRun.errorBlock);
     SETSTATUSTEXT(3, interrupted ? "Simulation interrupted" : "Simulation stopped with error(s)");
   }
   // The case is read again for the document, the run's results kept. A

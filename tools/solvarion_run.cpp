@@ -21,6 +21,8 @@
 #include <malloc.h>
 #endif
 
+#include "case/case_document.h"
+#include "case/log_directions.h"
 #include "case/jobs/job_run.h"
 #include "engine/base/common.h"
 #include "engine/base/console_ports.h"
@@ -63,6 +65,13 @@ class StderrMessages final : public SilentMessagePort {
       if (c == '\r') c = '\n';
     std::cerr << Printable(lines) << "\n" << std::flush;
   }
+};
+
+// The case reader's lines (a step case's input errors, each with its line
+// and caret) go to standard error: the runner keeps no log file.
+class StderrCaseLog final : public CaseLog {
+ public:
+  void line(std::string_view text) override { std::cerr << Printable(std::string(text)) << "\n" << std::flush; }
 };
 
 // A job file by its extension, letter case aside.
@@ -146,6 +155,8 @@ int Run(int argc, char** argv) {
 
   // The name as given, never trimmed: "c.slc " is not c.slc (the run refuses it).
   if (IsJobFile(casePath)) {
+    SetCaseLog(std::make_shared<StderrCaseLog>());
+    SetCaseLogDirections("The errors are listed above");
     if (terminal) PROGRESS(0, 0);
     // Each step's case load makes the case's folder the current one: the job
     // and its result files are named from the folder the runner started in.
@@ -164,7 +175,7 @@ int Run(int argc, char** argv) {
       case JobOutcome::Interrupted: std::cerr << "Simulation interrupted\n"; break;
       case JobOutcome::Failed: std::cerr << "Simulation stopped with error(s)\n"; break;
     }
-    if (!base.empty()) std::cerr << "Job report " << Printable(base) << ".res\n";
+    if (JobRun.ReportMade) std::cerr << "Job report " << Printable(base) << ".res\n";
     return 1;
   }
 

@@ -1,6 +1,7 @@
 // Operations of the dialog layer on the cached control records; the window
 // side is dialog_window.cpp.
 #include "app/dialogs/dialog_layer.h"
+#include "app/dialogs/shown_text.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -301,7 +302,7 @@ void DLGSETRESULT(DialogObject& dialog, int code) { dialog.exitCode = code; }
 
 void DLGSETCAPTION(DialogObject& dialog, const std::string& text) {
   dialog.caption = TrimRight(text);
-  if (dialog.window()) dialog.window()->setWindowTitle(QString::fromLatin1(dialog.caption.c_str()));
+  if (dialog.window()) dialog.window()->setWindowTitle(ShownText(dialog.caption));
 }
 
 void DLGRELEASE(DialogObject& dialog) {

@@ -30,12 +30,17 @@
 #include <QVBoxLayout>
 
 #include "app/dialogs/dialog_template.h"
+#include "app/dialogs/shown_text.h"
 
 namespace solvarion::ui {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
 std::string S(const QString& s) { return s.toLatin1().toStdString(); }
+// What a control only shows (captions, labels, list rows, titles): paths in
+// them are shown as the system names them. Edit fields keep Q and S, which
+// give back exactly the bytes they were given.
+QString Shown(const std::string& s) { return ShownText(s); }
 
 // A multi-line edit's text keeps CR LF line ends, as the program puts and
 // reads it; the widget shows plain line feeds.
@@ -107,7 +112,7 @@ class ListItemsModel : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role) const override {
     const ControlRecord* rec = obj_.control(id_);
     if (!rec || !index.isValid() || role != Qt::DisplayRole) return {};
-    return Q(ListItemText(*rec, index.row() + 1));  // a row past the source's end is blank
+    return Shown(ListItemText(*rec, index.row() + 1));  // a row past the source's end is blank
   }
   void reload() {
     beginResetModel();
@@ -495,8 +500,8 @@ void ApplyControl(DialogObject& obj, int id) {
   switch (rec->cls) {
     case ControlClass::PushButton:
     case ControlClass::GroupBox:
-      if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(Q(rec->text));
-      if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(Q(rec->text));
+      if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(Shown(rec->text));
+      if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(Shown(rec->text));
       break;
     case ControlClass::CheckBox:
     case ControlClass::RadioButton: {
@@ -509,11 +514,18 @@ void ApplyControl(DialogObject& obj, int id) {
       if (auto* e = qobject_cast<QLineEdit*>(w)) {
         if (e->text() != Q(rec->text)) e->setText(Q(rec->text));
       } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
-        if (ToRecordLines(p->toPlainText()) != rec->text) p->setPlainText(ToShownLines(rec->text));
+        if (rec->readOnly) {
+          // A text only shown (a report): its paths as the system names them.
+          QString shown = Shown(rec->text);
+          shown.remove(QLatin1Char('\r'));
+          if (p->toPlainText() != shown) p->setPlainText(shown);
+        } else if (ToRecordLines(p->toPlainText()) != rec->text) {
+          p->setPlainText(ToShownLines(rec->text));
+        }
       }
       break;
     case ControlClass::Static:
-      static_cast<QLabel*>(w)->setText(Q(rec->text));
+      static_cast<QLabel*>(w)->setText(Shown(rec->text));
       break;
     case ControlClass::Picture:
       break;
@@ -525,11 +537,9 @@ void ApplyControl(DialogObject& obj, int id) {
       auto* l = static_cast<QListWidget*>(w);
       const int n = static_cast<int>(rec->items.size());
       if (l->count() > n) l->clear();
-      for (int i = l->count(); i < n; ++i) l->addItem(Q(rec->items[i]));  // appended items
-      {
-        for (int i = 0; i < l->count(); ++i)
-          if (S(l->item(i)->text()) != rec->items[i]) l->item(i)->setText(Q(rec->items[i]));
-      }
+      for (int i = l->count(); i < n; ++i) l->addItem(Shown(rec->items[i]));  // appended items
+      for (int i = 0; i < l->count(); ++i)
+        if (const QString shown = Shown(rec->items[i]); l->item(i)->text() != shown) l->item(i)->setText(shown);
       l->clearSelection();
       if (rec->multiSelect) {
         for (int n : rec->selection)
@@ -603,7 +613,7 @@ DialogWindow* CreateDialogWindow(DialogObject& obj, QWidget* parent, bool child)
   obj.impl->actions.clear();
   {
     Applying guard(*obj.impl);
-    win->setWindowTitle(Q(obj.caption));
+    win->setWindowTitle(Shown(obj.caption));
     auto* layout = new QVBoxLayout(win);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -637,7 +647,7 @@ void ApplyItem(DialogObject& obj, int id, int n) {
   QWidget* w = obj.widget(id);
   if (!rec || !w || n < 1 || n > static_cast<int>(rec->items.size())) return;
   Applying guard(*obj.impl);
-  const QString text = Q(rec->items[n - 1]);
+  const QString text = Shown(rec->items[n - 1]);
   if (auto* l = qobject_cast<QListWidget*>(w)) {
     if (l->count() == n - 1) l->addItem(text);
     else if (n <= l->count()) l->item(n - 1)->setText(text);

@@ -191,6 +191,7 @@ void ShowIdentification() {
   for (int id : {1322, 1479, 1480, 1046, 1056, 1049, 1054, 1482, 1483, 1055, 1047, 1050, 1484, 1485, 1487})
     Show(ident, id, job);
   DLGPUTTEXT(ident, 1482, JobState.JobChanged ? "Job file   *" : "Job file");
+  DLGPUTINT(ident, 1485, MaxJobCycles, dlg_maximum);  // what a job file holds
   DLGPUTINT(ident, 1485, JobState.JobCycles, dlg_position);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/dialogs/dialog_table.h"
+#include "app/dialogs/shown_text.h"
 #include "app/services/program_paths.h"
 #include "app/services/services.h"
 #include "engine/base/common.h"
@@ -321,7 +322,7 @@ void ShowRecentList() {
     if (!a) continue;  // an item that cannot be read stays as it was
     const QString prefix = a->text().left(3);
     const std::string entry = Trim(r[static_cast<std::size_t>(n)]);
-    a->setText(prefix + QString::fromLatin1(entry.c_str()));
+    a->setText(prefix + ShownText(entry));
     // A blank entry holds no file: its item is hidden (the first always shows).
     a->setVisible(!entry.empty() || n == 1);
   }

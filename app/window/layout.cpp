@@ -420,8 +420,10 @@ void IdentificationReactionsIsotopes(const Metrics& m) {
     // The caption one line high, the number and its spin below it: a
     // caption over the spin would take its clicks.
     Place(id, 1487, p.W - l85 - 15, by, l85, m.A);
-    Place(id, 1484, p.W - l85 - 5, by + m.A + 4, m.L(30), m.A);
-    Place(id, 1485, p.W - l85 - 5 + m.L(30) + 4, by + m.A + 2, m.L(30), m.B);
+    // The spin as wide as the buttons: the whole number of cycles (up to
+    // six digits) beside its arrows.
+    Place(id, 1484, p.W - l85 - 15, by + m.A + 4, 0, m.A);
+    Place(id, 1485, p.W - l85 - 15, by + m.A + 2, l85, m.B);
   }
   {
     DialogObject& r = DialogTable[105];

@@ -8,6 +8,7 @@
 
 
 #include "app/dialogs/dialog_layer.h"
+#include "app/dialogs/shown_text.h"
 #include "app/services/services.h"
 #include "app/window/shell.h"
 #include "app/window/status_toolbar.h"
@@ -19,7 +20,7 @@ std::string QueryQuestion;
 namespace {
 
 QString BoxText(const std::string& text) {
-  QString t = QString::fromLatin1(text.c_str());
+  QString t = ShownText(text);
   while (t.endsWith(' ')) t.chop(1);
   t.replace("\r\n", "\n");
   t.replace('\r', '\n');
@@ -45,7 +46,7 @@ void DesktopMessagePort::show(Box kind, const std::string& caption, const std::s
   RunOnUiThread([&] {
     HideSplash();
     QMessageBox box(MainWindow());
-    box.setWindowTitle(QString::fromLatin1(caption.c_str()));
+    box.setWindowTitle(ShownText(caption));
     box.setText(BoxText(text));
     box.setStandardButtons(QMessageBox::Ok);
     switch (kind) {
@@ -67,7 +68,7 @@ char DesktopMessagePort::ask(Buttons buttons, bool defaultYes, const std::string
     HideSplash();
     QMessageBox box(MainWindow());
     box.setIcon(QMessageBox::Question);
-    box.setWindowTitle(QString::fromLatin1(caption.c_str()));
+    box.setWindowTitle(ShownText(caption));
     box.setText(BoxText(text));
     QMessageBox::StandardButtons set = QMessageBox::Yes | QMessageBox::No;
     if (buttons == Buttons::YesNoCancel) set |= QMessageBox::Cancel;

@@ -41,19 +41,19 @@ int EmptyCaseWarningDelayMs = 1000;
 
 namespace {
 
-std::vector<std::string>& TestArguments() {
+// The command line as its bytes: a path is the file system's bytes, which
+// no text decoding may change.
+std::vector<std::string>& Arguments() {
   static std::vector<std::string> args;
   return args;
 }
 
 // The first argument after the program's name, blank when none.
 std::string FirstArgument() {
-  if (!TestArguments().empty()) return TestArguments().size() > 1 ? TestArguments()[1] : std::string();
-  const QStringList args = QCoreApplication::arguments();
-  if (args.size() < 2) return {};
+  if (Arguments().size() < 2) return {};
   // Named from the folder the program started in: loading a case moves the
   // current folder, so the name is made whole at once.
-  const std::string given = args[1].toLocal8Bit().toStdString();
+  const std::string given = Arguments()[1];
   std::error_code ec;
   const std::filesystem::path whole = std::filesystem::absolute(given, ec);
   return ec || given.empty() ? given : whole.lexically_normal().string();
@@ -218,7 +218,7 @@ std::string FormatStartDate(int year, int month, int day, int hour, int minute) 
   return text;
 }
 
-void SetCommandLineForTest(std::vector<std::string> arguments) { TestArguments() = std::move(arguments); }
+void SetCommandLine(std::vector<std::string> arguments) { Arguments() = std::move(arguments); }
 
 void LogWrite(const std::string& line) { CH(LogUnit).writeLine(Trim(line)); }
 

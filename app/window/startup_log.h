@@ -21,9 +21,9 @@ extern int EmptyCaseWarningDelayMs;
 // The start date text of the given time.
 std::string FormatStartDate(int year, int month, int day, int hour, int minute);
 
-// The arguments the start-up reads instead of the program's own (tests);
-// an empty list restores the program's.
-void SetCommandLineForTest(std::vector<std::string> arguments);
+// The command line the start-up reads (the program's name first), as the
+// bytes the program was given.
+void SetCommandLine(std::vector<std::string> arguments);
 
 // Writes one line to the log file (trailing blanks removed).
 void LogWrite(const std::string& line);

@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "app/dialogs/dialog_layer.h"
+#include "app/dialogs/shown_text.h"
 #include "app/window/message_port.h"
 #include "app/window/shell.h"
 #include "app/window/shell_images.h"
@@ -95,7 +96,7 @@ void ShowPart(int part) {
     std::lock_guard lock(s.mutex);
     text = s.texts[part];
   }
-  s.labels[part]->setText(QString::fromLatin1(text.c_str()));
+  s.labels[part]->setText(ShownText(text));
   s.labels[part]->repaint();  // shown at once, also during a long step
 }
 

@@ -23,6 +23,10 @@ struct JobStepsRecord {
   Array1<std::string> RefPlotCommands;
 };
 
+// The most cycles a job file holds and the Job cycles box takes: a job of one
+// step may run this often (its runs are bounded alike, MaxJobRuns).
+inline constexpr int MaxJobCycles = 100000;
+
 struct JobStateRecord {
   int StepCount = 0;
   int StepCapacity = 0;

@@ -95,10 +95,24 @@ class JobReader {
 
  private:
   bool next(std::string& line) {
-    if (at_ >= lines_.size()) return false;
+    if (at_ >= lines_.size()) {
+      exhausted_ = true;
+      return false;
+    }
     line = lines_[at_++];
     return true;
   }
+
+ public:
+  // Where the read stopped, for the message of a file that does not load:
+  // the line read last, or the end of the file.
+  std::string where() const {
+    if (exhausted_ || at_ == 0)
+      return "\rthe file ends after line " + std::to_string(lines_.size()) + " before \"$End Job\"";
+    return "\rline " + std::to_string(at_) + ": " + Trimmed(lines_[at_ - 1]);
+  }
+
+ private:
 
   ReadEnd records(std::string line) {
     for (;;) {
@@ -198,7 +212,8 @@ class JobReader {
     return true;
   }
 
-  // "$Output control": the one line "CYCLES=n" after it, n at least 1.
+  // "$Output control": the one line "CYCLES=n" after it, n from 1 to
+  // MaxJobCycles.
   bool cycles() {
     std::string line;
     if (!next(line)) return false;
@@ -206,7 +221,7 @@ class JobReader {
     const auto eq = line.find('=');
     if (eq == std::string::npos || eq == 0 || Trimmed(line.substr(0, eq)) != "CYCLES") return false;
     int n = 0;
-    if (!ListInt(LeftAdjust(line.substr(eq + 1)), n) || n < 1) return false;
+    if (!ListInt(LeftAdjust(line.substr(eq + 1)), n) || n < 1 || n > MaxJobCycles) return false;
     JobState.JobCycles = n;
     return true;
   }
@@ -230,6 +245,7 @@ class JobReader {
   double start_ = 0.0;    // "TSTART" and "DURATION" of that step
   double duration_ = 0.0;
   bool graphicsRead_ = false;
+  bool exhausted_ = false;  // a line was wanted after the last one
 };
 
 }  // namespace
@@ -290,7 +306,7 @@ bool LOADJOB(const std::string& jobName, bool report) {
   JobState.JobCycles = 1;
   JobReader reader(Trimmed(jobName), report, std::move(lines));
   const ReadEnd end = reader.read();
-  if (end == ReadEnd::Failed && report) WARN("Error loading jobfile " + Trimmed(jobName));
+  if (end == ReadEnd::Failed && report) WARN("Error loading jobfile " + Trimmed(jobName) + reader.where());
   CaseWindow().showParameters();
   return end == ReadEnd::Ok;
 }

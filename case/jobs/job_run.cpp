@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <unordered_map>
+#include <utility>
 
 #include "case/case_document.h"
 #include "case/plots/plot_commands.h"
@@ -21,6 +23,7 @@
 #include "engine/reports/graphics_table.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
+#include "engine/base/output_lock.h"
 #include "engine/base/text_routines.h"
 #include "engine/base/user_files.h"
 #include "engine/input/block_readers.h"
@@ -39,6 +42,10 @@ namespace {
 // The run that ended last (its files name the job's last report).
 int LastRun = 0;
 
+// Held from the job's start to its end: a second run of the same job would
+// write into the same files.
+OutputLock JobLock;
+
 std::string JobFile(const char* extension) { return JobRun.JobRunBase + extension; }
 
 bool ReadAllLines(const std::string& path, std::vector<std::string>& lines) {
@@ -56,12 +63,7 @@ bool ReadAllLines(const std::string& path, std::vector<std::string>& lines) {
 }
 
 bool WriteLines(const std::string& path, const std::vector<std::string>& lines, bool append) {
-  if (!append) return WriteFreshFile(path, lines);
-  Channel out;
-  if (!out.openAppend(path)) return false;
-  bool ok = true;
-  for (const auto& l : lines) ok = out.writeLine(l) && ok;
-  return out.close() && ok;
+  return append ? AppendLines(path, lines) : WriteFreshFile(path, lines);
 }
 
 // The key of a concentration line: its text from the 4th character up to
@@ -74,25 +76,50 @@ bool ConcentrationKey(const std::string& line, std::string& key) {
   return true;
 }
 
-void PutConcentration(const std::string& squeezed) {
-  std::string key;
-  if (!ConcentrationKey(squeezed, key)) return;
-  int& count = RunParameters.ConcentrationLineCount;
-  const int lines = ConcentrationLines.allocated() ? std::min(count, ConcentrationLines.ubound()) : 0;
-  for (int i = 1; i <= lines; ++i) {
-    std::string stored;
-    if (ConcentrationKey(ConcentrationLines(i), stored) && stored == key) {
-      ConcentrationLines(i) = squeezed;
+// The concentration lines of the case in memory by key, for the chaining: a
+// save file has a line for every species, and each finds its line at once.
+class ConcentrationIndex {
+ public:
+  ConcentrationIndex() {
+    const int count = RunParameters.ConcentrationLineCount;
+    stored_ = ConcentrationLines.allocated() ? std::max(std::min(count, ConcentrationLines.ubound()), 0) : 0;
+    at_.reserve(static_cast<std::size_t>(stored_));
+    std::string key;
+    for (int i = 1; i <= stored_; ++i)
+      if (ConcentrationKey(ConcentrationLines(i), key)) at_.emplace(key, i);  // the first line of a key counts
+  }
+
+  // The squeezed "CON(" line replaces the line of its species, or is added.
+  void put(const std::string& squeezed) {
+    std::string key;
+    if (!ConcentrationKey(squeezed, key)) return;
+    const auto [it, added] = at_.emplace(key, stored_ + static_cast<int>(added_.size()) + 1);
+    if (!added) {
+      line(it->second) = squeezed;
       return;
     }
+    added_.push_back(squeezed);
   }
-  std::vector<std::string> old = ConcentrationLines.allocated() ? ConcentrationLines.vec() : std::vector<std::string>{};
-  old.resize(static_cast<std::size_t>(lines));
-  old.push_back(squeezed);
-  ConcentrationLines.allocate(1, static_cast<int>(old.size()));
-  for (std::size_t k = 0; k < old.size(); ++k) ConcentrationLines(static_cast<int>(k) + 1) = old[k];
-  count = static_cast<int>(old.size());
-}
+
+  // The added lines go to the end of the list, which grows once.
+  void close() {
+    if (added_.empty()) return;
+    std::vector<std::string> lines = ConcentrationLines.allocated() ? ConcentrationLines.vec() : std::vector<std::string>{};
+    lines.resize(static_cast<std::size_t>(stored_));
+    lines.insert(lines.end(), std::make_move_iterator(added_.begin()), std::make_move_iterator(added_.end()));
+    added_.clear();
+    ConcentrationLines.allocate(1, static_cast<int>(lines.size()));
+    for (std::size_t k = 0; k < lines.size(); ++k) ConcentrationLines(static_cast<int>(k) + 1) = std::move(lines[k]);
+    RunParameters.ConcentrationLineCount = stored_ = static_cast<int>(lines.size());
+  }
+
+ private:
+  std::string& line(int i) { return i <= stored_ ? ConcentrationLines(i) : added_[static_cast<std::size_t>(i - stored_ - 1)]; }
+
+  int stored_ = 0;
+  std::unordered_map<std::string, int> at_;
+  std::vector<std::string> added_;
+};
 
 // Writes the copy of run JobRunIndex from the case in memory and makes the
 // run flags ready for its worker. Every copy prints at least once (the end
@@ -170,7 +197,9 @@ bool AppendRunTable(int n) {
 // its case, time span, outcome and report.
 bool ReportRun(int n, int step, int cycle, bool completed) {
   const JobRunRecord& j = JobRun;
-  const std::string outcome = completed ? "completed" : RunError ? "stopped with error(s)" : "interrupted";
+  const std::string outcome = completed                   ? "completed"
+                              : StopRequest || !RunError ? "interrupted"
+                                                         : "stopped with error(s)";
   const std::string stepCase = step >= 1 && step <= JobState.StepCount ? Trim(JobSteps.StepCaseFiles(step)) : "";
   return WriteLines(JobFile(".res"),
              {"Run " + std::to_string(n) + " (step " + std::to_string(step) + ", cycle " + std::to_string(cycle) +
@@ -229,13 +258,19 @@ bool BeginJobRun(const std::string& jobName) {
   const auto slash = job.find_last_of('/');
   const auto dot = job.find_last_of('.');
   j.JobRunBase = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? job.substr(0, dot) : job;
+  if (!JobLock.take(j.JobRunBase)) {
+    WARN("The job " + job + " is being run already: another run is writing its files " + j.JobRunBase +
+         ".res, .tbl and .rej\rThis run is refused");
+    return false;
+  }
   const std::vector<std::string> head{"# Solvarion job " + j.JobRunBase, "#"};
-  for (const char* extension : {".tbl", ".res"}) {
+  for (const char* extension : {".tbl", ".res"})
     if (!WriteLines(JobFile(extension), head, false)) {
       WARN(WithWriteFailure("Error saving job file " + JobFile(extension)));
+      JobLock.release();
       return false;
     }
-  }
+  j.ReportMade = true;
   // Column 0: the start concentrations of step 1's case.
   j.ResultSpecies = std::max(RunParameters.SpeciesCount, 0);
   j.JobResultTable.allocate(0, j.ResultSpecies, 0, j.JobRunTotal);
@@ -250,19 +285,22 @@ bool BeginJobRun(const std::string& jobName) {
   JobRunning = true;
   if (WriteCopy()) return true;
   RunActive = false;  // no run of the job has started
+  JobLock.release();
   return false;
 }
 
-bool AfterJobRun(bool runCompleted) {
+bool AfterJobRun(bool runCompleted) { return EndOfJobRun(runCompleted) && PrepareJobRun(); }
+
+bool EndOfJobRun(bool runCompleted) {
   JobRunRecord& j = JobRun;
   const int n = j.JobRunIndex;
   LastRun = n;
   if (!AppendRunTable(n)) {
-    WARN("Error saving job file " + JobFile(".tbl"));
+    WARN(WithWriteFailure("Error saving job file " + JobFile(".tbl")));
     j.Failed = true;
   }
   if (!ReportRun(n, j.JobStep, j.JobCycle, runCompleted)) {
-    WARN("Error saving job file " + JobFile(".res"));
+    WARN(WithWriteFailure("Error saving job file " + JobFile(".res")));
     j.Failed = true;
   }
   if (++j.JobStep > JobState.StepCount) {
@@ -277,6 +315,12 @@ bool AfterJobRun(bool runCompleted) {
     j.Failed = true;
     return false;
   }
+  return true;
+}
+
+bool PrepareJobRun() {
+  JobRunRecord& j = JobRun;
+  const int n = LastRun;
   const std::string path = Trim(JobSteps.StepCaseFiles(j.JobStep));
   JobWindow().caseNamed(path);
   if (!LOADCASE(path, false)) {
@@ -287,6 +331,7 @@ bool AfterJobRun(bool runCompleted) {
     return false;
   }
   ChainFromSaveFile(JobRunFile(n, ".sav"), j.JobResultTable(0, n), JobSteps.StepDurations(j.JobStep));
+  if (StopRequest) return false;
   if (!WriteCopy()) {
     j.Failed = true;
     return false;
@@ -308,7 +353,7 @@ JobOutcome FinishJobRun(JobOutcome lastRun) {
     // The run protocol has completed the last run's report and table.
     const std::string rej = JobFile(".rej");
     if (!WriteLines(rej, JobResultLines(rej), false)) {
-      WARN("Error saving job file " + rej);
+      WARN(WithWriteFailure("Error saving job file " + rej));
       outcome = JobOutcome::Failed;
     }
   }
@@ -320,9 +365,10 @@ JobOutcome FinishJobRun(JobOutcome lastRun) {
   // A job whose files are incomplete (a full disk) is not complete.
   if (!WriteLines(JobFile(".res"), {closing, "Last report " + lastReport, "---------"}, true) &&
       outcome == JobOutcome::Completed) {
-    WARN("Error saving job file " + JobFile(".res"));
+    WARN(WithWriteFailure("Error saving job file " + JobFile(".res")));
     outcome = JobOutcome::Failed;
   }
+  JobLock.release();
   CaseLoaded = false;
   JobWindow().caseNamed(j.RunCopy);
   LOADCASE(j.RunCopy, false);
@@ -332,7 +378,10 @@ JobOutcome FinishJobRun(JobOutcome lastRun) {
 bool ChainFromSaveFile(const std::string& savePath, double previousEnd, double duration) {
   std::vector<std::string> lines;
   if (!ReadAllLines(savePath, lines)) return false;
+  ConcentrationIndex concentrations;
   for (const auto& line : lines) {
+    // A large case's file takes a while: a Stop ends the chaining.
+    if (StopRequest) break;
     if (line.rfind("*** TIME AT END OF SIM", 0) == 0) {
       const auto eq = line.find('=', 10);
       double t = 0.0;
@@ -346,8 +395,9 @@ bool ChainFromSaveFile(const std::string& savePath, double previousEnd, double d
       }
     }
     const std::string s = HEAD(COMPRESS(line), 0, "!");
-    if (CEQUAL(s, "CON(")) PutConcentration(s);
+    if (CEQUAL(s, "CON(")) concentrations.put(s);
   }
+  concentrations.close();
   return true;
 }
 
@@ -366,7 +416,10 @@ std::vector<std::string> JobResultLines(const std::string& rejPath) {
     for (int c = 0; c <= j.JobRunTotal; ++c) {
       const int step = c == 0 ? 0 : (c - 1) % steps + 1;
       const int cycle = c == 0 ? 0 : (c - 1) / steps + 1;
-      std::string row = Fmt("(I4)", {step}) + "/" + std::to_string(cycle) + " ";
+      // The step right-adjusted in four characters, or as wide as it is.
+      std::string row = std::to_string(step);
+      if (row.size() < 4) row.insert(0, 4 - row.size(), ' ');
+      row += "/" + std::to_string(cycle) + " ";
       row += Fmt("(1X,ES12.5)", {j.JobResultTable(0, c)});
       for (int i = first; i <= last; ++i) row += Fmt("(1X,ES12.5)", {j.JobResultTable(i, c)});
       out.push_back(row);
@@ -405,13 +458,16 @@ bool ReadJobGraphicsTable(const std::string& tablePath) {
   return true;
 }
 
-JobOutcome RunJobCopy(const std::string& copy) {
+JobOutcome RunJobCopy(const std::string& copy, std::vector<std::string>* errorBlock) {
   RunRequest request;
   request.casePath = copy;  // the copy holds the run's own times
-  switch (ExecuteRun(request).end) {
+  const RunReport report = ExecuteRun(request);
+  if (errorBlock) *errorBlock = report.errorBlock;
+  switch (report.end) {
     case RunEnd::Completed: return JobOutcome::Completed;
-    case RunEnd::NoReport: return JobOutcome::Interrupted;
+    // The user's Stop interrupts the job as it does between two runs.
     case RunEnd::Stopped:
+    case RunEnd::NoReport: return JobOutcome::Interrupted;
     case RunEnd::Failed: break;
   }
   return JobOutcome::Failed;
@@ -425,10 +481,15 @@ JobOutcome RunJobHeadless(const std::string& jobName) {
   }
   if (!JOB_CHECK() || !BeginJobRun(jobName)) return JobOutcome::Failed;
   JobOutcome last = JobOutcome::Failed;
+  std::vector<std::string> errorBlock;
   do {
     // One worker per run, as in the window.
-    std::thread worker([&] { last = RunJobCopy(JobRun.RunCopy); });
+    std::thread worker([&] { last = RunJobCopy(JobRun.RunCopy, &errorBlock); });
     worker.join();
+    // Without a window to show the run's report, its error goes to the log.
+    if (last == JobOutcome::Failed)
+      for (const auto& line : errorBlock)
+        if (!IsBlank(line)) LogLine(line);
   } while (AfterJobRun(last == JobOutcome::Completed));
   return FinishJobRun(last);
 }

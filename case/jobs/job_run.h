@@ -29,6 +29,7 @@ struct JobRunRecord {
   std::string RunCopy;                  // the copy of the run started last
   double RunFrom = 0.0, RunTo = 0.0;  // its TSTART and TEND
   bool Failed = false;                  // a step or copy failed between runs
+  bool ReportMade = false;              // the job report was created
 };
 extern JobRunRecord JobRun;
 
@@ -51,7 +52,19 @@ bool BeginJobRun(const std::string& jobName);
 // What comes after a run: RUNCOMPLETED tells whether that run completed. Appends
 // its graphics table to the job's, records it and prepares the next copy.
 // True: run JobRun.RunCopy next; false: the job ends (FinishJobRun).
+// EndOfJobRun followed by PrepareJobRun.
 bool AfterJobRun(bool runCompleted);
+
+// The first half of AfterJobRun, quick: the run's graphics table, its line in
+// the job report, the next run's number, the record. True when the job goes
+// on (PrepareJobRun next).
+bool EndOfJobRun(bool runCompleted);
+
+// The second half: loads the next step's case, chains it from the run before
+// and writes its copy. Takes time with a large case: the window runs it on a
+// thread of its own (keeping what the document asks of the window for later).
+// A Stop asked for meanwhile ends it. False: the job ends.
+bool PrepareJobRun();
 
 // The job's end: records the last run of a completed job, reads the job
 // graphics table back into GraphicsTable, writes the result table of a
@@ -80,7 +93,8 @@ void ShowJobProgress();
 // goes (the caller has prepared the flags: BeginJobRun / AfterJobRun). Runs
 // on the calling thread (a worker). A stop asked for ends it as Failed, as
 // the error exit reports it.
-JobOutcome RunJobCopy(const std::string& copy);
+// ERRORBLOCK, when given, receives the error block of a run that failed.
+JobOutcome RunJobCopy(const std::string& copy, std::vector<std::string>* errorBlock = nullptr);
 
 // Loads the job file JOBNAME and runs it to its end on worker threads, as
 // the window's Run job does. The outcome, or Failed when the job could not

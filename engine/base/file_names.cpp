@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <system_error>
 
 namespace solvarion {
 
@@ -35,6 +36,11 @@ std::size_t ExtensionDot(const std::string& path) {
 
 std::string CaseFilePath(const std::string& path) {
   if (path.empty() || ExtensionDot(path) != std::string::npos) return path;
+  // A case file named without an extension ("plain") is the file the user
+  // named (the desktop program loads and shows that one); only where there
+  // is no such file the name means its ".dat".
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) return path;
   return path + ".dat";
 }
 

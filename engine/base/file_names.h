@@ -6,7 +6,8 @@
 
 namespace solvarion {
 
-// PATH with ".dat" appended when the file's own name has no extension.
+// PATH with ".dat" appended when the file's own name has no extension and
+// no file of that very name exists.
 std::string CaseFilePath(const std::string& path);
 // Number of characters of PATH before the extension of its file name (the
 // whole length when the name has none).

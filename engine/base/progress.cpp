@@ -156,7 +156,9 @@ void PROGRESS(int n, int ntot) {
     port->putText(ElapsedText, elapsedText);
     port->putText(RemainingText, remainingText);
   }
-  if (p >= 99) port->setEnabled(StopButton, false);
+  // A job stops between its runs too: its Stop stays enabled until the
+  // job has ended.
+  if (p >= 99 && !JobRunning.load()) port->setEnabled(StopButton, false);
 }
 
 void PROGRESSBAR(double t) {
@@ -200,7 +202,10 @@ void P_MESSAGE(std::string_view text) {
   port->putText(SecondMessageLine, " ");
 }
 
-void P_NO_STOP() { CurrentProgressPort()->setEnabled(StopButton, false); }
+void P_NO_STOP() {
+  // The run cannot be stopped from here on; a job can, once the run is over.
+  if (!JobRunning.load()) CurrentProgressPort()->setEnabled(StopButton, false);
+}
 void P_WITH_STOP() {
   {
     // The next progress call disables the button again once past 99 %.

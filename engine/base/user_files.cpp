@@ -44,6 +44,12 @@ bool WriteFreshFile(const std::string& path, const std::vector<std::string>& lin
   return WriteLines(out, opened, lines);
 }
 
+bool AppendLines(const std::string& path, const std::vector<std::string>& lines) {
+  Channel out;
+  const bool opened = out.openAppend(path);
+  return WriteLines(out, opened, lines);
+}
+
 bool WriteUserFileBytes(const std::string& path, std::string_view bytes) {
   Channel out;
   if (!OpenUserFile(out, path)) return Ended(false, out, errno);

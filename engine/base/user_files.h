@@ -36,6 +36,9 @@ bool CopyToUserFile(const std::string& source, const std::string& path);
 // a link at PATH is replaced, never written through.
 bool WriteFreshFile(const std::string& path, const std::vector<std::string>& lines);
 
+// Appends LINES to the program's own file PATH (a job's report and table).
+bool AppendLines(const std::string& path, const std::vector<std::string>& lines);
+
 // Why the last of the writes above on this thread failed, in the system's
 // words ("No space left on device", "Permission denied"); blank when it
 // succeeded.

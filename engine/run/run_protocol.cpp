@@ -6,6 +6,7 @@
 
 #include "engine/base/common.h"
 #include "engine/base/file_names.h"
+#include "engine/base/output_lock.h"
 #include "engine/base/run_warnings.h"
 #include "engine/base/text_routines.h"
 #include "engine/base/time_overrides.h"
@@ -31,6 +32,18 @@ class ScopedTimeOverrides {
 // The run and the end lines of a completed run.
 RunReport RunAndFinish(const RunRequest& request) {
   RunReport report;
+  // A second run of the same case would write into the same report and
+  // tables: it is refused while the first writes them.
+  OutputLock lock;
+  const std::string base = CaseBase(CaseFilePath(Trim(request.casePath)));
+  if (!Trim(request.casePath).empty() && !lock.take(base)) {
+    report.end = RunEnd::Failed;
+    report.errorBlock = {"Another run is writing the files of " + base + " (" + base + ".res, " + base +
+                         ".tbl): this run is refused"};
+    RunResult = false;
+    RunError = true;
+    return report;
+  }
   RunOutcome outcome;
   (void)TakeRunWarnings();  // none left over from a run that never returned
   {

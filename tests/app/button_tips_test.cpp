@@ -39,7 +39,7 @@ class ButtonTips : public ::testing::Test {
     dir = apptest::TempDir("tips");
     EmptyCaseWarningDelayMs = 0;
     std::ofstream(dir / "Solvarion.ini") << "[Solvarion]\n";
-    SetCommandLineForTest({"solvarion"});
+    SetCommandLine({"solvarion"});
     ASSERT_TRUE(StartUp((dir / "solvarion").string()));
     ASSERT_TRUE(apptest::WaitForStartUp());
     apptest::Spin(100);
@@ -52,7 +52,7 @@ class ButtonTips : public ::testing::Test {
     if (MainWindow()) ExitCommand(MainDialog());
     sv::SetCaseLog(nullptr);
     ShutDown();
-    SetCommandLineForTest({});
+    SetCommandLine({});
     EmptyCaseWarningDelayMs = 1000;
     Settings.ShowButtonTips = true;
     Settings.WindowFontSize = 8;

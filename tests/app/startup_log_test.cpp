@@ -3,6 +3,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -17,6 +19,7 @@
 #include "app/commands/page_events.h"
 #include "app/commands/tab_switch.h"
 #include "app/dialogs/dialog_values.h"
+#include "app/dialogs/shown_text.h"
 #include "app/pages/page_transfer.h"
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
@@ -27,6 +30,7 @@
 #include "app/window/startup_log.h"
 #include "app/window/status_toolbar.h"
 #include "app_test_support.h"
+#include "case/jobs/job_document.h"
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "tests/app/commands_fixture.h"
@@ -47,12 +51,12 @@ class StartUpLog : public ::testing::Test {
     if (MainWindow()) ExitCommand(MainDialog());
     sv::SetCaseLog(nullptr);
     ShutDown();
-    SetCommandLineForTest({});
+    SetCommandLine({});
     EmptyCaseWarningDelayMs = 1000;
     CaseLoaded = CaseChanged = false;
   }
   void Start(const std::string& argument) {
-    SetCommandLineForTest({"solvarion", argument});
+    SetCommandLine({"solvarion", argument});
     ASSERT_TRUE(StartUp((dir / "solvarion").string()));
     ASSERT_TRUE(apptest::WaitForStartUp());
     apptest::Spin(150);
@@ -172,3 +176,77 @@ TEST_F(StartUpLog, InputErrorsOfTheStartCaseGoToTheLog) {
   ASSERT_TRUE(sv::CH(LogUnit).openAppend((dir / "Solvarion.log").string()));
 }
 
+// ---- What the start-up loaded, and its paths ----
+
+namespace {
+
+// The text the label ID of dialog PAGE shows on the screen.
+std::string ShownLabel(int page, int id) {
+  auto* label = qobject_cast<QLabel*>(DialogTable[page].widget(id));
+  return label ? label->text().toStdString() : std::string("(no label)");
+}
+
+}  // namespace
+
+TEST_F(StartUpLog, AJobJustLoadedIsUnchangedAndShowsItsCyclesWhole) {
+  for (const char* f : {"decay-fast.slc", "decay-slow.slc"}) fs::copy_file(fs::path(SOLVARION_EXAMPLES) / f, dir / f);
+  std::string job = apptest::ReadAll(fs::path(SOLVARION_EXAMPLES) / "decay-job.slj");
+  job.replace(job.find("CYCLES=2"), 8, "CYCLES=150");
+  std::ofstream(dir / "decay-job.slj") << job;
+  Start((dir / "decay-job.slj").string());
+  ASSERT_TRUE(sv::JobState.JobOpen);
+  EXPECT_FALSE(sv::JobState.JobChanged);
+  EXPECT_EQ(ShownLabel(154, 1482), "Job file");
+  EXPECT_EQ(sv::JobState.JobCycles, 150);
+  auto* spin = qobject_cast<QSpinBox*>(DialogTable[154].widget(1485));
+  ASSERT_NE(spin, nullptr);
+  EXPECT_EQ(spin->value(), 150);
+  EXPECT_EQ(spin->maximum(), sv::MaxJobCycles);
+  // Wide enough for its largest number beside the arrows.
+  EXPECT_GE(spin->width(), spin->sizeHint().width());
+  CaseChanged = false;
+  ExitCommand(MainDialog());
+  ShutDown();
+  sv::ClearJob();
+}
+
+TEST_F(StartUpLog, APathIsTheFileSystemsBytesAndShownAsTheSystemNamesIt) {
+  struct Case {
+    const char* what;
+    std::string folder;  // bytes
+    QString shown;       // how the case field shows the case's path
+  };
+  const std::vector<Case> cases{
+      {"UTF-8", "\xC3\xA9tudes", QString::fromUtf8("\xC3\xA9tudes")},
+      {"a Latin-1 byte", "caf\xE9", QString::fromLatin1("caf\xE9")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = dir / c.folder;
+    fs::create_directories(folder);
+    fs::copy_file(fs::path(SOLVARION_EXAMPLES) / "decay-fast.slc", folder / "decay.slc", fs::copy_options::overwrite_existing);
+    Start((folder / "decay.slc").string());
+    EXPECT_TRUE(CaseLoaded);
+    EXPECT_EQ(CaseName, (folder / "decay.slc").string());
+    EXPECT_EQ(ShownLabel(101, 1006), (QString::fromLatin1(dir.string().c_str()) + "/" + c.shown + "/decay.slc").toStdString());
+    CaseChanged = false;
+    ExitCommand(MainDialog());
+    ShutDown();
+  }
+}
+
+TEST(ShownText, LinesAreShownAsUtf8WhereTheyHoldItAndAsLatin1Otherwise) {
+  struct Case {
+    std::string bytes;
+    QString shown;
+  };
+  const std::vector<Case> cases{
+      {"plain", "plain"},
+      {"/home/\xC3\xA9tudes/x.slc", QString::fromUtf8("/home/\xC3\xA9tudes/x.slc")},
+      {"CON(A) = 1 ! 5 \xB5M", QString::fromLatin1("CON(A) = 1 ! 5 \xB5M")},
+      {"/\xC3\xA9tudes/caf\xE9", QString::fromUtf8("/\xC3\xA9tudes/caf\\xE9")},
+      {"\xC3\xA9tudes\n\xB5M", QString::fromUtf8("\xC3\xA9tudes\n\xC2\xB5M")},
+      {"\xC0\xAF overlong", QString::fromLatin1("\xC0\xAF overlong")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShownText(c.bytes), c.shown) << c.bytes;
+}

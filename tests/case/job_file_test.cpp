@@ -102,33 +102,41 @@ TEST_F(JobFile, BrokenFilesAreRefusedWithoutTouchingStepsThatDoNotExist) {
     const char* what;
     std::string text;
     bool unexpected;
+    std::string where;  // what the message says after the file's name
   };
+  const std::string head = "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./one.slc\n";
   const std::vector<Case> cases{
-      {"step number 0", Body("STEP 0\nCASEFILE ./one.slc\n"), false},
-      {"negative step", Body("STEP -3\nCASEFILE ./one.slc\n"), false},
-      {"first step 2", Body("STEP 2\nCASEFILE ./one.slc\n"), false},
-      {"gap", Body("STEP 1\nCASEFILE ./one.slc\nSTEP 3\nCASEFILE ./one.slc\n"), false},
-      {"repeat", Body("STEP 1\nCASEFILE ./one.slc\nSTEP 1\nCASEFILE ./one.slc\n"), false},
-      {"step without case", Body("STEP 1\nSTEP 2\nCASEFILE ./one.slc\n"), false},
-      {"no number", Body("STEP x\nCASEFILE ./one.slc\n"), false},
-      {"first step in small letters", Body("step 1\nCASEFILE ./one.slc\n"), false},
-      {"no header", "$Job\n$Job List\nSTEP 1\nCASEFILE ./one.slc\n$End Job\n", false},
-      {"no job list", "$Solvarion Job\n$Graphics\n$End Job\n", false},
-      {"zero cycles", "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./one.slc\n$Output control\nCYCLES=0\n$End Job\n", false},
-      {"bad cycles", "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./one.slc\n$Output control\nCYCLE=2\n$End Job\n", false},
-      {"no end", "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./one.slc\n", false},
-      {"wrong end", "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./one.slc\n$End of job\n", false},
-      {"unexpected", "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./one.slc\nTEND 5\n$End Job\n", true},
+      {"step number 0", Body("STEP 0\nCASEFILE ./one.slc\n"), false, "line 5: STEP 0"},
+      {"negative step", Body("STEP -3\nCASEFILE ./one.slc\n"), false, "line 5: STEP -3"},
+      {"first step 2", Body("STEP 2\nCASEFILE ./one.slc\n"), false, "line 5: STEP 2"},
+      {"gap", Body("STEP 1\nCASEFILE ./one.slc\nSTEP 3\nCASEFILE ./one.slc\n"), false, "line 7: STEP 3"},
+      {"repeat", Body("STEP 1\nCASEFILE ./one.slc\nSTEP 1\nCASEFILE ./one.slc\n"), false, "line 7: STEP 1"},
+      {"step without case", Body("STEP 1\nSTEP 2\nCASEFILE ./one.slc\n"), false, "line 6: STEP 2"},
+      {"no number", Body("STEP x\nCASEFILE ./one.slc\n"), false, "line 5: STEP x"},
+      {"first step in small letters", Body("step 1\nCASEFILE ./one.slc\n"), false, "line 5: step 1"},
+      {"no header", "$Job\n$Job List\nSTEP 1\nCASEFILE ./one.slc\n$End Job\n", false, "line 1: $Job"},
+      {"no job list", "$Solvarion Job\n$Graphics\n$End Job\n", false, "line 2: $Graphics"},
+      {"zero cycles", head + "$Output control\nCYCLES=0\n$End Job\n", false, "line 6: CYCLES=0"},
+      {"more cycles than a job may run", head + "$Output control\nCYCLES=100001\n$End Job\n", false,
+       "line 6: CYCLES=100001"},
+      {"bad cycles", head + "$Output control\nCYCLE=2\n$End Job\n", false, "line 6: CYCLE=2"},
+      {"no end", head, false, "the file ends after line 4 before \"$End Job\""},
+      {"wrong end", head + "$End of job\n", false, "line 5: $End of job"},
+      {"unexpected", head + "TEND 5\n$End Job\n", true, "line 5: TEND 5"},
   };
   for (const auto& c : cases) {
     FreshJob();
     EXPECT_FALSE(LoadText(c.text)) << c.what;
-    EXPECT_TRUE(Shown(Error())) << c.what;
+    EXPECT_TRUE(Shown(Error() + "\r" + c.where)) << c.what << ": " << (messages_->shown.empty() ? "" : messages_->shown.back());
     EXPECT_LE(JobState.StepCount, 1) << c.what;
     if (c.unexpected) {
       EXPECT_TRUE(Shown("Unexpected line in Job file " + Job() + "\rTEND 5")) << c.what;
     }
   }
+  // The most cycles the file holds is a job's.
+  FreshJob();
+  EXPECT_TRUE(LoadText(head + "$Output control\nCYCLES=" + std::to_string(MaxJobCycles) + "\n$End Job\n"));
+  EXPECT_EQ(JobState.JobCycles, MaxJobCycles);
   // Without REPORT nothing is said.
   FreshJob();
   EXPECT_FALSE(LoadText(Body("STEP 2\nCASEFILE ./one.slc\n"), false));
@@ -206,7 +214,7 @@ TEST_F(JobFile, SpeciesOfALaterStepMustBeThoseOfStepOne) {
   EXPECT_FALSE(LoadText(Body("STEP 1\nCASEFILE ./one.slc\nSTEP 2\nCASEFILE ./species.slc\n")));
   EXPECT_TRUE(Shown("The list of species differs from the species in a previous case\rIt must be corrected for the "
                     "case file species.slc to be accepted"));
-  EXPECT_TRUE(Shown(Error()));
+  EXPECT_TRUE(Shown(Error() + "\rline 8: CASEFILE ./species.slc"));
 }
 
 class ChoosingWindow final : public JobWindowHooks {
@@ -227,7 +235,7 @@ TEST_F(JobFile, AMissingCaseFileCanBeReplacedOrEndsTheReadQuietly) {
   EXPECT_EQ(window->asked, (dir_ / "gone.slc").string());
   EXPECT_TRUE(Shown("The case file " + (dir_ / "gone.slc").string() + "\rin job " + Job() +
                     " does not exist\rselect another for step #1"));
-  EXPECT_FALSE(Shown(Error()));
+  for (const auto& m : messages_->shown) EXPECT_NE(m.rfind(Error(), 0), 0u) << m;
   window->choice = (dir_ / "one.slc").string();
   EXPECT_TRUE(LoadText(text));
   EXPECT_EQ(JobSteps.StepCaseFiles(1), (dir_ / "one.slc").string());

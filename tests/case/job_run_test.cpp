@@ -133,7 +133,7 @@ TEST_F(JobRunTest, StepsWhosePlotsReadOnlyTheProductCarryEverySpeciesOver) {
 
 TEST_F(JobRunTest, StopInRunThreeEndsTheJobWithoutAResultTable) {
   SetJobWindowHooks(std::make_shared<StoppingWindow>(File("decay_3.tmp").string()));
-  EXPECT_EQ(RunJobHeadless(Job()), JobOutcome::Failed);
+  EXPECT_EQ(RunJobHeadless(Job()), JobOutcome::Interrupted);
   EXPECT_TRUE(std::filesystem::exists(File("decay_3.res")));
   EXPECT_FALSE(std::filesystem::exists(File("decay_4.tmp")));
   EXPECT_FALSE(std::filesystem::exists(File("decay.rej")));

@@ -98,6 +98,21 @@ TEST(CaseFileNames, BaseIsThePathWithoutTheLastExtensionOfTheName) {
 
 class RunDriver : public DriverFixture {};
 
+// A case file named without an extension runs as that file, as the desktop
+// program loads it; only a name that is no file means its ".dat".
+TEST_F(RunDriver, ACaseFileWithoutExtensionIsTheFileNamed) {
+  const std::string plain = Write("plain", "$ENDDATA\n");
+  EXPECT_EQ(CaseFilePath(plain), plain);
+  EXPECT_EQ(ReportFileName(plain), plain + ".res");
+  InputFileName = plain;
+  OPENCH(INPUT);
+  ASSERT_FALSE(ErrorSet()) << ErrorText;
+  EXPECT_EQ(InputFileName, plain);
+  CH(INPUT).close();
+  std::filesystem::create_directories(dir_ / "folder");
+  EXPECT_EQ(CaseFilePath((dir_ / "folder").string()), (dir_ / "folder").string() + ".dat");
+}
+
 // Asks for a stop when the run driver announces the integration.
 class StopWhenCalculating final : public ProgressPort {
  public:

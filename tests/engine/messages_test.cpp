@@ -338,6 +338,18 @@ TEST_F(ProgressTest, MessageAndStopButton) {
   EXPECT_TRUE(port->enabled[1114]);
 }
 
+// A job stops between its runs too: its Stop stays enabled to the job's end.
+TEST_F(ProgressTest, DuringAJobStopStaysEnabledPastNinetyNinePercent) {
+  JobRunning = true;
+  PROGRESS(0, 0);
+  PROGRESS(99, 100);
+  EXPECT_TRUE(port->enabled[1114]);
+  PROGRESS(100, 100);
+  P_NO_STOP();
+  EXPECT_TRUE(port->enabled[1114]);
+  JobRunning = false;
+}
+
 TEST_F(ProgressTest, ProgressbarCallsProgressOnlyOnChange) {
   RunParameters.TEND = 10.0;
   RunParameters.TSTART = 0.0;

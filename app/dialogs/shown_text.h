@@ -1,0 +1,16 @@
+// How the program's byte texts are shown in the window. Case texts are
+// Latin-1 bytes; paths are the file system's bytes, which the system names
+// in UTF-8. A line is shown as UTF-8 where it holds UTF-8 sequences (a path
+// with "études"), a byte no sequence explains escaped as \xNN beside them;
+// a line without any UTF-8 sequence is shown as Latin-1 (a case's "µM").
+// Nothing is changed in the text itself: files keep the bytes.
+#pragma once
+#include <QString>
+
+#include <string_view>
+
+namespace solvarion::ui {
+
+QString ShownText(std::string_view bytes);
+
+}  // namespace solvarion::ui

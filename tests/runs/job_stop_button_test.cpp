@@ -1,0 +1,139 @@
+// Stop Calculation during a job, pressed on the progress dialog's shown
+// button: it stays enabled from Run job until the job has ended, and a press
+// during a later run or between two runs ends the job interrupted, without
+// a result table.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "job_window_support.h"
+#include "app/commands/case_commands.h"
+#include "app/dialogs/dialog_layer.h"
+#include "app/window/message_port.h"
+#include "case/jobs/job_document.h"
+#include "engine/base/common.h"
+#include "runs/job_commands.h"
+
+using namespace solvarion::ui;
+namespace fs = std::filesystem;
+namespace sv = solvarion;
+
+namespace {
+
+using jobtest::WaitForJob;
+
+// The window's progress dialog, holding the worker at the first bar update of
+// run HOLDRUN until the test lets it go (0: never).
+class HoldingProgress final : public DesktopProgressPort {
+ public:
+  explicit HoldingProgress(int holdRun) : holdRun_(holdRun) {}
+  void putInt(int control, int value) override {
+    DesktopProgressPort::putInt(control, value);
+    if (control != 1023 || sv::JobCurrentStep.load() != holdRun_) return;
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) return;
+    std::unique_lock lock(m_);
+    if (released_) return;
+    held_ = true;
+    wake_.wait(lock, [this] { return released_; });
+  }
+  bool held() {
+    std::lock_guard lock(m_);
+    return held_;
+  }
+  void release() {
+    {
+      std::lock_guard lock(m_);
+      released_ = true;
+    }
+    wake_.notify_all();
+  }
+
+ private:
+  int holdRun_;
+  std::mutex m_;
+  std::condition_variable wake_;
+  bool held_ = false, released_ = false;
+};
+
+QAbstractButton* StopButton() { return qobject_cast<QAbstractButton*>(ProgressDialog().widget(1114)); }
+
+class JobStopButton : public jobtest::JobWindowSuite {};
+
+TEST_F(JobStopButton, AShownStopEndsTheJobInterruptedDuringALaterRunAndBetweenRuns) {
+  struct Case {
+    const char* when;
+    int holdRun;  // the press comes while this run's worker is held (0: after run 1's worker has ended)
+  };
+  for (const Case c : {Case{"during run 2", 2}, Case{"between runs 1 and 2", 0}, Case{"during run 4", 4}}) {
+    SCOPED_TRACE(c.when);
+    for (const char* f : {"decay-job.rej", "decay-job.res"}) fs::remove(dir_ / f);
+    edtest::ChooseFile(dir_ / "decay-job.slj");
+    SOLVARIONJOBFILE(MainDialog(), 30045, dlg_click);
+    ASSERT_TRUE(JobState.JobOpen);
+    auto port = edtest::Script({'N', 'N'});
+    const auto progress = std::make_shared<HoldingProgress>(c.holdRun);
+    sv::SetProgressPort(progress);
+    SOLVARIONJOBSTART(DialogTable[154], 1055, dlg_click);
+    ASSERT_TRUE(jobtest::JobBusy());
+    if (c.holdRun > 0) {
+      QElapsedTimer clock;
+      clock.start();
+      while (!progress->held() && clock.elapsed() < 60000) apptest::Spin(10);
+      ASSERT_TRUE(progress->held());
+      apptest::Spin(50);  // what the worker put before it was held is shown
+    } else {
+      // Run 1 over, and the window shows what its worker left, the poll not
+      // yet come: the gap between two runs.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!sv::WorkerFinished && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      ASSERT_TRUE(sv::WorkerFinished);
+      QCoreApplication::sendPostedEvents();
+    }
+    QAbstractButton* stop = StopButton();
+    ASSERT_NE(stop, nullptr);
+    EXPECT_TRUE(stop->isVisible());
+    EXPECT_TRUE(stop->isEnabled());
+    stop->click();  // a greyed button does nothing
+    progress->release();
+    ASSERT_TRUE(WaitForJob());
+    sv::SetProgressPort(nullptr);
+    EXPECT_NE(std::find(port->status.begin(), port->status.end(), "3:Simulation interrupted"), port->status.end());
+    EXPECT_FALSE(fs::exists(dir_ / "decay-job.rej"));
+    const std::string report = apptest::ReadAll(dir_ / "decay-job.res");
+    EXPECT_NE(report.find("Job interrupted, no result table"), std::string::npos) << report;
+    EXPECT_FALSE(sv::RunActive);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The offer to save before a job runs says what it is for.
+TEST_F(JobStopButton, TheSaveOfferBeforeRunJobSaysWhatItIsFor) {
+  edtest::ChooseFile(dir_ / "decay-job.slj");
+  SOLVARIONJOBFILE(MainDialog(), 30045, dlg_click);
+  ASSERT_TRUE(JobState.JobOpen);
+  EXPECT_FALSE(JobState.JobChanged);
+  JobState.JobChanged = true;
+  auto port = edtest::Script({'C'});
+  SOLVARIONJOBSTART(DialogTable[154], 1055, dlg_click);
+  EXPECT_FALSE(jobtest::JobBusy());
+  ASSERT_EQ(port->asked.size(), 1u);
+  EXPECT_EQ(port->asked[0], "Do you want to save the job file " + sv::Trim(JobName) + " before running the job?");
+  JobState.JobChanged = false;
+}
+
+}  // namespace
