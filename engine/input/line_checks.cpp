@@ -22,7 +22,7 @@ bool Blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_
 
 // "KEY(x)=v": the species X among SPECIES, then the value by VALUE.
 template <class Value>
-LineVerdict CheckAssignment(std::string_view line, std::string_view key, const char* unknownSpecies,
+LineVerdict CheckAssignment(std::string_view line, std::string_view key, const std::string& unknownSpecies,
                             const NamePosition& species, AssignmentLineParts& parts, int column,
                             const Value& value) {
   const std::string squeezed = ReaderForm(line);
@@ -32,7 +32,7 @@ LineVerdict CheckAssignment(std::string_view line, std::string_view key, const c
   parts.species = x;
   parts.speciesAt = species(x);
   parts.nameAt = 0;
-  if (parts.speciesAt == 0) return {unknownSpecies, column};
+  if (parts.speciesAt == 0) return {unknownSpecies + ChargeDigitHint(x), column};
   return value(v);
 }
 
