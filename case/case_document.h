@@ -46,10 +46,9 @@ extern int NuclearReactionSlots;             // room of NuclearReactionLines
 // Working copies (not freed by CLEANUP; rebuilt by the second pass).
 extern Array1<std::string> ReactionList;  // entry n = reaction n ("Re<n>:..." or "!Re<n>:...")
 extern int ReactionCount;
-// The highest reaction number the window takes: ReactionList holds a line
-// for every number up to the highest one, so no number, typed, read from a
-// library or from a case, may make it grow without bound.
-constexpr int MaxReactionNumber = 999999;
+// ReactionList holds a line for every number up to the highest one: no
+// number above MaxReactionNumber (engine/base/common.h), typed, read from a
+// library or from a case, is taken, so it cannot grow without bound.
 extern std::atomic<bool> ReactionsEdited;
 extern Array1<std::string> PlotExpressionList;
 extern int PlotExpressionCount;

@@ -8,6 +8,7 @@
 #include "case/case_files.h"
 #include "case/case_text.h"
 #include "case/isotope_section.h"
+#include "case/named_lists.h"
 #include "case/plots/data_files.h"
 #include "case/tables/table_store.h"
 #include "engine/base/channels.h"
@@ -223,7 +224,7 @@ void Refreshables(Writer& w) {
   w.begin("$Refreshable parameters");
   for (int i = 1; i <= RunParameters.RPCount && i <= RPNames.size(); ++i) {
     if (IsBlank(RPNames(i))) continue;
-    w.put("<" + Trimmed(RPNames(i)) + " = " + (i <= RPLines.size() ? Trimmed(RPLines(i)) : std::string()));
+    w.put(RefreshableLine(RPNames(i), i <= RPLines.size() ? RPLines(i) : std::string()));
   }
   w.end();
 }

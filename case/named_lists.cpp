@@ -151,7 +151,11 @@ bool StoreRefreshableEntries(const std::vector<RefreshableEntry>& entries, std::
 std::string ExchangeLine(const std::string& species, const std::string& expression, const std::string& comment) {
   std::string line = "d(" + Trimmed(species.substr(0, std::min<std::size_t>(species.size(), 80))) + ")/dt=" + expression;
   if (!casetext::IsBlank(comment)) line = Trimmed(line) + "   !   " + Trimmed(LeftTrimmed(comment));
-  return line.substr(0, std::min<std::size_t>(line.size(), 1023));
+  return line;
+}
+
+std::string RefreshableLine(const std::string& name, const std::string& expression) {
+  return "<" + Trimmed(name) + " = " + Trimmed(expression);
 }
 
 ExchangeFields SplitExchangeLine(const std::string& line) {

@@ -37,6 +37,9 @@ std::vector<RefreshableEntry> RefreshableEntries();
 bool StoreRefreshableEntries(const std::vector<RefreshableEntry>& entries,
                              std::vector<std::string>* dropped = nullptr);
 
+// The case line of a refreshable parameter: "<" + name + " = " + expression.
+std::string RefreshableLine(const std::string& name, const std::string& expression);
+
 // Orders entries by name (character codes, letter case significant),
 // exchanging entries i < j whenever name i is greater than name j.
 template <class Entry>
@@ -48,7 +51,8 @@ void SortByName(std::vector<Entry>& entries) {
 
 // ---- Exchange equations ----
 // "d(" + species + ")/dt=" + expression, and "   !   " + the comment when
-// there is one; cut to 1023 characters.
+// there is one (never cut: a line longer than a case line is refused where
+// it is made).
 std::string ExchangeLine(const std::string& species, const std::string& expression, const std::string& comment);
 struct ExchangeFields {
   bool ok = false;  // "d(", a species and ")/dt=" were found

@@ -13,6 +13,7 @@
 #include "editors/assignment_lines.h"
 #include "editors/editor_frame.h"
 #include "editors/number_fields.h"
+#include "editors/run_checks.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
@@ -67,35 +68,6 @@ bool ProperValue(const std::string& value) {
   return false;
 }
 
-// True when some reaction or exchange equation of the case uses SPECIES:
-// a species of the case as last read, or a term of a reaction edited since.
-bool SpeciesInUse(const std::string& species) {
-  const int n = std::min(RunParameters.SpeciesCount, SpeciesNames.allocated() ? SpeciesNames.ubound() : 0);
-  for (int i = 1; i <= n; ++i)
-    if (Trim(SpeciesNames(i)) == species) return true;
-  for (int r = 1; r <= ReactionCount && r <= ReactionList.size(); ++r) {
-    const std::string& line = ReactionList(r);
-    if (line.empty() || line[0] == '!') continue;
-    const std::size_t colon = line.find(':');
-    if (colon == std::string::npos) continue;
-    std::string body = COMPRESS(line.substr(colon + 1));
-    body = body.substr(0, body.find_first_of(";!"));
-    std::size_t from = 0;
-    while (from <= body.size()) {
-      std::size_t end = body.find_first_of("+=", from);
-      // A charge in brackets is part of the name ("H[+]").
-      if (const std::size_t open = body.find('[', from); open != std::string::npos && open < end)
-        end = body.find_first_of("+=", body.find(']', open) == std::string::npos ? open : body.find(']', open));
-      std::string term = body.substr(from, end == std::string::npos ? std::string::npos : end - from);
-      if (const std::size_t star = term.find('*'); star != std::string::npos) term = term.substr(star + 1);
-      if (term == species) return true;
-      if (end == std::string::npos) break;
-      from = end + 1;
-    }
-  }
-  return false;
-}
-
 void BlankFields() {
   for (int id : {1073, 1079, 1083}) DLGPUTTEXT(Item(), id, "");
   DLGPUTLOGICAL(Item(), 1083, true);
@@ -120,12 +92,7 @@ void Add() {
       BlankFields();
       continue;
     }
-    // The run stops on a start concentration of a species it does not know.
-    if (!SpeciesInUse(species) &&
-        !ASK_NY("No reaction uses the species " + species + " - the run will refuse its concentration." +
-                "\rAdd it all the same?"))
-      continue;
-    if (!FitsCaseLine(line)) continue;
+    if (!RunTakes(ConcentrationVerdict(line), line) || !FitsCaseLine(line)) continue;
     EditCaseList(CaseList::Concentrations, [&](CaseListEditor& l) { l.append(line); });
     DLGPUTLOGICAL(ThePage(), 1039, false);
     DLGPUTLOGICAL(ThePage(), 1070, false);
@@ -161,15 +128,8 @@ void Edit(int position) {
       DLGPUTTEXT(d, 1073, parts.value);
       continue;
     }
-    if (value[0] == '#') {
-      const std::string name = Trim(value.substr(1));
-      bool known = false;
-      for (int i = 1; i <= RunParameters.SymbolCount && i <= SymbolNames.size(); ++i)
-        known = known || Trim(SymbolNames(i)) == name;
-      if (!known) WARN("The symbolic constant " + value + " is not yet declared");
-    }
     const std::string rebuilt = BuildAssignment("Con", parts.species, value, Field(1079));
-    if (!FitsCaseLine(rebuilt)) continue;
+    if (!RunTakes(ConcentrationVerdict(rebuilt), rebuilt) || !FitsCaseLine(rebuilt)) continue;
     EditCaseList(CaseList::Concentrations, [&](CaseListEditor& l) { l.set(position, rebuilt); });
     return;
   }
@@ -191,9 +151,12 @@ bool Matcher(const std::string& key, bool& marked) {
 // The two passes of an accept: unmarked items appended, marked items in
 // place of the line with their key (dropped when there is none).
 void TakeOver(const std::vector<LibraryItem>& items) {
+  LibraryRefusals refused;
+  const CaseNames names = CaseNamesNow();
   EditCaseList(CaseList::Concentrations, [&](CaseListEditor& l) {
     for (const LibraryItem& item : items) {
       if (item.text.find('=') == std::string::npos) continue;
+      if (!refused.takes(ConcentrationVerdict(item.text, names), item.text) || !refused.fits(item.text)) continue;
       if (!item.marked) {
         l.append(item.text);
         continue;
@@ -206,6 +169,7 @@ void TakeOver(const std::vector<LibraryItem>& items) {
         }
     }
   });
+  refused.tell();
 }
 
 void LastSaved() {

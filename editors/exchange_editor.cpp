@@ -12,6 +12,7 @@
 #include "case/case_edit.h"
 #include "case/named_lists.h"
 #include "editors/editor_frame.h"
+#include "editors/run_checks.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
@@ -55,27 +56,38 @@ void DisableEditRemove() {
   DLGPUTLOGICAL(ThePage(), 1070, false);
 }
 
+// True when the run takes LINE as an exchange equation and it fits into a
+// case line; otherwise the refusal is shown.
+bool Takes(const std::string& line) {
+  std::string species;
+  return RunTakes(CheckExchangeLine(line, species), line) && FitsCaseLine(line);
+}
+
 void Add() {
   DialogObject& d = Item();
   DLGPUTTEXT(d, SpeciesField, " ");
   DLGPUTTEXT(d, ExpressionField, " ");
   DLGPUTTEXT(d, CommentField, " ");
   DLGSETCAPTION(d, "Add a new Exchange Equation");
-  const int code = DLGMODAL(d, MainWindow());
-  if (code == 2) return;
-  if (code != 1) {
-    UnexpectedAction();
+  for (;;) {
+    const int code = DLGMODAL(d, MainWindow());
+    if (code == 2) return;
+    if (code != 1) {
+      UnexpectedAction();
+      return;
+    }
+    const std::string species = Field(SpeciesField).substr(0, 80), expression = Field(ExpressionField);
+    if (IsBlank(species) || IsBlank(expression)) {
+      WARN("Nothing is added");
+      return;
+    }
+    const std::string line = ExchangeLine(LeftAdjusted(species), expression, Field(CommentField));
+    if (!Takes(line)) continue;  // the dialog again, as typed
+    EditCaseList(CaseList::Exchange, [&](CaseListEditor& list) { list.append(line); });
+    DisableEditRemove();
+    ShowFormula(line);
     return;
   }
-  const std::string species = Field(SpeciesField).substr(0, 80), expression = Field(ExpressionField);
-  if (IsBlank(species) || IsBlank(expression)) {
-    WARN("Nothing is added");
-    return;
-  }
-  const std::string line = ExchangeLine(LeftAdjusted(species), expression, Field(CommentField));
-  EditCaseList(CaseList::Exchange, [&](CaseListEditor& list) { list.append(line); });
-  DisableEditRemove();
-  ShowFormula(line);
 }
 
 void Edit(int k) {
@@ -103,6 +115,7 @@ void Edit(int k) {
       continue;
     }
     const std::string line = ExchangeLine(species, Field(ExpressionField), Field(CommentField));
+    if (!Takes(line)) continue;
     EditCaseList(CaseList::Exchange, [&](CaseListEditor& list) { list.set(k, line); });
     DisableEditRemove();
     ShowFormula(line);
@@ -219,7 +232,15 @@ void AddFromFile() {
 }
 
 void Take(bool all, bool replace) {
-  const std::vector<ExchangeItem> items = LibraryItems(all ? AllPositions() : SelectedItems(Lib(), LibraryList));
+  std::vector<ExchangeItem> items;
+  LibraryRefusals refused;
+  for (ExchangeItem& item : LibraryItems(all ? AllPositions() : SelectedItems(Lib(), LibraryList))) {
+    std::string species;
+    if (item.line.find('=') != std::string::npos &&
+        (!refused.takes(CheckExchangeLine(item.line, species), item.line) || !refused.fits(item.line)))
+      continue;
+    items.push_back(std::move(item));
+  }
   std::string last;
   const std::vector<std::string> lines = TakeExchangeItems(Lines(), items, replace, &last);
   if (!last.empty()) {
@@ -228,6 +249,7 @@ void Take(bool all, bool replace) {
   }
   HideLibrarian(Spec());
   SHOW_PARAMETERS();
+  refused.tell();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "editors/assignment_lines.h"
 #include "editors/editor_frame.h"
 #include "editors/number_fields.h"
+#include "editors/run_checks.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
@@ -101,13 +102,13 @@ void Add() {
     const std::string key = AddKey(line);
     const auto existing = CaseListLines(CaseList::GValues);
     if (std::any_of(existing.begin(), existing.end(), [&](const std::string& l) { return AddKey(l) == key; })) {
-      WARN("We already have a Primary Yield for this species");
+      WARN(RefusalText({DuplicateSpeciesText}, line, "We already have a Primary Yield for this species"));
       DLGPUTTEXT(Item(), 1082, "");
       DLGPUTTEXT(Item(), 1079, "");
       PrimaryYieldAddMode = true;
       continue;
     }
-    if (!FitsCaseLine(line)) continue;
+    if (!RunTakes(GValueVerdict(line), line) || !FitsCaseLine(line)) continue;
     EditCaseList(CaseList::GValues, [&](CaseListEditor& l) { l.append(line); });
     AfterChange();
     return;
@@ -142,7 +143,12 @@ void Edit(int position) {
       continue;
     }
     const std::string rebuilt = BuildAssignment("G", species, value, Field(1079));
-    if (!FitsCaseLine(rebuilt)) continue;
+    // A species may change to one that has a yield: the run takes one line a species.
+    const auto lines = CaseListLines(CaseList::GValues);
+    LineVerdict verdict = GValueVerdict(rebuilt);
+    for (int i = 1; i <= static_cast<int>(lines.size()) && !verdict; ++i)
+      if (i != position && AssignmentKeyOf(lines[i - 1]) == AssignmentKeyOf(rebuilt)) verdict = {DuplicateSpeciesText};
+    if (!RunTakes(verdict, rebuilt) || !FitsCaseLine(rebuilt)) continue;
     EditCaseList(CaseList::GValues, [&](CaseListEditor& l) { l.set(position, rebuilt); });
     AfterChange();
     return;
@@ -227,7 +233,10 @@ void G_VALUES_LIBRARIAN(DialogObject& dialog, int id, int kind) {
     return;
   }
   if (id != 5) return;
-  std::vector<std::string> items;
+  // Each yield is checked as the run checks it, a species named twice too.
+  std::vector<std::string> items, keys;
+  LibraryRefusals refused;
+  const CaseNames names = CaseNamesNow();
   int n = 0;
   DLGREADINT(dialog, Spec().listId, n, dlg_itemcount);
   for (int i = 1; i <= n; ++i) {
@@ -235,9 +244,16 @@ void G_VALUES_LIBRARIAN(DialogObject& dialog, int id, int kind) {
     DLGREADTEXT(dialog, Spec().listId, t, i);
     if (i == 1 && !t.empty() && t[0] == ' ') break;  // the "no yields" item
     if (!t.empty() && t[0] == Spec().mark) t.erase(0, 1);
+    const std::string key = AssignmentKeyOf(t);
+    const bool again = std::find(keys.begin(), keys.end(), key) != keys.end();
+    if (!refused.takes(again ? LineVerdict{DuplicateSpeciesText} : GValueVerdict(t, names), t) || !refused.fits(t)) continue;
+    keys.push_back(key);
     items.push_back(t);
   }
   HideLibrarian(Spec());
+  // The file's yields replace the whole list: with one of them refused, the
+  // list stays as it was rather than lose yields.
+  if (refused.count() > 0) return refused.tell("Nothing is taken: the Primary Yields stay as they were.");
   EditCaseList(CaseList::GValues, [&](CaseListEditor& l) { l.replaceAll(items); }, true);
   if (QWidget* w = MainWindow()) w->update();
 }

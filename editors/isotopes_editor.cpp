@@ -323,17 +323,18 @@ void EditYields(bool edit) {
       WARN("Unknown Species");
       continue;
     }
+    // All four types are read before any is stored: a refusal (and a Cancel
+    // after it) leaves the yields as they were.
+    std::array<GValueRecord, 4> records;
     bool refused = false;
-    for (int t = 1; t <= 4 && !refused; ++t) {
-      GValueRecord rec;
-      if (!ReadYieldField(t, rec)) {
-        refused = true;
-        break;
-      }
+    for (int t = 1; t <= 4 && !refused; ++t) refused = !ReadYieldField(t, records[static_cast<std::size_t>(t - 1)]);
+    if (refused) continue;
+    for (int t = 1; t <= 4; ++t) {
+      GValueRecord rec = records[static_cast<std::size_t>(t - 1)];
       if (rec.Index > 0) rec.G = IsotopeYield(t, s).G;
       changed = SetIsotopeYield(t, s, rec) || changed;
     }
-    if (!refused) break;
+    break;
   }
   if (!changed) return;
   MarkCaseChanged();

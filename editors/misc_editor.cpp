@@ -11,6 +11,7 @@
 #include "app/window/shell.h"
 #include "case/case_edit.h"
 #include "editors/editor_frame.h"
+#include "editors/run_checks.h"
 #include "editors/number_fields.h"
 #include "editors/name_sets.h"
 #include "engine/base/common.h"
@@ -114,12 +115,12 @@ void AddHeatCapacity() {
     }
     species = Trim(species);
     // A second line for one species would stop the run ("DUPLICATE SPECIES").
+    const std::string line = "HCV(" + species + ")=" + LeftTrim(value);
     if (hasLine(species)) {
-      WARN("The heat capacity of " + species + " is already in the list");
+      WARN(RefusalText({DuplicateSpeciesText}, line, "The heat capacity of " + species + " is already in the list"));
       continue;
     }
-    const std::string line = "HCV(" + species + ")=" + LeftTrim(value);
-    if (!FitsCaseLine(line)) continue;
+    if (!RunTakes(HeatCapacityVerdict(line), line) || !FitsCaseLine(line)) continue;
     EditCaseList(CaseList::HCV, [&](CaseListEditor& l) { l.append(line); });
     return;
   }
@@ -151,7 +152,7 @@ void EditHeatCapacity(DialogObject& page) {
     return;
   }
   const std::string changed = line.substr(0, p + 2) + LeftTrim(value);
-  if (!FitsCaseLine(changed)) return;
+  if (!RunTakes(HeatCapacityVerdict(changed), changed) || !FitsCaseLine(changed)) return;
   EditCaseList(CaseList::HCV, [&](CaseListEditor& l) { l.set(k, changed); });
 }
 

@@ -18,6 +18,7 @@
 #include "editors/editor_frame.h"
 #include "editors/reaction_checks.h"
 #include "editors/reaction_list.h"
+#include "editors/run_checks.h"
 #include "editors/section_comments.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
@@ -103,6 +104,15 @@ bool Fits(const std::string& line) {
   return false;
 }
 
+// True (after the run's message) when LINE repeats an enabled reaction
+// other than number EXCEPT: the run takes no reaction twice.
+bool Repeats(const std::string& line, int except) {
+  const std::string repeated = ReactionRepeats().repeated(line, except);
+  if (repeated.empty()) return false;
+  WARN(RepeatText(line, repeated));
+  return true;
+}
+
 void Blank(int id) { DLGPUTTEXT(Item(), id, ""); }
 
 void ClearFields() {
@@ -117,9 +127,11 @@ int CheckAdd(int& n, bool numberFixed) {
   if (!numberFixed) {
     if (!DLGGETIVALUE(Item(), 1080, n) || n <= 0 || n > MaxReactionNumber) {
       // No list grows to a number above the bound.
-      WARN(n > MaxReactionNumber
-               ? "A reaction-number may be at most " + std::to_string(MaxReactionNumber)
-               : std::string("We need a proper reaction-number"));
+      if (n > MaxReactionNumber)
+        WARN(RefusalText({ReactionNumberTooLargeText}, "Re" + std::to_string(n) + ":" + ReadFields().text,
+                         "A reaction-number may be at most " + std::to_string(MaxReactionNumber)));
+      else
+        WARN("We need a proper reaction-number");
       DLGPUTTEXT(Item(), 1080, "*");
       FocusField = 1080;
       return 0;
@@ -273,7 +285,7 @@ void AddOrInsert(int insertAt) {
     if (verdict < 0) return;
     if (verdict == 0) continue;
     const std::string line = BuildLine(n, ReadFields());
-    if (!Fits(line)) continue;
+    if (!Fits(line) || Repeats(line, 0)) continue;
     EditCaseList(CaseList::Reactions, [&](CaseListEditor& list) {
       if (shiftTo > 0) list.shiftUp(n, shiftTo, RenumberedReaction);
       // The first number past the list doubles it; a number typed further
@@ -336,7 +348,7 @@ void SplitIntoFields(const std::string& line, int n) {
 void EditReaction(int n) {
   const std::string before = ReactionList(n);
   if (!before.empty() && before[0] == '!') {
-    if (!ASK_YN("Do you want to restore this reaction?")) return;
+    if (!ASK_YN("Do you want to restore this reaction?") || Repeats(before.substr(1), n)) return;
     EditCaseList(CaseList::Reactions, [&](CaseListEditor& list) { list.set(n, before.substr(1)); });
     DLGPUTLOGICAL(ThePage(), 1039, false);
     DLGPUTLOGICAL(ThePage(), 1072, false);
@@ -357,7 +369,7 @@ void EditReaction(int n) {
       UnexpectedAction();
       return;
     }
-    if (!Fits(line)) continue;
+    if (!Fits(line) || (code == 1 && Repeats(line, n))) continue;
     EditCaseList(CaseList::Reactions, [&](CaseListEditor& list) { list.set(n, line); });
     DLGPUTLOGICAL(ThePage(), 1039, false);
     DLGPUTLOGICAL(ThePage(), 1072, false);
@@ -422,7 +434,7 @@ void AddFromFile() {
   if (anyMarked) DLGPUTLOGICAL(lib, 1100, true);
   if (!tooLarge.empty())
     WARN("Reaction numbers above " + std::to_string(MaxReactionNumber) + " are not taken - " +
-         std::to_string(tooLarge.size()) + " line(s) left out, the first:\r" + tooLarge.front());
+         std::to_string(tooLarge.size()) + " line(s) left out, the first:\r" + ReactionNumberTooLargeText + "\r" + tooLarge.front());
 }
 
 // Steps 4 and 5: the selected reaction's formula text and the buttons.

@@ -3,6 +3,7 @@
 #include "app/window/shell.h"
 #include "editors/editor_frame.h"
 #include "editors/reaction_list.h"
+#include "editors/run_checks.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
@@ -23,6 +24,10 @@ int LibraryNumber(const std::string& text) {
 void Accept(bool all) {
   const LibrarianSpec& spec = ReactionsLibrarianSpec();
   const std::vector<LibraryItem> items = ChosenLibraryItems(spec, all);
+  // A reaction the case (or an item taken before) already has is not taken
+  // again, under its own number or a new one: the run takes no reaction twice.
+  ReactionRepeats repeats;
+  LibraryRefusals refused;
   EditCaseList(
       CaseList::Reactions,
       [&](CaseListEditor& list) {
@@ -32,15 +37,19 @@ void Accept(bool all) {
           const int n = LibraryNumber(item.text);
           if (n <= 0) continue;
           const std::string text = item.text.substr(colon + 1);
-          if (!item.marked) {
-            if (INSERT_REACTION(list, n, text) > 0) ++RunParameters.ReactionLineCount;
-          } else {
-            INSERT_REACTION(list, -n, text);
+          if (const std::string repeated = repeats.repeated(item.text); !repeated.empty()) {
+            refused.note(RepeatText(item.text, repeated));
+            continue;
           }
+          if (!refused.fits("Re" + std::to_string(MaxReactionNumber) + ":" + SqueezedReaction(text))) continue;
+          const int stored = INSERT_REACTION(list, item.marked ? -n : n, text);
+          if (stored > 0) repeats.add(list.line(stored), stored);
+          if (!item.marked && stored > 0) ++RunParameters.ReactionLineCount;
         }
       },
       /*markAlways=*/true);
   HideLibrarian(spec);
+  refused.tell();
 }
 
 }  // namespace

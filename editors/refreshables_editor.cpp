@@ -11,6 +11,7 @@
 #include "app/window/shell.h"
 #include "case/named_lists.h"
 #include "editors/editor_frame.h"
+#include "editors/run_checks.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/input/species_names.h"
@@ -63,25 +64,35 @@ void Store(const std::vector<RefreshableEntry>& entries) {
   for (const std::string& line : dropped) WARN("Isotope primary yield removed with its Refreshable Parameter: " + line);
 }
 
-// The checks of a name typed into the item dialog; SELF is the position of
-// the parameter being edited (0 for Add). False when refused (already said).
+// The checks of a name typed into the item dialog, each refusal followed by
+// the run's message on the line; SELF is the position of the parameter being
+// edited (0 for Add). False when refused (already said).
 enum class NameVerdict { Ok, Again, Afresh };
-NameVerdict CheckName(const std::string& name, const std::vector<RefreshableEntry>& entries, int self) {
+NameVerdict CheckName(const std::string& name, const std::string& expression,
+                      const std::vector<RefreshableEntry>& entries, int self) {
   if (name.empty()) {
     WARN("You must specify a Refreshable Parameter");
     return NameVerdict::Again;
   }
+  const std::string line = RefreshableLine(name, expression);
   if (!LegalName(name)) {
-    WARN("Illegal syntax for Refreshable Parameter name: " + name);
+    WARN(RefusalText({"BAD SYNTAX FOR RP NAME:"}, line, "Illegal syntax for Refreshable Parameter name: " + name));
     DLGPUTTEXT(Item(), NameField, " ");
     return NameVerdict::Again;
   }
   for (std::size_t k = 0; k < entries.size(); ++k)
     if (static_cast<int>(k) + 1 != self && entries[k].name == name) {
-      WARN("We already have a Refreshable Parameter with this name");
+      WARN(RefusalText({DuplicateCommandText}, line, "We already have a Refreshable Parameter with this name"));
       return NameVerdict::Afresh;
     }
   return NameVerdict::Ok;
+}
+
+// The run's check of the whole line and its length; false after the warning.
+bool LineTaken(const std::string& name, const std::string& expression) {
+  const std::string line = RefreshableLine(name, expression);
+  RefreshableLineParts parts;
+  return RunTakes(CheckRefreshableLine(line, parts), line) && FitsCaseLine(line);
 }
 
 void Add() {
@@ -108,13 +119,14 @@ void Add() {
       return;
     }
     std::vector<RefreshableEntry> entries = RefreshableEntries();
-    const NameVerdict v = CheckName(name, entries, 0);
+    const NameVerdict v = CheckName(name, expression, entries, 0);
     if (v == NameVerdict::Afresh) fresh = true;
     if (v != NameVerdict::Ok) continue;
     if (expression.empty()) {
       WARN("You must specify a value");
       continue;
     }
+    if (!LineTaken(name, expression)) continue;
     entries.push_back({name, expression, 0});
     DisableEditRemove();
     Store(entries);
@@ -141,7 +153,7 @@ void Edit(int p) {
     // A rename is checked like a new name.
     const std::string name = LeftTrim(Field(NameField));
     const std::string expression = LeftTrim(Field(ExpressionField));
-    const NameVerdict v = CheckName(name, entries, p);
+    const NameVerdict v = CheckName(name, expression, entries, p);
     if (v == NameVerdict::Afresh) {
       DLGPUTTEXT(d, NameField, entries[static_cast<std::size_t>(p - 1)].name);
       continue;
@@ -151,6 +163,7 @@ void Edit(int p) {
       WARN("You must specify a value");
       continue;
     }
+    if (!LineTaken(name, expression)) continue;
     entries[static_cast<std::size_t>(p - 1)].name = name;
     entries[static_cast<std::size_t>(p - 1)].expression = expression;
     Store(entries);
@@ -237,6 +250,7 @@ void Accept(bool all) {
   const std::vector<LibraryItem> items = ChosenLibraryItems(Spec(), all);
   std::vector<RefreshableEntry> entries = RefreshableEntries();
   bool stored = false;
+  LibraryRefusals refused;
   for (const LibraryItem& item : items) {
     // The whole item, however long: the expression keeps a squeezed comment.
     FormulaTexts.Refreshable = item.text.substr(0, std::min<std::size_t>(item.text.size(), 1000));
@@ -244,11 +258,14 @@ void Accept(bool all) {
     if (eq == std::string::npos) continue;
     const std::string name = item.text.substr(1, eq - 1);
     const std::string expression = item.text.substr(eq + 1);
-    // A parameter without a name could not be saved.
-    if (Trim(name).empty()) {
-      WARN("A Refreshable Parameter needs a name - not taken: " + item.text);
-      continue;
-    }
+    // What the run would refuse is not taken: a bad name, a name given
+    // twice, no expression, a line too long.
+    RefreshableLineParts parts;
+    LineVerdict verdict = CheckRefreshableLine(item.text, parts);
+    const bool present =
+        std::any_of(entries.begin(), entries.end(), [&](const RefreshableEntry& e) { return e.name == name; });
+    if (!verdict && !item.marked && present) verdict = {DuplicateCommandText};
+    if (!refused.takes(verdict, item.text) || !refused.fits(RefreshableLine(name, expression))) continue;
     if (!item.marked) {
       entries.push_back({name, expression, 0});
       stored = true;
@@ -264,6 +281,7 @@ void Accept(bool all) {
     Store(entries);
   else
     SHOW_PARAMETERS();
+  refused.tell();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "case/named_lists.h"
 #include "editors/editor_frame.h"
 #include "editors/number_fields.h"
+#include "editors/run_checks.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
@@ -85,8 +86,10 @@ void Add() {
       WARN("You must specify a symbolic constant");
       continue;
     }
+    // Each refusal is followed by the run's message on the line.
+    const std::string line = "#" + name + "=" + value;
     if (!LegalName(name)) {
-      WARN("Illegal syntax for symbolic constant name: " + name);
+      WARN(RefusalText({"BAD SYNTAX FOR SYMBOLIC CONSTANT:"}, line, "Illegal syntax for symbolic constant name: " + name));
       DLGPUTTEXT(d, NameField, " ");
       continue;
     }
@@ -101,7 +104,7 @@ void Add() {
     }
     std::vector<SymbolEntry> entries = SymbolEntries();
     if (Known(entries, name)) {
-      WARN("We already have a Symbolic Constant with this name");
+      WARN(RefusalText({DuplicateCommandText}, line, "We already have a Symbolic Constant with this name"));
       fresh = true;
       continue;
     }
@@ -209,6 +212,7 @@ void Accept(bool all) {
   const std::vector<LibraryItem> items = ChosenLibraryItems(Spec(), all);
   std::vector<SymbolEntry> entries = SymbolEntries();
   bool stored = false;
+  LibraryRefusals refused;
   for (const LibraryItem& item : items) {
     std::string text = item.text;
     std::string comment;
@@ -216,19 +220,15 @@ void Accept(bool all) {
       comment = text.substr(x + 1);
       text.erase(x);
     }
-    const auto eq = text.find('=');
-    if (eq == std::string::npos) continue;
-    const std::string name = Trim(text.substr(1, eq - 1));
-    // A constant without a name could not be saved.
-    if (name.empty()) {
-      WARN("A Symbolic Constant needs a name - not taken: " + item.text);
-      continue;
-    }
-    double value = 0.0;
-    if (!RunReadsNumber(text.substr(eq + 1), value)) {
-      WARN("You must specify a proper real value: " + item.text);
-      continue;
-    }
+    if (text.find('=') == std::string::npos) continue;
+    // What the run would refuse is not taken: a bad name or number, a name
+    // given twice.
+    SymbolLineParts parts;
+    LineVerdict verdict = CheckSymbolLine(text, parts);
+    const std::string& name = parts.name;
+    const double value = parts.value;
+    if (!verdict && !item.marked && Known(entries, name)) verdict = {DuplicateCommandText};
+    if (!refused.takes(verdict, item.text)) continue;
     comment = comment.substr(0, std::min<std::size_t>(comment.size(), 80));
     if (!item.marked) {
       entries.push_back({name, value, comment});
@@ -246,6 +246,7 @@ void Accept(bool all) {
     StoreSymbolEntries(entries);
   else
     SHOW_PARAMETERS();
+  refused.tell();
 }
 
 }  // namespace

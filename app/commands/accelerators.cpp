@@ -1,6 +1,7 @@
 // The page-specific work of the accelerator keys.
 #include "app/commands/accelerators.h"
 
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -93,8 +94,10 @@ void ToggleTableView() {
 }
 
 // True for an edit field (or the field of an editable box) that is not
-// read-only.
+// read-only. An editable box keeps the focus itself and hands the keys to
+// its field.
 bool TakesTyping(QObject* target) {
+  if (auto* box = qobject_cast<QComboBox*>(target)) return box->isEditable();
   if (auto* line = qobject_cast<QLineEdit*>(target)) return !line->isReadOnly();
   if (auto* plain = qobject_cast<QPlainTextEdit*>(target)) return !plain->isReadOnly();
   if (auto* rich = qobject_cast<QTextEdit*>(target)) return !rich->isReadOnly();
@@ -195,6 +198,9 @@ bool AccelKey(int command, AccelMessage message, bool shift) {
 }
 
 bool AccelCharPressed(int command, QObject* target) {
+  // Keys typed in a dialog of their own (an item dialog, a librarian) act on
+  // that dialog only: the main window's keys are the main window's.
+  if (auto* w = qobject_cast<QWidget*>(target); w && MainWindow() && w->window() != MainWindow()) return false;
   // Inside a field that takes typing, the field's own keys win: Ctrl+A
   // selects its text, Ctrl+Home and Ctrl+End move its cursor.
   if ((command == 1 || command == 30035 || command == 30036) && TakesTyping(target)) return false;

@@ -434,7 +434,7 @@ void TabControl::paintEvent(QPaintEvent*) {
 // ---- DialogWindow ----
 
 DialogWindow::DialogWindow(DialogObject& object, QWidget* parent, bool child)
-    : QDialog(parent), object_(object) {
+    : QDialog(parent), object_(object), page_(child) {
   if (child) {
     setWindowFlags(Qt::Widget);
   } else if (object.noCaption) {
@@ -466,7 +466,7 @@ void DialogWindow::reject() {
   }
   // Escape on a page, or on a window with a menu (the main window), does
   // nothing: only its close box ends the program.
-  if (windowFlags() == Qt::Widget || object_.impl->menuBar) return;
+  if (page_ || object_.impl->menuBar) return;
   DLGSENDEVENT(object_, 2, dlg_click);
 }
 

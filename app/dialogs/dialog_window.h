@@ -61,6 +61,7 @@ class DialogWindow : public QDialog {
   bool eventFilter(QObject* watched, QEvent* e) override;
  private:
   DialogObject& object_;
+  const bool page_;  // made as a child (a tab page), whatever Qt made of its flags since
 };
 
 // Creates the window and its controls, applies the cached values, calls the

@@ -12,6 +12,10 @@ namespace solvarion {
 
 // Length of a case line or message text.
 constexpr int LineLength = 1023;
+// Highest reaction number a case may use (the run, the window's reader and
+// the editors alike; ReactionNumberTooLargeText in engine/input/line_checks.h
+// names it).
+constexpr int MaxReactionNumber = 999999;
 
 struct RunParametersRecord {
   std::string RunDateText;       // text 18

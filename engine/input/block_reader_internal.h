@@ -6,15 +6,15 @@
 #include <unordered_map>
 
 #include "engine/base/arrays.h"
+#include "engine/input/line_checks.h"
 
 namespace solvarion::blocks {
 
 // Shared messages of the readers.
 inline constexpr const char* kUndefined = "UNDEFINED OR MISPLACED COMMAND:";
-inline constexpr const char* kDuplicate = "DUPLICATE COMMAND:";
+inline constexpr const char* kDuplicate = DuplicateCommandText;
 inline constexpr const char* kInvalidNumber = "INVALID NUMBER:";
 inline constexpr const char* kAssignExpected = ")= EXPECTED IN:";
-inline constexpr const char* kDuplicateSpecies = "DUPLICATE SPECIES IN:";
 
 // True when LINE begins with KEY (capitals), letter case of LINE ignored;
 // false when LINE is shorter than KEY.

@@ -14,6 +14,7 @@
 #include "engine/base/text_routines.h"
 #include "engine/input/block_readers.h"
 #include "engine/input/isotope_reader.h"
+#include "engine/input/line_checks.h"
 #include "engine/input/translation.h"
 
 namespace solvarion {
@@ -273,6 +274,10 @@ void DATACHEM() {
       const int number = INTVALUE(std::string_view(squeezed).substr(2, colon - 2), SIGN_POSITIVE, ierr);
       if (ierr != 0) {
         SetError("BAD OR MISSING IDENT-NO. IN RE....:", squeezed);
+        return;
+      }
+      if (number > MaxReactionNumber) {
+        SetError(ReactionNumberTooLargeText, squeezed);
         return;
       }
       if (!numbers.insert(number).second) {

@@ -10,7 +10,7 @@
 #include "engine/base/time_overrides.h"
 #include "engine/input/block_reader_internal.h"
 #include "engine/input/block_readers.h"
-#include "engine/input/species_names.h"
+#include "engine/input/line_checks.h"
 #include "engine/input/translation.h"
 
 namespace solvarion {
@@ -132,24 +132,16 @@ void STORECON() {
   const NameIndex speciesIndex(SpeciesNames, 1, species);
   for (int k = 1; k <= lines; ++k) {
     const std::string line = Trim(ConcentrationLines(k));
-    std::string x, v;
-    SplitAssignment(line, 4, ")=", x, v);
-    const int j = speciesIndex.find(x);
-    if (j == 0) {
-      SetError("CON-VALUE ERROR: UNKNOWN SPECIES:" + ChargeDigitHint(x), line);
+    AssignmentLineParts parts;
+    const LineVerdict refused = CheckConcentrationLine(
+        line, [&](const std::string& x) { return speciesIndex.find(x); },
+        [](const std::string& name) { return FindName(SymbolNames, 1, RunParameters.SymbolCount, name); }, parts);
+    if (refused) {
+      SetError(refused.text, line);
       return;
     }
-    if (!v.empty() && v[0] == '#') {
-      const int s = FindName(SymbolNames, 1, RunParameters.SymbolCount, v.substr(1));
-      if (s == 0 || v.size() == 1) {
-        SetError("CON-VALUE ERROR: UNKNOWN SYMBOLIC CONSTANT IN:", line);
-        return;
-      }
-      StartConcentrations(j) = s <= SymbolValues.ubound() ? SymbolValues(s) : 0.0;
-    } else if (!ReadReal(v, SIGN_ANY, StartConcentrations(j))) {
-      SetError("CON-VALUE ERROR: INVALID NUMBER IN:", line);
-      return;
-    }
+    const int s = parts.nameAt;
+    StartConcentrations(parts.speciesAt) = s == 0 ? parts.value : s <= SymbolValues.ubound() ? SymbolValues(s) : 0.0;
   }
 }
 
@@ -166,27 +158,18 @@ void STOREGVA() {
   const NameIndex speciesIndex(SpeciesNames, 1, species);
   for (int k = 1; k <= lines; ++k) {
     const std::string line = Trim(GValueLines(k));
-    std::string x, v;
-    SplitAssignment(line, 2, ")=", x, v);
-    const int j = speciesIndex.find(x);
-    if (j == 0) {
-      SetError("G-VALUE ERROR: UNKNOWN SPECIES:" + ChargeDigitHint(x), line);
+    AssignmentLineParts parts;
+    const LineVerdict refused = CheckGValueLine(
+        line, [&](const std::string& x) { return speciesIndex.find(x); },
+        [](const std::string& name) { return FindName(RPNames, 1, RunParameters.RPCount, name); }, parts);
+    if (refused) {
+      SetError(refused.text, line);
       return;
     }
-    if (!v.empty() && v[0] == '<') {
-      const int r = v.size() > 1 ? FindName(RPNames, 1, RunParameters.RPCount, v.substr(1)) : 0;
-      if (r == 0) {
-        SetError("G-VALUE ERROR: UNKNOWN REFRESHABLE PARAMETER:", line);
-        return;
-      }
-      GValues(j).Index = r;
-    } else {
-      GValues(j).Index = 0;
-      if (!ReadReal(v, SIGN_ANY, GValues(j).G)) {
-        SetError("G-VALUE ERROR: INVALID NUMBER IN:", line);
-        return;
-      }
-    }
+    const int j = parts.speciesAt;
+    GValues(j).Index = parts.nameAt;
+    if (parts.nameAt == 0) GValues(j).G = parts.value;
+    const std::string x = parts.species;
     GValueSpecies(k) = j;
     GValueNames(k) = x;
   }

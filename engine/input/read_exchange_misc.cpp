@@ -8,6 +8,7 @@
 #include "engine/base/text_routines.h"
 #include "engine/input/block_reader_internal.h"
 #include "engine/input/block_readers.h"
+#include "engine/input/line_checks.h"
 #include "engine/input/species_names.h"
 #include "engine/input/token_records.h"
 #include "engine/input/translation.h"
@@ -39,20 +40,9 @@ void DATAEXCH() {
       }
       ++k;
       STOE(line, ExchangeCode(k));
-      const auto close = line.find(")/", 2);
-      if (close == std::string::npos) {
-        SetError("BAD SYNTAX IN LEFT-HAND SIDE OF EXCHANGE EQUATION:", line);
-        break;
-      }
-      const std::string x = line.substr(2, close - 2);
-      int n = 0, ierr = 0;
-      SPECNAME(x, " ", n, ierr);
-      if (ierr != 0) {
-        SetError("ERROR IN EXCHANGE SPECIES NAME: ILLEGAL SYNTAX", line, n + 2);
-        break;
-      }
-      if (!Key(line.substr(close + 2), "DT=")) {
-        SetError("BAD SYNTAX IN LEFT-HAND SIDE OF EXCHANGE EQUATION:", line);
+      std::string x;
+      if (const LineVerdict refused = CheckExchangeLine(line, x)) {
+        SetError(refused.text, line, refused.column);
         break;
       }
       int j = speciesIndex.find(x);
@@ -162,9 +152,9 @@ void ReadMiscellaneousLines(int& n, char& doseUnit) {
       if (doseUnit == 'K') rp.DOSEUNIT = false;
     } else if (Key(line, "HCV(")) {
       if (line.find(")=") == std::string::npos) return fail(kAssignExpected, line);
-      const std::string key = line.substr(0, line.find('='));
+      const std::string key = AssignmentKeyOf(line);
       for (int i = 1; i <= n; ++i)
-        if (HCVLines(i).substr(0, HCVLines(i).find('=')) == key) return fail(kDuplicateSpecies, line);
+        if (AssignmentKeyOf(HCVLines(i)) == key) return fail(DuplicateSpeciesText, line);
       if (n >= room) return fail(kUndefined, line);  // never stored past the list
       HCVLines(++n) = line;
     } else if (Key(line, "IONIC")) {
@@ -244,17 +234,14 @@ void STOREHCV() {
   const NameIndex speciesIndex(SpeciesNames, 1, chemical);
   for (int k = 1; k <= lines; ++k) {
     const std::string line = Trim(HCVLines(k));
-    std::string x, v;
-    SplitAssignment(line, 4, ")=", x, v);
-    const int j = speciesIndex.find(x);
-    if (j == 0) {
-      SetErrorKeepColumn("HCV-ERROR: UNKNOWN SPECIES:", line);
+    AssignmentLineParts parts;
+    const LineVerdict refused =
+        CheckHeatCapacityLine(line, [&](const std::string& x) { return speciesIndex.find(x); }, parts);
+    if (refused) {
+      SetErrorKeepColumn(refused.text, line);
       return;
     }
-    if (!ReadReal(v, SIGN_ANY, HeatCapacities(j))) {
-      SetErrorKeepColumn("HCV-ERROR: INVALID NUMBER IN:", line);
-      return;
-    }
+    HeatCapacities(parts.speciesAt) = parts.value;
   }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/base/text_routines.h"
 #include "engine/input/block_reader_internal.h"
 #include "engine/input/block_readers.h"
+#include "engine/input/line_checks.h"
 #include "engine/input/species_names.h"
 #include "engine/input/token_records.h"
 
@@ -59,26 +60,18 @@ void DATASYMB() {
       break;
     }
     ++k;
-    const std::string rest = line.substr(1);
-    int n = 0, ierr = 0;
-    SPECNAME(rest, "=", n, ierr);
-    if (ierr != 0) {
-      SetError("BAD SYNTAX FOR SYMBOLIC CONSTANT:", line);
+    SymbolLineParts parts;
+    if (const LineVerdict refused = CheckSymbolLine(line, parts)) {
+      SetError(refused.text, line);
       break;
     }
-    const std::string name = rest.substr(0, static_cast<std::size_t>(n));
-    if (symbols.find(name) > 0) {
-      SetError(kDuplicate, line);
+    if (symbols.find(parts.name) > 0) {
+      SetError(DuplicateCommandText, line);
       break;
     }
-    SymbolNames(k) = name;
-    symbols.add(name, k);
-    double value = 0.0;
-    if (!ReadReal(Rest(rest, static_cast<std::size_t>(n) + 1), SIGN_ANY, value)) {
-      SetError(kInvalidNumber, line);
-      break;
-    }
-    SymbolValues(k) = value;
+    SymbolNames(k) = parts.name;
+    symbols.add(parts.name, k);
+    SymbolValues(k) = parts.value;
   }
   RunParameters.SymbolCount = k;
 }
@@ -130,21 +123,18 @@ void DATAREFR() {
       return;
     }
     ++k;
-    const std::string rest = line.substr(1);
-    int n = 0, ierr = 0;
-    SPECNAME(rest, "=", n, ierr);
-    if (ierr != 0) {
-      SetError("BAD SYNTAX FOR RP NAME:", line);
+    RefreshableLineParts parts;
+    if (const LineVerdict refused = CheckRefreshableLine(line, parts)) {
+      SetError(refused.text, line);
       return;
     }
-    const std::string name = rest.substr(0, static_cast<std::size_t>(n));
-    if (parameters.find(name) > 0) {
-      SetError(kDuplicate, line);
+    if (parameters.find(parts.name) > 0) {
+      SetError(DuplicateCommandText, line);
       return;
     }
-    RPNames(k) = name;
-    parameters.add(name, k);
-    STOE(Rest(rest, static_cast<std::size_t>(n) + 1), RPCode(k));
+    RPNames(k) = parts.name;
+    parameters.add(parts.name, k);
+    STOE(parts.expression, RPCode(k));
   }
 }
 

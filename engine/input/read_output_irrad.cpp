@@ -7,6 +7,7 @@
 #include "engine/base/text_routines.h"
 #include "engine/input/block_reader_internal.h"
 #include "engine/input/block_readers.h"
+#include "engine/input/line_checks.h"
 #include "engine/input/species_names.h"
 
 namespace solvarion {
@@ -152,12 +153,11 @@ void DATAIRRA() {
           SetError(kAssignExpected, line);
           break;
         }
-        const std::string key = line.substr(0, line.find('='));
+        const std::string key = AssignmentKeyOf(line);
         bool duplicate = false;
-        for (int i = 1; i <= n && !duplicate; ++i)
-          duplicate = GValueLines(i).substr(0, GValueLines(i).find('=')) == key;
+        for (int i = 1; i <= n && !duplicate; ++i) duplicate = AssignmentKeyOf(GValueLines(i)) == key;
         if (duplicate) {
-          SetError(kDuplicateSpecies, line);
+          SetError(DuplicateSpeciesText, line);
           break;
         }
         if (n >= room) {

@@ -6,6 +6,7 @@
 
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
+#include "engine/base/fortran_format.h"
 #include "engine/input/isotope_reader.h"
 #include "engine/input/translation.h"
 #include "engine/kinetics/expressions.h"
@@ -34,10 +35,17 @@ void Lines(Channel& out, const Array1<std::string>& list, int count) {
   }
 }
 
-// One thirteen-character cell of the isotope yield table.
+// One thirteen-character cell of the isotope yield table. A number is
+// written fixed when that text reads back as the value, else with an
+// exponent (4.17E-9 is no "0.000000", 1E6 no "*****").
 std::string YieldCell(const GValueRecord& record) {
   if (record.Index < 0) return std::string(13, ' ');
-  if (record.Index == 0) return Fmt("(F13.6)", {record.G});
+  if (record.Index == 0) {
+    const std::string fixed = Fmt("(F13.6)", {record.G});
+    double back = 0.0;
+    if (fixed.find('*') == std::string::npos && ReadFortranReal(fixed, back) && back == record.G) return fixed;
+    return Fmt("(ES13.5)", {record.G});
+  }
   std::string text = "<" + Entry(RPNames, record.Index).substr(0, 12);
   return std::string(13 - text.size(), ' ') + text;
 }

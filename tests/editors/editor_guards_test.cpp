@@ -111,7 +111,8 @@ TEST_F(EditorGuards, AHugeReactionNumberIsRefusedInAdd) {
   edtest::ModalDriver d({edtest::Fill({{1080, "1000000000"}, {1074, "OH=P"}, {1075, "1"}}), edtest::Press(2)});
   REACTIONS_EDITOR(DialogTable[105], 1042, dlg_click);
   EXPECT_EQ(d.shown(), 2);
-  EXPECT_EQ(port->shown, Lines{"A reaction-number may be at most " + std::to_string(sv::MaxReactionNumber)});
+  EXPECT_EQ(port->shown, Lines{"A reaction-number may be at most " + std::to_string(sv::MaxReactionNumber) +
+                               "\rIDENT-NO. ABOVE 999999 IN RE....:\rRe1000000000:OH=P"});
   EXPECT_EQ(sv::ReactionCount, count);
   EXPECT_EQ(Reactions().size(), 2u);
 }
@@ -134,8 +135,8 @@ TEST_F(EditorGuards, LibraryLinesTheCaseCannotHoldAreLeftOutAndNamed) {
 }
 
 // Nameless items of the symbolic-constant and refreshable-parameter
-// librarians are refused at Accept with a message; the others are taken and
-// everything taken survives Save as.
+// librarians are refused at Accept with the run's message; the others are
+// taken and everything taken survives Save as.
 TEST_F(EditorGuards, NamelessLibraryItemsAreRefusedAtAccept) {
   const fs::path c = Load();
   const fs::path lib = Library("# = 5\n#k2 = 2.5\n< = 7\n<k3 = 2*kr\n");
@@ -146,8 +147,8 @@ TEST_F(EditorGuards, NamelessLibraryItemsAreRefusedAtAccept) {
   edtest::ChooseFile(lib);
   REFRESHABLE_EDITOR(DialogTable[138], 1071, dlg_click);
   REFRESHABLE_LIBRARIAN(DialogTable[170], 5, dlg_click);
-  EXPECT_EQ(port->shown, (Lines{"A Symbolic Constant needs a name - not taken: #=5",
-                                "A Refreshable Parameter needs a name - not taken: <=7"}));
+  EXPECT_EQ(port->shown, (Lines{"BAD SYNTAX FOR SYMBOLIC CONSTANT:\r#=5\rNot taken.",
+                                "BAD SYNTAX FOR RP NAME:\r<=7\rNot taken."}));
   Lines symbols, parameters;
   for (const auto& e : sv::SymbolEntries()) symbols.push_back(e.name);
   for (const auto& e : sv::RefreshableEntries()) parameters.push_back(e.name);
@@ -207,24 +208,19 @@ TEST_F(EditorGuards, AChainWhoseMiddleIsotopeStartsAtZeroRuns) {
   }
 }
 
-// A start concentration of a species that no reaction uses: Add asks first
-// (the run would stop on it); No runs the dialog again, Yes stores it.
-TEST_F(EditorGuards, AConcentrationOfAnUnusedSpeciesIsQuestioned) {
+// A start concentration of a species that no reaction uses is refused with
+// the run's message; species of the reactions, also of one added since the
+// case was read, are taken.
+TEST_F(EditorGuards, AConcentrationOfAnUnusedSpeciesIsRefused) {
   Load();
   const Lines before = sv::CaseListLines(sv::CaseList::Concentrations);
   {
-    auto port = edtest::Script({'N'});
+    auto port = edtest::Script();
     edtest::ModalDriver d({edtest::Fill({{1083, "XYZ"}, {1073, "1"}}), edtest::Press(2)});
     CONCENTRATIONS_EDITOR(DialogTable[109], 1042, dlg_click);
-    ASSERT_EQ(port->asked.size(), 1u);
-    EXPECT_NE(port->asked[0].find("No reaction uses the species XYZ"), std::string::npos);
+    EXPECT_EQ(d.shown(), 2);
+    EXPECT_EQ(port->shown, Lines{"CON-VALUE ERROR: UNKNOWN SPECIES:\rCon(XYZ)=1"});
     EXPECT_EQ(sv::CaseListLines(sv::CaseList::Concentrations), before);
-  }
-  {
-    auto port = edtest::Script({'Y'});
-    edtest::ModalDriver d({edtest::Fill({{1083, "XYZ"}, {1073, "1"}})});
-    CONCENTRATIONS_EDITOR(DialogTable[109], 1042, dlg_click);
-    EXPECT_TRUE(edtest::Has(sv::CaseListLines(sv::CaseList::Concentrations), "Con(XYZ)=1"));
   }
   {
     // Species of the reactions, also one added since the case was read, ask nothing.
@@ -235,7 +231,8 @@ TEST_F(EditorGuards, AConcentrationOfAnUnusedSpeciesIsQuestioned) {
     CONCENTRATIONS_EDITOR(DialogTable[109], 1042, dlg_click);
     edtest::ModalDriver d2({edtest::Fill({{1083, "Q"}, {1073, "2"}})});
     CONCENTRATIONS_EDITOR(DialogTable[109], 1042, dlg_click);
-    EXPECT_EQ(port->asked, Lines{});
+    EXPECT_EQ(port->shown, Lines{});
+    EXPECT_TRUE(edtest::Has(sv::CaseListLines(sv::CaseList::Concentrations), "Con(Q)=2"));
   }
 }
 

@@ -110,8 +110,9 @@ TEST_F(NamedEditors, SymbolicConstantsAddSortRemoveAndLibrarian) {
   EXPECT_EQ(add({edtest::Fill({{1121, "k 2"}, {1185, "1"}}), edtest::Press(2)}), 2);
   EXPECT_EQ(add({edtest::Fill({{1121, "k2"}, {1185, "abc"}}), edtest::Press(2)}), 2);
   EXPECT_EQ(port->shown, (Lines{"Nothing is added", "You must specify a symbolic constant",
-                                "We already have a Symbolic Constant with this name",
-                                "Illegal syntax for symbolic constant name: k 2", "You must specify a proper real value"}));
+                                "We already have a Symbolic Constant with this name\rDUPLICATE COMMAND:\r#k1=1",
+                                "Illegal syntax for symbolic constant name: k 2\rBAD SYNTAX FOR SYMBOLIC CONSTANT:\r#k 2=1",
+                                "You must specify a proper real value"}));
   for (const char* n : {"b", "K1", "a1", "A"}) add({edtest::Fill({{1121, n}, {1185, "1"}, {1079, "note"}})});
   SYMBCONST_EDITOR(DialogTable[141], 1081, dlg_click);
   EXPECT_EQ(SymbolNamesNow(), (Lines{"A", "K1", "a1", "b", "k1"}));
@@ -177,8 +178,9 @@ TEST_F(NamedEditors, RefreshableRenameIsCheckedAndLongLibraryItemsStayWhole) {
     REFRESHABLE_EDITOR(DialogTable[138], 1039, dlg_click);
     EXPECT_EQ(d.shown(), 4);
   }
-  EXPECT_EQ(port->shown, (Lines{"You must specify a Refreshable Parameter", "Illegal syntax for Refreshable Parameter name: k 3",
-                                "We already have a Refreshable Parameter with this name"}));
+  EXPECT_EQ(port->shown, (Lines{"You must specify a Refreshable Parameter", 
+                                "Illegal syntax for Refreshable Parameter name: k 3\rBAD SYNTAX FOR RP NAME:\r<k 3 = 2*kr",
+                                "We already have a Refreshable Parameter with this name\rDUPLICATE COMMAND:\r<kr = 2*kr"}));
   EXPECT_EQ(ParameterNames(), (Lines{"kr", "k3"}));
 
   // Sort, then Remove answered Yes then Cancel.
@@ -241,13 +243,13 @@ TEST_F(NamedEditors, ExchangeEditNeverRemovesAndLibraryReplaces) {
   EXPECT_EQ(sv::CaseListLines(sv::CaseList::Exchange), Lines{"d(OH)/dt= -1.0*OH"});
 
   // Add, then Sort: upper case before lower case.
-  for (const char* s : {"e-", "H2O2"}) {
+  for (const char* s : {"e[-]", "H2O2"}) {
     edtest::ModalDriver d({edtest::Fill({{1083, s}, {1186, "0"}, {1079, "wall"}})});
     EXCHANGE_EDITOR(DialogTable[142], 1042, dlg_click);
   }
   EXCHANGE_EDITOR(DialogTable[142], 1081, dlg_click);
   EXPECT_EQ(sv::CaseListLines(sv::CaseList::Exchange),
-            (Lines{"d(H2O2)/dt=0   !   wall", "d(OH)/dt= -1.0*OH", "d(e-)/dt=0   !   wall"}));
+            (Lines{"d(H2O2)/dt=0   !   wall", "d(OH)/dt= -1.0*OH", "d(e[-])/dt=0   !   wall"}));
 
   // Replace puts the library line where the equation of its species stood.
   const fs::path lib = c.parent_path() / "ex.sta";
@@ -264,7 +266,7 @@ TEST_F(NamedEditors, ExchangeEditNeverRemovesAndLibraryReplaces) {
   EXPECT_FALSE(add);
   EXCHANGE_LIBRARIAN(DialogTable[166], 1288, dlg_click);
   EXPECT_EQ(sv::CaseListLines(sv::CaseList::Exchange),
-            (Lines{"d(H2O2)/dt=0   !   wall", "d(OH)/dt = -2*OH ! lib", "d(e-)/dt=0   !   wall", "d(HO2)/dt = 1"}));
+            (Lines{"d(H2O2)/dt=0   !   wall", "d(OH)/dt = -2*OH ! lib", "d(e[-])/dt=0   !   wall", "d(HO2)/dt = 1"}));
   EXPECT_FALSE(sv::LibrarianShown(sv::Librarian::Exchange));
 }
 

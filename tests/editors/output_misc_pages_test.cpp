@@ -370,7 +370,7 @@ TEST_F(OutputMiscPages, HeatCapacitiesAddedEditedAndRemoved) {
   port->shown.clear();
   HeatView again;
   Misc(1404, {Heat("A", "5"), Heat("", "", &again, 2)});
-  EXPECT_EQ(port->shown, Lines{"The heat capacity of A is already in the list"});
+  EXPECT_EQ(port->shown, Lines{"The heat capacity of A is already in the list\rDUPLICATE SPECIES IN:\rHCV(A)=5"});
   EXPECT_EQ(again.species, "A");
   EXPECT_EQ(again.value, "5");
   port->shown.clear();

@@ -103,7 +103,8 @@ TEST_F(SectionLists, PrimaryYieldsAddEditRemoveWithTheirChecks) {
   EXPECT_EQ(preselected, "H");
   EXPECT_EQ(port->shown, (std::vector<std::string>{"You must fill in a proper value",
                                                    "You must specify a known refreshable parameter",
-                                                   "We already have a Primary Yield for this species"}));
+                                                   "We already have a Primary Yield for this species"
+                                                   "\rDUPLICATE SPECIES IN:\rG(OH)=3"}));
   EXPECT_EQ(Lines(sv::CaseList::GValues).back(), "G(H)=<k1!from k1");
   EXPECT_TRUE(Enabled(106, 1042));  // H2O has no yield yet
 
@@ -235,8 +236,10 @@ TEST_F(SectionLists, ConcentrationsAddEditRemoveAndLibrarian) {
   port = edtest::Script();
   CONCENTRATIONS_EDITOR(DialogTable[109], 1039, dlg_click);
   EXPECT_EQ(species + "|" + value + "|" + comment, "H2O|55.5|water");
-  EXPECT_EQ(port->shown, std::vector<std::string>{"The symbolic constant #cw is not yet declared"});
-  EXPECT_EQ(Lines(sv::CaseList::Concentrations)[0], "Con(H2O)=#cw!water");
+  // A constant the case does not declare: the run would refuse it (the
+  // dialog comes again and is cancelled).
+  EXPECT_EQ(port->shown, std::vector<std::string>{"CON-VALUE ERROR: UNKNOWN SYMBOLIC CONSTANT IN:\rCon(H2O)=#cw!water"});
+  EXPECT_EQ(Lines(sv::CaseList::Concentrations)[0], "CON(H2O)=55.5 ! water");
 
   // The librarian: squeezed items, marks for species already present.
   const fs::path lib = dir_ / "conc.sta";
@@ -244,10 +247,18 @@ TEST_F(SectionLists, ConcentrationsAddEditRemoveAndLibrarian) {
   ChooseFile(lib);
   CONCENTRATIONS_EDITOR(DialogTable[109], 1071, dlg_click);
   EXPECT_EQ(Items(122, 1101), (std::vector<std::string>{"\xA4" "CON(H2O)=50!libwater", "CON(H2)=1E-9", "CON(X)1=5"}));
+  // A species no reaction uses and a line without ")=" are refused, as the run refuses them.
+  port = edtest::Script();
   CONCENTRATIONS_LIBRARIAN(DialogTable[122], 5, dlg_click);
+  EXPECT_EQ(port->shown, std::vector<std::string>{"CON-VALUE ERROR: UNKNOWN SPECIES:\rCON(H2)=1E-9\r"
+                                                  "(and 1 more line(s) the run would refuse)\rNot taken."});
   EXPECT_EQ(Lines(sv::CaseList::Concentrations),
-            (std::vector<std::string>{"CON(H2O)=50!libwater", "CON(OH)=1.0E-6", "Con(H)=1.0E-9!trace", "CON(H2)=1E-9",
-                                      "CON(X)1=5"}));
+            (std::vector<std::string>{"CON(H2O)=50!libwater", "CON(OH)=1.0E-6", "Con(H)=1.0E-9!trace"}));
+  // Lines as a case file may hold them.
+  sv::EditCaseList(sv::CaseList::Concentrations, [](sv::CaseListEditor& l) {
+    l.append("CON(H2)=1E-9");
+    l.append("CON(X)1=5");
+  });
 
   // A line this editor cannot take apart is left as it stands.
   Select(109, 1017, {5});

@@ -549,6 +549,28 @@ TEST_F(ReportFixture, InputEchoOfTheIsotopeSection) {
   EXPECT_EQ(Lines_t(lines.begin() + 9, lines.begin() + 9 + static_cast<long>(expected.size())), expected);
 }
 
+// A yield the fixed format cannot hold is written with an exponent, so that
+// it reads back: 4.17E-9 is no "0.000000" and 1E6 no "*************".
+TEST_F(ReportFixture, InputEchoWritesEveryIsotopeYieldSoItReadsBack) {
+  RunParametersRecord& rp = RunParameters;
+  rp.IsotopesPresent = true;
+  rp.SpeciesCount = 1;
+  SpeciesNames.allocate(0, 1);
+  SpeciesNames(1) = "X";
+  NuclearReactionLines = List({"NR1:Co60=Ni60;K=0.1"});
+  rp.NuclearReactionCount = 1;
+  rp.IsotopeCount = 2;
+  IsotopeGTable.allocate(1, 4, 1, 1);
+  IsotopeGTable(1, 1) = GValueRecord{0, 4.17e-9};
+  IsotopeGTable(2, 1) = GValueRecord{0, 1e6};
+  IsotopeGTable(3, 1) = GValueRecord{0, -0.25};
+  IsotopeGTable(4, 1) = GValueRecord{0, 1.0 / 3.0};
+  INP_ECHO();
+  const Lines_t lines = Report();
+  const std::string row = " X" + std::string(19, ' ') + "  4.17000E-09  1.00000E+06    -0.250000  3.33333E-01";
+  EXPECT_NE(std::find(lines.begin(), lines.end(), row), lines.end());
+}
+
 TEST(ReportOnOff, Texts) {
   EXPECT_EQ(ONOFF(true), " ON");
   EXPECT_EQ(ONOFF(false), "OFF");

@@ -1,0 +1,72 @@
+// The run's checks of a case line (engine/input/line_checks.h) as the
+// editors and librarians apply them: the names of the case to check against,
+// and the refusal that names the line. A line the run would refuse is never
+// stored.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/input/line_checks.h"
+
+namespace solvarion::ui {
+
+// The species of the case as it stands: those of the last read and every
+// term of an enabled reaction of the list; with EXCHANGE the species of the
+// exchange equations too (the run's "all species").
+std::vector<std::string> CaseSpecies(bool exchange = true);
+// A lookup of NAMES (1-based position, 0 when absent).
+NamePosition PositionIn(std::vector<std::string> names);
+
+// The names of the case the checks look up, gathered once (a librarian
+// checks many lines against them).
+struct CaseNames {
+  NamePosition species, chemicalSpecies, parameters, constants;
+};
+CaseNames CaseNamesNow();
+
+// The run's verdicts on a line of these sections, against the case's names.
+LineVerdict GValueVerdict(const std::string& line, const CaseNames& names = CaseNamesNow());
+LineVerdict ConcentrationVerdict(const std::string& line, const CaseNames& names = CaseNamesNow());
+LineVerdict HeatCapacityVerdict(const std::string& line, const CaseNames& names = CaseNamesNow());
+
+// The text of a refusal: LEAD (when given), the run's message, the line.
+std::string RefusalText(const LineVerdict& verdict, const std::string& line, const std::string& lead = "");
+// True when VERDICT takes the line; otherwise warns RefusalText and returns false.
+bool RunTakes(const LineVerdict& verdict, const std::string& line, const std::string& lead = "");
+
+// The enabled reactions of the reaction list by their species (ReactionKey),
+// to find the reaction a new one repeats.
+class ReactionRepeats {
+ public:
+  ReactionRepeats();
+  // The reaction LINE repeats, reaction number EXCEPT left out; blank when none.
+  std::string repeated(const std::string& line, int except = 0) const;
+  void add(const std::string& line, int number);
+
+ private:
+  std::vector<std::pair<std::string, std::pair<int, std::string>>> held_;  // key, number and line
+};
+// The refusal of LINE that repeats REPEATED: the run's message, the line and the reaction it repeats.
+std::string RepeatText(const std::string& line, const std::string& repeated);
+
+// The refusals of one librarian accept, told in one message at its end.
+class LibraryRefusals {
+ public:
+  // False (and noted) when VERDICT refuses LINE.
+  bool takes(const LineVerdict& verdict, const std::string& line);
+  // False (and noted) when LINE is longer than a case line.
+  bool fits(const std::string& line);
+  // Notes a refusal told in TEXT.
+  void note(const std::string& text);
+  // Warns the first refusal (and how many more there were), when any, and
+  // then OUTCOME.
+  void tell(const std::string& outcome = "Not taken.") const;
+  int count() const { return count_; }
+
+ private:
+  std::string first_;
+  int count_ = 0;
+};
+
+}  // namespace solvarion::ui

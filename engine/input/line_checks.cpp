@@ -1,0 +1,168 @@
+// The run's checks of single case lines (see line_checks.h).
+#include "engine/input/line_checks.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/base/common.h"
+#include "engine/base/text_routines.h"
+#include "engine/input/block_reader_internal.h"
+#include "engine/input/species_names.h"
+#include "engine/input/token_records.h"
+
+namespace solvarion {
+
+using namespace blocks;
+
+static_assert(MaxReactionNumber == 999999, "ReactionNumberTooLargeText names the limit");
+
+namespace {
+
+bool Blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+// "KEY(x)=v": the species X among SPECIES, then the value by VALUE.
+template <class Value>
+LineVerdict CheckAssignment(std::string_view line, std::string_view key, const std::string& unknownSpecies,
+                            const NamePosition& species, AssignmentLineParts& parts, int column,
+                            const Value& value) {
+  const std::string squeezed = ReaderForm(line);
+  if (squeezed.find(")=") == std::string::npos) return {kAssignExpected, column};
+  std::string x, v;
+  SplitAssignment(squeezed, key.size() + 1, ")=", x, v);
+  parts.species = x;
+  parts.speciesAt = species(x);
+  parts.nameAt = 0;
+  if (parts.speciesAt == 0) return {unknownSpecies + ChargeDigitHint(x), column};
+  return value(v);
+}
+
+}  // namespace
+
+std::string ReaderForm(std::string_view line) {
+  std::string squeezed = COMPRESS(line);
+  if (const std::size_t bang = squeezed.find('!'); bang != std::string::npos) squeezed.resize(bang);
+  return squeezed;
+}
+
+LineVerdict CheckSymbolLine(std::string_view line, SymbolLineParts& parts) {
+  const std::string squeezed = ReaderForm(line);
+  const std::string rest = squeezed.empty() ? std::string() : squeezed.substr(1);
+  int n = 0, ierr = 0;
+  SPECNAME(rest, "=", n, ierr);
+  if (squeezed.empty() || squeezed[0] != '#') return {kUndefined};
+  if (ierr != 0) return {"BAD SYNTAX FOR SYMBOLIC CONSTANT:"};
+  parts.name = rest.substr(0, static_cast<std::size_t>(n));
+  if (!ReadReal(Rest(rest, static_cast<std::size_t>(n) + 1), SIGN_ANY, parts.value)) return {kInvalidNumber};
+  return {};
+}
+
+LineVerdict CheckRefreshableLine(std::string_view line, RefreshableLineParts& parts) {
+  const std::string squeezed = ReaderForm(line);
+  if (squeezed.empty() || squeezed[0] != '<') return {kUndefined};
+  const std::string rest = squeezed.substr(1);
+  int n = 0, ierr = 0;
+  SPECNAME(rest, "=", n, ierr);
+  if (ierr != 0) return {"BAD SYNTAX FOR RP NAME:"};
+  parts.name = rest.substr(0, static_cast<std::size_t>(n));
+  parts.expression = Rest(rest, static_cast<std::size_t>(n) + 1);
+  if (Blank(parts.expression)) return {std::string(ExpressionKindWord(KIND_RP)) + " EXPRESSION ILLEGAL:"};
+  return {};
+}
+
+LineVerdict CheckGValueLine(std::string_view line, const NamePosition& species, const NamePosition& parameters,
+                            AssignmentLineParts& parts) {
+  return CheckAssignment(line, "G", "G-VALUE ERROR: UNKNOWN SPECIES:", species, parts, 0,
+                         [&](const std::string& v) -> LineVerdict {
+                           if (!v.empty() && v[0] == '<') {
+                             parts.nameAt = v.size() > 1 ? parameters(v.substr(1)) : 0;
+                             if (parts.nameAt == 0) return {"G-VALUE ERROR: UNKNOWN REFRESHABLE PARAMETER:"};
+                             return {};
+                           }
+                           if (!ReadReal(v, SIGN_ANY, parts.value)) return {"G-VALUE ERROR: INVALID NUMBER IN:"};
+                           return {};
+                         });
+}
+
+LineVerdict CheckConcentrationLine(std::string_view line, const NamePosition& species, const NamePosition& constants,
+                                   AssignmentLineParts& parts) {
+  return CheckAssignment(line, "CON", "CON-VALUE ERROR: UNKNOWN SPECIES:", species, parts, 0,
+                         [&](const std::string& v) -> LineVerdict {
+                           if (!v.empty() && v[0] == '#') {
+                             parts.nameAt = v.size() > 1 ? constants(v.substr(1)) : 0;
+                             if (parts.nameAt == 0) return {"CON-VALUE ERROR: UNKNOWN SYMBOLIC CONSTANT IN:"};
+                             return {};
+                           }
+                           if (!ReadReal(v, SIGN_ANY, parts.value)) return {"CON-VALUE ERROR: INVALID NUMBER IN:"};
+                           return {};
+                         });
+}
+
+LineVerdict CheckHeatCapacityLine(std::string_view line, const NamePosition& species, AssignmentLineParts& parts) {
+  return CheckAssignment(line, "HCV", "HCV-ERROR: UNKNOWN SPECIES:", species, parts, -1,
+                         [&](const std::string& v) -> LineVerdict {
+                           if (!ReadReal(v, SIGN_ANY, parts.value)) return {"HCV-ERROR: INVALID NUMBER IN:", -1};
+                           return {};
+                         });
+}
+
+std::string AssignmentKeyOf(std::string_view line) {
+  const std::string squeezed = ReaderForm(line);
+  return squeezed.substr(0, squeezed.find('='));
+}
+
+LineVerdict CheckExchangeLine(std::string_view line, std::string& species) {
+  const std::string squeezed = ReaderForm(line);
+  if (!Key(squeezed, "D(")) return {kUndefined};
+  const auto close = squeezed.find(")/", 2);
+  if (close == std::string::npos) return {"BAD SYNTAX IN LEFT-HAND SIDE OF EXCHANGE EQUATION:"};
+  species = squeezed.substr(2, close - 2);
+  int n = 0, ierr = 0;
+  SPECNAME(species, " ", n, ierr);
+  if (ierr != 0) return {"ERROR IN EXCHANGE SPECIES NAME: ILLEGAL SYNTAX", n + 2};
+  if (!Key(squeezed.substr(close + 2), "DT=")) return {"BAD SYNTAX IN LEFT-HAND SIDE OF EXCHANGE EQUATION:"};
+  if (Blank(squeezed.substr(close + 5)))
+    return {std::string(ExpressionKindWord(KIND_EXCHANGE)) + " EXPRESSION ILLEGAL:", static_cast<int>(squeezed.size()) + 1};
+  return {};
+}
+
+bool ReactionSides(std::string_view line, std::vector<std::string>& left, std::vector<std::string>& right) {
+  // An optional one-digit factor with "*", the name up to "+", "=" or ";".
+  std::string text = ReaderForm(line);
+  if (const std::size_t colon = text.find(':'); colon != std::string::npos) text.erase(0, colon + 1);
+  left.clear();
+  right.clear();
+  bool leftSide = true;
+  while (true) {
+    int f = 1;
+    if (text.size() > 1 && text[1] == '*') {
+      if (text[0] < '1' || text[0] > '9') return false;
+      f = text[0] - '0';
+      text.erase(0, 2);
+    }
+    int len = 0, ierr = 0;
+    SPECNAME(text, "+=;", len, ierr);
+    if (ierr != 0) return false;
+    const std::string name = text.substr(0, static_cast<std::size_t>(len));
+    const char sep = static_cast<std::size_t>(len) < text.size() ? text[static_cast<std::size_t>(len)] : ' ';
+    text.erase(0, std::min(text.size(), static_cast<std::size_t>(len) + 1));
+    std::vector<std::string>& side = leftSide ? left : right;
+    for (int k = 0; k < f && (!leftSide || side.size() < 2); ++k) side.push_back(name);
+    if (leftSide && sep == '=') leftSide = false;
+    else if (sep == ';') return !leftSide;
+    else if (sep != '+') return false;
+  }
+}
+
+std::string ReactionKey(std::string_view line) {
+  std::vector<std::string> left, right;
+  if (!ReactionSides(line, left, right)) return std::string();
+  std::sort(left.begin(), left.end());
+  std::sort(right.begin(), right.end());
+  std::string key;
+  for (const std::string& s : left) key += s + "+";
+  key += "=";
+  for (const std::string& s : right) key += s + "+";
+  return key;
+}
+
+}  // namespace solvarion
