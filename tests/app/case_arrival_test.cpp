@@ -88,7 +88,7 @@ class StartUpWithACase : public ::testing::Test {
     CaseChanged = false;
     if (MainWindow()) ExitCommand(MainDialog());
     ShutDown();
-    SetCommandLineForTest({});
+    SetCommandLine({});
     EmptyCaseWarningDelayMs = 1000;
     CaseLoaded = false;
   }
@@ -98,7 +98,7 @@ class StartUpWithACase : public ::testing::Test {
 
 TEST_F(StartUpWithACase, TheGraphicsSetupShowsTheOptionsOfItsCommand) {
   const fs::path c = Example(dir, "first-case.slc", "PLOT", "PLOT (TIME; PE1, PE2: MARK, GRID)");
-  SetCommandLineForTest({"solvarion", c.string()});
+  SetCommandLine({"solvarion", c.string()});
   ASSERT_TRUE(StartUp((dir / "solvarion").string()));
   ASSERT_TRUE(apptest::WaitForStartUp());
   ASSERT_TRUE(CaseLoaded);
