@@ -246,6 +246,7 @@ QWidget* MakeWidget(DialogObject& obj, ControlRecord& rec, QWidget* client) {
       auto* l = new QLabel(Q(rec.text), client);
       l->setAlignment(rec.centred ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
       if (rec.border) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      l->setWordWrap(rec.multiline);
       return l;
     }
     case ControlClass::Picture: {

@@ -27,10 +27,21 @@
 
 namespace apptest {
 
+// Drawn off screen (QT_QPA_PLATFORM=offscreen), the program sees three
+// screens side by side: a large first one, then 1024 x 768 and 800 x 600
+// (tests/data/screens/offscreen.json); a test moves the main window onto
+// the screen it needs.
 inline QApplication& App() {
   static int argc = 1;
   static char name[] = "app_tests";
-  static char* argv[] = {name, nullptr};
+  static char platform[] = "-platform";
+  static std::string screens = "offscreen:configfile=" SOLVARION_TEST_DATA "/screens/offscreen.json";
+  static char* argv[] = {name, nullptr, nullptr, nullptr};
+  if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && argc == 1) {
+    argv[1] = platform;
+    argv[2] = screens.data();
+    argc = 3;
+  }
   static QApplication* app = new QApplication(argc, argv);
   return *app;
 }
