@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QFont>
 #include <QFontMetrics>
 #include <QLabel>
@@ -721,15 +722,19 @@ void GraphRows(const Metrics& m) {
   }
 }
 
-// Sizes WINDOW to SIZE, or as much of it as the free room of its screen
-// holds, and moves it (its frame included) onto that room. A maximised
-// window keeps the size the system gave it.
-void KeepOnScreen(QWidget* window, QSize size) {
+// Sizes WINDOW to SIZE (at least LEASTHEIGHT high), or as much of it as the
+// free room of its screen holds, and moves it (its frame included) onto that
+// room. A maximised window keeps the size the system gave it.
+void KeepOnScreen(QWidget* window, QSize size, int leastHeight) {
   const QScreen* screen = QGuiApplication::screenAt(window->frameGeometry().center());
   if (!screen) screen = window->screen();
   const QRect room = screen ? screen->availableGeometry() : QRect();
   if (window->isMaximized() || window->isFullScreen()) return;
   const QSize frame = window->frameGeometry().size() - window->size();
+  // Too wide for the screen: the view's horizontal scroll bar gets a row
+  // of its own below the least height.
+  if (room.isValid() && size.width() > room.width() - frame.width())
+    size.setHeight(std::max(size.height(), leastHeight + window->style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
   if (room.isValid()) size = size.boundedTo(room.size() - frame);
   if (window->size() != size) window->resize(size);
   const QRect fitted = FittedPlacement(window->frameGeometry(), room);
@@ -777,7 +782,7 @@ void RESIZE_SOLVARION() {
   const QSize bars = window->size() - DlgClientRoom(MainDialog());
   const QSize least(100 * m.S - bars.width(), 10 * m.S + 550 - bars.height());
   DlgSetClientMinimum(MainDialog(), least);
-  KeepOnScreen(window, QSize(width, height));
+  KeepOnScreen(window, QSize(width, height), 10 * m.S + 550);
   if (QLayout* l = window->layout()) l->activate();
   // The client follows the window at once only when the window is shown.
   m.W = std::max(client->width(), least.width());

@@ -60,7 +60,13 @@ inline int LineRoom(QWidget* w) {
   const int frame = w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
   if (auto* e = qobject_cast<QLineEdit*>(w)) return w->height() - (e->hasFrame() ? 2 * frame : 0);
   if (qobject_cast<QPushButton*>(w)) return w->height() - 2;
-  if (auto* l = qobject_cast<QLabel*>(w)) return l->contentsRect().height() - 2 * l->margin();
+  if (auto* l = qobject_cast<QLabel*>(w)) {
+    // A framed label set at its top or bottom edge is indented there too.
+    int indent = l->indent();
+    if (indent < 0) indent = l->frameWidth() > 0 ? l->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - l->margin() : 0;
+    const bool edge = l->alignment() & (Qt::AlignTop | Qt::AlignBottom);
+    return l->contentsRect().height() - 2 * l->margin() - (edge ? std::max(0, indent) : 0);
+  }
   return w->height();
 }
 inline int Room(QWidget* w) {
