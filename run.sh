@@ -19,9 +19,14 @@ echo "run.sh: building the headless runner (build/solvarion-run)" >&2
 cmake --build "$build" --target solvarion-run
 case_file="${1:-$here/examples/water-gamma-steady.slc}"
 status=0
+# Only the files this run wrote are named, not those of an earlier run.
+started="$(mktemp)"
+trap 'rm -f "$started"' EXIT
 "$build/solvarion-run" "$case_file" || status=$?
 base="${case_file%.*}"
+written() { [ -f "$1" ] && [ -n "$(find "$1" -newer "$started")" ]; }
 echo "report:         $base.res"
-[ -f "$base.tbl" ] && echo "graphics table: $base.tbl"
-[ -f "$base.rej" ] && echo "job results:    $base.rej"
+if written "$base.tbl"; then echo "graphics table: $base.tbl"; fi
+if written "$base.sav"; then echo "restart file:   $base.sav"; fi
+if written "$base.rej"; then echo "job results:    $base.rej"; fi
 exit $status

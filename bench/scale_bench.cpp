@@ -176,7 +176,6 @@ int main(int argc, char** argv) {
     }
   }
   if (o.smoke) o.repeat = 1;
-  solvarion::UseOneBlasThread();  // as the runner does
   // One thread count for the full LU of both sides, fixed for the whole
   // benchmark: the runners get it through the variable the engine reads.
   if (o.threads == 0) o.threads = solvarion::FullLuThreads();

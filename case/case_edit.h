@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/arrays.h"
+#include "engine/base/common.h"
 
 namespace solvarion {
 
@@ -30,8 +31,10 @@ enum class CaseList {
   PlotCommands,    // PlotCommandList
 };
 
-// A case line holds at most this many characters; longer lines are refused.
-constexpr std::size_t CaseLineLength = 1023;
+// A case line holds at most this many characters (the engine's LineLength,
+// which the runner and the window's reader refuse beyond); longer lines are
+// refused.
+constexpr std::size_t CaseLineLength = static_cast<std::size_t>(LineLength);
 // The text of the refusal (followed by the first characters of the line).
 inline constexpr const char* LineTooLongText = "The line is longer than 1023 characters - it is not stored:";
 

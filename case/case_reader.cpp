@@ -2,6 +2,8 @@
 // hand-over of every line to the reader of its kind.
 #include "case/case_reader.h"
 
+#include <algorithm>
+
 #include "case/case_document.h"
 #include "case/case_text.h"
 #include "engine/base/channels.h"
@@ -15,11 +17,43 @@ using namespace casetext;
 
 DroppedCommentSink ReaderCommentSink;
 
+namespace {
+
+// The records of the case read so far, and the first one longer than a
+// case line (number 0: none): the reading ends there, wherever the line
+// stands, so that no reader keeps it cut.
+int RecordsRead = 0;
+struct {
+  int number = 0;
+  std::string length;  // in characters, as the message gives it
+  std::string start;
+} LongRecord;
+
+void NoteLongRecord(const std::string& length, const std::string& text) {
+  LongRecord.number = RecordsRead;
+  LongRecord.length = length;
+  LongRecord.start = Left(text, 66);
+}
+
+}  // namespace
+
 bool ReadCaseRecord(CaseLine& line) {
+  if (LongRecord.number > 0) return false;
   std::string text;
-  if (!CH(INPUT).readLine(text)) return false;
+  Channel& input = CH(INPUT);
+  const bool read = input.readLine(text);
+  if (read || input.interrupted()) ++RecordsRead;
+  if (!read) {
+    // A record without end in many megabytes is a line too long, not the
+    // end of the file.
+    if (input.interrupted() && !RunStopRequested()) NoteLongRecord("more than " + std::to_string(Channel::EndlessRecord), text);
+    return false;
+  }
+  if (input.recordLength() > static_cast<std::size_t>(ReaderLineLimit)) {
+    NoteLongRecord(std::to_string(input.recordLength()), text);
+    return false;
+  }
   line.length = static_cast<int>(text.size());
-  if (text.size() > static_cast<std::size_t>(ReaderLineLimit)) text.resize(ReaderLineLimit);
   line.text = std::move(text);
   return true;
 }
@@ -74,6 +108,17 @@ void StartReading() {
   CaseTitle.clear();
   CaseHeadComments.clear();
   CaseTailLines.clear();
+  RecordsRead = 0;
+  LongRecord = {};
+}
+
+// A line longer than a case line ends the reading as an error that names
+// it: the case is not taken with the line cut (a save would keep it cut).
+void ReportLongRecord() {
+  ErrorText = "Input line too long";
+  ErrorLine = "Line " + std::to_string(LongRecord.number) + ": " + LongRecord.length + " characters (at most " +
+              std::to_string(ReaderLineLimit) + ")";
+  WARN("Input line too long:\r" + ErrorLine + "\r" + LongRecord.start + "...");
 }
 
 void ReadTail() {
@@ -95,12 +140,7 @@ void CHEM_INPUT(bool showmsg) {
   if (!have) endOfFile = true;
   while (have) {
     bool handedBack = false;  // the next line to classify is already in LINE
-    // 1. Too long.
-    if (line.length > ReaderLineLimit) {
-      ErrorText = "Input line too long";
-      WARN("Input line too long:\r" + Left(line.text, 66) + "...");
-      break;
-    }
+    // 1. Too long: ReadCaseRecord ended the reading there.
     // 2. Number, left-adjust, first four, comment cut.
     ++lineNumber;
     if (!IsBlank(line.text) && line.text[0] == ' ') line.text = LeftAdjust(line.text);
@@ -242,7 +282,9 @@ void CHEM_INPUT(bool showmsg) {
   ReaderCommentSink = nullptr;
 
   // End of reading.
-  if (endOfFile) {
+  if (LongRecord.number > 0) {
+    ReportLongRecord();
+  } else if (endOfFile) {
     LogError("$End Data is missing");
     CaseChanged = true;
   }
@@ -262,7 +304,10 @@ void CHEM_INPUT(bool showmsg) {
   }
   if (InputErrorCount > 0) CaseWindow().showMainWindow();
   if (ErrorSet() && InputErrorCount == 1 && showmsg) {
-    if (Trimmed(ErrorText)[0] != '#') WARN(Trimmed(ErrorText) + "\r" + Trimmed(ErrorLine));
+    // "&" breaks an engine message into lines (what to write instead, say).
+    std::string text = Trimmed(ErrorText);
+    std::replace(text.begin(), text.end(), '&', '\r');
+    if (text[0] != '#') WARN(text + "\r" + Trimmed(ErrorLine));
   } else if (InputErrorCount > 0) {
     if (!ErrorSet()) ErrorText = "Errors in input";
     std::string summary = Fmt("(I0,A)", {InputErrorCount, " error(s) found in input"}) +
@@ -300,7 +345,7 @@ void PARSE_BLOCK(int section, CaseLine& line, int& ieof) {
         }
         CaseTitle = Trimmed(Left(LeftAdjust(bare.substr(5)), 80));
       }
-      lines.push_back(Left(text, ReaderLineLimit));
+      lines.push_back(text);
     }
     const int n = static_cast<int>(lines.size());
     IdentificationLines.allocate(std::max(n, 1) + 9 - (std::max(n, 1) - 1) % 10);

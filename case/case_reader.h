@@ -6,10 +6,13 @@
 #include <functional>
 #include <string>
 
+#include "engine/base/common.h"
+
 namespace solvarion {
 
-// Longest line the reader accepts (the engine's and the writer's length).
-constexpr int ReaderLineLimit = 1023;
+// Longest line the reader accepts: the engine's case line (CaseLineLength
+// of the editors is the same number).
+constexpr int ReaderLineLimit = LineLength;
 
 // One case line as read: its text (CR of a CRLF end dropped) and the number
 // of characters of the record.

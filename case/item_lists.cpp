@@ -65,7 +65,11 @@ void COLLECTLIST(const std::string& key, int& count, CaseLine& line, bool& endOf
         if (key == "RE") continue;
         break;
       }
-      items.back() = Left(Trimmed(items.back()) + " !" + Trimmed(line.text.substr(1)), ReaderLineLimit);
+      // Joined only while the item and its comment fit in one case line;
+      // otherwise the comment stays a line of its own (never cut).
+      std::string joined = Trimmed(items.back()) + " !" + Trimmed(line.text.substr(1));
+      if (joined.size() <= static_cast<std::size_t>(ReaderLineLimit)) items.back() = std::move(joined);
+      else if (dropped) dropped(Trimmed(line.text));
       if (!ReadLeftAdjusted(line, read)) {
         endOfFile = true;
         break;

@@ -2,8 +2,10 @@
 // pass, the temperature-table check, and telling the user how it went.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <cerrno>
 #include <new>
 #include <stdexcept>
 
@@ -91,9 +93,13 @@ bool LOADCASE(const std::string& caseName, bool showmsg) {
   Channel& input = CH(INPUT);
   input.close();
   std::string date;
+  errno = 0;
   if (path.empty() || !FileDate(path, date) || !input.open(path, true)) {
+    const int code = errno;
     CaseWindow().showMainWindow();
-    WARN("Error opening input file :" + InputFileName);
+    // A folder, a FIFO or a device is never read: say which it is.
+    const bool notRegular = !path.empty() && (code == EISDIR || code == NotRegularFileCode);
+    WARN("Error opening input file :" + InputFileName + (notRegular ? "\r" + FileErrorText(code) : std::string()));
   } else {
     CaseFileDate = date;
     std::error_code ec;
@@ -134,7 +140,9 @@ bool LOADCASE(const std::string& caseName, bool showmsg) {
     } else if (!ErrorSet() && InputErrorsFound) {
       CaseWindow().showLog();
     } else if (showmsg && !InputErrorsFound) {
-      WARN("Error in input: " + Trimmed(ErrorText) + "\r" + Trimmed(ErrorLine) + "\rCheck the whole case");
+      std::string text = Trimmed(ErrorText);
+      std::replace(text.begin(), text.end(), '&', '\r');  // "&" breaks an engine message into lines
+      WARN("Error in input: " + text + "\r" + Trimmed(ErrorLine) + "\rCheck the whole case");
       const std::string listing = WriteErrorListing(path);
       CaseWindow().showErrorListing(listing, "Erroneous Casefile:");
     } else {

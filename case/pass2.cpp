@@ -12,7 +12,11 @@ namespace solvarion {
 using namespace casetext;
 
 void LogErrorBlock() {
-  LogLine(Trimmed(ErrorText));
+  // "&" breaks the message into lines, as in the report's error block.
+  std::string text = Trimmed(ErrorText);
+  for (std::size_t amp; (amp = text.find('&')) != std::string::npos; text.erase(0, amp + 1))
+    LogLine(text.substr(0, amp));
+  LogLine(text);
   LogLine(Trimmed(ErrorLine));
   const int column = RunParameters.ErrorColumn;
   const std::string caret = std::string(static_cast<std::size_t>(std::max(0, column)), ' ') + "^";

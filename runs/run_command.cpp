@@ -214,6 +214,7 @@ void FinishRun() {
   // A stop by the user ends through the error exit like a failure; only a
   // run without a report was interrupted before it began.
   const bool interrupted = LastRun.end == RunEnd::NoReport;
+  for (const std::string& warning : LastRun.warnings) LogWrite(warning);
   if (completed) {
     // A report or graphics table that could not be completed (a full disk)
     // is told, and the run is not reported as completed.

@@ -144,13 +144,14 @@ int Run(int argc, char** argv) {
   // written.
   InstallStopSignals();
 
-  if (IsJobFile(Trim(casePath))) {
+  // The name as given, never trimmed: "c.slc " is not c.slc (the run refuses it).
+  if (IsJobFile(casePath)) {
     if (terminal) PROGRESS(0, 0);
     // Each step's case load makes the case's folder the current one: the job
     // and its result files are named from the folder the runner started in.
     std::error_code ec;
-    const std::filesystem::path whole = std::filesystem::absolute(Trim(casePath), ec);
-    const JobOutcome outcome = RunJobHeadless(ec ? Trim(casePath) : whole.lexically_normal().string());
+    const std::filesystem::path whole = std::filesystem::absolute(casePath, ec);
+    const JobOutcome outcome = RunJobHeadless(ec ? casePath : whole.lexically_normal().string());
     if (terminal) PROGRESS(-1, -1);
     // Where to look: the job report lists every run with its case, time
     // span, outcome and report; a completed job has its result table.
@@ -173,6 +174,7 @@ int Run(int argc, char** argv) {
   std::thread worker([&] { report = ExecuteRun({casePath}); });
   worker.join();  // WorkerFinished is set; the report is final
   if (terminal) PROGRESS(-1, -1);
+  for (const std::string& warning : report.warnings) std::cerr << Printable(warning) << '\n';
 
   switch (report.end) {
     case RunEnd::Completed:

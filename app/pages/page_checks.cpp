@@ -10,6 +10,7 @@
 #include "case/case_document.h"
 #include "case/case_text.h"
 #include "engine/base/messages.h"
+#include "engine/input/block_readers.h"
 
 namespace solvarion::ui {
 
@@ -149,7 +150,7 @@ bool CHECK_TIME() {
 std::string RunTimeConflict() {
   const auto& p = RunParameters;
   if (p.PRINTS > 0 && p.RADPRS == p.PRINTS && p.TSTART + p.TTRAIN < p.TEND)
-    return "PRINTS > RADPRS REQUIRED WHEN TEND > TSTART+TTRAIN";
+    return DarkPeriodMessage('\r');
   return {};
 }
 

@@ -11,6 +11,7 @@
 
 #include <array>
 
+#include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/base/user_files.h"
@@ -38,7 +39,7 @@ bool OPEN_WRITE(int unit, const std::string& name) {
   if (!ValidUnit(unit)) return false;
   int& fd = FileHandleTable()[unit];
   if (fd >= 0) ::close(fd);
-  fd = ::open(Trim(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  fd = OpenRegularForWriting(Trim(name), O_CREAT | O_TRUNC);
   if (fd < 0) {
     LastFileError = errno;
     return false;

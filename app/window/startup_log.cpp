@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -148,6 +149,15 @@ void LoadStartFile(const StartFile& f) {
   PathParts = SplitPath(f.name);
   ReportFileName = ReportOf(PathParts);
   if (!FileExists(f.name)) {
+    // Something that is no regular file (a folder, a FIFO, a link to a
+    // device) is never read, and the user is told why the case is empty; a
+    // start file that is gone is dropped without a word.
+    std::error_code ec;
+    const auto type = std::filesystem::status(f.name, ec).type();
+    if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none)
+      WARN("Unable to open the " + lower + " file " + Trim(f.name) + "\r" +
+           FileErrorText(type == std::filesystem::file_type::directory ? EISDIR : NotRegularFileCode) +
+           "\rAn empty " + lower + " is started");
     DEFAULT_VALUES();
     BlankFirstRecent(f.name);
     SORT_PROJ(f.job);

@@ -80,6 +80,15 @@ QIcon ButtonIcon(int button) {
   }
 }
 
+// The tip is the button's tool tip; the tip without its key, "(CTRL+F5)",
+// is its name, which the icon-only button does not show but gives to
+// screen readers and accessibility tools.
+void NameButton(QAction* action, const std::string& tip) {
+  const std::string name = Trim(tip.substr(0, tip.find(" (")));
+  action->setText(QString::fromLatin1(name.c_str()));
+  action->setToolTip(QString::fromLatin1(tip.c_str()));
+}
+
 void ShowPart(int part) {
   auto& s = Status();
   if (part < 1 || part > 3 || !s.labels[part]) return;
@@ -164,6 +173,9 @@ void BUILDTOOLBAR() {
   t.bar->setIconSize(QSize(16, 15));
   t.bar->setMovable(false);
   DlgAddBar(main, t.bar, true);
+  // The buttons' tips show also while the window is not the active one (a
+  // window manager that gives it no focus, a dialog of another program).
+  t.bar->window()->setAttribute(Qt::WA_AlwaysShowToolTips);
   for (int i = 1; i <= 10; ++i) {
     const ToolButtonDef& def = ButtonDefs[i - 1];
     t.tips[i] = def.tip;
@@ -172,7 +184,7 @@ void BUILDTOOLBAR() {
       continue;
     }
     QAction* a = t.bar->addAction(ButtonIcon(i), QString());
-    a->setToolTip(QString::fromLatin1(def.tip));
+    NameButton(a, def.tip);
     const int command = def.command;
     // A click is the menu command of the same id.
     QObject::connect(a, &QAction::triggered, a, [command] { DLGSENDEVENT(MainDialog(), command, dlg_click); });
@@ -184,8 +196,7 @@ void TOOLBARTIPTEXT(int button, std::string_view text) {
   if (button < 1 || button > 10) return;
   auto& t = Tools();
   t.tips[button] = Trim(std::string(text));
-  if (t.actions[button] && ButtonDefs[button - 1].command != 0)
-    t.actions[button]->setToolTip(QString::fromLatin1(t.tips[button].c_str()));
+  if (t.actions[button] && ButtonDefs[button - 1].command != 0) NameButton(t.actions[button], t.tips[button]);
 }
 
 std::string ToolbarTipText(int button) {

@@ -214,7 +214,9 @@ BalanceAnalysis REACTION_ANALYSIS(const std::vector<std::string>& lines, std::st
 }
 
 bool WriteAnalysisLog(const BalanceAnalysis& analysis, const std::string& path) {
-  const bool ok = WriteUserFile(path, analysis.AnalysisLog);
+  // A file of the program's own, made afresh: a link planted at its name
+  // is replaced, never written through.
+  const bool ok = WriteFreshFile(path, analysis.AnalysisLog);
   if (!ok) WARN(WithWriteFailure("Unable to create the balance report " + path));
   return ok;
 }

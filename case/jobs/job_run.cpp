@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -40,6 +41,9 @@ int LastRun = 0;
 std::string JobFile(const char* extension) { return JobRun.JobRunBase + extension; }
 
 bool ReadAllLines(const std::string& path, std::vector<std::string>& lines) {
+  // A FIFO or a device at a run's file name is never opened: it would wait.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::string l;
@@ -221,9 +225,11 @@ bool BeginJobRun(const std::string& jobName) {
   const auto dot = job.find_last_of('.');
   j.JobRunBase = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? job.substr(0, dot) : job;
   const std::vector<std::string> head{"# Solvarion job " + j.JobRunBase, "#"};
-  if (!WriteLines(JobFile(".tbl"), head, false) || !WriteLines(JobFile(".res"), head, false)) {
-    WARN("Error saving job file " + JobFile(".tbl"));
-    return false;
+  for (const char* extension : {".tbl", ".res"}) {
+    if (!WriteLines(JobFile(extension), head, false)) {
+      WARN(WithWriteFailure("Error saving job file " + JobFile(extension)));
+      return false;
+    }
   }
   // Column 0: the start concentrations of step 1's case.
   j.ResultSpecies = std::max(RunParameters.SpeciesCount, 0);

@@ -31,9 +31,7 @@ namespace fs = std::filesystem;
 
 // How many bytes a read skips between two looks at the stop request.
 constexpr long StopCheckInterval = 1L << 16;
-// A record longer than this is no text line (a device such as /dev/zero):
-// the read ends there as if the file ended.
-constexpr long RecordGiveUp = 16L << 20;
+constexpr long RecordGiveUp = Channel::EndlessRecord;
 
 // The file a chain of links at PATH ends in (PATH itself when it is none).
 fs::path LinkTarget(fs::path path) {
@@ -54,23 +52,77 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_alw
 struct PendingFile {
   std::atomic<int> state{0};
   char path[4096];
+  char target[4096];  // the name it replaces
 };
 constexpr int PendingCapacity = 64;
 PendingFile Pending[PendingCapacity];
 std::atomic<bool> Abandoned{false};
 
-// Enters PATH before its file is created; -1 when the table is full or the
-// name too long (the file is then only removed by its channel).
-int EnterPending(const std::string& path) {
+// Copies TEXT into a fixed buffer, cut to fit.
+template <std::size_t N>
+void CopyName(char (&buffer)[N], const std::string& text) {
+  const std::size_t n = std::min(text.size(), N - 1);
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+}
+
+// Enters PATH (a temporary file that will replace TARGET) before its file is
+// created; -1 when the table is full or the name too long (the file is then
+// only removed by its channel).
+int EnterPending(const std::string& path, const std::string& target) {
   if (path.size() >= sizeof Pending[0].path) return -1;
   for (int i = 0; i < PendingCapacity; ++i) {
     int expected = 0;
     if (!Pending[i].state.compare_exchange_strong(expected, 1)) continue;
     std::memcpy(Pending[i].path, path.c_str(), path.size() + 1);
+    CopyName(Pending[i].target, target);
     Pending[i].state.store(2);
     return i;
   }
   return -1;
+}
+
+// The last files replaced completely, where a signal handler can tell them:
+// entry K % capacity holds the K-th name (claimed while it is copied in).
+struct ReplacedFile {
+  std::atomic<int> state{0};  // 0 free, 1 being written, 2 holds a name
+  char path[4096];
+};
+constexpr int ReplacedCapacity = 8;
+ReplacedFile Replaced[ReplacedCapacity];
+std::atomic<long> ReplacedCount{0};
+
+void NoteReplaced(const std::string& target) {
+  const long k = ReplacedCount.fetch_add(1);
+  ReplacedFile& entry = Replaced[k % ReplacedCapacity];
+  entry.state.store(1);
+  CopyName(entry.path, target);
+  entry.state.store(2);
+}
+
+// Writes TEXT to FD; safe in a signal handler.
+void Say(int fd, const char* text) {
+  std::size_t n = 0;
+  while (text[n] != '\0') ++n;
+  [[maybe_unused]] const auto written = ::write(fd, text, n);
+}
+
+bool SameText(const char* a, const char* b) {
+  while (*a != '\0' && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+void SayNumber(int fd, long value) {
+  char digits[24];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 && n < 23);
+  char text[24];
+  for (int i = 0; i < n; ++i) text[i] = digits[n - 1 - i];
+  text[n] = '\0';
+  Say(fd, text);
 }
 
 void LeavePending(int& slot) {
@@ -93,12 +145,18 @@ int CreateTemporary(const fs::path& target, std::string& tempPath, int& slot) {
   };
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) + "-" +
-                             std::to_string(serial++) + "-" + std::to_string(entropy() % 1000000u) + ".tmp";
+    const std::string tail = "." + std::to_string(::getpid()) + "-" + std::to_string(serial++) + "-" +
+                             std::to_string(entropy() % 1000000u) + ".tmp";
+    // The temporary name is ours: a target whose name is near the limit of
+    // one name gets a shorter one, instead of failing with "name too long".
+    std::string own = target.filename().string();
+    if (own.size() + tail.size() + 1 > FileNameLimit)
+      own.resize(FileNameLimit > tail.size() + 1 ? FileNameLimit - tail.size() - 1 : 0);
+    const std::string name = "." + own + tail;
     const fs::path candidate = folder / name;
     // Entered before it exists: a handler that ends the program between the
     // create and the entry would leave it behind.
-    slot = EnterPending(candidate.string());
+    slot = EnterPending(candidate.string(), target.string());
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0 && Abandoned.load()) {
       // The program is ending: nothing more is put in place.
@@ -120,6 +178,28 @@ int CreateTemporary(const fs::path& target, std::string& tempPath, int& slot) {
   errno = EEXIST;
   return -1;
 }
+
+}  // namespace
+
+int OpenRegularForWriting(const std::string& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_WRONLY | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    // ENXIO: a FIFO without a reader (or a socket) at the name.
+    if (errno == ENXIO) errno = NotRegularFileCode;
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int code = S_ISDIR(st.st_mode) ? EISDIR : NotRegularFileCode;
+    ::close(fd);
+    errno = code;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+namespace {
 
 // Appends N characters at P to LINE. Not inlined: with N known to be short
 // the compiler would copy with a string instruction that costs more to start
@@ -168,7 +248,18 @@ bool Channel::open(const std::string& path, bool forReading) {
     if (!f) ::close(fd);
     return adopt(f, path);
   }
-  return adopt(std::fopen(path.c_str(), "wb"), path);
+  // Only a regular file is written: a FIFO or a device could hold the open
+  // or the writes for ever (O_TRUNC empties only a regular file).
+  const int fd = OpenRegularForWriting(path, O_CREAT | O_TRUNC);
+  if (fd < 0) return false;
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (!f) {
+    const int code = errno;
+    ::close(fd);
+    errno = code;
+    return false;
+  }
+  return adopt(f, path);
 }
 
 bool Channel::openReplacing(const std::string& path, ReplaceOptions options) {
@@ -177,16 +268,20 @@ bool Channel::openReplacing(const std::string& path, ReplaceOptions options) {
   error_ = 0;
   path_ = path;
   const fs::path target = options.followLink ? LinkTarget(path) : fs::path(path);
-  struct stat old {};
-  const bool exists = ::lstat(target.c_str(), &old) == 0;
-  if (exists && S_ISDIR(old.st_mode)) {
-    errno = EISDIR;
+  // A name the folder cannot hold is refused now, not at the rename.
+  if (target.filename().string().size() > FileNameLimit) {
+    errno = ENAMETOOLONG;
     return false;
   }
-  // A device named as the file (a save file on /dev/null, say) is written
-  // in place: it cannot be replaced. A link to one is replaced like any link.
-  if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode))
-    return adopt(std::fopen(target.c_str(), "wb"), path);
+  struct stat old {};
+  const bool exists = ::lstat(target.c_str(), &old) == 0;
+  // Only a regular file (or a link, which is replaced) is replaced: a
+  // folder, a FIFO or a device at the name is refused, never opened (a FIFO
+  // would hold the open for ever).
+  if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
+    errno = S_ISDIR(old.st_mode) ? EISDIR : NotRegularFileCode;
+    return false;
+  }
   // A file we may not write stays as it is, as if it were opened in place.
   if (exists && S_ISREG(old.st_mode) && ::access(target.c_str(), W_OK) != 0) return false;
   std::string temp;
@@ -224,7 +319,7 @@ bool Channel::openAppend(const std::string& path) {
   failed_ = false;
   error_ = 0;
   path_ = path;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const int fd = OpenRegularForWriting(path, O_APPEND | O_CREAT | O_NOFOLLOW);
   if (fd < 0) return false;
   std::FILE* f = ::fdopen(fd, "ab");
   if (!f) {
@@ -262,6 +357,7 @@ bool Channel::close() {
       noteFailure();
     }
     if (!ok) ::unlink(temp.c_str());
+    if (ok) NoteReplaced(replaceTarget_);
     // Only now: a handler that removes it after the rename finds no file.
     LeavePending(pendingSlot_);
     if (ok && replace_.durable) {
@@ -389,10 +485,47 @@ bool Channel::write(std::string_view format, const std::vector<FItem>& items) {
   return ok;
 }
 
-void AbandonReplacements() noexcept {
+void AbandonReplacements(int fd) noexcept {
   Abandoned.store(true);
-  for (auto& entry : Pending)
-    if (entry.state.load() == 2) ::unlink(entry.path);
+  bool anyKept = false;
+  for (auto& entry : Pending) {
+    if (entry.state.load() != 2) continue;
+    ::unlink(entry.path);
+    if (fd < 0) continue;
+    Say(fd, anyKept ? ", " : "Not written, left as they were: ");
+    Say(fd, entry.target);
+    anyKept = true;
+  }
+  if (fd < 0) return;
+  if (anyKept) Say(fd, "\n");
+  const long replaced = ReplacedCount.load();
+  if (replaced == 0) {
+    Say(fd, anyKept ? "No other file was written\n" : "No file was written\n");
+    return;
+  }
+  Say(fd, "Written before the end: ");
+  const long first = std::max(0L, replaced - ReplacedCapacity);
+  const char* last = nullptr;
+  for (long k = first; k < replaced; ++k) {
+    const ReplacedFile& entry = Replaced[k % ReplacedCapacity];
+    if (entry.state.load() != 2 || (last && SameText(last, entry.path))) continue;
+    Say(fd, last ? ", " : "");
+    Say(fd, entry.path);
+    last = entry.path;
+  }
+  if (first > 0) {
+    Say(fd, " and ");
+    SayNumber(fd, first);
+    Say(fd, " files before them");
+  }
+  Say(fd, "\n");
+}
+
+std::string FileErrorText(int code) {
+  if (code == NotRegularFileCode) return "Not a regular file (a folder, a pipe or a device)";
+  if (code == ENAMETOOLONG)
+    return std::string(std::strerror(code)) + " (at most " + std::to_string(FileNameLimit) + " characters in one name)";
+  return std::strerror(code);
 }
 
 Channel& CH(int unit) {

@@ -25,8 +25,11 @@ enum ChannelUnit : int {
 
 // How a file is replaced by openReplacing: the new contents go to a fresh
 // file in the same folder, which close() renames over the name.
-// errno of a read open refused because the file is no regular file.
+// errno of an open refused because the file is no regular file (a FIFO,
+// a device; a folder gives EISDIR).
 inline constexpr int NotRegularFileCode = EINVAL;
+// The most characters one name in a folder may have.
+inline constexpr std::size_t FileNameLimit = 255;
 
 struct ReplaceOptions {
   bool followLink = false;  // a link at the name: replace its target (else the link itself)
@@ -39,24 +42,29 @@ class Channel {
   // Longest record a read keeps: one character more than a case line, so a
   // reader can still tell that a line was too long.
   static constexpr std::size_t RecordLimit = 1024;
+  // A record longer than this is no text line (a device, a file without
+  // line ends): the read ends there as if the file ended (interrupted()).
+  static constexpr long EndlessRecord = 16L << 20;
 
   Channel() = default;
   Channel(const Channel&) = delete;
   Channel& operator=(const Channel&) = delete;
   ~Channel();
 
-  // Opens FILE for reading (true) or for writing, replacing it (false). Only
-  // a regular file is opened for reading (a folder gives EISDIR, a FIFO or a
-  // device NotRegularFileCode), and the open never waits.
+  // Opens FILE for reading (true) or for writing it in place (false). Only a
+  // regular file is opened (a folder gives EISDIR, a FIFO or a device
+  // NotRegularFileCode), and the open never waits.
   bool open(const std::string& path, bool forReading);
   // Opens a result file: written to a temporary file beside PATH, which
   // close() renames over PATH, so a link at PATH is never followed (unless
   // asked), a failed write leaves the old file, and a reader never sees a
-  // half-written one. An existing file we may not write is refused (EACCES).
+  // half-written one. An existing file we may not write is refused (EACCES),
+  // and so is a name that is a folder, a FIFO or a device.
   bool openReplacing(const std::string& path, ReplaceOptions options = {});
   // Opens an unnamed scratch file for reading and writing, gone when closed.
   bool openScratch();
-  // Opens FILE for appending; a link at FILE is refused.
+  // Opens FILE for appending; a link at FILE is refused, and so is anything
+  // but a regular file.
   bool openAppend(const std::string& path);
   // Closes; false when a buffered write failed (disk full, removed folder...)
   // or a replaced file could not take its name.
@@ -126,7 +134,19 @@ Channel& CH(int unit);
 // For a program that must end at once (a second Ctrl-C): removes the
 // temporary file of every replacement still under way, so that no stray
 // file is left beside the results and every old file stays as it was, and
-// makes every later replacement fail. Safe in a signal handler.
-void AbandonReplacements() noexcept;
+// makes every later replacement fail. When FD is not -1, tells there which
+// files kept their old contents and which were replaced before (the last
+// few by name). Safe in a signal handler.
+void AbandonReplacements(int fd = -1) noexcept;
+
+// Opens PATH for writing (FLAGS added to O_WRONLY: O_CREAT, O_TRUNC,
+// O_APPEND...) without waiting (a FIFO without a reader would hold the open
+// for ever), and keeps it only when it is a regular file: the descriptor,
+// or -1 with errno (EISDIR, NotRegularFileCode, or the open's).
+int OpenRegularForWriting(const std::string& path, int flags);
+
+// The reason of a failed open or write for a message: the system's words,
+// with what a refused name is (a FIFO, a device) or the limit it passed.
+std::string FileErrorText(int code);
 
 }  // namespace solvarion

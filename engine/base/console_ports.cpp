@@ -104,7 +104,9 @@ void ConsoleProgressPort::putText(int control, const std::string& text) {
   std::lock_guard<std::mutex> guard(lock_);
   if (!open_) return;
   texts_[control] = text;
-  if (control == 1020 || control == 1410 || control == 1021 || control == 1022) redrawLocked();
+  if (control == 1020) texts_.erase(SimulatedTimeText);  // a new phase of the run
+  if (control == 1020 || control == 1410 || control == 1021 || control == 1022 || control == SimulatedTimeText)
+    redrawLocked();
 }
 
 void ConsoleProgressPort::putInt(int control, int value) {
@@ -136,6 +138,7 @@ void ConsoleProgressPort::redrawLocked() {
   int filled = bar_ * Width / 100;
   std::string line = message + (message.empty() ? "" : " ") + "[" + std::string(static_cast<std::size_t>(filled), '#') +
                      std::string(static_cast<std::size_t>(Width - filled), '.') + "] " + text(1410);
+  if (const std::string t = text(SimulatedTimeText); !t.empty()) line += "  " + t;
   std::string elapsed = text(1021), remaining = text(1022);
   if (!elapsed.empty()) line += "  elapsed " + elapsed;
   if (!remaining.empty()) line += "  remaining " + remaining;

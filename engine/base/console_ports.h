@@ -12,6 +12,12 @@
 
 namespace solvarion {
 
+// The text "T = ..." of the integration's current time, put with every
+// progress update and at least once a second while the percent stands still
+// (a run that creeps). A control of no dialog: the terminal's line shows it;
+// a new message (1020) clears it.
+constexpr int SimulatedTimeText = 1026;
+
 class ConsoleMessagePort : public MessagePort {
  public:
   // VERBOSE: also echo the status line to stderr.
@@ -26,10 +32,11 @@ class ConsoleMessagePort : public MessagePort {
 };
 
 // Draws a one-line bar on stderr ("\r" updates) when stderr is a terminal:
-// the message (1020), the bar (1023), the percent (1410), the elapsed (1021)
-// and remaining (1022) times. Prints nothing otherwise. The terminal line is
-// rewritten only when its text changes, and at most ten times a second
-// unless the message changes: a run calls in at every plot row.
+// the message (1020), the bar (1023), the percent (1410) of the run's
+// simulated time, the simulated time reached (SimulatedTimeText), the
+// elapsed (1021) and remaining (1022) times. Prints nothing otherwise. The
+// terminal line is rewritten only when its text changes, and at most ten
+// times a second unless the message changes: a run calls in at every plot row.
 class ConsoleProgressPort : public ProgressPort {
  public:
   ConsoleProgressPort();

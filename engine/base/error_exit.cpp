@@ -56,13 +56,16 @@ void ERRPRINT() {
   // Files a stage may have had open: keep what was written, complete.
   for (int unit : {DLSODA_MESSAGE, PLOT_TABLE, SAVE_CHANNEL, EXPERIMENTAL}) CH(unit).close();
 
+  // The report is put in place before the message sends the user to it; a
+  // report that could not be written (a full disk) is not pointed at.
+  const bool reportWritten = report.isOpen() && report.close() && !report.failed();
+
   ProgressPort& progress = ProgressDialogPort();
   if (progress.hasWindow()) progress.hideWindow();
-  ERRORS("Solvarion stopped after error - see Report");
+  ERRORS(reportWritten ? StoppedSeeReportText : StoppedWithoutReportText);
 
   PlotStepStore.release();
   PlotDerivativeStore.release();
-  report.close();
   // The worker's entry clears RunActive and signals WorkerFinished once the
   // unwinding is over; StopRequest keeps meaning "the user asked to stop".
   throw exit;

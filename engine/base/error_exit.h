@@ -19,10 +19,17 @@ struct ErrorExitBlock : EngineErrorExit {
 // the error texts alone.
 std::vector<std::string> ErrorBlockLines();
 
-// The error exit: error block into the report, INPUT and the files of the
-// stages closed, flags set (RunActive and WorkerFinished are left to the
-// run's entry, which runs after the worker's last act), the message box
-// "Solvarion stopped after error - see Report", then throws ErrorExitBlock.
+// What the user is told when a run ends in an error: where its error block
+// is, or that no report could be written (a full disk, a folder that takes
+// no file) to hold it.
+inline constexpr const char* StoppedSeeReportText = "Solvarion stopped after error - see Report";
+inline constexpr const char* StoppedWithoutReportText = "Solvarion stopped after error - the report could not be written";
+
+// The error exit: error block into the report, the report put in place,
+// INPUT and the files of the stages closed, flags set (RunActive and
+// WorkerFinished are left to the run's entry, which runs after the worker's
+// last act), the message box StoppedSeeReportText (StoppedWithoutReportText
+// when the report could not be written), then throws ErrorExitBlock.
 // Call only on the worker of a run with the report channel open.
 [[noreturn]] void ERRPRINT();
 

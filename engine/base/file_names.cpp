@@ -71,4 +71,27 @@ bool IsSameFile(const std::string& path, const std::string& casePath) {
   return !path.empty() && !casePath.empty() && std::filesystem::equivalent(path, casePath, ec) && !ec;
 }
 
+bool NamesSameFile(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  if (IsSameFile(a, b)) return true;
+  std::error_code ec, ec2;
+  const auto left = std::filesystem::absolute(a, ec).lexically_normal();
+  const auto right = std::filesystem::absolute(b, ec2).lexically_normal();
+  return !ec && !ec2 && left == right;
+}
+
+std::string RunOutputNamed(const std::string& path, const std::string& casePath) {
+  const std::string base = CaseBase(CaseFilePath(casePath));
+  const struct {
+    const char* word;
+    std::string file;
+  } outputs[] = {{"CASE", CaseFilePath(casePath)},
+                 {"REPORT", base + ".res"},
+                 {"PLOT TABLE", base + ".tbl"},
+                 {"DLSODA MESSAGE", CaseFolder(casePath) + "message.ode"}};
+  for (const auto& output : outputs)
+    if (NamesSameFile(path, output.file)) return output.word;
+  return {};
+}
+
 }  // namespace solvarion

@@ -26,5 +26,13 @@ std::string CaseRelativePath(const std::string& name, const std::string& casePat
 // True when PATH and CASEPATH name the same existing file (also through a
 // link or another spelling): an output there would replace the case.
 bool IsSameFile(const std::string& path, const std::string& casePath);
+// True when A and B name one file: the same existing file, or (for files
+// not made yet) the same path once both are made absolute and normal.
+bool NamesSameFile(const std::string& a, const std::string& b);
+// The file among the run's own outputs of the case CASEPATH (report, plot
+// table, solver messages, the case itself) that PATH names, as the word the
+// messages use ("REPORT", "PLOT TABLE", "DLSODA MESSAGE", "CASE"); blank
+// when it names none of them.
+std::string RunOutputNamed(const std::string& path, const std::string& casePath);
 
 }  // namespace solvarion

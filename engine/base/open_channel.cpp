@@ -68,6 +68,8 @@ void OPENCH(int unit) {
   if (!file.empty()) {
     ErrorText += "&" + file;
     if (code == NotRegularFileCode || code == EISDIR) ErrorText += " IS NOT A REGULAR FILE";
+    if (code == ENAMETOOLONG)
+      ErrorText += "&A NAME IN THE PATH IS LONGER THAN " + std::to_string(FileNameLimit) + " CHARACTERS";
   }
 }
 

@@ -2,11 +2,14 @@
 // remaining time, the Stop button. The private state is shared by the
 // user-interface thread (open, close) and the worker (updates), so it lives
 // under a lock; the port is called outside it.
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
 
 #include "engine/base/common.h"
+#include "engine/base/console_ports.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
 
@@ -37,6 +40,8 @@ struct ProgressState {
 
 std::mutex StateLock;
 ProgressState State;
+// The steady clock's second of PROGRESSBAR's last update (worker only).
+std::atomic<std::int64_t> LastProgressSecond{-1};
 
 struct ClockReading {
   int h, m, s;
@@ -173,9 +178,18 @@ void PROGRESSBAR(double t) {
   else if (raw >= 100.0) p = 100;
   else p = static_cast<int>(raw);
   // Called at every step: the shared value is written only when it changes.
-  if (p != ProgressPercent.load()) {
+  // A run that creeps (steps too small to move the percent) still updates
+  // the elapsed and remaining time and the time shown once a second, so it
+  // can be told from one that hangs; the clock read here is the cheap one.
+  const auto second = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::steady_clock::now().time_since_epoch()).count();
+  const bool newPercent = p != ProgressPercent.load();
+  if (newPercent || second != LastProgressSecond.load(std::memory_order_relaxed)) {
+    LastProgressSecond.store(second, std::memory_order_relaxed);
+    if (auto port = CurrentProgressPort(); port->hasWindow())
+      port->putText(SimulatedTimeText, "T =" + Fmt("(ES11.4)", {t}));
     PROGRESS(p, 100);
-    ProgressPercent.store(p);
+    if (newPercent) ProgressPercent.store(p);
   }
 }
 

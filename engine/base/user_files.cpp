@@ -70,7 +70,7 @@ bool CopyToUserFile(const std::string& source, const std::string& path) {
   return Ended(out.close(), out);
 }
 
-std::string LastWriteFailure() { return LastError == 0 ? std::string() : std::strerror(LastError); }
+std::string LastWriteFailure() { return LastError == 0 ? std::string() : FileErrorText(LastError); }
 
 std::string WithWriteFailure(const std::string& message) {
   const std::string reason = LastWriteFailure();

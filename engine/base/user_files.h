@@ -1,12 +1,13 @@
-// The one way a file the user named is written: a case, a job, the balance
-// report, a table export, a formula or graph metafile, the settings, the
+// The one way a file the user named is written: a case, a job, a table
+// export, a formula or graph metafile, the settings, the
 // pasted clipboard text. The new contents go to a fresh file beside the
 // name and replace the old one only once they are completely on disk, so a
 // failure (a full disk, a removed folder) leaves the old file whole. A name
 // that is a link is written through to the link's target, which keeps its
 // permission bits; a read-only file and a folder we may not write are
-// refused. Files the program makes for itself (reports, tables, run copies)
-// are made afresh instead: WriteFreshFile, Channel::openReplacing.
+// refused, and so is a name that is a folder, a FIFO or a device. Files the
+// program makes for itself (reports, tables, run copies, the balance
+// report) are made afresh instead: WriteFreshFile, Channel::openReplacing.
 #pragma once
 #include <string>
 #include <string_view>

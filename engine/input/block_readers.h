@@ -24,6 +24,11 @@ void DATACONC();  // $CONCENT: CON(x)=value lines
 void DATAINTE();  // $INTEGRA: EPS, FSTSTP, HMAX, JT, TEND, TSTART
 void DATAOUTP();  // $OUTPUTC: prints, report layout, print lists, SAVE
 void DATAIRRA();  // $IRRADIA: primary yields and the pulse schedule
+// The message for prints that all fall into the irradiation of a case that
+// runs on after it, with what to change; its lines joined by LINE_BREAK ('&'
+// for the report, '\r' for a message box). A case with one pulse never sets
+// TTRAIN, so the message says what TTRAIN stands for there.
+std::string DarkPeriodMessage(char lineBreak);
 void DATAEXCH();  // $EXCHANG: exchange equations D(x)/DT=expression
 void DATAMISC();  // $MISCELL: conversion, dose unit, HCV, IONIC, MAXCON ...
 void DATAGRAP();  // $GRAPHIC: PE, DF, PLOT(, SSD(, MAXPLOTSTEPS=

@@ -166,14 +166,18 @@ void PRESCANC() {
   RunParametersRecord& p = RunParameters;
   bool identification = false;
   std::string line;
-  for (int number = 1; ReadLine(line); ++number) {
+  auto tooLong = [](int number, const std::string& length, const std::string& start) {
+    SetError("LINE " + std::to_string(number) + " OF THE CASE FILE IS TOO LONG: " + length + " CHARACTERS (AT MOST " +
+                 std::to_string(LineLength) + ")",
+             start.substr(0, 72) + " ...");
+  };
+  int number = 1;
+  for (; ReadLine(line); ++number) {
     // A line longer than a case line is never cut silently (a refreshable
     // parameter would run with half its expression): this first pass over
     // the data refuses it.
     if (const std::size_t length = CH(INPUT).recordLength(); length > static_cast<std::size_t>(LineLength)) {
-      SetError("LINE " + std::to_string(number) + " OF THE CASE FILE IS TOO LONG: " + std::to_string(length) +
-                   " CHARACTERS (AT MOST " + std::to_string(LineLength) + ")",
-               line.substr(0, 72) + " ...");
+      tooLong(number, std::to_string(length), line);
       break;
     }
     if (!line.empty() && IsDigit(line[0])) continue;  // data rows of tables
@@ -190,6 +194,10 @@ void PRESCANC() {
     for (const auto& entry : kPrescan)
       if (CEQUAL(squeezed, entry.prefix)) p.*entry.count += entry.amount;
   }
+  // A record the channel gave up on (no line end in many megabytes) is a
+  // line too long, not the end of the file.
+  if (!ErrorSet() && CH(INPUT).interrupted() && !RunStopRequested())
+    tooLong(number, "MORE THAN " + std::to_string(Channel::EndlessRecord), line);
   CH(INPUT).rewind();
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/base/common.h"
+#include "engine/input/species_names.h"
 #include "engine/input/translation.h"
 
 namespace solvarion {
@@ -60,7 +61,8 @@ void CHARGE() {
     const std::string line = stored.substr(0, stored.find('!'));
     long sum = 0;
     if (!LineCharge(line, sum) || sum != 0) {
-      ErrorText = "ELECTRO NEUTRALITY VIOLATED OR BAD SYNTAX IN REACTION:";
+      // A digit in a charge ("Fe[2+]") is the usual cause: say what to write.
+      ErrorText = "ELECTRO NEUTRALITY VIOLATED OR BAD SYNTAX IN REACTION:" + ChargeDigitHint(line);
       ErrorLine = stored;
       return;
     }

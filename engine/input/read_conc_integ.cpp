@@ -10,6 +10,7 @@
 #include "engine/base/time_overrides.h"
 #include "engine/input/block_reader_internal.h"
 #include "engine/input/block_readers.h"
+#include "engine/input/species_names.h"
 #include "engine/input/translation.h"
 
 namespace solvarion {
@@ -135,7 +136,7 @@ void STORECON() {
     SplitAssignment(line, 4, ")=", x, v);
     const int j = speciesIndex.find(x);
     if (j == 0) {
-      SetError("CON-VALUE ERROR: UNKNOWN SPECIES:", line);
+      SetError("CON-VALUE ERROR: UNKNOWN SPECIES:" + ChargeDigitHint(x), line);
       return;
     }
     if (!v.empty() && v[0] == '#') {
@@ -169,7 +170,7 @@ void STOREGVA() {
     SplitAssignment(line, 2, ")=", x, v);
     const int j = speciesIndex.find(x);
     if (j == 0) {
-      SetError("G-VALUE ERROR: UNKNOWN SPECIES:", line);
+      SetError("G-VALUE ERROR: UNKNOWN SPECIES:" + ChargeDigitHint(x), line);
       return;
     }
     if (!v.empty() && v[0] == '<') {

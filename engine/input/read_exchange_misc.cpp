@@ -4,6 +4,7 @@
 
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
+#include "engine/base/run_warnings.h"
 #include "engine/base/text_routines.h"
 #include "engine/input/block_reader_internal.h"
 #include "engine/input/block_readers.h"
@@ -135,10 +136,10 @@ void IONICAUX() {
 namespace {
 
 // The line loop of $MISCELL; returns at the first message except a name
-// list's, which stands unless a later line replaces it. N: HCV lines stored.
-void ReadMiscellaneousLines(int& n) {
+// list's, which stands unless a later line replaces it. N: HCV lines stored;
+// DOSE_UNIT: the letter of a DOSEUNIT= line, blank without one.
+void ReadMiscellaneousLines(int& n, char& doseUnit) {
   RunParametersRecord& rp = RunParameters;
-  char doseUnit = ' ';  // the dose-unit letter, private to the block
   auto fail = [](const char* text, const std::string& line) { SetErrorKeepColumn(text, line); };
   const int room = std::max(rp.HCVLineCount, 0);
   HCVLines.allocate(room);
@@ -211,17 +212,24 @@ void DATAMISC() {
   RunParametersRecord& rp = RunParameters;
   rp.UNBAL = false;
   int n = 0;
-  if (FindBlock()) ReadMiscellaneousLines(n);
+  char doseUnit = ' ';
+  if (FindBlock()) ReadMiscellaneousLines(n, doseUnit);
   // Only what was stored counts: the HCV lines of this block, and the
   // parameters of $REFRESH followed by the ionic-strength ones.
   rp.HCVLineCount = n;
   if (RPNames.allocated()) rp.RPCount = DefinedParameters();
   if (ErrorSet()) return;
 
+  // A factor given by CONVERT= stands whatever the dose unit: the report and
+  // the log say so when a DOSEUNIT= line might make one think otherwise.
+  const bool convertGiven = rp.CONVERT != 0.0 || !Trim(ConvertUnitText).empty();
   if (rp.CONVERT == 0.0) rp.CONVERT = rp.DOSEUNIT ? 1.0364268652044064e-7 : 1.0364268652044063e-6;
   if (ActivationEnergyGiven() && rp.R == 0.0) rp.R = 8.314472;
   CH(OUTPUT).write("(/,1X,A)", {rp.UNBAL ? "UNBALANCED REACTION SYSTEM ALLOWED" : "UNBALANCED REACTION SYSTEM NOT ALLOWED"});
   CH(OUTPUT).write("(1X,A)", {rp.SystemBalanced ? "STATUS OF REACTION SYSTEM: BALANCED" : "STATUS OF REACTION SYSTEM: UNBALANCED"});
+  if (convertGiven && doseUnit != ' ')
+    RUNWARNING("WARNING: CONVERT= AND DOSEUNIT= ARE BOTH GIVEN: THE CONVERSION FACTOR&"
+               "C IS THE ONE OF CONVERT=; DOSEUNIT= DOES NOT CHANGE IT");
   if (!rp.SystemBalanced && !rp.UNBAL) {
     ErrorText = "STOICHIOMETRIC BALANCE FAILURE";
     ErrorLine = " - CONTINUATION IS NOT ALLOWED";

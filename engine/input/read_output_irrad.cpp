@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/common.h"
+#include "engine/base/file_names.h"
 #include "engine/base/text_routines.h"
 #include "engine/input/block_reader_internal.h"
 #include "engine/input/block_readers.h"
@@ -117,6 +118,17 @@ void DATAOUTP() {
       SaveFileName = After(line, "SAVE");
       rp.SaveNamed = !SaveFileName.empty();
       if (SaveFileName.empty()) SaveFileName = DefaultSaveFileName();
+      // A save file named like one of the run's own outputs would be
+      // renamed over it (or it over the save file): refused before any
+      // file is written.
+      if (rp.SaveNamed) {
+        const std::string output =
+            RunOutputNamed(CaseRelativePath(Trim(SaveFileName), Trim(InputFileName)), Trim(InputFileName));
+        if (!output.empty()) {
+          SetError("SAVE FILE WOULD REPLACE THE " + output + " FILE", line);
+          return;
+        }
+      }
     } else {
       SetError(kUndefined, line);
       return;
@@ -195,7 +207,7 @@ void DATAIRRA() {
   if (ErrorSet()) return;
 
   // End checks; the first message ends them, none names a line.
-  auto fail = [](const char* text) { ErrorText = text; };
+  auto fail = [](const std::string& text) { ErrorText = text; };
   if (rp.NRR < 0) {
     rp.NRR = rp.RADTIME > 0 ? 1 : 0;
   } else if (rp.NRR >= 2 && rp.TTRAIN <= 0) {
@@ -208,12 +220,18 @@ void DATAIRRA() {
   if (rp.NRR > 0) rp.DosePerPulse = rp.TOTALDOSE / rp.NRR;
   if (rp.RADPRS > rp.PRINTS) return fail("RADPRS MUST NOT EXCEED PRINTS");
   if (rp.PRINTS > 0 && rp.RADPRS == rp.PRINTS && rp.TSTART + rp.TTRAIN < rp.TEND)
-    return fail("PRINTS > RADPRS REQUIRED WHEN TEND > TSTART+TTRAIN");
+    return fail(DarkPeriodMessage('&'));
   if (rp.NRR * rp.RADTIME > rp.TTRAIN) return fail("RADTIME > TTRAIN / NRR");
   if (rp.TSTART + rp.TTRAIN > rp.TEND * 1.0000000001) return fail("END OF IRRADIATION IS BEYOND TEND");
   if (rp.NRR > 0 && rp.TOTALDOSE * rp.RADTIME <= 0) return fail("BOTH TOTALDOSE AND RADTIME MUST BE > 0");
   if (rp.NRR == 0 && rp.TOTALDOSE + rp.RADTIME > 0) return fail("IRRADIATION DATA FOUND BUT NO PULSES DEFINED");
   if (rp.NRR == 0 && rp.RADPRS > 0) return fail("IRRADIATION PRINTS > 0 BUT NO IRRADIATION DATA");
+}
+
+std::string DarkPeriodMessage(char lineBreak) {
+  return std::string("PRINTS > RADPRS REQUIRED WHEN TEND > TSTART+TTRAIN") + lineBreak +
+         "TTRAIN IS THE IRRADIATION PERIOD (RADTIME WHEN THERE IS ONE PULSE)" + lineBreak +
+         "AND RADPRS OF THE PRINTS FALL INTO IT: SET PRINTS ABOVE RADPRS";
 }
 
 }  // namespace solvarion

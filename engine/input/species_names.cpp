@@ -121,4 +121,23 @@ void SPECLIST(std::string_view text, Array1<std::string>& list) {
   SPECLIST(text, list, pos);
 }
 
+std::string ChargeDigitHint(std::string_view text) {
+  constexpr std::string_view rule = "A CHARGE IS WRITTEN AS SIGNS ONLY, AS IN Fe[++] OR SO4[--]";
+  for (std::size_t open = text.find('['); open != std::string_view::npos; open = text.find('[', open + 1)) {
+    const std::size_t close = text.find(']', open + 1);
+    if (close == std::string_view::npos) break;
+    const std::string_view group = text.substr(open + 1, close - open - 1);
+    if (group.find_first_of("0123456789") == std::string_view::npos) continue;
+    // "2+" or "+2": one digit and one sign give the signs to write.
+    const std::size_t sign = group.find_first_of("+-");
+    const std::size_t digit = group.find_first_of("123456789");
+    if (group.size() == 2 && sign != std::string_view::npos && digit != std::string_view::npos) {
+      const std::string signs(static_cast<std::size_t>(group[digit] - '0'), group[sign]);
+      return "&WRITE [" + signs + "] FOR [" + std::string(group) + "]: " + std::string(rule);
+    }
+    return "&" + std::string(rule);
+  }
+  return {};
+}
+
 }  // namespace solvarion

@@ -31,4 +31,9 @@ void SPECLIST(std::string_view text, Array1<std::string>& list, Array1<int>& pos
 // Same, for callers that have no use for the positions.
 void SPECLIST(std::string_view text, Array1<std::string>& list);
 
+// A charge is written as signs only ("Fe[++]", "SO4[--]"). For TEXT holding
+// a charge group with a digit ("Fe[2+]"): an "&"-led message line that says
+// what to write instead ("&WRITE [++] FOR [2+]: ..."); blank otherwise.
+std::string ChargeDigitHint(std::string_view text);
+
 }  // namespace solvarion

@@ -7,7 +7,6 @@
 #include "engine/kinetics/lu.h"
 
 #include <algorithm>
-#include <cblas.h>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -16,12 +15,6 @@
 #endif
 
 namespace solvarion {
-
-void UseOneBlasThread() {
-#ifdef SOLVARION_OPENBLAS
-  openblas_set_num_threads(1);
-#endif
-}
 
 namespace {
 

@@ -28,8 +28,4 @@ void SolveFullOn(KernelPath path, const double* A, int LDA, int N, const int* IP
 void DGBFA(double* ABD, int LDA, int N, int ML, int MU, int* IPVT, int& INFO);
 void DGBSL(const double* ABD, int LDA, int N, int ML, int MU, const int* IPVT, double* B, int JOB);
 
-// Keeps the BLAS library on the calling thread: the engine's vectors are
-// short, and helper threads would only spin and count as the run's CPU time.
-void UseOneBlasThread();
-
 }  // namespace solvarion

@@ -109,7 +109,7 @@ void INP_ECHO() {
     out.write("(/,1X,14('='),' INPUT DATA: PULSE RADIOLYSIS ',15('='))");
     out.write("()");
     out.write(kCountLine, {"NO. OF IRRADIATION PULSES", rp.NRR});
-    out.write(kRealLine, {"TOTAL DOSE", rp.TOTALDOSE});
+    out.write("(1X,A,T35,'=',ES11.4,1X,A)", {"TOTAL DOSE", rp.TOTALDOSE, rp.DOSEUNIT ? "GY" : "KRAD"});
     out.write(kRealLine, {"IRRADIATION TIME FOR EACH PULSE", rp.RADTIME});
     out.write(kRealLine, {"TOTAL IRRADIATION PERIOD", rp.TTRAIN});
   }

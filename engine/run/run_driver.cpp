@@ -16,7 +16,6 @@
 #include "engine/base/file_names.h"
 #include "engine/base/messages.h"
 #include "engine/input/case_reader.h"
-#include "engine/kinetics/lu.h"
 #include "engine/reports/graphics_table.h"
 #include "engine/reports/isotope_tables.h"
 #include "engine/run/initglob.h"
@@ -112,8 +111,7 @@ bool TranslateCase(const std::string& file) {
 }
 
 bool CHEM(const std::string& file) {
-  UseOneBlasThread();
-  PrepareRun(Trim(file.substr(0, LineLength)));
+  PrepareRun(Trim(file).empty() ? std::string() : file);
   if (InputFileName.empty()) return false;
   OPENCH(INPUT);
   if (ErrorSet()) ERRPRINT();
@@ -212,10 +210,25 @@ void ReleaseRunResults() {
   PERanges.release();
 }
 
+namespace {
+
+// Why the case PATH is refused as it stands; blank when it is not.
+std::string CasePathRefusal(const std::string& path) {
+  if (path.size() > static_cast<std::size_t>(LineLength))
+    return "INPUT FILE NAME IS TOO LONG: " + std::to_string(path.size()) + " CHARACTERS (AT MOST " +
+           std::to_string(LineLength) + ")&" + path.substr(0, 72) + " ...";
+  if (!path.empty() && path.back() == ' ') return "INPUT FILE NAME ENDS WITH A BLANK&\"" + path + "\"";
+  return {};
+}
+
+}  // namespace
+
 RunOutcome RunCase(const std::string& casePath) {
   RunOutcome outcome;
   CLEANUP();
-  const std::string path = Trim(casePath);
+  // The name is used as given: a blank at its end or a name longer than the
+  // engine keeps is refused, never trimmed or cut into another file's name.
+  const std::string& path = casePath;
   auto finish = [&] {
     // The error exit may have closed the report already: its failure stays
     // on the channel until the next open.
@@ -224,7 +237,7 @@ RunOutcome RunCase(const std::string& casePath) {
       // The old report is kept: the error block must not send the user to it.
       outcome.errorBlock.push_back(" REPORT FILE COULD NOT BE WRITTEN COMPLETELY");
       outcome.errorBlock.push_back(" " + outcome.reportPath);
-      WARN("Unable to write the report " + outcome.reportPath + "\r" + std::strerror(CH(OUTPUT).error()));
+      WARN("Unable to write the report " + outcome.reportPath + "\r" + FileErrorText(CH(OUTPUT).error()));
     }
     // A report that could not be written completely is no completed run.
     if (!written && outcome.completed) {
@@ -234,18 +247,19 @@ RunOutcome RunCase(const std::string& casePath) {
       outcome.errorBlock = {" SOLVARION ERROR STOP:", " " + ErrorText, " " + outcome.reportPath};
       RunResult = false;
       RunError = true;
-      ERRORS("Solvarion stopped after error - see Report");
+      ERRORS(StoppedWithoutReportText);
     }
   };
-  if (path.empty()) {
+  if (Trim(path).empty()) {
     RunResult = false;
     finish();
     return outcome;
   }
   // A case that cannot be read (missing, a folder, a device, a pipe) is
   // refused before any file is made: no report, no table.
-  PrepareRun(Trim(path.substr(0, LineLength)));
-  OPENCH(INPUT);
+  PrepareRun(path);
+  ErrorText = CasePathRefusal(path);
+  if (!ErrorSet()) OPENCH(INPUT);
   CH(INPUT).close();
   if (!ErrorSet() && IsSameFile(ReportFileName(path), InputFileName))
     ErrorText = "REPORT FILE WOULD REPLACE THE CASE FILE&" + ReportFileName(path);
@@ -258,7 +272,7 @@ RunOutcome RunCase(const std::string& casePath) {
   }
   outcome.reportPath = ReportFileName(path);
   if (!CH(OUTPUT).openReplacing(outcome.reportPath)) {
-    WARN("Unable to create reportfile: " + outcome.reportPath + "\r" + std::strerror(errno));
+    WARN("Unable to create reportfile: " + outcome.reportPath + "\r" + FileErrorText(errno));
     RunResult = false;
     finish();
     return outcome;

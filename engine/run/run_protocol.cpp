@@ -6,6 +6,7 @@
 
 #include "engine/base/common.h"
 #include "engine/base/file_names.h"
+#include "engine/base/run_warnings.h"
 #include "engine/base/text_routines.h"
 #include "engine/base/time_overrides.h"
 #include "engine/run/run_driver.h"
@@ -31,10 +32,12 @@ class ScopedTimeOverrides {
 RunReport RunAndFinish(const RunRequest& request) {
   RunReport report;
   RunOutcome outcome;
+  (void)TakeRunWarnings();  // none left over from a run that never returned
   {
     ScopedTimeOverrides times(request);
     outcome = RunCase(request.casePath);
   }
+  report.warnings = TakeRunWarnings();
   report.reportPath = outcome.reportPath;
   if (!outcome.reportPath.empty()) report.tablePath = CaseBase(CaseFilePath(Trim(request.casePath))) + ".tbl";
   if (!outcome.reportOpened && outcome.errorExit) {

@@ -26,9 +26,10 @@ extern "C" void OnStopSignal(int signal) {
   }
   // The second: the half-written files go, then the signal ends the
   // program as it would without a handler (the parent sees which one).
-  AbandonReplacements();
-  constexpr char said[] = "Ended at once: the files of this run were not written, the old ones are kept\n";
+  constexpr char said[] = "Ended at once by a second signal\n";
   [[maybe_unused]] const auto written = ::write(STDERR_FILENO, said, sizeof said - 1);
+  // Which files kept their old contents and which were already replaced.
+  AbandonReplacements(STDERR_FILENO);
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);

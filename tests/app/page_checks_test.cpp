@@ -121,7 +121,9 @@ TEST_F(PageTransfer, IntegrationPageChecks) {
   Type(111, 1035, "0");
   Type(111, 1027, "400");
   EXPECT_TRUE(leave());
-  EXPECT_EQ(Messages(), std::vector<std::string>{"PRINTS > RADPRS REQUIRED WHEN TEND > TSTART+TTRAIN"});
+  EXPECT_EQ(Messages(), std::vector<std::string>{"PRINTS > RADPRS REQUIRED WHEN TEND > TSTART+TTRAIN\rTTRAIN IS THE "
+                                                 "IRRADIATION PERIOD (RADTIME WHEN THERE IS ONE PULSE)\rAND RADPRS OF "
+                                                 "THE PRINTS FALL INTO IT: SET PRINTS ABOVE RADPRS"});
   // Lowered below the irradiation, the final time is raised to its end and passes the next time.
   Type(111, 1027, "250");
   EXPECT_TRUE(leave());

@@ -150,6 +150,33 @@ TEST_F(RunCommand, CompletedRunShowsItsReport) {
   EXPECT_EQ(t.back().size(), 60u);  // the value fills columns 47 to 60
 }
 
+// A warning of the run (CONVERT= beside DOSEUNIT=) reaches the log as well
+// as the report, within the run's block of the log.
+TEST_F(RunCommand, TheRunsWarningsReachTheLog) {
+  const fs::path d = apptest::TempDir("run_warn");
+  for (const char* f : {"ssd-comparison.slc", "ssd-comparison.csv"})
+    fs::copy_file(std::string(SOLVARION_EXAMPLES) + "/" + f, d / f);
+  const fs::path c = d / "ssd-comparison.slc";
+  std::string text = apptest::ReadAll(c.string());
+  text.insert(text.find("$GRAPHICS"), "$MISCELLANEOUS\nCONVERT = 1.0E-7\nDOSEUNIT = G\n\n");
+  std::ofstream(c, std::ios::binary | std::ios::trunc) << text;
+  SetFileChooser([c](bool, QWidget*, const std::string&, const std::string&, const std::string&) { return c.string(); });
+  SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
+  ASSERT_TRUE(CaseLoaded);
+  SOLVARIONGO(MainDialog(), 1013, dlg_click);
+  ASSERT_TRUE(WaitForRun());
+  const std::string warning =
+      "WARNING: CONVERT= AND DOSEUNIT= ARE BOTH GIVEN: THE CONVERSION FACTOR C IS THE ONE OF CONVERT=; DOSEUNIT= "
+      "DOES NOT CHANGE IT";
+  const std::string log = Log();
+  const std::size_t run = log.rfind("Analysing " + c.string());
+  ASSERT_NE(run, std::string::npos);
+  const std::size_t at = log.find(warning, run);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_LT(at, log.find("- ok -", run));
+  EXPECT_TRUE(Contains(Lines(d / "ssd-comparison.res"), " C IS THE ONE OF CONVERT=; DOSEUNIT= DOES NOT CHANGE IT"));
+}
+
 TEST_F(RunCommand, AChangedCaseRunsAsACopyAndStaysTheUsersCase) {
   const fs::path c = Load("run_tmp");
   ASSERT_TRUE(CaseLoaded);

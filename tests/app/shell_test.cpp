@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -7,11 +10,15 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/services/instance_lock.h"
 #include "app/services/services.h"
@@ -143,6 +150,27 @@ TEST(Shell, ProgramStartsShowsItsPagesAndExits) {
   EXPECT_EQ(ToolbarTipText(10), "Nothing to save");
   TOOLBARTIPTEXT(10, "Save graph (CTRL+S)   ");
   EXPECT_EQ(ToolbarTipText(10), "Save graph (CTRL+S)");
+  // Every button has a name for screen readers and shows its tip when the
+  // mouse rests on it (the tool-tip event the window system sends then).
+  const std::vector<std::pair<int, std::string>> named = {
+      {1, "New case"}, {2, "Load case"}, {3, "Save case as"}, {5, "Graphics details"},
+      {6, "Analyze"}, {8, "Setup page and print font"}, {9, "Print last result"}, {10, "Save graph"}};
+  for (const auto& [button, name] : named) {
+    SCOPED_TRACE(name);
+    auto* tool = qobject_cast<QToolButton*>(ToolBarWindow()->widgetForAction(ToolBarWindow()->actions()[button - 1]));
+    ASSERT_NE(tool, nullptr);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(tool);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->text(QAccessible::Name).toStdString(), name);
+    QHelpEvent hover(QEvent::ToolTip, QPoint(4, 4), tool->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(tool, &hover);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text().toStdString(), ToolbarTipText(button));
+    QToolTip::hideText();
+  }
+  // Qt brings up a tip only in the active window unless told otherwise: the
+  // newcomer's window, not the active one, showed none.
+  EXPECT_TRUE(ToolBarWindow()->window()->testAttribute(Qt::WA_AlwaysShowToolTips));
   auto menus = DlgMenuBar(MainDialog())->actions();
   ASSERT_EQ(menus.size(), 5);
   EXPECT_EQ(menus[0]->text().toStdString(), "&File");

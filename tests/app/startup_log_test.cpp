@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "app/commands/accelerators.h"
 #include "app/commands/dispatcher.h"
 #include "app/commands/page_events.h"
@@ -102,6 +104,33 @@ TEST_F(StartUpLog, MissingStartCaseGivesAnEmptyCaseQuietly) {
   EXPECT_TRUE(Contains(port->status, "2:Empty case"));
   apptest::Spin(20);
   EXPECT_TRUE(port->shown.empty());
+}
+
+TEST_F(StartUpLog, StartCaseThatIsNoFileSaysWhyTheCaseIsEmpty) {
+  // A FIFO (never opened: the open would wait for a writer), a link to a
+  // device and a folder named like a case once gave an empty Untitled case
+  // without a word.
+  const fs::path fifo = dir / "pipe.slc";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir / "zero.slc");
+  fs::create_directories(dir / "x.slc");
+  const struct {
+    fs::path path;
+    std::string why;
+  } cases[] = {{fifo, "Not a regular file (a folder, a pipe or a device)"},
+               {dir / "zero.slc", "Not a regular file (a folder, a pipe or a device)"},
+               {dir / "x.slc", "Is a directory"}};
+  for (const auto& c : cases) {
+    port->shown.clear();
+    Start(c.path.string());
+    EXPECT_FALSE(CaseLoaded) << c.path;
+    EXPECT_EQ(Text(MainDialog(), 1006), "Untitled");
+    EXPECT_TRUE(Contains(port->shown, "Unable to open the case file " + c.path.string() + "\r" + c.why +
+                                          "\rAn empty case is started"))
+        << c.path;
+    TearDown();  // ends this start as the test's end does
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 TEST_F(StartUpLog, FirstStartWarnsOfTheEmptyCaseAndRestartsWithoutSettings) {

@@ -99,7 +99,7 @@ TEST_F(CaseLoader, SingleErrorShowsItAndTheErrorListing) {
 TEST_F(CaseLoader, LineTooLongFailsTheLoad) {
   EXPECT_FALSE(Load("$INTEGRATION\nTEND=5\n!" + std::string(1100, 'z') + "\nEPS=1E-6\n$ENDDATA\n"));
   EXPECT_EQ(ErrorText, "Input line too long");
-  EXPECT_TRUE(Shown("Error in input: Input line too long\r\rCheck the whole case"));
+  EXPECT_TRUE(Shown("Error in input: Input line too long\rLine 3: 1101 characters (at most 1023)\rCheck the whole case"));
   EXPECT_FALSE(CaseLoaded);
 }
 

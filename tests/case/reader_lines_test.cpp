@@ -104,9 +104,63 @@ TEST_F(CaseReaderLines, LongerLinesEndTheReadingWithAWarning) {
   EXPECT_FALSE(Load("$INTEGRATION\nTEND=5\n" + longLine + "\nEPS=1E-6\n$ENDDATA\n"));
   EXPECT_EQ(ErrorText, "Input line too long");
   ASSERT_FALSE(messages_->shown.empty());
-  EXPECT_EQ(messages_->shown[0], "Input line too long:\r" + longLine.substr(0, 66) + "...");
+  EXPECT_EQ(messages_->shown[0],
+            "Input line too long:\rLine 3: 1024 characters (at most 1023)\r" + longLine.substr(0, 66) + "...");
   EXPECT_EQ(RunParameters.TEND, 5.0);
   EXPECT_EQ(RunParameters.EPS, 1.0e-5);  // not read
+}
+
+// Wherever a line too long stands (the identification, a comment, a comment
+// after a list item, a table, after the end line), the reading ends there
+// with the error that names it, as the run refuses the file: the case is
+// never taken with the line cut, which a save would write cut.
+TEST_F(CaseReaderLines, ALineTooLongIsRefusedWhereverItStands) {
+  const std::string longText = std::string(1500, 'w');
+  const struct {
+    const char* where;
+    std::string text;
+    int line, length;
+  } cases[] = {
+      {"identification", "$IDENTIFICATION\n " + longText + "\n$INTEGRATION\nTEND=5\n$ENDDATA\n", 2, 1501},
+      {"identification comment", "$IDENTIFICATION\nCASE: x\n*" + longText + "\n$ENDDATA\n", 3, 1501},
+      {"block comment", "$INTEGRATION\n*" + longText + "\nTEND=5\n$ENDDATA\n", 2, 1501},
+      {"after an item", "$CONCENTRATIONS\nCON(A)=1\n!" + longText + "\n$ENDDATA\n", 3, 1501},
+      {"table", "$TABULAR\nTABLE TIME TEMP\n0 300 " + longText + "\n$ENDDATA\n", 3, 1506},
+      {"after the end", "$INTEGRATION\nTEND=5\n$ENDDATA\n" + longText + "\n", 4, 1500},
+  };
+  for (const auto& c : cases) {
+    messages_->shown.clear();
+    EXPECT_FALSE(Load(c.text)) << c.where;
+    EXPECT_EQ(ErrorText, "Input line too long") << c.where;
+    const std::string named = "Line " + std::to_string(c.line) + ": " + std::to_string(c.length) + " characters (at most 1023)";
+    EXPECT_EQ(ErrorLine, named) << c.where;
+    ASSERT_FALSE(messages_->shown.empty()) << c.where;
+    EXPECT_EQ(messages_->shown[0].substr(0, 21 + named.size()), "Input line too long:\r" + named) << c.where;
+    EXPECT_FALSE(Logged("$End Data is missing")) << c.where;
+    EXPECT_FALSE(CaseLoaded) << c.where;
+  }
+  // A record without end in many megabytes is a line too long, not the end
+  // of the file.
+  messages_->shown.clear();
+  EXPECT_FALSE(Load("$IDENTIFICATION\n" + std::string(20u << 20, 'x')));
+  EXPECT_EQ(ErrorLine, "Line 2: more than 16777216 characters (at most 1023)");
+  EXPECT_FALSE(Logged("$End Data is missing"));
+}
+
+TEST_F(CaseReaderLines, ACommentThatDoesNotFitBesideItsItemStaysWhole) {
+  // An item and the comment line after it become one line "item !comment"
+  // only while that fits in a case line: never cut.
+  const std::string comment = "! " + std::string(200, 'c');
+  ASSERT_TRUE(Load("$CONCENTRATIONS\nCON(A)=1\n" + comment + "\nCON(B)=2 \n! short\n$ENDDATA\n")) << ErrorText;
+  EXPECT_EQ(ConcentrationLines(2), "CON(B)=2 ! short");
+  std::string longItem = "CON(A)=1";
+  while (longItem.size() < 900) longItem += "+0";
+  ASSERT_TRUE(Load("$CONCENTRATIONS\n" + longItem + "\n" + comment + "\n$ENDDATA\n")) << ErrorText;
+  EXPECT_EQ(ConcentrationLines(1), longItem);
+  bool kept = false;
+  for (int i = 1; i <= BlockCommentCount[SEC_CONCENT]; ++i)
+    kept = kept || BlockComments(i, SEC_CONCENT).find(std::string(200, 'c')) != std::string::npos;
+  EXPECT_TRUE(kept) << "the comment stays a comment of the section, whole";
 }
 
 TEST_F(CaseReaderLines, RepeatedSectionIsAnInputErrorAndSkipsTheRest) {

@@ -1,7 +1,9 @@
 // The user's files all go through one writer: a failure (a full disk)
 // leaves the old file whole, a link is written through and keeps its mode;
 // the copies the program makes for a run are made afresh instead.
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,9 +47,10 @@ TEST_F(UserFiles, AWriteThatFailsLeavesTheOldFileWhole) {
   const struct {
     const char* name;
     std::function<bool(const std::string&)> write;
+    bool throughLinks = true;  // a file the user named; else one of the program's own
   } writers[] = {
       {"table.csv", [&](const std::string& p) { return WriteTableFile(p, big); }},
-      {"Analysis.log", [&](const std::string& p) { return balance::WriteAnalysisLog(analysis, p); }},
+      {"Analysis.log", [&](const std::string& p) { return balance::WriteAnalysisLog(analysis, p); }, false},
       {"copy.res", [&](const std::string& p) { return CopyToUserFile(source, p); }},  // Save as copy
   };
   for (const auto& w : writers) {
@@ -55,15 +58,23 @@ TEST_F(UserFiles, AWriteThatFailsLeavesTheOldFileWhole) {
     WriteText(path, "the old file\n");
     EXPECT_FALSE(OnAFullDisk(16 * 1024, [&] { return w.write(path); })) << w.name;
     EXPECT_EQ(ReadLines(path), std::vector<std::string>{"the old file"}) << w.name;
-    // Through a link: the link stays, its target takes the text and keeps its mode.
+    // Through a link: the link stays, its target takes the text and keeps
+    // its mode. The balance report, a name the program picks, replaces a
+    // link planted at it instead: the file it points at is left alone.
     WriteText(dir_ / "target", "old\n");
     fs::permissions(dir_ / "target", fs::perms(0640));
     fs::remove(path);
     fs::create_symlink("target", path);
     EXPECT_TRUE(w.write(path)) << w.name;
-    EXPECT_TRUE(fs::is_symlink(path)) << w.name;
-    EXPECT_EQ(ReadLines(dir_ / "target").size(), big.size()) << w.name;
-    EXPECT_EQ(fs::status(dir_ / "target").permissions() & fs::perms::all, fs::perms(0640)) << w.name;
+    if (w.throughLinks) {
+      EXPECT_TRUE(fs::is_symlink(path)) << w.name;
+      EXPECT_EQ(ReadLines(dir_ / "target").size(), big.size()) << w.name;
+      EXPECT_EQ(fs::status(dir_ / "target").permissions() & fs::perms::all, fs::perms(0640)) << w.name;
+    } else {
+      EXPECT_FALSE(fs::is_symlink(path)) << w.name;
+      EXPECT_EQ(ReadLines(dir_ / "target"), std::vector<std::string>{"old"}) << w.name;
+      EXPECT_EQ(ReadLines(path).size(), big.size()) << w.name;
+    }
     fs::remove(path);
   }
 }
@@ -113,6 +124,54 @@ TEST_F(UserFiles, AFailedWriteSaysWhy) {
   std::vector<std::string> files;
   for (const auto& e : fs::directory_iterator(dir_)) files.push_back(e.path().filename().string());
   EXPECT_EQ(files, std::vector<std::string>{"fine"});
+}
+
+// Every writer of the user's and the program's files refuses a name that is
+// a FIFO (the open would wait for a reader for ever), a device or a folder,
+// and says why; the FIFO is left as it was and nothing reaches it.
+TEST_F(UserFiles, NoWriterOpensAFifoADeviceOrAFolder) {
+  ASSERT_TRUE(Load("$CHEMICAL REACTIONS\nRE1: A = B; A=1\n$CONCENTRATIONS\nCON(A)=1\n$ENDDATA\n", false));
+  const std::vector<std::string> lines{"a line"};
+  balance::BalanceAnalysis analysis;
+  analysis.AnalysisLog = lines;
+  const std::string source = (dir_ / "source.res").string();
+  ASSERT_TRUE(WriteUserFile(source, lines));
+  const std::string fifo = (dir_ / "pipe.slc").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // A reader that takes nothing: a writer that wrongly opens the FIFO
+  // writes into it instead of waiting, and the test sees it.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  fs::create_symlink(fifo, dir_ / "link.slc");
+  fs::create_directories(dir_ / "folder.slc");
+  const struct {
+    const char* name;
+    std::function<bool(const std::string&)> write;
+  } writers[] = {
+      {"case", [](const std::string& p) { return SAVECASE(p); }},
+      {"run copy", [](const std::string& p) { return SAVECASE(p, CaseFileKind::ProgramCopy); }},
+      {"lines", [&](const std::string& p) { return WriteUserFile(p, lines); }},
+      {"bytes", [](const std::string& p) { return WriteUserFileBytes(p, "bytes"); }},
+      {"copy", [&](const std::string& p) { return CopyToUserFile(source, p); }},
+      {"table", [&](const std::string& p) { return WriteTableFile(p, lines); }},
+      {"balance report", [&](const std::string& p) { return balance::WriteAnalysisLog(analysis, p); }},
+  };
+  for (const auto& w : writers) {
+    for (const std::string& target : {fifo, (dir_ / "link.slc").string(), std::string("/dev/null")}) {
+      // A program file replaces a link planted at its name (never writes through it).
+      if (std::string(w.name) == "run copy" || std::string(w.name) == "balance report")
+        if (fs::is_symlink(target)) continue;
+      EXPECT_FALSE(w.write(target)) << w.name << " " << target;
+      EXPECT_EQ(LastWriteFailure(), "Not a regular file (a folder, a pipe or a device)") << w.name << " " << target;
+    }
+    EXPECT_FALSE(w.write((dir_ / "folder.slc").string())) << w.name;
+    EXPECT_EQ(LastWriteFailure(), "Is a directory") << w.name;
+  }
+  char byte;
+  EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing reached the pipe";
+  ::close(reader);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.slc"));
 }
 
 }  // namespace

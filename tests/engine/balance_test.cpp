@@ -54,6 +54,30 @@ TEST(ChargeTest, BalancedAndUnbalancedLines) {
   EXPECT_EQ(ChargeFailure({"RE1:A=B;A=1", "RE2:X[+]=Y;A=1", "RE3:X=Y[-];A=1"}), "RE2:X[+]=Y;A=1");
 }
 
+// A digit in a charge group is the newcomer's usual slip: the message goes on
+// with what to write instead.
+TEST(ChargeTest, DigitInAChargeSaysWhatToWrite) {
+  const std::string message = "ELECTRO NEUTRALITY VIOLATED OR BAD SYNTAX IN REACTION:";
+  const std::string rule = "A CHARGE IS WRITTEN AS SIGNS ONLY, AS IN Fe[++] OR SO4[--]";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"RE1:Fe[2+]+OH=Fe[3+]+OH[-];A=3E8", "&WRITE [++] FOR [2+]: " + rule},
+      {"RE1:S2O8[2-]+e[-]=SO4[--]+SO4[-];A=1E10", "&WRITE [--] FOR [2-]: " + rule},
+      {"RE1:Ce[+4]+e[-]=Ce[+++];A=1", "&WRITE [++++] FOR [+4]: " + rule},
+      {"RE1:X[2+2]=Y[++];A=1", "&" + rule},
+      {"RE1:A=B[+];A=1", ""},  // unbalanced, no digit: the message alone
+  };
+  for (const auto& [line, hint] : cases) {
+    RunParameters = RunParametersRecord{};
+    ReactionLines.allocate(1, 1);
+    ReactionLines(1) = line;
+    RunParameters.ReactionLineCount = 1;
+    ErrorText.clear();
+    CHARGE();
+    EXPECT_EQ(ErrorText, message + hint) << line;
+    EXPECT_EQ(ErrorLine, line);
+  }
+}
+
 TEST(ChargeTest, MalformedLinesAreRefusedWithoutReadingPastThem) {
   for (const std::string line : {"RE1:A=B[+", "RE1:A=B[", "[", "RE1:A[+-]=B;A=1", "RE1:A=B[+x];A=1",
                                  "RE1:A=x*B[+];A=1", "*[+]=X", "RE1:A=B];A=1["}) {

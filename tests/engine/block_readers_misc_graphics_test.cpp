@@ -10,6 +10,7 @@
 
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
+#include "engine/base/run_warnings.h"
 #include "engine/input/block_readers.h"
 #include "engine/input/case_reader.h"
 #include "engine/input/translation.h"
@@ -80,6 +81,43 @@ TEST_F(BlockReaderTest, ConvertByParameterAndExplicitValues) {
   RunBlock(DATAMISC, "$MISCELL", "CONVERT=2\nR=1.987\nDOSEUNIT=K\n");
   EXPECT_DOUBLE_EQ(RunParameters.CONVERT, 2.0);  // given: kept whatever the dose unit
   EXPECT_DOUBLE_EQ(RunParameters.R, 1.987);
+}
+
+// A CONVERT= beside a DOSEUNIT= is used as it stands: the report and the
+// run's warnings (the log) say so; either alone says nothing.
+TEST_F(BlockReaderTest, ConvertBesideDoseUnitIsReported) {
+  struct Case {
+    std::string body;
+    bool warned;
+    double convert;
+  };
+  const std::vector<Case> cases = {
+      {"CONVERT=2\nDOSEUNIT=K\n", true, 2.0},
+      {"DOSEUNIT=G\nCONVERT=<DOSEF\n", true, 1.0364268652044064e-7},
+      {"CONVERT=2\n", false, 2.0},
+      {"DOSEUNIT=K\n", false, 1.0364268652044063e-6},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    (void)TakeRunWarnings();
+    RunParameters.SystemBalanced = true;
+    RunBlock(DATAMISC, "$MISCELL", c.body);
+    EXPECT_FALSE(ErrorSet()) << ErrorText;
+    EXPECT_DOUBLE_EQ(RunParameters.CONVERT, c.convert) << c.body;
+    const auto report = Report();
+    const auto warnings = TakeRunWarnings();
+    if (c.warned) {
+      ASSERT_EQ(report.size(), 5u) << c.body;
+      EXPECT_EQ(report[3], " WARNING: CONVERT= AND DOSEUNIT= ARE BOTH GIVEN: THE CONVERSION FACTOR");
+      EXPECT_EQ(report[4], " C IS THE ONE OF CONVERT=; DOSEUNIT= DOES NOT CHANGE IT");
+      EXPECT_EQ(warnings, std::vector<std::string>{"WARNING: CONVERT= AND DOSEUNIT= ARE BOTH GIVEN: THE CONVERSION "
+                                                   "FACTOR C IS THE ONE OF CONVERT=; DOSEUNIT= DOES NOT CHANGE IT"});
+    } else {
+      EXPECT_EQ(report.size(), 3u) << c.body;
+      EXPECT_TRUE(warnings.empty()) << c.body;
+    }
+    TearDown();
+  }
 }
 
 TEST_F(BlockReaderTest, MiscellaneousLines) {

@@ -202,7 +202,10 @@ TEST_F(BlockReaderTest, IrradiationPrintChecks) {
   };
   const std::vector<Case> cases = {
       {"PRINTS=2\nRADPRS=3\n", "RADPRS MUST NOT EXCEED PRINTS"},
-      {"PRINTS=2\nRADPRS=2\n", "PRINTS > RADPRS REQUIRED WHEN TEND > TSTART+TTRAIN"},
+      // With what to change, for a case with one pulse that never sets TTRAIN.
+      {"PRINTS=2\nRADPRS=2\n",
+       "PRINTS > RADPRS REQUIRED WHEN TEND > TSTART+TTRAIN&TTRAIN IS THE IRRADIATION PERIOD (RADTIME WHEN "
+       "THERE IS ONE PULSE)&AND RADPRS OF THE PRINTS FALL INTO IT: SET PRINTS ABOVE RADPRS"},
       {"PRINTS=3\nRADPRS=2\n", ""},
   };
   for (const Case& c : cases) {

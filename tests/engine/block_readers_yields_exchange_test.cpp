@@ -51,6 +51,11 @@ TEST_F(BlockReaderTest, StartConcentrationRefusals) {
       {"CON(TEMP)=1", "CON-VALUE ERROR: UNKNOWN SPECIES:"},
       {"CON(TIME)=1", "CON-VALUE ERROR: UNKNOWN SPECIES:"},
       {"CON(a)=1", "CON-VALUE ERROR: UNKNOWN SPECIES:"},
+      // A digit in a charge: the message says what to write.
+      {"CON(Fe[2+])=1", "CON-VALUE ERROR: UNKNOWN SPECIES:&WRITE [++] FOR [2+]: A CHARGE IS WRITTEN AS SIGNS ONLY, "
+                        "AS IN Fe[++] OR SO4[--]"},
+      {"CON(SO4[-2])=1", "CON-VALUE ERROR: UNKNOWN SPECIES:&WRITE [--] FOR [-2]: A CHARGE IS WRITTEN AS SIGNS ONLY, "
+                         "AS IN Fe[++] OR SO4[--]"},
       {"CON(A)=x1", "CON-VALUE ERROR: INVALID NUMBER IN:"},
   };
   for (const Case& c : cases) {

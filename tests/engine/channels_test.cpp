@@ -1,15 +1,20 @@
 // File channels: line ends, bytes as they stand, failures that must not be
 // reported as success.
 #include "engine/base/channels.h"
+#include "tests/support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace solvarion {
@@ -24,7 +29,7 @@ class ChannelsTest : public ::testing::Test {
     fs::create_directories(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
-  std::string file(const char* name) const { return (dir / name).string(); }
+  std::string file(const std::string& name) const { return (dir / name).string(); }
   static std::string Contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream os;
@@ -121,12 +126,15 @@ TEST_F(ChannelsTest, FailuresAreRecordedAndReportedByClose) {
   EXPECT_FALSE(missing.open(file("no/such/folder/x.res"), false));
   EXPECT_FALSE(missing.isOpen());
 
-  if (fs::exists("/dev/full")) {
+  {
+    // A full disk: the file may not grow past 4 kB.
     Channel full;
-    ASSERT_TRUE(full.open("/dev/full", false));
-    for (int k = 0; k < 2000; ++k) full.writeLine("a line that the full device never takes");
+    ASSERT_TRUE(full.open(file("full.res"), false));
+    testing::FileSizeLimit limit(4096);
+    for (int k = 0; k < 2000; ++k) full.writeLine("a line that the full disk never takes");
     EXPECT_FALSE(full.close());
     EXPECT_TRUE(full.failed());
+    EXPECT_EQ(full.error(), EFBIG);
   }
 
   Channel reading;
@@ -154,6 +162,67 @@ TEST_F(ChannelsTest, UnitsAreStableObjects) {
     for (std::thread& t : threads) t.join();
     for (Channel* c : seen) EXPECT_EQ(c, &CH(unit)) << unit;
   }
+}
+
+// Nothing but a regular file is written: a FIFO would hold the open for
+// ever (it waits for a reader), a device or a folder is no result file.
+// Every way of opening for writing refuses them, and tells why.
+TEST_F(ChannelsTest, OnlyRegularFilesAreWritten) {
+  const std::string fifo = file("pipe.res");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // A reader that takes nothing: an open that wrongly succeeds writes into
+  // the pipe instead of waiting, and the test sees it.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  fs::create_directories(file("folder.res"));
+  fs::create_symlink(fifo, file("link.res"));
+  const struct {
+    std::string path;
+    int code;
+  } targets[] = {{fifo, NotRegularFileCode},
+                 {"/dev/null", NotRegularFileCode},
+                 {file("folder.res"), EISDIR}};
+  const struct {
+    const char* how;
+    std::function<bool(Channel&, const std::string&)> open;
+  } opens[] = {
+      {"open", [](Channel& c, const std::string& p) { return c.open(p, false); }},
+      {"replacing", [](Channel& c, const std::string& p) { return c.openReplacing(p); }},
+      {"through a link", [](Channel& c, const std::string& p) { return c.openReplacing(p, {.followLink = true}); }},
+      {"append", [](Channel& c, const std::string& p) { return c.openAppend(p); }},
+  };
+  for (const auto& t : targets) {
+    for (const auto& o : opens) {
+      Channel ch;
+      errno = 0;
+      EXPECT_FALSE(o.open(ch, t.path)) << o.how << " " << t.path;
+      EXPECT_EQ(errno, t.code) << o.how << " " << t.path;
+    }
+  }
+  // A link to the FIFO, followed as the user's files follow links.
+  Channel linked;
+  EXPECT_FALSE(linked.openReplacing(file("link.res"), {.followLink = true}));
+  EXPECT_EQ(FileErrorText(NotRegularFileCode), "Not a regular file (a folder, a pipe or a device)");
+  char byte;
+  EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing reached the pipe";
+  ::close(reader);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(fs::is_symlink(file("link.res")));
+}
+
+// A name near the limit of one name still gets its temporary file: the
+// temporary name is shortened, not the target's.
+TEST_F(ChannelsTest, NamesNearTheNameLimitAreReplaced) {
+  const std::string name = file(std::string(FileNameLimit - 4, 'n') + ".res");
+  Channel ch;
+  ASSERT_TRUE(ch.openReplacing(name)) << FileErrorText(errno);
+  EXPECT_TRUE(ch.writeLine("whole"));
+  EXPECT_TRUE(ch.close());
+  EXPECT_EQ(Contents(name), "whole\n");
+  // One character past the limit is the system's refusal, which says the limit.
+  Channel over;
+  EXPECT_FALSE(over.openReplacing(file(std::string(FileNameLimit + 1, 'n'))));
+  EXPECT_EQ(FileErrorText(errno), "File name too long (at most 255 characters in one name)");
 }
 
 }  // namespace

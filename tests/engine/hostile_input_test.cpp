@@ -335,7 +335,7 @@ struct Child {
 // Runs the runner with ARGS in DIR; FILELIMIT > 0 limits the size of the
 // files it writes (a full disk); SIGNAL (when not 0) is sent after DELAY.
 Child RunRunner(const std::vector<std::string>& args, const fs::path& dir, long fileLimit = 0, int signal = 0,
-                std::chrono::milliseconds delay = std::chrono::milliseconds(0)) {
+                std::chrono::milliseconds delay = std::chrono::milliseconds(0), long addressLimit = 0) {
   const fs::path errPath = dir.parent_path() / (dir.filename().string() + ".err");
   const fs::path outPath = dir.parent_path() / (dir.filename().string() + ".out");
   const pid_t pid = ::fork();
@@ -352,6 +352,13 @@ Child RunRunner(const std::vector<std::string>& args, const fs::path& dir, long 
       rlimit limit{static_cast<rlim_t>(fileLimit), static_cast<rlim_t>(fileLimit)};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (addressLimit > 0) {
+      rlimit limit{static_cast<rlim_t>(addressLimit), static_cast<rlim_t>(addressLimit)};
+      ::setrlimit(RLIMIT_AS, &limit);
+    }
+    // A runner that hangs (an open that waits for ever) is ended, and the
+    // test fails instead of waiting with it.
+    ::alarm(60);
     std::vector<char*> argv{const_cast<char*>(SOLVARION_RUNNER)};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -493,6 +500,10 @@ TEST_F(HostileRunner, AReportThatCannotBeWrittenIsToldAndTheOldOneKept) {
   EXPECT_EQ(child.status, 1) << child.err;
   EXPECT_NE(child.err.find(" REPORT FILE COULD NOT BE WRITTEN COMPLETELY\n full.res\n"), std::string::npos) << child.err;
   EXPECT_NE(child.err.find("Unable to write the report full.res\nFile too large\n"), std::string::npos) << child.err;
+  // Nobody is sent to a report that could not be made.
+  EXPECT_EQ(child.err.find("see Report"), std::string::npos) << child.err;
+  EXPECT_NE(child.err.find("Solvarion stopped after error - the report could not be written\n"), std::string::npos)
+      << child.err;
   EXPECT_EQ(Lines((dir_ / "full.res").string()), std::vector<std::string>{"the report of the run before"});
   std::vector<std::string> files;
   for (const auto& e : fs::directory_iterator(dir_)) files.push_back(e.path().filename().string());
@@ -551,6 +562,185 @@ TEST_F(HostileRunner, OutputsNamedInTheCaseGoBesideItAndNeverOverIt) {
   std::stringstream kept;
   kept << in.rdbuf();
   EXPECT_EQ(kept.str(), text);
+}
+
+TEST_F(HostileRunner, OutputNamesThatAreNoRegularFilesAreRefusedWithoutWaiting) {
+  // Each output of a run (report, graphics table, save file by default and
+  // by name, solver messages) once blocked for ever in its open when its
+  // name was a FIFO. Now the run ends with the name and the reason.
+  auto text = [](const std::string& output) {
+    return SmallCase("RE1: X = P; A=0.5", "$INTEGRATION\nTEND=1\n$OUTPUTCONTROL\n" + output + "$GRAPHICS\nPE1: X\n");
+  };
+  const struct {
+    std::string output, name, said;
+  } cases[] = {
+      {"", "c.res", "Unable to create reportfile: c.res\nNot a regular file (a folder, a pipe or a device)"},
+      {"", "c.tbl", "PLOT TABLE FILE COULD NOT BE OPENED"},
+      {"SAVE\n", "c.sav", "SAVE FILE COULD NOT BE OPENED"},
+      {"SAVE my.sav\n", "my.sav", "SAVE FILE COULD NOT BE OPENED"},
+      {"MATHINFO\n", "message.ode", "DLSODA MESSAGE FILE COULD NOT BE OPENED"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    Write("c.slc", text(c.output));
+    const std::string fifo = (dir_ / c.name).string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const Child child = RunRunner({"c.slc"}, dir_);
+    EXPECT_EQ(child.status, 1) << c.name << "\n" << child.err;
+    EXPECT_NE(child.err.find(c.said), std::string::npos) << c.name << "\n" << child.err;
+    if (c.name != "c.res") {
+      EXPECT_NE(child.err.find("\n " + c.name + " IS NOT A REGULAR FILE\n"), std::string::npos) << child.err;
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo)) << c.name;
+  }
+  // A device or a folder at the name is refused the same way (a device is
+  // never written in place).
+  fs::remove_all(dir_);
+  fs::create_directories(dir_ / "c.tbl");
+  Write("c.slc", text("SAVE /dev/null\n"));
+  Child child = RunRunner({"c.slc"}, dir_);
+  EXPECT_EQ(child.status, 1);
+  EXPECT_NE(child.err.find(" /dev/null IS NOT A REGULAR FILE\n"), std::string::npos) << child.err;
+  Write("c.slc", text(""));
+  child = RunRunner({"c.slc"}, dir_);
+  EXPECT_EQ(child.status, 1);
+  EXPECT_NE(child.err.find("\n c.tbl IS NOT A REGULAR FILE\n"), std::string::npos) << child.err;
+}
+
+TEST_F(HostileRunner, ASaveFileCutShortByAFullDiskEndsTheRun) {
+  // 300 species: the save file (about 22 kB) is larger than the report
+  // (about 8 kB), so a disk that takes 12 kB per file fails only it.
+  std::string reactions;
+  for (int i = 1; i <= 300; ++i) reactions += "RE" + std::to_string(i) + ": A" + std::to_string(i) + " = B" + std::to_string(i) + "; A=0.5\n";
+  Write("many.slc", "$CHEMICAL REACTIONS\n" + reactions +
+                        "$CONCENTRATIONS\nCON(A1)=1.0\n$INTEGRATION\nTEND=1\n$OUTPUTCONTROL\nPRINTS=1\nPRINTONLY(A1)\nSAVE\n"
+                        "$ENDDATA\n");
+  Write("many.sav", "the save file of the run before\n");
+  const Child child = RunRunner({"many.slc"}, dir_, 12000);
+  EXPECT_EQ(child.status, 1) << child.err;
+  EXPECT_NE(child.err.find("SAVE FILE COULD NOT BE WRITTEN COMPLETELY"), std::string::npos) << child.err;
+  EXPECT_EQ(Lines((dir_ / "many.sav").string()), std::vector<std::string>{"the save file of the run before"});
+}
+
+TEST_F(HostileRunner, ASmallAddressSpaceLimitEndsInAnAnswerNotASpin) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+  GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
+#endif
+#endif
+  // ulimit -v 1000000 (kB): a BLAS library's start-up once retried a
+  // 128 MB mapping for ever before main. A small case runs within it.
+  Write("small.slc", SmallCase());
+  const Child child = RunRunner({"small.slc"}, dir_, 0, 0, std::chrono::milliseconds(0), 1000000L * 1024);
+  EXPECT_EQ(child.status, 0) << child.err;
+  EXPECT_TRUE(fs::exists(dir_ / "small.res"));
+}
+
+TEST_F(HostileRunner, ACaseNameIsUsedWholeOrRefused) {
+  Write("c.slc", SmallCase());
+  // A blank at the end is part of the name: "c.slc " is not c.slc.
+  Child child = RunRunner({"c.slc "}, dir_);
+  EXPECT_EQ(child.status, 1);
+  EXPECT_NE(child.err.find("INPUT FILE NAME ENDS WITH A BLANK\n \"c.slc \"\n"), std::string::npos) << child.err;
+  EXPECT_FALSE(fs::exists(dir_ / "c.res"));
+  // A path longer than the engine keeps is refused, not cut into the name
+  // of its neighbour (cx...x.dat beside cx...x.slc).
+  const std::string stem = std::string(200, 'x');
+  std::string folder;
+  while (folder.size() < 822) folder += "d/";
+  fs::create_directories(dir_ / folder);
+  const std::string name = folder + "c" + stem;  // 1,023 characters: with ".slc" 1,027
+  Write(name + ".slc", SmallCase());
+  Write(name + ".dat", SmallCase());
+  const std::string whole = name + ".slc";
+  ASSERT_EQ(whole.size(), 1027u);
+  child = RunRunner({whole}, dir_);
+  EXPECT_EQ(child.status, 1);
+  EXPECT_NE(child.err.find("INPUT FILE NAME IS TOO LONG: " + std::to_string(whole.size()) + " CHARACTERS (AT MOST 1023)"),
+            std::string::npos)
+      << child.err;
+  EXPECT_FALSE(fs::exists(dir_ / (name + ".res")));
+  // The same case under a name the engine keeps runs.
+  child = RunRunner({"c.slc"}, dir_);
+  EXPECT_EQ(child.status, 0) << child.err;
+  // A case name of 250 characters: its results' temporary names would pass
+  // the 255 characters of one name; they are shortened, the results are not.
+  const std::string longName = std::string(246, 'l');
+  Write(longName + ".slc", SmallCase("RE1: X = P; A=0.5", "$GRAPHICS\nPE1: X\n"));
+  child = RunRunner({longName + ".slc"}, dir_);
+  EXPECT_EQ(child.status, 0) << child.err;
+  EXPECT_TRUE(fs::exists(dir_ / (longName + ".res")));
+  EXPECT_TRUE(fs::exists(dir_ / (longName + ".tbl")));
+}
+
+TEST_F(HostileRunner, ASaveFileNamedLikeAnOutputOfTheRunIsRefused) {
+  // The report or the table renamed over the restart file (or it over them)
+  // once ended with status 0 and no save file.
+  for (const std::string name : {"c.res", "c.tbl", "./c.res", "message.ode"}) {
+    Write("c.slc", SmallCase("RE1: X = P; A=0.5", "$OUTPUTCONTROL\nSAVE " + name + "\n$GRAPHICS\nPE1: X\n"));
+    const Child child = RunRunner({"c.slc"}, dir_);
+    EXPECT_EQ(child.status, 1) << name;
+    EXPECT_NE(child.err.find("SAVE FILE WOULD REPLACE THE "), std::string::npos) << name << "\n" << child.err;
+  }
+  Write("c.slc", SmallCase("RE1: X = P; A=0.5", "$OUTPUTCONTROL\nSAVE c.res\n"));
+  const Child child = RunRunner({"c.slc"}, dir_);
+  EXPECT_NE(child.err.find("SAVE FILE WOULD REPLACE THE REPORT FILE\n SAVEc.res\n"), std::string::npos) << child.err;
+  EXPECT_FALSE(fs::exists(dir_ / "c.sav"));
+}
+
+TEST_F(HostileRunner, ARecordOfManyMegabytesIsALineTooLong) {
+  // 20 MiB without a line end: once "END OF FILE WHEN READING INPUT DATA".
+  {
+    std::ofstream out(dir_ / "big.slc", std::ios::binary);
+    out << "$IDENTIFICATION\n" << std::string(20u << 20, 'x') << "\n" << SmallCase();
+  }
+  const Child child = RunRunner({"big.slc"}, dir_);
+  EXPECT_EQ(child.status, 1);
+  EXPECT_NE(child.err.find("LINE 2 OF THE CASE FILE IS TOO LONG: MORE THAN 16777216 CHARACTERS (AT MOST 1023)"),
+            std::string::npos)
+      << child.err.substr(0, 400);
+  EXPECT_EQ(child.err.find("END OF FILE"), std::string::npos);
+}
+
+TEST(HostileChannels, AbandoningTellsWhatWasKeptAndWhatWasWritten) {
+  // What a second signal says: once "the files of this run were not
+  // written, the old ones are kept" although the report had been replaced.
+  // In a child: after the abandon no replacement succeeds in that process.
+  const fs::path dir = testing::FreshTempDir("abandon");
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipe[0]);
+    Channel written, pending;
+    const bool ok = written.openReplacing((dir / "c.res").string()) && written.writeLine("report") &&
+                    written.close() && pending.openReplacing((dir / "c.tbl").string()) &&
+                    pending.writeLine("half a table");
+    AbandonReplacements(pipe[1]);
+    ::_exit(ok ? 0 : 1);
+  }
+  ::close(pipe[1]);
+  std::string said;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipe[0]);
+  int raw = 0;
+  ::waitpid(pid, &raw, 0);
+  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+  EXPECT_NE(said.find("Not written, left as they were: " + (dir / "c.tbl").string() + "\n"), std::string::npos)
+      << said;
+  EXPECT_NE(said.find("Written before the end: "), std::string::npos) << said;
+  EXPECT_NE(said.find((dir / "c.res").string()), std::string::npos) << said;
+  EXPECT_TRUE(fs::exists(dir / "c.res"));
+  EXPECT_FALSE(fs::exists(dir / "c.tbl"));
+  // Only the report: no temporary file is left.
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 1);
+  fs::remove_all(dir);
 }
 
 }  // namespace

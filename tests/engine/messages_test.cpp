@@ -346,7 +346,11 @@ TEST_F(ProgressTest, ProgressbarCallsProgressOnlyOnChange) {
   for (int k = 0; k < 50; ++k) PROGRESSBAR(0.001 * k);  // all below 1 % of TEND
   EXPECT_EQ(port->text[1410], "1%");
   EXPECT_EQ(ProgressPercent.load(), 1);
-  EXPECT_EQ(port->log.size(), before + 1);  // one PROGRESS call put one percent text
+  // One PROGRESS call put one percent text, after the time reached; a new
+  // second of the clock during the loop may put that time once more.
+  EXPECT_GE(port->log.size(), before + 2);
+  EXPECT_LE(port->log.size(), before + 3);
+  EXPECT_EQ(port->text[SimulatedTimeText].substr(0, 3), "T =");
   PROGRESSBAR(5.0);
   EXPECT_EQ(port->text[1410], "51%");
   PROGRESSBAR(10.0);

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/base/common.h"
 #include "engine/base/console_ports.h"
@@ -72,6 +74,29 @@ TEST_F(ProgressLine, ProgressCallsThatChangeNothingReachNoPort) {
   now += 1.0;
   PROGRESS(20001, 4 * 20000);  // a new second: the times and the same percent again
   EXPECT_EQ(port->calls - opened, 2 * 25 + 4);
+}
+
+// The line shows the share of the run's simulated time and the time T
+// reached; a run whose percent stands still (it creeps) still moves T and
+// the clock once a second, so it can be told from one that hangs.
+TEST_F(ProgressLine, ShowsTheSimulatedTimeAlsoWhileThePercentStandsStill) {
+  auto port = std::make_shared<ConsoleProgressPort>(false);
+  SetProgressPort(port);
+  RunParameters.TSTART = 0.0;
+  RunParameters.TEND = 100.0;
+  ProgressPercent = -1;
+  PROGRESS(0, 0);
+  P_MESSAGE("Calculating fricke");
+  PROGRESSBAR(18.5);
+  EXPECT_EQ(port->line(), "Calculating fricke [###.................] 19%  T = 1.8500E+01");
+  now += 2.0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // a new second of the steady clock
+  PROGRESSBAR(18.52);
+  EXPECT_EQ(port->line(), "Calculating fricke [###.................] 19%  T = 1.8520E+01  elapsed 0:02  remaining 0:08");
+  // The next phase of the run has no simulated time of its own.
+  P_MESSAGE("Saving graphics table");
+  EXPECT_EQ(port->line(), "Saving graphics table [###.................] 19%  elapsed 0:02  remaining 0:08");
+  PROGRESS(-1, -1);
 }
 
 }  // namespace

@@ -496,8 +496,10 @@ INSTANTIATE_TEST_SUITE_P(
         // below 2 kB.
         FailureCase{"GraphicsTableNotWritten", "PE1: X\n", "", "",
                     "PLOT TABLE FILE COULD NOT BE WRITTEN COMPLETELY", "", 8000},
-        FailureCase{"SaveFileNotWritten", "", "SAVE /dev/full\n", "",
-                    "SAVE FILE COULD NOT BE WRITTEN COMPLETELY", ""},
+        // A device is no save file: refused, never written in place (a
+        // full disk for the save file: HostileRunner).
+        FailureCase{"SaveFileOnADevice", "", "SAVE /dev/full\n", "",
+                    "SAVE FILE COULD NOT BE OPENED (ERROR CODE =      22)", "/dev/full IS NOT A REGULAR FILE"},
         FailureCase{"SsdWithoutComma", "PE1: X\nDF1: \"<DIR>/d.csv\"\nSSD(DF1 PE1)\n", "", "",
                     "ILLEGAL SSD COMMAND:", "SSD(DF1PE1)"}),
     [](const auto& info) { return std::string(info.param.name); });

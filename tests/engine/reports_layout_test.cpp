@@ -459,7 +459,7 @@ TEST_F(ReportFixture, InputEchoSectionsInTheirOrder) {
       " " + std::string(14, '=') + " INPUT DATA: PULSE RADIOLYSIS " + std::string(15, '='),
       "",
       " NO. OF IRRADIATION PULSES        =          3",
-      " TOTAL DOSE                       = 3.0000E+01",
+      " TOTAL DOSE                       = 3.0000E+01 GY",
       " IRRADIATION TIME FOR EACH PULSE  = 1.0000E-06",
       " TOTAL IRRADIATION PERIOD         = 2.0000E-03",
       "",
