@@ -37,12 +37,15 @@ inline QApplication& App() {
   static char platform[] = "-platform";
   static std::string screens = "offscreen:configfile=" SOLVARION_TEST_DATA "/screens/offscreen.json";
   static char* argv[] = {name, nullptr, nullptr, nullptr};
-  if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && argc == 1) {
-    argv[1] = platform;
-    argv[2] = screens.data();
-    argc = 3;
-  }
-  static QApplication* app = new QApplication(argc, argv);
+  // Once: the application takes its own arguments out of argv again.
+  static QApplication* app = [] {
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+      argv[1] = platform;
+      argv[2] = screens.data();
+      argc = 3;
+    }
+    return new QApplication(argc, argv);
+  }();
   return *app;
 }
 
