@@ -34,16 +34,11 @@ namespace apptest {
 inline QApplication& App() {
   static int argc = 1;
   static char name[] = "app_tests";
-  static char platform[] = "-platform";
-  static std::string screens = "offscreen:configfile=" SOLVARION_TEST_DATA "/screens/offscreen.json";
-  static char* argv[] = {name, nullptr, nullptr, nullptr};
-  // Once: the application takes its own arguments out of argv again.
+  static char* argv[] = {name, nullptr};
+  // Once, through the platform's name: the program's arguments stay its own.
   static QApplication* app = [] {
-    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
-      argv[1] = platform;
-      argv[2] = screens.data();
-      argc = 3;
-    }
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+      qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" SOLVARION_TEST_DATA "/screens/offscreen.json");
     return new QApplication(argc, argv);
   }();
   return *app;
