@@ -12,7 +12,6 @@
 
 class QAction;
 class QMenuBar;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace solvarion::ui {
@@ -23,7 +22,6 @@ struct DialogObject::Impl {
   QPointer<DialogWindow> window;
   QPointer<DialogWindow> dying;  // ended, deletion pending
   QPointer<QWidget> client;
-  QPointer<QScrollArea> clientView;  // scrolls the client when the window is too small
   QPointer<QMenuBar> menuBar;
   QVBoxLayout* layout = nullptr;
   std::map<int, QPointer<QWidget>> widgets;
