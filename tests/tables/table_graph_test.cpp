@@ -397,8 +397,9 @@ TEST_F(TableGraph, RepeatedXDrawsTheCurveThroughBothRows) {
     EXPECT_LE(p.y, f.Bottom + 1);
   }
   for (const auto& [x, y] : std::vector<std::pair<double, double>>{{0, 300}, {10, 310}, {10, 320}, {20, 330}, {30, 320}}) {
+    const double rowX = px(x), rowY = py(y);
     const bool passed = std::any_of(curve->begin(), curve->end(), [&](const CanvasPoint& p) {
-      return std::abs(p.x - px(x)) <= 2 && std::abs(p.y - py(y)) <= 2;
+      return std::abs(p.x - rowX) <= 2 && std::abs(p.y - rowY) <= 2;
     });
     EXPECT_TRUE(passed) << "the curve misses the row " << x << " " << y;
   }
