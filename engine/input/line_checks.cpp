@@ -69,32 +69,35 @@ LineVerdict CheckRefreshableLine(std::string_view line, RefreshableLineParts& pa
   return {};
 }
 
+namespace {
+// The value of a G or CON line: a name behind MARK (looked up in NAMES), or
+// a number.
+auto NamedOrNumber(char mark, const NamePosition& names, const char* unknownName, const char* badNumber,
+                   AssignmentLineParts& parts) {
+  return [mark, &names, unknownName, badNumber, &parts](const std::string& v) -> LineVerdict {
+    if (!v.empty() && v[0] == mark) {
+      parts.nameAt = v.size() > 1 ? names(v.substr(1)) : 0;
+      if (parts.nameAt == 0) return {unknownName};
+      return {};
+    }
+    if (!ReadReal(v, SIGN_ANY, parts.value)) return {badNumber};
+    return {};
+  };
+}
+}  // namespace
+
 LineVerdict CheckGValueLine(std::string_view line, const NamePosition& species, const NamePosition& parameters,
                             AssignmentLineParts& parts) {
   return CheckAssignment(line, "G", "G-VALUE ERROR: UNKNOWN SPECIES:", species, parts, 0,
-                         [&](const std::string& v) -> LineVerdict {
-                           if (!v.empty() && v[0] == '<') {
-                             parts.nameAt = v.size() > 1 ? parameters(v.substr(1)) : 0;
-                             if (parts.nameAt == 0) return {"G-VALUE ERROR: UNKNOWN REFRESHABLE PARAMETER:"};
-                             return {};
-                           }
-                           if (!ReadReal(v, SIGN_ANY, parts.value)) return {"G-VALUE ERROR: INVALID NUMBER IN:"};
-                           return {};
-                         });
+                         NamedOrNumber('<', parameters, "G-VALUE ERROR: UNKNOWN REFRESHABLE PARAMETER:",
+                                       "G-VALUE ERROR: INVALID NUMBER IN:", parts));
 }
 
 LineVerdict CheckConcentrationLine(std::string_view line, const NamePosition& species, const NamePosition& constants,
                                    AssignmentLineParts& parts) {
   return CheckAssignment(line, "CON", "CON-VALUE ERROR: UNKNOWN SPECIES:", species, parts, 0,
-                         [&](const std::string& v) -> LineVerdict {
-                           if (!v.empty() && v[0] == '#') {
-                             parts.nameAt = v.size() > 1 ? constants(v.substr(1)) : 0;
-                             if (parts.nameAt == 0) return {"CON-VALUE ERROR: UNKNOWN SYMBOLIC CONSTANT IN:"};
-                             return {};
-                           }
-                           if (!ReadReal(v, SIGN_ANY, parts.value)) return {"CON-VALUE ERROR: INVALID NUMBER IN:"};
-                           return {};
-                         });
+                         NamedOrNumber('#', constants, "CON-VALUE ERROR: UNKNOWN SYMBOLIC CONSTANT IN:",
+                                       "CON-VALUE ERROR: INVALID NUMBER IN:", parts));
 }
 
 LineVerdict CheckHeatCapacityLine(std::string_view line, const NamePosition& species, AssignmentLineParts& parts) {
