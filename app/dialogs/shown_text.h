@@ -13,4 +13,12 @@ namespace solvarion::ui {
 
 QString ShownText(std::string_view bytes);
 
+// Offsets between a byte text and its shown text (ShownText), for carets
+// and selections: the character offset where byte AT of BYTES is shown, and
+// the byte offset of the character at AT. An offset inside a character that
+// takes several bytes or an escape that takes several characters falls to
+// its start; one past the end gives the other's end.
+qsizetype ShownOffset(std::string_view bytes, std::size_t at);
+std::size_t ByteOffset(std::string_view bytes, qsizetype at);
+
 }  // namespace solvarion::ui

@@ -7,13 +7,13 @@
 #include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QWidget>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "app/dialogs/shown_text.h"
 #include "app/services/registry.h"
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
@@ -142,18 +142,37 @@ int CountVisibleLines() {
   return std::max(1, (r ? r->h : 420) / 16);
 }
 
-// Offsets of a CR LF text as the text control counts them (LF only).
-int ControlOffset(const std::string& crlf, int offset) {
-  offset = std::clamp(offset, 0, static_cast<int>(crlf.size()));
-  return offset - static_cast<int>(std::count(crlf.begin(), crlf.begin() + offset, '\r'));
-}
-
+// The page text as the text control holds it: LF line ends.
 std::string ControlText(const std::string& crlf) {
   std::string s;
   s.reserve(crlf.size());
   for (char c : crlf)
     if (c != '\r') s += c;
   return s;
+}
+
+// Where byte OFFSET of a CR LF page text lies among the characters of the
+// text control, which drops the CRs and shows UTF-8 lines as characters.
+int ControlOffset(const std::string& crlf, int offset) {
+  offset = std::clamp(offset, 0, static_cast<int>(crlf.size()));
+  const int lf = offset - static_cast<int>(std::count(crlf.begin(), crlf.begin() + offset, '\r'));
+  return static_cast<int>(ShownOffset(ControlText(crlf), static_cast<std::size_t>(lf)));
+}
+
+// The line (from 0) and byte column (from 0) in the page of character
+// POSITION of the text control: the bytes the page put into it say where
+// the character stands in its line of the file.
+struct PagePlace {
+  int line = 0;
+  int column = 0;
+};
+PagePlace PlaceInPage(int position) {
+  std::string bytes;
+  DLGREADTEXT(Page(), 1015, bytes);
+  const std::size_t at = ByteOffset(bytes, std::max(0, position));
+  const std::size_t lineStart = at == 0 ? 0 : bytes.rfind('\n', at - 1) + 1;  // npos + 1: the first line
+  return {static_cast<int>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at), '\n')),
+          static_cast<int>(at - lineStart)};
 }
 
 int ScrollPosition() {
@@ -407,10 +426,10 @@ bool MATCHING(const std::string& pattern, const std::string& line, int& col) {
 void FIND_NEXT() {
   // 1. The caret in the text control is the starting point.
   if (QPlainTextEdit* e = TextControl(); e && e->hasFocus()) {
-    QTextCursor c = e->textCursor();
-    FoundLine = FirstShownLine + c.blockNumber();
+    const PagePlace caret = PlaceInPage(e->textCursor().position());
+    FoundLine = FirstShownLine + caret.line;
     // A caret inside the line-number columns counts as the line's start.
-    FoundColumn = std::max(0, c.positionInBlock() - LineNumberWidth());
+    FoundColumn = std::max(0, caret.column - LineNumberWidth());
   }
   // 2.
   if (!FileExists(ShownFileName)) return;
@@ -502,13 +521,17 @@ void OpenFindDialog(DialogObject& find) {
   DLGPUTLOGICAL(find, 1207, !FindUpward);
   QPlainTextEdit* e = TextControl();
   if (!e || !e->textCursor().hasSelection()) return;
+  // The selected bytes of the page, so that the search finds what was
+  // selected whichever way its line is shown.
   const QTextCursor c = e->textCursor();
-  const int s = c.selectionStart();
-  const std::string selected = c.selectedText().toLatin1().toStdString();
+  std::string page;
+  DLGREADTEXT(Page(), 1015, page);
+  const std::size_t from = ByteOffset(page, c.selectionStart());
+  const std::string selected = page.substr(from, ByteOffset(page, c.selectionEnd()) - from);
   DLGPUTTEXT(find, 1401, selected);
-  const QTextBlock block = e->document()->findBlock(s);
-  FoundLine = FirstShownLine + block.blockNumber();
-  FoundColumn = std::max(0, s - block.position() + 1 - LineNumberWidth());
+  const PagePlace start = PlaceInPage(c.selectionStart());
+  FoundLine = FirstShownLine + start.line;
+  FoundColumn = std::max(0, start.column + 1 - LineNumberWidth());
   FoundLength = static_cast<int>(Trim(selected).size());
 }
 

@@ -250,3 +250,24 @@ TEST(ShownText, LinesAreShownAsUtf8WhereTheyHoldItAndAsLatin1Otherwise) {
   };
   for (const auto& c : cases) EXPECT_EQ(ShownText(c.bytes), c.shown) << c.bytes;
 }
+
+// Offsets between the bytes and the shown text, line by line: "é" is two
+// bytes and one character in a UTF-8 line, a stray byte one byte and four
+// characters, a character past U+FFFF four bytes and two characters; a
+// Latin-1 line has one character per byte.
+TEST(ShownText, OffsetsFollowTheShownCharacters) {
+  const std::string text = "\xC3\xA9t\xE9\n\xB5M\n\xF0\x9F\x98\x80x";
+  ASSERT_EQ(ShownText(text), QString::fromUtf8("\xC3\xA9t\\xE9\n\xC2\xB5M\n\xF0\x9F\x98\x80x"));
+  struct Case {
+    std::size_t byte;
+    qsizetype shown;
+  };
+  // Each byte offset with the character offset where it is shown.
+  const Case cases[] = {{0, 0}, {1, 0},   {2, 1},   {3, 2},   {4, 6},   {5, 7},  {6, 8},
+                        {7, 9}, {8, 10}, {10, 10}, {11, 10}, {12, 12}, {13, 13}, {99, 13}};
+  for (const Case& c : cases) EXPECT_EQ(ShownOffset(text, c.byte), c.shown) << c.byte;
+  // And back: a character offset inside an escape or a pair falls to its start.
+  const Case back[] = {{0, 0}, {2, 1},  {3, 2},  {3, 5},   {4, 6},   {5, 7},
+                       {7, 9}, {8, 10}, {8, 11}, {12, 12}, {13, 13}, {13, 40}};
+  for (const Case& c : back) EXPECT_EQ(ByteOffset(text, c.shown), c.byte) << c.shown;
+}

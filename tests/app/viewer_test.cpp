@@ -4,19 +4,25 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTextBlock>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "../editors/editor_test_support.h"
+#include "app/dialogs/shown_text.h"
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
 #include "app/services/timers.h"
 #include "app/viewer/report_viewer.h"
 #include "app/window/shell.h"
 #include "app_test_support.h"
+#include "window_press.h"
 #include "engine/base/channels.h"
 #include "engine/run/run_driver.h"
 
@@ -40,6 +46,21 @@ std::string Lines(int n, const std::string& extra = {}) {
 std::string PageText() {
   auto* e = qobject_cast<QPlainTextEdit*>(DialogTable[107].widget(1015));
   return e ? e->toPlainText().toStdString() : std::string();
+}
+
+// The selection of the page: the line of the file it lies on, where it
+// starts in the shown line, and the text.
+struct Highlight {
+  int line = 0;
+  int column = -1;
+  QString text;
+};
+Highlight PageSelection() {
+  auto* e = qobject_cast<QPlainTextEdit*>(DialogTable[107].widget(1015));
+  if (!e || !e->textCursor().hasSelection()) return {};
+  const QTextCursor c = e->textCursor();
+  const QTextBlock block = e->document()->findBlock(c.selectionStart());
+  return {FirstShownLine + block.blockNumber(), c.selectionStart() - block.position(), c.selectedText()};
 }
 
 int Position() {
@@ -356,4 +377,98 @@ TEST_F(Viewer, WheelAndKeysScrollTheReport) {
   DLGPUTINT(DialogTable[107], 1252, 1, dlg_position);
   EXPECT_TRUE(key(Qt::Key_Up));
   EXPECT_EQ(Position(), 1);
+}
+
+// Ctrl+F, the text typed and Enter, then F3 and Shift+F3: each match is
+// highlighted exactly where the line shows it, whether the line is shown as
+// UTF-8 (a path with "études", a character past U+FFFF, a stray byte shown
+// as \xNN) or as Latin-1 (a case comment with "µM"), with line numbers too.
+TEST_F(Viewer, KeysHighlightTheMatchWhereTheLineShowsIt) {
+  const std::vector<std::string> lines = {
+      "Case: /home/u/\xC3\xA9tudes/caf\xC3\xA9/run1.slc",  // UTF-8
+      "* 5 \xB5M caf\xE9 run1 (Latin-1)",                    // Latin-1
+      "/\xC3\xA9tudes/caf\xE9 run1",                         // UTF-8 with a stray byte
+      "\xF0\x9F\x98\x80 \xC3\xA9t\xC3\xA9 run1",             // a character of two UTF-16 units
+      "plain run1",
+  };
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  ASSERT_TRUE(ShowResultFile(WriteFile(dir_ / "accents.txt", text), "x", false, true));
+  auto* e = qobject_cast<QPlainTextEdit*>(DialogTable[107].widget(1015));
+  ASSERT_NE(e, nullptr);
+  ASSERT_TRUE(e->isVisible());
+  e->setFocus();
+  if (QApplication::focusWidget() != e) GTEST_SKIP() << "no keyboard focus on this platform";
+  const auto key = [](int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "key " << k;
+    QTest::keyClick(focus, static_cast<Qt::Key>(k), mods);
+  };
+  const auto findWith = [&](const std::string& typed) {
+    edtest::ModalDriver driver({[typed](DialogObject& d) {
+      auto* field = qobject_cast<QLineEdit*>(d.widget(1401));
+      ASSERT_NE(field, nullptr);
+      field->setFocus();
+      field->selectAll();
+      QTest::keyClicks(field, QString::fromLatin1(typed.c_str()));
+      QTest::keyClick(field, Qt::Key_Return);
+    }});
+    key(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(driver.shown(), 1);
+    // The main window is active again once the dialog has gone (the
+    // offscreen platform leaves that to the program).
+    apptest::Spin(20);
+    MainWindow()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(MainWindow()));
+  };
+  const auto missed = [&] {
+    return std::any_of(port_->shown.begin(), port_->shown.end(),
+                       [](const std::string& m) { return m.starts_with("Could not find"); });
+  };
+  const auto expectHit = [&](int line, bool numbers) {
+    const Highlight h = PageSelection();
+    const QString shown = ShownText(lines[static_cast<std::size_t>(line - 1)]);
+    EXPECT_EQ(h.line, line) << shown.toStdString();
+    EXPECT_EQ(h.column, shown.indexOf("run1") + (numbers ? 5 : 0)) << shown.toStdString();
+    EXPECT_EQ(h.text, "run1") << shown.toStdString();
+  };
+
+  findWith("run1");
+  expectHit(1, false);
+  // F3 goes on after the highlighted match, and wraps once at the end.
+  for (int line : {2, 3, 4, 5, 1}) {
+    key(Qt::Key_F3);
+    expectHit(line, false);
+  }
+  // Shift+F3 goes back from the highlighted match.
+  for (int line : {5, 4, 3, 2}) {
+    key(Qt::Key_F3, Qt::ShiftModifier);
+    expectHit(line, false);
+  }
+  // With line numbers.
+  press::Click(107, 1209);
+  for (int line : {3, 4}) {
+    key(Qt::Key_F3);
+    expectHit(line, true);
+  }
+  EXPECT_FALSE(missed());
+
+  // A selected word is what the Find dialog looks for: "études" of line 3,
+  // selected in the page, is found next on line 1.
+  press::Click(107, 1209);
+  QTextCursor c(e->document()->findBlockByNumber(2));
+  c.movePosition(QTextCursor::NextCharacter);
+  c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, 6);
+  e->setTextCursor(c);
+  e->setFocus();
+  ASSERT_EQ(c.selectedText(), QString::fromUtf8("\xC3\xA9tudes"));
+  findWith("");  // the field holds the selection; Enter searches it
+  std::string searched;
+  DLGREADTEXT(DialogTable[152], 1401, searched);
+  EXPECT_EQ(searched, "\xC3\xA9tudes");
+  const Highlight h = PageSelection();
+  EXPECT_EQ(h.line, 1);
+  EXPECT_EQ(h.column, 14);
+  EXPECT_EQ(h.text, QString::fromUtf8("\xC3\xA9tudes"));
+  EXPECT_FALSE(missed());
 }
