@@ -24,6 +24,20 @@ class BlockReaderTest : public testing::DriverFixture {
  protected:
   void SetUp() override {
     DriverFixture::SetUp();
+    FreshCaseState();
+    report_ = (dir_ / "report.out").string();
+    CH(OUTPUT).open(report_, false);
+  }
+  void TearDown() override {
+    CH(INPUT).close();
+    CH(OUTPUT).close();
+    // The readers ran without a case read around them: what they set (the
+    // identification count, the lists) must not reach the next test.
+    FreshCaseState();
+    DriverFixture::TearDown();
+  }
+  // The record and the case lists as a fresh program has them.
+  static void FreshCaseState() {
     RunParameters = RunParametersRecord{};
     ConvertUnitText.clear();
     SaveFileName.clear();
@@ -40,13 +54,6 @@ class BlockReaderTest : public testing::DriverFixture {
     RPCode.release();
     ExchangeCode.release();
     PECode.release();
-    report_ = (dir_ / "report.out").string();
-    CH(OUTPUT).open(report_, false);
-  }
-  void TearDown() override {
-    CH(INPUT).close();
-    CH(OUTPUT).close();
-    DriverFixture::TearDown();
   }
 
   // Opens CONTENT as the case file on INPUT.

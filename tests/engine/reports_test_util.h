@@ -20,6 +20,10 @@ class ReportFixture : public DriverFixture {
     DriverFixture::SetUp();
     CLEANUP();
     ReleaseRunResults();
+    // The tests write reports from a state set by hand, with no case read
+    // before: what a read produces (the identification count among it) is
+    // as a fresh program has it, not what an earlier test left.
+    RunParameters = RunParametersRecord{};
     INITGLOB();
     RunParameters.NumberFormat = "ES11.04";
     reportPath_ = (dir_ / "report.res").string();
