@@ -179,7 +179,9 @@ int Run(int argc, char** argv) {
     return 1;
   }
 
-  BeginRun();
+  // A stop asked for already came from a signal since the handler was put
+  // in (nothing else sets it in this process): the run stops at its start.
+  BeginRun(StopAtStart::Kept);
   if (terminal) PROGRESS(0, 0);
   RunReport report;
   std::thread worker([&] { report = ExecuteRun({casePath}); });

@@ -50,6 +50,12 @@ void InstallStopSignals() {
   // While one of them is handled the others wait: the count stays exact.
   for (int signal : StopSignals) sigaddset(&action.sa_mask, signal);
   for (int signal : StopSignals) sigaction(signal, &action, nullptr);
+  // A parent may start the program with them blocked, so that a stop it
+  // sends early is not lost: from here on the handler takes it.
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (int signal : StopSignals) sigaddset(&stops, signal);
+  pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
 }
 
 }  // namespace solvarion

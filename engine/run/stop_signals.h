@@ -7,7 +7,8 @@
 
 namespace solvarion {
 
-// Installs the handler for SIGINT, SIGTERM and SIGHUP.
+// Installs the handler for SIGINT, SIGTERM and SIGHUP and unblocks them (a
+// parent that blocked them before the start loses no early stop).
 void InstallStopSignals();
 
 }  // namespace solvarion

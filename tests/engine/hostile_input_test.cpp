@@ -8,14 +8,15 @@
 #include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <termios.h>
 #include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -335,21 +336,65 @@ struct Child {
   std::string err, out;
 };
 
+// A signal for the runner. Without a cue it is sent at once: the runner
+// starts with it blocked and takes it when its handler is in. With a cue,
+// the runner's standard error is a terminal, where it draws its progress
+// line, and the signal is sent once that shows the cue.
+struct SignalPlan {
+  int signal = 0;
+  std::string cue;
+};
+
+// A terminal for the runner's standard error, with the lines as written
+// (no CR added), and its other end for reading.
+struct Terminal {
+  int master = -1, slave = -1;
+  bool open() {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return false;
+    const char* name = ::ptsname(master);
+    slave = name ? ::open(name, O_RDWR | O_NOCTTY) : -1;
+    termios mode{};
+    if (slave < 0 || ::tcgetattr(slave, &mode) != 0) return false;
+    ::cfmakeraw(&mode);
+    return ::tcsetattr(slave, TCSANOW, &mode) == 0;
+  }
+  ~Terminal() {
+    if (slave >= 0) ::close(slave);
+    if (master >= 0) ::close(master);
+  }
+};
+
 // Runs the runner with ARGS in DIR; FILELIMIT > 0 limits the size of the
-// files it writes (a full disk); SIGNAL (when not 0) is sent after DELAY.
-Child RunRunner(const std::vector<std::string>& args, const fs::path& dir, long fileLimit = 0, int signal = 0,
-                std::chrono::milliseconds delay = std::chrono::milliseconds(0), long addressLimit = 0) {
+// files it writes (a full disk); PLAN says which signal it gets and when.
+Child RunRunner(const std::vector<std::string>& args, const fs::path& dir, long fileLimit = 0,
+                const SignalPlan& plan = {}, long addressLimit = 0) {
   const fs::path errPath = dir.parent_path() / (dir.filename().string() + ".err");
   const fs::path outPath = dir.parent_path() / (dir.filename().string() + ".out");
+  Terminal terminal;
+  const bool onTerminal = plan.signal != 0 && !plan.cue.empty();
+  if (onTerminal && !terminal.open()) {
+    ADD_FAILURE() << "no terminal: " << std::strerror(errno);
+    return {};
+  }
+  // Blocked from before the fork: a signal sent at once waits for the handler.
+  sigset_t blocked, before;
+  sigemptyset(&blocked);
+  if (plan.signal != 0 && !onTerminal) sigaddset(&blocked, plan.signal);
+  ::pthread_sigmask(SIG_BLOCK, &blocked, &before);
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = onTerminal ? terminal.slave : ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int in = ::open("/dev/null", O_RDONLY);
     ::dup2(err, 2);
     ::dup2(out, 1);
     ::dup2(in, 0);
+    if (onTerminal) {
+      ::close(terminal.master);
+      ::close(terminal.slave);
+    }
     if (fileLimit > 0) {
       std::signal(SIGXFSZ, SIG_IGN);  // writes fail as on a full disk
       rlimit limit{static_cast<rlim_t>(fileLimit), static_cast<rlim_t>(fileLimit)};
@@ -368,13 +413,28 @@ Child RunRunner(const std::vector<std::string>& args, const fs::path& dir, long 
     ::execv(SOLVARION_RUNNER, argv.data());
     ::_exit(127);
   }
-  if (signal != 0) {
-    std::this_thread::sleep_for(delay);
-    ::kill(pid, signal);
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  Child child;
+  if (onTerminal) {
+    // The terminal is read until the runner has ended (its end closes the
+    // terminal: the read fails); the signal goes when the cue shows.
+    ::close(terminal.slave);
+    terminal.slave = -1;
+    bool sent = false;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(terminal.master, buffer, sizeof buffer)) != 0;) {
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      child.err.append(buffer, static_cast<std::size_t>(n));
+      if (!sent && child.err.find(plan.cue) != std::string::npos) sent = ::kill(pid, plan.signal) == 0;
+    }
+  } else if (plan.signal != 0) {
+    ::kill(pid, plan.signal);
   }
   int raw = 0;
   ::waitpid(pid, &raw, 0);
-  Child child;
   child.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   auto slurp = [](const fs::path& p) {
     std::ifstream in(p);
@@ -382,7 +442,7 @@ Child RunRunner(const std::vector<std::string>& args, const fs::path& dir, long 
     text << in.rdbuf();
     return text.str();
   };
-  child.err = slurp(errPath);
+  if (!onTerminal) child.err = slurp(errPath);
   child.out = slurp(outPath);
   fs::remove(errPath);
   fs::remove(outPath);
@@ -395,13 +455,29 @@ TEST_F(HostileRunner, TerminationAndHangupStopLikeCtrlC) {
   for (int signal : {SIGTERM, SIGHUP}) {
     Write("long.slc", LongCase);
     Write("long.res", "the report of the run before\n");
-    const Child child = RunRunner({"long.slc"}, dir_, 0, signal, std::chrono::milliseconds(400));
+    // Sent while the integration runs: the progress line shows its time.
+    const Child child = RunRunner({"long.slc"}, dir_, 0, {signal, "  T = "});
     EXPECT_EQ(child.status, 1) << signal;
     EXPECT_NE(child.err.find(" Calculation stopped by user\n"), std::string::npos) << child.err;
     const auto report = Lines((dir_ / "long.res").string());
     ASSERT_GE(report.size(), 4u) << signal;
     EXPECT_EQ(report[report.size() - 3], " Calculation stopped by user") << signal;
     EXPECT_TRUE(report.back().starts_with(" ERROR OCCURRED AT SIMULATION TIME T =")) << report.back();
+  }
+}
+
+// A signal that comes before the run has begun (the case not yet read) is
+// not forgotten: the run stops at its start, as the Stop button would.
+TEST_F(HostileRunner, ASignalBeforeTheRunBeginsStopsIt) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    Write("small.slc", SmallCase());
+    const Child child = RunRunner({"small.slc"}, dir_, 0, {signal, ""});
+    EXPECT_EQ(child.status, 1) << signal;
+    EXPECT_NE(child.err.find(" Calculation stopped by user\n"), std::string::npos) << child.err;
+    const auto report = Lines((dir_ / "small.res").string());
+    ASSERT_GE(report.size(), 3u) << signal;
+    EXPECT_EQ(report[report.size() - 2], " Calculation stopped by user") << signal;
+    EXPECT_FALSE(fs::exists(dir_ / "small.tbl"));
   }
 }
 
@@ -637,7 +713,7 @@ TEST_F(HostileRunner, ASmallAddressSpaceLimitEndsInAnAnswerNotASpin) {
   // ulimit -v 1000000 (kB): a BLAS library's start-up once retried a
   // 128 MB mapping for ever before main. A small case runs within it.
   Write("small.slc", SmallCase());
-  const Child child = RunRunner({"small.slc"}, dir_, 0, 0, std::chrono::milliseconds(0), 1000000L * 1024);
+  const Child child = RunRunner({"small.slc"}, dir_, 0, {}, 1000000L * 1024);
   EXPECT_EQ(child.status, 0) << child.err;
   EXPECT_TRUE(fs::exists(dir_ / "small.res"));
 }
