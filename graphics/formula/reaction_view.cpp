@@ -28,8 +28,10 @@ int ReactionRows = 0;
 
 namespace {
 
-// The view's area, stored by DRAWREACTIONS; nullptr until it has run.
-DialogObject* ViewDialog = nullptr;
+// The view's area, stored by DRAWREACTIONS; 0 until it has run. The
+// dialog is kept by its template, not its address: the dialog objects go
+// at shut-down, and a scroll after a new start must not reach a gone one.
+int ViewTemplate = 0;
 int ViewId = 0;
 int ViewReactionCount = 0;
 
@@ -295,7 +297,7 @@ void DrawReactionRows(Canvas& dc, int first, int height) {
 }
 
 void DrawReactions(DialogObject& dialog, int id, int count) {
-  ViewDialog = &dialog;
+  ViewTemplate = dialog.templateId;
   ViewId = id;
   if (count <= 0) {
     ViewReactionCount = 0;
@@ -317,10 +319,11 @@ void DrawReactions(DialogObject& dialog, int id, int count) {
 }
 
 void PLOTREACTIONS(DialogObject&, int, int) {
-  if (!ViewDialog || ReactionCount <= 0 || RunActive) return;
+  DialogObject* view = ViewTemplate != 0 ? DialogTable.find(ViewTemplate) : nullptr;
+  if (!view || ReactionCount <= 0 || RunActive) return;
   int first = 1;
-  DLGREADINT(*ViewDialog, 1018, first, dlg_position);
-  DrawArea(*ViewDialog, ViewId, [first](Canvas& dc, int height) {
+  DLGREADINT(*view, 1018, first, dlg_position);
+  DrawArea(*view, ViewId, [first](Canvas& dc, int height) {
     MakeReactionFonts(dc, FormulaFontFace(), FormulaFontPoints());
     DrawReactionRows(dc, first, height);
   });

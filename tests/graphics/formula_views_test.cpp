@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollBar>
+#include <QTest>
 #include <QWidget>
 
 #include <algorithm>
@@ -343,4 +345,35 @@ TEST_F(FormulaViews, DebugModeWritesTheTraceOfEveryStage) {
   DRAWEXPRESSION(DialogTable[143], 1016, "PE3: a/b", 0, 0);
   fs::current_path(folder);
   EXPECT_FALSE(fs::exists(dir_ / "Solvarion.exp"));
+}
+
+// The reaction rows keep their page by its template: after the program has
+// ended and started again in one process, a scroll of the rows that comes
+// before the new page has drawn them draws on the new page, never on the
+// page object that went at the end.
+TEST(FormulaViewsRestart, ScrollingTheRowsAfterANewStartDrawsOnTheNewPage) {
+  const auto reactions = [] {
+    ReactionList.allocate(1, 30);
+    for (int i = 1; i <= 30; ++i) ReactionList(i) = "RE" + std::to_string(i) + ": H2O2 = OH + OH; A=1";
+    ReactionCount = 30;
+  };
+  SettingsRecord saved;
+  fs::path dir;
+  ASSERT_TRUE(apptest::StartProgram("reactions-first", saved, dir));
+  reactions();
+  SelectTab(TabOf(105));
+  DRAWREACTIONS(DialogTable[105], 1016, 30);
+  apptest::StopProgram(saved);
+
+  ASSERT_TRUE(apptest::StartProgram("reactions-again", saved, dir));
+  reactions();
+  SelectTab(TabOf(105));  // its deferred drawing has not come yet
+  auto* bar = qobject_cast<QScrollBar*>(DialogTable[105].widget(1018));
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->isVisible());
+  QTest::keyClick(bar, Qt::Key_Down);
+  EXPECT_GT(InkOf(DialogTable[105].widget(1016)), 100);
+  ReactionList.release();
+  ReactionCount = 0;
+  apptest::StopProgram(saved);
 }
