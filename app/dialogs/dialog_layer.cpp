@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -571,6 +572,31 @@ QAction* DlgMenuAction(DialogObject& dialog, int id) {
 QMenuBar* DlgMenuBar(DialogObject& dialog) { return dialog.impl->menuBar.data(); }
 
 QWidget* DlgClient(DialogObject& dialog) { return dialog.impl->client.data(); }
+
+void DlgSetClientMinimum(DialogObject& dialog, QSize minimum) {
+  auto& impl = *dialog.impl;
+  QWidget* client = impl.client.data();
+  if (!client || !impl.layout) return;
+  if (!impl.clientView) {
+    auto* view = new QScrollArea(client->parentWidget());
+    view->setFrameShape(QFrame::NoFrame);
+    view->setWidgetResizable(true);
+    delete impl.layout->replaceWidget(client, view);
+    view->setWidget(client);
+    view->show();
+    impl.clientView = view;
+    // Keyboard travel brings the control it reaches into view.
+    QObject::connect(qApp, &QApplication::focusChanged, view, [view](QWidget*, QWidget* now) {
+      if (now && view->widget() && view->widget()->isAncestorOf(now)) view->ensureWidgetVisible(now, 8, 8);
+    });
+  }
+  client->setMinimumSize(minimum.expandedTo(QSize(0, 0)));
+}
+
+QSize DlgClientRoom(DialogObject& dialog) {
+  if (QScrollArea* view = dialog.impl->clientView.data()) return view->size();
+  return dialog.impl->client ? dialog.impl->client->size() : QSize();
+}
 
 void DlgAddBar(DialogObject& dialog, QWidget* bar, bool top) {
   if (!dialog.impl->layout || !bar) return;

@@ -176,6 +176,7 @@ void SetTemplateFolder(const std::string& folder);
 
 class QAction;
 class QMenuBar;
+class QSize;
 
 namespace solvarion::ui {
 
@@ -186,6 +187,12 @@ QMenuBar* DlgMenuBar(DialogObject& dialog);
 void DlgAddBar(DialogObject& dialog, QWidget* bar, bool top);
 // The client area that holds the template's controls.
 QWidget* DlgClient(DialogObject& dialog);
+// The client area keeps at least MINIMUM: in a smaller window it scrolls,
+// and a control that takes the keyboard focus is scrolled into view.
+void DlgSetClientMinimum(DialogObject& dialog, QSize minimum);
+// What the window gives the client area: the scrolled view's size (the
+// client's own size before DlgSetClientMinimum).
+QSize DlgClientRoom(DialogObject& dialog);
 // Owner of modal dialogs run without an explicit owner.
 void SetDefaultOwner(QWidget* owner);
 // The loaded object of a template (nullptr when none was loaded).
