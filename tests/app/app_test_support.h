@@ -24,6 +24,8 @@
 #include "app/window/shell.h"
 #include "app/window/startup_log.h"
 #include "engine/base/messages.h"
+#include "engine/run/run_driver.h"
+#include "engine/run/run_protocol.h"
 
 namespace apptest {
 
@@ -119,6 +121,16 @@ inline bool WaitForRun() {
   clock.start();
   while (solvarion::ui::RunBusy() && clock.elapsed() < 60000) Spin(20);
   return !solvarion::ui::RunBusy();
+}
+
+// Runs the case at PATH on this thread the way every run of the program
+// goes: from the flags a run starts from (a Stop pressed in an earlier test
+// does not reach it) to the end its starter gives it.
+inline solvarion::RunOutcome RunCaseHere(const std::string& path) {
+  solvarion::BeginRun();
+  solvarion::RunOutcome outcome = solvarion::RunCaseOnWorker(path);
+  solvarion::RunActive = false;
+  return outcome;
 }
 
 // Shows tab page PAGE (its template number); the start-up's own deferred

@@ -164,8 +164,8 @@ TEST_F(PageTransfer, UntouchedPagesSaveTheSameCase) {
     Messages();
     const fs::path saved1 = dir / "saved1.slc", saved2 = dir / "saved2.slc";
     ASSERT_TRUE(sv::SAVECASE(saved1.string()));
-    const sv::RunOutcome a = sv::RunCaseOnWorker(original.string());
-    const sv::RunOutcome b = sv::RunCaseOnWorker(saved1.string());
+    const sv::RunOutcome a = apptest::RunCaseHere(original.string());
+    const sv::RunOutcome b = apptest::RunCaseHere(saved1.string());
     EXPECT_EQ(a.completed, b.completed);
     EXPECT_EQ(FirstDifference(ComparableReport(a.reportPath), ComparableReport(b.reportPath)), "");
     ASSERT_TRUE(sv::LOADCASE(saved1.string(), false));

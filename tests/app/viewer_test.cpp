@@ -125,7 +125,7 @@ TEST_F(Viewer, ShowsReportEmptyFileAndSwitchesToTheTextPage) {
   const fs::path caseFile = dir_ / "water-gamma-steady.slc";
   fs::copy_file(std::string(SOLVARION_EXAMPLES) + "/water-gamma-steady.slc", caseFile,
                 fs::copy_options::overwrite_existing);
-  const std::string report = solvarion::RunCaseOnWorker(caseFile.string()).reportPath;
+  const std::string report = apptest::RunCaseHere(caseFile.string()).reportPath;
   ASSERT_TRUE(fs::exists(report));
   SelectTab(2);
   CHANGETABSUB(MainDialog(), 1011, dlg_click);
@@ -142,7 +142,7 @@ TEST_F(Viewer, ShowsReportEmptyFileAndSwitchesToTheTextPage) {
   std::ifstream in(report);
   std::string firstLine;
   std::getline(in, firstLine);
-  EXPECT_GT(ViewLineCount, 50);
+  EXPECT_GT(ViewLineCount, 50) << apptest::ReadAll(report);
   EXPECT_EQ(FirstShownLine, 1);
   EXPECT_GT(VisibleLineCount, 5);
   EXPECT_NE(PageText().find("Chem"), std::string::npos);
