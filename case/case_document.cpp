@@ -83,6 +83,7 @@ std::atomic<bool> CaseChanged{false};
 std::atomic<bool> CaseLoaded{false};
 std::atomic<bool> CaseLoading{false};
 bool InputErrorsFound = false;
+std::string CaseReadCut;
 bool UnbalancedSystem = false;
 bool ConvertDefault = true;
 bool ConvertByUnit = false;
@@ -148,6 +149,7 @@ CaseWindowHooks& CaseWindow() {
 
 // ---- Defaults ----
 void DEFAULT_VALUES() {
+  CaseReadCut.clear();
   auto& p = RunParameters;
   p.CONVERT = WindowConvertDefault;
   ConvertUnitText.clear();

@@ -118,6 +118,13 @@ extern std::atomic<bool> CaseChanged;
 extern std::atomic<bool> CaseLoaded;
 extern std::atomic<bool> CaseLoading;
 extern bool InputErrorsFound;
+// Blank when the case in the document was read to the end of its file (or
+// has no file). Otherwise the reading stopped early (a line too long, an
+// unknown list, a stop, a fault) and this says so, naming the file: the
+// document holds only the part read before, shown for mending, and it is
+// never written as the case (SAVECASE refuses it, see CaseSaveRefusal).
+// Set by the read, cleared by DEFAULT_VALUES.
+extern std::string CaseReadCut;
 extern bool UnbalancedSystem;
 extern bool ConvertDefault;
 extern bool ConvertByUnit;
