@@ -135,6 +135,31 @@ TEST_F(JobRunTest, TheRunnerShowsTheInputErrorsOfAStepCase) {
   }
 }
 
+// The warnings of a step's run (CONVERT= beside DOSEUNIT=) reach the job's
+// log, here the runner's standard error, after the run's own line, at every
+// run of the step; they stand in that run's report as well.
+TEST_F(JobRunTest, TheWarningsOfEveryRunReachTheJobsLog) {
+  std::string step2 = DecayCase(0.25, 0.0, 1.0, "CON( A ) = 5.0", "SAVE");
+  step2.insert(step2.find("$ENDDATA"), "$MISCELLANEOUS\nCONVERT = 1.0613E-7\nDOSEUNIT = G\n\n");
+  WriteText(File("step2.slc"), step2);
+  const std::string err = File("stderr.txt").string();
+  ASSERT_EQ(RunRunner(Job(), err), 0) << ReadAll(err);
+  const auto lines = ReadLines(err);
+  const std::string warning = "CONVERT= AND DOSEUNIT= ARE BOTH GIVEN";
+  std::vector<std::string> seen;  // the runs' lines and the warnings, in order
+  for (const auto& l : lines)
+    if (l.rfind("Analysing ", 0) == 0 || l.find(warning) != std::string::npos) seen.push_back(l);
+  ASSERT_EQ(seen.size(), 6u) << ReadAll(err);
+  for (int run = 1; run <= 4; ++run) {
+    const std::string analysing = "Analysing " + File("decay_" + std::to_string(run) + ".tmp").string();
+    const auto at = std::find(seen.begin(), seen.end(), analysing);
+    ASSERT_NE(at, seen.end()) << analysing;
+    const bool warned = at + 1 != seen.end() && at[1].find(warning) != std::string::npos;
+    EXPECT_EQ(warned, run % 2 == 0) << run;
+    EXPECT_EQ(HasText(ReadLines(File("decay_" + std::to_string(run) + ".res")), warning), run % 2 == 0) << run;
+  }
+}
+
 // The result table of a job of more than 9999 steps labels every row with
 // its number, never with stars.
 TEST_F(JobRunTest, StepNumbersOfFiveDigitsStandWholeInTheResultTable) {
