@@ -126,6 +126,8 @@ thread_local CaseWindowHooks* threadHooks = nullptr;
 }  // namespace
 
 void SetCaseLog(std::shared_ptr<CaseLog> log) { installedLog = std::move(log); }
+ScopedCaseLog::ScopedCaseLog(std::shared_ptr<CaseLog> log) : previous_(installedLog) { installedLog = std::move(log); }
+ScopedCaseLog::~ScopedCaseLog() { installedLog = previous_; }
 CaseLog& CaseLogSink() {
   if (installedLog) return *installedLog;
   return *memoryLog;

@@ -175,6 +175,18 @@ void SetCaseLog(std::shared_ptr<CaseLog> log);
 CaseLog& CaseLogSink();
 // Writes one log line (trailing blanks removed).
 void LogLine(std::string_view text);
+// While it lives, the log lines go to LOG instead of the installed sink.
+// For the thread that installs the sinks, when no other thread writes.
+class ScopedCaseLog {
+ public:
+  explicit ScopedCaseLog(std::shared_ptr<CaseLog> log);
+  ~ScopedCaseLog();
+  ScopedCaseLog(const ScopedCaseLog&) = delete;
+  ScopedCaseLog& operator=(const ScopedCaseLog&) = delete;
+
+ private:
+  std::shared_ptr<CaseLog> previous_;
+};
 // The lines the in-memory default has collected, and clearing them.
 const std::vector<std::string>& MemoryLogLines();
 void ClearMemoryLog();

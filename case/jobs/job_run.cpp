@@ -484,7 +484,18 @@ JobOutcome RunJobHeadless(const std::string& jobName) {
     WARN("No job steps in " + Trim(jobName));
     return JobOutcome::Failed;
   }
-  if (!JOB_CHECK() || !BeginJobRun(jobName)) return JobOutcome::Failed;
+  // The read has loaded every step's case and logged its input errors; the
+  // check loads them again at once: what their reader finds is not logged
+  // twice (the check's own messages are told as ever).
+  bool checked = false;
+  {
+    struct Unlogged final : CaseLog {
+      void line(std::string_view) override {}
+    };
+    ScopedCaseLog unlogged(std::make_shared<Unlogged>());
+    checked = JOB_CHECK();
+  }
+  if (!checked || !BeginJobRun(jobName)) return JobOutcome::Failed;
   JobOutcome last = JobOutcome::Failed;
   std::vector<std::string> errorBlock;
   for (;;) {

@@ -106,18 +106,22 @@ TEST_F(JobRunTest, AJobFileThatCannotBeMadeIsNamedWithTheReason) {
 }
 
 // A step case with an input error: the runner shows the error with its line
-// and caret, whether the case reader or the run finds it, sends nobody to a
-// log file, and fails.
+// and caret, whether the case reader or the run finds it, once (the job's
+// read and its check both read the case), the reader's after the name of
+// the case file, sends nobody to a log file, and fails.
 TEST_F(JobRunTest, TheRunnerShowsTheInputErrorsOfAStepCase) {
   struct Case {
     const char* what;
     std::string from, to;  // in step 1's case
     std::string said;      // a line of the error
     bool caret;            // marked under the line, as the finder does for a single case
+    bool read;             // found by the case reader
   };
   const std::vector<Case> cases{
-      {"found by the case reader", "A= 5.0000000E-01", "A=0.5.5", "RE1:A=B;A=0.5.5", true},
-      {"found by the run", "CON(A) = 1.0", "CON(A) = 1.0x", "CON(A)=1.0x", false},
+      {"found by the case reader", "A= 5.0000000E-01", "A=0.5.5", "RE1:A=B;A=0.5.5", true, true},
+      {"an unknown keyword, found by the case reader", "EPS    = 1.0E-10", "EPS = 1.0E-10\nFOO = 3",
+       "Unknown variable in line", false, true},
+      {"found by the run", "CON(A) = 1.0", "CON(A) = 1.0x", "CON(A)=1.0x", false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -128,6 +132,12 @@ TEST_F(JobRunTest, TheRunnerShowsTheInputErrorsOfAStepCase) {
     EXPECT_EQ(RunRunner(Job(), err), 1);
     const auto lines = ReadLines(err);
     EXPECT_TRUE(HasText(lines, c.said));
+    const auto said = [&](const std::string& l) { return l.find(c.said) != std::string::npos; };
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), said), 1) << ReadAll(err);
+    if (c.read) {
+      const auto named = std::find(lines.begin(), lines.end(), "In the case file " + File("step1.slc").string() + ":");
+      EXPECT_LT(named, std::find_if(lines.begin(), lines.end(), said)) << ReadAll(err);
+    }
     bool caret = false;
     for (const auto& l : lines) caret = caret || (!l.empty() && l.back() == '^' && l.find_first_not_of(' ') == l.size() - 1);
     EXPECT_EQ(caret, c.caret);
