@@ -437,17 +437,25 @@ void AddFromFile() {
          std::to_string(tooLarge.size()) + " line(s) left out, the first:\r" + ReactionNumberTooLargeText + "\r" + tooLarge.front());
 }
 
-// Steps 4 and 5: the selected reaction's formula text and the buttons.
-void RefreshSelection() {
-  DialogObject& page = ThePage();
-  const std::vector<int> sel = SelectedItems(page, List);
+// Edit, Insert, Remove and Save Formula as the list's selection allows;
+// returns the first selected reaction's number (0: none).
+int ButtonsFollowSelection(DialogObject& page, const std::vector<int>& sel) {
   const int n = sel.empty() ? 0 : ReactionAtPosition(sel.front());
-  solvarion::FormulaTexts[1] = n > 0 ? ReactionList(n) : std::string();
   const bool one = n > 0;
   DLGPUTLOGICAL(page, 1039, one);
   DLGPUTLOGICAL(page, 1072, one);
   DLGPUTLOGICAL(page, 1070, !sel.empty());
   DLGPUTLOGICAL(page, 1074, one && ReactionList(n)[0] != '!');
+  return n;
+}
+
+// Steps 4 and 5: the selected reaction's formula text and the buttons.
+void RefreshSelection() {
+  DialogObject& page = ThePage();
+  const std::vector<int> sel = SelectedItems(page, List);
+  const int n = ButtonsFollowSelection(page, sel);
+  solvarion::FormulaTexts[1] = n > 0 ? ReactionList(n) : std::string();
+  const bool one = n > 0;
   ListSelections.ReactionDrawing = one ? sel.front() : 0;
   if (!one) return;
   // The formula area scrolls so that the selected reaction is in view: a
@@ -491,7 +499,14 @@ void REACTIONS_EDITOR(DialogObject& dialog, int id, int kind) {
   } else {
     UnexpectedAction();
   }
-  if (kind == dlg_selchange) StartTimerProc(TimerProc::F, 100);
+  if (kind == dlg_selchange) {
+    StartTimerProc(TimerProc::F, 100);
+  } else if (page.window()) {
+    // The editor closed (after OK, Cancel or a refusal): the buttons match
+    // the selection the list shows, which a click on the same line would
+    // not change again.
+    ButtonsFollowSelection(page, SelectedItems(page, List));
+  }
 }
 
 void REACTION_SETUP(DialogObject& dialog, int id, int kind) {

@@ -10,7 +10,8 @@
 //   accel "<key sequence>" <id>
 // Classes: button default check radio edit static group picture list combo
 // dropdown scroll spin slider progress tab listview. Flags: hidden disabled
-// multiline readonly vertical multi group sorted border centred (static)
+// multiline (a static: its text wraps) readonly vertical multi group sorted
+// border centred (static)
 // nodata (list box: items read from the program's store when shown).
 #pragma once
 #include <string>

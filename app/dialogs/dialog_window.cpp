@@ -249,8 +249,12 @@ QWidget* MakeWidget(DialogObject& obj, ControlRecord& rec, QWidget* client) {
     }
     case ControlClass::Static: {
       auto* l = new QLabel(Q(rec.text), client);
-      l->setAlignment(rec.centred ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
+      // A framed static reads like a field: its line stands in the middle
+      // (at the top, the frame's indent would push it half an "x" lower).
+      const Qt::Alignment across = rec.centred ? Qt::AlignHCenter : Qt::AlignLeft;
+      l->setAlignment(across | (rec.border && !rec.multiline ? Qt::AlignVCenter : Qt::AlignTop));
       if (rec.border) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      l->setWordWrap(rec.multiline);
       return l;
     }
     case ControlClass::Picture: {

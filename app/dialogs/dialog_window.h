@@ -12,6 +12,7 @@
 
 class QAction;
 class QMenuBar;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace solvarion::ui {
@@ -22,6 +23,7 @@ struct DialogObject::Impl {
   QPointer<DialogWindow> window;
   QPointer<DialogWindow> dying;  // ended, deletion pending
   QPointer<QWidget> client;
+  QPointer<QScrollArea> clientView;  // scrolls the client when the window is too small
   QPointer<QMenuBar> menuBar;
   QVBoxLayout* layout = nullptr;
   std::map<int, QPointer<QWidget>> widgets;

@@ -12,6 +12,9 @@
 #include "app/window/layout.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
 #include <QFont>
 #include <QFontMetrics>
 #include <QLabel>
@@ -35,6 +38,7 @@
 #include "app/services/timers.h"
 #include "app/window/fonts.h"
 #include "app/window/shell.h"
+#include "app/window/status_toolbar.h"
 #include "case/case_document.h"
 
 namespace solvarion::ui {
@@ -82,6 +86,9 @@ void Place(DialogObject& d, int id, int x, int y, int w, int h) {
     if (auto* button = qobject_cast<QPushButton*>(widget)) WrapButtonText(button);
   }
 }
+// The height a control of design height DESIGN needs for one line of FONT
+// within a frame (or the push-like "Auto" button's) of one pixel a side.
+int LineHeight(const QFont& font, int design) { return std::max(design, QFontMetrics(font).height() + 2); }
 // Moves only (the control keeps its size).
 void Move(DialogObject& d, int id, int x, int y) {
   ControlRecord* r = d.control(id);
@@ -236,9 +243,13 @@ void LimitPanes(int h, int s) {
   p[ReactionsPane] = std::max(std::min(p[ReactionsPane], h - 185), 72);
   // The Graphics Setup page keeps its data-file list and at least 20 pixels
   // of its plot-expression list above the formula area.
-  p[GraphicSetupPane] = std::max(std::min({p[GraphicSetupPane], h - 245, h - LayoutLength(s, 50) - GraphListsTop - 274}), 72);
-  p[RefreshablesPane] = std::max(std::min(p[RefreshablesPane], h - 245), 72);
-  p[ExchangePane] = std::max(std::min(p[ExchangePane], h - 320), 72);
+  // Beside each expression pane the button column holds "Save Formula" (at
+  // the pane's top), the formula's scroll bar and "Comment" (near its foot):
+  // the pane is at least as high as those three need.
+  const int b = s + 12, a = s + 10, expression = std::max(72, 3 * b + a - 10);
+  p[GraphicSetupPane] = std::max(std::min({p[GraphicSetupPane], h - 245, h - LayoutLength(s, 50) - GraphListsTop - 274}), expression);
+  p[RefreshablesPane] = std::max(std::min(p[RefreshablesPane], h - 245), expression);
+  p[ExchangePane] = std::max(std::min(p[ExchangePane], h - 320), expression);
 }
 
 // ---- The blocks ----
@@ -314,7 +325,8 @@ void TopRowsAndColumns(const Metrics& m) {
       return x;
     };
     const int commandX = flow({1305, 1217, 1218});
-    if (ControlRecord* r = g.control(1156)) Place(g, 1156, commandX, r->y, std::max(20, end - commandX), r->h);
+    if (ControlRecord* r = g.control(1156))
+      Place(g, 1156, commandX, r->y, std::max(20, end - commandX), LineHeight(FontHandles.WindowFont, r->h));
     flow({1220, 1219, 1151, 1150, 1239});
   }
   {
@@ -389,8 +401,16 @@ void TextOutputAndHeader(const Metrics& m) {
   Place(t, 1252, p.W - m.A - 14, barTop, m.A, p.H - m.A - 142 - barTop);
   const int labels = MainLabelColumn(m);
   const int wide = m.W - m.L(40) - DateWidth(m) - labels - 32;
-  Place(MainDialog(), 1038, labels + 8, 37 - ToolBarRow, wide, m.A);
-  Place(MainDialog(), 1006, labels + 8, 65 - ToolBarRow, wide, m.A);
+  Place(MainDialog(), 1038, labels + 8, 37 - ToolBarRow, wide, LineHeight(FontHandles.WindowFont, m.A));
+  Place(MainDialog(), 1006, labels + 8, 65 - ToolBarRow, wide, LineHeight(FontHandles.WindowFont, m.A));
+}
+
+// The expression pages' formula scroll bar moves the formula sideways: it
+// lies in the button column, a line high, above "Comment" (at the larger
+// fonts "Comment" stands higher, and the bar with it).
+void FormulaScrollBar(DialogObject& d, const PageSize& p, const Metrics& m) {
+  const int comment = std::max(p.H - 2 * m.B - 126, 164);
+  Place(d, 1211, p.W - m.L(75) - 20, std::min(p.H - 186, comment - 2 - m.A), m.L(75), m.A);
 }
 
 void IdentificationReactionsIsotopes(const Metrics& m) {
@@ -497,9 +517,8 @@ void OtherPages(const Metrics& m) {
     Place(g, 1051, 2, std::max(l50 + 4, dataLabel + 2) + top, l85, wrapped(1051, 1));
     Place(g, 1063, l85 + 7, l50 + 4 + top, w, p.H - l50 - pg - 254 - GraphListsTop);
     Place(g, 1306, 2, p.H - pg - 145, l85, m.A);
-    Place(g, 1016, l85 + 7, p.H - pg - 145, w - 20, pg);
-    // The formula's scroll bar stands upright beside it.
-    Place(g, 1211, l85 + 7 + w - 18, p.H - pg - 145, 18, pg);
+    Place(g, 1016, l85 + 7, p.H - pg - 145, w, pg);
+    FormulaScrollBar(g, p, m);
     Place(g, 1272, p.W - l75 - 20, std::max(p.H - 2 * m.B - pg - 147, 280), l75, 2 * m.B);
     Place(g, 1074, p.W - l75 - 20, std::max(p.H - pg - 140, m.S + 322), l75, m.B);
   }
@@ -514,8 +533,8 @@ void OtherPages(const Metrics& m) {
     // The formula area's label stands between the list and the area.
     Place(d, f.list, 2, 40, p.W - l75 - 28, p.H - pane - 186 - m.A - 2);
     Place(d, 1051, 2, p.H - pane - f.areaOffset - m.A - 2, m.L(150), m.A);
-    Place(d, 1016, 2, p.H - pane - f.areaOffset, p.W - l75 - 48, pane);
-    Place(d, 1211, p.W - l75 - 44, p.H - pane - f.areaOffset, 18, pane);
+    Place(d, 1016, 2, p.H - pane - f.areaOffset, p.W - l75 - 28, pane);
+    FormulaScrollBar(d, p, m);
     Place(d, 1074, p.W - l75 - 20, std::max(p.H - pane - 140, 92), l75, m.B);
   }
   {
@@ -624,7 +643,7 @@ void OtherPages(const Metrics& m) {
     // Title and the count of tables on the first row; the selector row with
     // its label, the table's type (or the button that changes it) and the
     // view choices at the right; then the table head, its status and the list.
-    Place(t, 1319, 2, 6, m.L(150), 20);
+    Place(t, 1319, 2, 6, m.L(150), LineHeight(FontHandles.TitleFont, 20));
     Place(t, 1165, m.L(150) + 10, 8, column - m.L(150) - 18, 20);
     const int choice = std::max({l101, TextWidth(t, 1501) + 24, TextWidth(t, 1502) + 24});
     const int radios = p.W - 2 * choice - 30, typeW = m.L(150);
@@ -645,17 +664,25 @@ void OtherPages(const Metrics& m) {
   }
 }
 
+// The height of the graph pages' read-outs: 16 pixels, or a line of the
+// window font where that is higher.
+int GraphRowHeight() { return LineHeight(FontHandles.WindowFont, 16); }
+
 // The bottom row both graph pages share, at height Y of page P: the x-range
 // bar (at most BARWIDTH wide, ending before BAREND) with the read-outs of the
-// x range, the cursor read-outs, and the zoom slider (from SLIDERSTART on);
-// ASIDE pixels stay free on each side of the cursor pair, whose left and
-// right ends it returns.
+// x range, the cursor read-outs, and the zoom slider; ASIDE pixels stay free
+// on each side of the cursor pair, and LEAD pixels just before the slider.
 // The x-range read-outs are as wide as an "(es13.5)" value, and the "10^"
-// before each of them (a logarithmic axis) as wide as its text.
-std::pair<int, int> GraphBottomRow(DialogObject& d, const PageSize& p, int y, int l20, int barWidth, int barEnd,
-                                   int sliderStart, int aside = 0) {
+// before each of them (a logarithmic axis) as wide as its text; the row is
+// as high as a line of the window font.
+struct GraphRow {
+  int cursorLeft, cursorRight, sliderX;
+};
+GraphRow GraphBottomRow(DialogObject& d, const PageSize& p, int y, int l20, int barWidth, int barEnd, int lead,
+                        int aside = 0) {
   const int h = p.W / 2;
   const QFontMetrics metrics(FontHandles.WindowFont);
+  const int row = GraphRowHeight();
   const int power = std::max(l20, metrics.horizontalAdvance(QStringLiteral("10^")) + 4);
   const int readout = std::max(70, metrics.horizontalAdvance(QStringLiteral("-0.00000E+00")) + 6);
   // The cursor read-outs hold a "(es12.5)" value, their "X:" and "Y:"
@@ -664,32 +691,35 @@ std::pair<int, int> GraphBottomRow(DialogObject& d, const PageSize& p, int y, in
   const int cursor = std::max(70, metrics.horizontalAdvance(QStringLiteral("-1.23457E-99")) + 6);
   const int mark = std::max(12, metrics.horizontalAdvance(QStringLiteral("X:")) + 3);
   const int cursorLeft = h - 1 - cursor - mark, cursorRight = h + 6 + mark + cursor;
-  Place(d, 1468, 5, y, power, 16);
-  Place(d, 1267, power + 7, y, readout, 16);
+  Place(d, 1468, 5, y, power, row);
+  Place(d, 1267, power + 7, y, readout, row);
   const int barX = power + readout + 12;
-  Place(d, 1262, barX, y, std::clamp(std::min(barEnd, cursorLeft - aside - Gap) - barX, 20, barWidth), 16);
-  Place(d, 1271, cursorLeft, y, mark, 16);
-  Place(d, 1269, h - cursor, y, cursor, 16);
-  Place(d, 1272, h + 5, y, mark, 16);
-  Place(d, 1270, h + 6 + mark, y, cursor, 16);
+  Place(d, 1262, barX, y, std::clamp(std::min(barEnd, cursorLeft - aside - Gap) - barX, 20, barWidth), row);
+  Place(d, 1271, cursorLeft, y, mark, row);
+  Place(d, 1269, h - cursor, y, cursor, row);
+  Place(d, 1272, h + 5, y, mark, row);
+  Place(d, 1270, h + 6 + mark, y, cursor, row);
+  // The slider keeps its 100 pixels where the row has them, at any font.
   const int rightX = p.W - 18 - readout, powerX = rightX - 2 - power;
-  const int sliderX = std::max({sliderStart, powerX - 104, cursorRight + aside + Gap});
-  Place(d, 1263, sliderX, y, std::max(20, powerX - 4 - sliderX), 20);
-  Place(d, 1467, powerX, y, power, 16);
-  Place(d, 1266, rightX, y, readout, 16);
-  return {cursorLeft, cursorRight};
+  const int sliderX = std::max(powerX - 104, cursorRight + aside + Gap + lead);
+  Place(d, 1263, sliderX, y, std::max(20, powerX - 4 - sliderX), std::max(20, row));
+  Place(d, 1467, powerX, y, power, row);
+  Place(d, 1266, rightX, y, readout, row);
+  return {cursorLeft, cursorRight, sliderX};
 }
 
 // The pictures and bottom rows of the two graph pages.
 void GraphRows(const Metrics& m) {
-  const int l20 = m.L(20), l35 = m.L(35);
+  const int l20 = m.L(20), l35 = m.L(35), row = GraphRowHeight();
   {
     DialogObject& g = DialogTable[112];
     const PageSize p = PageOf(m, g);
     const int y = p.H - 157;
     Place(g, 1023, 0, 0, p.W - 15, p.H - 160);
-    GraphBottomRow(g, p, y, l20, 150, p.W / 2 - 100, p.W - 215);
-    Place(g, 1410, p.W - l35 - 220, y, l35, 16);
+    // "Auto" stands just before the slider.
+    const int autoW = std::max(l35, QFontMetrics(FontHandles.WindowFont).horizontalAdvance(QStringLiteral("Auto")) + 24);
+    const GraphRow r = GraphBottomRow(g, p, y, l20, 150, p.W / 2 - 100, autoW + Gap);
+    Place(g, 1410, r.sliderX - Gap - autoW, y, autoW, row);
   }
   {
     DialogObject& t = DialogTable[140];
@@ -702,10 +732,29 @@ void GraphRows(const Metrics& m) {
     // its caption needs.
     QWidget* xlog = t.widget(1463);
     const int side = std::max(50, xlog ? xlog->sizeHint().width() : 0);
-    const auto [left, right] = GraphBottomRow(t, p, y, l20, 120, h - 155, h + 155, side + Gap);
-    Place(t, 1463, left - Gap - side, y, side, 16);
-    Place(t, 1410, right + Gap, y, 50, 16);
+    const GraphRow r = GraphBottomRow(t, p, y, l20, 120, h - 155, 0, side + Gap);
+    Place(t, 1463, r.cursorLeft - Gap - side, y, side, row);
+    Place(t, 1410, r.cursorRight + Gap, y, 50, row);
   }
+}
+
+// Sizes WINDOW to SIZE (at least LEASTHEIGHT high), or as much of it as the
+// free room of its screen holds, and moves it (its frame included) onto that
+// room. A maximised window keeps the size the system gave it.
+void KeepOnScreen(QWidget* window, QSize size, int leastHeight) {
+  const QScreen* screen = QGuiApplication::screenAt(window->frameGeometry().center());
+  if (!screen) screen = window->screen();
+  const QRect room = screen ? screen->availableGeometry() : QRect();
+  if (window->isMaximized() || window->isFullScreen()) return;
+  const QSize frame = window->frameGeometry().size() - window->size();
+  // Too wide for the screen: the view's horizontal scroll bar gets a row
+  // of its own below the least height.
+  if (room.isValid() && size.width() > room.width() - frame.width())
+    size.setHeight(std::max(size.height(), leastHeight + window->style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
+  if (room.isValid()) size = size.boundedTo(room.size() - frame);
+  if (window->size() != size) window->resize(size);
+  const QRect fitted = FittedPlacement(window->frameGeometry(), room);
+  if (fitted.topLeft() != window->frameGeometry().topLeft()) window->move(fitted.topLeft());
 }
 
 }  // namespace
@@ -728,24 +777,30 @@ void RESIZE_SOLVARION() {
   m.S = Settings.WindowFontSize == 10 || Settings.WindowFontSize == 12 ? Settings.WindowFontSize : 8;
   m.A = m.S + 10;
   m.B = m.S + 12;
-  // 2. Frame: at least 100 S by 10 S + 550.
+  // 4. The main dialog's own font for S points; set before the frame and the
+  // client area are measured, since the bars around it follow the font:
+  // their pending re-layouts run first, so that a font change does not
+  // measure the old bars (and cut the formula panes by the difference).
+  QFont font("MS Sans Serif");
+  font.setPointSize(m.S);
+  window->setFont(font);
+  FitStatusParts();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  if (QLayout* l = window->layout()) l->activate();
+  // 2. Frame: the layout is at least 100 S by 10 S + 550. The window itself
+  // stays on the screen's free room; where that minimum does not fit, the
+  // client area keeps the minimum's size and scrolls.
   const int width = std::max(window->width(), 100 * m.S);
   const int height = std::max(window->height(), 10 * m.S + 550);
   const bool grown = LayoutWidth < width;
   LayoutWidth = width;
   LayoutHeight = height;
-  if (window->width() != width || window->height() != height) window->resize(width, height);
-  // 4. The main dialog's own font for S points; set before the client area
-  // is measured, since the bars around it follow the font: their pending
-  // re-layouts run first, so that a font change does not measure the old
-  // bars (and cut the formula panes by the difference).
-  QFont font("MS Sans Serif");
-  font.setPointSize(m.S);
-  window->setFont(font);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  const QSize least = DlgSetLeastSize(MainDialog(), QSize(100 * m.S, 10 * m.S + 550));
+  KeepOnScreen(window, QSize(width, height), 10 * m.S + 550);
   if (QLayout* l = window->layout()) l->activate();
-  m.W = client->width();
-  m.H = client->height() + ToolBarRow + StatusBarRow;
+  // The client follows the window at once only when the window is shown.
+  m.W = std::max(client->width(), least.width());
+  m.H = std::max(client->height(), least.height()) + ToolBarRow + StatusBarRow;
   // 5. The tab control below the case labels, down to the status bar.
   if (QWidget* tab = MainDialog().widget(1011)) {
     Place(MainDialog(), 1011, 0, 90 - ToolBarRow, m.W - 4, m.H - 110);
@@ -778,16 +833,24 @@ void RESIZE_SOLVARION() {
 
 void FitPageCaptions() {
   for (int page : PageTemplates) FitCaptions(DialogTable[page]);
-  // A button column that grew narrows what stands left of it; the formula
-  // areas' upright scroll bars keep their width beside a narrower area.
+  // A button column that grew narrows what stands left of it; the Reaction
+  // System's upright formula scroll bar keeps its width beside a narrower
+  // area, and the expression pages' sideways bars stay as wide as the
+  // column they stand in.
+  DialogObject& reactions = DialogTable[105];
+  const ControlRecord* bar = reactions.control(1018);
+  const ControlRecord* area = reactions.control(1016);
+  if (bar && area && bar->w < FormulaScrollWidth) {
+    const int right = bar->x + bar->w;
+    Place(reactions, 1018, right - FormulaScrollWidth, bar->y, FormulaScrollWidth, bar->h);
+    Place(reactions, 1016, area->x, area->y, std::min(area->w, right - FormulaScrollWidth - 2 - area->x), area->h);
+  }
   for (int page : {143, 142, 138}) {
     DialogObject& d = DialogTable[page];
-    const ControlRecord* bar = d.control(1211);
-    const ControlRecord* area = d.control(1016);
-    if (!bar || !area || bar->w >= FormulaScrollWidth) continue;
-    const int right = bar->x + bar->w;
-    Place(d, 1211, right - FormulaScrollWidth, bar->y, FormulaScrollWidth, bar->h);
-    Place(d, 1016, area->x, area->y, std::min(area->w, right - FormulaScrollWidth - 2 - area->x), area->h);
+    const ControlRecord* save = d.control(1074);
+    const ControlRecord* sideways = d.control(1211);
+    if (save && sideways && save->x < sideways->x)
+      Place(d, 1211, save->x, sideways->y, sideways->x + sideways->w - save->x, sideways->h);
   }
 }
 

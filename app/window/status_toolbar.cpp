@@ -11,6 +11,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <mutex>
 
 #include "app/dialogs/dialog_layer.h"
@@ -31,6 +32,7 @@ struct StatusState {
   std::array<std::string, 4> texts;  // parts 1..3
   QPointer<QStatusBar> bar;
   std::array<QPointer<QLabel>, 4> labels;
+  int firstWidth = 0;  // the first part's width as created
 };
 StatusState& Status() {
   static StatusState s;
@@ -97,6 +99,7 @@ void ShowPart(int part) {
     text = s.texts[part];
   }
   s.labels[part]->setText(ShownText(text));
+  if (part == 1) FitStatusParts();
   s.labels[part]->repaint();  // shown at once, also during a long step
 }
 
@@ -122,6 +125,7 @@ void CREATESTATUSBAR(int parts, const int* rightEdges, int id) {
         s.bar->addWidget(label, 1);
       } else {
         label->setFixedWidth(rightEdges[p - 1] - left);
+        if (p == 1) s.firstWidth = rightEdges[0];
         s.bar->addWidget(label);
         left = rightEdges[p - 1];
       }
@@ -133,6 +137,12 @@ void CREATESTATUSBAR(int parts, const int* rightEdges, int id) {
     s.texts[1] = "Ready";
   }
   for (int p = 1; p <= 3; ++p) ShowPart(p);
+}
+
+void FitStatusParts() {
+  auto& s = Status();
+  if (QLabel* first = s.labels[1]; first && s.firstWidth > 0)
+    first->setFixedWidth(std::max(s.firstWidth, first->sizeHint().width()));
 }
 
 void SetStatusPart(int part, std::string_view text) {

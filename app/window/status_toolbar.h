@@ -16,6 +16,9 @@ namespace solvarion::ui {
 void CREATESTATUSBAR(int parts, const int* rightEdges, int id = 201);
 // Status part 1..3; trailing blanks removed. Any thread.
 void SetStatusPart(int part, std::string_view text);
+// The first part holds short state words ("Ready for Analysis"): it is
+// as wide as its text needs in the bar's font, at least as created.
+void FitStatusParts();
 // The text of part 1..3 as shown now.
 std::string StatusPartText(int part);
 

@@ -27,11 +27,20 @@
 
 namespace apptest {
 
+// Drawn off screen (QT_QPA_PLATFORM=offscreen), the program sees three
+// screens side by side: a large first one, then 1024 x 768 and 800 x 600
+// (tests/data/screens/offscreen.json); a test moves the main window onto
+// the screen it needs.
 inline QApplication& App() {
   static int argc = 1;
   static char name[] = "app_tests";
   static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
+  // Once, through the platform's name: the program's arguments stay its own.
+  static QApplication* app = [] {
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+      qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" SOLVARION_TEST_DATA "/screens/offscreen.json");
+    return new QApplication(argc, argv);
+  }();
   return *app;
 }
 

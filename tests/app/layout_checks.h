@@ -13,6 +13,8 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -34,7 +36,7 @@ struct Fault {
   int dialog = 0;
   int control = 0;
   int other = 0;
-  std::string kind;  // "leaves", "overlap", "cut", "radios", "column"
+  std::string kind;  // "leaves", "overlap", "cut", "radios", "column", "thin"
   std::string text;
 };
 
@@ -52,6 +54,20 @@ inline QString ShownText(QWidget* w) {
   if (auto* l = qobject_cast<QLabel*>(w)) return l->wordWrap() || !l->pixmap().isNull() ? QString() : Plain(l->text());
   if (auto* e = qobject_cast<QLineEdit*>(w)) return e->isReadOnly() ? e->text() : QString();
   return {};
+}
+// The height the lines of a control's text get (its frame and margins off).
+inline int LineRoom(QWidget* w) {
+  const int frame = w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return w->height() - (e->hasFrame() ? 2 * frame : 0);
+  if (qobject_cast<QPushButton*>(w)) return w->height() - 2;
+  if (auto* l = qobject_cast<QLabel*>(w)) {
+    // A framed label set at its top or bottom edge is indented there too.
+    int indent = l->indent();
+    if (indent < 0) indent = l->frameWidth() > 0 ? l->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - l->margin() : 0;
+    const bool edge = l->alignment() & (Qt::AlignTop | Qt::AlignBottom);
+    return l->contentsRect().height() - 2 * l->margin() - (edge ? std::max(0, indent) : 0);
+  }
+  return w->height();
 }
 inline int Room(QWidget* w) {
   if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) return w->width() - 20;
@@ -87,13 +103,36 @@ inline std::vector<Fault> Faults(DialogObject& d) {
     const QString text = ShownText(w);
     if (!text.isEmpty()) {
       const QFontMetrics metrics(w->font());
-      for (const QString& line : text.split('\n')) {
+      const QStringList lines = text.split('\n');
+      for (const QString& line : lines) {
         const int need = metrics.horizontalAdvance(line);
         if (need > Room(w))
           faults.push_back({t, r->id, 0, "cut",
                             "\"" + line.toStdString() + "\" of " + std::to_string(r->id) + " needs " +
                                 std::to_string(need) + " pixels, has " + std::to_string(Room(w))});
       }
+      // Descenders and the lower pixels of each line are shown too.
+      const int high = static_cast<int>(lines.size()) * metrics.height();
+      if (high > LineRoom(w))
+        faults.push_back({t, r->id, 0, "cut",
+                          "\"" + text.toStdString() + "\" of " + std::to_string(r->id) + " needs " +
+                              std::to_string(high) + " pixels of height, has " + std::to_string(LineRoom(w))});
+    }
+    // A wrapped label shows all of its lines.
+    if (auto* l = qobject_cast<QLabel*>(w); l && l->wordWrap() && !l->text().isEmpty() &&
+                                            l->heightForWidth(l->width()) > l->height())
+      faults.push_back({t, r->id, 0, "cut",
+                        "\"" + l->text().toStdString() + "\" of " + std::to_string(r->id) + " needs " +
+                            std::to_string(l->heightForWidth(l->width())) + " pixels of height, has " +
+                            std::to_string(l->height())});
+    // A scroll bar keeps the thickness its arrows and handle need.
+    if (auto* bar = qobject_cast<QScrollBar*>(w)) {
+      const int extent = bar->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
+      const int thick = bar->orientation() == Qt::Vertical ? g.width() : g.height();
+      if (thick < extent)
+        faults.push_back({t, r->id, 0, "thin",
+                          "scroll bar " + std::to_string(r->id) + " is " + std::to_string(thick) + " pixels thick, needs " +
+                              std::to_string(extent)});
     }
     // A list with column stops: each column's text ends before the next stop.
     if (auto* list = qobject_cast<QListView*>(w)) {

@@ -6,7 +6,12 @@
 // the case before stays on the pages or in the status bar after New.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStatusBar>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -27,6 +32,7 @@
 #include "app/window/fonts.h"
 #include "app/window/layout.h"
 #include "app/window/shell.h"
+#include "app/window/status_toolbar.h"
 #include "app_test_support.h"
 #include "engine/base/common.h"
 #include "layout_checks.h"
@@ -222,6 +228,70 @@ class LayoutStates : public ::testing::Test {
       if (g.control(id) && g.control(id)->visible) DLGPUTTEXT(g, id, "-1.23457E-99");
     if (g.control(1270) && g.control(1270)->visible) DLGPUTTEXT(g, 1270, "-1.23E-99");
   }
+  // The page shown now and the main window, as the program left them.
+  static void CheckShownPage(const std::string& state) {
+    const int page = PageTemplates[static_cast<std::size_t>(ShownTab() - 1)];
+    const std::string where = state + " tab " + std::to_string(ShownTab());
+    const auto faults = NewFaults(DialogTable[page]);
+    EXPECT_TRUE(faults.empty()) << Describe(faults, where);
+    const auto main = NewFaults(MainDialog());
+    EXPECT_TRUE(main.empty()) << Describe(main, where);
+  }
+  // The screen of the test platform named NAME (app_test_support.h).
+  static QScreen* ScreenNamed(const QString& name) {
+    for (QScreen* s : QGuiApplication::screens())
+      if (s->name() == name) return s;
+    return nullptr;
+  }
+  // The menu item ID chosen.
+  static void Choose(int id) {
+    QAction* item = DlgMenuAction(MainDialog(), id);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    apptest::Spin(60);
+  }
+  // The window lies on the free room of SCREEN; each control of the main
+  // window and of the page shown can be scrolled into view and then shows
+  // as much of itself as the window's view holds; the status bar's first
+  // part shows its text whole.
+  static void CheckReachable(QScreen* screen, const std::string& where) {
+    QWidget* window = MainWindow();
+    EXPECT_TRUE(screen->availableGeometry().contains(window->frameGeometry()))
+        << where << ": window at " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+    const int page = PageTemplates[static_cast<std::size_t>(ShownTab() - 1)];
+    for (DialogObject* d : {&MainDialog(), &DialogTable[page]})
+      for (const auto& r : d->controls) {
+        QWidget* w = d->widget(r.id);
+        if (!layoutcheck::Visible(*d, r)) continue;
+        QScrollArea* view = nullptr;
+        for (QWidget* p = w->parentWidget(); p && !view; p = p->parentWidget()) view = qobject_cast<QScrollArea*>(p);
+        const QRect shown = view ? QRect(view->viewport()->mapTo(window, QPoint()), view->viewport()->size())
+                                 : window->rect();
+        // A control that fits the view is shown whole, a larger one corner
+        // by corner (the view scrolls to every part between them).
+        const bool fits = w->width() <= shown.width() && w->height() <= shown.height();
+        const std::vector<QRect> parts = fits ? std::vector<QRect>{w->rect()}
+                                              : std::vector<QRect>{QRect(0, 0, 1, 1),
+                                                                   QRect(w->width() - 1, w->height() - 1, 1, 1)};
+        for (const QRect& part : parts) {
+          if (view) {
+            const QPoint centre = w->mapTo(view->widget(), part.center());
+            view->ensureVisible(centre.x(), centre.y(), part.width() / 2 + 1, part.height() / 2 + 1);
+          }
+          const QRect at(w->mapTo(window, part.topLeft()), part.size());
+          EXPECT_TRUE(shown.contains(at))
+              << where << ": control " << r.id << " of dialog " << d->templateId << " cannot be brought into view (at "
+              << at.x() << "," << at.y() << " " << at.width() << "x" << at.height() << ", the view shows " << shown.x()
+              << "," << shown.y() << " " << shown.width() << "x" << shown.height() << ")";
+        }
+      }
+    for (QLabel* part : StatusBarWindow()->findChildren<QLabel*>()) {
+      if (!part->isVisible() || part->minimumWidth() != part->maximumWidth()) continue;
+      EXPECT_LE(part->fontMetrics().horizontalAdvance(part->text()), part->contentsRect().width())
+          << where << ": status part \"" << part->text().toStdString() << "\" is cut";
+    }
+  }
   static bool WaitForRun() { return apptest::SpinUntil([] { return !RunBusy(); }, 60000); }
   // Go, and the run's end; the dialogs Go opens (the balance analyzer of
   // an unbalanced case) are checked and closed.
@@ -260,6 +330,18 @@ TEST_F(LayoutStates, EveryPageInEveryState) {
   graphShown_ = true;
   CheckEveryPage("after Go");
 
+  // The report a run shows, and the Text Output page after a load.
+  for (int s : {8, 12}) {
+    LayOut(s, 100, 100);
+    Enter(TabOf(107));
+    ASSERT_TRUE(Go());
+    apptest::Spin(100);
+    CheckShownPage("the report of a run S=" + std::to_string(s));
+    Load();
+    CheckShownPage("Text Output after a load S=" + std::to_string(s));
+  }
+  LayOut(8, 800, 630);
+
   Enter(TabOf(112));
   DLGSENDEVENT(MainDialog(), 1153, dlg_click);
   apptest::Spin(50);
@@ -287,6 +369,7 @@ TEST_F(LayoutStates, JobPagesInEveryState) {
   SOLVARIONJOBFILE(DialogTable[154], 30045, dlg_click);
   apptest::Spin(50);
   ASSERT_TRUE(JobState.JobMode);
+  CheckShownPage("Load job");
   JobState.JobChanged = true;
   SHOW_PARAMETERS();
   CheckEveryPage("job loaded");
@@ -404,5 +487,45 @@ TEST_F(LayoutStates, BalanceCheckIsAButton) {
   DLGSENDEVENT(DialogTable[118], 1517, dlg_click);
   apptest::Spin(20);
   EXPECT_EQ(walker.seen.count(179), 1u);
+  Enter(1);
+}
+
+// The Large font on a 1024 x 768 and an 800 x 600 screen: the window stays
+// on the screen when the font is chosen, after a restart that restores the
+// placement it saved and back at the Normal font; every control of the
+// window and its pages can be scrolled into view, and the pages show no fault.
+TEST_F(LayoutStates, LargeFontOnSmallScreens) {
+  for (const char* name : {"2-1024x768", "3-800x600"}) {
+    QScreen* screen = ScreenNamed(QString::fromLatin1(name));
+    ASSERT_NE(screen, nullptr) << name;
+    Load();
+    LayOut(8, 800, 630);
+    MainWindow()->move(screen->availableGeometry().topLeft());
+    RESIZE_SOLVARION();
+    apptest::Spin(30);
+    Choose(30043);  // Help > Font size > Large
+    ASSERT_EQ(Settings.WindowFontSize, 12);
+    for (const std::string state : {"Large", "after a restart"}) {
+      for (int tab = 1; tab <= 15; ++tab) {
+        Enter(tab);
+        const std::string where = std::string(name) + " " + state + " tab " + std::to_string(tab);
+        CheckReachable(screen, where);
+        CheckShownPage(where);
+      }
+      // Exit and start again with the placement saved.
+      TakeWindowPlacement(Settings);
+      Settings.WindowRead = true;
+      MainWindow()->resize(1500, 900);
+      ApplyWindowPlacement(Settings);
+      RESIZE_SOLVARION();
+      apptest::Spin(30);
+    }
+    Choose(30041);  // back to Normal
+    Enter(1);
+    CheckReachable(screen, std::string(name) + " Normal");
+    CheckShownPage(std::string(name) + " Normal");
+  }
+  MainWindow()->move(0, 0);
+  LayOut(8, 800, 630);
   Enter(1);
 }
