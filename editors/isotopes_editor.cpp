@@ -89,15 +89,6 @@ std::string RowSpecies(int row) {
   return Trim(t);
 }
 
-void ReactionButtonsOff() {
-  DLGPUTLOGICAL(ThePage(), 1171, false);
-  DLGPUTLOGICAL(ThePage(), 1172, false);
-}
-void YieldButtonsOff() {
-  DLGPUTLOGICAL(ThePage(), 1040, false);
-  DLGPUTLOGICAL(ThePage(), 1173, false);
-}
-
 // ---- Nuclear reactions ----
 
 void PutNumber(int n) { DLGPUTTEXT(ReactionItem(), 1054, std::to_string(n)); }
@@ -236,7 +227,6 @@ void Store(int row, const NuclearReactionFields& f) {
   if (notes.newMother) TELL("New Mother-isotope entered");
   if (notes.newDaughter) TELL("New Daughter-isotope entered");
   ClearSelection(ThePage(), Reactions);
-  ReactionButtonsOff();
 }
 
 void AddReaction() {
@@ -278,7 +268,6 @@ void RemoveReactions() {
   const std::vector<int> rows = SelectedItems(ThePage(), Reactions);
   if (rows.empty() || NuclearReactionRows().empty()) return;
   RemoveNuclearReactions(rows);
-  ReactionButtonsOff();
 }
 
 // ---- Isotope primary yields ----
@@ -339,7 +328,6 @@ void EditYields(bool edit) {
   if (!changed) return;
   MarkCaseChanged();
   ClearSelection(ThePage(), Yields);
-  YieldButtonsOff();
 }
 
 void RemoveYields() {
@@ -348,25 +336,26 @@ void RemoveYields() {
   if (names.empty()) return;
   RemoveIsotopeYields(names);
   ClearSelection(ThePage(), Yields);
-  YieldButtonsOff();
 }
 
+// A line of one list is selected at a time; the header row never is.
 void SelectionChanged(int list) {
   DialogObject& page = ThePage();
   if (list == Reactions) {
     ClearSelection(page, Yields);
-    YieldButtonsOff();
-    const std::size_t n = SelectedItems(page, Reactions).size();
-    DLGPUTLOGICAL(page, 1171, n == 1);
-    DLGPUTLOGICAL(page, 1172, n >= 1);
   } else {
     ClearSelection(page, Reactions);
-    ReactionButtonsOff();
-    DLGPUTLOGICAL(page, Yields, false, 1);  // the header row is never selected
-    const std::size_t n = SelectedYieldRows().size();
-    DLGPUTLOGICAL(page, 1040, n == 1);
-    DLGPUTLOGICAL(page, 1173, n >= 1);
+    DLGPUTLOGICAL(page, Yields, false, 1);
   }
+}
+
+// Edit and Remove of each list as its selection calls for.
+void ButtonsFollowSelection() {
+  DialogObject& page = ThePage();
+  FollowSelection(page, {.listId = Reactions, .one = {1171}, .some = {1172}});
+  const std::size_t n = SelectedYieldRows().size();
+  DLGPUTLOGICAL(page, 1040, n == 1);
+  DLGPUTLOGICAL(page, 1173, n >= 1);
 }
 
 // ---- Field checks of the Isotopes Editor ----
@@ -433,6 +422,7 @@ void ISOTOPES_EDITOR(DialogObject& dialog, int id, int kind) {
   } else {
     UnexpectedAction();
   }
+  ButtonsFollowSelection();
 }
 
 void REN_SETUP(DialogObject& dialog, int id, int kind) {
