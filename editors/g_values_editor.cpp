@@ -74,7 +74,7 @@ bool ProperValue(const std::string& value) {
 
 // "Add" is enabled while some species has no yield.
 void AddButtonRule() {
-  DLGPUTLOGICAL(ThePage(), 1042, RunParameters.GValueLineCount < RunParameters.SpeciesCount);
+  DLGPUTLOGICAL(ThePage(), 1042, RunParameters.GValueLineCount < static_cast<int>(CaseSpecies().size()));
 }
 
 void Add() {
@@ -205,9 +205,8 @@ void G_VALUES_SETUP(DialogObject& dialog, int id, int kind) {
   }
   DLGPUTINT(dialog, 1230, 0, dlg_itemcount);
   std::string first;
-  for (int k = 1; k <= RunParameters.SpeciesCount && k <= SpeciesNames.ubound(); ++k) {
-    const std::string name = Trim(SpeciesNames(k));
-    if (name.empty() || std::find(have.begin(), have.end(), name) != have.end()) continue;
+  for (const std::string& name : CaseSpecies()) {
+    if (std::find(have.begin(), have.end(), name) != have.end()) continue;
     DLGPUTTEXT(dialog, 1230, name, dlg_append);
     if (first.empty()) first = name;
   }

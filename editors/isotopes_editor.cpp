@@ -17,6 +17,7 @@
 #include "editors/editor_frame.h"
 #include "editors/isotopes_editor.h"
 #include "editors/number_fields.h"
+#include "editors/run_checks.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
@@ -307,7 +308,9 @@ void EditYields(bool edit) {
   while (true) {
     if (DLGMODAL(YieldItem()) != 1) break;
     const std::string species = Trim(Text(YieldItem(), 1230).substr(0, NameLength));
-    const int s = ChemicalSpecies(species);
+    // A species of the last read that no enabled reaction names any more is
+    // unknown to the run.
+    const int s = PositionIn(CaseSpecies(false))(species) ? ChemicalSpecies(species) : 0;
     if (s == 0) {
       WARN("Unknown Species");
       continue;
@@ -474,11 +477,13 @@ void GIS_SETUP(DialogObject& dialog, int id, int kind) {
   if (!IsotopeYieldEditMode) {
     for (int f : YieldFields) DLGPUTTEXT(dialog, f, "");
     std::string first;
+    const NamePosition inCase = PositionIn(CaseSpecies(false));
     for (int s = 1; s <= ns; ++s) {
       bool none = true;
       for (int t = 1; t <= 4; ++t) none = none && IsotopeYield(t, s).Index < 0;
       if (!none) continue;
       const std::string name = Trim(SpeciesNames(s));
+      if (!inCase(name)) continue;
       DLGPUTTEXT(dialog, 1230, name, dlg_append);
       if (first.empty()) first = name;
     }
