@@ -171,6 +171,32 @@ TEST_F(PageButtons, FollowTheSelectionAfterTheEditorCloses) {
   }
 }
 
+// A change on another page refreshes every page: a list that keeps its
+// highlighted line keeps the buttons that go with it, one that drops it
+// greys them.
+TEST_F(PageButtons, FollowTheSelectionAfterAChangeOnAnotherPage) {
+  const EditingList& reactions = Lists[0];
+  for (const EditingList& l : Lists) {
+    SCOPED_TRACE(l.name);
+    apptest::ShowTab(l.page);
+    ClickRow(l);
+    const std::map<int, bool> clicked = Pressable(l);
+    if (l.page != reactions.page) {  // the first reaction edited and left as it was
+      apptest::ShowTab(reactions.page);
+      ClickRow(reactions);
+      PressAndAnswer(reactions, 1039, Qt::Key_Return);
+    } else {  // the symbolic constants sorted
+      apptest::ShowTab(141);
+      QTest::mouseClick(DialogTable[141].widget(1081), Qt::LeftButton);
+    }
+    apptest::ShowTab(l.page);
+    apptest::SpinUntil([] { return !TimerPending(TimerProc::F); });
+    EXPECT_EQ(Pressable(l), Called(l, clicked)) << "back on the page";
+    ClickRow(l);
+    EXPECT_EQ(Pressable(l), clicked) << "after a click on the line";
+  }
+}
+
 // The Compare set-up's Remove acts on the line the user sees selected: once
 // the working list is refilled nothing is, and Remove waits for the next
 // selection instead of taking another line.
