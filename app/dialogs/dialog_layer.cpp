@@ -573,12 +573,37 @@ QMenuBar* DlgMenuBar(DialogObject& dialog) { return dialog.impl->menuBar.data();
 
 QWidget* DlgClient(DialogObject& dialog) { return dialog.impl->client.data(); }
 
-void DlgSetClientMinimum(DialogObject& dialog, QSize minimum) {
+namespace {
+
+// The scrolled view of a client area whose window keeps a least size: the
+// client gets that size less the bars around the view, measured anew each
+// time the view changes size, since the bars take their room only once the
+// window is shown (and a bar that comes or goes changes it again).
+class ClientView : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+  QSize least;
+
+  QSize clientMinimum() const {
+    const QSize bars = window()->size() - size();
+    return (least - bars).expandedTo(QSize(0, 0));
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    if (QWidget* client = widget()) client->setMinimumSize(clientMinimum());
+    QScrollArea::resizeEvent(e);
+  }
+};
+
+}  // namespace
+
+QSize DlgSetLeastSize(DialogObject& dialog, QSize least) {
   auto& impl = *dialog.impl;
   QWidget* client = impl.client.data();
-  if (!client || !impl.layout) return;
+  if (!client || !impl.layout) return {};
   if (!impl.clientView) {
-    auto* view = new QScrollArea(client->parentWidget());
+    auto* view = new ClientView(client->parentWidget());
     view->setFrameShape(QFrame::NoFrame);
     view->setWidgetResizable(true);
     delete impl.layout->replaceWidget(client, view);
@@ -589,13 +614,13 @@ void DlgSetClientMinimum(DialogObject& dialog, QSize minimum) {
     QObject::connect(qApp, &QApplication::focusChanged, view, [view](QWidget*, QWidget* now) {
       if (now && view->widget() && view->widget()->isAncestorOf(now)) view->ensureWidgetVisible(now, 8, 8);
     });
+    impl.layout->activate();
   }
-  client->setMinimumSize(minimum.expandedTo(QSize(0, 0)));
-}
-
-QSize DlgClientRoom(DialogObject& dialog) {
-  if (QScrollArea* view = dialog.impl->clientView.data()) return view->size();
-  return dialog.impl->client ? dialog.impl->client->size() : QSize();
+  auto* view = static_cast<ClientView*>(impl.clientView.data());
+  view->least = least;
+  const QSize minimum = view->clientMinimum();
+  client->setMinimumSize(minimum);
+  return minimum;
 }
 
 void DlgAddBar(DialogObject& dialog, QWidget* bar, bool top) {

@@ -187,12 +187,11 @@ QMenuBar* DlgMenuBar(DialogObject& dialog);
 void DlgAddBar(DialogObject& dialog, QWidget* bar, bool top);
 // The client area that holds the template's controls.
 QWidget* DlgClient(DialogObject& dialog);
-// The client area keeps at least MINIMUM: in a smaller window it scrolls,
-// and a control that takes the keyboard focus is scrolled into view.
-void DlgSetClientMinimum(DialogObject& dialog, QSize minimum);
-// What the window gives the client area: the scrolled view's size (the
-// client's own size before DlgSetClientMinimum).
-QSize DlgClientRoom(DialogObject& dialog);
+// The window's content (its bars and the client area) keeps at least LEAST:
+// in a smaller window the client area scrolls, and a control that takes the
+// keyboard focus is scrolled into view. Returns the client area's least size
+// as the bars stand now; it follows them when they change.
+QSize DlgSetLeastSize(DialogObject& dialog, QSize least);
 // Owner of modal dialogs run without an explicit owner.
 void SetDefaultOwner(QWidget* owner);
 // The loaded object of a template (nullptr when none was loaded).

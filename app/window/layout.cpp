@@ -784,9 +784,7 @@ void RESIZE_SOLVARION() {
   const bool grown = LayoutWidth < width;
   LayoutWidth = width;
   LayoutHeight = height;
-  const QSize bars = window->size() - DlgClientRoom(MainDialog());
-  const QSize least(100 * m.S - bars.width(), 10 * m.S + 550 - bars.height());
-  DlgSetClientMinimum(MainDialog(), least);
+  const QSize least = DlgSetLeastSize(MainDialog(), QSize(100 * m.S, 10 * m.S + 550));
   KeepOnScreen(window, QSize(width, height), 10 * m.S + 550);
   if (QLayout* l = window->layout()) l->activate();
   // The client follows the window at once only when the window is shown.
