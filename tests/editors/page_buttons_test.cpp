@@ -1,7 +1,7 @@
-// The buttons of an editing page follow the line the user selected, also
-// after the editor or question a button opened is closed again, however it
-// closed: with Escape, with OK, with No to a question, and when the
-// still-highlighted line is clicked once more.
+// The editing pages pressed as a user presses them. Their buttons follow the
+// line the user selected, also after the editor or question a button opened
+// is closed again, however it closed: with Escape, with OK, with No to a
+// question, and when the still-highlighted line is clicked once more.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -71,7 +71,7 @@ const EditingList Lists[] = {
     {"Output Control: printed parameters", 117, 1126, 1, {1138}, {1136}},
 };
 
-class PageButtons : public ::testing::Test {
+class EditingPages : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(apptest::StartProgram("pagebuttons", saved_, dir_));
@@ -84,26 +84,22 @@ class PageButtons : public ::testing::Test {
     CaseChanged = false;
     apptest::StopProgram(saved_);
   }
-  void SetUp() override {
+  void SetUp() override { Load(); }
+  void TearDown() override { CaseChanged = false; }
+
+  // Load with the file dialog answered with the case.
+  void Load() {
     port_ = apptest::Record();  // every question is answered No
     edtest::ChooseFile(case_);
     CaseChanged = false;
     SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
     apptest::Spin(30);
   }
-  void TearDown() override { CaseChanged = false; }
 
   static QAbstractItemView* View(const EditingList& l) {
     return qobject_cast<QAbstractItemView*>(DialogTable[l.page].widget(l.list));
   }
-  // A click on the list's line, as the mouse gives it.
-  static void ClickRow(const EditingList& l) {
-    QAbstractItemView* view = View(l);
-    ASSERT_NE(view, nullptr);
-    const QRect r = view->visualRect(view->model()->index(l.row - 1, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
-    apptest::Spin(20);
-  }
+  static void ClickRow(const EditingList& l) { edtest::ClickRow(l.page, l.list, l.row); }
   // Whether each of the list's buttons can be pressed now.
   static std::map<int, bool> Pressable(const EditingList& l) {
     std::map<int, bool> out;
@@ -140,6 +136,32 @@ class PageButtons : public ::testing::Test {
     apptest::Spin(20);
   }
 
+  static void Press(int page, int button) {
+    QWidget* w = DialogTable[page].widget(button);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isEnabled()) << button;
+    QTest::mouseClick(w, Qt::LeftButton);
+    apptest::Spin(20);
+  }
+  // Add on the Concentrations page: the editor gets SPECIES and VALUE typed
+  // and OK pressed; shown again after a refusal, it gets Escape.
+  static void AddConcentration(const std::string& species, const std::string& value) {
+    QTimer answer;
+    answer.setInterval(20);
+    int shown = 0;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      QWidget* editor = QApplication::activeModalWidget();
+      if (!editor) return;
+      if (shown++ > 0) return QTest::keyClick(editor, Qt::Key_Escape);
+      DialogObject& d = DialogTable[115];
+      QTest::keyClicks(d.widget(1083), QString::fromStdString(species));
+      QTest::keyClicks(d.widget(1073), QString::fromStdString(value));
+      QTest::mouseClick(d.widget(1), Qt::LeftButton);
+    });
+    answer.start();
+    Press(109, 1042);
+  }
+
   static inline fs::path dir_, case_;
   static inline SettingsRecord saved_;
   std::shared_ptr<apptest::RecordingPort> port_;
@@ -147,7 +169,7 @@ class PageButtons : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(PageButtons, FollowTheSelectionAfterTheEditorCloses) {
+TEST_F(EditingPages, ButtonsFollowTheSelectionAfterTheEditorCloses) {
   for (const EditingList& l : Lists) {
     SCOPED_TRACE(l.name);
     apptest::ShowTab(l.page);
@@ -174,7 +196,7 @@ TEST_F(PageButtons, FollowTheSelectionAfterTheEditorCloses) {
 // A change on another page refreshes every page: a list that keeps its
 // highlighted line keeps the buttons that go with it, one that drops it
 // greys them.
-TEST_F(PageButtons, FollowTheSelectionAfterAChangeOnAnotherPage) {
+TEST_F(EditingPages, ButtonsFollowTheSelectionAfterAChangeOnAnotherPage) {
   const EditingList& reactions = Lists[0];
   for (const EditingList& l : Lists) {
     SCOPED_TRACE(l.name);
@@ -200,7 +222,7 @@ TEST_F(PageButtons, FollowTheSelectionAfterAChangeOnAnotherPage) {
 // The Compare set-up's Remove acts on the line the user sees selected: once
 // the working list is refilled nothing is, and Remove waits for the next
 // selection instead of taking another line.
-TEST_F(PageButtons, CompareSetupRemovesOnlyTheSelectedLine) {
+TEST_F(EditingPages, CompareSetupRemovesOnlyTheSelectedLine) {
   apptest::ShowTab(143);
   bool done = false, removeAfter = true;
   std::vector<std::string> working;
@@ -210,9 +232,7 @@ TEST_F(PageButtons, CompareSetupRemovesOnlyTheSelectedLine) {
     if (done || !QApplication::activeModalWidget()) return;
     done = true;
     DialogObject& d = DialogTable[164];
-    auto* view = qobject_cast<QAbstractItemView*>(d.widget(1273));
-    const QRect r = view->visualRect(view->model()->index(0, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    edtest::ClickRow(164, 1273, 1);
     QTest::mouseClick(d.widget(1070), Qt::LeftButton);
     removeAfter = d.widget(1070)->isEnabled();
     QTest::mouseClick(d.widget(1070), Qt::LeftButton);  // greyed: nothing
@@ -226,4 +246,46 @@ TEST_F(PageButtons, CompareSetupRemovesOnlyTheSelectedLine) {
   EXPECT_FALSE(removeAfter);
   EXPECT_EQ(working, std::vector<std::string>{"SSD(DF1,PE2)"});
   EXPECT_EQ(solvarion::CaseListLines(solvarion::CaseList::SSDCommands), std::vector<std::string>{"SSD(DF1,PE2)"});
+}
+
+// An editor knows the species of the case as it stands: a species that only
+// a reaction removed or disabled since the case was read named is refused,
+// as the run refuses it, while one an enabled reaction still names is taken.
+// The ways to take RE2 (C = D, the only reaction with D) out of the run: Remove (answered Yes) and Disable
+// in its editor.
+enum class Drop { Remove, Disable };
+
+TEST_F(EditingPages, AConcentrationOfASpeciesOnlyADroppedReactionNamedIsRefused) {
+  for (const Drop drop : {Drop::Remove, Drop::Disable}) {
+    SCOPED_TRACE(drop == Drop::Remove ? "removed" : "disabled");
+    Load();
+    apptest::ShowTab(105);
+    edtest::ClickRow(105, 1012, 2);  // RE2: C = D
+    if (drop == Drop::Remove) {
+      port_->answer = 'Y';
+      Press(105, 1070);
+      ASSERT_EQ(port_->asked.size(), 1u);
+      port_->answer = 'N';
+    } else {
+      QTimer answer;
+      answer.setInterval(50);
+      QObject::connect(&answer, &QTimer::timeout, [] {
+        if (QApplication::activeModalWidget()) QTest::mouseClick(DialogTable[113].widget(4), Qt::LeftButton);
+      });
+      answer.start();
+      Press(105, 1039);
+    }
+    for (const std::string& item : edtest::Items(105, 1012))
+      ASSERT_TRUE(item.find('D') == std::string::npos || item[0] == '!') << item;
+
+    apptest::ShowTab(109);
+    AddConcentration("D", "1.0E-3");
+    ASSERT_EQ(port_->shown.size(), 1u);
+    EXPECT_EQ(port_->shown[0], "CON-VALUE ERROR: UNKNOWN SPECIES:\rCon(D)=1.0E-3");
+    // C stands in the first reaction still.
+    AddConcentration("C", "2.0E-3");
+    EXPECT_EQ(port_->shown.size(), 1u);
+    EXPECT_EQ(solvarion::CaseListLines(solvarion::CaseList::Concentrations),
+              (std::vector<std::string>{"CON(A)=1.0E-3", "CON(B)=2.0E-3", "Con(C)=2.0E-3"}));
+  }
 }
