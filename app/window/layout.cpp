@@ -243,9 +243,13 @@ void LimitPanes(int h, int s) {
   p[ReactionsPane] = std::max(std::min(p[ReactionsPane], h - 185), 72);
   // The Graphics Setup page keeps its data-file list and at least 20 pixels
   // of its plot-expression list above the formula area.
-  p[GraphicSetupPane] = std::max(std::min({p[GraphicSetupPane], h - 245, h - LayoutLength(s, 50) - GraphListsTop - 274}), 72);
-  p[RefreshablesPane] = std::max(std::min(p[RefreshablesPane], h - 245), 72);
-  p[ExchangePane] = std::max(std::min(p[ExchangePane], h - 320), 72);
+  // Beside each expression pane the button column holds "Save Formula" (at
+  // the pane's top), the formula's scroll bar and "Comment" (near its foot):
+  // the pane is at least as high as those three need.
+  const int b = s + 12, a = s + 10, expression = std::max(72, 3 * b + a - 10);
+  p[GraphicSetupPane] = std::max(std::min({p[GraphicSetupPane], h - 245, h - LayoutLength(s, 50) - GraphListsTop - 274}), expression);
+  p[RefreshablesPane] = std::max(std::min(p[RefreshablesPane], h - 245), expression);
+  p[ExchangePane] = std::max(std::min(p[ExchangePane], h - 320), expression);
 }
 
 // ---- The blocks ----
@@ -401,6 +405,14 @@ void TextOutputAndHeader(const Metrics& m) {
   Place(MainDialog(), 1006, labels + 8, 65 - ToolBarRow, wide, LineHeight(FontHandles.WindowFont, m.A));
 }
 
+// The expression pages' formula scroll bar moves the formula sideways: it
+// lies in the button column, a line high, above "Comment" (at the larger
+// fonts "Comment" stands higher, and the bar with it).
+void FormulaScrollBar(DialogObject& d, const PageSize& p, const Metrics& m) {
+  const int comment = std::max(p.H - 2 * m.B - 126, 164);
+  Place(d, 1211, p.W - m.L(75) - 20, std::min(p.H - 186, comment - 2 - m.A), m.L(75), m.A);
+}
+
 void IdentificationReactionsIsotopes(const Metrics& m) {
   {
     DialogObject& id = DialogTable[154];
@@ -505,9 +517,8 @@ void OtherPages(const Metrics& m) {
     Place(g, 1051, 2, std::max(l50 + 4, dataLabel + 2) + top, l85, wrapped(1051, 1));
     Place(g, 1063, l85 + 7, l50 + 4 + top, w, p.H - l50 - pg - 254 - GraphListsTop);
     Place(g, 1306, 2, p.H - pg - 145, l85, m.A);
-    Place(g, 1016, l85 + 7, p.H - pg - 145, w - 20, pg);
-    // The formula's scroll bar stands upright beside it.
-    Place(g, 1211, l85 + 7 + w - 18, p.H - pg - 145, 18, pg);
+    Place(g, 1016, l85 + 7, p.H - pg - 145, w, pg);
+    FormulaScrollBar(g, p, m);
     Place(g, 1272, p.W - l75 - 20, std::max(p.H - 2 * m.B - pg - 147, 280), l75, 2 * m.B);
     Place(g, 1074, p.W - l75 - 20, std::max(p.H - pg - 140, m.S + 322), l75, m.B);
   }
@@ -522,8 +533,8 @@ void OtherPages(const Metrics& m) {
     // The formula area's label stands between the list and the area.
     Place(d, f.list, 2, 40, p.W - l75 - 28, p.H - pane - 186 - m.A - 2);
     Place(d, 1051, 2, p.H - pane - f.areaOffset - m.A - 2, m.L(150), m.A);
-    Place(d, 1016, 2, p.H - pane - f.areaOffset, p.W - l75 - 48, pane);
-    Place(d, 1211, p.W - l75 - 44, p.H - pane - f.areaOffset, 18, pane);
+    Place(d, 1016, 2, p.H - pane - f.areaOffset, p.W - l75 - 28, pane);
+    FormulaScrollBar(d, p, m);
     Place(d, 1074, p.W - l75 - 20, std::max(p.H - pane - 140, 92), l75, m.B);
   }
   {
@@ -822,16 +833,24 @@ void RESIZE_SOLVARION() {
 
 void FitPageCaptions() {
   for (int page : PageTemplates) FitCaptions(DialogTable[page]);
-  // A button column that grew narrows what stands left of it; the formula
-  // areas' upright scroll bars keep their width beside a narrower area.
-  for (auto [page, barId] : {std::pair{143, 1211}, std::pair{142, 1211}, std::pair{138, 1211}, std::pair{105, 1018}}) {
-    DialogObject& d = DialogTable[page];
-    const ControlRecord* bar = d.control(barId);
-    const ControlRecord* area = d.control(1016);
-    if (!bar || !area || bar->w >= FormulaScrollWidth) continue;
+  // A button column that grew narrows what stands left of it; the Reaction
+  // System's upright formula scroll bar keeps its width beside a narrower
+  // area, and the expression pages' sideways bars stay as wide as the
+  // column they stand in.
+  DialogObject& reactions = DialogTable[105];
+  const ControlRecord* bar = reactions.control(1018);
+  const ControlRecord* area = reactions.control(1016);
+  if (bar && area && bar->w < FormulaScrollWidth) {
     const int right = bar->x + bar->w;
-    Place(d, barId, right - FormulaScrollWidth, bar->y, FormulaScrollWidth, bar->h);
-    Place(d, 1016, area->x, area->y, std::min(area->w, right - FormulaScrollWidth - 2 - area->x), area->h);
+    Place(reactions, 1018, right - FormulaScrollWidth, bar->y, FormulaScrollWidth, bar->h);
+    Place(reactions, 1016, area->x, area->y, std::min(area->w, right - FormulaScrollWidth - 2 - area->x), area->h);
+  }
+  for (int page : {143, 142, 138}) {
+    DialogObject& d = DialogTable[page];
+    const ControlRecord* save = d.control(1074);
+    const ControlRecord* sideways = d.control(1211);
+    if (save && sideways && save->x < sideways->x)
+      Place(d, 1211, save->x, sideways->y, sideways->x + sideways->w - save->x, sideways->h);
   }
 }
 

@@ -121,7 +121,10 @@ void DrawExpression(DialogObject& dialog, int id, const std::string& text, int, 
   std::string work = shown;
   CutComment(work);
   if (Trim(work).empty()) {
+    // Nothing to move sideways: no scroll bar is left from an earlier one.
     label->setPixmap(pixmap);
+    DLGPUTLOGICAL(dialog, 1211, false, dlg_visible);
+    DLGPUTINT(dialog, 1211, 0, dlg_position);
     return;
   }
   if (Settings.DebugMode) OpenFormulaTrace(shown);

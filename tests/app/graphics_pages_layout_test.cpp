@@ -5,6 +5,8 @@
 // usable scroll bar and the height the settings give them.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QCoreApplication>
 #include <QWheelEvent>
 #include <QFontMetrics>
@@ -157,6 +159,20 @@ TEST_F(GraphicsPagesLayout, AfterGoNextAndALongExpression) {
       apptest::Spin(50);
       DLGREADINT(DialogTable[143], 1211, after, dlg_position);
       EXPECT_GT(after, before) << what << ": wheel";
+      // The bar moves the formula sideways: its right arrow steps it on.
+      QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() - 4, bar->height() / 2));
+      apptest::Spin(50);
+      int stepped = 0;
+      DLGREADINT(DialogTable[143], 1211, stepped, dlg_position);
+      EXPECT_GT(stepped, after) << what << ": the bar's right arrow";
+      // With no expression selected there is nothing to move: no bar.
+      DLGPUTLOGICAL(DialogTable[143], 1063, false, 2);
+      CallHandler("PLOTEXPRESSION_EDITOR", DialogTable[143], 1063, dlg_selchange);
+      apptest::Spin(150);
+      EXPECT_FALSE(bar->isVisible()) << what << ": no expression selected";
+      DLGPUTLOGICAL(DialogTable[143], 1063, true, 2);
+      CallHandler("PLOTEXPRESSION_EDITOR", DialogTable[143], 1063, dlg_selchange);
+      apptest::Spin(150);
       DLGPUTINT(DialogTable[143], 1211, 0, dlg_position);
       Grab("graphics_setup_" + std::to_string(s) + "_" + std::to_string(w));
     }

@@ -3,6 +3,8 @@
 // controls side by side without overlapping.
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -101,9 +103,19 @@ TEST_F(Layout, MainControlsDoNotOverlapAtAnyFontOrSize) {
       const QRect page(QPoint(0, 0), PageSize());
       ExpectApart(107, {1304, 1208, 1209, 1015, 1252}, page, what + " text output");
       ExpectApart(105, {1012, 1016, 1018, 1039, 1042, 1071, 1072, 1070}, page, what + " reactions");
-      ExpectApart(143, {1326, 1325, 1068, 1155, 1051, 1063, 1306, 1016, 1211, 30023, 1043, 1040, 1041, 1039, 1042, 1072, 1070}, page, what + " graphics setup");
-      ExpectApart(142, {1120, 1016, 1211, 1039, 1042, 1071, 1070, 1081}, page, what + " exchange");
-      ExpectApart(138, {1113, 1016, 1211, 1039, 1042, 1071, 1070, 1081}, page, what + " refreshables");
+      ExpectApart(143, {1326, 1325, 1068, 1155, 1051, 1063, 1306, 1016, 1211, 30023, 1043, 1040, 1041, 1039, 1042, 1072, 1070, 1272, 1074, 1075}, page, what + " graphics setup");
+      ExpectApart(142, {1120, 1016, 1211, 1039, 1042, 1071, 1070, 1081, 1074, 1075}, page, what + " exchange");
+      ExpectApart(138, {1113, 1016, 1211, 1039, 1042, 1071, 1070, 1081, 1074, 1075}, page, what + " refreshables");
+      // The expression pages' formula scroll bar moves the formula sideways:
+      // it lies in the button column, as wide as the column's buttons.
+      for (int p : {143, 142, 138}) {
+        auto* bar = qobject_cast<QScrollBar*>(DialogTable[p].widget(1211));
+        ASSERT_NE(bar, nullptr) << p;
+        EXPECT_EQ(bar->orientation(), Qt::Horizontal) << what << " page " << p;
+        EXPECT_EQ(Geometry(p, 1211).left(), Geometry(p, 1074).left()) << what << " page " << p;
+        EXPECT_EQ(Geometry(p, 1211).right(), Geometry(p, 1074).right()) << what << " page " << p;
+        EXPECT_GT(Geometry(p, 1211).left(), Geometry(p, 1016).right()) << what << " page " << p;
+      }
       ExpectApart(109, {1017, 1039, 1042, 1071, 1072, 1070, 1075}, page, what + " concentrations");
       ExpectApart(141, {1121, 1039, 1042, 1071, 1070, 1081}, page, what + " symbols");
       ExpectApart(106, {1315, 1053, 1490, 1316, 1054, 1317, 1034, 1318, 1028, 1018, 1039, 1042, 1071, 1070}, page,
