@@ -83,6 +83,7 @@ std::atomic<bool> CaseChanged{false};
 std::atomic<bool> CaseLoaded{false};
 std::atomic<bool> CaseLoading{false};
 bool InputErrorsFound = false;
+std::string CaseReadCut;
 bool UnbalancedSystem = false;
 bool ConvertDefault = true;
 bool ConvertByUnit = false;
@@ -125,6 +126,8 @@ thread_local CaseWindowHooks* threadHooks = nullptr;
 }  // namespace
 
 void SetCaseLog(std::shared_ptr<CaseLog> log) { installedLog = std::move(log); }
+ScopedCaseLog::ScopedCaseLog(std::shared_ptr<CaseLog> log) : previous_(installedLog) { installedLog = std::move(log); }
+ScopedCaseLog::~ScopedCaseLog() { installedLog = previous_; }
 CaseLog& CaseLogSink() {
   if (installedLog) return *installedLog;
   return *memoryLog;
@@ -148,6 +151,7 @@ CaseWindowHooks& CaseWindow() {
 
 // ---- Defaults ----
 void DEFAULT_VALUES() {
+  CaseReadCut.clear();
   auto& p = RunParameters;
   p.CONVERT = WindowConvertDefault;
   ConvertUnitText.clear();

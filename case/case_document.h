@@ -118,6 +118,13 @@ extern std::atomic<bool> CaseChanged;
 extern std::atomic<bool> CaseLoaded;
 extern std::atomic<bool> CaseLoading;
 extern bool InputErrorsFound;
+// Blank when the case in the document was read to the end of its file (or
+// has no file). Otherwise the reading stopped early (a line too long, an
+// unknown list, a stop, a fault) and this says so, naming the file: the
+// document holds only the part read before, shown for mending, and it is
+// never written as the case (SAVECASE refuses it, see CaseSaveRefusal).
+// Set by the read, cleared by DEFAULT_VALUES.
+extern std::string CaseReadCut;
 extern bool UnbalancedSystem;
 extern bool ConvertDefault;
 extern bool ConvertByUnit;
@@ -168,6 +175,18 @@ void SetCaseLog(std::shared_ptr<CaseLog> log);
 CaseLog& CaseLogSink();
 // Writes one log line (trailing blanks removed).
 void LogLine(std::string_view text);
+// While it lives, the log lines go to LOG instead of the installed sink.
+// For the thread that installs the sinks, when no other thread writes.
+class ScopedCaseLog {
+ public:
+  explicit ScopedCaseLog(std::shared_ptr<CaseLog> log);
+  ~ScopedCaseLog();
+  ScopedCaseLog(const ScopedCaseLog&) = delete;
+  ScopedCaseLog& operator=(const ScopedCaseLog&) = delete;
+
+ private:
+  std::shared_ptr<CaseLog> previous_;
+};
 // The lines the in-memory default has collected, and clearing them.
 const std::vector<std::string>& MemoryLogLines();
 void ClearMemoryLog();

@@ -14,6 +14,14 @@ inline constexpr const char* ErrorListingFile = "Solvarion_errors.tmp";
 // errors by messages and the error listing.
 bool LOADCASE(const std::string& caseName, bool showmsg);
 
+// Notes in CaseReadCut that the reading of the case stopped before the end
+// of its file, and WHY ("line 12 is too long").
+void NoteCaseReadCut(const std::string& why);
+// Why the document cannot be written as a case file (by a save, a run's
+// copy, the present copy): blank when it can; the text when the case was
+// read only in part (CaseReadCut).
+std::string CaseSaveRefusal();
+
 // The date text of a file time, "Tue 7-mar-2023 14:05".
 std::string CaseDateText(const std::tm& local);
 

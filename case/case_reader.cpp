@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "case/case_document.h"
+#include "case/case_files.h"
 #include "case/case_text.h"
 #include "case/log_directions.h"
 #include "engine/base/channels.h"
@@ -39,6 +40,8 @@ struct {
   std::string length;  // in characters, as the message gives it
   std::string start;
 } LongRecord;
+// A stop request ended the reading before the end of the file.
+bool ReadStopped = false;
 
 void NoteLongRecord(const std::string& length, const std::string& text) {
   LongRecord.number = RecordsRead;
@@ -57,7 +60,10 @@ bool ReadCaseRecord(CaseLine& line) {
   if (!read) {
     // A record without end in many megabytes is a line too long, not the
     // end of the file.
-    if (input.interrupted() && !RunStopRequested()) NoteLongRecord("more than " + std::to_string(Channel::EndlessRecord), text);
+    if (input.interrupted()) {
+      if (RunStopRequested()) ReadStopped = true;
+      else NoteLongRecord("more than " + std::to_string(Channel::EndlessRecord), text);
+    }
     return false;
   }
   if (input.recordLength() > static_cast<std::size_t>(ReaderLineLimit)) {
@@ -121,6 +127,7 @@ void StartReading() {
   CaseTailLines.clear();
   RecordsRead = 0;
   LongRecord = {};
+  ReadStopped = false;
 }
 
 // A line longer than a case line ends the reading as an error that names
@@ -144,6 +151,7 @@ void CHEM_INPUT(bool showmsg) {
   int lineNumber = 0;
   bool skipping = false;
   bool endOfFile = false;
+  std::string cutAt;  // why the reading stopped before the end of the file
   ReaderCommentSink = [&skipping](const std::string& l) { KeepComment(l, skipping); };
 
   CaseLine line;
@@ -279,6 +287,7 @@ void CHEM_INPUT(bool showmsg) {
       if (toList) {
         PARSE_LIST(key, line, status);
         if (status != 0) {
+          if (status == -1) cutAt = "the list " + key + " is unknown";
           endOfFile = true;
           break;
         }
@@ -292,12 +301,16 @@ void CHEM_INPUT(bool showmsg) {
   }
   ReaderCommentSink = nullptr;
 
-  // End of reading.
+  // End of reading. A reading that stopped before the end of the file
+  // leaves a case that is not the file's: it is not marked changed (that
+  // would offer to save it), and no save takes it for the whole case.
+  if (LongRecord.number > 0) cutAt = "line " + std::to_string(LongRecord.number) + " is too long";
+  if (ReadStopped) cutAt = "the reading was stopped";
   if (LongRecord.number > 0) {
     ReportLongRecord();
   } else if (endOfFile) {
     LogError("$End Data is missing");
-    CaseChanged = true;
+    if (cutAt.empty()) CaseChanged = true;
   }
   // The limits the writer keeps, before the second pass derives the number
   // format from the digits.
@@ -313,6 +326,7 @@ void CHEM_INPUT(bool showmsg) {
     ErrorText = firstPassError;
     ErrorLine = firstPassLine;
   }
+  if (!cutAt.empty()) NoteCaseReadCut(cutAt);
   if (InputErrorCount > 0) CaseWindow().showMainWindow();
   if (ErrorSet() && InputErrorCount == 1 && showmsg) {
     // "&" breaks an engine message into lines (what to write instead, say).

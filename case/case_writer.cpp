@@ -365,6 +365,9 @@ std::vector<std::string> CaseFileLines(const std::string& folder) {
 }
 
 bool SAVECASE(const std::string& caseName, CaseFileKind kind) {
+  // A case read only in part is written nowhere: as a case file (or a run's
+  // copy) the part would pass for the whole.
+  if (const std::string refusal = CaseSaveRefusal(); !refusal.empty()) return RefuseWrite(refusal);
   CaseWindow().getParameters();
   const std::filesystem::path target(Trimmed(caseName));
   if (target.empty()) return false;

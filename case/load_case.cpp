@@ -70,6 +70,15 @@ std::string WriteErrorListing(const std::string& casePath) {
 
 }  // namespace
 
+void NoteCaseReadCut(const std::string& why) {
+  CaseReadCut = "Only part of the case file " + Trimmed(InputFileName) + " was read: " + why;
+}
+
+std::string CaseSaveRefusal() {
+  if (CaseReadCut.empty()) return {};
+  return CaseReadCut + "\rMend the file and load it again: the part read is not the whole case";
+}
+
 bool LOADCASE(const std::string& caseName, bool showmsg) {
   CaseLoading = true;
   DEFAULT_VALUES();
@@ -126,11 +135,13 @@ bool LOADCASE(const std::string& caseName, bool showmsg) {
       ErrorText = "PROBLEM TOO BIG FOR MACHINE SIZE";
       ++InputErrorCount;
       LogLine(ErrorText);
+      NoteCaseReadCut("the machine cannot hold it");
     } catch (const std::exception& e) {
       // A fault of the reader must not take the window down: the load fails.
       ErrorText = std::string("Internal error while reading the case: ") + e.what();
       ++InputErrorCount;
       LogLine(ErrorText);
+      NoteCaseReadCut("the reading failed");
     }
     if (!ErrorSet() && !InputErrorsFound) {
       CaseLoaded = true;

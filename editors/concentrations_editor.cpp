@@ -94,8 +94,6 @@ void Add() {
     }
     if (!RunTakes(ConcentrationVerdict(line), line) || !FitsCaseLine(line)) continue;
     EditCaseList(CaseList::Concentrations, [&](CaseListEditor& l) { l.append(line); });
-    DLGPUTLOGICAL(ThePage(), 1039, false);
-    DLGPUTLOGICAL(ThePage(), 1070, false);
     return;
   }
 }
@@ -138,9 +136,7 @@ void Edit(int position) {
 void Remove(const std::vector<int>& positions) {
   if (!ASK_NY("Do you really want to remove the selected Concentration(s)")) return;
   EditCaseList(CaseList::Concentrations, [&](CaseListEditor& l) { l.remove(positions); });
-  DLGPUTLOGICAL(ThePage(), 1070, false);
   ListSelections.Concentration = 0;
-  DLGPUTLOGICAL(ThePage(), 1039, false);
 }
 
 bool Matcher(const std::string& key, bool& marked) {
@@ -200,13 +196,12 @@ void LastSaved() {
 void CONCENTRATIONS_EDITOR(DialogObject& dialog, int id, int kind) {
   if (EditorsInert(Librarian::Concentrations)) return;
   DialogObject& page = ThePage();
-  const int count = RunParameters.ConcentrationLineCount;
   SectionListEvent(page, id, kind,
                    {.listId = List,
-                    .count = count,
+                    .count = [] { return RunParameters.ConcentrationLineCount; },
                     .edit = Edit,
                     .add = Add,
-                    .remove = [&](const std::vector<int>& sel, int first) { if (count > 0 && first > 0) Remove(sel); },
+                    .remove = [](const std::vector<int>& sel, int) { Remove(sel); },
                     .addFromFile = [&] { ReadLibraryFile(page.window(), Spec(), Matcher); },
                     // The page shows no formula: Save Formula has nothing to save.
                     .buttons = {{1072, LastSaved}, {1074, [] {}}}});

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <fstream>
 
 #include "app/commands/file_dialogs.h"
@@ -23,10 +24,15 @@ bool EditorsInert(Librarian own) {
 
 std::vector<int> SelectedItems(DialogObject& dialog, int listId) {
   std::vector<int> out;
-  for (int n = 1;; ++n) {
-    int item = 0;
-    if (!DLGREADINT(dialog, listId, item, n) || item <= 0) break;
+  int item = 0;
+  if (!DLGREADINT(dialog, listId, item, 1)) {
+    // A list of single selection: its current line.
+    if (DLGREADINT(dialog, listId, item, dlg_current) && item > 0) out.push_back(item);
+    return out;
+  }
+  for (int n = 2; item > 0; ++n) {
     out.push_back(item);
+    if (!DLGREADINT(dialog, listId, item, n)) break;
   }
   return out;
 }
@@ -43,10 +49,10 @@ std::vector<std::string> ListItems(DialogObject& dialog, int listId) {
   return out;
 }
 
-void FollowSelection(DialogObject& page, int listId, int editId, int removeId) {
-  const std::size_t n = SelectedItems(page, listId).size();
-  if (editId) DLGPUTLOGICAL(page, editId, n == 1);
-  if (removeId) DLGPUTLOGICAL(page, removeId, n >= 1);
+void FollowSelection(DialogObject& page, const ListButtons& b, bool none) {
+  const std::size_t n = none ? 0 : SelectedItems(page, b.listId).size();
+  for (int id : b.one) DLGPUTLOGICAL(page, id, n == 1);
+  for (int id : b.some) DLGPUTLOGICAL(page, id, n >= 1);
 }
 
 void NotYetProgrammed() { WARN("Not yet programmed"); }
@@ -76,43 +82,44 @@ bool FitsCaseLine(const std::string& line) {
   return false;
 }
 
-bool SectionListEvent(DialogObject& page, int id, int kind, const SectionListCommands& c) {
+namespace {
+
+// The command of one event of a section list page; true for Edit.
+bool SectionListCommand(DialogObject& page, int id, int kind, const SectionListCommands& c) {
+  const int count = c.count ? c.count() : 0;
   const std::vector<int> sel = SelectedItems(page, c.listId);
-  const int first = !sel.empty() && sel.front() <= c.count ? sel.front() : 0;
+  const int first = !sel.empty() && sel.front() <= count ? sel.front() : 0;
   const auto button = [&](int which) { return kind == dlg_click && id == which; };
   if (button(1039) || (kind == dlg_doubleclick && id == c.listId)) {
     if (c.edit && first > 0) c.edit(first);
     return true;
   }
   if (kind == dlg_selchange) {
-    FollowSelection(page, c.listId);
-    if (c.count == 0) {  // only the placeholder item(s)
-      DLGPUTLOGICAL(page, 1039, false);
-      DLGPUTLOGICAL(page, 1070, false);
-    }
     if (c.selected) c.selected();
-    return false;
-  }
-  if (button(1042) && c.add) {
+  } else if (button(1042) && c.add) {
     c.add();
-    return false;
-  }
-  if (button(1070) && c.remove) {
-    c.remove(sel, first);
-    return false;
-  }
-  if (button(1071) && c.addFromFile) {
+  } else if (button(1070) && c.remove) {
+    if (count > 0 && !sel.empty()) c.remove(sel, first);
+  } else if (button(1071) && c.addFromFile) {
     c.addFromFile();
-    return false;
+  } else if (const auto it = std::find_if(c.buttons.begin(), c.buttons.end(),
+                                          [&](const auto& b) { return button(b.first) && b.second; });
+             it != c.buttons.end()) {
+    it->second();
+  } else if (kind == dlg_click) {
+    c.otherClick ? c.otherClick() : NotYetProgrammed();
+  } else {
+    c.otherEvent ? c.otherEvent() : UnexpectedAction();
   }
-  for (const auto& [which, command] : c.buttons)
-    if (button(which) && command) {
-      command();
-      return false;
-    }
-  if (kind == dlg_click) c.otherClick ? c.otherClick() : NotYetProgrammed();
-  else c.otherEvent ? c.otherEvent() : UnexpectedAction();
   return false;
+}
+
+}  // namespace
+
+bool SectionListEvent(DialogObject& page, int id, int kind, const SectionListCommands& c) {
+  const bool edit = SectionListCommand(page, id, kind, c);
+  FollowSelection(page, {.listId = c.listId}, !c.count || c.count() == 0);
+  return edit;
 }
 
 std::vector<int> AskWhichToRemove(const std::vector<std::string>& lines, RemoveAsk form, std::string_view question) {

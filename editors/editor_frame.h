@@ -33,12 +33,22 @@ inline constexpr const char* LibraryFilter =
 // True when a page handler must return at once: a run is active, or OWN (a
 // librarian whose page stays inert while it is shown) is shown.
 bool EditorsInert(Librarian own = Librarian::Count);
-// The 1-based positions of the selected items of list ID, in list order.
+// The 1-based positions of the selected items of list ID, in list order
+// (of a single-selection list: its current item).
 std::vector<int> SelectedItems(DialogObject& dialog, int listId);
 // The items of list ID, in list order.
 std::vector<std::string> ListItems(DialogObject& dialog, int listId);
-// Remove enabled with at least one selected line, Edit with exactly one.
-void FollowSelection(DialogObject& page, int listId, int editId = 1039, int removeId = 1070);
+// The buttons of a page list that act on its selected lines.
+struct ListButtons {
+  int listId = 0;
+  std::vector<int> one = {1039};   // need exactly one selected line (Edit)
+  std::vector<int> some = {1070};  // need at least one (Remove)
+};
+// Enables the buttons of B as the list's selection calls for (every one of
+// them off with NONE: the list shows only its placeholder). A page calls it
+// after every event, its editors' ends included: the buttons then always
+// match the lines the user sees highlighted.
+void FollowSelection(DialogObject& page, const ListButtons& b, bool none = false);
 void NotYetProgrammed();  // WARN("Not yet programmed")
 void UnexpectedAction();  // WARN("Unexpected action")
 // Shows an item dialog modally: true for OK (1); false for Cancel (2) and,
@@ -56,7 +66,9 @@ bool FitsCaseLine(const std::string& line);
 // Its commands; a command the page does not have stays empty.
 struct SectionListCommands {
   int listId = 0;
-  int count = 0;  // lines in the list; 0: it shows only its placeholder item(s)
+  // Lines in the list (read before and after the event); 0: it shows only
+  // its placeholder item(s).
+  std::function<int()> count = {};
   std::function<void(int first)> edit = {};  // Edit (1039) or a double click: the first selected line
   std::function<void()> add = {};            // Add (1042)
   // Remove (1070) with the selected items and the first selected line (0: none).
@@ -69,10 +81,10 @@ struct SectionListCommands {
   std::function<void()> otherClick = {}, otherEvent = {};
 };
 // One event of the page's handler: Edit (with a line selected), Add, Remove,
-// Add from file or a further button; a selection change moves Edit and
-// Remove with the selection (both off while only the placeholder shows); any
-// other click answers "Not yet programmed", any other event "Unexpected
-// action". True when the event was the Edit command.
+// Add from file or a further button; any other click answers "Not yet
+// programmed", any other event "Unexpected action". After every event Edit
+// and Remove follow the selection (both off while only the placeholder
+// shows). True when the event was the Edit command.
 bool SectionListEvent(DialogObject& page, int id, int kind, const SectionListCommands& commands);
 
 // ---- Remove questions ----

@@ -51,11 +51,6 @@ void ShowFormula(const std::string& line) {
   DRAWEXPRESSION(ThePage(), Formula, FormulaTexts.Exchange, 0, 0);  // sets Save Formula
 }
 
-void DisableEditRemove() {
-  DLGPUTLOGICAL(ThePage(), 1039, false);
-  DLGPUTLOGICAL(ThePage(), 1070, false);
-}
-
 // True when the run takes LINE as an exchange equation and it fits into a
 // case line; otherwise the refusal is shown.
 bool Takes(const std::string& line) {
@@ -84,7 +79,6 @@ void Add() {
     const std::string line = ExchangeLine(LeftAdjusted(species), expression, Field(CommentField));
     if (!Takes(line)) continue;  // the dialog again, as typed
     EditCaseList(CaseList::Exchange, [&](CaseListEditor& list) { list.append(line); });
-    DisableEditRemove();
     ShowFormula(line);
     return;
   }
@@ -117,7 +111,6 @@ void Edit(int k) {
     const std::string line = ExchangeLine(species, Field(ExpressionField), Field(CommentField));
     if (!Takes(line)) continue;
     EditCaseList(CaseList::Exchange, [&](CaseListEditor& list) { list.set(k, line); });
-    DisableEditRemove();
     ShowFormula(line);
     StartTimerProc(TimerProc::F, 100);
     return;
@@ -130,11 +123,7 @@ void Remove(const std::vector<int>& selected) {
   std::vector<int> gone;
   for (int p : selected)
     if (p >= 1 && p <= n) gone.push_back(p);
-  if (!gone.empty()) {
-    EditCaseList(CaseList::Exchange, [&](CaseListEditor& list) { list.remove(gone); });
-    DLGPUTLOGICAL(ThePage(), 1070, false);
-  }
-  DLGPUTLOGICAL(ThePage(), 1039, false);
+  if (!gone.empty()) EditCaseList(CaseList::Exchange, [&](CaseListEditor& list) { list.remove(gone); });
   FormulaTexts.Exchange.clear();
   DLGPUTLOGICAL(ThePage(), SaveFormulaButton, false);
   SHOW_PARAMETERS();
@@ -166,10 +155,8 @@ void SelectionChange() {
   if (items == 1) DLGREADTEXT(page, List, firstItem, 1);
   if (items == 1 && !firstItem.empty() && firstItem[0] == '-') {
     DRAWEXPRESSION(page, Formula, " ", 0, 0);
-    DisableEditRemove();
     return;
   }
-  FollowSelection(page, List);
   const std::vector<int> sel = SelectedItems(page, List);
   const std::vector<std::string> lines = Lines();
   if (!sel.empty() && sel.front() <= static_cast<int>(lines.size()))
@@ -279,6 +266,7 @@ void EXCHANGE_EDITOR(DialogObject& dialog, int id, int kind) {
   } else {
     UnexpectedAction();
   }
+  FollowSelection(page, {.listId = List}, Lines().empty());
   (void)dialog;
 }
 

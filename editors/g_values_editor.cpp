@@ -74,12 +74,7 @@ bool ProperValue(const std::string& value) {
 
 // "Add" is enabled while some species has no yield.
 void AddButtonRule() {
-  DLGPUTLOGICAL(ThePage(), 1042, RunParameters.GValueLineCount < RunParameters.SpeciesCount);
-}
-
-void AfterChange() {
-  DLGPUTLOGICAL(ThePage(), 1039, false);
-  DLGPUTLOGICAL(ThePage(), 1070, false);
+  DLGPUTLOGICAL(ThePage(), 1042, RunParameters.GValueLineCount < static_cast<int>(CaseSpecies().size()));
 }
 
 void Add() {
@@ -110,7 +105,6 @@ void Add() {
     }
     if (!RunTakes(GValueVerdict(line), line) || !FitsCaseLine(line)) continue;
     EditCaseList(CaseList::GValues, [&](CaseListEditor& l) { l.append(line); });
-    AfterChange();
     return;
   }
 }
@@ -150,7 +144,6 @@ void Edit(int position) {
       if (i != position && AssignmentKeyOf(lines[i - 1]) == AssignmentKeyOf(rebuilt)) verdict = {DuplicateSpeciesText};
     if (!RunTakes(verdict, rebuilt) || !FitsCaseLine(rebuilt)) continue;
     EditCaseList(CaseList::GValues, [&](CaseListEditor& l) { l.set(position, rebuilt); });
-    AfterChange();
     return;
   }
 }
@@ -168,11 +161,7 @@ void Remove(const std::vector<int>& positions) {
   std::vector<int> gone;
   for (int i : AskWhichToRemove(asked, RemoveAsk::AllButLast, "Do you really want to remove the Primary Yield: "))
     gone.push_back(valid[i]);
-  if (!gone.empty()) {
-    EditCaseList(CaseList::GValues, [&](CaseListEditor& l) { l.remove(gone); });
-    DLGPUTLOGICAL(ThePage(), 1070, false);
-  }
-  DLGPUTLOGICAL(ThePage(), 1039, false);
+  if (!gone.empty()) EditCaseList(CaseList::GValues, [&](CaseListEditor& l) { l.remove(gone); });
 }
 
 void AddFromFile() {
@@ -193,14 +182,13 @@ void G_VALUES_EDITOR(DialogObject& dialog, int id, int kind) {
     int refused = 0;
     SAVEPARAM(14, refused);  // a field error does not stop the action
   }
-  const int count = RunParameters.GValueLineCount;
   const bool edit = SectionListEvent(
       page, id, kind,
       {.listId = List,
-       .count = count,
+       .count = [] { return RunParameters.GValueLineCount; },
        .edit = Edit,
        .add = Add,
-       .remove = [&](const std::vector<int>& sel, int) { if (count > 0 && !sel.empty()) Remove(sel); },
+       .remove = [](const std::vector<int>& sel, int) { Remove(sel); },
        .addFromFile = AddFromFile,
        .buttons = {}});
   if (!edit) AddButtonRule();  // Edit leaves "Add" as it is
@@ -217,9 +205,8 @@ void G_VALUES_SETUP(DialogObject& dialog, int id, int kind) {
   }
   DLGPUTINT(dialog, 1230, 0, dlg_itemcount);
   std::string first;
-  for (int k = 1; k <= RunParameters.SpeciesCount && k <= SpeciesNames.ubound(); ++k) {
-    const std::string name = Trim(SpeciesNames(k));
-    if (name.empty() || std::find(have.begin(), have.end(), name) != have.end()) continue;
+  for (const std::string& name : CaseSpecies()) {
+    if (std::find(have.begin(), have.end(), name) != have.end()) continue;
     DLGPUTTEXT(dialog, 1230, name, dlg_append);
     if (first.empty()) first = name;
   }

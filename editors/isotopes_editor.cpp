@@ -17,6 +17,7 @@
 #include "editors/editor_frame.h"
 #include "editors/isotopes_editor.h"
 #include "editors/number_fields.h"
+#include "editors/run_checks.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
@@ -87,15 +88,6 @@ std::string RowSpecies(int row) {
   DLGREADTEXT(ThePage(), Yields, t, row);
   t = t.substr(0, std::min(t.find('\t'), NameLength));
   return Trim(t);
-}
-
-void ReactionButtonsOff() {
-  DLGPUTLOGICAL(ThePage(), 1171, false);
-  DLGPUTLOGICAL(ThePage(), 1172, false);
-}
-void YieldButtonsOff() {
-  DLGPUTLOGICAL(ThePage(), 1040, false);
-  DLGPUTLOGICAL(ThePage(), 1173, false);
 }
 
 // ---- Nuclear reactions ----
@@ -236,7 +228,6 @@ void Store(int row, const NuclearReactionFields& f) {
   if (notes.newMother) TELL("New Mother-isotope entered");
   if (notes.newDaughter) TELL("New Daughter-isotope entered");
   ClearSelection(ThePage(), Reactions);
-  ReactionButtonsOff();
 }
 
 void AddReaction() {
@@ -278,7 +269,6 @@ void RemoveReactions() {
   const std::vector<int> rows = SelectedItems(ThePage(), Reactions);
   if (rows.empty() || NuclearReactionRows().empty()) return;
   RemoveNuclearReactions(rows);
-  ReactionButtonsOff();
 }
 
 // ---- Isotope primary yields ----
@@ -318,7 +308,9 @@ void EditYields(bool edit) {
   while (true) {
     if (DLGMODAL(YieldItem()) != 1) break;
     const std::string species = Trim(Text(YieldItem(), 1230).substr(0, NameLength));
-    const int s = ChemicalSpecies(species);
+    // A species of the last read that no enabled reaction names any more is
+    // unknown to the run.
+    const int s = PositionIn(CaseSpecies(false))(species) ? ChemicalSpecies(species) : 0;
     if (s == 0) {
       WARN("Unknown Species");
       continue;
@@ -339,7 +331,6 @@ void EditYields(bool edit) {
   if (!changed) return;
   MarkCaseChanged();
   ClearSelection(ThePage(), Yields);
-  YieldButtonsOff();
 }
 
 void RemoveYields() {
@@ -348,25 +339,26 @@ void RemoveYields() {
   if (names.empty()) return;
   RemoveIsotopeYields(names);
   ClearSelection(ThePage(), Yields);
-  YieldButtonsOff();
 }
 
+// A line of one list is selected at a time; the header row never is.
 void SelectionChanged(int list) {
   DialogObject& page = ThePage();
   if (list == Reactions) {
     ClearSelection(page, Yields);
-    YieldButtonsOff();
-    const std::size_t n = SelectedItems(page, Reactions).size();
-    DLGPUTLOGICAL(page, 1171, n == 1);
-    DLGPUTLOGICAL(page, 1172, n >= 1);
   } else {
     ClearSelection(page, Reactions);
-    ReactionButtonsOff();
-    DLGPUTLOGICAL(page, Yields, false, 1);  // the header row is never selected
-    const std::size_t n = SelectedYieldRows().size();
-    DLGPUTLOGICAL(page, 1040, n == 1);
-    DLGPUTLOGICAL(page, 1173, n >= 1);
+    DLGPUTLOGICAL(page, Yields, false, 1);
   }
+}
+
+// Edit and Remove of each list as its selection calls for.
+void ButtonsFollowSelection() {
+  DialogObject& page = ThePage();
+  FollowSelection(page, {.listId = Reactions, .one = {1171}, .some = {1172}});
+  const std::size_t n = SelectedYieldRows().size();
+  DLGPUTLOGICAL(page, 1040, n == 1);
+  DLGPUTLOGICAL(page, 1173, n >= 1);
 }
 
 // ---- Field checks of the Isotopes Editor ----
@@ -433,6 +425,7 @@ void ISOTOPES_EDITOR(DialogObject& dialog, int id, int kind) {
   } else {
     UnexpectedAction();
   }
+  ButtonsFollowSelection();
 }
 
 void REN_SETUP(DialogObject& dialog, int id, int kind) {
@@ -484,11 +477,13 @@ void GIS_SETUP(DialogObject& dialog, int id, int kind) {
   if (!IsotopeYieldEditMode) {
     for (int f : YieldFields) DLGPUTTEXT(dialog, f, "");
     std::string first;
+    const NamePosition inCase = PositionIn(CaseSpecies(false));
     for (int s = 1; s <= ns; ++s) {
       bool none = true;
       for (int t = 1; t <= 4; ++t) none = none && IsotopeYield(t, s).Index < 0;
       if (!none) continue;
       const std::string name = Trim(SpeciesNames(s));
+      if (!inCase(name)) continue;
       DLGPUTTEXT(dialog, 1230, name, dlg_append);
       if (first.empty()) first = name;
     }

@@ -166,11 +166,7 @@ bool Unfinished(const std::string& t) {
 void MISC_EDITOR(DialogObject& page, int id, int kind) {
   // The run reads these lists.
   if (EditorsInert()) return;
-  if (kind == dlg_selchange && id == 1095) {
-    DLGPUTLOGICAL(page, 1403, !SelectedItems(page, 1095).empty());
-  } else if (kind == dlg_selchange && id == 1096) {
-    FollowSelection(page, 1096, 1406, 1405);
-  } else if (kind == dlg_doubleclick && id == 1096) {
+  if (kind == dlg_doubleclick && id == 1096) {
     EditHeatCapacity(page);
   } else if (kind == dlg_click) {
     switch (id) {
@@ -182,6 +178,8 @@ void MISC_EDITOR(DialogObject& page, int id, int kind) {
       default: break;
     }
   }
+  FollowSelection(page, {.listId = 1095, .one = {}, .some = {1403}});
+  FollowSelection(page, {.listId = 1096, .one = {1406}, .some = {1405}});
 }
 
 void HCV_DATA(DialogObject& dialog, int id, int kind) {

@@ -6,10 +6,10 @@
 #include "app/dialogs/dialog_layer.h"
 #include "app/window/shell.h"
 #include "editors/editor_frame.h"
+#include "editors/run_checks.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
-#include "engine/input/translation.h"
 
 namespace solvarion::ui {
 
@@ -57,11 +57,6 @@ bool AddNames(CaseListEditor& l, const std::vector<std::string>& names, const st
   return true;
 }
 
-std::vector<std::string> AllSpecies() {
-  std::vector<std::string> out;
-  const int n = SpeciesNames.allocated() ? std::min(RunParameters.SpeciesCount, SpeciesNames.ubound()) : 0;
-  for (int i = 1; i <= n; ++i) out.push_back(Trim(SpeciesNames(i)));
-  return out;
-}
+std::vector<std::string> AllSpecies() { return CaseSpecies(); }
 
 }  // namespace solvarion::ui

@@ -22,7 +22,7 @@ std::optional<std::vector<std::string>> PickNames(const std::string& caption, co
 // false after the warning.
 bool AddNames(CaseListEditor& l, const std::vector<std::string>& names, const std::string& keyword, char mark = 0);
 
-// The species of the case (all of them), in their order.
+// The species of the case as it stands (all of them), in their order.
 std::vector<std::string> AllSpecies();
 
 }  // namespace solvarion::ui

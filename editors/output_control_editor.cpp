@@ -43,7 +43,7 @@ std::vector<std::string> Offered(const NameSet& set) {
   return out;
 }
 
-void Select(DialogObject& page, const NameSet& set) {
+void Select(const NameSet& set) {
   const auto chosen = PickNames(set.caption, Offered(set));
   if (!chosen) return;
   EditCaseList(set.which, [&](CaseListEditor& l) {
@@ -51,21 +51,31 @@ void Select(DialogObject& page, const NameSet& set) {
     // nothing when nothing was.
     if (AddNames(l, *chosen, set.keyword, '<') && set.parameters && l.count() < 0) l.setCount(0);
   });
-  DLGPUTLOGICAL(page, set.remove, false);
 }
 
 void Remove(DialogObject& page, const NameSet& set) {
   const std::vector<int> positions = SelectedItems(page, set.list);
   // No question; removing every entry leaves none, not all.
   if (!EditCaseList(set.which, [&](CaseListEditor& l) { l.remove(positions); })) SHOW_PARAMETERS();
-  DLGPUTLOGICAL(page, set.remove, false);
 }
 
 // Show none of the derivatives; all <-> none of a print list. The entries
 // stay behind the count.
-void SetState(DialogObject& page, CaseList which, int removeId, bool toggle) {
+void SetState(CaseList which, bool toggle) {
   EditCaseList(which, [&](CaseListEditor& l) { l.setCount(toggle && l.count() == 0 ? -1 : 0); });
-  DLGPUTLOGICAL(page, removeId, false);
+}
+
+void Command(DialogObject& page, int id) {
+  for (const NameSet& s : Sets) {
+    if (id == s.select) return Select(s);
+    if (id == s.remove) return Remove(page, s);
+  }
+  switch (id) {
+    case 1132: return SetState(CaseList::Derivatives, false);
+    case 1134: return SetState(CaseList::PrintOnly, true);
+    case 1137: return SetState(CaseList::PrintOnlyRP, true);
+    default: NotYetProgrammed();
+  }
 }
 
 }  // namespace
@@ -73,22 +83,8 @@ void SetState(DialogObject& page, CaseList which, int removeId, bool toggle) {
 void OUTPUTCONTROL(DialogObject& page, int id, int kind) {
   // The run reads these lists and replaces an "all" by the full list.
   if (EditorsInert()) return;
-  if (kind == dlg_selchange) {
-    for (const NameSet& s : Sets)
-      if (id == s.list) DLGPUTLOGICAL(page, s.remove, !SelectedItems(page, s.list).empty());
-    return;
-  }
-  if (kind != dlg_click) return;
-  for (const NameSet& s : Sets) {
-    if (id == s.select) return Select(page, s);
-    if (id == s.remove) return Remove(page, s);
-  }
-  switch (id) {
-    case 1132: return SetState(page, CaseList::Derivatives, 1133, false);
-    case 1134: return SetState(page, CaseList::PrintOnly, 1135, true);
-    case 1137: return SetState(page, CaseList::PrintOnlyRP, 1138, true);
-    default: NotYetProgrammed();
-  }
+  if (kind == dlg_click) Command(page, id);
+  for (const NameSet& s : Sets) FollowSelection(page, {.listId = s.list, .one = {}, .some = {s.remove}});
 }
 
 }  // namespace solvarion::ui

@@ -491,7 +491,6 @@ void REACTIONS_EDITOR(DialogObject& dialog, int id, int kind) {
     AddFromFile();
   } else if (kind == dlg_click && id == 1073) {
     BALANCE_ANALYSIS();
-    return;
   } else if (kind == dlg_selchange) {
     RefreshSelection();
   } else if (kind == dlg_click) {
@@ -502,9 +501,9 @@ void REACTIONS_EDITOR(DialogObject& dialog, int id, int kind) {
   if (kind == dlg_selchange) {
     StartTimerProc(TimerProc::F, 100);
   } else if (page.window()) {
-    // The editor closed (after OK, Cancel or a refusal): the buttons match
-    // the selection the list shows, which a click on the same line would
-    // not change again.
+    // The editor or the balance dialog closed (after OK, Cancel or a
+    // refusal): the buttons match the selection the list shows, which a
+    // click on the same line would not change again.
     ButtonsFollowSelection(page, SelectedItems(page, List));
   }
 }

@@ -51,11 +51,6 @@ void ShowFormula(const std::string& text) {
   DRAWEXPRESSION(ThePage(), Formula, text, 0, 0);  // sets Save Formula
 }
 
-void DisableEditRemove() {
-  DLGPUTLOGICAL(ThePage(), 1039, false);
-  DLGPUTLOGICAL(ThePage(), 1070, false);
-}
-
 // Stores ENTRIES; a yield that named a removed parameter goes with it, and
 // the user is told which.
 void Store(const std::vector<RefreshableEntry>& entries) {
@@ -128,7 +123,6 @@ void Add() {
     }
     if (!LineTaken(name, expression)) continue;
     entries.push_back({name, expression, 0});
-    DisableEditRemove();
     Store(entries);
     ShowFormula(FormulaOf(entries.back()));
     return;
@@ -169,7 +163,6 @@ void Edit(int p) {
     Store(entries);
     DLGPUTLOGICAL(ThePage(), List, true, p);
     ShowFormula(FormulaOf(entries[static_cast<std::size_t>(p - 1)]));
-    DisableEditRemove();
     break;
   }
   if (QWidget* w = ThePage().window()) w->repaint();
@@ -194,12 +187,9 @@ void Remove(const std::vector<int>& selected) {
       if (!gone[k]) kept.push_back(entries[k]);
     FormulaTexts.Refreshable.clear();
     DRAWEXPRESSION(ThePage(), Formula, " ", 0, 0);
-    DLGPUTLOGICAL(ThePage(), 1070, false);
-    DLGPUTLOGICAL(ThePage(), 1039, false);
     Store(kept);
     return;
   }
-  DLGPUTLOGICAL(ThePage(), 1039, false);
   SHOW_PARAMETERS();
 }
 
@@ -290,12 +280,10 @@ void REFRESHABLE_EDITOR(DialogObject&, int id, int kind) {
   if (EditorsInert()) return;
   SectionListCommands c;
   c.listId = List;
-  c.count = static_cast<int>(RefreshableEntries().size());
+  c.count = [] { return static_cast<int>(RefreshableEntries().size()); };
   c.edit = Edit;
   c.add = Add;
-  c.remove = [count = c.count](const std::vector<int>& sel, int) {
-    if (count > 0 && !sel.empty()) Remove(sel);
-  };
+  c.remove = [](const std::vector<int>& sel, int) { Remove(sel); };
   c.addFromFile = [] { ReadLibraryFile(ThePage().window(), Spec(), Matcher); };
   c.buttons = {{1081, Sort}};
   c.selected = SelectionDisplay;

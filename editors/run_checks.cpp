@@ -10,7 +10,6 @@
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
-#include "engine/input/translation.h"
 
 namespace solvarion::ui {
 
@@ -23,11 +22,9 @@ void AddOnce(std::vector<std::string>& names, const std::string& name) {
 }  // namespace
 
 std::vector<std::string> CaseSpecies(bool exchange) {
+  // The species of the last read are not among them: a reaction removed or
+  // disabled since then no longer defines its species for the run.
   std::vector<std::string> names;
-  const auto& p = RunParameters;
-  const int read = std::min(exchange ? p.SpeciesCount : p.ChemicalSpeciesCount,
-                            SpeciesNames.allocated() ? SpeciesNames.ubound() : 0);
-  for (int i = 1; i <= read; ++i) AddOnce(names, Trim(SpeciesNames(i)));
   std::vector<std::string> left, right;
   for (int r = 1; r <= ReactionCount && r <= ReactionList.size(); ++r) {
     const std::string& line = ReactionList(r);

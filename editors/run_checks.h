@@ -11,9 +11,10 @@
 
 namespace solvarion::ui {
 
-// The species of the case as it stands: those of the last read and every
-// term of an enabled reaction of the list; with EXCHANGE the species of the
-// exchange equations too (the run's "all species").
+// The species of the case as it stands, as the run will define them: every
+// term of an enabled reaction of the list in the order of first occurrence;
+// with EXCHANGE then the species of the exchange equations (the run's "all
+// species").
 std::vector<std::string> CaseSpecies(bool exchange = true);
 // A lookup of NAMES (1-based position, 0 when absent).
 NamePosition PositionIn(std::vector<std::string> names);

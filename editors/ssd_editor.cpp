@@ -102,9 +102,13 @@ std::vector<std::string> WorkingList(DialogObject& d) {
   return out;
 }
 
+// Refills the working list, which leaves none of its lines selected: Remove
+// has nothing to act on until the next selection.
 void SetWorkingList(DialogObject& d, const std::vector<std::string>& items) {
   DLGPUTINT(d, 1273, 0, dlg_itemcount);
   for (const auto& t : items) DLGPUTTEXT(d, 1273, t, dlg_append);
+  State.selected = 0;
+  DLGPUTLOGICAL(d, 1070, false);
 }
 
 void Opened(DialogObject& d) {

@@ -56,11 +56,6 @@ bool Known(const std::vector<SymbolEntry>& entries, const std::string& name) {
   return std::any_of(entries.begin(), entries.end(), [&](const SymbolEntry& e) { return e.name == name; });
 }
 
-void DisableEditRemove() {
-  DLGPUTLOGICAL(ThePage(), 1039, false);
-  DLGPUTLOGICAL(ThePage(), 1070, false);
-}
-
 void Add() {
   DialogObject& d = Item();
   bool fresh = true;
@@ -110,7 +105,6 @@ void Add() {
     }
     entries.push_back({name, x, LeftTrim(comment).substr(0, std::min<std::size_t>(LeftTrim(comment).size(), 80))});
     StoreSymbolEntries(entries);
-    DisableEditRemove();
     return;
   }
 }
@@ -162,7 +156,6 @@ void Remove(const std::vector<int>& selected) {
     }
   const std::vector<int> chosen = AskWhichToRemove(names, RemoveAsk::PerLineWithAll,
                                                    "Do you really want to remove the Symbolic Constant: #");
-  DLGPUTLOGICAL(ThePage(), 1039, false);
   ListSelections.SymbolicConstant = 0;
   if (chosen.empty()) {
     SHOW_PARAMETERS();
@@ -174,7 +167,6 @@ void Remove(const std::vector<int>& selected) {
   for (std::size_t k = 0; k < entries.size(); ++k)
     if (!gone[k]) kept.push_back(entries[k]);
   StoreSymbolEntries(kept);
-  DLGPUTLOGICAL(ThePage(), 1070, false);
 }
 
 void Sort() {
@@ -261,12 +253,10 @@ void SYMBCONST_EDITOR(DialogObject& dialog, int id, int kind) {
   }
   SectionListCommands c;
   c.listId = List;
-  c.count = static_cast<int>(SymbolEntries().size());
+  c.count = [] { return static_cast<int>(SymbolEntries().size()); };
   c.edit = Edit;
   c.add = Add;
-  c.remove = [count = c.count](const std::vector<int>& sel, int) {
-    if (count > 0 && !sel.empty()) Remove(sel);
-  };
+  c.remove = [](const std::vector<int>& sel, int) { Remove(sel); };
   c.addFromFile = [] { ReadLibraryFile(ThePage().window(), Spec(), Matcher); };
   c.buttons = {{1081, Sort}, {30025, [] { CopySelectedEntries(ThePage(), List); }}};
   c.otherClick = [] { WARN("SymbConst_Editor - Not yet programmed"); };

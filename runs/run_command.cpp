@@ -141,6 +141,12 @@ void SOLVARIONGO(D& dialog, int id, int kind) {
     WARN("No data to analyze");
     return;
   }
+  // A case read only in part is not run: its copy would run the part as
+  // the whole case.
+  if (const std::string refusal = CaseSaveRefusal(); !refusal.empty()) {
+    WARN(refusal);
+    return;
+  }
   PathParts = SplitPath(CaseName);
   const bool edited = CaseChanged;
   std::string runPath = CaseName;

@@ -68,10 +68,22 @@ class StderrMessages final : public SilentMessagePort {
 };
 
 // The case reader's lines (a step case's input errors, each with its line
-// and caret) go to standard error: the runner keeps no log file.
+// and caret) go to standard error: the runner keeps no log file. The lines
+// of a case being read follow a line that names its file.
 class StderrCaseLog final : public CaseLog {
  public:
-  void line(std::string_view text) override { std::cerr << Printable(std::string(text)) << "\n" << std::flush; }
+  void line(std::string_view text) override {
+    if (!CaseLoading) {
+      named_.clear();
+    } else if (const std::string file = Trim(InputFileName); file != named_) {
+      named_ = file;
+      std::cerr << "In the case file " << Printable(file) << ":\n";
+    }
+    std::cerr << Printable(std::string(text)) << "\n" << std::flush;
+  }
+
+ private:
+  std::string named_;  // the case whose lines are being written
 };
 
 // A job file by its extension, letter case aside.

@@ -111,6 +111,13 @@ void NewCase(D& dialog) {
 // Save case as; false when the case was not written (cancel included).
 bool SaveCaseAs(D& dialog) {
   DialogObject& main = MainDialog();
+  // A case read only in part is not offered a file at all: it cannot be
+  // saved (SAVECASE refuses it), and the user is told why before choosing.
+  if (const std::string refusal = CaseSaveRefusal(); !refusal.empty()) {
+    WARN(refusal);
+    ShowChangedMark();
+    return false;
+  }
   if (CaseSaved && !CaseLoaded && !CaseChanged) {
     WARN("There is nothing to save");
     ShowChangedMark();

@@ -29,6 +29,7 @@
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
+#include "engine/base/user_files.h"
 
 namespace solvarion::ui {
 
@@ -87,7 +88,7 @@ bool ShowPresent(const PresentFile& f) {
   std::string file = Trim(f.name);
   if (f.changed) {
     if (!f.writeCopy(f.copy)) {
-      WARN("Error saving Solvarion " + f.kind + " " + f.copy);
+      WARN(WithWriteFailure("Error saving Solvarion " + f.kind + " " + f.copy));
       return false;
     }
     file = f.copy;

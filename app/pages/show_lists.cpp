@@ -44,9 +44,11 @@ void NumberedList(DialogObject& page, int id, const Array1<std::string>& lines, 
   if (n == 0 && !empty.empty()) Append(page, id, empty);
 }
 
-// A refilled list has no selection: the buttons that act on the selected
-// line (or show its formula) wait for the next one.
-void SelectionButtonsOff(DialogObject& page, std::initializer_list<int> buttons) {
+// A refilled list has no selection (a refill to as many lines would keep
+// it): the buttons that act on the selected line (or show its formula) wait
+// for the next one, and no line shows highlighted meanwhile.
+void SelectionOff(DialogObject& page, int list, std::initializer_list<int> buttons) {
+  DLGPUTINT(page, list, 0, dlg_current);
   for (int id : buttons) Enable(page, id, false);
 }
 
@@ -67,13 +69,13 @@ void ShowColumnStops() {
 void ShowConcentrationLists() {
   auto& p = RunParameters;
   NumberedList(Page(109), 1017, ConcentrationLines, p.ConcentrationLineCount, " - no concentrations specified -");
-  SelectionButtonsOff(Page(109), {1039, 1070, 1074});
+  SelectionOff(Page(109), 1017, {1039, 1070, 1074});
   // "Last saved" reads the restart file of the last run: none, nothing to take.
   std::error_code ec;
   Enable(Page(109), 1072, !Trimmed(LastSaveFileName).empty() &&
                               std::filesystem::is_regular_file(Trimmed(LastSaveFileName), ec));
   DialogObject& irradiation = Page(106);
-  SelectionButtonsOff(irradiation, {1039, 1070});
+  SelectionOff(irradiation, 1018, {1039, 1070});
   NumberedList(irradiation, 1018, GValueLines, p.GValueLineCount, "");
   if (Filled(GValueLines, p.GValueLineCount) == 0) {
     for (int k = 0; k < 3; ++k) Append(irradiation, 1018, " ");
@@ -84,7 +86,7 @@ void ShowConcentrationLists() {
 
 void ShowReactions() {
   DialogObject& page = Page(105);
-  SelectionButtonsOff(page, {1039, 1070, 1072, 1074});
+  SelectionOff(page, 1012, {1039, 1070, 1072, 1074});
   // Every line of the list counts, whatever the case's reaction count says;
   // a list of free numbers only shows the placeholder too.
   const int n = Filled(ReactionList, ReactionCount);
@@ -101,10 +103,7 @@ void ShowReactions() {
   // The same reactions again (the case read again after a run): only the
   // selection goes, the list and its scroll position stay; refilling
   // thousands of reactions would hold the window.
-  if (const ControlRecord* list = page.control(1012); list && list->items == items) {
-    DLGPUTINT(page, 1012, 0, dlg_current);
-    return;
-  }
+  if (const ControlRecord* list = page.control(1012); list && list->items == items) return;
   ClearList(page, 1012);
   Show(page, 1012, false);
   for (const std::string& item : items) Append(page, 1012, item);
@@ -124,7 +123,7 @@ namespace {
 void ShowExchange() {
   DialogObject& page = Page(142);
   ClearList(page, 1120);
-  SelectionButtonsOff(page, {1039, 1070, 1074});
+  SelectionOff(page, 1120, {1039, 1070, 1074});
   const int n = Filled(ExchangeLines, RunParameters.ExchangeLineCount);
   if (n > 0) SetListColumnStops(page, 1120, {DialogUnits(page, 1120, 80), DialogUnits(page, 1120, 300)});
   // The item shows "d(X)/dt"; the document keeps the line as the case wrote
@@ -138,7 +137,7 @@ void ShowExchange() {
 
 void ShowSymbols() {
   DialogObject& page = Page(141);
-  SelectionButtonsOff(page, {1039, 1070});
+  SelectionOff(page, 1121, {1039, 1070});
   SetListColumnStops(page, 1121, {DialogUnits(page, 1121, 80), DialogUnits(page, 1121, 160)});
   int n = Filled(SymbolNames, RunParameters.SymbolCount);
   if (SymbolValues.allocated()) n = std::min(n, SymbolValues.ubound());
@@ -150,7 +149,7 @@ void ShowSymbols() {
 
 void ShowRefreshable() {
   DialogObject& page = Page(138);
-  SelectionButtonsOff(page, {1039, 1070, 1074});
+  SelectionOff(page, 1113, {1039, 1070, 1074});
   SetListColumnStops(page, 1113, {DialogUnits(page, 1113, 60)});
   const int n = Filled(RPNames, RunParameters.RPCount);
   SetCount(page, 1113, n);
@@ -161,7 +160,8 @@ void ShowRefreshable() {
 void ShowIsotopes() {
   auto& p = RunParameters;
   DialogObject& page = Page(137);
-  SelectionButtonsOff(page, {1171, 1172, 1040, 1173});
+  SelectionOff(page, 1108, {1171, 1172});
+  SelectionOff(page, 1109, {1040, 1173});
   Check(page, 1112, p.DECAYPRINT);
   DialogObject& yieldsLibrarian = Page(147);
   Enable(yieldsLibrarian, 4, false);

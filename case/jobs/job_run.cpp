@@ -295,6 +295,10 @@ bool EndOfJobRun(bool runCompleted) {
   JobRunRecord& j = JobRun;
   const int n = j.JobRunIndex;
   LastRun = n;
+  // The run's warnings (written into its report) reach the job's log too,
+  // as those of Go's run reach the window's.
+  for (const std::string& warning : j.RunWarnings) LogLine(warning);
+  j.RunWarnings.clear();
   if (!AppendRunTable(n)) {
     WARN(WithWriteFailure("Error saving job file " + JobFile(".tbl")));
     j.Failed = true;
@@ -462,6 +466,7 @@ JobOutcome RunJobCopy(const std::string& copy, std::vector<std::string>* errorBl
   RunRequest request;
   request.casePath = copy;  // the copy holds the run's own times
   const RunReport report = ExecuteRun(request);
+  JobRun.RunWarnings = report.warnings;
   if (errorBlock) *errorBlock = report.errorBlock;
   switch (report.end) {
     case RunEnd::Completed: return JobOutcome::Completed;
@@ -479,18 +484,31 @@ JobOutcome RunJobHeadless(const std::string& jobName) {
     WARN("No job steps in " + Trim(jobName));
     return JobOutcome::Failed;
   }
-  if (!JOB_CHECK() || !BeginJobRun(jobName)) return JobOutcome::Failed;
+  // The read has loaded every step's case and logged its input errors; the
+  // check loads them again at once: what their reader finds is not logged
+  // twice (the check's own messages are told as ever).
+  bool checked = false;
+  {
+    struct Unlogged final : CaseLog {
+      void line(std::string_view) override {}
+    };
+    ScopedCaseLog unlogged(std::make_shared<Unlogged>());
+    checked = JOB_CHECK();
+  }
+  if (!checked || !BeginJobRun(jobName)) return JobOutcome::Failed;
   JobOutcome last = JobOutcome::Failed;
   std::vector<std::string> errorBlock;
-  do {
+  for (;;) {
     // One worker per run, as in the window.
     std::thread worker([&] { last = RunJobCopy(JobRun.RunCopy, &errorBlock); });
     worker.join();
+    const bool goOn = EndOfJobRun(last == JobOutcome::Completed);  // logs the run's warnings
     // Without a window to show the run's report, its error goes to the log.
     if (last == JobOutcome::Failed)
       for (const auto& line : errorBlock)
         if (!IsBlank(line)) LogLine(line);
-  } while (AfterJobRun(last == JobOutcome::Completed));
+    if (!goOn || !PrepareJobRun()) break;
+  }
   return FinishJobRun(last);
 }
 

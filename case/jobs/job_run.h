@@ -28,6 +28,9 @@ struct JobRunRecord {
   std::vector<std::string> ResultNames; // species names of the last recorded run
   std::string RunCopy;                  // the copy of the run started last
   double RunFrom = 0.0, RunTo = 0.0;  // its TSTART and TEND
+  // The warnings of the run that ended last (written by its worker, read
+  // once it has ended): the job's log gets them at the run's end.
+  std::vector<std::string> RunWarnings;
   bool Failed = false;                  // a step or copy failed between runs
   bool ReportMade = false;              // the job report was created
 };

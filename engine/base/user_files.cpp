@@ -11,12 +11,15 @@ namespace solvarion {
 
 namespace {
 
-// The error number of the last write on this thread (0: it succeeded).
+// The error number of the last write on this thread (0: it succeeded), or
+// the reason a write was refused before any file was touched.
 thread_local int LastError = 0;
+thread_local std::string RefusedBecause;
 
 // Notes how a write ended: OK, or the error of CHANNEL (else of errno).
 bool Ended(bool ok, const Channel& channel, int fallback = 0) {
   LastError = ok ? 0 : channel.error() != 0 ? channel.error() : fallback != 0 ? fallback : EIO;
+  RefusedBecause.clear();
   return ok;
 }
 
@@ -76,7 +79,16 @@ bool CopyToUserFile(const std::string& source, const std::string& path) {
   return Ended(out.close(), out);
 }
 
-std::string LastWriteFailure() { return LastError == 0 ? std::string() : FileErrorText(LastError); }
+bool RefuseWrite(const std::string& reason) {
+  LastError = 0;
+  RefusedBecause = reason;
+  return false;
+}
+
+std::string LastWriteFailure() {
+  if (!RefusedBecause.empty()) return RefusedBecause;
+  return LastError == 0 ? std::string() : FileErrorText(LastError);
+}
 
 std::string WithWriteFailure(const std::string& message) {
   const std::string reason = LastWriteFailure();

@@ -39,9 +39,13 @@ bool WriteFreshFile(const std::string& path, const std::vector<std::string>& lin
 // Appends LINES to the program's own file PATH (a job's report and table).
 bool AppendLines(const std::string& path, const std::vector<std::string>& lines);
 
+// Refuses a write before any file is touched: false, and LastWriteFailure
+// gives REASON until the next write.
+bool RefuseWrite(const std::string& reason);
+
 // Why the last of the writes above on this thread failed, in the system's
-// words ("No space left on device", "Permission denied"); blank when it
-// succeeded.
+// words ("No space left on device", "Permission denied"), or the reason it
+// was refused; blank when it succeeded.
 std::string LastWriteFailure();
 
 // MESSAGE, a line break (CR) and the reason of the last failed write: what

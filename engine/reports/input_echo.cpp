@@ -108,9 +108,16 @@ void INP_ECHO() {
   if (rp.NRR > 0) out.write(kCountLine, {"IRRADIATION PRINTOUTS FOR T > 0", rp.RADPRS});
   out.write("(1X,A,T44,A3)", {"INTEGRATION STATISTICS:", ONOFF(rp.MATHINFO)});
   out.write("(1X,A,T44,A3)", {"DIFFERENTIAL EQUATIONS PRINTOUT:", ONOFF(rp.DIFFEQ)});
-  if (rp.SAVE)
-    out.write("(1X,A,A35)", {"SAVE FILE:", Trim(SaveFileName)});
-  else
+  if (rp.SAVE) {
+    // A name that fits ends at the column of the values above; a longer one
+    // is written whole, after a blank, like the input file's name: a name
+    // cut short names another file.
+    const std::string name = Trim(SaveFileName);
+    if (name.size() < 35)
+      out.write("(1X,A,A35)", {"SAVE FILE:", name});
+    else
+      out.write("(1X,A,1X,A)", {"SAVE FILE:", name});
+  } else
     out.write("(1X,A)", {"NO SAVE FILE"});
 
   if (rp.NRR > 0) {

@@ -16,6 +16,7 @@
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "case/plots/data_files.h"
+#include "editors/editor_frame.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
@@ -311,10 +312,10 @@ void SHOW_DF(DialogObject& d, const std::string& header, int ncol, int nrow) {
 
 void DATAFILES(DialogObject&, int id, int kind) {
   if (RunActive) return;
-  if (kind == dlg_selchange && id == List) DLGPUTLOGICAL(Page(), 1041, DataFileCount > 0);
-  else if (kind == dlg_doubleclick && id == List) EditEntry();
+  if (kind == dlg_doubleclick && id == List) EditEntry();
   else if (kind == dlg_click && id == 1041) Drop();
   else if (kind == dlg_click && id == 1040) FindNewFile();
+  FollowSelection(Page(), {.listId = List, .one = {}, .some = {1041}}, DataFileCount <= 0);
 }
 
 void DATAFILES_HANDLER(DialogObject& dialog, int id, int kind) {

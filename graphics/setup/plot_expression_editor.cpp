@@ -88,19 +88,13 @@ void Show(const std::string& text) {
 }
 
 void SelectionChanged() {
-  DialogObject& page = Page();
-  DLGPUTLOGICAL(page, 1070, PlotExpressionCount > 0);
-  const std::vector<int> sel = SelectedItems(page, List);
-  const bool one = sel.size() == 1;
-  DLGPUTLOGICAL(page, 1039, one);
-  DLGPUTLOGICAL(page, 1072, one);
+  const std::vector<int> sel = SelectedItems(Page(), List);
   std::string text;
   if (!sel.empty()) {
     const int n = PlotExpressionNumber(ItemText(sel.front()));
     if (n > 0) text = Entry(n);
   }
   Show(text);  // enables Save Formula when a formula was drawn
-  DLGPUTLOGICAL(page, 1070, !sel.empty());
 }
 
 void Remove() {
@@ -120,10 +114,8 @@ void Remove() {
     gone.push_back(numbers[static_cast<std::size_t>(i)]);
   if (!gone.empty()) {
     EditCaseList(CaseList::PlotExpressions, [&](CaseListEditor& list) { list.remove(gone); });
-    DLGPUTLOGICAL(page, 1070, false);
     DLGPUTLOGICAL(page, 1074, false);
   }
-  DLGPUTLOGICAL(page, 1039, false);
   FormulaTexts.PlotExpression.clear();
   SHOW_PARAMETERS();
   StartTimerProc(TimerProc::P, 10);
@@ -235,7 +227,6 @@ void Edit() {
     const std::string line = PlotExpressionLine(k, LeftTrim(Field(d, List)), Field(d, 1079));
     if (!FitsLine(line)) continue;
     EditCaseList(CaseList::PlotExpressions, [&](CaseListEditor& list) { list.set(k, line); }, true);
-    DLGPUTLOGICAL(page, 1070, false);
     Show(line);
     SHOW_PARAMETERS();
     return;
@@ -277,6 +268,7 @@ void PLOTEXPRESSION_EDITOR(DialogObject&, int id, int kind) {
   } else {
     UnexpectedAction();
   }
+  FollowSelection(Page(), {.listId = List, .one = {1039, 1072}, .some = {1070}}, PlotExpressionCount <= 0);
 }
 
 void PLOTEXPRESSION_SPIN(DialogObject& dialog, int id, int kind) {

@@ -1,6 +1,7 @@
 // One reset when a case arrives (start-up, Load, New, Load job, Save as),
-// the recent-file list holding only the user's files, and the changed mark,
-// the status and the Exit question agreeing: each pressed as the user does.
+// the recent-file list holding only the user's files, the changed mark,
+// the status and the Exit question agreeing, and a case read only in part
+// never saved, whichever way it came: each pressed as the user does.
 #include <gtest/gtest.h>
 
 #include <QScrollBar>
@@ -72,6 +73,71 @@ std::string LastStatus(const std::vector<std::string>& status, int part) {
   return "";
 }
 
+// The example first-case.slc as NAME in DIR; CUT: with a comment line of 1100
+// characters after RE5 (line 18), where the reading stops.
+fs::path FirstCase(const fs::path& dir, const std::string& name, bool cut) {
+  std::ifstream in(fs::path(SOLVARION_EXAMPLES) / "first-case.slc", std::ios::binary);
+  std::string text, line;
+  while (std::getline(in, line)) {
+    text += line + "\n";
+    if (cut && line.rfind("RE5:", 0) == 0) text += "!" + std::string(1100, 'z') + "\n";
+  }
+  const fs::path p = dir / name;
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+  return p;
+}
+
+std::string Refusal(const fs::path& cut) {
+  return "Only part of the case file " + cut.string() +
+         " was read: line 18 is too long\rMend the file and load it again: the part read is not the whole case";
+}
+
+bool Contains(const std::vector<std::string>& v, const std::string& s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+int ListCount(int page, int id) {
+  int n = 0;
+  DLGREADINT(DialogTable[page], id, n, dlg_itemcount);
+  return n;
+}
+
+// The case CUT has just arrived: its first five reactions are shown. Then the
+// final time is typed anew (a changed case), and Save as and Go are pressed:
+// no file dialog opens, the refusal names the file, nothing is written or
+// run, and the file keeps every byte.
+void ExpectThePartIsNeverSaved(const fs::path& cut, apptest::RecordingPort& port) {
+  const std::string before = apptest::ReadAll(cut);
+  EXPECT_FALSE(CaseLoaded);
+  EXPECT_EQ(ListCount(105, 1012), 5);
+  ASSERT_TRUE(apptest::SpinUntil([] { return !TimerPending(TimerProc::J); }));
+  apptest::ShowTab(111);
+  press::Type(111, 1027, "2E-4");
+  apptest::ShowTab(154);
+  ASSERT_TRUE(CaseChanged);
+
+  int dialogs = 0;
+  SetFileChooser([&dialogs, cut](bool, QWidget*, const std::string&, const std::string&, const std::string&) {
+    ++dialogs;
+    return cut.string();
+  });
+  port.shown.clear();
+  press::Menu(30005);  // File > Save as
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_TRUE(Contains(port.shown, Refusal(cut))) << (port.shown.empty() ? "" : port.shown.back());
+  EXPECT_TRUE(CaseChanged);
+
+  port.shown.clear();
+  press::Menu(1013);  // Analyze
+  EXPECT_FALSE(RunBusy());
+  EXPECT_TRUE(Contains(port.shown, Refusal(cut))) << (port.shown.empty() ? "" : port.shown.back());
+  fs::path copy = cut;
+  EXPECT_FALSE(fs::exists(copy.replace_extension(".tmp")));
+  EXPECT_FALSE(fs::exists(copy.replace_extension(".res")));
+  EXPECT_EQ(apptest::ReadAll(cut), before);
+  SetFileChooser({});
+}
+
 }  // namespace
 
 // ---- Start-up with a case ----
@@ -112,6 +178,16 @@ TEST_F(StartUpWithACase, TheGraphicsSetupShowsTheOptionsOfItsCommand) {
   EXPECT_NE(command.find("GRID"), std::string::npos) << command;
 }
 
+// A case whose reading stops early (a line too long), named on the command
+// line: the part read is shown, but never saved.
+TEST_F(StartUpWithACase, ACaseReadOnlyInPartIsShownButNeverSaved) {
+  const fs::path cut = FirstCase(dir, "cut.slc", true);
+  SetCommandLine({"solvarion", cut.string()});
+  ASSERT_TRUE(StartUp((dir / "solvarion").string()));
+  ASSERT_TRUE(apptest::WaitForStartUp());
+  ExpectThePartIsNeverSaved(cut, *port);
+}
+
 // ---- Cases that arrive, and the changed mark ----
 
 class CaseArrival : public ::testing::Test {
@@ -135,14 +211,7 @@ class CaseArrival : public ::testing::Test {
     sv::JobState.JobChanged = false;
   }
   // File > Load of PATH.
-  void Load(const fs::path& path) {
-    edtest::ChooseFile(path);
-    press::Menu(30002);
-    ASSERT_TRUE(CaseLoaded) << path;
-    ASSERT_FALSE(CaseChanged);
-    // The load shows tab 2, then tab 1 again a moment later.
-    ASSERT_TRUE(apptest::SpinUntil([] { return !TimerPending(TimerProc::J); }));
-  }
+  void Load(const fs::path& path) { press::LoadCase(path); }
   void Copy(const std::vector<std::string>& files) {
     for (const auto& f : files) fs::copy_file(fs::path(SOLVARION_EXAMPLES) / f, dir_ / f, fs::copy_options::overwrite_existing);
   }
@@ -300,4 +369,39 @@ TEST_F(CaseArrival, LookingAtThePlotCommandsChangesNothing) {
   EXPECT_EQ(Field(101, 1099), "Case file");
   EXPECT_EQ(sv::Trim(sv::PlotCommandList(1)), commands[0]);
   EXPECT_EQ(sv::Trim(sv::PlotCommandList(2)), commands[1]);
+}
+
+// The same case arriving by File > Load, by the recent list (a file loaded
+// before and damaged since) and as the case of a job's step.
+TEST_F(CaseArrival, ACaseReadOnlyInPartByLoadIsShownButNeverSaved) {
+  Load(FirstCase(dir_, "whole.slc", false));
+  const fs::path cut = FirstCase(dir_, "cut.slc", true);
+  edtest::ChooseFile(cut);
+  port->shown.clear();
+  press::Menu(30002);
+  ASSERT_FALSE(port->shown.empty());
+  EXPECT_EQ(port->shown.front().rfind("Input line too long:\rLine 18: 1101 characters", 0), 0u) << port->shown.front();
+  ExpectThePartIsNeverSaved(cut, *port);
+}
+
+TEST_F(CaseArrival, ACaseReadOnlyInPartByTheRecentListIsShownButNeverSaved) {
+  const fs::path recent = FirstCase(dir_, "recent.slc", false);
+  Load(recent);
+  Load(FirstCase(dir_, "whole.slc", false));
+  ASSERT_EQ(Settings.RecentCases[2], recent.string());
+  FirstCase(dir_, "recent.slc", true);
+  press::Menu(30010);
+  ExpectThePartIsNeverSaved(recent, *port);
+}
+
+TEST_F(CaseArrival, ACaseReadOnlyInPartByLoadJobIsShownButNeverSaved) {
+  const fs::path cut = FirstCase(dir_, "step.slc", true);
+  const fs::path job = dir_ / "cut-job.slj";
+  std::ofstream(job) << "$Solvarion Job\n$Job List\nSTEP 1\nTSTART 0\nDURATION 1E-4\nCASEFILE ./step.slc\n"
+                        "$Output control\nCYCLES=1\n$End Job\n";
+  Load(FirstCase(dir_, "whole.slc", false));
+  edtest::ChooseFile(job);
+  press::Menu(30045);
+  ASSERT_TRUE(JobState.JobOpen);
+  ExpectThePartIsNeverSaved(cut, *port);
 }

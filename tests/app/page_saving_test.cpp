@@ -123,8 +123,10 @@ std::vector<std::string> FileLines(const fs::path& p) {
 // The report without the lines that name the file, the date or the time used.
 std::vector<std::string> ComparableReport(const std::string& report) {
   std::vector<std::string> out;
+  // The case's own files are named after it: the input and the save file.
   for (const auto& l : FileLines(report))
-    if (l.find("INPUT DATA FILE") == std::string::npos && l.find("DATE OF COMPUTATION") == std::string::npos &&
+    if (l.find("INPUT DATA FILE") == std::string::npos && l.find(" SAVE FILE:") != 0 &&
+        l.find("DATE OF COMPUTATION") == std::string::npos &&
         l.find("CPU TIME") == std::string::npos && l.find("TIME USED") == std::string::npos)
       out.push_back(l);
   return out;

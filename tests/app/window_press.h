@@ -10,11 +10,14 @@
 #include <QTest>
 #include <QWidget>
 
+#include <filesystem>
 #include <string>
 
+#include "app/commands/file_dialogs.h"
 #include "app/dialogs/dialog_layer.h"
 #include "app/window/shell.h"
 #include "app_test_support.h"
+#include "case/case_document.h"
 
 namespace press {
 
@@ -77,6 +80,19 @@ inline void CloseBox() {
   QWidget* w = solvarion::ui::MainWindow();
   ASSERT_NE(w, nullptr);
   w->close();
+}
+
+// File > Load of the case PATH (the file dialog answers with it), which
+// loads unchanged; the tab switches the load starts have run.
+inline void LoadCase(const std::filesystem::path& path) {
+  solvarion::ui::SetFileChooser([path](bool, QWidget*, const std::string&, const std::string&, const std::string&) {
+    return path.string();
+  });
+  Menu(30002);
+  ASSERT_TRUE(solvarion::CaseLoaded) << path;
+  ASSERT_FALSE(solvarion::CaseChanged);
+  // The load shows tab 2, then tab 1 again a moment later.
+  ASSERT_TRUE(apptest::SpinUntil([] { return !solvarion::ui::TimerPending(solvarion::ui::TimerProc::J); }));
 }
 
 }  // namespace press

@@ -106,18 +106,22 @@ TEST_F(JobRunTest, AJobFileThatCannotBeMadeIsNamedWithTheReason) {
 }
 
 // A step case with an input error: the runner shows the error with its line
-// and caret, whether the case reader or the run finds it, sends nobody to a
-// log file, and fails.
+// and caret, whether the case reader or the run finds it, once (the job's
+// read and its check both read the case), the reader's after the name of
+// the case file, sends nobody to a log file, and fails.
 TEST_F(JobRunTest, TheRunnerShowsTheInputErrorsOfAStepCase) {
   struct Case {
     const char* what;
     std::string from, to;  // in step 1's case
     std::string said;      // a line of the error
     bool caret;            // marked under the line, as the finder does for a single case
+    bool read;             // found by the case reader
   };
   const std::vector<Case> cases{
-      {"found by the case reader", "A= 5.0000000E-01", "A=0.5.5", "RE1:A=B;A=0.5.5", true},
-      {"found by the run", "CON(A) = 1.0", "CON(A) = 1.0x", "CON(A)=1.0x", false},
+      {"found by the case reader", "A= 5.0000000E-01", "A=0.5.5", "RE1:A=B;A=0.5.5", true, true},
+      {"an unknown keyword, found by the case reader", "EPS    = 1.0E-10", "EPS = 1.0E-10\nFOO = 3",
+       "Unknown variable in line", false, true},
+      {"found by the run", "CON(A) = 1.0", "CON(A) = 1.0x", "CON(A)=1.0x", false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -128,10 +132,41 @@ TEST_F(JobRunTest, TheRunnerShowsTheInputErrorsOfAStepCase) {
     EXPECT_EQ(RunRunner(Job(), err), 1);
     const auto lines = ReadLines(err);
     EXPECT_TRUE(HasText(lines, c.said));
+    const auto said = [&](const std::string& l) { return l.find(c.said) != std::string::npos; };
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), said), 1) << ReadAll(err);
+    if (c.read) {
+      const auto named = std::find(lines.begin(), lines.end(), "In the case file " + File("step1.slc").string() + ":");
+      EXPECT_LT(named, std::find_if(lines.begin(), lines.end(), said)) << ReadAll(err);
+    }
     bool caret = false;
     for (const auto& l : lines) caret = caret || (!l.empty() && l.back() == '^' && l.find_first_not_of(' ') == l.size() - 1);
     EXPECT_EQ(caret, c.caret);
     EXPECT_FALSE(HasText(lines, "log-file"));
+  }
+}
+
+// The warnings of a step's run (CONVERT= beside DOSEUNIT=) reach the job's
+// log, here the runner's standard error, after the run's own line, at every
+// run of the step; they stand in that run's report as well.
+TEST_F(JobRunTest, TheWarningsOfEveryRunReachTheJobsLog) {
+  std::string step2 = DecayCase(0.25, 0.0, 1.0, "CON( A ) = 5.0", "SAVE");
+  step2.insert(step2.find("$ENDDATA"), "$MISCELLANEOUS\nCONVERT = 1.0613E-7\nDOSEUNIT = G\n\n");
+  WriteText(File("step2.slc"), step2);
+  const std::string err = File("stderr.txt").string();
+  ASSERT_EQ(RunRunner(Job(), err), 0) << ReadAll(err);
+  const auto lines = ReadLines(err);
+  const std::string warning = "CONVERT= AND DOSEUNIT= ARE BOTH GIVEN";
+  std::vector<std::string> seen;  // the runs' lines and the warnings, in order
+  for (const auto& l : lines)
+    if (l.rfind("Analysing ", 0) == 0 || l.find(warning) != std::string::npos) seen.push_back(l);
+  ASSERT_EQ(seen.size(), 6u) << ReadAll(err);
+  for (int run = 1; run <= 4; ++run) {
+    const std::string analysing = "Analysing " + File("decay_" + std::to_string(run) + ".tmp").string();
+    const auto at = std::find(seen.begin(), seen.end(), analysing);
+    ASSERT_NE(at, seen.end()) << analysing;
+    const bool warned = at + 1 != seen.end() && at[1].find(warning) != std::string::npos;
+    EXPECT_EQ(warned, run % 2 == 0) << run;
+    EXPECT_EQ(HasText(ReadLines(File("decay_" + std::to_string(run) + ".res")), warning), run % 2 == 0) << run;
   }
 }
 

@@ -1,6 +1,7 @@
 // Loading a case: the three outcomes, the error listing, the file date and
 // what the window is asked to do.
 #include "case_test_support.h"
+#include "engine/base/user_files.h"
 
 namespace solvarion::casetest {
 namespace {
@@ -99,6 +100,56 @@ TEST_F(CaseLoader, LineTooLongFailsTheLoad) {
   EXPECT_EQ(ErrorText, "Input line too long");
   EXPECT_TRUE(Shown("Error in input: Input line too long\rLine 3: 1101 characters (at most 1023)\rCheck the whole case"));
   EXPECT_FALSE(CaseLoaded);
+}
+
+// A reading that stops before the end of the file leaves only the part read
+// in the document: it is never written as the case, by any kind of save,
+// and it is not marked changed (which would offer to save it). A case whose
+// errors were only listed was read to its end and can be saved, mended.
+TEST_F(CaseLoader, ACaseReadOnlyInPartIsNeverSaved) {
+  const std::string rest = "RE2: B = C ; A=2\n$INTEGRATION\nTEND=5\n$ENDDATA\n";
+  const struct {
+    const char* what;
+    std::string text;
+    std::string why;
+  } cut[] = {
+      {"line too long", "$CHEMICAL\nRE1: A = B ; A=1\n!" + std::string(1100, 'z') + "\n" + rest, "line 3 is too long"},
+      {"unknown list", "$CHEMICAL\nRE1: A = B ; A=1\nTEMP2=5\n" + rest, "the list TEMP is unknown"},
+  };
+  for (const auto& c : cut) {
+    for (const bool showmsg : {true, false}) {
+      EXPECT_FALSE(Load(c.text, showmsg)) << c.what;
+      const std::string path = (dir_ / "case.slc").string();
+      const std::vector<std::string> file = ReadLines(path);
+      EXPECT_EQ(CaseReadCut, "Only part of the case file " + path + " was read: " + c.why) << c.what;
+      EXPECT_FALSE(CaseChanged) << c.what;
+      EXPECT_FALSE(CaseLoaded) << c.what;
+      // Every kind of write is refused, saying why; no file is touched.
+      for (const CaseFileKind kind : {CaseFileKind::User, CaseFileKind::ProgramCopy}) {
+        EXPECT_FALSE(SAVECASE(path, kind)) << c.what;
+        EXPECT_FALSE(SAVECASE((dir_ / "other.slc").string(), kind)) << c.what;
+        EXPECT_EQ(LastWriteFailure(), CaseSaveRefusal()) << c.what;
+      }
+      EXPECT_NE(CaseSaveRefusal().find("Mend the file and load it again"), std::string::npos);
+      EXPECT_EQ(ReadLines(path), file) << c.what;
+      EXPECT_FALSE(std::filesystem::exists(dir_ / "other.slc")) << c.what;
+      EXPECT_FALSE(CaseLoaded) << c.what;
+    }
+  }
+
+  // Errors only listed: the whole file was read; the mended case is saved.
+  EXPECT_FALSE(Load("$CHEMICAL\nRE1: A = B ; A=1\n$INTEGRATION\nTEND=x\n$ENDDATA\n"));
+  EXPECT_EQ(CaseReadCut, "");
+  EXPECT_EQ(CaseSaveRefusal(), "");
+  EXPECT_TRUE(SAVECASE((dir_ / "other.slc").string()));
+
+  // A clean load, and a new case, are whole again.
+  EXPECT_FALSE(Load(cut[0].text));
+  EXPECT_TRUE(Load("$INTEGRATION\nTEND=5\n$ENDDATA\n"));
+  EXPECT_TRUE(SAVECASE((dir_ / "other.slc").string()));
+  EXPECT_FALSE(Load(cut[0].text));
+  DEFAULT_VALUES();
+  EXPECT_EQ(CaseSaveRefusal(), "");
 }
 
 TEST_F(CaseLoader, SilentLoadShowsTheLogInsteadOfTheListing) {

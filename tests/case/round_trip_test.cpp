@@ -34,7 +34,9 @@ fs::path CopyCase(const fs::path& source, const fs::path& into) {
 std::vector<std::string> ComparableReport(const fs::path& report) {
   std::vector<std::string> out;
   for (const auto& l : ReadLines(report)) {
-    if (l.find("INPUT DATA FILE") != std::string::npos || l.find("DATE OF COMPUTATION") != std::string::npos ||
+    // The case's own files are named after it: the input and the save file.
+    if (l.find("INPUT DATA FILE") != std::string::npos || l.find(" SAVE FILE:") == 0 ||
+        l.find("DATE OF COMPUTATION") != std::string::npos ||
         l.find("CPU TIME") != std::string::npos || l.find("TIME USED") != std::string::npos)
       continue;
     out.push_back(l);
@@ -152,6 +154,13 @@ TEST_F(CaseFixture, DamagedCasesNeverFaultTheReader) {
     const bool clean = Load(text, false, "damaged.slc");
     ASSERT_EQ(ErrorText.find("Internal error"), std::string::npos) << ErrorText << "\n" << text;
     const auto first = Snapshot();
+    // A reading cut short (a damaged line too long, an unknown list) is
+    // never saved; everything else is.
+    if (!CaseReadCut.empty()) {
+      EXPECT_FALSE(SAVECASE((dir_ / "damaged-saved.slc").string())) << text;
+      EXPECT_FALSE(clean) << text;
+      continue;
+    }
     ASSERT_TRUE(SAVECASE((dir_ / "damaged-saved.slc").string()));
     const bool again = LOADCASE((dir_ / "damaged-saved.slc").string(), false);
     ASSERT_EQ(ErrorText.find("Internal error"), std::string::npos) << ErrorText << "\n" << text;

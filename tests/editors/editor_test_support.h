@@ -2,8 +2,12 @@
 // script, and a driver that answers the modal dialogs the editors open, in
 // turn, through the dialog layer (puts, then a button event).
 #pragma once
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QTest>
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
@@ -178,6 +182,15 @@ inline bool Has(const std::vector<std::string>& lines, const std::string& l) {
 inline void Select(int page, int list, std::vector<int> positions) {
   for (int i = 1; i <= 60; ++i) solvarion::ui::DLGPUTLOGICAL(solvarion::ui::DialogTable[page], list, false, i);
   for (int n : positions) solvarion::ui::DLGPUTLOGICAL(solvarion::ui::DialogTable[page], list, true, n);
+}
+
+// A click on line ROW (1-based) of list LIST of PAGE, as the mouse gives it.
+inline void ClickRow(int page, int list, int row) {
+  auto* view = qobject_cast<QAbstractItemView*>(solvarion::ui::DialogTable[page].widget(list));
+  ASSERT_NE(view, nullptr);
+  const QRect r = view->visualRect(view->model()->index(row - 1, 0));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+  apptest::Spin(20);
 }
 
 // Sends the keys of TEXT to W one by one, as the keyboard would.

@@ -1,10 +1,12 @@
-// The buttons of an editing page follow the line the user selected, also
-// after the item editor they opened is closed again: with Escape, with OK,
-// and when the still-highlighted line is clicked once more.
+// The editing pages pressed as a user presses them. Their buttons follow the
+// line the user selected, also after the editor or question a button opened
+// is closed again, however it closed: with Escape, with OK, with No to a
+// question, and when the still-highlighted line is clicked once more.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QTest>
 #include <QTimer>
 
@@ -16,7 +18,9 @@
 
 #include "app/commands/file_dialogs.h"
 #include "app/services/services.h"
+#include "app/services/timers.h"
 #include "app/window/shell.h"
+#include "case/case_edit.h"
 #include "editor_test_support.h"
 
 using namespace solvarion::ui;
@@ -24,29 +28,55 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A page, its list and the buttons that follow the list's selection; the
-// pages marked keep them after an OK too (the others grey them then).
-struct EditingPage {
-  int page, list;
-  std::vector<int> buttons;
-  bool afterOk;
+// A case with lines on every editing page.
+const char* const EveryPageCase =
+    "$IDENTIFICATION\n every editing page\n"
+    "$CHEMICAL REACTIONS\nRE1: A + B = C ; A = 1.5E3\nRE2: C = D ; A = 2.0E-2\n"
+    "$CONCENTRATIONS\nCON(A) = 1.0E-3\nCON(B) = 2.0E-3\n"
+    "$INTEGRATION\nTEND = 100\n"
+    "$IRRADIATION\nG(A) = 2.7\nG(B) = 0.7\nRADTIME = 1\nTOTALDOSE = 1\n"
+    "$OUTPUTCONTROL\nPRINTS = 10\nPRINTONLY(A, B, C)\nDERIVATIVE(C)\nPRINTONLY_RP(KX, KY)\n"
+    "$SYMBOLIC CONSTANTS\n#K1 = 1.5E3\n#K2 = 2.5\n"
+    "$REFRESHABLE PARAMETERS\n<KX = 2*A\n<KY = 3\n"
+    "$EXCHANGE EQUATIONS\nD(X)/DT = -0.01*X\n"
+    "$GRAPHICS\nPE1: A*1E3\nPE2: C*1E3\nDF1: \"everything.csv\"\nPLOT(TIME; PE1, PE2)\nSSD(DF1,PE1)\nSSD(DF1,PE2)\n"
+    "$MISCELLANEOUS\nMAXCON(C, D)\nHCV(A)=4.0\n"
+    "$ISOTOPES\nNR1: Co60 = Ni60; K=4.17E-9\nACTIVITY(Co60) = 1.0E3\nGB(A) = 1.0E-7\n"
+    "$ENDDATA\n";
+
+// A list of a page, the line clicked on it (1-based), the buttons that
+// follow its selection, and the buttons that open an editor, a pick list or
+// a question (answered No) about the selected line or a new one.
+struct EditingList {
+  const char* name;
+  int page, list, row;
+  std::vector<int> buttons, openers;
 };
 
-const EditingPage Pages[] = {
-    {105, 1012, {1039, 1072, 1070, 1074}, true},  // Reaction System
-    {109, 1017, {1039, 1070}, false},             // Concentrations
-    {141, 1121, {1039, 1070}, false},             // Symbolic Constants
-    {142, 1120, {1039, 1070}, true},              // Exchange Equations
-    {138, 1113, {1039, 1070}, false},             // Refreshable Parameters
-    {143, 1063, {1039, 1070, 1072}, false},       // Graphics Setup: plot expressions
+const EditingList Lists[] = {
+    {"Reaction System", 105, 1012, 1, {1039, 1072, 1070, 1074}, {1039, 1042, 1072, 1070}},
+    {"Concentrations", 109, 1017, 1, {1039, 1070}, {1039, 1042, 1070}},
+    {"Primary Yields", 106, 1018, 1, {1039, 1070}, {1039, 1042, 1070}},
+    {"Symbolic Constants", 141, 1121, 1, {1039, 1070}, {1039, 1042, 1070}},
+    {"Exchange Equations", 142, 1120, 1, {1039, 1070}, {1039, 1042, 1070}},
+    {"Refreshable Parameters", 138, 1113, 1, {1039, 1070}, {1039, 1042, 1070}},
+    {"Graphics Setup: plot expressions", 143, 1063, 1, {1039, 1070, 1072}, {1039, 1042, 1072, 1070}},
+    {"Graphics Setup: data files", 143, 1155, 1, {1041}, {1041}},
+    {"Isotopes: nuclear reactions", 137, 1108, 1, {1171, 1172}, {1171, 1174}},
+    {"Isotopes: yields", 137, 1109, 2, {1040, 1173}, {1040, 1044}},
+    {"Miscellaneous: maxima", 118, 1095, 1, {1403}, {1402, 1403}},
+    {"Miscellaneous: heat capacities", 118, 1096, 1, {1406, 1405}, {1406, 1404, 1405}},
+    {"Output Control: derivatives", 117, 1073, 1, {1133}, {1131}},
+    {"Output Control: printed species", 117, 1125, 1, {1135}, {1130}},
+    {"Output Control: printed parameters", 117, 1126, 1, {1138}, {1136}},
 };
 
-class PageButtons : public ::testing::Test {
+class EditingPages : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(apptest::StartProgram("pagebuttons", saved_, dir_));
-    case_ = dir_ / "everything.slc";
-    fs::copy_file(std::string(SOLVARION_TEST_DATA) + "/case/everything.slc", case_);
+    case_ = dir_ / "every-page.slc";
+    std::ofstream(case_, std::ios::binary) << EveryPageCase;
     fs::copy_file(std::string(SOLVARION_TEST_DATA) + "/case/everything.csv", dir_ / "everything.csv");
   }
   static void TearDownTestSuite() {
@@ -54,42 +84,82 @@ class PageButtons : public ::testing::Test {
     CaseChanged = false;
     apptest::StopProgram(saved_);
   }
-  void SetUp() override {
-    port_ = apptest::Record();
+  void SetUp() override { Load(); }
+  void TearDown() override { CaseChanged = false; }
+
+  // Load with the file dialog answered with the case.
+  void Load() {
+    port_ = apptest::Record();  // every question is answered No
     edtest::ChooseFile(case_);
     CaseChanged = false;
     SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
     apptest::Spin(30);
   }
-  void TearDown() override { CaseChanged = false; }
 
-  // A click on row ROW (1-based) of the page's list, as the mouse gives it.
-  static void ClickRow(const EditingPage& p, int row) {
-    auto* view = qobject_cast<QAbstractItemView*>(DialogTable[p.page].widget(p.list));
-    ASSERT_NE(view, nullptr);
-    const QRect r = view->visualRect(view->model()->index(row - 1, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
-    apptest::Spin(20);
+  static QAbstractItemView* View(const EditingList& l) {
+    return qobject_cast<QAbstractItemView*>(DialogTable[l.page].widget(l.list));
   }
-  // Whether each of the page's buttons can be pressed now.
-  static std::map<int, bool> Pressable(const EditingPage& p) {
+  static void ClickRow(const EditingList& l) { edtest::ClickRow(l.page, l.list, l.row); }
+  // Whether each of the list's buttons can be pressed now.
+  static std::map<int, bool> Pressable(const EditingList& l) {
     std::map<int, bool> out;
-    for (int id : p.buttons) out[id] = DialogTable[p.page].widget(id)->isEnabled();
+    for (int id : l.buttons) out[id] = DialogTable[l.page].widget(id)->isEnabled();
     return out;
+  }
+  // The buttons the highlighted lines call for: those of the clicked line
+  // while it alone is highlighted, none while nothing is.
+  static std::map<int, bool> Called(const EditingList& l, const std::map<int, bool>& clicked) {
+    const QModelIndexList shown = View(l)->selectionModel()->selectedIndexes();
+    if (shown.empty()) {
+      std::map<int, bool> none = clicked;
+      for (auto& [id, on] : none) on = false;
+      return none;
+    }
+    EXPECT_EQ(shown.size(), 1);
+    return clicked;
   }
   // Presses BUTTON of the page with the mouse; the editor it opens gets KEY
   // (and Escape when it comes up again after a refusal).
-  static void PressAndAnswer(const EditingPage& p, int button, Qt::Key key) {
+  static void PressAndAnswer(const EditingList& l, int button, Qt::Key key) {
     QTimer answer;
-    answer.setInterval(50);
+    answer.setInterval(20);
     int answered = 0;
     QObject::connect(&answer, &QTimer::timeout, [&] {
       if (QWidget* editor = QApplication::activeModalWidget())
         QTest::keyClick(editor, answered++ == 0 ? key : Qt::Key_Escape);
     });
     answer.start();
-    QTest::mouseClick(DialogTable[p.page].widget(button), Qt::LeftButton);
+    QWidget* w = DialogTable[l.page].widget(button);
+    ASSERT_NE(w, nullptr);
+    if (!w->isEnabled()) return;
+    QTest::mouseClick(w, Qt::LeftButton);
     apptest::Spin(20);
+  }
+
+  static void Press(int page, int button) {
+    QWidget* w = DialogTable[page].widget(button);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isEnabled()) << button;
+    QTest::mouseClick(w, Qt::LeftButton);
+    apptest::Spin(20);
+  }
+  // Add on the Concentrations page: the editor gets SPECIES and VALUE typed
+  // and OK pressed; shown again after a refusal, it gets Escape.
+  static void AddConcentration(const std::string& species, const std::string& value) {
+    QTimer answer;
+    answer.setInterval(20);
+    int shown = 0;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      QWidget* editor = QApplication::activeModalWidget();
+      if (!editor) return;
+      if (shown++ > 0) return QTest::keyClick(editor, Qt::Key_Escape);
+      DialogObject& d = DialogTable[115];
+      QTest::keyClicks(d.widget(1083), QString::fromStdString(species));
+      QTest::keyClicks(d.widget(1073), QString::fromStdString(value));
+      QTest::mouseClick(d.widget(1), Qt::LeftButton);
+    });
+    answer.start();
+    Press(109, 1042);
   }
 
   static inline fs::path dir_, case_;
@@ -99,22 +169,123 @@ class PageButtons : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(PageButtons, FollowTheSelectionAfterTheEditorCloses) {
-  for (const EditingPage& p : Pages) {
-    SCOPED_TRACE("page " + std::to_string(p.page));
-    apptest::ShowTab(p.page);
-    ClickRow(p, 1);
-    const std::map<int, bool> selected = Pressable(p);
-    ASSERT_TRUE(selected.at(1039)) << "Edit after a click on the first line";
+TEST_F(EditingPages, ButtonsFollowTheSelectionAfterTheEditorCloses) {
+  for (const EditingList& l : Lists) {
+    SCOPED_TRACE(l.name);
+    apptest::ShowTab(l.page);
+    ClickRow(l);
+    const std::map<int, bool> clicked = Pressable(l);
+    ASSERT_TRUE(clicked.at(l.buttons.front())) << "after a click on the line";
 
-    PressAndAnswer(p, 1039, Qt::Key_Escape);
-    EXPECT_EQ(Pressable(p), selected) << "after Escape";
-    ClickRow(p, 1);
-    EXPECT_EQ(Pressable(p), selected) << "after Escape and a click on the same line";
+    for (int opener : l.openers)
+      for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        SCOPED_TRACE("button " + std::to_string(opener) + (key == Qt::Key_Escape ? ", Escape" : ", OK"));
+        ClickRow(l);
+        PressAndAnswer(l, opener, key);
+        EXPECT_EQ(Pressable(l), Called(l, clicked)) << "as the editor closed";
+        // The page's redraw selects the changed line again.
+        apptest::SpinUntil([] { return !TimerPending(TimerProc::F); });
+        EXPECT_EQ(Pressable(l), Called(l, clicked)) << "after the page's redraw";
+        ClickRow(l);
+        EXPECT_EQ(Pressable(l), clicked) << "after a click on the line";
+      }
+    CaseChanged = false;
+  }
+}
 
-    if (!p.afterOk) continue;
-    PressAndAnswer(p, 1039, Qt::Key_Return);
-    ClickRow(p, 1);
-    EXPECT_EQ(Pressable(p), selected) << "after OK and a click on the line";
+// A change on another page refreshes every page: a list that keeps its
+// highlighted line keeps the buttons that go with it, one that drops it
+// greys them.
+TEST_F(EditingPages, ButtonsFollowTheSelectionAfterAChangeOnAnotherPage) {
+  const EditingList& reactions = Lists[0];
+  for (const EditingList& l : Lists) {
+    SCOPED_TRACE(l.name);
+    apptest::ShowTab(l.page);
+    ClickRow(l);
+    const std::map<int, bool> clicked = Pressable(l);
+    if (l.page != reactions.page) {  // the first reaction edited and left as it was
+      apptest::ShowTab(reactions.page);
+      ClickRow(reactions);
+      PressAndAnswer(reactions, 1039, Qt::Key_Return);
+    } else {  // the symbolic constants sorted
+      apptest::ShowTab(141);
+      QTest::mouseClick(DialogTable[141].widget(1081), Qt::LeftButton);
+    }
+    apptest::ShowTab(l.page);
+    apptest::SpinUntil([] { return !TimerPending(TimerProc::F); });
+    EXPECT_EQ(Pressable(l), Called(l, clicked)) << "back on the page";
+    ClickRow(l);
+    EXPECT_EQ(Pressable(l), clicked) << "after a click on the line";
+  }
+}
+
+// The Compare set-up's Remove acts on the line the user sees selected: once
+// the working list is refilled nothing is, and Remove waits for the next
+// selection instead of taking another line.
+TEST_F(EditingPages, CompareSetupRemovesOnlyTheSelectedLine) {
+  apptest::ShowTab(143);
+  bool done = false, removeAfter = true;
+  std::vector<std::string> working;
+  QTimer answer;
+  answer.setInterval(20);
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (done || !QApplication::activeModalWidget()) return;
+    done = true;
+    DialogObject& d = DialogTable[164];
+    edtest::ClickRow(164, 1273, 1);
+    QTest::mouseClick(d.widget(1070), Qt::LeftButton);
+    removeAfter = d.widget(1070)->isEnabled();
+    QTest::mouseClick(d.widget(1070), Qt::LeftButton);  // greyed: nothing
+    working = edtest::Items(d, 1273);
+    QTest::mouseClick(d.widget(1), Qt::LeftButton);
+  });
+  answer.start();
+  QTest::mouseClick(DialogTable[143].widget(1272), Qt::LeftButton);
+  apptest::Spin(20);
+  ASSERT_TRUE(done);
+  EXPECT_FALSE(removeAfter);
+  EXPECT_EQ(working, std::vector<std::string>{"SSD(DF1,PE2)"});
+  EXPECT_EQ(solvarion::CaseListLines(solvarion::CaseList::SSDCommands), std::vector<std::string>{"SSD(DF1,PE2)"});
+}
+
+// An editor knows the species of the case as it stands: a species that only
+// a reaction removed or disabled since the case was read named is refused,
+// as the run refuses it, while one an enabled reaction still names is taken.
+// The ways to take RE2 (C = D, the only reaction with D) out of the run: Remove (answered Yes) and Disable
+// in its editor.
+enum class Drop { Remove, Disable };
+
+TEST_F(EditingPages, AConcentrationOfASpeciesOnlyADroppedReactionNamedIsRefused) {
+  for (const Drop drop : {Drop::Remove, Drop::Disable}) {
+    SCOPED_TRACE(drop == Drop::Remove ? "removed" : "disabled");
+    Load();
+    apptest::ShowTab(105);
+    edtest::ClickRow(105, 1012, 2);  // RE2: C = D
+    if (drop == Drop::Remove) {
+      port_->answer = 'Y';
+      Press(105, 1070);
+      ASSERT_EQ(port_->asked.size(), 1u);
+      port_->answer = 'N';
+    } else {
+      QTimer answer;
+      answer.setInterval(50);
+      QObject::connect(&answer, &QTimer::timeout, [] {
+        if (QApplication::activeModalWidget()) QTest::mouseClick(DialogTable[113].widget(4), Qt::LeftButton);
+      });
+      answer.start();
+      Press(105, 1039);
+    }
+    for (const std::string& item : edtest::Items(105, 1012))
+      ASSERT_TRUE(item.find('D') == std::string::npos || item[0] == '!') << item;
+
+    apptest::ShowTab(109);
+    AddConcentration("D", "1.0E-3");
+    ASSERT_EQ(port_->shown.size(), 1u);
+    EXPECT_EQ(port_->shown[0], "CON-VALUE ERROR: UNKNOWN SPECIES:\rCon(D)=1.0E-3");
+    // C stands in the first reaction still.
+    AddConcentration("C", "2.0E-3");
+    EXPECT_EQ(port_->shown.size(), 1u);
+    EXPECT_EQ(solvarion::CaseListLines(solvarion::CaseList::Concentrations),
+              (std::vector<std::string>{"CON(A)=1.0E-3", "CON(B)=2.0E-3", "Con(C)=2.0E-3"}));
   }
 }

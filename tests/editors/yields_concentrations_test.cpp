@@ -456,7 +456,7 @@ TEST_F(SectionLists, ListPageEventsReachTheirCommandsWithTheSelection) {
   auto record = [&](std::string what) { return [&calls, what] { calls.push_back(what); }; };
   SectionListCommands commands{
       .listId = 1017,
-      .count = 2,
+      .count = [] { return 2; },
       .edit = [&](int first) { calls.push_back("edit " + std::to_string(first)); },
       .add = record("add"),
       .remove =
@@ -495,7 +495,7 @@ TEST_F(SectionLists, ListPageEventsReachTheirCommandsWithTheSelection) {
   // A page without Add from file answers that button like any unknown one.
   SectionListCommands bare;
   bare.listId = 1017;
-  bare.count = 2;
+  bare.count = [] { return 2; };
   auto port = edtest::Script();
   SectionListEvent(page, 1071, dlg_click, bare);
   EXPECT_EQ(port->shown, std::vector<std::string>{"Not yet programmed"});
@@ -508,7 +508,7 @@ TEST_F(SectionLists, ListPageEventsReachTheirCommandsWithTheSelection) {
   Select(109, 1017, {2});
   SectionListEvent(page, 1017, dlg_selchange, commands);
   EXPECT_TRUE(Enabled(109, 1039));
-  bare.count = 0;
+  bare.count = [] { return 0; };
   SectionListEvent(page, 1017, dlg_selchange, bare);
   EXPECT_FALSE(Enabled(109, 1039));
   EXPECT_FALSE(Enabled(109, 1070));

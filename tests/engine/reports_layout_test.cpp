@@ -496,13 +496,28 @@ TEST_F(ReportFixture, InputEchoSectionsInTheirOrder) {
   EXPECT_EQ(Report(), expected);
 }
 
-TEST_F(ReportFixture, InputEchoSaveFileNameIsCutToThirtyFiveCharacters) {
+// A save-file name up to 34 characters ends where the values above end; a
+// longer one (a path) is written whole after a blank, however long.
+TEST_F(ReportFixture, InputEchoSaveFileNameIsWrittenWhole) {
+  const std::string longPath = "/home/user/studies/radiolysis/2026/aerated-water/" + std::string(60, 'x') + "/run.sav";
+  const struct {
+    std::string name, line;
+  } cases[] = {
+      {"abc.sav", " SAVE FILE:" + std::string(28, ' ') + "abc.sav"},
+      {std::string(34, 'a'), " SAVE FILE: " + std::string(34, 'a')},
+      {std::string(35, 'a') + "bcdef", " SAVE FILE: " + std::string(35, 'a') + "bcdef"},
+      {longPath, " SAVE FILE: " + longPath},
+  };
   RunParameters.SAVE = true;
-  SaveFileName = std::string(35, 'a') + "bcdef";
-  INP_ECHO();
-  const Lines_t lines = Report();
-  ASSERT_GT(lines.size(), 8u);
-  EXPECT_EQ(lines[8], " SAVE FILE:" + std::string(35, 'a'));
+  for (const auto& c : cases) {
+    CH(OUTPUT).close();
+    ASSERT_TRUE(CH(OUTPUT).open(reportPath_, false));
+    SaveFileName = c.name;
+    INP_ECHO();
+    const Lines_t lines = Report();
+    ASSERT_GT(lines.size(), 8u);
+    EXPECT_EQ(lines[8], c.line) << c.name;
+  }
 }
 
 TEST_F(ReportFixture, InputEchoOfTheIsotopeSection) {
