@@ -479,7 +479,11 @@ JobOutcome RunJobCopy(const std::string& copy, std::vector<std::string>* errorBl
 }
 
 JobOutcome RunJobHeadless(const std::string& jobName) {
-  if (!LOADJOB(jobName, true)) return JobOutcome::Failed;
+  // In the runner only a stop signal sets the request: one that comes while
+  // the job is read or checked ends the job as interrupted, before its first
+  // run (and before the job's start clears the request).
+  const auto failedOrStopped = [] { return StopRequest ? JobOutcome::Interrupted : JobOutcome::Failed; };
+  if (!LOADJOB(jobName, true)) return failedOrStopped();
   if (JobState.StepCount < 1) {
     WARN("No job steps in " + Trim(jobName));
     return JobOutcome::Failed;
@@ -495,7 +499,8 @@ JobOutcome RunJobHeadless(const std::string& jobName) {
     ScopedCaseLog unlogged(std::make_shared<Unlogged>());
     checked = JOB_CHECK();
   }
-  if (!checked || !BeginJobRun(jobName)) return JobOutcome::Failed;
+  if (!checked || StopRequest) return failedOrStopped();
+  if (!BeginJobRun(jobName)) return JobOutcome::Failed;
   JobOutcome last = JobOutcome::Failed;
   std::vector<std::string> errorBlock;
   for (;;) {

@@ -481,6 +481,22 @@ TEST_F(HostileRunner, ASignalBeforeTheRunBeginsStopsIt) {
   }
 }
 
+// The same for a job: a stop that comes while the job is read ends it as
+// interrupted, and no run of it starts.
+TEST_F(HostileRunner, ASignalBeforeAJobBeginsStopsIt) {
+  Write("step.slc", SmallCase());
+  Write("small.slj",
+        "$Solvarion Job\n A job stopped before it begins.\n$Job List\nSTEP 1\nTSTART  0.0000000E+00\n"
+        "DURATION  1.0000000E+00\nCASEFILE ./step.slc\n$Output control\nCYCLES=1\n$End Job\n");
+  for (int signal : {SIGINT, SIGTERM}) {
+    const Child child = RunRunner({"small.slj"}, dir_, 0, {signal, ""});
+    EXPECT_EQ(child.status, 1) << signal;
+    EXPECT_NE(child.err.find("Simulation interrupted\n"), std::string::npos) << child.err;
+    EXPECT_FALSE(fs::exists(dir_ / "small_1.res")) << signal;
+    EXPECT_FALSE(fs::exists(dir_ / "small.rej")) << signal;
+  }
+}
+
 TEST_F(HostileRun, DataFilesThatAreNoRegularFilesAreRefused) {
   // A pipe would hold the open for ever (no stop request reaches it); a
   // device such as /dev/zero never ends its record.
