@@ -49,7 +49,14 @@ void InstallStopSignals() {
   sigemptyset(&action.sa_mask);
   // While one of them is handled the others wait: the count stays exact.
   for (int signal : StopSignals) sigaddset(&action.sa_mask, signal);
-  for (int signal : StopSignals) sigaction(signal, &action, nullptr);
+  // A hangup the program was started to ignore (nohup) stays ignored. An
+  // interrupt stays a stop even where a shell ignores it for a background
+  // job: scripts stop such a run with kill -INT.
+  for (int signal : StopSignals) {
+    struct sigaction before {};
+    if (signal == SIGHUP && sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
+  }
   // A parent may start the program with them blocked, so that a stop it
   // sends early is not lost: from here on the handler takes it.
   sigset_t stops;

@@ -343,6 +343,7 @@ struct Child {
 struct SignalPlan {
   int signal = 0;
   std::string cue;
+  bool ignored = false;  // the runner starts with it ignored, as under nohup
 };
 
 // A terminal for the runner's standard error, with the lines as written
@@ -404,6 +405,8 @@ Child RunRunner(const std::vector<std::string>& args, const fs::path& dir, long 
       rlimit limit{static_cast<rlim_t>(addressLimit), static_cast<rlim_t>(addressLimit)};
       ::setrlimit(RLIMIT_AS, &limit);
     }
+    // The signal's disposition is the plan's, whatever this test inherited.
+    if (plan.signal != 0) std::signal(plan.signal, plan.ignored ? SIG_IGN : SIG_DFL);
     // A runner that hangs (an open that waits for ever) is ended, and the
     // test fails instead of waiting with it.
     ::alarm(60);
@@ -464,6 +467,24 @@ TEST_F(HostileRunner, TerminationAndHangupStopLikeCtrlC) {
     EXPECT_EQ(report[report.size() - 3], " Calculation stopped by user") << signal;
     EXPECT_TRUE(report.back().starts_with(" ERROR OCCURRED AT SIMULATION TIME T =")) << report.back();
   }
+}
+
+// A hangup the runner was started to ignore (nohup) stays ignored: the run
+// goes on to its end. An ignored interrupt still stops it (a script's
+// kill -INT of a background run).
+TEST_F(HostileRunner, AHangupIgnoredAtStartStaysIgnored) {
+  Write("steady.slc", SmallCase("RE1: X = P; A=0.5", "$INTEGRATION\nTEND=1000\nHMAX=1.0E-4\n"));
+  const Child hangup = RunRunner({"steady.slc"}, dir_, 0, {SIGHUP, "  T = ", true});
+  EXPECT_EQ(hangup.status, 0) << hangup.err;
+  EXPECT_EQ(hangup.err.find("stopped by user"), std::string::npos) << hangup.err;
+  auto report = Lines((dir_ / "steady.res").string());
+  EXPECT_FALSE(report.empty());
+  EXPECT_EQ(std::find(report.begin(), report.end(), " Calculation stopped by user"), report.end());
+
+  const Child interrupt = RunRunner({"steady.slc"}, dir_, 0, {SIGINT, "  T = ", true});
+  EXPECT_EQ(interrupt.status, 1) << interrupt.err;
+  report = Lines((dir_ / "steady.res").string());
+  EXPECT_NE(std::find(report.begin(), report.end(), " Calculation stopped by user"), report.end());
 }
 
 // A signal that comes before the run has begun (the case not yet read) is
