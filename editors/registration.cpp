@@ -4,6 +4,7 @@
 #include "app/services/registry.h"
 #include "app/services/services.h"
 #include "editors/balance_analyzer.h"
+#include "editors/run_checks.h"
 
 namespace solvarion::ui {
 
@@ -27,6 +28,7 @@ void RegisterEditors() {
   RegisterHandler("SSD_EDITOR", SSD_EDITOR);
   RegisterHandler("SSD_SETUP", SSD_SETUP);
   Services().BALANCE_ANALYSIS = RunBalanceAnalysis;
+  Services().CaseSpeciesCount = [] { return static_cast<int>(CaseSpecies().size()); };
   RegisterHandler("EXCHANGE_EDITOR", EXCHANGE_EDITOR);
   RegisterHandler("EXCHANGE_LIBRARIAN", EXCHANGE_LIBRARIAN);
   RegisterHandler("REFRESHABLE_EDITOR", REFRESHABLE_EDITOR);

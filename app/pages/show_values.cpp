@@ -155,8 +155,10 @@ void ShowMiscellaneous() {
   ClearList(misc, 1096);
   const int hcv = Filled(HCVLines, p.HCVLineCount);
   for (int i = 1; i <= hcv; ++i) Append(misc, 1096, Trimmed(HCVLines(i)));
-  Enable(misc, 1402, p.MaxconCount < p.SpeciesCount);
-  Enable(misc, 1404, p.HCVLineCount < p.SpeciesCount);
+  // Add is offered while a species of the case as it stands has no line.
+  const int species = CaseSpeciesCount();
+  Enable(misc, 1402, p.MaxconCount < species);
+  Enable(misc, 1404, p.HCVLineCount < species);
   for (int id : {1403, 1406, 1405}) Enable(misc, id, false);
 }
 

@@ -78,6 +78,9 @@ void DRAWREACTIONS(DialogObject& dialog, int id, int count) {
 void PAINT_SETUP(DialogObject& dialog) {
   if (Services().PAINT_SETUP) Services().PAINT_SETUP(dialog);
 }
+int CaseSpeciesCount() {
+  return Services().CaseSpeciesCount ? Services().CaseSpeciesCount() : RunParameters.SpeciesCount;
+}
 bool RunBusy() { return Services().RunBusy ? Services().RunBusy() : false; }
 void StopRunAndWait() {
   if (Services().StopRunAndWait) Services().StopRunAndWait();

@@ -54,6 +54,7 @@ struct ServiceTable {
   std::function<void(DialogObject& dialog, int id, const std::string& text, int a, int b)> DRAWEXPRESSION;  // nothing
   std::function<void(DialogObject& dialog, int id, int count)> DRAWREACTIONS;  // nothing
   std::function<void(DialogObject& dialog)> PAINT_SETUP;  // nothing
+  std::function<int()> CaseSpeciesCount;  // the species of the last read
 };
 ServiceTable& Services();
 

@@ -63,6 +63,9 @@ using solvarion::JobSteps;
 
 // ---- Case-section editors and balance analyzer ----
 void BALANCE_ANALYSIS();
+// The species a run of the case as it stands now would have: those of the
+// enabled reactions and the exchange equations.
+int CaseSpeciesCount();
 void BLOCK_COMMENT_EDITOR(D& dialog, int id, int kind);
 void CONCENTRATIONS_EDITOR(D& dialog, int id, int kind);
 void CONCENTRATIONS_EDITOR_CHECK(D& dialog, int id, int kind);

@@ -289,3 +289,24 @@ TEST_F(EditingPages, AConcentrationOfASpeciesOnlyADroppedReactionNamedIsRefused)
               (std::vector<std::string>{"CON(A)=1.0E-3", "CON(B)=2.0E-3", "Con(C)=2.0E-3"}));
   }
 }
+
+// The Miscellaneous page offers Add while a species of the case as it stands
+// has no line: once both reactions are removed only X (of the exchange
+// equation) is left, and the maxima (C, D) and heat capacities (A) already
+// have a line each.
+TEST_F(EditingPages, MiscellaneousAddFollowsTheSpeciesOfTheCaseAsItStands) {
+  apptest::ShowTab(118);
+  EXPECT_TRUE(DialogTable[118].widget(1402)->isEnabled());
+  EXPECT_TRUE(DialogTable[118].widget(1404)->isEnabled());
+  apptest::ShowTab(105);
+  port_->answer = 'Y';
+  for (int reaction = 1; reaction <= 2; ++reaction) {
+    edtest::ClickRow(105, 1012, 1);
+    Press(105, 1070);
+  }
+  port_->answer = 'N';
+  for (const std::string& item : edtest::Items(105, 1012)) ASSERT_EQ(item.find('C'), std::string::npos) << item;
+  apptest::ShowTab(118);
+  EXPECT_FALSE(DialogTable[118].widget(1402)->isEnabled());
+  EXPECT_FALSE(DialogTable[118].widget(1404)->isEnabled());
+}
