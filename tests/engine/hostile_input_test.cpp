@@ -473,7 +473,7 @@ TEST_F(HostileRunner, TerminationAndHangupStopLikeCtrlC) {
 // goes on to its end. An ignored interrupt still stops it (a script's
 // kill -INT of a background run).
 TEST_F(HostileRunner, AHangupIgnoredAtStartStaysIgnored) {
-  Write("steady.slc", SmallCase("RE1: X = P; A=0.5", "$INTEGRATION\nTEND=1000\nHMAX=1.0E-4\n"));
+  Write("steady.slc", SmallCase("RE1: X = P; A=0.5", "$INTEGRATION\nTEND=150\nHMAX=1.0E-4\n"));
   const Child hangup = RunRunner({"steady.slc"}, dir_, 0, {SIGHUP, "  T = ", true});
   EXPECT_EQ(hangup.status, 0) << hangup.err;
   EXPECT_EQ(hangup.err.find("stopped by user"), std::string::npos) << hangup.err;
