@@ -238,16 +238,16 @@ void FitCaptions(DialogObject& page) {
   }
 }
 
-void LimitPanes(int h, int s) {
+void LimitPanes(int h, const Metrics& m) {
   auto& p = Settings.FormulaPaneSizes;
   p[ReactionsPane] = std::max(std::min(p[ReactionsPane], h - 185), 72);
-  // The Graphics Setup page keeps its data-file list and at least 20 pixels
-  // of its plot-expression list above the formula area.
   // Beside each expression pane the button column holds "Save Formula" (at
   // the pane's top), the formula's scroll bar and "Comment" (near its foot):
   // the pane is at least as high as those three need.
-  const int b = s + 12, a = s + 10, expression = std::max(72, 3 * b + a - 10);
-  p[GraphicSetupPane] = std::max(std::min({p[GraphicSetupPane], h - 245, h - LayoutLength(s, 50) - GraphListsTop - 274}), expression);
+  const int expression = std::max(72, 3 * m.B + m.A - 10);
+  // The Graphics Setup page keeps its data-file list and at least 20 pixels
+  // of its plot-expression list above the formula area.
+  p[GraphicSetupPane] = std::max(std::min({p[GraphicSetupPane], h - 245, h - m.L(50) - GraphListsTop - 274}), expression);
   p[RefreshablesPane] = std::max(std::min(p[RefreshablesPane], h - 245), expression);
   p[ExchangePane] = std::max(std::min(p[ExchangePane], h - 320), expression);
 }
@@ -274,8 +274,13 @@ void MainButtonsAndPages(const Metrics& m) {
   if (QWidget* tab = d.widget(1011)) tab->update();
 }
 
+// The row of the "Comment" button 1075 near the foot of PAGE's button column.
+int CommentRow(const DialogObject& page, const Metrics& m, const PageSize& p) {
+  return std::max(p.H - 2 * m.B - (page.templateId == 140 ? 146 : 126), 164);
+}
+
 void CommentButton(DialogObject& page, const Metrics& m, const PageSize& p) {
-  const int k = std::max(p.H - 2 * m.B - (page.templateId == 140 ? 146 : 126), 164);
+  const int k = CommentRow(page, m, p);
   int x = p.W - m.L(75) - 20, w = m.L(75);
   switch (page.templateId) {
     case 109: case 111: case 118: case 140: case 141: x = p.W - m.L(65) - 20; w = m.L(65); break;
@@ -409,8 +414,7 @@ void TextOutputAndHeader(const Metrics& m) {
 // lies in the button column, a line high, above "Comment" (at the larger
 // fonts "Comment" stands higher, and the bar with it).
 void FormulaScrollBar(DialogObject& d, const PageSize& p, const Metrics& m) {
-  const int comment = std::max(p.H - 2 * m.B - 126, 164);
-  Place(d, 1211, p.W - m.L(75) - 20, std::min(p.H - 186, comment - 2 - m.A), m.L(75), m.A);
+  Place(d, 1211, p.W - m.L(75) - 20, std::min(p.H - 186, CommentRow(d, m, p) - 2 - m.A), m.L(75), m.A);
 }
 
 void IdentificationReactionsIsotopes(const Metrics& m) {
@@ -807,7 +811,7 @@ void RESIZE_SOLVARION() {
     tab->setFont(FontHandles.WindowFont);
   }
   // 3. Pane limits, in the pages' own height.
-  LimitPanes(PageOf(m, DialogTable[105]).H, m.S);
+  LimitPanes(PageOf(m, DialogTable[105]).H, m);
   // 6. Growing windows move outer blocks first, shrinking ones inner first.
   std::vector<std::function<void()>> blocks = {
       [&] { MainButtonsAndPages(m); }, [&] { TopRowsAndColumns(m); }, [&] { DatedLabel(m); },
