@@ -259,10 +259,15 @@ void LoadJob(D& dialog, const std::string& jobFile, bool caseOffered) {
   }
   if (Trim(chosen).empty()) return;
   (void)dialog;
+  // A file read only in part does not become the job (LOADJOB keeps the job
+  // before): the name, the open mark and Run job stay with that job.
+  const std::string jobBefore = JobName;
   JobName = chosen;
-  JobState.JobOpen = LOADJOB(true);
+  const bool read = LOADJOB(true);
+  if (!read) JobName = jobBefore;
+  JobState.JobOpen = read || JobState.JobOpen;
   const PathPartsRecord parts = SplitPath(JobName);
-  if (JobState.JobOpen) {
+  if (read) {
     JobOnDisk = true;
     SETSTATUSTEXT(1, "Ready for Analysis");
     SETSTATUSTEXT(2, "Job file [" + NameAndExtension(parts) + "] loaded");
@@ -279,7 +284,8 @@ void LoadJob(D& dialog, const std::string& jobFile, bool caseOffered) {
     EnterFirstPage();
     SHOW_PARAMETERS();
   } else {
-    WARN("Error loading job " + Trim(JobName));
+    SHOW_PARAMETERS();  // the pages name the job that stays
+    WARN("Error loading job " + Trim(chosen) + "\rThe job is not taken: mend the file and load it again");
   }
   EnableRunJob();
 }
