@@ -75,21 +75,17 @@ class ReactionsPage : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(ReactionsPage, AddChecksEachFieldWithItsMessageAndStoresTheLine) {
+TEST_F(ReactionsPage, AddRefusesWithTheRunsMessageAndStoresTheLine) {
   Load({});
   EXPECT_EQ(PageItems(), std::vector<std::string>{" - no reactions specified -"});
   auto port = edtest::Script();
+  // The number is the editor's to check; the text and the values are the
+  // run's, which names the line it refuses.
   edtest::ModalDriver drv({
       edtest::Fill({{1080, "0"}}),
       edtest::Fill({{1080, "1"}, {1074, "A+B"}}),
       edtest::Fill({{1074, "A+B=D+"}}),
-      [](DialogObject& d) {
-        std::string t;
-        DLGREADTEXT(d, 1074, t);
-        EXPECT_EQ(t, "A+B=D");  // the illegal character was taken away
-        DLGSENDEVENT(d, 1, dlg_click);
-      },
-      edtest::Fill({{1075, "<k9"}}),
+      edtest::Fill({{1074, "A+B=D"}, {1075, "<k9"}}),
       edtest::Fill({{1075, "1,5"}}),
       edtest::Fill({{1075, "1.5E9"}, {1076, "x"}}),
       edtest::Fill({{1076, "20"}, {1079, "test"}}),
@@ -98,12 +94,11 @@ TEST_F(ReactionsPage, AddChecksEachFieldWithItsMessageAndStoresTheLine) {
   EXPECT_EQ(drv.left(), 0u);
   EXPECT_EQ(port->shown, (std::vector<std::string>{
                              "We need a proper reaction-number",
-                             "The reaction must contain a single \"=\" inside the text\rA+B",
-                             "Syntax error - illegal character \"+\"",
-                             "You must fill in a proper A-value",
-                             "The refreshable \"k9\" is not defined",
-                             "You must fill in a proper A-value",
-                             "You must fill in a proper EA-value",
+                             "BAD REACTION SYNTAX IN:\rRe1:A+B;A=",
+                             "ILLEGAL SYNTAX\rRe1:A+B=D+;A=",
+                             "INPUT AFTER SEMICOLON INCORRECT IN:\rRe1:A+B=D;A=<k9",
+                             "INPUT AFTER SEMICOLON INCORRECT IN:\rRe1:A+B=D;A=1,5",
+                             "INPUT AFTER SEMICOLON INCORRECT IN:\rRe1:A+B=D;A=1.5E9,Ea=x",
                          }));
   EXPECT_EQ(Reactions(), std::vector<std::string>{"Re1:A+B=D;A=1.5E9,Ea=20!test"});
   EXPECT_TRUE(CaseChanged);
@@ -168,7 +163,7 @@ TEST_F(ReactionsPage, EditSplitsTheLineDisablesAndRestores) {
   });
   REACTIONS_EDITOR(Page(), 1012, dlg_doubleclick);
   ASSERT_EQ(port->shown.size(), 1u);
-  EXPECT_EQ(port->shown[0].rfind("Syntax error in the reaction:\rRe1:A+B(aq=D\r- at: ", 0), 0u) << port->shown[0];
+  EXPECT_EQ(port->shown[0], "ILLEGAL SYNTAX\rRe1:A+B(aq=D;A=1.5,Ea=20");
   EXPECT_EQ(Reactions()[0], "Re1:A+B=2*D;A=1.5,Ea=20!edited");
 
   // Disable keeps the line as it stood before the dialog.
