@@ -82,28 +82,6 @@ bool RunTakes(const LineVerdict& verdict, const std::string& line, const std::st
   return false;
 }
 
-ReactionRepeats::ReactionRepeats() {
-  for (int n = 1; n <= ReactionCount && n <= ReactionList.size(); ++n) add(ReactionList(n), n);
-}
-
-std::string ReactionRepeats::repeated(const std::string& line, int except) const {
-  const std::string key = ReactionKey(line);
-  if (key.empty()) return std::string();
-  for (const auto& [k, held] : held_)
-    if (k == key && held.first != except) return held.second;
-  return std::string();
-}
-
-void ReactionRepeats::add(const std::string& line, int number) {
-  if (line.empty() || line[0] == '!') return;  // a disabled reaction takes no part in the run
-  std::string key = ReactionKey(line);
-  if (!key.empty()) held_.emplace_back(std::move(key), std::make_pair(number, Trim(line)));
-}
-
-std::string RepeatText(const std::string& line, const std::string& repeated) {
-  return RefusalText({DuplicateReactionText}, line) + "\rIt repeats " + Trim(repeated);
-}
-
 bool LibraryRefusals::takes(const LineVerdict& verdict, const std::string& line) {
   if (!verdict) return true;
   note(RefusalText(verdict, line));

@@ -4,7 +4,6 @@
 // stored.
 #pragma once
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/input/line_checks.h"
@@ -35,21 +34,6 @@ LineVerdict HeatCapacityVerdict(const std::string& line, const CaseNames& names 
 std::string RefusalText(const LineVerdict& verdict, const std::string& line, const std::string& lead = "");
 // True when VERDICT takes the line; otherwise warns RefusalText and returns false.
 bool RunTakes(const LineVerdict& verdict, const std::string& line, const std::string& lead = "");
-
-// The enabled reactions of the reaction list by their species (ReactionKey),
-// to find the reaction a new one repeats.
-class ReactionRepeats {
- public:
-  ReactionRepeats();
-  // The reaction LINE repeats, reaction number EXCEPT left out; blank when none.
-  std::string repeated(const std::string& line, int except = 0) const;
-  void add(const std::string& line, int number);
-
- private:
-  std::vector<std::pair<std::string, std::pair<int, std::string>>> held_;  // key, number and line
-};
-// The refusal of LINE that repeats REPEATED: the run's message, the line and the reaction it repeats.
-std::string RepeatText(const std::string& line, const std::string& repeated);
 
 // The refusals of one librarian accept, told in one message at its end.
 class LibraryRefusals {
