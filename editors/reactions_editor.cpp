@@ -301,6 +301,57 @@ void EditReaction(int n) {
   }
 }
 
+// A line of another section that names a species only removed reactions had.
+struct OrphanLine {
+  CaseList list;
+  int position;
+  std::string line;
+};
+
+// The sections whose lines name species of the reactions.
+constexpr CaseList SpeciesLists[] = {CaseList::GValues,  CaseList::Concentrations, CaseList::HCV,
+                                     CaseList::Maxcon,   CaseList::Derivatives,    CaseList::PrintOnly,
+                                     CaseList::SSDCommands};
+
+void RemoveOrphans(const std::vector<OrphanLine>& orphans) {
+  for (CaseList list : SpeciesLists) {
+    std::vector<int> positions;
+    for (const OrphanLine& o : orphans)
+      if (o.list == list) positions.push_back(o.position);
+    if (!positions.empty()) EditCaseList(list, [&](CaseListEditor& editor) { editor.remove(positions); });
+  }
+}
+
+// The lines the run refuses once REMOVE is made, found one refusal at a time;
+// false (after the run's message) when the run refuses a line of no such
+// section: the removal is not made.
+bool FindOrphans(const std::function<void(CaseListEditor&)>& remove, std::vector<OrphanLine>& orphans) {
+  for (;;) {
+    const CaseRefusal r = CheckCaseChange([&] {
+      EditCaseList(CaseList::Reactions, remove);
+      RemoveOrphans(orphans);
+    });
+    if (!r) return true;
+    bool placed = false;
+    for (CaseList list : SpeciesLists) {
+      const std::vector<std::string> lines = CaseListLines(list);
+      for (int i = 0; i < static_cast<int>(lines.size()) && !placed; ++i) {
+        const bool known = std::any_of(orphans.begin(), orphans.end(),
+                                       [&](const OrphanLine& o) { return o.list == list && o.position == i + 1; });
+        if (!known && RefusalNames(r, lines[static_cast<std::size_t>(i)])) {
+          orphans.push_back({list, i + 1, lines[static_cast<std::size_t>(i)]});
+          placed = true;
+        }
+      }
+      if (placed) break;
+    }
+    if (!placed) {
+      WARN(r.text());
+      return false;
+    }
+  }
+}
+
 void RemoveReactions(const std::vector<int>& positions) {
   std::vector<std::string> lines;
   std::vector<int> numbers;
@@ -317,8 +368,26 @@ void RemoveReactions(const std::vector<int>& positions) {
   for (int i : chosen)
     if (numbers[i] > 0) gone.push_back(numbers[i]);
   if (!gone.empty()) {
+    // Lines of other sections that name only the removed reactions' species
+    // would stop the run: they go with the reactions, or nothing goes.
+    const auto remove = [&](CaseListEditor& list) { list.remove(gone); };
+    std::vector<OrphanLine> orphans;
+    if (!FindOrphans(remove, orphans)) {
+      DLGPUTLOGICAL(ThePage(), 1039, false);
+      return;
+    }
+    if (!orphans.empty()) {
+      std::string named;
+      for (const OrphanLine& o : orphans) named += "\r" + Trim(o.line);
+      if (!ASK_YN("These lines name species no reaction has without the removed one(s):" + named +
+                  "\rRemove them with the reaction(s)?")) {
+        DLGPUTLOGICAL(ThePage(), 1039, false);
+        return;
+      }
+    }
     const int lastRemoved = *std::max_element(gone.begin(), gone.end());
-    EditCaseList(CaseList::Reactions, [&](CaseListEditor& list) { list.remove(gone); });
+    EditCaseList(CaseList::Reactions, remove);
+    RemoveOrphans(orphans);
     ListSelections.ReactionOrExchange = PositionOfReaction(lastRemoved);
     DLGPUTLOGICAL(ThePage(), 1070, false);
     DLGPUTLOGICAL(ThePage(), 1074, false);

@@ -3,6 +3,7 @@
 // questions, and the Reactions Librarian's two-pass accept.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -197,16 +198,53 @@ TEST_F(ReactionsPage, RemoveAsksPerLineWithAll) {
   EXPECT_EQ(Reactions(), (std::vector<std::string>{"Re1:A=B;A=1", "Re2:B=C;A=2", "", ""}));
   EXPECT_TRUE(CaseChanged);
   EXPECT_EQ(PageItems().size(), 2u);
-  // Removing all: the placeholder comes back.
+  // Removing all: the concentration of A goes with them when the user
+  // agrees, and the placeholder comes back.
   Select({1, 2});
-  port = edtest::Script({'A'});
+  port = edtest::Script({'A', 'Y'});
   Click(1070);
+  EXPECT_EQ(port->asked.back(), "These lines name species no reaction has without the removed one(s):\rCON(A)=1\r"
+                                "Remove them with the reaction(s)?");
+  EXPECT_TRUE(port->shown.empty()) << port->shown.front();
+  EXPECT_TRUE(sv::CaseListLines(sv::CaseList::Concentrations).empty());
   EXPECT_EQ(PageItems(), std::vector<std::string>{" - no reactions specified -"});
   // A double click on the placeholder opens nothing.
   edtest::ModalDriver drv({edtest::Press(2)});
   Select({1});
   REACTIONS_EDITOR(Page(), 1012, dlg_doubleclick);
   EXPECT_EQ(drv.shown(), 0);
+}
+
+// Removing the reactions of a species names the lines of other sections that
+// name it; they go with the reactions, or nothing goes. The saved case runs.
+TEST_F(ReactionsPage, RemoveNamesTheLinesThatLoseTheirSpecies) {
+  Load({"RE1: A=B; A=1", "RE2: C=D; A=2"}, true,
+       "$IRRADIATION\nG(C) = 0.1\nRADTIME = 1\nTOTALDOSE = 1\n$MISCELLANEOUS\nHCV(D) = 1\nHCV(A) = 2\n");
+  const auto gValues = sv::CaseListLines(sv::CaseList::GValues);
+  ASSERT_EQ(gValues.size(), 1u);
+  const std::string question = "These lines name species no reaction has without the removed one(s):\r" +
+                               sv::Trim(gValues[0]) + "\r" + sv::Trim(sv::CaseListLines(sv::CaseList::HCV)[0]) +
+                               "\rRemove them with the reaction(s)?";
+  // No: nothing goes.
+  Select({2});
+  auto port = edtest::Script({'Y', 'N'});
+  Click(1070);
+  EXPECT_EQ(port->asked.back(), question);
+  EXPECT_EQ(Reactions().size(), 2u);
+  EXPECT_EQ(sv::CaseListLines(sv::CaseList::GValues).size(), 1u);
+  EXPECT_FALSE(CaseChanged);
+  // Yes: the reaction and both lines go; the lines of A stay.
+  Select({2});
+  port = edtest::Script({'Y', 'Y'});
+  Click(1070);
+  EXPECT_EQ(Reactions(), (std::vector<std::string>{"Re1:A=B;A=1", ""}));
+  EXPECT_TRUE(sv::CaseListLines(sv::CaseList::GValues).empty());
+  ASSERT_EQ(sv::CaseListLines(sv::CaseList::HCV).size(), 1u);
+  EXPECT_EQ(sv::CaseListLines(sv::CaseList::Concentrations).size(), 1u);
+  const fs::path saved = apptest::TempDir("rcase") / "removed.slc";
+  ASSERT_TRUE(sv::SAVECASE(saved.string()));
+  const std::string command = std::string("'") + SOLVARION_RUNNER + "' '" + saved.string() + "' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
 TEST_F(ReactionsPage, LibrarianAcceptsFreeNumbersFirstThenRenumbersMarkedLines) {
