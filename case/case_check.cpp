@@ -190,8 +190,15 @@ CaseRefusal CheckCaseFile(const std::string& path) {
 CaseRefusal CheckCaseChange(const std::function<void()>& change) {
   CaseRefusal changed = ReadInChild(change);
   if (!changed) return changed;
+  // A change that breaks a case the run takes is refused. In a case the run
+  // refuses already, only a refusal of a line the change brings is the
+  // change's: mending one line of several must not be refused for the next.
   const CaseRefusal before = ReadInChild({});
-  if (before && before.message == changed.message && before.line == changed.line) return {};
+  if (!before) return changed;
+  if (before.message == changed.message && before.line == changed.line) return {};
+  if (changed.line.empty()) return {};
+  for (const std::string& line : CaseFileLines())
+    if (RefusalNames(changed, line)) return {};
   return changed;
 }
 

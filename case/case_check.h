@@ -29,8 +29,8 @@ struct CaseRefusal {
 // The verdict on the case as it stands with CHANGE applied. CHANGE changes the
 // case's lists as the editor will (EditCaseList and the table store may be
 // used: the pages are not refreshed by the check). A case the run already
-// refuses without the change is not blamed on it: the change is refused only
-// when the run's answer differs from its answer on the case as it stands.
+// refuses without the change is not blamed on it: the change is refused there
+// only when the run refuses a line the change brings.
 CaseRefusal CheckCaseChange(const std::function<void()>& change);
 // The same for one change of one list.
 CaseRefusal CheckListChange(CaseList list, const std::function<void(CaseListEditor&)>& change);

@@ -322,16 +322,15 @@ void RemoveOrphans(const std::vector<OrphanLine>& orphans) {
   }
 }
 
-// The lines the run refuses once REMOVE is made, found one refusal at a time;
-// false (after the run's message) when the run refuses a line of no such
-// section: the removal is not made.
-bool FindOrphans(const std::function<void(CaseListEditor&)>& remove, std::vector<OrphanLine>& orphans) {
+// The lines the run refuses once REMOVE is made, found one refusal at a time.
+// Returns the run's refusal of a line of no such section (blank: none).
+CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, std::vector<OrphanLine>& orphans) {
   for (;;) {
     const CaseRefusal r = CheckCaseChange([&] {
       EditCaseList(CaseList::Reactions, remove);
       RemoveOrphans(orphans);
     });
-    if (!r) return true;
+    if (!r) return r;
     bool placed = false;
     for (CaseList list : SpeciesLists) {
       const std::vector<std::string> lines = CaseListLines(list);
@@ -345,10 +344,7 @@ bool FindOrphans(const std::function<void(CaseListEditor&)>& remove, std::vector
       }
       if (placed) break;
     }
-    if (!placed) {
-      WARN(r.text());
-      return false;
-    }
+    if (!placed) return r;
   }
 }
 
@@ -372,15 +368,19 @@ void RemoveReactions(const std::vector<int>& positions) {
     // would stop the run: they go with the reactions, or nothing goes.
     const auto remove = [&](CaseListEditor& list) { list.remove(gone); };
     std::vector<OrphanLine> orphans;
-    if (!FindOrphans(remove, orphans)) {
-      DLGPUTLOGICAL(ThePage(), 1039, false);
-      return;
-    }
-    if (!orphans.empty()) {
-      std::string named;
-      for (const OrphanLine& o : orphans) named += "\r" + Trim(o.line);
-      if (!ASK_YN("These lines name species no reaction has without the removed one(s):" + named +
-                  "\rRemove them with the reaction(s)?")) {
+    const CaseRefusal rest = FindOrphans(remove, orphans);
+    if (!orphans.empty() || rest) {
+      std::string question;
+      if (!orphans.empty()) {
+        question = "These lines name species no reaction has without the removed one(s):";
+        for (const OrphanLine& o : orphans) question += "\r" + Trim(o.line);
+        question += "\r";
+      }
+      // A line that cannot simply go (a plot expression, a parameter) is
+      // the user's to mend: the run's refusal is told before anything goes.
+      if (rest) question += "Without the reaction(s) the run refuses the case:\r" + rest.text() + "\r";
+      question += orphans.empty() ? "Remove the reaction(s) all the same?" : "Remove them with the reaction(s)?";
+      if (!ASK_YN(question)) {
         DLGPUTLOGICAL(ThePage(), 1039, false);
         return;
       }

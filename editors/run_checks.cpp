@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "case/case_check.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "case/named_lists.h"
@@ -79,6 +80,13 @@ std::string RefusalText(const LineVerdict& verdict, const std::string& line, con
 bool RunTakes(const LineVerdict& verdict, const std::string& line, const std::string& lead) {
   if (!verdict) return true;
   WARN(RefusalText(verdict, line, lead));
+  return false;
+}
+
+bool CaseTakes(CaseList list, const std::function<void(CaseListEditor&)>& change) {
+  const CaseRefusal refusal = CheckListChange(list, change);
+  if (!refusal) return true;
+  WARN(refusal.text());
   return false;
 }
 

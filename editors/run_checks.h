@@ -3,9 +3,11 @@
 // and the refusal that names the line. A line the run would refuse is never
 // stored.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "case/case_edit.h"
 #include "engine/input/line_checks.h"
 
 namespace solvarion::ui {
@@ -34,6 +36,11 @@ LineVerdict HeatCapacityVerdict(const std::string& line, const CaseNames& names 
 std::string RefusalText(const LineVerdict& verdict, const std::string& line, const std::string& lead = "");
 // True when VERDICT takes the line; otherwise warns RefusalText and returns false.
 bool RunTakes(const LineVerdict& verdict, const std::string& line, const std::string& lead = "");
+
+// True when the run's reader takes the case with CHANGE made to LIST (the one
+// judge, case/case_check.h); otherwise warns the run's message naming the
+// line and returns false: the change is not to be stored.
+bool CaseTakes(CaseList list, const std::function<void(CaseListEditor&)>& change);
 
 // The refusals of one librarian accept, told in one message at its end.
 class LibraryRefusals {
