@@ -123,6 +123,7 @@ void Add() {
     }
     if (!LineTaken(name, expression)) continue;
     entries.push_back({name, expression, 0});
+    if (!CaseTakes([&] { StoreRefreshableEntries(entries, nullptr); })) continue;
     Store(entries);
     ShowFormula(FormulaOf(entries.back()));
     return;
@@ -158,8 +159,11 @@ void Edit(int p) {
       continue;
     }
     if (!LineTaken(name, expression)) continue;
-    entries[static_cast<std::size_t>(p - 1)].name = name;
-    entries[static_cast<std::size_t>(p - 1)].expression = expression;
+    std::vector<RefreshableEntry> changed = entries;
+    changed[static_cast<std::size_t>(p - 1)].name = name;
+    changed[static_cast<std::size_t>(p - 1)].expression = expression;
+    if (!CaseTakes([&] { StoreRefreshableEntries(changed, nullptr); })) continue;
+    entries = changed;
     Store(entries);
     DLGPUTLOGICAL(ThePage(), List, true, p);
     ShowFormula(FormulaOf(entries[static_cast<std::size_t>(p - 1)]));

@@ -90,6 +90,13 @@ bool CaseTakes(CaseList list, const std::function<void(CaseListEditor&)>& change
   return false;
 }
 
+bool CaseTakes(const std::function<void()>& change) {
+  const CaseRefusal refusal = CheckCaseChange(change);
+  if (!refusal) return true;
+  WARN(refusal.text());
+  return false;
+}
+
 bool LibraryRefusals::takes(const LineVerdict& verdict, const std::string& line) {
   if (!verdict) return true;
   note(RefusalText(verdict, line));

@@ -42,6 +42,9 @@ bool RunTakes(const LineVerdict& verdict, const std::string& line, const std::st
 // line and returns false: the change is not to be stored.
 bool CaseTakes(CaseList list, const std::function<void(CaseListEditor&)>& change);
 
+// The same for a change of the case made by CHANGE (a named list stored).
+bool CaseTakes(const std::function<void()>& change);
+
 // The refusals of one librarian accept, told in one message at its end.
 class LibraryRefusals {
  public:

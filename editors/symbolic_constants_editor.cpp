@@ -104,6 +104,7 @@ void Add() {
       continue;
     }
     entries.push_back({name, x, LeftTrim(comment).substr(0, std::min<std::size_t>(LeftTrim(comment).size(), 80))});
+    if (!CaseTakes([&] { StoreSymbolEntries(entries); })) continue;
     StoreSymbolEntries(entries);
     return;
   }
@@ -139,6 +140,7 @@ void Edit(int position) {
     e.value = x;
     const std::string comment = LeftTrim(Field(CommentField));
     e.comment = comment.substr(0, std::min<std::size_t>(comment.size(), 80));
+    if (!CaseTakes([&] { StoreSymbolEntries(entries); })) continue;
     StoreSymbolEntries(entries);
     break;
   }
