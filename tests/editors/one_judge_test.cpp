@@ -159,9 +159,9 @@ const std::map<std::string, std::string>& NotJudgedHere() {
       {"TABLE_EDITOR_SUB", "tables: Table Editor tests"},
       {"TABLE_LIBRARIAN", "tables: Table Editor tests"},
       {"PLOTEXPRESSION_EDITOR", "plot expressions: their own editor's tests"},
-      {"SSD_EDITOR", "sums of squared deviations: their own editor's tests"},
-      {"ISOTOPES_EDITOR", "isotopes: their own editor's tests"},
-      {"ISOTOPES_LIBRARIAN", "isotopes: their own editor's tests"},
+      {"SSD_EDITOR", "judged by the run's reader on OK; its working list is not rowed here yet"},
+      {"ISOTOPES_EDITOR", "judged by the run's reader on OK; its dialogs are not rowed here yet"},
+      {"ISOTOPES_LIBRARIAN", "yields judged by the run's reader; Replace all logs what it refuses"},
       {"G_VALUES_LIBRARIAN", "replaces the whole list: Primary Yields tests"},
   };
   return reasons;
