@@ -16,6 +16,7 @@
 #include "app/services/timers.h"
 #include "app/window/shell.h"
 #include "app/window/startup_log.h"
+#include "case/case_check.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/base/user_files.h"
@@ -226,6 +227,15 @@ void LoadCase(D& dialog, int id) {
     SORT_PROJ(false);
     SOLVARIONINISAVE();
     LogWrite("- loaded -");
+    // The run's own reader on the file loaded: a case the window reads but
+    // the run refuses is told before Go, with the run's message and line.
+    if (const CaseRefusal refusal = CheckCaseFile(Trim(CaseName))) {
+      LogWrite("The run refuses this case:");
+      std::string text = refusal.text();
+      for (std::size_t cut; (cut = text.find('\r')) != std::string::npos; text.erase(0, cut + 1)) LogWrite(text.substr(0, cut));
+      LogWrite(text);
+      SETSTATUSTEXT(3, "The run refuses this case - see the log");
+    }
   } else {
     LogWrite("Loading failed");
     LogWrite("------------------");

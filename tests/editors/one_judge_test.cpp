@@ -125,7 +125,7 @@ const std::vector<Row>& Rows() {
     };
     r.push_back({"EXCHANGE_EDITOR", 142, 1120, 1042, 0, 0, {{1083, "Y"}, {1186, "0"}}, "", "",
                  {exchange("a bad name", "1x", "0", "ERROR IN EXCHANGE SPECIES NAME"),
-                  exchange("a Latin-1 letter", "\xE4", "0", "")}});
+                  exchange("a Latin-1 letter", "\xE4", "0", ""), exchange("an unknown symbol", "Y", "#NOSUCH", "")}});
     r.push_back({"EXCHANGE_LIBRARIAN", 142, 1120, 1071, 166, 7, {}, "D(Y)/DT = 0\n", "D(Y)/DT = 0",
                  {exchange("a bad name", "1x", "0", "ERROR IN EXCHANGE SPECIES NAME"),
                   exchange("a Latin-1 letter", "\xE4", "0", "")}});
@@ -138,6 +138,7 @@ const std::vector<Row>& Rows() {
                   Bad{"a species' name", {}, "<A = 1\n", ""}}});
     r.push_back({"REFRESHABLE_EDITOR", 138, 1113, 1042, 0, 0, {{1083, "k2"}, {1186, "2*A"}}, "", "",
                  {Bad{"a bad name", {{1083, "1bad"}, {1186, "1"}}, "", "BAD SYNTAX FOR RP NAME:"},
+                  Bad{"an unknown symbol", {{1083, "k3"}, {1186, "#NOSUCH"}}, "", ""},
                   Bad{"a species' name", {{1083, "A"}, {1186, "1"}}, "", ""}}});
     return r;
   }();
@@ -286,6 +287,30 @@ TEST_F(OneJudge, BadLinesAreRefusedWithTheRunsMessageAndGoodOnesRun) {
       const RunnerResult run = RunFile(saved);
       EXPECT_EQ(run.status, 0) << run.err;
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A case the window's reader takes but the run refuses is told at its load,
+// with the run's message: the user learns it before Go.
+TEST_F(OneJudge, ALoadedCaseTheRunRefusesIsToldAtItsLoad) {
+  for (const bool refused : {true, false}) {
+    SCOPED_TRACE(refused ? "refused" : "taken");
+    const fs::path c = apptest::TempDir("onejudge") / "plot.slc";
+    std::ofstream(c) << std::string(BaseCase).insert(std::string(BaseCase).find("$MISCELLANEOUS"),
+                                                     refused ? "$GRAPHICS\nPE1: Q*1E3\nPLOT(TIME;PE1)\n"
+                                                             : "$GRAPHICS\nPE1: A*1E3\nPLOT(TIME;PE1)\n");
+    CaseChanged = false;
+    auto port = edtest::Script();
+    edtest::ChooseFile(c);
+    SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
+    ASSERT_EQ(sv::Trim(CaseName), c.string());
+    const bool told = std::find(port->status.begin(), port->status.end(), "3:The run refuses this case - see the log") !=
+                      port->status.end();
+    EXPECT_EQ(told, refused) << ::testing::PrintToString(port->status) << ::testing::PrintToString(port->shown);
   }
 }
 
