@@ -292,7 +292,9 @@ void EditReaction(int n) {
       return;
     }
     const auto change = [&](CaseListEditor& list) { list.set(n, line); };
-    if (!Fits(line) || RunRefuses(change)) continue;
+    // Disable keeps the line (Restore brings it back as it was); what the
+    // run then misses is told at its run. An edited line is the run's to judge.
+    if (!Fits(line) || (code == 1 && RunRefuses(change))) continue;
     EditCaseList(CaseList::Reactions, change);
     DLGPUTLOGICAL(ThePage(), 1039, false);
     DLGPUTLOGICAL(ThePage(), 1072, false);
@@ -312,6 +314,15 @@ struct OrphanLine {
 constexpr CaseList SpeciesLists[] = {CaseList::GValues,  CaseList::Concentrations, CaseList::HCV,
                                      CaseList::Maxcon,   CaseList::Derivatives,    CaseList::PrintOnly,
                                      CaseList::SSDCommands};
+
+// An orphan as the user knows it: the name lists hold one name an entry.
+std::string Shown(const OrphanLine& o) {
+  const char* command = o.list == CaseList::Maxcon        ? "MAXCON("
+                        : o.list == CaseList::Derivatives ? "DERIVATIVE("
+                        : o.list == CaseList::PrintOnly   ? "PRINTONLY("
+                                                          : nullptr;
+  return command ? command + Trim(o.line) + ")" : Trim(o.line);
+}
 
 void RemoveOrphans(const std::vector<OrphanLine>& orphans) {
   for (CaseList list : SpeciesLists) {
@@ -373,7 +384,7 @@ void RemoveReactions(const std::vector<int>& positions) {
       std::string question;
       if (!orphans.empty()) {
         question = "These lines name species no reaction has without the removed one(s):";
-        for (const OrphanLine& o : orphans) question += "\r" + Trim(o.line);
+        for (const OrphanLine& o : orphans) question += "\r" + Shown(o);
         question += "\r";
       }
       // A line that cannot simply go (a plot expression, a parameter) is
