@@ -169,6 +169,20 @@ bool SaveCaseAs(D& dialog) {
 
 void LoadJob(D& dialog, const std::string& jobFile, bool caseOffered);
 
+// The run's own reader on a case file loaded: a case the window reads but
+// the run refuses is told before Go (in the log, with the run's message and
+// line, and on the status bar). WHAT names it there. True when told.
+bool TellRunRefusal(const std::string& file, const std::string& what) {
+  const CaseRefusal refusal = CheckCaseFile(file);
+  if (!refusal) return false;
+  LogWrite("The run refuses " + what + " (" + file + "):");
+  std::string text = refusal.text();
+  for (std::size_t cut; (cut = text.find('\r')) != std::string::npos; text.erase(0, cut + 1)) LogWrite(text.substr(0, cut));
+  LogWrite(text);
+  SETSTATUSTEXT(3, "The run refuses " + what + " - see the log");
+  return true;
+}
+
 void LoadCase(D& dialog, int id) {
   DialogObject& main = MainDialog();
   if (!OfferCaseSave("Do you want to save the case file " + Trim(CaseName) + " before loading another?")) return;
@@ -227,15 +241,7 @@ void LoadCase(D& dialog, int id) {
     SORT_PROJ(false);
     SOLVARIONINISAVE();
     LogWrite("- loaded -");
-    // The run's own reader on the file loaded: a case the window reads but
-    // the run refuses is told before Go, with the run's message and line.
-    if (const CaseRefusal refusal = CheckCaseFile(Trim(CaseName))) {
-      LogWrite("The run refuses this case:");
-      std::string text = refusal.text();
-      for (std::size_t cut; (cut = text.find('\r')) != std::string::npos; text.erase(0, cut + 1)) LogWrite(text.substr(0, cut));
-      LogWrite(text);
-      SETSTATUSTEXT(3, "The run refuses this case - see the log");
-    }
+    TellRunRefusal(Trim(CaseName), "this case");
   } else {
     LogWrite("Loading failed");
     LogWrite("------------------");
@@ -293,6 +299,8 @@ void LoadJob(D& dialog, const std::string& jobFile, bool caseOffered) {
     ForgetShownResults();
     EnterFirstPage();
     SHOW_PARAMETERS();
+    for (int k = 1; k <= JobState.StepCount; ++k)
+      if (TellRunRefusal(Trim(JobSteps.StepCaseFiles(k)), "the case of step " + std::to_string(k))) break;
   } else {
     SHOW_PARAMETERS();  // the pages name the job that stays
     WARN("Error loading job " + Trim(chosen) + "\rThe job is not taken: mend the file and load it again");

@@ -102,3 +102,25 @@ TEST_F(DamagedJob, WindowAndRunnerTakeTheSameFilesAndAPartReadNeverReplacesTheJo
 }
 
 }  // namespace
+
+namespace {
+
+// A job read whole whose step case the run refuses is told at its load.
+TEST_F(DamagedJob, AStepCaseTheRunRefusesIsToldAtTheLoad) {
+  std::string fast = apptest::ReadAll(dir_ / "decay-fast.slc");
+  fast.insert(fast.find("$ENDDATA"), "$MISCELLANEOUS\nMAXCON(Q)\n");
+  std::ofstream(dir_ / "refused-fast.slc", std::ios::binary) << fast;
+  std::string job = apptest::ReadAll(dir_ / "decay-job.slj");
+  job.replace(job.find("./decay-fast.slc"), 16, "./refused-fast.slc");
+  std::ofstream(dir_ / "refused.slj", std::ios::binary) << job;
+  auto port = edtest::Script({'N', 'N', 'N'});
+  LoadJobFile(dir_ / "refused.slj");
+  ASSERT_EQ(sv::Trim(JobName), (dir_ / "refused.slj").string());
+  EXPECT_NE(std::find(port->status.begin(), port->status.end(), "3:The run refuses the case of step 1 - see the log"),
+            port->status.end())
+      << ::testing::PrintToString(port->status);
+  CaseChanged = false;
+  JobState.JobChanged = false;
+}
+
+}  // namespace
