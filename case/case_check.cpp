@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
+#include <stdexcept>
 
 #include "case/case_document.h"
 #include "case/case_files.h"
@@ -97,15 +97,22 @@ std::string ReadAsTheRunDoes(const std::string& path) {
       answer = ReadAsTheRunDoes(file);
     } else {
       if (change) change();
-      const std::filesystem::path folder = std::filesystem::temp_directory_path();
-      const std::filesystem::path written = folder / ("solvarion-check-" + std::to_string(::getpid()) + ".slc");
-      {
-        std::ofstream o(written, std::ios::binary | std::ios::trunc);
-        for (const std::string& l : CaseFileLines(folder.string())) o << l << '\n';
+      // A file of its own, made afresh (no name another could plant a link at).
+      const std::string folder = std::filesystem::temp_directory_path().string();
+      std::string name = folder + "/solvarion-check-XXXXXX.slc";
+      const int fd = ::mkstemps(name.data(), 4);
+      if (fd < 0) throw std::runtime_error("no file for the copy of the case");
+      std::string text;
+      for (const std::string& l : CaseFileLines(folder)) text += l + '\n';
+      bool written = true;
+      for (std::size_t at = 0; at < text.size() && written;) {
+        const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+        written = n > 0;
+        if (written) at += static_cast<std::size_t>(n);
       }
-      answer = ReadAsTheRunDoes(written.string());
-      std::error_code ec;
-      std::filesystem::remove(written, ec);
+      ::close(fd);
+      answer = written ? ReadAsTheRunDoes(name) : std::string("The copy of the case could not be written") + '\0';
+      ::unlink(name.c_str());
     }
   } catch (const std::exception& e) {
     answer = std::string("The case could not be checked: ") + e.what() + '\0';
