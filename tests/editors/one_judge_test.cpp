@@ -159,7 +159,7 @@ const std::map<std::string, std::string>& NotJudgedHere() {
       {"TABLE_EDITOR", "tables: Table Editor tests (a table the run refuses is not stored)"},
       {"TABLE_EDITOR_SUB", "tables: Table Editor tests"},
       {"TABLE_LIBRARIAN", "tables: Table Editor tests"},
-      {"PLOTEXPRESSION_EDITOR", "plot expressions: their own editor's tests"},
+      {"PLOTEXPRESSION_EDITOR", "not yet judged by the run's reader (its tests keep expressions the run refuses)"},
       {"SSD_EDITOR", "judged by the run's reader on OK; its working list is not rowed here yet"},
       {"ISOTOPES_EDITOR", "judged by the run's reader on OK; its dialogs are not rowed here yet"},
       {"ISOTOPES_LIBRARIAN", "yields judged by the run's reader; Replace all logs what it refuses"},
