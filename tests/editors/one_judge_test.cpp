@@ -67,6 +67,7 @@ struct Row {
   Fields good;
   std::string goodLibrary, goodKey;  // the good library line, and as the case holds it
   std::vector<Bad> bad;
+  bool wholeList = false;  // the librarian replaces the list: a refusal takes nothing
 };
 
 std::vector<Bad> ReactionLines(bool library) {
@@ -105,6 +106,10 @@ const std::vector<Row>& Rows() {
                  {yield("a species of no reaction", "Q", "0.5", "G-VALUE ERROR: UNKNOWN SPECIES:"),
                   yield("a Latin-1 letter", "\xE4", "0.5", ""), yield("a name of 25 characters", Long25, "0.5", ""),
                   yield("a species named twice", "A", "1", "")}});
+    r.push_back({"G_VALUES_LIBRARIAN", 106, 1018, 1071, 123, 5, {}, "G(A) = 2.7\nG(B) = 0.5\n", "G(B)=0.5",
+                 {yield("a species of no reaction", "Q", "0.5", "G-VALUE ERROR: UNKNOWN SPECIES:"),
+                  yield("a Latin-1 letter", "\xE4", "0.5", "")},
+                 true});
     const auto concentration = [](const char* what, const std::string& species, const std::string& value,
                                   std::string message) {
       return Bad{what, {{1083, species}, {1073, value}}, "CON(" + species + ") = " + value + "\n", std::move(message)};
@@ -163,7 +168,6 @@ const std::map<std::string, std::string>& NotJudgedHere() {
       {"SSD_EDITOR", "judged by the run's reader on OK; its working list is not rowed here yet"},
       {"ISOTOPES_EDITOR", "judged by the run's reader on OK; its dialogs are not rowed here yet"},
       {"ISOTOPES_LIBRARIAN", "yields judged by the run's reader; Replace all logs what it refuses"},
-      {"G_VALUES_LIBRARIAN", "replaces the whole list: Primary Yields tests"},
   };
   return reasons;
 }
@@ -261,6 +265,8 @@ TEST_F(OneJudge, BadLinesAreRefusedWithTheRunsMessageAndGoodOnesRun) {
       if (!b.message.empty()) EXPECT_TRUE(Names(port->shown, b.message)) << port->shown.back();
       if (r.librarian == 0) {
         EXPECT_EQ(edtest::Items(r.page, r.list), before);
+        EXPECT_EQ(sv::CaseFileLines(), caseBefore);
+      } else if (r.wholeList) {
         EXPECT_EQ(sv::CaseFileLines(), caseBefore);
       } else {
         // The good line of the same file is taken.
