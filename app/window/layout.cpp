@@ -17,7 +17,10 @@
 #include <QStyle>
 #include <QFont>
 #include <QFontMetrics>
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QLayout>
 #include <QWidget>
@@ -72,10 +75,30 @@ void WrapButtonText(QPushButton* button) {
   if (shown != button->text()) button->setText(shown);
 }
 
+// The height a one-line caption or field needs in the font it is drawn
+// with (whatever family the machine draws for it), with the room its kind
+// keeps around the line; 0 for a control of several lines or no text.
+int OneLineNeed(QWidget* widget) {
+  const QFontMetrics metrics(widget->font());
+  const int frame = widget->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, widget);
+  if (qobject_cast<QLineEdit*>(widget)) return metrics.height() + 2 * frame;
+  if (auto* l = qobject_cast<QLabel*>(widget)) {
+    if (l->wordWrap() || l->text().isEmpty() || l->text().contains('\n') || l->pixmap().isNull() == false) return 0;
+    return metrics.height() + 2 * l->frameWidth() + 2 * l->margin() + (l->frameWidth() > 0 ? metrics.horizontalAdvance('x') / 2 : 0);
+  }
+  if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)) return metrics.height();
+  return 0;
+}
+
 // Moves control ID of DIALOG (when it has one) and keeps its record in step.
+// A one-line control is never lower than its line in its own font.
 void Place(DialogObject& d, int id, int x, int y, int w, int h) {
   w = std::max(0, w);
   h = std::max(0, h);
+  if (QWidget* widget = d.widget(id); widget && h > 0) {
+    const int need = OneLineNeed(widget);
+    if (need > h && h * 2 > need) h = need;
+  }
   if (ControlRecord* r = d.control(id)) {
     r->x = x, r->y = y, r->w = w, r->h = h;
   } else {
@@ -131,6 +154,21 @@ int TextWidth(DialogObject& page, int id) {
   QString text = QString::fromLatin1(r->text.c_str());
   text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
   return QFontMetrics(FontHandles.WindowFont).horizontalAdvance(text);
+}
+
+// The font control ID of PAGE is drawn with (the window font when it has
+// no widget yet).
+QFont FontOf(DialogObject& page, int id) {
+  QWidget* w = page.widget(id);
+  return w ? w->font() : FontHandles.WindowFont;
+}
+
+// Width of the edit field ID that shows numbers like SAMPLE whole, in the
+// font it is drawn with; at least its design width.
+int NumberFieldWidth(DialogObject& page, int id, const char* sample) {
+  const ControlRecord* r = page.control(id);
+  const int need = QFontMetrics(FontOf(page, id)).horizontalAdvance(QString::fromLatin1(sample)) + 12;
+  return std::max(r ? r->w : 0, need);
 }
 
 // Width of a label column of design width DESIGN whose labels may read any
@@ -624,10 +662,14 @@ void OtherPages(const Metrics& m) {
     const int w = t - 2 * l60 - 4, h = p.H - 150 - y;
     Place(mi, 1307, 4, 10, p.W - 28, m.A);
     // The temperature and gas-constant fields stand right of their labels.
+    // Each field is as wide as the number it shows in its own font (the
+    // gas constant in full at the Large font), the unit box beside it.
     const int fields = std::max(250, 8 + std::max(TextWidth(mi, 1312), TextWidth(mi, 1309)) + 2 * Gap);
-    Move(mi, 1066, fields, 158);
-    Move(mi, 1068, fields, 190);
-    Move(mi, 1513, fields + 130, 190);
+    const int temperature = NumberFieldWidth(mi, 1066, "-0.00000E+00");
+    const int gas = NumberFieldWidth(mi, 1068, "-0.0000000E+00");
+    Place(mi, 1066, fields, 158, temperature, LineHeight(FontOf(mi, 1066), 20));
+    Place(mi, 1068, fields, 190, gas, LineHeight(FontOf(mi, 1068), 20));
+    Move(mi, 1513, fields + std::max(130, gas + 2 * Gap), 190);
     Place(mi, 1312, 8, 160, fields - 8 - Gap, 20);
     Place(mi, 1309, 8, 192, fields - 8 - Gap, 20);
     Place(mi, 1188, l50, y - m.A - 2, w, m.A);
