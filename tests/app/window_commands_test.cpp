@@ -124,13 +124,13 @@ TEST_F(WindowCommands, EveryCheckableMenuItemShowsWhatItsCommandDid) {
   press::Menu(30041);  // back to the normal size
 }
 
-// Alt+G typed into the focused control of the main window.
+// Alt+G typed into the main window, its Tabular Data page shown.
 void AltG() {
   MainWindow()->activateWindow();
-  QWidget* focus = DialogTable[140].widget(1499);
-  focus->setFocus();
+  DialogTable[140].widget(1499)->setFocus();
   apptest::Spin(10);
-  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : focus, Qt::Key_G, Qt::AltModifier);
+  QTest::keyClick(MainWindow()->windowHandle(), Qt::Key_G, Qt::AltModifier);
+  apptest::Spin(200);  // a key that clicks a button clicks it a moment later
 }
 
 // Looking at the tables (Alt+G, the view buttons, x-Log) changes nothing of
@@ -152,11 +152,12 @@ TEST_F(WindowCommands, LookingAtTheTablesChangesNoCase) {
     std::function<void()> press;
   } looks[] = {
       {"Alt+G", AltG},
+      {"Show as table", [] { press::Click(140, 1501); }},
       {"Alt+G again", AltG},
       {"Show as graph", [] { press::Click(140, 1502); }},
       {"Show as table", [] { press::Click(140, 1501); }},
   };
-  bool graph = Flag(140, 1502);
+  ASSERT_FALSE(Flag(140, 1502));
   for (const auto& look : looks) {
     SCOPED_TRACE(look.what);
     look.press();
@@ -164,9 +165,8 @@ TEST_F(WindowCommands, LookingAtTheTablesChangesNoCase) {
     EXPECT_FALSE(CaseChanged);
     EXPECT_EQ(Label(), "Case file");
     if (std::string(look.what).rfind("Alt+G", 0) == 0) {
-      EXPECT_NE(Flag(140, 1502), graph);  // the view switched
+      EXPECT_TRUE(Flag(140, 1502)) << "the graph is shown";
     }
-    graph = Flag(140, 1502);
   }
 }
 
