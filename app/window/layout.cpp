@@ -17,10 +17,7 @@
 #include <QStyle>
 #include <QFont>
 #include <QFontMetrics>
-#include <QCheckBox>
 #include <QLabel>
-#include <QLineEdit>
-#include <QRadioButton>
 #include <QPushButton>
 #include <QLayout>
 #include <QWidget>
@@ -40,6 +37,7 @@
 #include "app/services/settings_file.h"
 #include "app/services/timers.h"
 #include "app/window/fonts.h"
+#include "app/window/metric_fonts.h"
 #include "app/window/shell.h"
 #include "app/window/status_toolbar.h"
 #include "case/case_document.h"
@@ -75,30 +73,10 @@ void WrapButtonText(QPushButton* button) {
   if (shown != button->text()) button->setText(shown);
 }
 
-// The height a one-line caption or field needs in the font it is drawn
-// with (whatever family the machine draws for it), with the room its kind
-// keeps around the line; 0 for a control of several lines or no text.
-int OneLineNeed(QWidget* widget) {
-  const QFontMetrics metrics(widget->font());
-  const int frame = widget->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, widget);
-  if (qobject_cast<QLineEdit*>(widget)) return metrics.height() + 2 * frame;
-  if (auto* l = qobject_cast<QLabel*>(widget)) {
-    if (l->wordWrap() || l->text().isEmpty() || l->text().contains('\n') || l->pixmap().isNull() == false) return 0;
-    return metrics.height() + 2 * l->frameWidth() + 2 * l->margin() + (l->frameWidth() > 0 ? metrics.horizontalAdvance('x') / 2 : 0);
-  }
-  if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)) return metrics.height();
-  return 0;
-}
-
 // Moves control ID of DIALOG (when it has one) and keeps its record in step.
-// A one-line control is never lower than its line in its own font.
 void Place(DialogObject& d, int id, int x, int y, int w, int h) {
   w = std::max(0, w);
   h = std::max(0, h);
-  if (QWidget* widget = d.widget(id); widget && h > 0) {
-    const int need = OneLineNeed(widget);
-    if (need > h && h * 2 > need) h = need;
-  }
   if (ControlRecord* r = d.control(id)) {
     r->x = x, r->y = y, r->w = w, r->h = h;
   } else {
@@ -827,7 +805,7 @@ void RESIZE_SOLVARION() {
   // client area are measured, since the bars around it follow the font:
   // their pending re-layouts run first, so that a font change does not
   // measure the old bars (and cut the formula panes by the difference).
-  QFont font("MS Sans Serif");
+  QFont font = FaceFont(WindowFace);
   font.setPointSize(m.S);
   window->setFont(font);
   FitStatusParts();

@@ -274,6 +274,11 @@ void SOLVARIONINI(bool skip) {
   if (read) ApplyWindowPlacement(Settings);
   SetMenuChecks();
   CreateWindowFonts(Settings.WindowFontSize, false);
+  // Nothing shown of a case or job before (the start without settings file
+  // comes after them): a case comes in, the job branch below makes it a
+  // job. Before the status bar speaks of the settings file.
+  ReportFileName.clear();
+  CaseArrives();
   // The bars of a first start are reused by the start without settings file.
   if (!StatusBarWindow()) {
     const int edges[3] = {150, 500, -1};
@@ -287,10 +292,6 @@ void SOLVARIONINI(bool skip) {
   ShownTextEditable = false;
   JobState.JobOpen = false;
   CaseOnDisk = JobOnDisk = false;
-  // Nothing shown of a case or job before (the start without settings file
-  // comes after them): a case comes in, a job branch below makes it a job.
-  ReportFileName.clear();
-  CaseArrives();
 
   if (!Trim(CommandLineArgument).empty()) Settings.StartFile = Trim(CommandLineArgument);
   PathParts = SplitPath(Trim(Settings.StartFile));

@@ -270,10 +270,10 @@ TEST_F(RunCommand, CaseWithAnEngineErrorStopsWithErrors) {
   SOLVARIONGO(MainDialog(), 1013, dlg_click);
   ASSERT_TRUE(WaitForRun());
   EXPECT_FALSE(Contains(port->status, "3:Simulation completed - see Report"));
-  // The user's stop is no error: interrupted, and no error box.
-  EXPECT_TRUE(Contains(port->status, "3:Simulation interrupted"));
-  EXPECT_NE(Log().find("- aborted -"), std::string::npos);
-  EXPECT_FALSE(Contains(port->shown, "Solvarion stopped after error - see Report"));
+  EXPECT_TRUE(Contains(port->status, "3:Simulation stopped with error(s)"));
+  EXPECT_NE(Log().find("- stopped with error(s) -"), std::string::npos);
+  // A failure still tells the user where to look.
+  EXPECT_TRUE(Contains(port->shown, "Solvarion stopped after error - see Report"));
   EXPECT_EQ(ShownFileName, (c.parent_path() / "ssd-comparison.res").string());
 }
 
