@@ -231,3 +231,56 @@ TEST_F(WindowArrivalStates, EveryWayInShowsNothingOfTheCaseBefore) {
   // button), the start without settings file and the start-up.
   EXPECT_EQ(arrived, 15);
 }
+
+// The start without settings file reads the file named on the command line
+// again, a case or a job, whatever came in since: the window shows it and
+// nothing of what was there before.
+TEST_F(WindowArrivalStates, TheStartWithoutSettingsFileShowsOnlyTheFileItReads) {
+  const struct {
+    const char* what;
+    const char* started;  // named on the command line
+    const char* loaded;   // brought in since with File > Load or Load job
+    bool analyze;
+  } rows[] = {
+      {"a case, another case analyzed since", "decay-fast.slc", "ssd-comparison.slc", true},
+      {"a job, a case loaded since", "decay-job.slj", "ssd-comparison.slc", false},
+      {"a case, a job loaded since", "decay-fast.slc", "decay-job.slj", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto port = apptest::Record();
+    port->answer = 'N';
+    const bool job = std::string(row.started).ends_with(".slj");
+    SetCommandLine({"solvarion", (dir_ / row.started).string()});
+    edtest::ChooseFile(dir_ / row.loaded);
+    press::Menu(std::string(row.loaded).ends_with(".slj") ? 30045 : 30002);
+    ASSERT_TRUE(apptest::SpinUntil([] { return !TimerPending(TimerProc::J); }));
+    if (row.analyze) {
+      press::Menu(1013);
+      ASSERT_TRUE(apptest::WaitForRun());
+      press::Tab(112);
+      apptest::Spin(150);
+      press::Tab(107);
+    }
+    press::Menu(30027);
+    ASSERT_TRUE(apptest::SpinUntil([] { return !TimerPending(TimerProc::J); }));
+    apptest::Spin(30);
+    SetCommandLine({});
+    EXPECT_EQ(sv::JobState.JobMode, job);
+    if (job) {
+      EXPECT_EQ(sv::Trim(JobName), (dir_ / row.started).string());
+      EXPECT_TRUE(sv::JobState.JobOpen);
+    } else {
+      EXPECT_EQ(sv::Trim(CaseName), (dir_ / row.started).string());
+    }
+    ExpectNothingOfBefore(job, *port);
+    // Run job starts exactly when the page offers it: the job read again.
+    if (job) {
+      press::Tab(154);
+      port->answer = 'N';
+      press::Click(154, 1055);
+      EXPECT_TRUE(RunBusy());
+      ASSERT_TRUE(apptest::WaitForRun());
+    }
+  }
+}
