@@ -561,7 +561,7 @@ TEST_F(LayoutStates, AtEveryFontNumberFieldsAndTheStatusShowTheirTextsWhole) {
       EXPECT_LE(QFontMetrics(e->font()).horizontalAdvance(text), e->width() - 6)
           << id << ": \"" << text.toStdString() << "\" of " << field << " is cut";
     }
-    const QString loaded = QStringLiteral("Case file [ssd-comparison.slc] loaded");
+    const QString loaded = QStringLiteral("Case file [water-electron-pulse.slc] loaded");
     SetStatusPart(2, loaded.toStdString());
     apptest::Spin(10);
     QLabel* part = nullptr;
@@ -576,7 +576,7 @@ TEST_F(LayoutStates, AtEveryFontNumberFieldsAndTheStatusShowTheirTextsWhole) {
 // At the Large font on a screen of 1024 x 768 the client area scrolls; a
 // search that finds a word far right on the Text Output page moves the text
 // inside its box, never the whole window sideways.
-TEST_F(LayoutStates, ASearchLeavesTheWindowWhereItWas) {
+TEST_F(LayoutStates, ASearchAndTheFocusLeaveTheWindowWhereItWas) {
   QScreen* screen = ScreenNamed(QStringLiteral("2-1024x768"));
   ASSERT_NE(screen, nullptr);
   Load();
@@ -596,10 +596,22 @@ TEST_F(LayoutStates, ASearchLeavesTheWindowWhereItWas) {
   }
   ASSERT_TRUE(ShowResultFile(file.string(), "wide", false, true));
   apptest::Spin(20);
+  // The window active, the focus on the line-number box: the search gives
+  // it to the text at the match.
+  MainWindow()->activateWindow();
+  DialogTable[107].widget(1209)->setFocus();
+  apptest::Spin(20);
+  area->horizontalScrollBar()->setValue(0);
   DLGPUTTEXT(DialogTable[152], 1401, "faraway");
   SEARCH_RESULT(DialogTable[107], 30024, dlg_click);  // F3
+  EXPECT_EQ(QApplication::focusWidget(), DialogTable[107].widget(1015));
   apptest::Spin(20);
   EXPECT_EQ(FoundLine, 21);
+  EXPECT_EQ(area->horizontalScrollBar()->value(), 0);
+  // The focus back on the tab control, wider than the view (as when the
+  // Find dialog closes): the window stays where it was.
+  MainDialog().widget(1011)->setFocus();
+  apptest::Spin(20);
   EXPECT_EQ(area->horizontalScrollBar()->value(), 0);
   Enter(TabOf(112));
   EXPECT_EQ(area->horizontalScrollBar()->value(), 0);
