@@ -561,7 +561,7 @@ TEST_F(LayoutStates, AtEveryFontNumberFieldsAndTheStatusShowTheirTextsWhole) {
       EXPECT_LE(QFontMetrics(e->font()).horizontalAdvance(text), e->width() - 6)
           << id << ": \"" << text.toStdString() << "\" of " << field << " is cut";
     }
-    const QString loaded = QStringLiteral("Case file [water-electron-pulse.slc] loaded");
+    const QString loaded = QStringLiteral("Case file [water-electron-pulse-at-300K.slc] loaded");
     SetStatusPart(2, loaded.toStdString());
     apptest::Spin(10);
     QLabel* part = nullptr;
