@@ -173,6 +173,28 @@ TEST_F(GraphRenderer, GridAndMarkers) {
   EXPECT_GT(dc.log.size(), plain.log.size() + 40);
 }
 
+// Only sums a run computed are drawn: one left NaN by a run that stopped
+// at it is no "= 0.0000000E+00" fit.
+TEST_F(GraphRenderer, OnlyComputedSumsOfSquaresAreDrawn) {
+  Commands({"PLOT (TIME; PE1)"});
+  SSDCommands.allocate(3);
+  SSDCommands(1) = "SSD(DF1,PE1)";
+  SSDCommands(2) = "SSD(DF2,PE1)";
+  SSDCommands(3) = "SSD(DF3,PE1)";
+  SSDValues.allocate(3);
+  SSDValues(1) = std::nan("");
+  SSDValues(2) = 1.5;
+  SSDValues(3) = std::nan("");
+  RunParameters.SSDCommandCount = 3;
+  const RecordingCanvas dc = Draw();
+  const std::string transcript = Transcript(dc);
+  SSDCommands.release();
+  SSDValues.release();
+  EXPECT_NE(transcript.find("SSD(DF2,PE1) = 1.5000000E+00"), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find("SSD(DF1,PE1)"), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find("SSD(DF3,PE1)"), std::string::npos) << transcript;
+}
+
 TEST_F(GraphRenderer, DataFileCurveBesideAComputedOne) {
   ThreePointDataFile();
   Commands({"PLOT (TIME; PE1, DF1(2))"});
