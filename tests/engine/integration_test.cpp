@@ -245,6 +245,28 @@ TEST_F(IntegrationTest, RateConstantTableOutsideItsRows) {
   EXPECT_EQ(ErrorText, "RATE CONSTANT OF RE1 FROM TABLE TEMP RE1 IS NEGATIVE&AT TEMPERATURE  4.6000E+02 K: K = -1.0000E+00");
 }
 
+// A dose rate or a primary-yield source that is no finite number stops the
+// run naming it and the values that made it, not the first species where
+// the NaN it leaves would be found.
+TEST_F(IntegrationTest, AnOverflowingDoseRateIsNamedWithItsValues) {
+  const std::string reactions = "RE1: OH + OH = H2O2; A=5.0E9\nRE2: e[-] + OH = OH[-]; A=3.0E10";
+  struct Case_ {
+    const char* irradiation;
+    const char* message;
+  } cases[] = {
+      {"G(OH)=2.7\nRADTIME=4.9E-324\nTOTALDOSE=10",
+       "DOSE RATE OF THE PULSES IS NOT A FINITE NUMBER: TOTALDOSE / (NRR * RADTIME)&= 1.0000E+01 / (1 * 4.9407-324)"},
+      {"G(OH)=1E308\nRADTIME=1\nTOTALDOSE=1E10",
+       "PRIMARY YIELD SOURCE OF OH IS NOT A FINITE NUMBER:&G * C * DOSE RATE = 1.0000+308 * 1.0364E-07 * 1.0000E+10"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.irradiation);
+    EXPECT_FALSE(Integrate(Case(reactions, "CON(OH)=0.0", "TEND=1\nEPS=1.0E-6",
+                                std::string("$IRRADIATION\n") + c.irradiation + "\n$MISCELLANEOUS\nUNBAL\n")));
+    EXPECT_EQ(ErrorText, c.message);
+  }
+}
+
 // The solver keeps its local error below EPS (relative) at every step, so
 // the error it reaches over a run stays within a small multiple of EPS: for
 // first-order decay A -> B and second-order 2A -> B, against their closed
