@@ -295,9 +295,13 @@ TEST_F(ReportRun, ConversionFactorFromAParameterIsNamedInTheStatistics) {
       Write("cv.slc",
             "$CHEMICAL REACTIONS\nRE1: A = B; A=1.0\n$CONCENTRATIONS\nCON(A)=1.0E-3\n$INTEGRATION\nTEND=1\n"
             "$OUTPUTCONTROL\nPRINTS=2\nRADPRS=1\n$IRRADIATION\nG(A)=1.0\nRADTIME=1.0E-3\nTOTALDOSE=10\n"
-            "$REFRESHABLE PARAMETERS\n<CV=2.0E-7\n$MISCELLANEOUS\nCONVERT=<CV\n$ENDDATA\n");
+            "$REFRESHABLE PARAMETERS\n<CV=2.0E-7\n$MISCELLANEOUS\nCONVERT=<CV\n$GRAPHICS\nPE1: {CONVERT}*1E7\n"
+            "$ENDDATA\n");
   const RunOutcome outcome = Run(path);
   ASSERT_TRUE(outcome.completed) << ErrorText;
+  // {CONVERT} is the factor in use, the parameter's value.
+  ASSERT_TRUE(GraphicsTable.allocated());
+  EXPECT_DOUBLE_EQ(GraphicsTable(0, 1), 2.0);
   const Lines_t lines = Lines(outcome.reportPath);
   int conversionLines = 0;
   for (const std::string& line : lines)
