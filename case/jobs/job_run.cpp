@@ -62,6 +62,17 @@ bool ReadAllLines(const std::string& path, std::vector<std::string>& lines) {
   return true;
 }
 
+// Removes the job's result table of an earlier run (a file or a link; a
+// FIFO or a folder there is refused when the table is written).
+bool RemoveEarlierResultTable() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status there = fs::symlink_status(JobFile(".rej"), ec);
+  if (!fs::is_regular_file(there) && !fs::is_symlink(there)) return true;
+  if (fs::remove(JobFile(".rej"), ec) || !ec) return true;
+  return RefuseWrite(ec.message());
+}
+
 bool WriteLines(const std::string& path, const std::vector<std::string>& lines, bool append) {
   return append ? AppendLines(path, lines) : WriteFreshFile(path, lines);
 }
@@ -261,6 +272,13 @@ bool BeginJobRun(const std::string& jobName) {
   if (!JobLock.take(j.JobRunBase)) {
     WARN("The job " + job + " is being run already: another run is writing its files " + j.JobRunBase +
          ".res, .tbl and .rej\rThis run is refused");
+    return false;
+  }
+  // The result table of the job's last run goes with its report and table:
+  // a run that is stopped or fails must not leave it to be taken for its own.
+  if (!RemoveEarlierResultTable()) {
+    WARN(WithWriteFailure("Error saving job file " + JobFile(".rej")));
+    JobLock.release();
     return false;
   }
   const std::vector<std::string> head{"# Solvarion job " + j.JobRunBase, "#"};

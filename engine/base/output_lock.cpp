@@ -1,13 +1,46 @@
 // The lock beside a run's or a job's outputs.
 #include "engine/base/output_lock.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace solvarion {
+
+namespace {
+
+// The lock files held, where a signal handler can find them: each entry
+// claimed (1) while its name is copied in, holding a name (2) until the
+// lock is released.
+struct HeldLock {
+  std::atomic<int> state{0};
+  char path[4096];
+};
+constexpr int HeldCapacity = 8;
+HeldLock Held[HeldCapacity];
+
+int EnterHeld(const std::string& path) {
+  if (path.size() >= sizeof Held[0].path) return -1;
+  for (int i = 0; i < HeldCapacity; ++i) {
+    int expected = 0;
+    if (!Held[i].state.compare_exchange_strong(expected, 1)) continue;
+    std::memcpy(Held[i].path, path.c_str(), path.size() + 1);
+    Held[i].state.store(2);
+    return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void AbandonOutputLocks() noexcept {
+  for (auto& entry : Held)
+    if (entry.state.load() == 2) ::unlink(entry.path);
+}
 
 std::string OutputLockPath(const std::string& base) {
   const auto slash = base.find_last_of('/');
@@ -38,6 +71,7 @@ bool OutputLock::take(const std::string& base) {
     if (::lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev) {
       fd_ = fd;
       path_ = path;
+      slot_ = EnterHeld(path);
       return true;
     }
     ::close(fd);
@@ -47,6 +81,8 @@ bool OutputLock::take(const std::string& base) {
 
 void OutputLock::release() {
   if (fd_ < 0) return;
+  if (slot_ >= 0) Held[slot_].state.store(0);
+  slot_ = -1;
   ::unlink(path_.c_str());
   ::close(fd_);
   fd_ = -1;
