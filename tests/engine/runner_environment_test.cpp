@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -394,6 +395,66 @@ TEST_F(RunnerEnvironment, AProcessorTimeLimitStopsTheRun) {
   const auto report = ReportLines("c.res");
   EXPECT_NE(std::find(report.begin(), report.end(), " Calculation stopped by user"), report.end());
   EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace solvarion
+
+namespace solvarion {
+namespace {
+
+// A save file named like a file the case reads (its measured data) is
+// refused before any result is written: the data stay as they were.
+TEST_F(RunnerEnvironment, ASaveFileNamedLikeADataFileOfTheCaseIsRefused) {
+  const std::string data = "0.0 1.0\n1.0 0.6\n";
+  const struct {
+    std::string save, dataFile;
+  } cases[] = {
+      {"SAVE d.csv", "d.csv"},
+      {"SAVE ./d.csv", "d.csv"},
+      {"SAVE sub/d.csv", "sub/d.csv"},
+      {"SAVE", "c.sav"},  // the default name of the save file
+  };
+  for (const auto& c : cases) {
+    Fresh({{"c.slc", CaseText("$INTEGRATION\nTEND=2\n$OUTPUTCONTROL\n" + c.save + "\n$GRAPHICS\nPE1: X\nDF1: \"" +
+                              c.dataFile + "\"\n")},
+           {c.dataFile, data}});
+    const Ended ended = RunRunner(dir_, "c.slc", Phase::None, {});
+    EXPECT_EQ(ended.status, 1) << c.save;
+    EXPECT_NE(ended.err.find("SAVE FILE WOULD REPLACE THE DATA FILE"), std::string::npos) << c.save << "\n" << ended.err;
+    EXPECT_EQ(Slurp(dir_ / c.dataFile), data) << c.save;
+    EXPECT_FALSE(fs::exists(dir_ / "c.tbl")) << c.save;
+    EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << c.save;
+  }
+}
+
+}  // namespace
+}  // namespace solvarion
+
+namespace solvarion {
+namespace {
+
+// A job step whose case file is there but no regular file (a FIFO, a
+// device, a folder) is told as such, like a single case, never as missing;
+// nothing waits for the FIFO.
+TEST_F(RunnerEnvironment, AJobStepThatIsNoRegularFileIsToldAsSuch) {
+  for (const std::string kind : {"fifo", "device", "folder", "missing"}) {
+    Fresh({{"job.slj", JobText}, {"step.slc", StepCase}});
+    const fs::path step2 = dir_ / "step2.slc";
+    if (kind == "fifo") {
+      ASSERT_EQ(::mkfifo(step2.c_str(), 0600), 0);
+    }
+    if (kind == "device") fs::create_symlink("/dev/null", step2);
+    if (kind == "folder") fs::create_directory(step2);
+    const Ended ended = RunRunner(dir_, "job.slj", Phase::None, {});
+    EXPECT_EQ(ended.status, 1) << kind;
+    const bool missing = kind == "missing";
+    EXPECT_NE(ended.err.find(missing ? " does not exist" : " cannot be read"), std::string::npos) << kind << "\n"
+                                                                                              << ended.err;
+    EXPECT_EQ(ended.err.find("Not a regular file (a folder, a pipe or a device)") != std::string::npos, !missing)
+        << kind << "\n" << ended.err;
+    EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << kind;
+  }
 }
 
 }  // namespace
