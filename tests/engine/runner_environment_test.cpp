@@ -459,3 +459,28 @@ TEST_F(RunnerEnvironment, AJobStepThatIsNoRegularFileIsToldAsSuch) {
 
 }  // namespace
 }  // namespace solvarion
+
+namespace solvarion {
+namespace {
+
+// A step case named like a file the job's run writes (its report, a run's
+// copy or save file) is never replaced: the run is refused before any file
+// is written.
+TEST_F(RunnerEnvironment, AJobWhoseOutputsWouldReplaceAStepCaseIsRefused) {
+  for (const std::string name : {"job.res", "job_1.tmp", "job_2.sav", "job.rej"}) {
+    std::string job = JobText;
+    job.replace(job.find("./step2.slc"), 11, "./" + name);
+    Fresh({{"job.slj", job}, {"step.slc", StepCase}, {name, StepCase}});
+    const Ended ended = RunRunner(dir_, "job.slj", Phase::None, {});
+    EXPECT_EQ(ended.status, 1) << name;
+    EXPECT_NE(ended.err.find("A file of the job's run would replace " + (dir_ / name).string() + ", which the job reads"),
+              std::string::npos)
+        << name << "\n" << ended.err;
+    EXPECT_EQ(Slurp(dir_ / name), StepCase) << name;
+    EXPECT_FALSE(fs::exists(dir_ / "job_1.res")) << name;
+    EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << name;
+  }
+}
+
+}  // namespace
+}  // namespace solvarion
