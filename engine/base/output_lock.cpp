@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -33,6 +35,43 @@ int EnterHeld(const std::string& path) {
     return i;
   }
   return -1;
+}
+
+// The process that made a temporary file ".<name>.<pid>-<serial>-<random>.tmp"
+// (a replacement under way), or 0 when NAME is no such file.
+long MakerOf(const std::string& name) {
+  if (name.size() < 6 || name.compare(name.size() - 4, 4, ".tmp") != 0) return 0;
+  const std::string tail = name.substr(0, name.size() - 4);
+  const auto dot = tail.find_last_of('.');
+  if (dot == std::string::npos) return 0;
+  const std::string mark = tail.substr(dot + 1);  // <pid>-<serial>-<random>
+  const auto first = mark.find('-');
+  const auto second = first == std::string::npos ? first : mark.find('-', first + 1);
+  if (second == std::string::npos || mark.find_first_not_of("0123456789-") != std::string::npos || first == 0 ||
+      first > 9 || mark.find('-', second + 1) != std::string::npos)
+    return 0;
+  return std::stol(mark.substr(0, first));
+}
+
+// Removes the temporary files beside the outputs of BASE that a run killed
+// before its end (SIGKILL, a hard limit) left behind: they would pile up run
+// after run. Called with the lock held, so no other run writes these
+// outputs; a file whose maker still lives is left all the same.
+void RemoveStaleTemporaries(const std::string& base) {
+  namespace fs = std::filesystem;
+  const fs::path whole(base);
+  const fs::path folder = whole.has_parent_path() ? whole.parent_path() : fs::path(".");
+  const std::string prefix = "." + whole.filename().string() + ".";
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    const long maker = MakerOf(name);
+    if (maker <= 0 || maker == ::getpid()) continue;
+    if (::kill(static_cast<pid_t>(maker), 0) == 0 || errno != ESRCH) continue;
+    std::error_code ignored;
+    if (fs::is_regular_file(it->symlink_status(ignored))) fs::remove(it->path(), ignored);
+  }
 }
 
 }  // namespace
@@ -72,6 +111,7 @@ bool OutputLock::take(const std::string& base) {
       fd_ = fd;
       path_ = path;
       slot_ = EnterHeld(path);
+      RemoveStaleTemporaries(base);
       return true;
     }
     ::close(fd);

@@ -484,3 +484,24 @@ TEST_F(RunnerEnvironment, AJobWhoseOutputsWouldReplaceAStepCaseIsRefused) {
 
 }  // namespace
 }  // namespace solvarion
+
+namespace solvarion {
+namespace {
+
+// What a run killed outright (SIGKILL, a hard limit) left beside its
+// outputs does not pile up: the next run removes the temporary files whose
+// maker is gone, and leaves those of a living process.
+TEST_F(RunnerEnvironment, TemporariesOfAKilledRunGoWithTheNextRun) {
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string dead = ".c.res." + std::to_string(gone) + "-0-12345.tmp";
+  const std::string living = ".c.tbl." + std::to_string(::getpid()) + "-3-777.tmp";
+  Fresh({{"c.slc", SmallCase}, {dead, "half a report"}, {living, "being written"}, {".c.lock", ""}});
+  const Ended ended = RunRunner(dir_, "c.slc", Phase::None, {});
+  EXPECT_EQ(ended.status, 0) << ended.err;
+  EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{living});
+}
+
+}  // namespace
+}  // namespace solvarion
