@@ -15,9 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       void line(std::string_view) override {}
     };
     SetCaseLog(std::make_shared<Unlogged>());
-    // A step case the inputs may name ("CASEFILE ./step.slc").
-    std::ofstream(fuzz::ScratchPath("step.slc"))
-        << "$CHEMICAL REACTIONS\nRE1: X = P; A=0.5\n$CONCENTRATIONS\nCON(X)=1.0\n$INTEGRATION\nTEND=1\n$ENDDATA\n";
+    // Step cases the inputs may name: "CASEFILE ./step.slc", and those of
+    // the example job the corpus starts from.
+    for (const char* name : {"step.slc", "decay-fast.slc", "decay-slow.slc"})
+      std::ofstream(fuzz::ScratchPath(name))
+          << "$CHEMICAL REACTIONS\nRE1: X = P; A=0.5\n$CONCENTRATIONS\nCON(X)=1.0\n$INTEGRATION\nTEND=1\n"
+             "$GRAPHICS\nPE1: X\n$ENDDATA\n";
     return true;
   }();
   (void)once;
