@@ -440,6 +440,8 @@ void Channel::discard() {
   std::FILE* f = holder_.release();
   fp_ = nullptr;
   if (appendStart_ >= 0) {
+    // What the stream holds goes out first, then all of it is taken back.
+    std::fflush(f);
     CutBack(::fileno(f), static_cast<off_t>(appendStart_));
     if (appendSlot_ >= 0) Appends[appendSlot_].state.store(0);
     appendSlot_ = -1;

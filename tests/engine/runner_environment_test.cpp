@@ -505,3 +505,45 @@ TEST_F(RunnerEnvironment, TemporariesOfAKilledRunGoWithTheNextRun) {
 
 }  // namespace
 }  // namespace solvarion
+
+#include "engine/base/channels.h"
+#include "tests/support/file_size_limit.h"
+
+namespace solvarion {
+namespace {
+
+// A whole-or-nothing append that fails (a size limit, a full disk) or is
+// given up leaves the file as it was; a replacement given up leaves the
+// old file and no temporary.
+TEST_F(RunnerEnvironment, AppendsLandWholeOrNotAtAllAndAGivenUpWriteLeavesTheOldFile) {
+  const std::string old = "# the table so far\n1.0 2.0\n";
+  const std::string row(100, '7');
+  const struct {
+    const char* what;
+    bool replace, limit, give;
+  } cases[] = {
+      {"an append past the size limit", false, true, false},
+      {"an append given up", false, false, true},
+      {"a replacement given up", true, false, true},
+  };
+  for (const auto& c : cases) {
+    Fresh({{"t.tbl", old}});
+    const std::string path = (dir_ / "t.tbl").string();
+    Channel out;
+    ASSERT_TRUE(c.replace ? out.openReplacing(path) : out.openAppend(path, Channel::Appending::WholeOrNothing)) << c.what;
+    bool closed = false;
+    {
+      std::unique_ptr<testing::FileSizeLimit> limit;
+      if (c.limit) limit = std::make_unique<testing::FileSizeLimit>(old.size() + 250);
+      for (int i = 0; i < 100; ++i) out.writeLine(row);
+      if (c.give) out.discard();
+      else closed = out.close();
+    }
+    EXPECT_FALSE(closed) << c.what;
+    EXPECT_EQ(Slurp(dir_ / "t.tbl"), old) << c.what;
+    EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace solvarion
