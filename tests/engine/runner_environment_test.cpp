@@ -353,8 +353,9 @@ TEST_F(RunnerEnvironment, AClosedOutputPipeEndsNoRun) {
 // never cut mid-row.
 TEST_F(RunnerEnvironment, AFileSizeLimitIsAWriteErrorThatLeavesTheOldFilesWhole) {
   const std::string old = "the report of the run before\n";
-  Fresh({{"c.slc", ManyRowsCase}, {"c.res", old}});
-  Ended ended = RunRunner(dir_, "c.slc", Phase::None, {}, {.fileSize = 64 * 1024});
+  // A report of some 80 kB.
+  Fresh({{"c.slc", CaseText("$INTEGRATION\nTEND=10\n$OUTPUTCONTROL\nPRINTS=2000\n")}, {"c.res", old}});
+  Ended ended = RunRunner(dir_, "c.slc", Phase::None, {}, {.fileSize = 16 * 1024});
   EXPECT_EQ(ended.signal, 0);
   EXPECT_EQ(ended.status, 1);
   EXPECT_NE(ended.err.find("REPORT FILE COULD NOT BE WRITTEN COMPLETELY"), std::string::npos) << ended.err;
