@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  // Made before any number is formatted; it keeps numbers in the "C"
+  // convention whatever the user's locale (guarded_application.h).
   solvarion::ui::GuardedApplication app(argc, argv);
   // The arguments as given (the window system's options taken out): a path
   // keeps its bytes, whatever their encoding.

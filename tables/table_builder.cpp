@@ -23,6 +23,7 @@
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
+#include "engine/base/number_text.h"
 #include "engine/base/text_routines.h"
 #include "tables/table_builder_grid.h"
 #include "tables/table_state.h"
@@ -179,6 +180,14 @@ void ShowEntry(bool ending = true) {
   if (ending) EndingA();
 }
 
+// The first value column (2 or 3) of entry K still to be given ("-"), 0
+// when the entry has all its values.
+int EmptyValueColumn(int k) {
+  for (int c = 2; c <= BuilderColumnCount; ++c)
+    if (const std::string v = Trimmed(LeftAdjust(BuilderCells(c, k))); v.empty() || v == "-") return c;
+  return 0;
+}
+
 void SetCell(int column, int k, const std::string& text) {
   BuilderCells(column, k) = LeftAdjust(text);
   if (QTreeWidget* list = List()) LISTVIEW_SETITEMTEXT(list, k - 1, column, Trimmed(text));
@@ -265,25 +274,17 @@ void Open(int id) {
     BuilderEntryCount = static_cast<int>(rows.size());
     b.BuilderPlannedCount = BuilderEntryCount;
     for (int k = 1; k <= BuilderEntryCount; ++k) {
-      std::string row = Upper(Left(LeftAdjust(rows[static_cast<std::size_t>(k - 1)]), 100));
-      SEMISPLIT(row);
-      row = LeftAdjust(row);
-      auto cut = [&row] {
-        const auto sp = row.find(' ');
-        std::string w = row.substr(0, sp);
-        row = sp == std::string::npos ? std::string() : LeftAdjust(row.substr(sp));
-        return w;
-      };
-      BuilderCells(1, k) = cut();
-      BuilderCells(2, k) = cut();
-      BuilderCells(3, k) = Trimmed(Left(row, 20));
+      // Split as a run splits the row (number_text.h).
+      const auto fields = SplitNumberRow(Upper(Left(rows[static_cast<std::size_t>(k - 1)], 100)));
+      for (int c = 1; c <= 3; ++c)
+        BuilderCells(c, k) = c <= static_cast<int>(fields.size()) ? Left(fields[static_cast<std::size_t>(c - 1)], 20) : "";
     }
     DLGSETIVALUE(Dlg(), 1443, BuilderEntryCount);
     BUILD_NEW_TABLE_VIEW(BuilderColumnCount, BuilderEntryCount);
     double first = 0, last = 0;
     if (BuilderEntryCount > 0) {
-      ListReal(BuilderCells(1, 1), first);
-      ListReal(BuilderCells(1, BuilderEntryCount), last);
+      ReadNumberText(BuilderCells(1, 1), first);
+      ReadNumberText(BuilderCells(1, BuilderEntryCount), last);
     }
     if (!b.BuilderTimeTable) {
       b.TempTableStart = first;
@@ -624,15 +625,19 @@ void EnterEntry(bool finish, const Mode& m) {
   SetCell(2, k, Text(1446).empty() ? "-" : Text(1446));
   if (BuilderColumnCount == 3) SetCell(3, k, Text(1447).empty() ? "-" : Text(1447));
   b.BuilderAcceptable = true;
-  if (b.BuilderEntryPhase == 4) {
-    if (BuilderColumnCount == 3) {
-      b.BuilderEntryPhase = 5;
-      Focus(1447);
+  // Completing a generated table: a typed value is never overwritten. The
+  // focus goes to the next empty value of the entry (4: the entry still
+  // wants a value), then to the first empty value of the next entry (5).
+  const bool completing = b.BuilderEntryPhase == 4 || b.BuilderEntryPhase == 5;
+  if (completing) {
+    const int empty = EmptyValueColumn(k);
+    b.BuilderEntryPhase = empty > 0 ? 4 : 5;
+    if (empty > 0 && !finish) {
+      b.BuilderLastColumn = empty;
+      Focus(empty == 2 ? 1446 : 1447);
       EndingA();
       return;
     }
-  } else if (b.BuilderEntryPhase == 5 && BuilderColumnCount == 3) {
-    b.BuilderEntryPhase = 4;
   }
   if (finish) {
     FinishCompletion();
@@ -671,6 +676,7 @@ void EnterEntry(bool finish, const Mode& m) {
     return;
   }
   b.BuilderEntry = std::min(b.BuilderEntry + 1, BuilderEntryCount);
+  if (completing) b.BuilderLastColumn = std::max(EmptyValueColumn(b.BuilderEntry), 2);
   ShowEntry(false);
   // Removing the only entry would leave no table.
   Enable(5, (b.BuilderEntry > 1 || !b.BuilderTimeTable) && BuilderEntryCount > 1);

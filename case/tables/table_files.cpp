@@ -8,6 +8,7 @@
 #include "case/case_document.h"
 #include "case/case_text.h"
 #include "engine/base/messages.h"
+#include "engine/base/number_text.h"
 #include "engine/base/text_routines.h"
 #include "engine/base/user_files.h"
 
@@ -77,7 +78,7 @@ TableImport ImportTableFile(TableSource& source, const std::string& file) {
 TableImport ImportPastedTable(TableSource& source, const std::string& file) {
   int filled = 0;
   for (const auto& l : source.lines) {
-    if (IsBlank(l)) break;
+    if (BlankRow(l)) break;
     ++filled;
   }
   if (filled < 3) {
