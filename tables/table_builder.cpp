@@ -164,6 +164,14 @@ void EndingA() {
   Enable(1473, (BuilderColumnCount == 2 && B().BuilderEntryPhase == 4) || B().BuilderEntryPhase == 5);
 }
 
+// The first value column (2 or 3) of entry K still to be given ("-"), 0
+// when the entry has all its values.
+int EmptyValueColumn(int k) {
+  for (int c = 2; c <= BuilderColumnCount; ++c)
+    if (const std::string v = Trimmed(LeftAdjust(BuilderCells(c, k))); v.empty() || v == "-") return c;
+  return 0;
+}
+
 // The current entry into the value fields, kept within 1..count.
 void ShowEntry(bool ending = true) {
   if (BuilderEntryCount < 1 || BuilderEntryCount > BuilderCellRows) return;
@@ -175,17 +183,13 @@ void ShowEntry(bool ending = true) {
   Put(1446, field(BuilderCells(2, k)));
   if (BuilderColumnCount == 3) Put(1447, field(BuilderCells(3, k)));
   Enable(1459, true);
-  Focus(B().BuilderLastColumn == 2 || BuilderColumnCount == 2 ? 1446 : 1447);
+  int column = B().BuilderLastColumn == 2 || BuilderColumnCount == 2 ? 2 : 3;
+  // Completing a generated table: the first value still to be given.
+  if (B().BuilderEntryPhase == 4 || B().BuilderEntryPhase == 5)
+    if (const int empty = EmptyValueColumn(k); empty > 0) column = empty;
+  Focus(column == 2 ? 1446 : 1447);
   MarkEntry();
   if (ending) EndingA();
-}
-
-// The first value column (2 or 3) of entry K still to be given ("-"), 0
-// when the entry has all its values.
-int EmptyValueColumn(int k) {
-  for (int c = 2; c <= BuilderColumnCount; ++c)
-    if (const std::string v = Trimmed(LeftAdjust(BuilderCells(c, k))); v.empty() || v == "-") return c;
-  return 0;
 }
 
 void SetCell(int column, int k, const std::string& text) {
@@ -628,8 +632,7 @@ void EnterEntry(bool finish, const Mode& m) {
   // Completing a generated table: a typed value is never overwritten. The
   // focus goes to the next empty value of the entry (4: the entry still
   // wants a value), then to the first empty value of the next entry (5).
-  const bool completing = b.BuilderEntryPhase == 4 || b.BuilderEntryPhase == 5;
-  if (completing) {
+  if (b.BuilderEntryPhase == 4 || b.BuilderEntryPhase == 5) {
     const int empty = EmptyValueColumn(k);
     b.BuilderEntryPhase = empty > 0 ? 4 : 5;
     if (empty > 0 && !finish) {
@@ -676,7 +679,6 @@ void EnterEntry(bool finish, const Mode& m) {
     return;
   }
   b.BuilderEntry = std::min(b.BuilderEntry + 1, BuilderEntryCount);
-  if (completing) b.BuilderLastColumn = std::max(EmptyValueColumn(b.BuilderEntry), 2);
   ShowEntry(false);
   // Removing the only entry would leave no table.
   Enable(5, (b.BuilderEntry > 1 || !b.BuilderTimeTable) && BuilderEntryCount > 1);
