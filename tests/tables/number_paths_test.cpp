@@ -34,6 +34,7 @@
 #include "engine/base/number_text.h"
 #include "tables/table_builder.h"
 #include "tables/table_builder_grid.h"
+#include "tables/table_graph.h"
 
 using namespace solvarion::ui;
 namespace sv = solvarion;
@@ -248,6 +249,26 @@ TEST_F(NumberPaths, ThePageShowsTheValuesTheRunUses) {
   }
   EXPECT_EQ(shown, (std::vector<std::string>{"250\t1.0E-2", "300\t2.0E-2", "350\t3.0E-2"}));
   for (int r = 1; r <= 3; ++r) EXPECT_DOUBLE_EQ(*RunReadsRow(r), 0.01 * r);
+  // The graph of the table reads the same rows.
+  ASSERT_TRUE(ReadTableGraphRows(1, false));
+  EXPECT_DOUBLE_EQ(TableGraphData.Y1(2), 0.02);
+  // Edit puts each value into its own cell.
+  DLGSENDEVENT(DialogTable[140], 1419, dlg_click);
+  ASSERT_TRUE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+  EXPECT_EQ(sv::Trim(BuilderCells(1, 1)), "250");
+  EXPECT_EQ(sv::Trim(BuilderCells(2, 1)), "1.0E-2");
+  EXPECT_EQ(sv::Trim(BuilderCells(2, 2)), "2.0E-2");
+  TABLE_BUILDER_SUB(DialogTable[173], 2, dlg_click);
+
+  // A standard file of TAB-separated rows offers its table.
+  const fs::path library = folder_ / "tabs.sta";
+  std::ofstream(library, std::ios::binary) << "$TABULAR\nTABLE TEMP RE1\n290\t0,1\n310\t0,3\n$END DATA\n";
+  Choose(library);
+  DLGSENDEVENT(DialogTable[177], 1417, dlg_click);
+  ASSERT_TRUE(sv::LibrarianShown(sv::Librarian::TableExtraction));
+  port_->answers = {'Y'};
+  DLGSENDEVENT(DialogTable[172], 5, dlg_click);
+  EXPECT_EQ(sv::TableRows(sv::TableCount), (std::vector<std::string>{"290 0.1", "310 0.3"}));
 
   QGuiApplication::clipboard()->setText("TEMP RE1\n290\t0,1\n300\t0,2\n310\t0,3\n\t\n");
   port_->answers = {'Y'};
