@@ -154,6 +154,26 @@ TEST_F(NumberPaths, EverySpellingTypedIntoAPageField) {
   }
 }
 
+// "No. of digits" is judged when it is complete: 10 typed key by key is
+// 10, without a word at its first digit; a 1 left in the field is refused.
+TEST_F(NumberPaths, DigitsAreJudgedWhenTheFieldIsLeft) {
+  Load(RateCase());
+  press::Tab(117);
+  TypeAndLeave(DialogTable[117], 1071, "10");
+  EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+  EXPECT_EQ(sv::RunParameters.DIG, 10);
+  TypeAndLeave(DialogTable[117], 1071, "1");
+  EXPECT_EQ(port_->shown, std::vector<std::string>{"Number of digits must be at least 2"});
+  EXPECT_EQ(sv::RunParameters.DIG, 2);
+  std::string shown;
+  DLGREADTEXT(DialogTable[117], 1071, shown);
+  EXPECT_EQ(sv::Trim(shown), "2");
+  port_->shown.clear();
+  TypeAndLeave(DialogTable[117], 1071, "15");
+  EXPECT_EQ(port_->shown, std::vector<std::string>{"Number of digits is limited to 12"});
+  EXPECT_EQ(sv::RunParameters.DIG, 12);
+}
+
 // A rate constant typed into entry 2 of the Table Editor, entered and
 // accepted: the stored row reads as the spelling meant, or acceptance
 // names the entry that does not read.
