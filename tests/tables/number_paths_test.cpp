@@ -244,7 +244,9 @@ TEST_F(NumberPaths, EverySpellingPastedImportedAndExtracted) {
       } else {
         // Refused, naming the row as written; the case's table is kept.
         EXPECT_TRUE(Mentions(port_->shown, "Error reading line: 300")) << (port_->shown.empty() ? "" : port_->shown.back());
-        if (!s.text.empty()) EXPECT_TRUE(Mentions(port_->shown, s.text));
+        if (!s.text.empty()) {
+          EXPECT_TRUE(Mentions(port_->shown, s.text));
+        }
         ASSERT_EQ(sv::TableCount, 1);
         EXPECT_EQ(sv::TableRows(1), (std::vector<std::string>{"290 7.0", "310 7.0"}));
       }
