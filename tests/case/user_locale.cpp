@@ -1,7 +1,7 @@
-// The case document's tests run in the locale of their environment, as the case
-// document does inside a program that took the user's locale (a Qt program does):
-// under LC_ALL=de_DE.UTF-8 (.ci/run) every number must still be read and
-// written with a point.
+// The case document's tests take the numeric locale of their environment, as the
+// case document does inside a program that took the user's locale (a Qt program
+// does): under a decimal-comma locale (.ci/run runs them so) every number
+// must still be read and written with a point.
 #include <gtest/gtest.h>
 
 #include <clocale>
