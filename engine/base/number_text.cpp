@@ -48,8 +48,6 @@ bool ReadNumberText(std::string_view text, double& value) {
   return true;
 }
 
-std::string NotANumber(std::string_view text) { return "Not a number: \"" + std::string(Stripped(text)) + "\""; }
-
 bool BlankRow(std::string_view row) { return row.find_first_not_of(" \t\r;,") == std::string_view::npos; }
 
 std::vector<std::string> SplitNumberRow(std::string_view row) {

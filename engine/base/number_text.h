@@ -23,9 +23,6 @@ namespace solvarion {
 // ("1.5E-4x", "1.5 2"), letters, a value beyond a 64-bit real's range.
 bool ReadNumberText(std::string_view text, double& value);
 
-// The refusal of TEXT as a number, naming it: "Not a number: "abc"".
-std::string NotANumber(std::string_view text);
-
 // True when ROW holds no value: nothing but blanks, tabs, ";" and "," (an
 // empty spreadsheet row, as a spreadsheet copies it).
 bool BlankRow(std::string_view row);
