@@ -488,6 +488,9 @@ JobOutcome RunJobHeadless(const std::string& jobName) {
     WARN("No job steps in " + Trim(jobName));
     return JobOutcome::Failed;
   }
+  // A step's duration is its case's: a different DURATION in the file is
+  // said, not silently passed over.
+  for (const std::string& notice : StepDurationNotices(jobName)) WARN(notice);
   // The read has loaded every step's case and logged its input errors; the
   // check loads them again at once: what their reader finds is not logged
   // twice (the check's own messages are told as ever).

@@ -1,6 +1,7 @@
 // Reader of $GRAPHIC: plot expressions, experimental data files, plot and
 // SSD commands, plotter steps.
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -75,6 +76,9 @@ void DATAGRAP() {
   PlotCommandList.allocate(plotRoom);
   SSDCommands.allocate(ssdRoom);
   SSDValues.allocate(ssdRoom);
+  // Not a number until SSDCALC computes the sum: a run that stops before it
+  // leaves nothing that could be shown as a perfect fit.
+  for (int i = 1; i <= ssdRoom; ++i) SSDValues(i) = std::numeric_limits<double>::quiet_NaN();
   std::vector<int> dfNumbers, peNumbers;
   int p = 0, s = 0;
 

@@ -46,8 +46,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
 const fs::path Examples = SOLVARION_EXAMPLES;
 const fs::path Readme = fs::path(SOLVARION_EXAMPLES).parent_path() / "README.md";
 
-// The README's indented blocks that show case text (their first line a
-// section title), without the four blanks of the indentation.
+// The README's indented blocks that show case or job text (their first line
+// a section title), without the four blanks of the indentation.
 std::vector<std::vector<std::string>> CaseExcerpts() {
   std::vector<std::vector<std::string>> blocks;
   std::vector<std::string> block;
@@ -90,7 +90,9 @@ TEST(ReadmeExamples, EveryCaseExcerptIsAnExampleFile) {
   for (const auto& excerpt : excerpts) {
     bool found = false;
     for (const auto& entry : fs::directory_iterator(Examples))
-      if (entry.path().extension() == ".slc" && StandsIn(excerpt, SplitLines(ReadText(entry.path())))) found = true;
+      if ((entry.path().extension() == ".slc" || entry.path().extension() == ".slj") &&
+          StandsIn(excerpt, SplitLines(ReadText(entry.path()))))
+        found = true;
     EXPECT_TRUE(found) << "no example holds the README's excerpt beginning " << excerpt.front() << " / "
                        << (excerpt.size() > 1 ? excerpt[1] : "");
   }
