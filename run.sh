@@ -25,7 +25,7 @@ trap 'rm -f "$started"' EXIT
 "$build/solvarion-run" "$case_file" || status=$?
 base="${case_file%.*}"
 written() { [ -f "$1" ] && [ -n "$(find "$1" -newer "$started")" ]; }
-echo "report:         $base.res"
+if written "$base.res"; then echo "report:         $base.res"; fi
 if written "$base.tbl"; then echo "graphics table: $base.tbl"; fi
 if written "$base.sav"; then echo "restart file:   $base.sav"; fi
 if written "$base.rej"; then echo "job results:    $base.rej"; fi

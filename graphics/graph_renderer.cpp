@@ -518,7 +518,8 @@ void Draw(Drawing& d, bool noGraphNo) {
   if (SSDValues.allocated() && SSDCommands.allocated()) {
     const int count = std::min({RunParameters.SSDCommandCount, SSDValues.ubound(), SSDCommands.ubound()});
     for (int s = 1; s <= count; ++s) {
-      std::string text = s == 1 ? SSDCommands(s).substr(0, 100) : "   -   " + SSDCommands(s).substr(0, 93);
+      if (std::isnan(SSDValues(s))) continue;  // never computed: no sum to show
+      std::string text = sums.empty() ? SSDCommands(s).substr(0, 100) : "   -   " + SSDCommands(s).substr(0, 93);
       sums.push_back(Trimmed(text.substr(0, text.find('!'))) + " = " + LabelText("(1P,E14.7)", SSDValues(s)));
     }
   }
@@ -635,7 +636,16 @@ void Draw(Drawing& d, bool noGraphNo) {
   dc.clearClip();
 
   // The legend: one row per curve, the texts right-aligned, without a ground
-  // of their own.
+  // of their own, except over a grid: no curve passes where the legend and
+  // the sums stand, but grid lines do, and on paper (where texts have no
+  // ground) they would run through the letters.
+  if (d.cmd.Grid) {
+    dc.setPen(White, 1, PenStyle::Solid);
+    dc.setBrush(White);
+    dc.rectangle(legendAt.left, legendAt.top, legendAt.right, legendAt.bottom);
+    if (sumCount > 0) dc.rectangle(sumsAt.left, sumsAt.top, sumsAt.left + sumBlock.width, sumsAt.bottom);
+    dc.setBrush(-1);
+  }
   const int x0 = legendAt.left + legendText;
   const int firstRow = legendAt.top + rowHeight / 2;
   for (int k = 1; k <= K; ++k) {

@@ -10,6 +10,7 @@
 #include "app/dialogs/dialog_layer.h"
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
+#include "app/window/arrival.h"
 #include "app/window/shell.h"
 #include "app/window/startup_log.h"
 #include "case/case_document.h"
@@ -97,6 +98,8 @@ void NewJob() {
   JobState.JobChanged = true;
   const PathPartsRecord p = SplitPath(CaseName);
   JobName = Trim(p.Drive) + Trim(p.Folder) + Trim(p.Name) + ".slj";
+  // The window starts afresh with the new job.
+  JobArrives();
   LogWrite("------------------");
   LogWrite("Loading Case file " + Trim(CaseName));
   CaseLoaded = LOADCASE(true);
@@ -153,12 +156,12 @@ bool StepAccepted(const std::string& name) {
     return false;
   }
   if (!CHECK_PE(false)) {
-    WARN("The plotexpressions differs from those in a previous case\rIt must be corrected for the case file " + name +
+    WARN("The plotexpressions differ from those in a previous case\rIt must be corrected for the case file " + name +
          " to be accepted");
     return false;
   }
   if (!CHECK_PLOTS(false)) {
-    WARN("The plotcommands differs from those in the first case\rIt must be corrected in the case file " + name +
+    WARN("The plotcommands differ from those in the first case\rIt must be corrected in the case file " + name +
          " to be accepted");
     return false;
   }
@@ -197,7 +200,12 @@ void AddStep(bool copy) {
     std::string file = StepFolderFile();
     FIND_FILEW(Page().window(), file, "Solvarion case for next job step", JobCaseFilter);
     if (Trim(file).empty()) return;
-    LoadStepCase(Trim(file));
+    // A case with an input error has had its message; its species are not
+    // what the case says, so it is not compared with the job's.
+    if (!LoadStepCase(Trim(file))) {
+      SHOW_PARAMETERS();
+      return;
+    }
   } else {
     const std::string selected = Trim(JobSteps.StepCaseFiles(JobState.SelectedStep));
     if (selected != Trim(CaseName)) {
@@ -233,7 +241,10 @@ void InsertStep() {
   std::string file = StepFolderFile();
   FIND_FILEW(Page().window(), file, "Solvarion case to insert before the selected job step", JobCaseFilter);
   if (Trim(file).empty()) return;
-  LoadStepCase(Trim(file));
+  if (!LoadStepCase(Trim(file))) {  // its input error has been told
+    SHOW_PARAMETERS();
+    return;
+  }
   const std::string name = NameAndExtension(CaseName);
   // Other species cannot be made to fit: refused as Add refuses them.
   if (!CHECK_RNA(false)) {
@@ -246,8 +257,8 @@ void InsertStep() {
     bool (*check)(bool);
     const char* text;
   };
-  for (const Check& c : {Check{CHECK_PE, "The plotexpressions differs from those in the first case"},
-                         Check{CHECK_PLOTS, "The plotcommands differs from those in the first case"}}) {
+  for (const Check& c : {Check{CHECK_PE, "The plotexpressions differ from those in the first case"},
+                         Check{CHECK_PLOTS, "The plotcommands differ from those in the first case"}}) {
     if (c.check(false)) continue;
     if (!ASK_YN(std::string(c.text) + "\rShall I correct the case file " + name)) {
       WARN("The case is not accepted");

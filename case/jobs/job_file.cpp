@@ -3,6 +3,8 @@
 // folder, never against the program's current folder.
 #include "case/jobs/job_file.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -158,7 +160,10 @@ class JobReader {
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
       if (!report_) return ReadEnd::Quiet;
-      WARN("The case file " + path + "\rin job " + jobName_ + " does not exist\rselect another for step #" +
+      // A folder, a FIFO or a device is there but is never read: say so.
+      const bool there = !path.empty() && std::filesystem::exists(path, ec);
+      const std::string why = there ? " cannot be read\r" + FileErrorText(NotRegularFileCode) : " does not exist";
+      WARN("The case file " + path + "\rin job " + jobName_ + why + "\rselect another for step #" +
            std::to_string(n));
       const std::string chosen = Trimmed(JobWindow().chooseCaseFile(path));
       if (chosen.empty()) return ReadEnd::Quiet;
@@ -182,7 +187,7 @@ class JobReader {
     if (n == 1) {
       TakeReferenceSpecies();
       TakeReferencePlotExpressions();
-    } else if (!CHECK_RNA(false)) {
+    } else if (loaded && !CHECK_RNA(false)) {  // a case with an input error has had its message
       if (report_)
         WARN("The list of species differs from the species in a previous case\rIt must be corrected for the case file " +
              NameAndExtension(path) + " to be accepted");
@@ -262,6 +267,29 @@ std::string JobPlotCommand(const std::string& command) {
     --limit;
   }
   return Trimmed(s);
+}
+
+std::vector<std::string> StepDurationNotices(const std::string& jobName) {
+  std::vector<std::string> lines, notices;
+  if (!ReadAllLines(jobName, lines)) return notices;
+  int step = 0;
+  for (const std::string& line : lines) {
+    const std::string key = Upper(Left(line, 5));
+    if (key == "STEP ") {
+      step = 0;
+      ListInt(Left(LeftAdjust(line.substr(5)), 10), step);
+    } else if (key == "DURAT" && step >= 1 && step <= JobState.StepCount) {
+      double written = 0.0;
+      if (!ListReal(Sub(line, 10, static_cast<int>(line.size())), written)) continue;
+      // The file holds eight digits of the duration it was saved with.
+      const double own = JobSteps.StepDurations(step);
+      if (std::fabs(written - own) <= 1.0e-7 * std::max(std::fabs(own), std::fabs(written))) continue;
+      notices.push_back("Step " + std::to_string(step) + " of job " + NameAndExtension(jobName) + ": DURATION" +
+                        Real14(written) + " differs from TEND - TSTART =" + Real14(own) + " of its case " +
+                        NameAndExtension(Trim(JobSteps.StepCaseFiles(step))) + "; the step runs for its case's");
+    }
+  }
+  return notices;
 }
 
 std::vector<std::string> JobFileLines(const std::string& jobName) {

@@ -22,6 +22,9 @@ std::vector<std::string> JobFileLines(const std::string& jobName);
 // Afterwards the document holds the last step's case read.
 bool LOADJOB(const std::string& jobName, bool report);
 
+// After LOADJOB: a notice for every step whose DURATION in the file JOBNAME
+// differs from its case's TEND - TSTART, which is what the step runs for.
+std::vector<std::string> StepDurationNotices(const std::string& jobName);
 
 // A plot command as the job file holds it: every blank before the comment
 // mark removed, the blanks directly in front of the mark shrunk to one.

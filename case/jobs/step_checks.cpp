@@ -153,7 +153,7 @@ bool JOB_CHECK() {
       if (check(false)) continue;
       // Yes rewrites the user's case file: the window asks, headless says No.
       if (!JobWindow().correctStepCase(
-              "The " + what + " differs from those in the first case\rShall I correct the case file " + name, path,
+              "The " + what + " differ from those in the first case\rShall I correct the case file " + name, path,
               c.difference())) {
         WARN("The case must be repaired");
         return false;

@@ -149,7 +149,7 @@ extern Array1<int> ExchangeSpecies;
 extern Array1<std::string> DFLines;
 extern Array1<std::string> PlotCommandList;
 extern Array1<std::string> SSDCommands;
-extern Array1<double> SSDValues;
+extern Array1<double> SSDValues;  // NaN: not computed (the run stopped before it)
 
 // Results that outlive CLEANUP (released by the run commands before a run).
 extern Array2<double> GraphicsTable;      // (0:steps-1 rows, 0:PE columns), column 0 = time

@@ -2,6 +2,8 @@
 // remaining time, the Stop button. The private state is shared by the
 // user-interface thread (open, close) and the worker (updates), so it lives
 // under a lock; the port is called outside it.
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -36,6 +38,14 @@ struct ProgressState {
   // second leaves the dialog as it is and costs no port call.
   int LastPercent = -1;
   std::int64_t TotalEstimate = 0;
+  // Elapsed second at which each percent was first shown (-1: not yet);
+  // percent 0 is the start. The remaining time is estimated from them.
+  std::array<std::int64_t, 101> Reached = [] {
+    std::array<std::int64_t, 101> none{};
+    none.fill(-1);
+    none[0] = 0;
+    return none;
+  }();
 };
 
 std::mutex StateLock;
@@ -58,6 +68,31 @@ void StartClockLocked() {
   State.StartSeconds = c.h * 3600 + c.m * 60 + c.s;
   State.StartHour = c.h;
   State.LastSecond = c.s;
+  State.Reached.fill(-1);
+  State.Reached[0] = 0;
+}
+
+// True when the recent pace supports an estimate of the remaining time at
+// PERCENT after ELAPSED seconds, OVERALL seconds a percent on average: the
+// percent has not stood still for much longer than the percents before it
+// took (a run that creeps: T moves 0.3 s of 300 in 24 s), and the last ten
+// percent or so, the time since the last change included, went no slower
+// than three times the average.
+bool PaceSupportsEstimate(int percent, std::int64_t elapsed, double overall) {
+  const auto& reached = State.Reached;
+  if (percent <= 0 || percent > 100 || reached[static_cast<std::size_t>(percent)] < 0) return false;
+  int from = 0;
+  for (int q = percent - 1; q >= 0; --q)
+    if (reached[static_cast<std::size_t>(q)] >= 0 && (from == 0 || q <= percent - 10)) {
+      from = q;
+      if (q <= percent - 10) break;
+    }
+  const std::int64_t at = reached[static_cast<std::size_t>(percent)];
+  const double span = percent - from;
+  const double before = static_cast<double>(at - reached[static_cast<std::size_t>(from)]) / span;
+  if (static_cast<double>(elapsed - at) > 2.0 * before + 2.0) return false;
+  const double recent = static_cast<double>(elapsed - reached[static_cast<std::size_t>(from)]) / span;
+  return recent <= 3.0 * overall + 2.0;
 }
 
 // Minutes and seconds as "(I8,A,I2.2)", left-adjusted: 3:07, 125:00.
@@ -137,6 +172,10 @@ void PROGRESS(int n, int ntot) {
   {
     std::lock_guard<std::mutex> guard(StateLock);
     if (c.h < State.StartHour) c.h += 24;  // the run crossed midnight once
+    const std::size_t shown = static_cast<std::size_t>(std::min<std::int64_t>(p, 100));
+    if (State.Reached[shown] < 0)
+      State.Reached[shown] = std::max<std::int64_t>(
+          (static_cast<std::int64_t>(c.h) * 60 + c.m) * 60 + c.s - State.StartSeconds, 0);
     if (n > 1 && c.s != State.LastSecond) {
       std::int64_t elapsed = (static_cast<std::int64_t>(c.h) * 60 + c.m) * 60 + c.s - State.StartSeconds;
       if (JobRunning.load()) {
@@ -144,6 +183,9 @@ void PROGRESS(int n, int ntot) {
         if (step > 0) State.TotalEstimate = static_cast<std::int64_t>(JobTotalSteps.load()) * elapsed / step;
       } else {
         State.TotalEstimate = static_cast<std::int64_t>(ntot) * elapsed / n;
+        const double overall = static_cast<double>(elapsed) * ntot / (100.0 * n);
+        if (!PaceSupportsEstimate(static_cast<int>(std::min<std::int64_t>(p, 100)), elapsed, overall))
+          State.TotalEstimate = 0;
       }
       std::int64_t remaining = State.TotalEstimate - elapsed;
       elapsedText = MinutesSeconds(elapsed);

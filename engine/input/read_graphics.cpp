@@ -1,10 +1,12 @@
 // Reader of $GRAPHIC: plot expressions, experimental data files, plot and
 // SSD commands, plotter steps.
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <vector>
 
 #include "engine/base/common.h"
+#include "engine/base/file_names.h"
 #include "engine/base/text_routines.h"
 #include "engine/input/block_reader_internal.h"
 #include "engine/input/block_readers.h"
@@ -75,6 +77,9 @@ void DATAGRAP() {
   PlotCommandList.allocate(plotRoom);
   SSDCommands.allocate(ssdRoom);
   SSDValues.allocate(ssdRoom);
+  // Not a number until SSDCALC computes the sum: a run that stops before it
+  // leaves nothing that could be shown as a perfect fit.
+  for (int i = 1; i <= ssdRoom; ++i) SSDValues(i) = std::numeric_limits<double>::quiet_NaN();
   std::vector<int> dfNumbers, peNumbers;
   int p = 0, s = 0;
 
@@ -126,6 +131,19 @@ void DATAGRAP() {
   rp.DFLineCount = static_cast<int>(dfNumbers.size());
   rp.PlotCommandCount = p;
   rp.SSDCommandCount = s;
+  if (ErrorSet() || !rp.SAVE) return;
+  // The save file is written over its name at the end of the run: a data
+  // file of the case there (the user's measurements) would be lost. The
+  // names are known only now ($GRAPHIC is read last).
+  const std::string save =
+      rp.SaveNamed ? CaseRelativePath(Trim(SaveFileName), Trim(InputFileName)) : Trim(SaveFileName);
+  for (int j = 1; j <= rp.DFLineCount; ++j) {
+    const std::string& df = DFLines(j);
+    if (NamesSameFile(CaseRelativePath(Trim(df.substr(df.find(':') + 1)), Trim(InputFileName)), save)) {
+      SetError("SAVE FILE WOULD REPLACE THE DATA FILE", df);
+      return;
+    }
+  }
 }
 
 }  // namespace solvarion

@@ -1,9 +1,12 @@
 // Readers of $OUTPUTC and $IRRADIA; the end checks of the irradiation
 // schedule against the integration interval and the print counts.
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "engine/base/common.h"
 #include "engine/base/file_names.h"
+#include "engine/base/fortran_format.h"
 #include "engine/base/text_routines.h"
 #include "engine/input/block_reader_internal.h"
 #include "engine/input/block_readers.h"
@@ -15,6 +18,12 @@ namespace solvarion {
 using namespace blocks;
 
 namespace {
+
+// V in ES11.4 without its leading blanks.
+std::string Number(double v) {
+  const std::string text = Fmt("(ES11.4)", {v});
+  return text.substr(std::min(text.find_first_not_of(' '), text.size()));
+}
 
 // Creates LIST for the name list of LINE and fills it; COUNT receives the
 // number of entries (0 for an empty list "()").
@@ -226,6 +235,11 @@ void DATAIRRA() {
   if (rp.NRR > 0 && rp.TOTALDOSE * rp.RADTIME <= 0) return fail("BOTH TOTALDOSE AND RADTIME MUST BE > 0");
   if (rp.NRR == 0 && rp.TOTALDOSE + rp.RADTIME > 0) return fail("IRRADIATION DATA FOUND BUT NO PULSES DEFINED");
   if (rp.NRR == 0 && rp.RADPRS > 0) return fail("IRRADIATION PRINTS > 0 BUT NO IRRADIATION DATA");
+  // A pulse so short that its dose rate is no number would feed every
+  // primary yield an infinite source: named here, with what made it.
+  if (rp.NRR > 0 && !std::isfinite(rp.DosePerPulse / rp.RADTIME))
+    return fail("DOSE RATE OF THE PULSES IS NOT A FINITE NUMBER: TOTALDOSE / (NRR * RADTIME)&= " +
+                Number(rp.TOTALDOSE) + " / (" + std::to_string(rp.NRR) + " * " + Number(rp.RADTIME) + ")");
 }
 
 std::string DarkPeriodMessage(char lineBreak) {

@@ -166,8 +166,16 @@ class RecordCompiler {
     const RunParametersRecord& rp = RunParameters;
     int code = 0;
     if (upper == "CONVERT") {
-      if (!Trim(ConvertUnitText).empty()) return fail(closeCol);
-      code = addConstant(rp.CaseConvert);
+      // The conversion factor in use: the case's number, or the present
+      // value of the refreshable parameter that CONVERT=<name names.
+      const std::string convertName = Trim(ConvertUnitText);
+      if (convertName.empty()) {
+        code = addConstant(rp.CaseConvert);
+      } else {
+        const int nr = std::min(rp.RPCount, RPNames.size());
+        for (int k = 1; k <= nr && code == 0; ++k)
+          if (Trim(RPNames(k)) == convertName) code = operand(8, k);
+      }
     } else if (upper == "TSTART") {
       code = addConstant(rp.CaseTStart);
     } else if (upper == "TEND") {

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "engine/base/common.h"
+#include "engine/base/error_exit.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/run_warnings.h"
 #include "engine/base/splines.h"
 #include "engine/input/translation.h"
 #include "engine/kinetics/expressions.h"
@@ -35,6 +38,7 @@ struct Cache {
   Source source;
   std::vector<int> temperatureLaws;  // 1-based reactions whose k depends on TEMP (and R)
   std::vector<int> parameterLaws;    // 1-based reactions whose k is a refreshable parameter
+  std::vector<int> warnedTables;     // reactions whose table's rows TEMP has left (warned once)
   bool temperatureKnown = false;
   std::uint64_t temp = 0, gas = 0;   // bits of the TEMP and R they were computed at
 };
@@ -44,6 +48,41 @@ bool DependsOnTemperature(int r) {
   const SplineTable& law = RateLaws(r);
   if (law.N == 0) return TemperatureExponents(r) != 0.0 || ActivationEnergies(r) > 0.0;
   return law.N > 1;
+}
+
+// V in ES11.4 without the blank in front.
+std::string Bare(double v) {
+  const std::string text = Fmt("(ES11.4)", {v});
+  return text.substr(std::min(text.find_first_not_of(' '), text.size()));
+}
+
+std::string TableName(int r) {
+  const int id = ReactionNumbers.allocated() && r <= ReactionNumbers.ubound() ? ReactionNumbers(r) : r;
+  return "TABLE TEMP RE" + std::to_string(id);
+}
+
+// The spline of reaction r's table at TEMP. Beyond the rows the spline is
+// continued, which the report and the log are told once a run; a constant
+// it makes negative or not finite would drive the concentrations without
+// bound, so the run stops naming the reaction, the table and TEMP.
+double TableRateConstant(int r, double TEMP) {
+  const SplineTable& law = RateLaws(r);
+  const double k = SEVAL(law, TEMP);
+  const std::string reaction = TableName(r).substr(11);
+  if (!std::isfinite(k) || k < 0.0) {
+    ErrorText = "RATE CONSTANT OF " + reaction + " FROM " + TableName(r) + (std::isfinite(k) ? " IS NEGATIVE" : " IS NOT FINITE") +
+                "&AT TEMPERATURE" + Fmt("(ES12.4)", {TEMP}) + " K: K =" + Fmt("(ES12.4)", {k});
+    ErrorLine.clear();
+    ERRPRINT();
+  }
+  const bool outside = TEMP < law.X(1) || TEMP > law.X(law.N);
+  if (outside && std::find(cache.warnedTables.begin(), cache.warnedTables.end(), r) == cache.warnedTables.end()) {
+    cache.warnedTables.push_back(r);
+    RUNWARNING("WARNING: TEMPERATURE" + Fmt("(ES12.4)", {TEMP}) + " K IS OUTSIDE THE ROWS OF " + TableName(r) + " (" +
+               Bare(law.X(1)) + " TO " + Bare(law.X(law.N)) +
+               " K):&THE RATE CONSTANT OF " + reaction + " IS EXTRAPOLATED FROM THE TABLE");
+  }
+  return k;
 }
 
 // The law of reaction r at TEMP (the one formula F has always used).
@@ -61,7 +100,7 @@ double RateConstantOf(int r, double TEMP, double R) {
   } else if (law.N == 1) {
     k = law.Y(1);
   } else {
-    k = SEVAL(law, TEMP);
+    k = TableRateConstant(r, TEMP);
   }
   return k;
 }

@@ -11,6 +11,7 @@
 
 #include "engine/base/common.h"
 #include "engine/base/error_exit.h"
+#include "engine/base/fortran_format.h"
 #include "engine/input/block_readers.h"
 #include "engine/input/isotope_reader.h"
 #include "engine/input/isotopes.h"
@@ -202,6 +203,19 @@ constexpr double ExchangeIncrement = 9.999999747378752E-6;
 // A primary-yield record's value: the constant or the refreshable parameter.
 double YieldOf(const GValueRecord& g) { return g.Index == 0 ? g.G : RPValues(g.Index); }
 
+// A primary yield's source G * C * dose rate that is no finite number stops
+// the run naming the species and the factors, not the NaN it would leave in
+// the first unknown the solver looks at.
+[[noreturn]] void SourceNotFinite(int s, double g) {
+  const RunParametersRecord& rp = RunParameters;
+  const std::string name = SpeciesNames.allocated() && s <= SpeciesNames.ubound() ? Trim(SpeciesNames(s)) : "";
+  ErrorText = "PRIMARY YIELD SOURCE OF " + name + " IS NOT A FINITE NUMBER:&G * C * DOSE RATE =" +
+              Fmt("(ES11.4)", {g}) + " *" + Fmt("(ES11.4)", {rp.CONVERT}) + " *" +
+              Fmt("(ES11.4)", {rp.DosePerPulse / rp.RADTIME});
+  ErrorLine.clear();
+  ERRPRINT();
+}
+
 // Y(b) of a mass-action term: 1.0 for a first-order reaction.
 inline double SecondFactor(const double* Y, int b) { return b > 0 ? Y[b - 1] : 1.0; }
 
@@ -298,6 +312,7 @@ void F(int NEQ, double T, double* Y, double* YDOT) {
       const int s = GValueSpecies(j);
       if (s <= 0 || s > NEQ) continue;  // an entry the reader did not fill
       YDOT[s - 1] = YieldOf(GValues(s)) * rp.CONVERT * rp.DosePerPulse / rp.RADTIME;
+      if (!std::isfinite(YDOT[s - 1])) SourceNotFinite(s, YieldOf(GValues(s)));
     }
   }
 

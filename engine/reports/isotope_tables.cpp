@@ -1,6 +1,9 @@
 // ISORESUL: isotope amounts and their time integrals in closed form from the
 // decay-chain terms, on an even grid from TSTART to TEND, turned into dose
-// rates and accumulated doses per radiation type.
+// rates and accumulated doses per radiation type. The case's activities are
+// those at t = 0 and the kinetics decays them from there (ISORATIO), so the
+// tables run on the same clock: a run from TSTART > 0 shows the dose rates
+// the chemistry used and the dose it received since TSTART.
 #include "engine/reports/isotope_tables.h"
 
 #include <algorithm>
@@ -31,8 +34,8 @@ std::string LeftCell(const std::string& text, std::size_t width) {
   return cell;
 }
 
-// Amounts (and, when INTEGRAL is given, their integrals since TSTART) of
-// every isotope at the elapsed times TAU, from the decay terms.
+// Amounts (and, when INTEGRAL is given, their integrals since t = 0) of
+// every isotope at the times TAU of the chemistry's clock.
 void Amounts(const std::vector<double>& tau, Array2<double>& amount, Array2<double>* integral) {
   const int ni = RunParameters.IsotopeCount;
   const int rows = static_cast<int>(tau.size()) - 1;
@@ -87,54 +90,62 @@ void ISORESUL() {
   const int ni = rp.IsotopeCount;
   const int prints = std::max(rp.PRINTS, 0);
 
-  std::vector<double> tau(static_cast<std::size_t>(prints) + 1, 0.0);
-  std::vector<double> grid(tau.size(), rp.TSTART);
-  for (int r = 0; r <= prints; ++r) {
-    tau[static_cast<std::size_t>(r)] = prints > 0 ? (rp.TEND - rp.TSTART) * r / prints : 0.0;
-    grid[static_cast<std::size_t>(r)] = rp.TSTART + tau[static_cast<std::size_t>(r)];
-  }
+  // The grid, then t = 0 (where the case's activities are given) and TEND
+  // (the end of the run even when the grid is the single time TSTART).
+  std::vector<double> grid(static_cast<std::size_t>(prints) + 1, rp.TSTART);
+  for (int r = 0; r <= prints; ++r)
+    if (prints > 0) grid[static_cast<std::size_t>(r)] = rp.TSTART + (rp.TEND - rp.TSTART) * r / prints;
+  std::vector<double> times = grid;
+  const int atZero = prints + 1, atEnd = prints + 2;
+  times.push_back(0.0);
+  times.push_back(rp.TEND);
   Array2<double> amount, integral;
-  Amounts(tau, amount, &integral);
+  Amounts(times, amount, &integral);
 
   if (rp.SAVE) {
-    // Activities at the start and at the end of the run for the save file.
-    // With PRINTS = 0 the grid ends at TSTART, so the end is computed apart.
-    Array2<double> atEnd;
-    if (prints == 0) Amounts({0.0, rp.TEND - rp.TSTART}, atEnd, nullptr);
+    // Activities at t = 0 (the reference of the dose values) and at the end
+    // of the run for the save file.
     InitialActivities.allocate(1, std::max(ni, 0));
     FinalActivities.allocate(1, std::max(ni, 0));
     for (int j = 1; j <= ni; ++j) {
       const double lambda = IsotopeDecayConstants(j);
-      InitialActivities(j) = lambda * amount(j, 0);
-      FinalActivities(j) = lambda * (prints == 0 ? atEnd(j, 1) : amount(j, prints));
+      InitialActivities(j) = lambda * amount(j, atZero);
+      FinalActivities(j) = lambda * amount(j, atEnd);
     }
   }
 
+  // Dose values are those of the activities at t = 0; the accumulated dose
+  // counts from TSTART.
   Array2<double> doseRate, accDose;
   doseRate.allocate(1, 4, 0, prints);
   accDose.allocate(1, 4, 0, prints);
   for (int r = 0; r <= prints; ++r) {
     for (int j = 1; j <= ni; ++j) {
-      const double a0 = amount(j, 0);
+      const double a0 = amount(j, atZero);
       if (!(a0 > 0.0)) continue;
       for (int t = 1; t <= 4; ++t) {
         doseRate(t, r) += IsotopeDoseRates(t, j) * amount(j, r) / a0;
-        accDose(t, r) += IsotopeDoseRates(t, j) * integral(j, r) / a0;
+        accDose(t, r) += IsotopeDoseRates(t, j) * (integral(j, r) - integral(j, 0)) / a0;
       }
     }
   }
 
-  out.write("(/,T20,'ACCUMULATED DOSES FROM ISOTOPES',/,1X,72('-'))");
+  // The dose values of a case are in the case's dose unit (DOSEUNIT).
+  const std::string unit = rp.DOSEUNIT ? "GY" : "KRAD";
+  out.write("(/,T20,'ACCUMULATED DOSES FROM ISOTOPES (',A,')',/,1X,72('-'))", {unit});
   DoseHeading(out);
   for (int r = 0; r <= prints; ++r) {
+    // Long tables: a stop ends them at the next row (told by the driver).
+    if (RunStopRequested()) return;
     const double total = accDose(1, r) + accDose(2, r) + accDose(3, r) + accDose(4, r);
     out.write("(1X,6(ES11.4,:,1X))",
               {grid[static_cast<std::size_t>(r)], accDose(1, r), accDose(2, r), accDose(3, r), accDose(4, r), total});
   }
 
-  out.write("(/,T24,'DOSE RATES FROM ISOTOPES',/,1X,72('-'))");
+  out.write("(/,T24,'DOSE RATES FROM ISOTOPES (',A,'/S)',/,1X,72('-'))", {unit});
   DoseHeading(out);
   for (int r = 0; r <= prints; ++r) {
+    if (RunStopRequested()) return;
     double v[4];
     for (int t = 1; t <= 4; ++t) v[t - 1] = Printable(doseRate(t, r));
     out.write("(1X,6(ES11.4,:,1X))",
@@ -149,7 +160,7 @@ void ISORESUL() {
         if (DoseRateSelection(t, j)) pairs.emplace_back(t, j);
   if (!pairs.empty()) {
     const std::string columns = std::to_string(pairs.size() + 1);
-    out.write("(/,T2,'SELECTIVE DOSE RATES BY TYPE AND ISOTOPE',/,1X,40('-'))");
+    out.write("(/,T2,'SELECTIVE DOSE RATES BY TYPE AND ISOTOPE (',A,'/S)',/,1X,40('-'))", {unit});
     std::vector<FItem> heading{LeftCell("  TIME", 13)};
     for (const auto& [t, j] : pairs)
       heading.emplace_back(LeftCell(std::string("D") + RadiationTypeLetters[t - 1] + "(" +
@@ -157,9 +168,10 @@ void ISORESUL() {
                                     13));
     out.write("(4X," + columns + "A13)", heading);
     for (int r = 0; r <= prints; ++r) {
+      if (RunStopRequested()) return;
       std::vector<FItem> row{grid[static_cast<std::size_t>(r)]};
       for (const auto& [t, j] : pairs) {
-        const double a0 = amount(j, 0);
+        const double a0 = amount(j, atZero);
         row.emplace_back(Printable(a0 > 0.0 ? IsotopeDoseRates(t, j) * amount(j, r) / a0 : 0.0));
       }
       out.write("(1X," + columns + "ES13.4)", row);
@@ -174,6 +186,7 @@ void ISORESUL() {
       out.write(title);
       out.write("(6X," + columns + "A13)", heading);
       for (int r = 0; r <= prints; ++r) {
+        if (RunStopRequested()) return;
         std::vector<FItem> row{grid[static_cast<std::size_t>(r)]};
         for (int j = 1; j <= ni; ++j)
           row.emplace_back(Printable(activities ? IsotopeDecayConstants(j) * amount(j, r) : amount(j, r)));

@@ -8,7 +8,7 @@
 namespace solvarion {
 
 // With SAVE: activity of every isotope at the end of the run (TEND), set by
-// ISORESUL together with InitialActivities (activity at TSTART) for the
+// ISORESUL together with InitialActivities (activity at t = 0) for the
 // save file's isotope block. Released by ReleaseIsotopeResults.
 extern Array1<double> FinalActivities;
 

@@ -7,6 +7,7 @@
 
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
+#include "engine/base/fortran_format.h"
 #include "engine/input/translation.h"
 #include "engine/kinetics/integration.h"
 #include "engine/kinetics/plot_columns.h"
@@ -68,10 +69,12 @@ void MAXICONC() {
       if (ErrorSet()) return;
     }
     // The name stands in a field of the full line width; "=" and the values
-    // overwrite it from column 38 on, as the layout places them.
+    // overwrite it from column 38 on, as the layout places them. The blanks
+    // of the field after the line's text are no part of the line.
     std::string field = entry;
     field.resize(LineLength, ' ');
-    out.write("(T2,A,T14,A,T38,'=',ES11.4,A,ES11.4,A)", {"MAXIMUM FOR", field, ymax, " AT TIME=", tmax, " SECS"});
+    out.writeLine(Trim(
+        Fmt("(T2,A,T14,A,T38,'=',ES11.4,A,ES11.4,A)", {"MAXIMUM FOR", field, ymax, " AT TIME=", tmax, " SECS"})));
   }
 }
 

@@ -327,13 +327,17 @@ void SetInlineFractions() {
 
 void RestoreSpeciesNames(std::string& text) {
   const int n = SpeciesTotal();
+  // A mark stands at the start of a part or after a sign or an operator
+  // that stayed in it ("-#6" of EXP(-H2O2)); a "#" inside a name is none.
   auto restore = [n](std::string& part, std::size_t limit) {
-    if (part.empty() || part[0] != '#') return;
-    std::size_t end = 1;
-    int k = 0;
-    while (end < part.size() && part[end] >= '0' && part[end] <= '9' && k < 100000) k = 10 * k + (part[end++] - '0');
-    if (end == 1 || k < 1 || k > n) return;
-    part = Cut(RightTrimmed(SpeciesNames(k)) + part.substr(end), limit);
+    for (std::size_t at = part.find('#'); at != std::string::npos; at = part.find('#', at + 1)) {
+      if (at > 0 && !In(part[at - 1], "+-*/^:=({ ")) continue;
+      std::size_t end = at + 1;
+      int k = 0;
+      while (end < part.size() && part[end] >= '0' && part[end] <= '9' && k < 100000) k = 10 * k + (part[end++] - '0');
+      if (end == at + 1 || k < 1 || k > n) continue;
+      part = Cut(part.substr(0, at) + RightTrimmed(SpeciesNames(k)) + part.substr(end), limit);
+    }
   };
   for (int i = 1; i <= ExpressionItems.count; ++i) {
     restore(ExpressionItems[i].left_part, PartLength);

@@ -88,6 +88,25 @@ void DrawSpeciesFormula(Canvas& dc, const std::string& t, int& x, int y, int lev
   }
 }
 
+// True when TEXT, or an item it refers to (below BOUND), holds a charge
+// group that DrawPlain raises above the line (protected as "[m", "[p", "[z").
+bool HoldsRaisedCharge(const std::string& text, int bound, int depth = 0) {
+  for (const char* mark : {"[m", "[p", "[z"})
+    if (text.find(mark) != std::string::npos) return true;
+  if (depth > MaxExpressionItems) return false;
+  for (std::size_t p = text.find('\\'); p != std::string::npos; p = text.find('\\', p + 1))
+    if (const int k = ReferenceAt(text, p, bound))
+      if (HoldsRaisedCharge(ExpressionItems[k].left_part, k, depth + 1) ||
+          HoldsRaisedCharge(ExpressionItems[k].right_part, k, depth + 1))
+        return true;
+  return false;
+}
+
+// How far a root's bar rises above its usual place so that a charge raised
+// in the radicand stays under it (a charge on the bar reads as part of the
+// root sign).
+int RootBarLift(const ExpressionItem& it, int bound) { return HoldsRaisedCharge(it.right_part, bound) ? 10 : 0; }
+
 bool IsSpeciesName(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos || !SpeciesNames.allocated()) return false;
@@ -183,9 +202,10 @@ void DrawItemNumber(int k, int X, int Y, int& xend, int level) {
       break;
     case op_function:
       if (it.left_part == "sqrt") {
-        const int yr = Rh < 31 ? Y : Y - LevelHeights(-1) / 3;
+        const int y0 = Rh < 31 ? Y : Y - LevelHeights(-1) / 3;
+        const int yr = y0 - RootBarLift(it, k);  // the bar; the hook stays on the line
         x = part(it.right_part, X + 6, Y, it.right_level);
-        dc.polyline({{X - Rh / 8, yr + Rh / 3}, {X, yr + Rh}, {X + Rh / 6, yr}, {x, yr}});
+        dc.polyline({{X - Rh / 8, y0 + Rh / 3}, {X, y0 + Rh}, {X + Rh / 6, yr}, {x, yr}});
       } else {
         if (it.left_part == "log10") {
           SelectFormulaFont(dc, std::min(std::max(it.left_level, 0), 3));
@@ -361,8 +381,9 @@ void POSITIONEXPRESSION(const std::string& text) {
         break;
       case op_function:
         if (it.left_part == "sqrt") {
-          d = {std::max(Ly, Ry) - Ly + Rh - Ry - 2, Rh + 4, Rw + 6};
-          it.left_dims = {Ly, Rh + 4, Lw};
+          const int lift = RootBarLift(it, i);
+          d = {std::max(Ly, Ry) - Ly + Rh - Ry - 2 + lift, Rh + 4 + lift, Rw + 6};
+          it.left_dims = {Ly, Rh + 4 + lift, Lw};
         } else {
           aligned(width("()", level));
         }

@@ -31,7 +31,7 @@ TEST_F(HeadlessStepCheck, TheCorrectionIsAnsweredNoAndTheFileKept) {
   EXPECT_EQ(ReadAll(File("step2.slc")), text_);
   ASSERT_GE(messages_->shown.size(), 2u);
   const std::string told = messages_->shown[messages_->shown.size() - 2];
-  EXPECT_EQ(told.rfind("The plotexpressions differs from those in the first case\rShall I correct the case file step2.slc\r", 0),
+  EXPECT_EQ(told.rfind("The plotexpressions differ from those in the first case\rShall I correct the case file step2.slc\r", 0),
             0u)
       << told;
   EXPECT_NE(told.find("Case file: " + File("step2.slc").string()), std::string::npos) << told;

@@ -217,6 +217,17 @@ TEST_F(JobFile, SpeciesOfALaterStepMustBeThoseOfStepOne) {
   EXPECT_TRUE(Shown(Error() + "\rline 8: CASEFILE ./species.slc"));
 }
 
+// A step whose case has an input error is told that error only: its species
+// are not the case's, so no "list of species differs" beside it.
+TEST_F(JobFile, AStepWithAnInputErrorIsNotComparedWithTheFirst) {
+  std::string broken = DecayCase(0.5, 0.0, 1.0);
+  broken.replace(broken.find("RE1: A = B; A="), 14, "RE1: A = B; A=x");
+  WriteText(dir_ / "broken.slc", broken);
+  LoadText(Body("STEP 1\nCASEFILE ./one.slc\nSTEP 2\nCASEFILE ./broken.slc\n"));
+  EXPECT_FALSE(CaseLoaded) << "step 2's case has an input error (told in the log)";
+  for (const std::string& m : messages_->shown) EXPECT_EQ(m.find("list of species differs"), std::string::npos) << m;
+}
+
 class ChoosingWindow final : public JobWindowHooks {
  public:
   std::string choice;

@@ -58,5 +58,23 @@ TEST_F(JobRunTest, TheRunnerNamesTheJobReportAndResultTable) {
   EXPECT_EQ(lines.back(), "Job report " + File("decay.res").string() + ", result table " + File("decay.rej").string());
 }
 
+// A step runs for its case's TEND - TSTART; a DURATION in the job file that
+// says otherwise is named on standard error (the one that agrees is not).
+TEST_F(JobRunTest, TheRunnerWarnsOfADurationItsStepDoesNotRunFor) {
+  WriteText(Job(), "$Solvarion Job\n$Job List\nSTEP 1\nDURATION 2.0\nCASEFILE ./step1.slc\nSTEP 2\n"
+                   "DURATION 5\nCASEFILE ./step2.slc\n$Graphics\nPLOT(TIME;PE1,PE2)\n$Output control\nCYCLES=1\n"
+                   "$End Job\n");
+  const std::string err = (dir_ / "stderr.txt").string();
+  EXPECT_EQ(RunRunner(Job(), err), 0);
+  int notices = 0;
+  for (const std::string& line : ReadLines(err)) {
+    if (line.find("DURATION") == std::string::npos) continue;
+    ++notices;
+    EXPECT_EQ(line, "Step 2 of job decay.slj: DURATION 5.0000000E+00 differs from TEND - TSTART = 1.0000000E+00 "
+                    "of its case step2.slc; the step runs for its case's");
+  }
+  EXPECT_EQ(notices, 1);
+}
+
 }  // namespace
 }  // namespace solvarion::casetest

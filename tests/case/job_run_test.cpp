@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "case/jobs/job_run.h"
+#include "engine/base/fortran_format.h"
 #include "case/jobs/step_checks.h"
 #include "engine/input/block_readers.h"
 #include "engine/reports/graphics_table.h"
@@ -17,6 +18,61 @@
 
 namespace solvarion::casetest {
 namespace {
+
+// Isotopes in a job: every step keeps its case's activities, given at
+// t = 0, so the chemistry runs on as one run would (Y, formed at G = 1 and
+// C = 1 by DB(t) = e^(-t/1000) Gy/s, holds 1000 (1 - e^(-t/1000))), and
+// the isotope tables of every step use the same clock: step 2, 1000 to
+// 4000 s, shows the dose rate e^(-t/1000) and the dose since its start,
+// 1000 (e^-1 - e^(-t/1000)).
+TEST_F(JobRunTest, IsotopeTablesOfEveryStepUseTheChemistrysClock) {
+  auto step = [](double tend) {
+    return "$CHEMICAL REACTIONS\nRE1: Y = Q; A=0.0\n$CONCENTRATIONS\nCON(Y)=0.0\n$INTEGRATION\nTSTART=0\nTEND=" +
+           Fmt("(ES14.7)", {tend}) + "\nEPS=1.0E-9\n$OUTPUTCONTROL\nPRINTS=3\nSAVE\n$ISOTOPES\n"
+           "NR1: P1 = D1; K=1.0E-3, DB=1.0\nACTIVITY(P1)=1.0E6\nGB(Y)=1.0\n$GRAPHICS\nPE1: Y\nPE2: Q\n"
+           "PLOT(TIME;PE1,PE2)\n$MISCELLANEOUS\nCONVERT=1.0\n$ENDDATA\n";
+  };
+  WriteText(dir_ / "step1.slc", step(1000.0));
+  WriteText(dir_ / "step2.slc", step(3000.0));
+  WriteText(Job(), "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./step1.slc\nSTEP 2\nCASEFILE ./step2.slc\n"
+                   "$Graphics\nPLOT(TIME;PE1,PE2)\n$Output control\nCYCLES=1\n$End Job\n");
+  ASSERT_EQ(RunJobHeadless(Job()), JobOutcome::Completed);
+  // The rows of the table titled TITLE in the report of run N.
+  auto table = [&](int n, const std::string& title) {
+    std::vector<std::vector<double>> rows;
+    const auto lines = ReadLines(File("decay_" + std::to_string(n) + ".res"));
+    std::size_t at = 0;
+    while (at < lines.size() && lines[at].find(title) == std::string::npos) ++at;
+    for (at += 3; at < lines.size() && !lines[at].empty(); ++at) {
+      std::istringstream in(lines[at]);
+      std::vector<double> row;
+      for (double v; in >> v;) row.push_back(v);
+      rows.push_back(row);
+    }
+    return rows;
+  };
+  for (int n = 1; n <= 2; ++n) {
+    SCOPED_TRACE("step " + std::to_string(n));
+    const double from = n == 1 ? 0.0 : 1000.0, to = n == 1 ? 1000.0 : 4000.0;
+    const auto rates = table(n, "DOSE RATES FROM ISOTOPES (GY/S)");
+    const auto doses = table(n, "ACCUMULATED DOSES FROM ISOTOPES (GY)");
+    ASSERT_EQ(rates.size(), 4u);
+    ASSERT_EQ(doses.size(), 4u);
+    for (std::size_t r = 0; r < 4; ++r) {
+      const double t = from + (to - from) * static_cast<double>(r) / 3.0;
+      const double rate = std::exp(-t / 1000.0), dose = 1000.0 * (std::exp(-from / 1000.0) - rate);
+      ASSERT_EQ(rates[r].size(), 6u);
+      EXPECT_NEAR(rates[r][0], t, 1e-4 * t);
+      EXPECT_NEAR(rates[r][2], rate, 1e-4 * rate) << t;
+      EXPECT_NEAR(doses[r][2], dose, 1e-4 * dose + 1e-12) << t;
+    }
+  }
+  // The job's chemistry: Y at 4000 s as one run from 0 gives it.
+  const auto rows = RejRows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_NEAR(rows[2][0], 4000.0, 1e-9);
+  EXPECT_NEAR(rows[2][1], 1000.0 * (1.0 - std::exp(-4.0)), 1e-5 * 1000.0);
+}
 
 TEST_F(JobRunTest, TwoStepsTwoCyclesChainTimesAndConcentrations) {
   ASSERT_EQ(RunJobHeadless(Job()), JobOutcome::Completed);

@@ -271,9 +271,18 @@ TEST_F(ExpressionsTest, BraceForms) {
   }
   // No closing brace: one past the end of the working text.
   EXPECT_EQ(Plot("{TEND").column, LineLength + 1);
-  // {CONVERT} is refused while CONVERT names a parameter.
+  // While CONVERT names a parameter, {CONVERT} is that parameter's present
+  // value, as its name would be; a name no parameter has is refused.
   ConvertUnitText = "CONV";
   EXPECT_EQ(Plot("{CONVERT}").column, 13);
+  RunParameters.RPCount = 2;
+  RPNames.allocate(2);
+  RPNames(1) = "K1";
+  RPNames(2) = "CONV";
+  ASSERT_TRUE(CompilePlot("{CONVERT}*2"));
+  EXPECT_EQ(Record().TokenCodes(1), Operand(8, 2));
+  ASSERT_TRUE(CompilePlot("CONV*2"));
+  EXPECT_EQ(Record().TokenCodes(1), Operand(8, 2));
 }
 
 TEST_F(ExpressionsTest, PrimaryYieldOperands) {

@@ -99,6 +99,51 @@ TEST_F(IntegrationTest, SegmentsOfThePulseTrain) {
   EXPECT_FALSE(segments[0].BeamOn);
 }
 
+// The pulses of a train start (TTRAIN - RADTIME) / (NRR - 1) apart from
+// TSTART on, each RADTIME long, the last ending at TSTART + TTRAIN; the
+// beam is off between them and after the train up to TEND.
+TEST_F(IntegrationTest, PulsesOfATrainFallWhereTheirSpacingPutsThem) {
+  struct Train {
+    double tstart, tend;
+    int nrr;
+    double radtime, ttrain;
+  } trains[] = {
+      {0.0, 20.0, 2, 1.0, 10.0},      // starts 0 and 9
+      {5.0, 20.0, 4, 0.5, 9.5},       // starts 5, 8, 11, 14
+      {100.0, 102.0, 5, 1.0e-3, 1.0}, // starts 0.24975 apart
+      {0.0, 3.0, 7, 0.25, 3.0},       // the last pulse ends at TEND
+  };
+  for (const Train& t : trains) {
+    SCOPED_TRACE("NRR " + std::to_string(t.nrr) + " TSTART " + std::to_string(t.tstart));
+    INITGLOB();
+    RunParameters.TSTART = t.tstart;
+    RunParameters.TEND = t.tend;
+    RunParameters.NRR = t.nrr;
+    RunParameters.RADTIME = t.radtime;
+    RunParameters.TTRAIN = t.ttrain;
+    const auto segments = IntegrationSegments();
+    const bool tail = t.tstart + t.ttrain < t.tend;
+    ASSERT_EQ(segments.size(), static_cast<std::size_t>(2 * t.nrr - (tail ? 0 : 1)));
+    const double apart = (t.ttrain - t.radtime) / (t.nrr - 1);
+    for (int k = 1; k <= t.nrr; ++k) {
+      const double start = t.tstart + (k - 1) * apart;
+      const IntegrationSegment& on = segments[static_cast<std::size_t>(2 * k - 2)];
+      EXPECT_TRUE(on.BeamOn) << k;
+      EXPECT_NEAR(on.TOUT, start + t.radtime, 1e-12 * t.tend) << "end of pulse " << k;
+      if (k < t.nrr) {
+        const IntegrationSegment& off = segments[static_cast<std::size_t>(2 * k - 1)];
+        EXPECT_FALSE(off.BeamOn) << k;
+        EXPECT_NEAR(off.TOUT, start + apart, 1e-12 * t.tend) << "start of pulse " << k + 1;
+      }
+    }
+    EXPECT_NEAR(segments[static_cast<std::size_t>(2 * t.nrr - 2)].TOUT, t.tstart + t.ttrain, 1e-12 * t.tend);
+    if (tail) {
+      EXPECT_FALSE(segments.back().BeamOn);
+      EXPECT_EQ(segments.back().TOUT, t.tend);
+    }
+  }
+}
+
 TEST_F(IntegrationTest, SegmentsOnlyRoundingStepsLongAreCountedAsDone) {
   // Back-to-back pulses leave beam-off segments of a few rounding steps (the
   // gap 0.9 - 3 x 0.3 is 1.1E-16), and a train starting at 0.3 ends within

@@ -39,6 +39,8 @@
 #include "tests/engine/driver_test_util.h"
 #include "tests/engine/integration_fixture.h"
 
+#include "engine/base/run_warnings.h"
+
 namespace solvarion {
 namespace {
 
@@ -205,6 +207,98 @@ TEST_F(IntegrationTest, RateConstantTableAtConstantAndRampedTemperature) {
   for (int k = 0; k <= 4; ++k) {
     const double t = 5.0 * k;
     EXPECT_REL(At("A", k), std::exp(-(0.1 * t + 0.005 * t * t)), 1e-5);
+  }
+}
+
+// A table's rows bound what it says: beyond them the spline is continued
+// with a warning in the report (and the run's warnings, which the runner
+// writes to standard error); a rate constant it makes negative stops the
+// run naming the reaction, the table and the temperature. The straight line
+// through (280, 2.0) and (340, 1.0) gives k = 2 - (T - 280) / 60.
+TEST_F(IntegrationTest, RateConstantTableOutsideItsRows) {
+  const std::string table = "$TABULAR\nTABLE TEMP RE1\n280 2.0\n340 1.0\n";
+  auto run = [&](const std::string& temp) {
+    (void)TakeRunWarnings();
+    return Integrate(Case("RE1: A = B; A=TABLE", "CON(A)=1.0", "TEND=2\nEPS=1.0E-8",
+                          "$OUTPUTCONTROL\nPRINTS=2\n" + table + "$MISCELLANEOUS\nTEMP=" + temp + "\n"));
+  };
+  auto has = [](const std::vector<std::string>& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l == text; });
+  };
+  const std::string warning =
+      "WARNING: TEMPERATURE  3.7000E+02 K IS OUTSIDE THE ROWS OF TABLE TEMP RE1 (2.8000E+02 TO 3.4000E+02 K):";
+  // Inside the rows: no word.
+  ASSERT_TRUE(run("310")) << ErrorText;
+  EXPECT_TRUE(TakeRunWarnings().empty());
+  // Above them, k = 0.5 > 0: the run goes on, told once.
+  ASSERT_TRUE(run("370")) << ErrorText;
+  EXPECT_REL(At("A", 2), std::exp(-0.5 * 2.0), 1e-6);
+  const auto warnings = TakeRunWarnings();
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], warning + " THE RATE CONSTANT OF RE1 IS EXTRAPOLATED FROM THE TABLE");
+  const auto report = Report();
+  EXPECT_TRUE(has(report, " " + warning));
+  EXPECT_TRUE(has(report, " THE RATE CONSTANT OF RE1 IS EXTRAPOLATED FROM THE TABLE"));
+  // At 460 K the line gives k = -1: a stop, not A growing without bound.
+  EXPECT_FALSE(run("460"));
+  EXPECT_TRUE(exitTaken_);
+  EXPECT_EQ(ErrorText, "RATE CONSTANT OF RE1 FROM TABLE TEMP RE1 IS NEGATIVE&AT TEMPERATURE  4.6000E+02 K: K = -1.0000E+00");
+}
+
+// A dose rate or a primary-yield source that is no finite number stops the
+// run naming it and the values that made it, not the first species where
+// the NaN it leaves would be found.
+TEST_F(IntegrationTest, AnOverflowingDoseRateIsNamedWithItsValues) {
+  const std::string reactions = "RE1: OH + OH = H2O2; A=5.0E9\nRE2: e[-] + OH = OH[-]; A=3.0E10";
+  struct Case_ {
+    const char* irradiation;
+    const char* message;
+  } cases[] = {
+      {"G(OH)=2.7\nRADTIME=4.9E-324\nTOTALDOSE=10",
+       "DOSE RATE OF THE PULSES IS NOT A FINITE NUMBER: TOTALDOSE / (NRR * RADTIME)&= 1.0000E+01 / (1 * 4.9407-324)"},
+      {"G(OH)=1E308\nRADTIME=1\nTOTALDOSE=1E10",
+       "PRIMARY YIELD SOURCE OF OH IS NOT A FINITE NUMBER:&G * C * DOSE RATE = 1.0000+308 * 1.0364E-07 * 1.0000E+10"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.irradiation);
+    EXPECT_FALSE(Integrate(Case(reactions, "CON(OH)=0.0", "TEND=1\nEPS=1.0E-6",
+                                std::string("$IRRADIATION\n") + c.irradiation + "\n$MISCELLANEOUS\nUNBAL\n")));
+    EXPECT_EQ(ErrorText, c.message);
+  }
+}
+
+// The solver keeps its local error below EPS (relative) at every step, so
+// the error it reaches over a run stays within a small multiple of EPS: for
+// first-order decay A -> B and second-order 2A -> B, against their closed
+// forms, at every print. The bounds are about twice the error reached
+// (0.31, 7.7 and 2.1 EPS for A -> B; 0.84, 1.6 and 1.4 EPS for 2A -> B); a
+// local error test four times too loose reaches 5.4, 31 and 74 EPS, and 3.4,
+// 8.1 and 26 EPS.
+TEST_F(IntegrationTest, AchievedAccuracyFollowsEpsAgainstClosedForms) {
+  struct Case_ {
+    const char* what;
+    const char* reaction;
+    double (*exact)(double t);
+    double eps, bound;  // the largest error allowed, in units of EPS x value
+  } cases[] = {
+      {"A -> B, k = 1", "RE1: A = B; A=1.0", [](double t) { return std::exp(-t); }, 1.0e-4, 1.0},
+      {"A -> B, k = 1", "RE1: A = B; A=1.0", [](double t) { return std::exp(-t); }, 1.0e-6, 15.0},
+      {"A -> B, k = 1", "RE1: A = B; A=1.0", [](double t) { return std::exp(-t); }, 1.0e-8, 5.0},
+      {"2A -> B, k = 5", "RE1: 2*A = B; A=5.0", [](double t) { return 1.0 / (1.0 + 10.0 * t); }, 1.0e-4, 2.0},
+      {"2A -> B, k = 5", "RE1: 2*A = B; A=5.0", [](double t) { return 1.0 / (1.0 + 10.0 * t); }, 1.0e-6, 4.0},
+      {"2A -> B, k = 5", "RE1: 2*A = B; A=5.0", [](double t) { return 1.0 / (1.0 + 10.0 * t); }, 1.0e-8, 4.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ", EPS " + Fmt("(ES8.1)", {c.eps}));
+    ASSERT_TRUE(Integrate(Case(c.reaction, "CON(A)=1.0", "TEND=10\nEPS=" + Fmt("(ES10.3)", {c.eps}),
+                               "$OUTPUTCONTROL\nPRINTS=40\n$MISCELLANEOUS\nUNBAL\n")))
+        << ErrorText;
+    double worst = 0.0;
+    for (int k = 1; k <= 40; ++k) {
+      const double exact = c.exact(0.25 * k);
+      worst = std::max(worst, std::fabs(At("A", k) - exact) / (c.eps * exact));
+    }
+    EXPECT_LT(worst, c.bound);
   }
 }
 

@@ -99,5 +99,48 @@ TEST_F(ProgressLine, ShowsTheSimulatedTimeAlsoWhileThePercentStandsStill) {
   PROGRESS(-1, -1);
 }
 
+// The remaining time is shown only while the recent pace supports it: a run
+// that went 1 % a second shows what is left at its pace, also through a
+// short pause, and none once its percent has stood still for much longer
+// than the percents before it took (it creeps: T moves 0.3 s of 300 in
+// 24 s), or its last percents went far slower than the average.
+TEST_F(ProgressLine, RemainingTimeOnlyWhileTheRecentPaceSupportsIt) {
+  auto port = std::make_shared<ConsoleProgressPort>(false);
+  SetProgressPort(port);
+  auto remaining = [&] {
+    const std::string line = port->line();
+    const std::size_t at = line.find("remaining ");
+    return at == std::string::npos ? std::string() : line.substr(at + 10);
+  };
+  struct Case {
+    const char* what;
+    double pace, laterPace;  // seconds a percent up to 40 %, and from there to 50 %
+    double stillFor;         // then 50 % for this long
+    std::string expected;    // remaining time shown, "" none
+  } cases[] = {
+      {"steady, just reached", 1.0, 1.0, 0.0, "0:50"},
+      {"steady, a short pause", 1.0, 1.0, 3.0, "0:53"},  // 53 s for half of it
+      {"creeping after a fast start", 0.2, 0.2, 24.0, ""},  // 24 s at 50 % after 0.2 s a percent
+      {"creeping after a steady start", 1.0, 1.0, 5.0, ""},
+      {"slowing down", 1.0, 5.0, 0.0, "1:30"},           // 90 s for half of it
+      {"slowed down to a crawl", 1.0, 20.0, 0.0, ""},    // 20 s a percent, 4.8 on average
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    now = 5000.0;
+    PROGRESS(0, 0);
+    double t = 5000.0;
+    for (int percent = 1; percent <= 50; ++percent) {
+      t += percent <= 40 ? c.pace : c.laterPace;
+      now = t;
+      PROGRESS(percent, 100);
+    }
+    now += c.stillFor;
+    PROGRESS(50, 100);
+    EXPECT_EQ(remaining(), c.expected) << port->line();
+    PROGRESS(-1, -1);
+  }
+}
+
 }  // namespace
 }  // namespace solvarion

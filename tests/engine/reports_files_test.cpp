@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../support/c_numbers.h"
 #include "engine/input/block_readers.h"
 #include "engine/input/isotope_reader.h"
 #include "engine/input/translation.h"
@@ -73,21 +75,21 @@ TEST_F(ReportRun, IsotopeTablesFollowTheDecayInClosedForm) {
   const Lines_t expected = {
       banner,
       "",
-      std::string(19, ' ') + "ACCUMULATED DOSES FROM ISOTOPES",
+      std::string(19, ' ') + "ACCUMULATED DOSES FROM ISOTOPES (GY)",
       dashes,
       heading,
       "  0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00",
       "  5.0000E+00  0.0000E+00  0.0000E+00  7.8694E+00  0.0000E+00  7.8694E+00",
       "  1.0000E+01  0.0000E+00  0.0000E+00  1.2642E+01  0.0000E+00  1.2642E+01",
       "",
-      std::string(23, ' ') + "DOSE RATES FROM ISOTOPES",
+      std::string(23, ' ') + "DOSE RATES FROM ISOTOPES (GY/S)",
       dashes,
       heading,
       "  0.0000E+00  0.0000E+00  0.0000E+00  2.0000E+00  0.0000E+00  2.0000E+00",
       "  5.0000E+00  0.0000E+00  0.0000E+00  1.2131E+00  0.0000E+00  1.2131E+00",
       "  1.0000E+01  0.0000E+00  0.0000E+00  7.3576E-01  0.0000E+00  7.3576E-01",
       "",
-      " SELECTIVE DOSE RATES BY TYPE AND ISOTOPE",
+      " SELECTIVE DOSE RATES BY TYPE AND ISOTOPE (GY/S)",
       " " + std::string(40, '-'),
       "      TIME       DG(Co60)     ",
       "    0.0000E+00   2.0000E+00",
@@ -112,6 +114,64 @@ TEST_F(ReportRun, IsotopeTablesFollowTheDecayInClosedForm) {
   ASSERT_GE(lines.size(), at + expected.size());
   EXPECT_EQ(Lines_t(lines.begin() + static_cast<long>(at), lines.begin() + static_cast<long>(at + expected.size())),
             expected);
+}
+
+// The numbers of the table under TITLE in LINES: one row of values per line
+// after the title, its rule and its heading, up to the first empty line.
+std::vector<std::vector<double>> TableRows(const std::vector<std::string>& lines, const std::string& title) {
+  std::vector<std::vector<double>> rows;
+  std::size_t at = 0;
+  while (at < lines.size() && lines[at].find(title) == std::string::npos) ++at;
+  for (at += 3; at < lines.size() && !lines[at].empty(); ++at) {
+    std::vector<double> row;
+    std::istringstream in(lines[at]);
+    for (double v; in >> v;) row.push_back(v);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST_F(ReportRun, IsotopeTablesOfARunFromTStartUseTheChemistrysClock) {
+  // The activity is given at t = 0 and the kinetics decays it from there:
+  // DB(t) = 1 e^(-t/1000) Gy/s. Run from 1000 to 4000 s: the dose rate
+  // table starts at e^-1, the accumulated dose counts from TSTART,
+  // 1000 (e^-1 - e^(-t/1000)), and equals what Y (G = 1, C = 1, formed by
+  // nothing else) received. The DOSEUNIT names the unit of the tables.
+  for (const char* unit : {"G", "K"}) {
+    SCOPED_TRACE(unit);
+    const std::string path = Write(
+        "clock.slc",
+        std::string("$CHEMICAL REACTIONS\nRE1: X = P; A=1.0E-3\nRE2: Y = Q; A=0.0\n$CONCENTRATIONS\nCON(X)=1.0\nCON(Y)=0.0\n"
+                    "$INTEGRATION\nTSTART=1000\nTEND=4000\nEPS=1.0E-9\n$OUTPUTCONTROL\nPRINTS=3\nSAVE\n"
+                    "$ISOTOPES\nNR1: P1 = D1; K=1.0E-3, DB=1.0\nACTIVITY(P1)=1.0E6\nGB(Y)=1.0\n"
+                    "$MISCELLANEOUS\nCONVERT=1.0\nDOSEUNIT=") +
+            unit + "\n$ENDDATA\n");
+    const RunOutcome outcome = Run(path);
+    ASSERT_TRUE(outcome.completed) << ErrorText;
+    const Lines_t lines = Lines(outcome.reportPath);
+    const std::string gy = unit[0] == 'G' ? "GY" : "KRAD";
+    const auto doses = TableRows(lines, "ACCUMULATED DOSES FROM ISOTOPES (" + gy + ")");
+    const auto rates = TableRows(lines, "DOSE RATES FROM ISOTOPES (" + gy + "/S)");
+    ASSERT_EQ(doses.size(), 4u);
+    ASSERT_EQ(rates.size(), 4u);
+    for (std::size_t r = 0; r < 4; ++r) {
+      const double t = 1000.0 * static_cast<double>(r + 1);
+      const double rate = std::exp(-t / 1000.0), dose = 1000.0 * (std::exp(-1.0) - rate);
+      ASSERT_EQ(doses[r].size(), 6u);
+      ASSERT_EQ(rates[r].size(), 6u);
+      EXPECT_EQ(doses[r][0], t);
+      EXPECT_NEAR(rates[r][2], rate, 1e-4 * rate) << t;
+      EXPECT_NEAR(rates[r][5], rate, 1e-4 * rate) << t;
+      EXPECT_NEAR(doses[r][2], dose, 1e-4 * dose + 1e-12) << t;
+      EXPECT_NEAR(doses[r][5], dose, 1e-4 * dose + 1e-12) << t;
+    }
+    // The chemistry's dose: Y at TEND (species 3: X, P, Y).
+    ASSERT_TRUE(FinalState.Valid);
+    EXPECT_NEAR(FinalState.Values(3), 1000.0 * (std::exp(-1.0) - std::exp(-4.0)), 1e-5 * 350.0);
+    // The save file carries the activity at TEND on the same clock.
+    ASSERT_TRUE(FinalActivities.allocated());
+    EXPECT_NEAR(FinalActivities(1), 1.0e6 * std::exp(-4.0), 1e-9 * 1.0e6 * std::exp(-4.0));
+  }
 }
 
 TEST_F(ReportRun, OutputTablesOfSpeciesDerivativesAndRefreshables) {
@@ -210,8 +270,8 @@ TEST_F(ReportRun, SaveFileHoldsTheEndStateAndReadsBackIntoACase) {
   ASSERT_EQ(save[11].substr(0, 9), "CON(X)  =");
   ASSERT_EQ(save[12].substr(0, 9), "CON(P)  =");
   EXPECT_EQ(save[11].size(), 33u);
-  EXPECT_EQ(std::strtod(save[11].c_str() + 9, nullptr), x);
-  EXPECT_EQ(std::strtod(save[12].c_str() + 9, nullptr), p);
+  EXPECT_EQ(ctest::CNumber(save[11].substr(9)), x);
+  EXPECT_EQ(ctest::CNumber(save[12].substr(9)), p);
 
   // Paste the concentrations and the isotope block into the case: it starts
   // from the end state (concentrations to the last bit, activities and dose
@@ -236,9 +296,13 @@ TEST_F(ReportRun, ConversionFactorFromAParameterIsNamedInTheStatistics) {
       Write("cv.slc",
             "$CHEMICAL REACTIONS\nRE1: A = B; A=1.0\n$CONCENTRATIONS\nCON(A)=1.0E-3\n$INTEGRATION\nTEND=1\n"
             "$OUTPUTCONTROL\nPRINTS=2\nRADPRS=1\n$IRRADIATION\nG(A)=1.0\nRADTIME=1.0E-3\nTOTALDOSE=10\n"
-            "$REFRESHABLE PARAMETERS\n<CV=2.0E-7\n$MISCELLANEOUS\nCONVERT=<CV\n$ENDDATA\n");
+            "$REFRESHABLE PARAMETERS\n<CV=2.0E-7\n$MISCELLANEOUS\nCONVERT=<CV\n$GRAPHICS\nPE1: {CONVERT}*1E7\n"
+            "$ENDDATA\n");
   const RunOutcome outcome = Run(path);
   ASSERT_TRUE(outcome.completed) << ErrorText;
+  // {CONVERT} is the factor in use, the parameter's value.
+  ASSERT_TRUE(GraphicsTable.allocated());
+  EXPECT_DOUBLE_EQ(GraphicsTable(0, 1), 2.0);
   const Lines_t lines = Lines(outcome.reportPath);
   int conversionLines = 0;
   for (const std::string& line : lines)
@@ -262,7 +326,7 @@ TEST_F(ReportRun, SaveFileWithHeatBalanceEndsWithTheTemperature) {
   EXPECT_EQ(save[9].substr(0, 16), "CON(LONGNAME)  =");
   EXPECT_EQ(save[10].substr(0, 16), "CON(B)         =");
   EXPECT_EQ(save[11].substr(0, 16), "    TEMP       =");
-  EXPECT_EQ(std::strtod(save[11].c_str() + 16, nullptr), FinalState.Values(RunParameters.UnknownCount));
+  EXPECT_EQ(ctest::CNumber(save[11].substr(16)), FinalState.Values(RunParameters.UnknownCount));
 }
 
 // The concentration lines take the last print column (values below 1E-99
@@ -598,6 +662,27 @@ TEST_F(ReportSsd, FailuresNameTheCommandAndCloseTheFile) {
     EXPECT_EQ(SSDValues(2), -1.0) << "a later command was processed";
     EXPECT_FALSE(CH(EXPERIMENTAL).isOpen()) << c.command;
   }
+}
+
+// A run that stops at a sum leaves it and every later one "not computed",
+// never a 0 that a graph would show as a perfect fit; the sums before it
+// stand.
+TEST_F(ReportRun, SumsNotComputedAfterAnSsdErrorAreMarkedSo) {
+  Write("fits.csv", "0.5;1\n1.0;2\n");
+  Write("late.csv", "1;2\n9;1\n");
+  const std::string path = Write("ssd.slc",
+                                 "$CHEMICAL REACTIONS\nRE1: X = P; A=0.5\n$CONCENTRATIONS\nCON(X)=1.0\n"
+                                 "$INTEGRATION\nTEND=2\n$GRAPHICS\nPE1: X\nDF1: \"fits.csv\"\nDF2: \"late.csv\"\n"
+                                 "SSD(DF1,PE1)\nSSD(DF2,PE1)\nSSD(DF1,PE1)\n$ENDDATA\n");
+  const RunOutcome outcome = Run(path);
+  ASSERT_FALSE(outcome.completed);
+  EXPECT_EQ(ErrorText, "TIME VALUE IN DATA FILE OUT OF RANGE");
+  ASSERT_TRUE(SSDValues.allocated());
+  ASSERT_EQ(SSDValues.size(), 3);
+  EXPECT_FALSE(std::isnan(SSDValues(1)));
+  EXPECT_GT(SSDValues(1), 0.0);
+  EXPECT_TRUE(std::isnan(SSDValues(2)));
+  EXPECT_TRUE(std::isnan(SSDValues(3)));
 }
 
 TEST_F(ReportSsd, OnlyTheStartRowStoredPutsEveryPointOutOfRange) {

@@ -178,9 +178,7 @@ class ReportMaxConcentrations : public ReportFixture {
   static std::string Line(const std::string& name, const std::string& tail) {
     std::string line = " MAXIMUM FOR " + name;
     line.resize(37, ' ');
-    line += "=" + tail;
-    line.resize(1036, ' ');  // the name's field runs to column 1036
-    return line;
+    return line + "=" + tail;  // no blanks after the line's text
   }
 };
 

@@ -137,6 +137,25 @@ TEST(ExpressionAnalysis, SpeciesNamesAreProtectedAndRestored) {
   SetSpecies({});
 }
 
+// A species behind a sign that stays in its part is shown by its name, not
+// by the mark that protected it during the analysis.
+TEST(ExpressionAnalysis, SpeciesBehindASignKeepTheirNames) {
+  SetSpecies({"OH", "H2O2", "A#1"});
+  const std::vector<Case> cases = {
+      {"EXP(-H2O2)", "\\001", {"9 exp|-H2O2"}},
+      {"EXP(-OH/2)", "\\002", {"7 -OH|2", "9 exp|\\001"}},
+      {"2*(-OH)", "\\002", {"3 |-OH", "6 2|\\001"}},
+      {"-H2O2*OH", "\\001", {"6 -H2O2|OH"}},
+      {"A#1*OH", "\\001", {"6 A#1|OH"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> items;
+    EXPECT_EQ(Analyse(c.text, items), c.root) << c.text;
+    EXPECT_EQ(items, c.items) << c.text;
+  }
+  SetSpecies({});
+}
+
 TEST(ExpressionAnalysis, TheFullTableStopsAddingAndKeepsTheRestAsText) {
   SetSpecies({});
   std::string sum = "a0";

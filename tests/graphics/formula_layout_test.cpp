@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -201,6 +202,40 @@ TEST(FormulaLayout, PlacementsOfTheRules) {
   // Contents 31 pixels high or more get the double-size parentheses, raised by a third of their height.
   r = Typeset("exp(a/b)");
   EXPECT_TRUE(Has(r, "text 41,50 32 \"(\"")) << Joined(r);
+  SetSpecies({});
+}
+
+// Under a root a raised charge stays below the bar (on it, OH[-] under the
+// root would read as the root of OH); a root without a charge keeps its bar
+// on the line's top.
+TEST(FormulaLayout, AChargeUnderARootStaysBelowTheBar) {
+  SetSpecies({"OH[-]", "OH", "Fe[+3]"});
+  struct Case {
+    const char* text;
+    const char* charge;  // the raised sign drawn, "" none
+  } cases[] = {{"sqrt(OH[-])", "-"}, {"sqrt(2*OH[-])", "-"}, {"sqrt(Fe[+3]/OH)", "+"}, {"sqrt(OH)", ""}};
+  for (const Case& c : cases) {
+    const auto r = Typeset(c.text);
+    int barY = -1, chargeTop = 1000;
+    for (const std::string& d : r) {
+      int x0, y0, x1, y1, x2, y2, x3, y3;
+      if (std::sscanf(d.c_str(), "line %d,%d %d,%d %d,%d %d,%d", &x0, &y0, &x1, &y1, &x2, &y2, &x3, &y3) == 8)
+        barY = y3;
+      const std::size_t quote = d.find('"');
+      if (d.rfind("text ", 0) == 0 && *c.charge && d.substr(quote) == std::string("\"") + c.charge + "\"") {
+        int x = 0, y = 0;
+        std::sscanf(d.c_str(), "text %d,%d", &x, &y);
+        chargeTop = std::min(chargeTop, y);
+      }
+    }
+    ASSERT_GE(barY, 0) << c.text << "\n" << Joined(r);
+    if (*c.charge) {
+      ASSERT_LT(chargeTop, 1000) << c.text << "\n" << Joined(r);
+      EXPECT_LT(barY, chargeTop) << c.text << "\n" << Joined(r);
+    } else {
+      EXPECT_EQ(barY, 60) << Joined(r);
+    }
+  }
   SetSpecies({});
 }
 

@@ -5,7 +5,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
+#include "../support/c_numbers.h"
 #include "graphics/graph_axes.h"
 #include "recording_canvas.h"
 
@@ -90,7 +93,7 @@ AxisLabels XLabels(RecordingCanvas& dc) {
   AxisLabels a;
   int lastRight = -1000000;
   for (const auto& t : dc.texts) {
-    a.values.push_back(std::strtod(t.text.c_str(), nullptr));
+    a.values.push_back(ctest::CNumber(t.text));
     if (t.x <= lastRight) a.overlapping = true;
     lastRight = t.x + dc.textExtent(t.text).x;
   }
@@ -170,7 +173,7 @@ TEST(GraphAxis, LinearYLabelsOverManyRangesAndZeroAlwaysLabelled) {
       bool zero = false;
       int lastY = 1000000;
       for (const auto& t : dc.texts) {
-        const double v = std::strtod(t.text.c_str(), nullptr);
+        const double v = ctest::CNumber(t.text);
         zero = zero || v == 0.0;
         values.push_back(v);
         EXPECT_LT(t.y + dc.fontHeight, lastY + 1) << "labels overlap";
@@ -214,6 +217,48 @@ TEST(GraphAxis, LogarithmicDecadesAreWidenedAndCut) {
   EXPECT_EQ(gridLines, 24);
   EXPECT_LT(y.texts.size(), 24u);
   for (std::size_t i = 1; i < y.texts.size(); ++i) EXPECT_GE(y.texts[i - 1].y - y.texts[i].y, y.fontHeight);
+}
+
+// The minor ticks of a logarithmic axis stand at 2, 3, ... 9 times each
+// decade, log10(j) of the decade's length into it (the 2 at 30 %, the 5 at
+// 70 %), longer at 2 and 5; on x and on y alike. Evenly spaced ticks would
+// put the 2 at 11 % and the 5 at 44 %.
+TEST(GraphAxis, LogarithmicMinorTicksStandAtTheLogarithmsOfTwoToNine) {
+  GraphUnit = 1;
+  int decades = 0, nsub = 0;
+  double span = 0, from = 0, scale = 0;
+  // X over 800 pixels and y over 250 (upwards), two and three decades.
+  RecordingCanvas x;
+  X_AXIS(x, true, 2.0, 9.0, 100, 900, 600, true, 0, 1.0, decades, span, from, nsub, false, 100, scale, 0, false);
+  const int xDecades = decades;
+  RecordingCanvas y;
+  Y_AXIS(y, true, 0.02, 9.0, 100, 300, 50, true, span, from, decades, false, 900);
+  const int yDecades = decades;
+  struct Axis {
+    const char* what;
+    const RecordingCanvas& dc;
+    int decades, origin, length;
+  } axes[] = {{"x", x, xDecades, 100, 800}, {"y", y, yDecades, 300, -250}};
+  for (const Axis& a : axes) {
+    SCOPED_TRACE(a.what);
+    ASSERT_GE(a.decades, 2);
+    // The short strokes from the axis line: position along the axis, length.
+    std::vector<std::pair<int, int>> ticks;
+    for (const auto& l : a.dc.lines) {
+      const bool onX = a.what[0] == 'x' && l.x0 == l.x1 && l.y0 == 600 && (l.y0 - l.y1 == 3 || l.y0 - l.y1 == 6);
+      const bool onY = a.what[0] == 'y' && l.y0 == l.y1 && l.x0 == 100 && (l.x1 - l.x0 == 3 || l.x1 - l.x0 == 6);
+      if (onX) ticks.emplace_back(l.x0, l.y0 - l.y1);
+      if (onY) ticks.emplace_back(l.y0, l.x1 - l.x0);
+    }
+    ASSERT_EQ(ticks.size(), static_cast<std::size_t>(8 * a.decades));
+    for (int i = 0; i < a.decades; ++i)
+      for (int j = 2; j <= 9; ++j) {
+        const double at = a.origin + (std::log10(static_cast<double>(j)) + i) / a.decades * a.length;
+        const auto& [position, length] = ticks[static_cast<std::size_t>(8 * i + j - 2)];
+        EXPECT_NEAR(position, at, 1.0) << "decade " << i << ", " << j;
+        EXPECT_EQ(length, j == 2 || j == 5 ? 6 : 3) << "decade " << i << ", " << j;
+      }
+  }
 }
 
 TEST(GraphMarks, ShapesRepeatEverySixteenAndArrowNeedsADirection) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "../app/app_test_support.h"
 #include "app/dialogs/dialog_layer.h"
@@ -171,6 +172,112 @@ TEST_F(GraphRenderer, GridAndMarkers) {
   EXPECT_GE(down, 3);
   // Markers add many short strokes.
   EXPECT_GT(dc.log.size(), plain.log.size() + 40);
+}
+
+// Only sums a run computed are drawn: one left NaN by a run that stopped
+// at it is no "= 0.0000000E+00" fit.
+TEST_F(GraphRenderer, OnlyComputedSumsOfSquaresAreDrawn) {
+  Commands({"PLOT (TIME; PE1)"});
+  SSDCommands.allocate(3);
+  SSDCommands(1) = "SSD(DF1,PE1)";
+  SSDCommands(2) = "SSD(DF2,PE1)";
+  SSDCommands(3) = "SSD(DF3,PE1)";
+  SSDValues.allocate(3);
+  SSDValues(1) = std::nan("");
+  SSDValues(2) = 1.5;
+  SSDValues(3) = std::nan("");
+  RunParameters.SSDCommandCount = 3;
+  const RecordingCanvas dc = Draw();
+  const std::string transcript = Transcript(dc);
+  SSDCommands.release();
+  SSDValues.release();
+  EXPECT_NE(transcript.find("SSD(DF2,PE1) = 1.5000000E+00"), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find("SSD(DF1,PE1)"), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find("SSD(DF3,PE1)"), std::string::npos) << transcript;
+}
+
+// The legend stands inside the frame where no curve passes: at the top
+// right when that corner is free, else at the top left, then the bottom
+// right. Times 0 to 90 s and values up to 3.74 make both scales end just
+// above the data (0..100 and 0..4), so a curve at 3.74 runs through the
+// legend's rows at the top.
+TEST_F(GraphRenderer, TheLegendTakesTheTopRightCornerWhenItIsFree) {
+  struct Case {
+    const char* what;
+    double (*pe1)(double t);
+    double (*pe2)(double t);
+    bool right, top;  // the corner expected
+  } cases[] = {
+      {"the upper half free", [](double t) { return t / 45; }, [](double t) { return 2 - t / 45; }, true, true},
+      {"a curve through the top right", [](double) { return 0.5; },
+       [](double t) { return t >= 60 ? 3.74 : 1.0; }, false, true},
+      {"a curve along the top", [](double) { return 0.5; }, [](double) { return 3.74; }, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int r = 0; r <= 100; ++r) {
+      const double t = 0.9 * r;
+      GraphicsTable(r, 0) = t;
+      GraphicsTable(r, 1) = c.pe1(t);
+      GraphicsTable(r, 2) = c.pe2(t);
+    }
+    RunParameters.TEND = 90;
+    Commands({"PLOT (TIME; PE1, PE2)"});
+    const RecordingCanvas dc = Draw();
+    const auto& f = GraphFrame;
+    const int middleX = (f.PlotLeft + f.PlotRight) / 2, middleY = (f.PlotTop + f.PlotBottom) / 2;
+    int found = 0;
+    for (const auto& x : dc.texts) {
+      if (x.text != "PE1: A" && x.text != "PE2: 100-A") continue;
+      ++found;
+      EXPECT_EQ(x.x > middleX, c.right) << x.text << " at " << x.x << "," << x.y << "\n" << Transcript(dc);
+      EXPECT_EQ(x.y < middleY, c.top) << x.text << " at " << x.x << "," << x.y;
+    }
+    EXPECT_EQ(found, 2) << Transcript(dc);
+  }
+}
+
+// Over a grid the legend gets a white ground of its own, drawn after the
+// grid lines and before its texts: on paper (where a text has no ground)
+// the grid would otherwise run through its letters. Without a grid the
+// legend has none.
+TEST_F(GraphRenderer, GridLinesDoNotRunThroughTheLegend) {
+  for (const bool grid : {true, false}) {
+    SCOPED_TRACE(grid ? "grid" : "no grid");
+    Commands({grid ? "PLOT (TIME; PE1, PE2: GRID)" : "PLOT (TIME; PE1, PE2)"});
+    RecordingCanvas dc = Draw();
+    const auto& f = GraphFrame;
+    std::size_t lastGrid = 0, ground = 0, firstLegend = 0;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    for (std::size_t i = 0; i < dc.log.size(); ++i) {
+      const std::string& op = dc.log[i];
+      int x0, y0, x1, y1;
+      if (std::sscanf(op.c_str(), "line %d,%d %d,%d", &x0, &y0, &x1, &y1) == 4 && x0 == f.PlotLeft &&
+          x1 == f.PlotRight && y0 == y1)
+        lastGrid = i;
+      if (std::sscanf(op.c_str(), "rect %d,%d %d,%d", &x0, &y0, &x1, &y1) == 4 && i > 0 &&
+          dc.log[i - 1] == "brush " + std::to_string(0xFFFFFF) && x0 > f.PlotLeft) {
+        ground = i;
+        left = x0, top = y0, right = x1, bottom = y1;
+      }
+      if (firstLegend == 0 && op.find("\"PE1: A\"") != std::string::npos) firstLegend = i;
+    }
+    ASSERT_GT(firstLegend, 0u) << Transcript(dc);
+    if (!grid) {
+      EXPECT_EQ(ground, 0u) << Transcript(dc);
+      continue;
+    }
+    ASSERT_GT(lastGrid, 0u) << Transcript(dc);
+    ASSERT_GT(ground, lastGrid) << Transcript(dc);
+    EXPECT_LT(ground, firstLegend);
+    for (const auto& t : dc.texts)
+      if (t.text == "PE1: A" || t.text == "PE2: 100-A") {
+        EXPECT_GE(t.x, left) << t.text;
+        EXPECT_LE(t.x + dc.textExtent(t.text).x, right + 1) << t.text;
+        EXPECT_GE(t.y, top) << t.text;
+        EXPECT_LE(t.y + dc.fontHeight, bottom + 1) << t.text;
+      }
+  }
 }
 
 TEST_F(GraphRenderer, DataFileCurveBesideAComputedOne) {
