@@ -10,6 +10,7 @@
 #include "app/dialogs/dialog_layer.h"
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
+#include "app/window/arrival.h"
 #include "app/window/shell.h"
 #include "app/window/startup_log.h"
 #include "case/case_document.h"
@@ -97,6 +98,8 @@ void NewJob() {
   JobState.JobChanged = true;
   const PathPartsRecord p = SplitPath(CaseName);
   JobName = Trim(p.Drive) + Trim(p.Folder) + Trim(p.Name) + ".slj";
+  // The window starts afresh with the new job.
+  JobArrives();
   LogWrite("------------------");
   LogWrite("Loading Case file " + Trim(CaseName));
   CaseLoaded = LOADCASE(true);

@@ -12,6 +12,7 @@
 #include "app/services/services.h"
 #include "app/services/timers.h"
 #include "app/viewer/report_viewer.h"
+#include "app/window/arrival.h"
 #include "app/window/shell.h"
 #include "app/window/startup_log.h"
 #include "app/window/status_toolbar.h"
@@ -74,7 +75,9 @@ void EndJob(JobOutcome lastRun) {
   const std::string report = CaseBase(JobRun.RunCopy) + ".res";
   ReportFileName = report;
   TitleText = LONG_TITLE("Solvarion output file: ", report);
-  DLGPUTTEXT(MainDialog(), 1011, "Report", 6);
+  // The window takes the job in again with its results (its last copy is
+  // the present case); the outcome is announced after.
+  JobArrives(RunResults::Kept);
   const bool completed = outcome == JobOutcome::Completed;
   if (completed) {
     LogWrite("- ok -");

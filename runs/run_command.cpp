@@ -20,6 +20,7 @@
 #include "app/services/services.h"
 #include "app/services/timers.h"
 #include "app/viewer/report_viewer.h"
+#include "app/window/arrival.h"
 #include "app/window/shell.h"
 #include "app/window/startup_log.h"
 #include "app/window/status_toolbar.h"
@@ -161,6 +162,9 @@ void SOLVARIONGO(D& dialog, int id, int kind) {
     }
     DLGPUTTEXT(main, 1006, CaseName);
   }
+  // The case is read again for the run: the window forgets the results of
+  // the run before, which the run releases.
+  WindowArrival(ArrivingAs::AsBefore);
   CLEANUP();
   StopRequest = false;
   const bool reloaded = solvarion::LOADCASE(runPath, true);
@@ -212,12 +216,11 @@ void TellRunError(const std::vector<std::string>& block) {
 // The outcome of the run that ended, after the pause: the report and the
 // log are completed here; the window shows it once the case is read again.
 void FinishRun() {
-  DialogObject& main = MainDialog();
-  DLGPUTTEXT(main, 1011, "Report", 6);
   const bool completed = LastRun.end == RunEnd::Completed;
-  // A stop by the user ends through the error exit like a failure; only a
-  // run without a report was interrupted before it began.
-  const bool interrupted = LastRun.end == RunEnd::NoReport;
+  // A stop the user asked for (Stop, Exit, the close box, the start without
+  // settings file) interrupts the run wherever it came: through the error
+  // exit, which says so in the report, or before the report was begun.
+  const bool interrupted = LastRun.end == RunEnd::Stopped || LastRun.end == RunEnd::NoReport;
   for (const std::string& warning : LastRun.warnings) LogWrite(warning);
   if (completed) {
     // A report or graphics table that could not be completed (a full disk)
@@ -270,6 +273,7 @@ void EndReload() {
   }
   StopRequest = Reload.stopBefore;
   CaseChanged = RunCase.edited;
+  WindowArrival(ArrivingAs::AsBefore, RunResults::Kept);
   SHOW_PARAMETERS();
   ShowRunOutcome(ReportFileName, Reload.completed);
 }
@@ -283,6 +287,7 @@ void ShowRunOutcome(const std::string& report, bool completed) {
   RunActive = false;
   ShownFileName = report;
   ShownTextEditable = false;
+  DLGPUTTEXT(MainDialog(), 1011, "Report", TabIndex[5]);
   // A completed run keeps the graph page when it is shown (and draws the
   // new results there); any other outcome shows the report's end.
   ShowResultFile(report, TitleText, !completed, !completed);

@@ -9,7 +9,8 @@ packages=(g++ cmake ninja-build ccache pkg-config
           qt6-base-dev libgl-dev xvfb xauth libemf-dev poppler-utils
           clang libclang-rt-14-dev
           fonts-liberation2   # the metric twins of Arial, Times New Roman, Courier New
-          fonts-urw-base35)   # Nimbus Sans: the desktop tests run once more with Arial drawn as it
+          fonts-dejavu-core   # DejaVu Sans: the window's controls
+          fonts-urw-base35)   # Nimbus Sans: the desktop tests run once more with Arial and sans-serif drawn as it
 
 # Optional: what the solver benchmark compares against (scipy's LSODA and
 # SUNDIALS CVODE); installed only with "setup.sh --bench".

@@ -240,7 +240,10 @@ void Open(int id) {
     b.BuilderEntry = 1;
     Put(1457, "1");
     for (int f : {1455, 1446, 1447}) Put(f, "");
+    // The list's columns are named after the kind shown now, not after the
+    // table built or edited before.
     if (QTreeWidget* list = List()) LISTVIEW_DELETEALLITEMS(list);
+    BUILD_NEW_TABLE_VIEW(BuilderColumnCount, 0);
   } else {
     Show(1460, false);
     Show(1473, false);
@@ -584,6 +587,9 @@ void NewTable(const Mode& m) {
     ShowEntry();
     return;
   }
+  // The guide says what comes next, not what the step before asked for.
+  Guide(b.BuilderTimeTable ? "Specify first TEMP value" : "Specify first " + BuilderColumnNames[2] + " value",
+        "followed by Enter", "");
   if (m.count) b.BuilderStep = range / (BuilderEntryCount - 1);
   for (int k = 2; k <= BuilderEntryCount; ++k) BuilderCells(1, k) = Real("(es14.7)", b.BuilderStart + (k - 1) * b.BuilderStep);
   BUILD_NEW_TABLE_VIEW(BuilderColumnCount, BuilderEntryCount);

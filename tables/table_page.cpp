@@ -70,7 +70,7 @@ void Finish(Ending e) {
       DLGPUTINT(page, 1262, 1000, dlg_pagestep);
       DLGPUTINT(page, 1262, 0, dlg_position);
       DLGPUTINT(page, 1263, 0, dlg_position);
-      CaseChanged = true;
+      // A table chosen to look at, or a refusal, changes nothing of the case.
       break;
     case Ending::C:
       break;
@@ -94,7 +94,8 @@ Ending ViewOptions() {
   TOOLBARTIPTEXT(9, graph ? "Print graph (CTRL+P)" : "Print table (CTRL+P)");
   TOOLBARTIPTEXT(10, graph ? "Save graph (CTRL+S)" : "Save table (CTRL+S)");
   if (graph) StartTimerProc(TimerProc::A, 100);
-  return Ending::A;
+  // Looking changes nothing of the case: no changed mark.
+  return Ending::C;
 }
 
 Ending Zoom(int id) {
@@ -122,6 +123,7 @@ Ending Remove() {
   CurrentTable = 0;
   DLGPUTTEXT(Page140(), 1164, " ");
   DEFRAG_TABLES();
+  CaseChanged = true;
   return Ending::B;
 }
 

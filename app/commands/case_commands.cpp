@@ -14,6 +14,7 @@
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
 #include "app/services/timers.h"
+#include "app/window/arrival.h"
 #include "app/window/shell.h"
 #include "app/window/startup_log.h"
 #include "engine/base/common.h"
@@ -47,26 +48,6 @@ void ShowChangedMark() {
   }
 }
 
-// The Text Output page, its tab and the status speak of the present case
-// only: a report of the case before is no longer shown or announced.
-// The Graphics Output page forgets the last graph's x limits and mouse
-// read-out: they are filled again when the new case's graph is drawn.
-void ForgetShownResults() {
-  std::error_code ec;
-  if (ShownFileName.empty() || !std::filesystem::is_regular_file(Trim(ShownFileName), ec)) ShownFileName.clear();
-  // No text is shown any more, so none is offered for editing.
-  ShownTextEditable = false;
-  DLGPUTLOGICAL(MainDialog(), 1039, false, dlg_visible);
-  DLGPUTTEXT(DialogTable[107], 1015, "");
-  DLGPUTTEXT(DialogTable[107], 1208, ShownFileName);
-  DLGPUTTEXT(MainDialog(), 1011, "Text Output", 6);
-  DialogObject& graph = DialogTable[112];
-  for (int id : {1267, 1266, 1269, 1270}) DLGPUTTEXT(graph, id, "");
-  for (int id : {1271, 1272, 1269, 1270}) DLGPUTLOGICAL(graph, id, false, dlg_visible);
-  // The reactions' formulas start again at the first.
-  DLGPUTINT(DialogTable[105], 1018, 1, dlg_position);
-}
-
 // The page shown becomes the Identification page through the tab switch,
 // so that the buttons of the page left (those of Graphics Output in the
 // main window's row) go with it.
@@ -79,7 +60,6 @@ void NewCase(D& dialog) {
   DialogObject& main = MainDialog();
   if (!OfferCaseSave("Do you want to save the case file " + Trim(CaseName) + " before starting a new one?")) return;
   (void)dialog;
-  SETSTATUSTEXT(3, "New Case");
   DEFAULT_VALUES();
   CLEANUP();
   ReactionList.release();
@@ -95,11 +75,11 @@ void NewCase(D& dialog) {
   CaseFileDate.clear();  // a new case has no file, so no date
   ShownFileName.clear();
   ReportFileName.clear();
-  GraphicsTable.release();
-  ForgetShownResults();
+  CaseArrives();
   // Nothing of the case before is announced any more.
   SETSTATUSTEXT(1, "Ready for Analysis");
   SETSTATUSTEXT(2, "");
+  SETSTATUSTEXT(3, "New Case");
   DLGPUTTEXT(main, 1006, CaseName);
   EnterFirstPage();
   SHOW_PARAMETERS();
@@ -202,17 +182,13 @@ void LoadCase(D& dialog, int id) {
   }
   CaseName = chosen;
   PathParts = SplitPath(CaseName);
-  if (JobState.JobMode) {
-    JobState.JobMode = false;
-    RESIZING();
-  }
   DLGPUTTEXT(main, 1006, CaseName);
   CaseSaved = !CaseChanged;
   EnterFirstPage();
   ReportFileName = Trim(PathParts.Drive) + Trim(PathParts.Folder) + Trim(PathParts.Name) + ".res";
   ShownFileName = ReportFileName;
-  ForgetShownResults();
-  SETSTATUSTEXT(3, "");
+  // The Identification page stops showing the job controls.
+  CaseArrives();
   const std::string shown = NameAndExtension(PathParts);
   SETSTATUSTEXT(2, "Loading Case file [" + shown + "]");
   LogWrite("------------------");
@@ -267,15 +243,11 @@ void LoadJob(D& dialog, const std::string& jobFile, bool caseOffered) {
     SETSTATUSTEXT(1, "Ready for Analysis");
     SETSTATUSTEXT(2, "Job file [" + NameAndExtension(parts) + "] loaded");
     SORT_PROJ(true);
-    if (!JobState.JobMode) {
-      JobState.JobMode = true;
-      RESIZING();
-    }
     // The window starts afresh with the job, as with a loaded case: the
-    // results of the case before are neither shown nor announced.
+    // results of the case before are neither shown nor announced; the
+    // Identification page shows the job controls.
     ShownFileName.clear();
-    GraphicsTable.release();
-    ForgetShownResults();
+    JobArrives();
     EnterFirstPage();
     SHOW_PARAMETERS();
   } else {

@@ -160,6 +160,12 @@ void ClearLog() {
 // "Start with&out ini-file": the case and the job start afresh, so they
 // are offered for saving first.
 void StartWithoutSettings() {
+  // A run in progress is stopped first, as by Exit: its worker must not
+  // use the case data the start resets.
+  if (RunBusy()) {
+    if (!ASK_NY("A simulation is running.\rDo you want to stop it and start without the ini-file?")) return;
+    StopRunAndWait();
+  }
   if (!MayDiscardCaseAndJob("before starting without the ini-file?")) return;
   for (auto& f : FontHandles.FormulaFonts) f.reset();
   Channel& ch = CH(LogUnit);
@@ -250,6 +256,8 @@ void PageSetup() {
 // Check-mark toggles of the "&Help" menu.
 void Toggle(int id, bool& flag) {
   QAction* a = DlgMenuAction(MainDialog(), id);
+  // The dialog layer leaves the check marks to the program (a chosen item
+  // keeps its mark until the command sets it).
   const bool now = a ? !a->isChecked() : !flag;
   flag = now;
   if (a) {
@@ -381,10 +389,9 @@ bool Click(DialogObject& dialog, int id) {
 void SOLVARIONAPPLY(DialogObject& dialog, int id, int kind) { SOLVARIONAPPLY_SUB(dialog, id, kind); }
 
 void SOLVARIONAPPLY_SUB(DialogObject& dialog, int id, int kind) {
-  // While a run is active only Stop and the exit commands act. The start
-  // without settings file is refused too: it would reset the run flags and
-  // the case data the worker is using.
-  if (RunActive && id != 1114 && id != 2 && id != 30001) return;
+  // While a run is active only Stop, the exit commands and the start
+  // without settings file act; the last two stop the run first.
+  if (RunActive && id != 1114 && id != 2 && id != 30001 && id != 30027) return;
   if (kind == dlg_change || kind == dlg_selchange || kind == dlg_focusout) {
     if (PageFieldEvent(dialog, id, kind)) StatusTail();
     return;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -596,6 +597,25 @@ class ClientView : public QScrollArea {
   }
 };
 
+// Scrolls VIEW so that control W shows, on each axis: whole when it fits,
+// else from its start; a margin of 8 pixels around it.
+void BringIntoView(QScrollArea* view, QWidget* w) {
+  const QRect r(w->mapTo(view->widget(), QPoint(0, 0)), w->size());
+  const QRect shown(-view->widget()->pos(), view->viewport()->size());
+  const auto axis = [](QScrollBar* bar, int from, int to, int shownFrom, int shownTo) {
+    constexpr int margin = 8;
+    if (to - from > shownTo - shownFrom) {
+      if (from < shownFrom || from > shownTo) bar->setValue(from - margin);
+    } else if (to + margin > shownTo) {
+      bar->setValue(bar->value() + to + margin - shownTo);
+    } else if (from - margin < shownFrom) {
+      bar->setValue(from - margin);
+    }
+  };
+  axis(view->horizontalScrollBar(), r.left(), r.right() + 1, shown.left(), shown.right() + 1);
+  axis(view->verticalScrollBar(), r.top(), r.bottom() + 1, shown.top(), shown.bottom() + 1);
+}
+
 }  // namespace
 
 QSize DlgSetLeastSize(DialogObject& dialog, QSize least) {
@@ -610,9 +630,12 @@ QSize DlgSetLeastSize(DialogObject& dialog, QSize least) {
     view->setWidget(client);
     view->show();
     impl.clientView = view;
-    // Keyboard travel brings the control it reaches into view.
+    // Keyboard travel brings the control it reaches into view: the control
+    // as a whole, never the caret inside it (a text wider than the view,
+    // focused on a match far right, would move the whole window sideways
+    // and leave it so on the other pages).
     QObject::connect(qApp, &QApplication::focusChanged, view, [view](QWidget*, QWidget* now) {
-      if (now && view->widget() && view->widget()->isAncestorOf(now)) view->ensureWidgetVisible(now, 8, 8);
+      if (now && view->widget() && view->widget()->isAncestorOf(now)) BringIntoView(view, now);
     });
     impl.layout->activate();
   }

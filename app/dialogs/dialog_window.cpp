@@ -4,6 +4,7 @@
 #include "app/dialogs/dialog_window.h"
 
 #include <QAction>
+#include <QSignalBlocker>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -382,7 +383,16 @@ void BuildMenu(DialogObject& obj, const DialogTemplate& t, QWidget* window) {
       case MenuEntry::Item: {
         QAction* a = stack.empty() ? bar->addAction(Q(e.text)) : stack.back()->addAction(Q(e.text));
         const int id = e.id;
-        Keep(obj, QObject::connect(a, &QAction::triggered, a, [o, id] { DLGSENDEVENT(*o, id, dlg_click); }));
+        // The check mark of an item is the program's: Qt's own flip of a
+        // checkable item is undone before the command runs, which sets the
+        // mark as it decides (a refused command leaves it as it was).
+        Keep(obj, QObject::connect(a, &QAction::triggered, a, [o, id, a](bool checked) {
+          if (a->isCheckable()) {
+            const QSignalBlocker quiet(a);
+            a->setChecked(!checked);
+          }
+          DLGSENDEVENT(*o, id, dlg_click);
+        }));
         obj.impl->actions[id] = a;
         break;
       }

@@ -17,6 +17,7 @@
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
 #include "app/viewer/report_viewer.h"
+#include "app/window/arrival.h"
 #include "app/window/shell.h"
 #include "case/case_files.h"
 #include "engine/base/common.h"
@@ -129,6 +130,7 @@ std::vector<std::string> DesktopEntryCommand(const std::string& id) {
 
 // The ending of the editing: the case loaded again from disk and shown.
 bool ReloadEditedCase(DialogObject&) {
+  WindowArrival(ArrivingAs::AsBefore);
   const bool loaded = LOADCASE(true);
   CaseLoaded = loaded;
   STATUS("Edited case loaded");

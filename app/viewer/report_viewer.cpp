@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QWidget>
@@ -119,19 +120,11 @@ const QFont& ReportFontOfPage() {
   return *FontHandles.ReportFont;
 }
 
-int ReportFontSize() {
-  try {
-    int s = std::stoi(Trim(Settings.Fonts[ReportFont].Size));
-    return s > 0 ? s : 10;
-  } catch (...) {
-    return 10;
-  }
-}
-
 int LineNumberWidth() { return ShowLineNumbers ? 5 : 0; }
 
-// The line count of the visible text area (from the control's own size: a
-// hidden page has not laid out its viewport yet).
+// The line count of the visible text area (from the control's own size,
+// which the layout sets: a page never shown has not laid out its inner view
+// yet), in the report font the page draws with.
 int CountVisibleLines() {
   if (QPlainTextEdit* e = TextControl()) {
     const int h = QFontMetrics(ReportFontOfPage()).lineSpacing();
@@ -280,11 +273,10 @@ void SHOW_RESULT(int unit, const std::string& title, const std::string& /*text*/
   DLGPUTINT(page, 1252, std::max(1, ViewLineCount), dlg_maximum);
   int position = 1;
   if (toEnd) {
-    int h = 420;
-    if (QPlainTextEdit* e = TextControl()) h = e->viewport()->height();
-    else if (const ControlRecord* r = page.control(1015)) h = r->h;
+    // Half a page above the last line, from the lines the page holds at its
+    // laid-out height: a page never shown yet has not sized its inner view.
     // A file shorter than half a page starts at its first line.
-    position = std::max(1, ViewLineCount - (h / ReportFontSize()) / 2);
+    position = std::max(1, ViewLineCount - CountVisibleLines() / 2);
   }
   DLGPUTINT(page, 1252, position, dlg_position);
   SCROLL_RESULT(page, 1252, 0);
@@ -513,12 +505,25 @@ void RunFindDialog() {
   SearchText = text.substr(0, 80);
 }
 
+void TakeOverSelection(DialogObject& find);
+
 // The Find dialog opens: options, and the selection of the page as the text.
 void OpenFindDialog(DialogObject& find) {
   DLGPUTLOGICAL(find, 1205, FindWholeWords);
   DLGPUTLOGICAL(find, 1038, FindMatchCase);
   DLGPUTLOGICAL(find, 1206, FindUpward);
   DLGPUTLOGICAL(find, 1207, !FindUpward);
+  TakeOverSelection(find);
+  // The text taken over (or the last one searched) is selected, so that
+  // typing replaces it.
+  if (auto* field = qobject_cast<QLineEdit*>(find.widget(1401))) {
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+  }
+}
+
+// The selection of the page becomes the text to find.
+void TakeOverSelection(DialogObject& find) {
   QPlainTextEdit* e = TextControl();
   if (!e || !e->textCursor().hasSelection()) return;
   // The selected bytes of the page, so that the search finds what was

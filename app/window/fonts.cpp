@@ -1,6 +1,7 @@
 // Font services of the shell.
 #include "app/window/fonts.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QWidget>
@@ -63,8 +64,14 @@ int CharacterHeight(int points, int dpi) {
   return static_cast<int>((p >= 0 ? p + 36 : p - 36) / 72);
 }
 
+void UseWindowFamily() {
+  QFont f = QApplication::font();
+  f.setFamilies({DrawnFamily(WindowFace)});
+  QApplication::setFont(f);
+}
+
 void CreateWindowFonts(int windowFontSize, bool boldTitle) {
-  QFont w("MS Sans Serif");
+  QFont w = FaceFont(WindowFace);
   w.setStyleHint(QFont::SansSerif);
   w.setPixelSize(windowFontSize + 4);
   w.setWeight(QFont::Normal);

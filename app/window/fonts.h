@@ -39,6 +39,10 @@ extern std::vector<std::string> FontFamilyList;
 // Character height in pixels of S points on a device of DPI pixels per inch.
 int CharacterHeight(int points, int dpi);
 
+// The program's default font drawn in the window family (WindowFamily,
+// app/window/metric_fonts.h): the controls without a window font of their
+// own look and measure alike on every machine.
+void UseWindowFamily();
 // Creates the window and title fonts for WindowFontSize (title bold or not).
 void CreateWindowFonts(int windowFontSize, bool boldTitle);
 void SETWINDOWFONTS();

@@ -37,6 +37,7 @@
 #include "app/services/settings_file.h"
 #include "app/services/timers.h"
 #include "app/window/fonts.h"
+#include "app/window/metric_fonts.h"
 #include "app/window/shell.h"
 #include "app/window/status_toolbar.h"
 #include "case/case_document.h"
@@ -131,6 +132,21 @@ int TextWidth(DialogObject& page, int id) {
   QString text = QString::fromLatin1(r->text.c_str());
   text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
   return QFontMetrics(FontHandles.WindowFont).horizontalAdvance(text);
+}
+
+// The font control ID of PAGE is drawn with (the window font when it has
+// no widget yet).
+QFont FontOf(DialogObject& page, int id) {
+  QWidget* w = page.widget(id);
+  return w ? w->font() : FontHandles.WindowFont;
+}
+
+// Width of the edit field ID that shows numbers like SAMPLE whole, in the
+// font it is drawn with; at least its design width.
+int NumberFieldWidth(DialogObject& page, int id, const char* sample) {
+  const ControlRecord* r = page.control(id);
+  const int need = QFontMetrics(FontOf(page, id)).horizontalAdvance(QString::fromLatin1(sample)) + 12;
+  return std::max(r ? r->w : 0, need);
 }
 
 // Width of a label column of design width DESIGN whose labels may read any
@@ -624,10 +640,14 @@ void OtherPages(const Metrics& m) {
     const int w = t - 2 * l60 - 4, h = p.H - 150 - y;
     Place(mi, 1307, 4, 10, p.W - 28, m.A);
     // The temperature and gas-constant fields stand right of their labels.
+    // Each field is as wide as the number it shows in its own font (the
+    // gas constant in full at the Large font), the unit box beside it.
     const int fields = std::max(250, 8 + std::max(TextWidth(mi, 1312), TextWidth(mi, 1309)) + 2 * Gap);
-    Move(mi, 1066, fields, 158);
-    Move(mi, 1068, fields, 190);
-    Move(mi, 1513, fields + 130, 190);
+    const int temperature = NumberFieldWidth(mi, 1066, "-0.00000E+00");
+    const int gas = NumberFieldWidth(mi, 1068, "-0.0000000E+00");
+    Place(mi, 1066, fields, 158, temperature, LineHeight(FontOf(mi, 1066), 20));
+    Place(mi, 1068, fields, 190, gas, LineHeight(FontOf(mi, 1068), 20));
+    Move(mi, 1513, fields + std::max(130, gas + 2 * Gap), 190);
     Place(mi, 1312, 8, 160, fields - 8 - Gap, 20);
     Place(mi, 1309, 8, 192, fields - 8 - Gap, 20);
     Place(mi, 1188, l50, y - m.A - 2, w, m.A);
@@ -785,7 +805,7 @@ void RESIZE_SOLVARION() {
   // client area are measured, since the bars around it follow the font:
   // their pending re-layouts run first, so that a font change does not
   // measure the old bars (and cut the formula panes by the difference).
-  QFont font("MS Sans Serif");
+  QFont font = FaceFont(WindowFace);
   font.setPointSize(m.S);
   window->setFont(font);
   FitStatusParts();

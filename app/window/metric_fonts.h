@@ -17,4 +17,10 @@ QString DrawnFamily(const std::string& face);
 // A font of that family.
 QFont FaceFont(const std::string& face);
 
+// The window's controls are designed in "MS Sans Serif", a face no longer
+// found anywhere; they are drawn in DejaVu Sans (Debian fonts-dejavu-core),
+// asked for by name, whatever the machine's default sans-serif family is.
+inline constexpr const char* WindowFace = "MS Sans Serif";
+inline constexpr const char* WindowFamily = "DejaVu Sans";
+
 }  // namespace solvarion::ui

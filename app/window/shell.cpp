@@ -170,6 +170,9 @@ void DressSplash(DialogObject& splash) {
 
 bool StartUp(const std::string& programFile) {
   SetModulePaths(programFile);
+  // Every control is drawn (and measured by the layout) in the window's
+  // family, not in whatever the machine's default sans-serif family is.
+  UseWindowFamily();
   if (!OpenLogFile()) {
     WARN("Unable to open the log file - Solvarion may already be running");
     return false;

@@ -22,6 +22,7 @@
 #include "app/services/settings_file.h"
 #include "app/services/shell_state.h"
 #include "app/services/timers.h"
+#include "app/window/arrival.h"
 #include "app/window/fonts.h"
 #include "app/window/layout.h"
 #include "app/window/shell.h"
@@ -197,7 +198,7 @@ void LoadStartCase() {
 
 void LoadStartJob() {
   DialogObject& ident = DialogTable[154];
-  JobState.JobMode = true;
+  JobArrives();
   LoadStartFile({"Job", JobName, ident, 1483, true,
                  [&ident] {
                    JobState.JobOpen = LOADJOB(true);
@@ -273,6 +274,11 @@ void SOLVARIONINI(bool skip) {
   if (read) ApplyWindowPlacement(Settings);
   SetMenuChecks();
   CreateWindowFonts(Settings.WindowFontSize, false);
+  // Nothing shown of a case or job before (the start without settings file
+  // comes after them): a case comes in, the job branch below makes it a
+  // job. Before the status bar speaks of the settings file.
+  ReportFileName.clear();
+  CaseArrives();
   // The bars of a first start are reused by the start without settings file.
   if (!StatusBarWindow()) {
     const int edges[3] = {150, 500, -1};
@@ -286,7 +292,6 @@ void SOLVARIONINI(bool skip) {
   ShownTextEditable = false;
   JobState.JobOpen = false;
   CaseOnDisk = JobOnDisk = false;
-  RESIZE_SOLVARION();
 
   if (!Trim(CommandLineArgument).empty()) Settings.StartFile = Trim(CommandLineArgument);
   PathParts = SplitPath(Trim(Settings.StartFile));

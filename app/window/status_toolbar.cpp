@@ -32,7 +32,8 @@ struct StatusState {
   std::array<std::string, 4> texts;  // parts 1..3
   QPointer<QStatusBar> bar;
   std::array<QPointer<QLabel>, 4> labels;
-  int firstWidth = 0;  // the first part's width as created
+  int firstWidth = 0;   // the first part's width as created
+  int secondWidth = 0;  // the second part's width as created
 };
 StatusState& Status() {
   static StatusState s;
@@ -99,7 +100,7 @@ void ShowPart(int part) {
     text = s.texts[part];
   }
   s.labels[part]->setText(ShownText(text));
-  if (part == 1) FitStatusParts();
+  if (part <= 2) FitStatusParts();
   s.labels[part]->repaint();  // shown at once, also during a long step
 }
 
@@ -126,6 +127,7 @@ void CREATESTATUSBAR(int parts, const int* rightEdges, int id) {
       } else {
         label->setFixedWidth(rightEdges[p - 1] - left);
         if (p == 1) s.firstWidth = rightEdges[0];
+        if (p == 2) s.secondWidth = rightEdges[1] - left;
         s.bar->addWidget(label);
         left = rightEdges[p - 1];
       }
@@ -143,6 +145,13 @@ void FitStatusParts() {
   auto& s = Status();
   if (QLabel* first = s.labels[1]; first && s.firstWidth > 0)
     first->setFixedWidth(std::max(s.firstWidth, first->sizeHint().width()));
+  // The second part (the file and what became of it) shows its text whole
+  // in the bar's font at every window font size, leaving the last part a
+  // share of the bar; a long path is cut rather than widening the window.
+  if (QLabel* second = s.labels[2]; second && s.secondWidth > 0) {
+    const int room = s.bar ? s.bar->width() - (s.labels[1] ? s.labels[1]->width() : 0) - 120 : 0;
+    second->setFixedWidth(std::max(s.secondWidth, std::min(second->sizeHint().width(), room)));
+  }
 }
 
 void SetStatusPart(int part, std::string_view text) {

@@ -11,6 +11,7 @@
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
 #include "app/services/timers.h"
+#include "app/window/arrival.h"
 #include "app/window/fonts.h"
 #include "app/window/shell.h"
 #include "engine/base/channels.h"
@@ -150,7 +151,15 @@ void TIMERPROCU() {
     CaseWindow().showParameters();
     return;
   }
+  // The case comes in anew; the page goes on showing its file.
+  const std::string shown = ShownFileName;
+  std::string title;
+  DLGREADTEXT(MainDialog(), 1011, title, TabIndex[5]);
+  WindowArrival(ArrivingAs::AsBefore);
   CaseLoaded = LOADCASE(true);
+  ShownFileName = shown;
+  DLGPUTTEXT(MainDialog(), 1011, title, TabIndex[5]);
+  CallHandler("SCROLL_RESULT", DialogTable[107], 1252, dlg_change);
   if (CaseLoaded) {
     PathParts = SplitPath(CaseName);
     SETSTATUSTEXT(1, "Ready for Analysis");

@@ -62,7 +62,11 @@ void ERRPRINT() {
 
   ProgressPort& progress = ProgressDialogPort();
   if (progress.hasWindow()) progress.hideWindow();
-  ERRORS(reportWritten ? StoppedSeeReportText : StoppedWithoutReportText);
+  // A stop the user asked for is no error: its block says so in the
+  // report, and no box waits for an answer the user did not ask for (the
+  // window may be on its way out). A report that could not be written is
+  // told all the same.
+  if (!StopRequest.load() || !reportWritten) ERRORS(reportWritten ? StoppedSeeReportText : StoppedWithoutReportText);
 
   PlotStepStore.release();
   PlotDerivativeStore.release();

@@ -29,7 +29,8 @@ inline constexpr const char* StoppedWithoutReportText = "Solvarion stopped after
 // INPUT and the files of the stages closed, flags set (RunActive and
 // WorkerFinished are left to the run's entry, which runs after the worker's
 // last act), the message box StoppedSeeReportText (StoppedWithoutReportText
-// when the report could not be written), then throws ErrorExitBlock.
+// when the report could not be written; none for a stop the user asked for
+// whose report was written), then throws ErrorExitBlock.
 // Call only on the worker of a run with the report channel open.
 [[noreturn]] void ERRPRINT();
 

@@ -284,6 +284,8 @@ TEST_F(ExitDuringARun, ExitDuringGoAsksStopsTheRunAndLeaves) {
   const std::string report = apptest::ReadAll(dir_ / "decay-fast.res");
   EXPECT_TRUE(report.find("End of Chem") != std::string::npos || report.find("ERROR") != std::string::npos) << report;
   EXPECT_EQ(apptest::ReadAll(dir_ / "decay-fast.slc"), before);
+  // The stop was asked for: no error box waited for an answer.
+  EXPECT_FALSE(edtest::Has(port->shown, "Solvarion stopped after error - see Report"));
 }
 
 TEST_F(ExitDuringARun, TheCloseBoxDuringAJobStopsTheJobAndLeaves) {
@@ -308,4 +310,7 @@ TEST_F(ExitDuringARun, TheCloseBoxDuringAJobStopsTheJobAndLeaves) {
   const std::vector<std::string> lines = edtest::FileLines(dir_ / "decay-job.res");
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "---------");
+  // The stop was asked for: the job was interrupted, and no error box came.
+  EXPECT_TRUE(edtest::Has(lines, "Job interrupted, no result table"));
+  EXPECT_FALSE(edtest::Has(port->shown, "Solvarion stopped after error - see Report"));
 }

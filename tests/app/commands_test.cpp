@@ -69,8 +69,13 @@ TEST_F(Commands, RunGuardLetsOnlyStopAndExitThrough) {
   Type(117, 1067, "12");  // a page field: ignored
   EXPECT_EQ(sv::RunParameters.PRINTS, 7);
   EXPECT_FALSE(CaseChanged);
-  // "Start without ini-file" is refused too: it would reset the run's data.
+  // "Start without ini-file" asks first whether the run is to be stopped
+  // (it would reset the run's data); not stopped, nothing happens.
+  port->answer = 'N';
   Click(30027);
+  ASSERT_EQ(port->asked.size(), 1u);
+  EXPECT_EQ(port->asked[0], "A simulation is running.\rDo you want to stop it and start without the ini-file?");
+  port->asked.clear();
   sv::CH(LogUnit).close();
   EXPECT_NE(ReadAll(ModulePaths.LogFile).find("before the run"), std::string::npos);
   ASSERT_TRUE(sv::CH(LogUnit).openAppend(ModulePaths.LogFile));

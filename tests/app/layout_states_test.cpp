@@ -14,6 +14,9 @@
 #include <QStatusBar>
 #include <QDialog>
 #include <QLabel>
+#include <QFontMetrics>
+#include <QScrollBar>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -25,10 +28,12 @@
 #include <set>
 
 #include "app/commands/file_dialogs.h"
+#include "app/dialogs/dialog_layer.h"
 #include "app/dialogs/dialog_window.h"
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
 #include "app/services/timers.h"
+#include "app/viewer/report_viewer.h"
 #include "app/window/fonts.h"
 #include "app/window/layout.h"
 #include "app/window/shell.h"
@@ -525,6 +530,92 @@ TEST_F(LayoutStates, LargeFontOnSmallScreens) {
     CheckReachable(screen, std::string(name) + " Normal");
     CheckShownPage(std::string(name) + " Normal");
   }
+  MainWindow()->move(0, 0);
+  LayOut(8, 800, 630);
+  Enter(1);
+}
+
+namespace {
+
+// The main window's scrolled client area.
+QScrollArea* ClientArea() {
+  for (QScrollArea* a : MainWindow()->findChildren<QScrollArea*>())
+    if (a->widget() == DlgClient(MainDialog())) return a;
+  return nullptr;
+}
+
+}  // namespace
+
+// At every window font the number fields of the Miscellaneous page show
+// their numbers whole in the font they are drawn with, and the status bar's
+// second part its text.
+TEST_F(LayoutStates, AtEveryFontNumberFieldsAndTheStatusShowTheirTextsWhole) {
+  Load();
+  for (int id : {30041, 30042, 30043}) {
+    Choose(id);
+    Enter(TabOf(118));
+    for (int field : {1066, 1068}) {
+      auto* e = qobject_cast<QLineEdit*>(DialogTable[118].widget(field));
+      ASSERT_NE(e, nullptr);
+      const QString text = e->text().trimmed();
+      EXPECT_LE(QFontMetrics(e->font()).horizontalAdvance(text), e->width() - 6)
+          << id << ": \"" << text.toStdString() << "\" of " << field << " is cut";
+    }
+    const QString loaded = QStringLiteral("Case file [water-electron-pulse-at-300K.slc] loaded");
+    SetStatusPart(2, loaded.toStdString());
+    apptest::Spin(10);
+    QLabel* part = nullptr;
+    for (QLabel* l : StatusBarWindow()->findChildren<QLabel*>())
+      if (l->text() == loaded) part = l;
+    ASSERT_NE(part, nullptr);
+    EXPECT_LE(QFontMetrics(part->font()).horizontalAdvance(loaded), part->contentsRect().width()) << id;
+  }
+  Choose(30041);
+}
+
+// At the Large font on a screen of 1024 x 768 the client area scrolls; a
+// search that finds a word far right on the Text Output page moves the text
+// inside its box, never the whole window sideways.
+TEST_F(LayoutStates, ASearchAndTheFocusLeaveTheWindowWhereItWas) {
+  QScreen* screen = ScreenNamed(QStringLiteral("2-1024x768"));
+  ASSERT_NE(screen, nullptr);
+  Load();
+  LayOut(8, 800, 630);
+  MainWindow()->move(screen->availableGeometry().topLeft());
+  RESIZE_SOLVARION();
+  apptest::Spin(30);
+  Choose(30043);
+  QScrollArea* area = ClientArea();
+  ASSERT_NE(area, nullptr);
+  ASSERT_GT(area->horizontalScrollBar()->maximum(), 0) << "the window is wide enough: nothing to scroll";
+  area->horizontalScrollBar()->setValue(0);
+  const fs::path file = case_.parent_path() / "wide.txt";
+  {
+    std::ofstream out(file, std::ios::binary);
+    for (int i = 0; i < 40; ++i) out << std::string(230, '.') << (i == 20 ? " faraway" : "") << "\n";
+  }
+  ASSERT_TRUE(ShowResultFile(file.string(), "wide", false, true));
+  apptest::Spin(20);
+  // The window active, the focus on the line-number box: the search gives
+  // it to the text at the match.
+  MainWindow()->activateWindow();
+  DialogTable[107].widget(1209)->setFocus();
+  apptest::Spin(20);
+  area->horizontalScrollBar()->setValue(0);
+  DLGPUTTEXT(DialogTable[152], 1401, "faraway");
+  SEARCH_RESULT(DialogTable[107], 30024, dlg_click);  // F3
+  EXPECT_EQ(QApplication::focusWidget(), DialogTable[107].widget(1015));
+  apptest::Spin(20);
+  EXPECT_EQ(FoundLine, 21);
+  EXPECT_EQ(area->horizontalScrollBar()->value(), 0);
+  // The focus back on the tab control, wider than the view (as when the
+  // Find dialog closes): the window stays where it was.
+  MainDialog().widget(1011)->setFocus();
+  apptest::Spin(20);
+  EXPECT_EQ(area->horizontalScrollBar()->value(), 0);
+  Enter(TabOf(112));
+  EXPECT_EQ(area->horizontalScrollBar()->value(), 0);
+  Choose(30041);
   MainWindow()->move(0, 0);
   LayOut(8, 800, 630);
   Enter(1);

@@ -221,7 +221,7 @@ TEST_F(RunCommand, AChangedCaseRunsAsACopyAndStaysTheUsersCase) {
   EXPECT_NE(apptest::ReadAll(c).find("TEND=4.0000000000"), std::string::npos);
 }
 
-TEST_F(RunCommand, StoppedRunEndsWithErrors) {
+TEST_F(RunCommand, AStoppedRunIsInterrupted) {
   // A largest step of 1E-12 s over 5E-5 s: tens of millions of steps, far
   // more than the run can take before the Stop button is noticed.
   const fs::path c = Load("run_stop", "HMAX = 1.0E-12\n");
@@ -231,8 +231,10 @@ TEST_F(RunCommand, StoppedRunEndsWithErrors) {
   sv::StopRequest = true;  // the Stop button of the progress dialog
   ASSERT_TRUE(WaitForRun());
   EXPECT_FALSE(Contains(port->status, "3:Simulation completed - see Report"));
-  EXPECT_TRUE(Contains(port->status, "3:Simulation stopped with error(s)"));
-  EXPECT_NE(Log().find("- stopped with error(s) -"), std::string::npos);
+  // The user's stop is no error: interrupted, and no error box.
+  EXPECT_TRUE(Contains(port->status, "3:Simulation interrupted"));
+  EXPECT_NE(Log().find("- aborted -"), std::string::npos);
+  EXPECT_FALSE(Contains(port->shown, "Solvarion stopped after error - see Report"));
   EXPECT_FALSE(sv::RunActive);
   const auto lines = Lines(c.parent_path() / "ssd-comparison.res");
   EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
@@ -270,6 +272,8 @@ TEST_F(RunCommand, CaseWithAnEngineErrorStopsWithErrors) {
   EXPECT_FALSE(Contains(port->status, "3:Simulation completed - see Report"));
   EXPECT_TRUE(Contains(port->status, "3:Simulation stopped with error(s)"));
   EXPECT_NE(Log().find("- stopped with error(s) -"), std::string::npos);
+  // A failure still tells the user where to look.
+  EXPECT_TRUE(Contains(port->shown, "Solvarion stopped after error - see Report"));
   EXPECT_EQ(ShownFileName, (c.parent_path() / "ssd-comparison.res").string());
 }
 

@@ -417,9 +417,9 @@ TEST_F(SolvarionRunner, InterruptAsksForAStopAndEndsThroughTheErrorExit) {
   std::ifstream in(errFile);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_TRUE(text.str().starts_with("Solvarion stopped after error - see Report\n SOLVARION ERROR STOP:\n"
-                                     " Calculation stopped by user\n"))
-      << text.str();
+  // A stop asked for is no error: its block, without the error message.
+  EXPECT_TRUE(text.str().starts_with(" SOLVARION ERROR STOP:\n Calculation stopped by user\n")) << text.str();
+  EXPECT_EQ(text.str().find("Solvarion stopped after error"), std::string::npos) << text.str();
   EXPECT_NE(text.str().find(" ERROR OCCURRED AT SIMULATION TIME T ="), std::string::npos);
 }
 

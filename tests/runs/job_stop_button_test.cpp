@@ -110,6 +110,10 @@ TEST_F(JobStopButton, AShownStopEndsTheJobInterruptedDuringALaterRunAndBetweenRu
     ASSERT_TRUE(WaitForJob());
     sv::SetProgressPort(nullptr);
     EXPECT_NE(std::find(port->status.begin(), port->status.end(), "3:Simulation interrupted"), port->status.end());
+    // A stop the user asked for is no error: no box waits for an answer.
+    EXPECT_TRUE(std::none_of(port->shown.begin(), port->shown.end(), [](const std::string& s) {
+      return s.find("stopped after error") != std::string::npos;
+    }));
     EXPECT_FALSE(fs::exists(dir_ / "decay-job.rej"));
     const std::string report = apptest::ReadAll(dir_ / "decay-job.res");
     EXPECT_NE(report.find("Job interrupted, no result table"), std::string::npos) << report;

@@ -704,3 +704,39 @@ TEST_F(BuilderModes, TheListShowsWhatItHolds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The list's column titles, "#" first.
+std::vector<std::string> ColumnTitles(QTreeWidget* list) {
+  std::vector<std::string> titles;
+  for (int c = 0; list && c < list->columnCount(); ++c) titles.push_back(list->headerItem()->text(c).toStdString());
+  return titles;
+}
+
+// After New table the guide asks for what comes next; after Cancel, Create
+// names the list's columns after the kind it offers, not after the table
+// made before.
+TEST_F(BuilderModes, TheGuideAndTheColumnsSpeakOfTheTableAtHand) {
+  Create();
+  EXPECT_EQ(Text(1469), "Select the proper Table Type");
+  Click(1448);
+  Kind(3);  // TABLE TEMP RE2
+  Put(1441, "300");
+  Send(1441, dlg_focusout);
+  Put(1084, "400");
+  Send(1084, dlg_focusout);
+  Put(1442, "25");
+  Send(1442, dlg_focusout);
+  Send(3);
+  ASSERT_EQ(BuilderEntryCount, 5);
+  EXPECT_EQ(Text(1469), "Specify first RE2 value");
+  EXPECT_EQ(ColumnTitles(List()), (std::vector<std::string>{"#", "TEMP", "RE2"}));
+  Press(2);  // Cancel
+  Create();
+  EXPECT_EQ(Text(1469), "Select the proper Table Type");
+  EXPECT_EQ(ColumnTitles(List()), (std::vector<std::string>{"#", "TIME", "TEMP"}));
+  Press(2);
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// The window when a case or a job comes in. Every way in (the start-up and
+// the start without settings file, New, Load, the recent list, Load job, New
+// job, Go's reading of the case, the end of a run or a job, the reload of a
+// case edited outside) calls one of these, so that nothing the window showed
+// of what was there before stays: the counterpart of the gate before leaving
+// (OfferCaseSave, app/commands/case_commands.h).
+#pragma once
+
+namespace solvarion::ui {
+
+// What the Identification page shows with the case: the job controls or not.
+enum class ArrivingAs { Case, Job, AsBefore };
+// The results of the run that brought the case in stay (drawn and shown
+// after); any other way forgets them.
+enum class RunResults { Forgotten, Kept };
+
+// Resets every piece of shown state: the Text Output page with its text,
+// file name, tab title, Edit text and watch (the present case's own report
+// keeps its name); the graph page's results, limits and notices; status part
+// 3 (the last action); the job controls and the layout that shows them;
+// every list scrolled to its start; the formula areas at their start. The
+// caller then shows what came in (pages, report, status parts 1 and 2).
+void WindowArrival(ArrivingAs as, RunResults results = RunResults::Forgotten);
+inline void CaseArrives(RunResults results = RunResults::Forgotten) { WindowArrival(ArrivingAs::Case, results); }
+inline void JobArrives(RunResults results = RunResults::Forgotten) { WindowArrival(ArrivingAs::Job, results); }
+
+// How often the window took a case or job in since the program started.
+int ArrivalCount();
+
+}  // namespace solvarion::ui
