@@ -10,6 +10,7 @@
 #include "app/window/message_port.h"
 #include "app/window/shell.h"
 #include "app/window/startup_log.h"
+#include "engine/run/stop_signals.h"
 
 namespace {
 
@@ -33,6 +34,11 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  // A closed pipe or a file size limit fails a write (told like a full
+  // disk), never ends the program with the user's work.
+  solvarion::IgnoreWriteSignals();
+  // Made before any number is formatted; it keeps numbers in the "C"
+  // convention whatever the user's locale (guarded_application.h).
   solvarion::ui::GuardedApplication app(argc, argv);
   // The arguments as given (the window system's options taken out): a path
   // keeps its bytes, whatever their encoding.

@@ -10,7 +10,8 @@ packages=(g++ cmake ninja-build ccache pkg-config
           clang libclang-rt-14-dev
           fonts-liberation2   # the metric twins of Arial, Times New Roman, Courier New
           fonts-dejavu-core   # DejaVu Sans: the window's controls
-          fonts-urw-base35)   # Nimbus Sans: the desktop tests run once more with Arial and sans-serif drawn as it
+          fonts-urw-base35    # Nimbus Sans: the desktop tests run once more with Arial and sans-serif drawn as it
+          locales)            # de_DE.UTF-8: the tests run once more under a decimal-comma locale
 
 # Optional: what the solver benchmark compares against (scipy's LSODA and
 # SUNDIALS CVODE); installed only with "setup.sh --bench".
@@ -29,6 +30,15 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# A decimal-comma locale for the tests that check numbers do not follow the
+# user's locale (made once; a second or so).
+if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; then
+  echo "setup: generating the locale de_DE.UTF-8" >&2
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
 
 # Configures build/ when it is missing or when the options wanted here

@@ -23,6 +23,7 @@
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
+#include "engine/base/number_text.h"
 #include "engine/base/text_routines.h"
 #include "tables/table_builder_grid.h"
 #include "tables/table_state.h"
@@ -163,6 +164,14 @@ void EndingA() {
   Enable(1473, (BuilderColumnCount == 2 && B().BuilderEntryPhase == 4) || B().BuilderEntryPhase == 5);
 }
 
+// The first value column (2 or 3) of entry K still to be given ("-"), 0
+// when the entry has all its values.
+int EmptyValueColumn(int k) {
+  for (int c = 2; c <= BuilderColumnCount; ++c)
+    if (const std::string v = Trimmed(LeftAdjust(BuilderCells(c, k))); v.empty() || v == "-") return c;
+  return 0;
+}
+
 // The current entry into the value fields, kept within 1..count.
 void ShowEntry(bool ending = true) {
   if (BuilderEntryCount < 1 || BuilderEntryCount > BuilderCellRows) return;
@@ -174,7 +183,11 @@ void ShowEntry(bool ending = true) {
   Put(1446, field(BuilderCells(2, k)));
   if (BuilderColumnCount == 3) Put(1447, field(BuilderCells(3, k)));
   Enable(1459, true);
-  Focus(B().BuilderLastColumn == 2 || BuilderColumnCount == 2 ? 1446 : 1447);
+  int column = B().BuilderLastColumn == 2 || BuilderColumnCount == 2 ? 2 : 3;
+  // Completing a generated table: the first value still to be given.
+  if (B().BuilderEntryPhase == 4 || B().BuilderEntryPhase == 5)
+    if (const int empty = EmptyValueColumn(k); empty > 0) column = empty;
+  Focus(column == 2 ? 1446 : 1447);
   MarkEntry();
   if (ending) EndingA();
 }
@@ -268,25 +281,17 @@ void Open(int id) {
     BuilderEntryCount = static_cast<int>(rows.size());
     b.BuilderPlannedCount = BuilderEntryCount;
     for (int k = 1; k <= BuilderEntryCount; ++k) {
-      std::string row = Upper(Left(LeftAdjust(rows[static_cast<std::size_t>(k - 1)]), 100));
-      SEMISPLIT(row);
-      row = LeftAdjust(row);
-      auto cut = [&row] {
-        const auto sp = row.find(' ');
-        std::string w = row.substr(0, sp);
-        row = sp == std::string::npos ? std::string() : LeftAdjust(row.substr(sp));
-        return w;
-      };
-      BuilderCells(1, k) = cut();
-      BuilderCells(2, k) = cut();
-      BuilderCells(3, k) = Trimmed(Left(row, 20));
+      // Split as a run splits the row (number_text.h).
+      const auto fields = SplitNumberRow(Upper(Left(rows[static_cast<std::size_t>(k - 1)], 100)));
+      for (int c = 1; c <= 3; ++c)
+        BuilderCells(c, k) = c <= static_cast<int>(fields.size()) ? Left(fields[static_cast<std::size_t>(c - 1)], 20) : "";
     }
     DLGSETIVALUE(Dlg(), 1443, BuilderEntryCount);
     BUILD_NEW_TABLE_VIEW(BuilderColumnCount, BuilderEntryCount);
     double first = 0, last = 0;
     if (BuilderEntryCount > 0) {
-      ListReal(BuilderCells(1, 1), first);
-      ListReal(BuilderCells(1, BuilderEntryCount), last);
+      ReadNumberText(BuilderCells(1, 1), first);
+      ReadNumberText(BuilderCells(1, BuilderEntryCount), last);
     }
     if (!b.BuilderTimeTable) {
       b.TempTableStart = first;
@@ -630,15 +635,18 @@ void EnterEntry(bool finish, const Mode& m) {
   SetCell(2, k, Text(1446).empty() ? "-" : Text(1446));
   if (BuilderColumnCount == 3) SetCell(3, k, Text(1447).empty() ? "-" : Text(1447));
   b.BuilderAcceptable = true;
-  if (b.BuilderEntryPhase == 4) {
-    if (BuilderColumnCount == 3) {
-      b.BuilderEntryPhase = 5;
-      Focus(1447);
+  // Completing a generated table: a typed value is never overwritten. The
+  // focus goes to the next empty value of the entry (4: the entry still
+  // wants a value), then to the first empty value of the next entry (5).
+  if (b.BuilderEntryPhase == 4 || b.BuilderEntryPhase == 5) {
+    const int empty = EmptyValueColumn(k);
+    b.BuilderEntryPhase = empty > 0 ? 4 : 5;
+    if (empty > 0 && !finish) {
+      b.BuilderLastColumn = empty;
+      Focus(empty == 2 ? 1446 : 1447);
       EndingA();
       return;
     }
-  } else if (b.BuilderEntryPhase == 5 && BuilderColumnCount == 3) {
-    b.BuilderEntryPhase = 4;
   }
   if (finish) {
     FinishCompletion();

@@ -9,6 +9,7 @@
 #include "case/tables/table_store.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
+#include "engine/base/number_text.h"
 #include "engine/base/text_routines.h"
 
 namespace solvarion::ui {
@@ -69,7 +70,7 @@ namespace {
 // The mean of two cell texts in the layout of A; "-" when either is no number.
 std::string Mean(const std::string& a, const std::string& b) {
   double x = 0, y = 0;
-  if (!ListReal(a, x) || !ListReal(b, y)) return "-";
+  if (!ReadNumberText(a, x) || !ReadNumberText(b, y)) return "-";
   std::string format = COMMON_FORMAT(Left(a + std::string(20, ' '), 20));
   // Exponent letters D and d have no place in an edit descriptor.
   for (char& c : format)
@@ -112,15 +113,21 @@ bool BuiltTableLines(bool timeTable, bool thirdColumn, std::vector<std::string>&
   };
   for (int k = 1; k <= std::min(BuilderEntryCount, BuilderCellRows); ++k) {
     double x = 0, y = 0;
-    if (!ListReal(BuilderCells(1, k), x)) return unreadable(1, k);
+    if (!ReadNumberText(BuilderCells(1, k), x)) return unreadable(1, k);
     if (k == 1 && timeTable && x != 0) return fail("A TIME TEMP table must start at TIME=0");
     if (k == 1 && x < 0) return fail("The table independant value must not be negative");
     if (k > 1 && !(x > previous)) return fail("The table independant value must be monotonous");
     previous = x;
-    if (!ListReal(BuilderCells(2, k), y)) return unreadable(2, k);
-    if (thirdColumn && !ListReal(BuilderCells(3, k), y)) return unreadable(3, k);
-    std::string row = Trimmed(LeftAdjust(BuilderCells(1, k))) + " " + Trimmed(LeftAdjust(BuilderCells(2, k)));
-    if (thirdColumn) row += " " + Trimmed(LeftAdjust(BuilderCells(3, k)));
+    if (!ReadNumberText(BuilderCells(2, k), y)) return unreadable(2, k);
+    if (thirdColumn && !ReadNumberText(BuilderCells(3, k), y)) return unreadable(3, k);
+    // The digits as typed, a decimal comma written as the point a run reads.
+    auto cell = [&](int c) {
+      std::string t = Trimmed(LeftAdjust(BuilderCells(c, k)));
+      std::replace(t.begin(), t.end(), ',', '.');
+      return t;
+    };
+    std::string row = cell(1) + " " + cell(2);
+    if (thirdColumn) row += " " + cell(3);
     lines.push_back(row);
   }
   return true;

@@ -6,6 +6,7 @@
 #include "case/case_document.h"
 #include "case/case_text.h"
 #include "case/tables/table_store.h"
+#include "engine/base/number_text.h"
 #include "engine/base/splines.h"
 #include "graphics/graph_axes.h"
 #include "tables/table_graph.h"
@@ -94,8 +95,17 @@ bool ReadTableGraphRows(int k, bool secondY) {
   for (Array1<double>* a : {&d.X, &d.Y1, &d.Y2, &d.B1, &d.C1, &d.D1, &d.B2, &d.C2, &d.D2}) a->allocate(std::max(n, 1));
   std::vector<double> v;
   for (int i = 1; i <= n; ++i) {
-    // A missing last value reads as 0.
-    if (!ReadTableValues(Trimmed(rows[static_cast<std::size_t>(i - 1)]) + ",0,", secondY ? 3 : 2, v)) return false;
+    // The row split as the run splits it; a missing last value reads as 0.
+    std::vector<std::string> fields = SplitNumberRow(rows[static_cast<std::size_t>(i - 1)]);
+    const std::size_t wanted = secondY ? 3 : 2;
+    if (fields.size() + 1 == wanted) fields.emplace_back("0");
+    v.clear();
+    for (std::size_t c = 0; c < wanted && c < fields.size(); ++c) {
+      double x = 0.0;
+      if (!ReadNumberText(fields[c], x)) return false;
+      v.push_back(x);
+    }
+    if (v.size() < wanted) return false;
     d.X(i) = v[0];
     d.Y1(i) = v[1];
     d.Y2(i) = secondY ? v[2] : 0.0;

@@ -60,7 +60,7 @@ void TABLE_LIBRARIAN(DialogObject& dialog, int id, int kind) {
       WARN_0("Error reopening the file: " + Trimmed(TableLibraryFileName));
       Hide(dialog);
     } else {
-      ExtractTables(source, Chosen(dialog, id == 5));
+      ExtractTables(source, Chosen(dialog, id == 5), Trimmed(TableLibraryFileName));
       CaseChanged = true;
       Hide(dialog);
       CurrentTable = 0;

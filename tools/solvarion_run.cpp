@@ -7,9 +7,12 @@
 // (the job) completed, 1 when it did not (an error exit, a report that could
 // not be created, a job that could not be loaded or checked), 2 for a wrong
 // command line. The run goes on a worker thread like in the desktop program; the
-// main thread only starts it and waits for it. Ctrl-C (and SIGTERM, SIGHUP)
-// asks for a stop the way the Stop button does; a second signal ends the
-// program at once, leaving no temporary file. --help (-h) prints the usage.
+// main thread only starts it and waits for it. Ctrl-C (and SIGTERM, SIGHUP,
+// and the processor time limit's SIGXCPU) asks for a stop the way the Stop
+// button does; a second signal ends the program at once, leaving no
+// temporary file or lock. A closed output pipe or a file size limit ends
+// nothing: the write fails (the run then tells it like a full disk).
+// --help (-h) prints the usage.
 #include <filesystem>
 #include <cstdio>
 #include <iostream>
@@ -102,7 +105,7 @@ constexpr const char* Usage =
     "Runs the case (or every step of the job) and writes the report (.res),\n"
     "the graphics table (.tbl) and the save file beside it.\n"
     "Exit status: 0 completed, 1 stopped with an error or by a signal, 2 wrong command line.\n"
-    "Ctrl-C, SIGTERM and SIGHUP stop the run like the Stop button.\n";
+    "Ctrl-C, SIGTERM, SIGHUP and a processor time limit (SIGXCPU) stop the run like the Stop button.\n";
 
 namespace {
 
@@ -159,10 +162,11 @@ int Run(int argc, char** argv) {
   // No progress display when standard error is not a terminal.
   if (!terminal) SetProgressPort(std::make_shared<SilentProgressPort>());
 
-  // Ctrl-C, a termination request and a closed terminal all stop the run the
-  // way the Stop button does: the report gets its error block and the status
-  // is 1. A second signal ends the program at once, leaving nothing half
-  // written.
+  // Ctrl-C, a termination request, a closed terminal and the processor time
+  // limit all stop the run the way the Stop button does: the report gets its
+  // error block and the status is 1. A second signal ends the program at
+  // once, leaving nothing half written. A closed pipe and a file size limit
+  // make writes fail instead of ending the program.
   InstallStopSignals();
 
   // The name as given, never trimmed: "c.slc " is not c.slc (the run refuses it).

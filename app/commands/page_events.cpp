@@ -35,16 +35,14 @@ std::string FieldText(DialogObject& d, int id, std::size_t length) {
 
 bool Blank(const std::string& t) { return Trim(t).find_first_not_of(' ') == std::string::npos; }
 
-// A typed real read the way "(F20.0)" reads it: blanks ignored, a blank
-// field is 0. A comma is refused.
+// A typed real of a 20-character field, read whole; a blank field is 0.
 bool ReadF20(const std::string& text, double& value) {
-  if (text.find(',') != std::string::npos) return false;
   std::string t = text.substr(0, std::min<std::size_t>(20, text.size()));
   if (Blank(t)) {
     value = 0.0;
     return true;
   }
-  return ReadFortranReal(t, value);
+  return ReadFreeReal(t, value);
 }
 
 bool Checked(DialogObject& d, int id) {
@@ -303,6 +301,8 @@ bool LineWidth(DialogObject& d) {
   return true;
 }
 
+// While typed, only a count that more digits cannot mend is refused; 1 is
+// on its way to 10 and is judged when the field is left (DigitsLeft).
 bool Digits(DialogObject& d) {
   int n = P().DIG;
   if (DLGGETIVALUE(d, 1071, n)) {
@@ -311,14 +311,24 @@ bool Digits(DialogObject& d) {
       WARN("Number of digits is limited to 12");
       P().DIG = 12;
       DLGSETIVALUE(d, 1071, 12);
-    } else if (n != 0 && n < 2) {
-      WARN("Number of digits must be at least 2");
-      P().DIG = 2;
-      DLGSETIVALUE(d, 1071, 2);
     }
   }
   ChangeCase();
   return true;
+}
+
+bool DigitsLeft(DialogObject& d) {
+  int n = P().DIG;
+  if (!DLGGETIVALUE(d, 1071, n)) {
+    DLGSETIVALUE(d, 1071, P().DIG);  // the count kept
+    return true;
+  }
+  if (n == 0 || n >= 2) return true;
+  WARN("Number of digits must be at least 2");
+  P().DIG = 2;
+  DLGSETIVALUE(d, 1071, 2);
+  ChangeCase();
+  return FocusBack(d, 1071);
 }
 
 void PutGasConstant(DialogObject& d, double value) {
@@ -609,6 +619,7 @@ bool FocusOut(DialogObject& d, int id) {
         return true;
       }
       case 1064: return true;
+      case 1071: return DigitsLeft(d);
       default: break;
     }
   }
@@ -620,7 +631,7 @@ bool FocusOut(DialogObject& d, int id) {
       case 1069: {
         const std::string text = FieldText(d, id, 30);
         if (!Blank(text)) {
-          if (text.find(',') != std::string::npos || !ReadFreeReal(text, v)) {
+          if (!ReadFreeReal(text, v)) {
             WARN("Illegal value (CONVERT)");
             DLGSETREAL8(d, id, "(ES18.11)", P().CONVERT);
           } else {

@@ -1,13 +1,13 @@
 // Numbers to and from field texts through the dialog layer's text access.
 #include "app/dialogs/dialog_values.h"
 
-#include <cctype>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
+#include "engine/base/number_text.h"
 #include "engine/base/text_routines.h"
 
 namespace solvarion::ui {
@@ -41,89 +41,17 @@ bool FormatInto(std::string_view format, double x, std::size_t width, std::strin
   }
 }
 
-// One value of a free-format list: sign, digits with at most one point, and
-// an exponent (E/D with optional sign, or a bare sign); digits of an
-// exponent may be missing.
-bool ParseFreeValue(std::string_view v, double& out, bool integer) {
-  std::size_t i = 0;
-  std::string number;
-  if (i < v.size() && (v[i] == '+' || v[i] == '-')) number += v[i++];
-  int digits = 0, points = 0;
-  while (i < v.size() && (std::isdigit(static_cast<unsigned char>(v[i])) || v[i] == '.')) {
-    if (v[i] == '.') ++points;
-    else ++digits;
-    number += v[i++];
-  }
-  if (digits == 0 || points > 1) return false;
-  if (integer && points > 0) return false;
-  if (i < v.size()) {
-    if (integer) return false;
-    char c = v[i];
-    std::string exponent;
-    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
-      ++i;
-      if (i < v.size() && (v[i] == '+' || v[i] == '-')) exponent += v[i++];
-    } else if (c == '+' || c == '-') {
-      exponent += v[i++];
-    } else {
-      return false;
-    }
-    std::string expDigits;
-    while (i < v.size() && std::isdigit(static_cast<unsigned char>(v[i]))) expDigits += v[i++];
-    if (i != v.size()) return false;
-    number += "e" + exponent + (expDigits.empty() ? "0" : expDigits);
-  }
-  try {
-    out = std::stod(number);
-  } catch (const std::out_of_range&) {
-    return false;
-  } catch (const std::invalid_argument&) {
-    return false;
-  }
-  return true;
-}
-
-// Reads the first value of a free-format list. Empty first value: KEEP.
-enum class FreeRead { Value, Keep, Fail };
-FreeRead ReadFirst(std::string_view text, double& value, bool integer) {
-  std::size_t i = text.find_first_not_of(' ');
-  if (i == std::string_view::npos) return FreeRead::Fail;
-  std::size_t end = text.find_first_of(" ,/", i);
-  std::string_view v = text.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
-  if (v.empty()) return FreeRead::Keep;
-  // A repeat prefix "n*": the value after the star counts.
-  if (std::size_t star = v.find('*'); star != std::string_view::npos) {
-    std::string_view count = v.substr(0, star);
-    if (count.empty()) return FreeRead::Fail;
-    for (char c : count)
-      if (!std::isdigit(static_cast<unsigned char>(c))) return FreeRead::Fail;
-    v = v.substr(star + 1);
-    if (v.empty()) return FreeRead::Keep;
-  }
-  return ParseFreeValue(v, value, integer) ? FreeRead::Value : FreeRead::Fail;
-}
-
 }  // namespace
 
-bool ReadFreeReal(std::string_view text, double& value) {
-  double v = 0;
-  switch (ReadFirst(text, v, false)) {
-    case FreeRead::Value: value = v; return true;
-    case FreeRead::Keep: return true;
-    default: return false;
-  }
-}
+bool ReadFreeReal(std::string_view text, double& value) { return ReadNumberText(text, value); }
 
 bool ReadFreeInt(std::string_view text, int& value) {
-  double v = 0;
-  switch (ReadFirst(text, v, true)) {
-    case FreeRead::Value:
-      if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
-      value = static_cast<int>(v);
-      return true;
-    case FreeRead::Keep: return true;
-    default: return false;
-  }
+  const std::string t = LeftAdjustTrim(std::string(text));
+  long long v = 0;
+  if (t.empty() || t.find(' ') != std::string::npos || !ReadFortranInt(t, v)) return false;
+  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+  value = static_cast<int>(v);
+  return true;
 }
 
 bool DLGSETIVALUE(DialogObject& dialog, int id, int value) {
@@ -133,19 +61,12 @@ bool DLGSETIVALUE(DialogObject& dialog, int id, int value) {
 bool DLGGETIVALUE(DialogObject& dialog, int id, int& value) {
   std::string text;
   if (!DLGREADTEXT(dialog, id, text)) return false;
-  std::string field = WithoutBlanks(Head(text, 10));
-  if (field.empty()) {
+  const std::string field = Head(text, 10);
+  if (WithoutBlanks(field).empty()) {
     value = 0;
     return true;
   }
-  std::size_t i = (field[0] == '+' || field[0] == '-') ? 1 : 0;
-  if (i == field.size()) return false;
-  for (std::size_t j = i; j < field.size(); ++j)
-    if (!std::isdigit(static_cast<unsigned char>(field[j]))) return false;
-  long long v = std::stoll(field);
-  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
-  value = static_cast<int>(v);
-  return true;
+  return ReadFreeInt(field, value);
 }
 
 void FIX_DOT_ZERO(std::string& text) {
@@ -185,7 +106,7 @@ bool DLGGETREAL(DialogObject& dialog, int id, float& value) {
     return true;
   }
   double v = 0;
-  if (!ReadFortranReal(field, v)) return false;
+  if (!ReadNumberText(Head(text, 10), v)) return false;
   value = static_cast<float>(v);
   return true;
 }

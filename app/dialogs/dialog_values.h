@@ -19,9 +19,9 @@ bool DLGGETREAL8(DialogObject& dialog, int id, double& value);
 // Removes the trailing zeros of a fixed-point fraction ("  2.00" -> "  2.").
 void FIX_DOT_ZERO(std::string& text);
 
-// Free-format reading of a typed number (first value of a list separated by
-// blanks, commas or a slash). Returns false on a read failure; an empty first
-// value leaves VALUE as it was and counts as read.
+// A typed number read whole (engine/base/number_text.h: a comma is the
+// decimal point, Fortran spellings such as 1.5D-3 and 1.5-3), or refused:
+// false for a blank text, a text with more than the number, no number.
 bool ReadFreeReal(std::string_view text, double& value);
 bool ReadFreeInt(std::string_view text, int& value);
 

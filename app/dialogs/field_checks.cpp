@@ -33,6 +33,13 @@ bool UnfinishedSign(const std::string& t) {
   return EndsWithSign(t) && (t.size() == 1 || ExponentLetter(t[t.size() - 2]));
 }
 
+// A number on its way, not yet read whole: one more digit makes it whole
+// ("1e", "1,").
+bool NumberUnderWay(const std::string& t) {
+  double x = 0;
+  return !ReadFreeReal(t, x) && ReadFreeReal(t + "1", x);
+}
+
 void ShowRow(DialogObject& page, std::initializer_list<int> hide, std::initializer_list<int> show) {
   for (int id : hide) DLGPUTLOGICAL(page, id, false, dlg_visible);
   for (int id : show) DLGPUTLOGICAL(page, id, true, dlg_visible);
@@ -65,12 +72,6 @@ void CHECK_VALUE(DialogObject& dialog, int id, bool, bool& ok) {
     DLGPUTTEXT(dialog, id, text.substr(0, text.find(' ')));
     return;
   }
-  if (text.find(',') != std::string::npos) {
-    WARN("Comma is illegal");
-    ok = false;
-    DLGPUTTEXT(dialog, id, text);
-    return;
-  }
   std::string buffer;
   switch (dialog.templateId) {
     case 111:
@@ -99,7 +100,7 @@ void CHECK_VALUE(DialogObject& dialog, int id, bool, bool& ok) {
       } else if (id == 1053 || id == 1034 || id == 1028) {
         if (text == "." || EndsWithSign(text)) break;
         double x = 0;
-        if (!ReadFreeReal(text, x) || x < 0) {
+        if (ReadFreeReal(text, x) ? x < 0 : !NumberUnderWay(text)) {
           WARN("You must enter a proper nonnegative (real) value");
           CaseWindow().showParameters();
         }
@@ -109,7 +110,7 @@ void CHECK_VALUE(DialogObject& dialog, int id, bool, bool& ok) {
       if (id == 1185) {
         if (text == ".") break;
         double x = 0;
-        if (ReadFreeReal(text, x) || EndsWithSign(text)) break;
+        if (ReadFreeReal(text, x) || EndsWithSign(text) || NumberUnderWay(text)) break;
         WARN("You must enter a proper (real) value");
         DLGSETREAL8(dialog, 1185, "(es13.5)", EditedSymbolValue);
       }
@@ -125,7 +126,7 @@ void CHECK_REAL(DialogObject& dialog, int id, std::string& text, bool refresh) {
   double x = 0;
   const bool read = ReadFreeReal(text, x);
   if (text.empty() || (read && OneWord(text))) return;
-  if (UnfinishedSign(text) || text == ".") return;
+  if (UnfinishedSign(text) || text == "." || NumberUnderWay(text)) return;
   WARN("You must enter a proper (real) value");
   if (refresh) CaseWindow().showParameters();
 }

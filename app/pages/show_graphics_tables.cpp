@@ -14,6 +14,7 @@
 #include "case/pending_graphics.h"
 #include "case/plots/data_files.h"
 #include "engine/base/fortran_format.h"
+#include "engine/base/number_text.h"
 #include "engine/base/text_routines.h"
 
 namespace solvarion::ui {
@@ -76,8 +77,11 @@ class TableRows : public ListItemSource {
   TableRows(const Key& key, std::shared_ptr<const Lines> lines) : key_(key), lines_(std::move(lines)) {}
   int count() const override { return static_cast<int>(lines_->size()) - 1; }
   std::string item(int n) const override {
-    std::string row = TABSPLIT((*lines_)[static_cast<std::size_t>(n)], " ", key_.columns);
-    row.erase(row.find_last_not_of(' ') + 1);  // as a list item keeps it
+    // Split as a run splits it (number_text.h): what the page shows is
+    // what the run uses.
+    std::string row;
+    for (const std::string& field : SplitNumberRow((*lines_)[static_cast<std::size_t>(n)]))
+      row += (row.empty() ? "" : "\t") + field;
     return row;
   }
   const Key& key() const { return key_; }

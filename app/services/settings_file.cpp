@@ -89,7 +89,32 @@ bool ReadWindowFields(const std::string& text, std::array<int, 6>& out) {
 
 std::string Head(const std::string& s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
 
-void WarnKey(const std::string& line) { WARN("Wrong ini-parameter: " + Trim(line)); }
+// The lines of the settings file that were not understood: told in one box
+// after the file is read (a damaged file of hundreds of lines would
+// otherwise open a box for each), the first few by name with the count.
+class WrongLines {
+ public:
+  void add(const std::string& line) {
+    if (lines_.size() < Named) lines_.push_back(Trim(line));
+    ++count_;
+  }
+  void tell(const std::string& path) const {
+    if (count_ == 0) return;
+    if (count_ == 1) {
+      WARN("Wrong ini-parameter: " + lines_.front());
+      return;
+    }
+    std::string text = "Wrong ini-parameters: " + std::to_string(count_) + " lines of " + path;
+    for (const std::string& line : lines_) text += "\r" + line;
+    if (count_ > lines_.size()) text += "\r... and " + std::to_string(count_ - lines_.size()) + " more";
+    WARN(text);
+  }
+
+ private:
+  static constexpr std::size_t Named = 5;
+  std::vector<std::string> lines_;
+  std::size_t count_ = 0;
+};
 
 }  // namespace
 
@@ -120,6 +145,8 @@ bool ReadSettingsFile(const std::string& path, SettingsRecord& s) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   bool anyLine = false;
+  WrongLines wrong;
+  const auto WarnKey = [&wrong](const std::string& line) { wrong.add(line); };
   std::string line;
   while (std::getline(in, line)) {
     anyLine = true;
@@ -194,6 +221,7 @@ bool ReadSettingsFile(const std::string& path, SettingsRecord& s) {
       WarnKey(line);
     }
   }
+  wrong.tell(path);
   return anyLine;
 }
 

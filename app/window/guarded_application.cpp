@@ -1,6 +1,7 @@
 // Event delivery that keeps an unexpected exception inside the program.
 #include "app/window/guarded_application.h"
 
+#include <clocale>
 #include <exception>
 #include <string>
 
@@ -15,6 +16,8 @@ void ReportFault(const std::string& what) {
 }
 
 }  // namespace
+
+void KeepNumbersInCConvention() { std::setlocale(LC_NUMERIC, "C"); }
 
 bool DeliverGuarded(const std::function<bool()>& deliver) {
   try {

@@ -12,9 +12,15 @@ namespace solvarion::ui {
 // in a message box and the event counts as not handled (false).
 bool DeliverGuarded(const std::function<bool()>& deliver);
 
+// Puts the C library's numbers back to the "C" convention after Qt took the
+// user's locale for everything: a point is the decimal point of every number
+// the program reads or writes, on a German desktop as on an English one.
+// Texts and dates keep the user's locale.
+void KeepNumbersInCConvention();
+
 class GuardedApplication final : public QApplication {
  public:
-  GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+  GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) { KeepNumbersInCConvention(); }
   bool notify(QObject* receiver, QEvent* event) override;
 };
 

@@ -160,7 +160,10 @@ class JobReader {
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
       if (!report_) return ReadEnd::Quiet;
-      WARN("The case file " + path + "\rin job " + jobName_ + " does not exist\rselect another for step #" +
+      // A folder, a FIFO or a device is there but is never read: say so.
+      const bool there = !path.empty() && std::filesystem::exists(path, ec);
+      const std::string why = there ? " cannot be read\r" + FileErrorText(NotRegularFileCode) : " does not exist";
+      WARN("The case file " + path + "\rin job " + jobName_ + why + "\rselect another for step #" +
            std::to_string(n));
       const std::string chosen = Trimmed(JobWindow().chooseCaseFile(path));
       if (chosen.empty()) return ReadEnd::Quiet;

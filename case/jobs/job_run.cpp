@@ -20,6 +20,7 @@
 #include "case/jobs/step_checks.h"
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
+#include "engine/base/file_names.h"
 #include "engine/reports/graphics_table.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
@@ -60,6 +61,44 @@ bool ReadAllLines(const std::string& path, std::vector<std::string>& lines) {
     lines.push_back(l);
   }
   return true;
+}
+
+// Removes the job's result table of an earlier run (a file or a link; a
+// FIFO or a folder there is refused when the table is written).
+bool RemoveEarlierResultTable() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status there = fs::symlink_status(JobFile(".rej"), ec);
+  if (!fs::is_regular_file(there) && !fs::is_symlink(there)) return true;
+  if (fs::remove(JobFile(".rej"), ec) || !ec) return true;
+  return RefuseWrite(ec.message());
+}
+
+// The file the job reads (the job file, a step case) that one of its own
+// outputs would replace: the job's report, table or result table, or a
+// run's copy, report, table or save file; blank when there is none.
+std::string InputUnderAnOutput(const std::string& jobName) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> inputs{jobName};
+  for (int s = 1; s <= JobState.StepCount; ++s) inputs.push_back(Trim(JobSteps.StepCaseFiles(s)));
+  const std::string runStem = fs::path(JobRun.JobRunBase).filename().string() + "_";
+  for (const std::string& input : inputs) {
+    std::vector<std::string> outputs{JobFile(".res"), JobFile(".tbl"), JobFile(".rej")};
+    // A run's file is named "<job>_<run>.<ext>": only such a name can be one.
+    const std::string name = fs::path(input).filename().string();
+    const auto dot = name.find_last_of('.');
+    if (name.rfind(runStem, 0) == 0 && dot != std::string::npos && dot > runStem.size()) {
+      const std::string digits = name.substr(runStem.size(), dot - runStem.size());
+      if (digits.size() <= 6 && digits.find_first_not_of("0123456789") == std::string::npos) {
+        const int run = std::stoi(digits);
+        if (run >= 1 && run <= JobRun.JobRunTotal)
+          for (const char* extension : {".tmp", ".res", ".tbl", ".sav"}) outputs.push_back(JobRunFile(run, extension));
+      }
+    }
+    for (const std::string& output : outputs)
+      if (NamesSameFile(output, input)) return input;
+  }
+  return {};
 }
 
 bool WriteLines(const std::string& path, const std::vector<std::string>& lines, bool append) {
@@ -258,9 +297,21 @@ bool BeginJobRun(const std::string& jobName) {
   const auto slash = job.find_last_of('/');
   const auto dot = job.find_last_of('.');
   j.JobRunBase = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? job.substr(0, dot) : job;
+  // The job's own files never replace a file it reads.
+  if (const std::string input = InputUnderAnOutput(job); !input.empty()) {
+    WARN("A file of the job's run would replace " + input + ", which the job reads\rThis run is refused");
+    return false;
+  }
   if (!JobLock.take(j.JobRunBase)) {
     WARN("The job " + job + " is being run already: another run is writing its files " + j.JobRunBase +
          ".res, .tbl and .rej\rThis run is refused");
+    return false;
+  }
+  // The result table of the job's last run goes with its report and table:
+  // a run that is stopped or fails must not leave it to be taken for its own.
+  if (!RemoveEarlierResultTable()) {
+    WARN(WithWriteFailure("Error saving job file " + JobFile(".rej")));
+    JobLock.release();
     return false;
   }
   const std::vector<std::string> head{"# Solvarion job " + j.JobRunBase, "#"};

@@ -130,7 +130,6 @@ bool LOAD_DF(const std::string& file, const std::string& header, int ncol, int n
   }
   DFTexts.allocate(ncol, nrow);
   DFValues.allocate(ncol, nrow);
-  const bool semicolon = SemicolonFile(lines);
   std::size_t next = 0;
   if (!lines.empty() && Trimmed(Left(lines[0], 200)) == Trimmed(Left(header, 200))) next = 1;
   std::vector<double> values;
@@ -139,7 +138,7 @@ bool LOAD_DF(const std::string& file, const std::string& header, int ncol, int n
       WARN("Unexpected end of datafile");
       return false;
     }
-    const std::string l = DataWorkingCopy(lines[next], semicolon);
+    const std::string& l = lines[next];
     if (!ReadDataRow(l, ncol, values)) {
       // Changed since its analysis: what follows is no longer data.
       WARN("The datafile " + Trimmed(file) + " has changed since it was read\rOnly its first " +
@@ -147,7 +146,7 @@ bool LOAD_DF(const std::string& file, const std::string& header, int ncol, int n
       if (row == 1) return false;
       break;
     }
-    const auto tokens = DataTokens(l);
+    const auto tokens = DataFields(l);
     for (int c = 1; c <= ncol; ++c) {
       DFTexts(c, row) = Left(tokens[static_cast<std::size_t>(c - 1)], 20);
       // Held as a 32-bit real, as the drawing needs it.

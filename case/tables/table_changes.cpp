@@ -9,6 +9,7 @@
 #include "case/tables/table_files.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
+#include "engine/base/number_text.h"
 #include "engine/base/text_routines.h"
 
 namespace solvarion {
@@ -22,6 +23,16 @@ std::string Compared(std::string_view header) {
   std::string h = Upper(Left(header, 100));
   SEMISPLIT(h);
   return LeftAdjust(h);
+}
+
+int WordCount(const std::string& text) {
+  int n = 0;
+  for (std::size_t at = text.find_first_not_of(' '); at != std::string::npos; at = text.find_first_not_of(' ', at)) {
+    ++n;
+    at = text.find(' ', at);
+    if (at == std::string::npos) break;
+  }
+  return n;
 }
 
 std::string DropFirst(const std::string& text) {
@@ -96,7 +107,7 @@ std::vector<int> TabulatedReactions() {
   return numbers;
 }
 
-int ExtractTables(TableSource& source, const std::vector<std::string>& items) {
+int ExtractTables(TableSource& source, const std::vector<std::string>& items, const std::string& file) {
   int added = 0;
   for (const std::string& item : items) {
     const std::string wanted = FixedHeader(LeftAdjust(item.size() > 1 ? item.substr(1) : std::string()));
@@ -106,18 +117,25 @@ int ExtractTables(TableSource& source, const std::vector<std::string>& items) {
     bool found = false;
     while (!found && NextTableInFile(source, header)) found = header == wanted;
     if (!found) continue;
+    // Rows are kept as the store keeps every row (decimal points, blanks
+    // between the values), so the page shows what a run reads; a row whose
+    // first value reads but not the others is named, not copied as it is.
+    const int columns = WordCount(wanted) > 3 ? 3 : 2;
     std::vector<std::string> rows;
+    std::string bad;
     while (source.read(line)) {
-      double x = 0;
-      if (!line.empty() && (line[0] == 'T' || line[0] == 't')) {
+      std::vector<double> v;
+      const std::string row = NormalisedNumberRow(line);
+      if ((!line.empty() && (line[0] == 'T' || line[0] == 't')) || !ReadNumberRow(row, 1, v)) {
         source.back();
         break;
       }
-      if (!ListReal(line, x)) {
-        source.back();
-        break;
-      }
-      rows.push_back(Left(line, TableRecordLength));
+      if (bad.empty() && !ReadNumberRow(row, columns, v)) bad = line;
+      rows.push_back(Left(row, TableRecordLength));
+    }
+    if (!bad.empty()) {
+      WARN(ImportErrorText(bad, file));
+      continue;
     }
     // A table needs two rows; fewer would replace a good table by one that
     // no run can use.

@@ -33,7 +33,9 @@ std::vector<int> TabulatedReactions();
 // followed by its rows). A table of fewer than 2 rows is not copied.
 // Whenever the store holds a table of the same header - one of the case or
 // one just copied - the user is asked whether to replace it; No drops the
-// copy. Returns the number of tables added.
-int ExtractTables(TableSource& source, const std::vector<std::string>& items);
+// copy. A table with a row that does not read (a value missing or no
+// number) is named with FILE and not copied. Returns the number of tables
+// added.
+int ExtractTables(TableSource& source, const std::vector<std::string>& items, const std::string& file = {});
 
 }  // namespace solvarion

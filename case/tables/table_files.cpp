@@ -8,6 +8,7 @@
 #include "case/case_document.h"
 #include "case/case_text.h"
 #include "engine/base/messages.h"
+#include "engine/base/number_text.h"
 #include "engine/base/text_routines.h"
 #include "engine/base/user_files.h"
 
@@ -77,7 +78,7 @@ TableImport ImportTableFile(TableSource& source, const std::string& file) {
 TableImport ImportPastedTable(TableSource& source, const std::string& file) {
   int filled = 0;
   for (const auto& l : source.lines) {
-    if (IsBlank(l)) break;
+    if (BlankRow(l)) break;
     ++filled;
   }
   if (filled < 3) {
@@ -148,10 +149,10 @@ std::vector<std::string> ExportTableLines(int k) {
   const auto semi = head.find(';');
   out.push_back(Trimmed(LeftAdjust(semi == std::string::npos ? std::string() : head.substr(semi + 1))));
   for (const auto& row : TableRows(k)) {
-    // A comma separates values in a stored row as a blank does; in the file
-    // it would read as a decimal comma.
-    std::string values = row;
-    std::replace(values.begin(), values.end(), ',', ' ');
+    // The values as a run reads them, with points: a comma of the stored
+    // row (a separator or a decimal comma) would read otherwise in the file.
+    std::string values = NormalisedNumberRow(row);
+    if (!row.empty() && (row[0] == ' ' || row[0] == '\t')) values.insert(0, " ");  // a leading gap is kept
     out.push_back(SEMICOLONS(values));
   }
   return out;

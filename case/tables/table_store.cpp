@@ -9,6 +9,7 @@
 #include "case/case_document.h"
 #include "case/case_text.h"
 #include "engine/base/messages.h"
+#include "engine/base/number_text.h"
 #include "engine/base/text_routines.h"
 
 namespace solvarion {
@@ -41,34 +42,12 @@ int IndexedLines() {
 }  // namespace
 
 bool SplitTableRow(std::string& row) {
-  // A spreadsheet separates its cells by ";" or TAB: every comma in them is
-  // a decimal comma.
-  const bool cells = row.find_first_of(";\t") != std::string::npos;
-  SEMISPLIT(row);
-  if (cells) {
-    std::replace(row.begin(), row.end(), ',', '.');
-    return true;
-  }
-  const std::string trimmed = Trimmed(LeftAdjust(row));
-  // One word of numbers and commas: the commas separate its values.
-  if (trimmed.find(' ') == std::string::npos) return true;
-  std::string converted = row;
-  for (std::size_t at = 0; at < converted.size();) {
-    const std::size_t end = std::min(converted.find(' ', at), converted.size());
-    // Commas at the edges of a field separate; one inside it is a decimal
-    // comma, unless the field holds a point or several commas as well.
-    const std::size_t first = converted.find_first_not_of(',', at);
-    if (first < end) {
-      const std::size_t last = converted.find_last_not_of(',', end - 1);
-      const auto core = std::string_view(converted).substr(first, last - first + 1);
-      const auto commas = std::count(core.begin(), core.end(), ',');
-      if (commas > 1 || (commas == 1 && core.find('.') != std::string_view::npos)) return false;
-      if (commas == 1) converted[first + core.find(',')] = '.';
-    }
-    at = end + 1;
-  }
-  row = converted;
-  return true;
+  // A leading gap stays as one blank, as SEMISPLIT leaves it: an exported
+  // row comes back as it was.
+  const bool leadingGap = !row.empty() && (row[0] == ' ' || row[0] == '\t' || row[0] == ';');
+  row = NormalisedNumberRow(row);
+  if (leadingGap && !row.empty()) row.insert(0, " ");
+  return row.find(',') == std::string::npos;
 }
 
 void SEMISPLIT(std::string& line) {
@@ -114,22 +93,7 @@ std::string FixedHeader(std::string_view text) {
 }
 
 bool ReadTableValues(std::string_view row, int n, std::vector<double>& values) {
-  values.clear();
-  std::size_t at = 0;
-  while (static_cast<int>(values.size()) < n) {
-    while (at < row.size() && row[at] == ' ') ++at;
-    if (at >= row.size() || row[at] == '/') return false;
-    std::size_t end = row.find_first_of(" ,/", at);
-    if (end == std::string_view::npos) end = row.size();
-    double x = 0.0;
-    if (!ListReal(row.substr(at, end - at), x)) return false;
-    values.push_back(x);
-    at = end;
-    // One comma (with blanks around it) separates like a blank.
-    while (at < row.size() && row[at] == ' ') ++at;
-    if (at < row.size() && row[at] == ',') ++at;
-  }
-  return true;
+  return ReadNumberRow(row, n, values);
 }
 
 std::string TableHeader(int k) {
@@ -261,7 +225,8 @@ bool LOAD_TABLE(TableSource& source, int ncol, std::string& line) {
       line = Left(row, TableRecordLength);
       return false;
     }
-    if (IsBlank(row)) {
+    // A row of empty cells, as a spreadsheet copies one, is a blank line.
+    if (BlankRow(row)) {
       if (rows.empty()) {
         line = row;
         return false;
@@ -271,7 +236,7 @@ bool LOAD_TABLE(TableSource& source, int ncol, std::string& line) {
       const std::size_t blank = source.next;
       std::string rest;
       while (source.read(rest))
-        if (!IsBlank(rest)) {
+        if (!BlankRow(rest)) {
           line = "(blank line " + std::to_string(blank) + ")";
           return false;
         }

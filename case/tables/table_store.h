@@ -22,13 +22,11 @@ extern unsigned TableStoreVersion;
 // Every ";" and TAB becomes a separating blank and runs of blanks become one
 // (a leading gap stays as one blank); an empty field vanishes.
 void SEMISPLIT(std::string& line);
-// A row of a table file or pasted table as the store keeps it (SEMISPLIT)
-// with its decimal commas turned into points: every comma of a row
-// separated by ";" or TAB (0,5;300 holds 0.5 and 300), and in a row of
-// blank-separated fields the one comma inside a field (250 1,0E-2). Commas
-// at the edges of a field, and in a row that is one word (0,300), separate
-// values. False, the row left as SEMISPLIT gives it: a field of several
-// commas or of a comma and a point, whose number is in doubt.
+// A row of a table file or pasted table as the store keeps it: its fields
+// (engine/base/number_text.h, which decides the decimal comma) joined by
+// single blanks, decimal commas written as points. False when a field is in
+// doubt (several commas, or a comma and a point): it keeps its commas and
+// reads as no number.
 bool SplitTableRow(std::string& row);
 // IN with every gap of blanks or TABs turned into one ";" (a leading gap
 // becomes a leading ";"); trailing blanks dropped.
@@ -37,8 +35,8 @@ std::string SEMICOLONS(std::string_view in);
 // (all after it in small letters), "TABLE" + blank, single blanks.
 void FIX_HD(std::string& text);
 std::string FixedHeader(std::string_view text);
-// Reads N values list-directed (separated by blanks or commas) into VALUES;
-// false when fewer than N can be read.
+// Reads the first N values of a table row (split as SplitTableRow splits
+// it) into VALUES; false when fewer than N can be read.
 bool ReadTableValues(std::string_view row, int n, std::vector<double>& values);
 
 // Index access (k = 1..TableCount).

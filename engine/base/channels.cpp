@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "engine/base/common.h"
@@ -47,6 +48,9 @@ fs::path LinkTarget(fs::path path) {
 // The temporary files of the replacements under way, where a signal handler
 // can find them: a fixed table of names, each entry claimed (1) while its
 // name is copied in and holding a name (2) until its file is renamed or gone.
+// The rename and the handler's removal exclude each other: the channel takes
+// the entry (3) for the rename, the handler (4) for the removal, so a file
+// is told either kept or written, never both, and told as it is.
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "the table is read in a signal handler");
 struct PendingFile {
@@ -128,6 +132,42 @@ void SayNumber(int fd, long value) {
 void LeavePending(int& slot) {
   if (slot >= 0) Pending[slot].state.store(0);
   slot = -1;
+}
+
+// Takes the entry SLOT for the rename: false when the program is ending and
+// the handler has removed the file (or will, for a file it cannot find).
+bool TakeForRename(int slot) {
+  if (slot < 0) return !Abandoned.load();
+  int expected = 2;
+  return Pending[slot].state.compare_exchange_strong(expected, 3);
+}
+
+// The appends under way that must land whole or not at all (a job's table,
+// the report's end line): a signal handler cuts each back to its length at
+// the open. Claimed (1) while filled, held (2) until the channel closes.
+struct PendingAppend {
+  std::atomic<int> state{0};
+  int fd = -1;
+  off_t start = 0;
+};
+constexpr int AppendCapacity = 16;
+PendingAppend Appends[AppendCapacity];
+
+// Cuts the file FD back to LENGTH; safe in a signal handler.
+void CutBack(int fd, off_t length) {
+  [[maybe_unused]] const int cut = ::ftruncate(fd, length);
+}
+
+int EnterAppend(int fd, off_t start) {
+  for (int i = 0; i < AppendCapacity; ++i) {
+    int expected = 0;
+    if (!Appends[i].state.compare_exchange_strong(expected, 1)) continue;
+    Appends[i].fd = fd;
+    Appends[i].start = start;
+    Appends[i].state.store(2);
+    return i;
+  }
+  return -1;
 }
 
 // Creates a new file beside TARGET under a name nobody can have planted
@@ -213,6 +253,7 @@ Channel::~Channel() {
   // file goes.
   if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
   LeavePending(pendingSlot_);
+  if (appendSlot_ >= 0) Appends[appendSlot_].state.store(0);
 }
 
 bool Channel::adopt(std::FILE* f, const std::string& path) {
@@ -314,7 +355,7 @@ bool Channel::openScratch() {
   return adopt(std::tmpfile(), std::string());
 }
 
-bool Channel::openAppend(const std::string& path) {
+bool Channel::openAppend(const std::string& path, Appending mode) {
   close();
   failed_ = false;
   error_ = 0;
@@ -325,6 +366,11 @@ bool Channel::openAppend(const std::string& path) {
   if (!f) {
     ::close(fd);
     return false;
+  }
+  struct stat st {};
+  if (mode == Appending::WholeOrNothing && ::fstat(fd, &st) == 0) {
+    appendStart_ = st.st_size;
+    appendSlot_ = EnterAppend(fd, st.st_size);
   }
   return adopt(f, path);
 }
@@ -341,6 +387,14 @@ bool Channel::close() {
   if (!ok) noteFailure();
   std::FILE* f = holder_.release();
   fp_ = nullptr;
+  if (appendStart_ >= 0) {
+    // An append that failed (a full disk, a size limit) is taken back: no
+    // half line, no part of the lines stays.
+    if (!ok) CutBack(::fileno(f), static_cast<off_t>(appendStart_));
+    if (appendSlot_ >= 0) Appends[appendSlot_].state.store(0);
+    appendSlot_ = -1;
+    appendStart_ = -1;
+  }
   if (ok && !tempPath_.empty() && replace_.durable && ::fsync(::fileno(f)) != 0) {
     ok = false;
     noteFailure();
@@ -351,7 +405,13 @@ bool Channel::close() {
   }
   if (!tempPath_.empty()) {
     const std::string temp = std::exchange(tempPath_, std::string());
-    // Only a completely written file replaces the old one.
+    // Only a completely written file replaces the old one, and none once
+    // the program is ending at once (the handler removes the file).
+    if (ok && !TakeForRename(pendingSlot_)) {
+      ok = false;
+      errno = EINTR;
+      noteFailure();
+    }
     if (ok && std::rename(temp.c_str(), replaceTarget_.c_str()) != 0) {
       ok = false;
       noteFailure();
@@ -371,6 +431,27 @@ bool Channel::close() {
   }
   if (!ok) failed_ = true;
   return !failed_;
+}
+
+void Channel::discard() {
+  if (!fp_) return;
+  failed_ = true;
+  if (error_ == 0) error_ = EINTR;
+  std::FILE* f = holder_.release();
+  fp_ = nullptr;
+  if (appendStart_ >= 0) {
+    // What the stream holds goes out first, then all of it is taken back.
+    std::fflush(f);
+    CutBack(::fileno(f), static_cast<off_t>(appendStart_));
+    if (appendSlot_ >= 0) Appends[appendSlot_].state.store(0);
+    appendSlot_ = -1;
+    appendStart_ = -1;
+  }
+  std::fclose(f);
+  if (!tempPath_.empty()) {
+    ::unlink(std::exchange(tempPath_, std::string()).c_str());
+    LeavePending(pendingSlot_);
+  }
 }
 
 bool Channel::readLine(std::string& line) {
@@ -487,9 +568,21 @@ bool Channel::write(std::string_view format, const std::vector<FItem>& items) {
 
 void AbandonReplacements(int fd) noexcept {
   Abandoned.store(true);
+  // The appends under way are cut back to where they began.
+  for (auto& entry : Appends)
+    if (entry.state.load() == 2) CutBack(entry.fd, entry.start);
   bool anyKept = false;
   for (auto& entry : Pending) {
-    if (entry.state.load() != 2) continue;
+    int expected = 2;
+    if (!entry.state.compare_exchange_strong(expected, 4)) {
+      // Being renamed on another thread: told among the written once done
+      // (a bounded wait: on the renaming thread itself it would never end).
+      for (int wait = 0; wait < 200 && entry.state.load() == 3; ++wait) {
+        const timespec pause{0, 5'000'000};
+        ::nanosleep(&pause, nullptr);
+      }
+      continue;
+    }
     ::unlink(entry.path);
     if (fd < 0) continue;
     Say(fd, anyKept ? ", " : "Not written, left as they were: ");

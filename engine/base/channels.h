@@ -64,11 +64,19 @@ class Channel {
   // Opens an unnamed scratch file for reading and writing, gone when closed.
   bool openScratch();
   // Opens FILE for appending; a link at FILE is refused, and so is anything
-  // but a regular file.
-  bool openAppend(const std::string& path);
+  // but a regular file. WholeOrNothing: when a write fails (a full disk, a
+  // size limit) or the program ends at once, the file is cut back to its
+  // length at the open, so no part of the lines stays (a results table is
+  // never cut mid-row).
+  enum class Appending { AsWritten, WholeOrNothing };
+  bool openAppend(const std::string& path, Appending mode = Appending::AsWritten);
   // Closes; false when a buffered write failed (disk full, removed folder...)
   // or a replaced file could not take its name.
   bool close();
+  // Closes without putting anything in place: a replaced file keeps its
+  // old contents (the temporary file goes), a whole-or-nothing append is
+  // taken back. For a writer that was stopped half way.
+  void discard();
   bool isOpen() const { return fp_ != nullptr; }
   // The open stream, for a writer that writes its own bytes (a metafile
   // library); close() still flushes, closes and puts the file in place.
@@ -117,6 +125,8 @@ class Channel {
   std::string tempPath_;       // the temporary file of openReplacing...
   std::string replaceTarget_;  // ...renamed to this name on close
   int pendingSlot_ = -1;       // its entry among the pending temporary files
+  long appendStart_ = -1;      // a whole-or-nothing append: the length at the open
+  int appendSlot_ = -1;        // ...and its entry among the pending appends
   ReplaceOptions replace_;
   bool atStart_ = false;  // the next read is the file's first (byte-order mark)
   bool interrupted_ = false;
@@ -131,8 +141,9 @@ class Channel {
 // The channel with that unit number (created on first use).
 Channel& CH(int unit);
 
-// For a program that must end at once (a second Ctrl-C): removes the
-// temporary file of every replacement still under way, so that no stray
+// For a program that must end at once (a second Ctrl-C): cuts back every
+// whole-or-nothing append under way, removes the temporary file of every
+// replacement still under way, so that no stray
 // file is left beside the results and every old file stays as it was, and
 // makes every later replacement fail. When FD is not -1, tells there which
 // files kept their old contents and which were replaced before (the last

@@ -3,13 +3,13 @@
 // sums of squared deviations that compare a run with them: both see the
 // same rows.
 //
-// The format: a file is a semicolon file when its second line holds ";".
-// There ";" separates and "," is the decimal comma; elsewhere "," separates.
-// Blanks and tabs always separate. The column count is the number of runs of
-// number characters in the second line. The first line is a data row when it
-// holds only number characters and blanks and reads as a row, else it is
-// the header. Rows follow for as long as each line reads as that many
-// numbers; the first line that does not ends the data.
+// The format: every line is split into its values by the one row splitter
+// of number_text.h (";", TAB, blanks, and commas in a row that is one word;
+// a comma elsewhere is a decimal comma). The column count is the number of
+// values of the second line. The first line is a data row when it holds
+// only number characters and separators and reads as a row, else it is the
+// header. Rows follow for as long as each line reads as that many numbers;
+// the first line that does not ends the data.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -24,24 +24,16 @@ class Channel;
 // the read ended early (a stop request, an endless record).
 bool ReadDataFileLines(Channel& ch, std::vector<std::string>& lines);
 
-// The separator convention of LINES: true for a semicolon file.
-bool SemicolonFile(const std::vector<std::string>& lines);
+// The values of LINE as written, split as every row of numbers is.
+std::vector<std::string> DataFields(const std::string& line);
 
-// The working copy of LINE that is read: ";" (in a semicolon file) and tab
-// become blanks, "," a point (semicolon file) or a blank (any other).
-std::string DataWorkingCopy(std::string line, bool semicolon);
-
-// The blank-separated tokens of a working copy.
-std::vector<std::string> DataTokens(const std::string& working);
-
-// The first NCOL numbers of a working copy (later ones are ignored), as
-// written: false when the line holds fewer, a token before the NCOL-th is no
-// number, or a value lies beyond a 32-bit real's range.
-bool ReadDataRow(const std::string& working, int ncol, std::vector<double>& values);
+// The first NCOL numbers of LINE (later ones are ignored): false when the
+// line holds fewer, a value before the NCOL-th is no number, or a value
+// lies beyond a 32-bit real's range.
+bool ReadDataRow(const std::string& line, int ncol, std::vector<double>& values);
 
 // What a file holds: its convention, column count, header and rows.
 struct DataFileLayout {
-  bool semicolon = false;
   int columns = 0;
   int rows = 0;
   std::string header;        // the first line as written; blank when it is a data row
@@ -55,9 +47,9 @@ struct DataFileLayout {
 // columns, and then every line from the second on is a row.
 DataFileLayout AnalyseDataFile(const std::vector<std::string>& lines);
 
-// True when the line that ended the data of LAYOUT still holds a digit: a
-// reading the rows leave out (a bad value, a missing one), not the end of
-// the data (the end of the file, a blank line, an empty spreadsheet row).
-bool DataEndsOnAReading(const std::vector<std::string>& lines, const DataFileLayout& layout);
+// True when the data of LAYOUT ended before the end of the file at a line
+// that is not blank (a text line, a bad or missing value): only a blank
+// line (or a row of empty cells) ends the readings of a file.
+bool DataEndsOnAnUnreadLine(const std::vector<std::string>& lines, const DataFileLayout& layout);
 
 }  // namespace solvarion

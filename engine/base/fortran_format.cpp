@@ -324,9 +324,10 @@ std::string FormatNonFinite(double x, int w, int signMode) {
 std::string FormatFixed(double x, const Desc& d, int scale, int signMode) {
   if (!std::isfinite(x)) return FormatNonFinite(x, d.w, signMode);
   double y = scale == 0 ? x : x * std::pow(10.0, scale);
+  // to_chars, not printf: the point is a point whatever the C locale says.
   std::vector<char> buf(static_cast<std::size_t>(d.d) + 400);
-  std::snprintf(buf.data(), buf.size(), "%.*f", d.d, std::fabs(y));
-  std::string digits(buf.data());
+  const auto fixed = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(y), std::chars_format::fixed, d.d);
+  std::string digits(buf.data(), fixed.ptr);
   if (d.d == 0) digits += '.';
   std::string s = SignText(std::signbit(x), signMode) + digits;
   if (d.w > 0 && static_cast<int>(s.size()) > d.w && d.d > 0 && digits[0] == '0' && digits[1] == '.') {
@@ -339,8 +340,10 @@ std::string FormatFixed(double x, const Desc& d, int scale, int signMode) {
 // Significant digits of |X| (COUNT of them) and the decimal exponent of the
 // first one, correctly rounded.
 void Digits(double x, int count, std::string& digits, int& exponent) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", count - 1, std::fabs(x));
+  char buf[512];
+  const auto end = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(x), std::chars_format::scientific,
+                                 count < 1 ? 6 : std::min(count - 1, 400)).ptr;
+  *end = '\0';
   digits.clear();
   const char* p = buf;
   for (; *p && *p != 'e'; ++p)

@@ -24,10 +24,16 @@ class OutputLock {
 
  private:
   int fd_ = -1;
+  int slot_ = -1;  // its entry among the locks a signal handler removes
   std::string path_;
 };
 
 // The lock file of BASE.
 std::string OutputLockPath(const std::string& base);
+
+// For a program that must end at once (a second signal): removes the lock
+// files this process holds, so that none is left behind. Safe in a signal
+// handler.
+void AbandonOutputLocks() noexcept;
 
 }  // namespace solvarion

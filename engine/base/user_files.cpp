@@ -49,7 +49,7 @@ bool WriteFreshFile(const std::string& path, const std::vector<std::string>& lin
 
 bool AppendLines(const std::string& path, const std::vector<std::string>& lines) {
   Channel out;
-  const bool opened = out.openAppend(path);
+  const bool opened = out.openAppend(path, Channel::Appending::WholeOrNothing);
   return WriteLines(out, opened, lines);
 }
 

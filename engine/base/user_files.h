@@ -36,7 +36,8 @@ bool CopyToUserFile(const std::string& source, const std::string& path);
 // a link at PATH is replaced, never written through.
 bool WriteFreshFile(const std::string& path, const std::vector<std::string>& lines);
 
-// Appends LINES to the program's own file PATH (a job's report and table).
+// Appends LINES to the program's own file PATH (a job's report and table):
+// all of them or, when a write fails, none.
 bool AppendLines(const std::string& path, const std::vector<std::string>& lines);
 
 // Refuses a write before any file is touched: false, and LastWriteFailure

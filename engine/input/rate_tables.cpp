@@ -7,6 +7,7 @@
 
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
+#include "engine/base/number_text.h"
 #include "engine/base/text_routines.h"
 #include "engine/input/rate_tables.h"
 #include "engine/input/translation.h"
@@ -21,26 +22,14 @@ void TableError(const std::string& text, const std::string& line) {
   ErrorLine = line;
 }
 
-// Reads the first two free-format numbers of a row (separated by blanks,
-// tabs or commas). False when either is missing or unreadable.
+// Reads the first two numbers of a row, split as every table row is
+// (number_text.h). False when either is missing or unreadable.
 bool ReadRow(const std::string& row, double& t, double& k) {
-  std::vector<std::string> items;
-  std::string item;
-  for (char c : row) {
-    if (c == ' ' || c == '\t' || c == ',' || c == '\r') {
-      if (!item.empty()) items.push_back(item);
-      item.clear();
-      if (items.size() == 2) break;
-    } else {
-      item += c;
-    }
-  }
-  if (!item.empty() && items.size() < 2) items.push_back(item);
-  if (items.size() < 2) return false;
-  int e1 = 0, e2 = 0;
-  t = DECIMAL(items[0], 3, e1);
-  k = DECIMAL(items[1], 3, e2);
-  return e1 == 0 && e2 == 0;
+  std::vector<double> v;
+  if (!ReadNumberRow(row, 2, v)) return false;
+  t = v[0];
+  k = v[1];
+  return true;
 }
 
 // Number of table lines stored.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/common.h"
+#include "engine/base/file_names.h"
 #include "engine/base/text_routines.h"
 #include "engine/input/block_reader_internal.h"
 #include "engine/input/block_readers.h"
@@ -130,6 +131,19 @@ void DATAGRAP() {
   rp.DFLineCount = static_cast<int>(dfNumbers.size());
   rp.PlotCommandCount = p;
   rp.SSDCommandCount = s;
+  if (ErrorSet() || !rp.SAVE) return;
+  // The save file is written over its name at the end of the run: a data
+  // file of the case there (the user's measurements) would be lost. The
+  // names are known only now ($GRAPHIC is read last).
+  const std::string save =
+      rp.SaveNamed ? CaseRelativePath(Trim(SaveFileName), Trim(InputFileName)) : Trim(SaveFileName);
+  for (int j = 1; j <= rp.DFLineCount; ++j) {
+    const std::string& df = DFLines(j);
+    if (NamesSameFile(CaseRelativePath(Trim(df.substr(df.find(':') + 1)), Trim(InputFileName)), save)) {
+      SetError("SAVE FILE WOULD REPLACE THE DATA FILE", df);
+      return;
+    }
+  }
 }
 
 }  // namespace solvarion

@@ -9,6 +9,7 @@
 
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
+#include "engine/base/number_text.h"
 #include "engine/base/text_routines.h"
 
 namespace solvarion {
@@ -39,26 +40,10 @@ bool SqueezedStartsWith(const std::string& line, std::string_view key) {
   return CEQUAL(COMPRESS(line), key);
 }
 
-// Reads COUNT reals from ROW as list input: numbers separated by blanks,
-// tabs or commas; what follows them is ignored. False when a number cannot
-// be read or the row ends before COUNT numbers.
+// Reads the first COUNT numbers of ROW, split as every table row is
+// (number_text.h); what follows them is ignored.
 bool ReadRow(const std::string& row, int count, std::vector<double>& values) {
-  values.clear();
-  std::size_t p = 0;
-  auto separator = [](char c) { return c == ' ' || c == '\t' || c == ','; };
-  while (static_cast<int>(values.size()) < count) {
-    while (p < row.size() && (row[p] == ' ' || row[p] == '\t')) ++p;
-    if (p >= row.size()) return false;
-    std::size_t e = p;
-    while (e < row.size() && !separator(row[e])) ++e;
-    double v = 0.0;
-    if (e == p || !ReadFortranReal(std::string_view(row).substr(p, e - p), v)) return false;
-    values.push_back(v);
-    p = e;
-    while (p < row.size() && (row[p] == ' ' || row[p] == '\t')) ++p;
-    if (p < row.size() && row[p] == ',') ++p;
-  }
-  return true;
+  return ReadNumberRow(row, count, values);
 }
 
 }  // namespace

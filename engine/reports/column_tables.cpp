@@ -57,6 +57,9 @@ void TABPRINT(int N, const Array1<std::string>& NAMES, const Array1<double>& TIM
   const std::string title = Trim(TITLE);
 
   for (int b = 0; b < blocks; ++b) {
+    // A table of millions of rows takes minutes to write: a stop ends it
+    // at the next row, and the run driver reports the stop.
+    if (RunStopRequested()) return;
     const int first = b * perBlock + 1;
     const int last = std::min((b + 1) * perBlock, N);
     out.write("(/,T2,A)", {title});
@@ -69,6 +72,7 @@ void TABPRINT(int N, const Array1<std::string>& NAMES, const Array1<double>& TIM
     }
     out.write("(1X,A)", {Trim(heading)});
     for (int r = 0; r <= rp.PRINTS; ++r) {
+      if (RunStopRequested()) return;
       std::vector<FItem> items{TIMES(r)};
       for (int k = first; k <= last; ++k) items.emplace_back(VALUES(k, r));
       out.write(rowFormat, items);

@@ -71,6 +71,7 @@ void PRDIFFEQ() {
   const int terms = ReactionTerms.allocated() ? std::min(rp.ReactionTermCount, ReactionTerms.ubound()) : 0;
   const int yields = GValueSpecies.allocated() ? std::min(rp.GValueLineCount, GValueSpecies.ubound()) : 0;
   for (int s = 1; s <= species; ++s) {
+    if (RunStopRequested()) return;  // the run driver reports the stop
     const std::string name = Name(s);
     eq.text.clear();
     const std::string align(static_cast<std::size_t>(eq.nameWidth) - name.size(), '#');

@@ -110,6 +110,11 @@ void GRAPHTAB() {
   const std::string row = "(" + Fmt("(I8)", {E + 1}) + "ES12.4)";
   P_MESSAGE("Saving graphics table");
   for (int j = 0; j <= N; ++j) {
+    // A stop leaves the old table as it was; the run driver reports it.
+    if (RunStopRequested()) {
+      out.discard();
+      return;
+    }
     if (N > 0) PROGRESS(3 * N + j, 4 * N);
     std::vector<FItem> items;
     items.reserve(static_cast<std::size_t>(E) + 1);

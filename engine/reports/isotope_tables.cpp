@@ -135,6 +135,8 @@ void ISORESUL() {
   out.write("(/,T20,'ACCUMULATED DOSES FROM ISOTOPES (',A,')',/,1X,72('-'))", {unit});
   DoseHeading(out);
   for (int r = 0; r <= prints; ++r) {
+    // Long tables: a stop ends them at the next row (told by the driver).
+    if (RunStopRequested()) return;
     const double total = accDose(1, r) + accDose(2, r) + accDose(3, r) + accDose(4, r);
     out.write("(1X,6(ES11.4,:,1X))",
               {grid[static_cast<std::size_t>(r)], accDose(1, r), accDose(2, r), accDose(3, r), accDose(4, r), total});
@@ -143,6 +145,7 @@ void ISORESUL() {
   out.write("(/,T24,'DOSE RATES FROM ISOTOPES (',A,'/S)',/,1X,72('-'))", {unit});
   DoseHeading(out);
   for (int r = 0; r <= prints; ++r) {
+    if (RunStopRequested()) return;
     double v[4];
     for (int t = 1; t <= 4; ++t) v[t - 1] = Printable(doseRate(t, r));
     out.write("(1X,6(ES11.4,:,1X))",
@@ -165,6 +168,7 @@ void ISORESUL() {
                                     13));
     out.write("(4X," + columns + "A13)", heading);
     for (int r = 0; r <= prints; ++r) {
+      if (RunStopRequested()) return;
       std::vector<FItem> row{grid[static_cast<std::size_t>(r)]};
       for (const auto& [t, j] : pairs) {
         const double a0 = amount(j, atZero);
@@ -182,6 +186,7 @@ void ISORESUL() {
       out.write(title);
       out.write("(6X," + columns + "A13)", heading);
       for (int r = 0; r <= prints; ++r) {
+        if (RunStopRequested()) return;
         std::vector<FItem> row{grid[static_cast<std::size_t>(r)]};
         for (int j = 1; j <= ni; ++j)
           row.emplace_back(Printable(activities ? IsotopeDecayConstants(j) * amount(j, r) : amount(j, r)));

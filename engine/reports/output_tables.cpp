@@ -83,6 +83,7 @@ void RESULTS() {
     std::vector<double> y(static_cast<std::size_t>(std::max(unknowns, 1)), 0.0);
     std::vector<double> ydot(y.size(), 0.0);
     for (int r = 0; r <= prints; ++r) {
+      if (RunStopRequested()) return;  // the run driver reports the stop
       const double t = PrintTable(0, r);
       for (int i = 1; i <= unknowns; ++i) y[static_cast<std::size_t>(i - 1)] = PrintTable(i, r);
       F(unknowns, t, y.data(), ydot.data());

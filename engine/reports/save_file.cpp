@@ -161,8 +161,14 @@ void ENDSAV() {
     longest = std::max(longest, static_cast<int>(reports::Entry(SpeciesNames, i).size()));
   const std::string column = Fmt("(I2.2)", {longest + 8});
   const std::string concentrationLine = "('CON(',A,')',T" + column + ",'=',ES24.16)";
-  for (int i = 1; i <= rp.SpeciesCount; ++i)
+  for (int i = 1; i <= rp.SpeciesCount; ++i) {
+    // A stop leaves the old save file as it was; the run driver tells it.
+    if (RunStopRequested()) {
+      out.discard();
+      return;
+    }
     out.write(concentrationLine, {reports::Entry(SpeciesNames, i), FinalValue(i)});
+  }
   if (rp.UnknownCount > rp.SpeciesCount)
     out.write("('    ',A,' ',T" + column + ",'=',ES24.16)",
               {reports::Entry(SpeciesNames, rp.SpeciesCount + 1), FinalValue(rp.UnknownCount)});

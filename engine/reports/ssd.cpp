@@ -55,8 +55,9 @@ bool SumOfSquares(Channel& data, int k, double& sum) {
     return false;
   }
   const DataFileLayout layout = AnalyseDataFile(lines);
-  // A line of readings that does not read would leave the sum short.
-  if (DataEndsOnAReading(lines, layout)) {
+  // A line that does not read (a text line, a bad value) would leave the
+  // sum short without a word: only a blank line ends the readings.
+  if (DataEndsOnAnUnreadLine(lines, layout)) {
     ErrorText = "ERROR READING DATA FILE: LINE " + std::to_string(layout.end + 1) + " OF " + path;
     return false;
   }
@@ -73,7 +74,7 @@ bool SumOfSquares(Channel& data, int k, double& sum) {
   std::vector<double> row;
   for (int i = 0; i < layout.rows; ++i) {
     const std::size_t line = layout.firstRow + static_cast<std::size_t>(i);
-    ReadDataRow(DataWorkingCopy(lines[line], layout.semicolon), layout.columns, row);
+    ReadDataRow(lines[line], layout.columns, row);
     double m = 0.0;
     if (!ModelValue(row[0], k, m)) {
       ErrorText = "TIME VALUE IN DATA FILE OUT OF RANGE";

@@ -11,7 +11,7 @@ namespace solvarion {
 
 bool AppendReportEndLine(const std::string& reportPath) {
   Channel report;
-  if (!report.openAppend(reportPath)) return false;
+  if (!report.openAppend(reportPath, Channel::Appending::WholeOrNothing)) return false;
   report.writeLine(std::string(17, '-') + " End of Chem " + std::string(24, '-'));
   return report.close();
 }
@@ -22,7 +22,7 @@ bool AppendSSDLines(const std::string& tablePath) {
       SSDCommands.size() < count)
     return true;
   Channel table;
-  if (!std::filesystem::exists(tablePath) || !table.openAppend(tablePath)) {
+  if (!std::filesystem::exists(tablePath) || !table.openAppend(tablePath, Channel::Appending::WholeOrNothing)) {
     WARN("Error opening SSD file");
     return false;
   }

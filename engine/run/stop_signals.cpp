@@ -1,5 +1,5 @@
-// The stop signals of the headless runner. The handler does only what is
-// safe in a signal handler: atomic stores, unlink, sigaction, raise.
+// The signals of the process. The handler does only what is safe in a
+// signal handler: atomic stores, write, unlink, ftruncate, sigaction, raise.
 #include "engine/run/stop_signals.h"
 
 #include <atomic>
@@ -8,28 +8,43 @@
 #include <unistd.h>
 
 #include "engine/base/channels.h"
+#include "engine/base/output_lock.h"
 #include "engine/run/run_protocol.h"
 
 namespace solvarion {
 
 namespace {
 
-constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXCPU};
 
 static_assert(std::atomic<int>::is_always_lock_free, "the handler counts signals");
 std::atomic<int> SignalsTaken{0};
+std::atomic<bool> TimeLimitTold{false};
+
+void Say(const char* text, std::size_t size) { [[maybe_unused]] const auto written = ::write(STDERR_FILENO, text, size); }
 
 extern "C" void OnStopSignal(int signal) {
+  if (signal == SIGXCPU) {
+    // Sent again every second past the soft limit: a stop, never the
+    // second signal that ends the program (the hard limit does that).
+    RequestStop();
+    if (!TimeLimitTold.exchange(true)) {
+      constexpr char said[] = "Processor time limit reached: the run stops\n";
+      Say(said, sizeof said - 1);
+    }
+    return;
+  }
   if (SignalsTaken.fetch_add(1) == 0) {
     RequestStop();
     return;
   }
-  // The second: the half-written files go, then the signal ends the
-  // program as it would without a handler (the parent sees which one).
+  // The second: the half-written files and the locks go, then the signal
+  // ends the program as it would without a handler (the parent sees which).
   constexpr char said[] = "Ended at once by a second signal\n";
-  [[maybe_unused]] const auto written = ::write(STDERR_FILENO, said, sizeof said - 1);
+  Say(said, sizeof said - 1);
   // Which files kept their old contents and which were already replaced.
   AbandonReplacements(STDERR_FILENO);
+  AbandonOutputLocks();
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
@@ -43,7 +58,15 @@ extern "C" void OnStopSignal(int signal) {
 
 }  // namespace
 
+void IgnoreWriteSignals() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (int signal : {SIGPIPE, SIGXFSZ}) sigaction(signal, &ignore, nullptr);
+}
+
 void InstallStopSignals() {
+  IgnoreWriteSignals();
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);

@@ -92,9 +92,18 @@ TEST_F(Commands, LineWidthAndDigits) {
   port->shown.clear();
   Type(117, 1071, "0");
   EXPECT_TRUE(port->shown.empty());
+  // A count is judged when it is complete: 1 on its way to 10 passes while
+  // typed; left as 1 it is refused.
   Type(117, 1071, "1");
+  EXPECT_TRUE(port->shown.empty());
+  Type(117, 1071, "10");
+  EXPECT_TRUE(port->shown.empty());
+  EXPECT_EQ(sv::RunParameters.DIG, 10);
+  Type(117, 1071, "1");
+  Event(117, 1071, dlg_focusout);
   EXPECT_EQ(port->shown.back(), "Number of digits must be at least 2");
   EXPECT_EQ(Field(117, 1071), "2");
+  EXPECT_EQ(sv::RunParameters.DIG, 2);
   Type(117, 1071, "15");
   EXPECT_EQ(port->shown.back(), "Number of digits is limited to 12");
   EXPECT_EQ(sv::RunParameters.DIG, 12);

@@ -34,7 +34,7 @@ TEST_F(ValuesTest, IntegersWrittenAtMinimumWidthAndReadAsAFixedField) {
     EXPECT_EQ(Field(), text);
   }
   struct Case { const char* text; bool ok; int value; };
-  for (const Case& c : std::vector<Case>{{"  42", true, 42}, {"4 2", true, 42}, {"", true, 0}, {"4.2", false, 7},
+  for (const Case& c : std::vector<Case>{{"  42", true, 42}, {"4 2", false, 7}, {"", true, 0}, {"4.2", false, 7},
                                          {"-17", true, -17}, {"12345678901", true, 1234567890}, {"x", false, 7},
                                          {"-", false, 7}}) {
     SCOPED_TRACE(c.text);
@@ -94,10 +94,11 @@ TEST_F(ValuesTest, RealReadsOf32And64Bits) {
     EXPECT_FLOAT_EQ(x, c.value);
   }
   struct Case8 { const char* text; bool ok; double value; };
-  for (const Case8& c : std::vector<Case8>{{"1.5d-3", true, 0.0015}, {"2,3", true, 2.0}, {"1.5 abc", true, 1.5},
+  // A typed number is read whole or refused; a comma is its decimal point.
+  for (const Case8& c : std::vector<Case8>{{"1.5d-3", true, 0.0015}, {"2,3", true, 2.3}, {"1.5 abc", false, -9.0},
                                            {"1.5abc", false, -9.0}, {"Tend", false, -1.0}, {"true", false, -1.0},
-                                           {"1.5+3", true, 1500.0}, {"1e", true, 1.0}, {"1e-", true, 1.0},
-                                           {"2*5", true, 5.0}, {",7", true, -9.0}, {"/", true, -9.0},
+                                           {"1.5+3", true, 1500.0}, {"1e", false, -9.0}, {"1e-", false, -9.0},
+                                           {"2*5", false, -9.0}, {",7", true, 0.7}, {"/", false, -9.0},
                                            {"-.", false, -9.0}, {".", false, -9.0}, {"+", false, -9.0},
                                            {"1..2", false, -9.0}}) {
     SCOPED_TRACE(c.text);

@@ -58,9 +58,10 @@ TEST_F(FieldChecks, RefusedTextsWarnAndAreCutOrKept) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(port->shown, std::vector<std::string>{"You must enter a proper (real) value"});
 
+  // A comma is the decimal point of a typed number (number_text.h).
   EXPECT_EQ(Typed(dialogs[111], 1024, "1,5", true, ok), "1,5");
-  EXPECT_FALSE(ok);
-  EXPECT_EQ(port->shown, std::vector<std::string>{"Comma is illegal"});
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(port->shown.empty());
 
   Typed(dialogs[111], 1024, "1e5x", true, ok);
   EXPECT_TRUE(ok);  // the real rule warns but leaves OK alone

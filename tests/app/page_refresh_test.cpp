@@ -290,7 +290,8 @@ TEST_F(PageTransfer, TabularDataShowsTheCurrentTable) {
   SHOW_PARAMETERS();
   EXPECT_EQ(Text(140, 1268), "Unknown table type");
   EXPECT_TRUE(Visible(140, 1274));
-  EXPECT_EQ(Items(140, 1117), std::vector<std::string>{"1\t2\t3\t"});  // three gaps used
+  // Every value of the row, split as a run splits it.
+  EXPECT_EQ(Items(140, 1117), std::vector<std::string>{"1\t2\t3\t4\t5"});
 
   // Graph view.
   Tick(140, 1502, true);

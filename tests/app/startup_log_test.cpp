@@ -137,6 +137,36 @@ TEST_F(StartUpLog, StartCaseThatIsNoFileSaysWhyTheCaseIsEmpty) {
   EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
+// A damaged settings file (hundreds of lines the program does not know)
+// brings up one box at start-up that names the first few and the count,
+// not a box for each line.
+TEST_F(StartUpLog, ADamagedSettingsFileIsToldInOneBox) {
+  for (const int wrong : {1, 300}) {
+    std::ofstream ini(dir / "Solvarion.ini", std::ios::binary);
+    ini << "[Solvarion]\r\nFontsize=12\r\n";
+    for (int i = 1; i <= wrong; ++i) ini << "junk line " << i << "=x\r\n";
+    ini.close();
+    port->shown.clear();
+    Start("");
+    int boxes = 0;
+    std::string told;
+    for (const std::string& shown : port->shown)
+      if (shown.starts_with("Wrong ini-parameter")) {
+        ++boxes;
+        told = shown;
+      }
+    EXPECT_EQ(boxes, 1) << wrong;
+    if (wrong == 1) {
+      EXPECT_EQ(told, "Wrong ini-parameter: junk line 1=x");
+    } else {
+      EXPECT_EQ(told, "Wrong ini-parameters: 300 lines of " + (dir / "Solvarion.ini").string() +
+                          "\rjunk line 1=x\rjunk line 2=x\rjunk line 3=x\rjunk line 4=x\rjunk line 5=x\r... and 295 more");
+    }
+    EXPECT_EQ(Settings.Fonts[ReportFont].Size, "12") << wrong;  // the good lines are taken
+    TearDown();
+  }
+}
+
 TEST_F(StartUpLog, FirstStartWarnsOfTheEmptyCaseAndRestartsWithoutSettings) {
   Start("");
   apptest::Spin(30);

@@ -30,8 +30,9 @@ TEST_F(SpreadsheetTables, FilesAndPastesReadAsTheSpreadsheetMeantThem) {
       {"pasted semicolon rows", "0,5;300\n1,5;310\n2,5;320\n", true, "TABLE PASTED DATA",
        {"0.5 300", "1.5 310", "2.5 320"}},
       {"pasted with a mark", "\xEF\xBB\xBFTIME\tTEMP\n0\t300\n10\t310\n", true, "TABLE TIME TEMP", {"0 300", "10 310"}},
-      // Without semicolons a comma still separates values.
-      {"comma separated rows", "TIME TEMP\n0,300\n10,310\n", false, "TABLE TIME TEMP", {"0,300", "10,310"}},
+      // Without semicolons a comma still separates values; the store keeps
+      // the values as a run reads them.
+      {"comma separated rows", "TIME TEMP\n0,300\n10,310\n", false, "TABLE TIME TEMP", {"0 300", "10 310"}},
   };
   for (const Case& c : cases) {
     EmptyTableStore();

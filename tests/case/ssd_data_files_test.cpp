@@ -114,6 +114,11 @@ TEST_F(SsdReadsWhatTheGraphDraws, EverySeparatorAndHeaderFormGivesTheHandSum) {
       {"exponent letters D and none", "1D0 6.5D0\n2 7.5-0\n3 0.8+1\n", {{1.0, 6.5}, {2.0, 7.5}, {3.0, 8.0}}},
       {"byte-order mark before a data row", "\xEF\xBB\xBF" "1;6,5\n2;7\n", {{1.0, 6.5}, {2.0, 7.0}}},
       {"a blank line ends the data", "t;c\n1;6\n\n3;100\n", {{1.0, 6.0}}},
+      {"a row of empty cells ends the data", "t;c\n1;6\n;\n3;100\n", {{1.0, 6.0}}},
+      {"decimal commas between blanks", "time A\n0,5 6\n1,0 7,5\n1,7 8\n", {{0.5, 6.0}, {1.0, 7.5}, {1.7, 8.0}}},
+      {"decimal commas between tabs", "time\tA\n0,5\t6\n1,5\t7\n", {{0.5, 6.0}, {1.5, 7.0}}},
+      {"commas separate a one-word row", "time A\n0.5 6\n1.0,7.5\n", {{0.5, 6.0}, {1.0, 7.5}}},
+      {"a first line of one number is the heading", "5\n1;6\n2;7\n", {{1.0, 6.0}, {2.0, 7.0}}},
   };
   for (const Form& f : forms) {
     SCOPED_TRACE(f.what);
@@ -138,6 +143,9 @@ TEST_F(SsdReadsWhatTheGraphDraws, AFileTheRunCannotReadWholeGivesNoSum) {
       {"a value that is no number", "t;c\n1;6\n2;x\n3;8\n", "ERROR READING DATA FILE: LINE 3 OF " + name},
       {"a reading missing", "t;c\n1;6\n2\n3;8\n", "ERROR READING DATA FILE: LINE 3 OF " + name},
       {"a value beyond any reading", "t;c\n1;1E308\n", "ERROR READING DATA FILE: LINE 2 OF " + name},
+      {"a text line among the readings", "time;A\n0.5;6\n# note\n1.0;7\n", "ERROR READING DATA FILE: LINE 3 OF " + name},
+      {"a heading again", "time;A\n0.5;6\ntime;A\n1.0;7\n", "ERROR READING DATA FILE: LINE 3 OF " + name},
+      {"a value in doubt", "time A\n0.5 6\n1.0,5 7\n", "ERROR READING DATA FILE: LINE 3 OF " + name},
       {"one column", "t\n1\n2\n", "ERROR READING DATA FILE: ONE COLUMN IN " + name},
       {"a heading only", "t;c\n", "ERROR READING DATA FILE: NO DATA IN " + name},
   };

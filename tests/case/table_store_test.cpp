@@ -427,7 +427,11 @@ TEST_F(TableStoreTest, EveryExportImportsBack) {
                                          {"TABLE PASTED DATA", 2},
                                          {"TABLE PASTED DATA DATA2", 3}}) {
     std::vector<std::string> rows;
-    for (const std::string& style : styles) rows.push_back(k.columns == 3 ? style + ", 7.5" : style);
+    // The third value joins with the row's own separator: "10.0,310.0, 7.5"
+    // would mix a comma-separated word into a blank-separated row, whose
+    // "10.0,310.0" no run reads as two values (number_text.h).
+    for (const std::string& style : styles)
+      rows.push_back(k.columns != 3 ? style : style.find_first_of(" \t") == std::string::npos ? style + ",7.5" : style + ", 7.5");
     for (bool replace : {false, true}) {
       Clear();
       Add(k.header, rows);
@@ -460,6 +464,19 @@ TEST_F(TableStoreTest, OverlongRowIsRefused) {
   EXPECT_EQ(TableCount, 0);
   ASSERT_EQ(port_->shown.size(), 1u);
   EXPECT_EQ(port_->shown[0].rfind("Error reading line: 10;555", 0), 0u);
+}
+
+}  // namespace
+}  // namespace solvarion::casetest
+
+namespace solvarion::casetest {
+namespace {
+
+// An export writes the values a run reads, with points: a row of the case
+// written with a decimal comma between blanks, or separated by commas.
+TEST_F(TableStoreTest, ExportWritesTheValuesARunReads) {
+  Add("TABLE TEMP Re5", {"250,1.0E-2", "300 2,0E-2", "350\t3,0E-2"});
+  EXPECT_EQ(ExportTableLines(1), (std::vector<std::string>{"TEMP;Re5", "250;1.0E-2", "300;2.0E-2", "350;3.0E-2"}));
 }
 
 }  // namespace

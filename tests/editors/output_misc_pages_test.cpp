@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../support/c_numbers.h"
 #include "app/commands/file_dialogs.h"
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
@@ -540,7 +541,7 @@ TEST_F(OutputMiscPages, SelectionsSavedLoadedAndRun) {
   // 300 + 50/4 (1 - exp(-1)) = 307.90 (A = 2 exp(-0.2 t)).
   const auto row = report.find("  5.0000E+00  7.3576E-01  ");
   ASSERT_NE(row, std::string::npos);
-  const double temp = std::stod(report.substr(row + 26, 10));
+  const double temp = ctest::CNumber(report.substr(row + 26, 10));
   EXPECT_NEAR(temp, 300.0 + 12.5 * (1.0 - std::exp(-1.0)), 0.01);
 }
 

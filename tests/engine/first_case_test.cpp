@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "../support/c_numbers.h"
 #include "engine/base/common.h"
 #include "engine/run/initglob.h"
 #include "engine/run/run_driver.h"
@@ -33,7 +34,7 @@ class FirstCase : public testing::DriverFixture {
       if (line.rfind("CON(", 0) != 0) continue;
       const auto close = line.find(')');
       const auto eq = line.find('=');
-      con[line.substr(4, close - 4)] = std::stod(line.substr(eq + 1));
+      con[line.substr(4, close - 4)] = ctest::CNumber(line.substr(eq + 1));
     }
     return con;
   }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/c_numbers.h"
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "engine/base/console_ports.h"
@@ -145,8 +146,7 @@ Network RandomNetwork(int n, unsigned seed) {
               : std::vector<int>{std::min(s[0], s[1]), std::max(s[0], s[1]), std::min(s[2], s[3]), std::max(s[2], s[3])};
     if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
     seen.push_back(key);
-    char rate[32];
-    std::snprintf(rate, sizeof rate, "%.4E", std::pow(10.0, decade(gen) + (first ? 0.0 : 2.0)));
+    const std::string rate = ctest::CScientific(std::pow(10.0, decade(gen) + (first ? 0.0 : 2.0)), 4);
     net.reactions += "RE" + std::to_string(r) + ": " +
                      (first ? x(s[0]) + " = " + x(s[2]) : x(s[0]) + " + " + x(s[1]) + " = " + x(s[2]) + " + " + x(s[3])) +
                      "; A=" + rate + "\n";

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/c_numbers.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/plot_stores.h"
 #include "engine/kinetics/integration.h"
@@ -213,7 +214,10 @@ TEST_F(PlotColumnsRun, SingleSpeciesReadersFollowTheClosedForm) {
   bool found = false;
   for (const std::string& line : Lines(outcome.reportPath)) {
     if (line.rfind(" MAXIMUM FOR A2 ", 0) != 0) continue;
-    ASSERT_EQ(std::sscanf(line.c_str() + line.find('=') + 1, "%lf AT TIME=%lf", &ymax, &tmax), 2) << line;
+    const auto at = line.find(" AT TIME=");
+    ASSERT_NE(at, std::string::npos) << line;
+    ymax = ctest::CNumber(line.substr(line.find('=') + 1, at - line.find('=') - 1));
+    tmax = ctest::CNumber(line.substr(at + 9));
     found = true;
   }
   ASSERT_TRUE(found);

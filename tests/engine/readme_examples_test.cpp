@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/c_numbers.h"
 #include "engine/base/common.h"
 #include "engine/run/initglob.h"
 #include "engine/run/run_driver.h"
@@ -118,7 +119,7 @@ class ExampleRuns : public testing::DriverFixture {
     std::map<std::string, double> con;
     for (const std::string& line : Lines((dir_ / fs::path(name).replace_extension(".sav")).string())) {
       if (line.rfind("CON(", 0) != 0) continue;
-      con[line.substr(4, line.find(')') - 4)] = std::stod(line.substr(line.find('=') + 1));
+      con[line.substr(4, line.find(')') - 4)] = ctest::CNumber(line.substr(line.find('=') + 1));
     }
     return con;
   }
@@ -215,7 +216,7 @@ TEST_F(ExampleRuns, SumOfSquaredDeviationsIsTheStatedOne) {
   for (const std::string& line : Lines((dir_ / "ssd-comparison.res").string())) {
     const std::string last = line.substr(line.rfind(' ') + 1);
     if (line.find("SSD(DF1,PE1)") != std::string::npos && !last.empty() && std::isdigit(static_cast<unsigned char>(last[0])))
-      ssd = std::stod(last);
+      ssd = ctest::CNumber(last);
   }
   EXPECT_NEAR(ssd, exact, 0.01 * exact);
   EXPECT_NE(ReadText(Readme).find("SSD = 1.752E-02"), std::string::npos);

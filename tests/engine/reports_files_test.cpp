@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/c_numbers.h"
 #include "engine/input/block_readers.h"
 #include "engine/input/isotope_reader.h"
 #include "engine/input/translation.h"
@@ -269,8 +270,8 @@ TEST_F(ReportRun, SaveFileHoldsTheEndStateAndReadsBackIntoACase) {
   ASSERT_EQ(save[11].substr(0, 9), "CON(X)  =");
   ASSERT_EQ(save[12].substr(0, 9), "CON(P)  =");
   EXPECT_EQ(save[11].size(), 33u);
-  EXPECT_EQ(std::strtod(save[11].c_str() + 9, nullptr), x);
-  EXPECT_EQ(std::strtod(save[12].c_str() + 9, nullptr), p);
+  EXPECT_EQ(ctest::CNumber(save[11].substr(9)), x);
+  EXPECT_EQ(ctest::CNumber(save[12].substr(9)), p);
 
   // Paste the concentrations and the isotope block into the case: it starts
   // from the end state (concentrations to the last bit, activities and dose
@@ -411,7 +412,7 @@ TEST_F(ReportRun, SaveFileWithHeatBalanceEndsWithTheTemperature) {
   EXPECT_EQ(save[9].substr(0, 16), "CON(LONGNAME)  =");
   EXPECT_EQ(save[10].substr(0, 16), "CON(B)         =");
   EXPECT_EQ(save[11].substr(0, 16), "    TEMP       =");
-  EXPECT_EQ(std::strtod(save[11].c_str() + 16, nullptr), FinalState.Values(RunParameters.UnknownCount));
+  EXPECT_EQ(ctest::CNumber(save[11].substr(16)), FinalState.Values(RunParameters.UnknownCount));
 }
 
 // The concentration lines take the last print column (values below 1E-99

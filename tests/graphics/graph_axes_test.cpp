@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "../support/c_numbers.h"
 #include "graphics/graph_axes.h"
 #include "recording_canvas.h"
 
@@ -92,7 +93,7 @@ AxisLabels XLabels(RecordingCanvas& dc) {
   AxisLabels a;
   int lastRight = -1000000;
   for (const auto& t : dc.texts) {
-    a.values.push_back(std::strtod(t.text.c_str(), nullptr));
+    a.values.push_back(ctest::CNumber(t.text));
     if (t.x <= lastRight) a.overlapping = true;
     lastRight = t.x + dc.textExtent(t.text).x;
   }
@@ -172,7 +173,7 @@ TEST(GraphAxis, LinearYLabelsOverManyRangesAndZeroAlwaysLabelled) {
       bool zero = false;
       int lastY = 1000000;
       for (const auto& t : dc.texts) {
-        const double v = std::strtod(t.text.c_str(), nullptr);
+        const double v = ctest::CNumber(t.text);
         zero = zero || v == 0.0;
         values.push_back(v);
         EXPECT_LT(t.y + dc.fontHeight, lastY + 1) << "labels overlap";

@@ -24,6 +24,7 @@
 #include "case/jobs/job_document.h"
 #include "engine/base/common.h"
 #include "runs/job_commands.h"
+#include "tests/app/window_press.h"
 
 using namespace solvarion::ui;
 namespace fs = std::filesystem;
@@ -119,6 +120,36 @@ TEST_F(JobStopButton, AShownStopEndsTheJobInterruptedDuringALaterRunAndBetweenRu
     EXPECT_NE(report.find("Job interrupted, no result table"), std::string::npos) << report;
     EXPECT_FALSE(sv::RunActive);
   }
+}
+
+// A job run again and stopped leaves no result table of its run before:
+// Show saved Concentrations must not show the earlier table as this run's.
+TEST_F(JobStopButton, AStoppedRerunLeavesNoEarlierResultTableToShow) {
+  edtest::ChooseFile(dir_ / "decay-job.slj");
+  SOLVARIONJOBFILE(MainDialog(), 30045, dlg_click);
+  ASSERT_TRUE(JobState.JobOpen);
+  auto port = edtest::Script({'N', 'N', 'N', 'N'});
+  SOLVARIONJOBSTART(DialogTable[154], 1055, dlg_click);
+  ASSERT_TRUE(WaitForJob());
+  ASSERT_TRUE(fs::exists(dir_ / "decay-job.rej"));
+  EXPECT_EQ(LastSaveFileName, (dir_ / "decay-job.rej").string());
+
+  const auto progress = std::make_shared<HoldingProgress>(2);
+  sv::SetProgressPort(progress);
+  SOLVARIONJOBSTART(DialogTable[154], 1055, dlg_click);
+  ASSERT_TRUE(jobtest::JobBusy());
+  QElapsedTimer clock;
+  clock.start();
+  while (!progress->held() && clock.elapsed() < 60000) apptest::Spin(10);
+  ASSERT_TRUE(progress->held());
+  StopButton()->click();
+  progress->release();
+  ASSERT_TRUE(WaitForJob());
+  sv::SetProgressPort(nullptr);
+  EXPECT_FALSE(fs::exists(dir_ / "decay-job.rej"));
+  port->shown.clear();
+  press::Menu(1108);  // Show saved Concentrations
+  EXPECT_NE(std::find(port->shown.begin(), port->shown.end(), "No concentration list saved"), port->shown.end());
 }
 
 }  // namespace

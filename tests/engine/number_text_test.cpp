@@ -1,0 +1,165 @@
+// Numbers as users write them: the one reader and the one row splitter,
+// and the Fortran writer, read and write the same numbers under a
+// decimal-comma locale as under "C".
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../support/number_spellings.h"
+#include "engine/base/data_file_rows.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/number_text.h"
+
+namespace solvarion {
+namespace {
+
+TEST(NumberText, EverySpellingReadsAsMeantOrIsRefused) {
+  for (const auto& s : numbertest::Spellings()) {
+    SCOPED_TRACE(s.text);
+    double x = -7.0;
+    ASSERT_EQ(ReadNumberText(s.text, x), s.read);
+    if (s.read) {
+      EXPECT_EQ(x, s.value);
+      EXPECT_EQ(std::signbit(x), std::signbit(s.value));
+    } else {
+      EXPECT_EQ(x, -7.0);
+    }
+  }
+  struct Other {
+    const char* text;
+    bool read;
+    double value;
+  };
+  for (const Other& o : std::vector<Other>{{" 2.5\t", true, 2.5},   {"1.5 2", false, 0},  {"1.0,5", false, 0},
+                                           {"1,2,3", false, 0},      {"2*5", false, 0},    {"1e", false, 0},
+                                           {"-", false, 0},          {".", false, 0},      {"1E309", false, 0},
+                                           {"1Q2", false, 0},        {"inf", false, 0},    {"nan", false, 0},
+                                           {",5", true, 0.5},        {"+.5d+1", true, 5.0}, {"1E-400", true, 0.0}}) {
+    SCOPED_TRACE(o.text);
+    double x = -7.0;
+    EXPECT_EQ(ReadNumberText(o.text, x), o.read);
+    if (o.read) {
+      EXPECT_EQ(x, o.value);
+    }
+  }
+}
+
+// The decimal-comma rule: a comma is a decimal point wherever the row's
+// separator is not a comma.
+TEST(NumberText, RowsSplitByTheirSeparator) {
+  struct Row {
+    const char* row;
+    std::vector<std::string> fields;
+  };
+  const std::vector<Row> rows = {
+      {"0,5;600", {"0.5", "600"}},
+      {"0,5\t600", {"0.5", "600"}},
+      {"0,5 600", {"0.5", "600"}},
+      {"  300   2,0E-2  ", {"300", "2.0E-2"}},
+      {"250,1.0E-2", {"250", "1.0E-2"}},
+      {"1.0,370", {"1.0", "370"}},
+      {"0,300", {"0", "300"}},
+      {"250, 1.0E-2", {"250", "1.0E-2"}},
+      {"0,5 ;; 600;", {"0.5", "600"}},
+      {"1.0,370 5", {"1.0,370", "5"}},  // in doubt: kept, and no number
+      {"time;A", {"time", "A"}},
+      {";;\t", {}},
+      {"", {}},
+  };
+  for (const Row& r : rows) EXPECT_EQ(SplitNumberRow(r.row), r.fields) << r.row;
+  EXPECT_TRUE(BlankRow(" ;\t;,\r"));
+  EXPECT_FALSE(BlankRow("# note"));
+  EXPECT_EQ(NormalisedNumberRow("0,5;\t300,25"), "0.5 300.25");
+  std::vector<double> v;
+  EXPECT_TRUE(ReadNumberRow("300 2,0E-2 x", 2, v));
+  EXPECT_EQ(v, (std::vector<double>{300.0, 0.02}));
+  EXPECT_FALSE(ReadNumberRow("1.0,370 5", 2, v));
+  EXPECT_FALSE(ReadNumberRow("300", 2, v));
+}
+
+// Each spelling as the second value of a data-file row, with each
+// separator: the value meant, or the data end at that line and the run
+// names it. Readings are held as 32-bit reals: 1E308 is none.
+TEST(NumberText, EverySpellingInADataFileWithEverySeparator) {
+  for (const std::string sep : {";", "\t", " ", ","}) {
+    for (const auto& s : numbertest::Spellings()) {
+      // A comma inside a value cannot stand in a row separated by commas.
+      if (sep == "," && s.text.find(',') != std::string::npos) continue;
+      SCOPED_TRACE("separator '" + sep + "', " + s.text);
+      const std::vector<std::string> lines = {"time" + sep + "A", "0" + sep + "1", "1" + sep + s.text, "2" + sep + "3"};
+      const DataFileLayout layout = AnalyseDataFile(lines);
+      ASSERT_EQ(layout.columns, 2);
+      EXPECT_EQ(layout.header, lines[0]);
+      std::vector<double> row;
+      const bool read = s.read && std::fabs(s.value) <= 3.4e38;
+      if (read) {
+        EXPECT_EQ(layout.rows, 3);
+        EXPECT_FALSE(DataEndsOnAnUnreadLine(lines, layout));
+        ASSERT_TRUE(ReadDataRow(lines[2], 2, row));
+        EXPECT_EQ(row[1], s.value);
+      } else {
+        EXPECT_EQ(layout.rows, 1);
+        EXPECT_EQ(layout.end, 2u);  // the third line of the file
+        EXPECT_TRUE(DataEndsOnAnUnreadLine(lines, layout));
+      }
+    }
+  }
+}
+
+TEST(NumberText, DataFileLinesAndTheirEnd) {
+  // A text line among the readings stops them where it stands; only a blank
+  // line (or a row of empty cells) ends them quietly.
+  std::vector<std::string> lines = {"time;A", "0.5;600", "# note", "1.0;370"};
+  DataFileLayout layout = AnalyseDataFile(lines);
+  EXPECT_EQ(layout.rows, 1);
+  EXPECT_EQ(layout.end, 2u);
+  EXPECT_TRUE(DataEndsOnAnUnreadLine(lines, layout));
+  lines = {"time;A", "0.5;600", ";;", "1.0;370"};
+  layout = AnalyseDataFile(lines);
+  EXPECT_EQ(layout.rows, 1);
+  EXPECT_FALSE(DataEndsOnAnUnreadLine(lines, layout));
+  // A first line of a single number cannot be a row of two columns: it is
+  // the heading, and the rows after it are read.
+  lines = {"5", "0.5;600", "1.0;370"};
+  layout = AnalyseDataFile(lines);
+  EXPECT_EQ(layout.header, "5");
+  EXPECT_EQ(layout.firstRow, 1u);
+  EXPECT_EQ(layout.rows, 2);
+  // The commas of a one-word row separate; elsewhere they are decimal commas.
+  lines = {"time A", "0,5 600", "1.0,370", "1,7 180"};
+  layout = AnalyseDataFile(lines);
+  EXPECT_EQ(layout.rows, 3);
+  std::vector<double> row;
+  ASSERT_TRUE(ReadDataRow(lines[2], 2, row));
+  EXPECT_EQ(row, (std::vector<double>{1.0, 370.0}));
+  ASSERT_TRUE(ReadDataRow(lines[3], 2, row));
+  EXPECT_EQ(row, (std::vector<double>{1.7, 180.0}));
+}
+
+// Whatever the C library's locale, the writer writes a point and the
+// readers read one. Under a decimal-comma locale printf would write
+// "1,50000E-04".
+TEST(NumberText, WriterAndReadersIgnoreADecimalCommaLocale) {
+  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale here (scripts/setup.sh makes one)";
+  char probe[16];
+  std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+  EXPECT_STREQ(probe, "1,5");  // the locale is in force
+  EXPECT_EQ(Fmt("(ES12.5)", {1.5e-4}), " 1.50000E-04");
+  EXPECT_EQ(Fmt("(F8.3)", {-2.25}), "  -2.250");
+  EXPECT_EQ(Fmt("(1P,E14.7)", {1.2559627e6}), " 1.2559627E+06");
+  EXPECT_EQ(Fmt("(ES23.16)", {0.1}), " 1.0000000000000001E-01");
+  EXPECT_EQ(Fmt("(G12.5)", {12.5}), "  12.500    ");
+  double x = 0;
+  EXPECT_TRUE(ReadNumberText("1.5E-4", x));
+  EXPECT_EQ(x, 1.5e-4);
+  EXPECT_TRUE(ReadFortranReal("2.5", x));
+  EXPECT_EQ(x, 2.5);
+  std::setlocale(LC_NUMERIC, before.c_str());
+}
+
+}  // namespace
+}  // namespace solvarion

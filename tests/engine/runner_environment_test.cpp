@@ -1,0 +1,550 @@
+// The runner under an unlucky environment: every stop signal at every phase
+// of a run or a job, a second signal, a closed output pipe, a file size and
+// a processor time limit. Each ends with a status that tells how the run
+// ended, the user's files whole (old or new, never half), and no temporary
+// file or lock left beside them. The signals are sent on cues the runner
+// itself gives (its progress line, its log, its report growing), never
+// after a guessed pause.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "tests/engine/driver_test_util.h"
+
+namespace solvarion {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string CaseText(const std::string& more) {
+  return "$CHEMICAL REACTIONS\nRE1: X = P; A=0.5\n$CONCENTRATIONS\nCON(X)=1.0\n" + more + "$ENDDATA\n";
+}
+
+// Integrates for minutes unless stopped.
+const std::string LongCase = CaseText("$INTEGRATION\nTEND=1.0E6\nHMAX=1.0E-4\n");
+// Integrates at once, then writes a result table of 600,001 rows (tens of
+// megabytes, a good second of writing).
+constexpr int ManyPrints = 600000;
+const std::string ManyRowsCase =
+    CaseText("$INTEGRATION\nTEND=10\n$OUTPUTCONTROL\nPRINTS=" + std::to_string(ManyPrints) + "\n$GRAPHICS\nPE1: X\n");
+// Small and quick, with a graphics table and a save file.
+const std::string SmallCase = CaseText("$INTEGRATION\nTEND=2\n$OUTPUTCONTROL\nPRINTS=4\nSAVE\n$GRAPHICS\nPE1: X\n");
+
+// A job of two steps, step.slc and step2.slc; StepCase makes a plot table
+// of 200 rows (5 kB), SlowStepCase integrates for minutes.
+const std::string JobText =
+    "$Solvarion Job\n Two steps.\n$Job List\nSTEP 1\nTSTART  0.0000000E+00\nDURATION  1.0000000E+00\n"
+    "CASEFILE ./step.slc\nSTEP 2\nTSTART  1.0000000E+00\nDURATION  1.0000000E+00\nCASEFILE ./step2.slc\n"
+    "$Output control\nCYCLES=1\n$End Job\n";
+const std::string StepCase =
+    CaseText("$INTEGRATION\nTEND=1\nHMAX=5.0E-3\n$OUTPUTCONTROL\nPRINTS=1\n$GRAPHICS\nMAXPLOTSTEPS=400\nPE1: X\n");
+const std::string SlowStepCase = CaseText("$INTEGRATION\nTEND=1\nHMAX=1.0E-8\n$GRAPHICS\nPE1: X\n");
+
+// When the signal goes.
+enum class Phase {
+  None,          // no signal
+  Reading,       // at once: before the case (or the job) is read
+  Integrating,   // the progress line shows the simulated time
+  WritingTables, // the report being written holds the result table's title
+  BetweenSteps,  // the job's log names the copy of its second run
+};
+
+struct Limits {
+  long fileSize = 0;   // RLIMIT_FSIZE in bytes (0: none)
+  long cpuSeconds = 0; // soft RLIMIT_CPU (0: none)
+  bool closedOutput = false;  // standard output and error a pipe nobody reads
+};
+
+struct Ended {
+  int status = -1;  // exit status, or -1 when ended by a signal
+  int signal = 0;   // the signal that ended it
+  std::string err;
+};
+
+// A terminal for the runner's standard error (the progress line is drawn
+// only there), raw, and its other end for reading.
+struct Terminal {
+  int master = -1, slave = -1;
+  bool open() {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return false;
+    const char* name = ::ptsname(master);
+    slave = name ? ::open(name, O_RDWR | O_NOCTTY) : -1;
+    termios mode{};
+    if (slave < 0 || ::tcgetattr(slave, &mode) != 0) return false;
+    ::cfmakeraw(&mode);
+    return ::tcsetattr(slave, TCSANOW, &mode) == 0;
+  }
+  ~Terminal() {
+    if (slave >= 0) ::close(slave);
+    if (master >= 0) ::close(master);
+  }
+};
+
+// The hidden files in DIR: temporaries of replacements and locks.
+std::vector<std::string> Leftovers(const fs::path& dir) {
+  std::vector<std::string> hidden;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().filename().string().starts_with(".")) hidden.push_back(entry.path().filename().string());
+  return hidden;
+}
+
+bool HiddenFileHolds(const fs::path& dir, const std::string& text) {
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(".") || !name.ends_with(".tmp")) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string head(1 << 16, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    if (head.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Waits until the signal S sent to PID is no longer pending (taken by its
+// handler): a second one sent then is a signal of its own, never merged
+// into the first.
+void WaitTaken(pid_t pid, int s) {
+  const std::string status = "/proc/" + std::to_string(pid) + "/status";
+  for (int tries = 0; tries < 5000; ++tries) {
+    std::ifstream in(status);
+    std::string line;
+    bool pending = false, read = false;
+    while (std::getline(in, line)) {
+      if (!line.starts_with("ShdPnd:") && !line.starts_with("SigPnd:")) continue;
+      read = true;
+      pending = pending || (std::stoull(line.substr(7), nullptr, 16) >> (s - 1) & 1) != 0;
+    }
+    if (!read || !pending) return;
+    ::usleep(1000);
+  }
+}
+
+// Sends SIGNALS one after the other, each once the one before was taken.
+void SendAll(pid_t pid, const std::vector<int>& signals) {
+  for (int s : signals) {
+    ::kill(pid, s);
+    WaitTaken(pid, s);
+  }
+}
+
+// Runs the runner on ARG in DIR; SIGNALS go (one after the other) at PHASE.
+Ended RunRunner(const fs::path& dir, const std::string& arg, Phase phase, const std::vector<int>& signals,
+          const Limits& limits = {}) {
+  Terminal terminal;
+  int pipeEnds[2] = {-1, -1};
+  const bool watched = phase != Phase::None && phase != Phase::Reading;
+  if (!limits.closedOutput && !terminal.open()) {
+    ADD_FAILURE() << "no terminal: " << std::strerror(errno);
+    return {};
+  }
+  if (limits.closedOutput && ::pipe(pipeEnds) != 0) return {};
+  // Blocked from before the fork: a signal sent at once waits for the handler.
+  sigset_t blocked, before;
+  sigemptyset(&blocked);
+  if (phase == Phase::Reading)
+    for (int s : signals) sigaddset(&blocked, s);
+  ::pthread_sigmask(SIG_BLOCK, &blocked, &before);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    const int in = ::open("/dev/null", O_RDONLY);
+    ::dup2(in, 0);
+    if (limits.closedOutput) {
+      ::close(pipeEnds[0]);  // nobody reads: every write fails with EPIPE
+      ::dup2(pipeEnds[1], 1);
+      ::dup2(pipeEnds[1], 2);
+    } else {
+      ::close(terminal.master);
+      ::dup2(terminal.slave, 2);
+      ::dup2(terminal.slave, 1);
+    }
+    // The dispositions a shell gives: the runner must set its own.
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGXCPU, SIGPIPE, SIGXFSZ}) std::signal(s, SIG_DFL);
+    if (limits.fileSize > 0) {
+      const rlimit limit{static_cast<rlim_t>(limits.fileSize), static_cast<rlim_t>(limits.fileSize)};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (limits.cpuSeconds > 0) {
+      const rlimit limit{static_cast<rlim_t>(limits.cpuSeconds), static_cast<rlim_t>(limits.cpuSeconds + 30)};
+      ::setrlimit(RLIMIT_CPU, &limit);
+    }
+    ::alarm(60);  // a runner that hangs ends, and the test fails
+    ::execl(SOLVARION_RUNNER, SOLVARION_RUNNER, arg.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  Ended ended;
+  if (phase == Phase::Reading) SendAll(pid, signals);
+  if (limits.closedOutput) {
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+  } else {
+    ::close(terminal.slave);
+    terminal.slave = -1;
+    // Read until the runner has ended (the terminal's read then fails);
+    // the signals go once the cue shows.
+    const std::string cue = phase == Phase::Integrating    ? "  T = "
+                            : phase == Phase::BetweenSteps ? "Analysing " + (dir / "job_2.tmp").string()
+                                                           : "";
+    bool sent = !watched;
+    char buffer[4096];
+    for (;;) {
+      pollfd ready{terminal.master, POLLIN, 0};
+      const int n = ::poll(&ready, 1, 2);
+      if (n < 0 && errno != EINTR) break;
+      if (n > 0) {
+        const ssize_t got = ::read(terminal.master, buffer, sizeof buffer);
+        if (got <= 0 && errno != EINTR) break;
+        if (got > 0) ended.err.append(buffer, static_cast<std::size_t>(got));
+      }
+      if (sent) continue;
+      const bool cued = phase == Phase::WritingTables ? HiddenFileHolds(dir, "RESULT TABLE")
+                                                      : ended.err.find(cue) != std::string::npos;
+      if (cued) {
+        SendAll(pid, signals);
+        sent = true;
+      }
+    }
+    EXPECT_TRUE(sent) << "no cue:\n" << ended.err;
+  }
+  int raw = 0;
+  ::waitpid(pid, &raw, 0);
+  if (WIFEXITED(raw)) ended.status = WEXITSTATUS(raw);
+  if (WIFSIGNALED(raw)) ended.signal = WTERMSIG(raw);
+  return ended;
+}
+
+const char* SignalName(int s) {
+  switch (s) {
+    case SIGINT: return "INT";
+    case SIGTERM: return "TERM";
+    case SIGHUP: return "HUP";
+    case SIGXCPU: return "XCPU";
+  }
+  return "?";
+}
+
+class RunnerEnvironment : public testing::DriverFixture {
+ protected:
+  // The folder holds only CASES (name, text) and an old report of each.
+  void Fresh(const std::vector<std::pair<std::string, std::string>>& files) {
+    for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+    for (const auto& [name, text] : files) Write(name, text);
+  }
+  std::vector<std::string> ReportLines(const std::string& name) { return Lines((dir_ / name).string()); }
+};
+
+// Every stop signal at every phase: the run (the job) ends as stopped with
+// status 1, its report says so, nothing is left half, no temporary, no lock.
+TEST_F(RunnerEnvironment, EveryStopSignalAtEveryPhaseEndsTheRunAsStoppedAndLeavesNothing) {
+  const std::string old = "the report of the run before\n";
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGXCPU}) {
+    for (const Phase phase : {Phase::Reading, Phase::Integrating, Phase::WritingTables, Phase::BetweenSteps}) {
+      const std::string what = std::string(SignalName(signal)) + " at phase " + std::to_string(static_cast<int>(phase));
+      if (phase == Phase::BetweenSteps) {
+        Fresh({{"job.slj", JobText}, {"step.slc", StepCase}, {"step2.slc", SlowStepCase},
+               {"job.rej", "the result table of the job before\n"}});
+        const Ended ended = RunRunner(dir_, "job.slj", phase, {signal});
+        EXPECT_EQ(ended.status, 1) << what << "\n" << ended.err;
+        EXPECT_NE(ended.err.find("Simulation interrupted"), std::string::npos) << what << "\n" << ended.err;
+        const auto report = ReportLines("job.res");
+        EXPECT_NE(std::find(report.begin(), report.end(), "Job interrupted, no result table"), report.end()) << what;
+        // The result table of the job before is not left to pass for this one's.
+        EXPECT_FALSE(fs::exists(dir_ / "job.rej")) << what;
+        EXPECT_TRUE(fs::exists(dir_ / "job_1.res")) << what;
+        EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << what;
+        continue;
+      }
+      const std::string& text = phase == Phase::Integrating ? LongCase : phase == Phase::WritingTables ? ManyRowsCase : SmallCase;
+      Fresh({{"c.slc", text}, {"c.res", old}});
+      const Ended ended = RunRunner(dir_, "c.slc", phase, {signal});
+      EXPECT_EQ(ended.status, 1) << what << "\n" << ended.err;
+      EXPECT_NE(ended.err.find(" Calculation stopped by user"), std::string::npos) << what << "\n" << ended.err;
+      const auto report = ReportLines("c.res");
+      ASSERT_GE(report.size(), 3u) << what;
+      EXPECT_NE(std::find(report.begin(), report.end(), " Calculation stopped by user"), report.end()) << what;
+      // A stopped run writes no graphics table or save file.
+      EXPECT_FALSE(fs::exists(dir_ / "c.tbl")) << what;
+      EXPECT_FALSE(fs::exists(dir_ / "c.sav")) << what;
+      if (phase == Phase::WritingTables) {
+        // The stop ends the table at once, not after its last row.
+        EXPECT_LT(report.size(), static_cast<std::size_t>(ManyPrints / 2)) << what;
+      }
+      EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << what;
+    }
+  }
+}
+
+// A second signal ends the runner at once, by that signal: every result
+// file is either the old one or a whole new one, and what it says of each
+// file is one thing, not both.
+TEST_F(RunnerEnvironment, ASecondSignalEndsAtOnceLeavingWholeFilesAndNoTemporaryOrLock) {
+  const std::string old = "the report of the run before\n";
+  for (const Phase phase : {Phase::Integrating, Phase::WritingTables}) {
+    Fresh({{"c.slc", phase == Phase::Integrating ? LongCase : ManyRowsCase}, {"c.res", old}});
+    const Ended ended = RunRunner(dir_, "c.slc", phase, {SIGINT, SIGINT});
+    const std::string report = Slurp(dir_ / "c.res");
+    if (ended.signal == SIGINT) {
+      EXPECT_NE(ended.err.find("Ended at once by a second signal"), std::string::npos) << ended.err;
+      const auto kept = ended.err.find("Not written, left as they were:");
+      const auto written = ended.err.find("Written before the end:");
+      EXPECT_FALSE(kept != std::string::npos && written != std::string::npos &&
+                   ended.err.find("c.res", kept) < ended.err.find('\n', kept) &&
+                   ended.err.find("c.res", written) != std::string::npos)
+          << ended.err;
+      // The old report, or the stopped run's whole report.
+      EXPECT_TRUE(report == old || report.find(" Calculation stopped by user") != std::string::npos)
+          << report.substr(0, 300);
+    } else {
+      // The stopped run had ended before the second came.
+      EXPECT_EQ(ended.status, 1) << ended.err;
+    }
+    EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << static_cast<int>(phase);
+  }
+}
+
+// A closed output pipe ends no run: its output fails quietly and the status
+// says how the run ended; the files are whole.
+TEST_F(RunnerEnvironment, AClosedOutputPipeEndsNoRun) {
+  Fresh({{"job.slj", JobText}, {"step.slc", StepCase}, {"step2.slc", StepCase}});
+  Ended ended = RunRunner(dir_, "job.slj", Phase::None, {}, {.closedOutput = true});
+  EXPECT_EQ(ended.signal, 0);
+  EXPECT_EQ(ended.status, 0);
+  EXPECT_TRUE(fs::exists(dir_ / "job.rej"));
+  const auto report = ReportLines("job.res");
+  ASSERT_FALSE(report.empty());
+  EXPECT_EQ(report[report.size() - 3].rfind("Job completed, result table ", 0), 0u) << report[report.size() - 3];
+  EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{});
+
+  Fresh({{"c.slc", SmallCase}});
+  ended = RunRunner(dir_, "c.slc", Phase::None, {}, {.closedOutput = true});
+  EXPECT_EQ(ended.signal, 0);
+  EXPECT_EQ(ended.status, 0);
+  EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{});
+}
+
+// A file size limit is a full disk: the write fails, the run ends with
+// status 1 naming the file, the old file stays whole, and a job's table is
+// never cut mid-row.
+TEST_F(RunnerEnvironment, AFileSizeLimitIsAWriteErrorThatLeavesTheOldFilesWhole) {
+  const std::string old = "the report of the run before\n";
+  // A report of some 80 kB.
+  Fresh({{"c.slc", CaseText("$INTEGRATION\nTEND=10\n$OUTPUTCONTROL\nPRINTS=2000\n")}, {"c.res", old}});
+  Ended ended = RunRunner(dir_, "c.slc", Phase::None, {}, {.fileSize = 16 * 1024});
+  EXPECT_EQ(ended.signal, 0);
+  EXPECT_EQ(ended.status, 1);
+  EXPECT_NE(ended.err.find("REPORT FILE COULD NOT BE WRITTEN COMPLETELY"), std::string::npos) << ended.err;
+  EXPECT_EQ(Slurp(dir_ / "c.res"), old);
+  EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{});
+
+  // Each run's table fits; the job's, which gathers them, does not.
+  Fresh({{"job.slj", JobText}, {"step.slc", StepCase}, {"step2.slc", StepCase}});
+  ended = RunRunner(dir_, "job.slj", Phase::None, {}, {.fileSize = 8 * 1024});
+  EXPECT_EQ(ended.signal, 0);
+  EXPECT_EQ(ended.status, 1);
+  EXPECT_NE(ended.err.find("Error saving job file " + (dir_ / "job.tbl").string()), std::string::npos) << ended.err;
+  const std::string table = Slurp(dir_ / "job.tbl");
+  ASSERT_FALSE(table.empty());
+  EXPECT_EQ(table.back(), '\n');
+  std::size_t width = 0;
+  for (const std::string& row : Lines((dir_ / "job.tbl").string())) {
+    if (row.empty() || row[0] == '#') continue;
+    std::istringstream fields(row);
+    std::size_t n = 0;
+    for (std::string f; fields >> f;) ++n;
+    if (width == 0) width = n;
+    EXPECT_EQ(n, width) << row;
+  }
+  EXPECT_GT(width, 0u);
+  EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{});
+}
+
+// A processor time limit stops the run the way a stop signal does, with
+// status 1 and the report's stop block; the kernel's later reminders do not
+// end it as a second signal would.
+TEST_F(RunnerEnvironment, AProcessorTimeLimitStopsTheRun) {
+  Fresh({{"c.slc", LongCase}});
+  const Ended ended = RunRunner(dir_, "c.slc", Phase::None, {}, {.cpuSeconds = 1});
+  EXPECT_EQ(ended.signal, 0);
+  EXPECT_EQ(ended.status, 1) << ended.err;
+  EXPECT_NE(ended.err.find("Processor time limit reached"), std::string::npos) << ended.err;
+  const auto report = ReportLines("c.res");
+  EXPECT_NE(std::find(report.begin(), report.end(), " Calculation stopped by user"), report.end());
+  EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace solvarion
+
+namespace solvarion {
+namespace {
+
+// A save file named like a file the case reads (its measured data) is
+// refused before any result is written: the data stay as they were.
+TEST_F(RunnerEnvironment, ASaveFileNamedLikeADataFileOfTheCaseIsRefused) {
+  const std::string data = "0.0 1.0\n1.0 0.6\n";
+  const struct {
+    std::string save, dataFile;
+  } cases[] = {
+      {"SAVE d.csv", "d.csv"},
+      {"SAVE ./d.csv", "d.csv"},
+      {"SAVE sub/d.csv", "sub/d.csv"},
+      {"SAVE", "c.sav"},  // the default name of the save file
+  };
+  for (const auto& c : cases) {
+    Fresh({{"c.slc", CaseText("$INTEGRATION\nTEND=2\n$OUTPUTCONTROL\n" + c.save + "\n$GRAPHICS\nPE1: X\nDF1: \"" +
+                              c.dataFile + "\"\n")},
+           {c.dataFile, data}});
+    const Ended ended = RunRunner(dir_, "c.slc", Phase::None, {});
+    EXPECT_EQ(ended.status, 1) << c.save;
+    EXPECT_NE(ended.err.find("SAVE FILE WOULD REPLACE THE DATA FILE"), std::string::npos) << c.save << "\n" << ended.err;
+    EXPECT_EQ(Slurp(dir_ / c.dataFile), data) << c.save;
+    EXPECT_FALSE(fs::exists(dir_ / "c.tbl")) << c.save;
+    EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << c.save;
+  }
+}
+
+}  // namespace
+}  // namespace solvarion
+
+namespace solvarion {
+namespace {
+
+// A job step whose case file is there but no regular file (a FIFO, a
+// device, a folder) is told as such, like a single case, never as missing;
+// nothing waits for the FIFO.
+TEST_F(RunnerEnvironment, AJobStepThatIsNoRegularFileIsToldAsSuch) {
+  for (const std::string kind : {"fifo", "device", "folder", "missing"}) {
+    Fresh({{"job.slj", JobText}, {"step.slc", StepCase}});
+    const fs::path step2 = dir_ / "step2.slc";
+    if (kind == "fifo") {
+      ASSERT_EQ(::mkfifo(step2.c_str(), 0600), 0);
+    }
+    if (kind == "device") fs::create_symlink("/dev/null", step2);
+    if (kind == "folder") fs::create_directory(step2);
+    const Ended ended = RunRunner(dir_, "job.slj", Phase::None, {});
+    EXPECT_EQ(ended.status, 1) << kind;
+    const bool missing = kind == "missing";
+    EXPECT_NE(ended.err.find(missing ? " does not exist" : " cannot be read"), std::string::npos) << kind << "\n"
+                                                                                              << ended.err;
+    EXPECT_EQ(ended.err.find("Not a regular file (a folder, a pipe or a device)") != std::string::npos, !missing)
+        << kind << "\n" << ended.err;
+    EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << kind;
+  }
+}
+
+}  // namespace
+}  // namespace solvarion
+
+namespace solvarion {
+namespace {
+
+// A step case named like a file the job's run writes (its report, a run's
+// copy or save file) is never replaced: the run is refused before any file
+// is written.
+TEST_F(RunnerEnvironment, AJobWhoseOutputsWouldReplaceAStepCaseIsRefused) {
+  for (const std::string name : {"job.res", "job_1.tmp", "job_2.sav", "job.rej"}) {
+    std::string job = JobText;
+    job.replace(job.find("./step2.slc"), 11, "./" + name);
+    Fresh({{"job.slj", job}, {"step.slc", StepCase}, {name, StepCase}});
+    const Ended ended = RunRunner(dir_, "job.slj", Phase::None, {});
+    EXPECT_EQ(ended.status, 1) << name;
+    EXPECT_NE(ended.err.find("A file of the job's run would replace " + (dir_ / name).string() + ", which the job reads"),
+              std::string::npos)
+        << name << "\n" << ended.err;
+    EXPECT_EQ(Slurp(dir_ / name), StepCase) << name;
+    EXPECT_FALSE(fs::exists(dir_ / "job_1.res")) << name;
+    EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << name;
+  }
+}
+
+}  // namespace
+}  // namespace solvarion
+
+namespace solvarion {
+namespace {
+
+// What a run killed outright (SIGKILL, a hard limit) left beside its
+// outputs does not pile up: the next run removes the temporary files whose
+// maker is gone, and leaves those of a living process.
+TEST_F(RunnerEnvironment, TemporariesOfAKilledRunGoWithTheNextRun) {
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string dead = ".c.res." + std::to_string(gone) + "-0-12345.tmp";
+  const std::string living = ".c.tbl." + std::to_string(::getpid()) + "-3-777.tmp";
+  Fresh({{"c.slc", SmallCase}, {dead, "half a report"}, {living, "being written"}, {".c.lock", ""}});
+  const Ended ended = RunRunner(dir_, "c.slc", Phase::None, {});
+  EXPECT_EQ(ended.status, 0) << ended.err;
+  EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{living});
+}
+
+}  // namespace
+}  // namespace solvarion
+
+#include "engine/base/channels.h"
+#include "tests/support/file_size_limit.h"
+
+namespace solvarion {
+namespace {
+
+// A whole-or-nothing append that fails (a size limit, a full disk) or is
+// given up leaves the file as it was; a replacement given up leaves the
+// old file and no temporary.
+TEST_F(RunnerEnvironment, AppendsLandWholeOrNotAtAllAndAGivenUpWriteLeavesTheOldFile) {
+  const std::string old = "# the table so far\n1.0 2.0\n";
+  const std::string row(100, '7');
+  const struct {
+    const char* what;
+    bool replace, limit, give;
+  } cases[] = {
+      {"an append past the size limit", false, true, false},
+      {"an append given up", false, false, true},
+      {"a replacement given up", true, false, true},
+  };
+  for (const auto& c : cases) {
+    Fresh({{"t.tbl", old}});
+    const std::string path = (dir_ / "t.tbl").string();
+    Channel out;
+    ASSERT_TRUE(c.replace ? out.openReplacing(path) : out.openAppend(path, Channel::Appending::WholeOrNothing)) << c.what;
+    bool closed = false;
+    {
+      std::unique_ptr<testing::FileSizeLimit> limit;
+      if (c.limit) limit = std::make_unique<testing::FileSizeLimit>(old.size() + 250);
+      for (int i = 0; i < 100; ++i) out.writeLine(row);
+      if (c.give) out.discard();
+      else closed = out.close();
+    }
+    EXPECT_FALSE(closed) << c.what;
+    EXPECT_EQ(Slurp(dir_ / "t.tbl"), old) << c.what;
+    EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace solvarion

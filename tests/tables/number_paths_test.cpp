@@ -1,0 +1,369 @@
+// One number on every path into a case: each spelling of the list, typed
+// into a page field or a Table Editor cell on the shown controls, pasted,
+// imported from a table file or extracted from a standard file, gives the
+// number a run reads, or is refused, naming the row it stands in. A case
+// typed under a decimal-comma locale is saved with points and the runner
+// runs it.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "../app/window_press.h"
+#include "../editors/editor_test_support.h"
+#include "../support/number_spellings.h"
+#include "app/commands/case_commands.h"
+#include "app/commands/file_dialogs.h"
+#include "app/window/shell.h"
+#include "app/dialogs/dialog_values.h"
+#include "case/case_document.h"
+#include "case/case_edit.h"
+#include "case/tables/table_store.h"
+#include "engine/base/common.h"
+#include "engine/base/number_text.h"
+#include "tables/table_builder.h"
+#include "tables/table_builder_grid.h"
+#include "tables/table_graph.h"
+
+using namespace solvarion::ui;
+namespace sv = solvarion;
+namespace fs = std::filesystem;
+
+namespace {
+
+// k(T) of reaction 1 from a table: rows at 290, 300 and 310 K.
+std::string RateCase(const std::string& table = "290 1.0\n300 1.0\n310 1.0\n") {
+  return "$IDENTIFICATION\nNumbers on every path\n$CHEMICAL REACTIONS\nRE1: A = B; A=TABLE\n"
+         "$CONCENTRATIONS\nCON(A)=1.0\n$INTEGRATION\nTEND=4\nEPS=1.0E-8\n$OUTPUTCONTROL\nPRINTS=4\n"
+         "$TABULAR\nTABLE TEMP RE1\n" +
+         table + "$MISCELLANEOUS\nTEMP=305\n$END DATA\n";
+}
+
+std::vector<std::string> Lines(const fs::path& p) {
+  std::vector<std::string> out;
+  std::ifstream in(p, std::ios::binary);
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    out.push_back(l);
+  }
+  return out;
+}
+
+bool Mentions(const std::vector<std::string>& shown, const std::string& text) {
+  for (const auto& s : shown)
+    if (s.find(text) != std::string::npos) return true;
+  return false;
+}
+
+class NumberPaths : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(apptest::StartProgram("numberpaths", saved_, dir_)); }
+  static void TearDownTestSuite() {
+    CaseChanged = false;
+    apptest::StopProgram(saved_);
+  }
+  void SetUp() override {
+    port_ = edtest::Script();
+    folder_ = apptest::TempDir("numberpaths_case");
+  }
+  void TearDown() override {
+    if (sv::LibrarianShown(sv::Librarian::TableBuilder)) TABLE_BUILDER_SUB(DialogTable[173], 2, dlg_click);
+    SetFileChooser({});
+    CaseChanged = false;
+  }
+  void Load(const std::string& text) {
+    const fs::path c = folder_ / "numbers.slc";
+    std::ofstream(c, std::ios::binary) << text;
+    CaseChanged = false;  // the case before is dropped unasked
+    press::LoadCase(c);
+    port_->shown.clear();
+  }
+  static void Choose(const fs::path& p) {
+    SetFileChooser([p](bool, QWidget*, const std::string&, const std::string&, const std::string&) { return p.string(); });
+  }
+  // The rate constant the run reads from row ROW (1-based) of the last
+  // table, as the run splits and reads it; none when the row does not read.
+  static std::optional<double> RunReadsRow(int row) {
+    const auto rows = sv::TableRows(sv::TableCount);
+    if (row > static_cast<int>(rows.size())) return std::nullopt;
+    std::vector<double> v;
+    if (!sv::ReadNumberRow(rows[static_cast<std::size_t>(row - 1)], 2, v)) return std::nullopt;
+    return v[1];
+  }
+  // Types TEXT over field ID of DIALOG with the keyboard (an empty TEXT
+  // deletes what the field holds), then leaves the field with Tab.
+  static void TypeAndLeave(DialogObject& dialog, int id, const std::string& text) {
+    auto* e = qobject_cast<QLineEdit*>(dialog.widget(id));
+    ASSERT_NE(e, nullptr) << id;
+    ASSERT_TRUE(e->isVisible() && e->isEnabled()) << id;
+    e->window()->activateWindow();
+    apptest::SpinUntil([e] { return QApplication::activeWindow() == e->window(); }, 300);
+    e->setFocus();
+    e->selectAll();
+    if (text.empty()) QTest::keyClick(e, Qt::Key_Delete);
+    else QTest::keyClicks(e, QString::fromLatin1(text.c_str()));
+    QTest::keyClick(e, Qt::Key_Tab);
+    apptest::Spin(5);
+  }
+  static void Press(DialogObject& dialog, int id) {
+    auto* b = qobject_cast<QAbstractButton*>(dialog.widget(id));
+    ASSERT_NE(b, nullptr) << id;
+    ASSERT_TRUE(b->isVisible() && b->isEnabled()) << id << " is hidden or greyed";
+    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+  }
+  std::shared_ptr<edtest::ScriptedPort> port_;
+  fs::path folder_;
+  static inline SettingsRecord saved_;
+  static inline fs::path dir_;
+};
+
+// The Final Time field of the Integration Parameters page, typed and left.
+TEST_F(NumberPaths, EverySpellingTypedIntoAPageField) {
+  Load(RateCase());
+  press::Tab(111);
+  for (const auto& s : numbertest::Spellings()) {
+    SCOPED_TRACE("\"" + s.text + "\"");
+    sv::RunParameters.TEND = 4.0;
+    DLGSETREAL8(DialogTable[111], 1027, "(es14.7)", 4.0);
+    port_->shown.clear();
+    TypeAndLeave(DialogTable[111], 1027, s.text);
+    if (s.text.empty()) {
+      // A blank field is 0 (and says so).
+      std::string shown;
+      DLGREADTEXT(DialogTable[111], 1027, shown);
+      EXPECT_EQ(sv::Trim(shown), "0.0");
+      EXPECT_EQ(sv::RunParameters.TEND, 0.0);
+    } else if (s.read) {
+      // "-0": the field takes no sign and reads 0 (numerically the same).
+      EXPECT_EQ(sv::RunParameters.TEND, s.value);
+    } else {
+      EXPECT_EQ(sv::RunParameters.TEND, 4.0);
+      EXPECT_FALSE(port_->shown.empty());
+    }
+  }
+}
+
+// "No. of digits" is judged when it is complete: 10 typed key by key is
+// 10, without a word at its first digit; a 1 left in the field is refused.
+TEST_F(NumberPaths, DigitsAreJudgedWhenTheFieldIsLeft) {
+  Load(RateCase());
+  press::Tab(117);
+  TypeAndLeave(DialogTable[117], 1071, "10");
+  EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+  EXPECT_EQ(sv::RunParameters.DIG, 10);
+  TypeAndLeave(DialogTable[117], 1071, "1");
+  EXPECT_EQ(port_->shown, std::vector<std::string>{"Number of digits must be at least 2"});
+  EXPECT_EQ(sv::RunParameters.DIG, 2);
+  std::string shown;
+  DLGREADTEXT(DialogTable[117], 1071, shown);
+  EXPECT_EQ(sv::Trim(shown), "2");
+  port_->shown.clear();
+  TypeAndLeave(DialogTable[117], 1071, "15");
+  EXPECT_EQ(port_->shown, std::vector<std::string>{"Number of digits is limited to 12"});
+  EXPECT_EQ(sv::RunParameters.DIG, 12);
+}
+
+// A rate constant typed into entry 2 of the Table Editor, entered and
+// accepted: the stored row reads as the spelling meant, or acceptance
+// names the entry that does not read.
+TEST_F(NumberPaths, EverySpellingTypedIntoATableEditorCell) {
+  for (const auto& s : numbertest::Spellings()) {
+    SCOPED_TRACE("\"" + s.text + "\"");
+    Load(RateCase());
+    DLGPUTINT(DialogTable[140], 1499, 2, dlg_current);
+    TABLE_EDITOR_SUB(DialogTable[140], 1499, dlg_selchange);
+    DLGSENDEVENT(DialogTable[140], 1419, dlg_click);
+    ASSERT_TRUE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+    DialogObject& b = DialogTable[173];
+    Press(b, 1459);  // entry 1 as it is; on to entry 2
+    std::string entry;
+    DLGREADTEXT(b, 1457, entry);
+    ASSERT_EQ(sv::Trim(entry), "2");
+    TypeAndLeave(b, 1446, s.text);
+    Press(b, 1459);
+    port_->answers = {'Y'};
+    Press(b, 1);
+    if (s.read) {
+      ASSERT_FALSE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+      EXPECT_EQ(RunReadsRow(2), s.value);
+    } else {
+      EXPECT_TRUE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+      EXPECT_TRUE(Mentions(port_->shown, "Error reading coloumn 2 in entry #2"));
+      TABLE_BUILDER_SUB(b, 2, dlg_click);
+    }
+  }
+}
+
+// Pasted (TAB), imported (";") and extracted (blanks) rows.
+TEST_F(NumberPaths, EverySpellingPastedImportedAndExtracted) {
+  struct Path {
+    std::string what;
+    std::function<void(const std::string& row2)> bring;
+  };
+  const std::vector<Path> paths = {
+      {"pasted", [&](const std::string& v) {
+         QGuiApplication::clipboard()->setText(QString::fromLatin1(("TABLE TEMP RE1\n290\t1.0\n300\t" + v + "\n310\t1.0\n").c_str()));
+         DLGSENDEVENT(DialogTable[177], 1273, dlg_click);
+       }},
+      {"imported", [&](const std::string& v) {
+         const fs::path file = folder_ / "table.csv";
+         std::ofstream(file, std::ios::binary) << "TEMP;RE1\n290;1.0\n300;" + v + "\n310;1.0\n";
+         Choose(file);
+         DLGSENDEVENT(DialogTable[177], 1258, dlg_click);
+       }},
+      {"extracted", [&](const std::string& v) {
+         const fs::path file = folder_ / "library.sta";
+         std::ofstream(file, std::ios::binary) << "$TABULAR\nTABLE TEMP RE1\n290 1.0\n300 " + v + "\n310 1.0\n$END DATA\n";
+         Choose(file);
+         DLGSENDEVENT(DialogTable[177], 1417, dlg_click);
+         ASSERT_TRUE(sv::LibrarianShown(sv::Librarian::TableExtraction));
+         DLGSENDEVENT(DialogTable[172], 5, dlg_click);  // Accept all
+       }},
+  };
+  for (const Path& p : paths) {
+    for (const auto& s : numbertest::Spellings()) {
+      SCOPED_TRACE(p.what + " \"" + s.text + "\"");
+      Load(RateCase("290 7.0\n310 7.0\n"));
+      port_->answers = {'Y', 'Y'};
+      p.bring(s.text);
+      if (s.read) {
+        ASSERT_EQ(sv::TableCount, 1);
+        EXPECT_EQ(RunReadsRow(2), s.value);
+        EXPECT_EQ(RunReadsRow(1), 1.0);
+      } else {
+        // Refused, naming the row as written; the case's table is kept.
+        EXPECT_TRUE(Mentions(port_->shown, "Error reading line: 300")) << (port_->shown.empty() ? "" : port_->shown.back());
+        if (!s.text.empty()) {
+          EXPECT_TRUE(Mentions(port_->shown, s.text));
+        }
+        ASSERT_EQ(sv::TableCount, 1);
+        EXPECT_EQ(sv::TableRows(1), (std::vector<std::string>{"290 7.0", "310 7.0"}));
+      }
+    }
+  }
+}
+
+// The rows of a table as the page shows them are the values a run uses,
+// whatever their separator; a paste that ends in a row of empty cells (as
+// a spreadsheet copies it) is taken.
+TEST_F(NumberPaths, ThePageShowsTheValuesTheRunUses) {
+  Load(RateCase("250,1.0E-2\n300\t2,0E-2\n350;3,0E-2\n"));
+  DLGPUTINT(DialogTable[140], 1499, 2, dlg_current);
+  TABLE_EDITOR_SUB(DialogTable[140], 1499, dlg_selchange);
+  std::vector<std::string> shown;
+  int n = 0;
+  DLGREADINT(DialogTable[140], 1117, n, dlg_itemcount);
+  for (int i = 1; i <= n; ++i) {
+    std::string t;
+    DLGREADTEXT(DialogTable[140], 1117, t, i);
+    shown.push_back(t);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"250\t1.0E-2", "300\t2.0E-2", "350\t3.0E-2"}));
+  for (int r = 1; r <= 3; ++r) EXPECT_DOUBLE_EQ(*RunReadsRow(r), 0.01 * r);
+  // The graph of the table reads the same rows.
+  ASSERT_TRUE(ReadTableGraphRows(1, false));
+  EXPECT_DOUBLE_EQ(TableGraphData.Y1(2), 0.02);
+  // Edit puts each value into its own cell.
+  DLGSENDEVENT(DialogTable[140], 1419, dlg_click);
+  ASSERT_TRUE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+  EXPECT_EQ(sv::Trim(BuilderCells(1, 1)), "250");
+  EXPECT_EQ(sv::Trim(BuilderCells(2, 1)), "1.0E-2");
+  EXPECT_EQ(sv::Trim(BuilderCells(2, 2)), "2.0E-2");
+  TABLE_BUILDER_SUB(DialogTable[173], 2, dlg_click);
+
+  // A standard file of TAB-separated rows offers its table.
+  const fs::path library = folder_ / "tabs.sta";
+  std::ofstream(library, std::ios::binary) << "$TABULAR\nTABLE TEMP RE1\n290\t0,1\n310\t0,3\n$END DATA\n";
+  Choose(library);
+  DLGSENDEVENT(DialogTable[177], 1417, dlg_click);
+  ASSERT_TRUE(sv::LibrarianShown(sv::Librarian::TableExtraction));
+  port_->answers = {'Y'};
+  DLGSENDEVENT(DialogTable[172], 5, dlg_click);
+  EXPECT_EQ(sv::TableRows(sv::TableCount), (std::vector<std::string>{"290 0.1", "310 0.3"}));
+
+  QGuiApplication::clipboard()->setText("TEMP RE1\n290\t0,1\n300\t0,2\n310\t0,3\n\t\n");
+  port_->answers = {'Y'};
+  DLGSENDEVENT(DialogTable[177], 1273, dlg_click);
+  EXPECT_FALSE(Mentions(port_->shown, "Error reading line"));
+  EXPECT_EQ(sv::TableRows(sv::TableCount), (std::vector<std::string>{"290 0.1", "300 0.2", "310 0.3"}));
+}
+
+// Completing a generated TIME TEMP TEMP2 table value by value: each value
+// lands in the next empty cell of its entry, then of the next entry, and
+// no typed value is overwritten.
+TEST_F(NumberPaths, GeneratedThreeColumnTableFillsEveryCellOnce) {
+  Load(RateCase());
+  sv::RunParameters.TEND = 40;
+  DLGSENDEVENT(DialogTable[140], 1424, dlg_click);
+  DialogObject& b = DialogTable[173];
+  ASSERT_TRUE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+  DLGPUTINT(b, 1433, 2, dlg_current);  // TABLE TIME TEMP TEMP2
+  TABLE_BUILDER_SUB(b, 1433, dlg_selchange);
+  ASSERT_EQ(BuilderColumnNames[3], "TEMP2");
+  qobject_cast<QAbstractButton*>(b.widget(1449))->click();  // a number of entries
+  TypeAndLeave(b, 1441, "0");
+  TypeAndLeave(b, 1084, "40");
+  TypeAndLeave(b, 1443, "5");
+  Press(b, 3);
+  ASSERT_EQ(BuilderEntryCount, 5);
+  for (int k = 1; k <= 5; ++k) {
+    for (int c = 2; c <= 3; ++c) {
+      QWidget* focus = b.window()->focusWidget();
+      ASSERT_EQ(focus, b.widget(c == 2 ? 1446 : 1447)) << "entry " << k << " column " << c;
+      QTest::keyClicks(focus, QString::number(100 * c + k));
+      Press(b, 1459);
+    }
+  }
+  Press(b, 1473);  // Finish Table
+  for (int k = 1; k <= 5; ++k) {
+    EXPECT_EQ(sv::Trim(BuilderCells(2, k)), std::to_string(200 + k)) << k;
+    EXPECT_EQ(sv::Trim(BuilderCells(3, k)), std::to_string(300 + k)) << k;
+  }
+  std::string guide;
+  DLGREADTEXT(b, 1470, guide);
+  EXPECT_EQ(sv::Trim(guide), "Verify the table data and Accept");
+}
+
+// Typed under a decimal-comma locale (as a German desktop gives it), saved
+// and run by the runner: the case holds points and runs.
+TEST_F(NumberPaths, ACaseTypedUnderADecimalCommaLocaleIsSavedWithPointsAndRuns) {
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale here (scripts/setup.sh makes one)";
+  Load(RateCase());
+  press::Tab(111);
+  TypeAndLeave(DialogTable[111], 1027, "1,5E-4");
+  EXPECT_EQ(sv::RunParameters.TEND, 1.5e-4);
+  TypeAndLeave(DialogTable[111], 1024, "1.0E-7");
+  const fs::path saved = folder_ / "typed_german.slc";
+  Choose(saved);
+  SOLVARIONCASEFILE(MainDialog(), 30005, dlg_click);
+  std::setlocale(LC_ALL, before.c_str());
+  bool tend = false;
+  for (const auto& l : Lines(saved)) {
+    EXPECT_EQ(l.find(",0"), std::string::npos) << l;
+    if (l.rfind("TEND=", 0) == 0) {
+      tend = true;
+      EXPECT_EQ(l, "TEND=1.4999999999999999E-04");  // 1.5E-4, to 17 digits
+    }
+  }
+  EXPECT_TRUE(tend);
+  const std::string command = "cd '" + folder_.string() + "' && '" SOLVARION_RUNNER "' typed_german.slc >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  const auto report = Lines(folder_ / "typed_german.res");
+  bool end = false;
+  for (const auto& l : report) end = end || l.find("End of Chem") != std::string::npos;
+  EXPECT_TRUE(end);
+}
+
+}  // namespace
