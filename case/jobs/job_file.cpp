@@ -286,7 +286,7 @@ std::vector<std::string> StepDurationNotices(const std::string& jobName) {
       if (std::fabs(written - own) <= 1.0e-7 * std::max(std::fabs(own), std::fabs(written))) continue;
       notices.push_back("Step " + std::to_string(step) + " of job " + NameAndExtension(jobName) + ": DURATION" +
                         Real14(written) + " differs from TEND - TSTART =" + Real14(own) + " of its case " +
-                        NameAndExtension(Trim(JobSteps.StepCaseFiles(step))) + "; the step runs for its case's");
+                        NameAndExtension(Trim(JobSteps.StepCaseFiles(step))) + "; the step runs for its case's TEND - TSTART");
     }
   }
   return notices;
