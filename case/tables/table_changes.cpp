@@ -127,7 +127,7 @@ int ExtractTables(TableSource& source, const std::vector<std::string>& items, co
     while (source.read(line)) {
       std::vector<double> v;
       const std::string row = NormalisedNumberRow(line);
-      if ((!line.empty() && (line[0] == 'T' || line[0] == 't')) || !ReadNumberRow(row, 1, v)) {
+      if ((!line.empty() && (line[0] == 'T' || line[0] == 't')) || !ReadNumberRowStart(row, 1, v)) {
         source.back();
         break;
       }
