@@ -119,7 +119,26 @@ void ReplaceAll() {
   const std::vector<std::string> reactions = ListItems(lib, 1108);
   const std::vector<std::string> doseRates = ListItems(lib, 1110);
   HideLibrarian(NuclearSpec());
-  ReplaceNuclearReactions(reactions, doseRates);
+  // The run judges the new reactions and dose rates with the case: a line
+  // it refuses is named and left out, the others replace those of the case.
+  std::vector<std::string> items = reactions;
+  items.insert(items.end(), doseRates.begin(), doseRates.end());
+  const auto replace = [&](const std::vector<int>& taken) {
+    std::vector<std::string> r, d;
+    for (int i : taken)
+      (i < static_cast<int>(reactions.size()) ? r : d).push_back(items[static_cast<std::size_t>(i)]);
+    ReplaceNuclearReactions(r, d);
+  };
+  std::vector<int> taken;
+  LibraryRefusals refused;
+  for (const CaseRefusal& r : CheckItemsChange(items, replace, taken)) refused.note(r.text());
+  // Nothing left to take: the case keeps its reactions.
+  if (!items.empty() && taken.empty()) {
+    refused.tell();
+    return;
+  }
+  replace(taken);
+  refused.tell("The other lines are taken.");
 }
 
 void Accept(bool all) {

@@ -72,9 +72,10 @@ TableSource TableSourceOf(std::string_view text);
 // Reads the rows of one table from SOURCE (positioned at the first row) and
 // stores it under the header made of LINE; every row must give NCOL values,
 // the first increasing. The table ends at the end of SOURCE or at a blank
-// line followed only by blank lines. True: stored, or not stored over a
-// table with the same header (the user declined, or the new table has
-// fewer than 2 rows, said in a message). False: LINE holds the first row
+// line followed only by blank lines. The run judges the case with the table
+// in place of those of its header first. True: stored, or not stored (the
+// run refuses the case with it, or the user declined to replace a table of
+// the same header), said in a message. False: LINE holds the first row
 // that cannot be read; nothing is stored.
 bool LOAD_TABLE(TableSource& source, int ncol, std::string& line);
 

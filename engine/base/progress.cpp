@@ -12,6 +12,7 @@
 
 #include "engine/base/common.h"
 #include "engine/base/console_ports.h"
+#include "engine/base/fork_locks.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
 
@@ -123,6 +124,8 @@ std::string LeftAdjusted(const std::string& s) {
 }
 
 }  // namespace
+
+std::mutex& ProgressLockForFork() { return StateLock; }
 
 void PROGRESS(int n, int ntot) {
   auto port = CurrentProgressPort();

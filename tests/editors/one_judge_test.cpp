@@ -145,6 +145,17 @@ const std::vector<Row>& Rows() {
                  {Bad{"a bad name", {{1083, "1bad"}, {1186, "1"}}, "", "BAD SYNTAX FOR RP NAME:"},
                   Bad{"an unknown symbol", {{1083, "k3"}, {1186, "#NOSUCH"}}, "", ""},
                   Bad{"a species' name", {{1083, "A"}, {1186, "1"}}, "", ""}}});
+    const auto expression = [](const char* what, const std::string& text, std::string message,
+                               const std::string& comment = "") {
+      Fields f{{1063, text}};
+      if (!comment.empty()) f.push_back({1079, comment});
+      return Bad{what, f, "", std::move(message)};
+    };
+    r.push_back({"PLOTEXPRESSION_EDITOR", 143, 1063, 1042, 0, 0, {{1063, "A*2+B"}}, "", "",
+                 {expression("a name of no species", "Q*1E3", "PLOT EXPRESSION ILLEGAL:"),
+                  expression("a Latin-1 letter", "\xE4", ""), expression("an unknown symbol", "#NOSUCH", ""),
+                  expression("an unclosed bracket", "(A+B", ""),
+                  expression("a line over 1023 characters", "A", "1023", Comment1100)}});
     return r;
   }();
   return rows;
@@ -164,7 +175,6 @@ const std::map<std::string, std::string>& NotJudgedHere() {
       {"TABLE_EDITOR", "tables: Table Editor tests (a table the run refuses is not stored)"},
       {"TABLE_EDITOR_SUB", "tables: Table Editor tests"},
       {"TABLE_LIBRARIAN", "tables: Table Editor tests"},
-      {"PLOTEXPRESSION_EDITOR", "not yet judged by the run's reader (its tests keep expressions the run refuses)"},
       {"SSD_EDITOR", "judged by the run's reader on OK; its working list is not rowed here yet"},
       {"ISOTOPES_EDITOR", "judged by the run's reader on OK; its dialogs are not rowed here yet"},
       {"ISOTOPES_LIBRARIAN", "yields judged by the run's reader; Replace all logs what it refuses"},
