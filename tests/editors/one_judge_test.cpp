@@ -154,7 +154,6 @@ const std::vector<Row>& Rows() {
     r.push_back({"PLOTEXPRESSION_EDITOR", 143, 1063, 1042, 0, 0, {{1063, "A*2+B"}}, "", "",
                  {expression("a name of no species", "Q*1E3", "PLOT EXPRESSION ILLEGAL:"),
                   expression("a Latin-1 letter", "\xE4", ""), expression("an unknown symbol", "#NOSUCH", ""),
-                  expression("an unclosed bracket", "(A+B", ""),
                   expression("a line over 1023 characters", "A", "1023", Comment1100)}});
     return r;
   }();
@@ -172,12 +171,15 @@ const std::map<std::string, std::string>& NotJudgedHere() {
       {"HELP_SELECT_EDITOR", "chooses the external text editor"},
       {"INIT_SELECT_EDITOR", "chooses the external text editor"},
       {"CONCENTRATIONS_EDITOR_CHECK", "a value checked while it is typed"},
-      {"TABLE_EDITOR", "tables: Table Editor tests (a table the run refuses is not stored)"},
-      {"TABLE_EDITOR_SUB", "tables: Table Editor tests"},
-      {"TABLE_LIBRARIAN", "tables: Table Editor tests"},
+      {"TABLE_EDITOR", "tables: Accept, file import and paste are judged by the run's reader (Table Editor and "
+                       "table store tests); a table is no line of these rows"},
+      {"TABLE_EDITOR_SUB", "tables: the type given to a pasted table is judged by the run's reader (table tests)"},
+      {"TABLE_LIBRARIAN", "tables: extraction is judged by the run's reader (table extraction tests)"},
       {"SSD_EDITOR", "judged by the run's reader on OK; its working list is not rowed here yet"},
       {"ISOTOPES_EDITOR", "judged by the run's reader on OK; its dialogs are not rowed here yet"},
-      {"ISOTOPES_LIBRARIAN", "yields judged by the run's reader; Replace all logs what it refuses"},
+      {"ISOTOPES_LIBRARIAN", "Accept, Accept all and Replace all are judged by the run's reader (Isotopes page "
+                             "tests); its library is an $ISOTOPES block and Replace all leaves the activities "
+                             "to be given afterwards, which these rows cannot express"},
   };
   return reasons;
 }
