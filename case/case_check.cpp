@@ -97,6 +97,9 @@ std::string ReadAsTheRunDoes(const std::string& path) {
     SetProgressPort(nullptr);
     CaseWindowHooks none;
     ThreadCaseWindowHooks hooks(none);
+    // What the change logs stays in the child: the window's log (a widget, a
+    // file) is never written from the copy.
+    ScopedCaseLog quiet(std::make_shared<CollectedLog>());
     if (!file.empty()) {
       answer = ReadAsTheRunDoes(file);
     } else {

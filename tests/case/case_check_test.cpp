@@ -1,6 +1,20 @@
 // The run's verdict on a changed case: every line the run refuses is refused
-// with the run's message naming it, and the document is left as it was.
+// with the run's message naming it, the document is left as it was, and
+// the copy of the program that judges leaves nothing behind.
 #include "case/case_check.h"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include "case/case_document.h"
+#include "engine/base/fork_locks.h"
+#include "engine/base/messages.h"
 
 #include "job_test_support.h"
 
@@ -44,15 +58,6 @@ TEST_F(CaseCheck, TheRunsMessageNamesTheLineAndTheDocumentStaysAsItWas) {
 }  // namespace
 }  // namespace solvarion::casetest
 
-#include <signal.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <stdexcept>
-#include <thread>
-
-#include "engine/base/fork_locks.h"
-#include "engine/base/messages.h"
 
 namespace solvarion::casetest {
 namespace {
@@ -118,6 +123,31 @@ TEST_F(CaseCheck, AnEngineLockHeldByAnotherThreadDoesNotStopTheCheck) {
   }
   done = true;
   other.join();
+}
+
+}  // namespace
+}  // namespace solvarion::casetest
+
+namespace solvarion::casetest {
+namespace {
+
+// The window's log is a file: what the change logs in the copy of the
+// program never reaches it (the user's log holds only what was stored).
+TEST_F(CaseCheck, WhatTheCopyLogsNeverReachesTheWindowsLog) {
+  ASSERT_TRUE(Load(DecayCase(0.5, 0.0, 2.0)));
+  struct FileLog final : CaseLog {
+    explicit FileLog(std::filesystem::path p) : path(std::move(p)) {}
+    void line(std::string_view text) override { std::ofstream(path, std::ios::app) << text << '\n'; }
+    std::filesystem::path path;
+  };
+  const std::filesystem::path file = dir_ / "window.log";
+  ScopedCaseLog scoped(std::make_shared<FileLog>(file));
+  const CaseRefusal r = CheckCaseChange([] {
+    LogLine("a line of the copy");
+    EditCaseList(CaseList::GValues, [](CaseListEditor& l) { l.append("G(B)=0.1"); }, true);
+  });
+  EXPECT_FALSE(r) << r.text();
+  EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 }  // namespace
