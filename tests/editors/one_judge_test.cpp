@@ -175,7 +175,8 @@ const std::map<std::string, std::string>& NotJudgedHere() {
                        "table store tests); a table is no line of these rows"},
       {"TABLE_EDITOR_SUB", "tables: the type given to a pasted table is judged by the run's reader (table tests)"},
       {"TABLE_LIBRARIAN", "tables: extraction is judged by the run's reader (table extraction tests)"},
-      {"SSD_EDITOR", "judged by the run's reader on OK; its working list is not rowed here yet"},
+      {"SSD_EDITOR", "judged by the run's reader on OK (section list tests); its commands are composed in a "
+                     "working list from the case's data files and plot expressions, not typed as these rows are"},
       {"ISOTOPES_EDITOR", "judged by the run's reader on OK; its dialogs are not rowed here yet"},
       {"ISOTOPES_LIBRARIAN", "Accept, Accept all and Replace all are judged by the run's reader (Isotopes page "
                              "tests); its library is an $ISOTOPES block and Replace all leaves the activities "
