@@ -233,6 +233,9 @@ std::string AfterColon(const std::string& s) {
 
 std::string CaseRefusal::text() const { return line.empty() ? message : message + "\r" + line; }
 
+CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::function<void()>& settle,
+                            std::chrono::milliseconds wait);
+
 CaseRefusal CheckCaseFile(const std::string& path) {
   return ReadInChild({}, path, std::chrono::milliseconds(AnswerWaitMs));
 }
@@ -242,12 +245,29 @@ CaseRefusal CheckCaseChange(const std::function<void()>& change) {
 }
 
 CaseRefusal CheckCaseChange(const std::function<void()>& change, std::chrono::milliseconds wait) {
-  CaseRefusal changed = ReadInChild(change, {}, wait);
+  return CheckCaseChange(change, {}, wait);
+}
+
+CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::function<void()>& settle) {
+  return CheckCaseChange(change, settle, std::chrono::milliseconds(AnswerWaitMs));
+}
+
+CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::function<void()>& settle,
+                            std::chrono::milliseconds wait) {
+  const auto settled = [&] {
+    if (settle) settle();
+  };
+  CaseRefusal changed = ReadInChild(
+      [&] {
+        change();
+        settled();
+      },
+      {}, wait);
   if (!changed || changed.message == NoEndText) return changed;
   // A change that breaks a case the run takes is refused. In a case the run
   // refuses already, only a refusal of a line the change brings is the
   // change's: mending one line of several must not be refused for the next.
-  const CaseRefusal before = ReadInChild({}, {}, wait);
+  const CaseRefusal before = ReadInChild(settled, {}, wait);
   if (!before) return changed;
   if (before.message == changed.message && before.line == changed.line) return {};
   if (changed.line.empty()) return {};

@@ -37,6 +37,10 @@ CaseRefusal CheckCaseChange(const std::function<void()>& change);
 // has not answered by then is stopped and the change refused. Whatever way
 // the check ends, its copy of the program is gone and no file of it is left.
 CaseRefusal CheckCaseChange(const std::function<void()>& change, std::chrono::milliseconds wait);
+// The same where SETTLE is made after CHANGE, and alone for the case as it
+// stands: the case is judged without what SETTLE takes out (a part no run
+// reads yet, such as a pasted table of no type), before and after.
+CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::function<void()>& settle);
 // The same for one change of one list.
 CaseRefusal CheckListChange(CaseList list, const std::function<void(CaseListEditor&)>& change);
 

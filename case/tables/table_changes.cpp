@@ -71,7 +71,7 @@ bool ChangeTableType(int k, const std::string& type, const std::string& reaction
   }
   // The run judges the case with the table typed (and in place of those of
   // its new header) before anything is asked or changed.
-  const CaseRefusal refusal = CheckCaseChange([&] {
+  const CaseRefusal refusal = CheckTableChange([&] {
     TableLines(TableStore.TableFirstLine(k)) = header;
     ++TableStoreVersion;
     for (auto it = clashes.rbegin(); it != clashes.rend(); ++it) RemoveTableFromIndex(*it);
@@ -152,7 +152,7 @@ int ExtractTables(TableSource& source, const std::vector<std::string>& items, co
     // The run judges the case with the table in place of those of its header
     // before anything is asked or copied (a table the case reads needs two
     // rows: the run says so).
-    const CaseRefusal refusal = CheckCaseChange([&] {
+    const CaseRefusal refusal = CheckTableChange([&] {
       for (int t = 1; t <= TableCount; ++t)
         if (FixedHeader(Left(TableHeader(t), 80)) == wanted) RemoveTableFromIndex(t--);
       AppendTable(wanted, rows);

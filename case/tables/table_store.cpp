@@ -266,7 +266,7 @@ bool LOAD_TABLE(TableSource& source, int ncol, std::string& line) {
   // reads yet: it is judged when it is given its type.
   const auto same = [&](int k) { return FixedHeader(Left(TableHeader(k), 80)) == Left(header, 80); };
   const bool untyped = Upper(header).rfind("TABLE PASTED", 0) == 0;
-  const CaseRefusal refusal = untyped ? CaseRefusal{} : CheckCaseChange([&] {
+  const CaseRefusal refusal = untyped ? CaseRefusal{} : CheckTableChange([&] {
     for (int k = 1; k <= TableCount; ++k)
       if (same(k)) RemoveTableFromIndex(k--);
     AppendTable(header, rows);
@@ -283,6 +283,13 @@ bool LOAD_TABLE(TableSource& source, int ncol, std::string& line) {
   }
   AppendTable(header, rows);
   return true;
+}
+
+CaseRefusal CheckTableChange(const std::function<void()>& change) {
+  return CheckCaseChange(change, [] {
+    for (int k = 1; k <= TableCount; ++k)
+      if (Upper(Left(TableHeader(k), 80)).rfind("TABLE PASTED", 0) == 0) RemoveTableFromIndex(k--);
+  });
 }
 
 }  // namespace solvarion

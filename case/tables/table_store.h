@@ -3,9 +3,12 @@
 // change the store or move tables in and out of text (separators, header
 // normalisation, reading a table from lines, compaction).
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "case/case_check.h"
 
 namespace solvarion {
 
@@ -78,5 +81,10 @@ TableSource TableSourceOf(std::string_view text);
 // the same header), said in a message. False: LINE holds the first row
 // that cannot be read; nothing is stored.
 bool LOAD_TABLE(TableSource& source, int ncol, std::string& line);
+
+// The run's verdict (case/case_check.h) on the case with CHANGE made to the
+// table store, its pasted tables of no type left out before and after: no
+// run reads them until they are given a type.
+CaseRefusal CheckTableChange(const std::function<void()>& change);
 
 }  // namespace solvarion
