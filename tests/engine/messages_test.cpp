@@ -246,11 +246,14 @@ TEST_F(ProgressTest, PercentBarAndTimes) {
   PROGRESS(99, 100);
   EXPECT_EQ(port->text[1021], "125:00");
   EXPECT_EQ(port->text[1022], "1:15");   // 7575 - 7500
-  EXPECT_FALSE(port->enabled[1114]);     // no stopping at 99 %
+  // The reports written after the bar is full still look at a stop: Stop
+  // stays enabled at 99 % and 100 %.
+  EXPECT_TRUE(port->enabled[1114]);
   now += 100;
   PROGRESS(100, 100);
   EXPECT_EQ(port->text[1410], "100%");
   EXPECT_EQ(port->text[1022], " ");     // estimate already passed
+  EXPECT_TRUE(port->enabled[1114]);
 }
 
 TEST_F(ProgressTest, NeverShowsZeroPercentAndUpdatesTimesOncePerSecond) {
