@@ -75,4 +75,9 @@ void LogError(std::string_view text) {
   ++InputErrorCount;
 }
 
+void LogCaret(std::size_t at) {
+  const std::string caret = std::string(at, ' ') + "^";
+  for (std::size_t from = 0; from < caret.size(); from += 99) LogLine(caret.substr(from, 99));
+}
+
 }  // namespace solvarion::casetext

@@ -30,5 +30,8 @@ bool ListInt(std::string_view text, int& value);
 std::string RealText(double value);
 // One error line to the log, counted.
 void LogError(std::string_view text);
+// The line under an error line that puts "^" under its character AT
+// (0-based), in pieces of at most 99 characters.
+void LogCaret(std::size_t at);
 
 }  // namespace solvarion::casetext

@@ -156,9 +156,15 @@ void AssignVariable(const std::string& name, const CaseLine& line, int lineNumbe
   e->Assigned = true;
   e->Comment = CommentOf(line.text);
   if (e->RealTarget == &RunParameters.R) GasConstantGiven = true;
-  if (!ok)
-    LogError("Syntax-error reading line " + LineNumber6(lineNumber) + ": \"" + Trimmed(line.text) + "\" in " +
-             BlockTitles.Title[SectionIndex]);
+  if (!ok) {
+    // The line in quotes, and the caret under its value, as every reader
+    // error shows the place.
+    const std::string head = "Syntax-error reading line " + LineNumber6(lineNumber) + ": \"";
+    LogError(head + Trimmed(line.text) + "\" in " + BlockTitles.Title[SectionIndex]);
+    const std::size_t eq = line.text.find('=');
+    const std::size_t at = line.text.find_first_not_of(" \t", eq + 1);
+    LogCaret(head.size() + (at == std::string::npos ? eq + 1 : at));
+  }
   SectionCheck(*e);
 }
 

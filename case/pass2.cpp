@@ -18,9 +18,7 @@ void LogErrorBlock() {
     LogLine(text.substr(0, amp));
   LogLine(text);
   LogLine(Trimmed(ErrorLine));
-  const int column = RunParameters.ErrorColumn;
-  const std::string caret = std::string(static_cast<std::size_t>(std::max(0, column)), ' ') + "^";
-  for (std::size_t at = 0; at < caret.size(); at += 99) LogLine(caret.substr(at, 99));
+  LogCaret(static_cast<std::size_t>(std::max(0, RunParameters.ErrorColumn)));
   ++InputErrorCount;
 }
 

@@ -9,6 +9,7 @@
 #include "app/services/services.h"
 #include "app/services/timers.h"
 #include "app/window/shell.h"
+#include "case/case_check.h"
 #include "case/case_document.h"
 #include "editors/assignment_lines.h"
 #include "editors/editor_frame.h"
@@ -92,8 +93,10 @@ void Add() {
       BlankFields();
       continue;
     }
-    if (!RunTakes(ConcentrationVerdict(line), line) || !FitsCaseLine(line)) continue;
-    EditCaseList(CaseList::Concentrations, [&](CaseListEditor& l) { l.append(line); });
+    const auto change = [&](CaseListEditor& l) { l.append(line); };
+    if (!RunTakes(ConcentrationVerdict(line), line) || !FitsCaseLine(line) || !CaseTakes(CaseList::Concentrations, change))
+      continue;
+    EditCaseList(CaseList::Concentrations, change);
     return;
   }
 }
@@ -127,8 +130,11 @@ void Edit(int position) {
       continue;
     }
     const std::string rebuilt = BuildAssignment("Con", parts.species, value, Field(1079));
-    if (!RunTakes(ConcentrationVerdict(rebuilt), rebuilt) || !FitsCaseLine(rebuilt)) continue;
-    EditCaseList(CaseList::Concentrations, [&](CaseListEditor& l) { l.set(position, rebuilt); });
+    const auto change = [&](CaseListEditor& l) { l.set(position, rebuilt); };
+    if (!RunTakes(ConcentrationVerdict(rebuilt), rebuilt) || !FitsCaseLine(rebuilt) ||
+        !CaseTakes(CaseList::Concentrations, change))
+      continue;
+    EditCaseList(CaseList::Concentrations, change);
     return;
   }
 }
@@ -144,15 +150,37 @@ bool Matcher(const std::string& key, bool& marked) {
   return true;
 }
 
+void Put(CaseListEditor& l, const std::vector<LibraryItem>& items, const std::vector<int>& chosen);
+
 // The two passes of an accept: unmarked items appended, marked items in
 // place of the line with their key (dropped when there is none).
 void TakeOver(const std::vector<LibraryItem>& items) {
   LibraryRefusals refused;
   const CaseNames names = CaseNamesNow();
-  EditCaseList(CaseList::Concentrations, [&](CaseListEditor& l) {
-    for (const LibraryItem& item : items) {
-      if (item.text.find('=') == std::string::npos) continue;
-      if (!refused.takes(ConcentrationVerdict(item.text, names), item.text) || !refused.fits(item.text)) continue;
+  std::vector<LibraryItem> good;
+  std::vector<std::string> lines;
+  for (const LibraryItem& item : items) {
+    if (item.text.find('=') == std::string::npos) continue;
+    if (!refused.takes(ConcentrationVerdict(item.text, names), item.text) || !refused.fits(item.text)) continue;
+    good.push_back(item);
+    lines.push_back(item.text);
+  }
+  const auto take = [&](const std::vector<int>& chosen) {
+    EditCaseList(CaseList::Concentrations, [&](CaseListEditor& l) { Put(l, good, chosen); });
+  };
+  // The run judges them with the case: a refused item is named and left out.
+  std::vector<int> taken;
+  for (const CaseRefusal& r : CheckItemsChange(lines, take, taken)) refused.note(r.text());
+  take(taken);
+  refused.tell();
+}
+
+// The items CHOSEN of ITEMS into the list: unmarked appended, marked in place
+// of the line with their key.
+void Put(CaseListEditor& l, const std::vector<LibraryItem>& items, const std::vector<int>& chosen) {
+  {
+    for (int c : chosen) {
+      const LibraryItem& item = items[static_cast<std::size_t>(c)];
       if (!item.marked) {
         l.append(item.text);
         continue;
@@ -164,8 +192,7 @@ void TakeOver(const std::vector<LibraryItem>& items) {
           break;
         }
     }
-  });
-  refused.tell();
+  }
 }
 
 void LastSaved() {

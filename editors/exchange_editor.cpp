@@ -9,6 +9,7 @@
 #include "app/services/services.h"
 #include "app/services/timers.h"
 #include "app/window/shell.h"
+#include "case/case_check.h"
 #include "case/case_edit.h"
 #include "case/named_lists.h"
 #include "editors/editor_frame.h"
@@ -77,8 +78,9 @@ void Add() {
       return;
     }
     const std::string line = ExchangeLine(LeftAdjusted(species), expression, Field(CommentField));
-    if (!Takes(line)) continue;  // the dialog again, as typed
-    EditCaseList(CaseList::Exchange, [&](CaseListEditor& list) { list.append(line); });
+    const auto change = [&](CaseListEditor& list) { list.append(line); };
+    if (!Takes(line) || !CaseTakes(CaseList::Exchange, change)) continue;  // the dialog again, as typed
+    EditCaseList(CaseList::Exchange, change);
     ShowFormula(line);
     return;
   }
@@ -109,8 +111,9 @@ void Edit(int k) {
       continue;
     }
     const std::string line = ExchangeLine(species, Field(ExpressionField), Field(CommentField));
-    if (!Takes(line)) continue;
-    EditCaseList(CaseList::Exchange, [&](CaseListEditor& list) { list.set(k, line); });
+    const auto change = [&](CaseListEditor& list) { list.set(k, line); };
+    if (!Takes(line) || !CaseTakes(CaseList::Exchange, change)) continue;
+    EditCaseList(CaseList::Exchange, change);
     ShowFormula(line);
     StartTimerProc(TimerProc::F, 100);
     return;
@@ -228,8 +231,23 @@ void Take(bool all, bool replace) {
       continue;
     items.push_back(std::move(item));
   }
+  // The run judges the items with the case: a refused one is named and left
+  // out, the others are taken.
+  std::vector<std::string> itemLines;
+  for (const ExchangeItem& item : items) itemLines.push_back(item.line);
+  std::vector<int> taken;
+  const auto linesOf = [&](const std::vector<int>& chosen, std::string* last) {
+    std::vector<ExchangeItem> some;
+    for (int i : chosen) some.push_back(items[static_cast<std::size_t>(i)]);
+    return TakeExchangeItems(Lines(), some, replace, last);
+  };
+  for (const CaseRefusal& r : CheckItemsChange(itemLines, [&](const std::vector<int>& chosen) {
+         const std::vector<std::string> lines = linesOf(chosen, nullptr);
+         EditCaseList(CaseList::Exchange, [&](CaseListEditor& list) { list.replaceAll(lines); });
+       }, taken))
+    refused.note(r.text());
   std::string last;
-  const std::vector<std::string> lines = TakeExchangeItems(Lines(), items, replace, &last);
+  const std::vector<std::string> lines = linesOf(taken, &last);
   if (!last.empty()) {
     FormulaTexts.Exchange = last.substr(0, std::min<std::size_t>(last.size(), 1000));
     EditCaseList(CaseList::Exchange, [&](CaseListEditor& list) { list.replaceAll(lines); }, /*markAlways=*/true);

@@ -8,6 +8,7 @@
 
 #include "app/services/services.h"
 #include "app/window/shell.h"
+#include "case/case_check.h"
 #include "case/case_document.h"
 #include "editors/assignment_lines.h"
 #include "editors/editor_frame.h"
@@ -103,8 +104,9 @@ void Add() {
       PrimaryYieldAddMode = true;
       continue;
     }
-    if (!RunTakes(GValueVerdict(line), line) || !FitsCaseLine(line)) continue;
-    EditCaseList(CaseList::GValues, [&](CaseListEditor& l) { l.append(line); });
+    const auto change = [&](CaseListEditor& l) { l.append(line); };
+    if (!RunTakes(GValueVerdict(line), line) || !FitsCaseLine(line) || !CaseTakes(CaseList::GValues, change)) continue;
+    EditCaseList(CaseList::GValues, change);
     return;
   }
 }
@@ -142,8 +144,9 @@ void Edit(int position) {
     LineVerdict verdict = GValueVerdict(rebuilt);
     for (int i = 1; i <= static_cast<int>(lines.size()) && !verdict; ++i)
       if (i != position && AssignmentKeyOf(lines[i - 1]) == AssignmentKeyOf(rebuilt)) verdict = {DuplicateSpeciesText};
-    if (!RunTakes(verdict, rebuilt) || !FitsCaseLine(rebuilt)) continue;
-    EditCaseList(CaseList::GValues, [&](CaseListEditor& l) { l.set(position, rebuilt); });
+    const auto change = [&](CaseListEditor& l) { l.set(position, rebuilt); };
+    if (!RunTakes(verdict, rebuilt) || !FitsCaseLine(rebuilt) || !CaseTakes(CaseList::GValues, change)) continue;
+    EditCaseList(CaseList::GValues, change);
     return;
   }
 }
@@ -240,8 +243,11 @@ void G_VALUES_LIBRARIAN(DialogObject& dialog, int id, int kind) {
   HideLibrarian(Spec());
   // The file's yields replace the whole list: with one of them refused, the
   // list stays as it was rather than lose yields.
+  const auto change = [&](CaseListEditor& l) { l.replaceAll(items); };
+  if (refused.count() == 0)
+    if (const CaseRefusal r = CheckListChange(CaseList::GValues, change)) refused.note(r.text());
   if (refused.count() > 0) return refused.tell("Nothing is taken: the Primary Yields stay as they were.");
-  EditCaseList(CaseList::GValues, [&](CaseListEditor& l) { l.replaceAll(items); }, true);
+  EditCaseList(CaseList::GValues, change, true);
   if (QWidget* w = MainWindow()) w->update();
 }
 

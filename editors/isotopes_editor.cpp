@@ -241,7 +241,7 @@ void AddReaction() {
   while (true) {
     if (DLGMODAL(d) != 1) return;
     const NuclearReactionFields f = ReadReactionFields();
-    if (!ReactionAccepted(f, 0)) continue;
+    if (!ReactionAccepted(f, 0) || !CaseTakes([&] { StoreNuclearReaction(0, f, false, nullptr); })) continue;
     Store(0, f);
     return;
   }
@@ -259,7 +259,7 @@ void EditReaction() {
     if (p < 1 || p > rows) return;
     DLGPUTLOGICAL(ThePage(), Reactions, true, p);  // a refused OK opens this reaction again
     const NuclearReactionFields f = ReadReactionFields();
-    if (!ReactionAccepted(f, p)) continue;
+    if (!ReactionAccepted(f, p) || !CaseTakes([&] { StoreNuclearReaction(p, f, true, nullptr); })) continue;
     Store(p, f);
     return;
   }

@@ -13,6 +13,8 @@
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "case/isotope_section.h"
+#include "case/case_check.h"
+#include "editors/run_checks.h"
 #include "editors/editor_frame.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
@@ -133,7 +135,20 @@ void Accept(bool all) {
     for (int i : SelectedItems(lib, 1109))
       if (i >= 1 && i <= static_cast<int>(items.size())) chosen.push_back(items[static_cast<std::size_t>(i - 1)]);
   }
-  TakeIsotopeYieldItems(chosen);
+  // The run judges the yields with the case: a refused one is named and left
+  // out, the others are taken.
+  const auto subset = [&](const std::vector<int>& taken) {
+    std::vector<std::string> some;
+    for (int i : taken) some.push_back(chosen[static_cast<std::size_t>(i)]);
+    return some;
+  };
+  std::vector<int> taken;
+  LibraryRefusals refused;
+  for (const CaseRefusal& r : CheckItemsChange(chosen, [&](const std::vector<int>& t) { TakeIsotopeYieldItems(subset(t)); }, taken))
+    refused.note(r.text());
+  InputErrorCount = 0;
+  TakeIsotopeYieldItems(subset(taken));
+  refused.tell(taken.empty() ? "Not taken." : "The other lines are taken.");
   if (InputErrorCount > 0)
     WARN(std::to_string(InputErrorCount) + " error(s) occurred - see the log-file");
   MarkCaseChanged();

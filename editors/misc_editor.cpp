@@ -120,8 +120,9 @@ void AddHeatCapacity() {
       WARN(RefusalText({DuplicateSpeciesText}, line, "The heat capacity of " + species + " is already in the list"));
       continue;
     }
-    if (!RunTakes(HeatCapacityVerdict(line), line) || !FitsCaseLine(line)) continue;
-    EditCaseList(CaseList::HCV, [&](CaseListEditor& l) { l.append(line); });
+    const auto change = [&](CaseListEditor& l) { l.append(line); };
+    if (!RunTakes(HeatCapacityVerdict(line), line) || !FitsCaseLine(line) || !CaseTakes(CaseList::HCV, change)) continue;
+    EditCaseList(CaseList::HCV, change);
     return;
   }
 }
@@ -152,8 +153,10 @@ void EditHeatCapacity(DialogObject& page) {
     return;
   }
   const std::string changed = line.substr(0, p + 2) + LeftTrim(value);
-  if (!RunTakes(HeatCapacityVerdict(changed), changed) || !FitsCaseLine(changed)) return;
-  EditCaseList(CaseList::HCV, [&](CaseListEditor& l) { l.set(k, changed); });
+  const auto change = [&](CaseListEditor& l) { l.set(k, changed); };
+  if (!RunTakes(HeatCapacityVerdict(changed), changed) || !FitsCaseLine(changed) || !CaseTakes(CaseList::HCV, change))
+    return;
+  EditCaseList(CaseList::HCV, change);
 }
 
 // What may still grow into a number while it is typed.

@@ -13,10 +13,11 @@
 #include "app/services/settings_file.h"
 #include "app/services/timers.h"
 #include "app/window/shell.h"
+#include "case/case_check.h"
 #include "case/case_document.h"
+#include "case/case_edit.h"
 #include "case/tables/table_store.h"
 #include "editors/editor_frame.h"
-#include "editors/reaction_checks.h"
 #include "editors/reaction_list.h"
 #include "editors/run_checks.h"
 #include "editors/section_comments.h"
@@ -45,23 +46,6 @@ std::string Field(int id) {
 }
 
 bool Blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
-
-// A value that must read as a number: non-blank, no ",".
-bool ProperNumber(const std::string& text) {
-  const std::string t = LeftTrim(text);
-  if (t.empty() || t.find(',') != std::string::npos) return false;
-  int ierr = 0;
-  DECIMAL(t, SIGN_ANY, ierr);
-  return ierr == 0;
-}
-
-bool KnownRefreshable(const std::string& name) {
-  const std::string n = Trim(name);
-  if (n.empty()) return false;
-  for (int i = 1; i <= RunParameters.RPCount && i <= RPNames.size(); ++i)
-    if (Trim(RPNames(i)) == n) return true;
-  return false;
-}
 
 // The fields of the item dialog in their stored form.
 struct ReactionFields {
@@ -104,12 +88,13 @@ bool Fits(const std::string& line) {
   return false;
 }
 
-// True (after the run's message) when LINE repeats an enabled reaction
-// other than number EXCEPT: the run takes no reaction twice.
-bool Repeats(const std::string& line, int except) {
-  const std::string repeated = ReactionRepeats().repeated(line, except);
-  if (repeated.empty()) return false;
-  WARN(RepeatText(line, repeated));
+// True (after the run's message) when the run refuses the case with CHANGE
+// made to the reaction list: the reader of the run is the only judge of a
+// reaction's text, its numbers and its place among the others.
+bool RunRefuses(const std::function<void(CaseListEditor&)>& change) {
+  const CaseRefusal refusal = CheckListChange(CaseList::Reactions, change);
+  if (!refusal) return false;
+  WARN(refusal.text());
   return true;
 }
 
@@ -143,63 +128,20 @@ int CheckAdd(int& n, bool numberFixed) {
       return 0;
     }
   }
-  ReactionFields f = ReadFields();
-  if (f.text.empty()) {
+  // The text, the values and the refreshables are the run's to judge (on OK).
+  if (ReadFields().text.empty()) {
     WARN("Nothing added");
     return -1;
-  }
-  const auto e1 = f.text.find('='), e2 = f.text.rfind('=');
-  if (e1 == std::string::npos || e1 != e2 || e1 == 0 || e1 + 1 == f.text.size()) {
-    WARN("The reaction must contain a single \"=\" inside the text\r" + f.text);
-    FocusField = 1074;
-    return 0;
-  }
-  const char last = CAPS_COPY(f.text).back();
-  if (std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789]").find(last) == std::string_view::npos) {
-    WARN(std::string("Syntax error - illegal character \"") + f.text.back() + "\"");
-    DLGPUTTEXT(Item(), 1074, f.text.substr(0, f.text.size() - 1));
-    FocusField = 1074;
-    return 0;
-  }
-  if (!f.a.empty() && f.a[0] == '<') {
-    if (!KnownRefreshable(f.a.substr(1))) {
-      WARN("The refreshable \"" + f.a.substr(1) + "\" is not defined");
-      FocusField = 1075;
-      return 0;
-    }
-  } else if (!ProperNumber(f.a)) {
-    WARN("You must fill in a proper A-value");
-    Blank(1075);
-    FocusField = 1075;
-    return 0;
-  }
-  const struct {
-    int id;
-    const char* name;
-  } optional[] = {{1076, "EA"}, {1077, "B"}, {1078, "Q"}};
-  for (const auto& o : optional) {
-    const std::string v = LeftTrim(Field(o.id));
-    if (!v.empty() && !ProperNumber(v)) {
-      WARN(std::string("You must fill in a proper ") + o.name + "-value");
-      Blank(o.id);
-      FocusField = o.id;
-      return 0;
-    }
   }
   return 1;
 }
 
-// The checks of the Edit OK (steps a to d).
+// The checks of the Edit OK the run cannot make: a text at all, and a
+// table of this reaction for "use table" (the box is unticked then).
 bool CheckEdit(int n) {
   ReactionFields f = ReadFields();
   if (f.text.empty()) {
     WARN("The reaction may not be empty");
-    FocusField = 1074;
-    return false;
-  }
-  std::string rest;
-  if (CHECK_REACTION(f.text, rest)) {
-    WARN("Syntax error in the reaction:\rRe" + std::to_string(n) + ":" + f.text + "\r- at: " + rest);
     FocusField = 1074;
     return false;
   }
@@ -211,28 +153,6 @@ bool CheckEdit(int n) {
     if (!found) {
       WARN("There is no table available for " + key);
       DLGPUTLOGICAL(Item(), 1235, false);
-      return false;
-    }
-    return true;
-  }
-  const struct {
-    int id;
-    const char* name;
-    bool required;
-  } values[] = {{1075, "A", true}, {1076, "EA", false}, {1077, "B", false}, {1078, "Q", false}};
-  for (const auto& v : values) {
-    const std::string t = LeftTrim(Field(v.id));
-    if (t.empty() && !v.required) continue;
-    if (!t.empty() && t[0] == '<') {
-      if (!KnownRefreshable(t.substr(1))) {
-        WARN("You must specify a known refreshable parameter");
-        FocusField = v.id;
-        return false;
-      }
-    } else if (!ProperNumber(t)) {
-      WARN(std::string("You must fill in a proper ") + v.name + "-value");
-      Blank(v.id);
-      FocusField = v.id;
       return false;
     }
   }
@@ -285,14 +205,15 @@ void AddOrInsert(int insertAt) {
     if (verdict < 0) return;
     if (verdict == 0) continue;
     const std::string line = BuildLine(n, ReadFields());
-    if (!Fits(line) || Repeats(line, 0)) continue;
-    EditCaseList(CaseList::Reactions, [&](CaseListEditor& list) {
+    const auto change = [&](CaseListEditor& list) {
       if (shiftTo > 0) list.shiftUp(n, shiftTo, RenumberedReaction);
       // The first number past the list doubles it; a number typed further
       // out grows it with room to spare.
       if (n > list.count()) list.grow(n == list.count() + 1 ? std::max(2 * list.count(), 1) : n + 20);
       list.set(n, line);
-    });
+    };
+    if (!Fits(line) || RunRefuses(change)) continue;
+    EditCaseList(CaseList::Reactions, change);
     ++RunParameters.ReactionLineCount;
     Remember(n);
     return;
@@ -348,8 +269,9 @@ void SplitIntoFields(const std::string& line, int n) {
 void EditReaction(int n) {
   const std::string before = ReactionList(n);
   if (!before.empty() && before[0] == '!') {
-    if (!ASK_YN("Do you want to restore this reaction?") || Repeats(before.substr(1), n)) return;
-    EditCaseList(CaseList::Reactions, [&](CaseListEditor& list) { list.set(n, before.substr(1)); });
+    const auto restore = [&](CaseListEditor& list) { list.set(n, before.substr(1)); };
+    if (!ASK_YN("Do you want to restore this reaction?") || RunRefuses(restore)) return;
+    EditCaseList(CaseList::Reactions, restore);
     DLGPUTLOGICAL(ThePage(), 1039, false);
     DLGPUTLOGICAL(ThePage(), 1072, false);
     return;
@@ -369,12 +291,71 @@ void EditReaction(int n) {
       UnexpectedAction();
       return;
     }
-    if (!Fits(line) || (code == 1 && Repeats(line, n))) continue;
-    EditCaseList(CaseList::Reactions, [&](CaseListEditor& list) { list.set(n, line); });
+    const auto change = [&](CaseListEditor& list) { list.set(n, line); };
+    // Disable keeps the line (Restore brings it back as it was); what the
+    // run then misses is told at its run. An edited line is the run's to judge.
+    if (!Fits(line) || (code == 1 && RunRefuses(change))) continue;
+    EditCaseList(CaseList::Reactions, change);
     DLGPUTLOGICAL(ThePage(), 1039, false);
     DLGPUTLOGICAL(ThePage(), 1072, false);
     Remember(n);
     return;
+  }
+}
+
+// A line of another section that names a species only removed reactions had.
+struct OrphanLine {
+  CaseList list;
+  int position;
+  std::string line;
+};
+
+// The sections whose lines name species of the reactions.
+constexpr CaseList SpeciesLists[] = {CaseList::GValues,  CaseList::Concentrations, CaseList::HCV,
+                                     CaseList::Maxcon,   CaseList::Derivatives,    CaseList::PrintOnly,
+                                     CaseList::SSDCommands};
+
+// An orphan as the user knows it: the name lists hold one name an entry.
+std::string Shown(const OrphanLine& o) {
+  const char* command = o.list == CaseList::Maxcon        ? "MAXCON("
+                        : o.list == CaseList::Derivatives ? "DERIVATIVE("
+                        : o.list == CaseList::PrintOnly   ? "PRINTONLY("
+                                                          : nullptr;
+  return command ? command + Trim(o.line) + ")" : Trim(o.line);
+}
+
+void RemoveOrphans(const std::vector<OrphanLine>& orphans) {
+  for (CaseList list : SpeciesLists) {
+    std::vector<int> positions;
+    for (const OrphanLine& o : orphans)
+      if (o.list == list) positions.push_back(o.position);
+    if (!positions.empty()) EditCaseList(list, [&](CaseListEditor& editor) { editor.remove(positions); });
+  }
+}
+
+// The lines the run refuses once REMOVE is made, found one refusal at a time.
+// Returns the run's refusal of a line of no such section (blank: none).
+CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, std::vector<OrphanLine>& orphans) {
+  for (;;) {
+    const CaseRefusal r = CheckCaseChange([&] {
+      EditCaseList(CaseList::Reactions, remove);
+      RemoveOrphans(orphans);
+    });
+    if (!r) return r;
+    bool placed = false;
+    for (CaseList list : SpeciesLists) {
+      const std::vector<std::string> lines = CaseListLines(list);
+      for (int i = 0; i < static_cast<int>(lines.size()) && !placed; ++i) {
+        const bool known = std::any_of(orphans.begin(), orphans.end(),
+                                       [&](const OrphanLine& o) { return o.list == list && o.position == i + 1; });
+        if (!known && RefusalNames(r, lines[static_cast<std::size_t>(i)])) {
+          orphans.push_back({list, i + 1, lines[static_cast<std::size_t>(i)]});
+          placed = true;
+        }
+      }
+      if (placed) break;
+    }
+    if (!placed) return r;
   }
 }
 
@@ -394,8 +375,30 @@ void RemoveReactions(const std::vector<int>& positions) {
   for (int i : chosen)
     if (numbers[i] > 0) gone.push_back(numbers[i]);
   if (!gone.empty()) {
+    // Lines of other sections that name only the removed reactions' species
+    // would stop the run: they go with the reactions, or nothing goes.
+    const auto remove = [&](CaseListEditor& list) { list.remove(gone); };
+    std::vector<OrphanLine> orphans;
+    const CaseRefusal rest = FindOrphans(remove, orphans);
+    if (!orphans.empty() || rest) {
+      std::string question;
+      if (!orphans.empty()) {
+        question = "These lines name species no reaction has without the removed one(s):";
+        for (const OrphanLine& o : orphans) question += "\r" + Shown(o);
+        question += "\r";
+      }
+      // A line that cannot simply go (a plot expression, a parameter) is
+      // the user's to mend: the run's refusal is told before anything goes.
+      if (rest) question += "Without the reaction(s) the run refuses the case:\r" + rest.text() + "\r";
+      question += orphans.empty() ? "Remove the reaction(s) all the same?" : "Remove them with the reaction(s)?";
+      if (!ASK_YN(question)) {
+        DLGPUTLOGICAL(ThePage(), 1039, false);
+        return;
+      }
+    }
     const int lastRemoved = *std::max_element(gone.begin(), gone.end());
-    EditCaseList(CaseList::Reactions, [&](CaseListEditor& list) { list.remove(gone); });
+    EditCaseList(CaseList::Reactions, remove);
+    RemoveOrphans(orphans);
     ListSelections.ReactionOrExchange = PositionOfReaction(lastRemoved);
     DLGPUTLOGICAL(ThePage(), 1070, false);
     DLGPUTLOGICAL(ThePage(), 1074, false);

@@ -1,6 +1,7 @@
 // The Reactions Librarian (REACTIONS_LIBRARIAN): copies the chosen library
 // reactions into the case, free numbers kept, numbers in use renumbered.
 #include "app/window/shell.h"
+#include "case/case_check.h"
 #include "editors/editor_frame.h"
 #include "editors/reaction_list.h"
 #include "editors/run_checks.h"
@@ -23,33 +24,42 @@ int LibraryNumber(const std::string& text) {
 
 void Accept(bool all) {
   const LibrarianSpec& spec = ReactionsLibrarianSpec();
-  const std::vector<LibraryItem> items = ChosenLibraryItems(spec, all);
-  // A reaction the case (or an item taken before) already has is not taken
-  // again, under its own number or a new one: the run takes no reaction twice.
-  ReactionRepeats repeats;
   LibraryRefusals refused;
-  EditCaseList(
-      CaseList::Reactions,
-      [&](CaseListEditor& list) {
-        for (const LibraryItem& item : items) {
-          const std::size_t colon = item.text.find(':');
-          if (colon == std::string::npos) continue;
-          const int n = LibraryNumber(item.text);
-          if (n <= 0) continue;
-          const std::string text = item.text.substr(colon + 1);
-          if (const std::string repeated = repeats.repeated(item.text); !repeated.empty()) {
-            refused.note(RepeatText(item.text, repeated));
-            continue;
+  // The items with a number and a line that fits; each as the case line it
+  // adds, by which the run's refusal names it.
+  std::vector<LibraryItem> items;
+  std::vector<std::string> lines;
+  for (const LibraryItem& item : ChosenLibraryItems(spec, all)) {
+    const std::size_t colon = item.text.find(':');
+    if (colon == std::string::npos || LibraryNumber(item.text) <= 0) continue;
+    const std::string line = "Re" + std::to_string(LibraryNumber(item.text)) + ":" + SqueezedReaction(item.text.substr(colon + 1));
+    if (!refused.fits("Re" + std::to_string(MaxReactionNumber) + ":" + SqueezedReaction(item.text.substr(colon + 1)))) continue;
+    items.push_back(item);
+    lines.push_back(line);
+  }
+  int added = 0;
+  const auto insert = [&](const std::vector<int>& taken) {
+    added = 0;
+    EditCaseList(
+        CaseList::Reactions,
+        [&](CaseListEditor& list) {
+          for (int i : taken) {
+            const LibraryItem& item = items[static_cast<std::size_t>(i)];
+            const int n = LibraryNumber(item.text);
+            const int stored = INSERT_REACTION(list, item.marked ? -n : n, item.text.substr(item.text.find(':') + 1));
+            if (!item.marked && stored > 0) ++added;
           }
-          if (!refused.fits("Re" + std::to_string(MaxReactionNumber) + ":" + SqueezedReaction(text))) continue;
-          const int stored = INSERT_REACTION(list, item.marked ? -n : n, text);
-          if (stored > 0) repeats.add(list.line(stored), stored);
-          if (!item.marked && stored > 0) ++RunParameters.ReactionLineCount;
-        }
-      },
-      /*markAlways=*/true);
+        },
+        /*markAlways=*/true);
+  };
+  // The run judges the items together with the case: a refused item is named
+  // and left out, the others are taken.
+  std::vector<int> taken;
+  for (const CaseRefusal& r : CheckItemsChange(lines, insert, taken)) refused.note(r.text());
+  insert(taken);  // with nothing taken the case is marked changed all the same
+  RunParameters.ReactionLineCount += added;
   HideLibrarian(spec);
-  refused.tell();
+  refused.tell(taken.empty() ? "Not taken." : "The other lines are taken.");
 }
 
 }  // namespace

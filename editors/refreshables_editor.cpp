@@ -5,11 +5,13 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/services/services.h"
 #include "app/services/timers.h"
 #include "app/window/shell.h"
 #include "case/named_lists.h"
+#include "case/case_check.h"
 #include "editors/editor_frame.h"
 #include "editors/run_checks.h"
 #include "engine/base/common.h"
@@ -123,6 +125,7 @@ void Add() {
     }
     if (!LineTaken(name, expression)) continue;
     entries.push_back({name, expression, 0});
+    if (!CaseTakes([&] { StoreRefreshableEntries(entries, nullptr); })) continue;
     Store(entries);
     ShowFormula(FormulaOf(entries.back()));
     return;
@@ -158,8 +161,11 @@ void Edit(int p) {
       continue;
     }
     if (!LineTaken(name, expression)) continue;
-    entries[static_cast<std::size_t>(p - 1)].name = name;
-    entries[static_cast<std::size_t>(p - 1)].expression = expression;
+    std::vector<RefreshableEntry> changed = entries;
+    changed[static_cast<std::size_t>(p - 1)].name = name;
+    changed[static_cast<std::size_t>(p - 1)].expression = expression;
+    if (!CaseTakes([&] { StoreRefreshableEntries(changed, nullptr); })) continue;
+    entries = changed;
     Store(entries);
     DLGPUTLOGICAL(ThePage(), List, true, p);
     ShowFormula(FormulaOf(entries[static_cast<std::size_t>(p - 1)]));
@@ -239,7 +245,10 @@ bool Matcher(const std::string& key, bool& marked) {
 void Accept(bool all) {
   const std::vector<LibraryItem> items = ChosenLibraryItems(Spec(), all);
   std::vector<RefreshableEntry> entries = RefreshableEntries();
-  bool stored = false;
+  // Each item the line checks take, as a change of the entries: the run's
+  // reader then judges them with the case, naming a refused one.
+  std::vector<std::function<void(std::vector<RefreshableEntry>&)>> changes;
+  std::vector<std::string> lines;
   LibraryRefusals refused;
   for (const LibraryItem& item : items) {
     // The whole item, however long: the expression keeps a squeezed comment.
@@ -258,17 +267,28 @@ void Accept(bool all) {
     if (!refused.takes(verdict, item.text) || !refused.fits(RefreshableLine(name, expression))) continue;
     if (!item.marked) {
       entries.push_back({name, expression, 0});
-      stored = true;
+      changes.push_back([name, expression](std::vector<RefreshableEntry>& e) { e.push_back({name, expression, 0}); });
     } else {
-      auto it = std::find_if(entries.begin(), entries.end(), [&](const RefreshableEntry& e) { return e.name == name; });
-      if (it == entries.end()) continue;
-      it->expression = expression;
-      stored = true;
+      if (!present) continue;
+      changes.push_back([name, expression](std::vector<RefreshableEntry>& e) {
+        auto it = std::find_if(e.begin(), e.end(), [&](const RefreshableEntry& x) { return x.name == name; });
+        if (it != e.end()) it->expression = expression;
+      });
     }
+    lines.push_back(item.text);
   }
+  const auto entriesOf = [&](const std::vector<int>& taken) {
+    std::vector<RefreshableEntry> e = RefreshableEntries();
+    for (int i : taken) changes[static_cast<std::size_t>(i)](e);
+    return e;
+  };
+  std::vector<int> taken;
+  for (const CaseRefusal& r :
+       CheckItemsChange(lines, [&](const std::vector<int>& t) { StoreRefreshableEntries(entriesOf(t), nullptr); }, taken))
+    refused.note(r.text());
   HideLibrarian(Spec());
-  if (stored)
-    Store(entries);
+  if (!taken.empty())
+    Store(entriesOf(taken));
   else
     SHOW_PARAMETERS();
   refused.tell();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "case/case_check.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "case/named_lists.h"
@@ -82,26 +83,18 @@ bool RunTakes(const LineVerdict& verdict, const std::string& line, const std::st
   return false;
 }
 
-ReactionRepeats::ReactionRepeats() {
-  for (int n = 1; n <= ReactionCount && n <= ReactionList.size(); ++n) add(ReactionList(n), n);
+bool CaseTakes(CaseList list, const std::function<void(CaseListEditor&)>& change) {
+  const CaseRefusal refusal = CheckListChange(list, change);
+  if (!refusal) return true;
+  WARN(refusal.text());
+  return false;
 }
 
-std::string ReactionRepeats::repeated(const std::string& line, int except) const {
-  const std::string key = ReactionKey(line);
-  if (key.empty()) return std::string();
-  for (const auto& [k, held] : held_)
-    if (k == key && held.first != except) return held.second;
-  return std::string();
-}
-
-void ReactionRepeats::add(const std::string& line, int number) {
-  if (line.empty() || line[0] == '!') return;  // a disabled reaction takes no part in the run
-  std::string key = ReactionKey(line);
-  if (!key.empty()) held_.emplace_back(std::move(key), std::make_pair(number, Trim(line)));
-}
-
-std::string RepeatText(const std::string& line, const std::string& repeated) {
-  return RefusalText({DuplicateReactionText}, line) + "\rIt repeats " + Trim(repeated);
+bool CaseTakes(const std::function<void()>& change) {
+  const CaseRefusal refusal = CheckCaseChange(change);
+  if (!refusal) return true;
+  WARN(refusal.text());
+  return false;
 }
 
 bool LibraryRefusals::takes(const LineVerdict& verdict, const std::string& line) {

@@ -3,10 +3,11 @@
 // and the refusal that names the line. A line the run would refuse is never
 // stored.
 #pragma once
+#include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "case/case_edit.h"
 #include "engine/input/line_checks.h"
 
 namespace solvarion::ui {
@@ -36,20 +37,13 @@ std::string RefusalText(const LineVerdict& verdict, const std::string& line, con
 // True when VERDICT takes the line; otherwise warns RefusalText and returns false.
 bool RunTakes(const LineVerdict& verdict, const std::string& line, const std::string& lead = "");
 
-// The enabled reactions of the reaction list by their species (ReactionKey),
-// to find the reaction a new one repeats.
-class ReactionRepeats {
- public:
-  ReactionRepeats();
-  // The reaction LINE repeats, reaction number EXCEPT left out; blank when none.
-  std::string repeated(const std::string& line, int except = 0) const;
-  void add(const std::string& line, int number);
+// True when the run's reader takes the case with CHANGE made to LIST (the one
+// judge, case/case_check.h); otherwise warns the run's message naming the
+// line and returns false: the change is not to be stored.
+bool CaseTakes(CaseList list, const std::function<void(CaseListEditor&)>& change);
 
- private:
-  std::vector<std::pair<std::string, std::pair<int, std::string>>> held_;  // key, number and line
-};
-// The refusal of LINE that repeats REPEATED: the run's message, the line and the reaction it repeats.
-std::string RepeatText(const std::string& line, const std::string& repeated);
+// The same for a change of the case made by CHANGE (a named list stored).
+bool CaseTakes(const std::function<void()>& change);
 
 // The refusals of one librarian accept, told in one message at its end.
 class LibraryRefusals {

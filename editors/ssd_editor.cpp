@@ -9,6 +9,7 @@
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "editors/editor_frame.h"
+#include "editors/run_checks.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
@@ -207,7 +208,9 @@ void SSD_SETUP(DialogObject& dialog, int id, int kind) {
     RemoveSelected(dialog);
   } else if (kind == dlg_click && id == 1) {
     const std::vector<std::string> items = WorkingList(dialog);
-    EditCaseList(CaseList::SSDCommands, [&](CaseListEditor& l) { l.replaceAll(items); }, true);
+    const auto change = [&](CaseListEditor& l) { l.replaceAll(items); };
+    if (!CaseTakes(CaseList::SSDCommands, change)) return;  // the dialog stays for mending
+    EditCaseList(CaseList::SSDCommands, change, true);
     DLGSETRESULT(dialog, 1);
     DLGEXIT(dialog);
   }

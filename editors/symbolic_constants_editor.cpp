@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/commands/accelerators.h"
 #include "app/dialogs/dialog_values.h"
@@ -12,6 +13,7 @@
 #include "app/services/timers.h"
 #include "app/window/shell.h"
 #include "case/named_lists.h"
+#include "case/case_check.h"
 #include "editors/editor_frame.h"
 #include "editors/number_fields.h"
 #include "editors/run_checks.h"
@@ -104,6 +106,7 @@ void Add() {
       continue;
     }
     entries.push_back({name, x, LeftTrim(comment).substr(0, std::min<std::size_t>(LeftTrim(comment).size(), 80))});
+    if (!CaseTakes([&] { StoreSymbolEntries(entries); })) continue;
     StoreSymbolEntries(entries);
     return;
   }
@@ -139,6 +142,7 @@ void Edit(int position) {
     e.value = x;
     const std::string comment = LeftTrim(Field(CommentField));
     e.comment = comment.substr(0, std::min<std::size_t>(comment.size(), 80));
+    if (!CaseTakes([&] { StoreSymbolEntries(entries); })) continue;
     StoreSymbolEntries(entries);
     break;
   }
@@ -203,7 +207,10 @@ bool Matcher(const std::string& key, bool& marked) {
 void Accept(bool all) {
   const std::vector<LibraryItem> items = ChosenLibraryItems(Spec(), all);
   std::vector<SymbolEntry> entries = SymbolEntries();
-  bool stored = false;
+  // Each item the line checks take, as a change of the entries: the run's
+  // reader then judges them with the case, naming a refused one.
+  std::vector<std::function<void(std::vector<SymbolEntry>&)>> changes;
+  std::vector<std::string> lines;
   LibraryRefusals refused;
   for (const LibraryItem& item : items) {
     std::string text = item.text;
@@ -224,18 +231,29 @@ void Accept(bool all) {
     comment = comment.substr(0, std::min<std::size_t>(comment.size(), 80));
     if (!item.marked) {
       entries.push_back({name, value, comment});
-      stored = true;
+      changes.push_back([name, value, comment](std::vector<SymbolEntry>& e) { e.push_back({name, value, comment}); });
     } else {
-      auto it = std::find_if(entries.begin(), entries.end(), [&](const SymbolEntry& e) { return e.name == name; });
-      if (it == entries.end()) continue;
-      it->value = value;
-      it->comment = comment;
-      stored = true;
+      if (!Known(entries, name)) continue;
+      changes.push_back([name, value, comment](std::vector<SymbolEntry>& e) {
+        auto it = std::find_if(e.begin(), e.end(), [&](const SymbolEntry& x) { return x.name == name; });
+        if (it == e.end()) return;
+        it->value = value;
+        it->comment = comment;
+      });
     }
+    lines.push_back(text);
   }
+  const auto entriesOf = [&](const std::vector<int>& taken) {
+    std::vector<SymbolEntry> e = SymbolEntries();
+    for (int i : taken) changes[static_cast<std::size_t>(i)](e);
+    return e;
+  };
+  std::vector<int> taken;
+  for (const CaseRefusal& r : CheckItemsChange(lines, [&](const std::vector<int>& t) { StoreSymbolEntries(entriesOf(t)); }, taken))
+    refused.note(r.text());
   HideLibrarian(Spec());
-  if (stored)
-    StoreSymbolEntries(entries);
+  if (!taken.empty())
+    StoreSymbolEntries(entriesOf(taken));
   else
     SHOW_PARAMETERS();
   refused.tell();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "case/case_check.h"
 #include "case/case_document.h"
 #include "case/case_text.h"
 #include "case/tables/table_store.h"
@@ -133,13 +134,33 @@ bool BuiltTableLines(bool timeTable, bool thirdColumn, std::vector<std::string>&
   return true;
 }
 
+namespace {
+
+bool SameHeader(int t, const std::string& header) {
+  std::string existing = Upper(Left(TableHeader(t), 100));
+  SEMISPLIT(existing);
+  return Trimmed(LeftAdjust(existing)) == header;
+}
+
+}  // namespace
+
 bool StoreBuiltTable(const std::vector<std::string>& lines) {
   if (lines.empty()) return false;
   const std::string header = lines.front();
+  // The run judges the case with the table in place of those of its header
+  // before anything is asked or stored: a table it refuses (one entry) never
+  // replaces a good one.
+  const CaseRefusal refusal = CheckCaseChange([&] {
+    for (int t = 1; t <= TableCount; ++t)
+      if (SameHeader(t, header)) RemoveTableFromIndex(t--);
+    AppendTable(header, {lines.begin() + 1, lines.end()});
+  });
+  if (refusal) {
+    WARN_0(refusal.text() + "\r- repair before accepting table");
+    return false;
+  }
   for (int t = 1; t <= TableCount; ++t) {
-    std::string existing = Upper(Left(TableHeader(t), 100));
-    SEMISPLIT(existing);
-    if (Trimmed(LeftAdjust(existing)) != header) continue;
+    if (!SameHeader(t, header)) continue;
     if (!ASK_YN_0(header + " already exist - replace?")) return false;
     RemoveTableFromIndex(t);
     --t;

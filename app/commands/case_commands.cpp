@@ -17,6 +17,7 @@
 #include "app/window/arrival.h"
 #include "app/window/shell.h"
 #include "app/window/startup_log.h"
+#include "case/case_check.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/base/user_files.h"
@@ -148,6 +149,20 @@ bool SaveCaseAs(D& dialog) {
 
 void LoadJob(D& dialog, const std::string& jobFile, bool caseOffered);
 
+// The run's own reader on a case file loaded: a case the window reads but
+// the run refuses is told before Go (in the log, with the run's message and
+// line, and on the status bar). WHAT names it there. True when told.
+bool TellRunRefusal(const std::string& file, const std::string& what) {
+  const CaseRefusal refusal = CheckCaseFile(file);
+  if (!refusal) return false;
+  LogWrite("The run refuses " + what + " (" + file + "):");
+  std::string text = refusal.text();
+  for (std::size_t cut; (cut = text.find('\r')) != std::string::npos; text.erase(0, cut + 1)) LogWrite(text.substr(0, cut));
+  LogWrite(text);
+  SETSTATUSTEXT(3, "The run refuses " + what + " - see the log");
+  return true;
+}
+
 void LoadCase(D& dialog, int id) {
   DialogObject& main = MainDialog();
   if (!OfferCaseSave("Do you want to save the case file " + Trim(CaseName) + " before loading another?")) return;
@@ -202,6 +217,7 @@ void LoadCase(D& dialog, int id) {
     SORT_PROJ(false);
     SOLVARIONINISAVE();
     LogWrite("- loaded -");
+    TellRunRefusal(Trim(CaseName), "this case");
   } else {
     LogWrite("Loading failed");
     LogWrite("------------------");
@@ -235,10 +251,15 @@ void LoadJob(D& dialog, const std::string& jobFile, bool caseOffered) {
   }
   if (Trim(chosen).empty()) return;
   (void)dialog;
+  // A file read only in part does not become the job (LOADJOB keeps the job
+  // before): the name, the open mark and Run job stay with that job.
+  const std::string jobBefore = JobName;
   JobName = chosen;
-  JobState.JobOpen = LOADJOB(true);
+  const bool read = LOADJOB(true);
+  if (!read) JobName = jobBefore;
+  JobState.JobOpen = read || JobState.JobOpen;
   const PathPartsRecord parts = SplitPath(JobName);
-  if (JobState.JobOpen) {
+  if (read) {
     JobOnDisk = true;
     SETSTATUSTEXT(1, "Ready for Analysis");
     SETSTATUSTEXT(2, "Job file [" + NameAndExtension(parts) + "] loaded");
@@ -250,8 +271,11 @@ void LoadJob(D& dialog, const std::string& jobFile, bool caseOffered) {
     JobArrives();
     EnterFirstPage();
     SHOW_PARAMETERS();
+    for (int k = 1; k <= JobState.StepCount; ++k)
+      if (TellRunRefusal(Trim(JobSteps.StepCaseFiles(k)), "the case of step " + std::to_string(k))) break;
   } else {
-    WARN("Error loading job " + Trim(JobName));
+    SHOW_PARAMETERS();  // the pages name the job that stays
+    WARN("Error loading job " + Trim(chosen) + "\rThe job is not taken: mend the file and load it again");
   }
   EnableRunJob();
 }

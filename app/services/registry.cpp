@@ -35,6 +35,13 @@ void RegisterHandler(std::string_view name, DialogHandler handler) {
   if (handler) Handlers()[std::string(name)] = handler;
 }
 
+std::vector<std::string> RegisteredHandlerNames() {
+  EnsureRegistered();
+  std::vector<std::string> names;
+  for (const auto& [name, handler] : Handlers()) names.push_back(name);
+  return names;
+}
+
 DialogHandler HandlerOf(std::string_view name) {
   EnsureRegistered();
   const auto it = Handlers().find(name);

@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/dialogs/dialog_layer.h"
 
@@ -31,6 +32,8 @@ void RegisterHandler(std::string_view name, DialogHandler handler);
 DialogHandler HandlerOf(std::string_view name);
 // True when a room registered NAME.
 bool HandlerRegistered(std::string_view name);
+// The names registered, in order (tests walk every handler of a kind).
+std::vector<std::string> RegisteredHandlerNames();
 // Calls the handler of NAME (commands that call another room's handler).
 void CallHandler(std::string_view name, DialogObject& dialog, int id, int kind);
 // The answer of a command without a handler: "Not yet programmed" on a

@@ -27,6 +27,7 @@
 #include "app/window/layout.h"
 #include "app/window/shell.h"
 #include "app/window/status_toolbar.h"
+#include "case/case_check.h"
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
@@ -191,8 +192,25 @@ void LoadStartFile(const StartFile& f) {
   CaseWindow().showParameters();
 }
 
+// The run's own reader on the start case: a case the window reads but the
+// run refuses is told (log and status bar), as after File > Load.
+void TellRunRefusal(const std::string& file) {
+  const CaseRefusal refusal = CheckCaseFile(file);
+  if (!refusal) return;
+  LogWrite("The run refuses this case (" + file + "):");
+  std::string text = refusal.text();
+  for (std::size_t cut; (cut = text.find('\r')) != std::string::npos; text.erase(0, cut + 1)) LogWrite(text.substr(0, cut));
+  LogWrite(text);
+  SETSTATUSTEXT(3, "The run refuses this case - see the log");
+}
+
 void LoadStartCase() {
-  LoadStartFile({"Case", CaseName, MainDialog(), 1006, false, [] { return CaseLoaded = LOADCASE(CaseName, true); },
+  LoadStartFile({"Case", CaseName, MainDialog(), 1006, false,
+                 [] {
+                   CaseLoaded = LOADCASE(CaseName, true);
+                   if (CaseLoaded) TellRunRefusal(Trim(CaseName));
+                   return CaseLoaded.load();
+                 },
                  CaseOnDisk});
 }
 

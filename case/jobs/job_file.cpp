@@ -286,7 +286,7 @@ std::vector<std::string> StepDurationNotices(const std::string& jobName) {
       if (std::fabs(written - own) <= 1.0e-7 * std::max(std::fabs(own), std::fabs(written))) continue;
       notices.push_back("Step " + std::to_string(step) + " of job " + NameAndExtension(jobName) + ": DURATION" +
                         Real14(written) + " differs from TEND - TSTART =" + Real14(own) + " of its case " +
-                        NameAndExtension(Trim(JobSteps.StepCaseFiles(step))) + "; the step runs for its case's");
+                        NameAndExtension(Trim(JobSteps.StepCaseFiles(step))) + "; the step runs for its case's TEND - TSTART");
     }
   }
   return notices;
@@ -323,17 +323,25 @@ bool SAVEJOB(const std::string& jobName) {
 }
 
 bool LOADJOB(const std::string& jobName, bool report) {
-  JobState.JobChanged = false;
   std::vector<std::string> lines;
   if (!ReadAllLines(Trimmed(jobName), lines)) {
     if (report) WARN("Can't open jobfile " + Trimmed(jobName));
     return false;
   }
+  // A file read only in part never becomes the job: its steps would run (or
+  // be saved) as the whole job. The job before stays until one is read whole.
+  const JobStateRecord stateBefore = JobState;
+  const JobStepsRecord stepsBefore = JobSteps;
+  JobState.JobChanged = false;
   JobState.StepCount = 0;
   JobState.RefPlotCommandCount = 0;
   JobState.JobCycles = 1;
   JobReader reader(Trimmed(jobName), report, std::move(lines));
   const ReadEnd end = reader.read();
+  if (end != ReadEnd::Ok) {
+    JobState = stateBefore;
+    JobSteps = stepsBefore;
+  }
   if (end == ReadEnd::Failed && report) WARN("Error loading jobfile " + Trimmed(jobName) + reader.where());
   CaseWindow().showParameters();
   return end == ReadEnd::Ok;

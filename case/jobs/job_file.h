@@ -15,9 +15,11 @@ bool SAVEJOB(const std::string& jobName);
 std::vector<std::string> JobFileLines(const std::string& jobName);
 
 // Reads the job file JOBNAME into the job in memory. True exactly when the
-// read reached "$End Job" without an error. REPORT: warn about the file and
+// read reached "$End Job" without an error; otherwise the job in memory is
+// the one before (a job read in part is never run nor saved, see Load job)
+// and the warning names the line the read stopped at. REPORT: warn about the file and
 // offer a replacement for a missing case file (JobWindow().chooseCaseFile).
-// Afterwards the document holds the last step's case.
+// Afterwards the document holds the last step's case read.
 bool LOADJOB(const std::string& jobName, bool report);
 
 // After LOADJOB: a notice for every step whose DURATION in the file JOBNAME

@@ -1,5 +1,6 @@
 // The type change of an untyped table and the extraction of tables from a
 // standard or case file.
+#include "case/case_check.h"
 #include "case/tables/table_changes.h"
 
 #include <algorithm>
@@ -141,6 +142,17 @@ int ExtractTables(TableSource& source, const std::vector<std::string>& items, co
     // no run can use.
     if (rows.size() < 2) {
       WARN(wanted + " has fewer than 2 rows - not copied");
+      continue;
+    }
+    // The run judges the case with the table in place of those of its header
+    // before anything is asked or copied.
+    const CaseRefusal refusal = CheckCaseChange([&] {
+      for (int t = 1; t <= TableCount; ++t)
+        if (FixedHeader(Left(TableHeader(t), 80)) == wanted) RemoveTableFromIndex(t--);
+      AppendTable(wanted, rows);
+    });
+    if (refusal) {
+      WARN(refusal.text() + "\r" + wanted + " - not copied");
       continue;
     }
     // No two tables with one header: a table of the same header, of the case

@@ -72,15 +72,14 @@ void StartClockLocked() {
   State.Reached[0] = 0;
 }
 
-// True when the recent pace supports an estimate of the remaining time at
-// PERCENT after ELAPSED seconds, OVERALL seconds a percent on average: the
-// percent has not stood still for much longer than the percents before it
-// took (a run that creeps: T moves 0.3 s of 300 in 24 s), and the last ten
-// percent or so, the time since the last change included, went no slower
-// than three times the average.
-bool PaceSupportsEstimate(int percent, std::int64_t elapsed, double overall) {
+// Seconds a percent over the last ten percent or so up to PERCENT (of the
+// whole run or job), the time since PERCENT was reached included; -1 when
+// the pace gives no estimate: PERCENT not reached, or it has stood still for
+// much longer than the percents before it took (a run that creeps: T moves
+// 0.3 s of 300 in 24 s).
+double RecentPace(int percent, std::int64_t elapsed) {
   const auto& reached = State.Reached;
-  if (percent <= 0 || percent > 100 || reached[static_cast<std::size_t>(percent)] < 0) return false;
+  if (percent <= 0 || percent > 100 || reached[static_cast<std::size_t>(percent)] < 0) return -1.0;
   int from = 0;
   for (int q = percent - 1; q >= 0; --q)
     if (reached[static_cast<std::size_t>(q)] >= 0 && (from == 0 || q <= percent - 10)) {
@@ -90,9 +89,24 @@ bool PaceSupportsEstimate(int percent, std::int64_t elapsed, double overall) {
   const std::int64_t at = reached[static_cast<std::size_t>(percent)];
   const double span = percent - from;
   const double before = static_cast<double>(at - reached[static_cast<std::size_t>(from)]) / span;
-  if (static_cast<double>(elapsed - at) > 2.0 * before + 2.0) return false;
-  const double recent = static_cast<double>(elapsed - reached[static_cast<std::size_t>(from)]) / span;
-  return recent <= 3.0 * overall + 2.0;
+  if (static_cast<double>(elapsed - at) > 2.0 * before + 2.0) return -1.0;
+  return static_cast<double>(elapsed - reached[static_cast<std::size_t>(from)]) / span;
+}
+
+// Seconds left after ELAPSED with the share DONE (0..1) of the run or job
+// behind, -1 for none. At the average pace while the recent one keeps up
+// with it; a run that slows down (stiff chemistry late in the run) is
+// estimated at its recent pace, which is what the rest will go at.
+std::int64_t RemainingSeconds(double done, std::int64_t elapsed) {
+  if (!(done > 0.0)) return -1;
+  const int percent = static_cast<int>(std::min(100.0, std::floor(100.0 * done)));
+  const double average = static_cast<double>(elapsed) / (100.0 * done);
+  // Below the first percent the average is all there is to go by.
+  const double recent = percent == 0 ? average : RecentPace(percent, elapsed);
+  if (recent < 0.0) return -1;
+  const double left = recent > 1.5 * average ? recent * 100.0 * (1.0 - done)
+                                             : static_cast<double>(elapsed) * (1.0 - done) / done;
+  return static_cast<std::int64_t>(left + 1.0e-6);  // whole seconds, not 4.999999
 }
 
 // Minutes and seconds as "(I8,A,I2.2)", left-adjusted: 3:07, 125:00.
@@ -172,21 +186,24 @@ void PROGRESS(int n, int ntot) {
   {
     std::lock_guard<std::mutex> guard(StateLock);
     if (c.h < State.StartHour) c.h += 24;  // the run crossed midnight once
-    const std::size_t shown = static_cast<std::size_t>(std::min<std::int64_t>(p, 100));
-    if (State.Reached[shown] < 0)
-      State.Reached[shown] = std::max<std::int64_t>(
-          (static_cast<std::int64_t>(c.h) * 60 + c.m) * 60 + c.s - State.StartSeconds, 0);
+    // The share of the whole work done: of the run, or of the job with the
+    // step being run counted by its own share (not as done). One rule for
+    // both estimates the time left from it.
+    double done = std::min(1.0, static_cast<double>(n) / ntot);
+    if (JobRunning.load()) {
+      const int step = JobCurrentStep.load();
+      const int steps = std::max(JobTotalSteps.load(), step);
+      done = step > 0 ? (step - 1 + done) / steps : 0.0;
+    }
+    const std::int64_t now = std::max<std::int64_t>(
+        (static_cast<std::int64_t>(c.h) * 60 + c.m) * 60 + c.s - State.StartSeconds, 0);
+    const int percent = static_cast<int>(std::min(100.0, std::floor(100.0 * done)));
+    if (percent > 0 && State.Reached[static_cast<std::size_t>(percent)] < 0)
+      State.Reached[static_cast<std::size_t>(percent)] = now;
     if (n > 1 && c.s != State.LastSecond) {
       std::int64_t elapsed = (static_cast<std::int64_t>(c.h) * 60 + c.m) * 60 + c.s - State.StartSeconds;
-      if (JobRunning.load()) {
-        int step = JobCurrentStep.load();
-        if (step > 0) State.TotalEstimate = static_cast<std::int64_t>(JobTotalSteps.load()) * elapsed / step;
-      } else {
-        State.TotalEstimate = static_cast<std::int64_t>(ntot) * elapsed / n;
-        const double overall = static_cast<double>(elapsed) * ntot / (100.0 * n);
-        if (!PaceSupportsEstimate(static_cast<int>(std::min<std::int64_t>(p, 100)), elapsed, overall))
-          State.TotalEstimate = 0;
-      }
+      const std::int64_t left = RemainingSeconds(done, elapsed);
+      State.TotalEstimate = left < 0 ? 0 : elapsed + left;
       std::int64_t remaining = State.TotalEstimate - elapsed;
       elapsedText = MinutesSeconds(elapsed);
       remainingText = (State.TotalEstimate <= 5 || remaining <= 0) ? std::string(" ") : MinutesSeconds(remaining);

@@ -30,6 +30,10 @@ bool NextBlockLine(std::string& squeezed, std::string& raw);
 // ErrorText / ErrorLine set, ErrorColumn left as it is.
 void SetErrorKeepColumn(const std::string& text, const std::string& line);
 
+// "INVALID NUMBER:" for the squeezed setting LINE (KEY=value), the caret
+// under the value.
+void SetNumberError(const std::string& line);
+
 // The rest of the squeezed line after KEY's length.
 std::string After(const std::string& line, std::string_view key);
 // The rest of LINE after its first COUNT characters (blank when shorter).

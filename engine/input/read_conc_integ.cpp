@@ -82,7 +82,7 @@ void DATAINTE() {
         }
         int jt = 0;
         if (!ReadInt(After(line, "JT="), SIGN_POSITIVE, jt)) {
-          SetError(kInvalidNumber, line);
+          SetNumberError(line);
           return;
         }
         rp.JT = jt;
@@ -110,7 +110,7 @@ void DATAINTE() {
         return;
       }
       if (!ReadReal(value, mode, *real)) {
-        SetError(kInvalidNumber, line);
+        SetNumberError(line);
         return;
       }
     }

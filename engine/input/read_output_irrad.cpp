@@ -69,14 +69,14 @@ void DATAOUTP() {
     } else if (Key(line, "DIG=")) {
       int dig = 0;
       if (!ReadInt(After(line, "DIG="), SIGN_POSITIVE, dig)) {
-        SetError(kInvalidNumber, line);
+        SetNumberError(line);
         return;
       }
       rp.DIG = std::clamp(dig, 2, 12);
     } else if (Key(line, "LINELE=")) {
       int linele = 0;
       if (!ReadInt(After(line, "LINELE="), SIGN_POSITIVE, linele)) {
-        SetError(kInvalidNumber, line);
+        SetNumberError(line);
         return;
       }
       rp.LINELE = std::max(rp.LINELE, linele);
@@ -105,7 +105,7 @@ void DATAOUTP() {
         return;
       }
       if (!ReadInt(After(line, "PRINTS="), SIGN_NONNEGATIVE, rp.PRINTS)) {
-        SetError(kInvalidNumber, line);
+        SetNumberError(line);
         return;
       }
     } else if (Key(line, "RADPRS=")) {
@@ -114,7 +114,7 @@ void DATAOUTP() {
         return;
       }
       if (!ReadInt(After(line, "RADPRS="), SIGN_NONNEGATIVE, rp.RADPRS)) {
-        SetError(kInvalidNumber, line);
+        SetNumberError(line);
         return;
       }
     } else if (Key(line, "SAVE")) {
@@ -181,7 +181,7 @@ void DATAIRRA() {
           break;
         }
         if (!ReadInt(After(line, "NRR="), SIGN_NONNEGATIVE, rp.NRR)) {
-          SetError(kInvalidNumber, line);
+          SetNumberError(line);
           break;
         }
         continue;
@@ -206,7 +206,7 @@ void DATAIRRA() {
         break;
       }
       if (!ReadReal(value, SIGN_NONNEGATIVE, *real)) {
-        SetError(kInvalidNumber, line);
+        SetNumberError(line);
         break;
       }
     }

@@ -212,6 +212,24 @@ bool NamesKnown(int nu) {
 
 }  // namespace
 
+void CheckIntegrationInput() {
+  const auto& rp = RunParameters;
+  const int nu = rp.UnknownCount;
+  Array1<int> marks(1, nu);
+  if (const int pe = PlotExpressionCount(); pe > 0) {
+    ATOMIC(KIND_PLOT, PECode, pe, marks);
+    if (ErrorSet()) return;
+  }
+  if (const int exchanges = ExchangeEquationCount(); exchanges > 0) {
+    ATOMIC(KIND_EXCHANGE, ExchangeCode, exchanges, marks);
+    if (ErrorSet()) return;
+  }
+  RPANALYS(marks);
+  if (ErrorSet()) return;
+  if (!NamesKnown(nu)) return;
+  if (rp.PRINTS > 0 && rp.TEND - rp.TSTART == 0.0) SetError("TEND = TSTART BUT PRINTS > 0");
+}
+
 void INTEGRAT() {
   auto& rp = RunParameters;
   const int nu = rp.UnknownCount;

@@ -67,6 +67,12 @@ constexpr double NoPrintTime = 1.0000000150474662E+30;         // "1.0E30"
 // complete integration, else as soon as ErrorText is set (what was stored so
 // far stays). "Calculation stopped by user" when StopRequest is seen.
 void INTEGRAT();
+// The checks of INTEGRAT's set-up that judge the case's input - the plot,
+// exchange and refreshable expressions compile, the print lists name what
+// exists, TEND differs from TSTART when there are prints - without the
+// integration: what a run of the translated case would refuse before its
+// first step. Outcome in ErrorText. Leaves the compiled codes behind.
+void CheckIntegrationInput();
 
 // CLEANUP helper: releases the result stores and FinalState.
 void ReleaseIntegrationResults();

@@ -64,14 +64,16 @@ std::string TableName(int r) {
 // The spline of reaction r's table at TEMP. Beyond the rows the spline is
 // continued, which the report and the log are told once a run; a constant
 // it makes negative or not finite would drive the concentrations without
-// bound, so the run stops naming the reaction, the table and TEMP.
-double TableRateConstant(int r, double TEMP) {
+// bound, so the run stops naming the reaction, the table, TEMP and the time
+// T it belongs to (a step being tried may lie beyond the time reached).
+double TableRateConstant(int r, double TEMP, double T) {
   const SplineTable& law = RateLaws(r);
   const double k = SEVAL(law, TEMP);
   const std::string reaction = TableName(r).substr(11);
   if (!std::isfinite(k) || k < 0.0) {
     ErrorText = "RATE CONSTANT OF " + reaction + " FROM " + TableName(r) + (std::isfinite(k) ? " IS NEGATIVE" : " IS NOT FINITE") +
-                "&AT TEMPERATURE" + Fmt("(ES12.4)", {TEMP}) + " K: K =" + Fmt("(ES12.4)", {k});
+                "&AT TIME T =" + Fmt("(ES16.8)", {T}) + ", TEMPERATURE" + Fmt("(ES12.4)", {TEMP}) +
+                " K: K =" + Fmt("(ES12.4)", {k});
     ErrorLine.clear();
     ERRPRINT();
   }
@@ -86,7 +88,7 @@ double TableRateConstant(int r, double TEMP) {
 }
 
 // The law of reaction r at TEMP (the one formula F has always used).
-double RateConstantOf(int r, double TEMP, double R) {
+double RateConstantOf(int r, double TEMP, double R, double T) {
   const SplineTable& law = RateLaws(r);
   double k;
   if (law.N == 0) {
@@ -100,14 +102,14 @@ double RateConstantOf(int r, double TEMP, double R) {
   } else if (law.N == 1) {
     k = law.Y(1);
   } else {
-    k = TableRateConstant(r, TEMP);
+    k = TableRateConstant(r, TEMP, T);
   }
   return k;
 }
 
 }  // namespace
 
-RateConstantChange UpdateRateConstants(double TEMP, double R) {
+RateConstantChange UpdateRateConstants(double TEMP, double R, double T) {
   RateConstantChange change = RateConstantChange::None;
   const int reactions = TranslatedReactionCount();
   const Source now{reactions, RateLaws.allocated() ? RateLaws.data() : nullptr,
@@ -121,7 +123,7 @@ RateConstantChange UpdateRateConstants(double TEMP, double R) {
       const int n = RateLaws(r).N;
       if (n < 0) cache.parameterLaws.push_back(r);
       else if (DependsOnTemperature(r)) cache.temperatureLaws.push_back(r);
-      else k[r - 1] = RateConstantOf(r, TEMP, R);
+      else k[r - 1] = RateConstantOf(r, TEMP, R, T);
     }
     cache.source = now;
     cache.built = true;
@@ -130,7 +132,7 @@ RateConstantChange UpdateRateConstants(double TEMP, double R) {
   const std::uint64_t tempBits = std::bit_cast<std::uint64_t>(TEMP);
   const std::uint64_t gasBits = std::bit_cast<std::uint64_t>(R);
   if (!cache.temperatureKnown || cache.temp != tempBits || cache.gas != gasBits) {
-    for (int r : cache.temperatureLaws) k[r - 1] = RateConstantOf(r, TEMP, R);
+    for (int r : cache.temperatureLaws) k[r - 1] = RateConstantOf(r, TEMP, R, T);
     cache.temperatureKnown = true;
     cache.temp = tempBits;
     cache.gas = gasBits;

@@ -5,7 +5,7 @@
 namespace solvarion {
 
 // Fills RateConstants (allocated with the reaction count of the run) at
-// temperature TEMP and gas constant R. A reaction's constant is computed
+// temperature TEMP and gas constant R, TEMP being that of time T. A reaction's constant is computed
 // exactly as F always has (A, A T^B, A T^B exp(-EA/(R T)), the spline of its
 // table at TEMP, or its refreshable parameter), but: laws that depend on the
 // temperature only when TEMP or R differ from the last call of the run,
@@ -13,7 +13,7 @@ namespace solvarion {
 // and concentrations), constant laws once a run.
 // Which constants the call may have changed.
 enum class RateConstantChange { None, ParameterLaws, All };
-RateConstantChange UpdateRateConstants(double TEMP, double R);
+RateConstantChange UpdateRateConstants(double TEMP, double R, double T);
 
 // Forgets what was computed (CLEANUP, or data changed behind the cache).
 void ReleaseRateConstantCache();

@@ -203,15 +203,16 @@ constexpr double ExchangeIncrement = 9.999999747378752E-6;
 // A primary-yield record's value: the constant or the refreshable parameter.
 double YieldOf(const GValueRecord& g) { return g.Index == 0 ? g.G : RPValues(g.Index); }
 
-// A primary yield's source G * C * dose rate that is no finite number stops
-// the run naming the species and the factors, not the NaN it would leave in
-// the first unknown the solver looks at.
-[[noreturn]] void SourceNotFinite(int s, double g) {
+// A primary yield's source G * C * dose rate (of the pulses or of the
+// isotopes) that is no finite number stops the run naming the species and
+// the factors, not the NaN it would leave in the first unknown the solver
+// looks at.
+[[noreturn]] void SourceNotFinite(int s, double g, double doseRate) {
   const RunParametersRecord& rp = RunParameters;
   const std::string name = SpeciesNames.allocated() && s <= SpeciesNames.ubound() ? Trim(SpeciesNames(s)) : "";
   ErrorText = "PRIMARY YIELD SOURCE OF " + name + " IS NOT A FINITE NUMBER:&G * C * DOSE RATE =" +
               Fmt("(ES11.4)", {g}) + " *" + Fmt("(ES11.4)", {rp.CONVERT}) + " *" +
-              Fmt("(ES11.4)", {rp.DosePerPulse / rp.RADTIME});
+              Fmt("(ES11.4)", {doseRate});
   ErrorLine.clear();
   ERRPRINT();
 }
@@ -312,7 +313,7 @@ void F(int NEQ, double T, double* Y, double* YDOT) {
       const int s = GValueSpecies(j);
       if (s <= 0 || s > NEQ) continue;  // an entry the reader did not fill
       YDOT[s - 1] = YieldOf(GValues(s)) * rp.CONVERT * rp.DosePerPulse / rp.RADTIME;
-      if (!std::isfinite(YDOT[s - 1])) SourceNotFinite(s, YieldOf(GValues(s)));
+      if (!std::isfinite(YDOT[s - 1])) SourceNotFinite(s, YieldOf(GValues(s)), rp.DosePerPulse / rp.RADTIME);
     }
   }
 
@@ -322,7 +323,7 @@ void F(int NEQ, double T, double* Y, double* YDOT) {
   // term by term.
   const int reactions = TranslatedReactionCount();
   if (!RateConstants.allocated() || RateConstants.size() != reactions) RateConstants.allocate(1, reactions);
-  const RateConstantChange change = UpdateRateConstants(rp.TEMP, rp.R);
+  const RateConstantChange change = UpdateRateConstants(rp.TEMP, rp.R, T);
   const TermTable& table = CurrentTermTable(NEQ);
   const double* k = RateConstants.data();
   {
@@ -444,7 +445,9 @@ void F(int NEQ, double T, double* Y, double* YDOT) {
         for (int t = 1; t <= 4; ++t) {
           const GValueRecord& g = IsotopeGTable(t, s);
           if (g.Index == -1) continue;
-          YDOT[s - 1] += dose[t - 1] * (YieldOf(g) * rp.CONVERT);
+          const double source = dose[t - 1] * (YieldOf(g) * rp.CONVERT);
+          if (!std::isfinite(source)) SourceNotFinite(s, YieldOf(g), dose[t - 1]);
+          YDOT[s - 1] += source;
         }
       }
     }

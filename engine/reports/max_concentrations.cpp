@@ -1,6 +1,7 @@
 // MAXICONC: the largest concentration of each MAXCON species over the
 // stored plotter rows, refined by the parabola through the best row and its
-// neighbours (MAXTRI) so that a peak between two rows is not cut off.
+// neighbours (MAXTRI) so that a peak between two rows is not cut off;
+// not across a switch of the beam, where the solution is not smooth.
 #include "engine/reports/max_concentrations.h"
 
 #include <algorithm>
@@ -51,6 +52,16 @@ void MAXICONC() {
   out.write("()");
   const int steps = rp.PlotStepCount;
   const std::vector<int> species = MaxconSpecies(PlotStepStore.ubound2());
+  // Where the beam switches on or off the solution has a kink: a parabola
+  // across it runs past the true maximum (a peak at the end of a pulse),
+  // so rows that bracket a switch keep their largest stored value.
+  std::vector<double> switches;
+  for (const IntegrationSegment& segment : IntegrationSegments())
+    if (segment.TOUT < rp.TEND) switches.push_back(segment.TOUT);
+  auto kinkInside = [&](double from, double to) {
+    const auto it = std::upper_bound(switches.begin(), switches.end(), from);
+    return it != switches.end() && *it < to;
+  };
   for (int e = 1; e < static_cast<int>(species.size()); ++e) {
     const std::string entry = reports::Entry(MaxconList, e);
     const int s = species[static_cast<std::size_t>(e)];
@@ -65,8 +76,13 @@ void MAXICONC() {
       const int start = m == 0 ? 0 : (m == steps ? steps - 2 : m - 1);
       const double T[3] = {PlotStepStore(start, 0), PlotStepStore(start + 1, 0), PlotStepStore(start + 2, 0)};
       const double Y[3] = {PlotStepStore(start, s), PlotStepStore(start + 1, s), PlotStepStore(start + 2, s)};
-      MAXTRI(T, Y, tmax, ymax);
+      double tv = tmax, yv = ymax;
+      MAXTRI(T, Y, tv, yv);
       if (ErrorSet()) return;
+      if (!kinkInside(T[0], T[2])) {
+        tmax = tv;
+        ymax = yv;
+      }
     }
     // The name stands in a field of the full line width; "=" and the values
     // overwrite it from column 38 on, as the layout places them. The blanks

@@ -41,6 +41,20 @@ std::size_t DoseKey(const std::string& text, char letter, std::size_t from) {
   return std::string::npos;
 }
 
+// The final activity of isotope J as the restart takes it: an activity that
+// has decayed below what the layout can write back as a number above 0
+// (or came out negative from rounding in a chain) is nothing. The case
+// reader refuses an activity of 0 at the top of a chain, so such an isotope
+// is written as a comment, and its dose values are scaled to 0 with it.
+double RestartActivity(int j) {
+  if (!FinalActivities.allocated()) return 0.0;
+  const double a = FinalActivities(j);
+  if (!(a > 0.0) || !std::isfinite(a)) return 0.0;
+  int ierr = 0;
+  const double back = DECIMAL(Fmt("(ES15.8)", {a}), SIGN_POSITIVE, ierr);
+  return ierr == 0 && back > 0.0 ? a : 0.0;
+}
+
 // The nuclear reaction line S with its dose values scaled to the end of the
 // run, blanks after ";" and ",".
 std::string RescaledReaction(std::string S) {
@@ -56,8 +70,10 @@ std::string RescaledReaction(std::string S) {
       // A mother without start activity cannot scale its dose value: it is
       // kept as given rather than written as Inf or NaN.
       const double start = InitialActivities.allocated() ? InitialActivities(mother) : 0.0;
-      const double end = FinalActivities.allocated() ? FinalActivities(mother) : 0.0;
-      const double v = start != 0.0 ? dose * end / start : dose;
+      const double end = RestartActivity(mother);
+      double v = start != 0.0 ? dose * end / start : dose;
+      int ierr = 0;
+      if (DECIMAL(Fmt("(ES15.8)", {v}), SIGN_ANY, ierr) == 0.0 || ierr != 0) v = 0.0;  // below the layout
       const std::string value = Fmt("(ES15.8)", {v});
       // The dose keys stand in the specifier after the ";"; an isotope name
       // that happens to hold "DA" etc. must not be taken for one.
@@ -103,8 +119,10 @@ void ISOSAVE() {
       int j = 0;
       for (int i = 1; i <= reports::Filled(IsotopeNames, RunParameters.IsotopeCount) && j == 0; ++i)
         if (Trim(IsotopeNames(i)) == name) j = i;
-      if (j > 0 && FinalActivities.allocated())
-        out.write("('ACTIVITY(',A,') =',ES15.8)", {name, FinalActivities(j)});
+      if (j > 0 && FinalActivities.allocated() && RestartActivity(j) > 0.0)
+        out.write("('ACTIVITY(',A,') =',ES15.8)", {name, RestartActivity(j)});
+      else if (j > 0 && FinalActivities.allocated())
+        out.write("('! ACTIVITY(',A,') =',ES15.8,' : DECAYED, NOTHING LEFT TO RESTART FROM')", {name, 0.0});
       else
         out.writeLine(Trim(R));
     } else {

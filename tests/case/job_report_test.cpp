@@ -71,7 +71,7 @@ TEST_F(JobRunTest, TheRunnerWarnsOfADurationItsStepDoesNotRunFor) {
     if (line.find("DURATION") == std::string::npos) continue;
     ++notices;
     EXPECT_EQ(line, "Step 2 of job decay.slj: DURATION 5.0000000E+00 differs from TEND - TSTART = 1.0000000E+00 "
-                    "of its case step2.slc; the step runs for its case's");
+                    "of its case step2.slc; the step runs for its case's TEND - TSTART");
   }
   EXPECT_EQ(notices, 1);
 }

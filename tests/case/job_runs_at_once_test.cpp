@@ -116,11 +116,14 @@ TEST_F(JobRunTest, TheRunnerShowsTheInputErrorsOfAStepCase) {
     std::string said;      // a line of the error
     bool caret;            // marked under the line, as the finder does for a single case
     bool read;             // found by the case reader
+    char under = 0;        // the character the caret marks in the line above it
   };
   const std::vector<Case> cases{
       {"found by the case reader", "A= 5.0000000E-01", "A=0.5.5", "RE1:A=B;A=0.5.5", true, true},
       {"an unknown keyword, found by the case reader", "EPS    = 1.0E-10", "EPS = 1.0E-10\nFOO = 3",
        "Unknown variable in line", false, true},
+      {"a number the case reader cannot read", "EPS    = 1.0E-10", "EPS = 1.0E-1O",
+       "Syntax-error reading line", true, true, '1'},
       {"found by the run", "CON(A) = 1.0", "CON(A) = 1.0x", "CON(A)=1.0x", false, false},
   };
   for (const auto& c : cases) {
@@ -139,7 +142,16 @@ TEST_F(JobRunTest, TheRunnerShowsTheInputErrorsOfAStepCase) {
       EXPECT_LT(named, std::find_if(lines.begin(), lines.end(), said)) << ReadAll(err);
     }
     bool caret = false;
-    for (const auto& l : lines) caret = caret || (!l.empty() && l.back() == '^' && l.find_first_not_of(' ') == l.size() - 1);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::string& l = lines[i];
+      if (l.empty() || l.back() != '^' || l.find_first_not_of(' ') != l.size() - 1) continue;
+      caret = true;
+      if (c.under != 0) {
+        ASSERT_GT(i, 0u);
+        ASSERT_GT(lines[i - 1].size(), l.size() - 1);
+        EXPECT_EQ(lines[i - 1][l.size() - 1], c.under) << lines[i - 1] << "\n" << l;
+      }
+    }
     EXPECT_EQ(caret, c.caret);
     EXPECT_FALSE(HasText(lines, "log-file"));
   }

@@ -1,5 +1,7 @@
 // Keyword variables, flags and set commands of the window's reader, with
 // the log lines each error gives.
+#include <algorithm>
+
 #include "case_test_support.h"
 
 namespace solvarion::casetest {
@@ -26,14 +28,16 @@ TEST_F(CaseKeywords, MessagesOfVariablesAndFlags) {
        {"Variable  TEND assigned twice in input - the last value is used."}},
       {"unreadable number",
        "$INTEGRATION\nTEND=abc\n$ENDDATA\n",
-       {"Syntax-error reading line      2: \"TEND=abc\" in Integration Parameters"}},
+       {"Syntax-error reading line      2: \"TEND=abc\" in Integration Parameters", std::string(40, ' ') + "^"}},
       {"before any section", "TEND=4\n$ENDDATA\n", {"TEND occurs before any block start"}},
       {"wrong section for a value", "$MISCELLANEOUS\nDIG=8\n$ENDDATA\n", {"DIG occurs in wrong block: $MISCELL"}},
   };
   for (const auto& c : cases) {
     Load(c.text, false);
     EXPECT_EQ(Log(), c.log) << c.name;
-    EXPECT_EQ(InputErrorCount, static_cast<int>(c.log.size())) << c.name;
+    // A caret line marks the place of the error above it: no error of its own.
+    const auto errors = std::count_if(c.log.begin(), c.log.end(), [](const std::string& l) { return l.back() != '^'; });
+    EXPECT_EQ(InputErrorCount, static_cast<int>(errors)) << c.name;
   }
 }
 

@@ -169,7 +169,8 @@ TEST_F(CaseLoader, LogSinkReceivesTheErrorLines) {
   Load("$INTEGRATION\nTEND=x\n$ENDDATA\n", false);
   SetCaseLog(nullptr);
   EXPECT_EQ(sink->lines,
-            (std::vector<std::string>{"Syntax-error reading line      2: \"TEND=x\" in Integration Parameters"}));
+            (std::vector<std::string>{"Syntax-error reading line      2: \"TEND=x\" in Integration Parameters",
+                                      std::string(40, ' ') + "^"}));
 }
 
 TEST_F(CaseLoader, TemperatureKeepsItsCaseValue) {

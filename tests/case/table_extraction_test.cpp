@@ -81,3 +81,29 @@ TEST_F(TableExtraction, ShortTableNeverReplacesOne) {
 
 }  // namespace
 }  // namespace solvarion::casetest
+
+namespace solvarion::casetest {
+namespace {
+
+// A table the run refuses with the case (a rate table of no reaction) is
+// not copied: the run's message names it, nothing is asked.
+TEST_F(TableExtraction, ATableTheRunRefusesIsNotCopied) {
+  ASSERT_TRUE(Load("$IDENTIFICATION\nrate table\n$CHEMICAL REACTIONS\nRE1: A = B; A=TABLE\n$CONCENTRATIONS\nCON(A)=1\n"
+                   "$INTEGRATION\nTEND=1\n$TABULAR DATA\nTABLE TEMP RE1\n290 1.0\n310 1.0\n$MISCELLANEOUS\nTEMP=300\n"
+                   "$END DATA\n"));
+  SetMessagePort(port_);
+  const TableSource file = TableSourceOf("TABLE TEMP RE7\n300 1\n400 2\nTABLE TIME TEMP\n0 300\n10 310\n");
+  TableSource scan = file;
+  const auto items = TablesInFile(scan);
+  ASSERT_EQ(items.size(), 2u);
+  TableSource source = file;
+  EXPECT_EQ(ExtractTables(source, items), 1);
+  EXPECT_TRUE(port_->asked.empty());
+  ASSERT_EQ(port_->shown.size(), 1u);
+  EXPECT_EQ(port_->shown[0].rfind("TABLE ERROR: UNDEFINED REACTION ID IN TABLE TEMP HEADER", 0), 0u) << port_->shown[0];
+  ASSERT_EQ(TableCount, 2);
+  EXPECT_EQ(TableHeader(2), "TABLE TIME TEMP");
+}
+
+}  // namespace
+}  // namespace solvarion::casetest

@@ -303,16 +303,16 @@ TEST_F(NamedEditors, EditedCaseSavedLoadedAndRun) {
   EXPECT_NE(report.find("kx"), std::string::npos);
   EXPECT_NE(report.find("-kx*P"), std::string::npos);
 
-  // kr and kx defined by each other.
+  // kr and kx defined by each other: the run refuses it, so the editor does,
+  // with the run's message, and the parameters stay as they were.
   Select(138, 1113, {1});
+  port->shown.clear();
   {
-    edtest::ModalDriver d({edtest::Fill({{1186, "kx/2"}})});
+    edtest::ModalDriver d({edtest::Fill({{1186, "kx/2"}}), edtest::Press(2)});
     REFRESHABLE_EDITOR(DialogTable[138], 1039, dlg_click);
   }
-  port->shown.clear();
-  SOLVARIONGO(MainDialog(), 1013, dlg_click);
-  ASSERT_TRUE(WaitForRun());
-  const std::string failed = apptest::ReadAll(c.parent_path() / "edited.res");
-  EXPECT_NE(failed.find("RP ERROR: CIRCULAR DEFINITION DETECTED"), std::string::npos);
+  ASSERT_FALSE(port->shown.empty());
+  EXPECT_EQ(port->shown.back().rfind("RP ERROR: CIRCULAR DEFINITION DETECTED", 0), 0u) << port->shown.back();
+  EXPECT_EQ(ParameterNames(), (Lines{"kr", "kx"}));
   EXPECT_FALSE(sv::RunActive);
 }

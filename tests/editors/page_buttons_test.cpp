@@ -264,7 +264,10 @@ TEST_F(EditingPages, AConcentrationOfASpeciesOnlyADroppedReactionNamedIsRefused)
     if (drop == Drop::Remove) {
       port_->answer = 'Y';
       Press(105, 1070);
-      ASSERT_EQ(port_->asked.size(), 1u);
+      // MAXCON(C, D) names D: it goes with the reaction.
+      ASSERT_EQ(port_->asked.size(), 2u);
+      EXPECT_EQ(port_->asked[1], "These lines name species no reaction has without the removed one(s):\rMAXCON(D)\r"
+                                 "Remove them with the reaction(s)?");
       port_->answer = 'N';
     } else {
       QTimer answer;

@@ -3,6 +3,7 @@
 // questions, and the Reactions Librarian's two-pass accept.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -75,21 +76,17 @@ class ReactionsPage : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(ReactionsPage, AddChecksEachFieldWithItsMessageAndStoresTheLine) {
+TEST_F(ReactionsPage, AddRefusesWithTheRunsMessageAndStoresTheLine) {
   Load({});
   EXPECT_EQ(PageItems(), std::vector<std::string>{" - no reactions specified -"});
   auto port = edtest::Script();
+  // The number is the editor's to check; the text and the values are the
+  // run's, which names the line it refuses.
   edtest::ModalDriver drv({
       edtest::Fill({{1080, "0"}}),
       edtest::Fill({{1080, "1"}, {1074, "A+B"}}),
       edtest::Fill({{1074, "A+B=D+"}}),
-      [](DialogObject& d) {
-        std::string t;
-        DLGREADTEXT(d, 1074, t);
-        EXPECT_EQ(t, "A+B=D");  // the illegal character was taken away
-        DLGSENDEVENT(d, 1, dlg_click);
-      },
-      edtest::Fill({{1075, "<k9"}}),
+      edtest::Fill({{1074, "A+B=D"}, {1075, "<k9"}}),
       edtest::Fill({{1075, "1,5"}}),
       edtest::Fill({{1075, "1.5E9"}, {1076, "x"}}),
       edtest::Fill({{1076, "20"}, {1079, "test"}}),
@@ -98,12 +95,11 @@ TEST_F(ReactionsPage, AddChecksEachFieldWithItsMessageAndStoresTheLine) {
   EXPECT_EQ(drv.left(), 0u);
   EXPECT_EQ(port->shown, (std::vector<std::string>{
                              "We need a proper reaction-number",
-                             "The reaction must contain a single \"=\" inside the text\rA+B",
-                             "Syntax error - illegal character \"+\"",
-                             "You must fill in a proper A-value",
-                             "The refreshable \"k9\" is not defined",
-                             "You must fill in a proper A-value",
-                             "You must fill in a proper EA-value",
+                             "BAD REACTION SYNTAX IN:\rRe1:A+B;A=",
+                             "ILLEGAL SYNTAX\rRe1:A+B=D+;A=",
+                             "INPUT AFTER SEMICOLON INCORRECT IN:\rRe1:A+B=D;A=<k9",
+                             "INPUT AFTER SEMICOLON INCORRECT IN:\rRe1:A+B=D;A=1,5",
+                             "INPUT AFTER SEMICOLON INCORRECT IN:\rRe1:A+B=D;A=1.5E9,Ea=x",
                          }));
   EXPECT_EQ(Reactions(), std::vector<std::string>{"Re1:A+B=D;A=1.5E9,Ea=20!test"});
   EXPECT_TRUE(CaseChanged);
@@ -168,7 +164,7 @@ TEST_F(ReactionsPage, EditSplitsTheLineDisablesAndRestores) {
   });
   REACTIONS_EDITOR(Page(), 1012, dlg_doubleclick);
   ASSERT_EQ(port->shown.size(), 1u);
-  EXPECT_EQ(port->shown[0].rfind("Syntax error in the reaction:\rRe1:A+B(aq=D\r- at: ", 0), 0u) << port->shown[0];
+  EXPECT_EQ(port->shown[0], "ILLEGAL SYNTAX\rRe1:A+B(aq=D;A=1.5,Ea=20");
   EXPECT_EQ(Reactions()[0], "Re1:A+B=2*D;A=1.5,Ea=20!edited");
 
   // Disable keeps the line as it stood before the dialog.
@@ -202,16 +198,53 @@ TEST_F(ReactionsPage, RemoveAsksPerLineWithAll) {
   EXPECT_EQ(Reactions(), (std::vector<std::string>{"Re1:A=B;A=1", "Re2:B=C;A=2", "", ""}));
   EXPECT_TRUE(CaseChanged);
   EXPECT_EQ(PageItems().size(), 2u);
-  // Removing all: the placeholder comes back.
+  // Removing all: the concentration of A goes with them when the user
+  // agrees, and the placeholder comes back.
   Select({1, 2});
-  port = edtest::Script({'A'});
+  port = edtest::Script({'A', 'Y'});
   Click(1070);
+  EXPECT_EQ(port->asked.back(), "These lines name species no reaction has without the removed one(s):\rCON(A)=1\r"
+                                "Remove them with the reaction(s)?");
+  EXPECT_TRUE(port->shown.empty()) << port->shown.front();
+  EXPECT_TRUE(sv::CaseListLines(sv::CaseList::Concentrations).empty());
   EXPECT_EQ(PageItems(), std::vector<std::string>{" - no reactions specified -"});
   // A double click on the placeholder opens nothing.
   edtest::ModalDriver drv({edtest::Press(2)});
   Select({1});
   REACTIONS_EDITOR(Page(), 1012, dlg_doubleclick);
   EXPECT_EQ(drv.shown(), 0);
+}
+
+// Removing the reactions of a species names the lines of other sections that
+// name it; they go with the reactions, or nothing goes. The saved case runs.
+TEST_F(ReactionsPage, RemoveNamesTheLinesThatLoseTheirSpecies) {
+  Load({"RE1: A=B; A=1", "RE2: C=D; A=2"}, true,
+       "$IRRADIATION\nG(C) = 0.1\nRADTIME = 1\nTOTALDOSE = 1\n$MISCELLANEOUS\nHCV(D) = 1\nHCV(A) = 2\n");
+  const auto gValues = sv::CaseListLines(sv::CaseList::GValues);
+  ASSERT_EQ(gValues.size(), 1u);
+  const std::string question = "These lines name species no reaction has without the removed one(s):\r" +
+                               sv::Trim(gValues[0]) + "\r" + sv::Trim(sv::CaseListLines(sv::CaseList::HCV)[0]) +
+                               "\rRemove them with the reaction(s)?";
+  // No: nothing goes.
+  Select({2});
+  auto port = edtest::Script({'Y', 'N'});
+  Click(1070);
+  EXPECT_EQ(port->asked.back(), question);
+  EXPECT_EQ(Reactions().size(), 2u);
+  EXPECT_EQ(sv::CaseListLines(sv::CaseList::GValues).size(), 1u);
+  EXPECT_FALSE(CaseChanged);
+  // Yes: the reaction and both lines go; the lines of A stay.
+  Select({2});
+  port = edtest::Script({'Y', 'Y'});
+  Click(1070);
+  EXPECT_EQ(Reactions(), (std::vector<std::string>{"Re1:A=B;A=1", ""}));
+  EXPECT_TRUE(sv::CaseListLines(sv::CaseList::GValues).empty());
+  ASSERT_EQ(sv::CaseListLines(sv::CaseList::HCV).size(), 1u);
+  EXPECT_EQ(sv::CaseListLines(sv::CaseList::Concentrations).size(), 1u);
+  const fs::path saved = apptest::TempDir("rcase") / "removed.slc";
+  ASSERT_TRUE(sv::SAVECASE(saved.string()));
+  const std::string command = std::string("'") + SOLVARION_RUNNER + "' '" + saved.string() + "' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
 TEST_F(ReactionsPage, LibrarianAcceptsFreeNumbersFirstThenRenumbersMarkedLines) {

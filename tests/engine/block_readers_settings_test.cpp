@@ -48,12 +48,12 @@ TEST_F(BlockReaderTest, IntegrationLines) {
       {"JT=2\nJT=2\n", "DUPLICATE COMMAND:", "JT=2", 0},
       {"HMAX=1\nHMAX=2\n", "DUPLICATE COMMAND:", "HMAX=2", 0},
       {"JT=4\n", "INVALID JACOBIAN TYPE CODE:", "JT=4", 4},
-      {"JT=0\n", "INVALID NUMBER:", "JT=0", 0},
-      {"JT=1.5\n", "INVALID NUMBER:", "JT=1.5", 0},
-      {"EPS=0\n", "INVALID NUMBER:", "EPS=0", 0},
-      {"EPS=-1\n", "INVALID NUMBER:", "EPS=-1", 0},
-      {"TEND=-1\n", "INVALID NUMBER:", "TEND=-1", 0},
-      {"TEND=1E999\n", "INVALID NUMBER:", "TEND=1E999", 0},
+      {"JT=0\n", "INVALID NUMBER:", "JT=0", 4},
+      {"JT=1.5\n", "INVALID NUMBER:", "JT=1.5", 4},
+      {"EPS=0\n", "INVALID NUMBER:", "EPS=0", 5},  // the caret under the value
+      {"EPS=-1\n", "INVALID NUMBER:", "EPS=-1", 5},
+      {"TEND=-1\n", "INVALID NUMBER:", "TEND=-1", 6},
+      {"TEND=1E999\n", "INVALID NUMBER:", "TEND=1E999", 6},
       {"TEND=99999999999999999999999\n", "", "", 0},
       {"STEPS=3\n", "UNDEFINED OR MISPLACED COMMAND:", "STEPS=3", 0},
       {"TSTART=10\n", "TEND < TSTART: INTEGRATION MUST BE FORWARD", "", 0},
@@ -106,11 +106,12 @@ TEST_F(BlockReaderTest, PrintListsStayAllWithoutTheirLine) {
 TEST_F(BlockReaderTest, OutputLines) {
   struct Case {
     std::string body, text, line;
+    int column = 0;  // the caret under a value that is no number
   };
   const std::vector<Case> cases = {
-      {"DIG=0\n", "INVALID NUMBER:", "DIG=0"},
-      {"LINELE=x\n", "INVALID NUMBER:", "LINELE=x"},
-      {"PRINTS=-1\n", "INVALID NUMBER:", "PRINTS=-1"},
+      {"DIG=0\n", "INVALID NUMBER:", "DIG=0", 5},
+      {"LINELE=x\n", "INVALID NUMBER:", "LINELE=x", 8},
+      {"PRINTS=-1\n", "INVALID NUMBER:", "PRINTS=-1", 8},
       {"PRINTS=0\nPRINTS=0\nPRINTS=4\nPRINTS=5\n", "DUPLICATE COMMAND:", "PRINTS=5"},
       {"DIFFEQ\nDIFFEQ\n", "DUPLICATE COMMAND:", "DIFFEQ"},
       {"SAVE\nSAVE x\n", "DUPLICATE COMMAND:", "SAVEx"},
@@ -122,7 +123,7 @@ TEST_F(BlockReaderTest, OutputLines) {
       // A list message stands while the block reads on, a later one replaces it ...
       {"PRINTONLY(A,A)\nDIFFEQ\nPRINTONLY_RP(B)X\n", "ILLEGAL COMMAND SYNTAX OR DUPLICATE ITEM:",
        "PRINTONLY_RP(B)X"},
-      {"PRINTONLY(A,A)\nMATHINFO\nDIG=0\n", "INVALID NUMBER:", "DIG=0"},
+      {"PRINTONLY(A,A)\nMATHINFO\nDIG=0\n", "INVALID NUMBER:", "DIG=0", 5},
       // ... but DERIVATIVE's message ends the reader at once.
       {"DERIVATIVE(A,A)\nDIG=0\n", "ILLEGAL COMMAND SYNTAX OR DUPLICATE ITEM:", "DERIVATIVE(A,A)"},
       {"XYPLOT(A)\n", "UNDEFINED OR MISPLACED COMMAND:", "XYPLOT(A)"},
@@ -130,7 +131,7 @@ TEST_F(BlockReaderTest, OutputLines) {
   for (const Case& c : cases) {
     SetUp();
     RunBlock(DATAOUTP, "$OUTPUTC", c.body);
-    ExpectError(c.text, c.line);
+    ExpectError(c.text, c.line, c.column);
     TearDown();
   }
 }
@@ -227,21 +228,22 @@ TEST_F(BlockReaderTest, IrradiationPrintChecks) {
 TEST_F(BlockReaderTest, IrradiationLines) {
   struct Case {
     std::string body, text, line;
+    int column = 0;  // the caret under a value that is no number
   };
   const std::vector<Case> cases = {
       {"G(A)=1\nG(A)=2\n", "DUPLICATE SPECIES IN:", "G(A)=2"},
       {"G(A)1\n", ")= EXPECTED IN:", "G(A)1"},
       {"NRR=1\nNRR=0\nNRR=3\nNRR=2\n", "DUPLICATE COMMAND:", "NRR=2"},
       {"RADTIME=1\nRADTIME=1\n", "DUPLICATE COMMAND:", "RADTIME=1"},
-      {"TOTALDOSE=-1\n", "INVALID NUMBER:", "TOTALDOSE=-1"},
-      {"NRR=1.5\n", "INVALID NUMBER:", "NRR=1.5"},
+      {"TOTALDOSE=-1\n", "INVALID NUMBER:", "TOTALDOSE=-1", 11},
+      {"NRR=1.5\n", "INVALID NUMBER:", "NRR=1.5", 5},
       {"DOSE=1\n", "UNDEFINED OR MISPLACED COMMAND:", "DOSE=1"},
   };
   for (const Case& c : cases) {
     SetUp();
     RunParameters.GValueLineCount = 2;
     RunBlock(DATAIRRA, "$IRRADIA", c.body);
-    ExpectError(c.text, c.line);
+    ExpectError(c.text, c.line, c.column);
     TearDown();
   }
 }

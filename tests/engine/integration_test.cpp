@@ -242,7 +242,23 @@ TEST_F(IntegrationTest, RateConstantTableOutsideItsRows) {
   // At 460 K the line gives k = -1: a stop, not A growing without bound.
   EXPECT_FALSE(run("460"));
   EXPECT_TRUE(exitTaken_);
-  EXPECT_EQ(ErrorText, "RATE CONSTANT OF RE1 FROM TABLE TEMP RE1 IS NEGATIVE&AT TEMPERATURE  4.6000E+02 K: K = -1.0000E+00");
+  EXPECT_EQ(ErrorText,
+            "RATE CONSTANT OF RE1 FROM TABLE TEMP RE1 IS NEGATIVE&AT TIME T =  0.00000000E+00, TEMPERATURE  4.6000E+02 K: "
+            "K = -1.0000E+00");
+  // A ramp TEMP = 300 + 200 t crosses 400 K (k = 0) at t = 0.5. The step
+  // being tried when k turns negative may lie beyond the time reached: the
+  // message names the time its temperature belongs to.
+  EXPECT_FALSE(Integrate(Case("RE1: A = B; A=TABLE", "CON(A)=1.0", "TEND=2\nEPS=1.0E-8",
+                              "$OUTPUTCONTROL\nPRINTS=2\n" + table +
+                                  "TABLE TIME TEMP\n0 300\n2 700\n$MISCELLANEOUS\nTABLETIMETEMP\n")));
+  const std::size_t at = ErrorText.find("AT TIME T =");
+  ASSERT_NE(at, std::string::npos) << ErrorText;
+  const double t = std::strtod(ErrorText.c_str() + at + 11, nullptr);
+  const std::size_t kelvin = ErrorText.find("TEMPERATURE", at);
+  ASSERT_NE(kelvin, std::string::npos) << ErrorText;
+  const double temp = std::strtod(ErrorText.c_str() + kelvin + 11, nullptr);
+  EXPECT_GT(temp, 400.0) << ErrorText;
+  EXPECT_NEAR(temp, 300.0 + 200.0 * t, 0.01) << ErrorText;
 }
 
 // A dose rate or a primary-yield source that is no finite number stops the
@@ -251,18 +267,20 @@ TEST_F(IntegrationTest, RateConstantTableOutsideItsRows) {
 TEST_F(IntegrationTest, AnOverflowingDoseRateIsNamedWithItsValues) {
   const std::string reactions = "RE1: OH + OH = H2O2; A=5.0E9\nRE2: e[-] + OH = OH[-]; A=3.0E10";
   struct Case_ {
-    const char* irradiation;
+    const char* sources;
     const char* message;
   } cases[] = {
-      {"G(OH)=2.7\nRADTIME=4.9E-324\nTOTALDOSE=10",
+      {"$IRRADIATION\nG(OH)=2.7\nRADTIME=4.9E-324\nTOTALDOSE=10\n$MISCELLANEOUS\n",
        "DOSE RATE OF THE PULSES IS NOT A FINITE NUMBER: TOTALDOSE / (NRR * RADTIME)&= 1.0000E+01 / (1 * 4.9407-324)"},
-      {"G(OH)=1E308\nRADTIME=1\nTOTALDOSE=1E10",
+      {"$IRRADIATION\nG(OH)=1E308\nRADTIME=1\nTOTALDOSE=1E10\n$MISCELLANEOUS\n",
        "PRIMARY YIELD SOURCE OF OH IS NOT A FINITE NUMBER:&G * C * DOSE RATE = 1.0000+308 * 1.0364E-07 * 1.0000E+10"},
+      // The isotopes' dose rate at t = 0 is the dose value itself.
+      {"$ISOTOPES\nNR1: P1 = D1; K=1.0E-3, DB=1.0E308\nACTIVITY(P1)=1.0E6\nGB(OH)=10.0\n$MISCELLANEOUS\nCONVERT=1.0\n",
+       "PRIMARY YIELD SOURCE OF OH IS NOT A FINITE NUMBER:&G * C * DOSE RATE = 1.0000E+01 * 1.0000E+00 * 1.0000+308"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.irradiation);
-    EXPECT_FALSE(Integrate(Case(reactions, "CON(OH)=0.0", "TEND=1\nEPS=1.0E-6",
-                                std::string("$IRRADIATION\n") + c.irradiation + "\n$MISCELLANEOUS\nUNBAL\n")));
+    SCOPED_TRACE(c.sources);
+    EXPECT_FALSE(Integrate(Case(reactions, "CON(OH)=0.0", "TEND=1\nEPS=1.0E-6", std::string(c.sources) + "UNBAL\n")));
     EXPECT_EQ(ErrorText, c.message);
   }
 }

@@ -245,7 +245,9 @@ TEST_F(ProgressTest, PercentBarAndTimes) {
   now += 7500 - 187;                      // 125:00 elapsed
   PROGRESS(99, 100);
   EXPECT_EQ(port->text[1021], "125:00");
-  EXPECT_EQ(port->text[1022], "1:15");   // 7575 - 7500
+  // From 50 % on a percent took 149 s (3.7 s before): what is left goes at
+  // that pace, not at the average's 76 s.
+  EXPECT_EQ(port->text[1022], "2:29");
   // The reports written after the bar is full still look at a stop: Stop
   // stays enabled at 99 % and 100 %.
   EXPECT_TRUE(port->enabled[1114]);
@@ -285,19 +287,30 @@ TEST_F(ProgressTest, RemainingTimeOnlyOnceTheEstimateExceedsFiveSeconds) {
   EXPECT_EQ(port->text[1022], "0:03");
 }
 
-TEST_F(ProgressTest, JobRunEstimatesFromItsSteps) {
+// A job is estimated by the rule of a single run, from the share of the
+// whole job done: the step being run counts by its own share, not as done.
+TEST_F(ProgressTest, JobRunEstimatesFromTheShareOfTheJobDone) {
   JobRunning = true;
-  JobTotalSteps = 4;
+  JobTotalSteps = 2;
   JobCurrentStep = 0;
   PROGRESS(0, 0);
   now += 10;
-  PROGRESS(50, 100);  // no step yet: the estimate keeps its (zero) value
+  PROGRESS(50, 100);  // no step yet: no estimate
   EXPECT_EQ(port->text[1021], "0:10");
   EXPECT_EQ(port->text[1022], " ");
+  PROGRESS(0, 0);
+  JobCurrentStep = 1;
+  now += 10;
+  PROGRESS(50, 100);  // a quarter of the job in 10 s: 30 s left (not 10)
+  EXPECT_EQ(port->text[1022], "0:30");
   JobCurrentStep = 2;
   now += 10;
-  PROGRESS(60, 100);
-  EXPECT_EQ(port->text[1022], "0:20");  // 4 * 20 / 2 - 20
+  PROGRESS(60, 100);  // 80 % in 20 s: 5 s left
+  EXPECT_EQ(port->text[1022], "0:05");
+  now += 30;
+  PROGRESS(60, 100);  // the step creeps: no estimate, as in a single run
+  EXPECT_EQ(port->text[1021], "0:50");
+  EXPECT_EQ(port->text[1022], " ");
 }
 
 TEST_F(ProgressTest, MidnightCrossingKeepsElapsedTime) {

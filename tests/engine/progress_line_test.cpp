@@ -103,7 +103,8 @@ TEST_F(ProgressLine, ShowsTheSimulatedTimeAlsoWhileThePercentStandsStill) {
 // that went 1 % a second shows what is left at its pace, also through a
 // short pause, and none once its percent has stood still for much longer
 // than the percents before it took (it creeps: T moves 0.3 s of 300 in
-// 24 s), or its last percents went far slower than the average.
+// 24 s). A run whose last percents went far slower than the average is
+// estimated at that recent pace: the rest goes as slowly.
 TEST_F(ProgressLine, RemainingTimeOnlyWhileTheRecentPaceSupportsIt) {
   auto port = std::make_shared<ConsoleProgressPort>(false);
   SetProgressPort(port);
@@ -122,8 +123,9 @@ TEST_F(ProgressLine, RemainingTimeOnlyWhileTheRecentPaceSupportsIt) {
       {"steady, a short pause", 1.0, 1.0, 3.0, "0:53"},  // 53 s for half of it
       {"creeping after a fast start", 0.2, 0.2, 24.0, ""},  // 24 s at 50 % after 0.2 s a percent
       {"creeping after a steady start", 1.0, 1.0, 5.0, ""},
-      {"slowing down", 1.0, 5.0, 0.0, "1:30"},           // 90 s for half of it
-      {"slowed down to a crawl", 1.0, 20.0, 0.0, ""},    // 20 s a percent, 4.8 on average
+      {"slowing down", 1.0, 5.0, 0.0, "4:10"},            // 5 s a percent for the 50 left
+      {"slowed down to a crawl", 1.0, 20.0, 0.0, "16:40"},  // 20 s a percent, 4.8 on average
+      {"a crawl that stalls", 1.0, 20.0, 45.0, ""},         // 45 s on one percent after 20 s each
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

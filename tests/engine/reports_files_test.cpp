@@ -289,6 +289,92 @@ TEST_F(ReportRun, SaveFileHoldsTheEndStateAndReadsBackIntoACase) {
   EXPECT_NEAR(NuclearReactionDoseRates(3, 1), 2.0 * std::exp(-1.0), 2e-8 * std::exp(-1.0));
 }
 
+TEST_F(ReportRun, SaveFileOfAnIsotopeDecayedToNothingReadsBackAndRestarts) {
+  // P1 (K = 1/s, 1E6 Bq at t = 0) is gone long before TEND = 4000 s
+  // (e^-4000 is no number above 0); its daughter D1 (K = 1E-4/s, 1 Bq at
+  // t = 0, DB = 1) lives on. Bateman: A_D(t) = e^(-1E-4 t) (1 + 1E6 * 1E-4 / (1 - 1E-4))
+  // once e^-t is nothing. The restart file must be one the reader takes:
+  // P1 without activity contributes nothing, D1 goes on from A_D(4000) with
+  // its dose value scaled to it, so X (GB = 1, C = 1) gains
+  // A_D(4000) * 1E4 (1 - e^-0.3) over the 3000 s of the restart.
+  const std::string path =
+      Write("gone.slc",
+            "$IDENTIFICATION\n decayed\n$CHEMICAL REACTIONS\nRE1: X = Y; A=1E-30\n$CONCENTRATIONS\nCON(Y)=1.0\n"
+            "$INTEGRATION\nTSTART=1000\nTEND=4000\nEPS=1.0E-9\n$OUTPUTCONTROL\nPRINTS=3\nSAVE\n"
+            "$ISOTOPES\nNR1: P1 = D1; K=1.0\nNR2: D1 = E1; K=1.0E-4, DB=1.0\nACTIVITY(P1)=1.0E6\nACTIVITY(D1)=1.0\n"
+            "GB(X)=1.0\nDOSERATEB(D1)\n$MISCELLANEOUS\nCONVERT=1.0\nUNBAL\n$ENDDATA\n");
+  const RunOutcome outcome = Run(path);
+  ASSERT_TRUE(outcome.completed) << ErrorText;
+  const double aEnd = std::exp(-0.4) * (1.0 + 100.0 / (1.0 - 1.0e-4));
+  const Lines_t save = Lines(Base(path) + ".sav");
+  std::size_t at = 0;
+  while (at < save.size() && save[at] != "$ISOTOPES") ++at;
+  ASSERT_LT(at + 5, save.size());
+  EXPECT_EQ(save[at + 1], "NR1:P1=D1; K=1.0");
+  ASSERT_EQ(save[at + 2].substr(0, 24), "NR2:D1=E1; K=1.0E-4, DB=");
+  EXPECT_NEAR(std::strtod(save[at + 2].c_str() + 24, nullptr), aEnd, 1e-7 * aEnd);
+  EXPECT_EQ(save[at + 3].rfind("! ACTIVITY(P1) =", 0), 0u) << save[at + 3];
+  ASSERT_EQ(save[at + 4].substr(0, 14), "ACTIVITY(D1) =");
+  EXPECT_NEAR(std::strtod(save[at + 4].c_str() + 15, nullptr), aEnd, 1e-7 * aEnd);
+
+  // Pasted into the case with TSTART = 0, as the README says.
+  std::string pasted = "$IDENTIFICATION\n restart\n$CHEMICAL REACTIONS\nRE1: X = Y; A=1E-30\n$CONCENTRATIONS\n"
+                       "CON(Y)=1.0\n$INTEGRATION\nTSTART=0\nTEND=3000\nEPS=1.0E-9\n$OUTPUTCONTROL\nPRINTS=3\nSAVE\n";
+  for (std::size_t i = at; i < save.size() && save[i] != "***"; ++i) pasted += save[i] + "\n";
+  pasted += "$MISCELLANEOUS\nCONVERT=1.0\nUNBAL\n$ENDDATA\n";
+  const RunOutcome restart = Run(Write("gone_r.slc", pasted));
+  ASSERT_TRUE(restart.completed) << ErrorText;
+  ASSERT_TRUE(FinalState.Valid);
+  const double x = aEnd * 1.0e4 * (1.0 - std::exp(-0.3));
+  EXPECT_NEAR(FinalState.Values(1), x, 1e-6 * x);
+  // Its own restart file reads back as well (P1 stays a comment).
+  const Lines_t again = Lines(Base(restart.reportPath) + ".sav");
+  int comments = 0;
+  for (const std::string& line : again)
+    if (line.rfind("! ACTIVITY(P1)", 0) == 0) ++comments;
+  EXPECT_EQ(comments, 1);
+}
+
+TEST_F(ReportRun, MaximumConcentrationIsOneTheSolutionTakes) {
+  // Closed forms. Beam: X formed at 1E6 M/s for 1E-6 s and decaying with
+  // k = 1E5/s has X(t) = 10 (1 - e^(-k t)) while the beam is on and falls
+  // after it: the maximum 10 (1 - e^-0.1) = 0.951626 is at the end of the
+  // beam, 1E-6 s, a kink no parabola may run across. Smooth: A -> B -> C
+  // with k1 = 2, k2 = 1 from A = 1 peaks at t = ln(k1/k2)/(k1 - k2) = ln 2
+  // with B = 0.5, between stored rows: the refinement must find it (the
+  // nearest row, 0.70016, is 1 % off; the parabola through the rows 0.3 %).
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* species;
+    double ymax, tmax, timeTolerance;  // relative
+  } cases[] = {
+      {"beam",
+       "$CHEMICAL REACTIONS\nRE1: X = Y; A=1E5\n$CONCENTRATIONS\nCON(Y)=1.0\n$INTEGRATION\nTEND=1.0E-4\n"
+       "EPS=1.0E-9\n$OUTPUTCONTROL\nPRINTS=10\nRADPRS=1\n$IRRADIATION\nG(X)=1.0\nRADTIME=1.0E-6\nTOTALDOSE=1\n"
+       "$MISCELLANEOUS\nCONVERT=1.0\nUNBAL\nMAXCON(X)\n$GRAPHICS\nPE1: X\nPLOT (TIME; PE1)\n$ENDDATA\n",
+       "X", 10.0 * (1.0 - std::exp(-0.1)), 1.0e-6, 0.5e-4},
+      {"smooth",
+       "$CHEMICAL REACTIONS\nRE1: A = B; A=2.0\nRE2: B = C; A=1.0\n$CONCENTRATIONS\nCON(A)=1.0\n$INTEGRATION\n"
+       "TEND=5\nEPS=1.0E-9\n$OUTPUTCONTROL\nPRINTS=5\n$MISCELLANEOUS\nMAXCON(B)\n$ENDDATA\n",
+       "B", 0.5, std::log(2.0), 4.0e-3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunOutcome outcome = Run(Write(std::string(c.name) + ".slc", c.text));
+    ASSERT_TRUE(outcome.completed) << ErrorText;
+    std::string line;
+    for (const std::string& l : Lines(outcome.reportPath))
+      if (l.rfind(" MAXIMUM FOR " + std::string(c.species) + " ", 0) == 0) line = l;
+    ASSERT_FALSE(line.empty());
+    ASSERT_GE(line.size(), 69u);
+    const double y = std::strtod(line.c_str() + 38, nullptr), t = std::strtod(line.c_str() + 58, nullptr);
+    // Four digits after the point: half a unit of the last one.
+    EXPECT_NEAR(y, c.ymax, 0.5e-4 * c.ymax + 1e-12) << line;
+    EXPECT_NEAR(t, c.tmax, c.timeTolerance * c.tmax) << line;
+  }
+}
+
 TEST_F(ReportRun, ConversionFactorFromAParameterIsNamedInTheStatistics) {
   // The statistics come before the integration resolves the parameter's
   // index; the line must name the parameter all the same.

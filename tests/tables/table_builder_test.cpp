@@ -251,6 +251,26 @@ TEST_F(Builder, EditedTableAcceptedSavedLoadedAndRun) {
   EXPECT_TRUE(Has(report, "  4.0000E+00  3.6788E-01  6.3212E-01"));
 }
 
+// A table of one entry is refused with the run's message before the replace
+// question: the good table of that header stays, the dialog stays open.
+TEST_F(Builder, AOneEntryTableNeverReplacesAGoodOne) {
+  Load(RateCase);
+  Edit(1);
+  ASSERT_EQ(BuilderEntryCount, 2);
+  port_->answers = {'Y'};
+  Send(5);  // remove the current entry
+  ASSERT_EQ(BuilderEntryCount, 1);
+  port_->asked.clear();
+  port_->answers = {'Y'};
+  Send(1);
+  ASSERT_FALSE(port_->shown.empty());
+  EXPECT_EQ(port_->shown.back().rfind("TABLE ERROR: THERE MUST BE AT LEAST 2 RECORDS", 0), 0u) << port_->shown.back();
+  EXPECT_TRUE(port_->asked.empty());
+  EXPECT_TRUE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+  ASSERT_EQ(sv::TableCount, 1);
+  EXPECT_EQ(sv::TableRows(1), (std::vector<std::string>{"290 1.0", "310 1.0"}));
+}
+
 TEST_F(Builder, GeneratedTableInCountAndStepModes) {
   Load(RateCase);
   DLGSENDEVENT(DialogTable[140], 1424, dlg_click);

@@ -1,0 +1,261 @@
+// The run's verdict on a changed case, read in a child process so that the
+// readers, which fill and free the shared case lists, leave the window's
+// document alone.
+#include "case/case_check.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+
+#include "case/case_document.h"
+#include "case/case_files.h"
+#include "case/case_text.h"
+#include "engine/base/channels.h"
+#include "engine/base/common.h"
+#include "engine/base/error_exit.h"
+#include "engine/base/messages.h"
+#include "engine/kinetics/integration.h"
+#include "engine/run/run_driver.h"
+
+namespace solvarion {
+
+namespace {
+
+// A reader that has not answered after this long is taken as failed.
+constexpr int AnswerWaitMs = 60000;
+
+// Nothing of the child reaches the user: the parent tells the verdict.
+class SilentPort final : public MessagePort {
+ public:
+  void show(Box, const std::string&, const std::string&) override {}
+  char ask(Buttons, bool defaultYes, const std::string&, const std::string&) override { return defaultYes ? 'Y' : 'N'; }
+  char askAll(const std::string&) override { return 'N'; }
+  void setStatusText(int, const std::string&) override {}
+};
+
+class CollectedLog final : public CaseLog {
+ public:
+  void line(std::string_view text) override { lines.emplace_back(text); }
+  std::vector<std::string> lines;
+};
+
+std::string EngineMessage() {
+  std::string text = casetext::Trimmed(ErrorText);
+  std::replace(text.begin(), text.end(), '&', '\r');
+  return text;
+}
+
+// In the child: the case file PATH as the run reads it, then as the window
+// reads it. The verdict as "message \0 line".
+std::string ReadAsTheRunDoes(const std::string& path) {
+  ErrorText.clear();
+  ErrorLine.clear();
+  try {
+    TranslateCase(path);
+  } catch (const EngineErrorExit&) {
+  } catch (const std::exception& e) {
+    if (casetext::Trimmed(ErrorText).empty()) ErrorText = std::string("INTERNAL ERROR: ") + e.what();
+  }
+  CH(INPUT).close();
+  // What the run's integration set-up refuses before its first step.
+  if (casetext::Trimmed(ErrorText).empty()) CheckIntegrationInput();
+  if (!casetext::Trimmed(ErrorText).empty()) return EngineMessage() + '\0' + casetext::Trimmed(ErrorLine);
+  // The document's reader and its second pass check what the run's reader
+  // leaves to the translation of the whole case.
+  auto log = std::make_shared<CollectedLog>();
+  ScopedCaseLog scoped(log);
+  ErrorText.clear();
+  ErrorLine.clear();
+  InputErrorCount = 0;
+  const bool loaded = LOADCASE(path, false);
+  if (loaded) return std::string();
+  if (!casetext::Trimmed(ErrorText).empty()) return EngineMessage() + '\0' + casetext::Trimmed(ErrorLine);
+  std::string text;
+  for (const std::string& l : log->lines) {
+    const std::string t = casetext::Trimmed(l);
+    if (t.empty() || t.find_first_not_of(" ^") == std::string::npos) continue;
+    text += (text.empty() ? "" : "\r") + t;
+  }
+  return (text.empty() ? std::string("INPUT ERROR") : text) + '\0';
+}
+
+[[noreturn]] void ChildCheck(int out, const std::function<void()>& change, const std::string& file) {
+  std::string answer;
+  try {
+    SetMessagePort(std::make_shared<SilentPort>());
+    SetProgressPort(nullptr);
+    CaseWindowHooks none;
+    ThreadCaseWindowHooks hooks(none);
+    if (!file.empty()) {
+      answer = ReadAsTheRunDoes(file);
+    } else {
+      if (change) change();
+      // A file of its own, made afresh (no name another could plant a link at).
+      const std::string folder = std::filesystem::temp_directory_path().string();
+      std::string name = folder + "/solvarion-check-XXXXXX.slc";
+      const int fd = ::mkstemps(name.data(), 4);
+      if (fd < 0) throw std::runtime_error("no file for the copy of the case");
+      std::string text;
+      for (const std::string& l : CaseFileLines(folder)) text += l + '\n';
+      bool written = true;
+      for (std::size_t at = 0; at < text.size() && written;) {
+        const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+        written = n > 0;
+        if (written) at += static_cast<std::size_t>(n);
+      }
+      ::close(fd);
+      answer = written ? ReadAsTheRunDoes(name) : std::string("The copy of the case could not be written") + '\0';
+      ::unlink(name.c_str());
+    }
+  } catch (const std::exception& e) {
+    answer = std::string("The case could not be checked: ") + e.what() + '\0';
+  }
+  answer = "=" + answer;  // a reply at all: the child reached its end
+  for (std::size_t at = 0; at < answer.size();) {
+    const ssize_t n = ::write(out, answer.data() + at, answer.size() - at);
+    if (n <= 0) break;
+    at += static_cast<std::size_t>(n);
+  }
+  ::_exit(0);
+}
+
+// The verdict on the case with CHANGE applied, or on the case file FILE
+// when one is named.
+CaseRefusal ReadInChild(const std::function<void()>& change, const std::string& file = {}) {
+  int ends[2];
+  if (::pipe(ends) != 0) return {"The case could not be checked (no pipe)", ""};
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(ends[0]);
+    ::close(ends[1]);
+    return {"The case could not be checked (no process)", ""};
+  }
+  if (pid == 0) {
+    ::close(ends[0]);
+    ChildCheck(ends[1], change, file);
+  }
+  ::close(ends[1]);
+  std::string reply;
+  char buffer[4096];
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(AnswerWaitMs);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      ::kill(pid, SIGKILL);
+      break;
+    }
+    pollfd p{ends[0], POLLIN, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) continue;
+    const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    reply.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(ends[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (reply.empty() || reply[0] != '=') return {"The run's reader did not come to an end on the case", ""};
+  reply.erase(0, 1);
+  if (reply.empty()) return {};
+  const auto zero = reply.find('\0');
+  return {reply.substr(0, zero), zero == std::string::npos ? std::string() : reply.substr(zero + 1)};
+}
+
+// A line's text as the run compares it: blanks out, capitals, no leading
+// "!", no trailing comment.
+std::string Squeezed(const std::string& line) {
+  std::string s;
+  for (char c : line) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    s += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  if (!s.empty() && s[0] == '!') s.erase(0, 1);
+  if (const auto bang = s.find('!'); bang != std::string::npos) s.erase(bang);
+  return s;
+}
+
+std::string AfterColon(const std::string& s) {
+  const auto colon = s.find(':');
+  return colon == std::string::npos ? s : s.substr(colon + 1);
+}
+
+}  // namespace
+
+std::string CaseRefusal::text() const { return line.empty() ? message : message + "\r" + line; }
+
+CaseRefusal CheckCaseFile(const std::string& path) {
+  return ReadInChild({}, path);
+}
+
+CaseRefusal CheckCaseChange(const std::function<void()>& change) {
+  CaseRefusal changed = ReadInChild(change);
+  if (!changed) return changed;
+  // A change that breaks a case the run takes is refused. In a case the run
+  // refuses already, only a refusal of a line the change brings is the
+  // change's: mending one line of several must not be refused for the next.
+  const CaseRefusal before = ReadInChild({});
+  if (!before) return changed;
+  if (before.message == changed.message && before.line == changed.line) return {};
+  if (changed.line.empty()) return {};
+  for (const std::string& line : CaseFileLines())
+    if (RefusalNames(changed, line)) return {};
+  return changed;
+}
+
+CaseRefusal CheckListChange(CaseList list, const std::function<void(CaseListEditor&)>& change) {
+  return CheckCaseChange([&] { EditCaseList(list, change, true); });
+}
+
+bool RefusalNames(const CaseRefusal& refusal, const std::string& line) {
+  const std::string a = Squeezed(refusal.line), b = Squeezed(line);
+  if (a.empty() || b.empty()) return false;
+  if (a == b) return true;
+  const std::string ta = AfterColon(a), tb = AfterColon(b);
+  return !ta.empty() && ta == tb;
+}
+
+std::vector<CaseRefusal> CheckItemsChange(const std::vector<std::string>& items,
+                                          const std::function<void(const std::vector<int>& taken)>& apply,
+                                          std::vector<int>& taken) {
+  std::vector<CaseRefusal> refused;
+  taken.clear();
+  for (int i = 0; i < static_cast<int>(items.size()); ++i) taken.push_back(i);
+  while (!taken.empty()) {
+    const CaseRefusal r = CheckCaseChange([&] { apply(taken); });
+    if (!r) break;
+    const auto named = std::find_if(taken.begin(), taken.end(),
+                                    [&](int i) { return RefusalNames(r, items[static_cast<std::size_t>(i)]); });
+    if (named != taken.end()) {
+      refused.push_back(r);
+      taken.erase(named);
+      continue;
+    }
+    // The refusal names no item (a case-wide finding): each item on its own.
+    std::vector<int> kept;
+    for (int i : taken) {
+      std::vector<int> one = kept;
+      one.push_back(i);
+      const CaseRefusal alone = CheckCaseChange([&] { apply(one); });
+      if (alone) {
+        refused.push_back(CaseRefusal{alone.message, alone.line.empty() ? items[static_cast<std::size_t>(i)] : alone.line});
+      } else {
+        kept.push_back(i);
+      }
+    }
+    taken = kept;
+    break;
+  }
+  return refused;
+}
+
+}  // namespace solvarion

@@ -1,0 +1,54 @@
+// The one judge of what may be stored in the case: a change is put into the
+// case as it stands, the case is written as a case file and read by the
+// run's own reader and then by the document's reader with its second pass.
+// What they refuse is not stored. Every editor, librarian, import and job
+// read asks here; nothing else copies the run's checks.
+//
+// The change and the readers work on the shared case lists, so the check runs
+// in a copy of the program (a child process): the document of the window is
+// never touched by it, whatever the readers do.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "case/case_edit.h"
+
+namespace solvarion {
+
+// The run's refusal of a case: its message ("&" turned into line breaks) and
+// the line it names. Blank message: the run takes the case.
+struct CaseRefusal {
+  std::string message;
+  std::string line;
+  explicit operator bool() const { return !message.empty(); }
+  // The message, a line break and the line named.
+  std::string text() const;
+};
+
+// The verdict on the case as it stands with CHANGE applied. CHANGE changes the
+// case's lists as the editor will (EditCaseList and the table store may be
+// used: the pages are not refreshed by the check). A case the run already
+// refuses without the change is not blamed on it: the change is refused there
+// only when the run refuses a line the change brings.
+CaseRefusal CheckCaseChange(const std::function<void()>& change);
+// The same for one change of one list.
+CaseRefusal CheckListChange(CaseList list, const std::function<void(CaseListEditor&)>& change);
+
+// The verdict on the case file PATH as the run reads it (engine reader, then
+// the document's reader with its second pass), read in a copy of the program.
+CaseRefusal CheckCaseFile(const std::string& path);
+
+// For many items put in at once (Accept all of a librarian): ITEMS are the
+// case lines each item adds, APPLY(taken) makes the change of the items
+// TAKEN. The items the run refuses are left out one by one (the refusal
+// names the item's line) and the rest is checked again. Returns the
+// refusals, one per item left out; TAKEN the items kept, in their order.
+std::vector<CaseRefusal> CheckItemsChange(const std::vector<std::string>& items,
+                                          const std::function<void(const std::vector<int>& taken)>& apply,
+                                          std::vector<int>& taken);
+
+// Whether the refusal names LINE (its text without blanks and letter case).
+bool RefusalNames(const CaseRefusal& refusal, const std::string& line);
+
+}  // namespace solvarion
