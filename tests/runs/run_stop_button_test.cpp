@@ -52,7 +52,13 @@ std::intmax_t ReportBeingWritten(const fs::path& dir) {
   return -1;
 }
 
-class RunStopButton : public jobtest::JobWindowSuite {};
+class RunStopButton : public jobtest::JobWindowSuite {
+ protected:
+  void TearDown() override {
+    jobtest::JobWindowSuite::TearDown();
+    sv::SetProgressPort(nullptr);
+  }
+};
 
 TEST_F(RunStopButton, AStopDuringTheReportEndsTheRunAtOnceAndKeepsTheOldFiles) {
   // The first-order decay with two million printed steps: a report of about
@@ -77,7 +83,7 @@ TEST_F(RunStopButton, AStopDuringTheReportEndsTheRunAtOnceAndKeepsTheOldFiles) {
   press::Menu(1013);  // Go
   ASSERT_TRUE(RunBusy());
   // The report's tables are under way once its temporary holds more than the
-  // case's echo (a tenth of the whole).
+  // case's echo (a twentieth of the whole).
   constexpr std::intmax_t kWhole = 74'000'000;
   ASSERT_TRUE(apptest::SpinUntil([&] { return ReportBeingWritten(dir_) > kWhole / 20 || !RunBusy(); }, 60000));
   ASSERT_TRUE(RunBusy()) << "the run ended before its report was under way";
@@ -99,7 +105,7 @@ TEST_F(RunStopButton, AStopDuringTheReportEndsTheRunAtOnceAndKeepsTheOldFiles) {
   // were; no temporary or lock is left.
   auto after = RunFiles(dir_);
   const std::string report = after[std::string(kCase) + ".res"];
-  EXPECT_NE(report.find("\n Calculation stopped by user\n"), std::string::npos) << report.substr(report.size() - 400);
+  EXPECT_NE(report.find("\n Calculation stopped by user\n"), std::string::npos) << report.substr(report.size() > 400 ? report.size() - 400 : 0);
   EXPECT_LT(static_cast<std::intmax_t>(report.size()), kWhole / 2);
   after.erase(std::string(kCase) + ".res");
   auto kept = before;
@@ -108,7 +114,6 @@ TEST_F(RunStopButton, AStopDuringTheReportEndsTheRunAtOnceAndKeepsTheOldFiles) {
   for (const auto& [name, content] : after) names += " " + name + " (" + std::to_string(content.size()) + " bytes)";
   EXPECT_TRUE(after == kept) << names;
   EXPECT_FALSE(sv::RunActive);
-  sv::SetProgressPort(nullptr);
 }
 
 }  // namespace
