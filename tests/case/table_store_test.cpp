@@ -392,9 +392,10 @@ TEST_F(TableStoreTest, AFailedImportKeepsTheTableOfTheCase) {
     EXPECT_EQ(ImportTableFile(s, "t.csv"), c.result) << c.what;
     ASSERT_EQ(port_->shown.size(), 1u) << c.what;
     EXPECT_EQ(port_->shown[0].rfind(c.message, 0), 0u) << c.what << ": " << port_->shown[0];
-    if (c.result == TableImport::Stored)
+    if (c.result == TableImport::Stored) {
       EXPECT_NE(port_->shown[0].find("TABLE TIME TEMP - the table of the case is kept"), std::string::npos)
           << port_->shown[0];
+    }
     EXPECT_TRUE(port_->asked.empty()) << c.what;
     ASSERT_EQ(TableCount, 1) << c.what;
     EXPECT_EQ(TableRows(1), (std::vector<std::string>{"0 300", "50 310", "100 320"})) << c.what;
