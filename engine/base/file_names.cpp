@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/base/output_lock.h"
+
 namespace solvarion {
 
 namespace {
@@ -97,6 +99,17 @@ std::string RunOutputNamed(const std::string& path, const std::string& casePath)
                  {"DLSODA MESSAGE", CaseFolder(casePath) + "message.ode"}};
   for (const auto& output : outputs)
     if (NamesSameFile(path, output.file)) return output.word;
+  // The run's lock and the hidden temporaries its results are written to
+  // (".<base>.<ext>.<pid>-<serial>-<random>.tmp") are removed at its end.
+  if (NamesSameFile(path, OutputLockPath(base))) return "LOCK";
+  namespace fs = std::filesystem;
+  std::error_code ec, ec2;
+  const fs::path named = fs::absolute(path, ec).lexically_normal();
+  const fs::path own = fs::absolute(base, ec2).lexically_normal();
+  const std::string name = named.filename().string();
+  if (!ec && !ec2 && named.parent_path() == own.parent_path() && name.size() > 4 &&
+      name.rfind("." + own.filename().string() + ".", 0) == 0 && name.ends_with(".tmp"))
+    return "TEMPORARY";
   return {};
 }
 

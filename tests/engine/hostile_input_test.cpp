@@ -795,7 +795,10 @@ TEST_F(HostileRunner, ACaseNameIsUsedWholeOrRefused) {
 TEST_F(HostileRunner, ASaveFileNamedLikeAnOutputOfTheRunIsRefused) {
   // The report or the table renamed over the restart file (or it over them)
   // once ended with status 0 and no save file.
-  for (const std::string name : {"c.res", "c.tbl", "./c.res", "message.ode"}) {
+  // The run's lock and its hidden temporaries go at its end, and the
+  // restart file with them.
+  for (const std::string name : {"c.res", "c.tbl", "./c.res", "message.ode", ".c.lock", "./.c.lock",
+                                 ".c.res.123-0-456.tmp", ".c.tbl.9-1-2.tmp"}) {
     Write("c.slc", SmallCase("RE1: X = P; A=0.5", "$OUTPUTCONTROL\nSAVE " + name + "\n$GRAPHICS\nPE1: X\n"));
     const Child child = RunRunner({"c.slc"}, dir_);
     EXPECT_EQ(child.status, 1) << name;
