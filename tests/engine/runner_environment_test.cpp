@@ -68,6 +68,7 @@ enum class Phase {
 struct Limits {
   long fileSize = 0;   // RLIMIT_FSIZE in bytes (0: none)
   long cpuSeconds = 0; // soft RLIMIT_CPU (0: none)
+  long cpuHard = 0;    // hard RLIMIT_CPU (0: 30 s above the soft)
   bool closedOutput = false;  // standard output and error a pipe nobody reads
 };
 
@@ -190,7 +191,8 @@ Ended RunRunner(const fs::path& dir, const std::string& arg, Phase phase, const 
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     if (limits.cpuSeconds > 0) {
-      const rlimit limit{static_cast<rlim_t>(limits.cpuSeconds), static_cast<rlim_t>(limits.cpuSeconds + 30)};
+      const rlimit limit{static_cast<rlim_t>(limits.cpuSeconds),
+                         static_cast<rlim_t>(limits.cpuHard > 0 ? limits.cpuHard : limits.cpuSeconds + 30)};
       ::setrlimit(RLIMIT_CPU, &limit);
     }
     ::alarm(60);  // a runner that hangs ends, and the test fails
@@ -386,16 +388,21 @@ TEST_F(RunnerEnvironment, AFileSizeLimitIsAWriteErrorThatLeavesTheOldFilesWhole)
 
 // A processor time limit stops the run the way a stop signal does, with
 // status 1 and the report's stop block; the kernel's later reminders do not
-// end it as a second signal would.
+// end it as a second signal would. A shell's "ulimit -t" sets the hard
+// limit too, where the kernel kills outright: the runner keeps a second
+// below it for the stop.
 TEST_F(RunnerEnvironment, AProcessorTimeLimitStopsTheRun) {
-  Fresh({{"c.slc", LongCase}});
-  const Ended ended = RunRunner(dir_, "c.slc", Phase::None, {}, {.cpuSeconds = 1});
-  EXPECT_EQ(ended.signal, 0);
-  EXPECT_EQ(ended.status, 1) << ended.err;
-  EXPECT_NE(ended.err.find("Processor time limit reached"), std::string::npos) << ended.err;
-  const auto report = ReportLines("c.res");
-  EXPECT_NE(std::find(report.begin(), report.end(), " Calculation stopped by user"), report.end());
-  EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{});
+  for (const Limits limits : {Limits{.cpuSeconds = 1}, Limits{.cpuSeconds = 2, .cpuHard = 2}}) {
+    const std::string what = std::to_string(limits.cpuSeconds) + "/" + std::to_string(limits.cpuHard);
+    Fresh({{"c.slc", LongCase}});
+    const Ended ended = RunRunner(dir_, "c.slc", Phase::None, {}, limits);
+    EXPECT_EQ(ended.signal, 0) << what;
+    EXPECT_EQ(ended.status, 1) << what << "\n" << ended.err;
+    EXPECT_NE(ended.err.find("Processor time limit reached"), std::string::npos) << what << "\n" << ended.err;
+    const auto report = ReportLines("c.res");
+    EXPECT_NE(std::find(report.begin(), report.end(), " Calculation stopped by user"), report.end()) << what;
+    EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << what;
+  }
 }
 
 }  // namespace
