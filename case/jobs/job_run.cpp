@@ -331,8 +331,11 @@ bool BeginJobRun(const std::string& jobName) {
   JobTotalSteps = j.JobRunTotal;
   const std::string first = Trim(JobSteps.StepCaseFiles(1));
   JobWindow().caseNamed(first);
-  StopRequest = false;
+  // A stop asked for since the job was started (the runner's signals, a
+  // processor time limit) is kept: the window's Run job clears the request
+  // of the run before it when the job starts.
   if (!LOADCASE(first, false)) {
+    if (StopRequest) return false;
     WARN("Error loading case " + first);
     return false;
   }
@@ -605,7 +608,7 @@ JobOutcome RunJobHeadless(const std::string& jobName) {
     checked = JOB_CHECK();
   }
   if (!checked || StopRequest) return failedOrStopped();
-  if (!BeginJobRun(jobName)) return JobOutcome::Failed;
+  if (!BeginJobRun(jobName)) return failedOrStopped();
   JobOutcome last = JobOutcome::Failed;
   std::vector<std::string> errorBlock;
   for (;;) {

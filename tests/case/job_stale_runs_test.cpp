@@ -132,3 +132,43 @@ TEST_F(JobStaleRuns, AFileTheJobReadsThatIsOneOfItsOutputsRefusesTheJob) {
 
 }  // namespace
 }  // namespace solvarion::casetest
+
+namespace solvarion::casetest {
+namespace {
+
+// A stop that comes while the job starts (a processor time limit, a
+// signal) is kept: the job ends interrupted, without a result table,
+// whenever it came.
+TEST_F(JobRunTest, AStopAsTheJobStartsIsKept) {
+  // Stops at the STOPAT-th naming of NAME (0: never), counting them.
+  struct StopAtName final : JobWindowHooks {
+    std::string name;
+    int stopAt = 0, seen = 0;
+    void caseNamed(const std::string& path) override {
+      if (path == name && ++seen == stopAt) StopRequest = true;
+    }
+  };
+  WriteText(Job(), "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./step1.slc\nSTEP 2\nCASEFILE ./step2.slc\n"
+                   "$Graphics\nPLOT(TIME;PE1,PE2)\n$Output control\nCYCLES=1\n$End Job\n");
+  for (const std::string name : {File("step1.slc").string(), File("decay_1.tmp").string()}) {
+    // The job names the case as it reads and checks it, and last as it starts.
+    auto count = std::make_shared<StopAtName>();
+    count->name = name;
+    SetJobWindowHooks(count);
+    FreshJob();
+    ASSERT_EQ(RunJobHeadless(Job()), JobOutcome::Completed) << name;
+    ASSERT_GE(count->seen, 1) << name;
+    auto hooks = std::make_shared<StopAtName>();
+    hooks->name = name;
+    hooks->stopAt = count->seen;
+    SetJobWindowHooks(hooks);
+    FreshJob();
+    EXPECT_EQ(RunJobHeadless(Job()), JobOutcome::Interrupted) << name;
+    EXPECT_FALSE(std::filesystem::exists(File("decay.rej"))) << name;
+    SetJobWindowHooks(nullptr);
+    StopRequest = false;
+  }
+}
+
+}  // namespace
+}  // namespace solvarion::casetest
