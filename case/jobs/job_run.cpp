@@ -137,6 +137,14 @@ bool RemoveEarlierRunFiles() {
   return true;
 }
 
+// A file of the running job not written: told at once, and kept for the
+// job report (standard error may be gone by the time it is read).
+void TellWriteFailure(const std::string& message) {
+  const std::string text = WithWriteFailure(message);
+  WARN(text);
+  if (JobRun.FailureText.empty()) JobRun.FailureText = text;
+}
+
 bool WriteLines(const std::string& path, const std::vector<std::string>& lines, bool append) {
   return append ? AppendLines(path, lines) : WriteFreshFile(path, lines);
 }
@@ -217,7 +225,7 @@ bool WriteCopy() {
   // for the first) stays the job's last: its copy is the case read at the
   // end. An unwritten copy never becomes the present case.
   if (!SAVECASE(copy, CaseFileKind::ProgramCopy)) {
-    WARN(WithWriteFailure("Error saving Solvarion Case " + copy));
+    TellWriteFailure("Error saving Solvarion Case " + copy);
     return false;
   }
   JobRun.RunCopy = copy;
@@ -402,11 +410,11 @@ bool EndOfJobRun(bool runCompleted) {
   for (const std::string& warning : j.RunWarnings) LogLine(warning);
   j.RunWarnings.clear();
   if (!AppendRunTable(n)) {
-    WARN(WithWriteFailure("Error saving job file " + JobFile(".tbl")));
+    TellWriteFailure("Error saving job file " + JobFile(".tbl"));
     j.Failed = true;
   }
   if (!ReportRun(n, j.JobStep, j.JobCycle, runCompleted)) {
-    WARN(WithWriteFailure("Error saving job file " + JobFile(".res")));
+    TellWriteFailure("Error saving job file " + JobFile(".res"));
     j.Failed = true;
   }
   if (++j.JobStep > JobState.StepCount) {
@@ -459,7 +467,7 @@ JobOutcome FinishJobRun(JobOutcome lastRun) {
     // The run protocol has completed the last run's report and table.
     const std::string rej = JobFile(".rej");
     if (!WriteLines(rej, JobResultLines(rej), false)) {
-      WARN(WithWriteFailure("Error saving job file " + rej));
+      TellWriteFailure("Error saving job file " + rej);
       outcome = JobOutcome::Failed;
     }
   }
@@ -472,7 +480,15 @@ JobOutcome FinishJobRun(JobOutcome lastRun) {
                               : outcome == JobOutcome::Interrupted ? std::string("Job interrupted, no result table")
                                                                    : std::string("Job stopped with error(s), no result table");
   // A job whose files are incomplete (a full disk) is not complete.
-  if (!WriteLines(JobFile(".res"), {closing, "Last report " + lastReport, "---------"}, true) &&
+  // Why a file of the job is incomplete, before how the job ended.
+  std::vector<std::string> end;
+  for (std::string rest = j.FailureText; !rest.empty();) {
+    const auto cut = rest.find('\r');
+    end.push_back(rest.substr(0, cut));
+    rest = cut == std::string::npos ? std::string() : rest.substr(cut + 1);
+  }
+  end.insert(end.end(), {closing, "Last report " + lastReport, "---------"});
+  if (!WriteLines(JobFile(".res"), end, true) &&
       outcome == JobOutcome::Completed) {
     WARN(WithWriteFailure("Error saving job file " + JobFile(".res")));
     outcome = JobOutcome::Failed;

@@ -614,6 +614,12 @@ void AbandonReplacements(int fd) noexcept {
   Say(fd, "\n");
 }
 
+int RegularInputProblem(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return errno != 0 ? errno : ENOENT;
+  return S_ISREG(st.st_mode) ? 0 : NotRegularFileCode;
+}
+
 std::string FileErrorText(int code) {
   if (code == NotRegularFileCode) return "Not a regular file (a folder, a pipe or a device)";
   if (code == ENAMETOOLONG)

@@ -156,6 +156,11 @@ void AbandonReplacements(int fd = -1) noexcept;
 // or -1 with errno (EISDIR, NotRegularFileCode, or the open's).
 int OpenRegularForWriting(const std::string& path, int flags);
 
+// Why PATH cannot be read as an input file: 0 for a regular file (also
+// through a link), NotRegularFileCode for a folder, a pipe or a device,
+// else the errno of its look-up (ENOENT for a missing file). Never opens it.
+int RegularInputProblem(const std::string& path);
+
 // The reason of a failed open or write for a message: the system's words,
 // with what a refused name is (a FIFO, a device) or the limit it passed.
 std::string FileErrorText(int code);

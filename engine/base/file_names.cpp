@@ -41,8 +41,10 @@ std::string CaseFilePath(const std::string& path) {
   // A case file named without an extension ("plain") is the file the user
   // named (the desktop program loads and shows that one); only where there
   // is no such file the name means its ".dat".
+  // Whatever is there (a folder, a pipe, a device, a broken link) is what
+  // the user named: its open says what it is.
   std::error_code ec;
-  if (std::filesystem::is_regular_file(path, ec)) return path;
+  if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found && !ec) return path;
   return path + ".dat";
 }
 

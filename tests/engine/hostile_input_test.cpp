@@ -634,9 +634,10 @@ TEST_F(HostileRunner, CasesThatCannotBeReadAreRefusedBeforeAnyOutput) {
   const struct {
     std::string arg, named;  // the command line's case, the file its message names
   } cases[] = {
-      // A name without extension is read as NAME.dat.
-      {"/dev/null", "/dev/null.dat"},
-      {".", "..dat"},
+      // A name without extension is read as NAME.dat only where nothing
+      // of that name is there.
+      {"/dev/null", "/dev/null IS NOT A REGULAR FILE"},
+      {".", ". IS NOT A REGULAR FILE"},
       {"nothing", "nothing.dat"},
       {"pipe.slc", "pipe.slc IS NOT A REGULAR FILE"},
       {"folder.slc", "folder.slc IS NOT A REGULAR FILE"},

@@ -471,6 +471,33 @@ TEST_F(RunnerEnvironment, AJobStepThatIsNoRegularFileIsToldAsSuch) {
 namespace solvarion {
 namespace {
 
+// The runner's own argument, a case or a job, that is a FIFO, a device or
+// a folder is told as no regular file (a case named without extension is
+// read as its ".dat" only where no file of its own name is there).
+TEST_F(RunnerEnvironment, ACaseOrJobThatIsNoRegularFileIsToldAsSuch) {
+  for (const std::string name : {"noext", "c.slc", "j.slj"}) {
+    for (const std::string kind : {"fifo", "device", "folder"}) {
+      const std::string what = name + " " + kind;
+      Fresh({{"noext.dat", SmallCase}});
+      const fs::path path = dir_ / name;
+      if (kind == "fifo") ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << what;
+      if (kind == "device") fs::create_symlink("/dev/zero", path);
+      if (kind == "folder") fs::create_directory(path);
+      const Ended ended = RunRunner(dir_, name, Phase::None, {});
+      EXPECT_EQ(ended.status, 1) << what;
+      const bool job = name.ends_with(".slj");
+      const auto named = ended.err.find(job ? "Can't open jobfile " + (dir_ / name).string() : name + " IS NOT A REGULAR FILE");
+      EXPECT_NE(named, std::string::npos) << what << "\n" << ended.err;
+      if (job)
+        EXPECT_NE(ended.err.find("Not a regular file (a folder, a pipe or a device)", named), std::string::npos)
+            << what << "\n" << ended.err;
+      EXPECT_EQ(ended.err.find("noext.dat"), std::string::npos) << what << "\n" << ended.err;
+      EXPECT_FALSE(fs::exists(dir_ / "noext.res")) << what;
+      EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << what;
+    }
+  }
+}
+
 // A step case named like a file the job's run writes (its report, a run's
 // copy or save file) is never replaced: the run is refused before any file
 // is written.
