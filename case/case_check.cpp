@@ -3,6 +3,7 @@
 // document alone.
 #include "case/case_check.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -20,6 +21,7 @@
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "engine/base/error_exit.h"
+#include "engine/base/fork_locks.h"
 #include "engine/base/messages.h"
 #include "engine/kinetics/integration.h"
 #include "engine/run/run_driver.h"
@@ -30,6 +32,7 @@ namespace {
 
 // A reader that has not answered after this long is taken as failed.
 constexpr int AnswerWaitMs = 60000;
+constexpr const char* NoEndText = "The run's reader did not come to an end on the case";
 
 // Nothing of the child reaches the user: the parent tells the verdict.
 class SilentPort final : public MessagePort {
@@ -86,21 +89,25 @@ std::string ReadAsTheRunDoes(const std::string& path) {
   return (text.empty() ? std::string("INPUT ERROR") : text) + '\0';
 }
 
-[[noreturn]] void ChildCheck(int out, const std::function<void()>& change, const std::string& file) {
+[[noreturn]] void ChildCheck(int out, const std::function<void()>& change, const std::string& file,
+                             const std::string& folder) {
   std::string answer;
   try {
     SetMessagePort(std::make_shared<SilentPort>());
     SetProgressPort(nullptr);
     CaseWindowHooks none;
     ThreadCaseWindowHooks hooks(none);
+    // What the change logs stays in the child: the window's log (a widget, a
+    // file) is never written from the copy.
+    ScopedCaseLog quiet(std::make_shared<CollectedLog>());
     if (!file.empty()) {
       answer = ReadAsTheRunDoes(file);
     } else {
       if (change) change();
-      // A file of its own, made afresh (no name another could plant a link at).
-      const std::string folder = std::filesystem::temp_directory_path().string();
-      std::string name = folder + "/solvarion-check-XXXXXX.slc";
-      const int fd = ::mkstemps(name.data(), 4);
+      // In the folder the parent made for this check and removes whatever
+      // way the child ends (killed at the wait's end too).
+      const std::string name = folder + "/case.slc";
+      const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
       if (fd < 0) throw std::runtime_error("no file for the copy of the case");
       std::string text;
       for (const std::string& l : CaseFileLines(folder)) text += l + '\n';
@@ -112,7 +119,6 @@ std::string ReadAsTheRunDoes(const std::string& path) {
       }
       ::close(fd);
       answer = written ? ReadAsTheRunDoes(name) : std::string("The copy of the case could not be written") + '\0';
-      ::unlink(name.c_str());
     }
   } catch (const std::exception& e) {
     answer = std::string("The case could not be checked: ") + e.what() + '\0';
@@ -126,12 +132,44 @@ std::string ReadAsTheRunDoes(const std::string& path) {
   ::_exit(0);
 }
 
+// A folder of its own for one check (no name another could plant a link
+// at), removed with all in it when the check ends, however it ends.
+class CheckFolder {
+ public:
+  CheckFolder() {
+    std::error_code ec;
+    std::string name = (std::filesystem::temp_directory_path(ec) / "solvarion-check-XXXXXX").string();
+    if (!ec && ::mkdtemp(name.data())) path_ = name;
+  }
+  ~CheckFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  CheckFolder(const CheckFolder&) = delete;
+  CheckFolder& operator=(const CheckFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 // The verdict on the case with CHANGE applied, or on the case file FILE
-// when one is named.
-CaseRefusal ReadInChild(const std::function<void()>& change, const std::string& file = {}) {
+// when one is named. The child is always reaped: killed when it has not
+// answered within WAIT.
+CaseRefusal ReadInChild(const std::function<void()>& change, const std::string& file,
+                        std::chrono::milliseconds wait) {
+  CheckFolder folder;
+  if (file.empty() && folder.path().empty()) return {"The case could not be checked (no temporary folder)", ""};
   int ends[2];
-  if (::pipe(ends) != 0) return {"The case could not be checked (no pipe)", ""};
-  const pid_t pid = ::fork();
+  if (::pipe2(ends, O_CLOEXEC) != 0) return {"The case could not be checked (no pipe)", ""};
+  pid_t pid;
+  {
+    // The child runs the engine's code with the locks of its shared areas
+    // free, whatever the window's other threads were doing.
+    EngineLocksForFork locks;
+    pid = ::fork();
+    locks.release();
+  }
   if (pid < 0) {
     ::close(ends[0]);
     ::close(ends[1]);
@@ -139,16 +177,18 @@ CaseRefusal ReadInChild(const std::function<void()>& change, const std::string& 
   }
   if (pid == 0) {
     ::close(ends[0]);
-    ChildCheck(ends[1], change, file);
+    ChildCheck(ends[1], change, file, folder.path());
   }
   ::close(ends[1]);
   std::string reply;
   char buffer[4096];
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(AnswerWaitMs);
+  const auto until = std::chrono::steady_clock::now() + wait;
+  bool killed = false;
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       ::kill(pid, SIGKILL);
+      killed = true;
       break;
     }
     pollfd p{ends[0], POLLIN, 0};
@@ -164,7 +204,7 @@ CaseRefusal ReadInChild(const std::function<void()>& change, const std::string& 
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (reply.empty() || reply[0] != '=') return {"The run's reader did not come to an end on the case", ""};
+  if (killed || reply.empty() || reply[0] != '=') return {NoEndText, ""};
   reply.erase(0, 1);
   if (reply.empty()) return {};
   const auto zero = reply.find('\0');
@@ -193,17 +233,41 @@ std::string AfterColon(const std::string& s) {
 
 std::string CaseRefusal::text() const { return line.empty() ? message : message + "\r" + line; }
 
+CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::function<void()>& settle,
+                            std::chrono::milliseconds wait);
+
 CaseRefusal CheckCaseFile(const std::string& path) {
-  return ReadInChild({}, path);
+  return ReadInChild({}, path, std::chrono::milliseconds(AnswerWaitMs));
 }
 
 CaseRefusal CheckCaseChange(const std::function<void()>& change) {
-  CaseRefusal changed = ReadInChild(change);
-  if (!changed) return changed;
+  return CheckCaseChange(change, std::chrono::milliseconds(AnswerWaitMs));
+}
+
+CaseRefusal CheckCaseChange(const std::function<void()>& change, std::chrono::milliseconds wait) {
+  return CheckCaseChange(change, {}, wait);
+}
+
+CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::function<void()>& settle) {
+  return CheckCaseChange(change, settle, std::chrono::milliseconds(AnswerWaitMs));
+}
+
+CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::function<void()>& settle,
+                            std::chrono::milliseconds wait) {
+  const auto settled = [&] {
+    if (settle) settle();
+  };
+  CaseRefusal changed = ReadInChild(
+      [&] {
+        change();
+        settled();
+      },
+      {}, wait);
+  if (!changed || changed.message == NoEndText) return changed;
   // A change that breaks a case the run takes is refused. In a case the run
   // refuses already, only a refusal of a line the change brings is the
   // change's: mending one line of several must not be refused for the next.
-  const CaseRefusal before = ReadInChild({});
+  const CaseRefusal before = ReadInChild(settled, {}, wait);
   if (!before) return changed;
   if (before.message == changed.message && before.line == changed.line) return {};
   if (changed.line.empty()) return {};

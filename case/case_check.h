@@ -8,6 +8,7 @@
 // in a copy of the program (a child process): the document of the window is
 // never touched by it, whatever the readers do.
 #pragma once
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,6 +33,14 @@ struct CaseRefusal {
 // refuses without the change is not blamed on it: the change is refused there
 // only when the run refuses a line the change brings.
 CaseRefusal CheckCaseChange(const std::function<void()>& change);
+// The same with the reader given WAIT to answer (60 s above); a reader that
+// has not answered by then is stopped and the change refused. Whatever way
+// the check ends, its copy of the program is gone and no file of it is left.
+CaseRefusal CheckCaseChange(const std::function<void()>& change, std::chrono::milliseconds wait);
+// The same where SETTLE is made after CHANGE, and alone for the case as it
+// stands: the case is judged without what SETTLE takes out (a part no run
+// reads yet, such as a pasted table of no type), before and after.
+CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::function<void()>& settle);
 // The same for one change of one list.
 CaseRefusal CheckListChange(CaseList list, const std::function<void(CaseListEditor&)>& change);
 

@@ -4,6 +4,7 @@
 // file" lists its isotope primary yields and takes the chosen ones.
 #include <QWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -119,7 +120,55 @@ void ReplaceAll() {
   const std::vector<std::string> reactions = ListItems(lib, 1108);
   const std::vector<std::string> doseRates = ListItems(lib, 1110);
   HideLibrarian(NuclearSpec());
-  ReplaceNuclearReactions(reactions, doseRates);
+  // The run judges the new reactions and dose rates with the case: a line
+  // it refuses is named and left out, the others replace those of the case.
+  std::vector<std::string> items = reactions;
+  items.insert(items.end(), doseRates.begin(), doseRates.end());
+  const auto replace = [&](const std::vector<int>& taken) {
+    std::vector<std::string> r, d;
+    for (int i : taken)
+      (i < static_cast<int>(reactions.size()) ? r : d).push_back(items[static_cast<std::size_t>(i)]);
+    ReplaceNuclearReactions(r, d);
+  };
+  // A refusal that names a line, or a part of one, leaves that line out.
+  // A mother isotope without activity is the case's to mend (activities are
+  // given on the page afterwards): told, not blamed on a line.
+  const auto squeezed = [](std::string t) {
+    t.erase(std::remove_if(t.begin(), t.end(), [](char c) { return c == ' ' || c == '\t'; }), t.end());
+    for (char& c : t)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return t;
+  };
+  const auto names = [&](const CaseRefusal& r, const std::string& item) {
+    if (RefusalNames(r, item)) return true;
+    if (r.message.rfind("ACTIVITY MUST BE GIVEN", 0) == 0) return false;
+    const std::string part = squeezed(r.line);
+    return !part.empty() && squeezed(item).find(part) != std::string::npos;
+  };
+  std::vector<int> taken;
+  for (int i = 0; i < static_cast<int>(items.size()); ++i) taken.push_back(i);
+  LibraryRefusals refused;
+  CaseRefusal left;
+  while (!taken.empty()) {
+    const CaseRefusal r = CheckCaseChange([&] { replace(taken); });
+    if (!r) break;
+    const auto named = std::find_if(taken.begin(), taken.end(),
+                                    [&](int i) { return names(r, items[static_cast<std::size_t>(i)]); });
+    if (named == taken.end()) {
+      left = r;
+      break;
+    }
+    refused.note(r.text());
+    taken.erase(named);
+  }
+  // Nothing left to take: the case keeps its reactions.
+  if (!items.empty() && taken.empty()) {
+    refused.tell();
+    return;
+  }
+  replace(taken);
+  refused.tell("The other lines are taken.");
+  if (left) WARN(left.text() + "\r- still to be mended before the case runs");
 }
 
 void Accept(bool all) {

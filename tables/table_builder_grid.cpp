@@ -150,7 +150,7 @@ bool StoreBuiltTable(const std::vector<std::string>& lines) {
   // The run judges the case with the table in place of those of its header
   // before anything is asked or stored: a table it refuses (one entry) never
   // replaces a good one.
-  const CaseRefusal refusal = CheckCaseChange([&] {
+  const CaseRefusal refusal = CheckTableChange([&] {
     for (int t = 1; t <= TableCount; ++t)
       if (SameHeader(t, header)) RemoveTableFromIndex(t--);
     AppendTable(header, {lines.begin() + 1, lines.end()});

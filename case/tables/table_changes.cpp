@@ -69,6 +69,17 @@ bool ChangeTableType(int k, const std::string& type, const std::string& reaction
     for (int t = 1; t <= TableCount; ++t)
       if (t != k && Compared(TableHeader(t)) == Upper(header)) clashes.push_back(t);
   }
+  // The run judges the case with the table typed (and in place of those of
+  // its new header) before anything is asked or changed.
+  const CaseRefusal refusal = CheckTableChange([&] {
+    TableLines(TableStore.TableFirstLine(k)) = header;
+    ++TableStoreVersion;
+    for (auto it = clashes.rbegin(); it != clashes.rend(); ++it) RemoveTableFromIndex(*it);
+  });
+  if (refusal) {
+    WARN(refusal.text() + "\r" + header + " - the type is not changed");
+    return false;
+  }
   // Every question first: the store changes only when all are answered Yes.
   for (int t : clashes)
     if (!ASK_YN(Trimmed(TableHeader(t)) + " already loaded - replace?")) return false;
@@ -138,15 +149,10 @@ int ExtractTables(TableSource& source, const std::vector<std::string>& items, co
       WARN(ImportErrorText(bad, file));
       continue;
     }
-    // A table needs two rows; fewer would replace a good table by one that
-    // no run can use.
-    if (rows.size() < 2) {
-      WARN(wanted + " has fewer than 2 rows - not copied");
-      continue;
-    }
     // The run judges the case with the table in place of those of its header
-    // before anything is asked or copied.
-    const CaseRefusal refusal = CheckCaseChange([&] {
+    // before anything is asked or copied (a table the case reads needs two
+    // rows: the run says so).
+    const CaseRefusal refusal = CheckTableChange([&] {
       for (int t = 1; t <= TableCount; ++t)
         if (FixedHeader(Left(TableHeader(t), 80)) == wanted) RemoveTableFromIndex(t--);
       AppendTable(wanted, rows);

@@ -30,8 +30,9 @@ std::vector<int> TabulatedReactions();
 // Copies the tables whose list items are ITEMS (marker and header, as
 // TablesInFile gives them) from SOURCE, in list order, searching onwards
 // for the next table of that header as TablesInFile found it (a header
-// followed by its rows). A table of fewer than 2 rows is not copied.
-// Whenever the store holds a table of the same header - one of the case or
+// followed by its rows). A table the run refuses with the case (one the
+// case reads with fewer than 2 rows among them) is named with the run's
+// message and not copied. Whenever the store holds a table of the same header - one of the case or
 // one just copied - the user is asked whether to replace it; No drops the
 // copy. A table with a row that does not read (a value missing or no
 // number) is named with FILE and not copied. Returns the number of tables

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "case/case_check.h"
 #include "case/case_document.h"
 #include "case/case_text.h"
 #include "engine/base/messages.h"
@@ -259,19 +260,36 @@ bool LOAD_TABLE(TableSource& source, int ncol, std::string& line) {
     rows.push_back(row);
   }
 
+  // The run judges the case with the table in place of those of its header
+  // before anything is asked or stored (a table the case reads needs two
+  // rows: the run says so). A pasted table of no type is not one a run
+  // reads yet: it is judged when it is given its type.
+  const auto same = [&](int k) { return FixedHeader(Left(TableHeader(k), 80)) == Left(header, 80); };
+  const bool untyped = Upper(header).rfind("TABLE PASTED", 0) == 0;
+  const CaseRefusal refusal = untyped ? CaseRefusal{} : CheckTableChange([&] {
+    for (int k = 1; k <= TableCount; ++k)
+      if (same(k)) RemoveTableFromIndex(k--);
+    AppendTable(header, rows);
+  });
+  if (refusal) {
+    WARN(refusal.text() + "\r" + Trimmed(header) + " - the table of the case is kept");
+    return true;
+  }
   for (int k = 1; k <= TableCount; ++k) {
-    if (FixedHeader(Left(TableHeader(k), 80)) != Left(header, 80)) continue;
-    // A run needs two rows: a shorter table never replaces one.
-    if (rows.size() < 2) {
-      WARN(header + " has fewer than 2 rows - the table of the case is kept");
-      return true;
-    }
+    if (!same(k)) continue;
     if (!ASK_YN(header + " already loaded - replace?")) return true;
     RemoveTableFromIndex(k);
     break;
   }
   AppendTable(header, rows);
   return true;
+}
+
+CaseRefusal CheckTableChange(const std::function<void()>& change) {
+  return CheckCaseChange(change, [] {
+    for (int k = 1; k <= TableCount; ++k)
+      if (Upper(Left(TableHeader(k), 80)).rfind("TABLE PASTED", 0) == 0) RemoveTableFromIndex(k--);
+  });
 }
 
 }  // namespace solvarion

@@ -3,9 +3,12 @@
 // change the store or move tables in and out of text (separators, header
 // normalisation, reading a table from lines, compaction).
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "case/case_check.h"
 
 namespace solvarion {
 
@@ -72,10 +75,16 @@ TableSource TableSourceOf(std::string_view text);
 // Reads the rows of one table from SOURCE (positioned at the first row) and
 // stores it under the header made of LINE; every row must give NCOL values,
 // the first increasing. The table ends at the end of SOURCE or at a blank
-// line followed only by blank lines. True: stored, or not stored over a
-// table with the same header (the user declined, or the new table has
-// fewer than 2 rows, said in a message). False: LINE holds the first row
+// line followed only by blank lines. The run judges the case with the table
+// in place of those of its header first. True: stored, or not stored (the
+// run refuses the case with it, or the user declined to replace a table of
+// the same header), said in a message. False: LINE holds the first row
 // that cannot be read; nothing is stored.
 bool LOAD_TABLE(TableSource& source, int ncol, std::string& line);
+
+// The run's verdict (case/case_check.h) on the case with CHANGE made to the
+// table store, its pasted tables of no type left out before and after: no
+// run reads them until they are given a type.
+CaseRefusal CheckTableChange(const std::function<void()>& change);
 
 }  // namespace solvarion

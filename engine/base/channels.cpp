@@ -4,6 +4,7 @@
 // a report that could not be written completely is not closed as a success.
 // Result files are written beside their name and renamed over it on close.
 #include "engine/base/channels.h"
+#include "engine/base/fork_locks.h"
 
 #include <atomic>
 #include <algorithm>
@@ -627,6 +628,11 @@ std::string FileErrorText(int code) {
   return std::strerror(code);
 }
 
+std::mutex& ChannelLockForFork() {
+  static std::mutex lock;
+  return lock;
+}
+
 Channel& CH(int unit) {
   // Channels are created on first use and live for the whole program, so a
   // returned reference stays valid. The readers and writers ask for their
@@ -636,9 +642,8 @@ Channel& CH(int unit) {
   const bool small = unit >= 0 && unit < Quick;
   if (small)
     if (Channel* c = quick[static_cast<std::size_t>(unit)].load(std::memory_order_acquire)) return *c;
-  static std::mutex lock;
   static std::map<int, std::unique_ptr<Channel>> channels;
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<std::mutex> guard(ChannelLockForFork());
   auto& slot = channels[unit];
   if (!slot) slot = std::make_unique<Channel>();
   if (small) quick[static_cast<std::size_t>(unit)].store(slot.get(), std::memory_order_release);

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "engine/base/fork_locks.h"
 #include "engine/base/messages.h"
 
 namespace solvarion {
@@ -45,6 +46,8 @@ std::string BoxText(const std::string& caption, const std::string& text) {
 }
 
 }  // namespace
+
+std::mutex& ConsoleLockForFork() { return ConsoleLock(); }
 
 void ConsoleWrite(const std::string& text) {
   std::lock_guard<std::mutex> guard(ConsoleLock());

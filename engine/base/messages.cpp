@@ -8,6 +8,7 @@
 
 #include "engine/base/common.h"
 #include "engine/base/console_ports.h"
+#include "engine/base/fork_locks.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
 
@@ -107,6 +108,10 @@ double RunStartSeconds = 0.0;  // noted by STARTRUN (seconds since midnight)
 std::mutex RunStartLock;
 
 }  // namespace
+
+std::mutex& MessagePortLockForFork() { return PortLock(); }
+std::mutex& RunStartLockForFork() { return RunStartLock; }
+std::mutex& WallClockLockForFork() { return ClockLock(); }
 
 // Seconds since midnight from the installed or the system clock.
 double WallClockSeconds() {

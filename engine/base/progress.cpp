@@ -12,6 +12,7 @@
 
 #include "engine/base/common.h"
 #include "engine/base/console_ports.h"
+#include "engine/base/fork_locks.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
 
@@ -124,6 +125,8 @@ std::string LeftAdjusted(const std::string& s) {
 
 }  // namespace
 
+std::mutex& ProgressLockForFork() { return StateLock; }
+
 void PROGRESS(int n, int ntot) {
   auto port = CurrentProgressPort();
   if (n != 0 && !port->hasWindow()) return;
@@ -215,9 +218,6 @@ void PROGRESS(int n, int ntot) {
     port->putText(ElapsedText, elapsedText);
     port->putText(RemainingText, remainingText);
   }
-  // A job stops between its runs too: its Stop stays enabled until the
-  // job has ended.
-  if (p >= 99 && !JobRunning.load()) port->setEnabled(StopButton, false);
 }
 
 void PROGRESSBAR(double t) {
@@ -262,12 +262,12 @@ void P_MESSAGE(std::string_view text) {
 }
 
 void P_NO_STOP() {
-  // The run cannot be stopped from here on; a job can, once the run is over.
+  // The run no longer looks at a stop from here on (it only ends its report
+  // and puts its files in place); a job can still stop between its runs.
   if (!JobRunning.load()) CurrentProgressPort()->setEnabled(StopButton, false);
 }
 void P_WITH_STOP() {
   {
-    // The next progress call disables the button again once past 99 %.
     std::lock_guard<std::mutex> guard(StateLock);
     State.LastPercent = -1;
   }

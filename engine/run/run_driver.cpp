@@ -151,7 +151,6 @@ void MASTER() {
     out.write("(/,/,1X,17('='),' OUTPUT TABLES: ISOTOPES ',17('='))");
     PROGRESS(-1, 0);
     P_MESSAGE("Saving isotope results for Graphics");
-    P_NO_STOP();
     ISORESUL();
   }
   if (RunParameters.SAVE) {
@@ -167,6 +166,8 @@ void MASTER() {
   Test();
   SSDCALC();
   Test();
+  // The last look at a stop: what follows is short and ends the run whole.
+  P_NO_STOP();
   if (RunParameters.NEGTEST) WriteNegativeFindings();
   out.write("(/,1X,15('='),' END OF SOLVARION COMPUTATION ',14('='))");
   const float cpuUsed = ProcessorSeconds() - cpuStart;

@@ -13,6 +13,7 @@
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "editors/editor_frame.h"
+#include "editors/run_checks.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
@@ -178,11 +179,14 @@ void AddOrInsert(int insertAt) {
     }
     const std::string line = PlotExpressionLine(chosen, expression, Field(d, 1079));
     if (!FitsLine(line)) continue;
-    EditCaseList(CaseList::PlotExpressions, [&](CaseListEditor& list) {
+    const auto store = [&](CaseListEditor& list) {
       list.grow(PlannedCount);
       if (shiftTo && chosen == n) list.shiftUp(n, shiftTo, Renumbered);
       list.set(chosen, line);
-    });
+    };
+    // The run's reader judges the case with the line (the one judge).
+    if (!CaseTakes(CaseList::PlotExpressions, store)) continue;
+    EditCaseList(CaseList::PlotExpressions, store);
     FormulaTexts.PlotExpression = line;
     SHOW_PARAMETERS();
     break;
@@ -226,7 +230,9 @@ void Edit() {
     const int k = static_cast<int>(number);
     const std::string line = PlotExpressionLine(k, LeftTrim(Field(d, List)), Field(d, 1079));
     if (!FitsLine(line)) continue;
-    EditCaseList(CaseList::PlotExpressions, [&](CaseListEditor& list) { list.set(k, line); }, true);
+    const auto store = [&](CaseListEditor& list) { list.set(k, line); };
+    if (!CaseTakes(CaseList::PlotExpressions, store)) continue;
+    EditCaseList(CaseList::PlotExpressions, store, true);
     Show(line);
     SHOW_PARAMETERS();
     return;

@@ -1,6 +1,20 @@
 // The run's verdict on a changed case: every line the run refuses is refused
-// with the run's message naming it, and the document is left as it was.
+// with the run's message naming it, the document is left as it was, and
+// the copy of the program that judges leaves nothing behind.
 #include "case/case_check.h"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include "case/case_document.h"
+#include "engine/base/fork_locks.h"
+#include "engine/base/messages.h"
 
 #include "job_test_support.h"
 
@@ -39,6 +53,101 @@ TEST_F(CaseCheck, TheRunsMessageNamesTheLineAndTheDocumentStaysAsItWas) {
   const CaseRefusal g = CheckListChange(CaseList::GValues, [](CaseListEditor& list) { list.append("G(Q)=0.1"); });
   EXPECT_TRUE(g) << g.text();
   EXPECT_EQ(Snapshot(), before);
+}
+
+}  // namespace
+}  // namespace solvarion::casetest
+
+
+namespace solvarion::casetest {
+namespace {
+
+// Whatever way the check's copy of the program ends (an answer, a change
+// that throws, a copy that dies, one that never answers and is stopped at
+// the wait's end), it is reaped and leaves no file behind; the verdict is a
+// refusal unless the reader took the case.
+TEST_F(CaseCheck, NoCopyOfTheProgramNorFileOfItIsLeftWhateverWayTheCheckEnds) {
+  ASSERT_TRUE(Load(DecayCase(0.5, 0.0, 2.0)));
+  const std::filesystem::path tmp = dir_ / "tmp";
+  std::filesystem::create_directories(tmp);
+  const char* before = std::getenv("TMPDIR");
+  const std::string kept = before ? before : "";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  struct Way {
+    const char* what;
+    std::function<void()> change;
+    bool refused;
+  };
+  const std::vector<Way> ways{
+      {"taken", [] { EditCaseList(CaseList::GValues, [](CaseListEditor& l) { l.append("G(B)=0.1"); }, true); }, false},
+      {"refused", [] { EditCaseList(CaseList::GValues, [](CaseListEditor& l) { l.append("G(Q)=0.1"); }, true); }, true},
+      {"the change throws", [] { throw std::runtime_error("no"); }, true},
+      {"the copy dies", [] { ::raise(SIGKILL); }, true},
+      {"the copy never answers", [] { ::pause(); }, true},
+  };
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.what);
+    const CaseRefusal r = CheckCaseChange(w.change, std::chrono::milliseconds(3000));
+    EXPECT_EQ(static_cast<bool>(r), w.refused) << r.text();
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+    int status = 0;
+    EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1) << "a copy of the program was not reaped";
+  }
+  if (before) ::setenv("TMPDIR", kept.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+}
+
+// A lock of the engine's shared areas held by another thread when the copy
+// is made does not stop the copy: it finds it free.
+TEST_F(CaseCheck, AnEngineLockHeldByAnotherThreadDoesNotStopTheCheck) {
+  ASSERT_TRUE(Load(DecayCase(0.5, 0.0, 2.0)));
+  std::mutex& port = MessagePortLockForFork();
+  std::atomic<bool> holding{false}, done{false};
+  std::thread other([&] {
+    // Takes the lock again and again, as a worker showing messages does.
+    while (!done) {
+      {
+        std::lock_guard<std::mutex> guard(port);
+        holding = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  while (!holding) std::this_thread::yield();
+  for (int i = 0; i < 20; ++i) {
+    const CaseRefusal r = CheckCaseChange(
+        [] { EditCaseList(CaseList::GValues, [](CaseListEditor& l) { l.append("G(Q)=0.1"); }, true); },
+        std::chrono::milliseconds(10000));
+    EXPECT_EQ(r.message.rfind("G-VALUE ERROR: UNKNOWN SPECIES:", 0), 0u) << r.text();
+  }
+  done = true;
+  other.join();
+}
+
+}  // namespace
+}  // namespace solvarion::casetest
+
+namespace solvarion::casetest {
+namespace {
+
+// The window's log is a file: what the change logs in the copy of the
+// program never reaches it (the user's log holds only what was stored).
+TEST_F(CaseCheck, WhatTheCopyLogsNeverReachesTheWindowsLog) {
+  ASSERT_TRUE(Load(DecayCase(0.5, 0.0, 2.0)));
+  struct FileLog final : CaseLog {
+    explicit FileLog(std::filesystem::path p) : path(std::move(p)) {}
+    void line(std::string_view text) override { std::ofstream(path, std::ios::app) << text << '\n'; }
+    std::filesystem::path path;
+  };
+  const std::filesystem::path file = dir_ / "window.log";
+  ScopedCaseLog scoped(std::make_shared<FileLog>(file));
+  const CaseRefusal r = CheckCaseChange([] {
+    LogLine("a line of the copy");
+    EditCaseList(CaseList::GValues, [](CaseListEditor& l) { l.append("G(B)=0.1"); }, true);
+  });
+  EXPECT_FALSE(r) << r.text();
+  EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 }  // namespace

@@ -141,3 +141,45 @@ TEST_F(TableChanges, OpenExtractionLibrarianHoldsOffARun) {
 
 }  // namespace
 }  // namespace solvarion::casetest
+
+namespace solvarion::casetest {
+namespace {
+
+// The type given to a pasted table is judged by the run's reader with the
+// case first: a type the run refuses (one row for the temperature table the
+// case reads, a rate table of no reaction) changes nothing and asks nothing.
+TEST_F(TableChanges, ATypeTheRunRefusesChangesNothing) {
+  struct Refused {
+    const char* what;
+    std::vector<std::string> rows;
+    std::string type, reaction, message;
+  };
+  const std::vector<Refused> refused{
+      {"one row for the table the case reads", {"0 280"}, "TABLE TIME TEMP", "",
+       "TABLE ERROR: THERE MUST BE AT LEAST 2 RECORDS"},
+      {"a rate table of no reaction of the case", {"290 1", "310 2"}, "TABLE TEMP RExxx", "RE7: B = C; A=1",
+       "TABLE ERROR: UNDEFINED REACTION ID IN TABLE TEMP HEADER"},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.what);
+    ASSERT_TRUE(Load("$IDENTIFICATION\ntyped\n$CHEMICAL REACTIONS\nRE1: A = B; A=TABLE\n$CONCENTRATIONS\nCON(A)=1\n"
+                     "$INTEGRATION\nTEND=1\n$TABULAR DATA\nTABLE TIME TEMP\n0 300\n10 310\n"
+                     "TABLE TEMP RE1\n290 1.0\n310 1.0\n$MISCELLANEOUS\nTABLE TIME TEMP\n$END DATA\n"));
+    AppendTable("TABLE PASTED DATA", r.rows);
+    CaseChanged = false;
+    port_->asked.clear();
+    port_->shown.clear();
+    const auto before = Headers();
+    std::string header;
+    EXPECT_FALSE(ChangeTableType(3, r.type, r.reaction, header));
+    EXPECT_TRUE(port_->asked.empty());
+    ASSERT_EQ(port_->shown.size(), 1u);
+    EXPECT_EQ(port_->shown[0].rfind(r.message, 0), 0u) << port_->shown[0];
+    EXPECT_EQ(Headers(), before);
+    EXPECT_EQ(TableRows(1), (std::vector<std::string>{"0 300", "10 310"}));
+    EXPECT_FALSE(CaseChanged);
+  }
+}
+
+}  // namespace
+}  // namespace solvarion::casetest

@@ -59,24 +59,32 @@ TEST_F(TableExtraction, SavedCaseGivesTheTableNotTheOptionLine) {
   EXPECT_EQ(v, (std::vector<double>{100, 302}));
 }
 
-// Fewer than two rows: not copied, whatever the list item's mark; the
-// existing table stays and no question is asked.
+// Fewer than two rows of a table the case reads: the run refuses the case
+// with it, so it is not copied, whatever the list item's mark; the existing
+// table stays and no question is asked.
 TEST_F(TableExtraction, ShortTableNeverReplacesOne) {
+  ASSERT_TRUE(Load("$IDENTIFICATION\nshort tables\n$CHEMICAL REACTIONS\nRE2: A = B; A=TABLE\nRE3: B = C; A=TABLE\n"
+                   "$CONCENTRATIONS\nCON(A)=1\n$INTEGRATION\nTEND=1\n$TABULAR DATA\nTABLE TIME TEMP\n0 300\n10 310\n"
+                   "TABLE TEMP RE2\n290 1.0\n310 1.0\nTABLE TEMP RE3\n290 1.0\n310 1.0\n"
+                   "$MISCELLANEOUS\nTABLE TIME TEMP\n$END DATA\n"));
   SetMessagePort(port_);
-  EmptyTableStore();
-  AppendTable("TABLE TIME TEMP", {"0 300", "10 310"});
   const TableSource file = TableSourceOf("TABLE TIME TEMP\n0 280\nTABLE TEMP RE2\n300 1\n\nTABLE TEMP RE3\n300 1\n400 2\n");
   TableSource scan = file;
   const auto items = TablesInFile(scan);
   ASSERT_EQ(items.size(), 3u);
   TableSource source = file;
   EXPECT_EQ(ExtractTables(source, items), 1);
-  EXPECT_TRUE(port_->asked.empty());
-  EXPECT_EQ(port_->shown, (std::vector<std::string>{"TABLE TIME TEMP has fewer than 2 rows - not copied",
-                                                    "TABLE TEMP Re2 has fewer than 2 rows - not copied"}));
-  ASSERT_EQ(TableCount, 2);
+  EXPECT_EQ(port_->asked, (std::vector<std::string>{"TABLE TEMP Re3 ready to be replaced?"}));
+  ASSERT_EQ(port_->shown.size(), 2u);
+  for (const auto& [shown, header] : {std::pair{port_->shown[0], "TABLE TIME TEMP"}, {port_->shown[1], "TABLE TEMP Re2"}}) {
+    EXPECT_EQ(shown.rfind("TABLE ERROR: THERE MUST BE AT LEAST 2 RECORDS", 0), 0u) << shown;
+    EXPECT_NE(shown.find(std::string(header) + " - not copied"), std::string::npos) << shown;
+  }
+  ASSERT_EQ(TableCount, 3);
   EXPECT_EQ(TableRows(1), (std::vector<std::string>{"0 300", "10 310"}));
-  EXPECT_EQ(TableHeader(2), "TABLE TEMP Re3");
+  EXPECT_EQ(TableRows(2), (std::vector<std::string>{"290 1.0", "310 1.0"}));
+  EXPECT_EQ(TableHeader(3), "TABLE TEMP Re3");
+  EXPECT_EQ(TableRows(3), (std::vector<std::string>{"300 1", "400 2"}));
 }
 
 }  // namespace

@@ -378,19 +378,23 @@ TEST_F(TableStoreTest, AFailedImportKeepsTheTableOfTheCase) {
        "Error reading line: 50 n/a\rin table file: \rt.csv"},
       {"a blank line between rows", "TIME;TEMP\n0;300\n\n100;320\n", TableImport::RowError,
        "Error reading line: (blank line 3)\rin table file: \rt.csv"},
-      {"one row", "TIME;TEMP\n0;300\n", TableImport::Stored,
-       "TABLE TIME TEMP has fewer than 2 rows - the table of the case is kept"},
-      {"no row", "TIME;TEMP\n", TableImport::Stored,
-       "TABLE TIME TEMP has fewer than 2 rows - the table of the case is kept"},
+      // The case reads its temperature table: the run refuses one of a row.
+      {"one row", "TIME;TEMP\n0;300\n", TableImport::Stored, "TABLE ERROR: THERE MUST BE AT LEAST 2 RECORDS"},
+      {"no row", "TIME;TEMP\n", TableImport::Stored, "TABLE ERROR: THERE MUST BE AT LEAST 2 RECORDS"},
   };
   for (const Case& c : cases) {
-    Clear();
-    Add("TABLE TIME TEMP", {"0 300", "50 310", "100 320"});
+    ASSERT_TRUE(Load("$IDENTIFICATION\ntable\n$CHEMICAL REACTIONS\nRE1: A = B; A=1\n$CONCENTRATIONS\nCON(A)=1\n"
+                     "$INTEGRATION\nTEND=1\n$TABULAR DATA\nTABLE TIME TEMP\n0 300\n50 310\n100 320\n"
+                     "$MISCELLANEOUS\nTABLE TIME TEMP\n$END DATA\n"));
     port_->shown.clear();
     port_->asked.clear();
     TableSource s = TableSourceOf(c.text);
     EXPECT_EQ(ImportTableFile(s, "t.csv"), c.result) << c.what;
-    EXPECT_EQ(port_->shown, (std::vector<std::string>{c.message})) << c.what;
+    ASSERT_EQ(port_->shown.size(), 1u) << c.what;
+    EXPECT_EQ(port_->shown[0].rfind(c.message, 0), 0u) << c.what << ": " << port_->shown[0];
+    if (c.result == TableImport::Stored)
+      EXPECT_NE(port_->shown[0].find("TABLE TIME TEMP - the table of the case is kept"), std::string::npos)
+          << port_->shown[0];
     EXPECT_TRUE(port_->asked.empty()) << c.what;
     ASSERT_EQ(TableCount, 1) << c.what;
     EXPECT_EQ(TableRows(1), (std::vector<std::string>{"0 300", "50 310", "100 320"})) << c.what;

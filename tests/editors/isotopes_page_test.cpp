@@ -490,7 +490,8 @@ TEST_F(IsotopesPage, YieldReferencesFollowTheirParameter) {
 }
 
 // Replace from file: the block found by its title, its lines squeezed and
-// without comments, malformed lines kept and logged, dose-rate items checked.
+// without comments, a line the run refuses named and left out, dose-rate
+// items checked.
 TEST_F(IsotopesPage, NuclearReactionLibrarianReplacesAll) {
   const fs::path c = Load();
   const fs::path none = c.parent_path() / "none.sta";
@@ -529,13 +530,17 @@ TEST_F(IsotopesPage, NuclearReactionLibrarianReplacesAll) {
   }
 
   auto log = CaptureLog();
+  port->shown.clear();
   ISOTOPES_LIBRARIAN(DialogTable[145], 1157, dlg_click);
   EXPECT_FALSE(sv::LibrarianShown(sv::Librarian::IsotopesNuclear));
+  // The run refuses the malformed line: it is named and left out, the others
+  // are taken; the activity the new mother needs is told, to be given next.
+  EXPECT_EQ(port->shown, (Lines{"INVALID ISOTOPE NAME:\rLineK=1\rThe other lines are taken.",
+                                "ACTIVITY MUST BE GIVEN FOR ISOTOPE:\rSr90\r- still to be mended before the case runs"}));
   EXPECT_EQ(sv::NuclearReactionRows(),
-            (Lines{"NR1:Sr90=Y90;K=7.6292E-10,DB=1.0E-4", "NR2:Y90=Zr90;K=3.0085E-6", "NR3:Bad=LineK=1"}));
+            (Lines{"NR1:Sr90=Y90;K=7.6292E-10,DB=1.0E-4", "NR2:Y90=Zr90;K=3.0085E-6"}));
   EXPECT_EQ(IsotopeNamesNow(), (Lines{"Sr90", "Y90", "Zr90"}));
-  EXPECT_EQ(log->lines, (Lines{"Syntax error in Nuclear reaction:", "NR3:Bad=LineK=1",
-                               "ISOTOPE ERROR: DOSERATE RADIATION TYPE:", " - in line: DOSERATEQ(Sr90)",
+  EXPECT_EQ(log->lines, (Lines{"ISOTOPE ERROR: DOSERATE RADIATION TYPE:", " - in line: DOSERATEQ(Sr90)",
                                "Undefined Isotope in line: DOSERATEB(Sr90,Y90,Xx1)",
                                "Undefined Isotope in line: " + longList}));
   EXPECT_EQ(Items(137, 1110), (Lines{"DOSERATEB(Sr90, Y90)", "DOSERATEG(Zr90)"}));

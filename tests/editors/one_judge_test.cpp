@@ -145,6 +145,16 @@ const std::vector<Row>& Rows() {
                  {Bad{"a bad name", {{1083, "1bad"}, {1186, "1"}}, "", "BAD SYNTAX FOR RP NAME:"},
                   Bad{"an unknown symbol", {{1083, "k3"}, {1186, "#NOSUCH"}}, "", ""},
                   Bad{"a species' name", {{1083, "A"}, {1186, "1"}}, "", ""}}});
+    const auto expression = [](const char* what, const std::string& text, std::string message,
+                               const std::string& comment = "") {
+      Fields f{{1063, text}};
+      if (!comment.empty()) f.push_back({1079, comment});
+      return Bad{what, f, "", std::move(message)};
+    };
+    r.push_back({"PLOTEXPRESSION_EDITOR", 143, 1063, 1042, 0, 0, {{1063, "A*2+B"}}, "", "",
+                 {expression("a name of no species", "Q*1E3", "PLOT EXPRESSION ILLEGAL:"),
+                  expression("a Latin-1 letter", "\xE4", ""), expression("an unknown symbol", "#NOSUCH", ""),
+                  expression("a line over 1023 characters", "A", "1023", Comment1100)}});
     return r;
   }();
   return rows;
@@ -161,13 +171,16 @@ const std::map<std::string, std::string>& NotJudgedHere() {
       {"HELP_SELECT_EDITOR", "chooses the external text editor"},
       {"INIT_SELECT_EDITOR", "chooses the external text editor"},
       {"CONCENTRATIONS_EDITOR_CHECK", "a value checked while it is typed"},
-      {"TABLE_EDITOR", "tables: Table Editor tests (a table the run refuses is not stored)"},
-      {"TABLE_EDITOR_SUB", "tables: Table Editor tests"},
-      {"TABLE_LIBRARIAN", "tables: Table Editor tests"},
-      {"PLOTEXPRESSION_EDITOR", "not yet judged by the run's reader (its tests keep expressions the run refuses)"},
-      {"SSD_EDITOR", "judged by the run's reader on OK; its working list is not rowed here yet"},
+      {"TABLE_EDITOR", "tables: Accept, file import and paste are judged by the run's reader (Table Editor and "
+                       "table store tests); a table is no line of these rows"},
+      {"TABLE_EDITOR_SUB", "tables: the type given to a pasted table is judged by the run's reader (table tests)"},
+      {"TABLE_LIBRARIAN", "tables: extraction is judged by the run's reader (table extraction tests)"},
+      {"SSD_EDITOR", "judged by the run's reader on OK (section list tests); its commands are composed in a "
+                     "working list from the case's data files and plot expressions, not typed as these rows are"},
       {"ISOTOPES_EDITOR", "judged by the run's reader on OK; its dialogs are not rowed here yet"},
-      {"ISOTOPES_LIBRARIAN", "yields judged by the run's reader; Replace all logs what it refuses"},
+      {"ISOTOPES_LIBRARIAN", "Accept, Accept all and Replace all are judged by the run's reader (Isotopes page "
+                             "tests); its library is an $ISOTOPES block and Replace all leaves the activities "
+                             "to be given afterwards, which these rows cannot express"},
   };
   return reasons;
 }

@@ -5,6 +5,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <sys/wait.h>
 
@@ -285,6 +288,50 @@ TEST_F(RunDriver, StopRequestEndsTheRunThroughTheErrorExitWithTheTimeReached) {
   ASSERT_GE(outcome.errorBlock.size(), 5u);
   EXPECT_EQ(outcome.errorBlock[2], " Calculation stopped by user");
   EXPECT_TRUE(outcome.errorBlock.back().starts_with(" ERROR OCCURRED AT SIMULATION TIME T =")) << outcome.errorBlock.back();
+}
+
+// Records each phase the run announces with the state of its Stop button
+// at that moment, and where the button was greyed.
+class StopStateLog final : public ProgressPort {
+ public:
+  bool hasWindow() const override { return true; }
+  void open() override {}
+  void hideWindow() override {}
+  void close() override {}
+  void putText(int control, const std::string& text) override {
+    if (control == 1020) phases.emplace_back(text, stopEnabled);
+  }
+  void putInt(int, int) override {}
+  void setEnabled(int control, bool enabled) override {
+    if (control != 1114) return;
+    stopEnabled = enabled;
+    if (!enabled) greyedAfter = phases.size();
+  }
+  std::vector<std::pair<std::string, bool>> phases;
+  bool stopEnabled = true;
+  std::size_t greyedAfter = 0;
+};
+
+// Every phase of a run looks at a stop, the isotope tables and the graphics
+// table among them: Stop stays enabled through all of them and is greyed
+// only once the run no longer looks at it.
+TEST_F(RunDriver, StopStaysEnabledThroughEveryPhaseThatLooksAtIt) {
+  const std::string casePath = Write("chain.slc", [] {
+    std::ifstream in(std::string(SOLVARION_EXAMPLES) + "/isotope-decay-chain.slc", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }());
+  const auto log = std::make_shared<StopStateLog>();
+  SetProgressPort(log);
+  ASSERT_TRUE(RunCaseOnWorker(casePath).completed);
+  std::vector<std::string> names;
+  for (const auto& [name, enabled] : log->phases) {
+    names.push_back(name);
+    EXPECT_TRUE(enabled) << name;
+  }
+  for (const char* phase : {"Saving isotope results for Graphics", "Saving graphics table"})
+    EXPECT_NE(std::find(names.begin(), names.end(), phase), names.end()) << phase;
+  EXPECT_FALSE(log->stopEnabled);
+  EXPECT_EQ(log->greyedAfter, log->phases.size());
 }
 
 TEST_F(RunDriver, SecondRunOfACaseBuildsTheSameArrays) {

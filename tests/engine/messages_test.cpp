@@ -248,11 +248,14 @@ TEST_F(ProgressTest, PercentBarAndTimes) {
   // From 50 % on a percent took 149 s (3.7 s before): what is left goes at
   // that pace, not at the average's 76 s.
   EXPECT_EQ(port->text[1022], "2:29");
-  EXPECT_FALSE(port->enabled[1114]);     // no stopping at 99 %
+  // The reports written after the bar is full still look at a stop: Stop
+  // stays enabled at 99 % and 100 %.
+  EXPECT_TRUE(port->enabled[1114]);
   now += 100;
   PROGRESS(100, 100);
   EXPECT_EQ(port->text[1410], "100%");
   EXPECT_EQ(port->text[1022], " ");     // estimate already passed
+  EXPECT_TRUE(port->enabled[1114]);
 }
 
 TEST_F(ProgressTest, NeverShowsZeroPercentAndUpdatesTimesOncePerSecond) {

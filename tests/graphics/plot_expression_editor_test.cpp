@@ -40,8 +40,10 @@ class PlotExpressions : public ::testing::Test {
   void Load(const std::vector<std::string>& lines) {
     const fs::path c = apptest::TempDir("pecase") / "p.slc";
     std::ofstream out(c);
-    out << "$IDENTIFICATION\n test\n$CHEMICAL REACTIONS\nRE1: A = B; A=1\n$CONCENTRATIONS\nCON(A)=1\n"
-        << "$INTEGRATION\nTEND=1\n$GRAPHICS\n";
+    // The species and the parameter the expressions name: the run takes them.
+    out << "$IDENTIFICATION\n test\n$REFRESHABLE PARAMETERS\n<k1 = 1\n"
+        << "$CHEMICAL REACTIONS\nRE1: OH + OH = H2O2; A=1\nRE2: H2 + O2 = HO2 + e; A=1\n"
+        << "$CONCENTRATIONS\nCON(OH)=1\n$INTEGRATION\nTEND=1\n$GRAPHICS\n";
     for (const auto& l : lines) out << l << "\n";
     out << "$ENDDATA\n";
     out.close();

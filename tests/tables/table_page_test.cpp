@@ -309,6 +309,39 @@ TEST_F(TablePage, FailedImportsLeaveTheStore) {
   EXPECT_TRUE(port_->asked.empty());
   ASSERT_EQ(sv::TableCount, 2);
   EXPECT_EQ(sv::TableRows(2), (std::vector<std::string>{"290 1.0", "310 1.0"}));
+  // A table the run refuses with the case, imported or pasted: the run's
+  // message, nothing asked, the tables of the case stay.
+  struct Refused {
+    const char* what;
+    bool pasted;
+    std::string text, message;
+  };
+  const std::vector<Refused> refused{
+      {"one row of a table the case reads", false, "TEMP;RE1\n300;1\n", "TABLE ERROR: THERE MUST BE AT LEAST 2 RECORDS"},
+      {"a rate table of no reaction", false, "TEMP;RE7\n290;1\n310;2\n",
+       "TABLE ERROR: UNDEFINED REACTION ID IN TABLE TEMP HEADER"},
+      {"a rate table of no reaction, pasted", true, "TABLE TEMP RE7\n290\t1\n310\t2\n",
+       "TABLE ERROR: UNDEFINED REACTION ID IN TABLE TEMP HEADER"},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.what);
+    port_->asked.clear();
+    port_->shown.clear();
+    if (r.pasted) {
+      QGuiApplication::clipboard()->setText(QString::fromStdString(r.text));
+      DLGSENDEVENT(DialogTable[177], 1273, dlg_click);
+    } else {
+      const fs::path file = folder_ / "refused.csv";
+      std::ofstream(file, std::ios::binary) << r.text;
+      Choose(file);
+      DLGSENDEVENT(DialogTable[177], 1258, dlg_click);
+    }
+    ASSERT_FALSE(port_->shown.empty());
+    EXPECT_EQ(port_->shown.back().rfind(r.message, 0), 0u) << port_->shown.back();
+    EXPECT_TRUE(port_->asked.empty());
+    ASSERT_EQ(sv::TableCount, 2);
+    EXPECT_EQ(sv::TableRows(2), (std::vector<std::string>{"290 1.0", "310 1.0"}));
+  }
 }
 
 // The rows of list 1117 as the layer reads them and as the window shows them.
