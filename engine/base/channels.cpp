@@ -418,7 +418,7 @@ bool Channel::close() {
       noteFailure();
     }
     if (!ok) ::unlink(temp.c_str());
-    if (ok) NoteReplaced(replaceTarget_);
+    if (ok && replace_.result) NoteReplaced(replaceTarget_);
     // Only now: a handler that removes it after the rename finds no file.
     LeavePending(pendingSlot_);
     if (ok && replace_.durable) {

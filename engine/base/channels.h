@@ -35,6 +35,9 @@ struct ReplaceOptions {
   bool followLink = false;  // a link at the name: replace its target (else the link itself)
   bool keepMode = false;    // the new file takes the permission bits of the old one
   bool durable = false;     // flush to disk before the rename
+  // A result the user reads (told among the files written when the program
+  // ends at once), not a working copy the program makes to run from.
+  bool result = true;
 };
 
 class Channel {
