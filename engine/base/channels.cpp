@@ -567,8 +567,14 @@ bool Channel::write(std::string_view format, const std::vector<FItem>& items) {
   return ok;
 }
 
+bool EndingAtOnce() noexcept { return Abandoned.load(); }
+
 void AbandonReplacements(int fd) noexcept {
   Abandoned.store(true);
+  // A file another thread is making just now sees the mark and removes
+  // itself; a short pause lets it, before the names are gone through.
+  const timespec settle{0, 20'000'000};
+  ::nanosleep(&settle, nullptr);
   // The appends under way are cut back to where they began.
   for (auto& entry : Appends)
     if (entry.state.load() == 2) CutBack(entry.fd, entry.start);

@@ -152,6 +152,9 @@ Channel& CH(int unit);
 // files kept their old contents and which were replaced before (the last
 // few by name). Safe in a signal handler.
 void AbandonReplacements(int fd = -1) noexcept;
+// True once AbandonReplacements has begun: a file made from then on is
+// removed by its maker at once. Safe in a signal handler.
+bool EndingAtOnce() noexcept;
 
 // Opens PATH for writing (FLAGS added to O_WRONLY: O_CREAT, O_TRUNC,
 // O_APPEND...) without waiting (a FIFO without a reader would hold the open
