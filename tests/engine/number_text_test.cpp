@@ -177,7 +177,9 @@ TEST(NumberText, DataFileRowsEndWhereTheFirstStrayLineStands) {
     const DataFileLayout layout = AnalyseDataFile(c.lines);
     EXPECT_EQ(layout.rows, c.rows);
     EXPECT_EQ(DataEndsOnAnUnreadLine(c.lines, layout), c.named != 0);
-    if (c.named != 0) EXPECT_EQ(layout.end + 1, c.named);
+    if (c.named != 0) {
+      EXPECT_EQ(layout.end + 1, c.named);
+    }
   }
 }
 
