@@ -4,9 +4,15 @@
 #include <cmath>
 #include <string>
 
+#include "engine/base/number_text.h"
+
 namespace solvarion::ui {
 
 bool RunReadsNumber(std::string_view text, double& value, int mode) {
+  // The run reads a case line with its blanks squeezed out ("1.5 2" as
+  // 1.52): the text must first be one number whole, as every typed number.
+  double whole = 0.0;
+  if (text.find_first_not_of(" \t") != std::string_view::npos && !ReadNumberText(text, whole)) return false;
   int ierr = 0;
   const double v = DECIMAL(text, mode, ierr);
   if (ierr != 0 || !std::isfinite(v)) return false;

@@ -7,9 +7,11 @@
 
 namespace solvarion::ui {
 
-// TEXT read by the run's number reader (DECIMAL: blanks ignored, E, D or a
-// bare sign as exponent, "1.5-3" = 1.5E-3; a comma, a trailing word or a
-// value beyond the 64-bit range refused), with the sign MODE of DECIMAL.
+// TEXT read whole as one number (ReadNumberText: a blank inside, as in
+// "1.5 2" or "55.56 E-3", refused) and by the run's number reader (DECIMAL:
+// E, D or a bare sign as exponent, "1.5-3" = 1.5E-3; a comma, a trailing
+// word or a value beyond the 64-bit range refused), with the sign MODE of
+// DECIMAL.
 // A blank text reads as 0. False when the run would refuse the text.
 bool RunReadsNumber(std::string_view text, double& value, int mode = SIGN_ANY);
 bool RunReadsNumber(std::string_view text, int mode = SIGN_ANY);

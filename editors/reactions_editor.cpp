@@ -81,6 +81,22 @@ std::string BuildLine(int n, const ReactionFields& f) {
   return line;
 }
 
+// A value with a blank inside ("1.5 2", "3 E10") is refused: the run reads
+// a case line with its blanks squeezed out and would take 1.52 and 3E10.
+// False (after the warning, the field focused) for the first such field.
+bool ValuesAreWhole(const ReactionFields& f) {
+  const std::pair<int, const std::string*> values[] = {{1075, &f.a}, {1076, &f.ea}, {1077, &f.b}, {1078, &f.q}};
+  for (const auto& [id, text] : values) {
+    if (f.table && id == 1075) continue;
+    const std::string t = Trim(*text);
+    if (t.find_first_of(" \t") == std::string::npos) continue;
+    WARN("You must enter a proper (real) value");
+    FocusField = id;
+    return false;
+  }
+  return true;
+}
+
 // A line too long for the case is refused here, before it is stored.
 bool Fits(const std::string& line) {
   if (line.size() <= CaseLineLength) return true;
@@ -133,7 +149,7 @@ int CheckAdd(int& n, bool numberFixed) {
     WARN("Nothing added");
     return -1;
   }
-  return 1;
+  return ValuesAreWhole(ReadFields()) ? 1 : 0;
 }
 
 // The checks of the Edit OK the run cannot make: a text at all, and a
@@ -145,6 +161,7 @@ bool CheckEdit(int n) {
     FocusField = 1074;
     return false;
   }
+  if (!ValuesAreWhole(f)) return false;
   if (f.table) {
     const std::string key = "RE" + std::to_string(n);
     bool found = false;

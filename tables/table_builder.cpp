@@ -631,6 +631,19 @@ void EnterEntry(bool finish, const Mode& m) {
   }
   const int k = std::clamp(b.BuilderEntry, 1, std::max(1, BuilderEntryCount));
   ENSURE_TABLE_DATA(std::max(k, BuilderEntryCount));
+  // A value that is no number is refused as it is entered, named, and the
+  // cell keeps what it held (an empty value stays open: "-").
+  for (int c = 2; c <= BuilderColumnCount; ++c) {
+    const int field = c == 2 ? 1446 : 1447;
+    double v = 0;
+    if (Text(field).empty() || ReadNumberText(Text(field), v)) continue;
+    WARN_0("Error reading " + Trimmed(BuilderColumnNames[c]) + " value: " + Text(field));
+    const std::string old = Trimmed(BuilderCells(c, k));
+    Put(field, old == "-" ? "" : old);
+    Focus(field);
+    EndingA();
+    return;
+  }
   SetCell(1, k, Text(1455));
   SetCell(2, k, Text(1446).empty() ? "-" : Text(1446));
   if (BuilderColumnCount == 3) SetCell(3, k, Text(1447).empty() ? "-" : Text(1447));

@@ -109,8 +109,11 @@ bool BuiltTableLines(bool timeTable, bool thirdColumn, std::vector<std::string>&
     message = text + "\r- repair before accepting table";
     return false;
   };
+  // The text that does not read is named; a "-" is a value not yet given.
   auto unreadable = [&](int column, int k) {
-    return fail("Error reading coloumn " + std::to_string(column) + " in entry #" + std::to_string(k));
+    const std::string text = Trimmed(BuilderCells(column, k));
+    return fail("Error reading coloumn " + std::to_string(column) + " in entry #" + std::to_string(k) +
+                (text.empty() || text == "-" ? "" : ": " + text));
   };
   for (int k = 1; k <= std::min(BuilderEntryCount, BuilderCellRows); ++k) {
     double x = 0, y = 0;

@@ -98,6 +98,7 @@ XAxisResult X_AXIS_TABLE(Canvas& dc, bool xlog, double xmin, double xmax, const 
     }
     double t = base;
     int lastEnd = 1;
+    bool labelled = false;
     while (t - out.from <= out.span + s / 2) {
       if (std::fabs(t) < s / 100) {
         t = 0;
@@ -110,11 +111,14 @@ XAxisResult X_AXIS_TABLE(Canvas& dc, bool xlog, double xmin, double xmax, const 
       if (x >= L) {
         if (L < x && x < R) dc.line(x, ypos, x, labels ? ypos - length : ypos + length);
         if (labels) {
+          // A label centred on its tick; the next one only with a digit's
+          // room between them ("304.0306.0" reads as one number).
           const std::string text = LabelText(g.XLabelFormat, t);
           const int width = dc.textExtent(text).x;
-          if (x > lastEnd) {
+          if (labelled ? x - width / 2 >= lastEnd + dc.textExtent("0").x : x > lastEnd) {
             PrintC(dc, x, ypos + 14 * u, text);
-            lastEnd = x + width;
+            lastEnd = x + width - width / 2;
+            labelled = true;
           }
         }
       }

@@ -66,12 +66,6 @@ void CHECK_VALUE(DialogObject& dialog, int id, bool, bool& ok) {
   if (text == "+." || text == "-." || EndsWithSign(text)) {
     if (text.size() == 1 || text == "+." || text == "-." || ExponentLetter(text[text.size() - 2])) return;
   }
-  if (!OneWord(text)) {
-    WARN("You must enter a proper (real) value");
-    ok = false;
-    DLGPUTTEXT(dialog, id, text.substr(0, text.find(' ')));
-    return;
-  }
   std::string buffer;
   switch (dialog.templateId) {
     case 111:

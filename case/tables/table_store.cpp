@@ -246,8 +246,7 @@ bool LOAD_TABLE(TableSource& source, int ncol, std::string& line) {
     // Every row must give its values: a text cell is named, never the end
     // of a shorter table.
     std::vector<double> v;
-    std::string written = row;  // as the user wrote it, for the message
-    SEMISPLIT(written);
+    const std::string written = row;  // as the user wrote it, for the message
     if (!SplitTableRow(row) || !ReadTableValues(row, ncol, v)) {
       line = written;
       return false;

@@ -13,10 +13,24 @@ namespace solvarion {
 
 namespace {
 
-// The values of the second line; none when it holds no number character.
+// The values of LINE; none when it holds no number character.
 int ColumnCount(const std::string& line) {
   if (line.find_first_of("0123456789") == std::string::npos) return 0;
   return static_cast<int>(DataFields(line).size());
+}
+
+// The column names of a heading: its pieces between ";" (or TABs, or
+// blanks when it has neither). A heading of one name tells no columns: 0.
+int HeadingColumns(const std::string& heading) {
+  const char sep = heading.find(';') != std::string::npos ? ';' : heading.find('\t') != std::string::npos ? '\t' : ' ';
+  int names = 0;
+  std::size_t i = 0;
+  while (i <= heading.size()) {
+    const std::size_t stop = std::min(heading.find(sep, i), heading.size());
+    if (heading.substr(i, stop - i).find_first_not_of(" \t\r") != std::string::npos) ++names;
+    i = stop + 1;
+  }
+  return names >= 2 ? names : 0;
 }
 
 // One number (the one reader of number_text.h) within the range of a
@@ -35,7 +49,15 @@ bool ReadNumber(const std::string& token, double& value) {
 bool ReadDataFileLines(Channel& ch, std::vector<std::string>& lines) {
   lines.clear();
   std::string line;
-  while (ch.readLine(line)) lines.push_back(line);
+  while (ch.readLine(line)) {
+    // A lone CR ends a line too (files saved with old Mac line ends).
+    std::size_t from = 0;
+    for (std::size_t cr = line.find('\r'); cr != std::string::npos; cr = line.find('\r', from)) {
+      lines.push_back(line.substr(from, cr - from));
+      from = cr + 1;
+    }
+    if (from == 0 || from < line.size()) lines.push_back(line.substr(from));
+  }
   return !ch.interrupted();
 }
 
@@ -60,15 +82,24 @@ DataFileLayout AnalyseDataFile(const std::vector<std::string>& lines) {
   layout.columns = ColumnCount(lines[1]);
   std::vector<double> row;
   const std::string& first = lines[0];
-  if (first.find_first_not_of("0123456789.dDeE+-,; \t\r") == std::string::npos &&
-      ReadDataRow(first, layout.columns, row)) {
+  const bool numbers = first.find_first_not_of("0123456789.dDeE+-,; \t\r") == std::string::npos;
+  if (numbers && ColumnCount(first) == layout.columns && ReadDataRow(first, layout.columns, row)) {
     layout.rows = 1;
+  } else if (numbers && layout.columns > 0 && ColumnCount(first) > layout.columns) {
+    // A first row with a value more than the rows after it.
+    layout.end = 0;
+    return layout;
   } else {
     layout.header = lines[0];
     layout.firstRow = 1;
   }
+  // Every row holds as many values as the first (and no more than the
+  // heading names): a row with one more ends the data at that row.
+  const int named = HeadingColumns(layout.header);
   for (std::size_t i = 1; i < lines.size(); ++i) {
-    if (!ReadDataRow(lines[i], layout.columns, row)) {
+    const int count = ColumnCount(lines[i]);
+    if (layout.columns <= 0 || count != layout.columns || (named > 0 && count > named) ||
+        !ReadDataRow(lines[i], layout.columns, row)) {
       layout.end = i;
       break;
     }
@@ -78,7 +109,11 @@ DataFileLayout AnalyseDataFile(const std::vector<std::string>& lines) {
 }
 
 bool DataEndsOnAnUnreadLine(const std::vector<std::string>& lines, const DataFileLayout& layout) {
-  return layout.end < lines.size() && !BlankRow(lines[layout.end]);
+  // A blank line ends the readings only when nothing but blank lines
+  // follows it: readings after it would be dropped without a word.
+  for (std::size_t i = layout.end; i < lines.size(); ++i)
+    if (!BlankRow(lines[i])) return true;
+  return false;
 }
 
 }  // namespace solvarion

@@ -5,11 +5,13 @@
 //
 // The format: every line is split into its values by the one row splitter
 // of number_text.h (";", TAB, blanks, and commas in a row that is one word;
-// a comma elsewhere is a decimal comma). The column count is the number of
-// values of the second line. The first line is a data row when it holds
-// only number characters and separators and reads as a row, else it is the
-// header. Rows follow for as long as each line reads as that many numbers;
-// the first line that does not ends the data.
+// a comma elsewhere is a decimal comma); a lone CR ends a line as LF and
+// CRLF do. The column count is the number of values of the second line.
+// The first line is a data row when it holds only number characters and
+// separators and reads as such a row, else it is the heading. Rows follow
+// for as long as each line reads as exactly that many numbers (and, under
+// a heading of several names, no more values than it names); the first line
+// that does not ends the data. Only blank lines may follow the end.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -43,13 +45,14 @@ struct DataFileLayout {
 };
 
 // The layout of the file whose lines are LINES. Fewer than two lines give
-// no columns and no rows; a second line without number characters gives no
-// columns, and then every line from the second on is a row.
+// no columns and no rows; a second line without number characters (a
+// second heading, a blank line) gives no columns and ends the data there.
 DataFileLayout AnalyseDataFile(const std::vector<std::string>& lines);
 
-// True when the data of LAYOUT ended before the end of the file at a line
-// that is not blank (a text line, a bad or missing value): only a blank
-// line (or a row of empty cells) ends the readings of a file.
+// True when the data of LAYOUT ended before the end of the file and a line
+// that is not blank lies at or after the end (a text line, a bad, missing
+// or extra value, readings after a blank line): only blank lines (or rows
+// of empty cells) may follow the readings of a file.
 bool DataEndsOnAnUnreadLine(const std::vector<std::string>& lines, const DataFileLayout& layout);
 
 }  // namespace solvarion

@@ -22,8 +22,9 @@ void TableError(const std::string& text, const std::string& line) {
   ErrorLine = line;
 }
 
-// Reads the first two numbers of a row, split as every table row is
-// (number_text.h). False when either is missing or unreadable.
+// Reads the two numbers of a row, split as every table row is
+// (number_text.h). False when either is missing or unreadable, or a third
+// value follows (it would be dropped without a word).
 bool ReadRow(const std::string& row, double& t, double& k) {
   std::vector<double> v;
   if (!ReadNumberRow(row, 2, v)) return false;

@@ -66,14 +66,15 @@ TEST_F(DataFiles, AnalysisFindsSeparatorsColumnsHeaderAndRows) {
       {"semicolon, first line data", "0;0\n1;1,5\n", 2, 2, "", {0, 0}},
       {"comma separates without semicolons", "t,c\n0,1.5\n1,2.5\n", 2, 2, "t,c", {0, 1.5}},
       {"1,5 is two values", "x y\n1,5\n", 2, 1, "x y", {1, 5}},
-      {"blank separated, wider first line", "1.0 2.0 3.0\n4 5\n6 7\n", 2, 3, "", {1, 2}},
+      // A value too many ends the data at its line (the run names it).
+      {"blank separated, wider first line", "1.0 2.0 3.0\n4 5\n6 7\n", 2, 0, "", {}},
       {"tab separated with header", "Time\tConc\n0\t1e-3\n1\t2D-3\n", 2, 2, "Time\tConc", {0, 1e-3}},
       {"tab separated without header", "0\t1\n1\t2\n2\t4\n", 2, 3, "", {0, 1}},
       {"a letter makes a header", "0 x\n0 1\n", 2, 1, "0 x", {0, 1}},
       {"blank line ends the data", "t c\n0 1\n\n2 3\n", 2, 1, "t c", {0, 1}},
       {"short line ends the data", "t c\n0 1\n1\n2 3\n", 2, 1, "t c", {0, 1}},
       {"one line: nothing", "0 1\n", 0, 0, "", {}},
-      {"no number in the second line", "a\nb\nc\n", 0, 2, "a", {}},
+      {"no number in the second line", "a\nb\nc\n", 0, 0, "a", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -113,8 +113,9 @@ TEST_F(SsdReadsWhatTheGraphDraws, EverySeparatorAndHeaderFormGivesTheHandSum) {
       {"commas separate without semicolons", "t,c\n1,6.5\n3,7.5\n", {{1.0, 6.5}, {3.0, 7.5}}},
       {"exponent letters D and none", "1D0 6.5D0\n2 7.5-0\n3 0.8+1\n", {{1.0, 6.5}, {2.0, 7.5}, {3.0, 8.0}}},
       {"byte-order mark before a data row", "\xEF\xBB\xBF" "1;6,5\n2;7\n", {{1.0, 6.5}, {2.0, 7.0}}},
-      {"a blank line ends the data", "t;c\n1;6\n\n3;100\n", {{1.0, 6.0}}},
-      {"a row of empty cells ends the data", "t;c\n1;6\n;\n3;100\n", {{1.0, 6.0}}},
+      {"a blank line ends the data", "t;c\n1;6\n\n\n", {{1.0, 6.0}}},
+      {"a row of empty cells ends the data", "t;c\n1;6\n;\n", {{1.0, 6.0}}},
+      {"lone CR line ends", "t;c\r1;6\r2;7\r", {{1.0, 6.0}, {2.0, 7.0}}},
       {"decimal commas between blanks", "time A\n0,5 6\n1,0 7,5\n1,7 8\n", {{0.5, 6.0}, {1.0, 7.5}, {1.7, 8.0}}},
       {"decimal commas between tabs", "time\tA\n0,5\t6\n1,5\t7\n", {{0.5, 6.0}, {1.5, 7.0}}},
       {"commas separate a one-word row", "time A\n0.5 6\n1.0,7.5\n", {{0.5, 6.0}, {1.0, 7.5}}},
@@ -148,6 +149,17 @@ TEST_F(SsdReadsWhatTheGraphDraws, AFileTheRunCannotReadWholeGivesNoSum) {
       {"a value in doubt", "time A\n0.5 6\n1.0,5 7\n", "ERROR READING DATA FILE: LINE 3 OF " + name},
       {"one column", "t\n1\n2\n", "ERROR READING DATA FILE: ONE COLUMN IN " + name},
       {"a heading only", "t;c\n", "ERROR READING DATA FILE: NO DATA IN " + name},
+      // Readings after a blank line would be dropped without a word.
+      {"readings after a blank line", "time;OH\n1.0E-5;5.9\n\n2.0E-5;4.0\n", "ERROR READING DATA FILE: LINE 3 OF " + name},
+      {"a blank line under the heading", "time;OH\n\n1.0E-5;5.9\n2.0E-5;4.0\n",
+       "ERROR READING DATA FILE: LINE 2 OF " + name},
+      // A value more than the heading names, or than the rows before.
+      {"an extra value in the first row", "time;OH\n1.0E-5;5.9;7\n2.0E-5;4.0\n4.0E-5;2.6\n",
+       "ERROR READING DATA FILE: LINE 2 OF " + name},
+      {"an extra value in a later row", "time;OH\n1.0E-5;5.9\n2.0E-5;4.0;7\n4.0E-5;2.6\n",
+       "ERROR READING DATA FILE: LINE 3 OF " + name},
+      {"a second heading at the top", "experiment 5\ntime;OH\n1.0E-5;5.9\n2.0E-5;4.0\n",
+       "ERROR READING DATA FILE: LINE 2 OF " + name},
   };
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.what);

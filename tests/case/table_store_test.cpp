@@ -236,7 +236,7 @@ TEST_F(TableStoreTest, FileImportTypeLines) {
   port_->shown.clear();
   TableSource s = TableSourceOf("TIME;TEMP;TEMP2\n0;300\n");
   ImportTableFile(s, "dir/t.csv");
-  EXPECT_EQ(port_->shown, (std::vector<std::string>{"Error reading line: 0 300\rin table file: \rdir/t.csv"}));
+  EXPECT_EQ(port_->shown, (std::vector<std::string>{"Error reading line: 0;300\rin table file: \rdir/t.csv"}));
   Clear();
   port_->shown.clear();
   s = TableSourceOf("TEMP;RE0\n");
@@ -257,7 +257,7 @@ TEST_F(TableStoreTest, PastedTables) {
       {"1\t2\n\n3\t4\n5\t6\n", TableImport::TooShort, "", 0, "The table in the ClipBoard is too short"},
       {"1\t2\n3\t4\n5\t6\n", TableImport::Stored, "TABLE PASTED DATA", 3, ""},
       {"1\t2\t7\n3\t4\t8\n5\t6\t9\n", TableImport::Stored, "TABLE PASTED DATA DATA2", 3, ""},
-      {"x\ty\n1\t2\n3\t4\n", TableImport::RowError, "", 0, "Error reading line: x y\rin table file: \rp.tmp"},
+      {"x\ty\n1\t2\n3\t4\n", TableImport::RowError, "", 0, "Error reading line: x\ty\rin table file: \rp.tmp"},
       {"TABLE TIME TEMP\n0 300\n10 310\n", TableImport::Stored, "TABLE TIME TEMP", 2, ""},
       {"time;temp;temp2\n0;300;1\n10;310;2\n", TableImport::Stored, "TABLE TIME TEMP TEMP2", 2, ""},
       {"TABLE TEMP RE12\r\n300 1\r\n400 2\r\n", TableImport::Stored, "TABLE TEMP Re12", 2, ""},
@@ -280,11 +280,11 @@ TEST_F(TableStoreTest, PastedTables) {
 
 // Export -> import gives the same table back; nothing is cut at 80 columns.
 TEST_F(TableStoreTest, ExportImportRoundTrip) {
-  const std::string wideRow = "300 1.2345678901234567E+08 " + std::string(70, '9');
+  const std::string wideRow = "300 1." + std::string(70, '9') + "E+08";
   Add("TABLE TEMP Re5", {"250 0.5E8", wideRow, " 400 2.0E+08"});
   Add("TABLE PASTED DATA", {"1 2", "3 4"});
   const auto lines = ExportTableLines(1);
-  EXPECT_EQ(lines, (std::vector<std::string>{"TEMP;Re5", "250;0.5E8", "300;1.2345678901234567E+08;" + std::string(70, '9'),
+  EXPECT_EQ(lines, (std::vector<std::string>{"TEMP;Re5", "250;0.5E8", "300;1." + std::string(70, '9') + "E+08",
                                              ";400;2.0E+08"}));
   EXPECT_EQ(ExportFileName((dir_ / "run1.slc").string(), "TABLE TEMP Re5"),
             (dir_ / "run1_table_TABLE_TEMP_Re5.csv").string());
@@ -335,7 +335,7 @@ TEST_F(TableStoreTest, DecimalCommasGiveTheNumberMeant) {
       {"one word of values", "TEMP RE1\n250,1.5\n300,2.5\n350,3\n", {1.5, 2.5, 3.0}, ""},
       {"a point and a comma", "TEMP RE1\n250 1.5\n300 1.000,5\n350 3\n", {}, "300 1.000,5"},
       {"two commas", "TEMP RE1\n250 1.5\n300 1,0,5\n350 3\n", {}, "300 1,0,5"},
-      {"a point and a comma in a cell", "TEMP RE1\n250\t1.5\n300\t1.000,5\n350\t3\n", {}, "300 1.000,5"},
+      {"a point and a comma in a cell", "TEMP RE1\n250\t1.5\n300\t1.000,5\n350\t3\n", {}, "300\t1.000,5"},
   };
   for (const Case& c : cases) {
     Clear();
@@ -375,7 +375,7 @@ TEST_F(TableStoreTest, AFailedImportKeepsTheTableOfTheCase) {
   };
   const std::vector<Case> cases = {
       {"a text cell", "TIME;TEMP\n0;300\n50;n/a\n100;320\n", TableImport::RowError,
-       "Error reading line: 50 n/a\rin table file: \rt.csv"},
+       "Error reading line: 50;n/a\rin table file: \rt.csv"},
       {"a blank line between rows", "TIME;TEMP\n0;300\n\n100;320\n", TableImport::RowError,
        "Error reading line: (blank line 3)\rin table file: \rt.csv"},
       // The case reads its temperature table: the run refuses one of a row.
@@ -392,9 +392,10 @@ TEST_F(TableStoreTest, AFailedImportKeepsTheTableOfTheCase) {
     EXPECT_EQ(ImportTableFile(s, "t.csv"), c.result) << c.what;
     ASSERT_EQ(port_->shown.size(), 1u) << c.what;
     EXPECT_EQ(port_->shown[0].rfind(c.message, 0), 0u) << c.what << ": " << port_->shown[0];
-    if (c.result == TableImport::Stored)
+    if (c.result == TableImport::Stored) {
       EXPECT_NE(port_->shown[0].find("TABLE TIME TEMP - the table of the case is kept"), std::string::npos)
           << port_->shown[0];
+    }
     EXPECT_TRUE(port_->asked.empty()) << c.what;
     ASSERT_EQ(TableCount, 1) << c.what;
     EXPECT_EQ(TableRows(1), (std::vector<std::string>{"0 300", "50 310", "100 320"})) << c.what;
@@ -420,7 +421,7 @@ std::vector<double> RowValues(std::string row) {
 // file allows.
 TEST_F(TableStoreTest, EveryExportImportsBack) {
   const std::vector<std::string> styles = {"0.0, 300.0", "10.0,310.0", "20 320", " 30  330", "40\t340", "5.0D1 , 3.5+2",
-                                           "60 ,360", "70 370 1"};
+                                           "60 ,360"};
   struct Kind {
     std::string header;
     int columns;

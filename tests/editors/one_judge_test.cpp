@@ -275,7 +275,9 @@ TEST_F(OneJudge, BadLinesAreRefusedWithTheRunsMessageAndGoodOnesRun) {
       Enter(r, b.fields, b.library + r.goodLibrary);
       EXPECT_FALSE(port->shown.empty()) << ::testing::PrintToString(sv::CaseFileLines());
       if (port->shown.empty()) continue;
-      if (!b.message.empty()) EXPECT_TRUE(Names(port->shown, b.message)) << port->shown.back();
+      if (!b.message.empty()) {
+        EXPECT_TRUE(Names(port->shown, b.message)) << port->shown.back();
+      }
       if (r.librarian == 0) {
         EXPECT_EQ(edtest::Items(r.page, r.list), before);
         EXPECT_EQ(sv::CaseFileLines(), caseBefore);

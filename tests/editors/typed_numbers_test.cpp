@@ -169,7 +169,9 @@ TEST_F(TypedNumbers, AtOKEveryEditorRefusesWhatTheRunRefuses) {
       {"reaction A", 105, 1042, false, {{1074, "OH=P"}}, 1075},
       {"reaction Ea", 105, 1042, false, {{1074, "OH=P"}, {1075, "1"}}, 1076},
   };
-  const char* const bad[] = {"2.5E", "1e+", "0.55 per100eV", "1,5", "E5", "--1", "1.2.3", "1e999", "abc", "1.5-"};
+  // A blank inside a number: the run would squeeze it out ("1.5 2" as 1.52).
+  const char* const bad[] = {"2.5E", "1e+", "0.55 per100eV", "1,5", "E5",        "--1",      "1.2.3",
+                             "1e999", "abc", "1.5-",          "1.5 2", "55.56 E-3", "1.5 D-3"};
   for (const auto& e : editors) {
     for (const char* value : bad) {
       if (e.doubleClick) edtest::Select(e.page, e.button, {1});

@@ -154,15 +154,17 @@ TEST_F(HostileRun, DataFilesWithoutDataAreErrors) {
     EXPECT_TRUE(BlockHas(outcome, " SSD(DF1,PE1)")) << d.name;
   }
   // The file is read as the graph reads it: a blank line under the heading
-  // leaves no columns, so neither the graph nor the sum has data; without it
-  // the sum is that of the one reading (X = exp(-t/2) is 0.5 at t = 1.386).
+  // with a reading after it is named (the reading would be lost without a
+  // word); without it the sum is that of the one reading (X = exp(-t/2) is
+  // 0.5 at t = 1.386).
   for (int blank = 0; blank < 2; ++blank) {
     fs::remove_all(dir_ / "d.csv");
     Write("d.csv", std::string("time;value\n") + (blank ? "\n  \n" : "") + "1.3862944;0.5\n");
     const RunOutcome outcome = RunText(SmallCase("RE1: X = P; A=0.5", graphics));
     if (blank) {
       EXPECT_TRUE(outcome.errorExit);
-      EXPECT_TRUE(BlockHas(outcome, " " + noData)) << Block(outcome);
+      EXPECT_TRUE(BlockHas(outcome, " ERROR READING DATA FILE: LINE 2 OF " + (dir_ / "d.csv").string()))
+          << Block(outcome);
       continue;
     }
     ASSERT_TRUE(outcome.completed) << Block(outcome);

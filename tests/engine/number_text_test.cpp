@@ -5,10 +5,13 @@
 
 #include <clocale>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "../support/number_spellings.h"
+#include "engine/base/channels.h"
 #include "engine/base/data_file_rows.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/number_text.h"
@@ -74,7 +77,13 @@ TEST(NumberText, RowsSplitByTheirSeparator) {
   EXPECT_FALSE(BlankRow("# note"));
   EXPECT_EQ(NormalisedNumberRow("0,5;\t300,25"), "0.5 300.25");
   std::vector<double> v;
-  EXPECT_TRUE(ReadNumberRow("300 2,0E-2 x", 2, v));
+  // A value more than the row should hold is refused, never dropped; only
+  // the start of a row may be read alone.
+  EXPECT_FALSE(ReadNumberRow("300 2,0E-2 x", 2, v));
+  EXPECT_FALSE(ReadNumberRow("290  1.0E9  7", 2, v));
+  EXPECT_TRUE(ReadNumberRow("300 2,0E-2", 2, v));
+  EXPECT_EQ(v, (std::vector<double>{300.0, 0.02}));
+  EXPECT_TRUE(ReadNumberRowStart("300 2,0E-2 x", 2, v));
   EXPECT_EQ(v, (std::vector<double>{300.0, 0.02}));
   EXPECT_FALSE(ReadNumberRow("1.0,370 5", 2, v));
   EXPECT_FALSE(ReadNumberRow("300", 2, v));
@@ -117,7 +126,8 @@ TEST(NumberText, DataFileLinesAndTheirEnd) {
   EXPECT_EQ(layout.rows, 1);
   EXPECT_EQ(layout.end, 2u);
   EXPECT_TRUE(DataEndsOnAnUnreadLine(lines, layout));
-  lines = {"time;A", "0.5;600", ";;", "1.0;370"};
+  // Blank lines (rows of empty cells) after the readings end them quietly.
+  lines = {"time;A", "0.5;600", ";;", ""};
   layout = AnalyseDataFile(lines);
   EXPECT_EQ(layout.rows, 1);
   EXPECT_FALSE(DataEndsOnAnUnreadLine(lines, layout));
@@ -137,6 +147,56 @@ TEST(NumberText, DataFileLinesAndTheirEnd) {
   EXPECT_EQ(row, (std::vector<double>{1.0, 370.0}));
   ASSERT_TRUE(ReadDataRow(lines[3], 2, row));
   EXPECT_EQ(row, (std::vector<double>{1.7, 180.0}));
+}
+
+// Where the readings of a data file end, and whether the run is stopped
+// there: the line named is the first that does not belong (1-based), and
+// graph and sum both take the rows before it.
+TEST(NumberText, DataFileRowsEndWhereTheFirstStrayLineStands) {
+  const struct {
+    std::vector<std::string> lines;
+    int rows;
+    std::size_t named;  // 0: the readings end quietly
+  } cases[] = {
+      {{"time;OH", "1.0E-5;5.9", "2.0E-5;4.0", "4.0E-5;2.6"}, 3, 0},
+      {{"time;OH", "1.0E-5;5.9", "2.0E-5;4.0", "", ""}, 2, 0},
+      // Readings after a blank line: named, never dropped without a word.
+      {{"time;OH", "1.0E-5;5.9", "", "2.0E-5;4.0", "4.0E-5;2.6"}, 1, 3},
+      {{"time;OH", "", "1.0E-5;5.9", "2.0E-5;4.0"}, 0, 2},
+      // A value more than the heading names, on the first row or a later
+      // one; a row with fewer or more values than the rows before.
+      {{"time;OH", "1.0E-5;5.9;7", "2.0E-5;4.0", "4.0E-5;2.6"}, 0, 2},
+      {{"time;OH", "1.0E-5;5.9", "2.0E-5;4.0;7", "4.0E-5;2.6"}, 1, 3},
+      {{"time OH C", "1.0E-5 5.9 1", "2.0E-5 4.0", "4.0E-5 2.6 1"}, 1, 3},
+      {{"data", "1.0E-5;5.9", "2.0E-5;4.0;7"}, 1, 3},
+      // A second heading.
+      {{"experiment 5", "time;OH", "1.0E-5;5.9", "2.0E-5;4.0"}, 0, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines[1] + " | " + c.lines[2]);
+    const DataFileLayout layout = AnalyseDataFile(c.lines);
+    EXPECT_EQ(layout.rows, c.rows);
+    EXPECT_EQ(DataEndsOnAnUnreadLine(c.lines, layout), c.named != 0);
+    if (c.named != 0) {
+      EXPECT_EQ(layout.end + 1, c.named);
+    }
+  }
+}
+
+// Lines ended by a lone CR (or CRLF, or LF) are the same lines.
+TEST(NumberText, DataFileLineEndsOfEveryKind) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "solvarion_cr_data.csv";
+  for (const std::string end : {"\n", "\r\n", "\r"}) {
+    SCOPED_TRACE(end == "\r" ? "CR" : end == "\n" ? "LF" : "CRLF");
+    std::ofstream(file, std::ios::binary) << "time;OH" + end + "1.0E-5;5.9" + end + "2.0E-5;4.0" + end;
+    Channel ch;
+    ASSERT_TRUE(ch.open(file.string(), true));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadDataFileLines(ch, lines));
+    EXPECT_EQ(lines, (std::vector<std::string>{"time;OH", "1.0E-5;5.9", "2.0E-5;4.0"}));
+    EXPECT_EQ(AnalyseDataFile(lines).rows, 2);
+  }
+  std::filesystem::remove(file);
 }
 
 // Whatever the C library's locale, the writer writes a point and the

@@ -696,10 +696,10 @@ class ReportSsd : public ReportFixture {
 TEST_F(ReportSsd, ThreePointFileSummedByHand) {
   // (0, 4): rows 0/1 at one time, model 5 -> 1; (1, 6.5): between 0 and 2,
   // model 6 -> 0.25; (4, 9.5): model 9 -> 0.25. Sum 1.5. Heading skipped;
-  // ";" and tab separate, "," is the decimal comma; a third column is ignored.
-  Write("a.csv", "time;value\n0;4\n1\t6,5\n4;9,5;extra\n");
+  // ";" and tab separate, "," is the decimal comma.
+  Write("a.csv", "time;value\n0;4\n1\t6,5\n4;9,5\n");
   // No heading: "12 3"-style first line is data. A blank line ends the data.
-  Write("b.csv", "2 7\n4 9.5\n\n0 100\n");
+  Write("b.csv", "2 7\n4 9.5\n\n\n");
   Commands({"SSD(DF1,PE1)", "SSD(df10,pe1)"}, {"DF10:" + (dir_ / "b.csv").string(), "DF1:a.csv"});
   SSDCALC();
   EXPECT_FALSE(ErrorSet()) << ErrorText;

@@ -19,6 +19,7 @@ inline const std::vector<Spelling>& Spellings() {
       {"1.5E-4", true, 1.5e-4}, {"1.5e-4", true, 1.5e-4}, {"1,5E-4", true, 1.5e-4}, {"1.5-3", true, 1.5e-3},
       {"1.5D-3", true, 1.5e-3}, {"2,0E-2", true, 2.0e-2}, {"1,000", true, 1.0},      {"-0", true, -0.0},
       {"1E308", true, 1e308},   {"abc", false, 0.0},      {"1.5E-4x", false, 0.0},   {"", false, 0.0},
+      {"1.5 2", false, 0.0},
   };
   return all;
 }

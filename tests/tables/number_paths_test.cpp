@@ -192,11 +192,16 @@ TEST_F(NumberPaths, EverySpellingTypedIntoATableEditorCell) {
     ASSERT_EQ(sv::Trim(entry), "2");
     TypeAndLeave(b, 1446, s.text);
     Press(b, 1459);
+    if (!s.text.empty() && !s.read) {
+      // Refused as it is entered, named; the cell keeps its value.
+      EXPECT_TRUE(Mentions(port_->shown, "Error reading RE1 value: " + s.text));
+      EXPECT_EQ(sv::Trim(BuilderCells(2, 2)), "1.0");
+    }
     port_->answers = {'Y'};
     Press(b, 1);
-    if (s.read) {
+    if (s.read || !s.text.empty()) {
       ASSERT_FALSE(sv::LibrarianShown(sv::Librarian::TableBuilder));
-      EXPECT_EQ(RunReadsRow(2), s.value);
+      EXPECT_EQ(RunReadsRow(2), s.read ? s.value : 1.0);
     } else {
       EXPECT_TRUE(sv::LibrarianShown(sv::Librarian::TableBuilder));
       EXPECT_TRUE(Mentions(port_->shown, "Error reading coloumn 2 in entry #2"));
@@ -243,10 +248,10 @@ TEST_F(NumberPaths, EverySpellingPastedImportedAndExtracted) {
         EXPECT_EQ(RunReadsRow(1), 1.0);
       } else {
         // Refused, naming the row as written; the case's table is kept.
-        EXPECT_TRUE(Mentions(port_->shown, "Error reading line: 300")) << (port_->shown.empty() ? "" : port_->shown.back());
-        if (!s.text.empty()) {
-          EXPECT_TRUE(Mentions(port_->shown, s.text));
-        }
+        // The row as it was written, its separators unchanged.
+        const std::string sep = p.what == "pasted" ? "\t" : p.what == "imported" ? ";" : " ";
+        EXPECT_TRUE(Mentions(port_->shown, "Error reading line: 300" + (s.text.empty() ? "" : sep + s.text)))
+            << (port_->shown.empty() ? "" : port_->shown.back());
         ASSERT_EQ(sv::TableCount, 1);
         EXPECT_EQ(sv::TableRows(1), (std::vector<std::string>{"290 7.0", "310 7.0"}));
       }
@@ -297,6 +302,47 @@ TEST_F(NumberPaths, ThePageShowsTheValuesTheRunUses) {
   DLGSENDEVENT(DialogTable[177], 1273, dlg_click);
   EXPECT_FALSE(Mentions(port_->shown, "Error reading line"));
   EXPECT_EQ(sv::TableRows(sv::TableCount), (std::vector<std::string>{"290 0.1", "300 0.2", "310 0.3"}));
+}
+
+// A row with one value more than its table has columns: refused on every
+// path, naming the row, and the case's table kept; the runner refuses it
+// in a case, naming the line, where it used to drop the extra value.
+TEST_F(NumberPaths, ARowWithAnExtraValueIsRefusedOnEveryPath) {
+  const std::vector<std::pair<std::string, std::function<void()>>> paths = {
+      {"pasted", [&] {
+         QGuiApplication::clipboard()->setText("TABLE TEMP RE1\n290\t1.0E9\t5\n310\t1.0\n");
+         DLGSENDEVENT(DialogTable[177], 1273, dlg_click);
+       }},
+      {"imported", [&] {
+         const fs::path file = folder_ / "extra.csv";
+         std::ofstream(file, std::ios::binary) << "TEMP;RE1\n290;1.0E9;5\n310;1.0\n";
+         Choose(file);
+         DLGSENDEVENT(DialogTable[177], 1258, dlg_click);
+       }},
+      {"extracted", [&] {
+         const fs::path file = folder_ / "extra.sta";
+         std::ofstream(file, std::ios::binary) << "$TABULAR\nTABLE TEMP RE1\n290 1.0E9 5\n310 1.0\n$END DATA\n";
+         Choose(file);
+         DLGSENDEVENT(DialogTable[177], 1417, dlg_click);
+         if (sv::LibrarianShown(sv::Librarian::TableExtraction)) DLGSENDEVENT(DialogTable[172], 5, dlg_click);
+       }},
+  };
+  for (const auto& [what, bring] : paths) {
+    SCOPED_TRACE(what);
+    Load(RateCase("290 7.0\n310 7.0\n"));
+    port_->answers = {'Y', 'Y'};
+    bring();
+    EXPECT_TRUE(Mentions(port_->shown, "290")) << (port_->shown.empty() ? "" : port_->shown.back());
+    ASSERT_EQ(sv::TableCount, 1);
+    EXPECT_EQ(sv::TableRows(1), (std::vector<std::string>{"290 7.0", "310 7.0"}));
+  }
+  // The run's table reader, and the table's graph.
+  std::ofstream(folder_ / "extra.slc", std::ios::binary) << RateCase("290  1.0E9  7\n310 1.0\n");
+  const std::string command = "cd '" + folder_.string() + "' && '" SOLVARION_RUNNER "' extra.slc >/dev/null 2>&1";
+  EXPECT_NE(std::system(command.c_str()), 0);
+  bool named = false;
+  for (const auto& l : Lines(folder_ / "extra.res")) named = named || l.find("290  1.0E9  7") != std::string::npos;
+  EXPECT_TRUE(named);
 }
 
 // Completing a generated TIME TEMP TEMP2 table value by value: each value

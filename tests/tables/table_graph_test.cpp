@@ -21,6 +21,7 @@
 #include "case/case_document.h"
 #include "case/tables/table_store.h"
 #include "engine/base/common.h"
+#include "engine/base/number_text.h"
 #include "graphics/canvas.h"
 #include "graphics/clip_geometry.h"
 #include "graphics/graph_axes.h"
@@ -407,3 +408,25 @@ TEST_F(TableGraph, RepeatedXDrawsTheCurveThroughBothRows) {
 }
 
 }  // namespace
+
+// The tick labels under the x axis never touch: between two labels there
+// is room (a table of 290 and 310 K is labelled every 2 K, "304.0" beside
+// "306.0" with no room would read as one number).
+TEST_F(TableGraph, XAxisLabelsStandApart) {
+  Tables({{"TABLE TEMP RE1", "290  1.0E9", "310  3.0E9"}});
+  for (int right : {779, 600, 500, 420, 360}) {  // graphs of every width
+    SCOPED_TRACE(right);
+    Recording dc;
+    PLOT_TABLE(dc, 40.0f, 0, 459, right, 0, false);
+    std::vector<std::pair<int, int>> spans;  // left and right end of each label
+    for (const auto& t : dc.texts) {
+      if (t.angle != 0 || t.y <= PlotFrame.Bottom || t.text.find('.') == std::string::npos) continue;
+      double v = 0;
+      if (!sv::ReadNumberText(t.text, v)) continue;
+      spans.emplace_back(t.x, t.x + 7 * static_cast<int>(t.text.size()));
+    }
+    ASSERT_GE(spans.size(), 2u);
+    std::sort(spans.begin(), spans.end());
+    for (std::size_t i = 1; i < spans.size(); ++i) EXPECT_GE(spans[i].first - spans[i - 1].second, 7) << i;
+  }
+}

@@ -305,7 +305,7 @@ TEST_F(TablePage, FailedImportsLeaveTheStore) {
   Choose(cell);
   port_->asked.clear();
   DLGSENDEVENT(DialogTable[177], 1258, dlg_click);
-  EXPECT_EQ(port_->shown.back(), "Error reading line: 300 n/a\rin table file: \r" + cell.string());
+  EXPECT_EQ(port_->shown.back(), "Error reading line: 300;n/a\rin table file: \r" + cell.string());
   EXPECT_TRUE(port_->asked.empty());
   ASSERT_EQ(sv::TableCount, 2);
   EXPECT_EQ(sv::TableRows(2), (std::vector<std::string>{"290 1.0", "310 1.0"}));
