@@ -377,7 +377,7 @@ bool SAVECASE(const std::string& caseName, CaseFileKind kind) {
   // mode kept, nothing half-written); a run copy is made afresh, so a link
   // planted at its name is replaced, never written through.
   const bool ok = kind == CaseFileKind::User ? WriteUserFile(target.string(), lines)
-                                             : WriteFreshFile(target.string(), lines);
+                                             : WriteWorkingCopy(target.string(), lines);
   if (!ok) return false;
   // Saved into another folder: the data files are named from there now.
   MoveDataFileNames(folder);

@@ -64,7 +64,7 @@ void CheckReactionSystem() {
   CHKBAL(enabled, p.ChemicalSpeciesCount, StoichiometryMatrix, verdict);
   if (verdict == 1) {
     UnbalancedSystem = true;
-  } else if (verdict == 2) {
+  } else if (verdict == 2) {  // a stop (BalanceStopped) is no fault of the case
     ErrorText = "UNEXPECTED ERROR IN SUBROUTINE CHKBAL";
     LogLine("Charge error: ");
     LogLine(ErrorText);

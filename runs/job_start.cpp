@@ -104,6 +104,8 @@ void SOLVARIONJOBSTART(D& dialog, int id, int kind) {
   // A save offered and not done (cancelled, failed) runs no job: the job
   // would load its steps over the edits.
   if (!MayDiscardCaseAndJob("before running the job?")) return;
+  // The request the run before left (a stopped run keeps it) is not this job's.
+  StopRequest = false;
   const bool ready = JOB_CHECK() && BeginJobRun(JobName);
   if (!ready) {
     SHOW_PARAMETERS();

@@ -4,6 +4,7 @@
 #include "case/jobs/job_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -38,11 +39,15 @@ std::string NameAndExtension(const std::string& path) {
 // The lines of a text file, line ends (LF or CR LF) and a UTF-8 byte-order
 // mark removed, as the case reader takes them; false when it cannot be
 // opened or is no regular file (a pipe or a device is never waited on).
-bool ReadAllLines(const std::string& path, std::vector<std::string>& lines) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
+bool ReadAllLines(const std::string& path, std::vector<std::string>& lines, int* problem = nullptr) {
+  const int code = RegularInputProblem(path);
+  if (problem) *problem = code;
+  if (code != 0) return false;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  if (!in) {
+    if (problem) *problem = errno != 0 ? errno : EACCES;
+    return false;
+  }
   std::string l;
   while (std::getline(in, l)) {
     if (lines.empty() && l.rfind("\xEF\xBB\xBF", 0) == 0) l.erase(0, 3);
@@ -157,12 +162,11 @@ class JobReader {
     if (open_ == 0) return ReadEnd::Failed;
     const int n = open_;
     std::string path = ResolveStepPath(Trimmed(LeftAdjust(Sub(line, 9, static_cast<int>(line.size())))), folder_);
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
+    const int problem = path.empty() ? ENOENT : RegularInputProblem(path);
+    if (problem != 0) {
       if (!report_) return ReadEnd::Quiet;
       // A folder, a FIFO or a device is there but is never read: say so.
-      const bool there = !path.empty() && std::filesystem::exists(path, ec);
-      const std::string why = there ? " cannot be read\r" + FileErrorText(NotRegularFileCode) : " does not exist";
+      const std::string why = problem == ENOENT ? " does not exist" : " cannot be read\r" + FileErrorText(problem);
       WARN("The case file " + path + "\rin job " + jobName_ + why + "\rselect another for step #" +
            std::to_string(n));
       const std::string chosen = Trimmed(JobWindow().chooseCaseFile(path));
@@ -324,8 +328,9 @@ bool SAVEJOB(const std::string& jobName) {
 
 bool LOADJOB(const std::string& jobName, bool report) {
   std::vector<std::string> lines;
-  if (!ReadAllLines(Trimmed(jobName), lines)) {
-    if (report) WARN("Can't open jobfile " + Trimmed(jobName));
+  int problem = 0;
+  if (!ReadAllLines(Trimmed(jobName), lines, &problem)) {
+    if (report) WARN("Can't open jobfile " + Trimmed(jobName) + "\r" + FileErrorText(problem));
     return false;
   }
   // A file read only in part never becomes the job: its steps would run (or

@@ -74,31 +74,75 @@ bool RemoveEarlierResultTable() {
   return RefuseWrite(ec.message());
 }
 
+// The job's own outputs that a file named NAME (no folder) could be: the
+// job's report, table, result table and lock, and, for a name of a run's
+// file ("<job>_<run>.<ext>" or its lock ".<job>_<run>.lock"), that run's
+// copy, report, table, save file and lock.
+std::vector<std::string> OutputsNamedLike(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> outputs{JobFile(".res"), JobFile(".tbl"), JobFile(".rej"), OutputLockPath(JobRun.JobRunBase)};
+  const std::string jobName = fs::path(JobRun.JobRunBase).filename().string();
+  for (const std::string& stem : {jobName + "_", "." + jobName + "_"}) {
+    const auto dot = name.find_last_of('.');
+    if (name.rfind(stem, 0) != 0 || dot == std::string::npos || dot <= stem.size()) continue;
+    const std::string digits = name.substr(stem.size(), dot - stem.size());
+    if (digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const int run = std::stoi(digits);
+    if (run < 1 || run > JobRun.JobRunTotal) continue;
+    for (const char* extension : {".tmp", ".res", ".tbl", ".sav"}) outputs.push_back(JobRunFile(run, extension));
+    outputs.push_back(OutputLockPath(JobRunFile(run, "")));
+  }
+  return outputs;
+}
+
 // The file the job reads (the job file, a step case) that one of its own
-// outputs would replace: the job's report, table or result table, or a
-// run's copy, report, table or save file; blank when there is none.
+// outputs would replace: the job's report, table, result table or lock, or
+// a run's copy, report, table, save file or lock; blank when there is none.
+// A name is taken as given and as the file it leads to (a link named
+// otherwise may lead to a run's copy).
 std::string InputUnderAnOutput(const std::string& jobName) {
   namespace fs = std::filesystem;
   std::vector<std::string> inputs{jobName};
   for (int s = 1; s <= JobState.StepCount; ++s) inputs.push_back(Trim(JobSteps.StepCaseFiles(s)));
-  const std::string runStem = fs::path(JobRun.JobRunBase).filename().string() + "_";
   for (const std::string& input : inputs) {
-    std::vector<std::string> outputs{JobFile(".res"), JobFile(".tbl"), JobFile(".rej")};
-    // A run's file is named "<job>_<run>.<ext>": only such a name can be one.
-    const std::string name = fs::path(input).filename().string();
-    const auto dot = name.find_last_of('.');
-    if (name.rfind(runStem, 0) == 0 && dot != std::string::npos && dot > runStem.size()) {
-      const std::string digits = name.substr(runStem.size(), dot - runStem.size());
-      if (digits.size() <= 6 && digits.find_first_not_of("0123456789") == std::string::npos) {
-        const int run = std::stoi(digits);
-        if (run >= 1 && run <= JobRun.JobRunTotal)
-          for (const char* extension : {".tmp", ".res", ".tbl", ".sav"}) outputs.push_back(JobRunFile(run, extension));
-      }
-    }
-    for (const std::string& output : outputs)
-      if (NamesSameFile(output, input)) return input;
+    std::error_code ec;
+    const fs::path resolved = fs::weakly_canonical(input, ec);
+    std::vector<std::string> names{fs::path(input).filename().string()};
+    if (!ec) names.push_back(resolved.filename().string());
+    for (const std::string& name : names)
+      for (const std::string& output : OutputsNamedLike(name))
+        if (NamesSameFile(output, input) || (!ec && NamesSameFile(output, resolved.string()))) return input;
   }
   return {};
+}
+
+// Removes the files the job's runs write (report, graphics table, save
+// file) left by an earlier run of the job: a run of this job that writes
+// none (a table-less case, a stop, a write refused) must not pass one of
+// them off as its own. False (after the reason) when one cannot be removed.
+bool RemoveEarlierRunFiles() {
+  namespace fs = std::filesystem;
+  for (int run = 1; run <= JobRun.JobRunTotal; ++run)
+    for (const char* extension : {".res", ".tbl", ".sav"}) {
+      const std::string file = JobRunFile(run, extension);
+      std::error_code ec;
+      const fs::file_status there = fs::symlink_status(file, ec);
+      if (!fs::is_regular_file(there) && !fs::is_symlink(there)) continue;
+      if (!fs::remove(file, ec) && ec) {
+        WARN("The file " + file + " of an earlier run of the job cannot be removed\r" + ec.message() +
+             "\rThis run is refused");
+        return false;
+      }
+    }
+  return true;
+}
+
+// A file of the running job not written: told at once, and kept for the
+// job report (standard error may be gone by the time it is read).
+void TellWriteFailure(const std::string& message) {
+  const std::string text = WithWriteFailure(message);
+  WARN(text);
+  if (JobRun.FailureText.empty()) JobRun.FailureText = text;
 }
 
 bool WriteLines(const std::string& path, const std::vector<std::string>& lines, bool append) {
@@ -181,7 +225,7 @@ bool WriteCopy() {
   // for the first) stays the job's last: its copy is the case read at the
   // end. An unwritten copy never becomes the present case.
   if (!SAVECASE(copy, CaseFileKind::ProgramCopy)) {
-    WARN(WithWriteFailure("Error saving Solvarion Case " + copy));
+    TellWriteFailure("Error saving Solvarion Case " + copy);
     return false;
   }
   JobRun.RunCopy = copy;
@@ -232,6 +276,14 @@ bool AppendRunTable(int n) {
   return WriteLines(JobFile(".tbl"), kept, true);
 }
 
+// The run's report as its line names it: the job's start removed every
+// report of an earlier run, so one that is there is this run's.
+std::string RunReportText(int n) {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(JobRunFile(n, ".res"), ec)) return ", report " + JobRunFile(n, ".res");
+  return ", no report written";
+}
+
 // The job report's line on run N (step STEP of cycle CYCLE) that has ended:
 // its case, time span, outcome and report.
 bool ReportRun(int n, int step, int cycle, bool completed) {
@@ -244,7 +296,7 @@ bool ReportRun(int n, int step, int cycle, bool completed) {
              {"Run " + std::to_string(n) + " (step " + std::to_string(step) + ", cycle " + std::to_string(cycle) +
                   "): " + stepCase,
               "  time " + LeftAdjust(Fmt("(ES12.5)", {j.RunFrom})) + " to " + LeftAdjust(Fmt("(ES12.5)", {j.RunTo})) +
-                  " s, " + outcome + ", report " + JobRunFile(n, ".res")},
+                  " s, " + outcome + RunReportText(n)},
              true);
 }
 
@@ -287,8 +339,11 @@ bool BeginJobRun(const std::string& jobName) {
   JobTotalSteps = j.JobRunTotal;
   const std::string first = Trim(JobSteps.StepCaseFiles(1));
   JobWindow().caseNamed(first);
-  StopRequest = false;
+  // A stop asked for since the job was started (the runner's signals, a
+  // processor time limit) is kept: the window's Run job clears the request
+  // of the run before it when the job starts.
   if (!LOADCASE(first, false)) {
+    if (StopRequest) return false;
     WARN("Error loading case " + first);
     return false;
   }
@@ -311,6 +366,10 @@ bool BeginJobRun(const std::string& jobName) {
   // a run that is stopped or fails must not leave it to be taken for its own.
   if (!RemoveEarlierResultTable()) {
     WARN(WithWriteFailure("Error saving job file " + JobFile(".rej")));
+    JobLock.release();
+    return false;
+  }
+  if (!RemoveEarlierRunFiles()) {
     JobLock.release();
     return false;
   }
@@ -351,11 +410,11 @@ bool EndOfJobRun(bool runCompleted) {
   for (const std::string& warning : j.RunWarnings) LogLine(warning);
   j.RunWarnings.clear();
   if (!AppendRunTable(n)) {
-    WARN(WithWriteFailure("Error saving job file " + JobFile(".tbl")));
+    TellWriteFailure("Error saving job file " + JobFile(".tbl"));
     j.Failed = true;
   }
   if (!ReportRun(n, j.JobStep, j.JobCycle, runCompleted)) {
-    WARN(WithWriteFailure("Error saving job file " + JobFile(".res")));
+    TellWriteFailure("Error saving job file " + JobFile(".res"));
     j.Failed = true;
   }
   if (++j.JobStep > JobState.StepCount) {
@@ -408,17 +467,28 @@ JobOutcome FinishJobRun(JobOutcome lastRun) {
     // The run protocol has completed the last run's report and table.
     const std::string rej = JobFile(".rej");
     if (!WriteLines(rej, JobResultLines(rej), false)) {
-      WARN(WithWriteFailure("Error saving job file " + rej));
+      TellWriteFailure("Error saving job file " + rej);
       outcome = JobOutcome::Failed;
     }
   }
   RunActive = false;
-  const std::string lastReport = LastRun >= 1 ? JobRunFile(LastRun, ".res") : std::string("none");
+  std::error_code ec;
+  const std::string lastReport = LastRun >= 1 && std::filesystem::is_regular_file(JobRunFile(LastRun, ".res"), ec)
+                                     ? JobRunFile(LastRun, ".res")
+                                     : std::string("none");
   const std::string closing = outcome == JobOutcome::Completed      ? "Job completed, result table " + JobFile(".rej")
                               : outcome == JobOutcome::Interrupted ? std::string("Job interrupted, no result table")
                                                                    : std::string("Job stopped with error(s), no result table");
   // A job whose files are incomplete (a full disk) is not complete.
-  if (!WriteLines(JobFile(".res"), {closing, "Last report " + lastReport, "---------"}, true) &&
+  // Why a file of the job is incomplete, before how the job ended.
+  std::vector<std::string> end;
+  for (std::string rest = j.FailureText; !rest.empty();) {
+    const auto cut = rest.find('\r');
+    end.push_back(rest.substr(0, cut));
+    rest = cut == std::string::npos ? std::string() : rest.substr(cut + 1);
+  }
+  end.insert(end.end(), {closing, "Last report " + lastReport, "---------"});
+  if (!WriteLines(JobFile(".res"), end, true) &&
       outcome == JobOutcome::Completed) {
     WARN(WithWriteFailure("Error saving job file " + JobFile(".res")));
     outcome = JobOutcome::Failed;
@@ -554,7 +624,7 @@ JobOutcome RunJobHeadless(const std::string& jobName) {
     checked = JOB_CHECK();
   }
   if (!checked || StopRequest) return failedOrStopped();
-  if (!BeginJobRun(jobName)) return JobOutcome::Failed;
+  if (!BeginJobRun(jobName)) return failedOrStopped();
   JobOutcome last = JobOutcome::Failed;
   std::vector<std::string> errorBlock;
   for (;;) {

@@ -32,6 +32,7 @@ struct JobRunRecord {
   // once it has ended): the job's log gets them at the run's end.
   std::vector<std::string> RunWarnings;
   bool Failed = false;                  // a step or copy failed between runs
+  std::string FailureText;              // why a file of the job was not written ("\r" between lines)
   bool ReportMade = false;              // the job report was created
 };
 extern JobRunRecord JobRun;

@@ -418,7 +418,7 @@ bool Channel::close() {
       noteFailure();
     }
     if (!ok) ::unlink(temp.c_str());
-    if (ok) NoteReplaced(replaceTarget_);
+    if (ok && replace_.result) NoteReplaced(replaceTarget_);
     // Only now: a handler that removes it after the rename finds no file.
     LeavePending(pendingSlot_);
     if (ok && replace_.durable) {
@@ -567,8 +567,14 @@ bool Channel::write(std::string_view format, const std::vector<FItem>& items) {
   return ok;
 }
 
+bool EndingAtOnce() noexcept { return Abandoned.load(); }
+
 void AbandonReplacements(int fd) noexcept {
   Abandoned.store(true);
+  // A file another thread is making just now sees the mark and removes
+  // itself; a short pause lets it, before the names are gone through.
+  const timespec settle{0, 20'000'000};
+  ::nanosleep(&settle, nullptr);
   // The appends under way are cut back to where they began.
   for (auto& entry : Appends)
     if (entry.state.load() == 2) CutBack(entry.fd, entry.start);
@@ -613,6 +619,12 @@ void AbandonReplacements(int fd) noexcept {
     Say(fd, " files before them");
   }
   Say(fd, "\n");
+}
+
+int RegularInputProblem(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return errno != 0 ? errno : ENOENT;
+  return S_ISREG(st.st_mode) ? 0 : NotRegularFileCode;
 }
 
 std::string FileErrorText(int code) {

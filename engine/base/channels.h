@@ -35,6 +35,9 @@ struct ReplaceOptions {
   bool followLink = false;  // a link at the name: replace its target (else the link itself)
   bool keepMode = false;    // the new file takes the permission bits of the old one
   bool durable = false;     // flush to disk before the rename
+  // A result the user reads (told among the files written when the program
+  // ends at once), not a working copy the program makes to run from.
+  bool result = true;
 };
 
 class Channel {
@@ -149,12 +152,20 @@ Channel& CH(int unit);
 // files kept their old contents and which were replaced before (the last
 // few by name). Safe in a signal handler.
 void AbandonReplacements(int fd = -1) noexcept;
+// True once AbandonReplacements has begun: a file made from then on is
+// removed by its maker at once. Safe in a signal handler.
+bool EndingAtOnce() noexcept;
 
 // Opens PATH for writing (FLAGS added to O_WRONLY: O_CREAT, O_TRUNC,
 // O_APPEND...) without waiting (a FIFO without a reader would hold the open
 // for ever), and keeps it only when it is a regular file: the descriptor,
 // or -1 with errno (EISDIR, NotRegularFileCode, or the open's).
 int OpenRegularForWriting(const std::string& path, int flags);
+
+// Why PATH cannot be read as an input file: 0 for a regular file (also
+// through a link), NotRegularFileCode for a folder, a pipe or a device,
+// else the errno of its look-up (ENOENT for a missing file). Never opens it.
+int RegularInputProblem(const std::string& path);
 
 // The reason of a failed open or write for a message: the system's words,
 // with what a refused name is (a FIFO, a device) or the limit it passed.

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/base/output_lock.h"
+
 namespace solvarion {
 
 namespace {
@@ -39,8 +41,10 @@ std::string CaseFilePath(const std::string& path) {
   // A case file named without an extension ("plain") is the file the user
   // named (the desktop program loads and shows that one); only where there
   // is no such file the name means its ".dat".
+  // Whatever is there (a folder, a pipe, a device, a broken link) is what
+  // the user named: its open says what it is.
   std::error_code ec;
-  if (std::filesystem::is_regular_file(path, ec)) return path;
+  if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found && !ec) return path;
   return path + ".dat";
 }
 
@@ -97,6 +101,17 @@ std::string RunOutputNamed(const std::string& path, const std::string& casePath)
                  {"DLSODA MESSAGE", CaseFolder(casePath) + "message.ode"}};
   for (const auto& output : outputs)
     if (NamesSameFile(path, output.file)) return output.word;
+  // The run's lock and the hidden temporaries its results are written to
+  // (".<base>.<ext>.<pid>-<serial>-<random>.tmp") are removed at its end.
+  if (NamesSameFile(path, OutputLockPath(base))) return "LOCK";
+  namespace fs = std::filesystem;
+  std::error_code ec, ec2;
+  const fs::path named = fs::absolute(path, ec).lexically_normal();
+  const fs::path own = fs::absolute(base, ec2).lexically_normal();
+  const std::string name = named.filename().string();
+  if (!ec && !ec2 && named.parent_path() == own.parent_path() && name.size() > 4 &&
+      name.rfind("." + own.filename().string() + ".", 0) == 0 && name.ends_with(".tmp"))
+    return "TEMPORARY";
   return {};
 }
 

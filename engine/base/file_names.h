@@ -31,9 +31,10 @@ bool IsSameFile(const std::string& path, const std::string& casePath);
 // not made yet) the same path once both are made absolute and normal.
 bool NamesSameFile(const std::string& a, const std::string& b);
 // The file among the run's own outputs of the case CASEPATH (report, plot
-// table, solver messages, the case itself) that PATH names, as the word the
-// messages use ("REPORT", "PLOT TABLE", "DLSODA MESSAGE", "CASE"); blank
-// when it names none of them.
+// table, solver messages, the case itself, its lock and the hidden
+// temporaries of its results) that PATH names, as the word the messages use
+// ("REPORT", "PLOT TABLE", "DLSODA MESSAGE", "CASE", "LOCK", "TEMPORARY");
+// blank when it names none of them.
 std::string RunOutputNamed(const std::string& path, const std::string& casePath);
 
 }  // namespace solvarion

@@ -1,6 +1,8 @@
 // The lock beside a run's or a job's outputs.
 #include "engine/base/output_lock.h"
 
+#include "engine/base/channels.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -93,16 +95,38 @@ bool OutputLock::take(const std::string& base) {
   const std::string path = OutputLockPath(base);
   // The holder removes the file when it is done: a lock taken on a file
   // that was removed meanwhile is taken again on the new one.
+  const auto leave = [](int slot) {
+    if (slot >= 0) Held[slot].state.store(0);
+  };
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) return true;
+    // A lock file this run makes is entered among the held ones before it
+    // is made: a second signal that comes meanwhile removes it too. One
+    // that is there already (another run's) is entered once it is ours.
+    struct stat before {};
+    const bool making = ::lstat(path.c_str(), &before) != 0 && errno == ENOENT;
+    const int slot = making ? EnterHeld(path) : -1;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (making ? O_EXCL : 0), 0666);
+    if (fd < 0) {
+      leave(slot);
+      if (making && errno == EEXIST) continue;  // made by another run meanwhile
+      return true;
+    }
+    if (making && EndingAtOnce()) {
+      // The program is ending at once: the file made just now goes.
+      ::unlink(path.c_str());
+      ::close(fd);
+      leave(slot);
+      return true;
+    }
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+      leave(slot);
       ::close(fd);
       return true;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;
+      leave(slot);
       ::close(fd);
       return error != EWOULDBLOCK;
     }
@@ -110,10 +134,11 @@ bool OutputLock::take(const std::string& base) {
     if (::lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev) {
       fd_ = fd;
       path_ = path;
-      slot_ = EnterHeld(path);
+      slot_ = slot >= 0 ? slot : EnterHeld(path);
       RemoveStaleTemporaries(base);
       return true;
     }
+    leave(slot);
     ::close(fd);
   }
   return true;

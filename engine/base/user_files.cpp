@@ -47,6 +47,12 @@ bool WriteFreshFile(const std::string& path, const std::vector<std::string>& lin
   return WriteLines(out, opened, lines);
 }
 
+bool WriteWorkingCopy(const std::string& path, const std::vector<std::string>& lines) {
+  Channel out;
+  const bool opened = out.openReplacing(path, {.result = false});
+  return WriteLines(out, opened, lines);
+}
+
 bool AppendLines(const std::string& path, const std::vector<std::string>& lines) {
   Channel out;
   const bool opened = out.openAppend(path, Channel::Appending::WholeOrNothing);

@@ -35,6 +35,9 @@ bool CopyToUserFile(const std::string& source, const std::string& path);
 // Writes LINES as a file of the program's own (a run copy), made afresh:
 // a link at PATH is replaced, never written through.
 bool WriteFreshFile(const std::string& path, const std::vector<std::string>& lines);
+// WriteFreshFile for a working copy the program runs from (a run's copy of
+// its case): not told among the results when the program ends at once.
+bool WriteWorkingCopy(const std::string& path, const std::vector<std::string>& lines);
 
 // Appends LINES to the program's own file PATH (a job's report and table):
 // all of them or, when a write fails, none.

@@ -303,7 +303,7 @@ void DATACHEM() {
     p.SystemBalanced = true;
   } else if (result == 1) {
     p.SystemBalanced = false;
-  } else {
+  } else if (result != BalanceStopped) {  // a stop: the run driver reports it
     SetError("UNEXPECTED ERROR IN SUBROUTINE CHKBAL");
   }
 }

@@ -87,7 +87,10 @@ void FullTableau(State& s, std::vector<double>& T, std::vector<double>& D, std::
     }
     RESULT = 2;
     if (s.iteration >= s.limit) return;
-    if (RunStopRequested()) return;  // RESULT is 2 here
+    if (RunStopRequested()) {
+      RESULT = BalanceStopped;
+      return;
+    }
 
     int p = 0;
     double best = Lowest;
@@ -249,7 +252,7 @@ void BalanceTest(int m, int n, std::vector<std::vector<Entry>> rows, int& RESULT
     // A large system takes a while here: a stop request of the run ends the
     // test (the run driver reports the stop, not this result).
     if (RunStopRequested()) {
-      RESULT = 2;
+      RESULT = BalanceStopped;
       return;
     }
     std::vector<Entry>& row = rows[static_cast<std::size_t>(r - 1)];
@@ -300,7 +303,10 @@ void BalanceTest(int m, int n, std::vector<std::vector<Entry>> rows, int& RESULT
     }
     RESULT = 2;
     if (s.iteration >= s.limit) return;
-    if (RunStopRequested()) return;  // RESULT is 2 here
+    if (RunStopRequested()) {
+      RESULT = BalanceStopped;
+      return;
+    }
 
     const int cq = s.at[static_cast<std::size_t>(q)];
     T.column(cq, columnQ);

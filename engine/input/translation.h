@@ -62,7 +62,9 @@ void CHARGE();
 
 // Mass-balance test of the system M (m reactions x n species, as
 // StoichiometryMatrix). RESULT: 0 balanced, 1 not balanced, 2 the pivoting
-// failed (no pivot row, or no end within its exchange limit).
+// failed (no pivot row, or no end within its exchange limit), BalanceStopped
+// a stop of the run ended the test (no verdict, and no input error).
+inline constexpr int BalanceStopped = 3;
 void CHKBAL(int m, int n, const SparseIntMatrix& M, int& RESULT);
 void CHKBAL(int m, int n, const Array2<int>& M, int& RESULT);
 

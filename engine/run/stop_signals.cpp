@@ -5,6 +5,7 @@
 #include <atomic>
 #include <csignal>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "engine/base/channels.h"
@@ -65,8 +66,20 @@ void IgnoreWriteSignals() {
   for (int signal : {SIGPIPE, SIGXFSZ}) sigaction(signal, &ignore, nullptr);
 }
 
+void KeepRoomBeforeTheHardTimeLimit() {
+  // "ulimit -t" in a shell sets the soft and the hard limit alike: the
+  // kernel then kills (SIGKILL) where SIGXCPU would have stopped the run.
+  // A second of processor time below the hard limit is left for the stop.
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_CPU, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur != limit.rlim_max)
+    return;
+  limit.rlim_cur = limit.rlim_max > 1 ? limit.rlim_max - 1 : 1;
+  ::setrlimit(RLIMIT_CPU, &limit);
+}
+
 void InstallStopSignals() {
   IgnoreWriteSignals();
+  KeepRoomBeforeTheHardTimeLimit();
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);

@@ -7,6 +7,8 @@
 //                   was;
 //   XCPU            the processor time limit (ulimit -t): the run stops the
 //                   same way; the kernel's later reminders change nothing;
+//                   a soft limit equal to the hard one is lowered by a
+//                   second, so the stop comes before the kernel's kill;
 //   PIPE, XFSZ      ignored: a closed pipe or a file size limit makes the
 //                   write fail (EPIPE, EFBIG), which the writers take like a
 //                   full disk; output to a closed pipe fails quietly.
@@ -18,7 +20,11 @@ namespace solvarion {
 // becomes a failed write.
 void IgnoreWriteSignals();
 
-// IgnoreWriteSignals, and installs the handler for SIGINT, SIGTERM, SIGHUP
+// Lowers a soft processor time limit that equals the hard one by a second
+// (to no less than one), so that SIGXCPU comes before the kernel's SIGKILL.
+void KeepRoomBeforeTheHardTimeLimit();
+
+// IgnoreWriteSignals, KeepRoomBeforeTheHardTimeLimit, and installs the handler for SIGINT, SIGTERM, SIGHUP
 // and SIGXCPU and unblocks them (a parent that blocked them before the
 // start loses no early stop).
 void InstallStopSignals();

@@ -143,7 +143,7 @@ TEST_F(JobFile, BrokenFilesAreRefusedWithoutTouchingStepsThatDoNotExist) {
   EXPECT_TRUE(messages_->shown.empty());
   // A missing file.
   EXPECT_FALSE(LOADJOB(Job("none.slj"), true));
-  EXPECT_TRUE(Shown("Can't open jobfile " + Job("none.slj")));
+  EXPECT_TRUE(Shown("Can't open jobfile " + Job("none.slj") + "\rNo such file or directory"));
 }
 
 TEST_F(JobFile, AnEmptyJobSavedByTheProgramOpensAgain) {

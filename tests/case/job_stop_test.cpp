@@ -44,11 +44,12 @@ TEST_F(JobRunTest, AStopBetweenRunsEndsTheJobThere) {
     for (const auto& f : std::filesystem::directory_iterator(dir_))
       if (f.path().filename().string().rfind("decay_", 0) == 0 || f.path().extension() == ".rej")
         std::filesystem::remove(f.path());
-    SetJobWindowHooks(*c.stopOnCase ? std::make_shared<StopOnCase>(File(c.stopOnCase).string()) : nullptr);
     StopRequest = false;
     ASSERT_TRUE(LOADJOB(Job(), true));
     ASSERT_TRUE(JOB_CHECK());
     ASSERT_TRUE(BeginJobRun(Job()));
+    // From the job's start on: the read and the check name the step cases too.
+    SetJobWindowHooks(*c.stopOnCase ? std::make_shared<StopOnCase>(File(c.stopOnCase).string()) : nullptr);
     JobOutcome last = JobOutcome::Failed;
     int runs = 0;
     do {

@@ -388,3 +388,40 @@ TEST(BalanceTest, TranslatedSystem) {
 
 }  // namespace
 }  // namespace solvarion
+
+namespace solvarion {
+namespace {
+
+// A stop of the run while the balance is tested is a stop, not the test's
+// failure (2), which the readers count as an input error: every system, in
+// either form of the matrix.
+TEST(BalanceTest, AStopOfTheRunEndsTheTestAsStoppedNotAsAFailure) {
+  const std::vector<std::vector<std::vector<int>>> systems{
+      {{-1, 1, 0}, {0, -1, 1}, {1, 0, -1}},  // balanced
+      {{-1, 2}, {1, -1}},                    // unbalanced
+  };
+  for (const auto& rows : systems) {
+    const int m = static_cast<int>(rows.size()), n = static_cast<int>(rows.front().size());
+    Array2<int> full;
+    full.allocate(1, m, 1, n);
+    SparseIntMatrix sparse;
+    sparse.allocate(m, n);
+    for (int r = 1; r <= m; ++r)
+      for (int s = 1; s <= n; ++s) {
+        full(r, s) = rows[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(s - 1)];
+        if (full(r, s) != 0) sparse.add(r, s, full(r, s));
+      }
+    RunActive = true;
+    StopRequest = true;
+    int fromFull = -1, fromSparse = -1;
+    CHKBAL(m, n, full, fromFull);
+    CHKBAL(m, n, sparse, fromSparse);
+    RunActive = false;
+    StopRequest = false;
+    EXPECT_EQ(fromFull, BalanceStopped) << m;
+    EXPECT_EQ(fromSparse, BalanceStopped) << m;
+  }
+}
+
+}  // namespace
+}  // namespace solvarion

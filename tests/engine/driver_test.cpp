@@ -102,7 +102,8 @@ TEST(CaseFileNames, BaseIsThePathWithoutTheLastExtensionOfTheName) {
 class RunDriver : public DriverFixture {};
 
 // A case file named without an extension runs as that file, as the desktop
-// program loads it; only a name that is no file means its ".dat".
+// program loads it; only a name where nothing is means its ".dat" (a
+// folder, a pipe or a device there is refused as no regular file).
 TEST_F(RunDriver, ACaseFileWithoutExtensionIsTheFileNamed) {
   const std::string plain = Write("plain", "$ENDDATA\n");
   EXPECT_EQ(CaseFilePath(plain), plain);
@@ -113,7 +114,8 @@ TEST_F(RunDriver, ACaseFileWithoutExtensionIsTheFileNamed) {
   EXPECT_EQ(InputFileName, plain);
   CH(INPUT).close();
   std::filesystem::create_directories(dir_ / "folder");
-  EXPECT_EQ(CaseFilePath((dir_ / "folder").string()), (dir_ / "folder").string() + ".dat");
+  EXPECT_EQ(CaseFilePath((dir_ / "folder").string()), (dir_ / "folder").string());
+  EXPECT_EQ(CaseFilePath((dir_ / "nothing").string()), (dir_ / "nothing").string() + ".dat");
 }
 
 // Asks for a stop when the run driver announces the integration.

@@ -636,9 +636,10 @@ TEST_F(HostileRunner, CasesThatCannotBeReadAreRefusedBeforeAnyOutput) {
   const struct {
     std::string arg, named;  // the command line's case, the file its message names
   } cases[] = {
-      // A name without extension is read as NAME.dat.
-      {"/dev/null", "/dev/null.dat"},
-      {".", "..dat"},
+      // A name without extension is read as NAME.dat only where nothing
+      // of that name is there.
+      {"/dev/null", "/dev/null IS NOT A REGULAR FILE"},
+      {".", ". IS NOT A REGULAR FILE"},
       {"nothing", "nothing.dat"},
       {"pipe.slc", "pipe.slc IS NOT A REGULAR FILE"},
       {"folder.slc", "folder.slc IS NOT A REGULAR FILE"},
@@ -797,7 +798,10 @@ TEST_F(HostileRunner, ACaseNameIsUsedWholeOrRefused) {
 TEST_F(HostileRunner, ASaveFileNamedLikeAnOutputOfTheRunIsRefused) {
   // The report or the table renamed over the restart file (or it over them)
   // once ended with status 0 and no save file.
-  for (const std::string name : {"c.res", "c.tbl", "./c.res", "message.ode"}) {
+  // The run's lock and its hidden temporaries go at its end, and the
+  // restart file with them.
+  for (const std::string name : {"c.res", "c.tbl", "./c.res", "message.ode", ".c.lock", "./.c.lock",
+                                 ".c.res.123-0-456.tmp", ".c.tbl.9-1-2.tmp"}) {
     Write("c.slc", SmallCase("RE1: X = P; A=0.5", "$OUTPUTCONTROL\nSAVE " + name + "\n$GRAPHICS\nPE1: X\n"));
     const Child child = RunRunner({"c.slc"}, dir_);
     EXPECT_EQ(child.status, 1) << name;

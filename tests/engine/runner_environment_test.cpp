@@ -68,6 +68,7 @@ enum class Phase {
 struct Limits {
   long fileSize = 0;   // RLIMIT_FSIZE in bytes (0: none)
   long cpuSeconds = 0; // soft RLIMIT_CPU (0: none)
+  long cpuHard = 0;    // hard RLIMIT_CPU (0: 30 s above the soft)
   bool closedOutput = false;  // standard output and error a pipe nobody reads
 };
 
@@ -190,7 +191,8 @@ Ended RunRunner(const fs::path& dir, const std::string& arg, Phase phase, const 
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     if (limits.cpuSeconds > 0) {
-      const rlimit limit{static_cast<rlim_t>(limits.cpuSeconds), static_cast<rlim_t>(limits.cpuSeconds + 30)};
+      const rlimit limit{static_cast<rlim_t>(limits.cpuSeconds),
+                         static_cast<rlim_t>(limits.cpuHard > 0 ? limits.cpuHard : limits.cpuSeconds + 30)};
       ::setrlimit(RLIMIT_CPU, &limit);
     }
     ::alarm(60);  // a runner that hangs ends, and the test fails
@@ -328,6 +330,26 @@ TEST_F(RunnerEnvironment, ASecondSignalEndsAtOnceLeavingWholeFilesAndNoTemporary
   }
 }
 
+// A second signal in a job tells the results written, never the copies of
+// the cases the job ran from.
+TEST_F(RunnerEnvironment, ASecondSignalInAJobTellsItsResultsNotItsCaseCopies) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    Fresh({{"job.slj", JobText}, {"step.slc", StepCase}, {"step2.slc", SlowStepCase}});
+    const Ended ended = RunRunner(dir_, "job.slj", Phase::BetweenSteps, {SIGINT, SIGINT});
+    // No lock or temporary, also of a run that was making one as the second came.
+    EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << ended.err;
+    // The job stopped by the first may have ended before the second came.
+    if (ended.signal != SIGINT) {
+      EXPECT_EQ(ended.status, 1) << ended.err;
+      continue;
+    }
+    const auto written = ended.err.find("Written before the end:");
+    ASSERT_NE(written, std::string::npos) << ended.err;
+    const std::string line = ended.err.substr(written, ended.err.find('\n', written) - written);
+    EXPECT_EQ(line.find(".tmp"), std::string::npos) << line;
+  }
+}
+
 // A closed output pipe ends no run: its output fails quietly and the status
 // says how the run ended; the files are whole.
 TEST_F(RunnerEnvironment, AClosedOutputPipeEndsNoRun) {
@@ -386,16 +408,21 @@ TEST_F(RunnerEnvironment, AFileSizeLimitIsAWriteErrorThatLeavesTheOldFilesWhole)
 
 // A processor time limit stops the run the way a stop signal does, with
 // status 1 and the report's stop block; the kernel's later reminders do not
-// end it as a second signal would.
+// end it as a second signal would. A shell's "ulimit -t" sets the hard
+// limit too, where the kernel kills outright: the runner keeps a second
+// below it for the stop.
 TEST_F(RunnerEnvironment, AProcessorTimeLimitStopsTheRun) {
-  Fresh({{"c.slc", LongCase}});
-  const Ended ended = RunRunner(dir_, "c.slc", Phase::None, {}, {.cpuSeconds = 1});
-  EXPECT_EQ(ended.signal, 0);
-  EXPECT_EQ(ended.status, 1) << ended.err;
-  EXPECT_NE(ended.err.find("Processor time limit reached"), std::string::npos) << ended.err;
-  const auto report = ReportLines("c.res");
-  EXPECT_NE(std::find(report.begin(), report.end(), " Calculation stopped by user"), report.end());
-  EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{});
+  for (const Limits limits : {Limits{.cpuSeconds = 1}, Limits{.cpuSeconds = 2, .cpuHard = 2}}) {
+    const std::string what = std::to_string(limits.cpuSeconds) + "/" + std::to_string(limits.cpuHard);
+    Fresh({{"c.slc", LongCase}});
+    const Ended ended = RunRunner(dir_, "c.slc", Phase::None, {}, limits);
+    EXPECT_EQ(ended.signal, 0) << what;
+    EXPECT_EQ(ended.status, 1) << what << "\n" << ended.err;
+    EXPECT_NE(ended.err.find("Processor time limit reached"), std::string::npos) << what << "\n" << ended.err;
+    const auto report = ReportLines("c.res");
+    EXPECT_NE(std::find(report.begin(), report.end(), " Calculation stopped by user"), report.end()) << what;
+    EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << what;
+  }
 }
 
 }  // namespace
@@ -463,6 +490,33 @@ TEST_F(RunnerEnvironment, AJobStepThatIsNoRegularFileIsToldAsSuch) {
 
 namespace solvarion {
 namespace {
+
+// The runner's own argument, a case or a job, that is a FIFO, a device or
+// a folder is told as no regular file (a case named without extension is
+// read as its ".dat" only where no file of its own name is there).
+TEST_F(RunnerEnvironment, ACaseOrJobThatIsNoRegularFileIsToldAsSuch) {
+  for (const std::string name : {"noext", "c.slc", "j.slj"}) {
+    for (const std::string kind : {"fifo", "device", "folder"}) {
+      const std::string what = name + " " + kind;
+      Fresh({{"noext.dat", SmallCase}});
+      const fs::path path = dir_ / name;
+      if (kind == "fifo") ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << what;
+      if (kind == "device") fs::create_symlink("/dev/zero", path);
+      if (kind == "folder") fs::create_directory(path);
+      const Ended ended = RunRunner(dir_, name, Phase::None, {});
+      EXPECT_EQ(ended.status, 1) << what;
+      const bool job = name.ends_with(".slj");
+      const auto named = ended.err.find(job ? "Can't open jobfile " + (dir_ / name).string() : name + " IS NOT A REGULAR FILE");
+      EXPECT_NE(named, std::string::npos) << what << "\n" << ended.err;
+      if (job)
+        EXPECT_NE(ended.err.find("Not a regular file (a folder, a pipe or a device)", named), std::string::npos)
+            << what << "\n" << ended.err;
+      EXPECT_EQ(ended.err.find("noext.dat"), std::string::npos) << what << "\n" << ended.err;
+      EXPECT_FALSE(fs::exists(dir_ / "noext.res")) << what;
+      EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << what;
+    }
+  }
+}
 
 // A step case named like a file the job's run writes (its report, a run's
 // copy or save file) is never replaced: the run is refused before any file

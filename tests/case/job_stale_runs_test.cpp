@@ -1,0 +1,200 @@
+// A job run again takes nothing of the run before it: its graphics table
+// and report name only what this job's runs wrote (a run that writes no
+// table, is stopped or is refused leaves none of its own), and no file it
+// reads, under any name or link, is one of its outputs.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "case/jobs/job_document.h"
+#include "case/jobs/job_run.h"
+#include "engine/base/output_lock.h"
+#include "job_test_support.h"
+
+namespace solvarion::casetest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class JobStaleRuns : public JobRunTest {
+ protected:
+  int TableRows() const {
+    int rows = 0;
+    for (const auto& l : ReadLines(File("decay.tbl")))
+      if (!l.empty() && l[0] != '#' && l.find_first_not_of(" ") != std::string::npos) ++rows;
+    return rows;
+  }
+  // The fixture's steps and job, and nothing else in the folder.
+  void Fresh() {
+    for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+    FreshJob();
+    WriteText(File("step1.slc"), DecayCase(0.5, 0.0, 2.0));
+    WriteText(File("step2.slc"), DecayCase(0.25, 0.0, 1.0, "CON( A ) = 5.0", "SAVE"));
+    WriteText(Job(), JobText(true));
+  }
+  static std::string JobText(bool plot) {
+    return std::string("$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./step1.slc\nSTEP 2\nCASEFILE ./step2.slc\n") +
+           (plot ? "$Graphics\nPLOT(TIME;PE1,PE2)\n" : "") + "$Output control\nCYCLES=2\n$End Job\n";
+  }
+};
+
+// A case without graphics: its run writes no graphics table.
+std::string WithoutGraphics(std::string text) {
+  text.erase(text.find("$GRAPHICS"), text.find("$ENDDATA") - text.find("$GRAPHICS"));
+  return text;
+}
+
+// Stops the job when the case COPY is named.
+class StopAt final : public JobWindowHooks {
+ public:
+  explicit StopAt(std::string copy) : copy_(std::move(copy)) {}
+  void caseNamed(const std::string& path) override {
+    if (path == copy_) StopRequest = true;
+  }
+
+ private:
+  std::string copy_;
+};
+
+TEST_F(JobStaleRuns, ARunOfThisJobThatWroteNoFileIsGivenNoneOfTheRunBefore) {
+  enum class Second { NoTables, StoppedInRunOne, RefusedByALock };
+  for (const Second second : {Second::NoTables, Second::StoppedInRunOne, Second::RefusedByALock}) {
+    const std::string what = "case " + std::to_string(static_cast<int>(second));
+    Fresh();
+    ASSERT_EQ(RunJobHeadless(Job()), JobOutcome::Completed) << what;
+    ASSERT_GT(TableRows(), 4) << what;
+    ASSERT_TRUE(fs::exists(File("decay_1.tbl"))) << what;
+    FreshJob();
+    OutputLock runOne;
+    JobOutcome expected = JobOutcome::Completed;
+    switch (second) {
+      case Second::NoTables:
+        WriteText(File("step1.slc"), WithoutGraphics(DecayCase(0.1, 0.0, 2.0)));
+        WriteText(File("step2.slc"), WithoutGraphics(DecayCase(0.1, 0.0, 1.0, "CON( A ) = 5.0", "SAVE")));
+        WriteText(Job(), JobText(false));
+        break;
+      case Second::StoppedInRunOne:
+        SetJobWindowHooks(std::make_shared<StopAt>(File("decay_1.tmp").string()));
+        expected = JobOutcome::Interrupted;
+        break;
+      case Second::RefusedByALock:
+        // Another program runs the first run's copy.
+        ASSERT_TRUE(runOne.take(File("decay_1").string())) << what;
+        expected = JobOutcome::Failed;
+        break;
+    }
+    EXPECT_EQ(RunJobHeadless(Job()), expected) << what;
+    runOne.release();
+    SetJobWindowHooks(nullptr);
+    StopRequest = false;
+    const auto report = ReadLines(File("decay.res"));
+    ASSERT_GE(report.size(), 5u) << what;
+    if (second == Second::NoTables) {
+      // No curve of the job before in this job's table.
+      EXPECT_EQ(TableRows(), 0) << what;
+      EXPECT_EQ(report[3], "  time 0.00000E+00 to 2.00000E+00 s, completed, report " + File("decay_1.res").string());
+      continue;
+    }
+    EXPECT_EQ(TableRows(), 0) << what;
+    if (second == Second::RefusedByALock) {
+      // A run that wrote no report is not sent to the old one.
+      EXPECT_FALSE(fs::exists(File("decay_1.res"))) << what;
+      EXPECT_EQ(report[3], "  time 0.00000E+00 to 2.00000E+00 s, stopped with error(s), no report written");
+      EXPECT_EQ(report[report.size() - 2], "Last report none") << what;
+    }
+  }
+}
+
+// A step case or the job file that is one of the job's outputs, by its name
+// or through a link named otherwise: the job is refused and the file kept.
+TEST_F(JobStaleRuns, AFileTheJobReadsThatIsOneOfItsOutputsRefusesTheJob) {
+  const char* outputs[] = {"decay_4.tmp", "decay_3.res", "decay_2.tbl", "decay_1.sav", "decay.res", "decay.tbl",
+                           "decay.rej", ".decay.lock", ".decay_2.lock"};
+  for (const char* output : outputs) {
+    for (const bool linked : {false, true}) {
+      const std::string what = std::string(output) + (linked ? " through a link" : "");
+      Fresh();
+      const std::string text = DecayCase(0.25, 0.0, 1.0, "CON( A ) = 5.0", "SAVE");
+      WriteText(File(output), text);
+      if (linked) fs::create_symlink(output, File("s2.slc"));
+      WriteText(Job(), "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./step1.slc\nSTEP 2\nCASEFILE ./" +
+                           std::string(linked ? "s2.slc" : output) +
+                           "\n$Graphics\nPLOT(TIME;PE1,PE2)\n$Output control\nCYCLES=2\n$End Job\n");
+      messages_->shown.clear();
+      EXPECT_EQ(RunJobHeadless(Job()), JobOutcome::Failed) << what;
+      EXPECT_EQ(ReadAll(File(output)), text) << what;
+      bool refused = false;
+      for (const auto& m : messages_->shown) refused = refused || m.find("which the job reads") != std::string::npos;
+      EXPECT_TRUE(refused) << what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace solvarion::casetest
+
+namespace solvarion::casetest {
+namespace {
+
+// A stop that comes while the job starts (a processor time limit, a
+// signal) is kept: the job ends interrupted, without a result table,
+// whenever it came.
+TEST_F(JobRunTest, AStopAsTheJobStartsIsKept) {
+  // Stops at the STOPAT-th naming of NAME (0: never), counting them.
+  struct StopAtName final : JobWindowHooks {
+    std::string name;
+    int stopAt = 0, seen = 0;
+    void caseNamed(const std::string& path) override {
+      if (path == name && ++seen == stopAt) StopRequest = true;
+    }
+  };
+  WriteText(Job(), "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./step1.slc\nSTEP 2\nCASEFILE ./step2.slc\n"
+                   "$Graphics\nPLOT(TIME;PE1,PE2)\n$Output control\nCYCLES=1\n$End Job\n");
+  for (const std::string name : {File("step1.slc").string(), File("decay_1.tmp").string()}) {
+    // The job names the case as it reads and checks it, and last as it starts.
+    auto count = std::make_shared<StopAtName>();
+    count->name = name;
+    SetJobWindowHooks(count);
+    FreshJob();
+    ASSERT_EQ(RunJobHeadless(Job()), JobOutcome::Completed) << name;
+    ASSERT_GE(count->seen, 1) << name;
+    auto hooks = std::make_shared<StopAtName>();
+    hooks->name = name;
+    hooks->stopAt = count->seen;
+    SetJobWindowHooks(hooks);
+    FreshJob();
+    EXPECT_EQ(RunJobHeadless(Job()), JobOutcome::Interrupted) << name;
+    EXPECT_FALSE(std::filesystem::exists(File("decay.rej"))) << name;
+    SetJobWindowHooks(nullptr);
+    StopRequest = false;
+  }
+}
+
+}  // namespace
+}  // namespace solvarion::casetest
+
+namespace solvarion::casetest {
+namespace {
+
+// A job file that cannot be written completely (the graphics table under a
+// file size limit) is named with the reason in the job report, not only on
+// standard error.
+TEST_F(JobRunTest, AJobFileNotWrittenIsNamedWithItsReasonInTheJobReport) {
+  namespace fs = std::filesystem;
+  for (const char* name : {"decay-job.slj", "decay-fast.slc", "decay-slow.slc"})
+    fs::copy_file(fs::path(SOLVARION_EXAMPLES) / name, dir_ / name);
+  const std::string command = "bash -c \"trap '' XFSZ; ulimit -f 3; exec '" + std::string(SOLVARION_RUNNER) + "' '" +
+                              (dir_ / "decay-job.slj").string() + "'\" 2>/dev/null";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const auto report = ReadLines(dir_ / "decay-job.res");
+  ASSERT_GE(report.size(), 5u);
+  const std::vector<std::string> end(report.end() - 5, report.end());
+  EXPECT_EQ(end[0], "Error saving job file " + (dir_ / "decay-job.tbl").string()) << end[0];
+  EXPECT_NE(end[1].find("File too large"), std::string::npos) << end[1];
+  EXPECT_EQ(end[2], "Job stopped with error(s), no result table");
+}
+
+}  // namespace
+}  // namespace solvarion::casetest
