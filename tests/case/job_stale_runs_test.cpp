@@ -150,7 +150,7 @@ TEST_F(JobRunTest, AStopAsTheJobStartsIsKept) {
   };
   WriteText(Job(), "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./step1.slc\nSTEP 2\nCASEFILE ./step2.slc\n"
                    "$Graphics\nPLOT(TIME;PE1,PE2)\n$Output control\nCYCLES=1\n$End Job\n");
-  for (const std::string name : {File("step1.slc").string(), File("decay_1.tmp").string()}) {
+  for (const std::string& name : {File("step1.slc").string(), File("decay_1.tmp").string()}) {
     // The job names the case as it reads and checks it, and last as it starts.
     auto count = std::make_shared<StopAtName>();
     count->name = name;

@@ -500,7 +500,9 @@ TEST_F(RunnerEnvironment, ACaseOrJobThatIsNoRegularFileIsToldAsSuch) {
       const std::string what = name + " " + kind;
       Fresh({{"noext.dat", SmallCase}});
       const fs::path path = dir_ / name;
-      if (kind == "fifo") ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << what;
+      if (kind == "fifo") {
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << what;
+      }
       if (kind == "device") fs::create_symlink("/dev/zero", path);
       if (kind == "folder") fs::create_directory(path);
       const Ended ended = RunRunner(dir_, name, Phase::None, {});
@@ -508,9 +510,10 @@ TEST_F(RunnerEnvironment, ACaseOrJobThatIsNoRegularFileIsToldAsSuch) {
       const bool job = name.ends_with(".slj");
       const auto named = ended.err.find(job ? "Can't open jobfile " + (dir_ / name).string() : name + " IS NOT A REGULAR FILE");
       EXPECT_NE(named, std::string::npos) << what << "\n" << ended.err;
-      if (job)
+      if (job) {
         EXPECT_NE(ended.err.find("Not a regular file (a folder, a pipe or a device)", named), std::string::npos)
             << what << "\n" << ended.err;
+      }
       EXPECT_EQ(ended.err.find("noext.dat"), std::string::npos) << what << "\n" << ended.err;
       EXPECT_FALSE(fs::exists(dir_ / "noext.res")) << what;
       EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << what;
