@@ -99,7 +99,6 @@ bool ReadTableGraphRows(int k, bool secondY) {
     std::vector<std::string> fields = SplitNumberRow(rows[static_cast<std::size_t>(i - 1)]);
     const std::size_t wanted = secondY ? 3 : 2;
     if (fields.size() + 1 == wanted) fields.emplace_back("0");
-    if (fields.size() > wanted) return false;  // the run refuses such a row
     v.clear();
     for (std::size_t c = 0; c < wanted && c < fields.size(); ++c) {
       double x = 0.0;

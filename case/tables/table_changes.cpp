@@ -69,22 +69,9 @@ bool ChangeTableType(int k, const std::string& type, const std::string& reaction
     for (int t = 1; t <= TableCount; ++t)
       if (t != k && Compared(TableHeader(t)) == Upper(header)) clashes.push_back(t);
   }
-  // A type of two columns uses two values of a row ("only 2 will be used"):
-  // the rows keep those two, as a run reads a row of a two-column table
-  // whole and refuses a value more.
-  const bool twoColumns = Upper(header).find("TEMP2") == std::string::npos;
-  const auto keepTwo = [&] {
-    if (!twoColumns) return;
-    for (int r = 1; r <= TableStore.TableRowCount(k) && TableStore.TableFirstLine(k) + r <= TableLines.size(); ++r) {
-      std::string& row = TableLines(TableStore.TableFirstLine(k) + r);
-      const std::vector<std::string> fields = SplitNumberRow(row);
-      if (fields.size() > 2) row = fields[0] + " " + fields[1];
-    }
-  };
   // The run judges the case with the table typed (and in place of those of
   // its new header) before anything is asked or changed.
   const CaseRefusal refusal = CheckTableChange([&] {
-    keepTwo();
     TableLines(TableStore.TableFirstLine(k)) = header;
     ++TableStoreVersion;
     for (auto it = clashes.rbegin(); it != clashes.rend(); ++it) RemoveTableFromIndex(*it);
@@ -96,7 +83,6 @@ bool ChangeTableType(int k, const std::string& type, const std::string& reaction
   // Every question first: the store changes only when all are answered Yes.
   for (int t : clashes)
     if (!ASK_YN(Trimmed(TableHeader(t)) + " already loaded - replace?")) return false;
-  keepTwo();
   TableLines(TableStore.TableFirstLine(k)) = header;
   ++TableStoreVersion;  // the header tells how the rows are read and drawn
   int target = k;
@@ -152,7 +138,7 @@ int ExtractTables(TableSource& source, const std::vector<std::string>& items, co
     while (source.read(line)) {
       std::vector<double> v;
       const std::string row = NormalisedNumberRow(line);
-      if ((!line.empty() && (line[0] == 'T' || line[0] == 't')) || !ReadNumberRowStart(row, 1, v)) {
+      if ((!line.empty() && (line[0] == 'T' || line[0] == 't')) || !ReadNumberRow(row, 1, v)) {
         source.back();
         break;
       }

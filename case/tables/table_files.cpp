@@ -119,7 +119,7 @@ bool NextTableInFile(TableSource& source, std::string& header) {
     // A header without a row after it (an option line, a title) is no
     // table; the line after it is passed over with it.
     if (!source.read(next)) return false;
-    if (!ReadNumberRowStart(next, 2, v)) continue;
+    if (!ReadNumberRow(next, 2, v)) continue;
     source.back();
     header = FixedHeader(record);
     return true;

@@ -88,10 +88,9 @@ std::vector<std::string> SplitNumberRow(std::string_view row) {
   return fields;
 }
 
-namespace {
-
-bool ReadFields(const std::vector<std::string>& fields, int n, std::vector<double>& values) {
+bool ReadNumberRow(std::string_view row, int n, std::vector<double>& values) {
   values.clear();
+  const std::vector<std::string> fields = SplitNumberRow(row);
   if (n < 0 || fields.size() < static_cast<std::size_t>(n)) return false;
   for (int k = 0; k < n; ++k) {
     double x = 0.0;
@@ -99,21 +98,6 @@ bool ReadFields(const std::vector<std::string>& fields, int n, std::vector<doubl
     values.push_back(x);
   }
   return true;
-}
-
-}  // namespace
-
-bool ReadNumberRow(std::string_view row, int n, std::vector<double>& values) {
-  const std::vector<std::string> fields = SplitNumberRow(row);
-  if (fields.size() != static_cast<std::size_t>(std::max(n, 0))) {
-    values.clear();
-    return false;
-  }
-  return ReadFields(fields, n, values);
-}
-
-bool ReadNumberRowStart(std::string_view row, int n, std::vector<double>& values) {
-  return ReadFields(SplitNumberRow(row), n, values);
 }
 
 std::string NormalisedNumberRow(std::string_view row) {

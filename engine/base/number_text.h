@@ -36,14 +36,9 @@ bool BlankRow(std::string_view row);
 // it reads as no number.
 std::vector<std::string> SplitNumberRow(std::string_view row);
 
-// The N fields of ROW read as numbers; false when ROW has fewer or more
-// (an extra value would be dropped without a word) or one is no number.
+// The first N fields of ROW read as numbers (later fields are ignored);
+// false when ROW has fewer or one of them is no number.
 bool ReadNumberRow(std::string_view row, int n, std::vector<double>& values);
-
-// The first N fields of ROW read as numbers, whatever follows them: whether
-// a line starts as a row of numbers does (a table's first row after its
-// header).
-bool ReadNumberRowStart(std::string_view row, int n, std::vector<double>& values);
 
 // ROW as the table store keeps it: its fields joined by single blanks, with
 // decimal points.

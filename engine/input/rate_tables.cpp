@@ -22,9 +22,8 @@ void TableError(const std::string& text, const std::string& line) {
   ErrorLine = line;
 }
 
-// Reads the two numbers of a row, split as every table row is
-// (number_text.h). False when either is missing or unreadable, or a third
-// value follows (it would be dropped without a word).
+// Reads the first two numbers of a row, split as every table row is
+// (number_text.h). False when either is missing or unreadable.
 bool ReadRow(const std::string& row, double& t, double& k) {
   std::vector<double> v;
   if (!ReadNumberRow(row, 2, v)) return false;

@@ -40,8 +40,8 @@ bool SqueezedStartsWith(const std::string& line, std::string_view key) {
   return CEQUAL(COMPRESS(line), key);
 }
 
-// Reads the COUNT numbers of ROW, split as every table row is
-// (number_text.h); a row with more values is refused.
+// Reads the first COUNT numbers of ROW, split as every table row is
+// (number_text.h); what follows them is ignored.
 bool ReadRow(const std::string& row, int count, std::vector<double>& values) {
   return ReadNumberRow(row, count, values);
 }

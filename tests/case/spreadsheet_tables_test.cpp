@@ -3,7 +3,6 @@
 // separated by semicolons.
 #include "case/tables/table_files.h"
 #include "case/tables/table_store.h"
-#include "engine/base/number_text.h"
 #include "case_test_support.h"
 
 namespace solvarion::casetest {
@@ -45,7 +44,7 @@ TEST_F(SpreadsheetTables, FilesAndPastesReadAsTheSpreadsheetMeantThem) {
     EXPECT_EQ(TableRows(1), c.rows) << c.what;
     // What is stored reads as the numbers meant: the first row's first two.
     std::vector<double> v;
-    ASSERT_TRUE(solvarion::ReadNumberRowStart(TableRows(1).front(), 2, v)) << c.what;
+    ASSERT_TRUE(ReadTableValues(TableRows(1).front(), 2, v)) << c.what;
   }
 }
 

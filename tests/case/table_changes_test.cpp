@@ -100,8 +100,7 @@ TEST_F(TableChanges, RateTableTypeTargetsTheTableShown) {
   ASSERT_TRUE(ChangeTableType(3, "TABLE TEMP RExxx", "RE12: A = B; A=TABLE", header));
   EXPECT_EQ(header, "TABLE TEMP Re12");
   EXPECT_EQ((std::vector<std::string>{"TABLE PASTED DATA", "TABLE TEMP Re12"}), Headers());
-  // Only two values are used: only two are kept, as a run refuses a third.
-  EXPECT_EQ(TableRows(2), (std::vector<std::string>{"290 5", "310 7"}));
+  EXPECT_EQ(TableRows(2), (std::vector<std::string>{"290 5 6", "310 7 8"}));  // the third column stays
   EXPECT_EQ(CurrentTable, 2);
 }
 

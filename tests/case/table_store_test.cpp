@@ -280,11 +280,11 @@ TEST_F(TableStoreTest, PastedTables) {
 
 // Export -> import gives the same table back; nothing is cut at 80 columns.
 TEST_F(TableStoreTest, ExportImportRoundTrip) {
-  const std::string wideRow = "300 1." + std::string(70, '9') + "E+08";
+  const std::string wideRow = "300 1.2345678901234567E+08 " + std::string(70, '9');
   Add("TABLE TEMP Re5", {"250 0.5E8", wideRow, " 400 2.0E+08"});
   Add("TABLE PASTED DATA", {"1 2", "3 4"});
   const auto lines = ExportTableLines(1);
-  EXPECT_EQ(lines, (std::vector<std::string>{"TEMP;Re5", "250;0.5E8", "300;1." + std::string(70, '9') + "E+08",
+  EXPECT_EQ(lines, (std::vector<std::string>{"TEMP;Re5", "250;0.5E8", "300;1.2345678901234567E+08;" + std::string(70, '9'),
                                              ";400;2.0E+08"}));
   EXPECT_EQ(ExportFileName((dir_ / "run1.slc").string(), "TABLE TEMP Re5"),
             (dir_ / "run1_table_TABLE_TEMP_Re5.csv").string());
@@ -421,7 +421,7 @@ std::vector<double> RowValues(std::string row) {
 // file allows.
 TEST_F(TableStoreTest, EveryExportImportsBack) {
   const std::vector<std::string> styles = {"0.0, 300.0", "10.0,310.0", "20 320", " 30  330", "40\t340", "5.0D1 , 3.5+2",
-                                           "60 ,360"};
+                                           "60 ,360", "70 370 1"};
   struct Kind {
     std::string header;
     int columns;

@@ -253,7 +253,7 @@ TEST_F(IntegrationTest, SecondTemperatureColumnAndItsSpline) {
   TableLines.allocate(4);
   TableLines(1) = "Table Time Temp Temp2";
   TableLines(2) = "0, 290, 10";
-  TableLines(3) = "100 300 20";
+  TableLines(3) = "100 300 20 extra";
   TableLines(4) = "200 320 30";
   RunParameters.TableLineCount = 4;
   RunParameters.TABLETIMETEMP = true;

@@ -77,13 +77,12 @@ TEST(NumberText, RowsSplitByTheirSeparator) {
   EXPECT_FALSE(BlankRow("# note"));
   EXPECT_EQ(NormalisedNumberRow("0,5;\t300,25"), "0.5 300.25");
   std::vector<double> v;
-  // A value more than the row should hold is refused, never dropped; only
-  // the start of a row may be read alone.
-  EXPECT_FALSE(ReadNumberRow("300 2,0E-2 x", 2, v));
-  EXPECT_FALSE(ReadNumberRow("290  1.0E9  7", 2, v));
-  EXPECT_TRUE(ReadNumberRow("300 2,0E-2", 2, v));
+  // What follows the values a table uses is ignored.
+  EXPECT_TRUE(ReadNumberRow("300 2,0E-2 x", 2, v));
   EXPECT_EQ(v, (std::vector<double>{300.0, 0.02}));
-  EXPECT_TRUE(ReadNumberRowStart("300 2,0E-2 x", 2, v));
+  EXPECT_TRUE(ReadNumberRow("290  1.0E9  7", 2, v));
+  EXPECT_EQ(v, (std::vector<double>{290.0, 1.0E9}));
+  EXPECT_TRUE(ReadNumberRow("300 2,0E-2", 2, v));
   EXPECT_EQ(v, (std::vector<double>{300.0, 0.02}));
   EXPECT_FALSE(ReadNumberRow("1.0,370 5", 2, v));
   EXPECT_FALSE(ReadNumberRow("300", 2, v));

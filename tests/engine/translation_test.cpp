@@ -273,7 +273,7 @@ TEST(TranslationTest, ScrambledLinesNeverFault) {
 // ---- Rate-constant tables ----
 
 const std::vector<std::string> kTable{"TABLE TIME TEMP", "0 300", "10 310",
-                                      "table temp re 3", "280 1.0E9", "300, 2.0E9", "320 4.0E9"};
+                                      "table temp re 3", "280 1.0E9", "300, 2.0E9", "320 4.0E9 99"};
 
 TEST(RateTableTest, TableIsFittedAndEvaluated) {
   Translate({"RE1:X=Y;A=1", "RE3:A+B=C;A=table,Q=5"}, {}, kTable);

@@ -242,7 +242,16 @@ TEST_F(NumberPaths, EverySpellingPastedImportedAndExtracted) {
       Load(RateCase("290 7.0\n310 7.0\n"));
       port_->answers = {'Y', 'Y'};
       p.bring(s.text);
-      if (s.read) {
+      // In a row a blank separates: "1.5 2" is the value 1.5 and a value
+      // after the table's columns, which is ignored.
+      const std::size_t blank = s.text.find(' ');
+      if (blank != std::string::npos) {
+        ASSERT_EQ(sv::TableCount, 1);
+        double first = 0.0;
+        ASSERT_TRUE(sv::ReadNumberText(s.text.substr(0, blank), first));
+        EXPECT_EQ(RunReadsRow(2), first);
+        EXPECT_FALSE(Mentions(port_->shown, "Error reading line"));
+      } else if (s.read) {
         ASSERT_EQ(sv::TableCount, 1);
         EXPECT_EQ(RunReadsRow(2), s.value);
         EXPECT_EQ(RunReadsRow(1), 1.0);
@@ -304,10 +313,10 @@ TEST_F(NumberPaths, ThePageShowsTheValuesTheRunUses) {
   EXPECT_EQ(sv::TableRows(sv::TableCount), (std::vector<std::string>{"290 0.1", "300 0.2", "310 0.3"}));
 }
 
-// A row with one value more than its table has columns: refused on every
-// path, naming the row, and the case's table kept; the runner refuses it
-// in a case, naming the line, where it used to drop the extra value.
-TEST_F(NumberPaths, ARowWithAnExtraValueIsRefusedOnEveryPath) {
+// A row with one value more than its table has columns: the value after
+// the columns is ignored the same way on every path (the run, the page and
+// its graph, paste, import, extraction), the run using the first values.
+TEST_F(NumberPaths, ARowWithAnExtraValueIsIgnoredOnEveryPath) {
   const std::vector<std::pair<std::string, std::function<void()>>> paths = {
       {"pasted", [&] {
          QGuiApplication::clipboard()->setText("TABLE TEMP RE1\n290\t1.0E9\t5\n310\t1.0\n");
@@ -324,7 +333,8 @@ TEST_F(NumberPaths, ARowWithAnExtraValueIsRefusedOnEveryPath) {
          std::ofstream(file, std::ios::binary) << "$TABULAR\nTABLE TEMP RE1\n290 1.0E9 5\n310 1.0\n$END DATA\n";
          Choose(file);
          DLGSENDEVENT(DialogTable[177], 1417, dlg_click);
-         if (sv::LibrarianShown(sv::Librarian::TableExtraction)) DLGSENDEVENT(DialogTable[172], 5, dlg_click);
+         ASSERT_TRUE(sv::LibrarianShown(sv::Librarian::TableExtraction));
+         DLGSENDEVENT(DialogTable[172], 5, dlg_click);  // Accept all
        }},
   };
   for (const auto& [what, bring] : paths) {
@@ -332,17 +342,26 @@ TEST_F(NumberPaths, ARowWithAnExtraValueIsRefusedOnEveryPath) {
     Load(RateCase("290 7.0\n310 7.0\n"));
     port_->answers = {'Y', 'Y'};
     bring();
-    EXPECT_TRUE(Mentions(port_->shown, "290")) << (port_->shown.empty() ? "" : port_->shown.back());
+    EXPECT_FALSE(Mentions(port_->shown, "Error reading line")) << (port_->shown.empty() ? "" : port_->shown.back());
     ASSERT_EQ(sv::TableCount, 1);
-    EXPECT_EQ(sv::TableRows(1), (std::vector<std::string>{"290 7.0", "310 7.0"}));
+    EXPECT_EQ(RunReadsRow(1), 1.0E9);
+    EXPECT_EQ(RunReadsRow(2), 1.0);
   }
-  // The run's table reader, and the table's graph.
-  std::ofstream(folder_ / "extra.slc", std::ios::binary) << RateCase("290  1.0E9  7\n310 1.0\n");
+  // The page and the table's graph read the first two values of the row.
+  Load(RateCase("290  1.0E9  7\n310 1.0\n"));
+  EXPECT_FALSE(Mentions(port_->shown, "290  1.0E9  7"));
+  ASSERT_EQ(sv::TableCount, 1);
+  EXPECT_EQ(RunReadsRow(1), 1.0E9);
+  ASSERT_TRUE(ReadTableGraphRows(1, false));
+  EXPECT_DOUBLE_EQ(TableGraphData.Y1(1), 1.0E9);
+  EXPECT_DOUBLE_EQ(TableGraphData.Y1(2), 1.0);
+  // The run's table reader takes the case and runs it.
+  std::ofstream(folder_ / "extra.slc", std::ios::binary) << RateCase("290  1.0  7\n310 1.0 8\n");
   const std::string command = "cd '" + folder_.string() + "' && '" SOLVARION_RUNNER "' extra.slc >/dev/null 2>&1";
-  EXPECT_NE(std::system(command.c_str()), 0);
+  EXPECT_EQ(std::system(command.c_str()), 0);
   bool named = false;
-  for (const auto& l : Lines(folder_ / "extra.res")) named = named || l.find("290  1.0E9  7") != std::string::npos;
-  EXPECT_TRUE(named);
+  for (const auto& l : Lines(folder_ / "extra.res")) named = named || l.find("ERROR") != std::string::npos;
+  EXPECT_FALSE(named);
 }
 
 // Completing a generated TIME TEMP TEMP2 table value by value: each value

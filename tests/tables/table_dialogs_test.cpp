@@ -205,8 +205,7 @@ TEST_F(TableDialogs, TypeChangeAllOrNothing) {
     DLGSENDEVENT(DialogTable[140], 1274, dlg_click);
   }
   EXPECT_EQ(Headers(), (std::vector<std::string>{"TABLE PASTED DATA", "TABLE TEMP Re1"}));
-  // Only 2 are used, and only 2 are kept: a run refuses a value more.
-  EXPECT_EQ(sv::TableRows(2), (std::vector<std::string>{"290 0.1", "300 0.2", "310 0.3"}));
+  EXPECT_EQ(sv::TableRows(2), (std::vector<std::string>{"290 0.1 9", "300 0.2 9", "310 0.3 9"}));
   // A run takes no untyped table: the other pasted table goes first.
   DLGPUTINT(DialogTable[140], 1499, 2, dlg_current);
   TABLE_EDITOR_SUB(DialogTable[140], 1499, dlg_selchange);
