@@ -38,6 +38,7 @@
 #include "engine/run/run_protocol.h"
 #include "tests/engine/driver_test_util.h"
 #include "tests/engine/integration_fixture.h"
+#include "tests/support/c_numbers.h"
 
 #include "engine/base/run_warnings.h"
 
@@ -253,10 +254,10 @@ TEST_F(IntegrationTest, RateConstantTableOutsideItsRows) {
                                   "TABLE TIME TEMP\n0 300\n2 700\n$MISCELLANEOUS\nTABLETIMETEMP\n")));
   const std::size_t at = ErrorText.find("AT TIME T =");
   ASSERT_NE(at, std::string::npos) << ErrorText;
-  const double t = std::strtod(ErrorText.c_str() + at + 11, nullptr);
+  const double t = ctest::CNumber(ErrorText.c_str() + at + 11);
   const std::size_t kelvin = ErrorText.find("TEMPERATURE", at);
   ASSERT_NE(kelvin, std::string::npos) << ErrorText;
-  const double temp = std::strtod(ErrorText.c_str() + kelvin + 11, nullptr);
+  const double temp = ctest::CNumber(ErrorText.c_str() + kelvin + 11);
   EXPECT_GT(temp, 400.0) << ErrorText;
   EXPECT_NEAR(temp, 300.0 + 200.0 * t, 0.01) << ErrorText;
 }

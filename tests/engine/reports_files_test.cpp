@@ -312,10 +312,10 @@ TEST_F(ReportRun, SaveFileOfAnIsotopeDecayedToNothingReadsBackAndRestarts) {
   ASSERT_LT(at + 5, save.size());
   EXPECT_EQ(save[at + 1], "NR1:P1=D1; K=1.0");
   ASSERT_EQ(save[at + 2].substr(0, 24), "NR2:D1=E1; K=1.0E-4, DB=");
-  EXPECT_NEAR(std::strtod(save[at + 2].c_str() + 24, nullptr), aEnd, 1e-7 * aEnd);
+  EXPECT_NEAR(ctest::CNumber(save[at + 2].c_str() + 24), aEnd, 1e-7 * aEnd);
   EXPECT_EQ(save[at + 3].rfind("! ACTIVITY(P1) =", 0), 0u) << save[at + 3];
   ASSERT_EQ(save[at + 4].substr(0, 14), "ACTIVITY(D1) =");
-  EXPECT_NEAR(std::strtod(save[at + 4].c_str() + 15, nullptr), aEnd, 1e-7 * aEnd);
+  EXPECT_NEAR(ctest::CNumber(save[at + 4].c_str() + 15), aEnd, 1e-7 * aEnd);
 
   // Pasted into the case with TSTART = 0, as the README says.
   std::string pasted = "$IDENTIFICATION\n restart\n$CHEMICAL REACTIONS\nRE1: X = Y; A=1E-30\n$CONCENTRATIONS\n"
@@ -368,7 +368,7 @@ TEST_F(ReportRun, MaximumConcentrationIsOneTheSolutionTakes) {
       if (l.rfind(" MAXIMUM FOR " + std::string(c.species) + " ", 0) == 0) line = l;
     ASSERT_FALSE(line.empty());
     ASSERT_GE(line.size(), 69u);
-    const double y = std::strtod(line.c_str() + 38, nullptr), t = std::strtod(line.c_str() + 58, nullptr);
+    const double y = ctest::CNumber(line.c_str() + 38), t = ctest::CNumber(line.c_str() + 58);
     // Four digits after the point: half a unit of the last one.
     EXPECT_NEAR(y, c.ymax, 0.5e-4 * c.ymax + 1e-12) << line;
     EXPECT_NEAR(t, c.tmax, c.timeTolerance * c.tmax) << line;
