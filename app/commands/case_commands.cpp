@@ -253,10 +253,18 @@ void LoadJob(D& dialog, const std::string& jobFile, bool caseOffered) {
   (void)dialog;
   // A file read only in part does not become the job (LOADJOB keeps the job
   // before): the name, the open mark and Run job stay with that job.
+  // The steps' cases pass through the case document: a job refused puts the
+  // document back (LOADJOB) and the window names the case of before again.
   const std::string jobBefore = JobName;
+  const std::string caseBefore = CaseName;
   JobName = chosen;
   const bool read = LOADJOB(true);
-  if (!read) JobName = jobBefore;
+  if (!read) {
+    JobName = jobBefore;
+    CaseName = caseBefore;
+    PathParts = SplitPath(CaseName);
+    DLGPUTTEXT(MainDialog(), 1006, CaseName);
+  }
   JobState.JobOpen = read || JobState.JobOpen;
   const PathPartsRecord parts = SplitPath(JobName);
   if (read) {

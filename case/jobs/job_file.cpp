@@ -3,11 +3,14 @@
 // folder, never against the program's current folder.
 #include "case/jobs/job_file.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <system_error>
 
 #include "case/case_document.h"
@@ -15,6 +18,7 @@
 #include "case/case_text.h"
 #include "case/jobs/job_document.h"
 #include "case/jobs/step_checks.h"
+#include "case/plots/data_files.h"
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
@@ -326,6 +330,66 @@ bool SAVEJOB(const std::string& jobName) {
   return true;
 }
 
+namespace {
+
+class QuietLog final : public CaseLog {
+ public:
+  void line(std::string_view) override {}
+};
+
+// The case document as it stands before a job is read. The job's steps load
+// their cases into the document; a job refused puts the document back: its
+// lines, written as they stand, are read again (in a folder of its own, gone
+// afterwards) and the names, marks and current folder are those of before.
+class KeptCase {
+ public:
+  KeptCase()
+      : input_(InputFileName), folder_(CaseFileFolder), date_(CaseFileDate), cut_(CaseReadCut),
+        loaded_(CaseLoaded), changed_(CaseChanged), edited_(ReactionsEdited) {
+    std::error_code ec;
+    cwd_ = std::filesystem::current_path(ec);
+    std::string name = (std::filesystem::temp_directory_path(ec) / "solvarion-job-XXXXXX").string();
+    if (!ec && ::mkdtemp(name.data())) scratch_ = name;
+    lines_ = CaseFileLines(scratch_.empty() ? std::string() : scratch_);
+  }
+  ~KeptCase() {
+    std::error_code ec;
+    if (!scratch_.empty()) std::filesystem::remove_all(scratch_, ec);
+  }
+  KeptCase(const KeptCase&) = delete;
+  KeptCase& operator=(const KeptCase&) = delete;
+
+  void restore() {
+    if (!scratch_.empty()) {
+      const std::string file = scratch_ + "/case.slc";
+      {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        for (const std::string& l : lines_) out << l << '\n';
+      }
+      ScopedCaseLog quiet(std::make_shared<QuietLog>());
+      LOADCASE(file, false);
+    }
+    InputFileName = input_;
+    CaseFileFolder = folder_;
+    CaseFileDate = date_;
+    CaseReadCut = cut_;
+    CaseLoaded = loaded_;
+    CaseChanged = changed_;
+    ReactionsEdited = edited_;
+    std::error_code ec;
+    if (!cwd_.empty()) std::filesystem::current_path(cwd_, ec);
+  }
+
+ private:
+  std::string input_, folder_, date_, cut_;
+  bool loaded_, changed_, edited_;
+  std::filesystem::path cwd_;
+  std::string scratch_;
+  std::vector<std::string> lines_;
+};
+
+}  // namespace
+
 bool LOADJOB(const std::string& jobName, bool report) {
   std::vector<std::string> lines;
   int problem = 0;
@@ -337,6 +401,7 @@ bool LOADJOB(const std::string& jobName, bool report) {
   // be saved) as the whole job. The job before stays until one is read whole.
   const JobStateRecord stateBefore = JobState;
   const JobStepsRecord stepsBefore = JobSteps;
+  KeptCase caseBefore;
   JobState.JobChanged = false;
   JobState.StepCount = 0;
   JobState.RefPlotCommandCount = 0;
@@ -346,6 +411,7 @@ bool LOADJOB(const std::string& jobName, bool report) {
   if (end != ReadEnd::Ok) {
     JobState = stateBefore;
     JobSteps = stepsBefore;
+    caseBefore.restore();
   }
   if (end == ReadEnd::Failed && report) WARN("Error loading jobfile " + Trimmed(jobName) + reader.where());
   CaseWindow().showParameters();

@@ -16,6 +16,7 @@
 #include "app/commands/file_dialogs.h"
 #include "app/dialogs/dialog_layer.h"
 #include "app/window/shell.h"
+#include "case/case_files.h"
 #include "case/jobs/job_document.h"
 
 using namespace solvarion::ui;
@@ -72,6 +73,9 @@ TEST_F(DamagedJob, WindowAndRunnerTakeTheSameFilesAndAPartReadNeverReplacesTheJo
     ASSERT_TRUE(JobState.JobOpen);
     ASSERT_EQ(JobState.StepCount, 2);
     ASSERT_TRUE(edtest::Enabled(154, 1055));
+    // The case document the job left (its last step's case), as it stands.
+    const std::string caseBefore = CaseName;
+    const std::vector<std::string> linesBefore = sv::CaseFileLines();
     const fs::path file = dir_ / "damaged.slj";
     std::ofstream(file, std::ios::binary) << c.text;
     for (const char* ext : {".res", ".tbl", ".rej"}) fs::remove(dir_ / (std::string("damaged") + ext));
@@ -89,6 +93,13 @@ TEST_F(DamagedJob, WindowAndRunnerTakeTheSameFilesAndAPartReadNeverReplacesTheJo
     EXPECT_TRUE(JobState.JobOpen);
     EXPECT_EQ(JobState.StepCount, 2);
     EXPECT_EQ(JobState.JobCycles, 2);
+    // The steps read before the refusal leave the case document as it was:
+    // its name, the path shown and every line (the plot commands included).
+    EXPECT_EQ(CaseName, caseBefore);
+    std::string shown;
+    DLGREADTEXT(MainDialog(), 1006, shown);
+    EXPECT_EQ(sv::Trim(shown), sv::Trim(caseBefore));
+    EXPECT_EQ(sv::CaseFileLines(), linesBefore);
     EXPECT_TRUE(edtest::Enabled(154, 1055));
     for (const char* ext : {".res", ".tbl", ".rej"})
       EXPECT_FALSE(fs::exists(dir_ / (std::string("damaged") + ext))) << ext;
