@@ -151,8 +151,9 @@ struct EvaluationStacks {
 
 class Evaluation {
  public:
-  Evaluation(int kind, const TokenRecord& rec, double t, std::span<const double> y, std::span<const double> d)
-      : kind_(kind), rec_(rec), t_(t), y_(y), d_(d), W_(OperandBandWidth()) {}
+  Evaluation(int kind, const TokenRecord& rec, double t, std::span<const double> y, std::span<const double> d,
+             bool syntaxOnly = false)
+      : kind_(kind), rec_(rec), t_(t), y_(y), d_(d), W_(OperandBandWidth()), syntaxOnly_(syntaxOnly) {}
 
   // False after a failure (error texts filled).
   bool run(double& result) {
@@ -161,8 +162,8 @@ class Evaluation {
       column_ = rec_.TokenColumns(k);
       const int code = rec_.TokenCodes(k);
       if (code > 0) {
-        double v = 0.0;
-        if (!operandValue(code, v)) return false;
+        double v = 1.0;
+        if (!syntaxOnly_ && !operandValue(code, v)) return false;
         if (s.nvalues == MaxValues) return fail(" EXPRESSION TOO COMPLICATED:");
         s.values[static_cast<std::size_t>(s.nvalues++)] = v;
         continue;
@@ -177,7 +178,15 @@ class Evaluation {
           if (NPRIOR(op) > NPRIOR(top)) break;
           if (s.nvalues == 0 || top == '(') return fail(" EXPRESSION ILLEGAL:");
           double& x = s.values[static_cast<std::size_t>(s.nvalues - 1)];
-          if (top == 'F') {
+          if (syntaxOnly_ && top != 'P' && top != 'M') {
+            // The stack moves as in an evaluation; no value is computed.
+            if (top == 'F') {
+              --s.nfuncs;
+            } else {
+              if (s.nvalues < 2) return fail(" EXPRESSION ILLEGAL:");
+              --s.nvalues;
+            }
+          } else if (top == 'F') {
             int status = 0;
             FUNCEVAL(*s.funcs[static_cast<std::size_t>(s.nfuncs - 1)], 1, x, x, status);
             if (status != 0) return fail(" EXPRESSION FUNCTION HAS ILLEGAL ARGUMENT:");
@@ -285,6 +294,7 @@ class Evaluation {
   double t_;
   std::span<const double> y_, d_;
   int W_;
+  bool syntaxOnly_;
   int column_ = 0;
   EvaluationStacks st_;
 };
@@ -301,6 +311,16 @@ void EVALUATE(int kind, int index, double t, std::span<const double> y, std::spa
   }
   double result = 0.0;
   if (Evaluation(kind, rec, t, y, d).run(result)) value = result;
+}
+
+bool EXPRESSION_SYNTAX(int kind, int index) {
+  const TokenRecord& rec = CodeCollection(kind)(index);
+  if (!rec.TokenCodes.allocated() || !rec.TokenColumns.allocated()) {
+    SetError(std::string(ExpressionKindWord(kind)) + " EXPRESSION ILLEGAL:", rec.Text.substr(0, LineLength), 0);
+    return false;
+  }
+  double result = 0.0;
+  return Evaluation(kind, rec, 0.0, {}, {}, true).run(result);
 }
 
 }  // namespace solvarion

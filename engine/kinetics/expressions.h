@@ -29,6 +29,11 @@ void ATOMIC(int kind, Array1<TokenRecord>& collection, int count, Array1<int>& m
 // VALUE is left unchanged.
 void EVALUATE(int kind, int index, double t, std::span<const double> y,
               std::span<const double> d, double& value);
+// The syntax part of EVALUATE alone: record INDEX of KIND is run through
+// the evaluator's stacks with every operand taken as 1.0 and no operation
+// computed. False with EVALUATE's message when the evaluation would find the
+// expression ill-formed, whatever the values.
+bool EXPRESSION_SYNTAX(int kind, int index);
 // Priority of an operator class character.
 int NPRIOR(char op);
 // a op b for "+-*/^", op a for "P" and "M". Clears

@@ -227,7 +227,24 @@ void CheckIntegrationInput() {
   RPANALYS(marks);
   if (ErrorSet()) return;
   if (!NamesKnown(nu)) return;
-  if (rp.PRINTS > 0 && rp.TEND - rp.TSTART == 0.0) SetError("TEND = TSTART BUT PRINTS > 0");
+  if (rp.PRINTS > 0 && rp.TEND - rp.TSTART == 0.0) {
+    SetError("TEND = TSTART BUT PRINTS > 0");
+    return;
+  }
+  // What the compiler lets through and the evaluator refuses at the first
+  // step: the refreshable parameters (evaluated first by F), the exchange
+  // equations (with F's prefix), the plot expressions (the graphics table).
+  if (rp.RPCount > 0 && RPOrder.allocated())
+    for (int k = 1; k <= RPOrder.ubound(); ++k)
+      if (!EXPRESSION_SYNTAX(KIND_RP, RPOrder(k))) return;
+  for (int j = 1; j <= ExchangeEquationCount(); ++j) {
+    if (!EXPRESSION_SYNTAX(KIND_EXCHANGE, j)) {
+      ErrorText = ExchangeErrorText(ErrorText);
+      return;
+    }
+  }
+  for (int i = 1; i <= PlotExpressionCount(); ++i)
+    if (!EXPRESSION_SYNTAX(KIND_PLOT, i)) return;
 }
 
 void INTEGRAT() {

@@ -286,6 +286,8 @@ int ExchangeEquationCount() {
   return n;
 }
 
+std::string ExchangeErrorText(const std::string& text) { return "F ERROR: " + Head(text, 1014); }
+
 void F(int NEQ, double T, double* Y, double* YDOT) {
   auto& rp = RunParameters;
 
@@ -429,7 +431,7 @@ void F(int NEQ, double T, double* Y, double* YDOT) {
   for (int j = 1; j <= exchanges; ++j) {
     const double v = ExchangeValue(j, T, Y, NEQ);
     if (ErrorSet()) {
-      ErrorText = "F ERROR: " + Head(ErrorText, 1014);
+      ErrorText = ExchangeErrorText(ErrorText);
       ERRPRINT();
     }
     YDOT[ExchangeSpecies(j) - 1] += v;

@@ -6,6 +6,7 @@
 // (NEQ = UnknownCount > SpeciesCount). The vectors handed to F, JAC and
 // NEGMONIT are 0-based C arrays: Y[i-1] is unknown i.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "engine/base/arrays.h"
@@ -63,6 +64,9 @@ void NEGMONIT(double T, const double* Y);
 
 // Number of exchange equations stored (the pre-scan count is an upper bound).
 int ExchangeEquationCount();
+// F's message for an exchange equation that failed with the evaluator's
+// TEXT ("F ERROR: " before it, cut to fit a message line).
+std::string ExchangeErrorText(const std::string& text);
 
 // CLEANUP helper: releases RateConstants, ExchangeDependency and NegativeMinima.
 void ReleaseRhsArrays();

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -53,6 +55,56 @@ TEST_F(CaseCheck, TheRunsMessageNamesTheLineAndTheDocumentStaysAsItWas) {
   const CaseRefusal g = CheckListChange(CaseList::GValues, [](CaseListEditor& list) { list.append("G(Q)=0.1"); });
   EXPECT_TRUE(g) << g.text();
   EXPECT_EQ(Snapshot(), before);
+}
+
+// Expressions the compiler lets through but the run's evaluator refuses at
+// the first step are refused with the run's message; well-formed ones are
+// taken.
+TEST_F(CaseCheck, ExpressionsTheRunRefusesAtItsStartAreRefusedWithItsMessage) {
+  std::ifstream in(std::string(SOLVARION_EXAMPLES) + "/parameters-exchange.slc", std::ios::binary);
+  ASSERT_TRUE(in);
+  const std::string base((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  struct Line {
+    std::string block;    // the block header the line goes under
+    std::string line;
+    std::string message;  // the start of the run's message; blank: taken
+  };
+  const std::vector<Line> lines{
+      {"$REFRESHABLE PARAMETERS", "<KY = KT+", "RP EXPRESSION ILLEGAL:"},
+      {"$REFRESHABLE PARAMETERS", "<KZ = (KT", "RP EXPRESSION ILLEGAL:"},
+      {"$REFRESHABLE PARAMETERS", "<KW = KT**", "RP EXPRESSION ILLEGAL:"},
+      {"$EXCHANGE EQUATIONS", "d(A)/dt = KT*", "F ERROR: EXCHANGE EXPRESSION ILLEGAL:"},
+      {"$GRAPHICS", "PE4:(A+B", "PLOT EXPRESSION ILLEGAL:"},
+      {"$GRAPHICS", "PE4:A+*B", "PLOT EXPRESSION ILLEGAL:"},
+      {"$REFRESHABLE PARAMETERS", "<KY = KT+1", ""},
+      {"$REFRESHABLE PARAMETERS", "<KZ = (KT)^2-SQRT(KT)", ""},
+      {"$EXCHANGE EQUATIONS", "d(A)/dt = -KT*A", ""},
+      {"$GRAPHICS", "PE4:(A+B)*1E3", ""},
+      {"$GRAPHICS", "PE4:-A'/(1+B)", ""},
+  };
+  for (const Line& l : lines) {
+    SCOPED_TRACE(l.line);
+    std::string text = base;
+    const auto at = text.find(l.block + "\n");
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + l.block.size() + 1, l.line + "\n");
+    const std::filesystem::path file = dir_ / "changed.slc";
+    WriteText(file, text);
+    const CaseRefusal r = CheckCaseFile(file.string());
+    if (l.message.empty()) {
+      EXPECT_FALSE(r) << r.text();
+    } else {
+      EXPECT_EQ(r.message.rfind(l.message, 0), 0u) << r.text();
+      // The line named is the expression's text as the run stores it.
+      const auto squeezed = [](std::string t) {
+        std::erase(t, ' ');
+        for (char& c : t) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        return t;
+      };
+      EXPECT_FALSE(r.line.empty()) << r.text();
+      EXPECT_NE(squeezed(l.line).find(squeezed(r.line)), std::string::npos) << r.text();
+    }
+  }
 }
 
 }  // namespace
