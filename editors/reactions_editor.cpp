@@ -283,43 +283,6 @@ void SplitIntoFields(const std::string& line, int n) {
   DLGPUTLOGICAL(d, 4, true);
 }
 
-void EditReaction(int n) {
-  const std::string before = ReactionList(n);
-  if (!before.empty() && before[0] == '!') {
-    const auto restore = [&](CaseListEditor& list) { list.set(n, before.substr(1)); };
-    if (!ASK_YN("Do you want to restore this reaction?") || RunRefuses(restore)) return;
-    EditCaseList(CaseList::Reactions, restore);
-    DLGPUTLOGICAL(ThePage(), 1039, false);
-    DLGPUTLOGICAL(ThePage(), 1072, false);
-    return;
-  }
-  SplitIntoFields(before, n);
-  FocusField = 1074;
-  while (true) {
-    const int code = DLGMODAL(Item());
-    if (code == 2) return;
-    std::string line;
-    if (code == 4) {
-      line = "!" + before;
-    } else if (code == 1) {
-      if (!CheckEdit(n)) continue;
-      line = BuildLine(n, ReadFields());
-    } else {
-      UnexpectedAction();
-      return;
-    }
-    const auto change = [&](CaseListEditor& list) { list.set(n, line); };
-    // Disable keeps the line (Restore brings it back as it was); what the
-    // run then misses is told at its run. An edited line is the run's to judge.
-    if (!Fits(line) || (code == 1 && RunRefuses(change))) continue;
-    EditCaseList(CaseList::Reactions, change);
-    DLGPUTLOGICAL(ThePage(), 1039, false);
-    DLGPUTLOGICAL(ThePage(), 1072, false);
-    Remember(n);
-    return;
-  }
-}
-
 // A line of another section that names a species only removed reactions had.
 struct OrphanLine {
   CaseList list;
@@ -376,6 +339,69 @@ CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, std:
   }
 }
 
+// Finds the lines of other sections that lose their species by CHANGE and
+// asks whether they go with it (WHAT: "removed"/"disabled"; ANYWAY and
+// WITH: the closing questions). False: the user keeps everything as it is.
+bool OrphansMayGo(const std::function<void(CaseListEditor&)>& change, std::vector<OrphanLine>& orphans,
+                  const std::string& what, const std::string& anyway, const std::string& with) {
+  const CaseRefusal rest = FindOrphans(change, orphans);
+  if (orphans.empty() && !rest) return true;
+  std::string question;
+  if (!orphans.empty()) {
+    question = "These lines name species no reaction has without the " + what + " one(s):";
+    for (const OrphanLine& o : orphans) question += "\r" + Shown(o);
+    question += "\r";
+  }
+  // A line that cannot simply go (a plot expression, a parameter) is
+  // the user's to mend: the run's refusal is told before anything changes.
+  if (rest) question += "Without the reaction(s) the run refuses the case:\r" + rest.text() + "\r";
+  question += orphans.empty() ? anyway : with;
+  return ASK_YN(question);
+}
+
+void EditReaction(int n) {
+  const std::string before = ReactionList(n);
+  if (!before.empty() && before[0] == '!') {
+    const auto restore = [&](CaseListEditor& list) { list.set(n, before.substr(1)); };
+    if (!ASK_YN("Do you want to restore this reaction?") || RunRefuses(restore)) return;
+    EditCaseList(CaseList::Reactions, restore);
+    DLGPUTLOGICAL(ThePage(), 1039, false);
+    DLGPUTLOGICAL(ThePage(), 1072, false);
+    return;
+  }
+  SplitIntoFields(before, n);
+  FocusField = 1074;
+  while (true) {
+    const int code = DLGMODAL(Item());
+    if (code == 2) return;
+    std::string line;
+    if (code == 4) {
+      line = "!" + before;
+    } else if (code == 1) {
+      if (!CheckEdit(n)) continue;
+      line = BuildLine(n, ReadFields());
+    } else {
+      UnexpectedAction();
+      return;
+    }
+    const auto change = [&](CaseListEditor& list) { list.set(n, line); };
+    // An edited line is the run's to judge. Disable keeps the line (Restore
+    // brings it back as it was); the lines of other sections that would lose
+    // their species go with it, or the reaction stays enabled.
+    if (!Fits(line) || (code == 1 && RunRefuses(change))) continue;
+    std::vector<OrphanLine> orphans;
+    if (code == 4 && !OrphansMayGo(change, orphans, "disabled", "Disable the reaction all the same?",
+                                   "Remove them and disable the reaction?"))
+      return;
+    EditCaseList(CaseList::Reactions, change);
+    RemoveOrphans(orphans);
+    DLGPUTLOGICAL(ThePage(), 1039, false);
+    DLGPUTLOGICAL(ThePage(), 1072, false);
+    Remember(n);
+    return;
+  }
+}
+
 void RemoveReactions(const std::vector<int>& positions) {
   std::vector<std::string> lines;
   std::vector<int> numbers;
@@ -396,22 +422,10 @@ void RemoveReactions(const std::vector<int>& positions) {
     // would stop the run: they go with the reactions, or nothing goes.
     const auto remove = [&](CaseListEditor& list) { list.remove(gone); };
     std::vector<OrphanLine> orphans;
-    const CaseRefusal rest = FindOrphans(remove, orphans);
-    if (!orphans.empty() || rest) {
-      std::string question;
-      if (!orphans.empty()) {
-        question = "These lines name species no reaction has without the removed one(s):";
-        for (const OrphanLine& o : orphans) question += "\r" + Shown(o);
-        question += "\r";
-      }
-      // A line that cannot simply go (a plot expression, a parameter) is
-      // the user's to mend: the run's refusal is told before anything goes.
-      if (rest) question += "Without the reaction(s) the run refuses the case:\r" + rest.text() + "\r";
-      question += orphans.empty() ? "Remove the reaction(s) all the same?" : "Remove them with the reaction(s)?";
-      if (!ASK_YN(question)) {
-        DLGPUTLOGICAL(ThePage(), 1039, false);
-        return;
-      }
+    if (!OrphansMayGo(remove, orphans, "removed", "Remove the reaction(s) all the same?",
+                      "Remove them with the reaction(s)?")) {
+      DLGPUTLOGICAL(ThePage(), 1039, false);
+      return;
     }
     const int lastRemoved = *std::max_element(gone.begin(), gone.end());
     EditCaseList(CaseList::Reactions, remove);

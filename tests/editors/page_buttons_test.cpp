@@ -276,7 +276,13 @@ TEST_F(EditingPages, AConcentrationOfASpeciesOnlyADroppedReactionNamedIsRefused)
         if (QApplication::activeModalWidget()) QTest::mouseClick(DialogTable[113].widget(4), Qt::LeftButton);
       });
       answer.start();
+      // MAXCON(C, D) names D: it goes with the Disable.
+      port_->answer = 'Y';
       Press(105, 1039);
+      ASSERT_EQ(port_->asked.size(), 1u);
+      EXPECT_EQ(port_->asked[0], "These lines name species no reaction has without the disabled one(s):\rMAXCON(D)\r"
+                                 "Remove them and disable the reaction?");
+      port_->answer = 'N';
     }
     for (const std::string& item : edtest::Items(105, 1012))
       ASSERT_TRUE(item.find('D') == std::string::npos || item[0] == '!') << item;

@@ -3,9 +3,11 @@
 // questions, and the Reactions Librarian's two-pass accept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "app/commands/file_dialogs.h"
 #include "app/services/services.h"
@@ -245,6 +247,77 @@ TEST_F(ReactionsPage, RemoveNamesTheLinesThatLoseTheirSpecies) {
   ASSERT_TRUE(sv::SAVECASE(saved.string()));
   const std::string command = std::string("'") + SOLVARION_RUNNER + "' '" + saved.string() + "' >/dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+// Disabling the last reaction that makes a species names the lines of other
+// sections that name it; they go with the Disable, or the reaction stays
+// enabled. A Disable the run accepts asks nothing; Restore brings it back.
+TEST_F(ReactionsPage, DisableNamesTheLinesThatLoseTheirSpecies) {
+  const fs::path c = apptest::TempDir("rcase") / "first-case.slc";
+  fs::copy_file(fs::path(SOLVARION_EXAMPLES) / "first-case.slc", c, fs::copy_options::overwrite_existing);
+  CaseName = c.string();
+  ASSERT_TRUE(sv::LOADCASE(CaseName, false));
+  SHOW_PARAMETERS();
+  CaseChanged = false;
+  const auto gValues = sv::CaseListLines(sv::CaseList::GValues);
+  const auto h2o2 = std::find_if(gValues.begin(), gValues.end(),
+                                 [](const std::string& l) { return l.find("H2O2") != std::string::npos; });
+  ASSERT_NE(h2o2, gValues.end());
+  const std::string re8 = Reactions()[7];
+  ASSERT_EQ(re8.substr(0, 4), "Re8:");
+
+  // Re5 alone: H2O2 is still made by Re8; nothing is asked.
+  Select({5});
+  auto port = edtest::Script();
+  edtest::ModalDriver drv({edtest::Press(4)});
+  Click(1039);
+  EXPECT_EQ(drv.shown(), 1);
+  EXPECT_TRUE(port->asked.empty());
+  EXPECT_EQ(Reactions()[4].substr(0, 4), "!Re5");
+  CaseChanged = false;
+
+  // Re8 too: the question names G(H2O2); No leaves everything as it was.
+  const std::string named = "These lines name species no reaction has without the disabled one(s):\r" + sv::Trim(*h2o2) + "\r";
+  Select({8});
+  port = edtest::Script({'N'});
+  edtest::ModalDriver drv2({edtest::Press(4)});
+  Click(1039);
+  ASSERT_EQ(port->asked.size(), 1u);
+  EXPECT_EQ(port->asked[0].substr(0, named.size()), named);
+  EXPECT_EQ(Reactions()[7], re8);
+  EXPECT_EQ(sv::CaseListLines(sv::CaseList::GValues), gValues);
+  EXPECT_FALSE(CaseChanged);
+
+  // Yes: the reaction is disabled and the G value goes; the saved case gets
+  // past the run's species checks (PE4 is the plot's, not the case check's).
+  Select({8});
+  port = edtest::Script({'Y'});
+  edtest::ModalDriver drv3({edtest::Press(4)});
+  Click(1039);
+  ASSERT_EQ(port->asked.size(), 1u);
+  EXPECT_EQ(port->asked[0].substr(0, named.size()), named);
+  EXPECT_EQ(Reactions()[7], "!" + re8);
+  EXPECT_EQ(sv::CaseListLines(sv::CaseList::GValues).size(), gValues.size() - 1);
+  EXPECT_TRUE(port->shown.empty()) << port->shown.front();
+  const fs::path saved = apptest::TempDir("rcase") / "disabled.slc";
+  ASSERT_TRUE(sv::SAVECASE(saved.string()));
+  const fs::path out = apptest::TempDir("rcase") / "disabled.out";
+  const std::string command =
+      std::string("'") + SOLVARION_RUNNER + "' '" + saved.string() + "' >'" + out.string() + "' 2>&1";
+  (void)std::system(command.c_str());
+  std::string said;
+  for (const fs::path& f : {out, fs::path(saved).replace_extension(".res")}) {
+    std::ifstream in(f);
+    said.append(std::istreambuf_iterator<char>(in), {});
+  }
+  EXPECT_EQ(said.find("UNKNOWN SPECIES"), std::string::npos) << said;
+
+  // Restore brings the reaction back as it was.
+  Select({8});
+  port = edtest::Script({'Y'});
+  Click(1039);
+  EXPECT_EQ(port->asked, std::vector<std::string>{"Do you want to restore this reaction?"});
+  EXPECT_EQ(Reactions()[7], re8);
 }
 
 TEST_F(ReactionsPage, LibrarianAcceptsFreeNumbersFirstThenRenumbersMarkedLines) {
