@@ -27,6 +27,7 @@
 #include "engine/base/common.h"
 #include "engine/run/run_driver.h"
 #include "engine/run/run_finish.h"
+#include "tests/engine/raw_terminal.h"
 #include "tests/engine/driver_test_util.h"
 #include "tests/support/file_size_limit.h"
 
@@ -348,25 +349,7 @@ struct SignalPlan {
   bool ignored = false;  // the runner starts with it ignored, as under nohup
 };
 
-// A terminal for the runner's standard error, with the lines as written
-// (no CR added), and its other end for reading.
-struct Terminal {
-  int master = -1, slave = -1;
-  bool open() {
-    master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return false;
-    const char* name = ::ptsname(master);
-    slave = name ? ::open(name, O_RDWR | O_NOCTTY) : -1;
-    termios mode{};
-    if (slave < 0 || ::tcgetattr(slave, &mode) != 0) return false;
-    ::cfmakeraw(&mode);
-    return ::tcsetattr(slave, TCSANOW, &mode) == 0;
-  }
-  ~Terminal() {
-    if (slave >= 0) ::close(slave);
-    if (master >= 0) ::close(master);
-  }
-};
+using solvarion::test::Terminal;
 
 // Runs the runner with ARGS in DIR; FILELIMIT > 0 limits the size of the
 // files it writes (a full disk); PLAN says which signal it gets and when.

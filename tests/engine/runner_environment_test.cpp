@@ -25,6 +25,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "tests/engine/raw_terminal.h"
 #include "tests/engine/driver_test_util.h"
 
 namespace solvarion {
@@ -78,25 +79,7 @@ struct Ended {
   std::string err;
 };
 
-// A terminal for the runner's standard error (the progress line is drawn
-// only there), raw, and its other end for reading.
-struct Terminal {
-  int master = -1, slave = -1;
-  bool open() {
-    master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return false;
-    const char* name = ::ptsname(master);
-    slave = name ? ::open(name, O_RDWR | O_NOCTTY) : -1;
-    termios mode{};
-    if (slave < 0 || ::tcgetattr(slave, &mode) != 0) return false;
-    ::cfmakeraw(&mode);
-    return ::tcsetattr(slave, TCSANOW, &mode) == 0;
-  }
-  ~Terminal() {
-    if (slave >= 0) ::close(slave);
-    if (master >= 0) ::close(master);
-  }
-};
+using solvarion::test::Terminal;
 
 // The hidden files in DIR: temporaries of replacements and locks.
 std::vector<std::string> Leftovers(const fs::path& dir) {
