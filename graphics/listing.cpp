@@ -10,6 +10,7 @@
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
+#include "engine/base/input_file.h"
 #include "graphics/print_job.h"
 #include "graphics/text_placement.h"
 
@@ -133,7 +134,7 @@ void LINE_OUT_1(ListingTarget target, const std::string& text) {
 }
 
 void PRINTFILE(DialogObject&, const std::string& docName, const std::string& file) {
-  std::ifstream in(Trim(file), std::ios::binary);
+  InputFile in(Trim(file));
   if (!in) {
     WARN("There is nothing to print");
     return;

@@ -217,8 +217,9 @@ bool TakePageSetup(DialogObject& d) {
     size = Trim(size.substr(0, 6));
     int n = 0;
     const std::string first = size.empty() ? std::string() : std::string(1, size[0]);
+    // A size the window cannot show is refused as the settings file refuses it.
     if (ReadFreeInt(size, n) && !size.empty() && first != "T" && first != "t" && first != "F" &&
-        first != "f") {
+        first != "f" && n >= 1 && n <= LargestFontSize) {
       f.Size = size;
     } else {
       good = false;

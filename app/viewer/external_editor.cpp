@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
@@ -21,6 +22,7 @@
 #include "app/window/shell.h"
 #include "case/case_files.h"
 #include "engine/base/common.h"
+#include "engine/base/input_file.h"
 #include "engine/base/messages.h"
 #include "engine/base/user_files.h"
 
@@ -70,7 +72,7 @@ std::vector<std::string> SplitList(const std::string& text, char separator) {
 // The value of KEY in SECTION of an ini-style file (desktop entries and
 // mimeapps.list files); blank when there is none.
 std::string IniValue(const std::string& path, const std::string& section, const std::string& key) {
-  std::ifstream in(path);
+  InputFile in(path);
   std::string line;
   bool inSection = false;
   while (std::getline(in, line)) {
@@ -164,7 +166,7 @@ bool SaveChangesFirst() {
 // when it reaches the editor's limit.
 enum class ReadOutcome { Read, Missing, TooLarge };
 ReadOutcome ReadForEditor(const std::string& path, std::string& text) {
-  std::ifstream in(Trim(path), std::ios::binary);
+  InputFile in(Trim(path));
   if (!in) return ReadOutcome::Missing;
   text.clear();
   std::string line;
@@ -198,6 +200,17 @@ bool RunExternalEditor(const std::string& path) {
   process.setProgram(QString::fromStdString(program));
   process.setArguments(arguments);
   process.setStandardInputFile(QProcess::nullDevice());
+  // File names are bytes: a name that is no UTF-8 (a Latin-1 "caf\xE9")
+  // would reach the editor with U+FFFD in place of its bytes, and the editor
+  // would open another file. The child starts the editor with the very bytes
+  // (Qt's own start is only the fallback should that fail).
+  std::vector<std::string> words{program};
+  words.insert(words.end(), EditorArguments.begin(), EditorArguments.end());
+  words.push_back(Trim(path));
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  process.setChildProcessModifier([&argv] { ::execv(argv[0], argv.data()); });
   process.start();
   if (!process.waitForStarted(10000)) return false;
   while (!process.waitForFinished(500))

@@ -27,6 +27,7 @@
 #include "engine/base/output_lock.h"
 #include "engine/base/text_routines.h"
 #include "engine/base/user_files.h"
+#include "engine/base/input_file.h"
 #include "engine/input/block_readers.h"
 #include "engine/input/translation.h"
 #include "engine/kinetics/integration.h"
@@ -50,10 +51,8 @@ OutputLock JobLock;
 std::string JobFile(const char* extension) { return JobRun.JobRunBase + extension; }
 
 bool ReadAllLines(const std::string& path, std::vector<std::string>& lines) {
-  // A FIFO or a device at a run's file name is never opened: it would wait.
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
+  // A FIFO or a device at a run's file name is never waited on.
+  InputFile in(path);
   if (!in) return false;
   std::string l;
   while (std::getline(in, l)) {

@@ -12,6 +12,7 @@
 #include "engine/base/messages.h"
 #include "engine/base/number_text.h"
 #include "engine/base/text_routines.h"
+#include "engine/base/input_file.h"
 
 namespace solvarion {
 
@@ -204,7 +205,7 @@ TableSource TableSourceOf(std::string_view text) {
 }
 
 bool ReadTableSource(const std::string& path, TableSource& source) {
-  std::ifstream in(Trimmed(path), std::ios::binary);
+  InputFile in(Trimmed(path));
   if (!in) return false;
   std::stringstream all;
   all << in.rdbuf();

@@ -121,7 +121,8 @@ void GRAPHTAB() {
     for (int k = 0; k <= E; ++k) items.emplace_back(GraphicsTable(j, k));
     out.write(row, items);
   }
-  if (!out.close()) SetError("PLOT TABLE FILE COULD NOT BE WRITTEN COMPLETELY");
+  // Put in place with the report and the save file, or not at all.
+  if (!out.finish()) SetError("PLOT TABLE FILE COULD NOT BE WRITTEN COMPLETELY");
 }
 
 }  // namespace solvarion

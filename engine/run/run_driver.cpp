@@ -19,6 +19,7 @@
 #include "engine/reports/graphics_table.h"
 #include "engine/reports/isotope_tables.h"
 #include "engine/run/initglob.h"
+#include "engine/run/run_finish.h"
 #include "engine/run/stages.h"
 
 namespace solvarion {
@@ -157,7 +158,7 @@ void MASTER() {
     OPENCH(SAVE_CHANNEL);
     Test();
     ENDSAV();
-    if (!CH(SAVE_CHANNEL).close() && !ErrorSet())
+    if (!CH(SAVE_CHANNEL).finish() && !ErrorSet())
       ErrorText = "SAVE FILE COULD NOT BE WRITTEN COMPLETELY";
     Test();
   }
@@ -232,14 +233,45 @@ RunOutcome RunCase(const std::string& casePath) {
   // The name is used as given: a blank at its end or a name longer than the
   // engine keeps is refused, never trimmed or cut into another file's name.
   const std::string& path = casePath;
+  // The run's outputs of an earlier run are nothing of this one's.
+  CH(PLOT_TABLE).forget();
+  CH(SAVE_CHANNEL).forget();
   auto finish = [&] {
-    // The error exit may have closed the report already: its failure stays
-    // on the channel until the next open.
-    const bool written = CH(OUTPUT).close() && !CH(OUTPUT).failed();
-    if (!written && outcome.reportOpened && !outcome.completed) {
-      // The old report is kept: the error block must not send the user to it.
-      outcome.errorBlock.push_back(" REPORT FILE COULD NOT BE WRITTEN COMPLETELY");
-      outcome.errorBlock.push_back(" " + outcome.reportPath);
+    Channel& report = CH(OUTPUT);
+    Channel& table = CH(PLOT_TABLE);
+    if (outcome.completed && report.isOpen()) {
+      // The end line and the sums of squared deviations go into the files
+      // before they are put in place, so that all of them land or none.
+      report.writeLine(std::string(17, '-') + " End of Chem " + std::string(24, '-'));
+      if (table.held() && !AppendSSDLines(table.heldPath())) table.discard(errno != 0 ? errno : EIO);
+    }
+    // The report, the graphics table and the save file are put in place
+    // together: when one could not be written whole, every old file stays.
+    // The error exit has done so already: its failure stays on the channel
+    // until the next open.
+    const TogetherOutcome together = CommitTogether({&report, &table, &CH(SAVE_CHANNEL)});
+    const bool written = !report.broken() && together.whole;
+    if (!report.broken() && !together.whole && outcome.completed) {
+      // Another output broke: the run did not complete, the block says why.
+      const std::string kind = together.broken == &table ? "PLOT TABLE" : "SAVE";
+      SetError(kind + " FILE COULD NOT BE WRITTEN COMPLETELY", together.broken->path());
+      outcome.completed = false;
+      outcome.errorExit = true;
+      outcome.errorBlock = {" SOLVARION ERROR STOP:", " " + ErrorText};
+      AppendKeptLines(outcome.errorBlock, together);
+      RunResult = false;
+      RunError = true;
+      std::string text = StoppedWithoutReportText;
+      for (const std::string& line : outcome.errorBlock) text += "\r" + Trim(line);
+      ERRORS(text);
+      return;
+    }
+    if (!written && outcome.reportOpened && !outcome.completed && report.broken()) {
+      // The old report is kept: the error block must not send the user to it
+      // (the error exit has named the files kept already).
+      bool told = false;
+      for (const std::string& line : outcome.errorBlock) told = told || line.rfind(" OLD FILES KEPT", 0) == 0;
+      if (!told) AppendKeptLines(outcome.errorBlock, together);
       WARN("Unable to write the report " + outcome.reportPath + "\r" + FileErrorText(CH(OUTPUT).error()));
     }
     // A report that could not be written completely is no completed run.
@@ -248,6 +280,7 @@ RunOutcome RunCase(const std::string& casePath) {
       outcome.completed = false;
       outcome.errorExit = true;
       outcome.errorBlock = {" SOLVARION ERROR STOP:", " " + ErrorText, " " + outcome.reportPath};
+      AppendKeptLines(outcome.errorBlock, together);
       RunResult = false;
       RunError = true;
       ERRORS(StoppedWithoutReportText);

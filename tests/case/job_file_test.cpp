@@ -26,7 +26,7 @@ class JobFile : public CaseFixture {
     messages_->shown.clear();
     return LOADJOB(Job(), report);
   }
-  std::string Error() const { return "Error loading jobfile " + Job(); }
+  std::string Error() const { return "Error loading jobfile \"" + Job() + "\""; }
   static std::string Body(const std::string& steps) {
     return "$Solvarion Job\n\n Two decays\n$Job List\n" + steps + "$Graphics\nPLOT(TIME;PE1,PE2)\n$Output control\nCYCLES=2\n$End Job\n";
   }
@@ -143,7 +143,7 @@ TEST_F(JobFile, BrokenFilesAreRefusedWithoutTouchingStepsThatDoNotExist) {
   EXPECT_TRUE(messages_->shown.empty());
   // A missing file.
   EXPECT_FALSE(LOADJOB(Job("none.slj"), true));
-  EXPECT_TRUE(Shown("Can't open jobfile " + Job("none.slj") + "\rNo such file or directory"));
+  EXPECT_TRUE(Shown("Can't open jobfile \"" + Job("none.slj") + "\"\rNo such file or directory"));
 }
 
 TEST_F(JobFile, AnEmptyJobSavedByTheProgramOpensAgain) {
@@ -213,7 +213,7 @@ TEST_F(JobFile, SpeciesOfALaterStepMustBeThoseOfStepOne) {
   // ... other species are not.
   EXPECT_FALSE(LoadText(Body("STEP 1\nCASEFILE ./one.slc\nSTEP 2\nCASEFILE ./species.slc\n")));
   EXPECT_TRUE(Shown("The list of species differs from the species in a previous case\rIt must be corrected for the "
-                    "case file species.slc to be accepted"));
+                    "case file \"species.slc\" to be accepted"));
   EXPECT_TRUE(Shown(Error() + "\rline 8: CASEFILE ./species.slc"));
 }
 
@@ -244,8 +244,8 @@ TEST_F(JobFile, AMissingCaseFileCanBeReplacedOrEndsTheReadQuietly) {
   const std::string text = Body("STEP 1\nCASEFILE ./gone.slc\n");
   EXPECT_FALSE(LoadText(text));
   EXPECT_EQ(window->asked, (dir_ / "gone.slc").string());
-  EXPECT_TRUE(Shown("The case file " + (dir_ / "gone.slc").string() + "\rin job " + Job() +
-                    " does not exist\rselect another for step #1"));
+  EXPECT_TRUE(Shown("The case file \"" + (dir_ / "gone.slc").string() + "\"\rin job \"" + Job() +
+                    "\" does not exist\rselect another for step #1"));
   for (const auto& m : messages_->shown) EXPECT_NE(m.rfind(Error(), 0), 0u) << m;
   window->choice = (dir_ / "one.slc").string();
   EXPECT_TRUE(LoadText(text));

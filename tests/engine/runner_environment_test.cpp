@@ -491,7 +491,7 @@ TEST_F(RunnerEnvironment, ACaseOrJobThatIsNoRegularFileIsToldAsSuch) {
       const Ended ended = RunRunner(dir_, name, Phase::None, {});
       EXPECT_EQ(ended.status, 1) << what;
       const bool job = name.ends_with(".slj");
-      const auto named = ended.err.find(job ? "Can't open jobfile " + (dir_ / name).string() : name + " IS NOT A REGULAR FILE");
+      const auto named = ended.err.find(job ? "Can't open jobfile \"" + (dir_ / name).string() + "\"" : name + " IS NOT A REGULAR FILE");
       EXPECT_NE(named, std::string::npos) << what << "\n" << ended.err;
       if (job) {
         EXPECT_NE(ended.err.find("Not a regular file (a folder, a pipe or a device)", named), std::string::npos)
