@@ -30,7 +30,9 @@ InputFile::InputFile(const std::string& path) : std::istream(nullptr) {
   errno = 0;
   buffer_.fd = OpenRegularForReading(path);
   if (buffer_.fd < 0) {
-    problem_ = errno != 0 ? errno : EACCES;
+    // A folder is told as a FIFO or a device is: the one message of a
+    // name that is no file to read.
+    problem_ = errno == EISDIR ? NotRegularFileCode : errno != 0 ? errno : EACCES;
     setstate(std::ios_base::failbit);
     return;
   }

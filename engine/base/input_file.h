@@ -24,7 +24,8 @@ class InputFile : public std::istream {
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
   bool is_open() const { return buffer_.fd >= 0; }
-  // 0 when open, else the errno of the refusal (FileErrorText words it).
+  // 0 when open, else the errno of the refusal (FileErrorText words it);
+  // NotRegularFileCode for a folder too.
   int problem() const { return problem_; }
 
  private:

@@ -626,6 +626,15 @@ TEST_P(ReportRunFailure, EndsTheRunWithTheErrorBlock) {
   full.reset();
   EXPECT_FALSE(outcome.completed);
   EXPECT_TRUE(outcome.errorExit);
+  if (c.fileLimit > 0) {
+    // An output that could not be written whole: no file of the run
+    // replaces an old one (here: none is made); the block tells it.
+    EXPECT_FALSE(std::filesystem::exists(outcome.reportPath));
+    EXPECT_NE(std::find(outcome.errorBlock.begin(), outcome.errorBlock.end(), " " + c.message), outcome.errorBlock.end())
+        << ::testing::PrintToString(outcome.errorBlock);
+    EXPECT_EQ(outcome.errorBlock.back().rfind(" OLD FILES KEPT, NOT REPLACED: ", 0), 0u) << outcome.errorBlock.back();
+    return;
+  }
   const Lines_t report = Lines(outcome.reportPath);
   EXPECT_TRUE(Contains(report, " SOLVARION ERROR STOP:"));
   EXPECT_TRUE(Contains(report, " " + c.message)) << c.message;
