@@ -12,6 +12,7 @@
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
+#include "engine/base/channels.h"
 #include "engine/base/input_file.h"
 
 namespace solvarion::ui {

@@ -203,6 +203,28 @@ TEST_F(JobFile, SavedLikeACaseThroughItsLinkWithItsModeAndAByteOrderMarkRead) {
   EXPECT_EQ(ReadLines(dir_ / "victim.txt"), std::vector<std::string>{"victim"});
 }
 
+// White space at a line's end is blanks and tabs alike: an editor's tab
+// after a case name once made the step "not exist", the tab unseen in the
+// message.
+TEST_F(JobFile, TabsAndBlanksAtALinesEndAreWhiteSpace) {
+  for (const std::string end : {"\t", " \t", "\t \t", "\t\r"}) {
+    std::string text = Body("STEP 1" + end + "\nCASEFILE ./one.slc" + end + "\nSTEP 2" + end + "\nCASEFILE .\\sub\\two.slc" +
+                            end + "\n");
+    text.replace(text.find("$End Job"), 8, "$End Job" + end);
+    text.replace(text.find("CYCLES=2"), 8, "CYCLES=2" + end);
+    messages_->shown.clear();
+    EXPECT_TRUE(LoadText(text)) << ::testing::PrintToString(end) << " "
+                                << (messages_->shown.empty() ? "" : messages_->shown.back());
+    EXPECT_EQ(JobState.StepCount, 2);
+    EXPECT_EQ(JobSteps.StepCaseFiles(1), (dir_ / "one.slc").string());
+    EXPECT_EQ(JobSteps.StepCaseFiles(2), (dir_ / "sub" / "two.slc").string());
+  }
+  // A name in a message is quoted, so that a stray character shows.
+  EXPECT_FALSE(LoadText(Body("STEP 1\nCASEFILE ./gone\x01.slc\n")));
+  EXPECT_TRUE(Shown("The case file \"" + (dir_ / "gone\x01.slc").string() + "\"\rin job \"" + Job() +
+                    "\" does not exist\rselect another for step #1"));
+}
+
 TEST_F(JobFile, SpeciesOfALaterStepMustBeThoseOfStepOne) {
   WriteText(dir_ / "other.slc", DecayCase(0.5, 0.0, 1.0, "CON(A) = 1.0", "PRINTS = 4\nSAVE", "PE1: A\nPE2: A"));
   std::string other = DecayCase(0.5, 0.0, 1.0);

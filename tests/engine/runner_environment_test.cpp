@@ -389,6 +389,35 @@ TEST_F(RunnerEnvironment, AFileSizeLimitIsAWriteErrorThatLeavesTheOldFilesWhole)
   EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{});
 }
 
+// A run's outputs are put in place together: whichever of the report, the
+// graphics table and the save file a size limit cuts short, every old one
+// stays as it was (the save file was once replaced by a failed run's), and
+// the runner names them.
+TEST_F(RunnerEnvironment, AFileSizeLimitOnAnyOutputLeavesEveryOldOutputAsItWas) {
+  Fresh({{"c.slc", SmallCase}});
+  ASSERT_EQ(RunRunner(dir_, "c.slc", Phase::None, {}).status, 0);
+  std::vector<long> sizes;
+  for (const char* ext : {".res", ".tbl", ".sav"}) sizes.push_back(static_cast<long>(fs::file_size(dir_ / ("c" + std::string(ext)))));
+  std::sort(sizes.begin(), sizes.end());
+  ASSERT_LT(sizes[0], sizes[1]);
+  ASSERT_LT(sizes[1], sizes[2]);
+  // The largest one cut short, the two largest, all three.
+  for (const long limit : {sizes[2] - 1, sizes[1] - 1, sizes[0] - 1}) {
+    Fresh({{"c.slc", SmallCase}, {"c.res", "old report\n"}, {"c.tbl", "old table\n"}, {"c.sav", "old save\n"}});
+    const Ended ended = RunRunner(dir_, "c.slc", Phase::None, {}, {.fileSize = limit});
+    EXPECT_EQ(ended.signal, 0) << limit;
+    EXPECT_EQ(ended.status, 1) << limit;
+    EXPECT_EQ(Slurp(dir_ / "c.res"), "old report\n") << limit;
+    EXPECT_EQ(Slurp(dir_ / "c.tbl"), "old table\n") << limit;
+    EXPECT_EQ(Slurp(dir_ / "c.sav"), "old save\n") << limit;
+    EXPECT_NE(ended.err.find("COULD NOT BE WRITTEN COMPLETELY"), std::string::npos) << limit << "\n" << ended.err;
+    for (const char* name : {"\"c.res\"", "\"c.tbl\"", "\"c.sav\""})
+      EXPECT_NE(ended.err.find(name, ended.err.find("OLD FILES KEPT, NOT REPLACED:")), std::string::npos)
+          << limit << " " << name << "\n" << ended.err;
+    EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << limit;
+  }
+}
+
 // A processor time limit stops the run the way a stop signal does, with
 // status 1 and the report's stop block; the kernel's later reminders do not
 // end it as a second signal would. A shell's "ulimit -t" sets the hard
