@@ -34,7 +34,7 @@ TEST(InputFiles, EveryReaderRefusesAFifoADeviceAndAFolderAtOnce) {
     std::function<bool(const std::string&)> read;  // true when it took the file
   } readers[] = {
       {"settings file", [](const std::string& p) { sv::ui::SettingsRecord s; return sv::ui::ReadSettingsFile(p, s); }},
-      {"library file", [](const std::string& p) { std::vector<std::string> l; return sv::ReadLibraryLines(p, l); }},
+      {"library file", [](const std::string& p) { std::vector<std::string> l; return sv::ui::ReadLibraryLines(p, l); }},
       {"table file", [](const std::string& p) { sv::TableSource t; return sv::ReadTableSource(p, t); }},
       {"job file", [](const std::string& p) { return sv::LOADJOB(p, true); }},
       {"engine channel", [](const std::string& p) { sv::Channel c; return c.open(p, true); }},
