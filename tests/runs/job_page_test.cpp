@@ -157,7 +157,7 @@ TEST_F(JobPage, StepsOfOtherSpeciesAreRefusedAndStepsMoveAndCopy) {
 
   auto port = edtest::Script({'N', 'N', 'N'});
   const std::string refused = "The list of species differs from the species in a previous case\rIt must be corrected "
-                              "for the case file \"other.slc\" to be accepted";
+                              "for the case file other.slc to be accepted";
   Choose(dir_ / "other.slc");
   SelectRow(2);
   Click(1056);
