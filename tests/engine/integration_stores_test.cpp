@@ -63,11 +63,23 @@ TEST_F(IntegrationTest, PlotRowsAreThinnedToMaxPlotSteps) {
   ASSERT_TRUE(Integrate(Case("RE1: A = B; A=0.5", "CON(A)=1.0", "TEND=4\nEPS=1.0E-10\nHMAX=0.001",
                              "$GRAPHICS\nPE1: A\nMAXPLOTSTEPS=10\n")))
       << ErrorText;
-  ASSERT_EQ(RunParameters.PlotStepCount, 10);
-  for (int r = 1; r <= 10; ++r) {
+  // 4000 steps: one row at the start of each tenth of the run, and for log
+  // time axes the first step and the early sixteenths of a decade, at most
+  // ten of those; TEND last.
+  const int n = RunParameters.PlotStepCount;
+  ASSERT_GT(n, 10);
+  ASSERT_LE(n, 2 * 10 + 1);
+  EXPECT_LE(PlotStepStore(1, 0), 0.001);
+  EXPECT_DOUBLE_EQ(PlotStepStore(n, 0), 4.0);
+  for (int k = 1; k <= 10; ++k) {
+    int inside = 0;
+    for (int r = 1; r <= n; ++r)
+      if (PlotStepStore(r, 0) >= 0.4 * k - 1e-12 && PlotStepStore(r, 0) < 0.4 * k + 0.0011) ++inside;
+    EXPECT_EQ(inside, 1) << k;
+  }
+  for (int r = 1; r <= n; ++r) {
     const double t = PlotStepStore(r, 0);
-    EXPECT_GE(t, 0.4 * r - 1e-12);
-    EXPECT_LT(t, 0.4 * r + 0.0011);
+    EXPECT_GT(t, PlotStepStore(r - 1, 0));
     EXPECT_REL(PlotStepStore(r, 1), std::exp(-0.5 * t), 1e-7);
   }
 }
@@ -149,6 +161,8 @@ TEST_F(IntegrationTest, StatisticsBlockWithMathinfo) {
   // Written out as the report must show them (labels to column 38, the
   // values right-adjusted in eleven columns); the counts are the solver's
   // for this case (Adams steps from the starting step of LSODA's formula).
+  // The steps grow by more than a sixteenth of a decade each, so every one
+  // is a row of the graphics table.
   const std::vector<std::string> expected = {
       "",
       " TOTAL NUMBER OF INTEGRATION STEPS   =         42",
@@ -156,10 +170,10 @@ TEST_F(IntegrationTest, StatisticsBlockWithMathinfo) {
       " TOTAL NUMBER OF JACOBIAN EVALUATIONS=          0",
       " MAXIMUM STEP USED                   = 5.0000E-01",
       " FIRST STEP USED                     = 6.3246E-13",
-      " ACTUAL NUMBER OF PLOTTER STEPS      =         21",
+      " ACTUAL NUMBER OF PLOTTER STEPS      =         42",
   };
   EXPECT_EQ(std::vector<std::string>(it + 1, it + 8), expected);
-  EXPECT_EQ(RunParameters.PlotStepCount, 21);
+  EXPECT_EQ(RunParameters.PlotStepCount, 42);
   EXPECT_TRUE(std::filesystem::exists(dir_ / "message.ode"));
 }
 

@@ -180,7 +180,7 @@ class ReportMaxConcentrations : public ReportFixture {
       for (std::size_t e = 1; e < species.size(); ++e)
         if (species[e] > 0)
           MaxconPeaks[e].add(times_[r], values_[static_cast<std::size_t>(species[e] - 1)][r]);
-    Maxiconc();
+    MAXICONC();
   }
   std::vector<double> times_;
   std::vector<std::vector<double>> values_;
