@@ -108,7 +108,7 @@ TEST_F(KnownAnswers, AchievedAccuracyFollowsEps) {
       {"stiff", "RE1: A = B; A=1.0E4\nRE2: B = C; A=1.0", "B", stiff, 1e-8, 90.0},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(std::string(r.name) + " at EPS " + std::to_string(r.eps));
+    SCOPED_TRACE(std::string(r.name) + " at EPS" + Fmt("(ES8.1)", {r.eps}));
     ASSERT_TRUE(Integrate(Case(r.reactions, "CON(A)=1.0", "TEND=10\nEPS=" + Fmt("(ES8.1)", {r.eps}),
                                "$OUTPUTCONTROL\nPRINTS=10\n")))
         << ErrorText;
