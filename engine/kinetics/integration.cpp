@@ -388,11 +388,11 @@ void INTEGRAT() {
   // the start row keeps its values as given, the later rows round values
   // below TinyValue to 0.0.
   const std::vector<int>& plotColumns = PlotStepStore.kept();
-  auto storePlotRow = [&](int r, double t, bool rounded) {
+  auto storePlotRow = [&](int r, double t, bool rounded, const double* values) {
     double* row = PlotStepStore.row(r);
     row[0] = t;
     for (std::size_t k = 1; k < plotColumns.size(); ++k) {
-      const double v = state[static_cast<std::size_t>(plotColumns[k] - 1)];
+      const double v = values[static_cast<std::size_t>(plotColumns[k] - 1)];
       row[k] = rounded && std::fabs(v) < TinyValue ? 0.0 : v;
     }
   };
@@ -414,7 +414,7 @@ void INTEGRAT() {
     state[nu - 1] = temp0;
     PrintTable(nu, 0) = temp0;
   }
-  storePlotRow(0, T, false);
+  storePlotRow(0, T, false, state.data());
   rp.BeamOn = rp.RADTIME > 0.0;
 
   // The MAXCON species see the start and every step.
@@ -646,9 +646,30 @@ void INTEGRAT() {
           }
         }
       }
+      const double logBin = T > 0.0 ? std::floor(LogRowsPerDecade * std::log10(T)) : -HUGE_VAL;
+      // A step across whole sixteenths of a decade (a smooth stretch the
+      // solver crosses in one step) gets rows at their starts, from its own
+      // interpolant, so that a log time axis has points in every decade.
+      if (before > 0.0 && !(T > rp.TEND) && plotInterval > 0.0) {
+        for (double b = std::max(std::floor(LogRowsPerDecade * std::log10(before)), lastLogBin) + 1.0; b < logBin; ++b) {
+          if (extraRowsUsed >= extraRows || rp.PlotStepCount >= plotRows) break;
+          const double tb = std::pow(10.0, b / LogRowsPerDecade);
+          if (!(tb > before && tb < T && tb > PlotStepStore(rp.PlotStepCount, 0))) continue;
+          int iflag = 0;
+          DINTDY(tb, 0, history, nu, std::span<double>(interpolated), iflag);
+          if (iflag < 0) break;
+          const int r = ++rp.PlotStepCount;
+          ++extraRowsUsed;
+          storePlotRow(r, tb, true, interpolated.data());
+          lastLogBin = b;
+          if (np > 0) {
+            F(nu, tb, interpolated.data(), derivatives.data());
+            for (int m = 1; m <= np; ++m) PlotDerivativeStore(r, m) = derivatives[plotDerivativeUnknowns[m - 1] - 1];
+          }
+        }
+      }
       const int last = rp.PlotStepCount;
       if (!(T > rp.TEND) && T > PlotStepStore(last, 0) && plotInterval > 0.0) {
-        const double logBin = T > 0.0 ? std::floor(LogRowsPerDecade * std::log10(T)) : -HUGE_VAL;
         const bool extra = last == 0 || T == *segmentEnd || logBin > lastLogBin;
         bool keep = evenRow || T == rp.TEND;
         if (!keep && extra && extraRowsUsed < extraRows) {
@@ -657,7 +678,7 @@ void INTEGRAT() {
         }
         if (keep && last < plotRows) {
           const int r = ++rp.PlotStepCount;
-          storePlotRow(r, T, true);
+          storePlotRow(r, T, true, state.data());
           if (T > 0.0) lastLogBin = std::max(lastLogBin, logBin);
           if (np > 0) {
             F(nu, T, state.data(), derivatives.data());

@@ -84,6 +84,35 @@ TEST_F(IntegrationTest, PlotRowsAreThinnedToMaxPlotSteps) {
   }
 }
 
+// Rows for logarithmic time axes: a run of 1000 s whose first step is
+// nanoseconds long and which holds a pulse of 1 us keeps the first step,
+// both ends of the pulse and rows in every decade of time up to TEND, not
+// only the rows every TEND/2048; never more than twice MAXPLOTSTEPS and one.
+TEST_F(IntegrationTest, PlotRowsServeLogarithmicTimeAxes) {
+  ASSERT_TRUE(Integrate(Case("RE1: X = Y; A=1.0E4\nRE2: A = B; A=1.0E-2", "CON(A)=1.0", "TEND=1000\nEPS=1.0E-6",
+                             "$IRRADIATION\nG(X) = 1.0\nRADTIME = 1.0E-6\nTOTALDOSE = 10\n"
+                             "$MISCELLANEOUS\nCONVERT = 1.0E-7\n$GRAPHICS\nPE1: X\nPE2: A\n")))
+      << ErrorText;
+  const int n = RunParameters.PlotStepCount;
+  ASSERT_LE(n, 2 * 2048 + 1);
+  EXPECT_EQ(PlotStepStore(0, 0), 0.0);
+  const double first = PlotStepStore(1, 0);
+  EXPECT_LT(first, 1.0e-8);  // the first step, far before TEND/2048
+  EXPECT_DOUBLE_EQ(PlotStepStore(n, 0), 1000.0);
+  bool pulseEnd = false;
+  std::vector<int> perDecade(40, 0);
+  for (int r = 1; r <= n; ++r) {
+    const double t = PlotStepStore(r, 0);
+    ASSERT_GT(t, PlotStepStore(r - 1, 0));
+    pulseEnd |= t == 1.0e-6;
+    ++perDecade[static_cast<std::size_t>(std::floor(std::log10(t)) + 20)];
+  }
+  EXPECT_TRUE(pulseEnd);
+  // Every whole decade after the first step's has rows (1/16 decade apart).
+  for (int d = static_cast<int>(std::floor(std::log10(first))) + 1; d < 3; ++d)
+    EXPECT_GE(perDecade[static_cast<std::size_t>(d + 20)], 16) << "1E" << d;
+}
+
 TEST_F(IntegrationTest, NegativeMonitorSeesTheFinalState) {
   // X falls linearly through zero; its most negative value is the one at TEND.
   ASSERT_TRUE(Integrate(Case("RE1: X = Y; A=0.0", "CON(X)=0.5", "TEND=1\nEPS=1.0E-8",
