@@ -191,7 +191,8 @@ TEST_F(IntegrationTest, StatisticsBlockWithMathinfo) {
   // values right-adjusted in eleven columns); the counts are the solver's
   // for this case (Adams steps from the starting step of LSODA's formula).
   // The steps grow by more than a sixteenth of a decade each, so every one
-  // is a row of the graphics table.
+  // is a row of the graphics table, and the sixteenths of the 13 decades
+  // they cross have rows besides.
   const std::vector<std::string> expected = {
       "",
       " TOTAL NUMBER OF INTEGRATION STEPS   =         42",
@@ -199,10 +200,10 @@ TEST_F(IntegrationTest, StatisticsBlockWithMathinfo) {
       " TOTAL NUMBER OF JACOBIAN EVALUATIONS=          0",
       " MAXIMUM STEP USED                   = 5.0000E-01",
       " FIRST STEP USED                     = 6.3246E-13",
-      " ACTUAL NUMBER OF PLOTTER STEPS      =         42",
+      " ACTUAL NUMBER OF PLOTTER STEPS      =        207",
   };
   EXPECT_EQ(std::vector<std::string>(it + 1, it + 8), expected);
-  EXPECT_EQ(RunParameters.PlotStepCount, 42);
+  EXPECT_EQ(RunParameters.PlotStepCount, 207);
   EXPECT_TRUE(std::filesystem::exists(dir_ / "message.ode"));
 }
 
