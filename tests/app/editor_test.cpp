@@ -185,12 +185,16 @@ TEST_F(Editor, AnEditWithAnInputErrorIsKeptInAFileOfItsOwn) {
   Settings.EditorChoice = InternalEditor;
   // A file of the user's by the name the edit would take is never written.
   std::ofstream(dir_ / "a-edited.slc") << "mine\n";
-  EditAppend = "$CHEMICAL REACTIONS\nRE900: H2O2 + = OH; A=1\n";
+  // A case whose text ends in its reactions: the line added is one of them.
+  const std::string small = "$IDENTIFICATION\nSmall\n$CONCENTRATIONS\nCON(A)=1.0\n$CHEMICAL REACTIONS\nRE1: A = B; A=1\n";
+  std::ofstream(caseFile_, std::ios::binary) << small;
+  original_ = small;
+  EditAppend = "RE900: H2O2 + = OH; A=1\n";
   EditTextCommand(MainDialog());
   EditAppend = "* edited in the window\n";
   EXPECT_EQ(ReadAll(dir_ / "a-edited.slc"), "mine\n");
   const fs::path kept = dir_ / "a-edited2.slc";
-  ASSERT_TRUE(fs::exists(kept));
+  ASSERT_TRUE(fs::exists(kept)) << ::testing::PrintToString(port_->shown) << CaseName;
   EXPECT_NE(ReadAll(kept).find("RE900: H2O2 + = OH"), std::string::npos);
   EXPECT_EQ(ReadAll(caseFile_), original_);
   EXPECT_FALSE(fs::exists(dir_ / "a.tmp"));
