@@ -142,16 +142,16 @@ void SOLVARIONGO(D& dialog, int id, int kind) {
     WARN("No data to analyze");
     return;
   }
-  // A case file that failed to load is shown as far as it was read: only
-  // the file, read again below, is run, never what the window made of it.
-  if (!CaseLoaded && CaseChanged) {
-    WARN("The case file " + Trim(CaseName) + " was not loaded\rMend the file and load it again");
-    return;
-  }
   // A case read only in part is not run: its copy would run the part as
   // the whole case.
   if (const std::string refusal = CaseSaveRefusal(); !refusal.empty()) {
     WARN(refusal);
+    return;
+  }
+  // A case file that failed to load is shown as far as it was read: only
+  // the file, read again below, is run, never what the window made of it.
+  if (!CaseLoaded && CaseChanged) {
+    WARN("The case file " + Trim(CaseName) + " was not loaded\rMend the file and load it again");
     return;
   }
   PathParts = SplitPath(CaseName);

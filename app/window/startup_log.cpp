@@ -185,7 +185,7 @@ void LoadStartFile(const StartFile& f) {
     f.onDisk = true;
   } else if (!f.job) {
     // LOADCASE has told why: the window names what it shows.
-    LogWrite("Loading failed");
+    if (!InputErrorsFound) LogWrite("Loading failed");
     CaseNotLoaded(f.name);
   } else if (!InputErrorsFound) {
     WARN("Error loading " + f.kind + " file " + Trim(f.name));
