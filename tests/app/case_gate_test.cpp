@@ -422,3 +422,29 @@ TEST_F(CaseGate, AFailedLoadNamesWhatIsShownAndRunsNothing) {
     apptest::WaitForRun();
   }
 }
+
+// The end concentrations the last run saved belong to the case that made
+// it: after another case comes in, "Last saved" offers nothing.
+TEST_F(CaseGate, TheLastRunsSavedConcentrationsStayWithItsCase) {
+  auto port = apptest::Record();
+  edtest::ChooseFile(dir_ / "decay-fast.slc");
+  press::Menu(30002);
+  ASSERT_TRUE(apptest::SpinUntil([] { return !TimerPending(TimerProc::J); }));
+  press::Menu(1013);  // Analyze
+  ASSERT_TRUE(apptest::WaitForRun());
+  const auto lastSavedEnabled = [] {
+    apptest::ShowTab(109);
+    bool on = false;
+    DLGREADLOGICAL(DialogTable[109], 1072, on, dlg_enabled);
+    return on;
+  };
+  ASSERT_FALSE(sv::Trim(LastSaveFileName).empty());
+  EXPECT_TRUE(lastSavedEnabled());
+  apptest::ShowTab(154);
+  edtest::ChooseFile(dir_ / "first-case.slc");
+  press::Menu(30002);
+  ASSERT_TRUE(apptest::SpinUntil([] { return !TimerPending(TimerProc::J); }));
+  EXPECT_TRUE(sv::Trim(LastSaveFileName).empty());
+  EXPECT_FALSE(lastSavedEnabled());
+  apptest::ShowTab(154);
+}
