@@ -106,6 +106,7 @@ bool LOADCASE(const std::string& caseName, bool showmsg) {
   errno = 0;
   if (path.empty() || !FileDate(path, date) || !input.open(path, true)) {
     const int code = errno;
+    CaseFileDate.clear();  // no file read: the case has no date (the window tells a failed open by it)
     CaseWindow().showMainWindow();
     // A folder, a FIFO or a device is never read: say which it is.
     const bool notRegular = !path.empty() && (code == EISDIR || code == NotRegularFileCode);

@@ -214,7 +214,11 @@ std::vector<CanvasRect> Candidates(const GraphFrameRecord& f, const TextBlock& b
   return {at(r, t), at(l, t), at(r, m), at(l, m), at(c, t), at(c, m)};
 }
 
+// The graph page's buttons of the main window's row, shown only while the
+// graph page is in front: a drawing that comes late (a repaint queued before
+// the window went to another page) leaves them to the tab switch.
 void Buttons(int plots) {
+  if (ShownTab() != TabOf(112)) return;
   DialogObject& main = MainDialog();
   DLGPUTLOGICAL(main, 1537, plots > 0, dlg_visible);
   DLGPUTLOGICAL(main, 1073, plots < 2, dlg_visible);

@@ -148,6 +148,12 @@ void SOLVARIONGO(D& dialog, int id, int kind) {
     WARN(refusal);
     return;
   }
+  // A case file that failed to load is shown as far as it was read: only
+  // the file, read again below, is run, never what the window made of it.
+  if (!CaseLoaded && CaseChanged) {
+    WARN("The case file " + Trim(CaseName) + " was not loaded\rMend the file and load it again");
+    return;
+  }
   PathParts = SplitPath(CaseName);
   const bool edited = CaseChanged;
   std::string runPath = CaseName;
@@ -164,7 +170,7 @@ void SOLVARIONGO(D& dialog, int id, int kind) {
   }
   // The case is read again for the run: the window forgets the results of
   // the run before, which the run releases.
-  WindowArrival(ArrivingAs::AsBefore);
+  WindowArrival(ArrivingAs::AsBefore, RunResults::Forgotten, CaseWindows::Kept);
   CLEANUP();
   StopRequest = false;
   const bool reloaded = solvarion::LOADCASE(runPath, true);
@@ -273,7 +279,7 @@ void EndReload() {
   }
   StopRequest = Reload.stopBefore;
   CaseChanged = RunCase.edited;
-  WindowArrival(ArrivingAs::AsBefore, RunResults::Kept);
+  WindowArrival(ArrivingAs::AsBefore, RunResults::Kept, CaseWindows::Kept);
   SHOW_PARAMETERS();
   ShowRunOutcome(ReportFileName, Reload.completed);
 }

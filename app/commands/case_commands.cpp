@@ -221,6 +221,7 @@ void LoadCase(D& dialog, int id) {
   } else {
     LogWrite("Loading failed");
     LogWrite("------------------");
+    CaseNotLoaded(chosen);
   }
   SHOW_PARAMETERS();
   if (loaded) {
@@ -324,30 +325,6 @@ bool SaveJobAs() {
 }
 
 }  // namespace
-
-bool OfferCaseSave(const std::string& question, DialogHandler saveAs) {
-  if (!CaseChanged) return true;
-  const std::string answer = ASK_YNC(question);
-  if (answer == "C") return false;
-  if (answer != "Y") return true;
-  (saveAs ? saveAs : SOLVARIONCASEFILE)(MainDialog(), 30005, dlg_click);
-  // A cancelled or failed save stops the command: the edits stay in memory.
-  return !CaseChanged;
-}
-
-bool OfferJobSave(const std::string& question, DialogHandler saveAs) {
-  if (!JobState.JobChanged) return true;
-  const std::string answer = ASK_YNC(question);
-  if (answer == "C") return false;
-  if (answer != "Y") return true;
-  (saveAs ? saveAs : SOLVARIONJOBFILE)(DialogTable[154], 30046, dlg_click);
-  return !JobState.JobChanged;
-}
-
-bool MayDiscardCaseAndJob(const std::string& when, DialogHandler caseSave, DialogHandler jobSave) {
-  return OfferCaseSave("Do you want to save the case file " + Trim(CaseName) + " " + when, caseSave) &&
-         OfferJobSave("Do you want to save the job file " + Trim(JobName) + " " + when, jobSave);
-}
 
 void SOLVARIONJOBFILE(D& dialog, int id, int kind) {
   // Also refused until the poll has handled the outcome of the last run.

@@ -136,10 +136,9 @@ void ShowLog() {
   Channel& ch = CH(LogUnit);
   ch.close();
   if (ch.open(log, true)) {
-    SHOW_RESULT(LogUnit, TitleText, std::string(), false, true);
-    DialogObject& page = DialogTable[107];
-    DLGPUTINT(page, 1252, ViewLineCount, dlg_position);
-    SCROLL_RESULT(page, 1252, dlg_change);
+    // Its end in view, the last message with the lines before it (not the
+    // last line alone at the top, a caret under a line out of view).
+    SHOW_RESULT(LogUnit, TitleText, std::string(), true, true);
   }
   ShownTextEditable = false;
   CH(LogUnit).close();

@@ -11,6 +11,8 @@
 #include <QUrl>
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include "app/services/settings_file.h"
 #include "app/viewer/report_viewer.h"
 #include "app/window/arrival.h"
+#include "app/window/case_gate.h"
 #include "app/window/shell.h"
 #include "case/case_files.h"
 #include "engine/base/common.h"
@@ -130,36 +133,94 @@ std::vector<std::string> DesktopEntryCommand(const std::string& id) {
   return {};
 }
 
-// The ending of the editing: the case loaded again from disk and shown.
+// The ending of the external editor (and of the internal one left without
+// OK): the case loaded again from its file, taken in and shown.
 bool ReloadEditedCase(DialogObject&) {
+  const std::string file = Trim(CaseName);
   WindowArrival(ArrivingAs::AsBefore);
   const bool loaded = LOADCASE(true);
   CaseLoaded = loaded;
-  STATUS("Edited case loaded");
   if (!loaded) {
-    WARN("Error loading the case file: " + Trim(CaseName));
+    // LOADCASE has told why.
+    CaseNotLoaded(file);
+    CaseWindow().showParameters();
     return false;
   }
+  STATUS("Edited case loaded");
+  CaseChanged = false;
+  CaseOnDisk = true;
+  SETSTATUSTEXT(1, "Ready for Analysis");
+  SETSTATUSTEXT(2, "Case file [" + Trim(PathParts.Name) + Trim(PathParts.Extension) + "] loaded");
+  DLGPUTTEXT(MainDialog(), 1006, CaseName);
+  DLGPUTTEXT(MainDialog(), 1099, "Case file");
   TitleText = LONG_TITLE("Case file: ", CaseName);
   ShowResultFile(CaseName, TitleText, false, true);
   CaseWindow().showParameters();  // the pages, through the case document's window hook
   return true;
 }
 
-// Unsaved changes would be lost by the reload from disk: ask first.
-// False: the user cancelled, or the save failed.
-bool SaveChangesFirst() {
-  if (!CaseLoaded || !CaseChanged) return true;
-  const std::string a = ASK_YNC("Do you want to save the case file " + Trim(CaseName) + " before editing it?");
-  if (a == "C") return false;
-  if (a != "Y") return true;
+// The file the internal editor's text is read from: next to the case (the
+// case's data files are named from its folder), "NAME-edited.slc", never a
+// file of the user's nor the run's own copy (".tmp").
+std::string EditFileName(const std::string& casePath) {
+  const PathPartsRecord p = SplitPath(casePath);
+  std::string name = Trim(p.Name);
+  const std::string mark = "-edited";
+  if (name.size() > mark.size() && name.compare(name.size() - mark.size(), mark.size(), mark) == 0)
+    name.resize(name.size() - mark.size());
+  const std::string stem = Trim(p.Drive) + Trim(p.Folder) + name + mark;
+  std::string path = stem + ".slc";
+  std::error_code ec;
+  for (int n = 2; path != casePath && std::filesystem::exists(path, ec); ++n) path = stem + std::to_string(n) + ".slc";
+  return path;
+}
+
+// The ending of the internal editor's OK: the text in EDITFILE is read as
+// the case CASEPATH, changed. Read cleanly, the case keeps its name and is
+// marked changed (offered for saving on every way out; Analyze runs it
+// through its own copy) and the edit's file goes. Read with errors, the
+// edit's file stays and is the case shown, so that nothing typed is lost.
+bool ReadEditedText(const std::string& casePath, const std::string& editFile) {
+  WindowArrival(ArrivingAs::AsBefore);
+  const bool loaded = solvarion::LOADCASE(editFile, true);
+  CaseLoaded = loaded;
+  if (!loaded) {
+    CaseNotLoaded(editFile);
+    CaseWindow().showParameters();
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::remove(editFile, ec);
+  CaseName = casePath;
+  PathParts = SplitPath(CaseName);
+  InputFileName = CaseName;
+  CaseChanged = true;
+  CaseOnDisk = true;
+  STATUS("Edited case loaded");
+  SETSTATUSTEXT(1, "Case changed");
+  SETSTATUSTEXT(2, "Case file [" + Trim(PathParts.Name) + Trim(PathParts.Extension) + "] loaded");
+  DLGPUTTEXT(MainDialog(), 1006, CaseName);
+  DLGPUTTEXT(MainDialog(), 1099, "Case file   *");
+  CaseWindow().showParameters();
+  return true;
+}
+
+// The case saved into its own file, for the editor that edits that file.
+void SaveIntoItsFile(DialogObject&, int, int) {
   CaseWindow().getParameters();
   if (!SAVECASE(Trim(CaseName))) {
     WARN(WithWriteFailure("Error saving the case file " + Trim(CaseName)));
-    return false;
+    return;
   }
   CaseChanged = false;
-  return true;
+}
+
+// Unsaved changes would be lost by the reading from disk: the gate asks
+// first, and Yes saves them into the file edited. False: the user
+// cancelled, or the save failed.
+bool SaveChangesFirst() {
+  if (!CaseLoaded) return true;
+  return OfferCaseSave("Do you want to save the case file " + Trim(CaseName) + " before editing it?", SaveIntoItsFile);
 }
 
 // Reads the case file for the internal editor with CR LF line ends; false
@@ -401,13 +462,12 @@ bool EditTextCommand(DialogObject& dialog) {
       }
       if (edited.size() > InternalEditorLimit) edited.resize(InternalEditorLimit);
       edited = STRIP0(edited);
-      CaseName = PathParts.Drive + PathParts.Folder + Trim(PathParts.Name) + ".tmp";
-      if (!WriteEditedText(CaseName, edited)) {
-        WARN(WithWriteFailure("Error opening the case file " + Trim(CaseName)));
+      const std::string editFile = EditFileName(Trim(CaseName));
+      if (!WriteEditedText(editFile, edited)) {
+        WARN(WithWriteFailure("Error opening the case file " + editFile));
         return false;
       }
-      DLGPUTTEXT(dialog, 1006, CaseName);
-      return ReloadEditedCase(dialog);
+      return ReadEditedText(Trim(CaseName), editFile);
     }
     if (!RunExternalEditor(CaseName)) {
       WARN("Unable to use the editor: " + Trim(EditorPath) + "\rSelect another");

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../app/window_press.h"
 #include "../editors/editor_test_support.h"
 #include "app/commands/case_commands.h"
 #include "app/commands/file_dialogs.h"
@@ -760,3 +761,48 @@ TEST_F(BuilderModes, TheGuideAndTheColumnsSpeakOfTheTableAtHand) {
 }
 
 }  // namespace
+
+// The Table Editor belongs to its case: another case coming in (File > Load)
+// asks first when it holds a table not accepted, and closes it; nothing of
+// it can be accepted into the next case. No keeps the case and the editor.
+TEST_F(Builder, TheTableEditorGoesWithItsCase) {
+  Load(RateCase);
+  Edit(1);
+  ASSERT_TRUE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+  Put(1446, "0.7");
+  Send(1459);  // an entry changed: a table the user has not accepted
+  const fs::path other = folder_ / "other.slc";
+  std::ofstream(other, std::ios::binary) << "$IDENTIFICATION\nAnother case\n$CHEMICAL REACTIONS\nRE1: A = B; A=1\n"
+                                            "$CONCENTRATIONS\nCON(A)=1.0\n$INTEGRATION\nTEND=4\n$END DATA\n";
+  // No: the load stops before its dialog; the case and the editor stay.
+  port_->asked.clear();
+  port_->answers = {'N'};
+  Choose(other);
+  press::Menu(30002);
+  ASSERT_FALSE(port_->asked.empty());
+  EXPECT_EQ(port_->asked[0], "The Table Editor holds a table that is not accepted\rDiscard it?");
+  EXPECT_EQ(sv::Trim(CaseName), (folder_ / "built.slc").string());
+  EXPECT_TRUE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+  ASSERT_NE(Dlg().window(), nullptr);
+  EXPECT_TRUE(Dlg().window()->isVisible());
+  // Yes: the other case comes in and the editor is closed.
+  port_->asked.clear();
+  port_->answers = {'Y'};
+  Choose(other);
+  press::Menu(30002);
+  EXPECT_EQ(sv::Trim(CaseName), other.string());
+  EXPECT_FALSE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+  EXPECT_FALSE(Dlg().window()->isVisible());
+  EXPECT_EQ(sv::TableCount, 0);
+  EXPECT_FALSE(CaseChanged);
+  // An editor opened on a table and left as it was goes without a question.
+  Load(RateCase);
+  Edit(1);
+  ASSERT_TRUE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+  port_->asked.clear();
+  Choose(other);
+  press::Menu(30002);
+  EXPECT_TRUE(port_->asked.empty());
+  EXPECT_FALSE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+  EXPECT_EQ(sv::TableCount, 0);
+}
