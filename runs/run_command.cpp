@@ -28,6 +28,7 @@
 #include "case/case_edit.h"
 #include "case/kept_window_calls.h"
 #include "case/plots/plot_commands.h"
+#include "case/tables/table_store.h"
 #include "editors/balance_analyzer.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
@@ -146,6 +147,10 @@ void SOLVARIONGO(D& dialog, int id, int kind) {
   // the whole case.
   if (const std::string refusal = CaseSaveRefusal(); !refusal.empty()) {
     WARN(refusal);
+    return;
+  }
+  if (const std::string untyped = UntypedTableRefusal(); !untyped.empty()) {
+    WARN(untyped);
     return;
   }
   PathParts = SplitPath(CaseName);

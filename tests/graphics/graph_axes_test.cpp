@@ -219,6 +219,47 @@ TEST(GraphAxis, LogarithmicDecadesAreWidenedAndCut) {
   for (std::size_t i = 1; i < y.texts.size(); ++i) EXPECT_GE(y.texts[i - 1].y - y.texts[i].y, y.fontHeight);
 }
 
+// Decades beyond single precision are labelled with their numbers (not
+// "Infinity"), up to the largest a double holds; the labels of a
+// horizontal log axis never print over each other, however narrow the
+// frame (a printed page of 10 decades, a small window).
+TEST(GraphAxis, LogarithmicLabelsAreDoublesAndKeepApart) {
+  GraphUnit = 1;
+  int decades = 0, nsub = 0;
+  double span = 0, from = 0, scale = 0;
+  RecordingCanvas x;
+  X_AXIS(x, true, 1e35, 1e42, 100, 900, 600, true, 0, 1.0, decades, span, from, nsub, false, 100, scale, 0, false);
+  ASSERT_FALSE(x.texts.empty());
+  for (const auto& t : x.texts) EXPECT_EQ(t.text.find_first_not_of("0123456789.E+-"), std::string::npos) << t.text;
+  EXPECT_EQ(x.texts.back().text, "1.0E+43");
+  RecordingCanvas y;
+  Y_AXIS(y, true, 1e35, 1e300, 100, 600, 50, true, span, from, decades, false, 900);
+  ASSERT_FALSE(y.texts.empty());
+  for (const auto& t : y.texts) {
+    EXPECT_EQ(t.text.find_first_not_of("0123456789.E+-"), std::string::npos) << t.text;
+    EXPECT_EQ(ctest::CNumber(t.text) > 0, true) << t.text;
+  }
+  RecordingCanvas top;
+  Y_AXIS(top, true, 1e300, 1e308, 100, 600, 50, true, span, from, decades, false, 900);
+  for (const auto& t : top.texts) EXPECT_TRUE(std::isfinite(ctest::CNumber(t.text))) << t.text;
+  for (int width : {800, 400, 200, 120}) {
+    for (int height : {13, 40}) {
+      SCOPED_TRACE(std::to_string(width) + " wide, font " + std::to_string(height));
+      RecordingCanvas narrow;
+      narrow.fontHeight = height;
+      X_AXIS(narrow, true, 1e-15, 1e0, 100, 100 + width, 600, true, 0, 1.0, decades, span, from, nsub, false, 100,
+             scale, 0, false);
+      EXPECT_EQ(decades, 10);
+      ASSERT_FALSE(narrow.texts.empty());
+      int lastRight = -1000000;
+      for (const auto& t : narrow.texts) {
+        EXPECT_GT(t.x, lastRight) << t.text << " prints over the label before it";
+        lastRight = t.x + narrow.textExtent(t.text).x;
+      }
+    }
+  }
+}
+
 // The minor ticks of a logarithmic axis stand at 2, 3, ... 9 times each
 // decade, log10(j) of the decade's length into it (the 2 at 30 %, the 5 at
 // 70 %), longer at 2 and 5; on x and on y alike. Evenly spaced ticks would
