@@ -288,7 +288,8 @@ bool DigitsLeft(DialogObject& d) {
   int n = P().DIG;
   if (!DLGGETIVALUE(d, 1071, n)) {
     DLGSETIVALUE(d, 1071, P().DIG);  // the count kept
-    return true;
+    WARN("Syntax error in No. of digits");
+    return FocusBack(d, 1071);
   }
   if (n == 0 || n >= 2) return true;
   WARN("Number of digits must be at least 2");
