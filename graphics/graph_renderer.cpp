@@ -258,6 +258,14 @@ void Draw(Drawing& d, bool noGraphNo) {
     if (!results) return NoData(d);
     d.xColumn = TableColumn(xName);
     d.xIsTime = d.xColumn == 0;
+    // A name the case does not define is named: analysing again would not
+    // give it a column.
+    bool defined = false;
+    for (int k = 1; k <= PlotExpressionCount && k <= PlotExpressionList.ubound(); ++k)
+      defined = defined || StartsWith(PlotExpressionList(k), xName + ":");
+    if (d.xColumn < 0 && !defined)
+      return Message(d, "Unknown x name " + xName + " in " + Trimmed(line),
+                     "Use TIME, a plot expression (PE...) or a data column (DF...)");
     if (d.xColumn < 0 || (!d.xIsTime && PlotExpressionChangedSinceRun(xName)))
       return Message(d, "The setup has changed", "Analyze again");
     if (d.n < 2) {
