@@ -162,7 +162,8 @@ TEST(PainterCanvas, TextHangsFromItsTopLeftCorner) {
 // the same picture, not "Âµ".
 TEST(PainterCanvas, CaseTextsAreDrawnInTheEncodingTheyAreWrittenIn) {
   apptest::App();
-  const std::string latin1 = "1 \xB5M at 25 \xB0C, 2 \xD7 10", utf8 = "1 \xC2\xB5M at 25 \xC2\xB0C, 2 \xC3\x97 10";
+  const std::string latin1 = "1 \xB5" "M at 25 \xB0" "C, 2 \xD7 10";
+  const std::string utf8 = "1 \xC2\xB5" "M at 25 \xC2\xB0" "C, 2 \xC3\x97 10";
   auto draw = [](const std::string& text, CanvasPoint& extent) {
     QImage image(300, 40, QImage::Format_RGB32);
     image.fill(Qt::white);
