@@ -152,10 +152,11 @@ bool PixelY(double y, int& py) {
   return true;
 }
 
-// Range of a graphics-table column over rows 2..N (finite values only).
+// Range of a graphics-table column over every stored row 0..N, the start
+// values and the first step among them (finite values only).
 bool TableRange(int column, int n, bool positiveOnly, double& lo, double& hi) {
   bool any = false;
-  for (int r = 2; r <= n; ++r) {
+  for (int r = 0; r <= n; ++r) {
     const double v = GraphicsTable(r, column);
     if (!std::isfinite(v) || (positiveOnly && !(v > 0.0))) continue;
     lo = any ? std::min(lo, v) : v;
@@ -314,7 +315,7 @@ void Draw(Drawing& d, bool noGraphNo) {
   if (curves.empty()) return NoData(d);
   const int K = static_cast<int>(curves.size());
 
-  // The x range (rows 0 and 1 of the table are drawn but take no part).
+  // The x range.
   double xmin = 0, xmax = 1;
   if (d.xIsData) {
     if (!DataRange(d.xColumn, false, xmin, xmax)) return NoData(d);

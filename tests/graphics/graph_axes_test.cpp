@@ -51,6 +51,43 @@ TEST(GraphScale, LiscalRoundsToAScaleThroughZero) {
   EXPECT_DOUBLE_EQ(nlo, 0.0);
 }
 
+// The headroom of a linear axis on both sides: the highest value and a
+// negative lowest value each stay at least half a step inside the scale
+// (a curve never runs along the frame), for data of every size and sign;
+// a lowest value of 0 or more keeps the scale's start.
+TEST(GraphScale, HeadroomOnBothSidesOfTheData) {
+  for (int e = -12; e <= 9; e += 3) {
+    for (double lo : {-4.9, -1.0, -0.3, 0.0, 0.7}) {
+      for (double hi : {0.2, 1.0, 4.9, 7.5}) {
+        const double p = std::pow(10.0, e), min = lo * p, max = hi * p;
+        if (!(min < max)) continue;
+        SCOPED_TRACE(std::to_string(min) + " .. " + std::to_string(max));
+        double nlo = 0, nhi = 0, step = 0;
+        int nsub = 0;
+        LISCAL(min, max, nlo, nhi, step, nsub);
+        const double liscalLow = nlo;
+        ExtendScale(min, max, nlo, nhi, step);
+        const double slack = 1e-9 * step;
+        EXPECT_GE(nhi - max, step / 2 - slack);
+        if (min < 0) {
+          EXPECT_GE(min - nlo, step / 2 - slack);
+        } else {
+          EXPECT_EQ(nlo, liscalLow);
+          EXPECT_LE(nlo, min);
+        }
+      }
+    }
+  }
+  // The y axis drawn from them holds the data with that room below it too.
+  GraphUnit = 1;
+  RecordingCanvas dc;
+  double yspan = 0, yfrom = 0;
+  int decades = 0;
+  Y_AXIS(dc, false, -4.9, 3.0, 100, 600, 50, true, yspan, yfrom, decades, false, 950);
+  EXPECT_LE(yfrom, -4.9 - 0.5);
+  EXPECT_GE(yfrom + yspan, 3.0 + 0.5);
+}
+
 TEST(GraphScale, TickStepsRoundToOneTwoFiveTen) {
   struct C { double s, rounded; int nsub; };
   for (const C& c : std::vector<C>{{316.2, 200, 2}, {0.81, 1, 10}, {1.0, 1, 1}, {4.4e-9, 5e-9, 5}, {2.9e5, 2e5, 2}}) {
