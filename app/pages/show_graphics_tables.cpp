@@ -79,9 +79,15 @@ class TableRows : public ListItemSource {
   std::string item(int n) const override {
     // Split as a run splits it (number_text.h): what the page shows is
     // what the run uses.
-    std::string row;
-    for (const std::string& field : SplitNumberRow((*lines_)[static_cast<std::size_t>(n)]))
-      row += (row.empty() ? "" : "\t") + field;
+    // Values after the table's columns are ignored by the run: they are no
+    // column here either, and are said to be ignored.
+    std::string row, ignored;
+    int column = 0;
+    for (const std::string& field : SplitNumberRow((*lines_)[static_cast<std::size_t>(n)])) {
+      if (key_.columns > 0 && n > 0 && ++column > key_.columns) ignored += " " + field;
+      else row += (row.empty() ? "" : "\t") + field;
+    }
+    if (!ignored.empty()) row += "   (ignored:" + ignored + ")";
     return row;
   }
   const Key& key() const { return key_; }

@@ -507,6 +507,14 @@ TEST_F(NumberPaths, ARowWithAnExtraValueIsIgnoredOnEveryPath) {
   ASSERT_TRUE(ReadTableGraphRows(1, false));
   EXPECT_DOUBLE_EQ(TableGraphData.Y1(1), 1.0E9);
   EXPECT_DOUBLE_EQ(TableGraphData.Y1(2), 1.0);
+  // The page's list shows the two columns; the ignored value is no column.
+  DLGPUTINT(DialogTable[140], 1499, 2, dlg_current);
+  TABLE_EDITOR_SUB(DialogTable[140], 1499, dlg_selchange);
+  std::string first;
+  DLGREADTEXT(DialogTable[140], 1117, first, 1);
+  EXPECT_EQ(std::count(first.begin(), first.end(), '\t'), 1) << first;
+  EXPECT_EQ(first.rfind("290\t1.0E9", 0), 0u) << first;
+  EXPECT_NE(first.find("ignored: 7"), std::string::npos) << first;
   // The run's table reader takes the case and runs it.
   std::ofstream(folder_ / "extra.slc", std::ios::binary) << RateCase("290  1.0  7\n310 1.0 8\n");
   const std::string command = "cd '" + folder_.string() + "' && '" SOLVARION_RUNNER "' extra.slc >/dev/null 2>&1";
