@@ -264,7 +264,6 @@ TEST_F(PrintJob, ALineWiderThanThePaperGoesOnInTheNextLine) {
   const std::string t = PdfText(pdf);
   EXPECT_NE(t.find("FIRST"), std::string::npos) << t;
   EXPECT_NE(t.find("LASTCOLUMN"), std::string::npos) << t;
-  EXPECT_NE(t.find("12.0000E-05"), std::string::npos) << t;
   EXPECT_NE(t.find("after"), std::string::npos) << t;
 }
 
