@@ -291,7 +291,14 @@ bool DigitsLeft(DialogObject& d) {
     WARN("Syntax error in No. of digits");
     return FocusBack(d, 1071);
   }
-  if (n == 0 || n >= 2) return true;
+  if (n == 0 || n >= 2) {
+    P().DIG = std::min(n, 12);
+    if (n > 12) {
+      WARN("Number of digits is limited to 12");
+      DLGSETIVALUE(d, 1071, 12);
+    }
+    return true;
+  }
   WARN("Number of digits must be at least 2");
   P().DIG = 2;
   DLGSETIVALUE(d, 1071, 2);
@@ -548,7 +555,12 @@ bool CountLeft(DialogObject& d, const PageNumberField& f) {
       return true;
     }
     case 1067: return Prints(d);
-    case 1064: return IrradiationPrints(d);
+    case 1064: {
+      const bool ended = IrradiationPrints(d);
+      int n = 0;
+      if (DLGGETIVALUE(d, f.id, n) && n >= 0 && n <= std::max(0, P().PRINTS)) P().RADPRS = n;
+      return ended;
+    }
     case 1071: return DigitsLeft(d);
     case 1085: {
       int n = 0;
