@@ -166,6 +166,8 @@ TEST_F(Commands, StepRowsKeepTheirNumbers) {
   // Clearing the first step chooses the solver's step.
   sv::FirstStepAuto = false;
   Type(111, 1025, "");
+  EXPECT_FALSE(sv::FirstStepAuto);  // judged when the field is left
+  Event(111, 1025, dlg_focusout);
   EXPECT_TRUE(sv::FirstStepAuto);
   EXPECT_TRUE(CaseChanged);
 }

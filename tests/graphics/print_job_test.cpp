@@ -262,8 +262,15 @@ TEST_F(PrintJob, ALineWiderThanThePaperGoesOnInTheNextLine) {
   std::ofstream(text, std::ios::binary) << "head line\r\n" << wide << "\r\nafter\r\n";
   PRINTFILE(owner, "wide.res", text.string());
   const std::string t = PdfText(pdf);
+  // The line goes on in the next one: joined, nothing is missing.
+  std::string joined;
+  for (char c : t)
+    if (c != '\n' && c != '\r') joined += c;
   EXPECT_NE(t.find("FIRST"), std::string::npos) << t;
-  EXPECT_NE(t.find("LASTCOLUMN"), std::string::npos) << t;
+  EXPECT_NE(joined.find("12.0000E-05 LASTCOLUMN"), std::string::npos) << t;
+  const auto first = t.find("FIRST"), after = t.find("after");
+  ASSERT_LT(first, after);
+  EXPECT_GE(std::count(t.begin() + static_cast<long>(first), t.begin() + static_cast<long>(after), '\n'), 2) << t;
   EXPECT_NE(t.find("after"), std::string::npos) << t;
 }
 

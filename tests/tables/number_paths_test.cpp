@@ -249,7 +249,9 @@ TEST_F(NumberPaths, EverySpellingTypedKeyByKeyIntoEveryNumberFieldOfEveryPage) {
             EXPECT_TRUE(f.id == 1025 ? sv::FirstStepAuto : sv::MaxStepInfinite);
             if (f.id == 1026) continue;
           }
-          EXPECT_EQ(stored, s.value);
+          // A final time before the end of the irradiation is moved to it.
+          const double end = loaded.TSTART + loaded.TTRAIN;
+          EXPECT_EQ(stored, f.id == 1027 && s.value < end ? end : s.value);
         } else {
           EXPECT_EQ(stored, oldReal);
           EXPECT_EQ(port_->shown.size(), 1u);

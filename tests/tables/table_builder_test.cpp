@@ -710,9 +710,10 @@ TEST_F(BuilderModes, ACountBeyondTheMemoryIsRefusedBeforeAnyWork) {
   Put(1443, "2000000000");
   Click(1449);
   Send(3);
-  ASSERT_EQ(port_->shown.size(), 1u);
-  EXPECT_EQ(port_->shown[0].rfind("A table of 2000000000 entries does not fit into the memory free for it", 0), 0u)
-      << port_->shown[0];
+  // Said when the mode takes the count and again at New table; nothing made.
+  ASSERT_FALSE(port_->shown.empty());
+  for (const std::string& m : port_->shown)
+    EXPECT_EQ(m.rfind("A table of 2000000000 entries does not fit into the memory free for it", 0), 0u) << m;
   EXPECT_LE(BuilderCellRows, 2);
   EXPECT_LE(BuilderEntryCount, 2);
   // A step of 1E-9 over 200 K: 2E11 entries.
