@@ -239,7 +239,8 @@ void SAVEFORMULA(DialogObject& dialog, int, int kind) {
   // that margin on both sides, so that nothing at its end (a last raised
   // power) falls outside.
   frameWidth += 2 * FormulaIndent * 32;
-  if (!reactions) frameHeight = (formulaHeight + 2 * FormulaIndent) * 32;
+  // The frame is the formula area's height, or higher when the formula is.
+  if (!reactions) frameHeight = std::max(frameHeight, (formulaHeight + 2 * FormulaIndent) * 32);
   // The reference device is the screen of the formula area.
   QWidget* area = dialog.widget(1016);
   const double dpi = area ? area->logicalDpiX() : 96.0;
