@@ -28,6 +28,7 @@
 #include "case/case_edit.h"
 #include "case/kept_window_calls.h"
 #include "case/plots/plot_commands.h"
+#include "case/tables/table_store.h"
 #include "editors/balance_analyzer.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
@@ -152,6 +153,10 @@ void SOLVARIONGO(D& dialog, int id, int kind) {
   // the file, read again below, is run, never what the window made of it.
   if (!CaseLoaded && CaseChanged) {
     WARN("The case file " + Trim(CaseName) + " was not loaded\rMend the file and load it again");
+    return;
+  }
+  if (const std::string untyped = UntypedTableRefusal(); !untyped.empty()) {
+    WARN(untyped);
     return;
   }
   PathParts = SplitPath(CaseName);
