@@ -60,11 +60,14 @@ void Row(const std::string& what, double ms) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // An argument picks the rows: "add", "large", "lists" (default: all).
+  const std::string only = argc > 1 ? argv[1] : "";
+  const auto want = [&](const char* rows) { return only.empty() || only == rows; };
   const auto dir = std::filesystem::temp_directory_path() / "solvarion-case-check-bench";
   std::filesystem::create_directories(dir);
   std::printf("%-52s %10s  goal < %.0f ms\n", "check", "ms", GoalMs);
-  for (int n : {100, 300, 1000, 3000}) {
+  for (int n : want("add") ? std::vector<int>{100, 300, 1000, 3000} : std::vector<int>{}) {
     if (!Load(dir, "chain" + std::to_string(n), ChainCase(n))) continue;
     const std::string good = "RE" + std::to_string(n + 1) + ": S1 + S2 = S3; A=1";
     const std::string bad = "RE" + std::to_string(n + 1) + ": S1 + S2 + S3 = S4; A=1";
@@ -76,12 +79,13 @@ int main() {
   const auto addCon = [] {
     CheckListChange(CaseList::Concentrations, [](CaseListEditor& l) { l.append("CON(S2) = 1E-3"); });
   };
-  if (Load(dir, "chain100000", ChainCase(100000))) Row("Add CON, 100,000 reactions", Ms(addCon, 3));
-  if (Load(dir, "table100000", ChainCase(10, TableSection(100000)))) Row("Add CON, a 100,000-row table", Ms(addCon, 3));
+  if (want("large") && Load(dir, "chain100000", ChainCase(100000))) Row("Add CON, 100,000 reactions", Ms(addCon, 3));
+  if (want("large") && Load(dir, "table100000", ChainCase(10, TableSection(100000))))
+    Row("Add CON, a 100,000-row table", Ms(addCon, 3));
 
   // Accept all of 1000 reactions and Remove of 1000 reactions, one list
   // change each, as a librarian and the Reaction System page make them.
-  if (Load(dir, "chain1000", ChainCase(1000))) {
+  if (want("lists") && Load(dir, "chain1000", ChainCase(1000))) {
     const auto accept = [](int refusedEvery) {
       std::vector<std::string> items;
       for (int i = 1; i <= 1000; ++i)

@@ -161,18 +161,23 @@ GoResult RunGo(QuietPort& port, const fs::path& path, double timeout) {
   });
   answer.start(5);
   const Clock::time_point start = Clock::now();
+  // The warning comes once the case has been read again, after Go returned.
   ui::SOLVARIONGO(ui::MainDialog(), 1013, ui::dlg_click);
-  answer.stop();
   if (!ui::RunBusy()) {
     r.problem = "Go did not start a run";
     return r;
   }
+  // The worker starts once the case has been read again (the flag still
+  // tells the end of the run before until then).
+  const auto begun = start + std::chrono::duration<double>(timeout);
+  while (ui::RunBusy() && solvarion::WorkerFinished && Clock::now() < begun) Spin(2);
   std::thread watcher([&] {
     while (watching && !solvarion::WorkerFinished) std::this_thread::sleep_for(std::chrono::microseconds(200));
     finished = Clock::now();
   });
   const auto limit = start + std::chrono::duration<double>(timeout);
   while (!solvarion::WorkerFinished && Clock::now() < limit) Spin(5);
+  answer.stop();
   LatencyProbe probe;
   probe.start();
   while (ui::RunBusy() && Clock::now() < limit) Spin(5);

@@ -180,7 +180,6 @@ void SOLVARIONGO(D& dialog, int id, int kind) {
   // whose Stop ends the reading; the run counts as active meanwhile, so
   // nothing else acts on the case.
   WindowArrival(ArrivingAs::AsBefore);
-  CLEANUP();
   StopRequest = false;
   RunCase = {runPath, edited};
   PathParts = SplitPath(runPath);
@@ -198,6 +197,9 @@ namespace {
 
 void PreReadThread(std::string path, bool showmsg) {
   ThreadCaseWindowHooks hooks(PreRead.calls);
+  // The results of the run before go here too: a large case's take long to
+  // release.
+  CLEANUP();
   PreRead.loaded = solvarion::LOADCASE(path, showmsg);
   PreRead.finished = true;
 }

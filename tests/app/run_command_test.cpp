@@ -253,7 +253,7 @@ TEST_F(RunCommand, AStoppedRunIsInterrupted) {
 TEST_F(RunCommand, StopWhileTheCaseIsReadBeforeTheRunStartsNoRun) {
   const fs::path c = Load("run_preread");
   ASSERT_TRUE(CaseLoaded);
-  const int reactions = ReactionCount;
+  const int reactions = sv::ReactionCount;
   SOLVARIONGO(MainDialog(), 1013, dlg_click);
   ASSERT_TRUE(RunBusy());
   auto* stop = qobject_cast<QAbstractButton*>(ProgressDialog().widget(1114));
@@ -268,7 +268,7 @@ TEST_F(RunCommand, StopWhileTheCaseIsReadBeforeTheRunStartsNoRun) {
   EXPECT_EQ(Log().find("Analysing " + c.string()), std::string::npos);
   EXPECT_FALSE(fs::exists(c.parent_path() / "ssd-comparison.res"));
   EXPECT_TRUE(CaseLoaded);
-  EXPECT_EQ(ReactionCount, reactions);
+  EXPECT_EQ(sv::ReactionCount, reactions);
   EXPECT_FALSE(ProgressDialog().window() && ProgressDialog().window()->isVisible());
   // Go again runs the case.
   SOLVARIONGO(MainDialog(), 1013, dlg_click);

@@ -183,12 +183,12 @@ TEST_F(CaseCheck, TheWaitPortIsAskedAndItsCancelStopsTheCopy) {
   ASSERT_TRUE(Load(DecayCase(0.5, 0.0, 2.0)));
   struct CountingPort final : CaseCheckWaitPort {
     int cancelAfterMs = -1;
-    int asked = 0, done = 0;
+    int asked = 0, ended = 0;
     bool waiting(std::chrono::milliseconds elapsed) override {
       ++asked;
       return cancelAfterMs < 0 || elapsed.count() < cancelAfterMs;
     }
-    void done() override { ++done; }
+    void done() override { ++ended; }
   };
   const std::filesystem::path tmp = dir_ / "tmp-cancel";
   std::filesystem::create_directories(tmp);
@@ -201,14 +201,14 @@ TEST_F(CaseCheck, TheWaitPortIsAskedAndItsCancelStopsTheCopy) {
   const CaseRefusal slow = CheckCaseChange([] { ::usleep(400000); });
   EXPECT_FALSE(slow) << slow.text();
   EXPECT_GE(port->asked, 5);
-  EXPECT_EQ(port->done, 1);
+  EXPECT_EQ(port->ended, 1);
   // Cancelled after 200 ms of a copy that would never answer.
   port->cancelAfterMs = 200;
   const auto start = std::chrono::steady_clock::now();
   const CaseRefusal r = CheckCaseChange([] { ::pause(); });
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
   EXPECT_TRUE(CheckCancelled(r)) << r.text();
-  EXPECT_EQ(port->done, 2);
+  EXPECT_EQ(port->ended, 2);
   EXPECT_TRUE(std::filesystem::is_empty(tmp));
   int status = 0;
   EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1) << "a copy of the program was not reaped";
