@@ -18,6 +18,7 @@
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
 #include "app/services/timers.h"
+#include "app/window/message_port.h"
 #include "app/window/shell.h"
 #include "app_test_support.h"
 #include "case/case_document.h"
@@ -254,6 +255,10 @@ TEST_F(RunCommand, StopWhileTheCaseIsReadBeforeTheRunStartsNoRun) {
   const fs::path c = Load("run_preread");
   ASSERT_TRUE(CaseLoaded);
   const int reactions = sv::ReactionCount;
+  sv::SetProgressPort(std::make_shared<DesktopProgressPort>());  // the dialog the user sees
+  struct PortBack {
+    ~PortBack() { sv::SetProgressPort(nullptr); }
+  } back;
   SOLVARIONGO(MainDialog(), 1013, dlg_click);
   ASSERT_TRUE(RunBusy());
   auto* stop = qobject_cast<QAbstractButton*>(ProgressDialog().widget(1114));
