@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
@@ -33,6 +34,16 @@ namespace {
 // A reader that has not answered after this long is taken as failed.
 constexpr int AnswerWaitMs = 60000;
 constexpr const char* NoEndText = "The run's reader did not come to an end on the case";
+// The port is asked this often while a copy works.
+constexpr int WaitSliceMs = 20;
+// The length of the answer, in decimal digits, after its "=": the parent
+// knows a whole answer when it has it, whether or not the copy has ended.
+constexpr std::size_t LengthDigits = 12;
+
+std::shared_ptr<CaseCheckWaitPort>& WaitPort() {
+  static std::shared_ptr<CaseCheckWaitPort> port;
+  return port;
+}
 
 // Nothing of the child reaches the user: the parent tells the verdict.
 class SilentPort final : public MessagePort {
@@ -123,7 +134,11 @@ std::string ReadAsTheRunDoes(const std::string& path) {
   } catch (const std::exception& e) {
     answer = std::string("The case could not be checked: ") + e.what() + '\0';
   }
-  answer = "=" + answer;  // a reply at all: the child reached its end
+  // A reply at all: the child reached its end; its length tells the parent
+  // when it is whole.
+  char length[LengthDigits + 1];
+  std::snprintf(length, sizeof length, "%0*zu", static_cast<int>(LengthDigits), answer.size());
+  answer = "=" + std::string(length, LengthDigits) + answer;
   for (std::size_t at = 0; at < answer.size();) {
     const ssize_t n = ::write(out, answer.data() + at, answer.size() - at);
     if (n <= 0) break;
@@ -182,30 +197,49 @@ CaseRefusal ReadInChild(const std::function<void()>& change, const std::string& 
   ::close(ends[1]);
   std::string reply;
   char buffer[4096];
-  const auto until = std::chrono::steady_clock::now() + wait;
-  bool killed = false;
+  const auto start = std::chrono::steady_clock::now();
+  const auto until = start + wait;
+  const std::shared_ptr<CaseCheckWaitPort> port = WaitPort();
+  bool killed = false, cancelled = false;
+  // The whole answer: "=", its length, the text.
+  const auto whole = [&reply] {
+    if (reply.size() < 1 + LengthDigits) return false;
+    const std::size_t length = std::strtoull(reply.substr(1, LengthDigits).c_str(), nullptr, 10);
+    return reply.size() >= 1 + LengthDigits + length;
+  };
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    const auto now = std::chrono::steady_clock::now();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
     if (left.count() <= 0) {
-      ::kill(pid, SIGKILL);
       killed = true;
       break;
     }
+    if (port && !port->waiting(std::chrono::duration_cast<std::chrono::milliseconds>(now - start))) {
+      cancelled = true;
+      break;
+    }
     pollfd p{ends[0], POLLIN, 0};
-    const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+    const int slice = port ? std::min<int>(WaitSliceMs, static_cast<int>(left.count())) : static_cast<int>(left.count());
+    const int ready = ::poll(&p, 1, slice);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) continue;
     const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     reply.append(buffer, static_cast<std::size_t>(n));
+    // A copy slow to end after its whole answer is not waited for.
+    if (whole()) break;
   }
   ::close(ends[0]);
+  // Whatever way the wait ended, the copy is gone before the check returns.
+  ::kill(pid, SIGKILL);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (killed || reply.empty() || reply[0] != '=') return {NoEndText, ""};
-  reply.erase(0, 1);
+  if (port) port->done();
+  if (cancelled) return {CheckCancelledText, ""};
+  if (killed || !whole()) return {NoEndText, ""};
+  reply.erase(0, 1 + LengthDigits);
   if (reply.empty()) return {};
   const auto zero = reply.find('\0');
   return {reply.substr(0, zero), zero == std::string::npos ? std::string() : reply.substr(zero + 1)};
@@ -230,6 +264,12 @@ std::string AfterColon(const std::string& s) {
 }
 
 }  // namespace
+
+const char* const CheckCancelledText = "The check was cancelled: the change is not taken";
+
+bool CheckCancelled(const CaseRefusal& refusal) { return refusal.message == CheckCancelledText; }
+
+void SetCaseCheckWaitPort(std::shared_ptr<CaseCheckWaitPort> port) { WaitPort() = std::move(port); }
 
 std::string CaseRefusal::text() const { return line.empty() ? message : message + "\r" + line; }
 
@@ -263,11 +303,12 @@ CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::func
         settled();
       },
       {}, wait);
-  if (!changed || changed.message == NoEndText) return changed;
+  if (!changed || changed.message == NoEndText || CheckCancelled(changed)) return changed;
   // A change that breaks a case the run takes is refused. In a case the run
   // refuses already, only a refusal of a line the change brings is the
   // change's: mending one line of several must not be refused for the next.
   const CaseRefusal before = ReadInChild(settled, {}, wait);
+  if (CheckCancelled(before)) return before;
   if (!before) return changed;
   if (before.message == changed.message && before.line == changed.line) return {};
   if (changed.line.empty()) return {};
@@ -297,6 +338,11 @@ std::vector<CaseRefusal> CheckItemsChange(const std::vector<std::string>& items,
   while (!taken.empty()) {
     const CaseRefusal r = CheckCaseChange([&] { apply(taken); });
     if (!r) break;
+    if (CheckCancelled(r)) {
+      // Cancelled: nothing is taken.
+      taken.clear();
+      return {r};
+    }
     const auto named = std::find_if(taken.begin(), taken.end(),
                                     [&](int i) { return RefusalNames(r, items[static_cast<std::size_t>(i)]); });
     if (named != taken.end()) {
@@ -310,6 +356,10 @@ std::vector<CaseRefusal> CheckItemsChange(const std::vector<std::string>& items,
       std::vector<int> one = kept;
       one.push_back(i);
       const CaseRefusal alone = CheckCaseChange([&] { apply(one); });
+      if (CheckCancelled(alone)) {
+        taken.clear();
+        return {alone};
+      }
       if (alone) {
         refused.push_back(CaseRefusal{alone.message, alone.line.empty() ? items[static_cast<std::size_t>(i)] : alone.line});
       } else {

@@ -154,7 +154,8 @@ void LoadJob(D& dialog, const std::string& jobFile, bool caseOffered);
 // line, and on the status bar). WHAT names it there. True when told.
 bool TellRunRefusal(const std::string& file, const std::string& what) {
   const CaseRefusal refusal = CheckCaseFile(file);
-  if (!refusal) return false;
+  // A check the user cancelled found nothing to tell.
+  if (!refusal || CheckCancelled(refusal)) return false;
   LogWrite("The run refuses " + what + " (" + file + "):");
   std::string text = refusal.text();
   for (std::size_t cut; (cut = text.find('\r')) != std::string::npos; text.erase(0, cut + 1)) LogWrite(text.substr(0, cut));

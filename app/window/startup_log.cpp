@@ -205,7 +205,8 @@ void LoadStartFile(const StartFile& f) {
 // run refuses is told (log and status bar), as after File > Load.
 void TellRunRefusal(const std::string& file) {
   const CaseRefusal refusal = CheckCaseFile(file);
-  if (!refusal) return;
+  // A check the user cancelled found nothing to tell.
+  if (!refusal || CheckCancelled(refusal)) return;
   LogWrite("The run refuses this case (" + file + "):");
   std::string text = refusal.text();
   for (std::size_t cut; (cut = text.find('\r')) != std::string::npos; text.erase(0, cut + 1)) LogWrite(text.substr(0, cut));
