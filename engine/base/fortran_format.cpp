@@ -604,6 +604,14 @@ std::string Fmt(std::string_view format, const std::vector<FItem>& items) {
   return out;
 }
 
+std::string TableReal(double value, int width, int digits) {
+  const std::string w = std::to_string(width), d = std::to_string(digits);
+  std::string text = Fmt("(ES" + w + "." + d + ")", {value});
+  if (std::isfinite(value) && text.find('E') == std::string::npos)
+    text = Fmt("(ES" + std::to_string(width + 1) + "." + d + "E3)", {value});
+  return text;
+}
+
 std::string Fmt(std::string_view format, std::initializer_list<FItem> items) {
   return Fmt(format, std::vector<FItem>(items));
 }
