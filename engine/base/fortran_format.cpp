@@ -4,6 +4,7 @@
 // its sign, positions skipped and never written at the end of a record are
 // not part of it, and a field too narrow for its value is all asterisks.
 #include "engine/base/fortran_format.h"
+#include "engine/base/table_real.h"
 
 #include <algorithm>
 #include <charconv>

@@ -48,11 +48,6 @@ std::vector<std::string> FormatRecords(std::string_view format, std::initializer
 std::string Fmt(std::string_view format, std::initializer_list<FItem> items = {});
 std::string Fmt(std::string_view format, const std::vector<FItem>& items);
 
-// VALUE as ESwidth.digits for a file other programs read: where that format
-// would drop the exponent letter (a three-digit exponent: "1.0000+104"),
-// ES(width+1).digitsE3 keeps it ("1.0000E+104"), one column wider.
-std::string TableReal(double value, int width, int digits);
-
 // Reads one real with an "Fw.0"-style read of the whole text the way the
 // engine's number reader does: blanks ignored, exponent with E, D, or a
 // bare sign ("1.5-3" = 1.5E-3). Returns false when TEXT is not a number.

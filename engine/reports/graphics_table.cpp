@@ -14,6 +14,7 @@
 #include "engine/base/error_exit.h"
 #include "engine/base/file_names.h"
 #include "engine/base/fortran_format.h"
+#include "engine/base/table_real.h"
 #include "engine/base/messages.h"
 #include "engine/base/open_channel.h"
 #include "engine/base/text_routines.h"

@@ -108,6 +108,9 @@ bool TranslateCase(const std::string& file) {
   if (ErrorSet()) return false;
   TABTTEMP();
   if (ErrorSet()) return false;
+  // The case is read whole as the run reads it: the checks the run makes
+  // before its integration (expressions to the evaluator's limits, every
+  // data file) belong to it.
   CheckIntegrationInput();
   CHECK_DATA_FILES();
   return !ErrorSet();

@@ -21,9 +21,8 @@ void MASTER();
 // error texts, the run's start flags, every list of the last case released.
 void PrepareRun(const std::string& file);
 // Reads and translates the case FILE without running it: PrepareRun, then
-// open it on INPUT, INITGLOB, CHEMINP, TABTTEMP, and the checks the run makes
-// before its integration (expressions to the evaluator's limits, data files).
-// False as soon as a stage leaves an error (ErrorText). INPUT is left for the caller to close; an
+// open it on INPUT, INITGLOB, CHEMINP, TABTTEMP. False as soon as a stage
+// leaves an error (ErrorText). INPUT is left for the caller to close; an
 // error exit propagates as EngineErrorExit.
 bool TranslateCase(const std::string& file);
 // Releases every list and model array of a case (counts and files are left

@@ -5,6 +5,7 @@
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
+#include "engine/base/table_real.h"
 #include "engine/base/messages.h"
 
 namespace solvarion {
