@@ -319,9 +319,9 @@ void Miscellaneous(Writer& w) {
     w.put(K("CONVERT=<" + Trimmed(ConvertUnitText), "CONVERT"));
   else if (!ConvertDefault)
     w.put(K("CONVERT=" + RealText(p.CONVERT), "CONVERT"));
-  // A dose unit the case gave is kept (values are in Gy by now).
+  // A dose unit the case gave is kept as its letter: the values stay in it.
   for (const auto& e : VariableTable.Entries)
-    if (e.Name == "DOSEUNIT" && e.Assigned) w.put(K("DOSEUNIT=G", "DOSEUNIT"));
+    if (e.Name == "DOSEUNIT" && e.Assigned) w.put(K(std::string("DOSEUNIT=") + DoseUnitLetter, "DOSEUNIT"));
   if (p.IONIC) w.put(K("IONIC", "IONIC"));
   if (p.TABLETIMETEMP) w.put(K("TABLE TIME TEMP", "TABLETIMETEMP"));
   if (p.NEGTEST) w.put(K("NEGTEST", "NEGTEST"));
