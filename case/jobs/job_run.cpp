@@ -521,6 +521,13 @@ bool ChainFromSaveFile(const std::string& savePath, double previousEnd, double d
     }
     const std::string s = HEAD(COMPRESS(line), 0, "!");
     if (CEQUAL(s, "CON(")) concentrations.put(s);
+    // The temperature a heat balance integrated goes on as its value: a
+    // step with a heat balance of its own starts there, not at its case's
+    // TEMP (a step without one keeps its case's constant temperature).
+    double temperature = 0.0;
+    if (CEQUAL(s, "TEMP=") && ListReal(s.substr(5), temperature) && temperature > 0.0 &&
+        RunParameters.ReactionHeatsGiven && !RunParameters.TABLETIMETEMP)
+      RunParameters.TEMP = temperature;
   }
   concentrations.close();
   return true;

@@ -221,18 +221,12 @@ void PROGRESS(int n, int ntot) {
 }
 
 void PROGRESSBAR(double t) {
-  // Percent of TEND reached. A run whose TEND is 0 or negative measures
-  // against its span from TSTART instead (or counts as done), and the
-  // share is held within 1..100: a negative percentage would ask PROGRESS
-  // to hide the dialog.
-  double tend = RunParameters.TEND;
-  double share;
-  if (tend > 0.0) {
-    share = t / tend;
-  } else {
-    double span = tend - RunParameters.TSTART;
-    share = span > 0.0 ? (t - RunParameters.TSTART) / span : 1.0;
-  }
+  // The share of the run's span from TSTART to TEND behind (a run that
+  // starts late starts at 0 %, not at TSTART / TEND; one without a span
+  // counts as done), held within 1..100: a negative percentage would ask
+  // PROGRESS to hide the dialog.
+  const double span = RunParameters.TEND - RunParameters.TSTART;
+  const double share = span > 0.0 ? (t - RunParameters.TSTART) / span : 1.0;
   double raw = share * 100.0 + 1.0;
   int p;
   if (!(raw >= 1.0)) p = 1;  // also NaN

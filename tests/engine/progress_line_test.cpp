@@ -99,6 +99,23 @@ TEST_F(ProgressLine, ShowsTheSimulatedTimeAlsoWhileThePercentStandsStill) {
   PROGRESS(-1, -1);
 }
 
+// The share is that of the run's own span: a run from 1000 to 1300 s starts
+// at 1 %, not at 77 % (T / TEND), and is half done at 1150 s.
+TEST_F(ProgressLine, TheShareCountsFromTstart) {
+  auto port = std::make_shared<ConsoleProgressPort>(false);
+  SetProgressPort(port);
+  RunParameters.TSTART = 1000.0;
+  RunParameters.TEND = 1300.0;
+  ProgressPercent = -1;
+  PROGRESS(0, 0);
+  P_MESSAGE("Calculating late");
+  PROGRESSBAR(1000.0);
+  EXPECT_NE(port->line().find("] 1%  T = 1.0000E+03"), std::string::npos) << port->line();
+  PROGRESSBAR(1150.0);
+  EXPECT_NE(port->line().find("] 51%  T = 1.1500E+03"), std::string::npos) << port->line();
+  PROGRESS(-1, -1);
+}
+
 // The remaining time is shown only while the recent pace supports it: a run
 // that went 1 % a second shows what is left at its pace, also through a
 // short pause, and none once its percent has stood still for much longer
