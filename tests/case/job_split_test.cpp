@@ -59,7 +59,7 @@ Span SpanOf(const std::string& text) {
 // step (part of the one pulse, or the whole pulses that start in it, a
 // boundary of a train lying at a pulse's start), prints of its own, no data
 // files (their times lie outside most steps).
-std::string StepCase(const std::string& text, const Span& s, double a, double b) {
+std::string StepCase(const std::string& text, const Span& s, double a, double b, bool save = false) {
   std::string radiation;
   if (s.radtime > 0.0) {
     if (s.pulses <= 1 && a < s.tstart + s.radtime) {
@@ -82,17 +82,17 @@ std::string StepCase(const std::string& text, const Span& s, double a, double b)
   for (std::string line; std::getline(in, line);) {
     const std::string q = Squeezed(line);
     if (Starts(q, "$")) section = q.substr(0, 6);
-    if (section == "$ENDDA" && !outputs) out += "$OUTPUTCONTROL\nPRINTS = 4\n";
+    if (section == "$ENDDA" && !outputs) out += std::string("$OUTPUTCONTROL\nPRINTS = 4\n") + (save ? "SAVE\n" : "");
     if (section == "$INTEG" && Starts(q, "TSTART=")) line = "TSTART = " + Number(a);
     if (section == "$INTEG" && Starts(q, "TEND=")) line = "TEND = " + Number(b);
-    if (section == "$OUTPU" && (Starts(q, "PRINTS=") || Starts(q, "RADPRS="))) continue;
+    if (section == "$OUTPU" && (Starts(q, "PRINTS=") || Starts(q, "RADPRS=") || q == "SAVE")) continue;
     if (section == "$IRRAD" && (Starts(q, "RADTIME=") || Starts(q, "TOTALDOSE=") || Starts(q, "TTRAIN=") || Starts(q, "NRR=")))
       continue;
     if (section == "$GRAPH" && (Starts(q, "DF") || Starts(q, "SSD("))) continue;
     out += line + "\n";
     if (Starts(q, "$OUTPU")) {
       outputs = true;
-      out += "PRINTS = 4\n";
+      out += save ? "PRINTS = 4\nSAVE\n" : "PRINTS = 4\n";
       if (!radiation.empty()) out += "RADPRS = 2\n";
     }
     if (Starts(q, "$IRRAD")) out += radiation;
@@ -100,8 +100,29 @@ std::string StepCase(const std::string& text, const Span& s, double a, double b)
   return out;
 }
 
+// The end values of a save file by key ("CON(A)", "TEMP").
+std::map<std::string, double> SavedValues(const std::filesystem::path& save) {
+  std::map<std::string, double> values;
+  for (const auto& l : ReadLines(save)) {
+    const std::string q = Squeezed(l);
+    if (Starts(q, "CON(") || Starts(q, "TEMP=")) values[q.substr(0, q.find('='))] = std::stod(q.substr(q.find('=') + 1));
+  }
+  return values;
+}
+
 class JobSplitTest : public CaseFixture {
  protected:
+  // The case as one run, written as it stands (with a save file).
+  std::map<std::string, double> RunWhole(const std::string& name, const std::string& text, const Span& s) {
+    WriteText(dir_ / (name + ".slc"), StepCase(text, s, s.tstart, s.tend, true));
+    const std::string err = (dir_ / (name + ".err")).string();
+    if (RunRunner((dir_ / (name + ".slc")).string(), err) != 0) {
+      for (const auto& l : ReadLines(err)) ADD_FAILURE() << name << ": " << l;
+      return {};
+    }
+    return SavedValues(dir_ / (name + ".sav"));
+  }
+
   // Runs CASE split at BOUNDARIES (TSTART and TEND included) as the job NAME
   // through the runner; the end values of its last run by save-file key
   // ("CON(A)", "TEMP"), none when the job failed.
@@ -115,17 +136,11 @@ class JobSplitTest : public CaseFixture {
     }
     WriteText(dir_ / (name + ".slj"), job + "$Output control\nCYCLES=1\n$End Job\n");
     const std::string err = (dir_ / (name + ".err")).string();
-    std::map<std::string, double> values;
     if (RunRunner((dir_ / (name + ".slj")).string(), err) != 0) {
       for (const auto& l : ReadLines(err)) ADD_FAILURE() << name << ": " << l;
-      return values;
+      return {};
     }
-    const std::string save = name + "_" + std::to_string(boundaries.size() - 1) + ".sav";
-    for (const auto& l : ReadLines(dir_ / save)) {
-      const std::string q = Squeezed(l);
-      if (Starts(q, "CON(") || Starts(q, "TEMP=")) values[q.substr(0, q.find('='))] = std::stod(q.substr(q.find('=') + 1));
-    }
-    return values;
+    return SavedValues(dir_ / (name + "_" + std::to_string(boundaries.size() - 1) + ".sav"));
   }
 };
 
@@ -186,8 +201,8 @@ TEST_F(JobSplitTest, EveryCaseSplitIntoStepsEndsAsTheOneRun) {
     SCOPED_TRACE(c.name);
     const Span s = SpanOf(c.text);
     ASSERT_GT(s.tend, s.tstart);
-    const auto one = RunSplit("run" + std::to_string(++job), c.text, s, {s.tstart, s.tend});
-    ASSERT_FALSE(one.empty());
+    const auto one = RunWhole("case" + std::to_string(++job), c.text, s);
+    EXPECT_FALSE(one.empty());
     for (const auto& inner : c.splits) {
       std::vector<double> boundaries{s.tstart};
       std::string shares;
@@ -198,9 +213,9 @@ TEST_F(JobSplitTest, EveryCaseSplitIntoStepsEndsAsTheOneRun) {
       boundaries.push_back(s.tend);
       SCOPED_TRACE("split at" + shares);
       const auto split = RunSplit("run" + std::to_string(++job), c.text, s, boundaries);
-      ASSERT_EQ(split.size(), one.size());
+      EXPECT_EQ(split.size(), one.size());
       for (const auto& [key, value] : one) {
-        ASSERT_TRUE(split.count(key)) << key;
+        if (!split.count(key)) continue;  // the job failed
         // The solver's own error weight: EPS relative, ATOL absolute.
         const double weight = s.eps * std::max(std::fabs(value), std::fabs(split.at(key))) + 1.0e-15;
         EXPECT_LE(std::fabs(split.at(key) - value), 10.0 * weight) << key << " " << value << " " << split.at(key);
