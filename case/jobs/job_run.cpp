@@ -654,7 +654,7 @@ JobOutcome RunJobHeadless(const std::string& jobName) {
       void line(std::string_view) override {}
     };
     ScopedCaseLog unlogged(std::make_shared<Unlogged>());
-    checked = JOB_CHECK();
+    checked = JOB_CHECK(false);  // the reader's lines were printed as the job was read
   }
   if (!checked || StopRequest) return failedOrStopped();
   if (!BeginJobRun(jobName)) return failedOrStopped();

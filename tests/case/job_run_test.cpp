@@ -250,6 +250,23 @@ TEST_F(JobRunTest, StepsWhoseSpeciesDifferAreRefusedBeforeTheJobRuns) {
   EXPECT_TRUE(CHECK_PE(false));
 }
 
+// A step case the reader refuses is named with the reader's message and the
+// line it concerns, not only by its number.
+TEST_F(JobRunTest, AStepTheReaderRefusesIsNamedWithTheMessageAndItsLine) {
+  ASSERT_TRUE(LOADJOB(Job(), true));
+  std::string broken = DecayCase(0.25, 0.0, 1.0);
+  broken.replace(broken.find("EPS    = 1.0E-10"), 16, "EPS    = 1.0E-1X");
+  WriteText(File("step2.slc"), broken);
+  messages_->shown.clear();
+  EXPECT_FALSE(JOB_CHECK());
+  ASSERT_FALSE(messages_->shown.empty());
+  const std::string& said = messages_->shown.back();
+  EXPECT_EQ(said.rfind("Error loading job step #2: " + File("step2.slc").string() + "\r", 0), 0u) << said;
+  EXPECT_NE(said.find("\rSyntax-error reading line      9: \"EPS    = 1.0E-1X\" in Integration Parameters\r"),
+            std::string::npos)
+      << said;
+}
+
 TEST_F(JobRunTest, ChecksCompareWholeEntriesInOrder) {
   ASSERT_TRUE(LOADCASE(File("step1.slc").string(), false));
   TakeReferenceSpecies();
