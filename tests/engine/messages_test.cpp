@@ -391,11 +391,12 @@ TEST_F(ProgressTest, ProgressbarNeverHidesOrReopensTheDialog) {
   PROGRESS(0, 0);
   RunParameters.TSTART = -5.0;
   RunParameters.TEND = 10.0;
-  PROGRESSBAR(-4.0);  // negative time: held at 1 %
+  PROGRESSBAR(-5.01);  // a time before TSTART: held at 1 %
   EXPECT_EQ(port->text[1410], "1%");
   EXPECT_EQ(port->hides, 0);
   EXPECT_EQ(port->opens, 1);
-  PROGRESSBAR(-0.01);  // share just below zero: not a reopening
+  PROGRESSBAR(-4.0);  // negative times count from TSTART: 1 s of 15
+  EXPECT_EQ(port->text[1410], "7%");
   EXPECT_EQ(port->opens, 1);
   RunParameters.TSTART = 0.0;
   RunParameters.TEND = 0.0;  // nothing to simulate
