@@ -52,7 +52,7 @@ void GRAPHTAB() {
   std::fill(PERanges.Min.begin(), PERanges.Min.end(), static_cast<double>(1.0e30f));
   std::fill(PERanges.Max.begin(), PERanges.Max.end(), static_cast<double>(-1.0e30f));
 
-  P_MESSAGE("Calculating Plotexpressions for Graphics");
+  P_PHASE("Calculating Plotexpressions for Graphics");
   // Only the unknowns the expressions read are kept in the plot rows (a
   // column not kept fails to read); the others are no number here, so
   // that a value read by mistake could not pass for a concentration.
@@ -108,7 +108,7 @@ void GRAPHTAB() {
   out.write("('#',A,1X,A)", {rp.RunDateText, CaseBase(Trim(InputFileName))});
   out.write("(A)", {GraphicsTableHeader});
   const std::string row = "(" + Fmt("(I8)", {E + 1}) + "ES12.4)";
-  P_MESSAGE("Saving graphics table");
+  P_PHASE("Saving graphics table");
   for (int j = 0; j <= N; ++j) {
     // A stop leaves the old table as it was; the run driver reports it.
     if (RunStopRequested()) {

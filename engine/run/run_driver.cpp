@@ -143,6 +143,9 @@ void MASTER() {
   P_MESSAGE("Calculating " + Trim(RunCaseName));
   INTEGRAT();
   Test();
+  // The report's tables take their time with a large case: a phase of its
+  // own, without an estimate of the time left.
+  P_PHASE("Writing report");
   RESULTS();
   Test();
   if (RunParameters.MaxconCount > 0) MAXICONC();
@@ -150,7 +153,7 @@ void MASTER() {
   if (RunParameters.IsotopesPresent) {
     out.write("(/,/,1X,17('='),' OUTPUT TABLES: ISOTOPES ',17('='))");
     PROGRESS(-1, 0);
-    P_MESSAGE("Saving isotope results for Graphics");
+    P_PHASE("Saving isotope results for Graphics");
     ISORESUL();
   }
   if (RunParameters.SAVE) {

@@ -93,9 +93,14 @@ TEST_F(ProgressLine, ShowsTheSimulatedTimeAlsoWhileThePercentStandsStill) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // a new second of the steady clock
   PROGRESSBAR(18.52);
   EXPECT_EQ(port->line(), "Calculating fricke [###.................] 19%  T = 1.8520E+01  elapsed 0:02  remaining 0:08");
-  // The next phase of the run has no simulated time of its own.
-  P_MESSAGE("Saving graphics table");
-  EXPECT_EQ(port->line(), "Saving graphics table [###.................] 19%  elapsed 0:02  remaining 0:08");
+  // The next phase of the run has no simulated time of its own and
+  // estimates nothing: its message and the elapsed time, which goes on.
+  P_PHASE("Saving graphics table");
+  EXPECT_EQ(port->line(), "Saving graphics table [###.................] 19%  elapsed 0:02");
+  now += 3.0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  PROGRESS(3 * 100 + 50, 4 * 100);  // the table's rows
+  EXPECT_EQ(port->line(), "Saving graphics table [#################...] 87%  elapsed 0:05");
   PROGRESS(-1, -1);
 }
 
