@@ -267,6 +267,20 @@ TEST_F(JobRunTest, AStepTheReaderRefusesIsNamedWithTheMessageAndItsLine) {
       << said;
 }
 
+// A balanced case marked UNBAL: the case writer says so when the user's case
+// is written, but a job's copies, one before every run, do not stop the job
+// to say it again and again.
+TEST_F(JobRunTest, ABalancedCaseMarkedUnbalDoesNotStopEveryRun) {
+  for (const char* step : {"step1.slc", "step2.slc"}) {
+    std::string text = ReadAll(File(step));
+    text.replace(text.find("$ENDDATA"), 8, "$MISCELLANEOUS\nUNBAL\n\n$ENDDATA");
+    WriteText(File(step), text);
+  }
+  messages_->shown.clear();
+  ASSERT_EQ(RunJobHeadless(Job()), JobOutcome::Completed);
+  for (const auto& m : messages_->shown) EXPECT_EQ(m.find("Reaction system is balanced"), std::string::npos) << m;
+}
+
 TEST_F(JobRunTest, ChecksCompareWholeEntriesInOrder) {
   ASSERT_TRUE(LOADCASE(File("step1.slc").string(), false));
   TakeReferenceSpecies();
