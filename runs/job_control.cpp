@@ -105,7 +105,9 @@ void NewJob() {
   JobState.JobIdLineCount = 0;  // no description of the job read before
   JobState.JobChanged = true;
   const PathPartsRecord p = SplitPath(CaseName);
-  JobName = Trim(p.Drive) + Trim(p.Folder) + Trim(p.Name) + ".slj";
+  // Named after the first case but never as it: a job's report and
+  // graphics table (JOB.res, JOB.tbl) would be the case's own.
+  JobName = Trim(p.Drive) + Trim(p.Folder) + Trim(p.Name) + "-job.slj";
   // The window starts afresh with the new job.
   JobArrives();
   LogWrite("------------------");

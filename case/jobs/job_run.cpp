@@ -115,6 +115,25 @@ std::string InputUnderAnOutput(const std::string& jobName) {
   return {};
 }
 
+// The job's report, graphics table, result table or lock that is a result
+// of a step case's own runs (its report, graphics table or lock), as the
+// message naming both; blank when there is none.
+std::string OutputOfAStepCase() {
+  const std::pair<const char*, const char*> words[] = {{"REPORT", "report"}, {"PLOT TABLE", "graphics table"},
+                                                       {"LOCK", "lock"}};
+  for (int s = 1; s <= JobState.StepCount; ++s) {
+    const std::string step = Trim(JobSteps.StepCaseFiles(s));
+    for (const std::string& output : {JobFile(".res"), JobFile(".tbl"), JobFile(".rej"), OutputLockPath(JobRun.JobRunBase)}) {
+      const std::string word = RunOutputNamed(output, step);
+      for (const auto& [named, said] : words)
+        if (word == named)
+          return "The job's file " + output + " is the " + said + " of its step case " + step +
+                 ": the job and the case would write over each other's results (name the job otherwise)";
+    }
+  }
+  return {};
+}
+
 // Removes the files the job's runs write (report, graphics table, save
 // file) left by an earlier run of the job: a run of this job that writes
 // none (a table-less case, a stop, a write refused) must not pass one of
@@ -356,6 +375,13 @@ bool BeginJobRun(const std::string& jobName) {
     WARN("A file of the job's run would replace " + input + ", which the job reads\rThis run is refused");
     return false;
   }
+  // Nor a step case's own results: a job named like its first case
+  // ("decay-fast.slj") would write its report and graphics table over the
+  // case's, and the case's next run over the job's.
+  if (const std::string clash = OutputOfAStepCase(); !clash.empty()) {
+    WARN(clash + "\rThis run is refused");
+    return false;
+  }
   if (!JobLock.take(j.JobRunBase)) {
     WARN("The job " + job + " is being run already: another run is writing its files " + j.JobRunBase +
          ".res, .tbl and .rej\rThis run is refused");
@@ -525,6 +551,13 @@ bool ChainFromSaveFile(const std::string& savePath, double previousEnd, double d
     }
     const std::string s = HEAD(COMPRESS(line), 0, "!");
     if (CEQUAL(s, "CON(")) concentrations.put(s);
+    // The temperature a heat balance integrated goes on as its value: a
+    // step with a heat balance of its own starts there, not at its case's
+    // TEMP (a step without one keeps its case's constant temperature).
+    double temperature = 0.0;
+    if (CEQUAL(s, "TEMP=") && ListReal(s.substr(5), temperature) && temperature > 0.0 &&
+        RunParameters.ReactionHeatsGiven && !RunParameters.TABLETIMETEMP)
+      RunParameters.TEMP = temperature;
   }
   concentrations.close();
   return true;
@@ -625,7 +658,7 @@ JobOutcome RunJobHeadless(const std::string& jobName) {
       void line(std::string_view) override {}
     };
     ScopedCaseLog unlogged(std::make_shared<Unlogged>());
-    checked = JOB_CHECK();
+    checked = JOB_CHECK(false);  // the reader's lines were printed as the job was read
   }
   if (!checked || StopRequest) return failedOrStopped();
   if (!BeginJobRun(jobName)) return failedOrStopped();

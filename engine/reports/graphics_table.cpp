@@ -84,7 +84,7 @@ void GRAPHTAB() {
   std::fill(PERanges.Min.begin(), PERanges.Min.end(), static_cast<double>(1.0e30f));
   std::fill(PERanges.Max.begin(), PERanges.Max.end(), static_cast<double>(-1.0e30f));
 
-  P_MESSAGE("Calculating Plotexpressions for Graphics");
+  P_PHASE("Calculating Plotexpressions for Graphics");
   // Only the unknowns the expressions read are kept in the plot rows (a
   // column not kept fails to read); the others are no number here, so
   // that a value read by mistake could not pass for a concentration.
@@ -137,7 +137,7 @@ void GRAPHTAB() {
   // The time column has as many digits as its rows need to differ (a short
   // run late in time: 3600 s + 1 us steps); the other columns ES12.4.
   const int timeDigits = TimeDigits(N);
-  P_MESSAGE("Saving graphics table");
+  P_PHASE("Saving graphics table");
   for (int j = 0; j <= N; ++j) {
     // A stop leaves the old table as it was; the run driver reports it.
     if (RunStopRequested()) {

@@ -162,6 +162,9 @@ void MASTER() {
   SolutionSamples.RequestedTimes = SSDReadingTimes();
   INTEGRAT();
   Test();
+  // The report's tables take their time with a large case: a phase of its
+  // own, without an estimate of the time left.
+  P_PHASE("Writing report");
   RESULTS();
   Test();
   if (RunParameters.MaxconCount > 0) MAXICONC();
@@ -169,7 +172,7 @@ void MASTER() {
   if (RunParameters.IsotopesPresent) {
     out.write("(/,/,1X,17('='),' OUTPUT TABLES: ISOTOPES ',17('='))");
     PROGRESS(-1, 0);
-    P_MESSAGE("Saving isotope results for Graphics");
+    P_PHASE("Saving isotope results for Graphics");
     ISORESUL();
   }
   if (RunParameters.SAVE) {

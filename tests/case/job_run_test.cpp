@@ -250,6 +250,37 @@ TEST_F(JobRunTest, StepsWhoseSpeciesDifferAreRefusedBeforeTheJobRuns) {
   EXPECT_TRUE(CHECK_PE(false));
 }
 
+// A step case the reader refuses is named with the reader's message and the
+// line it concerns, not only by its number.
+TEST_F(JobRunTest, AStepTheReaderRefusesIsNamedWithTheMessageAndItsLine) {
+  ASSERT_TRUE(LOADJOB(Job(), true));
+  std::string broken = DecayCase(0.25, 0.0, 1.0);
+  broken.replace(broken.find("EPS    = 1.0E-10"), 16, "EPS    = 1.0E-1X");
+  WriteText(File("step2.slc"), broken);
+  messages_->shown.clear();
+  EXPECT_FALSE(JOB_CHECK());
+  ASSERT_FALSE(messages_->shown.empty());
+  const std::string& said = messages_->shown.back();
+  EXPECT_EQ(said.rfind("Error loading job step #2: " + File("step2.slc").string() + "\r", 0), 0u) << said;
+  EXPECT_NE(said.find("\rSyntax-error reading line      9: \"EPS    = 1.0E-1X\" in Integration Parameters\r"),
+            std::string::npos)
+      << said;
+}
+
+// A balanced case marked UNBAL: the case writer says so when the user's case
+// is written, but a job's copies, one before every run, do not stop the job
+// to say it again and again.
+TEST_F(JobRunTest, ABalancedCaseMarkedUnbalDoesNotStopEveryRun) {
+  for (const char* step : {"step1.slc", "step2.slc"}) {
+    std::string text = ReadAll(File(step));
+    text.replace(text.find("$ENDDATA"), 8, "$MISCELLANEOUS\nUNBAL\n\n$ENDDATA");
+    WriteText(File(step), text);
+  }
+  messages_->shown.clear();
+  ASSERT_EQ(RunJobHeadless(Job()), JobOutcome::Completed);
+  for (const auto& m : messages_->shown) EXPECT_EQ(m.find("Reaction system is balanced"), std::string::npos) << m;
+}
+
 TEST_F(JobRunTest, ChecksCompareWholeEntriesInOrder) {
   ASSERT_TRUE(LOADCASE(File("step1.slc").string(), false));
   TakeReferenceSpecies();

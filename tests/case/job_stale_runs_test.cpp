@@ -130,6 +130,29 @@ TEST_F(JobStaleRuns, AFileTheJobReadsThatIsOneOfItsOutputsRefusesTheJob) {
   }
 }
 
+// A job named like one of its step cases ("step2.slj" beside "step2.slc")
+// would write its report and graphics table over the case's, and the case's
+// next run over the job's: it is refused, naming both, and writes nothing.
+TEST_F(JobStaleRuns, AJobNamedLikeAStepCaseIsRefused) {
+  Fresh();
+  const std::string report = "a report of the case's own run\n";
+  WriteText(File("step2.res"), report);
+  const std::string job = File("step2.slj").string();
+  WriteText(job, JobText(true));
+  messages_->shown.clear();
+  EXPECT_EQ(RunJobHeadless(job), JobOutcome::Failed);
+  EXPECT_EQ(ReadAll(File("step2.res")), report);
+  EXPECT_FALSE(fs::exists(File("step2.tbl")));
+  EXPECT_FALSE(fs::exists(File("step2_1.tmp")));
+  bool refused = false;
+  for (const auto& m : messages_->shown)
+    refused = refused || (m.find("is the report of its step case") != std::string::npos &&
+                          m.find("step2.slc") != std::string::npos && m.find("This run is refused") != std::string::npos);
+  EXPECT_TRUE(refused);
+  // Named otherwise, the same steps run.
+  EXPECT_EQ(RunJobHeadless(Job()), JobOutcome::Completed);
+}
+
 }  // namespace
 }  // namespace solvarion::casetest
 

@@ -196,7 +196,7 @@ TEST_F(IntegrationTest, StatisticsBlockWithMathinfo) {
   const std::vector<std::string> expected = {
       "",
       " TOTAL NUMBER OF INTEGRATION STEPS   =         42",
-      " TOTAL NUMBER OF FUNCTION EVALUATIONS=         74",
+      " TOTAL NUMBER OF FUNCTION EVALUATIONS=         77",  // three for the first step's stiffness
       " TOTAL NUMBER OF JACOBIAN EVALUATIONS=          0",
       " MAXIMUM STEP USED                   = 5.0000E-01",
       " FIRST STEP USED                     = 6.3246E-13",
