@@ -379,8 +379,11 @@ int main(int argc, char** argv) {
     for (int n : sizes) {
       const bench::ScaleCase chain = bench::ChainCase(n, kSeed);
       const std::string name = "chain" + std::to_string(n);
-      chains.push_back({n, Place(work, name + "-go", name + ".slc", chain.text),
-                        Place(work, name + "-runner", name + ".slc", chain.text)});
+      ChainRow row;
+      row.species = n;
+      row.goCase = Place(work, name + "-go", name + ".slc", chain.text);
+      row.runnerCase = Place(work, name + "-runner", name + ".slc", chain.text);
+      chains.push_back(std::move(row));
     }
   }
 

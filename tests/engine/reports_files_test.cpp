@@ -592,7 +592,9 @@ TEST_F(ReportRun, GraphicsTableKeepsEveryExponentLetterAndTellsItsTimesApart) {
       // Every value reads back to the table's within its printed digits.
       EXPECT_NEAR(v, GraphicsTable(j, k), 5e-5 * std::fabs(GraphicsTable(j, k))) << row;
     }
-    if (j > 0 && GraphicsTable(j, 0) != GraphicsTable(j - 1, 0)) EXPECT_NE(fields[0], before) << "row " << j;
+    if (j > 0 && GraphicsTable(j, 0) != GraphicsTable(j - 1, 0)) {
+      EXPECT_NE(fields[0], before) << "row " << j;
+    }
     before = fields[0];
   }
   // A three-digit exponent takes one column more, so that a sign never
