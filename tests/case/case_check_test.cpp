@@ -172,7 +172,9 @@ TEST_F(CaseCheck, AWholeAnswerIsTakenWhenItArrivesWhateverTheCopysEnd) {
         },
         std::chrono::milliseconds(4000));
     EXPECT_EQ(static_cast<bool>(r), w.refused) << r.text();
-    if (w.refused) EXPECT_TRUE(RefusalNames(r, w.line)) << r.text();
+    if (w.refused) {
+      EXPECT_TRUE(RefusalNames(r, w.line)) << r.text();
+    }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
   }
 }
