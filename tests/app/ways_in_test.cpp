@@ -137,8 +137,9 @@ const std::vector<Elsewhere>& Table() {
        "every step action asks before it reads the step's case"},
       {"runs/job_start.cpp", "SOLVARIONJOBSTART", "", "runs/job_start.cpp:EndJob",
        "the job's runs take the window in at the job's end"},
-      {"runs/run_command.cpp", "SOLVARIONGO", "-", "",
-       "Go reads its own copy of the same case; the edits stay, marked changed"},
+      {"runs/run_command.cpp", "PreReadThread", "-", "runs/run_command.cpp:SOLVARIONGO",
+       "Go reads its own copy of the same case on a thread of its own, after SOLVARIONGO took the window in; "
+       "the edits stay, marked changed"},
       {"runs/run_command.cpp", "ReloadThread", "-", "runs/run_command.cpp:EndReload",
        "the read of the run's copy after the run, taken in by EndReload"},
       {"runs/run_command.cpp", "EndReload", "-", "", "as ReloadThread"},

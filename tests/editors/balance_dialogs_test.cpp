@@ -220,6 +220,10 @@ TEST_F(BalanceDialogs, GoWarnsBeforeRunningAnUnbalancedSystem) {
   {
     edtest::ModalDriver driver({edtest::Press(2)});
     SOLVARIONGO(MainDialog(), 1013, dlg_click);
+    // The case is read on a thread of its own first; the question follows.
+    QElapsedTimer clock;
+    clock.start();
+    while (RunBusy() && clock.elapsed() < 60000) apptest::Spin(20);
     EXPECT_EQ(driver.templates, std::vector<int>{178});
   }
   EXPECT_FALSE(RunBusy());
@@ -233,10 +237,10 @@ TEST_F(BalanceDialogs, GoWarnsBeforeRunningAnUnbalancedSystem) {
   {
     edtest::ModalDriver driver({edtest::Press(1)});
     SOLVARIONGO(MainDialog(), 1013, dlg_click);
-    EXPECT_EQ(driver.templates, std::vector<int>{178});
     QElapsedTimer clock;
     clock.start();
     while (RunBusy() && clock.elapsed() < 60000) apptest::Spin(20);
+    EXPECT_EQ(driver.templates, std::vector<int>{178});
   }
   EXPECT_FALSE(RunBusy());
   const std::string report = apptest::ReadAll(unbal / "b.res");

@@ -91,8 +91,10 @@ TEST_P(GraphSnapshots, PagesAfterGoShowGraphs) {
   });
   answer.start(50);
   SOLVARIONGO(MainDialog(), 1013, dlg_click);
+  // The case is read on a thread of its own before the question comes.
+  const bool ended = WaitForRun();
   answer.stop();
-  ASSERT_TRUE(WaitForRun());
+  ASSERT_TRUE(ended);
   ASSERT_TRUE(GraphicsTable.allocated());
   SelectTab(TabOf(112));
   CHANGETABSUB(MainDialog(), 1011, dlg_click);

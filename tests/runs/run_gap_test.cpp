@@ -27,6 +27,7 @@
 #include "app/services/timers.h"
 #include "case/case_document.h"
 #include "case/jobs/job_document.h"
+#include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "runs/job_commands.h"
 #include "runs/run_command.h"
@@ -39,6 +40,22 @@ namespace {
 
 using jobtest::SelectRow;
 using jobtest::WaitForJob;
+
+// Go reads the case on a thread of its own first; the run starts when the
+// window takes that read in, so the event loop is served until the log
+// names one more run.
+bool SpinUntilTheRunStarts() {
+  const auto runs = [] {
+    sv::CH(LogUnit).close();
+    const std::string text = apptest::ReadAll(ModulePaths.LogFile);
+    sv::CH(LogUnit).openAppend(ModulePaths.LogFile);
+    std::size_t n = 0;
+    for (std::size_t at = text.find("Analysing "); at != std::string::npos; at = text.find("Analysing ", at + 1)) ++n;
+    return n;
+  };
+  const std::size_t before = runs();
+  return apptest::SpinUntil([&] { return runs() > before; });
+}
 
 // Waits for the worker of the present run to end without serving the event
 // loop: the poll cannot tick meanwhile, so what the test does next happens
@@ -154,6 +171,7 @@ TEST_F(RunGap, AnEditAfterGoWaitsForThePoll) {
   const std::vector<std::string> reactions = edtest::Items(DialogTable[105], 1012);
   ASSERT_EQ(reactions.size(), 1u);
   SOLVARIONGO(MainDialog(), 1013, dlg_click);
+  ASSERT_TRUE(SpinUntilTheRunStarts());
   ASSERT_TRUE(WaitForWorkerOnly());
   // Remove the reaction, answering "all" to the question if it came.
   edtest::Select(105, 1012, {1});
@@ -180,6 +198,7 @@ TEST_F(RunGap, TheCaseReadAgainAfterARunKeepsTheGuardsAndTellsItsErrors) {
   auto port = std::make_shared<HoldingPort>();
   sv::SetMessagePort(port);
   SOLVARIONGO(MainDialog(), 1013, dlg_click);
+  ASSERT_TRUE(SpinUntilTheRunStarts());
   ASSERT_TRUE(WaitForWorkerOnly());
   fs::remove(c);
   int ticks = 0;
