@@ -67,8 +67,6 @@ std::string ReadAsTheRunDoes(const std::string& path) {
     if (casetext::Trimmed(ErrorText).empty()) ErrorText = std::string("INTERNAL ERROR: ") + e.what();
   }
   CH(INPUT).close();
-  // What the run's integration set-up refuses before its first step.
-  if (casetext::Trimmed(ErrorText).empty()) CheckIntegrationInput();
   if (!casetext::Trimmed(ErrorText).empty()) return EngineMessage() + '\0' + casetext::Trimmed(ErrorLine);
   // The document's reader and its second pass check what the run's reader
   // leaves to the translation of the whole case.

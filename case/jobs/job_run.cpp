@@ -416,8 +416,12 @@ bool BeginJobRun(const std::string& jobName) {
     j.JobResultTable(i, 0) = StartConcentrations(i);
   j.ResultNames.clear();
   for (int i = 1; i <= j.ResultSpecies && i <= SpeciesNames.ubound(); ++i) j.ResultNames.push_back(Trim(SpeciesNames(i)));
+  // The duration is that of the case just read for the run: a case changed
+  // on disk since the job was loaded runs for its own TEND - TSTART, as the
+  // runner, which reads the job right before the run, does.
+  const double duration = RunParameters.TEND - RunParameters.TSTART;
   RunParameters.TSTART = JobSteps.StepStartTimes(1);
-  RunParameters.TEND = RunParameters.TSTART + JobSteps.StepDurations(1);
+  RunParameters.TEND = RunParameters.TSTART + duration;
   JobRunning = true;
   if (WriteCopy()) return true;
   RunActive = false;  // no run of the job has started
@@ -470,7 +474,8 @@ bool PrepareJobRun() {
     j.Failed = true;
     return false;
   }
-  ChainFromSaveFile(JobRunFile(n, ".sav"), j.JobResultTable(0, n), JobSteps.StepDurations(j.JobStep));
+  // The step runs for the duration of the case just read (see BeginJobRun).
+  ChainFromSaveFile(JobRunFile(n, ".sav"), j.JobResultTable(0, n), RunParameters.TEND - RunParameters.TSTART);
   if (StopRequest) return false;
   if (!WriteCopy()) {
     j.Failed = true;

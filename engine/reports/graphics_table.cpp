@@ -13,6 +13,8 @@
 #include "engine/base/common.h"
 #include "engine/base/error_exit.h"
 #include "engine/base/file_names.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/table_real.h"
 #include "engine/base/messages.h"
 #include "engine/base/open_channel.h"
 #include "engine/base/text_routines.h"
@@ -34,6 +36,22 @@ namespace {
 constexpr int kSecondMessageLine = 1411;
 
 std::string Label(int i) { return HEAD(ETOS(PECode(i)), 0, ":"); }
+
+// The digits after the point (4 at least) that tell every two rows of
+// different times apart in the time column.
+int TimeDigits(int rows) {
+  for (int digits = 4; digits < 16; ++digits) {
+    bool apart = true;
+    std::string before = TableReal(GraphicsTable(0, 0), digits + 8, digits);
+    for (int j = 1; j <= rows && apart; ++j) {
+      std::string text = TableReal(GraphicsTable(j, 0), digits + 8, digits);
+      apart = text != before || GraphicsTable(j, 0) == GraphicsTable(j - 1, 0);
+      before = std::move(text);
+    }
+    if (apart) return digits;
+  }
+  return 16;
+}
 
 }  // namespace
 
@@ -107,7 +125,9 @@ void GRAPHTAB() {
   Channel& out = CH(PLOT_TABLE);
   out.write("('#',A,1X,A)", {rp.RunDateText, CaseBase(Trim(InputFileName))});
   out.write("(A)", {GraphicsTableHeader});
-  const std::string row = "(" + Fmt("(I8)", {E + 1}) + "ES12.4)";
+  // The time column has as many digits as its rows need to differ (a short
+  // run late in time: 3600 s + 1 us steps); the other columns ES12.4.
+  const int timeDigits = TimeDigits(N);
   P_PHASE("Saving graphics table");
   for (int j = 0; j <= N; ++j) {
     // A stop leaves the old table as it was; the run driver reports it.
@@ -116,10 +136,9 @@ void GRAPHTAB() {
       return;
     }
     if (N > 0) PROGRESS(3 * N + j, 4 * N);
-    std::vector<FItem> items;
-    items.reserve(static_cast<std::size_t>(E) + 1);
-    for (int k = 0; k <= E; ++k) items.emplace_back(GraphicsTable(j, k));
-    out.write(row, items);
+    std::string row = TableReal(GraphicsTable(j, 0), timeDigits + 8, timeDigits);
+    for (int k = 1; k <= E; ++k) row += TableReal(GraphicsTable(j, k), 12, 4);
+    out.writeLine(row);
   }
   if (!out.close()) SetError("PLOT TABLE FILE COULD NOT BE WRITTEN COMPLETELY");
 }

@@ -43,6 +43,14 @@ bool ModelValue(double time, int k, double& value) {
   return true;
 }
 
+// The message for the line of LINES that ended the readings of PATH before
+// the end of the file; empty when only blank lines follow them.
+std::string UnreadLineMessage(const std::vector<std::string>& lines, const std::string& path) {
+  const DataFileLayout layout = AnalyseDataFile(lines);
+  if (!DataEndsOnAnUnreadLine(lines, layout)) return {};
+  return "ERROR READING DATA FILE: LINE " + std::to_string(layout.end + 1) + " OF " + path;
+}
+
 // Sum of squared deviations of the data file (open on EXPERIMENTAL) from
 // column K of the graphics table, over the rows the graph draws of it (time
 // in the first column, the reading in the second); false with ErrorText set
@@ -57,8 +65,8 @@ bool SumOfSquares(Channel& data, int k, double& sum) {
   const DataFileLayout layout = AnalyseDataFile(lines);
   // A line that does not read (a text line, a bad value) would leave the
   // sum short without a word: only a blank line ends the readings.
-  if (DataEndsOnAnUnreadLine(lines, layout)) {
-    ErrorText = "ERROR READING DATA FILE: LINE " + std::to_string(layout.end + 1) + " OF " + path;
+  if (std::string message = UnreadLineMessage(lines, path); !message.empty()) {
+    ErrorText = message;
     return false;
   }
   // Not one reading: a sum of 0 would read as a perfect fit.
@@ -90,6 +98,25 @@ bool SumOfSquares(Channel& data, int k, double& sum) {
 }
 
 }  // namespace
+
+void CHECK_DATA_FILES() {
+  if (ErrorSet()) return;
+  const int count = reports::Filled(DFLines, RunParameters.DFLineCount);
+  for (int j = 1; j <= count; ++j) {
+    const std::string& df = DFLines(j);
+    const std::string path = CaseRelativePath(Trim(df.substr(df.find(':') + 1)), Trim(InputFileName));
+    Channel data;
+    if (!data.open(path, true)) continue;
+    std::vector<std::string> lines;
+    const bool whole = ReadDataFileLines(data, lines);
+    data.close();
+    if (!whole) continue;  // a stop: the run driver reports it
+    if (std::string message = UnreadLineMessage(lines, path); !message.empty()) {
+      SetError(message, df);
+      return;
+    }
+  }
+}
 
 void SSDCALC() {
   const RunParametersRecord& rp = RunParameters;

@@ -8,4 +8,11 @@ namespace solvarion {
 // in ErrorText with the command in ErrorLine.
 void SSDCALC();
 
+// Reads every data file the case names (DFn lines), summed or only drawn,
+// by the rule of the sums: a line that is no reading among or after the
+// readings stops the run with "ERROR READING DATA FILE: LINE n OF <file>"
+// and the DF line. A file that cannot be opened is left to the commands
+// that use it.
+void CHECK_DATA_FILES();
+
 }  // namespace solvarion

@@ -107,6 +107,12 @@ bool TranslateCase(const std::string& file) {
   CHEMINP();
   if (ErrorSet()) return false;
   TABTTEMP();
+  if (ErrorSet()) return false;
+  // The case is read whole as the run reads it: the checks the run makes
+  // before its integration (expressions to the evaluator's limits, every
+  // data file) belong to it.
+  CheckIntegrationInput();
+  CHECK_DATA_FILES();
   return !ErrorSet();
 }
 
@@ -134,6 +140,13 @@ void MASTER() {
   INP_ECHO();
   Test();
   TABTTEMP();
+  Test();
+  // Everything the case names is checked before the integration: the
+  // expressions to the evaluator's limits, and every data file, summed or
+  // only drawn, by the one rule of its reader.
+  CheckIntegrationInput();
+  Test();
+  CHECK_DATA_FILES();
   Test();
   PROBSTAT();
   if (RunParameters.DIFFEQ) {

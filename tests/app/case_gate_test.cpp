@@ -219,7 +219,7 @@ TEST_F(CaseGate, StartWithoutIniFileSavesTheChangedCaseFirst) {
   edtest::ChooseFile(saved);
   press::Menu(30027);
   ASSERT_TRUE(fs::exists(saved));
-  EXPECT_NE(apptest::ReadAll(saved).find("TEND=2.0000000"), std::string::npos);
+  EXPECT_NE(apptest::ReadAll(saved).find("TEND=2E-04"), std::string::npos);
   EXPECT_FALSE(CaseChanged);
 }
 

@@ -465,3 +465,35 @@ TEST_F(JobRunTest, TheRunnerEndsHostileJobsRightAndWritesOnlyItsOwnFiles) {
 
 }  // namespace
 }  // namespace solvarion::casetest
+
+namespace solvarion::casetest {
+namespace {
+
+// A step case changed on disk after Load job runs for its own TEND - TSTART,
+// as the runner, which reads the job just before it runs, runs it: both give
+// the same result table (decay at 0.5 for 2 s, then at 0.25 for 3 s).
+TEST_F(JobRunTest, AStepChangedOnDiskAfterTheLoadRunsForItsCasesDuration) {
+  ASSERT_TRUE(LOADJOB(Job(), true));
+  ASSERT_TRUE(JOB_CHECK());
+  WriteText(File("step2.slc"), DecayCase(0.25, 0.0, 3.0, "CON( A ) = 5.0", "SAVE"));
+  ASSERT_TRUE(BeginJobRun(Job()));
+  JobOutcome last = JobOutcome::Failed;
+  do last = RunJobCopy(JobRun.RunCopy);
+  while (AfterJobRun(last == JobOutcome::Completed));
+  ASSERT_EQ(FinishJobRun(last), JobOutcome::Completed);
+  const auto window = RejRows();
+  ASSERT_EQ(window.size(), 5u);
+  const double times[] = {0.0, 2.0, 5.0, 7.0, 10.0};
+  const double a[] = {1.0, std::exp(-1.0), std::exp(-1.75), std::exp(-2.75), std::exp(-3.5)};
+  for (std::size_t r = 0; r < window.size(); ++r) {
+    EXPECT_NEAR(window[r][0], times[r], 1e-9) << "row " << r;
+    EXPECT_NEAR(window[r][1], a[r], 2e-5 * a[r]) << "row " << r;
+  }
+  std::filesystem::remove(File("decay.rej"));
+  FreshJob();
+  EXPECT_EQ(RunRunner(Job(), File("runner.err").string()), 0);
+  EXPECT_EQ(RejRows(), window);
+}
+
+}  // namespace
+}  // namespace solvarion::casetest

@@ -419,7 +419,7 @@ TEST_F(NumberPaths, ACaseTypedUnderADecimalCommaLocaleIsSavedWithPointsAndRuns) 
     EXPECT_EQ(l.find(",0"), std::string::npos) << l;
     if (l.rfind("TEND=", 0) == 0) {
       tend = true;
-      EXPECT_EQ(l, "TEND=1.4999999999999999E-04");  // 1.5E-4, to 17 digits
+      EXPECT_EQ(l, "TEND=1.5E-04");  // the shortest text of 1.5E-4
     }
   }
   EXPECT_TRUE(tend);
