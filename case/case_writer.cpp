@@ -1,7 +1,6 @@
 // The case writer: the document as a canonical case file. Sections in a
 // fixed order, a title only above what is written (or above comments kept
 // for the section), values only where they differ from the window defaults.
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 
@@ -46,16 +45,6 @@ std::string RENFIX(const std::string& line) {
 }
 
 namespace {
-
-// The shortest text that reads back to X, exponent in capitals.
-std::string ShortestRealText(double x) {
-  char buffer[64];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, x);
-  std::string text(buffer, r.ptr);
-  for (char& c : text)
-    if (c == 'e') c = 'E';
-  return text;
-}
 
 class Writer {
  public:
@@ -341,7 +330,7 @@ void Miscellaneous(Writer& w) {
   if (p.MaxconCount > 0) w.put(Joined("MAXCON(", MaxconList, p.MaxconCount) + SetComment(9));
   for (int i = 1; i <= p.HCVLineCount && i <= HCVLines.size(); ++i) w.put(HCVLines(i));
   if (!p.TABLETIMETEMP && p.TEMP > 0 && p.TEMP != 298.15)
-    w.put(K("TEMP=" + (w.runCopy ? ShortestRealText(p.TEMP) : LeftAdjust(Fmt("(F8.2)", {p.TEMP}))), "TEMP"));
+    w.put(K("TEMP=" + RealText(p.TEMP), "TEMP"));
   if (p.UNBAL) {
     w.put(K("UNBAL", "UNBAL"));
     // Said when the user's case is written or run; a job's copies, one

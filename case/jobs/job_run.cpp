@@ -524,9 +524,15 @@ JobOutcome FinishJobRun(JobOutcome lastRun) {
     outcome = JobOutcome::Failed;
   }
   JobLock.release();
+  // The present case is the case of the last run as the user keeps it, not
+  // the run's copy: an Analyze after the job would write over that run's
+  // copy, report, save file and table, which the job's report names, and
+  // the copy would be offered for saving as the user's case.
   CaseLoaded = false;
-  JobWindow().caseNamed(j.RunCopy);
-  LOADCASE(j.RunCopy, false);
+  const int steps = std::max(JobState.StepCount, 1);
+  const std::string stepCase = Trim(JobSteps.StepCaseFiles(LastRun >= 1 ? (LastRun - 1) % steps + 1 : 1));
+  JobWindow().caseNamed(stepCase);
+  LOADCASE(stepCase, false);
   return outcome;
 }
 

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <mutex>
+#include <utility>
 
 #include "engine/base/common.h"
 #include "engine/base/console_ports.h"
@@ -39,14 +41,15 @@ struct ProgressState {
   // second leaves the dialog as it is and costs no port call.
   int LastPercent = -1;
   std::int64_t TotalEstimate = 0;
-  // Elapsed second at which each percent was first shown (-1: not yet);
-  // percent 0 is the start. The remaining time is estimated from them.
-  std::array<std::int64_t, 101> Reached = [] {
-    std::array<std::int64_t, 101> none{};
-    none.fill(-1);
-    none[0] = 0;
-    return none;
-  }();
+  double StartWall = 0.0;
+  // (elapsed seconds, share done) of the updates over the last ten seconds
+  // or so: the recent pace is measured over time, from the share itself,
+  // not between whole percents reached in whole seconds (a slow steady run
+  // would saw-tooth between them).
+  std::deque<std::pair<double, double>> Samples{{0.0, 0.0}};
+  // When the share last moved, and the pace (seconds per whole share) then:
+  // a share that stands still for much longer than that gives no estimate.
+  double MoveTime = 0.0, MoveDone = 0.0, MovePace = -1.0;
 };
 
 std::mutex StateLock;
@@ -60,6 +63,9 @@ std::atomic<bool> Estimating{true};
 constexpr std::int64_t RecentPaceSpan = 10;
 // The steady clock's second of PROGRESSBAR's last update (worker only).
 std::atomic<std::int64_t> LastProgressSecond{-1};
+// The exact share of the run PROGRESSBAR reports with its whole percent
+// (-1: none); PROGRESS takes it instead of the percent.
+std::atomic<double> BarShare{-1.0};
 
 struct ClockReading {
   int h, m, s;
@@ -76,56 +82,49 @@ void StartClockLocked() {
   State.StartSeconds = c.h * 3600 + c.m * 60 + c.s;
   State.StartHour = c.h;
   State.LastSecond = c.s;
-  State.Reached.fill(-1);
-  State.Reached[0] = 0;
+  State.StartWall = WallClockSeconds();
+  State.Samples.assign(1, {0.0, 0.0});
+  State.MoveTime = State.MoveDone = 0.0;
+  State.MovePace = -1.0;
 }
 
-// Seconds a percent over the last ten percent or so up to PERCENT (of the
-// whole run or job), the time since PERCENT was reached included; -1 when
-// the pace gives no estimate: PERCENT not reached, or it has stood still for
-// much longer than the percents before it took (a run that creeps: T moves
-// 0.3 s of 300 in 24 s).
-// The percent the recent pace up to PERCENT is measured from.
-int RecentStart(int percent) {
-  const auto& reached = State.Reached;
-  int from = 0;
-  for (int q = percent - 1; q >= 0; --q)
-    if (reached[static_cast<std::size_t>(q)] >= 0 && (from == 0 || q <= percent - 10)) {
-      from = q;
-      if (q <= percent - 10) break;
-    }
-  return from;
+// Seconds since the clock was started, with their fraction.
+double ElapsedNow() {
+  double t = WallClockSeconds() - State.StartWall;
+  if (t < 0.0) t += 86400.0;  // a clock of the day that crossed midnight
+  return t;
 }
 
-// The elapsed second the recent pace up to PERCENT is measured from.
-std::int64_t RecentFrom(int percent) { return State.Reached[static_cast<std::size_t>(RecentStart(percent))]; }
-
-double RecentPace(int percent, std::int64_t elapsed) {
-  const auto& reached = State.Reached;
-  if (percent <= 0 || percent > 100 || reached[static_cast<std::size_t>(percent)] < 0) return -1.0;
-  const int from = RecentStart(percent);
-  const std::int64_t at = reached[static_cast<std::size_t>(percent)];
-  const double span = percent - from;
-  const double before = static_cast<double>(at - reached[static_cast<std::size_t>(from)]) / span;
-  if (static_cast<double>(elapsed - at) > 2.0 * before + 2.0) return -1.0;
-  return static_cast<double>(elapsed - reached[static_cast<std::size_t>(from)]) / span;
+// Takes the share DONE at T into the samples and the last move.
+void Sample(double t, double done) {
+  auto& samples = State.Samples;
+  if (done > State.MoveDone) {
+    const auto& from = samples.front();
+    if (done > from.second) State.MovePace = (t - from.first) / (done - from.second);
+    State.MoveTime = t;
+    State.MoveDone = done;
+  }
+  samples.emplace_back(t, done);
+  // The oldest sample kept is the newest one at least RecentPaceSpan back.
+  while (samples.size() > 2 && t - samples[1].first >= static_cast<double>(RecentPaceSpan)) samples.pop_front();
 }
 
-// Seconds left after ELAPSED with the share DONE (0..1) of the run or job
-// behind, -1 for none. At the average pace while the recent one keeps up
-// with it; a run that slows down (stiff chemistry late in the run) is
-// estimated at its recent pace, which is what the rest will go at.
-std::int64_t RemainingSeconds(double done, std::int64_t elapsed) {
+// Seconds left after T with the share DONE (0..1) of the run or job behind,
+// -1 for none. At the average pace while the recent one keeps up with it; a
+// run that slows down (stiff chemistry late in the run) is estimated at its
+// recent pace, measured over at least RecentPaceSpan seconds, which is what
+// the rest will go at. A share that has stood still for much longer than
+// its moves took (a run that creeps: T moves 0.3 s of 300 in 24 s) gives
+// none.
+std::int64_t RemainingSeconds(double done, double t) {
   if (!(done > 0.0)) return -1;
-  const int percent = static_cast<int>(std::min(100.0, std::floor(100.0 * done)));
-  const double average = static_cast<double>(elapsed) / (100.0 * done);
-  // Below the first percent the average is all there is to go by.
-  const double recent = percent == 0 ? average : RecentPace(percent, elapsed);
-  if (recent < 0.0) return -1;
-  // The recent pace counts only when measured over enough time.
-  const bool measured = percent > 0 && RecentFrom(percent) >= 0 && elapsed - RecentFrom(percent) >= RecentPaceSpan;
-  const double left = measured && recent > 1.5 * average ? recent * 100.0 * (1.0 - done)
-                                                         : static_cast<double>(elapsed) * (1.0 - done) / done;
+  if (State.MovePace > 0.0 && t - State.MoveTime > 2.0 * State.MovePace / 100.0 + 2.0) return -1;
+  const double average = t / done;
+  const auto& from = State.Samples.front();
+  const double span = t - from.first;
+  const bool measured = span >= static_cast<double>(RecentPaceSpan) && done > from.second;
+  const double recent = measured ? span / (done - from.second) : average;
+  const double left = recent > 1.5 * average ? recent * (1.0 - done) : t * (1.0 - done) / done;
   return static_cast<std::int64_t>(left + 1.0e-6);  // whole seconds, not 4.999999
 }
 
@@ -213,19 +212,20 @@ void PROGRESS(int n, int ntot) {
     // step being run counted by its own share (not as done). One rule for
     // both estimates the time left from it.
     double done = std::min(1.0, static_cast<double>(n) / ntot);
+    // The bar's exact share where it is the one of this percent.
+    if (const double share = BarShare.load(); share >= 0.0 && ntot == 100 && share * 100.0 <= n &&
+                                              share * 100.0 >= n - 1.0)
+      done = share;
     if (JobRunning.load()) {
       const int step = JobCurrentStep.load();
       const int steps = std::max(JobTotalSteps.load(), step);
       done = step > 0 ? (step - 1 + done) / steps : 0.0;
     }
-    const std::int64_t now = std::max<std::int64_t>(
-        (static_cast<std::int64_t>(c.h) * 60 + c.m) * 60 + c.s - State.StartSeconds, 0);
-    const int percent = static_cast<int>(std::min(100.0, std::floor(100.0 * done)));
-    if (percent > 0 && State.Reached[static_cast<std::size_t>(percent)] < 0)
-      State.Reached[static_cast<std::size_t>(percent)] = now;
+    const double t = ElapsedNow();
+    Sample(t, done);
     if (n > 1 && c.s != State.LastSecond) {
       std::int64_t elapsed = (static_cast<std::int64_t>(c.h) * 60 + c.m) * 60 + c.s - State.StartSeconds;
-      const std::int64_t left = Estimating.load() ? RemainingSeconds(done, elapsed) : -1;
+      const std::int64_t left = Estimating.load() ? RemainingSeconds(done, t) : -1;
       State.TotalEstimate = left < 0 ? 0 : elapsed + left;
       std::int64_t remaining = State.TotalEstimate - elapsed;
       elapsedText = MinutesSeconds(elapsed);
@@ -264,7 +264,9 @@ void PROGRESSBAR(double t) {
     LastProgressSecond.store(second, std::memory_order_relaxed);
     if (auto port = CurrentProgressPort(); port->hasWindow())
       port->putText(SimulatedTimeText, "T =" + Fmt("(ES11.4)", {t}));
+    BarShare.store(std::clamp(share, 0.0, 1.0));
     PROGRESS(p, 100);
+    BarShare.store(-1.0);
     if (newPercent) ProgressPercent.store(p);
   }
 }

@@ -7,6 +7,7 @@
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
+#include "engine/base/messages.h"
 
 namespace solvarion {
 
@@ -73,6 +74,12 @@ void TABPRINT(int N, const Array1<std::string>& NAMES, const Array1<double>& TIM
     out.write("(1X,A)", {Trim(heading)});
     for (int r = 0; r <= rp.PRINTS; ++r) {
       if (RunStopRequested()) return;
+      // The elapsed time goes on counting while a long table is written;
+      // every 256th row is often enough and costs nothing to speak of.
+      if (r % 256 == 255) {
+        const long long rows = static_cast<long long>(blocks) * (rp.PRINTS + 1);
+        PROGRESS(static_cast<int>(100 * (static_cast<long long>(b) * (rp.PRINTS + 1) + r + 1) / rows), 100);
+      }
       std::vector<FItem> items{TIMES(r)};
       for (int k = first; k <= last; ++k) items.emplace_back(VALUES(k, r));
       out.write(rowFormat, items);

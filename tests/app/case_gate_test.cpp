@@ -447,4 +447,42 @@ TEST_F(CaseGate, TheLastRunsSavedConcentrationsStayWithItsCase) {
   EXPECT_TRUE(sv::Trim(LastSaveFileName).empty());
   EXPECT_FALSE(lastSavedEnabled());
   apptest::ShowTab(154);
+// A job's results stay the job's: after Run job the present case is the
+// user's case of the last run, so Analyze writes that case's own results and
+// never a run's copy, report, save file or table, and Exit offers only the
+// user's case for saving, never a program's copy.
+TEST_F(ExitDuringARun, AfterAJobAnalyzeAndExitLeaveTheJobsFilesAlone) {
+  auto port = edtest::Script({'N', 'N', 'N'});
+  edtest::ChooseFile(dir_ / "decay-job.slj");
+  press::Menu(30045);
+  ASSERT_TRUE(JobState.JobOpen);
+  apptest::ShowTab(154);
+  press::Click(154, 1055);
+  ASSERT_TRUE(apptest::SpinUntil([] { return !RunBusy() && !TimerPending(TimerProc::JobPoll); }, 60000));
+  ASSERT_TRUE(fs::exists(dir_ / "decay-job.rej"));
+  // Run 4 is step 2 of cycle 2: the present case is step 2's own file.
+  EXPECT_EQ(fs::path(sv::Trim(CaseName)).filename(), "decay-slow.slc");
+  EXPECT_TRUE(CaseLoaded);
+  EXPECT_FALSE(CaseChanged);
+  std::vector<std::pair<fs::path, std::string>> jobFiles;
+  for (const auto& e : fs::directory_iterator(dir_))
+    if (e.path().filename().string().rfind("decay-job", 0) == 0) jobFiles.emplace_back(e.path(), apptest::ReadAll(e.path()));
+  ASSERT_GE(jobFiles.size(), 16u);  // four runs' copies, reports, tables, save files
+
+  // An edit and Analyze: the run is the case's own.
+  apptest::ShowTab(111);
+  press::Type(111, 1027, "3");
+  ASSERT_TRUE(CaseChanged);
+  port->answers = {'N', 'N', 'N'};
+  press::Menu(1013);
+  ASSERT_TRUE(apptest::WaitForRun());
+  EXPECT_TRUE(fs::exists(dir_ / "decay-slow.res"));
+  for (const auto& [path, text] : jobFiles) EXPECT_EQ(apptest::ReadAll(path), text) << path;
+
+  // Exit asks about the user's case only.
+  port->asked.clear();
+  port->answers = {'N', 'N', 'N'};
+  press::Menu(30001);
+  for (const auto& q : port->asked) EXPECT_EQ(q.find(".tmp"), std::string::npos) << q;
+  EXPECT_TRUE(MainWindow() == nullptr || !MainWindow()->isVisible());
 }

@@ -76,9 +76,10 @@ TEST_F(JobRunTest, IsotopeTablesOfEveryStepUseTheChemistrysClock) {
 
 TEST_F(JobRunTest, TwoStepsTwoCyclesChainTimesAndConcentrations) {
   ASSERT_EQ(RunJobHeadless(Job()), JobOutcome::Completed);
-  // The document holds the last run's copy; the graphs of the job's table
-  // name the job, not that copy.
-  EXPECT_EQ(Trim(InputFileName), File("decay_4.tmp").string());
+  // The document holds the user's case of the last run, never its copy (an
+  // Analyze would write over the run's files); the graphs of the job's
+  // table name the job.
+  EXPECT_EQ(std::filesystem::path(Trim(InputFileName)).lexically_normal(), File("step2.slc"));
   EXPECT_EQ(GraphicsTableSource, "decay");
   EXPECT_FALSE(GraphicsTableDate.empty());
   for (int n = 1; n <= 4; ++n)
@@ -193,7 +194,8 @@ TEST_F(JobRunTest, StopInRunThreeEndsTheJobWithoutAResultTable) {
   EXPECT_TRUE(std::filesystem::exists(File("decay_3.res")));
   EXPECT_FALSE(std::filesystem::exists(File("decay_4.tmp")));
   EXPECT_FALSE(std::filesystem::exists(File("decay.rej")));
-  EXPECT_EQ(Trim(InputFileName), File("decay_3.tmp").string());
+  // Run 3 is step 1 of cycle 2: its case is present, not the run's copy.
+  EXPECT_EQ(std::filesystem::path(Trim(InputFileName)).lexically_normal(), File("step1.slc"));
   bool stopped = false;
   for (const auto& l : ReadLines(File("decay_3.res"))) stopped = stopped || l.find("Calculation stopped by user") != std::string::npos;
   EXPECT_TRUE(stopped);

@@ -90,7 +90,7 @@ TEST_F(CaseWriter, ValuesAndTheirFormats) {
       {"DIG and LINELE", [&] { p.DIG = 20; p.LINELE = 100; }, "$Output control", {"DIG=12", "LINELE= 100"}},
       {"short DIG", [&] { p.DIG = 8; p.LINELE = 10; }, "$Output control", {"DIG= 8", "LINELE=  72"}},
       {"TEMP default", [&] { p.TEMP = 298.15; }, "$Miscellaneous", {}},
-      {"TEMP", [&] { p.TEMP = 300.123; }, "$Miscellaneous", {"TEMP=300.12"}},
+      {"TEMP exact", [&] { p.TEMP = 77.355; }, "$Miscellaneous", {"TEMP=7.7355E+01"}},
       {"TEMP with table", [&] { p.TEMP = 300; p.TABLETIMETEMP = true; }, "$Miscellaneous", {"TABLE TIME TEMP"}},
       {"first step", [&] { p.FSTSTP = 1e-9; }, "$Integration", {}},
       {"first step given", [&] { p.FSTSTP = 1e-9; FirstStepAuto = false; }, "$Integration", {"FSTSTP=1E-09"}},

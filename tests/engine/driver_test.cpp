@@ -3,6 +3,7 @@
 // that fails, and the headless runner's exit codes.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <algorithm>
@@ -334,6 +335,42 @@ TEST_F(RunDriver, StopStaysEnabledThroughEveryPhaseThatLooksAtIt) {
     EXPECT_NE(std::find(names.begin(), names.end(), phase), names.end()) << phase;
   EXPECT_FALSE(log->stopEnabled);
   EXPECT_EQ(log->greyedAfter, log->phases.size());
+}
+
+// Records the elapsed times shown while the report is written.
+class ReportPhaseLog final : public ProgressPort {
+ public:
+  bool hasWindow() const override { return true; }
+  void open() override {}
+  void hideWindow() override {}
+  void close() override {}
+  void putText(int control, const std::string& text) override {
+    if (control == 1020) phase = text;
+    if (control == 1021 && phase == "Writing report") elapsed.push_back(text);
+  }
+  void putInt(int, int) override {}
+  void setEnabled(int, bool) override {}
+  std::string phase;
+  std::vector<std::string> elapsed;
+};
+
+// A long report's tables take their time: the elapsed time goes on counting
+// while they are written, not only during the integration.
+TEST_F(RunDriver, ElapsedTimeCountsWhileTheReportIsWritten) {
+  const std::string casePath = Write("long.slc", "$CHEMICA\nRE1: A = B ; A = 1.0\n$CONCENT\nCON(A)=1.0\n"
+                                                 "$INTEGRA\nTEND=1.0\n$OUTPUTC\nPRINTS=20000\n$ENDDATA\n");
+  // Half a second passes at every reading of the clock.
+  auto ticks = std::make_shared<std::atomic<long>>(0);
+  SetWallClock([ticks] { return 1000.0 + 0.5 * static_cast<double>(++*ticks); });
+  const auto log = std::make_shared<ReportPhaseLog>();
+  SetProgressPort(log);
+  const bool completed = RunCaseOnWorker(casePath).completed;
+  SetProgressPort(nullptr);
+  SetWallClock(nullptr);
+  ASSERT_TRUE(completed);
+  EXPECT_GE(log->elapsed.size(), 3u);
+  EXPECT_TRUE(std::adjacent_find(log->elapsed.begin(), log->elapsed.end(),
+                                 [](const std::string& a, const std::string& b) { return a == b; }) == log->elapsed.end());
 }
 
 TEST_F(RunDriver, SecondRunOfACaseBuildsTheSameArrays) {

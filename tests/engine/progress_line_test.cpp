@@ -166,5 +166,37 @@ TEST_F(ProgressLine, RemainingTimeOnlyWhileTheRecentPaceSupportsIt) {
   }
 }
 
+
+// A slow steady run (30 s a percent) is estimated from its exact share, not
+// from whole percents: the time left stays within a few percent of the
+// truth at every update instead of saw-toothing between the percents.
+TEST_F(ProgressLine, ASlowSteadyRunIsEstimatedWithoutSawTooth) {
+  auto port = std::make_shared<ConsoleProgressPort>(false);
+  SetProgressPort(port);
+  RunParameters.TSTART = 0.0;
+  RunParameters.TEND = 3000.0;  // one simulated second a second
+  ProgressPercent = -1;
+  now = 5000.0;
+  PROGRESS(0, 0);
+  P_MESSAGE("Calculating");
+  int checked = 0;
+  for (int second = 1; second <= 1500; ++second) {
+    now = 5000.0 + second;
+    PROGRESSBAR(static_cast<double>(second));
+    const std::string line = port->line();
+    const std::size_t at = line.find("remaining ");
+    if (second < 60 || at == std::string::npos) continue;
+    const std::string shown = line.substr(at + 10);
+    const std::size_t colon = shown.find(':');
+    ASSERT_NE(colon, std::string::npos) << line;
+    const double left = std::stod(shown.substr(0, colon)) * 60 + std::stod(shown.substr(colon + 1, 2));
+    const double truth = 3000.0 - second;
+    EXPECT_NEAR(left, truth, 0.03 * truth + 2.0) << "at " << second << " s: " << line;
+    ++checked;
+  }
+  EXPECT_GT(checked, 40);
+  PROGRESS(-1, -1);
+}
+
 }  // namespace
 }  // namespace solvarion

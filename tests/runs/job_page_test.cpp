@@ -121,8 +121,9 @@ TEST_F(JobPage, NewJobAddCyclesSaveAndRunLikeTheRunner) {
   for (const char* shown : {"Step 1 of 4", "Step 2 of 4", "Step 3 of 4", "Step 4 of 4"})
     EXPECT_NE(std::find(steps.begin(), steps.end(), shown), steps.end()) << shown;
   EXPECT_EQ(LastSaveFileName, (dir_ / "window.rej").string());
-  EXPECT_EQ(sv::Trim(CaseName), (dir_ / "window_4.tmp").string());
-  EXPECT_EQ(Field(101, 1006), (dir_ / "window_4.tmp").string());
+  // The present case is step 2's own file, not run 4's copy.
+  EXPECT_EQ(fs::path(sv::Trim(CaseName)).lexically_normal(), (dir_ / "decay-slow.slc").lexically_normal());
+  EXPECT_EQ(Field(101, 1006), sv::Trim(CaseName));
   EXPECT_GT(sv::GraphicsTable.extent1(), 4);
 
   // The runner on the same job file writes the same result table.

@@ -1,7 +1,7 @@
 // One way out of a run: whichever page is shown at the end of a run or a
 // job, its result is shown there with every button of the page as a switch
 // to it leaves them; a job whose run copy cannot be written ends as failed
-// and its last written copy stays the present case.
+// and the case of its last run is the present case.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,8 +112,8 @@ TEST_F(RunEnd, AJobWhoseRunCopyCannotBeWrittenEndsAsFailed) {
   EXPECT_TRUE(HasStart(port->shown, "Error saving Solvarion Case " + (dir_ / "decay-job_2.tmp").string()));
   EXPECT_FALSE(HasStart(port->shown, "Error opening input file"));
   EXPECT_TRUE(Has(port->status, "3:Simulation stopped with error(s)"));
-  // The present case is the copy of run 1, read whole.
-  EXPECT_EQ(sv::Trim(CaseName), (dir_ / "decay-job_1.tmp").string());
+  // The present case is the case of run 1, read whole, not its copy.
+  EXPECT_EQ(fs::path(sv::Trim(CaseName)).filename(), "decay-fast.slc");
   EXPECT_TRUE(CaseLoaded);
   EXPECT_FALSE(sv::RunActive);
   fs::remove_all(dir_ / "decay-job_2.tmp");
