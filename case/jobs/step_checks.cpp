@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "case/case_check.h"
 #include "case/case_document.h"
 #include "case/case_files.h"
 #include "case/jobs/job_document.h"
@@ -126,6 +127,12 @@ bool JOB_CHECK() {
     JobWindow().caseNamed(path);
     if (!LOADCASE(path, false)) {
       WARN("Error loading job step #" + std::to_string(k) + " check it");
+      return false;
+    }
+    // A step's case is judged as the run's reader judges it: the window's
+    // reader takes values the run refuses.
+    if (const CaseRefusal refusal = CheckCaseFile(path)) {
+      WARN("The run refuses the case of job step #" + std::to_string(k) + " (" + path + ")\r" + refusal.text());
       return false;
     }
     if (k == 1) {
