@@ -312,10 +312,10 @@ void CHEM_INPUT(bool showmsg) {
     LogError("$End Data is missing");
     if (cutAt.empty()) CaseChanged = true;
   }
-  // The limits the writer keeps, before the second pass derives the number
-  // format from the digits.
+  // The digits as the run limits them, before the second pass derives the
+  // number format from them. LINELE stays as the case says: the run takes
+  // any width.
   RunParameters.DIG = std::clamp(RunParameters.DIG, 2, 12);
-  RunParameters.LINELE = std::min(RunParameters.LINELE, 1650);
   // The second pass starts with a blank error text; an error of the first
   // pass (a line too long, a repeated set command) must survive it, or a
   // load that stopped early would look clean.

@@ -46,6 +46,13 @@ std::string RENFIX(const std::string& line) {
 
 namespace {
 
+// Whether the case read gave keyword NAME a value (of any section).
+bool Given(std::string_view name) {
+  for (const auto& e : VariableTable.Entries)
+    if (e.Name == name && e.Assigned) return true;
+  return false;
+}
+
 class Writer {
  public:
   std::vector<std::string> lines;
@@ -170,11 +177,15 @@ void Lines(Writer& w, const char* title, const Array1<std::string>& list, int co
 void Integration(Writer& w) {
   const auto& p = RunParameters;
   w.begin("$Integration");
-  if (p.TSTART > 0) w.put(K("TSTART=" + RealText(p.TSTART), "TSTART"));
-  if (p.TEND > 0) w.put(K("TEND=" + RealText(p.TEND), "TEND"));
-  if (!FirstStepAuto && p.FSTSTP > 0) w.put(K("FSTSTP=" + RealText(p.FSTSTP), "FSTSTP"));
+  // Every value the case holds is written, one the run refuses included: a
+  // copy must be refused as the case itself is, never run with a default.
+  if (p.TSTART != 0) w.put(K("TSTART=" + RealText(p.TSTART), "TSTART"));
+  if (p.TEND != 0) w.put(K("TEND=" + RealText(p.TEND), "TEND"));
+  if ((!FirstStepAuto && p.FSTSTP > 0) || p.FSTSTP < 0 || (p.FSTSTP == 0 && Given("FSTSTP")))
+    w.put(K("FSTSTP=" + RealText(p.FSTSTP), "FSTSTP"));
   if (p.EPS != 1.0e-5) w.put(K("EPS=" + RealText(p.EPS), "EPS"));
-  if (!MaxStepInfinite && p.HMAX > 0) w.put(K("HMAX=" + RealText(p.HMAX), "HMAX"));
+  if ((!MaxStepInfinite && p.HMAX > 0) || p.HMAX < 0 || (p.HMAX == 0 && Given("HMAX")))
+    w.put(K("HMAX=" + RealText(p.HMAX), "HMAX"));
   if (p.JT != 1) w.put(K(Fmt("(A,I1)", {"JT=", p.JT}), "JT"));
   w.end();
 }
@@ -187,7 +198,8 @@ void OutputControl(Writer& w) {
   if (p.DIFFEQ) w.put(K("DIFFEQ", "DIFFEQ"));
   if (p.MATHINFO) w.put(K("MATHINFO", "MATHINFO"));
   if (p.DIG != 5) w.put(K(Fmt("(A,I2)", {"DIG=", std::clamp(p.DIG, 2, 12)}), "DIG"));
-  if (p.LINELE != 72) w.put(K(Fmt("(A,I4)", {"LINELE=", std::clamp(p.LINELE, 72, 1650)}), "LINELE"));
+  if (p.LINELE != 72)
+    w.put(K(Fmt(p.LINELE <= 9999 ? "(A,I4)" : "(A,I0)", {"LINELE=", p.LINELE}), "LINELE"));
   if (p.SAVE) w.put(IsBlank(SaveFileName) ? std::string("SAVE") : "SAVE " + Trimmed(SaveFileName));
   if (p.DerivativeCount > 0) w.put(Joined("DERIVATIVE(", DerivativeList, p.DerivativeCount) + SetComment(8));
   if (p.PrintOnlyCount >= 0) w.put(Joined("PRINTONLY(", PrintOnlyList, p.PrintOnlyCount) + SetComment(3));
@@ -287,7 +299,7 @@ void Graphics(Writer& w) {
   }
   bool stepsWritten = false;
   auto steps = [&] {
-    w.put(K(Fmt("(A,I0)", {"MAXPLOTSTEPS=", std::max(p.MAXPLOTSTEPS, 2)}), "MAXPLOTSTEPS"));
+    w.put(K(Fmt("(A,I0)", {"MAXPLOTSTEPS=", p.MAXPLOTSTEPS}), "MAXPLOTSTEPS"));
     stepsWritten = true;
   };
   if (!unplacedPE.empty()) {
@@ -307,7 +319,7 @@ void Graphics(Writer& w) {
   }
   for (const auto& l : laterDF) w.put(l);
   for (int i = 1; i <= p.PlotCommandCount && i <= PlotCommandList.size(); ++i) w.put(PlotCommandText(PlotCommandList(i)));
-  if (!stepsWritten && p.MAXPLOTSTEPS != 2048 && p.MAXPLOTSTEPS > 0) steps();
+  if (!stepsWritten && p.MAXPLOTSTEPS != 2048) steps();
   for (int i = 1; i <= p.SSDCommandCount && i <= SSDCommands.size(); ++i) w.put(SSDCommands(i));
   w.end();
 }
@@ -329,8 +341,7 @@ void Miscellaneous(Writer& w) {
   if (p.NEGTEST) w.put(K("NEGTEST", "NEGTEST"));
   if (p.MaxconCount > 0) w.put(Joined("MAXCON(", MaxconList, p.MaxconCount) + SetComment(9));
   for (int i = 1; i <= p.HCVLineCount && i <= HCVLines.size(); ++i) w.put(HCVLines(i));
-  if (!p.TABLETIMETEMP && p.TEMP > 0 && p.TEMP != 298.15)
-    w.put(K("TEMP=" + RealText(p.TEMP), "TEMP"));
+  if (Given("TEMP") || (!p.TABLETIMETEMP && p.TEMP != 0 && p.TEMP != 298.15)) w.put(K("TEMP=" + RealText(p.TEMP), "TEMP"));
   if (p.UNBAL) {
     w.put(K("UNBAL", "UNBAL"));
     // Said when the user's case is written or run; a job's copies, one

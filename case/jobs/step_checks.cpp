@@ -7,6 +7,7 @@
 #include <string_view>
 #include <string>
 
+#include "case/case_check.h"
 #include "case/case_document.h"
 #include "case/case_files.h"
 #include "case/jobs/job_document.h"
@@ -166,6 +167,12 @@ bool JOB_CHECK(bool tellReaderError) {
       }
       WARN("Error loading job step #" + std::to_string(k) + ": " + path + (why.empty() ? "" : "\r" + why) +
            "\rCheck it");
+      return false;
+    }
+    // A step's case is judged as the run's reader judges it: the window's
+    // reader takes values the run refuses.
+    if (const CaseRefusal refusal = CheckCaseFile(path)) {
+      WARN("The run refuses the case of job step #" + std::to_string(k) + " (" + path + ")\r" + refusal.text());
       return false;
     }
     if (k == 1) {

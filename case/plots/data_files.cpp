@@ -99,9 +99,11 @@ bool ANALYZE_DF(std::string& file, std::string& header, int& ncol, int& nrow, bo
       file = ".\\" + resolved.filename().string();
   }
   header.clear();
+  // Messages name the file by its real path, never by the stored ".\" form.
+  const std::string shown = DataFilePath(name);
   std::vector<std::string> lines;
   if (!ReadLines(file, lines)) {
-    WARN("Unable to open datafile: " + Trimmed(file) + (setupHint ? "\rCheck Graphics Setup" : ""));
+    WARN("Unable to open datafile: " + shown + (setupHint ? "\rCheck Graphics Setup" : ""));
     ncol = nrow = -1;
     return false;
   }
@@ -110,7 +112,7 @@ bool ANALYZE_DF(std::string& file, std::string& header, int& ncol, int& nrow, bo
   // value, readings after a blank line) is refused, never read as the end,
   // so the graph, the preview and the sums use the same points.
   if (DataEndsOnAnUnreadLine(lines, layout)) {
-    WARN("Error reading datafile " + Trimmed(file) + ": line " + std::to_string(layout.end + 1) +
+    WARN("Error reading datafile " + shown + ": line " + std::to_string(layout.end + 1) +
          " is no row of readings\rOnly blank lines may follow the readings" +
          (setupHint ? "\rCheck Graphics Setup" : ""));
     ncol = nrow = -1;

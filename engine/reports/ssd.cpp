@@ -165,15 +165,28 @@ void CHECK_DATA_FILES() {
   const int count = reports::Filled(DFLines, RunParameters.DFLineCount);
   for (int j = 1; j <= count; ++j) {
     const std::string& df = DFLines(j);
-    const std::string path = CaseRelativePath(Trim(df.substr(df.find(':') + 1)), Trim(InputFileName));
-    Channel data;
-    if (!data.open(path, true)) continue;
+    // A file only drawn is held to the rule of a summed one: one the run
+    // cannot open, or without a reading, is refused, never left out silently.
+    ExperimentalFileName = CaseRelativePath(Trim(df.substr(df.find(':') + 1)), Trim(InputFileName));
+    const std::string path = ExperimentalFileName;
+    OPENCH(EXPERIMENTAL);
+    Channel& data = CH(EXPERIMENTAL);
+    if (ErrorSet()) {
+      data.close();
+      ErrorLine = df;
+      return;
+    }
     std::vector<std::string> lines;
     const bool whole = ReadDataFileLines(data, lines);
     data.close();
     if (!whole) continue;  // a stop: the run driver reports it
     if (std::string message = UnreadLineMessage(lines, path); !message.empty()) {
       SetError(message, df);
+      return;
+    }
+    const DataFileLayout layout = AnalyseDataFile(lines);
+    if (layout.rows <= 0 || layout.columns < 1) {
+      SetError("ERROR READING DATA FILE: NO DATA IN " + path, df);
       return;
     }
   }

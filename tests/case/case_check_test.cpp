@@ -280,3 +280,68 @@ TEST_F(CaseCheck, WhatTheCopyLogsNeverReachesTheWindowsLog) {
 
 }  // namespace
 }  // namespace solvarion::casetest
+
+namespace solvarion::casetest {
+namespace {
+
+// A value the run refuses survives the writer: a copy of the case (a job's
+// run, the window's run after an edit) is refused as the case itself is,
+// with the same message on the same keyword, never run with a default.
+TEST_F(CaseCheck, ACopyIsRefusedAsTheCaseItselfIs) {
+  struct Bad {
+    std::string block;
+    std::string line;
+    std::string key;  // what the refused line starts with
+  };
+  const std::vector<Bad> bad{
+      {"$INTEGRATION", "TSTART = -1", "TSTART="}, {"$INTEGRATION", "FSTSTP = -1", "FSTSTP="},
+      {"$INTEGRATION", "FSTSTP = 0", "FSTSTP="},  {"$INTEGRATION", "HMAX = -1", "HMAX="},
+      {"$INTEGRATION", "HMAX = 0", "HMAX="},      {"$MISCELLANEOUS", "TEMP = -5", "TEMP="},
+      {"$MISCELLANEOUS", "TEMP = 0", "TEMP="},    {"$OUTPUTCONTROL", "PRINTS = -3", "PRINTS="},
+      {"$GRAPHICS", "MAXPLOTSTEPS=0", "MAXPLOTSTEPS="},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.line);
+    std::string text = DecayCase(0.5, 0.0, 2.0);
+    // The case's own TSTART or PRINTS line gives way to the bad one.
+    if (b.key == "TSTART=" || b.key == "PRINTS=") {
+      const auto from = text.find(b.key.substr(0, b.key.size() - 1) + " = ");
+      text.erase(from, text.find('\n', from) + 1 - from);
+    }
+    if (text.find(b.block + "\n") == std::string::npos) text.insert(text.find("$ENDDATA"), b.block + "\n\n");
+    const auto at = text.find(b.block + "\n") + b.block.size() + 1;
+    text.insert(at, b.line + "\n");
+
+    const std::filesystem::path original = dir_ / "bad.slc";
+    WriteText(original, text);
+    const CaseRefusal own = CheckCaseFile(original.string());
+    ASSERT_TRUE(own) << "the run takes " << b.line;
+    ASSERT_TRUE(Load(text, false, "loaded.slc"));
+    const std::filesystem::path copy = dir_ / "copy.slc";
+    ASSERT_TRUE(SAVECASE(copy.string()));
+    const CaseRefusal copied = CheckCaseFile(copy.string());
+    ASSERT_TRUE(copied) << "the copy runs";
+    EXPECT_EQ(copied.message, own.message);
+    EXPECT_EQ(copied.line.rfind(b.key, 0), 0u) << copied.text();
+  }
+}
+
+// What the writer used to bound is written as the case says: the run takes
+// it as it stands.
+TEST_F(CaseCheck, ValuesTheRunTakesAreWrittenUnbounded) {
+  std::string text = DecayCase(0.5, 0.0, 2.0, "CON(A) = 1.0", "PRINTS = 4\nLINELE = 2000",
+                               "PE1: A\nPLOT(TIME; PE1)\nMAXPLOTSTEPS=1");
+  ASSERT_TRUE(Load(text, false));
+  const std::filesystem::path copy = dir_ / "copy.slc";
+  ASSERT_TRUE(SAVECASE(copy.string()));
+  const auto lines = ReadLines(copy);
+  std::string all;
+  for (const auto& l : lines) all += l + "\n";
+  SCOPED_TRACE(all);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "LINELE=2000"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "MAXPLOTSTEPS=1"), lines.end());
+  EXPECT_FALSE(CheckCaseFile(copy.string()));
+}
+
+}  // namespace
+}  // namespace solvarion::casetest

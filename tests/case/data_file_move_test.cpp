@@ -103,7 +103,7 @@ TEST_F(DataFileMove, AMissingFileIsReportedAndItsCommandsKept) {
   fs::remove(dir / "a" / "near.csv");
   ASSERT_TRUE(LOADCASE(original.string(), false));
   ASSERT_FALSE(messages->shown.empty());
-  EXPECT_NE(messages->shown.front().find("Unable to open datafile: .\\near.csv"), std::string::npos);
+  EXPECT_NE(messages->shown.front().find("Unable to open datafile: " + (dir / "a" / "near.csv").string()), std::string::npos);
   for (const auto& m : messages->shown) EXPECT_EQ(m.find("Bad SSD command"), std::string::npos) << m;
   // The entry, both plot commands and the SSD command stand as written.
   EXPECT_EQ(Names()[0], ".\\near.csv");

@@ -17,8 +17,9 @@ class HeadlessStepCheck : public JobRunTest {
  protected:
   void SetUp() override {
     JobRunTest::SetUp();
-    text_ = "! the user's own notes\n" +
-            DecayCase(0.25, 0.0, 1.0, "CON(A) = 5.0 ! start", "SAVE", "PE1: A\nPE2: B\nPE3: A+B\nPLOT(TIME; PE1, PE2)");
+    text_ = DecayCase(0.25, 0.0, 1.0, "CON(A) = 5.0 ! start", "SAVE", "PE1: A\nPE2: B\nPE3: A+B\nPLOT(TIME; PE1, PE2)");
+    // In a block: the run refuses a line before the first one.
+    text_.insert(text_.find("$CHEMICAL REACTIONS\n") + 20, "! the user's own notes\n");
     WriteText(File("step2.slc"), text_);
   }
   std::string text_;

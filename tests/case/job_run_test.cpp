@@ -499,3 +499,32 @@ TEST_F(JobRunTest, AStepChangedOnDiskAfterTheLoadRunsForItsCasesDuration) {
 
 }  // namespace
 }  // namespace solvarion::casetest
+
+namespace solvarion::casetest {
+namespace {
+
+// A step's case the run's reader refuses stops the job before it runs, with
+// the run's message and line, though the window's reader takes it.
+TEST_F(JobRunTest, AStepCaseTheRunRefusesIsRefusedBeforeTheJobRuns) {
+  for (const char* bad : {"TEMP = -5", "TEMP = 0", "PRINTS = -3"}) {
+    SCOPED_TRACE(bad);
+    std::string squeezed = bad;
+    std::erase(squeezed, ' ');
+    std::string text = DecayCase(0.25, 0.0, 1.0);
+    if (std::string(bad).rfind("TEMP", 0) == 0)
+      text.insert(text.find("$ENDDATA"), std::string("$MISCELLANEOUS\n") + bad + "\n\n");
+    else
+      text.replace(text.find("PRINTS = 4"), 10, bad);
+    WriteText(File("step2.slc"), text);
+    messages_->shown.clear();
+    ASSERT_TRUE(LOADJOB(Job(), true));
+    EXPECT_FALSE(JOB_CHECK());
+    EXPECT_TRUE(Shown("The run refuses the case of job step #2 (" + File("step2.slc").string() +
+                      ")\rINVALID NUMBER:\r" + squeezed));
+    EXPECT_EQ(RunJobHeadless(Job()), JobOutcome::Failed);
+    EXPECT_FALSE(std::filesystem::exists(File("decay.rej")));
+  }
+}
+
+}  // namespace
+}  // namespace solvarion::casetest

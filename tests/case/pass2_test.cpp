@@ -107,7 +107,8 @@ TEST_F(CasePass2, DataFileList) {
   // (the commands that use it stay), without rows until it is found again.
   EXPECT_EQ(DataFileList.EntryLine(5), "DF5:.\\missing.csv");
   EXPECT_EQ(DataFileList.RowCount(5), 0);
-  EXPECT_TRUE(Shown("Unable to open datafile: .\\missing.csv\rCheck Graphics Setup"));
+  // The message names the file by its real path, not the stored form.
+  EXPECT_TRUE(Shown("Unable to open datafile: " + (dir_ / "missing.csv").string() + "\rCheck Graphics Setup"));
   EXPECT_TRUE(Shown("The datafile DF4: empty.csv\rcontains no useful data - it is excluded"));
   EXPECT_TRUE(CaseChanged);
   // Excluded files keep their lines for the next save.

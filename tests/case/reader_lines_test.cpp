@@ -217,12 +217,12 @@ TEST_F(CaseReaderLines, SetCommandWithBlankBeforeParenthesisIsAnUnknownCommand) 
   EXPECT_TRUE(Logged("Unknown command in line      2: \"MAXCON (A,B)\""));
 }
 
-TEST_F(CaseReaderLines, DigitsAndLineLengthAreLimitedAfterReading) {
+TEST_F(CaseReaderLines, DigitsAreLimitedAfterReadingTheLineLengthIsKept) {
   struct Case {
     std::string lines;
     int dig, linele;
   };
-  for (const Case& c : {Case{"DIG=20\nLINELE=5000\n", 12, 1650}, Case{"DIG=1\nLINELE=10\n", 2, 10}}) {
+  for (const Case& c : {Case{"DIG=20\nLINELE=5000\n", 12, 5000}, Case{"DIG=1\nLINELE=10\n", 2, 10}}) {
     ASSERT_TRUE(Load("$OUTPUTCONTROL\n" + c.lines + "$ENDDATA\n")) << c.lines;
     EXPECT_EQ(RunParameters.DIG, c.dig);
     EXPECT_EQ(RunParameters.LINELE, c.linele);

@@ -152,7 +152,8 @@ TEST_F(HostileRun, DataFilesWithoutDataAreErrors) {
     const RunOutcome outcome = RunText(SmallCase("RE1: X = P; A=0.5", graphics));
     EXPECT_TRUE(outcome.errorExit) << d.name;
     EXPECT_TRUE(BlockHas(outcome, " " + d.message)) << d.name << "\n" << Block(outcome);
-    EXPECT_TRUE(BlockHas(outcome, " SSD(DF1,PE1)")) << d.name;
+    // Refused before the integration, on the file's own line.
+    EXPECT_TRUE(BlockHas(outcome, " DF1:" + (dir_ / "d.csv").string())) << d.name << "\n" << Block(outcome);
   }
   // The file is read as the graph reads it: a blank line under the heading
   // with a reading after it is named (the reading would be lost without a

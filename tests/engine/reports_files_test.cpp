@@ -631,6 +631,40 @@ TEST_F(ReportRun, DataFileOnlyDrawnIsReadByTheRuleOfTheSums) {
     EXPECT_EQ(Trim(ErrorLine), std::string("DF1:") + c.name);
     EXPECT_LT(RunParameters.PlotStepCount, 1) << "refused after the integration";
   }
+  // One the run cannot open, or without a reading, is refused as a summed
+  // one is; readings outside the run are drawn (only a sum needs the model
+  // at each of them).
+  struct Refused {
+    std::string name, text, message;
+  };
+  const std::vector<Refused> refused{
+      {"missing.csv", "", "EXPERIMENTAL FILE COULD NOT BE OPENED (ERROR CODE =       2)&"},
+      {"folder.csv", "", "EXPERIMENTAL FILE COULD NOT BE OPENED (ERROR CODE =      21)&"},
+      {"empty.csv", "", "ERROR READING DATA FILE: NO DATA IN "},
+      {"head.csv", "time;value\n", "ERROR READING DATA FILE: NO DATA IN "},
+      {"outside.csv", "-1;1\n9;2\n", ""}};
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.name);
+    const std::string data = (dir_ / r.name).string();
+    if (r.name == "folder.csv")
+      std::filesystem::create_directories(data);
+    else if (r.name != "missing.csv")
+      Write(r.name, r.text);
+    const std::string path = Write("drawn.slc", "$CHEMICAL REACTIONS\nRE1: X = P; A=0.5\n$CONCENTRATIONS\n"
+                                                "CON(X)=1.0\n$INTEGRATION\nTEND=2\n$GRAPHICS\nPE1: X\nDF1: \"" +
+                                                    r.name + "\"\nPLOT(TIME; PE1, DF1)\n$ENDDATA\n");
+    RunParameters.PlotStepCount = 0;  // not the count of the run before
+    const RunOutcome outcome = Run(path);
+    if (r.message.empty()) {
+      EXPECT_TRUE(outcome.completed) << ErrorText;
+      continue;
+    }
+    EXPECT_FALSE(outcome.completed);
+    EXPECT_EQ(ErrorText.rfind(r.message, 0), 0u) << ErrorText;
+    EXPECT_NE(ErrorText.find(data), std::string::npos) << ErrorText;
+    EXPECT_EQ(Trim(ErrorLine), "DF1:" + r.name);
+    EXPECT_LT(RunParameters.PlotStepCount, 1) << "refused after the integration";
+  }
 }
 
 // Expressions beyond the evaluator's limits are refused when the case is
@@ -685,7 +719,7 @@ struct FailureCase {
   const char* name;
   std::string graphics;  // $GRAPHICS lines
   std::string output;    // $OUTPUTCONTROL lines
-  std::string special;   // "dir:NAME": a folder in the way of a file of the case
+  std::string special;   // "dir:NAME": a folder in the way of a file of the case; "data:NAME": a data file
   std::string message;
   std::string line;      // the error block's input line
   long fileLimit = 0;    // > 0: files cannot grow past this many bytes (a full disk)
@@ -704,6 +738,7 @@ TEST_P(ReportRunFailure, EndsTheRunWithTheErrorBlock) {
   for (std::size_t p; (p = text.find("<DIR>")) != std::string::npos;) text.replace(p, 5, dir);
   const std::string path = Write("fail.slc", text);
   if (c.special.rfind("dir:", 0) == 0) std::filesystem::create_directories(dir_ / c.special.substr(4));
+  if (c.special.rfind("data:", 0) == 0) Write(c.special.substr(5), "0 1\n1 2\n");
   std::optional<FileSizeLimit> full;
   if (c.fileLimit > 0) full.emplace(static_cast<rlim_t>(c.fileLimit));
   const RunOutcome outcome = Run(path);
@@ -746,7 +781,7 @@ INSTANTIATE_TEST_SUITE_P(
         // full disk for the save file: HostileRunner).
         FailureCase{"SaveFileOnADevice", "", "SAVE /dev/full\n", "",
                     "SAVE FILE COULD NOT BE OPENED (ERROR CODE =      22)", "/dev/full IS NOT A REGULAR FILE"},
-        FailureCase{"SsdWithoutComma", "PE1: X\nDF1: \"<DIR>/d.csv\"\nSSD(DF1 PE1)\n", "", "",
+        FailureCase{"SsdWithoutComma", "PE1: X\nDF1: \"<DIR>/d.csv\"\nSSD(DF1 PE1)\n", "", "data:d.csv",
                     "ILLEGAL SSD COMMAND:", "SSD(DF1PE1)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
