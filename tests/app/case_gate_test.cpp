@@ -26,6 +26,7 @@
 #include "app/window/shell.h"
 #include "app_test_support.h"
 #include "case/case_document.h"
+#include "case/case_edit.h"
 #include "case/jobs/job_document.h"
 #include "engine/base/common.h"
 #include "runs/run_command.h"
