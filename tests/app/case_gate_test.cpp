@@ -418,8 +418,9 @@ TEST_F(CaseGate, AFailedLoadNamesWhatIsShownAndRunsNothing) {
     apptest::Spin(30);
     EXPECT_FALSE(RunBusy());
     EXPECT_EQ(port->shown.size(), 1u) << (port->shown.empty() ? "" : port->shown.back());
-    if (r.name != "Untitled" && !port->shown.empty())
+    if (r.name != "Untitled" && !port->shown.empty()) {
       EXPECT_EQ(port->shown.back(), "The case file " + r.name + " was not loaded\rMend the file and load it again");
+    }
     // Nothing was changed: the window is not marked, and the gate agrees.
     apptest::ShowTab(111);
     apptest::ShowTab(154);
