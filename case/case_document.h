@@ -207,6 +207,9 @@ class CaseWindowHooks {
   // The error listing of a case that failed to load (viewer, "Erroneous Casefile:").
   virtual void showErrorListing(const std::string& path, const std::string& title) {}
   virtual void resetCurrentTable() {}       // CurrentTable := 0
+  // The program itself has written the case file PATH: a watch on the file
+  // takes it as seen (the window's own save is no change made outside).
+  virtual void caseFileWritten(const std::string& path) {}
 };
 void SetCaseWindowHooks(std::shared_ptr<CaseWindowHooks> hooks);
 // The hooks of the calling thread: those set by ThreadCaseWindowHooks,

@@ -398,6 +398,7 @@ bool SAVECASE(const std::string& caseName, CaseFileKind kind) {
   const bool ok = kind == CaseFileKind::User ? WriteUserFile(target.string(), lines)
                                              : WriteWorkingCopy(target.string(), lines);
   if (!ok) return false;
+  CaseWindow().caseFileWritten(target.string());
   // Saved into another folder: the data files are named from there now.
   MoveDataFileNames(folder);
   CaseLoaded = true;

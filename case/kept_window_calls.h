@@ -26,6 +26,9 @@ class KeptWindowCalls final : public CaseWindowHooks {
     keep([path, title](CaseWindowHooks& h) { h.showErrorListing(path, title); });
   }
   void resetCurrentTable() override { keep([](CaseWindowHooks& h) { h.resetCurrentTable(); }); }
+  void caseFileWritten(const std::string& path) override {
+    keep([path](CaseWindowHooks& h) { h.caseFileWritten(path); });
+  }
   // On the window thread, after the keeping thread was joined.
   void doAll(CaseWindowHooks& window) {
     for (const auto& call : calls_) call(window);

@@ -154,8 +154,9 @@ bool Matcher(const std::string& key, bool& marked) {
 void Put(CaseListEditor& l, const std::vector<LibraryItem>& items, const std::vector<int>& chosen);
 
 // The two passes of an accept: unmarked items appended, marked items in
-// place of the line with their key (dropped when there is none).
-void TakeOver(const std::vector<LibraryItem>& items) {
+// place of the line with their key (dropped when there is none). ALL: a
+// refused line leaves the list as it was (nothing is half taken).
+void TakeOver(const std::vector<LibraryItem>& items, bool all = false) {
   LibraryRefusals refused;
   const CaseNames names = CaseNamesNow();
   std::vector<LibraryItem> good;
@@ -172,7 +173,7 @@ void TakeOver(const std::vector<LibraryItem>& items) {
   // The run judges them with the case: a refused item is named and left out.
   std::vector<int> taken;
   for (const CaseRefusal& r : CheckItemsChange(lines, take, taken)) refused.note(r.text());
-  take(taken);
+  if (!all || refused.count() == 0) take(taken);
   refused.tell();
 }
 
@@ -215,7 +216,8 @@ void LastSaved() {
     else items.push_back({t, false});
   }
   items.insert(items.end(), marked.begin(), marked.end());
-  TakeOver(items);
+  // The end concentrations of one run are one change: all of them or none.
+  TakeOver(items, true);
   SHOW_PARAMETERS();
 }
 

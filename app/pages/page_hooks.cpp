@@ -8,6 +8,7 @@
 #include "app/pages/page_transfer.h"
 #include "app/services/registry.h"
 #include "app/services/services.h"
+#include "app/services/timers.h"
 #include "app/viewer/report_viewer.h"
 #include "app/window/shell.h"
 #include "case/case_document.h"
@@ -59,6 +60,7 @@ class PageHooks : public CaseWindowHooks {
     ShowResultFile(path, title, false, true);
   }
   void resetCurrentTable() override { CurrentTable = 0; }
+  void caseFileWritten(const std::string& path) override { WatchedFileWritten(path); }
 };
 
 }  // namespace

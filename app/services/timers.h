@@ -54,6 +54,10 @@ extern FormulaTextsRecord FormulaTexts;
 extern std::string WatchedFileName;
 extern std::filesystem::file_time_type WatchedFileTime;
 extern std::string ShownFileName;
+// The program has written PATH itself: when it is the watched file, its new
+// time is taken as seen, so the watch does not take the program's own save
+// for a change made outside.
+void WatchedFileWritten(const std::string& path);
 extern bool TipShown;
 
 // Starts a procedure of the shell by its name and period.

@@ -187,6 +187,10 @@ bool ReadEditedText(const std::string& casePath, const std::string& editFile) {
   if (!loaded) {
     CaseNotLoaded(editFile);
     CaseWindow().showParameters();
+    // A case with errors cannot be saved as the user's case: the edit lives
+    // in its own file, and the user is told where, and that the case is not.
+    TELL("The edited case has errors: the edit is kept in the file " + editFile + "\r" + casePath +
+         " is unchanged\rMend the edited file and load it again");
     return false;
   }
   std::error_code ec;

@@ -100,7 +100,7 @@ void ShowPart(int part) {
     text = s.texts[part];
   }
   s.labels[part]->setText(ShownText(text));
-  if (part <= 2) FitStatusParts();
+  FitStatusParts();
   s.labels[part]->repaint();  // shown at once, also during a long step
 }
 
@@ -148,9 +148,13 @@ void FitStatusParts() {
   // The second part (the file and what became of it) shows its text whole
   // in the bar's font at every window font size, leaving the last part a
   // share of the bar; a long path is cut rather than widening the window.
+  // The last part's text ("Simulation completed - see Report") is kept
+  // whole too: on a narrow window the second part gives way first.
   if (QLabel* second = s.labels[2]; second && s.secondWidth > 0) {
-    const int room = s.bar ? s.bar->width() - (s.labels[1] ? s.labels[1]->width() : 0) - 120 : 0;
-    second->setFixedWidth(std::max(s.secondWidth, std::min(second->sizeHint().width(), room)));
+    const int third = s.labels[3] && !s.labels[3]->text().isEmpty() ? s.labels[3]->sizeHint().width() + 30 : 0;
+    const int room = s.bar ? s.bar->width() - (s.labels[1] ? s.labels[1]->width() : 0) - std::max(120, third) : 0;
+    const int wanted = std::max(s.secondWidth, second->sizeHint().width());
+    second->setFixedWidth(std::max(std::min(s.secondWidth, 120), std::min(wanted, room)));
   }
 }
 

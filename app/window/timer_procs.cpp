@@ -151,6 +151,15 @@ void TIMERPROCU() {
   ReadCaseChangedOutside();
 }
 
+void WatchedFileWritten(const std::string& path) {
+  const std::string watched = Trim(WatchedFileName);
+  if (watched.empty()) return;
+  std::error_code ec;
+  if (watched != path && !std::filesystem::equivalent(watched, path, ec)) return;
+  const auto time = std::filesystem::last_write_time(watched, ec);
+  if (!ec) WatchedFileTime = time;
+}
+
 void ReadCaseChangedOutside() {
   const std::string file = Trim(CaseName);
   if (!ASK_YN("The casefile has been modified outside Solvarion")) {

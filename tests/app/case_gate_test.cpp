@@ -21,10 +21,12 @@
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
 #include "app/services/timers.h"
+#include "app/viewer/external_editor.h"
 #include "app/window/arrival.h"
 #include "app/window/shell.h"
 #include "app_test_support.h"
 #include "case/case_document.h"
+#include "case/case_edit.h"
 #include "case/jobs/job_document.h"
 #include "engine/base/common.h"
 #include "runs/run_command.h"
@@ -416,6 +418,14 @@ TEST_F(CaseGate, AFailedLoadNamesWhatIsShownAndRunsNothing) {
     apptest::Spin(30);
     EXPECT_FALSE(RunBusy());
     EXPECT_EQ(port->shown.size(), 1u) << (port->shown.empty() ? "" : port->shown.back());
+    if (r.name != "Untitled" && !port->shown.empty()) {
+      EXPECT_EQ(port->shown.back(), "The case file " + r.name + " was not loaded\rMend the file and load it again");
+    }
+    // Nothing was changed: the window is not marked, and the gate agrees.
+    apptest::ShowTab(111);
+    apptest::ShowTab(154);
+    EXPECT_FALSE(CaseChanged);
+    EXPECT_EQ(Label(), "Case file");
     EXPECT_FALSE(fs::exists(dir_ / "Untitled.tmp"));
     EXPECT_FALSE(fs::exists(dir_ / "bad-input.tmp"));
     EXPECT_FALSE(fs::exists(dir_ / "typo.tmp"));
@@ -485,4 +495,77 @@ TEST_F(ExitDuringARun, AfterAJobAnalyzeAndExitLeaveTheJobsFilesAlone) {
   press::Menu(30001);
   for (const auto& q : port->asked) EXPECT_EQ(q.find(".tmp"), std::string::npos) << q;
   EXPECT_TRUE(MainWindow() == nullptr || !MainWindow()->isVisible());
+}
+
+// The window's own save of the watched case file is no change made outside:
+// Show original Case file, Edit text, Yes to the save before editing; the
+// watch's next tick (while the editor is open) asks nothing and reads
+// nothing, and the edit confirmed stays a change of the case.
+TEST_F(CaseGate, TheWindowsOwnSaveOfTheWatchedFileIsNoChangeOutside) {
+  auto port = edtest::Script();
+  std::shared_ptr<apptest::RecordingPort> recording = port;
+  ChangedCase(recording);
+  if (HasFatalFailure()) return;
+  const int arrivals = ArrivalCount();
+  press::Menu(30008);  // Show original Case file: the watch starts
+  ASSERT_TRUE(TimerPending(TimerProc::U));
+  const fs::path file = dir_ / "first-case.slc";
+  // The file is older than the save to come, as after any earlier write.
+  fs::last_write_time(file, fs::last_write_time(file) - std::chrono::seconds(10));
+  WatchedFileTime = fs::last_write_time(file);
+  Settings.EditorChoice = InternalEditor;
+  static std::vector<std::string> askedInEditor;
+  askedInEditor.clear();
+  static std::shared_ptr<edtest::ScriptedPort> editorPort;
+  editorPort = port;
+  SetEditorDialogRunners(nullptr, [](std::string& text) {
+    // The watch ticks while the editor is open.
+    const std::size_t before = editorPort->asked.size();
+    TIMERPROCU();
+    askedInEditor.assign(editorPort->asked.begin() + before, editorPort->asked.end());
+    text += "* edited in the window\n";
+    return true;
+  });
+  port->asked.clear();
+  port->answers = {'Y', 'N', 'N'};
+  press::Click(101, 1039);  // Edit text
+  apptest::Spin(30);
+  SetEditorDialogRunners(nullptr, nullptr);
+  Settings.EditorChoice = 0;
+  ASSERT_FALSE(port->asked.empty());
+  EXPECT_EQ(port->asked[0], "Do you want to save the case file " + file.string() + " before editing it?");
+  EXPECT_TRUE(askedInEditor.empty()) << askedInEditor.front();
+  EXPECT_EQ(port->asked.size(), 1u) << port->asked.back();
+  EXPECT_TRUE(CaseChanged);
+  EXPECT_EQ(Label(), "Case file   *");
+  EXPECT_EQ(sv::Trim(CaseName), file.string());
+  EXPECT_EQ(ArrivalCount(), arrivals + 1);  // the edit's reading only
+  editorPort.reset();
+}
+
+// "Last saved" takes the end concentrations of the run as one change: when
+// the judge refuses one of them (a species the reactions no longer hold),
+// the list stays as it was and the case is not marked changed.
+TEST_F(CaseGate, LastSavedIsTakenWholeOrNotAtAll) {
+  auto port = apptest::Record();
+  edtest::ChooseFile(dir_ / "decay-fast.slc");
+  press::Menu(30002);
+  ASSERT_TRUE(apptest::SpinUntil([] { return !TimerPending(TimerProc::J); }));
+  press::Menu(1013);  // Analyze
+  ASSERT_TRUE(apptest::WaitForRun());
+  ASSERT_FALSE(sv::Trim(LastSaveFileName).empty());
+  // B is no longer a species of the case: its end concentration is refused.
+  sv::EditCaseList(sv::CaseList::Reactions, [](sv::CaseListEditor& l) { l.set(1, "RE1: A = C; A=0.5"); });
+  CaseChanged = false;
+  const auto before = sv::CaseListLines(sv::CaseList::Concentrations);
+  apptest::ShowTab(109);
+  port->shown.clear();
+  press::Click(109, 1072);  // Last saved
+  apptest::Spin(20);
+  ASSERT_EQ(port->shown.size(), 1u);
+  EXPECT_NE(port->shown[0].find("CON-VALUE ERROR: UNKNOWN SPECIES"), std::string::npos) << port->shown[0];
+  EXPECT_NE(port->shown[0].find("Not taken."), std::string::npos) << port->shown[0];
+  EXPECT_EQ(sv::CaseListLines(sv::CaseList::Concentrations), before);
+  EXPECT_FALSE(CaseChanged);
+  apptest::ShowTab(154);
 }

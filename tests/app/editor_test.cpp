@@ -203,6 +203,10 @@ TEST_F(Editor, AnEditWithAnInputErrorIsKeptInAFileOfItsOwn) {
   EXPECT_FALSE(CaseLoaded);
   EXPECT_FALSE(CaseChanged);
   EXPECT_TRUE(StatusShown("Case file [a-edited2.slc] has errors"));
+  // ... and says at once where the edit is and that the case is unchanged.
+  ASSERT_FALSE(port_->shown.empty());
+  EXPECT_EQ(port_->shown.back(), "The edited case has errors: the edit is kept in the file " + kept.string() + "\r" +
+                                     caseFile_.string() + " is unchanged\rMend the edited file and load it again");
   fs::remove(kept);
   fs::remove(dir_ / "a-edited.slc");
 }

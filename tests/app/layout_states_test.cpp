@@ -573,6 +573,26 @@ TEST_F(LayoutStates, AtEveryFontNumberFieldsAndTheStatusShowTheirTextsWhole) {
   Choose(30041);
 }
 
+// At 800 x 600 and the Large font the status bar's last part shows the
+// run's outcome whole, beside the file's part (which gives way first).
+TEST_F(LayoutStates, AtTheLeastWindowAndTheLargeFontTheOutcomeShowsWhole) {
+  Load();
+  LayOut(8, 800, 600);
+  Choose(30043);
+  const QString loaded = QStringLiteral("Case file [water-electron-pulse-at-300K.slc] loaded");
+  const QString outcome = QStringLiteral("Simulation completed - see Report");
+  SetStatusPart(2, loaded.toStdString());
+  SetStatusPart(3, outcome.toStdString());
+  apptest::Spin(20);
+  QLabel* part = nullptr;
+  for (QLabel* l : StatusBarWindow()->findChildren<QLabel*>())
+    if (l->text() == outcome) part = l;
+  ASSERT_NE(part, nullptr);
+  EXPECT_LE(QFontMetrics(part->font()).horizontalAdvance(outcome), part->contentsRect().width());
+  SetStatusPart(3, "");
+  Choose(30041);
+}
+
 // At the Large font on a screen of 1024 x 768 the client area scrolls; a
 // search that finds a word far right on the Text Output page moves the text
 // inside its box, never the whole window sideways.
