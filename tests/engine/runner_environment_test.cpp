@@ -444,28 +444,35 @@ TEST_F(RunnerEnvironment, AProcessorTimeLimitStopsTheRun) {
 namespace solvarion {
 namespace {
 
-// A save file named like a file the case reads (its measured data) is
+// An output named like a file the case reads (its measured data) is
 // refused before any result is written: the data stay as they were.
-TEST_F(RunnerEnvironment, ASaveFileNamedLikeADataFileOfTheCaseIsRefused) {
+TEST_F(RunnerEnvironment, AnOutputNamedLikeADataFileOfTheCaseIsRefused) {
   const std::string data = "0.0 1.0\n1.0 0.6\n";
   const struct {
-    std::string save, dataFile;
+    std::string save, dataFile, output;
   } cases[] = {
-      {"SAVE d.csv", "d.csv"},
-      {"SAVE ./d.csv", "d.csv"},
-      {"SAVE sub/d.csv", "sub/d.csv"},
-      {"SAVE", "c.sav"},  // the default name of the save file
+      {"SAVE d.csv", "d.csv", "SAVE"},
+      {"SAVE ./d.csv", "d.csv", "SAVE"},
+      {"SAVE sub/d.csv", "sub/d.csv", "SAVE"},
+      {"SAVE", "c.sav", "SAVE"},  // the default name of the save file
+      {"", "c.tbl", "PLOT TABLE"},
+      {"SAVE", "./c.tbl", "PLOT TABLE"},
+      {"", "c.res", "REPORT"},
+      {"MATHINFO", "message.ode", "DLSODA MESSAGE"},
   };
   for (const auto& c : cases) {
     Fresh({{"c.slc", CaseText("$INTEGRATION\nTEND=2\n$OUTPUTCONTROL\n" + c.save + "\n$GRAPHICS\nPE1: X\nDF1: \"" +
                               c.dataFile + "\"\n")},
            {c.dataFile, data}});
     const Ended ended = RunRunner(dir_, "c.slc", Phase::None, {});
-    EXPECT_EQ(ended.status, 1) << c.save;
-    EXPECT_NE(ended.err.find("SAVE FILE WOULD REPLACE THE DATA FILE"), std::string::npos) << c.save << "\n" << ended.err;
-    EXPECT_EQ(Slurp(dir_ / c.dataFile), data) << c.save;
-    EXPECT_FALSE(fs::exists(dir_ / "c.tbl")) << c.save;
-    EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << c.save;
+    EXPECT_EQ(ended.status, 1) << c.dataFile;
+    EXPECT_NE(ended.err.find(c.output + " FILE WOULD REPLACE THE DATA FILE"), std::string::npos) << c.dataFile << "\n"
+                                                                                                 << ended.err;
+    EXPECT_EQ(Slurp(dir_ / c.dataFile), data) << c.dataFile;
+    if (c.dataFile != "c.tbl" && c.dataFile != "./c.tbl") {
+      EXPECT_FALSE(fs::exists(dir_ / "c.tbl")) << c.dataFile;
+    }
+    EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << c.dataFile;
   }
 }
 
