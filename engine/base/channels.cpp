@@ -486,13 +486,18 @@ TogetherOutcome CommitTogether(std::initializer_list<Channel*> channels) {
       if (!outcome.broken) outcome.broken = c;
     }
   }
+  // Only a file that is there is told as kept (a first run has none).
+  const auto tellKept = [&outcome](const Channel* c) {
+    struct stat st {};
+    if (!c->path().empty() && ::lstat(c->path().c_str(), &st) == 0) outcome.kept.push_back(c->path());
+  };
   for (Channel* c : channels) {
-    if (!outcome.whole && c->broken() && !c->path().empty()) outcome.kept.push_back(c->path());
+    if (!outcome.whole && c->broken()) tellKept(c);
     if (!c->held()) continue;
     if (outcome.whole) {
       c->commit();
     } else {
-      outcome.kept.push_back(c->path());
+      tellKept(c);
       c->discard();
     }
   }

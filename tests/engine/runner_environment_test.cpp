@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -354,8 +355,8 @@ TEST_F(RunnerEnvironment, AClosedOutputPipeEndsNoRun) {
 }
 
 // A file size limit is a full disk: the write fails, the run ends with
-// status 1 naming the file, the old file stays whole, and a job's table is
-// never cut mid-row.
+// status 1 naming the file, the old file stays whole, and a job puts none
+// of its files in place (no table cut mid-row).
 TEST_F(RunnerEnvironment, AFileSizeLimitIsAWriteErrorThatLeavesTheOldFilesWhole) {
   const std::string old = "the report of the run before\n";
   // A report of some 80 kB.
@@ -373,19 +374,9 @@ TEST_F(RunnerEnvironment, AFileSizeLimitIsAWriteErrorThatLeavesTheOldFilesWhole)
   EXPECT_EQ(ended.signal, 0);
   EXPECT_EQ(ended.status, 1);
   EXPECT_NE(ended.err.find("Error saving job file " + (dir_ / "job.tbl").string()), std::string::npos) << ended.err;
-  const std::string table = Slurp(dir_ / "job.tbl");
-  ASSERT_FALSE(table.empty());
-  EXPECT_EQ(table.back(), '\n');
-  std::size_t width = 0;
-  for (const std::string& row : Lines((dir_ / "job.tbl").string())) {
-    if (row.empty() || row[0] == '#') continue;
-    std::istringstream fields(row);
-    std::size_t n = 0;
-    for (std::string f; fields >> f;) ++n;
-    if (width == 0) width = n;
-    EXPECT_EQ(n, width) << row;
-  }
-  EXPECT_GT(width, 0u);
+  // Nothing of the job is put in place: no table cut short.
+  EXPECT_FALSE(fs::exists(dir_ / "job.tbl"));
+  EXPECT_FALSE(fs::exists(dir_ / "job.res"));
   EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{});
 }
 
@@ -565,6 +556,42 @@ TEST_F(RunnerEnvironment, AJobWhoseOutputsWouldReplaceAStepCaseIsRefused) {
 
 namespace solvarion {
 namespace {
+
+// A job that fails under a size limit leaves every output of the job's
+// earlier good run as it was (its report, tables, result table and every
+// run's files), and names among the kept files only those that are there.
+TEST_F(RunnerEnvironment, AFailingJobLeavesTheOutputsOfItsEarlierRunAsTheyWere) {
+  Fresh({{"job.slj", JobText}, {"step.slc", StepCase}, {"step2.slc", StepCase}});
+  const Ended good = RunRunner(dir_, "job.slj", Phase::None, {});
+  ASSERT_EQ(good.status, 0) << good.err;
+  std::map<std::string, std::string> before;
+  for (const auto& entry : fs::directory_iterator(dir_))
+    if (entry.path().extension() != ".tmp" && entry.path().extension() != ".slj" && entry.path().extension() != ".slc")
+      before[entry.path().filename().string()] = Slurp(entry.path());
+  ASSERT_TRUE(before.contains("job.rej") && before.contains("job_2.sav") && before.contains("job.tbl"));
+  for (const long limit : {1500L, 4000L}) {
+    const Ended ended = RunRunner(dir_, "job.slj", Phase::None, {}, {.fileSize = limit});
+    EXPECT_EQ(ended.status, 1) << limit << "\n" << ended.err;
+    for (const auto& [name, text] : before) EXPECT_EQ(Slurp(dir_ / name), text) << limit << " " << name;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with(".") || entry.path().extension() == ".tmp" || entry.path().extension() == ".slj" ||
+          entry.path().extension() == ".slc")
+        continue;
+      EXPECT_TRUE(before.contains(name)) << limit << " a new file " << name;
+    }
+    // Every file named as kept is there.
+    for (auto at = ended.err.find("KEPT, NOT REPLACED:"); at != std::string::npos;
+         at = ended.err.find("KEPT, NOT REPLACED:", at + 1)) {
+      const std::string line = ended.err.substr(at, ended.err.find('\n', at) - at);
+      for (auto q = line.find('"'); q != std::string::npos; q = line.find('"', line.find('"', q + 1) + 1)) {
+        const std::string name = line.substr(q + 1, line.find('"', q + 1) - q - 1);
+        EXPECT_TRUE(fs::exists(fs::path(name).is_absolute() ? fs::path(name) : dir_ / name)) << limit << " " << name;
+      }
+    }
+    EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << limit;
+  }
+}
 
 // What a run killed outright (SIGKILL, a hard limit) left beside its
 // outputs does not pile up: the next run removes the temporary files whose
