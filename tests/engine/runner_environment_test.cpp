@@ -557,6 +557,36 @@ TEST_F(RunnerEnvironment, AJobWhoseOutputsWouldReplaceAStepCaseIsRefused) {
 namespace solvarion {
 namespace {
 
+// A graphics table that cannot be opened at all (a folder or a FIFO at its
+// name, the case itself) is an output not written: the report and the save
+// file of the run before stay as they were, and the block is told once,
+// naming no file that is not there.
+TEST_F(RunnerEnvironment, AnOutputThatCannotBeOpenedLeavesEveryOldOutput) {
+  for (const std::string kind : {"folder", "fifo", "case"}) {
+    const std::string base = kind == "case" ? "t" : "c";
+    const std::string casePath = kind == "case" ? "t.tbl" : "c.slc";
+    Fresh({{casePath, SmallCase}, {base + ".res", "old report\n"}, {base + ".sav", "old save\n"}});
+    if (kind == "folder") fs::create_directory(dir_ / "c.tbl");
+    if (kind == "fifo") {
+      ASSERT_EQ(::mkfifo((dir_ / "c.tbl").c_str(), 0600), 0);
+    }
+    const Ended ended = RunRunner(dir_, casePath, Phase::None, {});
+    EXPECT_EQ(ended.status, 1) << kind;
+    EXPECT_EQ(Slurp(dir_ / (base + ".res")), "old report\n") << kind;
+    EXPECT_EQ(Slurp(dir_ / (base + ".sav")), "old save\n") << kind;
+    if (kind == "case") EXPECT_EQ(Slurp(dir_ / casePath), SmallCase);
+    EXPECT_NE(ended.err.find("PLOT TABLE FILE"), std::string::npos) << kind << "\n" << ended.err;
+    EXPECT_EQ(ended.err.find("the report could not be written"), std::string::npos) << kind << "\n" << ended.err;
+    const auto first = ended.err.find("SOLVARION ERROR STOP");
+    EXPECT_NE(first, std::string::npos) << kind;
+    EXPECT_EQ(ended.err.find("SOLVARION ERROR STOP", first + 1), std::string::npos) << kind << "\n" << ended.err;
+    EXPECT_NE(ended.err.find("OLD FILES KEPT, NOT REPLACED: \"" + base + ".res\", \"" + base + ".sav\"\n"),
+              std::string::npos)
+        << kind << "\n" << ended.err;
+    EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << kind;
+  }
+}
+
 // A job that fails under a size limit leaves every output of the job's
 // earlier good run as it was (its report, tables, result table and every
 // run's files), and names among the kept files only those that are there.
