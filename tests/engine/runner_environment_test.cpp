@@ -414,9 +414,10 @@ TEST_F(RunnerEnvironment, AFileSizeLimitOnAnyOutputLeavesEveryOldOutputAsItWas) 
 // status 1 and the report's stop block; the kernel's later reminders do not
 // end it as a second signal would. A shell's "ulimit -t" sets the hard
 // limit too, where the kernel kills outright: the runner keeps a second
-// below it for the stop.
+// below it for the stop (half of it when the limit is one second).
 TEST_F(RunnerEnvironment, AProcessorTimeLimitStopsTheRun) {
-  for (const Limits limits : {Limits{.cpuSeconds = 1}, Limits{.cpuSeconds = 2, .cpuHard = 2}}) {
+  for (const Limits limits :
+       {Limits{.cpuSeconds = 1}, Limits{.cpuSeconds = 2, .cpuHard = 2}, Limits{.cpuSeconds = 1, .cpuHard = 1}}) {
     const std::string what = std::to_string(limits.cpuSeconds) + "/" + std::to_string(limits.cpuHard);
     Fresh({{"c.slc", LongCase}});
     const Ended ended = RunRunner(dir_, "c.slc", Phase::None, {}, limits);
