@@ -219,9 +219,10 @@ int Run(int argc, char** argv) {
       std::cerr << "Simulation completed - see Report\n";
       return 0;
     case RunEnd::Failed:
-    case RunEnd::Stopped:  // through the error exit: its block says why
-      for (const auto& line : report.errorBlock)
-        if (!line.empty()) std::cerr << Printable(line) << '\n';
+    case RunEnd::Stopped:  // through the error exit: its block says why (once)
+      if (!report.errorBlockShown)
+        for (const auto& line : report.errorBlock)
+          if (!line.empty()) std::cerr << Printable(line) << '\n';
       return 1;
     case RunEnd::NoReport: return 1;
   }

@@ -57,7 +57,9 @@ bool ReadRealField(const std::string& field, double& value) {
 
 // Integers separated by blanks or commas; all N or nothing.
 template <std::size_t N>
-bool ReadIntList(const std::string& text, std::array<int, N>& out, std::size_t first, std::size_t count) {
+bool ReadIntList(const std::string& text, std::array<int, N>& out, std::size_t first, std::size_t count,
+                 bool& outOfRange, int lowest, int highest) {
+  outOfRange = false;
   std::string t = text;
   for (char& c : t)
     if (c == ',') c = ' ';
@@ -70,6 +72,8 @@ bool ReadIntList(const std::string& text, std::array<int, N>& out, std::size_t f
     values.push_back(v);
   }
   if (values.size() < count) return false;
+  for (const int v : values) outOfRange = outOfRange || v < lowest || v > highest;
+  if (outOfRange) return false;
   for (std::size_t i = 0; i < count; ++i) out[first + i] = values[i];
   return true;
 }
@@ -209,7 +213,12 @@ bool ReadSettingsFile(const std::string& path, SettingsRecord& s) {
                key == "Bottom margin=") {
       int index = key[0] == 'L' ? LeftMargin : key[0] == 'R' ? RightMargin : key[0] == 'T' ? TopMargin : BottomMargin;
       double v = 0;
-      s.PageMargins[index] = ReadRealField(Head(value, 10), v) ? v : 2.0;
+      const bool read = ReadRealField(Head(value, 10), v);
+      // A margin no page has room for (or below 0) is refused with a word,
+      // and never written back as a field of stars.
+      const bool fits = read && v >= 0.0 && v <= LargestPageMargin;
+      if (read && !fits) WarnKey(line);
+      s.PageMargins[index] = fits ? v : 2.0;
     } else if (key == "Graphic Setup formula=" || key == "Refreshables formula=" ||
                key == "Reactions formula=" || key == "Exchange Equation formula=") {
       int index = key[0] == 'G' ? GraphicSetupPane : key[0] == 'R' && key[2] == 'f' ? RefreshablesPane
@@ -222,9 +231,15 @@ bool ReadSettingsFile(const std::string& path, SettingsRecord& s) {
     } else if (key == "My editor file=") {
       s.OwnEditorPath = Trim(LeftAdjust(value));
     } else if (key == "Graphic Colours=") {
-      ReadIntList(value, s.CurveColours, 0, 9);
+      // Colour values 0x00BBGGRR; line types those of the Curve Setup
+      // dialog. Out of range: refused with a word, all keep their values.
+      bool outOfRange = false;
+      ReadIntList(value, s.CurveColours, 0, 9, outOfRange, 0, 0xFFFFFF);
+      if (outOfRange) WarnKey(line);
     } else if (key == "Graphic Linetypes=") {
-      ReadIntList(value, s.CurveLineTypes, 1, 8);
+      bool outOfRange = false;
+      ReadIntList(value, s.CurveLineTypes, 1, 8, outOfRange, 1, LargestLineType);
+      if (outOfRange) WarnKey(line);
     } else if (key == "Window=") {
       if (ReadWindowFields(value, s.Window)) s.WindowRead = true;
     } else if (key == "Show button tips=") {

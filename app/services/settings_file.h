@@ -94,6 +94,10 @@ QRect FittedPlacement(const QRect& wanted, const QRect& available);
 // sizes leave no line whole on a page or pane, and sizes in the thousands
 // draw empty boxes.
 inline constexpr int LargestFontSize = 72;
+// The widest printer margin in cm a page has room for, and the most line
+// types the Curve Setup dialog offers.
+inline constexpr double LargestPageMargin = 50.0;
+inline constexpr int LargestLineType = 4;
 // True when TEXT is an acceptable font size: an integer from 1 to LargestFontSize.
 bool FontSizeAcceptable(const std::string& text);
 // True for the window font sizes the Options menu offers (8, 10, 12): the

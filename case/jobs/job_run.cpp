@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include <unistd.h>
+
 #include "case/case_document.h"
 #include "case/plots/plot_commands.h"
 #include "case/case_files.h"
@@ -60,17 +62,6 @@ bool ReadAllLines(const std::string& path, std::vector<std::string>& lines) {
     lines.push_back(l);
   }
   return true;
-}
-
-// Removes the job's result table of an earlier run (a file or a link; a
-// FIFO or a folder there is refused when the table is written).
-bool RemoveEarlierResultTable() {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::file_status there = fs::symlink_status(JobFile(".rej"), ec);
-  if (!fs::is_regular_file(there) && !fs::is_symlink(there)) return true;
-  if (fs::remove(JobFile(".rej"), ec) || !ec) return true;
-  return RefuseWrite(ec.message());
 }
 
 // The job's own outputs that a file named NAME (no folder) could be: the
@@ -134,24 +125,76 @@ std::string OutputOfAStepCase() {
   return {};
 }
 
-// Removes the files the job's runs write (report, graphics table, save
-// file) left by an earlier run of the job: a run of this job that writes
-// none (a table-less case, a stop, a write refused) must not pass one of
-// them off as its own. False (after the reason) when one cannot be removed.
-bool RemoveEarlierRunFiles() {
-  namespace fs = std::filesystem;
+// The outputs of an earlier run of the job (its report, table, result
+// table, and every run's report, graphics table and save file), set aside
+// under a hidden name at the job's start: a run of this job that writes
+// none of them must not pass an old one off as its own, and a job that
+// fails puts every one of them back as it was (the job's outputs are
+// replaced together, or not at all). Renames only: they need no room on a
+// full disk nor under a size limit.
+struct SetAside {
+  std::string name, hidden;
+};
+std::vector<SetAside> EarlierOutputs;
+// A run of the job could not write one of its outputs whole.
+bool OutputsBroken = false;
+
+std::vector<std::string> JobOutputNames() {
+  std::vector<std::string> names{JobFile(".res"), JobFile(".tbl"), JobFile(".rej")};
   for (int run = 1; run <= JobRun.JobRunTotal; ++run)
-    for (const char* extension : {".res", ".tbl", ".sav"}) {
-      const std::string file = JobRunFile(run, extension);
-      std::error_code ec;
-      const fs::file_status there = fs::symlink_status(file, ec);
-      if (!fs::is_regular_file(there) && !fs::is_symlink(there)) continue;
-      if (!fs::remove(file, ec) && ec) {
-        WARN("The file " + file + " of an earlier run of the job cannot be removed\r" + ec.message() +
-             "\rThis run is refused");
-        return false;
-      }
+    for (const char* extension : {".res", ".tbl", ".sav"}) names.push_back(JobRunFile(run, extension));
+  return names;
+}
+
+std::string HiddenName(const std::string& name) {
+  const std::filesystem::path path(name);
+  return (path.parent_path() / ("." + path.filename().string() + "." + std::to_string(::getpid()) + ".old")).string();
+}
+
+// Puts back what was set aside, in place of what this job wrote. The names
+// put back are added to PUTBACK.
+void PutBackEarlierOutputs(std::vector<std::string>* putBack = nullptr) {
+  namespace fs = std::filesystem;
+  for (const std::string& name : JobOutputNames()) {
+    std::error_code ec;
+    const fs::file_status there = fs::symlink_status(name, ec);
+    if (fs::is_regular_file(there) || fs::is_symlink(there)) fs::remove(name, ec);
+  }
+  for (const SetAside& file : EarlierOutputs) {
+    std::error_code ec;
+    fs::rename(file.hidden, file.name, ec);
+    if (ec) WARN("The file " + file.name + " of an earlier run of the job could not be put back\r" + ec.message() +
+                 "\rIt is kept as " + file.hidden);
+    else if (putBack) putBack->push_back(file.name);
+  }
+  EarlierOutputs.clear();
+}
+
+void DropEarlierOutputs() {
+  for (const SetAside& file : EarlierOutputs) ::unlink(file.hidden.c_str());
+  EarlierOutputs.clear();
+}
+
+// False (after the reason, with every file put back) when one cannot be
+// set aside.
+bool SetAsideEarlierOutputs() {
+  namespace fs = std::filesystem;
+  EarlierOutputs.clear();
+  OutputsBroken = false;
+  for (const std::string& name : JobOutputNames()) {
+    std::error_code ec;
+    const fs::file_status there = fs::symlink_status(name, ec);
+    if (!fs::is_regular_file(there) && !fs::is_symlink(there)) continue;
+    const std::string hidden = HiddenName(name);
+    fs::rename(name, hidden, ec);
+    if (ec) {
+      WARN("The file " + name + " of an earlier run of the job cannot be set aside\r" + ec.message() +
+           "\rThis run is refused");
+      PutBackEarlierOutputs();
+      return false;
     }
+    EarlierOutputs.push_back({name, hidden});
+  }
   return true;
 }
 
@@ -387,14 +430,8 @@ bool BeginJobRun(const std::string& jobName) {
          ".res, .tbl and .rej\rThis run is refused");
     return false;
   }
-  // The result table of the job's last run goes with its report and table:
-  // a run that is stopped or fails must not leave it to be taken for its own.
-  if (!RemoveEarlierResultTable()) {
-    WARN(WithWriteFailure("Error saving job file " + JobFile(".rej")));
-    JobLock.release();
-    return false;
-  }
-  if (!RemoveEarlierRunFiles()) {
+  // The outputs of the job's last run go aside until this one has ended.
+  if (!SetAsideEarlierOutputs()) {
     JobLock.release();
     return false;
   }
@@ -402,6 +439,7 @@ bool BeginJobRun(const std::string& jobName) {
   for (const char* extension : {".tbl", ".res"})
     if (!WriteLines(JobFile(extension), head, false)) {
       WARN(WithWriteFailure("Error saving job file " + JobFile(extension)));
+      PutBackEarlierOutputs();
       JobLock.release();
       return false;
     }
@@ -424,6 +462,7 @@ bool BeginJobRun(const std::string& jobName) {
   JobRunning = true;
   if (WriteCopy()) return true;
   RunActive = false;  // no run of the job has started
+  PutBackEarlierOutputs();
   JobLock.release();
   return false;
 }
@@ -522,6 +561,19 @@ JobOutcome FinishJobRun(JobOutcome lastRun) {
       outcome == JobOutcome::Completed) {
     WARN(WithWriteFailure("Error saving job file " + JobFile(".res")));
     outcome = JobOutcome::Failed;
+  }
+  // A job one of whose files could not be written whole (a full disk, a
+  // size limit) replaces none of the outputs of the job's last run, as a
+  // run puts none of its outputs in place then; a job that ended otherwise
+  // keeps its report that tells how.
+  if (!j.FailureText.empty() || OutputsBroken) {
+    std::vector<std::string> putBack;
+    PutBackEarlierOutputs(&putBack);
+    std::string told = "Old job files kept, not replaced:";
+    for (const std::string& name : putBack) told += (&name == &putBack.front() ? " \"" : ", \"") + name + "\"";
+    LogLine(putBack.empty() ? std::string("No file of an earlier run of the job to keep") : told);
+  } else {
+    DropEarlierOutputs();
   }
   JobLock.release();
   // The present case is the case of the last run as the user keeps it, not
@@ -632,6 +684,8 @@ JobOutcome RunJobCopy(const std::string& copy, std::vector<std::string>* errorBl
   const RunReport report = ExecuteRun(request);
   JobRun.RunWarnings = report.warnings;
   if (errorBlock) *errorBlock = report.errorBlock;
+  for (const std::string& line : report.errorBlock)
+    if (line.find("COULD NOT BE WRITTEN COMPLETELY") != std::string::npos) OutputsBroken = true;
   switch (report.end) {
     case RunEnd::Completed: return JobOutcome::Completed;
     // The user's Stop interrupts the job as it does between two runs.

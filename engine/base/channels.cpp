@@ -307,8 +307,7 @@ bool Channel::openReplacing(const std::string& path, ReplaceOptions options) {
   const fs::path target = options.followLink ? LinkTarget(path) : fs::path(path);
   // A name the folder cannot hold is refused now, not at the rename.
   if (target.filename().string().size() > FileNameLimit) {
-    errno = ENAMETOOLONG;
-    return false;
+    return refuse(path, ENAMETOOLONG);
   }
   struct stat old {};
   const bool exists = ::lstat(target.c_str(), &old) == 0;
@@ -316,15 +315,14 @@ bool Channel::openReplacing(const std::string& path, ReplaceOptions options) {
   // folder, a FIFO or a device at the name is refused, never opened (a FIFO
   // would hold the open for ever).
   if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
-    errno = S_ISDIR(old.st_mode) ? EISDIR : NotRegularFileCode;
-    return false;
+    return refuse(path, S_ISDIR(old.st_mode) ? EISDIR : NotRegularFileCode);
   }
   // A file we may not write stays as it is, as if it were opened in place.
-  if (exists && S_ISREG(old.st_mode) && ::access(target.c_str(), W_OK) != 0) return false;
+  if (exists && S_ISREG(old.st_mode) && ::access(target.c_str(), W_OK) != 0) return refuse(path, errno);
   std::string temp;
   int slot = -1;
   const int fd = CreateTemporary(target, temp, slot);
-  if (fd < 0) return false;
+  if (fd < 0) return refuse(path, errno);
   if (options.keepMode && exists && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
   std::FILE* f = ::fdopen(fd, "wb");
   if (!f) {
@@ -332,8 +330,7 @@ bool Channel::openReplacing(const std::string& path, ReplaceOptions options) {
     ::close(fd);
     ::unlink(temp.c_str());
     LeavePending(slot);
-    errno = code;
-    return false;
+    return refuse(path, code);
   }
   pendingSlot_ = slot;
   tempPath_ = temp;
@@ -342,6 +339,16 @@ bool Channel::openReplacing(const std::string& path, ReplaceOptions options) {
   path_ = path;
   replaceTarget_ = target.string();
   return true;
+}
+
+bool Channel::refuse(const std::string& path, int error) {
+  close();
+  path_ = path;
+  failed_ = true;
+  discarded_ = false;
+  error_ = error;
+  errno = error;
+  return false;
 }
 
 bool Channel::openScratch() {
@@ -486,13 +493,22 @@ TogetherOutcome CommitTogether(std::initializer_list<Channel*> channels) {
       if (!outcome.broken) outcome.broken = c;
     }
   }
+  // Only a file that is there is told as kept (a first run has none, a
+  // folder in the way is no old file).
+  const auto tellKept = [&outcome](const Channel* c) {
+    struct stat st {};
+    if (!c->path().empty() && ::lstat(c->path().c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+      outcome.kept.push_back(c->path());
+  };
   for (Channel* c : channels) {
-    if (!outcome.whole && c->broken() && !c->path().empty()) outcome.kept.push_back(c->path());
+    // (An output refused because it would replace an input, EEXIST, names
+    // that input: no old output.)
+    if (!outcome.whole && c->broken() && c->error() != EEXIST) tellKept(c);
     if (!c->held()) continue;
     if (outcome.whole) {
       c->commit();
     } else {
-      outcome.kept.push_back(c->path());
+      tellKept(c);
       c->discard();
     }
   }

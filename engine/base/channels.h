@@ -64,6 +64,10 @@ class Channel {
   // half-written one. An existing file we may not write is refused (EACCES),
   // and so is a name that is a folder, a FIFO or a device.
   bool openReplacing(const std::string& path, ReplaceOptions options = {});
+  // An output that could not be opened at PATH (errno ERROR, also set):
+  // broken(), so that the outputs put in place together with it stay as
+  // they were. openReplacing does so on every failure. Returns false.
+  bool refuse(const std::string& path, int error);
   // Opens an unnamed scratch file for reading and writing, gone when closed.
   bool openScratch();
   // Opens FILE for appending; a link at FILE is refused, and so is anything

@@ -1,5 +1,7 @@
 #include "engine/base/error_exit.h"
 
+#include <cerrno>
+
 #include "engine/base/channels.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
@@ -49,10 +51,17 @@ void AppendKeptLines(std::vector<std::string>& lines, const TogetherOutcome& tog
   const char* kind = broken == &CH(OUTPUT) ? "REPORT" : broken == &CH(PLOT_TABLE) ? "PLOT TABLE"
                      : broken == &CH(SAVE_CHANNEL) ? "SAVE" : "RESULT";
   const std::string said = std::string(" ") + kind + " FILE COULD NOT BE WRITTEN COMPLETELY";
+  // The block may have told the file already (it could not be opened, it
+  // would replace the case): then not again.
+  const std::string named = std::string(" ") + kind + " FILE ";
   bool told = false;
-  for (const std::string& line : lines) told = told || line.rfind(said, 0) == 0;
+  for (const std::string& line : lines) told = told || line.rfind(named, 0) == 0;
   if (!told) lines.push_back(said);
-  lines.push_back(" \"" + broken->path() + "\": " + FileErrorText(broken->error()));
+  if (broken->error() != EEXIST) lines.push_back(" \"" + broken->path() + "\": " + FileErrorText(broken->error()));
+  if (together.kept.empty()) {
+    lines.push_back(" NO FILE REPLACED");
+    return;
+  }
   std::string kept = " OLD FILES KEPT, NOT REPLACED:";
   for (const std::string& name : together.kept) kept += (&name == &together.kept.front() ? " \"" : ", \"") + name + "\"";
   lines.push_back(kept);
@@ -89,9 +98,11 @@ void ERRPRINT() {
   if (!together.whole && !report.broken()) {
     // The report was whole, but another output was not: the box says why
     // the old report is shown.
-    std::string text = StoppedWithoutReportText;
-    for (const std::string& line : exit.lines) text += "\r" + Trim(line);
+    std::string text = StoppedNothingReplacedText;
+    for (const std::string& line : exit.lines)
+      if (!Trim(line).empty()) text += "\r" + Trim(line);
     ERRORS(text);
+    exit.shown = true;
   } else if (!StopRequest.load() || !reportWritten) {
     ERRORS(reportWritten ? StoppedSeeReportText : StoppedWithoutReportText);
   }

@@ -13,6 +13,7 @@ namespace solvarion {
 // so the run's entry can repeat them elsewhere.
 struct ErrorExitBlock : EngineErrorExit {
   std::vector<std::string> lines;
+  bool shown = false;  // the error box told the lines (the report was not replaced)
 };
 
 // The error block for the present ErrorText, ErrorLine, ErrorColumn and
@@ -31,6 +32,9 @@ void AppendKeptLines(std::vector<std::string>& lines, const TogetherOutcome& tog
 // no file) to hold it.
 inline constexpr const char* StoppedSeeReportText = "Solvarion stopped after error - see Report";
 inline constexpr const char* StoppedWithoutReportText = "Solvarion stopped after error - the report could not be written";
+// The report was written whole, but another output of the run was not: no
+// file was replaced, the old report is no report of this run.
+inline constexpr const char* StoppedNothingReplacedText = "Solvarion stopped after error - no file was replaced";
 
 // The error exit: error block into the report, the report put in place,
 // INPUT and the files of the stages closed, flags set (RunActive and

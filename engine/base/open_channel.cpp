@@ -55,6 +55,7 @@ void OPENCH(int unit) {
   // An output that is the case file itself would replace the case.
   if (output && IsSameFile(file, InputFileName)) {
     ErrorText = name + " FILE WOULD REPLACE THE CASE FILE&" + file;
+    channel.refuse(file, EEXIST);
     return;
   }
   bool opened = false;

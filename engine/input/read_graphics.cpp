@@ -5,6 +5,7 @@
 #include <numeric>
 #include <vector>
 
+#include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "engine/base/file_names.h"
 #include "engine/base/text_routines.h"
@@ -131,18 +132,25 @@ void DATAGRAP() {
   rp.DFLineCount = static_cast<int>(dfNumbers.size());
   rp.PlotCommandCount = p;
   rp.SSDCommandCount = s;
-  if (ErrorSet() || !rp.SAVE) return;
-  // The save file is written over its name at the end of the run: a data
-  // file of the case there (the user's measurements) would be lost. The
-  // names are known only now ($GRAPHIC is read last).
-  const std::string save =
-      rp.SaveNamed ? CaseRelativePath(Trim(SaveFileName), Trim(InputFileName)) : Trim(SaveFileName);
+  if (ErrorSet()) return;
+  // Every output of the run is written over its name: a data file of the
+  // case there (the user's measurements) would be lost. The names are known
+  // only now ($GRAPHIC is read last): one check of each data file against
+  // every output, before any output is put in place.
+  const std::string casePath = Trim(InputFileName);
+  const std::string save = !rp.SAVE ? std::string()
+                           : rp.SaveNamed ? CaseRelativePath(Trim(SaveFileName), casePath)
+                                          : Trim(SaveFileName);
   for (int j = 1; j <= rp.DFLineCount; ++j) {
     const std::string& df = DFLines(j);
-    if (NamesSameFile(CaseRelativePath(Trim(df.substr(df.find(':') + 1)), Trim(InputFileName)), save)) {
-      SetError("SAVE FILE WOULD REPLACE THE DATA FILE", df);
-      return;
-    }
+    const std::string data = CaseRelativePath(Trim(df.substr(df.find(':') + 1)), casePath);
+    std::string output = NamesSameFile(data, save) ? "SAVE" : RunOutputNamed(data, casePath);
+    if (output.empty() || output == "CASE" || (output == "DLSODA MESSAGE" && !rp.MATHINFO)) continue;
+    SetError(output + " FILE WOULD REPLACE THE DATA FILE", df);
+    // The report is made over its name at the error exit too: it gives way,
+    // the data file stays (the block is told elsewhere).
+    if (output == "REPORT") CH(OUTPUT).discard();
+    return;
   }
 }
 

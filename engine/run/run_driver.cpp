@@ -282,9 +282,10 @@ RunOutcome RunCase(const std::string& casePath) {
       AppendKeptLines(outcome.errorBlock, together);
       RunResult = false;
       RunError = true;
-      std::string text = StoppedWithoutReportText;
+      std::string text = StoppedNothingReplacedText;
       for (const std::string& line : outcome.errorBlock) text += "\r" + Trim(line);
       ERRORS(text);
+      outcome.errorBlockShown = true;
       return;
     }
     if (!written && outcome.reportOpened && !outcome.completed && report.broken()) {
@@ -356,6 +357,7 @@ RunOutcome RunCase(const std::string& casePath) {
   } catch (const ErrorExitBlock& exit) {
     outcome.errorExit = true;
     outcome.errorBlock = exit.lines;
+    outcome.errorBlockShown = exit.shown;
   } catch (...) {
     // The error exit itself failed: keep the flags it owes the caller.
     outcome.errorExit = true;

@@ -41,6 +41,7 @@ struct RunOutcome {
   bool reportOpened = false;            // the report could be opened
   std::string reportPath;               // <base>.res
   std::vector<std::string> errorBlock;  // the error block as written to the report
+  bool errorBlockShown = false;         // the error box told the block (the report was not replaced)
 };
 
 // The worker's part of a run, shared by the headless runner, the tests and

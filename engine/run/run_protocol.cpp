@@ -56,6 +56,7 @@ RunReport RunAndFinish(const RunRequest& request) {
     // The case could not be read: refused before any file was made.
     report.end = RunEnd::Failed;
     report.errorBlock = outcome.errorBlock;
+    report.errorBlockShown = outcome.errorBlockShown;
   } else if (!outcome.reportOpened) {
     report.end = RunEnd::NoReport;
   } else if (outcome.completed && RunResult && !RunError) {
@@ -68,6 +69,7 @@ RunReport RunAndFinish(const RunRequest& request) {
     // ("Calculation stopped by user"); StopRequest tells it from a failure.
     report.end = StopRequest ? RunEnd::Stopped : RunEnd::Failed;
     report.errorBlock = outcome.errorBlock;
+    report.errorBlockShown = outcome.errorBlockShown;
   }
   return report;
 }

@@ -34,6 +34,7 @@ struct RunReport {
   std::string reportPath;               // <base>.res
   std::string tablePath;                // <base>.tbl
   std::vector<std::string> errorBlock;  // Failed, Stopped: the error block as written to the report
+  bool errorBlockShown = false;         // ...and told already in the error box (the report was not replaced)
   std::vector<std::string> warnings;    // the run's warnings (report lines joined), for the log
   bool endLineWritten = false;          // Completed: the end line reached the report
   bool ssdLinesWritten = false;         // Completed: the SSD lines (if any) reached the graphics table

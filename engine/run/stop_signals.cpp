@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <ctime>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -73,8 +74,23 @@ void KeepRoomBeforeTheHardTimeLimit() {
   rlimit limit{};
   if (::getrlimit(RLIMIT_CPU, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur != limit.rlim_max)
     return;
-  limit.rlim_cur = limit.rlim_max > 1 ? limit.rlim_max - 1 : 1;
-  ::setrlimit(RLIMIT_CPU, &limit);
+  if (limit.rlim_max > 1) {
+    limit.rlim_cur = limit.rlim_max - 1;
+    ::setrlimit(RLIMIT_CPU, &limit);
+    return;
+  }
+  // A hard limit of one second leaves no whole second: a timer on the
+  // process's processor time sends the stop signal half way (the kernel
+  // kills at the full second).
+  static timer_t timer;
+  sigevent event{};
+  event.sigev_notify = SIGEV_SIGNAL;
+  event.sigev_signo = SIGXCPU;
+  if (::timer_create(CLOCK_PROCESS_CPUTIME_ID, &event, &timer) != 0) return;
+  itimerspec at{};
+  at.it_value.tv_sec = static_cast<time_t>(limit.rlim_max) / 2;
+  at.it_value.tv_nsec = limit.rlim_max % 2 != 0 ? 500'000'000 : 0;
+  ::timer_settime(timer, TIMER_ABSTIME, &at, nullptr);
 }
 
 void InstallStopSignals() {

@@ -115,6 +115,19 @@ TEST(SettingsFile, ReadingRulesOfSingleLines) {
       {"WindowFontsize=12", [](auto& r) { EXPECT_EQ(r.WindowFontSize, 12); }, false},
       {"Left margin=abc", [](auto& r) { EXPECT_EQ(r.PageMargins[LeftMargin], 2.0); }, false},
       {"Top margin=  1.25", [](auto& r) { EXPECT_EQ(r.PageMargins[TopMargin], 1.25); }, false},
+      // A margin no page has room for is refused with a word (it was
+      // written back as a field of stars).
+      {"Left margin=1E308", [](auto& r) { EXPECT_EQ(r.PageMargins[LeftMargin], 2.0); }, true},
+      {"Right margin=-50", [](auto& r) { EXPECT_EQ(r.PageMargins[RightMargin], 2.0); }, true},
+      {"Bottom margin=99999", [](auto& r) { EXPECT_EQ(r.PageMargins[BottomMargin], 2.0); }, true},
+      {"Bottom margin=0", [](auto& r) { EXPECT_EQ(r.PageMargins[BottomMargin], 0.0); }, false},
+      // Colours beyond 0xFFFFFF and line types the dialog does not offer
+      // are refused; all keep their values.
+      {"Graphic Colours=1 2 3 4 5 6 7 8 16777216", [](auto& r) { EXPECT_EQ(r.CurveColours[1], 255); }, true},
+      {"Graphic Colours=-1 2 3 4 5 6 7 8 9", [](auto& r) { EXPECT_EQ(r.CurveColours[0], 0); }, true},
+      {"Graphic Linetypes=1 1 1 1 1 1 1 99", [](auto& r) { EXPECT_EQ(r.CurveLineTypes[8], 1); }, true},
+      {"Graphic Linetypes=0 1 1 1 1 1 1 1", [](auto& r) { EXPECT_EQ(r.CurveLineTypes[1], 1); }, true},
+      {"Graphic Linetypes=4 4 4 4 4 4 4 4", [](auto& r) { EXPECT_EQ(r.CurveLineTypes[8], 4); }, false},
       {"Graphic Setup formula=xx", [](auto& r) { EXPECT_EQ(r.FormulaPaneSizes[GraphicSetupPane], 100); }, false},
       {"Reactions formula=  333", [](auto& r) { EXPECT_EQ(r.FormulaPaneSizes[ReactionsPane], 333); }, false},
       {"Graphic Colours=1,2,3", [](auto& r) { EXPECT_EQ(r.CurveColours[1], 255); }, false},

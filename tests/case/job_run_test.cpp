@@ -456,13 +456,14 @@ TEST_F(JobRunTest, TheRunnerEndsHostileJobsRightAndWritesOnlyItsOwnFiles) {
   EXPECT_EQ(run(job), 0);
 
   // A full disk (files limited to 3 KiB: every run's files fit, the job's
-  // graphics table of 4 KiB does not) cuts the job's table short: the job is
-  // not complete.
+  // graphics table of 4 KiB does not): the job is not complete, and every
+  // file of the job's run before stays as it was.
   WriteText(dir_ / "decay-job.slj", text);
-  fs::remove(dir_ / "decay-job.tbl");
+  const std::string tableBefore = ReadFile(dir_ / "decay-job.tbl");
+  const std::string resultsBefore = ReadFile(dir_ / "decay-job.rej");
   EXPECT_EQ(run(job, "trap '' XFSZ; ulimit -f 3; "), 1);
-  ASSERT_TRUE(fs::exists(dir_ / "decay-job.tbl"));
-  EXPECT_LE(fs::file_size(dir_ / "decay-job.tbl"), 3072u);
+  EXPECT_EQ(ReadFile(dir_ / "decay-job.tbl"), tableBefore);
+  EXPECT_EQ(ReadFile(dir_ / "decay-job.rej"), resultsBefore);
 }
 
 }  // namespace

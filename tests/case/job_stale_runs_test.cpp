@@ -200,25 +200,26 @@ namespace solvarion::casetest {
 namespace {
 
 // A job file that cannot be written completely (the graphics table under a
-// file size limit) is named with the reason in the job report, not only on
-// standard error.
-TEST_F(JobRunTest, AJobFileNotWrittenIsNamedWithItsReasonInTheJobReport) {
+// file size limit) is named with the reason, and the job puts none of its
+// files in place: a first run leaves no job report or table.
+TEST_F(JobRunTest, AJobFileNotWrittenIsNamedWithItsReasonAndNoJobFileIsLeft) {
   namespace fs = std::filesystem;
   for (const char* name : {"decay-job.slj", "decay-fast.slc", "decay-slow.slc"})
     fs::copy_file(fs::path(SOLVARION_EXAMPLES) / name, dir_ / name);
   // 8 kB: each run's table (the first, with the rows of log time axes,
   // some 6.5 kB) fits; the job's, which gathers them, does not.
+  const fs::path said = dir_ / "said.txt";
   const std::string command = "bash -c \"trap '' XFSZ; ulimit -f 8; exec '" + std::string(SOLVARION_RUNNER) + "' '" +
-                              (dir_ / "decay-job.slj").string() + "'\" 2>/dev/null";
+                              (dir_ / "decay-job.slj").string() + "'\" 2>'" + said.string() + "'";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  const auto report = ReadLines(dir_ / "decay-job.res");
-  ASSERT_GE(report.size(), 5u);
-  const std::vector<std::string> end(report.end() - 5, report.end());
-  EXPECT_EQ(end[0], "Error saving job file " + (dir_ / "decay-job.tbl").string()) << end[0];
-  EXPECT_NE(end[1].find("File too large"), std::string::npos) << end[1];
-  EXPECT_EQ(end[2], "Job stopped with error(s), no result table");
+  std::string text;
+  for (const auto& line : ReadLines(said)) text += line + "\n";
+  EXPECT_NE(text.find("Error saving job file " + (dir_ / "decay-job.tbl").string()), std::string::npos) << text;
+  EXPECT_NE(text.find("File too large"), std::string::npos) << text;
+  for (const char* name : {"decay-job.res", "decay-job.tbl", "decay-job.rej", "decay-job_1.res", "decay-job_1.tbl"})
+    EXPECT_FALSE(fs::exists(dir_ / name)) << name;
 }
 
 }  // namespace

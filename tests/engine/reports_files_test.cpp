@@ -745,13 +745,20 @@ TEST_P(ReportRunFailure, EndsTheRunWithTheErrorBlock) {
   full.reset();
   EXPECT_FALSE(outcome.completed);
   EXPECT_TRUE(outcome.errorExit);
-  if (c.fileLimit > 0) {
-    // An output that could not be written whole: no file of the run
-    // replaces an old one (here: none is made); the block tells it.
+  const std::string message(c.message);
+  if (c.fileLimit > 0 || message.starts_with("SAVE FILE COULD NOT BE OPENED") ||
+      message.starts_with("PLOT TABLE FILE COULD NOT BE OPENED")) {
+    // An output that could not be written whole, or not opened at all: no
+    // file of the run replaces an old one (here: none is made, and the
+    // block names no old file kept); the block tells it.
     EXPECT_FALSE(std::filesystem::exists(outcome.reportPath));
     EXPECT_NE(std::find(outcome.errorBlock.begin(), outcome.errorBlock.end(), " " + c.message), outcome.errorBlock.end())
         << ::testing::PrintToString(outcome.errorBlock);
-    EXPECT_EQ(outcome.errorBlock.back().rfind(" OLD FILES KEPT, NOT REPLACED: ", 0), 0u) << outcome.errorBlock.back();
+    if (!c.line.empty()) {
+      EXPECT_NE(std::find(outcome.errorBlock.begin(), outcome.errorBlock.end(), " " + c.line), outcome.errorBlock.end())
+          << ::testing::PrintToString(outcome.errorBlock);
+    }
+    EXPECT_EQ(outcome.errorBlock.back(), " NO FILE REPLACED") << ::testing::PrintToString(outcome.errorBlock);
     return;
   }
   const Lines_t report = Lines(outcome.reportPath);

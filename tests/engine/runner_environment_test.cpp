@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -355,8 +356,8 @@ TEST_F(RunnerEnvironment, AClosedOutputPipeEndsNoRun) {
 }
 
 // A file size limit is a full disk: the write fails, the run ends with
-// status 1 naming the file, the old file stays whole, and a job's table is
-// never cut mid-row.
+// status 1 naming the file, the old file stays whole, and a job puts none
+// of its files in place (no table cut mid-row).
 TEST_F(RunnerEnvironment, AFileSizeLimitIsAWriteErrorThatLeavesTheOldFilesWhole) {
   const std::string old = "the report of the run before\n";
   // A report of some 80 kB.
@@ -374,19 +375,9 @@ TEST_F(RunnerEnvironment, AFileSizeLimitIsAWriteErrorThatLeavesTheOldFilesWhole)
   EXPECT_EQ(ended.signal, 0);
   EXPECT_EQ(ended.status, 1);
   EXPECT_NE(ended.err.find("Error saving job file " + (dir_ / "job.tbl").string()), std::string::npos) << ended.err;
-  const std::string table = Slurp(dir_ / "job.tbl");
-  ASSERT_FALSE(table.empty());
-  EXPECT_EQ(table.back(), '\n');
-  std::size_t width = 0;
-  for (const std::string& row : Lines((dir_ / "job.tbl").string())) {
-    if (row.empty() || row[0] == '#') continue;
-    std::istringstream fields(row);
-    std::size_t n = 0;
-    for (std::string f; fields >> f;) ++n;
-    if (width == 0) width = n;
-    EXPECT_EQ(n, width) << row;
-  }
-  EXPECT_GT(width, 0u);
+  // Nothing of the job is put in place: no table cut short.
+  EXPECT_FALSE(fs::exists(dir_ / "job.tbl"));
+  EXPECT_FALSE(fs::exists(dir_ / "job.res"));
   EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{});
 }
 
@@ -424,9 +415,10 @@ TEST_F(RunnerEnvironment, AFileSizeLimitOnAnyOutputLeavesEveryOldOutputAsItWas) 
 // status 1 and the report's stop block; the kernel's later reminders do not
 // end it as a second signal would. A shell's "ulimit -t" sets the hard
 // limit too, where the kernel kills outright: the runner keeps a second
-// below it for the stop.
+// below it for the stop (half of it when the limit is one second).
 TEST_F(RunnerEnvironment, AProcessorTimeLimitStopsTheRun) {
-  for (const Limits limits : {Limits{.cpuSeconds = 1}, Limits{.cpuSeconds = 2, .cpuHard = 2}}) {
+  for (const Limits limits :
+       {Limits{.cpuSeconds = 1}, Limits{.cpuSeconds = 2, .cpuHard = 2}, Limits{.cpuSeconds = 1, .cpuHard = 1}}) {
     const std::string what = std::to_string(limits.cpuSeconds) + "/" + std::to_string(limits.cpuHard);
     Fresh({{"c.slc", LongCase}});
     const Ended ended = RunRunner(dir_, "c.slc", Phase::None, {}, limits);
@@ -445,28 +437,35 @@ TEST_F(RunnerEnvironment, AProcessorTimeLimitStopsTheRun) {
 namespace solvarion {
 namespace {
 
-// A save file named like a file the case reads (its measured data) is
+// An output named like a file the case reads (its measured data) is
 // refused before any result is written: the data stay as they were.
-TEST_F(RunnerEnvironment, ASaveFileNamedLikeADataFileOfTheCaseIsRefused) {
+TEST_F(RunnerEnvironment, AnOutputNamedLikeADataFileOfTheCaseIsRefused) {
   const std::string data = "0.0 1.0\n1.0 0.6\n";
   const struct {
-    std::string save, dataFile;
+    std::string save, dataFile, output;
   } cases[] = {
-      {"SAVE d.csv", "d.csv"},
-      {"SAVE ./d.csv", "d.csv"},
-      {"SAVE sub/d.csv", "sub/d.csv"},
-      {"SAVE", "c.sav"},  // the default name of the save file
+      {"SAVE d.csv", "d.csv", "SAVE"},
+      {"SAVE ./d.csv", "d.csv", "SAVE"},
+      {"SAVE sub/d.csv", "sub/d.csv", "SAVE"},
+      {"SAVE", "c.sav", "SAVE"},  // the default name of the save file
+      {"", "c.tbl", "PLOT TABLE"},
+      {"SAVE", "./c.tbl", "PLOT TABLE"},
+      {"", "c.res", "REPORT"},
+      {"MATHINFO", "message.ode", "DLSODA MESSAGE"},
   };
   for (const auto& c : cases) {
     Fresh({{"c.slc", CaseText("$INTEGRATION\nTEND=2\n$OUTPUTCONTROL\n" + c.save + "\n$GRAPHICS\nPE1: X\nDF1: \"" +
                               c.dataFile + "\"\n")},
            {c.dataFile, data}});
     const Ended ended = RunRunner(dir_, "c.slc", Phase::None, {});
-    EXPECT_EQ(ended.status, 1) << c.save;
-    EXPECT_NE(ended.err.find("SAVE FILE WOULD REPLACE THE DATA FILE"), std::string::npos) << c.save << "\n" << ended.err;
-    EXPECT_EQ(Slurp(dir_ / c.dataFile), data) << c.save;
-    EXPECT_FALSE(fs::exists(dir_ / "c.tbl")) << c.save;
-    EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << c.save;
+    EXPECT_EQ(ended.status, 1) << c.dataFile;
+    EXPECT_NE(ended.err.find(c.output + " FILE WOULD REPLACE THE DATA FILE"), std::string::npos) << c.dataFile << "\n"
+                                                                                                 << ended.err;
+    EXPECT_EQ(Slurp(dir_ / c.dataFile), data) << c.dataFile;
+    if (c.dataFile != "c.tbl" && c.dataFile != "./c.tbl") {
+      EXPECT_FALSE(fs::exists(dir_ / "c.tbl")) << c.dataFile;
+    }
+    EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << c.dataFile;
   }
 }
 
@@ -559,6 +558,72 @@ TEST_F(RunnerEnvironment, AJobWhoseOutputsWouldReplaceAStepCaseIsRefused) {
 
 namespace solvarion {
 namespace {
+
+// A graphics table that cannot be opened at all (a folder or a FIFO at its
+// name, the case itself) is an output not written: the report and the save
+// file of the run before stay as they were, and the block is told once,
+// naming no file that is not there.
+TEST_F(RunnerEnvironment, AnOutputThatCannotBeOpenedLeavesEveryOldOutput) {
+  for (const std::string kind : {"folder", "fifo", "case"}) {
+    const std::string base = kind == "case" ? "t" : "c";
+    const std::string casePath = kind == "case" ? "t.tbl" : "c.slc";
+    Fresh({{casePath, SmallCase}, {base + ".res", "old report\n"}, {base + ".sav", "old save\n"}});
+    if (kind == "folder") fs::create_directory(dir_ / "c.tbl");
+    if (kind == "fifo") {
+      ASSERT_EQ(::mkfifo((dir_ / "c.tbl").c_str(), 0600), 0);
+    }
+    const Ended ended = RunRunner(dir_, casePath, Phase::None, {});
+    EXPECT_EQ(ended.status, 1) << kind;
+    EXPECT_EQ(Slurp(dir_ / (base + ".res")), "old report\n") << kind;
+    EXPECT_EQ(Slurp(dir_ / (base + ".sav")), "old save\n") << kind;
+    if (kind == "case") EXPECT_EQ(Slurp(dir_ / casePath), SmallCase);
+    EXPECT_NE(ended.err.find("PLOT TABLE FILE"), std::string::npos) << kind << "\n" << ended.err;
+    EXPECT_EQ(ended.err.find("the report could not be written"), std::string::npos) << kind << "\n" << ended.err;
+    const auto first = ended.err.find("SOLVARION ERROR STOP");
+    EXPECT_NE(first, std::string::npos) << kind;
+    EXPECT_EQ(ended.err.find("SOLVARION ERROR STOP", first + 1), std::string::npos) << kind << "\n" << ended.err;
+    EXPECT_NE(ended.err.find("OLD FILES KEPT, NOT REPLACED: \"" + base + ".res\", \"" + base + ".sav\"\n"),
+              std::string::npos)
+        << kind << "\n" << ended.err;
+    EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << kind;
+  }
+}
+
+// A job that fails under a size limit leaves every output of the job's
+// earlier good run as it was (its report, tables, result table and every
+// run's files), and names among the kept files only those that are there.
+TEST_F(RunnerEnvironment, AFailingJobLeavesTheOutputsOfItsEarlierRunAsTheyWere) {
+  Fresh({{"job.slj", JobText}, {"step.slc", StepCase}, {"step2.slc", StepCase}});
+  const Ended good = RunRunner(dir_, "job.slj", Phase::None, {});
+  ASSERT_EQ(good.status, 0) << good.err;
+  std::map<std::string, std::string> before;
+  for (const auto& entry : fs::directory_iterator(dir_))
+    if (entry.path().extension() != ".tmp" && entry.path().extension() != ".slj" && entry.path().extension() != ".slc")
+      before[entry.path().filename().string()] = Slurp(entry.path());
+  ASSERT_TRUE(before.contains("job.rej") && before.contains("job_2.sav") && before.contains("job.tbl"));
+  for (const long limit : {1500L, 4000L}) {
+    const Ended ended = RunRunner(dir_, "job.slj", Phase::None, {}, {.fileSize = limit});
+    EXPECT_EQ(ended.status, 1) << limit << "\n" << ended.err;
+    for (const auto& [name, text] : before) EXPECT_EQ(Slurp(dir_ / name), text) << limit << " " << name;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with(".") || entry.path().extension() == ".tmp" || entry.path().extension() == ".slj" ||
+          entry.path().extension() == ".slc")
+        continue;
+      EXPECT_TRUE(before.contains(name)) << limit << " a new file " << name;
+    }
+    // Every file named as kept is there.
+    for (auto at = ended.err.find("KEPT, NOT REPLACED:"); at != std::string::npos;
+         at = ended.err.find("KEPT, NOT REPLACED:", at + 1)) {
+      const std::string line = ended.err.substr(at, ended.err.find('\n', at) - at);
+      for (auto q = line.find('"'); q != std::string::npos; q = line.find('"', line.find('"', q + 1) + 1)) {
+        const std::string name = line.substr(q + 1, line.find('"', q + 1) - q - 1);
+        EXPECT_TRUE(fs::exists(fs::path(name).is_absolute() ? fs::path(name) : dir_ / name)) << limit << " " << name;
+      }
+    }
+    EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << limit;
+  }
+}
 
 // What a run killed outright (SIGKILL, a hard limit) left beside its
 // outputs does not pile up: the next run removes the temporary files whose
