@@ -90,6 +90,12 @@ std::vector<IntegrationSegment> IntegrationSegments() {
     } else {
       segments.push_back({rp.TSTART + (k / 2) * period, false});
     }
+    // The run ends at TEND exactly, also where a pulse's end computed from
+    // the train lies a rounding error (or more) beyond it.
+    if (segments.back().TOUT >= rp.TEND) {
+      segments.back().TOUT = rp.TEND;
+      break;
+    }
   }
   return segments;
 }
@@ -567,6 +573,43 @@ void INTEGRAT() {
     return true;
   };
 
+  // A MAXCON species whose interpolant rises at the start of the step just
+  // taken (from FROM to T) and falls at its end peaks inside it: the time
+  // where its slope is zero (bisection on the interpolant's derivative) and
+  // the interpolant's value there join its peak window, so that the
+  // maximum is the solution's own, not a parabola's through step ends.
+  std::vector<double> slopeFrom, slopeTo, probe;
+  if (std::any_of(maxconSpecies.begin(), maxconSpecies.end(), [](int s) { return s > 0; })) {
+    slopeFrom.assign(static_cast<std::size_t>(nu), 0.0);
+    slopeTo.assign(slopeFrom.size(), 0.0);
+    probe.assign(slopeFrom.size(), 0.0);
+  }
+  auto feedInteriorPeaks = [&](double from) {
+    if (slopeFrom.empty() || !(from < T)) return;
+    int iflag = 0;
+    DINTDY(from, 1, history, nu, std::span<double>(slopeFrom), iflag);
+    if (iflag < 0) return;
+    DINTDY(T, 1, history, nu, std::span<double>(slopeTo), iflag);
+    if (iflag < 0) return;
+    for (std::size_t e = 1; e < maxconSpecies.size(); ++e) {
+      if (maxconSpecies[e] <= 0) continue;
+      const auto i = static_cast<std::size_t>(maxconSpecies[e] - 1);
+      if (!(slopeFrom[i] > 0.0 && slopeTo[i] < 0.0)) continue;
+      double lo = from, hi = T;
+      for (int n = 0; n < 200; ++n) {
+        const double mid = lo + 0.5 * (hi - lo);
+        if (!(mid > lo && mid < hi)) break;
+        DINTDY(mid, 1, history, nu, std::span<double>(probe), iflag);
+        if (iflag < 0) return;
+        (probe[i] > 0.0 ? lo : hi) = mid;
+      }
+      const double tm = lo + 0.5 * (hi - lo);
+      DINTDY(tm, 0, history, nu, std::span<double>(probe), iflag);
+      if (iflag < 0) return;
+      if (tm > from && tm < T) MaxconPeaks[e].add(tm, probe[i], true);
+    }
+  };
+
   for (const IntegrationSegment& segment : segments) {
     double tout = segment.TOUT;
     segmentEnd = &segment.TOUT;
@@ -625,6 +668,7 @@ void INTEGRAT() {
 
       if (!recordSamples(true)) return;
       if (T > lastPeakTime && !(T > rp.TEND)) {
+        feedInteriorPeaks(std::max(lastPeakTime, T - hu));
         lastPeakTime = T;
         feedPeaks(T);
       }

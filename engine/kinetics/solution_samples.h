@@ -37,8 +37,12 @@ class PeakWindow {
     int count = 0;  // points (0..3)
     int best = 0;   // index of the largest among them
     double t[3] = {0, 0, 0}, y[3] = {0, 0, 0};
+    // The largest is a maximum of the solver's interpolant inside a step:
+    // value and time as they stand, no parabola through its neighbours.
+    bool interior = false;
   };
-  void add(double t, double y);
+  // INTERIOR: (T, Y) is the maximum of the interpolant inside a step.
+  void add(double t, double y, bool interior = false);
   Points window() const;
 
  private:

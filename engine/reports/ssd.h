@@ -1,6 +1,7 @@
 // Sums of squared deviations between plot expressions and experimental data
 // files (SSD commands).
 #pragma once
+#include <string>
 #include <vector>
 
 namespace solvarion {
@@ -13,5 +14,19 @@ void SSDCALC();
 // the integration to sample the solution there (SolutionSamples). A file
 // that cannot be read adds nothing: SSDCALC reports it.
 std::vector<double> SSDReadingTimes();
+
+// The lines of each data file SSDReadingTimes read, by path: the sums are
+// taken over the very readings the integration sampled, even when a file
+// changes during the run.
+struct SSDDataRecord {
+  struct File {
+    std::string Path;
+    std::vector<std::string> Lines;
+  };
+  std::vector<File> Files;
+  const std::vector<std::string>* find(const std::string& path) const;
+  void release() { Files.clear(); }
+};
+extern SSDDataRecord SSDData;
 
 }  // namespace solvarion

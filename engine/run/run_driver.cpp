@@ -215,6 +215,7 @@ void ReleaseRunResults() {
   GraphicsTableSource.clear();
   GraphicsTableDate.clear();
   SSDValues.release();
+  SSDData.release();
   PERanges.release();
 }
 
