@@ -444,8 +444,11 @@ void INTEGRAT() {
   // the plot rows' columns and the derivatives plot expressions use.
   std::vector<double> sampleTimes;
   try {
+    // A reading a rounding error outside the run (a job step's start summed
+    // from the durations before it) takes the state at that end.
+    const double slack = 4.0 * DUMACH() * std::max(std::fabs(rp.TSTART), std::fabs(rp.TEND));
     for (const double t : SolutionSamples.RequestedTimes)
-      if (t >= rp.TSTART && t <= rp.TEND) sampleTimes.push_back(t);
+      if (t >= rp.TSTART - slack && t <= rp.TEND + slack) sampleTimes.push_back(t);
     std::sort(sampleTimes.begin(), sampleTimes.end());
     sampleTimes.erase(std::unique(sampleTimes.begin(), sampleTimes.end()), sampleTimes.end());
     RequireMemory(static_cast<double>(sampleTimes.size()) * static_cast<double>(plotColumns.size() + np),
@@ -741,6 +744,12 @@ void INTEGRAT() {
         break;
       }
     }
+  }
+
+  // Readings a rounding error after the end take the end's state.
+  while (nextSample < sampleTimes.size()) {
+    storeSample(sampleTimes[nextSample++], state.data());
+    if (ErrorSet()) return;
   }
 
   // The state after the last step: the monitor sees it too, and the save

@@ -59,9 +59,9 @@ bool SampleValue(int s, double time, int k, double& value) {
 // stored rows of the graphics table; false when TIME lies outside the
 // stored rows, and with ErrorText set when the expression fails.
 bool ModelValue(double time, int k, double& value) {
+  if (const int s = SolutionSamples.find(time); s >= 0) return SampleValue(s, time, k, value);
   const int N = RunParameters.PlotStepCount;
   if (N < 1 || !(time >= GraphicsTable(0, 0)) || !(time <= GraphicsTable(N, 0))) return false;
-  if (const int s = SolutionSamples.find(time); s >= 0) return SampleValue(s, time, k, value);
   // The first stored row at or after TIME (rows ascend in time).
   int lo = 1, hi = N;
   while (lo < hi) {

@@ -302,5 +302,20 @@ TEST_F(KnownRunAnswers, SumsUseTheReadingsReadOnceAndHearAStopRequest) {
   CH(OUTPUT).close();
 }
 
+// A job step's start summed from the durations before it (0.1 + 0.2 =
+// 3.0000000000000004E-01) lies a rounding error after a reading at 0.3 that
+// the job file and report show as its start: the reading counts, at the
+// start's state (A = 1 mM there, its value 1.0: a sum of 0).
+TEST_F(KnownRunAnswers, ReadingsARoundingErrorOutsideTheRunTakeItsEnds) {
+  Write("ends.csv", "TIME;A\n0.3;1.0\n");
+  const RunReport report = Run("ends.slc",
+                               "$CHEMICAL REACTIONS\nRE1: A = B; A=0.3\n$CONCENTRATIONS\nCON(A)=1.0E-3\n"
+                               "$INTEGRATION\nTSTART = 3.0000000000000004E-01\nTEND = 0.5\nEPS = 1.0E-8\n"
+                               "$GRAPHICS\nPE1: A*1E3\nDF1: \"ends.csv\"\nSSD(DF1, PE1)\nPLOT(TIME; PE1)\n$ENDDATA\n");
+  ASSERT_EQ(report.end, RunEnd::Completed) << ErrorText;
+  ASSERT_TRUE(SSDValues.allocated());
+  EXPECT_EQ(SSDValues(1), 0.0);
+}
+
 }  // namespace
 }  // namespace solvarion
