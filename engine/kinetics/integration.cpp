@@ -374,12 +374,20 @@ void INTEGRAT() {
   // after the integration: with thousands of unknowns and no plot
   // expression on them, that is the time alone. Room for MAXPLOTSTEPS rows
   // at even spacing, as many again for logarithmic time axes (the first
-  // step, the ends of pulses, some rows in every decade of time) and TEND.
+  // step, rows spread evenly over the decades of time), the start and end
+  // of every pulse (always kept) and TEND.
   const int prints = std::max(rp.PRINTS, 0);
   const int maxPlot = std::max(rp.MAXPLOTSTEPS, 0);
   const int extraRows = std::min(maxPlot, INT_MAX - 1 - maxPlot);
-  const int plotRows = nu == 0 ? maxPlot : maxPlot + extraRows + 1;
+  std::vector<IntegrationSegment> segments;
+  int plotRows = maxPlot;
   try {
+    if (nu > 0) {
+      segments = IntegrationSegments();
+      const long long rows = static_cast<long long>(maxPlot) + extraRows + static_cast<long long>(segments.size()) + 1;
+      if (rows > INT_MAX - 1) throw std::bad_alloc();
+      plotRows = static_cast<int>(rows);
+    }
     DerivativeTable.allocate(1, nder, 0, prints);
     RPDerivativeValues.allocate(1, nd);
     PlotDerivativeStore.allocate(0, plotRows, 1, np);
@@ -493,10 +501,8 @@ void INTEGRAT() {
   }
 
   std::vector<double> pt;
-  std::vector<IntegrationSegment> segments;
   try {
     pt = PrintTimes();
-    segments = IntegrationSegments();
   } catch (const std::bad_alloc&) {
     SetError("PROBLEM TOO BIG FOR MACHINE SIZE");
     return;
@@ -508,7 +514,12 @@ void INTEGRAT() {
   double plotInterval = 0.0;  // delta
   double largestStep = 0.0, firstStep = 0.0;
   bool stepped = false;
-  double lastLogBin = -HUGE_VAL;  // the 1/16 decade of time of the last row kept for it
+  double lastLogBin = -HUGE_VAL;  // the bin (1/rowsPerDecade decade) of the last row kept for it
+  // Rows per decade for log time axes: 16, fewer where the decades from
+  // the first step at a positive time to TEND would need more rows than
+  // the room for them, so that every decade gets its share (decided at
+  // that step; 0 before, negative for none).
+  double rowsPerDecade = 0.0;
   int extraRowsUsed = 0;
   const double* segmentEnd = nullptr;
   long long stepSum = 0, evaluationSum = 0, jacobianSum = 0;
@@ -677,10 +688,10 @@ void INTEGRAT() {
       }
 
       // Plot rows: at most one per interval of (TEND - TSTART) / MAXPLOTSTEPS;
-      // besides, for logarithmic time axes, the first step, the ends of the
-      // segments (pulse starts and ends) and the first step in every 1/16
-      // decade of time, while room for MAXPLOTSTEPS such rows remains, and
-      // the step that reaches TEND.
+      // the ends of the segments (pulse starts and ends) always; for
+      // logarithmic time axes the first step and the first step in every bin
+      // of 1/rowsPerDecade decade, at most MAXPLOTSTEPS such rows; and the
+      // step that reaches TEND.
       bool evenRow = false;
       if (plotInterval > 0.0) {
         const double j = std::trunc((T - rp.TSTART) / plotInterval);
@@ -693,14 +704,20 @@ void INTEGRAT() {
           }
         }
       }
-      const double logBin = T > 0.0 ? std::floor(LogRowsPerDecade * std::log10(T)) : -HUGE_VAL;
+      if (rowsPerDecade == 0.0 && T > 0.0) {
+        const double decades = std::log10(rp.TEND) - std::log10(T);
+        rowsPerDecade = decades > 0.0 ? std::min(LogRowsPerDecade, (extraRows - 3) / decades) : LogRowsPerDecade;
+        if (!(rowsPerDecade > 0.0)) rowsPerDecade = -1.0;
+      }
+      const bool logRows = rowsPerDecade > 0.0;
+      const double logBin = T > 0.0 && logRows ? std::floor(rowsPerDecade * std::log10(T)) : -HUGE_VAL;
       // A step across whole sixteenths of a decade (a smooth stretch the
       // solver crosses in one step) gets rows at their starts, from its own
       // interpolant, so that a log time axis has points in every decade.
-      if (before > 0.0 && !(T > rp.TEND) && plotInterval > 0.0) {
-        for (double b = std::max(std::floor(LogRowsPerDecade * std::log10(before)), lastLogBin) + 1.0; b < logBin; ++b) {
+      if (before > 0.0 && logRows && !(T > rp.TEND) && plotInterval > 0.0) {
+        for (double b = std::max(std::floor(rowsPerDecade * std::log10(before)), lastLogBin) + 1.0; b < logBin; ++b) {
           if (extraRowsUsed >= extraRows || rp.PlotStepCount >= plotRows) break;
-          const double tb = std::pow(10.0, b / LogRowsPerDecade);
+          const double tb = std::pow(10.0, b / rowsPerDecade);
           if (!(tb > before && tb < T && tb > PlotStepStore(rp.PlotStepCount, 0))) continue;
           int iflag = 0;
           DINTDY(tb, 0, history, nu, std::span<double>(interpolated), iflag);
@@ -717,8 +734,9 @@ void INTEGRAT() {
       }
       const int last = rp.PlotStepCount;
       if (!(T > rp.TEND) && T > PlotStepStore(last, 0) && plotInterval > 0.0) {
-        const bool extra = last == 0 || T == *segmentEnd || logBin > lastLogBin;
-        bool keep = evenRow || T == rp.TEND;
+        const bool extra = last == 0 || logBin > lastLogBin;
+        // The start and end of a pulse are kept whatever room the others left.
+        bool keep = evenRow || T == rp.TEND || T == *segmentEnd;
         if (!keep && extra && extraRowsUsed < extraRows) {
           keep = true;
           ++extraRowsUsed;
