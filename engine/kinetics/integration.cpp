@@ -437,7 +437,7 @@ void INTEGRAT() {
   double lastPeakTime = T;
   auto feedPeaks = [&](double t) {
     for (std::size_t e = 1; e < maxconSpecies.size(); ++e)
-      if (maxconSpecies[e] > 0) MaxconPeaks[e].add(t, state[static_cast<std::size_t>(maxconSpecies[e] - 1)]);
+      if (maxconSpecies[e] > 0) MaxconPeaks[e].add(t, state[static_cast<std::size_t>(maxconSpecies[e] - 1)], true);
   };
   feedPeaks(T);
 

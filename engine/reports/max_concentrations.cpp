@@ -1,9 +1,9 @@
 // MAXICONC: the largest concentration of each MAXCON species over every
 // step of the integration (the ends of pulses among them, whatever rows the
 // graphics table keeps) and the maxima of the solver's interpolant inside
-// the steps. Only where no such maximum is known (points fed without the
-// interpolant) the parabola through the best point and its neighbours
-// (MAXTRI) refines it; not across a switch of the beam, where the solution
+// the steps: the solution's own maximum. Points fed without the
+// interpolant are refined by the parabola through the best point and its
+// neighbours (MAXTRI); not across a switch of the beam, where the solution
 // is not smooth.
 #include "engine/reports/max_concentrations.h"
 
@@ -74,7 +74,7 @@ void MAXICONC() {
 
     double tmax = w.t[w.best];
     double ymax = w.y[w.best];
-    if (w.count == 3 && !w.interior) {
+    if (w.count == 3 && !w.exact) {
       double tv = tmax, yv = ymax;
       MAXTRI(w.t, w.y, tv, yv);
       if (ErrorSet()) return;
