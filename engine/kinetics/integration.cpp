@@ -97,6 +97,9 @@ std::vector<IntegrationSegment> IntegrationSegments() {
       break;
     }
   }
+  // A train computed to end a rounding error before TEND: the run goes on
+  // to TEND.
+  if (segments.empty() || segments.back().TOUT < rp.TEND) segments.push_back({rp.TEND, false});
   return segments;
 }
 
@@ -637,6 +640,20 @@ void INTEGRAT() {
       T = tout;
       rp.SimulationTime = T;
       if (!recordSamples(false)) return;
+      // The run still ends at TEND in the graphics table and the maxima.
+      if (T == rp.TEND && T > lastPeakTime) {
+        lastPeakTime = T;
+        feedPeaks(T);
+      }
+      if (T == rp.TEND && plotInterval > 0.0 && rp.PlotStepCount < plotRows &&
+          T > PlotStepStore(rp.PlotStepCount, 0)) {
+        const int r = ++rp.PlotStepCount;
+        storePlotRow(r, T, true, state.data());
+        if (np > 0) {
+          F(nu, T, state.data(), derivatives.data());
+          for (int m = 1; m <= np; ++m) PlotDerivativeStore(r, m) = derivatives[plotDerivativeUnknowns[m - 1] - 1];
+        }
+      }
       PROGRESSBAR(T);
       if (!recordPrints()) return;
       continue;

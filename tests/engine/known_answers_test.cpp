@@ -239,7 +239,7 @@ TEST_F(KnownRunAnswers, SmoothMaximumIsTheInterpolantsNotAParabolasAtEveryEps) {
 }
 
 // A pulse train whose last pulse ends a rounding error after TEND (0.3 +
-// 0.6 = 0.9000000000000001), and a steady source a hair longer than the
+// 0.6 = 0.9000000000000001) or before it, and a steady source a hair longer than the
 // run: the run still reaches and records TEND (the last graphics row, a
 // reading there, the maximum at the end).
 TEST_F(KnownRunAnswers, PulseEndsARoundingErrorAfterTendStillEndTheRunAtTend) {
@@ -250,6 +250,7 @@ TEST_F(KnownRunAnswers, PulseEndsARoundingErrorAfterTendStillEndTheRunAtTend) {
   };
   const Case cases[] = {
       {"RADTIME = 0.3\nNRR = 2\nTTRAIN = 0.9\nTOTALDOSE = 6\n", "0.9", 0.9},
+      {"RADTIME = 0.1\nNRR = 2\nTTRAIN = 0.9\nTOTALDOSE = 6\n", "0.9", 0.9},  // ends at 0.8999999999999999
       {"RADTIME = 3.0000000002\nTOTALDOSE = 3\n", "3", 3.0},
   };
   for (const Case& c : cases) {
