@@ -90,7 +90,16 @@ std::vector<IntegrationSegment> IntegrationSegments() {
     } else {
       segments.push_back({rp.TSTART + (k / 2) * period, false});
     }
+    // The run ends at TEND exactly, also where a pulse's end computed from
+    // the train lies a rounding error (or more) beyond it.
+    if (segments.back().TOUT >= rp.TEND) {
+      segments.back().TOUT = rp.TEND;
+      break;
+    }
   }
+  // A train computed to end a rounding error before TEND: the run goes on
+  // to TEND.
+  if (segments.empty() || segments.back().TOUT < rp.TEND) segments.push_back({rp.TEND, false});
   return segments;
 }
 
@@ -368,12 +377,20 @@ void INTEGRAT() {
   // after the integration: with thousands of unknowns and no plot
   // expression on them, that is the time alone. Room for MAXPLOTSTEPS rows
   // at even spacing, as many again for logarithmic time axes (the first
-  // step, the ends of pulses, some rows in every decade of time) and TEND.
+  // step, rows spread evenly over the decades of time), the start and end
+  // of every pulse (always kept) and TEND.
   const int prints = std::max(rp.PRINTS, 0);
   const int maxPlot = std::max(rp.MAXPLOTSTEPS, 0);
   const int extraRows = std::min(maxPlot, INT_MAX - 1 - maxPlot);
-  const int plotRows = nu == 0 ? maxPlot : maxPlot + extraRows + 1;
+  std::vector<IntegrationSegment> segments;
+  int plotRows = maxPlot;
   try {
+    if (nu > 0) {
+      segments = IntegrationSegments();
+      const long long rows = static_cast<long long>(maxPlot) + extraRows + static_cast<long long>(segments.size()) + 1;
+      if (rows > INT_MAX - 1) throw std::bad_alloc();
+      plotRows = static_cast<int>(rows);
+    }
     DerivativeTable.allocate(1, nder, 0, prints);
     RPDerivativeValues.allocate(1, nd);
     PlotDerivativeStore.allocate(0, plotRows, 1, np);
@@ -423,7 +440,7 @@ void INTEGRAT() {
   double lastPeakTime = T;
   auto feedPeaks = [&](double t) {
     for (std::size_t e = 1; e < maxconSpecies.size(); ++e)
-      if (maxconSpecies[e] > 0) MaxconPeaks[e].add(t, state[static_cast<std::size_t>(maxconSpecies[e] - 1)]);
+      if (maxconSpecies[e] > 0) MaxconPeaks[e].add(t, state[static_cast<std::size_t>(maxconSpecies[e] - 1)], true);
   };
   feedPeaks(T);
 
@@ -438,8 +455,11 @@ void INTEGRAT() {
   // the plot rows' columns and the derivatives plot expressions use.
   std::vector<double> sampleTimes;
   try {
+    // A reading a rounding error outside the run (a job step's start summed
+    // from the durations before it) takes the state at that end.
+    const double slack = 4.0 * DUMACH() * std::max(std::fabs(rp.TSTART), std::fabs(rp.TEND));
     for (const double t : SolutionSamples.RequestedTimes)
-      if (t >= rp.TSTART && t <= rp.TEND) sampleTimes.push_back(t);
+      if (t >= rp.TSTART - slack && t <= rp.TEND + slack) sampleTimes.push_back(t);
     std::sort(sampleTimes.begin(), sampleTimes.end());
     sampleTimes.erase(std::unique(sampleTimes.begin(), sampleTimes.end()), sampleTimes.end());
     RequireMemory(static_cast<double>(sampleTimes.size()) * static_cast<double>(plotColumns.size() + np),
@@ -484,10 +504,8 @@ void INTEGRAT() {
   }
 
   std::vector<double> pt;
-  std::vector<IntegrationSegment> segments;
   try {
     pt = PrintTimes();
-    segments = IntegrationSegments();
   } catch (const std::bad_alloc&) {
     SetError("PROBLEM TOO BIG FOR MACHINE SIZE");
     return;
@@ -499,7 +517,12 @@ void INTEGRAT() {
   double plotInterval = 0.0;  // delta
   double largestStep = 0.0, firstStep = 0.0;
   bool stepped = false;
-  double lastLogBin = -HUGE_VAL;  // the 1/16 decade of time of the last row kept for it
+  double lastLogBin = -HUGE_VAL;  // the bin (1/rowsPerDecade decade) of the last row kept for it
+  // Rows per decade for log time axes: 16, fewer where the decades from
+  // the first step at a positive time to TEND would need more rows than
+  // the room for them, so that every decade gets its share (decided at
+  // that step; 0 before, negative for none).
+  double rowsPerDecade = 0.0;
   int extraRowsUsed = 0;
   const double* segmentEnd = nullptr;
   long long stepSum = 0, evaluationSum = 0, jacobianSum = 0;
@@ -567,6 +590,43 @@ void INTEGRAT() {
     return true;
   };
 
+  // A MAXCON species whose interpolant rises at the start of the step just
+  // taken (from FROM to T) and falls at its end peaks inside it: the time
+  // where its slope is zero (bisection on the interpolant's derivative) and
+  // the interpolant's value there join its peak window, so that the
+  // maximum is the solution's own, not a parabola's through step ends.
+  std::vector<double> slopeFrom, slopeTo, probe;
+  if (std::any_of(maxconSpecies.begin(), maxconSpecies.end(), [](int s) { return s > 0; })) {
+    slopeFrom.assign(static_cast<std::size_t>(nu), 0.0);
+    slopeTo.assign(slopeFrom.size(), 0.0);
+    probe.assign(slopeFrom.size(), 0.0);
+  }
+  auto feedInteriorPeaks = [&](double from) {
+    if (slopeFrom.empty() || !(from < T)) return;
+    int iflag = 0;
+    DINTDY(from, 1, history, nu, std::span<double>(slopeFrom), iflag);
+    if (iflag < 0) return;
+    DINTDY(T, 1, history, nu, std::span<double>(slopeTo), iflag);
+    if (iflag < 0) return;
+    for (std::size_t e = 1; e < maxconSpecies.size(); ++e) {
+      if (maxconSpecies[e] <= 0) continue;
+      const auto i = static_cast<std::size_t>(maxconSpecies[e] - 1);
+      if (!(slopeFrom[i] > 0.0 && slopeTo[i] < 0.0)) continue;
+      double lo = from, hi = T;
+      for (int n = 0; n < 200; ++n) {
+        const double mid = lo + 0.5 * (hi - lo);
+        if (!(mid > lo && mid < hi)) break;
+        DINTDY(mid, 1, history, nu, std::span<double>(probe), iflag);
+        if (iflag < 0) return;
+        (probe[i] > 0.0 ? lo : hi) = mid;
+      }
+      const double tm = lo + 0.5 * (hi - lo);
+      DINTDY(tm, 0, history, nu, std::span<double>(probe), iflag);
+      if (iflag < 0) return;
+      if (tm > from && tm < T) MaxconPeaks[e].add(tm, probe[i], true);
+    }
+  };
+
   for (const IntegrationSegment& segment : segments) {
     double tout = segment.TOUT;
     segmentEnd = &segment.TOUT;
@@ -580,6 +640,20 @@ void INTEGRAT() {
       T = tout;
       rp.SimulationTime = T;
       if (!recordSamples(false)) return;
+      // The run still ends at TEND in the graphics table and the maxima.
+      if (T == rp.TEND && T > lastPeakTime) {
+        lastPeakTime = T;
+        feedPeaks(T);
+      }
+      if (T == rp.TEND && plotInterval > 0.0 && rp.PlotStepCount < plotRows &&
+          T > PlotStepStore(rp.PlotStepCount, 0)) {
+        const int r = ++rp.PlotStepCount;
+        storePlotRow(r, T, true, state.data());
+        if (np > 0) {
+          F(nu, T, state.data(), derivatives.data());
+          for (int m = 1; m <= np; ++m) PlotDerivativeStore(r, m) = derivatives[plotDerivativeUnknowns[m - 1] - 1];
+        }
+      }
       PROGRESSBAR(T);
       if (!recordPrints()) return;
       continue;
@@ -625,15 +699,16 @@ void INTEGRAT() {
 
       if (!recordSamples(true)) return;
       if (T > lastPeakTime && !(T > rp.TEND)) {
+        feedInteriorPeaks(std::max(lastPeakTime, T - hu));
         lastPeakTime = T;
         feedPeaks(T);
       }
 
       // Plot rows: at most one per interval of (TEND - TSTART) / MAXPLOTSTEPS;
-      // besides, for logarithmic time axes, the first step, the ends of the
-      // segments (pulse starts and ends) and the first step in every 1/16
-      // decade of time, while room for MAXPLOTSTEPS such rows remains, and
-      // the step that reaches TEND.
+      // the ends of the segments (pulse starts and ends) always; for
+      // logarithmic time axes the first step and the first step in every bin
+      // of 1/rowsPerDecade decade, at most MAXPLOTSTEPS such rows; and the
+      // step that reaches TEND.
       bool evenRow = false;
       if (plotInterval > 0.0) {
         const double j = std::trunc((T - rp.TSTART) / plotInterval);
@@ -646,14 +721,20 @@ void INTEGRAT() {
           }
         }
       }
-      const double logBin = T > 0.0 ? std::floor(LogRowsPerDecade * std::log10(T)) : -HUGE_VAL;
+      if (rowsPerDecade == 0.0 && T > 0.0) {
+        const double decades = std::log10(rp.TEND) - std::log10(T);
+        rowsPerDecade = decades > 0.0 ? std::min(LogRowsPerDecade, (extraRows - 3) / decades) : LogRowsPerDecade;
+        if (!(rowsPerDecade > 0.0)) rowsPerDecade = -1.0;
+      }
+      const bool logRows = rowsPerDecade > 0.0;
+      const double logBin = T > 0.0 && logRows ? std::floor(rowsPerDecade * std::log10(T)) : -HUGE_VAL;
       // A step across whole sixteenths of a decade (a smooth stretch the
       // solver crosses in one step) gets rows at their starts, from its own
       // interpolant, so that a log time axis has points in every decade.
-      if (before > 0.0 && !(T > rp.TEND) && plotInterval > 0.0) {
-        for (double b = std::max(std::floor(LogRowsPerDecade * std::log10(before)), lastLogBin) + 1.0; b < logBin; ++b) {
+      if (before > 0.0 && logRows && !(T > rp.TEND) && plotInterval > 0.0) {
+        for (double b = std::max(std::floor(rowsPerDecade * std::log10(before)), lastLogBin) + 1.0; b < logBin; ++b) {
           if (extraRowsUsed >= extraRows || rp.PlotStepCount >= plotRows) break;
-          const double tb = std::pow(10.0, b / LogRowsPerDecade);
+          const double tb = std::pow(10.0, b / rowsPerDecade);
           if (!(tb > before && tb < T && tb > PlotStepStore(rp.PlotStepCount, 0))) continue;
           int iflag = 0;
           DINTDY(tb, 0, history, nu, std::span<double>(interpolated), iflag);
@@ -670,8 +751,9 @@ void INTEGRAT() {
       }
       const int last = rp.PlotStepCount;
       if (!(T > rp.TEND) && T > PlotStepStore(last, 0) && plotInterval > 0.0) {
-        const bool extra = last == 0 || T == *segmentEnd || logBin > lastLogBin;
-        bool keep = evenRow || T == rp.TEND;
+        const bool extra = last == 0 || logBin > lastLogBin;
+        // The start and end of a pulse are kept whatever room the others left.
+        bool keep = evenRow || T == rp.TEND || T == *segmentEnd;
         if (!keep && extra && extraRowsUsed < extraRows) {
           keep = true;
           ++extraRowsUsed;
@@ -697,6 +779,12 @@ void INTEGRAT() {
         break;
       }
     }
+  }
+
+  // Readings a rounding error after the end take the end's state.
+  while (nextSample < sampleTimes.size()) {
+    storeSample(sampleTimes[nextSample++], state.data());
+    if (ErrorSet()) return;
   }
 
   // The state after the last step: the monitor sees it too, and the save

@@ -15,14 +15,14 @@ int SolutionSampleRecord::find(double time) const {
   return static_cast<int>(it - Times.begin());
 }
 
-void PeakWindow::add(double t, double y) {
+void PeakWindow::add(double t, double y, bool exact) {
   if (seen_ == 0 || y > w_.y[w_.best]) {
     if (seen_ == 0) {
-      w_ = Points{1, 0, {t, 0, 0}, {y, 0, 0}};
+      w_ = Points{1, 0, {t, 0, 0}, {y, 0, 0}, exact};
       hasBefore_ = false;
       pending_ = 2;
     } else {
-      w_ = Points{2, 1, {lastT_, t, 0}, {lastY_, y, 0}};
+      w_ = Points{2, 1, {lastT_, t, 0}, {lastY_, y, 0}, exact};
       hasBefore_ = seen_ >= 2;
       beforeT_ = prevT_;
       beforeY_ = prevY_;
@@ -44,7 +44,7 @@ void PeakWindow::add(double t, double y) {
 PeakWindow::Points PeakWindow::window() const {
   // The largest is the last point: the window ends there.
   if (pending_ == 1 && w_.count == 2 && hasBefore_)
-    return Points{3, 2, {beforeT_, w_.t[0], w_.t[1]}, {beforeY_, w_.y[0], w_.y[1]}};
+    return Points{3, 2, {beforeT_, w_.t[0], w_.t[1]}, {beforeY_, w_.y[0], w_.y[1]}, w_.exact};
   return w_;
 }
 

@@ -37,8 +37,14 @@ class PeakWindow {
     int count = 0;  // points (0..3)
     int best = 0;   // index of the largest among them
     double t[3] = {0, 0, 0}, y[3] = {0, 0, 0};
+    // The largest is the solution's own maximum (fed by the integration,
+    // which adds the maxima of its interpolant inside the steps): value and
+    // time as they stand, no parabola through its neighbours.
+    bool exact = false;
   };
-  void add(double t, double y);
+  // EXACT: the point is the solution's (a step's end, or the maximum of the
+  // interpolant inside a step).
+  void add(double t, double y, bool exact = false);
   Points window() const;
 
  private:

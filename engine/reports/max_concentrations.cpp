@@ -1,8 +1,10 @@
 // MAXICONC: the largest concentration of each MAXCON species over every
 // step of the integration (the ends of pulses among them, whatever rows the
-// graphics table keeps), refined by the parabola through the best step and
-// its neighbours (MAXTRI) so that a peak between two steps is not cut off;
-// not across a switch of the beam, where the solution is not smooth.
+// graphics table keeps) and the maxima of the solver's interpolant inside
+// the steps: the solution's own maximum. Points fed without the
+// interpolant are refined by the parabola through the best point and its
+// neighbours (MAXTRI); not across a switch of the beam, where the solution
+// is not smooth.
 #include "engine/reports/max_concentrations.h"
 
 #include <algorithm>
@@ -72,7 +74,7 @@ void MAXICONC() {
 
     double tmax = w.t[w.best];
     double ymax = w.y[w.best];
-    if (w.count == 3) {
+    if (w.count == 3 && !w.exact) {
       double tv = tmax, yv = ymax;
       MAXTRI(w.t, w.y, tv, yv);
       if (ErrorSet()) return;

@@ -29,6 +29,14 @@
 
 namespace solvarion {
 
+SSDDataRecord SSDData;
+
+const std::vector<std::string>* SSDDataRecord::find(const std::string& path) const {
+  for (const File& f : Files)
+    if (f.Path == path) return &f.Lines;
+  return nullptr;
+}
+
 namespace {
 
 // Plot expression K on the sample of the solution at TIME (row S of
@@ -51,15 +59,17 @@ bool SampleValue(int s, double time, int k, double& value) {
 // stored rows of the graphics table; false when TIME lies outside the
 // stored rows, and with ErrorText set when the expression fails.
 bool ModelValue(double time, int k, double& value) {
-  const int N = RunParameters.PlotStepCount;
-  int r = 0;
-  for (int j = 1; j <= N; ++j)
-    if (GraphicsTable(j, 0) >= time) {
-      r = j;
-      break;
-    }
-  if (r == 0 || time < GraphicsTable(0, 0)) return false;
   if (const int s = SolutionSamples.find(time); s >= 0) return SampleValue(s, time, k, value);
+  const int N = RunParameters.PlotStepCount;
+  if (N < 1 || !(time >= GraphicsTable(0, 0)) || !(time <= GraphicsTable(N, 0))) return false;
+  // The first stored row at or after TIME (rows ascend in time).
+  int lo = 1, hi = N;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (GraphicsTable(mid, 0) >= time) hi = mid;
+    else lo = mid + 1;
+  }
+  const int r = lo;
   const double t0 = GraphicsTable(r - 1, 0), y0 = GraphicsTable(r - 1, k);
   const double t1 = GraphicsTable(r, 0), y1 = GraphicsTable(r, k);
   // Two stored steps at one time: the later value holds from that time on.
@@ -75,17 +85,11 @@ std::string UnreadLineMessage(const std::vector<std::string>& lines, const std::
   return "ERROR READING DATA FILE: LINE " + std::to_string(layout.end + 1) + " OF " + path;
 }
 
-// Sum of squared deviations of the data file (open on EXPERIMENTAL) from
-// column K of the graphics table, over the rows the graph draws of it (time
-// in the first column, the reading in the second); false with ErrorText set
-// when the file cannot be read whole or the sum is no number.
-bool SumOfSquares(Channel& data, int k, double& sum) {
-  const std::string& path = data.path();
-  std::vector<std::string> lines;
-  if (!ReadDataFileLines(data, lines)) {
-    ErrorText = "ERROR READING DATA FILE: " + path;
-    return false;
-  }
+// Sum of squared deviations of the data file PATH (its LINES) from plot
+// expression K, over the rows the graph draws of it (time in the first
+// column, the reading in the second); false with ErrorText set when the
+// readings are not whole or the sum is no number.
+bool SumOfSquares(const std::string& path, const std::vector<std::string>& lines, int k, double& sum) {
   const DataFileLayout layout = AnalyseDataFile(lines);
   // A line that does not read (a text line, a bad value) would leave the
   // sum short without a word: only a blank line ends the readings.
@@ -106,6 +110,11 @@ bool SumOfSquares(Channel& data, int k, double& sum) {
   std::vector<double> row;
   for (int i = 0; i < layout.rows; ++i) {
     const std::size_t line = layout.firstRow + static_cast<std::size_t>(i);
+    // Thousands of readings take a while: a stop request ends the sums.
+    if (StopRequest.load()) {
+      SetError("Calculation stopped by user");
+      return false;
+    }
     ReadDataRow(lines[line], layout.columns, row);
     double m = 0.0;
     if (!ModelValue(row[0], k, m)) {
@@ -142,15 +151,17 @@ std::string DataFileOf(const std::string& S) {
 }  // namespace
 
 std::vector<double> SSDReadingTimes() {
+  SSDData.release();
   std::vector<double> times;
   const int count = reports::Filled(SSDCommands, RunParameters.SSDCommandCount);
   for (int i = 1; i <= count; ++i) {
     const std::string path = DataFileOf(reports::Entry(SSDCommands, i));
-    if (Trim(path).empty()) continue;
+    if (Trim(path).empty() || SSDData.find(path) != nullptr) continue;
     Channel data;
     if (!data.open(path, true)) continue;
     std::vector<std::string> lines;
     if (!ReadDataFileLines(data, lines)) continue;
+    SSDData.Files.push_back({path, lines});
     const DataFileLayout layout = AnalyseDataFile(lines);
     std::vector<double> row;
     for (int r = 0; r < layout.rows; ++r)
@@ -234,17 +245,23 @@ void SSDCALC() {
       return fail("PLOT EXPRESSION COULD NOT BE RETRIEVED");
 
     ExperimentalFileName = CaseRelativePath(ExperimentalFileName, Trim(InputFileName));
-    OPENCH(EXPERIMENTAL);
-    Channel& data = CH(EXPERIMENTAL);
-    if (ErrorSet()) {
+    // The readings the integration sampled; a file it could not read is
+    // opened and read here, for its error.
+    std::vector<std::string> read;
+    const std::vector<std::string>* lines = SSDData.find(ExperimentalFileName);
+    if (lines == nullptr) {
+      OPENCH(EXPERIMENTAL);
+      Channel& data = CH(EXPERIMENTAL);
+      if (!ErrorSet() && !ReadDataFileLines(data, read)) ErrorText = "ERROR READING DATA FILE: " + data.path();
       data.close();
-      ErrorLine = S;
-      return;
+      if (ErrorSet()) {
+        ErrorLine = S;
+        return;
+      }
+      lines = &read;
     }
     double sum = 0.0;
-    const bool ok = SumOfSquares(data, k, sum);
-    data.close();
-    if (!ok) {
+    if (!SumOfSquares(ExperimentalFileName, *lines, k, sum)) {
       ErrorLine = S;
       return;
     }

@@ -1,6 +1,7 @@
 // Sums of squared deviations between plot expressions and experimental data
 // files (SSD commands).
 #pragma once
+#include <string>
 #include <vector>
 
 namespace solvarion {
@@ -20,5 +21,19 @@ std::vector<double> SSDReadingTimes();
 // and the DF line. A file that cannot be opened is left to the commands
 // that use it.
 void CHECK_DATA_FILES();
+
+// The lines of each data file SSDReadingTimes read, by path: the sums are
+// taken over the very readings the integration sampled, even when a file
+// changes during the run.
+struct SSDDataRecord {
+  struct File {
+    std::string Path;
+    std::vector<std::string> Lines;
+  };
+  std::vector<File> Files;
+  const std::vector<std::string>* find(const std::string& path) const;
+  void release() { Files.clear(); }
+};
+extern SSDDataRecord SSDData;
 
 }  // namespace solvarion

@@ -232,6 +232,7 @@ void ReleaseRunResults() {
   GraphicsTableSource.clear();
   GraphicsTableDate.clear();
   SSDValues.release();
+  SSDData.release();
   PERanges.release();
 }
 

@@ -113,6 +113,46 @@ TEST_F(IntegrationTest, PlotRowsServeLogarithmicTimeAxes) {
     EXPECT_GE(perDecade[static_cast<std::size_t>(d + 20)], 16) << "1E" << d;
 }
 
+// With little room (MAXPLOTSTEPS=100) the log-time rows are spread over
+// all decades from the first step to TEND, not spent on the first ones;
+// and the start and end of every pulse of a train of 300 are kept, beyond
+// that room.
+TEST_F(IntegrationTest, FewPlotRowsStillCoverEveryDecadeAndEveryPulseEdge) {
+  ASSERT_TRUE(Integrate(Case("RE1: X = Y; A=1.0E4\nRE2: A = B; A=1.0E-2", "CON(A)=1.0", "TEND=1000\nEPS=1.0E-6",
+                             "$IRRADIATION\nG(X) = 1.0\nRADTIME = 1.0E-6\nTOTALDOSE = 10\n"
+                             "$MISCELLANEOUS\nCONVERT = 1.0E-7\n$GRAPHICS\nPE1: X\nMAXPLOTSTEPS=100\n")))
+      << ErrorText;
+  int n = RunParameters.PlotStepCount;
+  ASSERT_LE(n, 2 * 100 + 1 + 2);
+  const double first = PlotStepStore(1, 0);
+  std::vector<int> perDecade(40, 0);
+  bool pulseEnd = false;
+  for (int r = 1; r <= n; ++r) {
+    pulseEnd |= PlotStepStore(r, 0) == 1.0e-6;
+    ++perDecade[static_cast<std::size_t>(std::floor(std::log10(PlotStepStore(r, 0))) + 20)];
+  }
+  EXPECT_TRUE(pulseEnd);
+  for (int d = static_cast<int>(std::floor(std::log10(first))) + 1; d < 3; ++d)
+    EXPECT_GE(perDecade[static_cast<std::size_t>(d + 20)], 4) << "1E" << d;
+  EXPECT_DOUBLE_EQ(PlotStepStore(n, 0), 1000.0);
+
+  ASSERT_TRUE(Integrate(Case("RE1: X = Y; A=1.0E4", "", "TEND=40\nEPS=1.0E-6",
+                             "$IRRADIATION\nG(X) = 1.0\nRADTIME = 1.0E-3\nNRR = 300\nTTRAIN = 29.901\nTOTALDOSE = 10\n"
+                             "$MISCELLANEOUS\nCONVERT = 1.0E-7\n$GRAPHICS\nPE1: X\nMAXPLOTSTEPS=100\n")))
+      << ErrorText;
+  n = RunParameters.PlotStepCount;
+  std::vector<double> times;
+  for (int r = 0; r <= n; ++r) times.push_back(PlotStepStore(r, 0));
+  int edges = 0;
+  for (const IntegrationSegment& segment : IntegrationSegments()) {
+    if (segment.TOUT >= 40.0) continue;
+    ++edges;
+    EXPECT_TRUE(std::binary_search(times.begin(), times.end(), segment.TOUT)) << segment.TOUT;
+  }
+  EXPECT_EQ(edges, 599);
+  EXPECT_DOUBLE_EQ(times.back(), 40.0);
+}
+
 TEST_F(IntegrationTest, NegativeMonitorSeesTheFinalState) {
   // X falls linearly through zero; its most negative value is the one at TEND.
   ASSERT_TRUE(Integrate(Case("RE1: X = Y; A=0.0", "CON(X)=0.5", "TEND=1\nEPS=1.0E-8",

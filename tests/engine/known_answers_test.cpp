@@ -12,7 +12,11 @@
 #include <vector>
 
 #include "../support/c_numbers.h"
+#include "engine/base/channels.h"
 #include "engine/base/common.h"
+#include "engine/base/error_exit.h"
+#include "engine/reports/graphics_table.h"
+#include "engine/reports/ssd.h"
 #include "engine/run/initglob.h"
 #include "engine/run/run_driver.h"
 #include "engine/run/run_protocol.h"
@@ -212,6 +216,106 @@ TEST_F(KnownRunAnswers, MaximaOfAShortPulseAndOfASmoothPeakInALongRun) {
   ASSERT_TRUE(Maximum("pulse.res", "B", value, time));
   EXPECT_NEAR(value, b, 0.00005 * b);
   EXPECT_NEAR(time, tb, 0.0005 * tb);
+}
+
+// B of A -> B -> C (1 and 0.5 1/s, 1E-3 M of A) peaks at ln 2 / 0.5 s with
+// 5.0000E-04 M. The parabola through three step ends lay above the
+// solution (5.0005E-04 at EPS 1E-5, 5.0009E-04 at 1E-3); the maximum is the
+// solver's interpolant's, at every EPS.
+TEST_F(KnownRunAnswers, SmoothMaximumIsTheInterpolantsNotAParabolasAtEveryEps) {
+  for (const char* eps : {"1.0E-3", "1.0E-5"}) {
+    SCOPED_TRACE(eps);
+    const RunReport report = Run("peak.slc", std::string("$CHEMICAL REACTIONS\nRE1: A = B; A=1.0\nRE2: B = C; A=0.5\n") +
+                                                 "$CONCENTRATIONS\nCON(A)=1.0E-3\n$INTEGRATION\nTEND = 1000\nEPS = " +
+                                                 eps + "\n$MISCELLANEOUS\nMAXCON(B)\n$GRAPHICS\nPE1: B\n$ENDDATA\n");
+    ASSERT_EQ(report.end, RunEnd::Completed) << ErrorText;
+    double value = 0.0, time = 0.0;
+    ASSERT_TRUE(Maximum("peak.res", "B", value, time));
+    EXPECT_NEAR(value, 5.0e-4, 0.00005 * 5.0e-4);
+    EXPECT_NEAR(time, 2.0 * std::log(2.0), 0.0005 * 1.3863);
+    CLEANUP();
+    INITGLOB();
+  }
+}
+
+// A pulse train whose last pulse ends a rounding error after TEND (0.3 +
+// 0.6 = 0.9000000000000001) or before it, and a steady source a hair longer than the
+// run: the run still reaches and records TEND (the last graphics row, a
+// reading there, the maximum at the end).
+TEST_F(KnownRunAnswers, PulseEndsARoundingErrorAfterTendStillEndTheRunAtTend) {
+  struct Case {
+    const char* irradiation;
+    const char* tend;
+    double end;
+  };
+  const Case cases[] = {
+      {"RADTIME = 0.3\nNRR = 2\nTTRAIN = 0.9\nTOTALDOSE = 6\n", "0.9", 0.9},
+      {"RADTIME = 0.1\nNRR = 2\nTTRAIN = 0.9\nTOTALDOSE = 6\n", "0.9", 0.9},  // ends at 0.8999999999999999
+      {"RADTIME = 3.0000000002\nTOTALDOSE = 3\n", "3", 3.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.irradiation);
+    Write("end.csv", std::string("TIME;A\n") + c.tend + ";0.1\n");
+    const RunReport report =
+        Run("train.slc", std::string("$CHEMICAL REACTIONS\nRE1: A = B; A=2.0\n$INTEGRATION\nTEND = ") + c.tend +
+                             "\nEPS = 1.0E-8\n$OUTPUTCONTROL\nPRINTS = 3\nRADPRS = 3\n$IRRADIATION\nG(A) = 1.0\n" +
+                             c.irradiation +
+                             "$MISCELLANEOUS\nDOSEUNIT = G\nMAXCON(A)\n$GRAPHICS\nPE1: A*1E6\nDF1: \"end.csv\"\n"
+                             "SSD(DF1, PE1)\nPLOT(TIME; PE1)\n$ENDDATA\n");
+    ASSERT_EQ(report.end, RunEnd::Completed) << ErrorText;
+    ASSERT_TRUE(GraphicsTable.allocated());
+    EXPECT_EQ(GraphicsTable(RunParameters.PlotStepCount, 0), c.end);
+    double value = 0.0, time = 0.0;
+    ASSERT_TRUE(Maximum("train.res", "A", value, time));
+    EXPECT_NEAR(time, c.end, 1e-4 * c.end);
+    // The largest value is the one at the end, in the last row as well.
+    EXPECT_NEAR(GraphicsTable(RunParameters.PlotStepCount, 1), value * 1e6, 1e-4 * value * 1e6);
+    EXPECT_EQ(SSDValues(1), SSDValues(1));  // a number: the reading at TEND is in range
+    CLEANUP();
+    INITGLOB();
+  }
+}
+
+// The sums are taken over the readings the integration sampled: a data file
+// changed after them leaves the sum as it was; and a stop request ends the
+// sums (thousands of readings take a while) with the run's stop message.
+TEST_F(KnownRunAnswers, SumsUseTheReadingsReadOnceAndHearAStopRequest) {
+  Write("r.csv", "TIME;A\n1;0.75\n2;0.55\n");
+  const RunReport report = Run("once.slc",
+                               "$CHEMICAL REACTIONS\nRE1: A = B; A=0.3\n$CONCENTRATIONS\nCON(A)=1.0E-3\n"
+                               "$INTEGRATION\nTEND = 10\nEPS = 1.0E-8\n$GRAPHICS\nPE1: A*1E3\nDF1: \"r.csv\"\n"
+                               "SSD(DF1, PE1)\nPLOT(TIME; PE1)\n$ENDDATA\n");
+  ASSERT_EQ(report.end, RunEnd::Completed) << ErrorText;
+  ASSERT_TRUE(SSDValues.allocated());
+  const double sum = SSDValues(1);
+  const double a1 = std::exp(-0.3), a2 = std::exp(-0.6);
+  EXPECT_LT(Rel(sum, (a1 - 0.75) * (a1 - 0.75) + (a2 - 0.55) * (a2 - 0.55)), 1e-6);
+  Write("r.csv", "TIME;A\n1.5;0.75\n2.5;0.55\n");
+  ASSERT_TRUE(CH(OUTPUT).open((dir_ / "again.res").string(), false));
+  SSDValues(1) = 0.0;
+  SSDCALC();
+  EXPECT_FALSE(ErrorSet()) << ErrorText;
+  EXPECT_EQ(SSDValues(1), sum);
+  StopRequest = true;
+  SSDCALC();
+  StopRequest = false;
+  EXPECT_EQ(ErrorText, "Calculation stopped by user");
+  CH(OUTPUT).close();
+}
+
+// A job step's start summed from the durations before it (0.1 + 0.2 =
+// 3.0000000000000004E-01) lies a rounding error after a reading at 0.3 that
+// the job file and report show as its start: the reading counts, at the
+// start's state (A = 1 mM there, its value 1.0: a sum of 0).
+TEST_F(KnownRunAnswers, ReadingsARoundingErrorOutsideTheRunTakeItsEnds) {
+  Write("ends.csv", "TIME;A\n0.3;1.0\n");
+  const RunReport report = Run("ends.slc",
+                               "$CHEMICAL REACTIONS\nRE1: A = B; A=0.3\n$CONCENTRATIONS\nCON(A)=1.0E-3\n"
+                               "$INTEGRATION\nTSTART = 3.0000000000000004E-01\nTEND = 0.5\nEPS = 1.0E-8\n"
+                               "$GRAPHICS\nPE1: A*1E3\nDF1: \"ends.csv\"\nSSD(DF1, PE1)\nPLOT(TIME; PE1)\n$ENDDATA\n");
+  ASSERT_EQ(report.end, RunEnd::Completed) << ErrorText;
+  ASSERT_TRUE(SSDValues.allocated());
+  EXPECT_EQ(SSDValues(1), 0.0);
 }
 
 }  // namespace
