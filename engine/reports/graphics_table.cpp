@@ -37,6 +37,20 @@ std::string Label(int i) { return HEAD(ETOS(PECode(i)), 0, ":"); }
 
 }  // namespace
 
+bool PlotExpressionValue(int i, double t, std::vector<double>& y, std::vector<double>& work, std::span<const double> d,
+                         double& v) {
+  const int U = RunParameters.UnknownCount;
+  const std::span<const double> ys(y.data(), static_cast<std::size_t>(U));
+  // Refreshable parameters (a temperature, a dose rate ...) at this state.
+  if (RunParameters.RPCount > 0) {
+    F(U, t, y.data(), work.data());
+    RPVALUES(t, ys);
+  }
+  v = 0.0;
+  EVALUATE(KIND_PLOT, i, t, ys, d, v);
+  return !ErrorSet();
+}
+
 void GRAPHTAB() {
   // A message left by an earlier stage stands; the run driver acts on it.
   if (ErrorSet()) return;
@@ -71,14 +85,9 @@ void GRAPHTAB() {
       const double t = PlotStepStore(j, 0);
       for (const int s : read) y[static_cast<std::size_t>(s - 1)] = PlotStepStore(j, s);
       for (int m = 1; m <= derivatives; ++m) d[static_cast<std::size_t>(m - 1)] = PlotDerivativeStore(j, m);
-      const std::span<const double> ys(y.data(), static_cast<std::size_t>(U));
-      if (rp.RPCount > 0) {
-        F(U, t, y.data(), work.data());
-        RPVALUES(t, ys);
-      }
       double v = 0.0;
-      EVALUATE(KIND_PLOT, i, t, ys, std::span<const double>(d.data(), static_cast<std::size_t>(derivatives)), v);
-      if (ErrorSet()) return;
+      if (!PlotExpressionValue(i, t, y, work, std::span<const double>(d.data(), static_cast<std::size_t>(derivatives)), v))
+        return;
       if (v <= PERanges.Min(i)) PERanges.Min(i) = v;
       if (v >= PERanges.Max(i)) PERanges.Max(i) = v;
       GraphicsTable(j, i) = v;

@@ -1,12 +1,16 @@
-// SSDCALC: for each SSD(DFn,PEm) command, the plot expression's column of
-// the graphics table is interpolated linearly at the times of the data
-// file, and the squared differences to the measured values are summed. The
-// data file is read as the graph reads it (data_file_rows.h).
+// SSDCALC: for each SSD(DFn,PEm) command, the plot expression is evaluated
+// at the times of the data file on the solution there (sampled by the
+// integration from the solver's own interpolant, not read off the thinned
+// rows of the graphics table), and the squared differences to the measured
+// values are summed. The data file is read as the graph reads it
+// (data_file_rows.h).
 #include "engine/reports/ssd.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,14 +23,33 @@
 #include "engine/base/open_channel.h"
 #include "engine/base/text_routines.h"
 #include "engine/kinetics/expressions.h"
+#include "engine/kinetics/solution_samples.h"
+#include "engine/reports/graphics_table.h"
 #include "engine/reports/report_support.h"
 
 namespace solvarion {
 
 namespace {
 
-// The reading at TIME of column K of the graphics table: linear between
-// the stored steps; false when TIME lies outside them.
+// Plot expression K on the sample of the solution at TIME (row S of
+// SolutionSamples); false with ErrorText set when it does not evaluate.
+bool SampleValue(int s, double time, int k, double& value) {
+  const SolutionSampleRecord& samples = SolutionSamples;
+  const int U = RunParameters.UnknownCount;
+  std::vector<double> y(static_cast<std::size_t>(std::max(U, 1)), std::numeric_limits<double>::quiet_NaN());
+  std::vector<double> work(y.size(), 0.0);
+  const std::size_t width = samples.Columns.size();
+  for (std::size_t c = 1; c < width; ++c)
+    y[static_cast<std::size_t>(samples.Columns[c] - 1)] = samples.Values[static_cast<std::size_t>(s) * width + c];
+  const auto nd = static_cast<std::size_t>(samples.DerivativeCount);
+  const std::span<const double> d(samples.Derivatives.data() + static_cast<std::size_t>(s) * nd, nd);
+  return PlotExpressionValue(k, time, y, work, d, value);
+}
+
+// The model's value at TIME of plot expression K: on the solution sampled
+// there, or (a time the integration was not asked for) linear between the
+// stored rows of the graphics table; false when TIME lies outside the
+// stored rows, and with ErrorText set when the expression fails.
 bool ModelValue(double time, int k, double& value) {
   const int N = RunParameters.PlotStepCount;
   int r = 0;
@@ -36,6 +59,7 @@ bool ModelValue(double time, int k, double& value) {
       break;
     }
   if (r == 0 || time < GraphicsTable(0, 0)) return false;
+  if (const int s = SolutionSamples.find(time); s >= 0) return SampleValue(s, time, k, value);
   const double t0 = GraphicsTable(r - 1, 0), y0 = GraphicsTable(r - 1, k);
   const double t1 = GraphicsTable(r, 0), y1 = GraphicsTable(r, k);
   // Two stored steps at one time: the later value holds from that time on.
@@ -77,7 +101,7 @@ bool SumOfSquares(Channel& data, int k, double& sum) {
     ReadDataRow(lines[line], layout.columns, row);
     double m = 0.0;
     if (!ModelValue(row[0], k, m)) {
-      ErrorText = "TIME VALUE IN DATA FILE OUT OF RANGE";
+      if (!ErrorSet()) ErrorText = "TIME VALUE IN DATA FILE OUT OF RANGE";
       return false;
     }
     sum += (m - row[1]) * (m - row[1]);
@@ -89,7 +113,44 @@ bool SumOfSquares(Channel& data, int k, double& sum) {
   return true;
 }
 
+// The data file an SSD command S names (its DFn line's file, found beside
+// the case), blank when S names none.
+std::string DataFileOf(const std::string& S) {
+  const std::size_t open = S.find('(');
+  const std::string A = open == std::string::npos ? S : S.substr(open + 1);
+  const std::size_t comma = A.find(',');
+  if (comma == std::string::npos) return {};
+  std::string dataFile = A.substr(0, comma) + ":";
+  CAPS(dataFile);
+  if (!CEQUAL(dataFile, "DF")) return {};
+  for (int j = 1; j <= reports::Filled(DFLines, RunParameters.DFLineCount); ++j) {
+    if (!CEQUAL(DFLines(j), dataFile)) continue;
+    const std::string& line = DFLines(j);
+    return CaseRelativePath(Trim(line.substr(line.find(':') + 1)), Trim(InputFileName));
+  }
+  return {};
+}
+
 }  // namespace
+
+std::vector<double> SSDReadingTimes() {
+  std::vector<double> times;
+  const int count = reports::Filled(SSDCommands, RunParameters.SSDCommandCount);
+  for (int i = 1; i <= count; ++i) {
+    const std::string path = DataFileOf(reports::Entry(SSDCommands, i));
+    if (Trim(path).empty()) continue;
+    Channel data;
+    if (!data.open(path, true)) continue;
+    std::vector<std::string> lines;
+    if (!ReadDataFileLines(data, lines)) continue;
+    const DataFileLayout layout = AnalyseDataFile(lines);
+    std::vector<double> row;
+    for (int r = 0; r < layout.rows; ++r)
+      if (ReadDataRow(lines[layout.firstRow + static_cast<std::size_t>(r)], std::max(layout.columns, 1), row))
+        times.push_back(row[0]);
+  }
+  return times;
+}
 
 void SSDCALC() {
   const RunParametersRecord& rp = RunParameters;

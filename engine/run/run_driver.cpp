@@ -17,7 +17,9 @@
 #include "engine/base/messages.h"
 #include "engine/input/case_reader.h"
 #include "engine/reports/graphics_table.h"
+#include "engine/kinetics/solution_samples.h"
 #include "engine/reports/isotope_tables.h"
+#include "engine/reports/ssd.h"
 #include "engine/run/initglob.h"
 #include "engine/run/stages.h"
 
@@ -141,6 +143,9 @@ void MASTER() {
     Test();
   }
   P_MESSAGE("Calculating " + Trim(RunCaseName));
+  // The sums of squared deviations compare with the solution at the times
+  // of their readings: the integration samples it there.
+  SolutionSamples.RequestedTimes = SSDReadingTimes();
   INTEGRAT();
   Test();
   RESULTS();

@@ -183,7 +183,9 @@ TEST_F(JobRunTest, AJobFileNotWrittenIsNamedWithItsReasonInTheJobReport) {
   namespace fs = std::filesystem;
   for (const char* name : {"decay-job.slj", "decay-fast.slc", "decay-slow.slc"})
     fs::copy_file(fs::path(SOLVARION_EXAMPLES) / name, dir_ / name);
-  const std::string command = "bash -c \"trap '' XFSZ; ulimit -f 3; exec '" + std::string(SOLVARION_RUNNER) + "' '" +
+  // 8 kB: each run's table (the first, with the rows of log time axes,
+  // some 6.5 kB) fits; the job's, which gathers them, does not.
+  const std::string command = "bash -c \"trap '' XFSZ; ulimit -f 8; exec '" + std::string(SOLVARION_RUNNER) + "' '" +
                               (dir_ / "decay-job.slj").string() + "'\" 2>/dev/null";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));

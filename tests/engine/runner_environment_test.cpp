@@ -48,7 +48,8 @@ const std::string ManyRowsCase =
 const std::string SmallCase = CaseText("$INTEGRATION\nTEND=2\n$OUTPUTCONTROL\nPRINTS=4\nSAVE\n$GRAPHICS\nPE1: X\n");
 
 // A job of two steps, step.slc and step2.slc; StepCase makes a plot table
-// of 200 rows (5 kB), SlowStepCase integrates for minutes.
+// of some 370 rows (9 kB: 200 steps and the rows of log time axes from its
+// first step on), SlowStepCase integrates for minutes.
 const std::string JobText =
     "$Solvarion Job\n Two steps.\n$Job List\nSTEP 1\nTSTART  0.0000000E+00\nDURATION  1.0000000E+00\n"
     "CASEFILE ./step.slc\nSTEP 2\nTSTART  1.0000000E+00\nDURATION  1.0000000E+00\nCASEFILE ./step2.slc\n"
@@ -369,7 +370,7 @@ TEST_F(RunnerEnvironment, AFileSizeLimitIsAWriteErrorThatLeavesTheOldFilesWhole)
 
   // Each run's table fits; the job's, which gathers them, does not.
   Fresh({{"job.slj", JobText}, {"step.slc", StepCase}, {"step2.slc", StepCase}});
-  ended = RunRunner(dir_, "job.slj", Phase::None, {}, {.fileSize = 8 * 1024});
+  ended = RunRunner(dir_, "job.slj", Phase::None, {}, {.fileSize = 12 * 1024});
   EXPECT_EQ(ended.signal, 0);
   EXPECT_EQ(ended.status, 1);
   EXPECT_NE(ended.err.find("Error saving job file " + (dir_ / "job.tbl").string()), std::string::npos) << ended.err;
