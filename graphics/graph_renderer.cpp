@@ -2,7 +2,6 @@
 #include "graphics/graph_renderer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <ctime>
 #include <string>
@@ -23,6 +22,7 @@
 #include "engine/reports/graphics_table.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
+#include "engine/base/text_routines.h"
 #include "graphics/free_place.h"
 #include "graphics/graph_axes.h"
 #include "graphics/text_placement.h"
@@ -121,7 +121,7 @@ std::string Stamp() {
 std::string SourceLine() {
   if (GraphicsTable.allocated() && !GraphicsTableSource.empty()) {
     std::string date = GraphicsTableDate;
-    for (char& c : date) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    LOWCASE(date);
     return GraphicsTableSource + " " + date;
   }
   return Trimmed(CaseName) + " " + Stamp();
