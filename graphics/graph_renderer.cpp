@@ -16,6 +16,7 @@
 #include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/jobs/job_document.h"
+#include "case/jobs/job_run.h"
 #include "case/plots/data_files.h"
 #include "case/plots/plot_commands.h"
 #include "engine/base/common.h"
@@ -524,7 +525,11 @@ void Draw(Drawing& d, bool noGraphNo) {
     legends.push_back(legend);
   }
   std::vector<std::string> sums;
-  if (SSDValues.allocated() && SSDCommands.allocated()) {
+  if (JobRunning) {
+    // The job's graph: the sums of every run, each named with its step.
+    for (const JobRunRecord::StepSum& s : JobRun.Sums)
+      sums.push_back(JobSumLabel(s) + " " + s.command + " = " + LabelText("(1P,E14.7)", s.value));
+  } else if (SSDValues.allocated() && SSDCommands.allocated()) {
     const int count = std::min({RunParameters.SSDCommandCount, SSDValues.ubound(), SSDCommands.ubound()});
     for (int s = 1; s <= count; ++s) {
       if (std::isnan(SSDValues(s))) continue;  // never computed: no sum to show
