@@ -26,9 +26,9 @@
 #include "app/window/status_toolbar.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
+#include "case/case_files.h"
 #include "case/kept_window_calls.h"
 #include "case/plots/plot_commands.h"
-#include "case/tables/table_store.h"
 #include "editors/balance_analyzer.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
@@ -145,12 +145,8 @@ void SOLVARIONGO(D& dialog, int id, int kind) {
   }
   // A case read only in part is not run: its copy would run the part as
   // the whole case.
-  if (const std::string refusal = CaseSaveRefusal(); !refusal.empty()) {
+  if (const std::string refusal = CaseRunRefusal(); !refusal.empty()) {
     WARN(refusal);
-    return;
-  }
-  if (const std::string untyped = UntypedTableRefusal(); !untyped.empty()) {
-    WARN(untyped);
     return;
   }
   PathParts = SplitPath(CaseName);

@@ -128,6 +128,11 @@ bool JOB_CHECK() {
       WARN("Error loading job step #" + std::to_string(k) + " check it");
       return false;
     }
+    // What Analyze refuses of a case, no step runs either.
+    if (const std::string refusal = CaseRunRefusal(); !refusal.empty()) {
+      WARN("Job step #" + std::to_string(k) + " (" + NameAndExtension(path) + "): " + refusal);
+      return false;
+    }
     if (k == 1) {
       TakeReferenceSpecies();
       TakeReferencePlotExpressions();
