@@ -323,8 +323,10 @@ void Draw(Drawing& d, bool noGraphNo) {
     double plo = 0, phi = 0;
     if (d.cmd.LogX) xmin = DataRange(d.xColumn, true, plo, phi) ? plo : xmax;
   } else if (d.xIsTime) {
+    // On a logarithmic axis from the first positive time (TSTART or the
+    // first step); a start at 0 stands at the frame's left side.
     double hi = 0;
-    if (!TableRange(0, d.n, false, xmin, hi)) xmin = 0;
+    if (!TableRange(0, d.n, d.cmd.LogX, xmin, hi)) xmin = 0;
     xmax = std::max(RunParameters.TEND, 1e-10);
   } else {
     if (!TableRange(d.xColumn, d.n, false, xmin, xmax)) return NoData(d);
