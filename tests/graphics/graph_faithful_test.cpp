@@ -239,8 +239,12 @@ TEST_F(GraphFaithful, ManySumsStayInsideThePictureAndTheFrameKeepsItsHeight) {
         untold -= sum ? 1 : more;
       }
       EXPECT_EQ(untold, 0) << drawn << " drawn";
-      if (count <= 3) EXPECT_EQ(drawn, count);
-      if (count == 16) EXPECT_EQ(drawn, 16) << "room for two columns of eight";
+      if (count <= 3) {
+        EXPECT_EQ(drawn, count);
+      }
+      if (count == 16) {
+        EXPECT_EQ(drawn, 16) << "room for two columns of eight";
+      }
     }
   }
 }
