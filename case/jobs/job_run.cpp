@@ -283,7 +283,7 @@ bool AppendRunTable(int n) {
     // "  SSD(DF1,PE1)" and from column 47 the value.
     double value = 0.0;
     if (l.size() <= 46 || !ReadFortranReal(Trimmed(l.substr(46)), value)) continue;
-    JobRun.Sums.push_back({JobRun.JobStep, JobRun.JobCycle, Trimmed(l.substr(0, 46)), value});
+    JobRun.Sums.push_back({JobRun.JobStep, JobRun.JobCycle, Trimmed(LeftAdjust(l.substr(0, 46))), value});
   }
   return WriteLines(JobFile(".tbl"), kept, true);
 }

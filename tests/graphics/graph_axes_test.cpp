@@ -286,7 +286,7 @@ TEST(GraphAxis, LogarithmicLabelsAreDoublesAndKeepApart) {
       narrow.fontHeight = height;
       X_AXIS(narrow, true, 1e-15, 1e0, 100, 100 + width, 600, true, 0, 1.0, decades, span, from, nsub, false, 100,
              scale, 0, false);
-      EXPECT_EQ(decades, 10);
+      EXPECT_EQ(decades, 17);  // every decade kept, the labels thinned
       ASSERT_FALSE(narrow.texts.empty());
       int lastRight = -1000000;
       for (const auto& t : narrow.texts) {

@@ -107,7 +107,7 @@ TEST_F(JobSums, TheWholeJobGraphNamesTheSumsOfEveryStep) {
 
   // The graph of the whole job: both sums, each named with its step.
   CurrentPlot = 1;
-  testing::RecordingCanvas dc(40.0, 1080, 720);
+  solvarion::ui::testing::RecordingCanvas dc(40.0, 1080, 720);
   PLOT_GRAPH(dc, 40.0f, 0, 720, 1080, 0, false);
   std::vector<std::string> sums;
   for (const auto& t : dc.texts)
