@@ -21,6 +21,10 @@ void NoteCaseReadCut(const std::string& why);
 // copy, the present copy): blank when it can; the text when the case was
 // read only in part (CaseReadCut).
 std::string CaseSaveRefusal();
+// Why the case in memory cannot be run, or blank: a case read only in part
+// (CaseSaveRefusal), a pasted table of no type (UntypedTableRefusal). The one
+// gate of Analyze and of every step of Run job.
+std::string CaseRunRefusal();
 
 // The date text of a file time, "Tue 7-mar-2023 14:05".
 std::string CaseDateText(const std::tm& local);

@@ -14,6 +14,7 @@
 #include "case/case_reader.h"
 #include "case/case_text.h"
 #include "case/plots/data_files.h"
+#include "case/tables/table_store.h"
 #include "engine/base/channels.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
@@ -78,6 +79,11 @@ void NoteCaseReadCut(const std::string& why) {
 std::string CaseSaveRefusal() {
   if (CaseReadCut.empty()) return {};
   return CaseReadCut + "\rMend the file and load it again: the part read is not the whole case";
+}
+
+std::string CaseRunRefusal() {
+  if (std::string refusal = CaseSaveRefusal(); !refusal.empty()) return refusal;
+  return UntypedTableRefusal();
 }
 
 bool LOADCASE(const std::string& caseName, bool showmsg) {

@@ -160,7 +160,9 @@ void X_AXIS(Canvas& dc, bool xlog, double xmin, double xmax, int left, int right
   const int width = right - left;
   if (xlog) {
     Decades(xmin, xmax, g.XFirstDecade, g.XLastDecade);
-    g.XDecadeCount = std::clamp(g.XLastDecade - g.XFirstDecade, 2, 10);
+    // Every decade the values cover, at least two: the labels thin out to
+    // keep apart, so no value has to be cut off the left of the frame.
+    g.XDecadeCount = std::max(g.XLastDecade - g.XFirstDecade, 2);
     decades = g.XDecadeCount;
     const int e0 = g.XLastDecade - g.XDecadeCount;
     xspan = e0;

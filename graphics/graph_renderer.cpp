@@ -2,7 +2,6 @@
 #include "graphics/graph_renderer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <ctime>
 #include <string>
@@ -17,12 +16,14 @@
 #include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/jobs/job_document.h"
+#include "case/jobs/job_run.h"
 #include "case/plots/data_files.h"
 #include "case/plots/plot_commands.h"
 #include "engine/base/common.h"
 #include "engine/reports/graphics_table.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
+#include "engine/base/text_routines.h"
 #include "graphics/free_place.h"
 #include "graphics/graph_axes.h"
 #include "graphics/text_placement.h"
@@ -121,7 +122,7 @@ std::string Stamp() {
 std::string SourceLine() {
   if (GraphicsTable.allocated() && !GraphicsTableSource.empty()) {
     std::string date = GraphicsTableDate;
-    for (char& c : date) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    LOWCASE(date);
     return GraphicsTableSource + " " + date;
   }
   return Trimmed(CaseName) + " " + Stamp();
@@ -326,8 +327,10 @@ void Draw(Drawing& d, bool noGraphNo) {
     double plo = 0, phi = 0;
     if (d.cmd.LogX) xmin = DataRange(d.xColumn, true, plo, phi) ? plo : xmax;
   } else if (d.xIsTime) {
+    // On a logarithmic axis from the first positive time (TSTART or the
+    // first step); a start at 0 stands at the frame's left side.
     double hi = 0;
-    if (!TableRange(0, d.n, false, xmin, hi)) xmin = 0;
+    if (!TableRange(0, d.n, d.cmd.LogX, xmin, hi)) xmin = 0;
     xmax = std::max(RunParameters.TEND, 1e-10);
   } else {
     if (!TableRange(d.xColumn, d.n, false, xmin, xmax)) return NoData(d);
@@ -528,7 +531,11 @@ void Draw(Drawing& d, bool noGraphNo) {
     legends.push_back(legend);
   }
   std::vector<std::string> sums;
-  if (SSDValues.allocated() && SSDCommands.allocated()) {
+  if (JobRunning) {
+    // The job's graph: the sums of every run, each named with its step.
+    for (const JobRunRecord::StepSum& s : JobRun.Sums)
+      sums.push_back(JobSumLabel(s) + " " + s.command + " = " + LabelText("(1P,E14.7)", s.value));
+  } else if (SSDValues.allocated() && SSDCommands.allocated()) {
     const int count = std::min({RunParameters.SSDCommandCount, SSDValues.ubound(), SSDCommands.ubound()});
     for (int s = 1; s <= count; ++s) {
       if (std::isnan(SSDValues(s))) continue;  // never computed: no sum to show
@@ -547,6 +554,31 @@ void Draw(Drawing& d, bool noGraphNo) {
   for (const std::string& s : sums) sumText = std::max(sumText, dc.textExtent(s).x);
   const int sumCount = static_cast<int>(sums.size());
   const TextBlock sumBlock{sumText, sumCount * strip - Px(d, 4), Px(d, 20), Px(d, 4)};
+  // Below the frame the sums may take half the frame's height at most (less
+  // the legend's room): they stand in as many columns as that needs, and
+  // what still has no room is said in a last line.
+  const int columnGap = Px(d, 20);
+  int sumColumn = sumText;
+  struct SumColumns {
+    int rows = 0, columns = 1, shown = 0;
+    TextBlock block{0, 0, 0, 0};
+  };
+  auto below = [&](bool legendToo) {
+    SumColumns c;
+    const int room = (f.PlotBottom - f.PlotTop) / 2 - (legendToo ? legendBlock.height + Px(d, 4) : 0) - Px(d, 4);
+    c.rows = std::clamp((room + Px(d, 4)) / strip, 1, std::max(sumCount, 1));
+    const int across = std::max(1, (d.right - f.PlotLeft - sumBlock.across + columnGap) / (sumColumn + columnGap));
+    c.columns = std::min((sumCount + c.rows - 1) / c.rows, across);
+    c.shown = std::min(sumCount, c.rows * c.columns);
+    if (c.shown < sumCount) --c.shown;  // the last place tells what is left out
+    c.block = {c.columns * (sumColumn + columnGap) - columnGap, c.rows * strip - Px(d, 4), sumBlock.across,
+               sumBlock.down};
+    return c;
+  };
+  if (sumCount > 1) {
+    // The widest count the last line may tell.
+    sumColumn = std::max(sumText, dc.textExtent("+" + std::to_string(sumCount - 1) + " more sums, see the report").x);
+  }
 
   // Where they stand: inside the frame where no curve passes (the legend at
   // the top right, the sums at the bottom left, else another corner), or
@@ -555,8 +587,11 @@ void Draw(Drawing& d, bool noGraphNo) {
   const int fullBottom = f.PlotBottom;
   bool legendBelow = false, sumsBelow = false;
   CanvasRect legendAt{}, sumsAt{};
+  SumColumns sumsUnder = below(false);
   for (int pass = 0; pass < 3; ++pass) {
-    const int room = (legendBelow ? legendBlock.height + gap : 0) + (sumsBelow ? sumBlock.height + gap : 0);
+    f.PlotBottom = fullBottom;
+    sumsUnder = below(legendBelow);
+    const int room = (legendBelow ? legendBlock.height + gap : 0) + (sumsBelow ? sumsUnder.block.height + gap : 0);
     f.PlotBottom = std::max(fullBottom - room, f.PlotTop + (fullBottom - f.PlotTop) / 2);
     d.cy = (f.PlotBottom + f.PlotTop) / 2;
     ShapeRecorder scale(dc), shapes(dc);
@@ -579,7 +614,7 @@ void Draw(Drawing& d, bool noGraphNo) {
     legendAt = {f.PlotLeft, belowTop, f.PlotLeft + legendBlock.width, belowTop + legendBlock.height};
     belowTop += legendBlock.height + gap;
   }
-  if (sumsBelow) sumsAt = {f.PlotLeft + sumBlock.across, belowTop, 0, belowTop + sumBlock.height};
+  if (sumsBelow) sumsAt = {f.PlotLeft + sumBlock.across, belowTop, 0, belowTop + sumsUnder.block.height};
 
   // Header, titles.
   const int hy = d.top + static_cast<int>(1.3f * d.res) / 2 + 4 * u;
@@ -680,11 +715,24 @@ void Draw(Drawing& d, bool noGraphNo) {
     }
   }
 
-  // Sums of squared deviations, a line each, the later ones above.
+  // Sums of squared deviations, a line each: inside the frame the later
+  // ones above; below it read down, column after column, and a last line
+  // tells how many had no room.
   dc.setTextColour(d.frameColour);
-  for (int s = 1; s <= sumCount; ++s) {
-    int sx = sumsAt.left;
-    PRINT_L(dc, sx, sumsAt.top + (sumCount - s) * strip, sums[static_cast<std::size_t>(s - 1)]);
+  if (sumsBelow) {
+    const bool more = sumsUnder.shown < sumCount;
+    for (int s = 1; s <= sumsUnder.shown + (more ? 1 : 0); ++s) {
+      const int column = (s - 1) / sumsUnder.rows, row = (s - 1) % sumsUnder.rows;
+      int sx = sumsAt.left + column * (sumColumn + columnGap);
+      PRINT_L(dc, sx, sumsAt.top + row * strip,
+              s <= sumsUnder.shown ? sums[static_cast<std::size_t>(s - 1)]
+                                   : "+" + std::to_string(sumCount - sumsUnder.shown) + " more sums, see the report");
+    }
+  } else {
+    for (int s = 1; s <= sumCount; ++s) {
+      int sx = sumsAt.left;
+      PRINT_L(dc, sx, sumsAt.top + (sumCount - s) * strip, sums[static_cast<std::size_t>(s - 1)]);
+    }
   }
   f.NoGraphDrawn = false;
   GraphNoticeShown = false;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <fstream>
 
 #include "app/services/settings_file.h"
@@ -11,6 +10,7 @@
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
 #include "engine/base/input_file.h"
+#include "engine/base/text_routines.h"
 #include "graphics/print_job.h"
 #include "graphics/text_placement.h"
 
@@ -22,7 +22,8 @@ std::array<std::ostream*, 10> ListingFiles{};
 
 std::string Visible(const std::string& text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
 bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+// A tab kind as the engine capitalises letters (never by the locale).
+char Upper(char c) { return CAPS_COPY(std::string_view(&c, 1)).front(); }
 
 void UnknownKind(char kind) { WARN(std::string("Unknown kind of print \"") + kind + "\""); }
 

@@ -26,9 +26,9 @@
 #include "app/window/status_toolbar.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
+#include "case/case_files.h"
 #include "case/kept_window_calls.h"
 #include "case/plots/plot_commands.h"
-#include "case/tables/table_store.h"
 #include "editors/balance_analyzer.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
@@ -157,7 +157,7 @@ void SOLVARIONGO(D& dialog, int id, int kind) {
   }
   // A case read only in part is not run: its copy would run the part as
   // the whole case.
-  if (const std::string refusal = CaseSaveRefusal(); !refusal.empty()) {
+  if (const std::string refusal = CaseRunRefusal(); !refusal.empty()) {
     WARN(refusal);
     return;
   }
@@ -166,10 +166,6 @@ void SOLVARIONGO(D& dialog, int id, int kind) {
   // again), until it was mended and loaded again.
   if (!CaseLoaded && (CaseChanged || !Trim(CaseFileDate).empty())) {
     WARN("The case file " + Trim(CaseName) + " was not loaded\rMend the file and load it again");
-    return;
-  }
-  if (const std::string untyped = UntypedTableRefusal(); !untyped.empty()) {
-    WARN(untyped);
     return;
   }
   PathParts = SplitPath(CaseName);

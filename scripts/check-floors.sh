@@ -2,7 +2,9 @@
 # scripts/check-floors.sh: checks that the source tree stands in floors.
 # Fails on an include from a lower folder to a higher one, on an include
 # cycle between folders, on a Qt include under engine/ or case/, on a weak
-# symbol, and on a dialog handler defined but not registered. The floors,
+# symbol, on a letter case taken from the locale (texts are Latin-1 bytes,
+# cased by the engine's CAPS and LOWCASE), and on a dialog handler defined
+# but not registered. The floors,
 # lowest first (folders on one line share a floor):
 #
 #   engine/base
@@ -115,6 +117,14 @@ while IFS= read -r hit; do
   echo "WEAK:   $hit"
   failed=1
 done < <(grep -rnE "$weak_pattern" $sources 2>/dev/null || true)
+
+# Letter case by the engine's own routines, never by the locale's.
+locale_case='(^|[^[:alnum:]_.>])(std::)?(toupper|tolower|towupper|towlower)[[:space:]]*\('
+while IFS= read -r hit; do
+  [ -n "$hit" ] || continue
+  echo "CASE:   $hit (use CAPS or LOWCASE)"
+  failed=1
+done < <(grep -nE "$locale_case" $sources 2>/dev/null || true)
 
 # Every dialog handler that a room defines under a name of the binding
 # table is registered (a forgotten registration would leave the

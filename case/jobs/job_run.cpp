@@ -323,18 +323,40 @@ bool Record(int n) {
   return true;
 }
 
-// Appends run N's graphics table to the job's (without the sums of squared
-// deviations a finished run may carry); false when it could not be written
-// completely (a full disk).
+// Appends run N's graphics table to the job's; the sums of squared
+// deviations a finished run carries after its rows are kept with the run's
+// step and cycle for the job's end. False when the table could not be
+// written completely (a full disk).
 bool AppendRunTable(int n) {
   std::vector<std::string> lines;
   if (!ReadAllLines(JobRunFile(n, ".tbl"), lines)) return true;  // a run that made none
   std::vector<std::string> kept;
+  bool sums = false;
   for (const auto& l : lines) {
-    if (l.rfind("# SSD command", 0) == 0) break;
-    kept.push_back(Trimmed(l));
+    if (l.rfind("# SSD command", 0) == 0) {
+      sums = true;
+      continue;
+    }
+    if (!sums) {
+      kept.push_back(Trimmed(l));
+      continue;
+    }
+    // "  SSD(DF1,PE1)" and from column 47 the value.
+    double value = 0.0;
+    if (l.size() <= 46 || !ReadFortranReal(Trimmed(l.substr(46)), value)) continue;
+    JobRun.Sums.push_back({JobRun.JobStep, JobRun.JobCycle, Trimmed(LeftAdjust(l.substr(0, 46))), value});
   }
   return WriteLines(JobFile(".tbl"), kept, true);
+}
+
+// The sums of every run, after the job's rows, as a run's table carries its
+// own: a header line, then each sum named with its step and cycle.
+bool AppendJobSums() {
+  if (JobRun.Sums.empty()) return true;
+  std::vector<std::string> lines{Fmt("(A,T50,A)", {"# SSD command", "SSD value"})};
+  for (const JobRunRecord::StepSum& s : JobRun.Sums)
+    lines.push_back(Fmt("(2X,A,T47,ES14.7)", {JobSumLabel(s) + " " + s.command, s.value}));
+  return WriteLines(JobFile(".tbl"), lines, true);
 }
 
 // The run's report as its line names it: the job's start removed every
@@ -376,6 +398,11 @@ void ShowJobProgress() {
   ProgressDialogPort().putText(1024, "Step " + std::to_string(n));
   ProgressDialogPort().putText(1025, "of " + std::to_string(total));
   ProgressDialogPort().putInt(1019, 100 * n / total);
+}
+
+std::string JobSumLabel(const JobRunRecord::StepSum& sum) {
+  return "Step " + std::to_string(sum.step) +
+         (JobState.JobCycles > 1 ? ", cycle " + std::to_string(sum.cycle) : std::string()) + ":";
 }
 
 std::string JobRunFile(int run, const char* extension) {
@@ -529,6 +556,10 @@ JobOutcome FinishJobRun(JobOutcome lastRun) {
   // run completed) still stops the job: no result table.
   if (outcome == JobOutcome::Completed && StopRequest) outcome = JobOutcome::Interrupted;
   if (outcome == JobOutcome::Completed && !Record(LastRun)) outcome = JobOutcome::Failed;
+  if (!AppendJobSums()) {
+    TellWriteFailure("Error saving job file " + JobFile(".tbl"));
+    outcome = JobOutcome::Failed;
+  }
   ReadJobGraphicsTable(JobFile(".tbl"));
   // The graphs draw the job's table: they name the job, not its last run copy.
   GraphicsTableSource = j.JobRunBase.substr(j.JobRunBase.find_last_of('/') + 1);
@@ -656,6 +687,7 @@ bool ReadJobGraphicsTable(const std::string& tablePath) {
   if (!ReadAllLines(tablePath, lines)) return false;
   std::vector<std::vector<double>> rows;
   for (const auto& l : lines) {
+    if (l.rfind("# SSD command", 0) == 0) break;  // the sums after the rows
     if (l.empty() || l[0] == '#' || IsBlank(l)) continue;
     std::istringstream in(l);
     std::vector<double> row;

@@ -34,6 +34,15 @@ struct JobRunRecord {
   bool Failed = false;                  // a step or copy failed between runs
   std::string FailureText;              // why a file of the job was not written ("\r" between lines)
   bool ReportMade = false;              // the job report was created
+  // The sums of squared deviations of every run so far, in run order, each
+  // with the step and cycle of its run (the graph of the whole job names
+  // them; the job's graphics table gets them at the job's end).
+  struct StepSum {
+    int step = 0, cycle = 0;
+    std::string command;
+    double value = 0.0;
+  };
+  std::vector<StepSum> Sums;
 };
 extern JobRunRecord JobRun;
 
@@ -42,6 +51,10 @@ enum class JobOutcome { Completed, Interrupted, Failed };
 // The most runs (steps x cycles) a job may ask for: its result table holds a
 // column per run, and a count beyond this is a typing error, not a plan.
 inline constexpr long long MaxJobRuns = 100000;
+
+// How the graph and the job's table name a sum of a run: "Step 2:", or
+// "Step 2, cycle 3:" when the job has cycles.
+std::string JobSumLabel(const JobRunRecord::StepSum& sum);
 
 // The files of a job run.
 std::string JobCopyName(int run);             // <base>_<n>.tmp

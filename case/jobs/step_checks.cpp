@@ -175,6 +175,11 @@ bool JOB_CHECK(bool tellReaderError) {
       WARN("The run refuses the case of job step #" + std::to_string(k) + " (" + path + ")\r" + refusal.text());
       return false;
     }
+    // What Analyze refuses of a case, no step runs either.
+    if (const std::string refusal = CaseRunRefusal(); !refusal.empty()) {
+      WARN("Job step #" + std::to_string(k) + " (" + NameAndExtension(path) + "): " + refusal);
+      return false;
+    }
     if (k == 1) {
       TakeReferenceSpecies();
       TakeReferencePlotExpressions();

@@ -4,7 +4,7 @@
 # every folder so each floor is present, the binding table and the
 # registrations) gets planted faults (upward includes between the app rooms
 # or out of them, a room without a floor, a cycle between the upper rooms, a
-# weak symbol, Qt below the program); the check must fail and name each with
+# weak symbol, Qt below the program, letter case from the locale); the check must fail and name each with
 # its own word, and pass on the allowed downward includes. The check runs
 # three times in all (every fault but the cycle, the cycle alone, the
 # allowed includes), so the test takes seconds; the whole tree is the floors
@@ -63,6 +63,7 @@ named() {
       local inc=${line#*\"}; inc=${inc%%\"*}
       [[ $out == *$'FLOOR:  '"$file includes $inc ("* || $out == *$'FLOOR:  '"$file lies in "* ]] ;;
     WEAK) [[ $out == *$'WEAK:   '"$file:"* ]] ;;
+    CASE) [[ $out == *$'CASE:   '"$file:"* ]] ;;
     QT) [[ $out == *$'QT:'* && $out == *$'\n        '"$file:"* ]] ;;
     CYCLE) [[ $out == *$'CYCLE:'* ]] ;;
     *) return 1 ;;
@@ -100,6 +101,9 @@ expect CYCLE editors/planted_cycle.cpp '#include "tables/registration.h"'
 # Weak symbols and Qt below the program.
 expect WEAK app/window/planted_weak.cpp '[[gnu::weak]] void PlantedWeak() {}'
 expect QT case/planted_qt.cpp '#include <QString>'
+# Letter case from the locale instead of the engine's routines.
+expect CASE graphics/planted_case.cpp 'char Up(char c) { return static_cast<char>(std::toupper(c)); }'
+expect CASE case/planted_lower.cpp 'void Low(std::string& s) { for (char& c : s) c = tolower(c); }'
 
 # Downward includes stay allowed.
 allow app/commands/dispatcher.cpp '#include "app/pages/page_parts.h"'
@@ -109,6 +113,7 @@ allow runs/run_command.cpp '#include "app/commands/tab_switch.h"'
 allow app/bindings/bindings.cpp '#include "app/services/registry.h"'
 allow app/window/shell.cpp '#include "app/bindings/bindings.h"'
 allow desktop/rooms.cpp '#include "tables/registration.h"'
+allow graphics/planted_cased.cpp 'void Low(std::string& s) { LOWCASE(s); s = CAPS_COPY(s); }  // not toupper here'
 
 # Every fault but the cycle, in one run.
 fresh

@@ -226,7 +226,7 @@ TEST(GraphAxis, LinearYLabelsOverManyRangesAndZeroAlwaysLabelled) {
   }
 }
 
-TEST(GraphAxis, LogarithmicDecadesAreWidenedAndCut) {
+TEST(GraphAxis, LogarithmicDecadesAreWidenedAndKept) {
   GraphUnit = 1;
   RecordingCanvas one;
   int decades = 0, nsub = 0;
@@ -240,9 +240,9 @@ TEST(GraphAxis, LogarithmicDecadesAreWidenedAndCut) {
   RecordingCanvas fifteen;
   X_AXIS(fifteen, true, 1e-15, 1e0, 100, 900, 600, true, 0, 1.0, decades, xspan, xfrom, nsub, false, 100, xscale, 0,
          false);
-  EXPECT_EQ(decades, 10);
-  EXPECT_EQ(fifteen.texts.front().text, "1.0E-09");  // the upper ten decades
-  EXPECT_EQ(fifteen.texts.back().text, "1.0E+01");
+  EXPECT_EQ(decades, 17);  // -16 .. 1: every decade the values cover, none cut off
+  EXPECT_EQ(xspan, -16.0);
+  EXPECT_EQ(fifteen.texts.front().text, "1.0E-16");
   // Y: every decade a line, labels thinned out where they would crowd.
   RecordingCanvas y;
   double yspan = 0, yfrom = 0;
@@ -286,7 +286,7 @@ TEST(GraphAxis, LogarithmicLabelsAreDoublesAndKeepApart) {
       narrow.fontHeight = height;
       X_AXIS(narrow, true, 1e-15, 1e0, 100, 100 + width, 600, true, 0, 1.0, decades, span, from, nsub, false, 100,
              scale, 0, false);
-      EXPECT_EQ(decades, 10);
+      EXPECT_EQ(decades, 17);  // every decade kept, the labels thinned
       ASSERT_FALSE(narrow.texts.empty());
       int lastRight = -1000000;
       for (const auto& t : narrow.texts) {

@@ -199,6 +199,56 @@ TEST_F(GraphFaithful, LegendAndSumsStandWhereNoCurvePasses) {
   }
 }
 
+// Many sums of squared deviations (16 in a case, with curves in every
+// corner): every sum drawn lies inside the picture, none is left out
+// without a word, and the frame keeps at least half its height, on the
+// screen and on paper; a few sums stay one column inside the frame.
+TEST_F(GraphFaithful, ManySumsStayInsideThePictureAndTheFrameKeepsItsHeight) {
+  RunParameters.TEND = 100;
+  Commands({"PLOT (TIME; PE1, PE2)"});
+  for (int r = 0; r <= 100; ++r) GraphicsTable(r, 1) = (r % 2) * 100.0;  // a zigzag over the whole frame
+  const auto give = [](int count) {
+    SSDCommands.allocate(std::max(count, 1));
+    SSDValues.allocate(std::max(count, 1));
+    for (int s = 1; s <= count; ++s) {
+      SSDCommands(s) = "SSD(DF" + std::to_string(s) + ",PE1)       ! reading " + std::to_string(s);
+      SSDValues(s) = 0.25 * s;
+    }
+    RunParameters.SSDCommandCount = count;
+  };
+  for (int count : {1, 3, 16, 60}) {
+    for (double res : {ScreenRes, PrinterRes}) {
+      SCOPED_TRACE(std::to_string(count) + " sums at " + std::to_string(res));
+      give(0);
+      Draw(res);
+      const int fullHeight = GraphFrame.PlotBottom - GraphFrame.PlotTop;
+      give(count);
+      RecordingCanvas dc = Draw(res);
+      ASSERT_FALSE(GraphFrame.NoGraphDrawn);
+      EXPECT_GE(2 * (GraphFrame.PlotBottom - GraphFrame.PlotTop), fullHeight);
+      int drawn = 0, untold = count;
+      for (const auto& t : dc.texts) {
+        const bool sum = t.text.find("SSD(DF") != std::string::npos;
+        int more = 0;
+        const bool note = std::sscanf(t.text.c_str(), "+%d more sums, see the report", &more) == 1;
+        if (!sum && !note) continue;
+        const CanvasPoint e = dc.textExtent(t.text);
+        EXPECT_TRUE(t.x >= 0 && t.y >= 0 && t.x + e.x <= dc.width() && t.y + e.y <= dc.height())
+            << t.text << " at " << t.x << "," << t.y;
+        drawn += sum;
+        untold -= sum ? 1 : more;
+      }
+      EXPECT_EQ(untold, 0) << drawn << " drawn";
+      if (count <= 3) {
+        EXPECT_EQ(drawn, count);
+      }
+      if (count == 16) {
+        EXPECT_EQ(drawn, 16) << "room for two columns of eight";
+      }
+    }
+  }
+}
+
 // A canvas that hands everything but the texts to another, and keeps the
 // cells the texts would take there.
 class TextCells final : public Canvas {

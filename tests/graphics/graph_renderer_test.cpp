@@ -261,6 +261,30 @@ TEST_F(GraphRenderer, TheFirstRowsAreInsideTheAutomaticRanges) {
   }
 }
 
+// A log time axis of a run from 0 s whose first step is 5.6E-08 s and whose
+// end is 300 s (eleven decades): the first step and every later row lie
+// inside the frame; the start at 0 stands at its left side.
+TEST_F(GraphRenderer, ALogTimeAxisHoldsTheFirstStep) {
+  for (int r = 0; r <= 100; ++r) {
+    GraphicsTable(r, 0) = r == 0 ? 0.0 : 5.5836e-8 * std::pow(300.0 / 5.5836e-8, (r - 1) / 99.0);
+    GraphicsTable(r, 1) = 1.0 + r;
+    GraphicsTable(r, 2) = 2.0 + r;
+  }
+  RunParameters.TEND = 300;
+  Commands({"PLOT (TIME; PE1, PE2: XLOG, YLOG)"});
+  const RecordingCanvas dc = Draw();
+  const auto& f = GraphFrame;
+  const auto curves = Curves(dc, 101);
+  ASSERT_FALSE(curves.empty());
+  EXPECT_EQ(curves[0].front().x, f.PlotLeft);  // the start at 0 s
+  for (std::size_t i = 1; i < curves[0].size(); ++i) {
+    EXPECT_GE(curves[0][i].x, f.PlotLeft) << i;
+    EXPECT_LE(curves[0][i].x, f.PlotRight) << i;
+  }
+  EXPECT_LE(GraphAxes.XSpan, std::log10(5.5836e-8));
+  EXPECT_GE(GraphAxes.XSpan + GraphAxes.XDecadeCount, std::log10(300.0));
+}
+
 // Over a grid the legend gets a white ground of its own, drawn after the
 // grid lines and before its texts: on paper (where a text has no ground)
 // the grid would otherwise run through its letters. Without a grid the

@@ -1,0 +1,144 @@
+// Sums of squared deviations in a job run from the window: the graph of the
+// whole job shows the sums of every step, each named with its step, and the
+// job's graphics table keeps them after its rows; a step case holding a
+// pasted table of no type is refused before any run, as Analyze refuses it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../app/app_test_support.h"
+#include "../app/window_press.h"
+#include "../graphics/recording_canvas.h"
+#include "app/services/services.h"
+#include "case/jobs/job_run.h"
+#include "engine/base/fortran_format.h"
+#include "graphics/graph_renderer.h"
+#include "job_window_support.h"
+
+using namespace solvarion::ui;
+namespace fs = std::filesystem;
+namespace sv = solvarion;
+
+namespace {
+
+class JobSums : public jobtest::JobWindowSuite {};
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> ReadLines(const fs::path& p) {
+  std::vector<std::string> lines;
+  std::ifstream in(p);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+// Writes FROM's case as TO with ADDED put in before the line that begins
+// with MARK.
+void CaseWith(const fs::path& from, const fs::path& to, const std::string& mark, const std::string& added) {
+  std::istringstream in(ReadText(from));
+  std::string text;
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind(mark, 0) == 0) text += added;
+    text += l + "\n";
+  }
+  std::ofstream(to, std::ios::trunc) << text;
+}
+
+// A job of the two decay cases, one cycle, in files of its own.
+void JobOf(const fs::path& job, const std::string& fast, const std::string& slow) {
+  std::ofstream(job) << "$Solvarion Job\n sums\n$Job List\nSTEP 1\nTSTART  0.0000000E+00\nDURATION  2.0000000E+00\n"
+                        "CASEFILE ./" << fast << "\nSTEP 2\nTSTART  2.0000000E+00\nDURATION  1.0000000E+00\n"
+                        "CASEFILE ./" << slow << "\n$Graphics\nPLOT(TIME;PE1,PE2)\n$Output control\nCYCLES=1\n$End Job\n";
+}
+
+double Squared(double x) { return x * x; }
+
+}  // namespace
+
+TEST_F(JobSums, TheWholeJobGraphNamesTheSumsOfEveryStep) {
+  // A = exp(-0.5 t) for 2 s, then exp(-1) exp(-0.25 (t - 2)).
+  std::ofstream(dir_ / "fast-readings.csv") << "t;A\n0.5;0.78\n1.0;0.6\n1.5;0.47\n";
+  std::ofstream(dir_ / "slow-readings.csv") << "t;A\n2.5;0.33\n";
+  CaseWith(dir_ / "decay-fast.slc", dir_ / "sums-fast.slc", "PLOT(", "DF1: \"fast-readings.csv\"\nSSD(DF1,PE1)\n");
+  CaseWith(dir_ / "decay-slow.slc", dir_ / "sums-slow.slc", "PLOT(", "DF1: \"slow-readings.csv\"\nSSD(DF1,PE1)\n");
+  JobOf(dir_ / "sums-job.slj", "sums-fast.slc", "sums-slow.slc");
+
+  auto port = apptest::Record();
+  port->answer = 'N';
+  edtest::ChooseFile(dir_ / "sums-job.slj");
+  press::Menu(30045);  // File > Load job
+  ASSERT_TRUE(sv::JobState.JobOpen);
+  apptest::ShowTab(154);
+  press::Click(154, 1055);  // Run job
+  ASSERT_TRUE(jobtest::WaitForJob());
+  ASSERT_TRUE(fs::exists(dir_ / "sums-job.rej")) << "the job did not complete";
+
+  // The known answers of both steps.
+  const double first = Squared(std::exp(-0.25) - 0.78) + Squared(std::exp(-0.5) - 0.6) + Squared(std::exp(-0.75) - 0.47);
+  const double second = Squared(std::exp(-1.125) - 0.33);
+  ASSERT_EQ(sv::JobRun.Sums.size(), 2u);
+  EXPECT_EQ(sv::JobRun.Sums[0].step, 1);
+  EXPECT_EQ(sv::JobRun.Sums[1].step, 2);
+  EXPECT_NEAR(sv::JobRun.Sums[0].value, first, 1e-5 * first);
+  EXPECT_NEAR(sv::JobRun.Sums[1].value, second, 1e-5 * second);
+
+  // The job's table: its rows, then the sums named with their steps.
+  const std::vector<std::string> table = ReadLines(dir_ / "sums-job.tbl");
+  ASSERT_GE(table.size(), 3u);
+  EXPECT_EQ(table[table.size() - 3].substr(0, 13), "# SSD command");
+  EXPECT_EQ(table[table.size() - 2].substr(0, 24), "  Step 1: SSD(DF1,PE1)  ");
+  EXPECT_EQ(table[table.size() - 1].substr(0, 24), "  Step 2: SSD(DF1,PE1)  ");
+  // The rows read back are the runs' rows alone: times from 0 to 3 s.
+  ASSERT_TRUE(sv::GraphicsTable.allocated());
+  const int n = sv::RunParameters.PlotStepCount;
+  for (int r = 1; r <= n; ++r) EXPECT_GE(sv::GraphicsTable(r, 0), sv::GraphicsTable(r - 1, 0)) << r;
+  EXPECT_DOUBLE_EQ(sv::GraphicsTable(n, 0), 3.0);
+
+  // The graph of the whole job: both sums, each named with its step.
+  CurrentPlot = 1;
+  solvarion::ui::testing::RecordingCanvas dc(40.0, 1080, 720);
+  PLOT_GRAPH(dc, 40.0f, 0, 720, 1080, 0, false);
+  std::vector<std::string> sums;
+  for (const auto& t : dc.texts)
+    if (t.text.find("SSD(") != std::string::npos) sums.push_back(t.text);
+  ASSERT_EQ(sums.size(), 2u) << (sums.empty() ? "" : sums[0]);
+  EXPECT_EQ(sums[0], "Step 1: SSD(DF1,PE1) = " + sv::Fmt("(1P,E14.7)", {sv::JobRun.Sums[0].value}).substr(1));
+  EXPECT_EQ(sums[1], "Step 2: SSD(DF1,PE1) = " + sv::Fmt("(1P,E14.7)", {sv::JobRun.Sums[1].value}).substr(1));
+}
+
+TEST_F(JobSums, RunJobRefusesAStepWithAPastedTableOfNoType) {
+  CaseWith(dir_ / "decay-slow.slc", dir_ / "pasted-slow.slc", "$CHEMICAL", "$TABULAR DATA\nTABLE PASTED DATA\n0 280\n10 290\n\n");
+  JobOf(dir_ / "pasted-job.slj", "decay-fast.slc", "pasted-slow.slc");
+
+  auto port = apptest::Record();
+  port->answer = 'N';
+  edtest::ChooseFile(dir_ / "pasted-job.slj");
+  press::Menu(30045);  // File > Load job
+  ASSERT_TRUE(sv::JobState.JobOpen);
+  port->shown.clear();
+  apptest::ShowTab(154);
+  press::Click(154, 1055);  // Run job
+  ASSERT_TRUE(jobtest::WaitForJob());
+
+  // Refused before the first run, with the hint Analyze gives, naming the step.
+  EXPECT_FALSE(fs::exists(dir_ / "pasted-job_1.res"));
+  EXPECT_FALSE(fs::exists(dir_ / "pasted-job.tbl"));
+  bool told = false;
+  for (const std::string& m : port->shown) {
+    EXPECT_EQ(m.find("BAD OR MISPLACED"), std::string::npos) << m;
+    told = told || (m.find("has no type yet") != std::string::npos && m.find("Change type") != std::string::npos &&
+                    m.find("pasted-slow.slc") != std::string::npos);
+  }
+  EXPECT_TRUE(told) << (port->shown.empty() ? "nothing shown" : port->shown.back());
+}
