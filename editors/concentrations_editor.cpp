@@ -141,7 +141,9 @@ void Edit(int position) {
 
 void Remove(const std::vector<int>& positions) {
   if (!ASK_NY("Do you really want to remove the selected Concentration(s)")) return;
-  EditCaseList(CaseList::Concentrations, [&](CaseListEditor& l) { l.remove(positions); });
+  const auto remove = [&] { EditCaseList(CaseList::Concentrations, [&](CaseListEditor& l) { l.remove(positions); }); };
+  if (!ChangeTakes(remove, "Nothing is removed.")) return;
+  remove();
   ListSelections.Concentration = 0;
 }
 
@@ -172,7 +174,7 @@ void TakeOver(const std::vector<LibraryItem>& items) {
   std::vector<int> taken;
   for (const CaseRefusal& r : CheckItemsChange(lines, take, taken)) refused.note(r.text());
   take(taken);
-  refused.tell();
+  refused.tell(taken.empty() ? "Not taken." : "The other lines are taken.");
 }
 
 // The items CHOSEN of ITEMS into the list: unmarked appended, marked in place

@@ -164,7 +164,9 @@ void Remove(const std::vector<int>& positions) {
   std::vector<int> gone;
   for (int i : AskWhichToRemove(asked, RemoveAsk::AllButLast, "Do you really want to remove the Primary Yield: "))
     gone.push_back(valid[i]);
-  if (!gone.empty()) EditCaseList(CaseList::GValues, [&](CaseListEditor& l) { l.remove(gone); });
+  if (gone.empty()) return;
+  const auto remove = [&] { EditCaseList(CaseList::GValues, [&](CaseListEditor& l) { l.remove(gone); }); };
+  if (ChangeTakes(remove, "Nothing is removed.")) remove();
 }
 
 void AddFromFile() {

@@ -189,11 +189,21 @@ void Remove(const std::vector<int>& selected) {
     std::vector<bool> gone(entries.size(), false);
     for (int i : chosen) gone[static_cast<std::size_t>(positions[static_cast<std::size_t>(i)] - 1)] = true;
     std::vector<RefreshableEntry> kept;
-    for (std::size_t k = 0; k < entries.size(); ++k)
+    std::vector<Gone> names_gone;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
       if (!gone[k]) kept.push_back(entries[k]);
+      else names_gone.push_back({NamedKind::Parameter, entries[k].name});
+    }
+    // The lines that name a removed parameter go with it, or nothing goes.
+    std::function<void()> withIt;
+    if (!RemovalTakes([&] { StoreRefreshableEntries(kept, nullptr); }, names_gone, std::nullopt, withIt)) {
+      SHOW_PARAMETERS();
+      return;
+    }
     FormulaTexts.Refreshable.clear();
     DRAWEXPRESSION(ThePage(), Formula, " ", 0, 0);
     Store(kept);
+    if (withIt) withIt();
     return;
   }
   SHOW_PARAMETERS();
@@ -204,7 +214,7 @@ void Sort() {
   if (entries.empty()) return;
   Messages().waitCursor(true);
   SortByName(entries);
-  Store(entries);
+  if (ChangeTakes([&] { StoreRefreshableEntries(entries, nullptr); })) Store(entries);
   Messages().waitCursor(false);
   if (QWidget* w = MainWindow()) w->update();
 }
@@ -291,7 +301,7 @@ void Accept(bool all) {
     Store(entriesOf(taken));
   else
     SHOW_PARAMETERS();
-  refused.tell();
+  refused.tell(taken.empty() ? "Not taken." : "The other lines are taken.");
 }
 
 }  // namespace

@@ -91,6 +91,51 @@ bool SumOfSquares(Channel& data, int k, double& sum) {
 
 }  // namespace
 
+namespace {
+
+// Command I resolved as the run resolves it: its data file DF (the entry of
+// DFLines) and its plot expression K (the entry of PECode). False with
+// ErrorText and ErrorLine set when either is not there.
+bool ResolveSSD(int i, int& df, int& k) {
+  const RunParametersRecord& rp = RunParameters;
+  const int plotExpressions = PECode.allocated() ? std::min(rp.PELineCount, PECode.ubound()) : 0;
+  const std::string S = reports::Entry(SSDCommands, i);
+  auto fail = [&](const std::string& message) {
+    SetError(message, S);
+    return false;
+  };
+  const std::size_t open = S.find('(');
+  const std::string A = open == std::string::npos ? S : S.substr(open + 1);
+  const std::size_t comma = A.find(',');
+  if (comma == std::string::npos) return fail("ILLEGAL SSD COMMAND:");
+  std::string dataFile = A.substr(0, comma) + ":";
+  CAPS(dataFile);
+  if (!CEQUAL(dataFile, "DF")) return fail("DATA FILE COULD NOT BE RETRIEVED");
+  df = 0;
+  for (int j = 1; j <= reports::Filled(DFLines, rp.DFLineCount) && df == 0; ++j)
+    if (CEQUAL(DFLines(j), dataFile)) df = j;
+  if (df == 0) return fail("DATA FILE COULD NOT BE RETRIEVED");
+  const std::string rest = Trim(A.substr(comma + 1));
+  const std::size_t close = rest.find(')');
+  if (close == std::string::npos || close + 1 != rest.size()) return fail("ILLEGAL SSD COMMAND:");
+  std::string plot = rest.substr(0, close) + ":";
+  CAPS(plot);
+  if (!CEQUAL(plot, "PE")) return fail("PLOT EXPRESSION COULD NOT BE RETRIEVED");
+  k = 0;
+  for (int j = 1; j <= plotExpressions && k == 0; ++j)
+    if (CEQUAL(ETOS(PECode(j)), plot)) k = j;
+  if (k == 0) return fail("PLOT EXPRESSION COULD NOT BE RETRIEVED");
+  return true;
+}
+
+}  // namespace
+
+void CheckSSDCommands() {
+  const int count = reports::Filled(SSDCommands, RunParameters.SSDCommandCount);
+  int df = 0, k = 0;
+  for (int i = 1; i <= count && !ErrorSet(); ++i) ResolveSSD(i, df, k);
+}
+
 void SSDCALC() {
   const RunParametersRecord& rp = RunParameters;
   const int count = reports::Filled(SSDCommands, rp.SSDCommandCount);
@@ -101,36 +146,16 @@ void SSDCALC() {
   out.write("(/,1X,16('='),' SUM OF SQUARED DEVIATIONS ',16('='))");
   out.write("(/,T10,'SSD COMMAND',T50,'SSD VALUE')");
 
-  const int plotExpressions = PECode.allocated() ? std::min(rp.PELineCount, PECode.ubound()) : 0;
   for (int i = 1; i <= count; ++i) {
     const std::string S = reports::Entry(SSDCommands, i);
-    auto fail = [&](const std::string& message) { SetError(message, S); };
-
-    const std::size_t open = S.find('(');
-    const std::string A = open == std::string::npos ? S : S.substr(open + 1);
-    const std::size_t comma = A.find(',');
-    if (comma == std::string::npos) return fail("ILLEGAL SSD COMMAND:");
-    std::string dataFile = A.substr(0, comma) + ":";
-    CAPS(dataFile);
-    if (!CEQUAL(dataFile, "DF")) return fail("DATA FILE COULD NOT BE RETRIEVED");
-    int df = 0;
-    for (int j = 1; j <= reports::Filled(DFLines, rp.DFLineCount) && df == 0; ++j)
-      if (CEQUAL(DFLines(j), dataFile)) df = j;
-    if (df == 0) return fail("DATA FILE COULD NOT BE RETRIEVED");
+    int df = 0, k = 0;
+    if (!ResolveSSD(i, df, k)) return;
+    if (!GraphicsTable.allocated() || k > GraphicsTable.ubound2()) {
+      SetError("PLOT EXPRESSION COULD NOT BE RETRIEVED", S);
+      return;
+    }
     const std::string& dfLine = DFLines(df);
     ExperimentalFileName = Trim(dfLine.substr(dfLine.find(':') + 1));
-
-    const std::string rest = Trim(A.substr(comma + 1));
-    const std::size_t close = rest.find(')');
-    if (close == std::string::npos || close + 1 != rest.size()) return fail("ILLEGAL SSD COMMAND:");
-    std::string plot = rest.substr(0, close) + ":";
-    CAPS(plot);
-    if (!CEQUAL(plot, "PE")) return fail("PLOT EXPRESSION COULD NOT BE RETRIEVED");
-    int k = 0;
-    for (int j = 1; j <= plotExpressions && k == 0; ++j)
-      if (CEQUAL(ETOS(PECode(j)), plot)) k = j;
-    if (k == 0 || !GraphicsTable.allocated() || k > GraphicsTable.ubound2())
-      return fail("PLOT EXPRESSION COULD NOT BE RETRIEVED");
 
     ExperimentalFileName = CaseRelativePath(ExperimentalFileName, Trim(InputFileName));
     OPENCH(EXPERIMENTAL);

@@ -18,6 +18,7 @@
 #include "engine/input/case_reader.h"
 #include "engine/reports/graphics_table.h"
 #include "engine/reports/isotope_tables.h"
+#include "engine/reports/ssd.h"
 #include "engine/run/initglob.h"
 #include "engine/run/stages.h"
 
@@ -140,6 +141,10 @@ void MASTER() {
     PRDIFFEQ();
     Test();
   }
+  // An SSD command whose data file or plot expression is not there stops
+  // the run before the integration, not after it.
+  CheckSSDCommands();
+  Test();
   P_MESSAGE("Calculating " + Trim(RunCaseName));
   INTEGRAT();
   Test();

@@ -114,8 +114,17 @@ void Remove() {
   for (int i : AskWhichToRemove(lines, RemoveAsk::PerLineWithAll, "Do you really want to remove the plot expression: "))
     gone.push_back(numbers[static_cast<std::size_t>(i)]);
   if (!gone.empty()) {
-    EditCaseList(CaseList::PlotExpressions, [&](CaseListEditor& list) { list.remove(gone); });
-    DLGPUTLOGICAL(page, 1074, false);
+    // The plot and SSD commands that name a removed expression go with it,
+    // or nothing goes.
+    std::vector<Gone> names;
+    for (int n : gone) names.push_back({NamedKind::PlotExpression, std::to_string(n)});
+    const auto remove = [&] { EditCaseList(CaseList::PlotExpressions, [&](CaseListEditor& list) { list.remove(gone); }); };
+    std::function<void()> withIt;
+    if (RemovalTakes(remove, names, CaseList::PlotExpressions, withIt)) {
+      remove();
+      if (withIt) withIt();
+      DLGPUTLOGICAL(page, 1074, false);
+    }
   }
   FormulaTexts.PlotExpression.clear();
   SHOW_PARAMETERS();
