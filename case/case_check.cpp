@@ -107,11 +107,11 @@ bool RefusalNamesText(const std::string& message, const std::string& refused, co
 // line" ended by RecordEnd. After a refusal that names a line of the file
 // the line is taken out of the copy and the copy read again, so a refusal
 // behind the first is found too (at most MaxRefusals).
-std::string EveryRefusal(const std::string& path) {
+std::string EveryRefusal(const std::string& path, int most = MaxRefusals) {
   std::string answer;
   std::vector<std::string> lines;
   std::string current = path;
-  for (int round = 0; round < MaxRefusals; ++round) {
+  for (int round = 0; round < most; ++round) {
     const std::string one = ReadAsTheRunDoes(current);
     if (one.empty()) break;
     answer += one + RecordEnd;
@@ -148,7 +148,8 @@ std::string EveryRefusal(const std::string& path) {
     // file) is never written from the copy.
     ScopedCaseLog quiet(std::make_shared<CollectedLog>());
     if (!file.empty()) {
-      answer = EveryRefusal(file);
+      // A file of the user's is read once: its copies would stand elsewhere.
+      answer = EveryRefusal(file, 1);
     } else {
       if (change) change();
       // In the folder the parent made for this check and removes whatever

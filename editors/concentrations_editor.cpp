@@ -89,8 +89,8 @@ void Add() {
     if (!ProperValue(value)) continue;
     const std::string line = BuildAssignment("Con", species, value, Field(1079));
     if (HasKey(AssignmentKey(line))) {
+      // What the user typed stays for mending (another species, or Cancel).
       WARN("We already have a Concentration specified for this species");
-      BlankFields();
       continue;
     }
     const auto change = [&](CaseListEditor& l) { l.append(line); };

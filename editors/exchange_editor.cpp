@@ -81,6 +81,7 @@ void Add() {
     const auto change = [&](CaseListEditor& list) { list.append(line); };
     if (!Takes(line) || !CaseTakes(CaseList::Exchange, change)) continue;  // the dialog again, as typed
     EditCaseList(CaseList::Exchange, change);
+    WarnMinusDigits(SplitExchangeLine(line).expression);
     ShowFormula(line);
     return;
   }
@@ -114,6 +115,7 @@ void Edit(int k) {
     const auto change = [&](CaseListEditor& list) { list.set(k, line); };
     if (!Takes(line) || !CaseTakes(CaseList::Exchange, change)) continue;
     EditCaseList(CaseList::Exchange, change);
+    WarnMinusDigits(SplitExchangeLine(line).expression);
     ShowFormula(line);
     StartTimerProc(TimerProc::F, 100);
     return;
@@ -146,8 +148,8 @@ void Remove(const std::vector<int>& selected) {
     const auto remove = [&] { EditCaseList(CaseList::Exchange, [&](CaseListEditor& list) { list.remove(gone); }); };
     std::function<void()> withIt;
     if (RemovalTakes(remove, names, CaseList::Exchange, withIt)) {
-      remove();
       if (withIt) withIt();
+      remove();
     }
   }
   FormulaTexts.Exchange.clear();

@@ -268,7 +268,7 @@ void EditReaction() {
 void RemoveReactions() {
   const std::vector<int> rows = SelectedItems(ThePage(), Reactions);
   if (rows.empty() || NuclearReactionRows().empty()) return;
-  RemoveNuclearReactions(rows);
+  if (ChangeTakes([&] { RemoveNuclearReactions(rows); }, "Nothing is removed.")) RemoveNuclearReactions(rows);
 }
 
 // ---- Isotope primary yields ----
@@ -337,7 +337,7 @@ void RemoveYields() {
   std::vector<std::string> names;
   for (int row : SelectedYieldRows()) names.push_back(RowSpecies(row));
   if (names.empty()) return;
-  RemoveIsotopeYields(names);
+  if (ChangeTakes([&] { RemoveIsotopeYields(names); }, "Nothing is removed.")) RemoveIsotopeYields(names);
   ClearSelection(ThePage(), Yields);
 }
 

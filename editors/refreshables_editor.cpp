@@ -80,7 +80,7 @@ NameVerdict CheckName(const std::string& name, const std::string& expression,
   for (std::size_t k = 0; k < entries.size(); ++k)
     if (static_cast<int>(k) + 1 != self && entries[k].name == name) {
       WARN(RefusalText({DuplicateCommandText}, line, "We already have a Refreshable Parameter with this name"));
-      return NameVerdict::Afresh;
+      return NameVerdict::Again;  // what the user typed stays for mending
     }
   return NameVerdict::Ok;
 }
@@ -127,6 +127,7 @@ void Add() {
     entries.push_back({name, expression, 0});
     if (!CaseTakes([&] { StoreRefreshableEntries(entries, nullptr); })) continue;
     Store(entries);
+    WarnMinusDigits(expression);
     ShowFormula(FormulaOf(entries.back()));
     return;
   }
@@ -167,6 +168,7 @@ void Edit(int p) {
     if (!CaseTakes([&] { StoreRefreshableEntries(changed, nullptr); })) continue;
     entries = changed;
     Store(entries);
+    WarnMinusDigits(expression);
     DLGPUTLOGICAL(ThePage(), List, true, p);
     ShowFormula(FormulaOf(entries[static_cast<std::size_t>(p - 1)]));
     break;
@@ -200,10 +202,10 @@ void Remove(const std::vector<int>& selected) {
       SHOW_PARAMETERS();
       return;
     }
+    if (withIt) withIt();
     FormulaTexts.Refreshable.clear();
     DRAWEXPRESSION(ThePage(), Formula, " ", 0, 0);
     Store(kept);
-    if (withIt) withIt();
     return;
   }
   SHOW_PARAMETERS();

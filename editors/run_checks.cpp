@@ -151,8 +151,8 @@ bool RemovalTakes(const std::function<void()>& remove, const std::vector<Gone>& 
     }
   }
   const std::vector<CaseRefusal> refused = NewCaseRefusals([&] {
-    remove();
     if (withIt) withIt();
+    remove();
   });
   if (refused.empty()) return true;
   withIt = nullptr;
@@ -165,6 +165,35 @@ bool ChangeTakes(const std::function<void()>& change, const std::string& lead) {
   if (refused.empty()) return true;
   TellRefusals(refused, lead.empty() ? "Nothing is changed." : lead);
   return false;
+}
+
+std::string MinusDigitsNumber(const std::string& expression) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto nameChar = [&](char c) {
+    return digit(c) || c == '_' || c == '.' || c == '[' || c == ']' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  };
+  const std::string body = expression.substr(0, expression.find('!'));
+  for (std::size_t at = 0; at < body.size(); ++at) {
+    if (!(digit(body[at]) || (body[at] == '.' && at + 1 < body.size() && digit(body[at + 1])))) continue;
+    if (at > 0 && nameChar(body[at - 1])) continue;
+    std::size_t end = at;
+    while (end < body.size() && (digit(body[end]) || body[end] == '.')) ++end;
+    if (end + 1 < body.size() && body[end] == '-' && digit(body[end + 1])) {
+      std::size_t last = end + 1;
+      while (last < body.size() && digit(body[last])) ++last;
+      return body.substr(at, last - at);
+    }
+    at = end;
+  }
+  return {};
+}
+
+void WarnMinusDigits(const std::string& expression) {
+  const std::string number = MinusDigitsNumber(expression);
+  if (number.empty()) return;
+  const std::size_t minus = number.find('-');
+  WARN("In an expression " + number + " is " + number.substr(0, minus) + " minus " + number.substr(minus + 1) +
+       ".\rFor the number write " + number.substr(0, minus) + "E" + number.substr(minus) + ".");
 }
 
 void TellRefusals(const std::vector<CaseRefusal>& refusals, const std::string& outcome) {

@@ -59,14 +59,20 @@ struct Gone {
 // command makes it: the lines of other sections that name what GONE takes
 // (case/references.h; lines of the list OWN itself are the command's) are
 // named and offered to go too; then the run judges the whole change, and a
-// refusal the case did not have is told. True: REMOVE is to be made and
-// then WITHIT (set when the user let the naming lines go).
+// refusal the case did not have is told. True: WITHIT (set when the user
+// let the naming lines go) and then REMOVE are to be made.
 bool RemovalTakes(const std::function<void()>& remove, const std::vector<Gone>& gone, std::optional<CaseList> own,
                   std::function<void()>& withIt);
 // A change that moves or replaces lines (Sort, Replace, Restore): taken when
 // the run refuses nothing the case did not have; otherwise the refusal is
 // told with LEAD.
 bool ChangeTakes(const std::function<void()>& change, const std::string& lead = "");
+
+// The first number of EXPRESSION written as a value field takes it ("1.5-3")
+// but which an expression reads as a subtraction; blank when there is none.
+std::string MinusDigitsNumber(const std::string& expression);
+// Warns of it when there is one (the line is stored all the same).
+void WarnMinusDigits(const std::string& expression);
 
 // Many refused lines told at once in a message that fits the screen: the
 // count and the first few refusals, then OUTCOME.

@@ -179,8 +179,8 @@ void Remove(const std::vector<int>& selected) {
     SHOW_PARAMETERS();
     return;
   }
-  StoreSymbolEntries(kept);
   if (withIt) withIt();
+  StoreSymbolEntries(kept);
 }
 
 void Sort() {

@@ -121,8 +121,8 @@ void Remove() {
     const auto remove = [&] { EditCaseList(CaseList::PlotExpressions, [&](CaseListEditor& list) { list.remove(gone); }); };
     std::function<void()> withIt;
     if (RemovalTakes(remove, names, CaseList::PlotExpressions, withIt)) {
+      if (withIt) withIt();  // first: the page refresh then meets no name of a removed one
       remove();
-      if (withIt) withIt();
       DLGPUTLOGICAL(page, 1074, false);
     }
   }
@@ -196,6 +196,7 @@ void AddOrInsert(int insertAt) {
     // The run's reader judges the case with the line (the one judge).
     if (!CaseTakes(CaseList::PlotExpressions, store)) continue;
     EditCaseList(CaseList::PlotExpressions, store);
+    WarnMinusDigits(expression);
     FormulaTexts.PlotExpression = line;
     SHOW_PARAMETERS();
     break;
@@ -242,6 +243,7 @@ void Edit() {
     const auto store = [&](CaseListEditor& list) { list.set(k, line); };
     if (!CaseTakes(CaseList::PlotExpressions, store)) continue;
     EditCaseList(CaseList::PlotExpressions, store, true);
+    WarnMinusDigits(line.substr(line.find(':') + 1));
     Show(line);
     SHOW_PARAMETERS();
     return;
