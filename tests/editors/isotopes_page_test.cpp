@@ -533,20 +533,14 @@ TEST_F(IsotopesPage, NuclearReactionLibrarianReplacesAll) {
   port->shown.clear();
   ISOTOPES_LIBRARIAN(DialogTable[145], 1157, dlg_click);
   EXPECT_FALSE(sv::LibrarianShown(sv::Librarian::IsotopesNuclear));
-  // The run refuses the malformed line: it is named and left out, the others
-  // are taken; the activity the new mother needs is told, to be given next.
-  EXPECT_EQ(port->shown, (Lines{"INVALID ISOTOPE NAME:\rLineK=1\rThe other lines are taken.",
-                                "ACTIVITY MUST BE GIVEN FOR ISOTOPE:\rSr90\r- still to be mended before the case runs"}));
-  EXPECT_EQ(sv::NuclearReactionRows(),
-            (Lines{"NR1:Sr90=Y90;K=7.6292E-10,DB=1.0E-4", "NR2:Y90=Zr90;K=3.0085E-6"}));
-  EXPECT_EQ(IsotopeNamesNow(), (Lines{"Sr90", "Y90", "Zr90"}));
-  EXPECT_EQ(log->lines, (Lines{"ISOTOPE ERROR: DOSERATE RADIATION TYPE:", " - in line: DOSERATEQ(Sr90)",
-                               "Undefined Isotope in line: DOSERATEB(Sr90,Y90,Xx1)",
-                               "Undefined Isotope in line: " + longList}));
-  EXPECT_EQ(Items(137, 1110), (Lines{"DOSERATEB(Sr90, Y90)", "DOSERATEG(Zr90)"}));
-  // The old isotopes are gone, and with them their activities.
-  EXPECT_TRUE(Activities().empty());
-  EXPECT_TRUE(CaseChanged);
+  // The run refuses the malformed line: it is named, and a replacement is
+  // whole or nothing, so the case keeps its own reactions, isotopes and
+  // dose rates.
+  EXPECT_EQ(port->shown, (Lines{"The run would refuse the case:\rINVALID ISOTOPE NAME:\rLineK=1\r"
+                                "Nothing is replaced: the case keeps its own reactions."}));
+  EXPECT_EQ(sv::NuclearReactionRows(), (Lines{"NR1:Co60=Ni60;K=4.17E-9,DG=2.5 ! cobalt", "NR2:Cs137=Ba137;K=7.3E-10"}));
+  EXPECT_EQ(IsotopeNamesNow(), (Lines{"Co60", "Ni60", "Cs137", "Ba137"}));
+  EXPECT_EQ(Items(137, 1110), (Lines{"DOSERATEG(Co60)"}));
   EXPECT_EQ(Text(DialogTable[137], 1170), "Replace from file");
 
   // A block without reactions removes every reaction.
