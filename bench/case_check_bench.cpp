@@ -1,12 +1,19 @@
-// How long the run's reader takes to answer an editor's OK on cases of a few
-// hundred to a few thousand reactions: a good reaction added (one read by
-// each reader, in a copy of the program) and a refused one (the case as it
-// stands read again). Not run by the tests.
+// How long the run's reader takes to answer an editor's OK: a good reaction
+// added (one read by each reader, in a copy of the program) and a refused one
+// (the case as it stands read again), on cases of a few hundred to a few
+// thousand reactions; Add of a concentration to a case of 100,000 reactions
+// and to a case with a 100,000-row table; Accept all of 1000 reactions (one
+// check for the whole list, and again with some refused: each refused line
+// costs its own checks on this path) and Remove of 1000 reactions. The goal
+// is printed beside the figures. Not run by the tests.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <numeric>
 #include <string>
+#include <vector>
 
 #include "case/case_check.h"
 #include "case/case_document.h"
@@ -16,11 +23,20 @@ using namespace solvarion;
 
 namespace {
 
-std::string ChainCase(int reactions) {
-  std::string text = "$IDENTIFICATION\n chain\n$CHEMICAL REACTIONS\n";
+constexpr double GoalMs = 300.0;
+
+std::string ChainCase(int reactions, const std::string& extra = "") {
+  std::string text = "$IDENTIFICATION\n chain\n" + extra + "$CHEMICAL REACTIONS\n";
   for (int i = 1; i <= reactions; ++i)
     text += "RE" + std::to_string(i) + ": S" + std::to_string(i) + " + E = S" + std::to_string(i + 1) + " + E; A=1E3\n";
   text += "$CONCENTRATIONS\nCON(S1) = 1\nCON(E) = 1\n$INTEGRATION\nTEND = 1\n$ENDDATA\n";
+  return text;
+}
+
+// A temperature table of ROWS rows (time, temperature).
+std::string TableSection(int rows) {
+  std::string text = "$TABULAR DATA\nTABLE TIME TEMP\n";
+  for (int i = 0; i < rows; ++i) text += std::to_string(i) + "E-6 " + std::to_string(290 + i % 20) + "\n";
   return text;
 }
 
@@ -30,24 +46,68 @@ double Ms(const std::function<void()>& f, int times) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / times;
 }
 
+bool Load(const std::filesystem::path& dir, const std::string& name, const std::string& text) {
+  const auto file = dir / (name + ".slc");
+  std::ofstream(file) << text;
+  if (LOADCASE(file.string(), false)) return true;
+  std::printf("%-44s the case does not load\n", name.c_str());
+  return false;
+}
+
+void Row(const std::string& what, double ms) {
+  std::printf("%-52s %10.1f  %s\n", what.c_str(), ms, ms < GoalMs ? "met" : "NOT MET");
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // An argument picks the rows: "add", "large", "lists" (default: all).
+  const std::string only = argc > 1 ? argv[1] : "";
+  const auto want = [&](const char* rows) { return only.empty() || only == rows; };
   const auto dir = std::filesystem::temp_directory_path() / "solvarion-case-check-bench";
   std::filesystem::create_directories(dir);
-  std::printf("%10s %14s %14s\n", "reactions", "OK taken (ms)", "refused (ms)");
-  for (int n : {100, 300, 1000, 3000}) {
-    const auto file = dir / ("chain" + std::to_string(n) + ".slc");
-    std::ofstream(file) << ChainCase(n);
-    if (!LOADCASE(file.string(), false)) {
-      std::printf("%10d: the case does not load\n", n);
-      continue;
-    }
+  std::printf("%-52s %10s  goal < %.0f ms\n", "check", "ms", GoalMs);
+  for (int n : want("add") ? std::vector<int>{100, 300, 1000, 3000} : std::vector<int>{}) {
+    if (!Load(dir, "chain" + std::to_string(n), ChainCase(n))) continue;
     const std::string good = "RE" + std::to_string(n + 1) + ": S1 + S2 = S3; A=1";
     const std::string bad = "RE" + std::to_string(n + 1) + ": S1 + S2 + S3 = S4; A=1";
-    const double taken = Ms([&] { CheckListChange(CaseList::Reactions, [&](CaseListEditor& l) { l.set(n + 1, good); }); }, 5);
-    const double refused = Ms([&] { CheckListChange(CaseList::Reactions, [&](CaseListEditor& l) { l.set(n + 1, bad); }); }, 5);
-    std::printf("%10d %14.1f %14.1f\n", n, taken, refused);
+    Row("Add reaction, " + std::to_string(n) + " reactions (taken)",
+        Ms([&] { CheckListChange(CaseList::Reactions, [&](CaseListEditor& l) { l.set(n + 1, good); }); }, 5));
+    Row("Add reaction, " + std::to_string(n) + " reactions (refused)",
+        Ms([&] { CheckListChange(CaseList::Reactions, [&](CaseListEditor& l) { l.set(n + 1, bad); }); }, 5));
+  }
+  const auto addCon = [] {
+    CheckListChange(CaseList::Concentrations, [](CaseListEditor& l) { l.append("CON(S2) = 1E-3"); });
+  };
+  if (want("large") && Load(dir, "chain100000", ChainCase(100000))) Row("Add CON, 100,000 reactions", Ms(addCon, 3));
+  if (want("large") && Load(dir, "table100000", ChainCase(10, TableSection(100000))))
+    Row("Add CON, a 100,000-row table", Ms(addCon, 3));
+
+  // Accept all of 1000 reactions and Remove of 1000 reactions, one list
+  // change each, as a librarian and the Reaction System page make them.
+  if (want("lists") && Load(dir, "chain1000", ChainCase(1000))) {
+    const auto accept = [](int refusedEvery) {
+      std::vector<std::string> items;
+      for (int i = 1; i <= 1000; ++i)
+        items.push_back("RE" + std::to_string(1000 + i) + ": S" + std::to_string(i) +
+                        (refusedEvery && i % refusedEvery == 0 ? " + S1 + S2 + S3" : "") + " = T" + std::to_string(i) +
+                        "; A=1");
+      std::vector<int> taken;
+      CheckItemsChange(items, [&](const std::vector<int>& chosen) {
+        EditCaseList(CaseList::Reactions, [&](CaseListEditor& l) {
+          for (int c : chosen) l.set(1001 + c, items[static_cast<std::size_t>(c)]);
+        }, true);
+      }, taken);
+    };
+    Row("Accept all of 1000 reactions, all taken", Ms([&] { accept(0); }, 1));
+    Row("Accept all of 1000 reactions, 10 refused", Ms([&] { accept(100); }, 1));
+    Row("Remove of 1000 reactions", Ms([] {
+          CheckListChange(CaseList::Reactions, [](CaseListEditor& l) {
+            std::vector<int> all(1000);
+            std::iota(all.begin(), all.end(), 1);
+            l.remove(all);
+          });
+        }, 1));
   }
   std::filesystem::remove_all(dir);
   return 0;

@@ -53,16 +53,18 @@ struct Options {
   double timeout = 120.0;
   std::string runner = SOLVARION_RUNNER;
   bool smoke = false;
-  std::string only;  // pulses or network; empty: both
+  std::string only;  // pulses, network or chain; empty: all
+  std::vector<int> chainSizes;  // empty: 20000, 100000 and 200000 species
 };
 
 constexpr const char* kUsage =
-    "usage: desktop_bench [--smoke] [--repeat N] [--timeout SECONDS] [--runner PATH] [--only pulses|network]\n"
+    "usage: desktop_bench [--smoke] [--repeat N] [--timeout SECONDS] [--runner PATH] [--only pulses|network|chain] [--chain N]...\n"
     "  --smoke    a small network, one run each (seconds)\n"
     "  --repeat   runs per row, the fastest is shown (default 3)\n"
     "  --timeout  a run still going after this fails the row (default 120 s)\n"
     "  --runner   the headless runner to compare with (default: the one of this build)\n"
-    "  --only     one of the two rows\n";
+    "  --only     one of the rows\n"
+    "  --chain    a chain of N species instead of the three sizes (may be repeated)\n";
 
 // Messages are kept, never shown: a box would wait for a click offscreen.
 class QuietPort : public solvarion::MessagePort {
@@ -111,7 +113,7 @@ class LatencyProbe {
   }
   void start() {
     clock_.start();
-    last_ = -1;
+    last_ = 0;  // a window thread busy from the start counts too
     longest_ = 0;
     timer_.start(2);
   }
@@ -159,18 +161,23 @@ GoResult RunGo(QuietPort& port, const fs::path& path, double timeout) {
   });
   answer.start(5);
   const Clock::time_point start = Clock::now();
+  // The warning comes once the case has been read again, after Go returned.
   ui::SOLVARIONGO(ui::MainDialog(), 1013, ui::dlg_click);
-  answer.stop();
   if (!ui::RunBusy()) {
     r.problem = "Go did not start a run";
     return r;
   }
+  // The worker starts once the case has been read again (the flag still
+  // tells the end of the run before until then).
+  const auto begun = start + std::chrono::duration<double>(timeout);
+  while (ui::RunBusy() && solvarion::WorkerFinished && Clock::now() < begun) Spin(2);
   std::thread watcher([&] {
     while (watching && !solvarion::WorkerFinished) std::this_thread::sleep_for(std::chrono::microseconds(200));
     finished = Clock::now();
   });
   const auto limit = start + std::chrono::duration<double>(timeout);
   while (!solvarion::WorkerFinished && Clock::now() < limit) Spin(5);
+  answer.stop();
   LatencyProbe probe;
   probe.start();
   while (ui::RunBusy() && Clock::now() < limit) Spin(5);
@@ -241,6 +248,73 @@ void Goal(const std::string& what, double measured, const std::string& goal, boo
               std::isnan(measured) ? "not measured" : (met ? "met" : "NOT MET"));
 }
 
+
+// Opening and Analyze of a large case: the open (the window's reader, its
+// second pass and the pages filled) timed beside the runner's whole run;
+// then Go: how soon the progress dialog with its Stop button shows, and the
+// window thread's longest pause from Go until the run has ended.
+struct ChainRow {
+  int species = 0;
+  fs::path goCase, runnerCase;
+  bool ok = false;
+  std::string problem;
+  double openSeconds = NAN, openPauseMs = NAN, stopShownMs = NAN, goPauseMs = NAN, goSeconds = NAN;
+  bench::RunnerResult runner;
+};
+
+bool StopShown() {
+  QWidget* stop = ui::ProgressDialog().widget(1114);
+  return stop && stop->isVisible() && stop->isEnabled();
+}
+
+void MeasureChain(QuietPort& port, ChainRow& row, const std::string& runner, double timeout) {
+  std::fprintf(stderr, "chain %d: runner, open, Go ...\n", row.species);
+  row.runner = bench::RunRunner(runner, row.runnerCase.string(), timeout);
+  ui::SetFileChooser([path = row.goCase](bool, QWidget*, const std::string&, const std::string&, const std::string&) {
+    return path.string();
+  });
+  LatencyProbe probe;
+  probe.start();
+  Clock::time_point start = Clock::now();
+  ui::SOLVARIONCASEFILE(ui::MainDialog(), 30002, ui::dlg_click);
+  row.openSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+  ui::SetFileChooser({});
+  Spin(100);
+  row.openPauseMs = probe.stopMs();
+  if (!solvarion::CaseLoaded) {
+    row.problem = "the case did not load";
+    return;
+  }
+  port.take();
+  // Go, the progress dialog watched by a timer of the window thread: it can
+  // see the dialog only when the thread serves its events.
+  QTimer watch;
+  watch.setTimerType(Qt::PreciseTimer);
+  start = Clock::now();
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (std::isnan(row.stopShownMs) && StopShown())
+      row.stopShownMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  });
+  watch.start(2);
+  probe.start();
+  start = Clock::now();
+  ui::SOLVARIONGO(ui::MainDialog(), 1013, ui::dlg_click);
+  const auto limit = start + std::chrono::duration<double>(timeout);
+  while ((ui::RunBusy() || solvarion::CaseLoading) && Clock::now() < limit) Spin(5);
+  row.goSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+  Spin(300);
+  watch.stop();
+  row.goPauseMs = probe.stopMs();
+  if (ui::RunBusy()) {
+    row.problem = "Go timed out";
+    solvarion::StopRequest = true;
+    while (ui::RunBusy()) Spin(20);
+    return;
+  }
+  for (const std::string& m : port.take()) row.problem += (row.problem.empty() ? "" : " | ") + m;
+  row.ok = row.problem.empty() && row.runner.ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -254,6 +328,7 @@ int main(int argc, char** argv) {
     else if (a == "--timeout") o.timeout = std::max(1.0, std::atof(value().c_str()));
     else if (a == "--runner") o.runner = value();
     else if (a == "--only") o.only = value();
+    else if (a == "--chain") o.chainSizes.push_back(std::max(2, std::atoi(value().c_str())));
     else if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
@@ -297,6 +372,18 @@ int main(int argc, char** argv) {
                     Place(work, "network-runner", "network.slc", net.text), {}, {}});
   }
 
+  std::vector<ChainRow> chains;
+  if (o.only.empty() || o.only == "chain") {
+    std::vector<int> sizes = o.chainSizes;
+    if (sizes.empty()) sizes = o.smoke ? std::vector<int>{2000} : std::vector<int>{20000, 100000, 200000};
+    for (int n : sizes) {
+      const bench::ScaleCase chain = bench::ChainCase(n, kSeed);
+      const std::string name = "chain" + std::to_string(n);
+      chains.push_back({n, Place(work, name + "-go", name + ".slc", chain.text),
+                        Place(work, name + "-runner", name + ".slc", chain.text)});
+    }
+  }
+
   static int qtArgc = 1;
   static char name[] = "desktop_bench";
   static char* qtArgv[] = {name, nullptr};
@@ -324,6 +411,10 @@ int main(int argc, char** argv) {
     MeasureRow(*port, row, o);
     failed = failed || !row.go.ok || !row.runner.ok;
   }
+  for (ChainRow& row : chains) {
+    MeasureChain(*port, row, o.runner, o.timeout);
+    failed = failed || !row.ok;
+  }
   ui::CaseChanged = false;
   ui::EXITCOMMAND();
   ui::ShutDown();
@@ -338,6 +429,22 @@ int main(int argc, char** argv) {
     if (!row.runner.ok) std::printf("  runner failed: %s\n", row.runner.problem.c_str());
   }
 
+  if (!chains.empty()) {
+    std::printf("\nLarge chains: open (the window reads the case and fills its pages) beside the runner's whole run;\n"
+                "Go: Stop shown (ms after Go), the window's longest pause from the open's start and from Go to the\n"
+                "run's end, and Go's whole time.\n");
+    std::printf("%-14s %10s %10s %8s %12s %12s %12s %10s\n", "case", "runner s", "open s", "ratio", "open pause",
+                "Stop shown", "Go pause", "Go s");
+    for (const ChainRow& row : chains) {
+      std::printf("%-14s %10s %10s %8s %12s %12s %12s %10s\n", ("chain " + std::to_string(row.species)).c_str(),
+                  Num(row.runner.ok ? row.runner.wallSeconds : NAN).c_str(), Num(row.openSeconds).c_str(),
+                  Num(row.openSeconds / row.runner.wallSeconds, "%.2f").c_str(), Num(row.openPauseMs, "%.0f").c_str(),
+                  Num(row.stopShownMs, "%.0f").c_str(), Num(row.goPauseMs, "%.0f").c_str(), Num(row.goSeconds).c_str());
+      if (!row.problem.empty()) std::printf("  failed: %s\n", row.problem.c_str());
+      if (!row.runner.ok) std::printf("  runner failed: %s\n", row.runner.problem.c_str());
+    }
+  }
+
   std::printf("\nGoals\n  %-58s %10s %10s\n", "", "measured", "goal");
   for (const Row& row : rows) {
     if (row.label.rfind("pulses", 0) == 0) {
@@ -346,6 +453,14 @@ int main(int argc, char** argv) {
     } else {
       Goal(row.label + ": longest window pause at the end (ms)", row.go.endLatencyMs, "< 50", row.go.endLatencyMs < 50.0);
     }
+  }
+
+  for (const ChainRow& row : chains) {
+    const std::string label = "chain " + std::to_string(row.species);
+    const double ratio = row.openSeconds / row.runner.wallSeconds;
+    Goal(label + ": open / runner's whole run", ratio, "<= 3", ratio <= 3.0);
+    Goal(label + ": Stop shown after Go (ms)", row.stopShownMs, "<= 300", row.stopShownMs <= 300.0);
+    Goal(label + ": longest window pause during Go (ms)", row.goPauseMs, "<= 300", row.goPauseMs <= 300.0);
   }
 
   std::error_code ec;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -26,7 +27,6 @@
 #include "engine/base/fork_locks.h"
 #include "engine/base/messages.h"
 #include "engine/kinetics/integration.h"
-#include "engine/reports/ssd.h"
 #include "engine/run/run_driver.h"
 
 namespace solvarion {
@@ -39,6 +39,16 @@ constexpr const char* NoEndText = "The run's reader did not come to an end on th
 // The refusals one check finds at most, and the end of each in the answer.
 constexpr int MaxRefusals = 200;
 constexpr char RecordEnd = '\x1e';
+// The port is asked this often while a copy works.
+constexpr int WaitSliceMs = 20;
+// The length of the answer, in decimal digits, after its "=": the parent
+// knows a whole answer when it has it, whether or not the copy has ended.
+constexpr std::size_t LengthDigits = 12;
+
+std::shared_ptr<CaseCheckWaitPort>& WaitPort() {
+  static std::shared_ptr<CaseCheckWaitPort> port;
+  return port;
+}
 
 // Nothing of the child reaches the user: the parent tells the verdict.
 class SilentPort final : public MessagePort {
@@ -73,9 +83,6 @@ std::string ReadAsTheRunDoes(const std::string& path) {
     if (casetext::Trimmed(ErrorText).empty()) ErrorText = std::string("INTERNAL ERROR: ") + e.what();
   }
   CH(INPUT).close();
-  // What the run's integration set-up refuses before its first step.
-  if (casetext::Trimmed(ErrorText).empty()) CheckIntegrationInput();
-  if (casetext::Trimmed(ErrorText).empty()) CheckSSDCommands();
   if (!casetext::Trimmed(ErrorText).empty()) return EngineMessage() + '\0' + casetext::Trimmed(ErrorLine);
   // The document's reader and its second pass check what the run's reader
   // leaves to the translation of the whole case.
@@ -171,7 +178,11 @@ std::string EveryRefusal(const std::string& path, int most = MaxRefusals) {
   } catch (const std::exception& e) {
     answer = std::string("The case could not be checked: ") + e.what() + '\0' + RecordEnd;
   }
-  answer = "=" + answer;  // a reply at all: the child reached its end
+  // A reply at all: the child reached its end; its length tells the parent
+  // when it is whole.
+  char length[LengthDigits + 1];
+  std::snprintf(length, sizeof length, "%0*zu", static_cast<int>(LengthDigits), answer.size());
+  answer = "=" + std::string(length, LengthDigits) + answer;
   for (std::size_t at = 0; at < answer.size();) {
     const ssize_t n = ::write(out, answer.data() + at, answer.size() - at);
     if (n <= 0) break;
@@ -230,31 +241,51 @@ std::vector<CaseRefusal> ReadInChild(const std::function<void()>& change, const 
   ::close(ends[1]);
   std::string reply;
   char buffer[4096];
-  const auto until = std::chrono::steady_clock::now() + wait;
-  bool killed = false;
+  const auto start = std::chrono::steady_clock::now();
+  const auto until = start + wait;
+  const std::shared_ptr<CaseCheckWaitPort> port = WaitPort();
+  bool killed = false, cancelled = false;
+  // The whole answer: "=", its length, the records.
+  const auto whole = [&reply] {
+    if (reply.size() < 1 + LengthDigits) return false;
+    const std::size_t length = std::strtoull(reply.substr(1, LengthDigits).c_str(), nullptr, 10);
+    return reply.size() >= 1 + LengthDigits + length;
+  };
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    const auto now = std::chrono::steady_clock::now();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
     if (left.count() <= 0) {
-      ::kill(pid, SIGKILL);
       killed = true;
       break;
     }
+    if (port && !port->waiting(std::chrono::duration_cast<std::chrono::milliseconds>(now - start))) {
+      cancelled = true;
+      break;
+    }
     pollfd p{ends[0], POLLIN, 0};
-    const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+    const int slice = port ? std::min<int>(WaitSliceMs, static_cast<int>(left.count())) : static_cast<int>(left.count());
+    const int ready = ::poll(&p, 1, slice);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) continue;
     const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     reply.append(buffer, static_cast<std::size_t>(n));
+    // A copy slow to end after its whole answer is not waited for.
+    if (whole()) break;
   }
   ::close(ends[0]);
+  // Whatever way the wait ended, the copy is gone before the check returns.
+  ::kill(pid, SIGKILL);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (killed || reply.empty() || reply[0] != '=') return {{NoEndText, ""}};
+  if (port) port->done();
+  if (cancelled) return {{CheckCancelledText, ""}};
+  if (killed || !whole()) return {{NoEndText, ""}};
+  reply.erase(0, 1 + LengthDigits);
   std::vector<CaseRefusal> refusals;
-  for (std::size_t at = 1; at < reply.size();) {
+  for (std::size_t at = 0; at < reply.size();) {
     std::size_t end = reply.find(RecordEnd, at);
     if (end == std::string::npos) end = reply.size();
     const std::string record = reply.substr(at, end - at);
@@ -298,6 +329,12 @@ bool SameRefusal(const CaseRefusal& a, const CaseRefusal& b) {
 
 }  // namespace
 
+const char* const CheckCancelledText = "The check was cancelled: the change is not taken";
+
+bool CheckCancelled(const CaseRefusal& refusal) { return refusal.message == CheckCancelledText; }
+
+void SetCaseCheckWaitPort(std::shared_ptr<CaseCheckWaitPort> port) { WaitPort() = std::move(port); }
+
 std::string CaseRefusal::text() const { return line.empty() ? message : message + "\r" + line; }
 
 CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::function<void()>& settle,
@@ -330,12 +367,13 @@ std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change, co
         settled();
       },
       {}, wait);
-  if (changed.empty() || changed.front().message == NoEndText) return changed;
+  if (changed.empty() || changed.front().message == NoEndText || CheckCancelled(changed.front())) return changed;
   // A change is taken when it brings no refusal the case did not have
   // already: every refusal is compared, so a fault behind an older one is
   // not hidden by it, and mending one line of several is not refused for
   // the next.
   std::vector<CaseRefusal> before = ReadInChild(settled, {}, wait);
+  if (!before.empty() && CheckCancelled(before.front())) return before;
   if (!before.empty() && before.front().message == NoEndText) before.clear();
   std::erase_if(changed, [&](const CaseRefusal& r) {
     const auto same = std::find_if(before.begin(), before.end(), [&](const CaseRefusal& b) { return SameRefusal(r, b); });
@@ -378,6 +416,11 @@ std::vector<CaseRefusal> CheckItemsChange(const std::vector<std::string>& items,
   while (!taken.empty()) {
     const std::vector<CaseRefusal> found = NewCaseRefusals([&] { apply(taken); });
     if (found.empty()) break;
+    if (CheckCancelled(found.front())) {
+      // Cancelled: nothing is taken.
+      taken.clear();
+      return {found.front()};
+    }
     bool named = false;
     for (const CaseRefusal& r : found) {
       const auto item = std::find_if(taken.begin(), taken.end(),
@@ -394,6 +437,10 @@ std::vector<CaseRefusal> CheckItemsChange(const std::vector<std::string>& items,
       std::vector<int> one = kept;
       one.push_back(i);
       const CaseRefusal alone = CheckCaseChange([&] { apply(one); });
+      if (CheckCancelled(alone)) {
+        taken.clear();
+        return {alone};
+      }
       if (alone) {
         refused.push_back(CaseRefusal{alone.message, alone.line.empty() ? items[static_cast<std::size_t>(i)] : alone.line});
       } else {

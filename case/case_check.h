@@ -10,6 +10,7 @@
 #pragma once
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,25 @@ CaseRefusal CheckCaseFile(const std::string& path);
 std::vector<CaseRefusal> CheckItemsChange(const std::vector<std::string>& items,
                                           const std::function<void(const std::vector<int>& taken)>& apply,
                                           std::vector<int>& taken);
+
+// How the program waits for a check's copy: between short waits the check
+// asks the port, which keeps the window painted and, once the check takes
+// longer than a moment, shows its progress with a Cancel. Without a port
+// (the runner, tests) the check just waits.
+class CaseCheckWaitPort {
+ public:
+  virtual ~CaseCheckWaitPort() = default;
+  // The check has waited ELAPSED so far. False: the user cancelled it; the
+  // copy is stopped and the change is not taken.
+  virtual bool waiting(std::chrono::milliseconds elapsed) = 0;
+  // The check is over (its copy reaped, its files gone).
+  virtual void done() = 0;
+};
+void SetCaseCheckWaitPort(std::shared_ptr<CaseCheckWaitPort> port);
+
+// The message of a check the user cancelled.
+extern const char* const CheckCancelledText;
+bool CheckCancelled(const CaseRefusal& refusal);
 
 // Whether the refusal names LINE (its text without blanks and letter case).
 bool RefusalNames(const CaseRefusal& refusal, const std::string& line);

@@ -37,7 +37,7 @@ enum class CaseFileKind { User, ProgramCopy };
 bool SAVECASE(const std::string& caseName, CaseFileKind kind = CaseFileKind::User);
 // The document's case-file lines, as SAVECASE writes them into FOLDER (blank:
 // the case's own folder).
-std::vector<std::string> CaseFileLines(const std::string& folder = {});
+std::vector<std::string> CaseFileLines(const std::string& folder = {}, CaseFileKind kind = CaseFileKind::User);
 // The nuclear-reaction line with its letter case normalised.
 std::string RENFIX(const std::string& line);
 

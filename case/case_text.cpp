@@ -1,3 +1,5 @@
+#include <charconv>
+#include <cmath>
 #include "case/case_text.h"
 
 #include <climits>
@@ -68,7 +70,17 @@ bool ListInt(std::string_view text, int& value) {
   return true;
 }
 
-std::string RealText(double value) { return LeftAdjust(Trimmed(Fmt("(ES23.16)", {value}))); }
+// The shortest text that reads back to the same double, in the reader's
+// spelling: a typed 2E-4 is written 2E-04, not 2.0000000000000001E-04.
+std::string RealText(double value) {
+  if (!std::isfinite(value)) return LeftAdjust(Trimmed(Fmt("(ES23.16)", {value})));
+  char text[40];
+  const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+  std::string s(text, written.ptr);
+  for (char& c : s)
+    if (c == 'e') c = 'E';
+  return s;
+}
 
 void LogError(std::string_view text) {
   LogLine(text);

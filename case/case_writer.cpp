@@ -1,6 +1,7 @@
 // The case writer: the document as a canonical case file. Sections in a
 // fixed order, a title only above what is written (or above comments kept
 // for the section), values only where they differ from the window defaults.
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 
@@ -46,10 +47,22 @@ std::string RENFIX(const std::string& line) {
 
 namespace {
 
+// The shortest text that reads back to X, exponent in capitals.
+std::string ShortestRealText(double x) {
+  char buffer[64];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, x);
+  std::string text(buffer, r.ptr);
+  for (char& c : text)
+    if (c == 'e') c = 'E';
+  return text;
+}
+
 class Writer {
  public:
   std::vector<std::string> lines;
   std::string folder;  // where the case file goes: data-file names are written from there
+  // A run's copy: every value read back exactly as the case holds it.
+  bool runCopy = false;
 
   // A section starts: its title waits for the first line under it.
   void begin(const char* title) { pending_ = title; }
@@ -319,28 +332,34 @@ void Miscellaneous(Writer& w) {
     w.put(K("CONVERT=<" + Trimmed(ConvertUnitText), "CONVERT"));
   else if (!ConvertDefault)
     w.put(K("CONVERT=" + RealText(p.CONVERT), "CONVERT"));
-  // A dose unit the case gave is kept (values are in Gy by now).
+  // A dose unit the case gave is kept as its letter: the values stay in it.
   for (const auto& e : VariableTable.Entries)
-    if (e.Name == "DOSEUNIT" && e.Assigned) w.put(K("DOSEUNIT=G", "DOSEUNIT"));
+    if (e.Name == "DOSEUNIT" && e.Assigned) w.put(K(std::string("DOSEUNIT=") + DoseUnitLetter, "DOSEUNIT"));
   if (p.IONIC) w.put(K("IONIC", "IONIC"));
   if (p.TABLETIMETEMP) w.put(K("TABLE TIME TEMP", "TABLETIMETEMP"));
   if (p.NEGTEST) w.put(K("NEGTEST", "NEGTEST"));
   if (p.MaxconCount > 0) w.put(Joined("MAXCON(", MaxconList, p.MaxconCount) + SetComment(9));
   for (int i = 1; i <= p.HCVLineCount && i <= HCVLines.size(); ++i) w.put(HCVLines(i));
-  if (!p.TABLETIMETEMP && p.TEMP > 0 && p.TEMP != 298.15) w.put(K("TEMP=" + LeftAdjust(Fmt("(F8.2)", {p.TEMP})), "TEMP"));
+  if (!p.TABLETIMETEMP && p.TEMP > 0 && p.TEMP != 298.15)
+    w.put(K("TEMP=" + (w.runCopy ? ShortestRealText(p.TEMP) : LeftAdjust(Fmt("(F8.2)", {p.TEMP}))), "TEMP"));
   if (p.UNBAL) {
     w.put(K("UNBAL", "UNBAL"));
-    int verdict = 0;
-    CHKBAL(p.ReactionLineCount, p.ChemicalSpeciesCount, StoichiometryMatrix, verdict);
-    if (verdict == 0) WARN("Reaction system is balanced - analysis continues");
+    // Said when the user's case is written or run; a job's copies, one
+    // before every run, would stop the job each time to say it again.
+    if (!(w.runCopy && JobRunning.load())) {
+      int verdict = 0;
+      CHKBAL(p.ReactionLineCount, p.ChemicalSpeciesCount, StoichiometryMatrix, verdict);
+      if (verdict == 0) WARN("Reaction system is balanced - analysis continues");
+    }
   }
 }
 
 }  // namespace
 
-std::vector<std::string> CaseFileLines(const std::string& folder) {
+std::vector<std::string> CaseFileLines(const std::string& folder, CaseFileKind kind) {
   Writer w;
   w.folder = folder;
+  w.runCopy = kind == CaseFileKind::ProgramCopy;
   for (const auto& l : CaseHeadComments) w.lines.push_back(l);
   Identification(w);
   Reactions(w);
@@ -372,7 +391,7 @@ bool SAVECASE(const std::string& caseName, CaseFileKind kind) {
   const std::filesystem::path target(Trimmed(caseName));
   if (target.empty()) return false;
   const std::string folder = std::filesystem::absolute(target).parent_path().string();
-  const std::vector<std::string> lines = CaseFileLines(folder);
+  const std::vector<std::string> lines = CaseFileLines(folder, kind);
   // The user's case through the one writer of the user's files (link and
   // mode kept, nothing half-written); a run copy is made afresh, so a link
   // planted at its name is replaced, never written through.

@@ -17,6 +17,7 @@
 #include "engine/base/channels.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
+#include "engine/base/input_file.h"
 #include "engine/kinetics/temp_tables.h"
 #include "engine/run/initglob.h"
 #include "engine/run/run_driver.h"
@@ -58,7 +59,7 @@ std::string WriteErrorListing(const std::string& casePath) {
   // name is replaced, never written through.
   Channel out;
   if (!out.openReplacing(listing.string())) return listing.string();
-  std::ifstream in(casePath, std::ios::binary);
+  InputFile in(casePath);
   std::string l;
   while (std::getline(in, l)) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
@@ -105,6 +106,7 @@ bool LOADCASE(const std::string& caseName, bool showmsg) {
   errno = 0;
   if (path.empty() || !FileDate(path, date) || !input.open(path, true)) {
     const int code = errno;
+    CaseFileDate.clear();  // no file read: the case has no date (the window tells a failed open by it)
     CaseWindow().showMainWindow();
     // A folder, a FIFO or a device is never read: say which it is.
     const bool notRegular = !path.empty() && (code == EISDIR || code == NotRegularFileCode);

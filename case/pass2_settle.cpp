@@ -1,5 +1,5 @@
 // Second pass, last stage: number format, output sets, dose-rate selection,
-// dose unit, conversion factor, gas constant and temperature.
+// dose unit (kept as written), conversion factor, gas constant and temperature.
 #include "case/case_document.h"
 #include "case/case_reader.h"
 #include "case/case_text.h"
@@ -79,11 +79,9 @@ void SettleOutputAndUnits() {
   // 4. Dose unit.
   if (!DoseUnitText.empty()) DoseUnitText[0] = Upper(DoseUnitText.substr(0, 1))[0];
   DoseUnitLetter = DoseUnitText.empty() || DoseUnitText[0] == ' ' ? 'G' : DoseUnitText[0];
-  if (DoseUnitLetter == 'K') {
-    p.TOTALDOSE *= 10.0;
-    WARN("Totaldose converted from krad to Gy");
-    CaseChanged = true;
-  }
+  // A case in krad stays in krad: the run takes TOTALDOSE, the isotopes'
+  // dose rates and its factor C in that unit, and the writer keeps the unit.
+  // Converting some of them here would change what the case computes.
   // 5. Conversion factor.
   // The comment of the line is not part of the value (the writer keeps it).
   const std::string convert = Trimmed(LeftAdjust(ConvertValueText.substr(0, ConvertValueText.find('!'))));
@@ -98,14 +96,8 @@ void SettleOutputAndUnits() {
     ConvertDefault = false;
     ConvertByUnit = false;
     double x = 0.0;
-    if (ListReal(convert, x)) {
-      p.CONVERT = x;
-      if (DoseUnitLetter == 'K') {
-        p.CONVERT = 10.0 * x;
-        WARN("Dose Unit converted from krad to Gy");
-        CaseChanged = true;
-      }
-    }
+    // A CONVERT= value stands whatever the dose unit, as in the run.
+    if (ListReal(convert, x)) p.CONVERT = x;
   }
   // 6. Gas constant.
   if (p.R == 0.0) {

@@ -18,6 +18,7 @@
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
+#include "engine/base/input_file.h"
 #include "engine/input/translation.h"
 
 namespace solvarion::ui {
@@ -198,7 +199,7 @@ void Put(CaseListEditor& l, const std::vector<LibraryItem>& items, const std::ve
 }
 
 void LastSaved() {
-  std::ifstream in(LastSaveFileName, std::ios::binary);
+  InputFile in(LastSaveFileName);
   if (Trim(LastSaveFileName).empty() || !in) {
     WARN("Error opening last saved concentrations:");
     return;

@@ -12,6 +12,8 @@
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
+#include "engine/base/channels.h"
+#include "engine/base/input_file.h"
 
 namespace solvarion::ui {
 
@@ -175,9 +177,9 @@ std::vector<std::string> ScanLibraryLines(const std::vector<std::string>& lines,
 }
 
 bool ReadLibraryLines(const std::string& file, std::vector<std::string>& lines) {
-  std::ifstream in(file, std::ios::binary);
+  InputFile in(file);
   if (!in) {
-    WARN("Error opening library file: " + Trim(file));
+    WARN("Error opening library file: \"" + Trim(file) + "\"\r" + FileErrorText(in.problem()));
     return false;
   }
   lines.clear();

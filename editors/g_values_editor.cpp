@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "app/services/services.h"
 #include "app/window/shell.h"
@@ -199,15 +200,15 @@ void G_VALUES_SETUP(DialogObject& dialog, int id, int kind) {
   if (kind != dlg_opened) return;
   if (!PrimaryYieldAddMode) return;
   const auto lines = CaseListLines(CaseList::GValues);
-  std::vector<std::string> have;
+  std::unordered_set<std::string> have;
   for (const auto& l : lines) {
     AssignmentParts parts;
-    if (SplitAssignment(l, "G(", parts)) have.push_back(parts.species);
+    if (SplitAssignment(l, "G(", parts)) have.insert(parts.species);
   }
   DLGPUTINT(dialog, 1230, 0, dlg_itemcount);
   std::string first;
   for (const std::string& name : CaseSpecies()) {
-    if (std::find(have.begin(), have.end(), name) != have.end()) continue;
+    if (have.count(name)) continue;
     DLGPUTTEXT(dialog, 1230, name, dlg_append);
     if (first.empty()) first = name;
   }
@@ -222,7 +223,8 @@ void G_VALUES_LIBRARIAN(DialogObject& dialog, int id, int kind) {
   }
   if (id != 5) return;
   // Each yield is checked as the run checks it, a species named twice too.
-  std::vector<std::string> items, keys;
+  std::vector<std::string> items;
+  std::unordered_set<std::string> keys;
   LibraryRefusals refused;
   const CaseNames names = CaseNamesNow();
   int n = 0;
@@ -233,9 +235,9 @@ void G_VALUES_LIBRARIAN(DialogObject& dialog, int id, int kind) {
     if (i == 1 && !t.empty() && t[0] == ' ') break;  // the "no yields" item
     if (!t.empty() && t[0] == Spec().mark) t.erase(0, 1);
     const std::string key = AssignmentKeyOf(t);
-    const bool again = std::find(keys.begin(), keys.end(), key) != keys.end();
+    const bool again = keys.count(key) > 0;
     if (!refused.takes(again ? LineVerdict{DuplicateSpeciesText} : GValueVerdict(t, names), t) || !refused.fits(t)) continue;
-    keys.push_back(key);
+    keys.insert(key);
     items.push_back(t);
   }
   HideLibrarian(Spec());

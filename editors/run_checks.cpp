@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "case/case_check.h"
 #include "case/case_document.h"
@@ -16,8 +18,10 @@ namespace solvarion::ui {
 
 namespace {
 
-void AddOnce(std::vector<std::string>& names, const std::string& name) {
-  if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+// A set beside the list: a case of 100,000 species must not cost a search
+// of the list per name.
+void AddOnce(std::vector<std::string>& names, std::unordered_set<std::string>& seen, const std::string& name) {
+  if (!name.empty() && seen.insert(name).second) names.push_back(name);
 }
 
 }  // namespace
@@ -26,27 +30,32 @@ std::vector<std::string> CaseSpecies(bool exchange) {
   // The species of the last read are not among them: a reaction removed or
   // disabled since then no longer defines its species for the run.
   std::vector<std::string> names;
+  std::unordered_set<std::string> seen;
   std::vector<std::string> left, right;
   for (int r = 1; r <= ReactionCount && r <= ReactionList.size(); ++r) {
     const std::string& line = ReactionList(r);
     if (line.empty() || line[0] == '!' || !ReactionSides(line, left, right)) continue;
     for (const auto* side : {&left, &right})
-      for (const std::string& name : *side) AddOnce(names, name);
+      for (const std::string& name : *side) AddOnce(names, seen, name);
   }
   if (exchange) {
     for (const std::string& line : CaseListLines(CaseList::Exchange)) {
       std::string species;
-      if (!CheckExchangeLine(line, species)) AddOnce(names, species);
+      if (!CheckExchangeLine(line, species)) AddOnce(names, seen, species);
     }
   }
   return names;
 }
 
 NamePosition PositionIn(std::vector<std::string> names) {
-  auto held = std::make_shared<std::vector<std::string>>(std::move(names));
+  // The first position of each name, looked up by hash: the check of every
+  // line of a large case asks once per line.
+  auto held = std::make_shared<std::unordered_map<std::string, int>>();
+  held->reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) held->emplace(std::move(names[i]), static_cast<int>(i) + 1);
   return [held](const std::string& name) {
-    const auto it = std::find(held->begin(), held->end(), Trim(name));
-    return it == held->end() ? 0 : static_cast<int>(it - held->begin()) + 1;
+    const auto it = held->find(Trim(name));
+    return it == held->end() ? 0 : it->second;
   };
 }
 
@@ -198,6 +207,11 @@ void WarnMinusDigits(const std::string& expression) {
 
 void TellRefusals(const std::vector<CaseRefusal>& refusals, const std::string& outcome) {
   if (refusals.empty()) return;
+  // A cancelled check refuses nothing: the user knows why nothing changed.
+  if (CheckCancelled(refusals.front())) {
+    WARN(refusals.front().message);
+    return;
+  }
   std::string text = refusals.size() == 1 ? std::string("The run would refuse the case:")
                                           : std::to_string(refusals.size()) + " refusals of the run:";
   for (std::size_t i = 0; i < refusals.size() && i < ShownLines / 2; ++i) {

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/dialogs/shown_text.h"
 #include "app/window/metric_fonts.h"
 #include "engine/base/user_files.h"
 #include "graphics/clip_geometry.h"
@@ -25,6 +26,17 @@
 #endif
 
 namespace solvarion::ui {
+
+namespace {
+
+// TEXT as the Latin-1 bytes of the characters it shows; a character beyond
+// Latin-1 becomes "?".
+[[maybe_unused]] std::string Latin1Bytes(const std::string& text) {
+  const QByteArray b = ShownText(text).toLatin1();
+  return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+}  // namespace
 
 std::string MetafileDescription(const std::string& name) {
   std::string d = "Solvarion";
@@ -187,13 +199,17 @@ void MetafileCanvas::setTextColour(int colour) {
 
 void MetafileCanvas::text(int x, int y, const std::string& text) {
   if (state_.clip && !Contains(*state_.clip, {x, y})) return;
-  if (impl_->dc && !text.empty())
-    ExtTextOutA(impl_->dc, x, y, 0, nullptr, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+  // The metafile's texts are Latin-1: a UTF-8 case text is written as the
+  // characters it shows (µ, °, × are Latin-1 characters).
+  const std::string bytes = Latin1Bytes(text);
+  if (impl_->dc && !bytes.empty())
+    ExtTextOutA(impl_->dc, x, y, 0, nullptr, bytes.c_str(), static_cast<UINT>(bytes.size()), nullptr);
 }
 
 CanvasPoint MetafileCanvas::textExtent(const std::string& text) {
   SIZE s{0, 0};
-  if (impl_->dc) GetTextExtentPoint32A(impl_->dc, text.c_str(), static_cast<INT>(text.size()), &s);
+  const std::string bytes = Latin1Bytes(text);
+  if (impl_->dc) GetTextExtentPoint32A(impl_->dc, bytes.c_str(), static_cast<INT>(bytes.size()), &s);
   if (s.cx > 0 || text.empty()) return {s.cx, s.cy};
   // The library measures nothing: the font's own metrics at the same height
   // in device units, so layouts on the metafile match the other canvases.
@@ -202,7 +218,7 @@ CanvasPoint MetafileCanvas::textExtent(const std::string& text) {
   f.setBold(state_.bold);
   f.setItalic(state_.italic);
   const QFontMetrics m(f);
-  return {m.horizontalAdvance(QString::fromLatin1(text.c_str())), m.height()};
+  return {m.horizontalAdvance(ShownText(text)), m.height()};
 }
 
 #else  // no libEMF: the canvas cannot be created

@@ -29,9 +29,21 @@ int Trunc(double x) {
 void Decades(double lo, double hi, int& first, int& last) {
   first = static_cast<int>(std::round(std::log10(std::max(lo, 1e-20)) + 0.5)) - 1;
   last = static_cast<int>(std::round(std::log10(std::max(hi, 1e-20)) + 0.5));
+  // The largest decade a double holds is 1E+308.
+  last = std::min(last, 308);
+  first = std::min(first, last - 1);
 }
 
 }  // namespace
+
+std::string DecadeLabel(int e) { return LabelText(std::abs(e) > 99 ? "(ES10.1E3)" : "(ES8.1)", std::pow(10.0, e)); }
+
+int DecadeLabelEvery(Canvas& dc, int first, int count, int length, int unit) {
+  int widest = 0;
+  for (int i = 0; i <= count; ++i) widest = std::max(widest, dc.textExtent(DecadeLabel(first + i)).x);
+  const double decade = count > 0 ? static_cast<double>(length) / count : 0.0;
+  return decade > 0.0 ? std::max(1, static_cast<int>(std::ceil((widest + 6 * unit) / decade))) : std::max(count, 1);
+}
 
 std::string LabelText(const std::string& format, double value) {
   std::string t;
@@ -155,15 +167,16 @@ void X_AXIS(Canvas& dc, bool xlog, double xmin, double xmax, int left, int right
     xfrom = 0.0;
     g.XReadoutFormat = "(es9.2)";
     const int n = g.XDecadeCount;
+    const int every = DecadeLabelEvery(dc, e0, n, width, u);
     for (int i = 0; i <= n; ++i) {
       const int x = Trunc(left + static_cast<double>(i) / n * width);
       if (i > 0 && i < n) {
         if (labels) dc.line(x, ypos, x, grid ? yother : ypos - 8 * u);
         else if (!grid) dc.line(x, ypos, x, ypos + 8 * u);
       }
-      if (labels) {
+      if (labels && i % every == 0) {
         int lx = x, ly = ypos + 14 * u;
-        PRINT_C(dc, lx, ly, LabelText("(ES8.1)", static_cast<double>(std::pow(10.0f, static_cast<float>(e0 + i)))));
+        PRINT_C(dc, lx, ly, DecadeLabel(e0 + i));
       }
       if (n <= 8 && i < n) {
         for (int j = 2; j <= 9; ++j) {
@@ -251,7 +264,7 @@ void Y_AXIS(Canvas& dc, bool ylog, double ymin, double ymax, int xpos, int botto
       else if (!grid) dc.line(xpos, y, xpos - 8 * u, y);
       if (labels && std::abs(y - lastY) > gap) {
         int lx = xpos - 5 * u;
-        PRINT_R(dc, lx, y - 10 * u, LabelText("(ES8.1)", static_cast<double>(std::pow(10.0f, static_cast<float>(e0 + i)))));
+        PRINT_R(dc, lx, y - 10 * u, DecadeLabel(e0 + i));
         if (earlier) gap = (lastY - y) - 5 * u;
         earlier = true;
         lastY = y;

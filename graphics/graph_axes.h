@@ -46,6 +46,13 @@ double RoundedTickStep(double s, int& nsub);
 void XLabelFormats(double s, double xmin, double xfrom, double xspan, std::string& label, std::string& readout);
 // VALUE written with the edit descriptor FORMAT, left-adjusted, trimmed.
 std::string LabelText(const std::string& format, double value);
+// The label of decade 10^E, in double precision (1.0E+39 and beyond are
+// numbers, not the "Infinity" of single precision; 1.0E+100 in full).
+std::string DecadeLabel(int e);
+// Every how many decades a label stands on a horizontal log axis of COUNT
+// decades from 10^FIRST over LENGTH device units, so that the labels keep a
+// blank between them on any device (paper included).
+int DecadeLabelEvery(Canvas& dc, int first, int count, int length, int unit);
 
 // The horizontal axis at YPOS between LEFT and RIGHT (ticks, labels and grid
 // lines up to YOTHER).

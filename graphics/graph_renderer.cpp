@@ -152,10 +152,11 @@ bool PixelY(double y, int& py) {
   return true;
 }
 
-// Range of a graphics-table column over rows 2..N (finite values only).
+// Range of a graphics-table column over every stored row 0..N, the start
+// values and the first step among them (finite values only).
 bool TableRange(int column, int n, bool positiveOnly, double& lo, double& hi) {
   bool any = false;
-  for (int r = 2; r <= n; ++r) {
+  for (int r = 0; r <= n; ++r) {
     const double v = GraphicsTable(r, column);
     if (!std::isfinite(v) || (positiveOnly && !(v > 0.0))) continue;
     lo = any ? std::min(lo, v) : v;
@@ -214,7 +215,11 @@ std::vector<CanvasRect> Candidates(const GraphFrameRecord& f, const TextBlock& b
   return {at(r, t), at(l, t), at(r, m), at(l, m), at(c, t), at(c, m)};
 }
 
+// The graph page's buttons of the main window's row, shown only while the
+// graph page is in front: a drawing that comes late (a repaint queued before
+// the window went to another page) leaves them to the tab switch.
 void Buttons(int plots) {
+  if (ShownTab() != TabOf(112)) return;
   DialogObject& main = MainDialog();
   DLGPUTLOGICAL(main, 1537, plots > 0, dlg_visible);
   DLGPUTLOGICAL(main, 1073, plots < 2, dlg_visible);
@@ -258,6 +263,14 @@ void Draw(Drawing& d, bool noGraphNo) {
     if (!results) return NoData(d);
     d.xColumn = TableColumn(xName);
     d.xIsTime = d.xColumn == 0;
+    // A name the case does not define is named: analysing again would not
+    // give it a column.
+    bool defined = false;
+    for (int k = 1; k <= PlotExpressionCount && k <= PlotExpressionList.ubound(); ++k)
+      defined = defined || StartsWith(PlotExpressionList(k), xName + ":");
+    if (d.xColumn < 0 && !defined)
+      return Message(d, "Unknown x name " + xName + " in " + Trimmed(line),
+                     "Use TIME, a plot expression (PE...) or a data column (DF...)");
     if (d.xColumn < 0 || (!d.xIsTime && PlotExpressionChangedSinceRun(xName)))
       return Message(d, "The setup has changed", "Analyze again");
     if (d.n < 2) {
@@ -306,7 +319,7 @@ void Draw(Drawing& d, bool noGraphNo) {
   if (curves.empty()) return NoData(d);
   const int K = static_cast<int>(curves.size());
 
-  // The x range (rows 0 and 1 of the table are drawn but take no part).
+  // The x range.
   double xmin = 0, xmax = 1;
   if (d.xIsData) {
     if (!DataRange(d.xColumn, false, xmin, xmax)) return NoData(d);

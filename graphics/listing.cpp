@@ -10,6 +10,7 @@
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
+#include "engine/base/input_file.h"
 #include "graphics/print_job.h"
 #include "graphics/text_placement.h"
 
@@ -133,7 +134,7 @@ void LINE_OUT_1(ListingTarget target, const std::string& text) {
 }
 
 void PRINTFILE(DialogObject&, const std::string& docName, const std::string& file) {
-  std::ifstream in(Trim(file), std::ios::binary);
+  InputFile in(Trim(file));
   if (!in) {
     WARN("There is nothing to print");
     return;
@@ -169,7 +170,27 @@ void PRINTFILE(DialogObject&, const std::string& docName, const std::string& fil
       LINE_OUT(*dc, Trim(docName), "", "", "page " + number);
       s.LineY += 2 * s.LineHeight;
     }
-    const std::string shown = Visible(line);
+    // A line wider than the paper (a report of LINELE 132 on A4) is never
+    // cut: it goes on in the next lines, from the same left edge.
+    std::string shown = Visible(line);
+    const int room = std::max(1, s.PageRight - s.PageLeft);
+    while (shown.size() > 1 && dc->textExtent(shown).x > room) {
+      std::size_t fits = 1, wider = shown.size();  // fits fits, wider does not
+      while (wider - fits > 1) {
+        const std::size_t mid = (fits + wider) / 2;
+        (dc->textExtent(shown.substr(0, mid)).x <= room ? fits : wider) = mid;
+      }
+      dc->text(s.PageLeft, s.LineY, shown.substr(0, fits));
+      shown = shown.substr(fits);
+      CHECKPAGE(*dc, s.LineY, 0.0f, "N");
+      if (s.LineY <= s.PageTop) {
+        ++page;
+        s.LineY = s.PageTop;
+        std::string number = Fmt("(I6)", {page});
+        LINE_OUT(*dc, Trim(docName), "", "", "page " + number.substr(number.find_first_not_of(' ')));
+        s.LineY += 2 * s.LineHeight;
+      }
+    }
     if (!shown.empty()) dc->text(s.PageLeft, s.LineY, shown);
     more = next();
     if (more) {

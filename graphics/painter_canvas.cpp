@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "app/dialogs/shown_text.h"
+
 #include "app/window/metric_fonts.h"
 
 namespace solvarion::ui {
@@ -69,7 +71,8 @@ void PainterCanvas::setFont(const std::string& face, int height, bool bold, bool
 }
 
 void PainterCanvas::text(int x, int y, const std::string& text) {
-  const QString s = QString::fromLatin1(text.c_str());
+  // Case texts are Latin-1 bytes, or UTF-8 where the case was written so.
+  const QString s = ShownText(text);
   const int ascent = QFontMetrics(painter_.font(), painter_.device()).ascent();
   const QPen previous = painter_.pen();
   painter_.setPen(ColourOf(state_.textColour));
@@ -88,7 +91,7 @@ void PainterCanvas::text(int x, int y, const std::string& text) {
 
 CanvasPoint PainterCanvas::textExtent(const std::string& text) {
   QFontMetrics m(painter_.font(), painter_.device());
-  return {m.horizontalAdvance(QString::fromLatin1(text.c_str())), m.height()};
+  return {m.horizontalAdvance(ShownText(text)), m.height()};
 }
 
 void PainterCanvas::setClip(const CanvasRect& r) {

@@ -94,14 +94,14 @@ bool STARTPRINT(Canvas*& dc, const std::string& docName, const std::string& pdfN
     if (lineBreak) ++i;
   }
   job.printer->setDocName(QString::fromLatin1(title.c_str()));
-  if (const std::string pdf = ProposedPdfName(pdfName); !pdf.empty())
-    job.printer->setOutputFileName(DialogPath(pdf));
+  const std::string pdf = ProposedPdfName(pdfName);
+  if (!pdf.empty()) job.printer->setOutputFileName(DialogPath(pdf));
   if (!PrinterDialog()(*job.printer)) {
     STOPPRINT();
     return false;
   }
   if (!job.printer->outputFileName().isEmpty()) {
-    job.target = ChosenPath(job.printer->outputFileName());
+    job.target = ChosenPath(job.printer->outputFileName(), pdf);
     const std::filesystem::path target(job.target);
     job.draft = (target.parent_path() / ("." + target.filename().string() + "." + std::to_string(::getpid()) + ".draft"))
                     .string();

@@ -44,9 +44,17 @@ bool OfferStepCaseSave(const std::string& question) {
 // Loads PATH as the present case; the document's flags follow the load and
 // a case without a restart save file is switched to write one (the job
 // chains its steps through them).
-bool LoadStepCase(const std::string& path) {
+// The step's case comes in as the job's present case: the window forgets
+// the case before (its results, its modeless windows).
+bool ReadStepCase(const std::string& path) {
+  JobArrives();
   CaseName = path;
   CaseLoaded = LOADCASE(true);
+  return CaseLoaded;
+}
+
+bool LoadStepCase(const std::string& path) {
+  ReadStepCase(path);
   CaseChanged = !CaseLoaded;
   if (!RunParameters.SAVE) {
     RunParameters.SAVE = true;
@@ -97,7 +105,9 @@ void NewJob() {
   JobState.JobIdLineCount = 0;  // no description of the job read before
   JobState.JobChanged = true;
   const PathPartsRecord p = SplitPath(CaseName);
-  JobName = Trim(p.Drive) + Trim(p.Folder) + Trim(p.Name) + ".slj";
+  // Named after the first case but never as it: a job's report and
+  // graphics table (JOB.res, JOB.tbl) would be the case's own.
+  JobName = Trim(p.Drive) + Trim(p.Folder) + Trim(p.Name) + "-job.slj";
   // The window starts afresh with the new job.
   JobArrives();
   LogWrite("------------------");
@@ -210,9 +220,7 @@ void AddStep(bool copy) {
     const std::string selected = Trim(JobSteps.StepCaseFiles(JobState.SelectedStep));
     if (selected != Trim(CaseName)) {
       if (!OfferStepCaseSave(" before loading the selected?")) return;
-      CaseName = selected;
-      CaseLoaded = LOADCASE(true);
-      if (!CaseLoaded) {
+      if (!ReadStepCase(selected)) {
         SHOW_PARAMETERS();
         return;
       }
@@ -277,9 +285,7 @@ void EditStep() {
   const std::string selected = Trim(JobSteps.StepCaseFiles(k));
   if (selected != Trim(CaseName)) {
     if (!OfferStepCaseSave(" before loading the selected?")) return;
-    CaseName = selected;
-    CaseLoaded = LOADCASE(true);
-    CaseChanged = !CaseLoaded;
+    CaseChanged = !ReadStepCase(selected);
   }
   DLGPUTTEXT(MainDialog(), 1006, CaseName);
   JobState.JobChanged = true;

@@ -28,6 +28,7 @@
 #include "case/case_edit.h"
 #include "case/kept_window_calls.h"
 #include "case/plots/plot_commands.h"
+#include "case/tables/table_store.h"
 #include "editors/balance_analyzer.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
@@ -68,6 +69,18 @@ struct ReloadRecord {
   bool completed = false;   // the run's outcome
 };
 ReloadRecord Reload;
+
+// The read of the case before a run, on a thread of its own.
+struct PreReadRecord {
+  KeptWindowCalls calls;
+  std::atomic<bool> finished{false};
+  bool loaded = false;
+  bool again = false;  // the read that makes the case whole after a Stop
+};
+PreReadRecord PreRead;
+
+void StartPreRead(bool again);
+void EndPreRead();
 
 void ReloadThread(std::string path) {
   ThreadCaseWindowHooks hooks(Reload.calls);
@@ -148,6 +161,16 @@ void SOLVARIONGO(D& dialog, int id, int kind) {
     WARN(refusal);
     return;
   }
+  // A case file that failed to load is shown as far as it was read: only
+  // the file, read again below, is run, never what the window made of it.
+  if (!CaseLoaded && CaseChanged) {
+    WARN("The case file " + Trim(CaseName) + " was not loaded\rMend the file and load it again");
+    return;
+  }
+  if (const std::string untyped = UntypedTableRefusal(); !untyped.empty()) {
+    WARN(untyped);
+    return;
+  }
   PathParts = SplitPath(CaseName);
   const bool edited = CaseChanged;
   std::string runPath = CaseName;
@@ -163,14 +186,72 @@ void SOLVARIONGO(D& dialog, int id, int kind) {
     DLGPUTTEXT(main, 1006, CaseName);
   }
   // The case is read again for the run: the window forgets the results of
-  // the run before, which the run releases.
-  WindowArrival(ArrivingAs::AsBefore);
-  CLEANUP();
+  // the run before, which the run releases. A large case takes long to
+  // read: it is read on a thread of its own behind the progress dialog,
+  // whose Stop ends the reading; the run counts as active meanwhile, so
+  // nothing else acts on the case.
+  WindowArrival(ArrivingAs::AsBefore, RunResults::Forgotten, CaseWindows::Kept);
   StopRequest = false;
-  const bool reloaded = solvarion::LOADCASE(runPath, true);
+  RunCase = {runPath, edited};
+  PathParts = SplitPath(runPath);
+  PROGRESS(0, 0);
+  if (DialogTable.find(108)) {
+    if (QWidget* bar = ProgressDialog().widget(1019)) bar->hide();
+    DLGPUTTEXT(ProgressDialog(), 1488, "Solvarion case: " + Trim(PathParts.Name));
+  }
+  RunActive = true;
+  StartPreRead(false);
+  (void)dialog;
+}
+
+namespace {
+
+void PreReadThread(std::string path, bool showmsg) {
+  ThreadCaseWindowHooks hooks(PreRead.calls);
+  // The results of the run before go here too: a large case's take long to
+  // release.
+  CLEANUP();
+  PreRead.loaded = solvarion::LOADCASE(path, showmsg);
+  PreRead.finished = true;
+}
+
+void StartPreRead(bool again) {
+  PreRead.again = again;
+  PreRead.loaded = false;
+  PreRead.finished = false;
+  PreRead.calls.clear();
+  // Read again after a Stop the case is whole once more: that read is not
+  // stopped.
+  if (again && DialogTable.find(108)) DLGPUTLOGICAL(ProgressDialog(), 1114, false, dlg_enabled);
+  WorkerThread.thread = std::thread(PreReadThread, RunCase.path, !again);
+  StartTimer(TimerProc::ThreadPoll, ReloadPollPeriod, EndPreRead);
+}
+
+// The read before the run is over: the run starts, or the case stays as the
+// read left it (a refused case, an unbalanced system the user did not run).
+void EndPreRead() {
+  if (!PreRead.finished) {
+    StartTimer(TimerProc::ThreadPoll, ReloadPollPeriod, EndPreRead);
+    return;
+  }
+  if (WorkerThread.thread.joinable()) WorkerThread.thread.join();
+  PreRead.calls.doAll(CaseWindow());
   // The document now holds what the copy holds, which differs from the
   // user's file as before.
-  CaseChanged = edited;
+  CaseChanged = RunCase.edited;
+  const bool stopped = StopRequest && !PreRead.again;
+  if (stopped) {
+    // Stopped halfway: the case is read whole again, and no run starts.
+    StopRequest = false;
+    StartPreRead(true);
+    return;
+  }
+  const bool reloaded = PreRead.loaded && !PreRead.again;
+  PROGRESS(-1, -1);
+  RunActive = false;
+  if (PreRead.again) SETSTATUSTEXT(3, "Simulation interrupted");
+  SHOW_PARAMETERS();
+  if (!reloaded) return;
   // An unbalanced system runs only when the user says so.
   if (UnbalancedSystem) {
     bool stop = false;
@@ -178,9 +259,8 @@ void SOLVARIONGO(D& dialog, int id, int kind) {
     if (stop) StopRequest = true;
   }
   if (StopRequest) return;
-  RunActive = reloaded;
-  if (!reloaded) return;
-  RunCase = {runPath, edited};
+  RunActive = true;
+  const std::string runPath = RunCase.path;
   KeepPlotExpressionsOfRun();  // the graphs tell when an expression changes after this
   LogWrite("------------------");
   LogWrite("Analysing " + Trim(runPath));
@@ -197,8 +277,9 @@ void SOLVARIONGO(D& dialog, int id, int kind) {
   WorkerThread.thread = std::thread(THREADPROC, runPath);
   StartPoll();
   CurrentPlot = 1;
-  (void)dialog;
 }
+
+}  // namespace
 
 namespace {
 
@@ -273,7 +354,7 @@ void EndReload() {
   }
   StopRequest = Reload.stopBefore;
   CaseChanged = RunCase.edited;
-  WindowArrival(ArrivingAs::AsBefore, RunResults::Kept);
+  WindowArrival(ArrivingAs::AsBefore, RunResults::Kept, CaseWindows::Kept);
   SHOW_PARAMETERS();
   ShowRunOutcome(ReportFileName, Reload.completed);
 }

@@ -3,10 +3,12 @@
 #include "tables/registration.h"
 
 #include "app/services/registry.h"
+#include "case/case_edit.h"
 #include "app/services/services.h"
 #include "graphics/painter_canvas.h"
 #include "graphics/print_results.h"
 #include "tables/table_graph.h"
+#include "tables/table_builder.h"
 
 namespace solvarion::ui {
 
@@ -21,6 +23,7 @@ void RegisterTables() {
   RegisterHandler("TABLE_LIBRARIAN", TABLE_LIBRARIAN);
   SetPicturePainter(PictureArea::TableGraph, OnPainter(DRAW_TABLE));
   SetTableGraphRenderer(PLOT_TABLE);
+  Services().UnacceptedTable = [] { return LibrarianShown(Librarian::TableBuilder) && TableBuilder.BuilderAcceptable; };
 }
 
 }  // namespace solvarion::ui

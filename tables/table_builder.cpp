@@ -123,7 +123,7 @@ void BUILD_NEW_TABLE_VIEW(int ncol, int nrow) {
   LISTVIEW_DELETEALLITEMS(list);
   LISTVIEW_SETEXTENDEDLISTVIEWSTYLE(list, 1 | 32);
   // Columns as wide as their texts: a generated value (es14.7) and what the
-  // user typed (up to a cell of 20 characters) show whole.
+  // user typed show whole.
   const QFontMetrics metrics(list->font());
   auto width = [&](int least, const std::string& text) {
     return std::max(least, metrics.horizontalAdvance(QString::fromLatin1(text.c_str())) + 16);
@@ -282,9 +282,10 @@ void Open(int id) {
     b.BuilderPlannedCount = BuilderEntryCount;
     for (int k = 1; k <= BuilderEntryCount; ++k) {
       // Split as a run splits the row (number_text.h).
-      const auto fields = SplitNumberRow(Upper(Left(rows[static_cast<std::size_t>(k - 1)], 100)));
+      // Every value whole, however long it is written ("%.16E" values).
+      const auto fields = SplitNumberRow(Upper(rows[static_cast<std::size_t>(k - 1)]));
       for (int c = 1; c <= 3; ++c)
-        BuilderCells(c, k) = c <= static_cast<int>(fields.size()) ? Left(fields[static_cast<std::size_t>(c - 1)], 20) : "";
+        BuilderCells(c, k) = c <= static_cast<int>(fields.size()) ? fields[static_cast<std::size_t>(c - 1)] : "";
     }
     DLGSETIVALUE(Dlg(), 1443, BuilderEntryCount);
     BUILD_NEW_TABLE_VIEW(BuilderColumnCount, BuilderEntryCount);
@@ -346,7 +347,12 @@ bool StepOrCount(bool step, bool count, bool makingEntries = false) {
       return false;
     }
     if (setCount) {
-      b.BuilderPlannedCount = std::max(2, Nint(range / b.BuilderStep) + 1);
+      const double count = std::floor(range / b.BuilderStep + 0.5) + 1.0;
+      if (!(count <= static_cast<double>(MaxBuilderEntries()))) {
+        WARN_0(TooManyEntriesText(count));
+        return false;
+      }
+      b.BuilderPlannedCount = std::max(2, static_cast<int>(count));
       DLGSETIVALUE(Dlg(), 1443, b.BuilderPlannedCount);
     }
   } else if (count) {
@@ -354,6 +360,10 @@ bool StepOrCount(bool step, bool count, bool makingEntries = false) {
     if (!DLGGETIVALUE(Dlg(), 1443, n)) n = 1;
     if (n < 2) {
       WARN_0("The table must contain at least two points");
+      return false;
+    }
+    if (n > MaxBuilderEntries()) {
+      WARN_0(TooManyEntriesText(n));
       return false;
     }
     if (setCount) b.BuilderPlannedCount = n;

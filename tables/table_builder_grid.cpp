@@ -3,6 +3,11 @@
 #include "tables/table_builder_grid.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "case/case_check.h"
 #include "case/case_document.h"
@@ -22,6 +27,25 @@ int BuilderCellRows = 0;
 int BuilderEntryCount = 0;
 int BuilderColumnCount = 2;
 std::array<std::string, 4> BuilderColumnNames;
+
+long long MaxBuilderEntries() {
+  // Each entry costs its three cell texts, its list row and its stored row:
+  // about 1 KB measured with the list shown.
+  constexpr long long bytesPerEntry = 1024;
+  const long pages = sysconf(_SC_AVPHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+  long long room = pages > 0 && pageSize > 0 ? static_cast<long long>(pages) * pageSize : (1LL << 30);
+  // A limit put on the program's address space holds as well.
+  if (rlimit limit{}; getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    room = std::min(room, static_cast<long long>(limit.rlim_cur));
+  const long long most = room / 2 / bytesPerEntry;
+  return std::clamp<long long>(most, 2, std::numeric_limits<int>::max() / 4);
+}
+
+std::string TooManyEntriesText(double count) {
+  const std::string asked = count < 1e15 ? std::to_string(static_cast<long long>(count)) : Trimmed(Fmt("(es10.3)", {count}));
+  return "A table of " + asked + " entries does not fit into the memory free for it\r(at most " +
+         std::to_string(MaxBuilderEntries()) + " entries) - nothing is made";
+}
 
 void ENSURE_TABLE_DATA(int n) {
   if (n <= BuilderCellRows) return;
@@ -43,7 +67,7 @@ void ClearBuilderGrid() {
 std::string COMMON_FORMAT(const std::string& text) {
   const int w = static_cast<int>(text.size() < 20 ? 20 : text.size());
   const int l = static_cast<int>(Trimmed(text).size());
-  std::string copy = Left(text, 20);
+  std::string copy = text;
   LOWCASE(copy);
   const int p = Index(copy, ".");
   int x = Index(copy, "d");
@@ -72,12 +96,19 @@ namespace {
 std::string Mean(const std::string& a, const std::string& b) {
   double x = 0, y = 0;
   if (!ReadNumberText(a, x) || !ReadNumberText(b, y)) return "-";
-  std::string format = COMMON_FORMAT(Left(a + std::string(20, ' '), 20));
+  // The layout is read from the digits; a decimal comma is a point to it
+  // (else "0,5" would read as a whole number) and is written back as typed.
+  const bool comma = a.find(',') != std::string::npos;
+  std::string layout = a;
+  std::replace(layout.begin(), layout.end(), ',', '.');
+  if (layout.size() < 20) layout.resize(20, ' ');
+  std::string format = COMMON_FORMAT(layout);
   // Exponent letters D and d have no place in an edit descriptor.
   for (char& c : format)
     if (c == 'd' || c == 'D') c = 'E';
   std::string text = Fmt(format, {(x + y) * 0.5});
   FIX_DOT(text);
+  if (comma) std::replace(text.begin(), text.end(), '.', ',');
   return text;
 }
 

@@ -10,13 +10,21 @@
 
 namespace solvarion::ui {
 
-// BuilderCells(column 1..3, row 1..BuilderCellRows): 20-character texts; "-"
-// is a value still to be given.
+// BuilderCells(column 1..3, row 1..BuilderCellRows): the texts of the
+// values as typed or read; "-" is a value still to be given.
 extern Array2<std::string> BuilderCells;
 extern int BuilderCellRows;
 extern int BuilderEntryCount;
 extern int BuilderColumnCount;                     // 2 or 3
 extern std::array<std::string, 4> BuilderColumnNames;  // 1..3
+
+// The most entries a table being built may have: what the memory free for
+// this program holds (cells, list rows and stored rows), half of it kept for
+// the rest of the program. A count the user asks for above it is refused
+// before anything is made.
+long long MaxBuilderEntries();
+// The message refusing a table of COUNT entries (COUNT above the most).
+std::string TooManyEntriesText(double count);
 
 // Makes room for N entries, keeping entries 1..BuilderEntryCount.
 void ENSURE_TABLE_DATA(int n);

@@ -127,7 +127,7 @@ XAxisResult X_AXIS_TABLE(Canvas& dc, bool xlog, double xmin, double xmax, const 
     return out;
   }
   const int first = static_cast<int>(std::round(std::log10(std::max(xmin, 1e-20)) + 0.5)) - 1;
-  const int last = static_cast<int>(std::round(std::log10(std::max(xmax, 1e-20)) + 0.5));
+  const int last = std::min(static_cast<int>(std::round(std::log10(std::max(xmax, 1e-20)) + 0.5)), 308);
   const int count = std::clamp(last - first, 2, 8);
   out.decades = count;
   out.span = last - count;
@@ -136,10 +136,11 @@ XAxisResult X_AXIS_TABLE(Canvas& dc, bool xlog, double xmin, double xmax, const 
   g.XLastDecade = last;
   g.XDecadeCount = count;
   g.XReadoutFormat = "(es9.2)";
+  const int every = DecadeLabelEvery(dc, static_cast<int>(out.span), count, R - L, u);
   for (int i = 0; i <= count; ++i) {
     const int x = static_cast<int>(L + static_cast<double>(i) / count * (R - L));
     if (i > 0 && i < count) dc.line(x, ypos, x, labels ? ypos - 8 * u : ypos + 8 * u);
-    if (labels) PrintC(dc, x, ypos + 14 * u, LabelText("(ES8.1)", static_cast<float>(std::pow(10.0, out.span + i))));
+    if (labels && i % every == 0) PrintC(dc, x, ypos + 14 * u, DecadeLabel(static_cast<int>(out.span) + i));
     if (i < count) {
       for (int j = 2; j <= 9; ++j) {
         const int xm = static_cast<int>(L + (std::log10(j) + i) / count * (R - L));

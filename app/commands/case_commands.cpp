@@ -154,7 +154,8 @@ void LoadJob(D& dialog, const std::string& jobFile, bool caseOffered);
 // line, and on the status bar). WHAT names it there. True when told.
 bool TellRunRefusal(const std::string& file, const std::string& what) {
   const CaseRefusal refusal = CheckCaseFile(file);
-  if (!refusal) return false;
+  // A check the user cancelled found nothing to tell.
+  if (!refusal || CheckCancelled(refusal)) return false;
   LogWrite("The run refuses " + what + " (" + file + "):");
   std::string text = refusal.text();
   for (std::size_t cut; (cut = text.find('\r')) != std::string::npos; text.erase(0, cut + 1)) LogWrite(text.substr(0, cut));
@@ -221,6 +222,7 @@ void LoadCase(D& dialog, int id) {
   } else {
     LogWrite("Loading failed");
     LogWrite("------------------");
+    CaseNotLoaded(chosen);
   }
   SHOW_PARAMETERS();
   if (loaded) {
@@ -324,30 +326,6 @@ bool SaveJobAs() {
 }
 
 }  // namespace
-
-bool OfferCaseSave(const std::string& question, DialogHandler saveAs) {
-  if (!CaseChanged) return true;
-  const std::string answer = ASK_YNC(question);
-  if (answer == "C") return false;
-  if (answer != "Y") return true;
-  (saveAs ? saveAs : SOLVARIONCASEFILE)(MainDialog(), 30005, dlg_click);
-  // A cancelled or failed save stops the command: the edits stay in memory.
-  return !CaseChanged;
-}
-
-bool OfferJobSave(const std::string& question, DialogHandler saveAs) {
-  if (!JobState.JobChanged) return true;
-  const std::string answer = ASK_YNC(question);
-  if (answer == "C") return false;
-  if (answer != "Y") return true;
-  (saveAs ? saveAs : SOLVARIONJOBFILE)(DialogTable[154], 30046, dlg_click);
-  return !JobState.JobChanged;
-}
-
-bool MayDiscardCaseAndJob(const std::string& when, DialogHandler caseSave, DialogHandler jobSave) {
-  return OfferCaseSave("Do you want to save the case file " + Trim(CaseName) + " " + when, caseSave) &&
-         OfferJobSave("Do you want to save the job file " + Trim(JobName) + " " + when, jobSave);
-}
 
 void SOLVARIONJOBFILE(D& dialog, int id, int kind) {
   // Also refused until the poll has handled the outcome of the last run.

@@ -6,6 +6,7 @@
 
 #include "app/dialogs/dialog_layer.h"
 #include "app/services/settings_file.h"
+#include "app/window/case_gate.h"
 
 namespace solvarion::ui {
 
@@ -17,19 +18,8 @@ extern bool CaseSaved;
 // start-up job load.
 extern bool JobSaved;
 
-// The one gate before a command replaces or leaves the case: may it be
-// discarded? Asked exactly when the case is changed (CaseChanged: the "*"
-// and "Case changed" show): QUESTION with Yes, No and Cancel; Yes runs SAVEAS
-// (Save case as when null). True when the command may go on: nothing to
-// save, No, or Yes and the case is saved now. Cancel, and a Save as that was
-// cancelled or failed, stop the command with the edits kept.
-bool OfferCaseSave(const std::string& question, DialogHandler saveAs = nullptr);
-// The same for a changed job (JobChanged), with Save job as.
-bool OfferJobSave(const std::string& question, DialogHandler saveAs = nullptr);
-// Both, for the commands that end the case and the job alike (Exit, the
-// start without settings file): "Do you want to save the case file NAME " +
-// WHEN, then the same for the job file.
-bool MayDiscardCaseAndJob(const std::string& when, DialogHandler caseSave = nullptr, DialogHandler jobSave = nullptr);
+// The gate before a command replaces or leaves the case or the job
+// (OfferCaseSave, OfferJobSave, MayDiscardCaseAndJob): app/window/case_gate.h.
 
 // Dialog titles and filters of the case and job commands.
 inline constexpr const char* LoadCaseTitle = "Solvarion input";

@@ -136,10 +136,9 @@ void ShowLog() {
   Channel& ch = CH(LogUnit);
   ch.close();
   if (ch.open(log, true)) {
-    SHOW_RESULT(LogUnit, TitleText, std::string(), false, true);
-    DialogObject& page = DialogTable[107];
-    DLGPUTINT(page, 1252, ViewLineCount, dlg_position);
-    SCROLL_RESULT(page, 1252, dlg_change);
+    // Its end in view, the last message with the lines before it (not the
+    // last line alone at the top, a caret under a line out of view).
+    SHOW_RESULT(LogUnit, TitleText, std::string(), true, true);
   }
   ShownTextEditable = false;
   CH(LogUnit).close();
@@ -217,8 +216,9 @@ bool TakePageSetup(DialogObject& d) {
     size = Trim(size.substr(0, 6));
     int n = 0;
     const std::string first = size.empty() ? std::string() : std::string(1, size[0]);
+    // A size the window cannot show is refused as the settings file refuses it.
     if (ReadFreeInt(size, n) && !size.empty() && first != "T" && first != "t" && first != "F" &&
-        first != "f") {
+        first != "f" && n >= 1 && n <= LargestFontSize) {
       f.Size = size;
     } else {
       good = false;

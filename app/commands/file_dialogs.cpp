@@ -41,7 +41,7 @@ std::string PlatformChooser(bool save, QWidget* owner, const std::string& propos
     if (!folder.empty()) dialog.setDirectory(DialogPath(folder));
   }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return ChosenPath(dialog.selectedFiles().front());
+  return ChosenPath(dialog.selectedFiles().front(), proposal);
 }
 
 FileChooser& Chooser() {
@@ -64,7 +64,37 @@ void SetFileChooser(FileChooser chooser) { Chooser() = std::move(chooser); }
 
 QString DialogPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
-std::string ChosenPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string ChosenPath(const QString& path, const std::string& given) {
+  if (!path.contains(QChar::ReplacementCharacter)) return QFile::encodeName(path).toStdString();
+  if (!given.empty()) {
+    std::error_code ec;
+    const std::string whole = fs::absolute(given, ec).lexically_normal().string();
+    for (const std::string& candidate : {given, whole})
+      if (path == DialogPath(candidate)) return candidate;
+  }
+  // Part by part: a part shown with U+FFFD is the one entry of the folder
+  // so far that shows as it.
+  const QStringList parts = path.split('/');
+  std::string bytes;
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    if (i > 0) bytes += '/';
+    const QString& part = parts[i];
+    std::string chosen = QFile::encodeName(part).toStdString();
+    if (part.contains(QChar::ReplacementCharacter)) {
+      std::error_code ec;
+      int matches = 0;
+      std::string match;
+      const fs::path folder = bytes.empty() ? fs::path(".") : fs::path(bytes);
+      for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (DialogPath(name) == part && ++matches == 1) match = name;
+      }
+      if (matches == 1) chosen = match;
+    }
+    bytes += chosen;
+  }
+  return bytes;
+}
 
 std::string DialogFilter(const std::string& filter) {
   std::vector<std::string> items;

@@ -26,9 +26,14 @@ void FIND_FILEW(QWidget* owner, std::string& file, const std::string& title, con
 
 // Paths between the file system's bytes and the text a dialog shows: the
 // file name encoding of the platform, never the case texts' Latin-1, so a
-// path chosen in a dialog names the very file the command line would.
+// path chosen in a dialog names the very file the command line would. A
+// name that is no UTF-8 (a Latin-1 "caf\xE9") is shown with U+FFFD in place
+// of its bytes, which no conversion brings back: the chosen text is then the
+// path the dialog was GIVEN when it shows as that, else each part with
+// U+FFFD is the one entry of its folder that shows as it does. Only a name
+// none stands for is taken as spelt.
 QString DialogPath(const std::string& path);
-std::string ChosenPath(const QString& path);
+std::string ChosenPath(const QString& path, const std::string& given = {});
 
 // The filter "a|*.x;*.y|b|*.*||" in the platform dialog's form
 // "a (*.x *.y);;b (*.*)".

@@ -2,6 +2,7 @@
 // Integration Parameters, Graphics Output, Output Control, Miscellaneous and
 // Graphics Setup pages, and the text of the Identification Editor.
 #include "app/commands/page_events.h"
+#include "app/commands/page_number_fields.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -34,16 +35,6 @@ std::string FieldText(DialogObject& d, int id, std::size_t length) {
 }
 
 bool Blank(const std::string& t) { return Trim(t).find_first_not_of(' ') == std::string::npos; }
-
-// A typed real of a 20-character field, read whole; a blank field is 0.
-bool ReadF20(const std::string& text, double& value) {
-  std::string t = text.substr(0, std::min<std::size_t>(20, text.size()));
-  if (Blank(t)) {
-    value = 0.0;
-    return true;
-  }
-  return ReadFreeReal(t, value);
-}
 
 bool Checked(DialogObject& d, int id) {
   bool on = false;
@@ -204,19 +195,17 @@ bool Click(DialogObject& d, int id) {
 
 // ---- Changes and selections ----
 
-// A count typed with a trailing "+" or "-": stepped by one within 0..LIMIT.
-// False when the text has neither sign.
-bool StepCount(std::string text, int limit, int& value) {
-  std::size_t at = text.find('-');
-  int step = -1;
-  if (at == std::string::npos) {
-    at = text.find('+');
-    step = +1;
-  }
-  if (at == std::string::npos) return false;
-  text[at] = ' ';
+// A count typed as a sign after its digits ("12+", "4-") or a lone sign:
+// stepped by one within 0..LIMIT. False for any other text ("1.5E-4" is no
+// step of anything).
+bool StepCount(const std::string& typed, int limit, int& value) {
+  const std::string text = Trim(typed.substr(std::min(typed.find_first_not_of(' '), typed.size())));
+  if (text.empty() || (text.back() != '+' && text.back() != '-')) return false;
+  const std::string digits = text.substr(0, text.size() - 1);
+  if (digits.find_first_not_of("0123456789") != std::string::npos) return false;
+  const int step = text.back() == '+' ? +1 : -1;
   double v = 0.0;
-  if (!ReadFreeReal(text, v)) v = value;
+  if (digits.empty() || !ReadFreeReal(digits, v)) v = value;
   const long long n = static_cast<long long>(v) + step;
   value = static_cast<int>(std::clamp<long long>(n, 0, limit));
   return true;
@@ -279,28 +268,6 @@ bool IrradiationPrints(DialogObject& d) {
   return true;
 }
 
-bool LineWidth(DialogObject& d) {
-  const int old = P().LINELE;
-  int n = 0;
-  if (!DLGGETIVALUE(d, 1085, n)) {
-    WARN("Syntax error in Linewidth");
-    P().LINELE = old;
-    DLGSETIVALUE(d, 1085, old);
-  } else if (n < 0) {
-    WARN("Linewidth should be an integer at least 72");
-    P().LINELE = 72;
-    DLGSETIVALUE(d, 1085, 72);
-  } else if (n > 1023) {
-    WARN("Line length limited to 1023");
-    P().LINELE = 1023;
-    DLGSETIVALUE(d, 1085, 1023);
-  } else {
-    P().LINELE = n;  // 0..71 pass while typing; leaving the field enforces 72
-  }
-  ChangeCase();
-  return true;
-}
-
 // While typed, only a count that more digits cannot mend is refused; 1 is
 // on its way to 10 and is judged when the field is left (DigitsLeft).
 bool Digits(DialogObject& d) {
@@ -321,9 +288,17 @@ bool DigitsLeft(DialogObject& d) {
   int n = P().DIG;
   if (!DLGGETIVALUE(d, 1071, n)) {
     DLGSETIVALUE(d, 1071, P().DIG);  // the count kept
+    WARN("Syntax error in No. of digits");
+    return FocusBack(d, 1071);
+  }
+  if (n == 0 || n >= 2) {
+    P().DIG = std::min(n, 12);
+    if (n > 12) {
+      WARN("Number of digits is limited to 12");
+      DLGSETIVALUE(d, 1071, 12);
+    }
     return true;
   }
-  if (n == 0 || n >= 2) return true;
   WARN("Number of digits must be at least 2");
   P().DIG = 2;
   DLGSETIVALUE(d, 1071, 2);
@@ -336,27 +311,287 @@ void PutGasConstant(DialogObject& d, double value) {
   else DLGSETREAL8(d, 1068, "(es15.7)", value);
 }
 
-bool Temperature(DialogObject& d) {
-  bool ok = true;
-  CHECK_VALUE_P(d, 1066, false, ok);
-  std::string text = FieldText(d, 1066, 20);
-  std::size_t at = text.find('[');
-  if (at == std::string::npos) at = text.find(']');
-  if (at != std::string::npos) {
-    text[at] = ' ';
-    DLGPUTTEXT(d, 1066, text);
-  }
-  if (!Blank(text)) {
-    double v = 0.0;
-    if (!ReadF20(text, v)) {
-      WARN("Illegal value (TEMP)");
-      ChangeCase();
-      return false;
-    }
-    P().TEMP = v;
-  }
+// ---- Number fields: taken over while typed, judged when left ----
+
+// The field's text as typed (30 characters), blanks around it off.
+std::string TypedText(DialogObject& d, int id) {
+  const std::string t = FieldText(d, id, 30);
+  const std::size_t a = t.find_first_not_of(' ');
+  return a == std::string::npos ? std::string() : Trim(t.substr(a));
+}
+
+// The value a field held before its typing began: what a refused text
+// leaves in place (the values taken over on the way are no choice of the
+// user's).
+struct TypingStart {
+  int page = 0, id = 0;
+  double real = 0.0, takenReal = 0.0;  // before the typing; the last value taken while typed
+  int count = 0, takenCount = 0;
+};
+
+TypingStart& Started() {
+  static TypingStart start;
+  return start;
+}
+
+void NoteTypingStart(const PageNumberField& f) {
+  TypingStart& s = Started();
+  if (s.page == f.page && s.id == f.id) return;
+  const double r = f.real ? P().*f.real : 0.0;
+  const int c = f.count ? P().*f.count : 0;
+  s = {f.page, f.id, r, r, c, c};
+}
+
+void Taken(const PageNumberField& f) {
+  if (f.real) Started().takenReal = P().*f.real;
+  if (f.count) Started().takenCount = P().*f.count;
+}
+
+// The value before the typing, put back into the parameters (unless the
+// value was set since by other means).
+void RestoreTypingStart(const PageNumberField& f) {
+  TypingStart& s = Started();
+  if (s.page != f.page || s.id != f.id) return;
+  if ((f.real && P().*f.real != s.takenReal) || (f.count && P().*f.count != s.takenCount)) return;
+  if (f.real) P().*f.real = s.real;
+  if (f.count) P().*f.count = s.count;
+}
+
+void EndTyping() { Started() = TypingStart{}; }
+
+void ShowKept(DialogObject& d, const PageNumberField& f) {
+  if (f.id == 1025 || f.id == 1026) PutStep(d, f.id, P().*f.real);
+  else if (f.id == 1066 && P().TEMP == 0.0) DLGPUTTEXT(d, f.id, P().TABLETIMETEMP ? "" : "298.15");
+  else DLGSETREAL8(d, f.id, f.format, P().*f.real);
+}
+
+// One key in a number field: a text that reads whole is taken over, any
+// other (unfinished or wrong) text waits for the field to be left. Nothing
+// is said and the field is not rewritten, so the next keys land where the
+// user types them.
+bool NumberTyped(DialogObject& d, const PageNumberField& f) {
+  NoteTypingStart(f);
   ChangeCase();
+  if (f.page == 111 && (f.id == 1035 || f.id == 1027)) TimesEdited = true;
+  std::string text = TypedText(d, f.id);
+  if (f.kind == NumberFieldKind::Real) {
+    if (f.id == 1066) {
+      // A bracket of the shown default "[298.15]" is no part of a number.
+      std::size_t at = text.find('[');
+      if (at == std::string::npos) at = text.find(']');
+      if (at != std::string::npos) {
+        text[at] = ' ';
+        DLGPUTTEXT(d, f.id, text);
+        text = Trim(text.substr(std::min(text.find_first_not_of(' '), text.size())));
+      }
+    }
+    double v = 0.0;
+    if (text.empty() || !ReadFreeReal(text, v) || v < 0.0) return true;
+    if ((f.id == 1025 || f.id == 1026) && v == 0.0) return true;  // 0 means automatic: judged when left
+    P().*f.real = v;
+    Taken(f);
+    return true;
+  }
+  // Counts: a sign after the digits steps the count at once, as a spin does.
+  if (f.id == 1067 || f.id == 1064) {
+    if (f.id == 1064) DLGGETIVALUE(DialogTable[117], 1067, P().PRINTS);
+    const int limit = f.id == 1067 ? f.most : std::max(0, P().PRINTS);
+    int v = P().*f.count;
+    if (!text.empty() && text.size() > 1 && StepCount(text, limit, v)) {
+      P().*f.count = v;
+      DLGSETIVALUE(d, f.id, v);
+      EndTyping();
+      SHOW_PARAMETERS();
+      return true;
+    }
+  }
+  if (f.id == 1071) {
+    Digits(d);
+    Taken(f);
+    return true;
+  }
+  int n = 0;
+  if (text.empty() || !ReadFreeInt(text, n) || n < 0) return true;
+  if (f.most > 0 && n > f.most) return true;
+  if (f.id == 1064 && n > P().PRINTS) return true;
+  P().*f.count = n;
+  Taken(f);
+  if (f.id == 1054) {
+    Enable(d, 1034, n > 0);
+    Enable(d, 1028, n > 1);
+  }
   return true;
+}
+
+// A refused text: the message, the value before the typing shown again,
+// the focus back in the field.
+bool RefuseNumber(DialogObject& d, const PageNumberField& f, const std::string& message) {
+  RestoreTypingStart(f);
+  EndTyping();
+  ShowKept(d, f);
+  WARN(message);
+  return FocusBack(d, f.id);
+}
+
+const char* IllegalMessage(int id) {
+  switch (id) {
+    case 1025: return "Illegal value (FSTSTP)";
+    case 1026: return "Illegal value (HMAX)";
+    case 1035: return "Illegal value (TSTART)";
+    case 1027: return "Illegal value (TEND)";
+    case 1066: return "Illegal value (TEMP)";
+    case 1068: return "Illegal value (GASCON)";
+    case 1069: return "Illegal value (CONVERT)";
+    default: return "You must enter a proper nonnegative (real) value";
+  }
+}
+
+const char* NegativeMessage(int id) {
+  switch (id) {
+    case 1025: return "First step must be positive";
+    case 1026: return "Maximum step must be positive";
+    case 1053: case 1034: case 1028: return "You must enter a proper nonnegative (real) value";
+    default: return "Negative values are not allowed here";
+  }
+}
+
+bool TakeTimes();
+
+bool RealLeft(DialogObject& d, const PageNumberField& f) {
+  const std::string text = TypedText(d, f.id);
+  double v = 0.0;
+  if (text.empty()) {
+    EndTyping();
+    switch (f.id) {
+      case 1025: SetFirstStepAuto(true); P().FSTSTP = 0.0; ChangeCase(); return true;
+      case 1026: SetMaxStepInfinite(true); ChangeCase(); return true;
+      case 1066: P().TEMP = 0.0; ChangeCase(); SHOW_PARAMETERS(); return true;
+      case 1069: ShowKept(d, f); return true;  // the factor stays
+      case 1068: return RefuseNumber(d, f, IllegalMessage(f.id));
+      case 1024: break;                      // judged below as 0
+      default: DLGPUTTEXT(d, f.id, "0.0"); break;  // a blank field is 0 and says so
+    }
+  } else if (!ReadFreeReal(text, v)) {
+    if (f.id == 1024) {
+      P().EPS = 1.0e-05;
+      EndTyping();
+      DLGSETREAL8(d, f.id, f.format, P().EPS);
+      WARN("Relative Accuracy is set to default");
+      return FocusBack(d, f.id);
+    }
+    return RefuseNumber(d, f, IllegalMessage(f.id));
+  }
+  if (v < 0.0) {
+    if (f.id == 1024) {
+      P().EPS = 1.0e-05;
+      EndTyping();
+      DLGSETREAL8(d, f.id, f.format, P().EPS);
+      WARN("Relative Accuracy is set to default");
+      return FocusBack(d, f.id);
+    }
+    return RefuseNumber(d, f, NegativeMessage(f.id));
+  }
+  EndTyping();
+  switch (f.id) {
+    case 1024:
+      P().EPS = v;
+      DLGSETREAL8(d, f.id, f.format, v);
+      return true;
+    case 1025:
+      if (v == 0.0) {
+        DLGPUTTEXT(d, f.id, "");
+        P().FSTSTP = 0.0;
+        SetFirstStepAuto(true);
+        return FocusBack(d, f.id);
+      }
+      P().FSTSTP = v;
+      return true;
+    case 1026:
+      if (v == 0.0) {
+        SetMaxStepInfinite(true);
+        SHOW_PARAMETERS();
+        ChangeCase();
+        return true;
+      }
+      P().HMAX = v;
+      return true;
+    case 1035:
+    case 1027:
+      P().*f.real = v;
+      if (TakeTimes()) SHOW_PARAMETERS();
+      return true;
+    case 1053:
+    case 1034:
+    case 1028:
+      P().*f.real = v;
+      if (TakeTimes() && CHECK_DOSE()) SHOW_PARAMETERS();
+      return true;
+    case 1066:
+      P().TEMP = v;
+      ChangeCase();
+      SHOW_PARAMETERS();
+      return true;
+    default:
+      P().*f.real = v;
+      ChangeCase();
+      return true;
+  }
+}
+
+bool CountLeft(DialogObject& d, const PageNumberField& f) {
+  RestoreTypingStart(f);  // the routines below keep P()'s value as the old one
+  EndTyping();
+  switch (f.id) {
+    case 1054: {
+      int n = 0;
+      if (!DLGGETIVALUE(d, f.id, n) || n < 0) {
+        DLGSETIVALUE(d, f.id, std::max(0, P().NRR));
+        WARN("You must enter a positive integer value or 0");
+        return FocusBack(d, f.id);
+      }
+      P().NRR = n;
+      Enable(d, 1034, n > 0);
+      Enable(d, 1028, n > 1);
+      return true;
+    }
+    case 1067: return Prints(d);
+    case 1064: {
+      const bool ended = IrradiationPrints(d);
+      int n = 0;
+      if (DLGGETIVALUE(d, f.id, n) && n >= 0 && n <= std::max(0, P().PRINTS)) P().RADPRS = n;
+      return ended;
+    }
+    case 1071: return DigitsLeft(d);
+    case 1085: {
+      int n = 0;
+      if (!DLGGETIVALUE(d, f.id, n)) {
+        WARN("Syntax error in Linewidth");
+        DLGSETIVALUE(d, f.id, P().LINELE);
+        return FocusBack(d, f.id);
+      }
+      if (n > 1023) {
+        WARN("Line length limited to 1023");
+        P().LINELE = 1023;
+        DLGSETIVALUE(d, f.id, 1023);
+        ChangeCase();
+        return true;
+      }
+      if (n < 72) {
+        WARN("Linewidth should be an integer at least 72");
+        P().LINELE = 72;
+        DLGSETIVALUE(d, f.id, 72);
+        ChangeCase();
+        return FocusBack(d, f.id);
+      }
+      P().LINELE = n;
+      return true;
+    }
+    default: return true;
+  }
+}
+
+bool NumberLeft(DialogObject& d, const PageNumberField& f) {
+  return f.kind == NumberFieldKind::Real ? RealLeft(d, f) : CountLeft(d, f);
 }
 
 // Zoom slider or x scroll bar of the graph page.
@@ -378,80 +613,18 @@ bool GraphWindow(DialogObject& d, int id) {
 }
 
 bool Change(DialogObject& d, int id, int kind) {
-  bool ok = true;
   const int page = d.templateId;
-  if (page == 106 && id == 1054) {
-    CHECK_VALUE_P(d, id, false, ok);
-    if (!ok) return false;
-    DLGGETIVALUE(d, 1054, P().NRR);
-    Enable(d, 1034, P().NRR > 0);
-    Enable(d, 1028, P().NRR > 1);
+  if (const PageNumberField* f = FindPageNumberField(page, id)) return NumberTyped(d, *f);
+  if (page == 111 && id == 1119) {
     ChangeCase();
     return true;
-  }
-  if (page == 106 && (id == 1053 || id == 1034 || id == 1028)) {
-    CHECK_VALUE_P(d, id, false, ok);
-    ChangeCase();
-    if (CHECK_TIME()) SHOW_PARAMETERS();
-    return true;
-  }
-  if (page == 111) {
-    switch (id) {
-      case 1024:
-        CHECK_VALUE_P(d, id, false, ok);
-        ChangeCase();
-        return true;
-      case 1025:
-        if (Blank(FieldText(d, id, 40))) {
-          SetFirstStepAuto(true);
-          SHOW_PARAMETERS();
-        } else {
-          CHECK_VALUE_P(d, id, false, ok);
-        }
-        ChangeCase();
-        return true;
-      case 1026:
-        if (Blank(FieldText(d, id, 40))) SetMaxStepInfinite(true);
-        else CHECK_VALUE_P(d, id, false, ok);
-        ChangeCase();
-        return true;
-      case 1035:
-      case 1027:
-        CHECK_VALUE_P(d, id, false, ok);
-        TimesEdited = true;
-        ChangeCase();
-        return true;
-      case 1119:
-        ChangeCase();
-        return true;
-      default: break;
-    }
   }
   if (page == 116 && id == 1048) {
     ChangeCase();
     return true;
   }
-  if (page == 117) {
-    switch (id) {
-      case 1067: return Prints(d);
-      case 1064: return IrradiationPrints(d);
-      case 1085: return LineWidth(d);
-      case 1071: return Digits(d);
-      default: break;
-    }
-  }
   if (page == 118) {
     switch (id) {
-      case 1068: {
-        CHECK_VALUE_P(d, id, false, ok);
-        double v = 0.0;
-        if (!ReadF20(FieldText(d, id, 20), v)) {
-          WARN("Illegal value (GASCON)");
-          SHOW_PARAMETERS();
-        }
-        ChangeCase();
-        return true;
-      }
       case 1513: {
         int item = 0;
         DLGREADINT(d, 1513, item, dlg_current);
@@ -465,21 +638,6 @@ bool Change(DialogObject& d, int id, int kind) {
           Enable(d, 1068, true);
           PutGasConstant(d, P().R);
         }
-        ChangeCase();
-        return true;
-      }
-      case 1066: return Temperature(d);
-      case 1069: {
-        CHECK_VALUE_P(d, id, false, ok);
-        if (!ok) return false;
-        double v = 0.0;
-        if (!ReadF20(FieldText(d, id, 30), v)) {
-          WARN("Illegal value (CONVERT_USER)");
-          DLGSETREAL8(d, 1069, "(ES18.11)", P().CONVERT);
-        } else {
-          P().CONVERT = v;
-        }
-        SHOW_PARAMETERS();
         ChangeCase();
         return true;
       }
@@ -518,128 +676,9 @@ bool TakeTimes() {
 
 bool FocusOut(DialogObject& d, int id) {
   const int page = d.templateId;
-  double v = 0.0;
-  if (page == 111) {
-    switch (id) {
-      case 1024:
-        v = -1.0;
-        if (DLGGETREAL8(d, id, v) && v >= 0.0) {
-          P().EPS = v;
-          DLGSETREAL8(d, id, "(es12.5)", v);
-          return true;
-        }
-        P().EPS = 1.0e-05;
-        DLGSETREAL8(d, id, "(es12.5)", P().EPS);
-        WARN("Relative Accuracy is set to default");
-        return FocusBack(d, id);
-      case 1025:
-        if (Blank(FieldText(d, id, 40))) {
-          SetFirstStepAuto(true);
-          ChangeCase();
-          return true;
-        }
-        if (!DLGGETREAL8(d, id, v)) {
-          DLGSETREAL8(d, id, "(es14.7)", P().FSTSTP);
-          WARN("Illegal value (FSTSTP)");
-          return FocusBack(d, id);
-        }
-        if (v == 0.0) {
-          DLGPUTTEXT(d, id, "");
-          SetFirstStepAuto(true);
-          return FocusBack(d, id);
-        }
-        if (v < 0.0) {
-          DLGPUTTEXT(d, id, "");
-          WARN("First step must be positive");
-          return FocusBack(d, id);
-        }
-        return true;
-      case 1026:
-        if (Blank(FieldText(d, id, 40))) {
-          SetMaxStepInfinite(true);
-          ChangeCase();
-          return true;
-        }
-        if (!DLGGETREAL8(d, id, v)) {
-          WARN("Illegal value (HMAX)");
-          DLGPUTTEXT(d, id, "");
-          return FocusBack(d, id);
-        }
-        if (v == 0.0) {
-          DLGSETREAL8(d, id, "(es14.7)", P().HMAX);
-          SetMaxStepInfinite(true);
-          SHOW_PARAMETERS();
-          ChangeCase();
-          return true;
-        }
-        if (v < 0.0) {
-          WARN("Maximum step must be positive");
-          DLGPUTTEXT(d, id, "");
-          return FocusBack(d, id);
-        }
-        return true;
-      case 1035:
-      case 1027:
-        if (!DLGGETREAL8(d, id, v)) {
-          const bool start = id == 1035;
-          DLGSETREAL8(d, id, "(es14.7)", start ? P().TSTART : P().TEND);
-          WARN(start ? "Illegal value (TSTART)" : "Illegal value (TEND)");
-          return FocusBack(d, id);
-        }
-        if (TakeTimes()) SHOW_PARAMETERS();
-        return true;
-      default: break;
-    }
-  }
-  if (page == 106) {
-    switch (id) {
-      case 1053: case 1034: case 1028:
-        if (DLGGETREAL8(d, 1053, v)) P().TOTALDOSE = v;
-        if (TakeTimes() && CHECK_DOSE()) SHOW_PARAMETERS();
-        return true;
-      case 1054: return true;
-      default: break;
-    }
-  }
-  if (page == 117) {
-    switch (id) {
-      case 1085: {
-        int n = 0;
-        if (!DLGGETIVALUE(d, id, n)) {
-          P().LINELE = 72;
-          DLGSETIVALUE(d, id, 72);
-          return true;
-        }
-        if (n < 72) {
-          WARN("Linewidth should be an integer at least 72");
-          P().LINELE = 72;
-          DLGSETIVALUE(d, id, 72);
-          return FocusBack(d, id);
-        }
-        return true;
-      }
-      case 1064: return true;
-      case 1071: return DigitsLeft(d);
-      default: break;
-    }
-  }
+  if (const PageNumberField* f = FindPageNumberField(page, id)) return NumberLeft(d, *f);
   if (page == 118) {
     switch (id) {
-      case 1066:
-        SHOW_PARAMETERS();
-        return true;
-      case 1069: {
-        const std::string text = FieldText(d, id, 30);
-        if (!Blank(text)) {
-          if (!ReadFreeReal(text, v)) {
-            WARN("Illegal value (CONVERT)");
-            DLGSETREAL8(d, id, "(ES18.11)", P().CONVERT);
-          } else {
-            P().CONVERT = v;
-          }
-        }
-        return true;
-      }
       case 1070:
         ConvertUnitText = FieldText(d, id, 1023);
         return true;

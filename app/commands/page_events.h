@@ -1,6 +1,7 @@
 // Events of the value fields, check boxes, option buttons and page buttons
-// of the tab pages that the dispatcher hands on: typed numbers are checked at
-// once, counts stepped with "+" and "-", times fitted to each other, rows
+// of the tab pages that the dispatcher hands on: typed numbers are taken
+// over while typed and judged when their field is left
+// (page_number_fields.h), counts stepped with "+" and "-", times fitted to each other, rows
 // switched between a number and an automatic setting, and the plot command
 // kept in step with its option boxes.
 #pragma once

@@ -7,6 +7,9 @@
 #include <cctype>
 #include <map>
 #include <memory>
+#include <sstream>
+
+#include "engine/base/input_file.h"
 
 namespace solvarion::ui {
 namespace {
@@ -274,13 +277,27 @@ bool ReadTemplate(int id, DialogTemplate& out, std::string& error) {
   QString name = TemplateFileName(id);
   QString path = TemplateFolder().empty() ? ":/dialogs/" + name
                                           : QString::fromStdString(TemplateFolder()) + "/" + name;
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) {
-    error = "template " + std::to_string(id) + " not found";
-    return false;
+  QByteArray raw;
+  if (TemplateFolder().empty()) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+      error = "template " + std::to_string(id) + " not found";
+      return false;
+    }
+    raw = f.readAll();
+  } else {
+    // A file on disk is opened as every input file is: never waited on.
+    InputFile in(TemplateFolder() + "/" + name.toStdString());
+    if (!in) {
+      error = "template " + std::to_string(id) + " not found";
+      return false;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    raw = QByteArray::fromStdString(all.str());
   }
   // Template files are UTF-8; the program's texts are Latin-1 bytes.
-  QByteArray bytes = QString::fromUtf8(f.readAll()).toLatin1();
+  QByteArray bytes = QString::fromUtf8(raw).toLatin1();
   if (!ParseTemplate(std::string_view(bytes.constData(), bytes.size()), out, error)) return false;
   if (out.id != id) {
     error = "template " + std::to_string(id) + " names another id";

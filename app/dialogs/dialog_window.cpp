@@ -284,6 +284,7 @@ QWidget* MakeWidget(DialogObject& obj, ControlRecord& rec, QWidget* client) {
         return v;
       }
       auto* l = new QListWidget(client);
+      l->setUniformItemSizes(true);  // a long list is not measured row by row
       l->setSelectionMode(rec.multiSelect ? QAbstractItemView::ExtendedSelection
                                           : QAbstractItemView::SingleSelection);
       Keep(obj, QObject::connect(l, &QListWidget::itemSelectionChanged, l, [o, id, l] {

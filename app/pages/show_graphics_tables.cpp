@@ -2,6 +2,7 @@
 // Graphics Output that depend on the current plot command) and of the
 // Tabular Data page (table selector, head, rows and the table/graph view).
 #include <algorithm>
+#include <sstream>
 
 #include "app/dialogs/dialog_values.h"
 #include "app/pages/page_parts.h"
@@ -69,6 +70,7 @@ class TableRows : public ListItemSource {
  public:
   struct Key {
     int table = 0, first = 0, rows = 0, columns = 0, lines = 0;
+    int values = 0;  // the values a run reads of a row (2 or 3)
     unsigned version = 0;
     const std::string* store = nullptr;  // where the store's lines lie
     bool operator==(const Key&) const = default;
@@ -79,9 +81,15 @@ class TableRows : public ListItemSource {
   std::string item(int n) const override {
     // Split as a run splits it (number_text.h): what the page shows is
     // what the run uses.
-    std::string row;
-    for (const std::string& field : SplitNumberRow((*lines_)[static_cast<std::size_t>(n)]))
-      row += (row.empty() ? "" : "\t") + field;
+    // Values after the table's columns are ignored by the run: they are no
+    // column here either, and are said to be ignored.
+    std::string row, ignored;
+    int column = 0;
+    for (const std::string& field : SplitNumberRow((*lines_)[static_cast<std::size_t>(n)])) {
+      if (key_.values > 0 && n > 0 && ++column > key_.values) ignored += " " + field;
+      else row += (row.empty() ? "" : "\t") + field;
+    }
+    if (!ignored.empty()) row += "   (ignored:" + ignored + ")";
     return row;
   }
   const Key& key() const { return key_; }
@@ -95,8 +103,18 @@ class TableRows : public ListItemSource {
 // The key of table K of the store as shown with COLUMNS columns.
 TableRows::Key ShownTableKey(int k, int columns) {
   const int lines = Filled(TableLines, RunParameters.TableLineCount);
-  return {k, TableStore.TableFirstLine(k), TableStore.TableRowCount(k), columns, lines, TableStoreVersion,
-          lines >= 1 ? &TableLines(1) : nullptr};
+  // A run reads three values of a row of a table under a head of three
+  // names ("TABLE TIME TEMP TEMP2"), else two; a table of another kind is
+  // not read at all, and all of its values are shown.
+  const std::string header = TableHeader(k);
+  std::istringstream words(header);
+  int names = 0;
+  for (std::string w; words >> w;) ++names;
+  std::string kind = Upper(header);
+  const bool read = kind.rfind("TABLE TIME TEMP", 0) == 0 || kind.rfind("TABLE TEMP RE", 0) == 0 ||
+                    kind.rfind("TABLE PASTED", 0) == 0;
+  return {k, TableStore.TableFirstLine(k), TableStore.TableRowCount(k), columns, lines, read ? (names > 3 ? 3 : 2) : 0,
+          TableStoreVersion, lines >= 1 ? &TableLines(1) : nullptr};
 }
 
 const TableRows* ShownRows(DialogObject& page) {

@@ -134,8 +134,10 @@ void ShowMiscellaneous() {
   // Dose-rate conversion.
   int choice = 1509;
   if (ConvertDefault) {
-    p.CONVERT = WindowConvertDefault;
-    DLGPUTTEXT(misc, 1511, Trimmed(LeftAdjust(Left(Fmt("(ES14.6)", {p.CONVERT}), 16))) + " Gy");
+    // The run's default follows the case's dose unit (ten times larger in krad).
+    const bool krad = DoseUnitLetter == 'K';
+    p.CONVERT = krad ? 10.0 * WindowConvertDefault : WindowConvertDefault;
+    DLGPUTTEXT(misc, 1511, Trimmed(LeftAdjust(Left(Fmt("(ES14.6)", {p.CONVERT}), 16))) + (krad ? " krad" : " Gy"));
     choice = 1507;
   } else if (ConvertByUnit) {
     const auto bang = ConvertUnitText.find('!');

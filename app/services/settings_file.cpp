@@ -8,8 +8,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -17,8 +17,10 @@
 #include "app/dialogs/shown_text.h"
 #include "app/services/program_paths.h"
 #include "app/services/services.h"
+#include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
+#include "engine/base/input_file.h"
 #include "engine/base/messages.h"
 #include "engine/base/user_files.h"
 
@@ -138,12 +140,22 @@ void SetSettingDefaults(SettingsRecord& s) {
 
 bool FontSizeAcceptable(const std::string& text) {
   int v = 0;
-  return ReadIntField(text, v) && v >= 1;
+  return ReadIntField(text, v) && v >= 1 && v <= LargestFontSize;
 }
 
+bool WindowFontSizeAcceptable(int size) { return size == 8 || size == 10 || size == 12; }
+
 bool ReadSettingsFile(const std::string& path, SettingsRecord& s) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  // Through the one open of the program's input files: a FIFO or a device
+  // at the name would hold the start-up for ever.
+  InputFile in(path);
+  if (!in) {
+    // No file is the first start; anything else is said, and the defaults hold.
+    if (in.problem() != ENOENT)
+      WARN("Unable to read the settings file \"" + path + "\"\r" + FileErrorText(in.problem()) +
+           "\rThe default settings are used");
+    return false;
+  }
   bool anyLine = false;
   WrongLines wrong;
   const auto WarnKey = [&wrong](const std::string& line) { wrong.add(line); };
@@ -180,15 +192,19 @@ bool ReadSettingsFile(const std::string& path, SettingsRecord& s) {
       if (v.empty()) {
         f.Size = "10";
       } else if (!FontSizeAcceptable(v)) {
-        // A size below 1 (or no number) would make fonts of no height.
+        // A size below 1 (or no number) would make fonts of no height, one
+        // above LargestFontSize text the window cannot show.
         WarnKey(line);
         f.Size = "10";
       } else {
         f.Size = v;
       }
     } else if (key == "WindowFontsize=") {
+      // Only the sizes of the Options menu: the pages are laid out for them.
       int v = 0;
-      s.WindowFontSize = (ReadIntField(Head(value, 5), v) && v >= 8) ? v : 8;
+      const bool blank = Trim(value).empty();
+      if (!blank && !(ReadIntField(Head(value, 5), v) && WindowFontSizeAcceptable(v))) WarnKey(line);
+      s.WindowFontSize = !blank && WindowFontSizeAcceptable(v) ? v : 8;
     } else if (key == "Left margin=" || key == "Right margin=" || key == "Top margin=" ||
                key == "Bottom margin=") {
       int index = key[0] == 'L' ? LeftMargin : key[0] == 'R' ? RightMargin : key[0] == 'T' ? TopMargin : BottomMargin;

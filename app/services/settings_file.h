@@ -87,7 +87,17 @@ void ApplyWindowPlacement(const SettingsRecord& s);
 // screen's room without its panels); WANTED itself when AVAILABLE is empty.
 QRect FittedPlacement(const QRect& wanted, const QRect& available);
 
-// True when TEXT is an acceptable font size: an integer of at least 1.
+// The largest font size taken (points) for the report, graphics and formula
+// fonts: the top of the standard sizes font choosers offer, three times the
+// largest of the Page Setup lists. One line of it is about 100 pixels high on
+// a 96-dpi screen, a quarter of the window's smallest height; much larger
+// sizes leave no line whole on a page or pane, and sizes in the thousands
+// draw empty boxes.
+inline constexpr int LargestFontSize = 72;
+// True when TEXT is an acceptable font size: an integer from 1 to LargestFontSize.
 bool FontSizeAcceptable(const std::string& text);
+// True for the window font sizes the Options menu offers (8, 10, 12): the
+// pages' layout is made for them; others put controls off the window.
+bool WindowFontSizeAcceptable(int size);
 
 }  // namespace solvarion::ui

@@ -72,5 +72,8 @@ void TIMERPROCT();
 void TIMERPROCX();
 void TIMERPROCC();
 void TIMERPROCU();
+// The watch's end when the shown case file changed on disk: asks, passes the
+// gate, reads the file again and takes it in (app/window/timer_procs.cpp).
+void ReadCaseChangedOutside();
 
 }  // namespace solvarion::ui

@@ -11,16 +11,21 @@
 #include <QUrl>
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
 #include "app/viewer/report_viewer.h"
 #include "app/window/arrival.h"
+#include "app/window/case_gate.h"
 #include "app/window/shell.h"
 #include "case/case_files.h"
 #include "engine/base/common.h"
+#include "engine/base/input_file.h"
 #include "engine/base/messages.h"
 #include "engine/base/user_files.h"
 
@@ -70,7 +75,7 @@ std::vector<std::string> SplitList(const std::string& text, char separator) {
 // The value of KEY in SECTION of an ini-style file (desktop entries and
 // mimeapps.list files); blank when there is none.
 std::string IniValue(const std::string& path, const std::string& section, const std::string& key) {
-  std::ifstream in(path);
+  InputFile in(path);
   std::string line;
   bool inSection = false;
   while (std::getline(in, line)) {
@@ -128,43 +133,101 @@ std::vector<std::string> DesktopEntryCommand(const std::string& id) {
   return {};
 }
 
-// The ending of the editing: the case loaded again from disk and shown.
+// The ending of the external editor (and of the internal one left without
+// OK): the case loaded again from its file, taken in and shown.
 bool ReloadEditedCase(DialogObject&) {
+  const std::string file = Trim(CaseName);
   WindowArrival(ArrivingAs::AsBefore);
   const bool loaded = LOADCASE(true);
   CaseLoaded = loaded;
-  STATUS("Edited case loaded");
   if (!loaded) {
-    WARN("Error loading the case file: " + Trim(CaseName));
+    // LOADCASE has told why.
+    CaseNotLoaded(file);
+    CaseWindow().showParameters();
     return false;
   }
+  STATUS("Edited case loaded");
+  CaseChanged = false;
+  CaseOnDisk = true;
+  SETSTATUSTEXT(1, "Ready for Analysis");
+  SETSTATUSTEXT(2, "Case file [" + Trim(PathParts.Name) + Trim(PathParts.Extension) + "] loaded");
+  DLGPUTTEXT(MainDialog(), 1006, CaseName);
+  DLGPUTTEXT(MainDialog(), 1099, "Case file");
   TitleText = LONG_TITLE("Case file: ", CaseName);
   ShowResultFile(CaseName, TitleText, false, true);
   CaseWindow().showParameters();  // the pages, through the case document's window hook
   return true;
 }
 
-// Unsaved changes would be lost by the reload from disk: ask first.
-// False: the user cancelled, or the save failed.
-bool SaveChangesFirst() {
-  if (!CaseLoaded || !CaseChanged) return true;
-  const std::string a = ASK_YNC("Do you want to save the case file " + Trim(CaseName) + " before editing it?");
-  if (a == "C") return false;
-  if (a != "Y") return true;
+// The file the internal editor's text is read from: next to the case (the
+// case's data files are named from its folder), "NAME-edited.slc", never a
+// file of the user's nor the run's own copy (".tmp").
+std::string EditFileName(const std::string& casePath) {
+  const PathPartsRecord p = SplitPath(casePath);
+  std::string name = Trim(p.Name);
+  const std::string mark = "-edited";
+  if (name.size() > mark.size() && name.compare(name.size() - mark.size(), mark.size(), mark) == 0)
+    name.resize(name.size() - mark.size());
+  const std::string stem = Trim(p.Drive) + Trim(p.Folder) + name + mark;
+  std::string path = stem + ".slc";
+  std::error_code ec;
+  for (int n = 2; path != casePath && std::filesystem::exists(path, ec); ++n) path = stem + std::to_string(n) + ".slc";
+  return path;
+}
+
+// The ending of the internal editor's OK: the text in EDITFILE is read as
+// the case CASEPATH, changed. Read cleanly, the case keeps its name and is
+// marked changed (offered for saving on every way out; Analyze runs it
+// through its own copy) and the edit's file goes. Read with errors, the
+// edit's file stays and is the case shown, so that nothing typed is lost.
+bool ReadEditedText(const std::string& casePath, const std::string& editFile) {
+  WindowArrival(ArrivingAs::AsBefore);
+  const bool loaded = solvarion::LOADCASE(editFile, true);
+  CaseLoaded = loaded;
+  if (!loaded) {
+    CaseNotLoaded(editFile);
+    CaseWindow().showParameters();
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::remove(editFile, ec);
+  CaseName = casePath;
+  PathParts = SplitPath(CaseName);
+  InputFileName = CaseName;
+  CaseChanged = true;
+  CaseOnDisk = true;
+  STATUS("Edited case loaded");
+  SETSTATUSTEXT(1, "Case changed");
+  SETSTATUSTEXT(2, "Case file [" + Trim(PathParts.Name) + Trim(PathParts.Extension) + "] loaded");
+  DLGPUTTEXT(MainDialog(), 1006, CaseName);
+  DLGPUTTEXT(MainDialog(), 1099, "Case file   *");
+  CaseWindow().showParameters();
+  return true;
+}
+
+// The case saved into its own file, for the editor that edits that file.
+void SaveIntoItsFile(DialogObject&, int, int) {
   CaseWindow().getParameters();
   if (!SAVECASE(Trim(CaseName))) {
     WARN(WithWriteFailure("Error saving the case file " + Trim(CaseName)));
-    return false;
+    return;
   }
   CaseChanged = false;
-  return true;
+}
+
+// Unsaved changes would be lost by the reading from disk: the gate asks
+// first, and Yes saves them into the file edited. False: the user
+// cancelled, or the save failed.
+bool SaveChangesFirst() {
+  if (!CaseLoaded) return true;
+  return OfferCaseSave("Do you want to save the case file " + Trim(CaseName) + " before editing it?", SaveIntoItsFile);
 }
 
 // Reads the case file for the internal editor with CR LF line ends; false
 // when it reaches the editor's limit.
 enum class ReadOutcome { Read, Missing, TooLarge };
 ReadOutcome ReadForEditor(const std::string& path, std::string& text) {
-  std::ifstream in(Trim(path), std::ios::binary);
+  InputFile in(Trim(path));
   if (!in) return ReadOutcome::Missing;
   text.clear();
   std::string line;
@@ -198,6 +261,17 @@ bool RunExternalEditor(const std::string& path) {
   process.setProgram(QString::fromStdString(program));
   process.setArguments(arguments);
   process.setStandardInputFile(QProcess::nullDevice());
+  // File names are bytes: a name that is no UTF-8 (a Latin-1 "caf\xE9")
+  // would reach the editor with U+FFFD in place of its bytes, and the editor
+  // would open another file. The child starts the editor with the very bytes
+  // (Qt's own start is only the fallback should that fail).
+  std::vector<std::string> words{program};
+  words.insert(words.end(), EditorArguments.begin(), EditorArguments.end());
+  words.push_back(Trim(path));
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  process.setChildProcessModifier([&argv] { ::execv(argv[0], argv.data()); });
   process.start();
   if (!process.waitForStarted(10000)) return false;
   while (!process.waitForFinished(500))
@@ -388,13 +462,12 @@ bool EditTextCommand(DialogObject& dialog) {
       }
       if (edited.size() > InternalEditorLimit) edited.resize(InternalEditorLimit);
       edited = STRIP0(edited);
-      CaseName = PathParts.Drive + PathParts.Folder + Trim(PathParts.Name) + ".tmp";
-      if (!WriteEditedText(CaseName, edited)) {
-        WARN(WithWriteFailure("Error opening the case file " + Trim(CaseName)));
+      const std::string editFile = EditFileName(Trim(CaseName));
+      if (!WriteEditedText(editFile, edited)) {
+        WARN(WithWriteFailure("Error opening the case file " + editFile));
         return false;
       }
-      DLGPUTTEXT(dialog, 1006, CaseName);
-      return ReloadEditedCase(dialog);
+      return ReadEditedText(Trim(CaseName), editFile);
     }
     if (!RunExternalEditor(CaseName)) {
       WARN("Unable to use the editor: " + Trim(EditorPath) + "\rSelect another");

@@ -26,6 +26,7 @@
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
+#include "engine/base/input_file.h"
 
 namespace solvarion::ui {
 
@@ -56,7 +57,7 @@ QPlainTextEdit* TextControl() { return qobject_cast<QPlainTextEdit*>(Page().widg
 // passed over.
 class ViewerLines {
  public:
-  explicit ViewerLines(const std::string& path) : in_(path, std::ios::binary) {}
+  explicit ViewerLines(const std::string& path) : in_(path) {}
   bool ok() const { return static_cast<bool>(in_); }
   bool next(std::string& line) {
     if (!Raw(line)) return false;
@@ -80,7 +81,7 @@ class ViewerLines {
     line = Trim(line);
     return true;
   }
-  std::ifstream in_;
+  InputFile in_;
   bool first_ = true;
 };
 
@@ -175,7 +176,7 @@ int ScrollPosition() {
 }
 
 int CountFileLines(const std::string& path) {
-  std::ifstream in(Trim(path), std::ios::binary);
+  InputFile in(Trim(path));
   int n = 0;
   std::string line;
   while (std::getline(in, line)) ++n;
@@ -342,7 +343,7 @@ void SCROLL_RESULT(DialogObject&, int, int) {
   const QFont& font = ReportFontOfPage();
 
   {
-    std::ifstream probe(Trim(ShownFileName), std::ios::binary);
+    InputFile probe(Trim(ShownFileName));
     if (probe) {
       int firstShown = 0;
       std::string text = BuildViewerPage(ShownFileName, first, VisibleLineCount, ViewLineCount, ShowLineNumbers,

@@ -10,6 +10,7 @@
 #include "app/dialogs/dialog_layer.h"
 #include "app/dialogs/dialog_table.h"
 #include "app/services/services.h"
+#include "app/services/settings_file.h"
 #include "app/services/shell_state.h"
 #include "app/services/timers.h"
 #include "app/window/layout.h"
@@ -17,6 +18,7 @@
 #include "app/window/shell.h"
 #include "app/window/status_toolbar.h"
 #include "case/case_document.h"
+#include "case/case_edit.h"
 #include "case/jobs/job_document.h"
 #include "case/plots/plot_commands.h"
 #include "engine/base/common.h"
@@ -62,6 +64,9 @@ void ForgetGraph(RunResults results) {
   if (results == RunResults::Forgotten) {
     GraphicsTable.release();
     ForgetPlotExpressionsOfRun();
+    // The end concentrations saved by the last run ("Last saved") are that
+    // run's case's, never another's.
+    LastSaveFileName.clear();
   }
   DialogObject& graph = DialogTable[112];
   for (int id : {1267, 1266, 1269, 1270}) DLGPUTTEXT(graph, id, "");
@@ -100,14 +105,45 @@ void JobControls(ArrivingAs as) {
 
 }  // namespace
 
-void WindowArrival(ArrivingAs as, RunResults results) {
+void CloseCaseWindows() {
+  for (int id : LibrarianTemplates())
+    if (DialogTable.find(id))
+      if (QWidget* w = DialogTable[id].window()) w->hide();
+  LibrarianOpen.fill(false);
+}
+
+void WindowArrival(ArrivingAs as, RunResults results, CaseWindows windows) {
   ++Arrivals;
+  if (windows == CaseWindows::Closed) CloseCaseWindows();
   ForgetShownText();
   ForgetGraph(results);
   // The last action announced was about what was there before.
   if (results == RunResults::Forgotten) SETSTATUSTEXT(3, "");
   JobControls(as);
   ListsAndFormulasAtStart();
+}
+
+void CaseNotLoaded(const std::string& path) {
+  CaseLoaded = false;
+  CaseChanged = ReactionsEdited = false;
+  CaseOnDisk = false;
+  const bool opened = !CaseFileDate.empty();
+  const PathPartsRecord parts = SplitPath(Trim(path));
+  if (opened) {
+    CaseName = Trim(path);
+    SETSTATUSTEXT(2, "Case file [" + Trim(parts.Name) + Trim(parts.Extension) + "] has errors");
+  } else {
+    if (Trim(Settings.RecentCases[1]) == Trim(path)) Settings.RecentCases[1].clear();
+    CaseName = "Untitled";
+    CaseLoaded = true;  // an empty case, as after New
+    SORT_PROJ(false);
+    SETSTATUSTEXT(2, "Empty case");
+  }
+  SETSTATUSTEXT(1, "");
+  PathParts = SplitPath(CaseName);
+  ReportFileName.clear();
+  DLGPUTTEXT(MainDialog(), 1006, CaseName);
+  DLGPUTTEXT(MainDialog(), 1099, "Case file");
 }
 
 int ArrivalCount() { return Arrivals; }

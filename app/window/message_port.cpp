@@ -2,14 +2,18 @@
 #include "app/window/message_port.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
+#include <QScreen>
 #include <QThread>
 #include <QWidget>
 
+#include <algorithm>
 
 #include "app/dialogs/dialog_layer.h"
 #include "app/dialogs/shown_text.h"
 #include "app/services/services.h"
+#include "app/window/check_wait.h"
 #include "app/window/shell.h"
 #include "app/window/status_toolbar.h"
 
@@ -19,12 +23,39 @@ std::string QueryQuestion;
 
 namespace {
 
+// The lines a box may show and still fit the screen with its buttons.
+int BoxLinesThatFit() {
+  QWidget* parent = MainWindow();
+  const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+  const int height = screen ? screen->availableGeometry().height() : 600;
+  const int line = std::max(1, QFontMetrics(QApplication::font("QMessageBox")).lineSpacing());
+  // Room for the title bar, the margins and the buttons.
+  return std::clamp((height - 200) / line, 6, 40);
+}
+
+// The box's text with line breaks as Qt takes them. A text of more lines
+// than fit (a list of a thousand lines) keeps its first lines and its last
+// two (the question), with the count of the lines left out between them;
+// an endless line is cut too, so that the buttons stay on the screen.
 QString BoxText(const std::string& text) {
   QString t = ShownText(text);
   while (t.endsWith(' ')) t.chop(1);
   t.replace("\r\n", "\n");
   t.replace('\r', '\n');
-  return t;
+  constexpr int LongestLine = 300;
+  QStringList lines = t.split('\n');
+  for (QString& l : lines)
+    if (l.size() > LongestLine) l = l.left(LongestLine) + " ...";
+  const int fit = BoxLinesThatFit();
+  if (lines.size() > fit) {
+    const int tail = 2, head = fit - tail - 1;
+    const qsizetype left = lines.size() - head - tail;
+    QStringList shown = lines.mid(0, head);
+    shown << QString("... (%1 more lines) ...").arg(left);
+    shown << lines.mid(lines.size() - tail);
+    lines = shown;
+  }
+  return lines.join('\n');
 }
 
 void HideSplash() {
@@ -142,6 +173,7 @@ void DesktopProgressPort::setEnabled(int control, bool enabled) {
 void InstallDesktopPorts() {
   SetMessagePort(std::make_shared<DesktopMessagePort>());
   SetProgressPort(std::make_shared<DesktopProgressPort>());
+  SetCaseCheckWaitPort(MakeCheckWaitPort());
 }
 
 }  // namespace solvarion::ui

@@ -43,10 +43,8 @@ InstanceLock& TheInstanceLock() {
   return lock;
 }
 
-constexpr int Librarians[] = {121, 122, 123, 145, 147, 166, 169, 170, 172, 173, 177};
-
 bool IsLibrarian(int id) {
-  for (int l : Librarians)
+  for (int l : LibrarianTemplates())
     if (l == id) return true;
   return false;
 }
@@ -103,6 +101,11 @@ bool FolderWritable(const QString& folder) {
 }  // namespace
 
 // ---- Small shared services ----
+
+const std::vector<int>& LibrarianTemplates() {
+  static const std::vector<int> templates{121, 122, 123, 145, 147, 166, 169, 170, 172, 173, 177};
+  return templates;
+}
 
 int TabOf(int pageTemplate) {
   for (std::size_t i = 0; i < PageTemplates.size(); ++i)

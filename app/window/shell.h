@@ -25,6 +25,9 @@ extern const std::array<const char*, 15> TabTexts;
 extern std::array<int, 15> TabIndex;
 // TabIndex entry of a page template (0 when it is no page).
 int TabOf(int pageTemplate);
+// The templates of the modeless windows (librarians, Table Editor, table
+// chooser), made at start-up and shown on demand.
+const std::vector<int>& LibrarianTemplates();
 
 // Sets ModulePaths for the program file PROGRAMFILE: its folder when that is
 // writable, else the user's configuration folder.

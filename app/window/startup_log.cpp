@@ -165,6 +165,11 @@ void LoadStartFile(const StartFile& f) {
     SORT_PROJ(f.job);
     SETSTATUSTEXT(2, "Empty " + lower);
     DLGPUTTEXT(f.dialog, f.nameField, "Untitled");
+    // An empty job has an empty case: the case field names it too.
+    if (f.job && Trim(CaseName).empty()) {
+      CaseName = "Untitled";
+      DLGPUTTEXT(MainDialog(), 1006, CaseName);
+    }
     f.onDisk = false;
     CaseWindow().showParameters();
     return;
@@ -178,6 +183,10 @@ void LoadStartFile(const StartFile& f) {
     SETSTATUSTEXT(2, f.kind + " file [" + NameAndExtension() + "] loaded");
     LogWrite("- ok -");
     f.onDisk = true;
+  } else if (!f.job) {
+    // LOADCASE has told why: the window names what it shows.
+    if (!InputErrorsFound) LogWrite("Loading failed");
+    CaseNotLoaded(f.name);
   } else if (!InputErrorsFound) {
     WARN("Error loading " + f.kind + " file " + Trim(f.name));
     LogWrite("Loading failed");
@@ -196,7 +205,8 @@ void LoadStartFile(const StartFile& f) {
 // run refuses is told (log and status bar), as after File > Load.
 void TellRunRefusal(const std::string& file) {
   const CaseRefusal refusal = CheckCaseFile(file);
-  if (!refusal) return;
+  // A check the user cancelled found nothing to tell.
+  if (!refusal || CheckCancelled(refusal)) return;
   LogWrite("The run refuses this case (" + file + "):");
   std::string text = refusal.text();
   for (std::size_t cut; (cut = text.find('\r')) != std::string::npos; text.erase(0, cut + 1)) LogWrite(text.substr(0, cut));
@@ -276,6 +286,7 @@ void SOLVARIONINI(bool skip) {
   WatchedFileName.clear();
   SearchText.clear();
   CaseName.clear();
+  CaseFileDate.clear();  // the date read out is the case's that comes in
   FormulaTexts = FormulaTextsRecord{};
   CurrentTab = 2;
   UnbalancedSystem = false;

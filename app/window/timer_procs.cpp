@@ -12,6 +12,7 @@
 #include "app/services/settings_file.h"
 #include "app/services/timers.h"
 #include "app/window/arrival.h"
+#include "app/window/case_gate.h"
 #include "app/window/fonts.h"
 #include "app/window/shell.h"
 #include "engine/base/channels.h"
@@ -147,32 +148,47 @@ void TIMERPROCU() {
   CallHandler("SCROLL_RESULT", DialogTable[107], 1252, dlg_change);
   WatchedFileTime = time;
   if (Trim(WatchedFileName) != Trim(CaseName)) return;
+  ReadCaseChangedOutside();
+}
+
+void ReadCaseChangedOutside() {
+  const std::string file = Trim(CaseName);
   if (!ASK_YN("The casefile has been modified outside Solvarion")) {
     CaseWindow().showParameters();
     return;
   }
-  // The case comes in anew; the page goes on showing its file.
+  // The window's own changes would go with the reading: the gate offers to
+  // save them (under another name, or over the file changed outside).
+  if (!OfferCaseSave("Do you want to save the case file " + file +
+                     " before it is read again? The changes made in the window are lost otherwise")) {
+    CaseWindow().showParameters();
+    return;
+  }
+  // The case comes in anew (from the file changed outside, even when the
+  // window's version was saved under another name); the page goes on
+  // showing its file.
+  CaseName = file;
+  PathParts = SplitPath(CaseName);
+  DLGPUTTEXT(MainDialog(), 1006, CaseName);
   const std::string shown = ShownFileName;
   std::string title;
   DLGREADTEXT(MainDialog(), 1011, title, TabIndex[5]);
   WindowArrival(ArrivingAs::AsBefore);
   CaseLoaded = LOADCASE(true);
-  ShownFileName = shown;
-  DLGPUTTEXT(MainDialog(), 1011, title, TabIndex[5]);
-  CallHandler("SCROLL_RESULT", DialogTable[107], 1252, dlg_change);
   if (CaseLoaded) {
-    PathParts = SplitPath(CaseName);
+    ShownFileName = shown;
+    DLGPUTTEXT(MainDialog(), 1011, title, TabIndex[5]);
+    CallHandler("SCROLL_RESULT", DialogTable[107], 1252, dlg_change);
+    CaseChanged = false;
+    CaseOnDisk = true;
     SETSTATUSTEXT(1, "Ready for Analysis");
     SETSTATUSTEXT(2, "Case file [" + Trim(PathParts.Name) + Trim(PathParts.Extension) + "] loaded");
+    DLGPUTTEXT(MainDialog(), 1099, "Case file");
     CH(LogUnit).writeLine("- Casefile modified externally and loaded -");
   } else {
-    WARN("Error loading Case file " + Trim(CaseName));
+    // LOADCASE has told why and shows the log or the error listing.
     CH(LogUnit).writeLine("Loading failed");
-    if (CaseName == Settings.RecentCases[1]) Settings.RecentCases[1].clear();
-    if (Trim(CaseName).empty()) CaseName = "Untitled";
-    SORT_PROJ(false);
-    SETSTATUSTEXT(2, "Empty case");
-    DLGPUTTEXT(MainDialog(), 1006, "Untitled");
+    CaseNotLoaded(file);
   }
   CaseWindow().showParameters();
 }

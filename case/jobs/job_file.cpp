@@ -24,6 +24,7 @@
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
 #include "engine/base/user_files.h"
+#include "engine/base/input_file.h"
 
 namespace solvarion {
 
@@ -44,18 +45,15 @@ std::string NameAndExtension(const std::string& path) {
 // mark removed, as the case reader takes them; false when it cannot be
 // opened or is no regular file (a pipe or a device is never waited on).
 bool ReadAllLines(const std::string& path, std::vector<std::string>& lines, int* problem = nullptr) {
-  const int code = RegularInputProblem(path);
-  if (problem) *problem = code;
-  if (code != 0) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (problem) *problem = errno != 0 ? errno : EACCES;
-    return false;
-  }
+  InputFile in(path);
+  if (problem) *problem = in.problem();
+  if (!in) return false;
   std::string l;
   while (std::getline(in, l)) {
     if (lines.empty() && l.rfind("\xEF\xBB\xBF", 0) == 0) l.erase(0, 3);
-    if (!l.empty() && l.back() == '\r') l.pop_back();
+    // White space at a line's end is blanks and tabs alike (and the CR of
+    // a CR LF end): an editor's invisible tab after a name is no part of it.
+    l.erase(l.find_last_not_of(" \t\r") + 1);
     lines.push_back(l);
   }
   return true;
@@ -171,7 +169,7 @@ class JobReader {
       if (!report_) return ReadEnd::Quiet;
       // A folder, a FIFO or a device is there but is never read: say so.
       const std::string why = problem == ENOENT ? " does not exist" : " cannot be read\r" + FileErrorText(problem);
-      WARN("The case file " + path + "\rin job " + jobName_ + why + "\rselect another for step #" +
+      WARN("The case file \"" + path + "\"\rin job \"" + jobName_ + "\"" + why + "\rselect another for step #" +
            std::to_string(n));
       const std::string chosen = Trimmed(JobWindow().chooseCaseFile(path));
       if (chosen.empty()) return ReadEnd::Quiet;
@@ -197,8 +195,8 @@ class JobReader {
       TakeReferencePlotExpressions();
     } else if (loaded && !CHECK_RNA(false)) {  // a case with an input error has had its message
       if (report_)
-        WARN("The list of species differs from the species in a previous case\rIt must be corrected for the case file " +
-             NameAndExtension(path) + " to be accepted");
+        WARN("The list of species differs from the species in a previous case\rIt must be corrected for the case file \"" +
+             NameAndExtension(path) + "\" to be accepted");
       return ReadEnd::Failed;
     }
     return ReadEnd::Ok;
@@ -394,7 +392,7 @@ bool LOADJOB(const std::string& jobName, bool report) {
   std::vector<std::string> lines;
   int problem = 0;
   if (!ReadAllLines(Trimmed(jobName), lines, &problem)) {
-    if (report) WARN("Can't open jobfile " + Trimmed(jobName) + "\r" + FileErrorText(problem));
+    if (report) WARN("Can't open jobfile \"" + Trimmed(jobName) + "\"\r" + FileErrorText(problem));
     return false;
   }
   // A file read only in part never becomes the job: its steps would run (or
@@ -413,7 +411,7 @@ bool LOADJOB(const std::string& jobName, bool report) {
     JobSteps = stepsBefore;
     caseBefore.restore();
   }
-  if (end == ReadEnd::Failed && report) WARN("Error loading jobfile " + Trimmed(jobName) + reader.where());
+  if (end == ReadEnd::Failed && report) WARN("Error loading jobfile \"" + Trimmed(jobName) + "\"" + reader.where());
   CaseWindow().showParameters();
   return end == ReadEnd::Ok;
 }

@@ -27,6 +27,7 @@
 #include "engine/base/output_lock.h"
 #include "engine/base/text_routines.h"
 #include "engine/base/user_files.h"
+#include "engine/base/input_file.h"
 #include "engine/input/block_readers.h"
 #include "engine/input/translation.h"
 #include "engine/kinetics/integration.h"
@@ -50,10 +51,8 @@ OutputLock JobLock;
 std::string JobFile(const char* extension) { return JobRun.JobRunBase + extension; }
 
 bool ReadAllLines(const std::string& path, std::vector<std::string>& lines) {
-  // A FIFO or a device at a run's file name is never opened: it would wait.
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
+  // A FIFO or a device at a run's file name is never waited on.
+  InputFile in(path);
   if (!in) return false;
   std::string l;
   while (std::getline(in, l)) {
@@ -112,6 +111,25 @@ std::string InputUnderAnOutput(const std::string& jobName) {
     for (const std::string& name : names)
       for (const std::string& output : OutputsNamedLike(name))
         if (NamesSameFile(output, input) || (!ec && NamesSameFile(output, resolved.string()))) return input;
+  }
+  return {};
+}
+
+// The job's report, graphics table, result table or lock that is a result
+// of a step case's own runs (its report, graphics table or lock), as the
+// message naming both; blank when there is none.
+std::string OutputOfAStepCase() {
+  const std::pair<const char*, const char*> words[] = {{"REPORT", "report"}, {"PLOT TABLE", "graphics table"},
+                                                       {"LOCK", "lock"}};
+  for (int s = 1; s <= JobState.StepCount; ++s) {
+    const std::string step = Trim(JobSteps.StepCaseFiles(s));
+    for (const std::string& output : {JobFile(".res"), JobFile(".tbl"), JobFile(".rej"), OutputLockPath(JobRun.JobRunBase)}) {
+      const std::string word = RunOutputNamed(output, step);
+      for (const auto& [named, said] : words)
+        if (word == named)
+          return "The job's file " + output + " is the " + said + " of its step case " + step +
+                 ": the job and the case would write over each other's results (name the job otherwise)";
+    }
   }
   return {};
 }
@@ -357,6 +375,13 @@ bool BeginJobRun(const std::string& jobName) {
     WARN("A file of the job's run would replace " + input + ", which the job reads\rThis run is refused");
     return false;
   }
+  // Nor a step case's own results: a job named like its first case
+  // ("decay-fast.slj") would write its report and graphics table over the
+  // case's, and the case's next run over the job's.
+  if (const std::string clash = OutputOfAStepCase(); !clash.empty()) {
+    WARN(clash + "\rThis run is refused");
+    return false;
+  }
   if (!JobLock.take(j.JobRunBase)) {
     WARN("The job " + job + " is being run already: another run is writing its files " + j.JobRunBase +
          ".res, .tbl and .rej\rThis run is refused");
@@ -390,8 +415,12 @@ bool BeginJobRun(const std::string& jobName) {
     j.JobResultTable(i, 0) = StartConcentrations(i);
   j.ResultNames.clear();
   for (int i = 1; i <= j.ResultSpecies && i <= SpeciesNames.ubound(); ++i) j.ResultNames.push_back(Trim(SpeciesNames(i)));
+  // The duration is that of the case just read for the run: a case changed
+  // on disk since the job was loaded runs for its own TEND - TSTART, as the
+  // runner, which reads the job right before the run, does.
+  const double duration = RunParameters.TEND - RunParameters.TSTART;
   RunParameters.TSTART = JobSteps.StepStartTimes(1);
-  RunParameters.TEND = RunParameters.TSTART + JobSteps.StepDurations(1);
+  RunParameters.TEND = RunParameters.TSTART + duration;
   JobRunning = true;
   if (WriteCopy()) return true;
   RunActive = false;  // no run of the job has started
@@ -444,7 +473,8 @@ bool PrepareJobRun() {
     j.Failed = true;
     return false;
   }
-  ChainFromSaveFile(JobRunFile(n, ".sav"), j.JobResultTable(0, n), JobSteps.StepDurations(j.JobStep));
+  // The step runs for the duration of the case just read (see BeginJobRun).
+  ChainFromSaveFile(JobRunFile(n, ".sav"), j.JobResultTable(0, n), RunParameters.TEND - RunParameters.TSTART);
   if (StopRequest) return false;
   if (!WriteCopy()) {
     j.Failed = true;
@@ -521,6 +551,13 @@ bool ChainFromSaveFile(const std::string& savePath, double previousEnd, double d
     }
     const std::string s = HEAD(COMPRESS(line), 0, "!");
     if (CEQUAL(s, "CON(")) concentrations.put(s);
+    // The temperature a heat balance integrated goes on as its value: a
+    // step with a heat balance of its own starts there, not at its case's
+    // TEMP (a step without one keeps its case's constant temperature).
+    double temperature = 0.0;
+    if (CEQUAL(s, "TEMP=") && ListReal(s.substr(5), temperature) && temperature > 0.0 &&
+        RunParameters.ReactionHeatsGiven && !RunParameters.TABLETIMETEMP)
+      RunParameters.TEMP = temperature;
   }
   concentrations.close();
   return true;
@@ -621,7 +658,7 @@ JobOutcome RunJobHeadless(const std::string& jobName) {
       void line(std::string_view) override {}
     };
     ScopedCaseLog unlogged(std::make_shared<Unlogged>());
-    checked = JOB_CHECK();
+    checked = JOB_CHECK(false);  // the reader's lines were printed as the job was read
   }
   if (!checked || StopRequest) return failedOrStopped();
   if (!BeginJobRun(jobName)) return failedOrStopped();

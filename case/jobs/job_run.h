@@ -79,8 +79,10 @@ JobOutcome FinishJobRun(JobOutcome lastRun);
 // Chains the case in memory from the restart save file SAVEPATH of the run
 // before (end time PREVIOUSEND): its end time becomes TSTART, TSTART +
 // DURATION the TEND, its "CON(" lines replace the concentration lines of
-// the same species (keys compared without blanks) or are added. False when
-// the file cannot be read (the case keeps its own values).
+// the same species (keys compared without blanks) or are added, and the
+// temperature a heat balance integrated ("TEMP=") becomes the TEMP of a case
+// with a heat balance. False when the file cannot be read (the case keeps
+// its own values).
 bool ChainFromSaveFile(const std::string& savePath, double previousEnd, double duration);
 
 // The result table's lines (header, blocks of five species).

@@ -3,6 +3,8 @@
 #include "case/jobs/step_checks.h"
 
 #include <algorithm>
+#include <memory>
+#include <string_view>
 #include <string>
 
 #include "case/case_document.h"
@@ -120,12 +122,50 @@ void TakeReferencePlotCommands() {
   Take(JobSteps.RefPlotCommands, JobState.RefPlotCommandCount, PlotCommandList, RunParameters.PlotCommandCount);
 }
 
-bool JOB_CHECK() {
+namespace {
+
+// Passes the reader's log lines on and keeps the first that tells an error.
+class ReaderLines final : public CaseLog {
+ public:
+  explicit ReaderLines(CaseLog& next) : next_(next) {}
+  void line(std::string_view text) override {
+    std::string lower(text);
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (firstError.empty() && lower.find("error") != std::string::npos) firstError = Trim(std::string(text));
+    next_.line(text);
+  }
+  std::string firstError;
+
+ private:
+  CaseLog& next_;
+};
+
+}  // namespace
+
+bool JOB_CHECK(bool tellReaderError) {
   for (int k = 1; k <= JobState.StepCount; ++k) {
     const std::string path = Trim(JobSteps.StepCaseFiles(k));
     JobWindow().caseNamed(path);
-    if (!LOADCASE(path, false)) {
-      WARN("Error loading job step #" + std::to_string(k) + " check it");
+    // The reader's lines still reach the log; the first error among them
+    // goes into the message too.
+    auto seen = std::make_shared<ReaderLines>(CaseLogSink());
+    bool loaded = false;
+    {
+      ScopedCaseLog through(seen);
+      loaded = LOADCASE(path, false);
+    }
+    if (!loaded) {
+      // The step's case and what its reader found: its first input error
+      // (the line named in it), or the message and the line it concerns.
+      std::string why = tellReaderError ? seen->firstError : std::string();
+      if (why.empty() && tellReaderError) {
+        why = Trim(ErrorText);
+        std::replace(why.begin(), why.end(), '&', '\r');  // "&" breaks an engine message into lines
+        if (!why.empty() && !Trim(ErrorLine).empty()) why += "\r" + Trim(ErrorLine);
+      }
+      WARN("Error loading job step #" + std::to_string(k) + ": " + path + (why.empty() ? "" : "\r" + why) +
+           "\rCheck it");
       return false;
     }
     if (k == 1) {

@@ -21,6 +21,9 @@ void TakeReferencePlotCommands();
 // refused, plot expressions and plot commands corrected when the user
 // agrees, the corrected case then saved). True when every step conforms;
 // the last step's case stays loaded.
-bool JOB_CHECK();
+// A step whose case the reader refuses is named with the case file and, when
+// TELLREADERERROR, the reader's first error (where the reader's own lines
+// were shown already, as the runner shows them, the name is enough).
+bool JOB_CHECK(bool tellReaderError = true);
 
 }  // namespace solvarion

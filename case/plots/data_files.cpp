@@ -106,6 +106,16 @@ bool ANALYZE_DF(std::string& file, std::string& header, int& ncol, int& nrow, bo
     return false;
   }
   const DataFileLayout layout = AnalyseDataFile(lines);
+  // The rule of the run's reader: a line that is not a reading (text, a bad
+  // value, readings after a blank line) is refused, never read as the end,
+  // so the graph, the preview and the sums use the same points.
+  if (DataEndsOnAnUnreadLine(lines, layout)) {
+    WARN("Error reading datafile " + Trimmed(file) + ": line " + std::to_string(layout.end + 1) +
+         " is no row of readings\rOnly blank lines may follow the readings" +
+         (setupHint ? "\rCheck Graphics Setup" : ""));
+    ncol = nrow = -1;
+    return false;
+  }
   header = layout.header;
   ncol = layout.columns;
   nrow = layout.rows;

@@ -30,7 +30,9 @@ void MoveDataFileNames(const std::string& folder);
 // when the first line is a data row) and its row count NROW. FILE becomes
 // ".\" + name when it lies in the case file's folder. False, after "Unable to
 // open datafile: " (with "Check Graphics Setup" when SETUPHINT), when it
-// cannot be opened: NCOL = NROW = -1.
+// cannot be opened, and after its own message when a line that is no
+// reading lies among or after the readings (as the run refuses the file):
+// NCOL = NROW = -1.
 bool ANALYZE_DF(std::string& file, std::string& header, int& ncol, int& nrow, bool setupHint);
 
 // The loaded-data store: the values of one file, (column, row) from 1.

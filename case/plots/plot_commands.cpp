@@ -2,6 +2,7 @@
 #include "case/plots/plot_commands.h"
 
 #include <algorithm>
+#include <set>
 #include <string_view>
 
 #include "case/case_document.h"
@@ -78,6 +79,13 @@ bool PlotNameDefined(const std::string& name) {
   return DataFileFound(WithoutColumn(item) + ":");
 }
 
+// True the first time MESSAGE is asked about (a warning about a line that
+// is read at every drawing is told once).
+bool TellOnce(const std::string& message) {
+  static std::set<std::string> told;
+  return told.insert(message).second;
+}
+
 void PLOT2XY_LIST(std::string& line, PlotCommandRecord& cmd, bool& undefined) {
   cmd = PlotCommandRecord();
   undefined = false;
@@ -143,7 +151,7 @@ void PLOT2XY_LIST(std::string& line, PlotCommandRecord& cmd, bool& undefined) {
       const std::size_t close = line.rfind(')', namesEnd == 0 ? 0 : namesEnd - 1);
       listEnd = close != std::string::npos && close >= yStart ? close : yStart;
     }
-    bool warnedUnknown = false;
+    bool warnedUnknown = false, warnedSurplus = false;
     std::size_t from = yStart;
     for (;;) {
       const std::size_t comma = FindIn(line, ',', from, namesEnd);
@@ -153,7 +161,10 @@ void PLOT2XY_LIST(std::string& line, PlotCommandRecord& cmd, bool& undefined) {
       if (!item.empty() && xyLine) item = "PE" + item;
       if (PlotNameDefined(item)) {
         if (ny == 8) {
-          WARN("Too many parameters in " + Trimmed(line));
+          // Told once for the line: it is read again at every drawing.
+          if (!warnedSurplus && TellOnce("Too many parameters in " + Trimmed(line)))
+            WARN("Too many parameters in " + Trimmed(line));
+          warnedSurplus = true;
         } else {
           cmd.PlotNames[static_cast<std::size_t>(++ny)] = Left(item, NameLength);
         }

@@ -136,6 +136,8 @@ int ExtractTables(TableSource& source, const std::vector<std::string>& items, co
     std::vector<std::string> rows;
     std::string bad;
     while (source.read(line)) {
+      // A blank line inside the table is passed over, as the run passes it.
+      if (line.find_first_not_of(" \t") == std::string::npos) continue;
       std::vector<double> v;
       const std::string row = NormalisedNumberRow(line);
       if ((!line.empty() && (line[0] == 'T' || line[0] == 't')) || !ReadNumberRow(row, 1, v)) {

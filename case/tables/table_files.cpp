@@ -25,12 +25,6 @@ std::string Cols(const std::string& text, int from, int to) {
   return s;
 }
 
-// TEXT without its part up to the first blank, left-adjusted.
-std::string DropFirstWord(const std::string& text) {
-  const auto b = text.find(' ');
-  return b == std::string::npos ? std::string() : LeftAdjust(text.substr(b));
-}
-
 TableImport Load(TableSource& source, int columns, std::string line, const std::string& file) {
   if (LOAD_TABLE(source, columns, line)) return TableImport::Stored;
   WARN(ImportErrorText(line, file));
@@ -102,8 +96,10 @@ TableImport ImportPastedTable(TableSource& source, const std::string& file) {
     word = Left(word.substr(0, word.find(' ')), 20);
     header = "TABLE TEMP Re" + word.substr(2);
   } else {
-    // Untyped rows: the count of their values gives the columns.
-    const bool third = !DropFirstWord(DropFirstWord(first)).empty();
+    // Untyped rows: the count of their numbers gives the columns (blanks
+    // before the first number are no column).
+    std::vector<double> v;
+    const bool third = ReadTableValues(first, 3, v);
     columns = third ? 3 : 2;
     header = third ? "TABLE PASTED DATA DATA2" : "TABLE PASTED DATA";
     source.back();

@@ -12,6 +12,7 @@
 #include "engine/base/messages.h"
 #include "engine/base/number_text.h"
 #include "engine/base/text_routines.h"
+#include "engine/base/input_file.h"
 
 namespace solvarion {
 
@@ -194,17 +195,25 @@ TableSource TableSourceOf(std::string_view text) {
   TableSource s;
   // Spreadsheets and editors that save UTF-8 put a byte-order mark first.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  // Lines end with LF, CR LF or a lone CR (old Mac editors and some
+  // spreadsheets): a CR ends its line whatever follows.
   std::string l;
-  std::istringstream in{std::string(text)};
-  while (std::getline(in, l)) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\n' && c != '\r') {
+      l += c;
+      continue;
+    }
     s.lines.push_back(l);
+    l.clear();
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
   }
+  if (!l.empty()) s.lines.push_back(l);
   return s;
 }
 
 bool ReadTableSource(const std::string& path, TableSource& source) {
-  std::ifstream in(Trimmed(path), std::ios::binary);
+  InputFile in(Trimmed(path));
   if (!in) return false;
   std::stringstream all;
   all << in.rdbuf();
@@ -282,6 +291,17 @@ bool LOAD_TABLE(TableSource& source, int ncol, std::string& line) {
   }
   AppendTable(header, rows);
   return true;
+}
+
+std::string UntypedTableRefusal() {
+  for (int k = 1; k <= TableCount; ++k) {
+    const std::string header = Trimmed(Left(TableHeader(k), 80));
+    if (Upper(header).rfind("TABLE PASTED", 0) == 0)
+      return "The pasted table " + std::to_string(k) + " (" + header +
+             ") has no type yet, and a run cannot read it\rGive it its type with Change type on the Tabular data "
+             "page, or remove it";
+  }
+  return {};
 }
 
 CaseRefusal CheckTableChange(const std::function<void()>& change) {

@@ -82,6 +82,11 @@ TableSource TableSourceOf(std::string_view text);
 // that cannot be read; nothing is stored.
 bool LOAD_TABLE(TableSource& source, int ncol, std::string& line);
 
+// A run of the case refused before it starts: a pasted table still without
+// its type ("TABLE PASTED DATA"), which a run cannot read, named with the
+// way to give it its type. Empty when every table has its type.
+std::string UntypedTableRefusal();
+
 // The run's verdict (case/case_check.h) on the case with CHANGE made to the
 // table store, its pasted tables of no type left out before and after: no
 // run reads them until they are given a type.

@@ -4,6 +4,7 @@
 // a report that could not be written completely is not closed as a success.
 // Result files are written beside their name and renamed over it on close.
 #include "engine/base/channels.h"
+#include "engine/base/input_file.h"
 #include "engine/base/fork_locks.h"
 
 #include <atomic>
@@ -271,21 +272,14 @@ bool Channel::adopt(std::FILE* f, const std::string& path) {
 bool Channel::open(const std::string& path, bool forReading) {
   close();
   failed_ = false;
+  discarded_ = false;
   error_ = 0;
   if (forReading) {
     // Only a regular file is read: a FIFO or a device would block the open
     // or the reads beyond any stop request. The open itself never waits.
     path_ = path;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenRegularForReading(path);
     if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      const int code = S_ISDIR(st.st_mode) ? EISDIR : NotRegularFileCode;
-      ::close(fd);
-      errno = code;
-      return false;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::FILE* f = ::fdopen(fd, "rb");
     if (!f) ::close(fd);
     return adopt(f, path);
@@ -307,6 +301,7 @@ bool Channel::open(const std::string& path, bool forReading) {
 bool Channel::openReplacing(const std::string& path, ReplaceOptions options) {
   close();
   failed_ = false;
+  discarded_ = false;
   error_ = 0;
   path_ = path;
   const fs::path target = options.followLink ? LinkTarget(path) : fs::path(path);
@@ -352,6 +347,7 @@ bool Channel::openReplacing(const std::string& path, ReplaceOptions options) {
 bool Channel::openScratch() {
   close();
   failed_ = false;
+  discarded_ = false;
   error_ = 0;
   return adopt(std::tmpfile(), std::string());
 }
@@ -359,6 +355,7 @@ bool Channel::openScratch() {
 bool Channel::openAppend(const std::string& path, Appending mode) {
   close();
   failed_ = false;
+  discarded_ = false;
   error_ = 0;
   path_ = path;
   const int fd = OpenRegularForWriting(path, O_APPEND | O_CREAT | O_NOFOLLOW);
@@ -381,8 +378,8 @@ void Channel::noteFailure() {
   failed_ = true;
 }
 
-bool Channel::close() {
-  if (!fp_) return true;
+bool Channel::finish() {
+  if (!fp_) return !failed_;
   errno = 0;
   bool ok = std::fflush(fp_) == 0 && !std::ferror(fp_);
   if (!ok) noteFailure();
@@ -404,55 +401,102 @@ bool Channel::close() {
     ok = false;
     noteFailure();
   }
-  if (!tempPath_.empty()) {
-    const std::string temp = std::exchange(tempPath_, std::string());
-    // Only a completely written file replaces the old one, and none once
-    // the program is ending at once (the handler removes the file).
-    if (ok && !TakeForRename(pendingSlot_)) {
-      ok = false;
-      errno = EINTR;
-      noteFailure();
-    }
-    if (ok && std::rename(temp.c_str(), replaceTarget_.c_str()) != 0) {
-      ok = false;
-      noteFailure();
-    }
-    if (!ok) ::unlink(temp.c_str());
-    if (ok && replace_.result) NoteReplaced(replaceTarget_);
-    // Only now: a handler that removes it after the rename finds no file.
+  // Only a completely written file may replace the old one.
+  if (!ok && !tempPath_.empty()) {
+    ::unlink(std::exchange(tempPath_, std::string()).c_str());
     LeavePending(pendingSlot_);
-    if (ok && replace_.durable) {
-      const fs::path folder = fs::path(replaceTarget_).has_parent_path() ? fs::path(replaceTarget_).parent_path() : ".";
-      const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-      }
+  }
+  if (!ok) failed_ = true;
+  return !failed_;
+}
+
+bool Channel::commit() {
+  if (tempPath_.empty() || fp_) return !failed_;
+  const std::string temp = std::exchange(tempPath_, std::string());
+  bool ok = true;
+  // None once the program is ending at once (the handler removes the file).
+  if (!TakeForRename(pendingSlot_)) {
+    ok = false;
+    errno = EINTR;
+    noteFailure();
+  }
+  if (ok && std::rename(temp.c_str(), replaceTarget_.c_str()) != 0) {
+    ok = false;
+    noteFailure();
+  }
+  if (!ok) ::unlink(temp.c_str());
+  if (ok && replace_.result) NoteReplaced(replaceTarget_);
+  // Only now: a handler that removes it after the rename finds no file.
+  LeavePending(pendingSlot_);
+  if (ok && replace_.durable) {
+    const fs::path folder = fs::path(replaceTarget_).has_parent_path() ? fs::path(replaceTarget_).parent_path() : ".";
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
     }
   }
   if (!ok) failed_ = true;
   return !failed_;
 }
 
-void Channel::discard() {
-  if (!fp_) return;
+bool Channel::close() {
+  if (!fp_ && tempPath_.empty()) return true;
+  if (!finish()) return false;
+  return commit();
+}
+
+void Channel::discard(int error) {
+  if (!fp_ && tempPath_.empty()) return;
   failed_ = true;
-  if (error_ == 0) error_ = EINTR;
-  std::FILE* f = holder_.release();
-  fp_ = nullptr;
-  if (appendStart_ >= 0) {
-    // What the stream holds goes out first, then all of it is taken back.
-    std::fflush(f);
-    CutBack(::fileno(f), static_cast<off_t>(appendStart_));
-    if (appendSlot_ >= 0) Appends[appendSlot_].state.store(0);
-    appendSlot_ = -1;
-    appendStart_ = -1;
+  discarded_ = error == 0;
+  if (error_ == 0) error_ = error != 0 ? error : EINTR;
+  if (fp_) {
+    std::FILE* f = holder_.release();
+    fp_ = nullptr;
+    if (appendStart_ >= 0) {
+      // What the stream holds goes out first, then all of it is taken back.
+      std::fflush(f);
+      CutBack(::fileno(f), static_cast<off_t>(appendStart_));
+      if (appendSlot_ >= 0) Appends[appendSlot_].state.store(0);
+      appendSlot_ = -1;
+      appendStart_ = -1;
+    }
+    std::fclose(f);
   }
-  std::fclose(f);
   if (!tempPath_.empty()) {
     ::unlink(std::exchange(tempPath_, std::string()).c_str());
     LeavePending(pendingSlot_);
   }
+}
+
+void Channel::forget() {
+  discard();
+  failed_ = false;
+  discarded_ = false;
+  error_ = 0;
+}
+
+TogetherOutcome CommitTogether(std::initializer_list<Channel*> channels) {
+  TogetherOutcome outcome;
+  for (Channel* c : channels) {
+    if (c->isOpen()) c->finish();
+    if (c->broken()) {
+      outcome.whole = false;
+      if (!outcome.broken) outcome.broken = c;
+    }
+  }
+  for (Channel* c : channels) {
+    if (!outcome.whole && c->broken() && !c->path().empty()) outcome.kept.push_back(c->path());
+    if (!c->held()) continue;
+    if (outcome.whole) {
+      c->commit();
+    } else {
+      outcome.kept.push_back(c->path());
+      c->discard();
+    }
+  }
+  return outcome;
 }
 
 bool Channel::readLine(std::string& line) {

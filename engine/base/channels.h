@@ -77,9 +77,26 @@ class Channel {
   // or a replaced file could not take its name.
   bool close();
   // Closes without putting anything in place: a replaced file keeps its
-  // old contents (the temporary file goes), a whole-or-nothing append is
-  // taken back. For a writer that was stopped half way.
-  void discard();
+  // old contents (the temporary file goes, also a held one), a
+  // whole-or-nothing append is taken back. For a writer that was stopped
+  // half way (ERROR 0), or whose file is given up as broken (ERROR, the
+  // errno that says why).
+  void discard(int error = 0);
+  // Two steps of close() for outputs that are put in place together: finish
+  // writes out and closes the file but leaves a replacement held, the old
+  // file still in place; commit puts a held file in place. finish is false
+  // (and nothing is held) when the file could not be written whole.
+  bool finish();
+  bool commit();
+  // A finished replacement not yet put in place, and its temporary file.
+  bool held() const { return fp_ == nullptr && !tempPath_.empty(); }
+  const std::string& heldPath() const { return tempPath_; }
+  // A write, the flush or the rename failed since the open (not a discard
+  // of a stopped writer).
+  bool broken() const { return failed_ && !discarded_; }
+  // Gives up whatever is open or held and clears the failure: the channel
+  // as before its first open (a new run begins).
+  void forget();
   bool isOpen() const { return fp_ != nullptr; }
   // The open stream, for a writer that writes its own bytes (a metafile
   // library); close() still flushes, closes and puts the file in place.
@@ -135,6 +152,7 @@ class Channel {
   bool interrupted_ = false;
   std::size_t recordLength_ = 0;
   bool failed_ = false;
+  bool discarded_ = false;  // the failure is a discard
   int error_ = 0;
   void noteFailure();  // failed_, and error_ from errno unless already known
   bool flushEachLine_ = false;
@@ -143,6 +161,16 @@ class Channel {
 
 // The channel with that unit number (created on first use).
 Channel& CH(int unit);
+
+// The outputs of one run put in place together: every channel still open is
+// finished; when each was written whole, every held file is put in place,
+// else none is (the old files stay as they were).
+struct TogetherOutcome {
+  bool whole = true;
+  const Channel* broken = nullptr;  // the first that could not be written whole
+  std::vector<std::string> kept;    // else the names of all that were not put in place
+};
+TogetherOutcome CommitTogether(std::initializer_list<Channel*> channels);
 
 // For a program that must end at once (a second Ctrl-C): cuts back every
 // whole-or-nothing append under way, removes the temporary file of every

@@ -43,6 +43,21 @@ std::vector<std::string> ErrorBlockLines() {
   return lines;
 }
 
+void AppendKeptLines(std::vector<std::string>& lines, const TogetherOutcome& together) {
+  if (together.whole || !together.broken) return;
+  const Channel* broken = together.broken;
+  const char* kind = broken == &CH(OUTPUT) ? "REPORT" : broken == &CH(PLOT_TABLE) ? "PLOT TABLE"
+                     : broken == &CH(SAVE_CHANNEL) ? "SAVE" : "RESULT";
+  const std::string said = std::string(" ") + kind + " FILE COULD NOT BE WRITTEN COMPLETELY";
+  bool told = false;
+  for (const std::string& line : lines) told = told || line.rfind(said, 0) == 0;
+  if (!told) lines.push_back(said);
+  lines.push_back(" \"" + broken->path() + "\": " + FileErrorText(broken->error()));
+  std::string kept = " OLD FILES KEPT, NOT REPLACED:";
+  for (const std::string& name : together.kept) kept += (&name == &together.kept.front() ? " \"" : ", \"") + name + "\"";
+  lines.push_back(kept);
+}
+
 void ERRPRINT() {
   ErrorExitBlock exit;
   exit.lines = ErrorBlockLines();
@@ -54,11 +69,16 @@ void ERRPRINT() {
   RunError = true;
 
   // Files a stage may have had open: keep what was written, complete.
-  for (int unit : {DLSODA_MESSAGE, PLOT_TABLE, SAVE_CHANNEL, EXPERIMENTAL}) CH(unit).close();
+  for (int unit : {DLSODA_MESSAGE, EXPERIMENTAL}) CH(unit).close();
 
-  // The report is put in place before the message sends the user to it; a
-  // report that could not be written (a full disk) is not pointed at.
-  const bool reportWritten = report.isOpen() && report.close() && !report.failed();
+  // The report is put in place before the message sends the user to it,
+  // together with the graphics table and the save file written before: when
+  // one of them could not be written whole (a full disk, a size limit), none
+  // replaces its old file, and the block says which were left as they were.
+  const bool reportOpen = report.isOpen() || report.held();
+  const TogetherOutcome together = CommitTogether({&report, &CH(PLOT_TABLE), &CH(SAVE_CHANNEL)});
+  AppendKeptLines(exit.lines, together);
+  const bool reportWritten = reportOpen && together.whole && !report.failed();
 
   ProgressPort& progress = ProgressDialogPort();
   if (progress.hasWindow()) progress.hideWindow();
@@ -66,7 +86,15 @@ void ERRPRINT() {
   // report, and no box waits for an answer the user did not ask for (the
   // window may be on its way out). A report that could not be written is
   // told all the same.
-  if (!StopRequest.load() || !reportWritten) ERRORS(reportWritten ? StoppedSeeReportText : StoppedWithoutReportText);
+  if (!together.whole && !report.broken()) {
+    // The report was whole, but another output was not: the box says why
+    // the old report is shown.
+    std::string text = StoppedWithoutReportText;
+    for (const std::string& line : exit.lines) text += "\r" + Trim(line);
+    ERRORS(text);
+  } else if (!StopRequest.load() || !reportWritten) {
+    ERRORS(reportWritten ? StoppedSeeReportText : StoppedWithoutReportText);
+  }
 
   PlotStepStore.release();
   PlotDerivativeStore.release();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/channels.h"
 #include "engine/base/common.h"
 
 namespace solvarion {
@@ -18,6 +19,12 @@ struct ErrorExitBlock : EngineErrorExit {
 // SimulationTime, one report line per entry (the first one empty). Leaves
 // the error texts alone.
 std::vector<std::string> ErrorBlockLines();
+
+// The lines that tell the outputs of a run not put in place (CommitTogether):
+// the file that could not be written whole with its reason (unless LINES
+// says so already), and every output left as it was, each name quoted.
+// Nothing when all were put in place.
+void AppendKeptLines(std::vector<std::string>& lines, const TogetherOutcome& together);
 
 // What the user is told when a run ends in an error: where its error block
 // is, or that no report could be written (a full disk, a folder that takes

@@ -4,6 +4,7 @@
 // its sign, positions skipped and never written at the end of a record are
 // not part of it, and a field too narrow for its value is all asterisks.
 #include "engine/base/fortran_format.h"
+#include "engine/base/table_real.h"
 
 #include <algorithm>
 #include <charconv>
@@ -602,6 +603,14 @@ std::string Fmt(std::string_view format, const std::vector<FItem>& items) {
     out += recs[k];
   }
   return out;
+}
+
+std::string TableReal(double value, int width, int digits) {
+  const std::string w = std::to_string(width), d = std::to_string(digits);
+  std::string text = Fmt("(ES" + w + "." + d + ")", {value});
+  if (std::isfinite(value) && text.find('E') == std::string::npos)
+    text = Fmt("(ES" + std::to_string(width + 1) + "." + d + "E3)", {value});
+  return text;
 }
 
 std::string Fmt(std::string_view format, std::initializer_list<FItem> items) {

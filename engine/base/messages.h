@@ -99,6 +99,10 @@ void WARNING(const std::string msg[3], double x);
 void PROGRESS(int n, int ntot);
 void PROGRESSBAR(double t);
 void P_MESSAGE(std::string_view text);
+// A phase that estimates no time left (writing the report or the graphics
+// table): its message, the elapsed time going on, no remaining time until
+// the integration (PROGRESSBAR) or a new run estimates again.
+void P_PHASE(std::string_view text);
 void P_NO_STOP();
 void P_WITH_STOP();
 

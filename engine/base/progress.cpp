@@ -51,6 +51,13 @@ struct ProgressState {
 
 std::mutex StateLock;
 ProgressState State;
+// Whether the present phase estimates the time left: the integration does
+// (PROGRESSBAR), a phase of P_PHASE (writing the report or the graphics
+// table) shows its elapsed time only.
+std::atomic<bool> Estimating{true};
+// The least time the recent pace is measured over before it may stand
+// against the average: whole seconds over a percent or two say nothing.
+constexpr std::int64_t RecentPaceSpan = 10;
 // The steady clock's second of PROGRESSBAR's last update (worker only).
 std::atomic<std::int64_t> LastProgressSecond{-1};
 
@@ -78,15 +85,25 @@ void StartClockLocked() {
 // the pace gives no estimate: PERCENT not reached, or it has stood still for
 // much longer than the percents before it took (a run that creeps: T moves
 // 0.3 s of 300 in 24 s).
-double RecentPace(int percent, std::int64_t elapsed) {
+// The percent the recent pace up to PERCENT is measured from.
+int RecentStart(int percent) {
   const auto& reached = State.Reached;
-  if (percent <= 0 || percent > 100 || reached[static_cast<std::size_t>(percent)] < 0) return -1.0;
   int from = 0;
   for (int q = percent - 1; q >= 0; --q)
     if (reached[static_cast<std::size_t>(q)] >= 0 && (from == 0 || q <= percent - 10)) {
       from = q;
       if (q <= percent - 10) break;
     }
+  return from;
+}
+
+// The elapsed second the recent pace up to PERCENT is measured from.
+std::int64_t RecentFrom(int percent) { return State.Reached[static_cast<std::size_t>(RecentStart(percent))]; }
+
+double RecentPace(int percent, std::int64_t elapsed) {
+  const auto& reached = State.Reached;
+  if (percent <= 0 || percent > 100 || reached[static_cast<std::size_t>(percent)] < 0) return -1.0;
+  const int from = RecentStart(percent);
   const std::int64_t at = reached[static_cast<std::size_t>(percent)];
   const double span = percent - from;
   const double before = static_cast<double>(at - reached[static_cast<std::size_t>(from)]) / span;
@@ -105,8 +122,10 @@ std::int64_t RemainingSeconds(double done, std::int64_t elapsed) {
   // Below the first percent the average is all there is to go by.
   const double recent = percent == 0 ? average : RecentPace(percent, elapsed);
   if (recent < 0.0) return -1;
-  const double left = recent > 1.5 * average ? recent * 100.0 * (1.0 - done)
-                                             : static_cast<double>(elapsed) * (1.0 - done) / done;
+  // The recent pace counts only when measured over enough time.
+  const bool measured = percent > 0 && RecentFrom(percent) >= 0 && elapsed - RecentFrom(percent) >= RecentPaceSpan;
+  const double left = measured && recent > 1.5 * average ? recent * 100.0 * (1.0 - done)
+                                                         : static_cast<double>(elapsed) * (1.0 - done) / done;
   return static_cast<std::int64_t>(left + 1.0e-6);  // whole seconds, not 4.999999
 }
 
@@ -146,6 +165,7 @@ void PROGRESS(int n, int ntot) {
     StartClockLocked();
     // A new run or job starts without the previous one's estimate.
     State.TotalEstimate = 0;
+    Estimating.store(true);
     State.LastPercent = -1;
     return;
   }
@@ -205,7 +225,7 @@ void PROGRESS(int n, int ntot) {
       State.Reached[static_cast<std::size_t>(percent)] = now;
     if (n > 1 && c.s != State.LastSecond) {
       std::int64_t elapsed = (static_cast<std::int64_t>(c.h) * 60 + c.m) * 60 + c.s - State.StartSeconds;
-      const std::int64_t left = RemainingSeconds(done, elapsed);
+      const std::int64_t left = Estimating.load() ? RemainingSeconds(done, elapsed) : -1;
       State.TotalEstimate = left < 0 ? 0 : elapsed + left;
       std::int64_t remaining = State.TotalEstimate - elapsed;
       elapsedText = MinutesSeconds(elapsed);
@@ -221,18 +241,12 @@ void PROGRESS(int n, int ntot) {
 }
 
 void PROGRESSBAR(double t) {
-  // Percent of TEND reached. A run whose TEND is 0 or negative measures
-  // against its span from TSTART instead (or counts as done), and the
-  // share is held within 1..100: a negative percentage would ask PROGRESS
-  // to hide the dialog.
-  double tend = RunParameters.TEND;
-  double share;
-  if (tend > 0.0) {
-    share = t / tend;
-  } else {
-    double span = tend - RunParameters.TSTART;
-    share = span > 0.0 ? (t - RunParameters.TSTART) / span : 1.0;
-  }
+  // The share of the run's span from TSTART to TEND behind (a run that
+  // starts late starts at 0 %, not at TSTART / TEND; one without a span
+  // counts as done), held within 1..100: a negative percentage would ask
+  // PROGRESS to hide the dialog.
+  const double span = RunParameters.TEND - RunParameters.TSTART;
+  const double share = span > 0.0 ? (t - RunParameters.TSTART) / span : 1.0;
   double raw = share * 100.0 + 1.0;
   int p;
   if (!(raw >= 1.0)) p = 1;  // also NaN
@@ -244,6 +258,7 @@ void PROGRESSBAR(double t) {
   // can be told from one that hangs; the clock read here is the cheap one.
   const auto second = std::chrono::duration_cast<std::chrono::seconds>(
                           std::chrono::steady_clock::now().time_since_epoch()).count();
+  Estimating.store(true);
   const bool newPercent = p != ProgressPercent.load();
   if (newPercent || second != LastProgressSecond.load(std::memory_order_relaxed)) {
     LastProgressSecond.store(second, std::memory_order_relaxed);
@@ -259,6 +274,12 @@ void P_MESSAGE(std::string_view text) {
   auto n = text.find_last_not_of(' ');
   port->putText(MessageLine, n == std::string_view::npos ? std::string() : std::string(text.substr(0, n + 1)));
   port->putText(SecondMessageLine, " ");
+}
+
+void P_PHASE(std::string_view text) {
+  Estimating.store(false);
+  P_MESSAGE(text);
+  CurrentProgressPort()->putText(RemainingText, " ");
 }
 
 void P_NO_STOP() {

@@ -29,6 +29,7 @@
 #include "engine/kinetics/ode_solver_work.h"
 #include "engine/kinetics/plot_columns.h"
 #include "engine/kinetics/rhs.h"
+#include "engine/kinetics/solution_samples.h"
 #include "engine/kinetics/solver_messages.h"
 #include "engine/kinetics/temp_tables.h"
 
@@ -57,6 +58,8 @@ const std::array<std::string, 8> IntegrationFailureReasons = {
 void ReleaseIntegrationResults() {
   PrintTable.release();
   DerivativeTable.release();
+  SolutionSamples.release();
+  MaxconPeaks.clear();
   PlotStepStore.release();
   PlotDerivativeStore.release();
   PEDerivativeIndex.release();
@@ -110,6 +113,8 @@ constexpr double TinyValue = 1.0e-99;     // stored values below become 0.0
 constexpr double OverflowLimit = 1.0e100;  // "OVERFLOW IN ODE SYSTEM"
 constexpr double PrintTolerance = 2.220446049250313E-13;
 constexpr int StallLimit = 500;  // the solver's own limit of steps in one call (MXSTEP)
+// Rows of the graphics table per decade of time, for logarithmic time axes.
+constexpr double LogRowsPerDecade = 16.0;
 
 // True when a value of STATE exceeds OverflowLimit in magnitude or is no
 // number (NaN). Looks at every value without stopping early, two at a time
@@ -251,6 +256,8 @@ void INTEGRAT() {
   auto& rp = RunParameters;
   const int nu = rp.UnknownCount;
   FinalState.release();
+  SolutionSamples.clearResults();
+  MaxconPeaks.clear();
 
   // 1-2: plot expressions and the unknowns whose derivatives they use.
   Array1<int> peMarks(1, nu);
@@ -359,14 +366,18 @@ void INTEGRAT() {
 
   // 12: result stores. The plot rows keep only the columns that are read
   // after the integration: with thousands of unknowns and no plot
-  // expression on them, that is the time alone.
+  // expression on them, that is the time alone. Room for MAXPLOTSTEPS rows
+  // at even spacing, as many again for logarithmic time axes (the first
+  // step, the ends of pulses, some rows in every decade of time) and TEND.
   const int prints = std::max(rp.PRINTS, 0);
   const int maxPlot = std::max(rp.MAXPLOTSTEPS, 0);
+  const int extraRows = std::min(maxPlot, INT_MAX - 1 - maxPlot);
+  const int plotRows = nu == 0 ? maxPlot : maxPlot + extraRows + 1;
   try {
     DerivativeTable.allocate(1, nder, 0, prints);
     RPDerivativeValues.allocate(1, nd);
-    PlotDerivativeStore.allocate(0, maxPlot, 1, np);
-    PlotStepStore.allocate(0, maxPlot, 0, nu, PlotStepColumns(nu, pe));
+    PlotDerivativeStore.allocate(0, plotRows, 1, np);
+    PlotStepStore.allocate(0, plotRows, 0, nu, PlotStepColumns(nu, pe));
     PrintTable.allocate(0, nu, 0, prints);
   } catch (const std::bad_alloc&) {
     SetError("PROBLEM TOO BIG FOR MACHINE SIZE");
@@ -377,11 +388,11 @@ void INTEGRAT() {
   // the start row keeps its values as given, the later rows round values
   // below TinyValue to 0.0.
   const std::vector<int>& plotColumns = PlotStepStore.kept();
-  auto storePlotRow = [&](int r, double t, bool rounded) {
+  auto storePlotRow = [&](int r, double t, bool rounded, const double* values) {
     double* row = PlotStepStore.row(r);
     row[0] = t;
     for (std::size_t k = 1; k < plotColumns.size(); ++k) {
-      const double v = state[static_cast<std::size_t>(plotColumns[k] - 1)];
+      const double v = values[static_cast<std::size_t>(plotColumns[k] - 1)];
       row[k] = rounded && std::fabs(v) < TinyValue ? 0.0 : v;
     }
   };
@@ -403,8 +414,18 @@ void INTEGRAT() {
     state[nu - 1] = temp0;
     PrintTable(nu, 0) = temp0;
   }
-  storePlotRow(0, T, false);
+  storePlotRow(0, T, false, state.data());
   rp.BeamOn = rp.RADTIME > 0.0;
+
+  // The MAXCON species see the start and every step.
+  const std::vector<int> maxconSpecies = MaxconSpecies(nu);
+  MaxconPeaks.assign(maxconSpecies.size(), PeakWindow());
+  double lastPeakTime = T;
+  auto feedPeaks = [&](double t) {
+    for (std::size_t e = 1; e < maxconSpecies.size(); ++e)
+      if (maxconSpecies[e] > 0) MaxconPeaks[e].add(t, state[static_cast<std::size_t>(maxconSpecies[e] - 1)]);
+  };
+  feedPeaks(T);
 
   // 14: derivatives at the start.
   F(nu, rp.TSTART, state.data(), derivatives.data());
@@ -412,6 +433,42 @@ void INTEGRAT() {
   for (int d = 1; d <= nder; ++d) DerivativeTable(d, 0) = derivatives[derivativeUnknowns[d] - 1];
   for (int m = 1; m <= np; ++m) PlotDerivativeStore(0, m) = derivatives[plotDerivativeUnknowns[m - 1] - 1];
   for (int m = 1; m <= nd; ++m) RPDerivativeValues(m) = derivatives[RPDerivativeUnknowns(m) - 1];
+
+  // Samples of the solution at the requested times within [TSTART, TEND]:
+  // the plot rows' columns and the derivatives plot expressions use.
+  std::vector<double> sampleTimes;
+  try {
+    for (const double t : SolutionSamples.RequestedTimes)
+      if (t >= rp.TSTART && t <= rp.TEND) sampleTimes.push_back(t);
+    std::sort(sampleTimes.begin(), sampleTimes.end());
+    sampleTimes.erase(std::unique(sampleTimes.begin(), sampleTimes.end()), sampleTimes.end());
+    RequireMemory(static_cast<double>(sampleTimes.size()) * static_cast<double>(plotColumns.size() + np),
+                  sizeof(double));
+  } catch (const std::bad_alloc&) {
+    SetError("PROBLEM TOO BIG FOR MACHINE SIZE");
+    return;
+  }
+  SolutionSamples.Columns = plotColumns;
+  SolutionSamples.DerivativeCount = np;
+  std::size_t nextSample = 0;
+  std::vector<double> sampleDerivatives(static_cast<std::size_t>(nu), 0.0);
+  auto storeSample = [&](double t, double* values) {
+    SolutionSamples.Times.push_back(t);
+    for (std::size_t k = 0; k < plotColumns.size(); ++k) {
+      const double v = k == 0 ? t : values[static_cast<std::size_t>(plotColumns[k] - 1)];
+      SolutionSamples.Values.push_back(k > 0 && std::fabs(v) < TinyValue ? 0.0 : v);
+    }
+    if (np > 0) {
+      F(nu, t, values, sampleDerivatives.data());
+      for (int m = 1; m <= np; ++m)
+        SolutionSamples.Derivatives.push_back(sampleDerivatives[plotDerivativeUnknowns[m - 1] - 1]);
+    }
+  };
+  while (nu > 0 && nextSample < sampleTimes.size() && sampleTimes[nextSample] <= T) {
+    interpolated = state;
+    storeSample(sampleTimes[nextSample++], interpolated.data());
+    if (ErrorSet()) return;
+  }
 
   // Without unknowns nothing is integrated: only the time axes are filled.
   if (nu == 0) {
@@ -442,6 +499,9 @@ void INTEGRAT() {
   double plotInterval = 0.0;  // delta
   double largestStep = 0.0, firstStep = 0.0;
   bool stepped = false;
+  double lastLogBin = -HUGE_VAL;  // the 1/16 decade of time of the last row kept for it
+  int extraRowsUsed = 0;
+  const double* segmentEnd = nullptr;
   long long stepSum = 0, evaluationSum = 0, jacobianSum = 0;
 
   const OdeRhs rhs = F;
@@ -485,8 +545,31 @@ void INTEGRAT() {
     return true;
   };
 
+  // Samples at the requested times the current step has reached: its own
+  // state at its end, else interpolated from the solver's history.
+  auto recordSamples = [&](bool interpolate) -> bool {
+    while (nextSample < sampleTimes.size() && sampleTimes[nextSample] <= T) {
+      const double t = sampleTimes[nextSample++];
+      if (!interpolate || t == T) {
+        interpolated = state;
+      } else {
+        int iflag = 0;
+        DINTDY(t, 0, history, nu, std::span<double>(interpolated), iflag);
+        if (iflag < 0) {
+          SetError("INTERPOLATION FAILURE");
+          CONCA(ErrorText, Fmt("(I4)", {iflag}));
+          return false;
+        }
+      }
+      storeSample(t, interpolated.data());
+      if (ErrorSet()) return false;
+    }
+    return true;
+  };
+
   for (const IntegrationSegment& segment : segments) {
     double tout = segment.TOUT;
+    segmentEnd = &segment.TOUT;
     rp.BeamOn = segment.BeamOn;
 
     // A segment shorter than the solver can resolve (pulses back to back, a
@@ -496,6 +579,7 @@ void INTEGRAT() {
     if (span < 2.0 * DUMACH() * std::max(std::fabs(T), std::fabs(tout))) {
       T = tout;
       rp.SimulationTime = T;
+      if (!recordSamples(false)) return;
       PROGRESSBAR(T);
       if (!recordPrints()) return;
       continue;
@@ -539,20 +623,66 @@ void INTEGRAT() {
         plotInterval = (rp.TEND - rp.TSTART) / maxPlot;
       }
 
-      // At most one plot row per interval of (TEND - TSTART) / MAXPLOTSTEPS.
+      if (!recordSamples(true)) return;
+      if (T > lastPeakTime && !(T > rp.TEND)) {
+        lastPeakTime = T;
+        feedPeaks(T);
+      }
+
+      // Plot rows: at most one per interval of (TEND - TSTART) / MAXPLOTSTEPS;
+      // besides, for logarithmic time axes, the first step, the ends of the
+      // segments (pulse starts and ends) and the first step in every 1/16
+      // decade of time, while room for MAXPLOTSTEPS such rows remains, and
+      // the step that reaches TEND.
+      bool evenRow = false;
       if (plotInterval > 0.0) {
         const double j = std::trunc((T - rp.TSTART) / plotInterval);
         if (j > lastInterval) {
           lastInterval = j;
           if (T > rp.TEND) {
             tout = T;
-          } else if (rp.PlotStepCount < maxPlot) {
-            const int r = ++rp.PlotStepCount;
-            storePlotRow(r, T, true);
-            if (np > 0) {
-              F(nu, T, state.data(), derivatives.data());
-              for (int m = 1; m <= np; ++m) PlotDerivativeStore(r, m) = derivatives[plotDerivativeUnknowns[m - 1] - 1];
-            }
+          } else {
+            evenRow = true;
+          }
+        }
+      }
+      const double logBin = T > 0.0 ? std::floor(LogRowsPerDecade * std::log10(T)) : -HUGE_VAL;
+      // A step across whole sixteenths of a decade (a smooth stretch the
+      // solver crosses in one step) gets rows at their starts, from its own
+      // interpolant, so that a log time axis has points in every decade.
+      if (before > 0.0 && !(T > rp.TEND) && plotInterval > 0.0) {
+        for (double b = std::max(std::floor(LogRowsPerDecade * std::log10(before)), lastLogBin) + 1.0; b < logBin; ++b) {
+          if (extraRowsUsed >= extraRows || rp.PlotStepCount >= plotRows) break;
+          const double tb = std::pow(10.0, b / LogRowsPerDecade);
+          if (!(tb > before && tb < T && tb > PlotStepStore(rp.PlotStepCount, 0))) continue;
+          int iflag = 0;
+          DINTDY(tb, 0, history, nu, std::span<double>(interpolated), iflag);
+          if (iflag < 0) break;
+          const int r = ++rp.PlotStepCount;
+          ++extraRowsUsed;
+          storePlotRow(r, tb, true, interpolated.data());
+          lastLogBin = b;
+          if (np > 0) {
+            F(nu, tb, interpolated.data(), derivatives.data());
+            for (int m = 1; m <= np; ++m) PlotDerivativeStore(r, m) = derivatives[plotDerivativeUnknowns[m - 1] - 1];
+          }
+        }
+      }
+      const int last = rp.PlotStepCount;
+      if (!(T > rp.TEND) && T > PlotStepStore(last, 0) && plotInterval > 0.0) {
+        const bool extra = last == 0 || T == *segmentEnd || logBin > lastLogBin;
+        bool keep = evenRow || T == rp.TEND;
+        if (!keep && extra && extraRowsUsed < extraRows) {
+          keep = true;
+          ++extraRowsUsed;
+        }
+        if (keep && last < plotRows) {
+          const int r = ++rp.PlotStepCount;
+          storePlotRow(r, T, true, state.data());
+          if (T > 0.0) lastLogBin = std::max(lastLogBin, logBin);
+          if (np > 0) {
+            F(nu, T, state.data(), derivatives.data());
+            for (int m = 1; m <= np; ++m) PlotDerivativeStore(r, m) = derivatives[plotDerivativeUnknowns[m - 1] - 1];
           }
         }
       }

@@ -414,8 +414,8 @@ void DLSODA(const OdeRhs& F, int NEQ, std::span<double> Y, double& T, double TOU
       }
       if (h0 == 0.0) {
         const double tdist = std::abs(TOUT - T);
-        const double w0 = std::max(std::abs(T), std::abs(TOUT));
-        if (tdist < 2.0 * S.unitRoundoff * w0) {
+        const double tround = std::max(std::abs(T), std::abs(TOUT));
+        if (tdist < 2.0 * S.unitRoundoff * tround) {
           msg("DLSODA-  TOUT(=R1) TOO CLOSE TO T(=R2) TO START INTEGRATION.", 0, 0, 0, 2, TOUT, T);
           exit = Exit::Illegal;
           return;
@@ -431,8 +431,20 @@ void DLSODA(const OdeRhs& F, int NEQ, std::span<double> Y, double& T, double TOU
         }
         tol = std::max(tol, 100.0 * S.unitRoundoff);
         tol = std::min(tol, 0.001);
+        // The step from the problem's own scales, never from the size of T:
+        // the distance to go and the start derivative set the step the
+        // accuracy allows, the fastest relaxation the one the Adams start
+        // can take (its stability bound at order 1). A quasi-steady state
+        // at T = 1E6 thus starts as the same state at 0 does.
         const double sum = DMNORM(n, yh(2), w.EWT);
-        h0 = 1.0 / std::sqrt(1.0 / (tol * w0 * w0) + tol * sum * sum);
+        h0 = 1.0 / std::sqrt(1.0 / (tol * tdist * tdist) + tol * sum * sum);
+        // History column 3 is free before the first step (there is one
+        // whenever an order above 1 is allowed).
+        const double rate = std::max(S.MXORDN, S.MXORDS) >= 2
+                                ? StartRelaxationRate(n, T, Y.data(), yh(2), w.EWT, yh(3), w.SAVF, w.ACOR, F,
+                                                      S.functionEvaluations)
+                                : 0.0;
+        if (rate > 0.0) h0 = std::min(h0, adamsStabilityBounds[1] / rate);
         h0 = std::min(h0, tdist);
         h0 = std::copysign(h0, TOUT - T);
       }

@@ -51,6 +51,13 @@ void SparseDPRJA(int NEQ, StepWorkspace& w, const OdeRhs& F);
 void SparseDSOLSY(StepWorkspace& w, double* X);
 void DSOLSY(StepWorkspace& w, double* X);
 
+// The rate (1/s) of the fastest relaxation of F at (T, Y) in the weighted
+// max-norm (INVERSEWEIGHTS), estimated from a few difference quotients; 0
+// when none can be made. TRIAL, FTRIAL and Z are scratch vectors of N; F0 is
+// F at (T, Y). EVALUATIONS counts the calls of F.
+double StartRelaxationRate(int n, double t, const double* y, const double* f0, const double* inverseWeights,
+                           double* trial, double* ftrial, double* z, const OdeRhs& F, int& evaluations);
+
 // Adams stability bounds by order (index 1..12).
 inline constexpr double adamsStabilityBounds[13] = {0.0,   0.5,  0.575, 0.55,  0.45,  0.35, 0.25,
                                                     0.20,  0.15, 0.10,  0.075, 0.050, 0.025};

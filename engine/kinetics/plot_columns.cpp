@@ -1,5 +1,5 @@
-// The columns of the plot rows that the graphics table and the maximum
-// concentrations read.
+// The columns of the plot rows that the graphics table reads (the maximum
+// concentrations follow every step of the integration instead).
 #include "engine/kinetics/plot_columns.h"
 
 #include <algorithm>
@@ -54,8 +54,6 @@ std::vector<int> PlotStepColumns(int nu, int count) {
   std::vector<bool> keep(static_cast<std::size_t>(std::max(nu, 0)) + 1, false);
   keep[0] = true;
   for (const int i : PlotExpressionUnknowns(count)) keep[static_cast<std::size_t>(i)] = true;
-  for (const int s : MaxconSpecies(nu))
-    if (s > 0) keep[static_cast<std::size_t>(s)] = true;
   std::vector<int> columns;
   for (std::size_t c = 0; c < keep.size(); ++c)
     if (keep[c]) columns.push_back(static_cast<int>(c));

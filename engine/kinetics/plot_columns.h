@@ -17,8 +17,8 @@ std::vector<int> PlotExpressionUnknowns(int count);
 std::vector<int> MaxconSpecies(int last);
 
 // The columns of PlotStepStore to keep for NU unknowns and the first COUNT
-// plot expressions: the time (0), the unknowns those expressions read and
-// the MAXCON species; ascending.
+// plot expressions: the time (0) and the unknowns those expressions read;
+// ascending.
 std::vector<int> PlotStepColumns(int nu, int count);
 
 }  // namespace solvarion

@@ -13,6 +13,8 @@
 #include "engine/base/common.h"
 #include "engine/base/error_exit.h"
 #include "engine/base/file_names.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/table_real.h"
 #include "engine/base/messages.h"
 #include "engine/base/open_channel.h"
 #include "engine/base/text_routines.h"
@@ -35,7 +37,37 @@ constexpr int kSecondMessageLine = 1411;
 
 std::string Label(int i) { return HEAD(ETOS(PECode(i)), 0, ":"); }
 
+// The digits after the point (4 at least) that tell every two rows of
+// different times apart in the time column.
+int TimeDigits(int rows) {
+  for (int digits = 4; digits < 16; ++digits) {
+    bool apart = true;
+    std::string before = TableReal(GraphicsTable(0, 0), digits + 8, digits);
+    for (int j = 1; j <= rows && apart; ++j) {
+      std::string text = TableReal(GraphicsTable(j, 0), digits + 8, digits);
+      apart = text != before || GraphicsTable(j, 0) == GraphicsTable(j - 1, 0);
+      before = std::move(text);
+    }
+    if (apart) return digits;
+  }
+  return 16;
+}
+
 }  // namespace
+
+bool PlotExpressionValue(int i, double t, std::vector<double>& y, std::vector<double>& work, std::span<const double> d,
+                         double& v) {
+  const int U = RunParameters.UnknownCount;
+  const std::span<const double> ys(y.data(), static_cast<std::size_t>(U));
+  // Refreshable parameters (a temperature, a dose rate ...) at this state.
+  if (RunParameters.RPCount > 0) {
+    F(U, t, y.data(), work.data());
+    RPVALUES(t, ys);
+  }
+  v = 0.0;
+  EVALUATE(KIND_PLOT, i, t, ys, d, v);
+  return !ErrorSet();
+}
 
 void GRAPHTAB() {
   // A message left by an earlier stage stands; the run driver acts on it.
@@ -52,7 +84,7 @@ void GRAPHTAB() {
   std::fill(PERanges.Min.begin(), PERanges.Min.end(), static_cast<double>(1.0e30f));
   std::fill(PERanges.Max.begin(), PERanges.Max.end(), static_cast<double>(-1.0e30f));
 
-  P_MESSAGE("Calculating Plotexpressions for Graphics");
+  P_PHASE("Calculating Plotexpressions for Graphics");
   // Only the unknowns the expressions read are kept in the plot rows (a
   // column not kept fails to read); the others are no number here, so
   // that a value read by mistake could not pass for a concentration.
@@ -71,14 +103,9 @@ void GRAPHTAB() {
       const double t = PlotStepStore(j, 0);
       for (const int s : read) y[static_cast<std::size_t>(s - 1)] = PlotStepStore(j, s);
       for (int m = 1; m <= derivatives; ++m) d[static_cast<std::size_t>(m - 1)] = PlotDerivativeStore(j, m);
-      const std::span<const double> ys(y.data(), static_cast<std::size_t>(U));
-      if (rp.RPCount > 0) {
-        F(U, t, y.data(), work.data());
-        RPVALUES(t, ys);
-      }
       double v = 0.0;
-      EVALUATE(KIND_PLOT, i, t, ys, std::span<const double>(d.data(), static_cast<std::size_t>(derivatives)), v);
-      if (ErrorSet()) return;
+      if (!PlotExpressionValue(i, t, y, work, std::span<const double>(d.data(), static_cast<std::size_t>(derivatives)), v))
+        return;
       if (v <= PERanges.Min(i)) PERanges.Min(i) = v;
       if (v >= PERanges.Max(i)) PERanges.Max(i) = v;
       GraphicsTable(j, i) = v;
@@ -107,8 +134,10 @@ void GRAPHTAB() {
   Channel& out = CH(PLOT_TABLE);
   out.write("('#',A,1X,A)", {rp.RunDateText, CaseBase(Trim(InputFileName))});
   out.write("(A)", {GraphicsTableHeader});
-  const std::string row = "(" + Fmt("(I8)", {E + 1}) + "ES12.4)";
-  P_MESSAGE("Saving graphics table");
+  // The time column has as many digits as its rows need to differ (a short
+  // run late in time: 3600 s + 1 us steps); the other columns ES12.4.
+  const int timeDigits = TimeDigits(N);
+  P_PHASE("Saving graphics table");
   for (int j = 0; j <= N; ++j) {
     // A stop leaves the old table as it was; the run driver reports it.
     if (RunStopRequested()) {
@@ -116,12 +145,12 @@ void GRAPHTAB() {
       return;
     }
     if (N > 0) PROGRESS(3 * N + j, 4 * N);
-    std::vector<FItem> items;
-    items.reserve(static_cast<std::size_t>(E) + 1);
-    for (int k = 0; k <= E; ++k) items.emplace_back(GraphicsTable(j, k));
-    out.write(row, items);
+    std::string row = TableReal(GraphicsTable(j, 0), timeDigits + 8, timeDigits);
+    for (int k = 1; k <= E; ++k) row += TableReal(GraphicsTable(j, k), 12, 4);
+    out.writeLine(row);
   }
-  if (!out.close()) SetError("PLOT TABLE FILE COULD NOT BE WRITTEN COMPLETELY");
+  // Put in place with the report and the save file, or not at all.
+  if (!out.finish()) SetError("PLOT TABLE FILE COULD NOT BE WRITTEN COMPLETELY");
 }
 
 }  // namespace solvarion

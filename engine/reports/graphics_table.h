@@ -2,7 +2,9 @@
 // kept in memory (GraphicsTable, PERanges, GraphicsTableHeader) and written
 // as the file <base>.tbl.
 #pragma once
+#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/base/arrays.h"
 
@@ -22,6 +24,14 @@ extern PERangesRecord PERanges;
 // report gives it: what a graph of the table names. Blank with no table.
 extern std::string GraphicsTableSource;
 extern std::string GraphicsTableDate;
+
+// Plot expression I at time T as the graphics table computes it: Y holds
+// the unknowns (at least max(NU, 1) values; those no plot expression reads
+// may be no number), WORK as many values of scratch, D the derivatives
+// that plot expressions use (PlotDerivativeStore's columns). False with
+// ErrorText set when the evaluation fails.
+bool PlotExpressionValue(int i, double t, std::vector<double>& y, std::vector<double>& work, std::span<const double> d,
+                         double& v);
 
 // Evaluates the plot expressions and writes the graphics table file.
 // Errors (evaluation, open, incomplete write) are left in ErrorText.

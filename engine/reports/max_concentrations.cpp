@@ -1,6 +1,7 @@
-// MAXICONC: the largest concentration of each MAXCON species over the
-// stored plotter rows, refined by the parabola through the best row and its
-// neighbours (MAXTRI) so that a peak between two rows is not cut off;
+// MAXICONC: the largest concentration of each MAXCON species over every
+// step of the integration (the ends of pulses among them, whatever rows the
+// graphics table keeps), refined by the parabola through the best step and
+// its neighbours (MAXTRI) so that a peak between two steps is not cut off;
 // not across a switch of the beam, where the solution is not smooth.
 #include "engine/reports/max_concentrations.h"
 
@@ -12,6 +13,7 @@
 #include "engine/input/translation.h"
 #include "engine/kinetics/integration.h"
 #include "engine/kinetics/plot_columns.h"
+#include "engine/kinetics/solution_samples.h"
 #include "engine/reports/report_support.h"
 
 namespace solvarion {
@@ -50,11 +52,10 @@ void MAXICONC() {
   const RunParametersRecord& rp = RunParameters;
   out.write("(/,/,1X,17('='),' MAXIMUM CONCENTRATIONS ',18('='))");
   out.write("()");
-  const int steps = rp.PlotStepCount;
-  const std::vector<int> species = MaxconSpecies(PlotStepStore.ubound2());
+  const std::vector<int> species = MaxconSpecies(rp.SpeciesCount);
   // Where the beam switches on or off the solution has a kink: a parabola
   // across it runs past the true maximum (a peak at the end of a pulse),
-  // so rows that bracket a switch keep their largest stored value.
+  // so steps that bracket a switch keep their largest value.
   std::vector<double> switches;
   for (const IntegrationSegment& segment : IntegrationSegments())
     if (segment.TOUT < rp.TEND) switches.push_back(segment.TOUT);
@@ -65,21 +66,17 @@ void MAXICONC() {
   for (int e = 1; e < static_cast<int>(species.size()); ++e) {
     const std::string entry = reports::Entry(MaxconList, e);
     const int s = species[static_cast<std::size_t>(e)];
-    if (s == 0) continue;
+    if (s == 0 || e >= static_cast<int>(MaxconPeaks.size())) continue;
+    const PeakWindow::Points w = MaxconPeaks[static_cast<std::size_t>(e)].window();
+    if (w.count == 0) continue;
 
-    int m = 0;
-    for (int r = 1; r <= steps; ++r)
-      if (PlotStepStore(r, s) > PlotStepStore(m, s)) m = r;
-    double tmax = PlotStepStore(m, 0);
-    double ymax = PlotStepStore(m, s);
-    if (steps >= 2) {
-      const int start = m == 0 ? 0 : (m == steps ? steps - 2 : m - 1);
-      const double T[3] = {PlotStepStore(start, 0), PlotStepStore(start + 1, 0), PlotStepStore(start + 2, 0)};
-      const double Y[3] = {PlotStepStore(start, s), PlotStepStore(start + 1, s), PlotStepStore(start + 2, s)};
+    double tmax = w.t[w.best];
+    double ymax = w.y[w.best];
+    if (w.count == 3) {
       double tv = tmax, yv = ymax;
-      MAXTRI(T, Y, tv, yv);
+      MAXTRI(w.t, w.y, tv, yv);
       if (ErrorSet()) return;
-      if (!kinkInside(T[0], T[2])) {
+      if (!kinkInside(w.t[0], w.t[2])) {
         tmax = tv;
         ymax = yv;
       }

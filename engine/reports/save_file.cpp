@@ -180,9 +180,10 @@ void ENDSAV() {
   }
   out.writeLine("***");
   out.writeLine("*** ENDSAVE ... END OF SAVE FILE");
-  // Closed here so that a file that could not be written completely ends
-  // the run as an error instead of passing for a restart file.
-  if (!out.close()) SetError("SAVE FILE COULD NOT BE WRITTEN COMPLETELY");
+  // Written out here so that a file that could not be written completely
+  // ends the run as an error instead of passing for a restart file; it is
+  // put in place with the report and the graphics table, or not at all.
+  if (!out.finish()) SetError("SAVE FILE COULD NOT BE WRITTEN COMPLETELY");
 }
 
 }  // namespace solvarion

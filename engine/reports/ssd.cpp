@@ -1,12 +1,16 @@
-// SSDCALC: for each SSD(DFn,PEm) command, the plot expression's column of
-// the graphics table is interpolated linearly at the times of the data
-// file, and the squared differences to the measured values are summed. The
-// data file is read as the graph reads it (data_file_rows.h).
+// SSDCALC: for each SSD(DFn,PEm) command, the plot expression is evaluated
+// at the times of the data file on the solution there (sampled by the
+// integration from the solver's own interpolant, not read off the thinned
+// rows of the graphics table), and the squared differences to the measured
+// values are summed. The data file is read as the graph reads it
+// (data_file_rows.h).
 #include "engine/reports/ssd.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,14 +23,33 @@
 #include "engine/base/open_channel.h"
 #include "engine/base/text_routines.h"
 #include "engine/kinetics/expressions.h"
+#include "engine/kinetics/solution_samples.h"
+#include "engine/reports/graphics_table.h"
 #include "engine/reports/report_support.h"
 
 namespace solvarion {
 
 namespace {
 
-// The reading at TIME of column K of the graphics table: linear between
-// the stored steps; false when TIME lies outside them.
+// Plot expression K on the sample of the solution at TIME (row S of
+// SolutionSamples); false with ErrorText set when it does not evaluate.
+bool SampleValue(int s, double time, int k, double& value) {
+  const SolutionSampleRecord& samples = SolutionSamples;
+  const int U = RunParameters.UnknownCount;
+  std::vector<double> y(static_cast<std::size_t>(std::max(U, 1)), std::numeric_limits<double>::quiet_NaN());
+  std::vector<double> work(y.size(), 0.0);
+  const std::size_t width = samples.Columns.size();
+  for (std::size_t c = 1; c < width; ++c)
+    y[static_cast<std::size_t>(samples.Columns[c] - 1)] = samples.Values[static_cast<std::size_t>(s) * width + c];
+  const auto nd = static_cast<std::size_t>(samples.DerivativeCount);
+  const std::span<const double> d(samples.Derivatives.data() + static_cast<std::size_t>(s) * nd, nd);
+  return PlotExpressionValue(k, time, y, work, d, value);
+}
+
+// The model's value at TIME of plot expression K: on the solution sampled
+// there, or (a time the integration was not asked for) linear between the
+// stored rows of the graphics table; false when TIME lies outside the
+// stored rows, and with ErrorText set when the expression fails.
 bool ModelValue(double time, int k, double& value) {
   const int N = RunParameters.PlotStepCount;
   int r = 0;
@@ -36,11 +59,20 @@ bool ModelValue(double time, int k, double& value) {
       break;
     }
   if (r == 0 || time < GraphicsTable(0, 0)) return false;
+  if (const int s = SolutionSamples.find(time); s >= 0) return SampleValue(s, time, k, value);
   const double t0 = GraphicsTable(r - 1, 0), y0 = GraphicsTable(r - 1, k);
   const double t1 = GraphicsTable(r, 0), y1 = GraphicsTable(r, k);
   // Two stored steps at one time: the later value holds from that time on.
   value = t1 == t0 ? y1 : y0 + (y1 - y0) * (time - t0) / (t1 - t0);
   return true;
+}
+
+// The message for the line of LINES that ended the readings of PATH before
+// the end of the file; empty when only blank lines follow them.
+std::string UnreadLineMessage(const std::vector<std::string>& lines, const std::string& path) {
+  const DataFileLayout layout = AnalyseDataFile(lines);
+  if (!DataEndsOnAnUnreadLine(lines, layout)) return {};
+  return "ERROR READING DATA FILE: LINE " + std::to_string(layout.end + 1) + " OF " + path;
 }
 
 // Sum of squared deviations of the data file (open on EXPERIMENTAL) from
@@ -57,8 +89,8 @@ bool SumOfSquares(Channel& data, int k, double& sum) {
   const DataFileLayout layout = AnalyseDataFile(lines);
   // A line that does not read (a text line, a bad value) would leave the
   // sum short without a word: only a blank line ends the readings.
-  if (DataEndsOnAnUnreadLine(lines, layout)) {
-    ErrorText = "ERROR READING DATA FILE: LINE " + std::to_string(layout.end + 1) + " OF " + path;
+  if (std::string message = UnreadLineMessage(lines, path); !message.empty()) {
+    ErrorText = message;
     return false;
   }
   // Not one reading: a sum of 0 would read as a perfect fit.
@@ -77,7 +109,7 @@ bool SumOfSquares(Channel& data, int k, double& sum) {
     ReadDataRow(lines[line], layout.columns, row);
     double m = 0.0;
     if (!ModelValue(row[0], k, m)) {
-      ErrorText = "TIME VALUE IN DATA FILE OUT OF RANGE";
+      if (!ErrorSet()) ErrorText = "TIME VALUE IN DATA FILE OUT OF RANGE";
       return false;
     }
     sum += (m - row[1]) * (m - row[1]);
@@ -89,42 +121,57 @@ bool SumOfSquares(Channel& data, int k, double& sum) {
   return true;
 }
 
-}  // namespace
+// The file of data-file line DF (its DFn line's file, found beside the
+// case).
+std::string DataFilePath(const std::string& df) {
+  return CaseRelativePath(Trim(df.substr(df.find(':') + 1)), Trim(InputFileName));
+}
 
-namespace {
+// SSD command S read as the run reads it: the entry DF of DFLines and the
+// entry K of PECode it names (0 when not there), or the message that
+// refuses it.
+struct SSDParts {
+  int df = 0, k = 0;
+  std::string message;
+};
 
-// Command I resolved as the run resolves it: its data file DF (the entry of
-// DFLines) and its plot expression K (the entry of PECode). False with
-// ErrorText and ErrorLine set when either is not there.
-bool ResolveSSD(int i, int& df, int& k) {
+SSDParts ReadSSDCommand(const std::string& S) {
   const RunParametersRecord& rp = RunParameters;
-  const int plotExpressions = PECode.allocated() ? std::min(rp.PELineCount, PECode.ubound()) : 0;
-  const std::string S = reports::Entry(SSDCommands, i);
-  auto fail = [&](const std::string& message) {
-    SetError(message, S);
-    return false;
-  };
+  SSDParts parts;
   const std::size_t open = S.find('(');
   const std::string A = open == std::string::npos ? S : S.substr(open + 1);
   const std::size_t comma = A.find(',');
-  if (comma == std::string::npos) return fail("ILLEGAL SSD COMMAND:");
+  if (comma == std::string::npos) return {0, 0, "ILLEGAL SSD COMMAND:"};
   std::string dataFile = A.substr(0, comma) + ":";
   CAPS(dataFile);
-  if (!CEQUAL(dataFile, "DF")) return fail("DATA FILE COULD NOT BE RETRIEVED");
-  df = 0;
-  for (int j = 1; j <= reports::Filled(DFLines, rp.DFLineCount) && df == 0; ++j)
-    if (CEQUAL(DFLines(j), dataFile)) df = j;
-  if (df == 0) return fail("DATA FILE COULD NOT BE RETRIEVED");
+  if (!CEQUAL(dataFile, "DF")) return {0, 0, "DATA FILE COULD NOT BE RETRIEVED"};
+  for (int j = 1; j <= reports::Filled(DFLines, rp.DFLineCount) && parts.df == 0; ++j)
+    if (CEQUAL(DFLines(j), dataFile)) parts.df = j;
+  if (parts.df == 0) return {0, 0, "DATA FILE COULD NOT BE RETRIEVED"};
   const std::string rest = Trim(A.substr(comma + 1));
   const std::size_t close = rest.find(')');
-  if (close == std::string::npos || close + 1 != rest.size()) return fail("ILLEGAL SSD COMMAND:");
+  if (close == std::string::npos || close + 1 != rest.size()) return {parts.df, 0, "ILLEGAL SSD COMMAND:"};
   std::string plot = rest.substr(0, close) + ":";
   CAPS(plot);
-  if (!CEQUAL(plot, "PE")) return fail("PLOT EXPRESSION COULD NOT BE RETRIEVED");
-  k = 0;
-  for (int j = 1; j <= plotExpressions && k == 0; ++j)
-    if (CEQUAL(ETOS(PECode(j)), plot)) k = j;
-  if (k == 0) return fail("PLOT EXPRESSION COULD NOT BE RETRIEVED");
+  if (!CEQUAL(plot, "PE")) return {parts.df, 0, "PLOT EXPRESSION COULD NOT BE RETRIEVED"};
+  const int plotExpressions = PECode.allocated() ? std::min(rp.PELineCount, PECode.ubound()) : 0;
+  for (int j = 1; j <= plotExpressions && parts.k == 0; ++j)
+    if (CEQUAL(ETOS(PECode(j)), plot)) parts.k = j;
+  if (parts.k == 0) parts.message = "PLOT EXPRESSION COULD NOT BE RETRIEVED";
+  return parts;
+}
+
+// Command I resolved as the run resolves it; false with ErrorText and
+// ErrorLine set when its data file or plot expression is not there.
+bool ResolveSSD(int i, int& df, int& k) {
+  const std::string S = reports::Entry(SSDCommands, i);
+  const SSDParts parts = ReadSSDCommand(S);
+  if (!parts.message.empty()) {
+    SetError(parts.message, S);
+    return false;
+  }
+  df = parts.df;
+  k = parts.k;
   return true;
 }
 
@@ -134,6 +181,44 @@ void CheckSSDCommands() {
   const int count = reports::Filled(SSDCommands, RunParameters.SSDCommandCount);
   int df = 0, k = 0;
   for (int i = 1; i <= count && !ErrorSet(); ++i) ResolveSSD(i, df, k);
+}
+
+std::vector<double> SSDReadingTimes() {
+  std::vector<double> times;
+  const int count = reports::Filled(SSDCommands, RunParameters.SSDCommandCount);
+  for (int i = 1; i <= count; ++i) {
+    const int df = ReadSSDCommand(reports::Entry(SSDCommands, i)).df;
+    if (df == 0) continue;
+    Channel data;
+    if (!data.open(DataFilePath(DFLines(df)), true)) continue;
+    std::vector<std::string> lines;
+    if (!ReadDataFileLines(data, lines)) continue;
+    const DataFileLayout layout = AnalyseDataFile(lines);
+    std::vector<double> row;
+    for (int r = 0; r < layout.rows; ++r)
+      if (ReadDataRow(lines[layout.firstRow + static_cast<std::size_t>(r)], std::max(layout.columns, 1), row))
+        times.push_back(row[0]);
+  }
+  return times;
+}
+
+void CHECK_DATA_FILES() {
+  if (ErrorSet()) return;
+  const int count = reports::Filled(DFLines, RunParameters.DFLineCount);
+  for (int j = 1; j <= count; ++j) {
+    const std::string& df = DFLines(j);
+    const std::string path = DataFilePath(df);
+    Channel data;
+    if (!data.open(path, true)) continue;
+    std::vector<std::string> lines;
+    const bool whole = ReadDataFileLines(data, lines);
+    data.close();
+    if (!whole) continue;  // a stop: the run driver reports it
+    if (std::string message = UnreadLineMessage(lines, path); !message.empty()) {
+      SetError(message, df);
+      return;
+    }
+  }
 }
 
 void SSDCALC() {
@@ -154,10 +239,7 @@ void SSDCALC() {
       SetError("PLOT EXPRESSION COULD NOT BE RETRIEVED", S);
       return;
     }
-    const std::string& dfLine = DFLines(df);
-    ExperimentalFileName = Trim(dfLine.substr(dfLine.find(':') + 1));
-
-    ExperimentalFileName = CaseRelativePath(ExperimentalFileName, Trim(InputFileName));
+    ExperimentalFileName = DataFilePath(DFLines(df));
     OPENCH(EXPERIMENTAL);
     Channel& data = CH(EXPERIMENTAL);
     if (ErrorSet()) {

@@ -1,6 +1,7 @@
 // Sums of squared deviations between plot expressions and experimental data
 // files (SSD commands).
 #pragma once
+#include <vector>
 
 namespace solvarion {
 
@@ -11,5 +12,17 @@ void SSDCALC();
 // plot expression must be there), before any integration: the first that
 // is not, in ErrorText with the command in ErrorLine.
 void CheckSSDCommands();
+
+// The times of the readings of every data file an SSD command names, for
+// the integration to sample the solution there (SolutionSamples). A file
+// that cannot be read adds nothing: SSDCALC reports it.
+std::vector<double> SSDReadingTimes();
+
+// Reads every data file the case names (DFn lines), summed or only drawn,
+// by the rule of the sums: a line that is no reading among or after the
+// readings stops the run with "ERROR READING DATA FILE: LINE n OF <file>"
+// and the DF line. A file that cannot be opened is left to the commands
+// that use it.
+void CHECK_DATA_FILES();
 
 }  // namespace solvarion

@@ -17,9 +17,11 @@
 #include "engine/base/messages.h"
 #include "engine/input/case_reader.h"
 #include "engine/reports/graphics_table.h"
+#include "engine/kinetics/solution_samples.h"
 #include "engine/reports/isotope_tables.h"
 #include "engine/reports/ssd.h"
 #include "engine/run/initglob.h"
+#include "engine/run/run_finish.h"
 #include "engine/run/stages.h"
 
 namespace solvarion {
@@ -108,6 +110,13 @@ bool TranslateCase(const std::string& file) {
   CHEMINP();
   if (ErrorSet()) return false;
   TABTTEMP();
+  if (ErrorSet()) return false;
+  // The case is read whole as the run reads it: the checks the run makes
+  // before its integration (expressions to the evaluator's limits, every
+  // data file, the SSD commands' files and expressions) belong to it.
+  CheckIntegrationInput();
+  CHECK_DATA_FILES();
+  CheckSSDCommands();
   return !ErrorSet();
 }
 
@@ -136,6 +145,13 @@ void MASTER() {
   Test();
   TABTTEMP();
   Test();
+  // Everything the case names is checked before the integration: the
+  // expressions to the evaluator's limits, and every data file, summed or
+  // only drawn, by the one rule of its reader.
+  CheckIntegrationInput();
+  Test();
+  CHECK_DATA_FILES();
+  Test();
   PROBSTAT();
   if (RunParameters.DIFFEQ) {
     PRDIFFEQ();
@@ -146,8 +162,14 @@ void MASTER() {
   CheckSSDCommands();
   Test();
   P_MESSAGE("Calculating " + Trim(RunCaseName));
+  // The sums of squared deviations compare with the solution at the times
+  // of their readings: the integration samples it there.
+  SolutionSamples.RequestedTimes = SSDReadingTimes();
   INTEGRAT();
   Test();
+  // The report's tables take their time with a large case: a phase of its
+  // own, without an estimate of the time left.
+  P_PHASE("Writing report");
   RESULTS();
   Test();
   if (RunParameters.MaxconCount > 0) MAXICONC();
@@ -155,14 +177,14 @@ void MASTER() {
   if (RunParameters.IsotopesPresent) {
     out.write("(/,/,1X,17('='),' OUTPUT TABLES: ISOTOPES ',17('='))");
     PROGRESS(-1, 0);
-    P_MESSAGE("Saving isotope results for Graphics");
+    P_PHASE("Saving isotope results for Graphics");
     ISORESUL();
   }
   if (RunParameters.SAVE) {
     OPENCH(SAVE_CHANNEL);
     Test();
     ENDSAV();
-    if (!CH(SAVE_CHANNEL).close() && !ErrorSet())
+    if (!CH(SAVE_CHANNEL).finish() && !ErrorSet())
       ErrorText = "SAVE FILE COULD NOT BE WRITTEN COMPLETELY";
     Test();
   }
@@ -237,14 +259,45 @@ RunOutcome RunCase(const std::string& casePath) {
   // The name is used as given: a blank at its end or a name longer than the
   // engine keeps is refused, never trimmed or cut into another file's name.
   const std::string& path = casePath;
+  // The run's outputs of an earlier run are nothing of this one's.
+  CH(PLOT_TABLE).forget();
+  CH(SAVE_CHANNEL).forget();
   auto finish = [&] {
-    // The error exit may have closed the report already: its failure stays
-    // on the channel until the next open.
-    const bool written = CH(OUTPUT).close() && !CH(OUTPUT).failed();
-    if (!written && outcome.reportOpened && !outcome.completed) {
-      // The old report is kept: the error block must not send the user to it.
-      outcome.errorBlock.push_back(" REPORT FILE COULD NOT BE WRITTEN COMPLETELY");
-      outcome.errorBlock.push_back(" " + outcome.reportPath);
+    Channel& report = CH(OUTPUT);
+    Channel& table = CH(PLOT_TABLE);
+    if (outcome.completed && report.isOpen()) {
+      // The end line and the sums of squared deviations go into the files
+      // before they are put in place, so that all of them land or none.
+      report.writeLine(std::string(17, '-') + " End of Chem " + std::string(24, '-'));
+      if (table.held() && !AppendSSDLines(table.heldPath())) table.discard(errno != 0 ? errno : EIO);
+    }
+    // The report, the graphics table and the save file are put in place
+    // together: when one could not be written whole, every old file stays.
+    // The error exit has done so already: its failure stays on the channel
+    // until the next open.
+    const TogetherOutcome together = CommitTogether({&report, &table, &CH(SAVE_CHANNEL)});
+    const bool written = !report.broken() && together.whole;
+    if (!report.broken() && !together.whole && outcome.completed) {
+      // Another output broke: the run did not complete, the block says why.
+      const std::string kind = together.broken == &table ? "PLOT TABLE" : "SAVE";
+      SetError(kind + " FILE COULD NOT BE WRITTEN COMPLETELY", together.broken->path());
+      outcome.completed = false;
+      outcome.errorExit = true;
+      outcome.errorBlock = {" SOLVARION ERROR STOP:", " " + ErrorText};
+      AppendKeptLines(outcome.errorBlock, together);
+      RunResult = false;
+      RunError = true;
+      std::string text = StoppedWithoutReportText;
+      for (const std::string& line : outcome.errorBlock) text += "\r" + Trim(line);
+      ERRORS(text);
+      return;
+    }
+    if (!written && outcome.reportOpened && !outcome.completed && report.broken()) {
+      // The old report is kept: the error block must not send the user to it
+      // (the error exit has named the files kept already).
+      bool told = false;
+      for (const std::string& line : outcome.errorBlock) told = told || line.rfind(" OLD FILES KEPT", 0) == 0;
+      if (!told) AppendKeptLines(outcome.errorBlock, together);
       WARN("Unable to write the report " + outcome.reportPath + "\r" + FileErrorText(CH(OUTPUT).error()));
     }
     // A report that could not be written completely is no completed run.
@@ -253,6 +306,7 @@ RunOutcome RunCase(const std::string& casePath) {
       outcome.completed = false;
       outcome.errorExit = true;
       outcome.errorBlock = {" SOLVARION ERROR STOP:", " " + ErrorText, " " + outcome.reportPath};
+      AppendKeptLines(outcome.errorBlock, together);
       RunResult = false;
       RunError = true;
       ERRORS(StoppedWithoutReportText);

@@ -5,6 +5,7 @@
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
+#include "engine/base/table_real.h"
 #include "engine/base/messages.h"
 
 namespace solvarion {
@@ -29,7 +30,7 @@ bool AppendSSDLines(const std::string& tablePath) {
   table.write("(A,T50,A)", {"# SSD command", "SSD value"});
   // A command reaching column 47 is overwritten there by its value.
   for (int i = 1; i <= count; ++i)
-    table.write("(2X,A,T47,ES14.7)", {Trim(SSDCommands(i)), SSDValues(i)});
+    table.write("(2X,A,T47,A)", {Trim(SSDCommands(i)), TableReal(SSDValues(i), 14, 7)});
   return table.close();
 }
 

@@ -11,7 +11,6 @@
 #include "engine/base/text_routines.h"
 #include "engine/base/time_overrides.h"
 #include "engine/run/run_driver.h"
-#include "engine/run/run_finish.h"
 
 namespace solvarion {
 
@@ -61,8 +60,9 @@ RunReport RunAndFinish(const RunRequest& request) {
     report.end = RunEnd::NoReport;
   } else if (outcome.completed && RunResult && !RunError) {
     report.end = RunEnd::Completed;
-    report.endLineWritten = AppendReportEndLine(report.reportPath);
-    report.ssdLinesWritten = AppendSSDLines(report.tablePath);
+    // Written by the run before its files were put in place.
+    report.endLineWritten = true;
+    report.ssdLinesWritten = true;
   } else {
     // The user's stop ends the run through the error exit too
     // ("Calculation stopped by user"); StopRequest tells it from a failure.

@@ -25,5 +25,6 @@ void ISORESUL();  // isotope tables
 void ENDSAV();    // restart save file (SAVE channel open)
 void GRAPHTAB();  // graphics table and GraphicsTable
 void SSDCALC();   // sums of squared deviations
+void CHECK_DATA_FILES();  // every data file read before the integration
 
 }  // namespace solvarion

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/base/common.h"
@@ -70,6 +71,23 @@ int NewItem(int op, const std::string& left, const std::string& right, const std
   return t.count;
 }
 
+// A base of a power that must be shown in parentheses so that the power is
+// read as it is computed: a leading sign (the run reads -A^2 as (-A)^2) and
+// a charged species (OH[-]^2 is (OH-)^2, not OH to the power -2).
+bool BaseNeedsGroup(const std::string& left) {
+  if (left.empty()) return false;
+  if (left[0] == '-' || left[0] == '+') return true;
+  if (left.find("[p") != std::string::npos || left.find("[m") != std::string::npos) return true;
+  if (left[0] == '#' && left.size() > 1 && left.find_first_not_of("0123456789", 1) == std::string::npos) {
+    const int k = std::atoi(left.c_str() + 1);
+    if (k >= 1 && k <= SpeciesTotal()) {
+      const std::string& name = SpeciesNames(k);
+      return name.find("[+") != std::string::npos || name.find("[-") != std::string::npos;
+    }
+  }
+  return false;
+}
+
 // Split of T in two at P with operator CODE; T becomes the item's reference
 // (behind a kept unmatched "(" when KEEPOPEN). With a full table the parts
 // stay as text around the operator character.
@@ -77,6 +95,9 @@ void SplitInTwo(std::string& t, std::size_t p, int code, bool keepOpen) {
   const std::size_t s = keepOpen ? 1 : 0;
   std::string left = t.substr(s, p - s);
   ANALYZEEXPRESSION(left);
+  if (code == op_power && BaseNeedsGroup(left)) {
+    if (const int group = NewItem(op_group, "", left, "(" + left + ")")) left = ItemReference(group);
+  }
   std::string right = t.substr(p + 1);
   std::string shownRight = right;
   if (!right.empty() && (right[0] == '-' || right[0] == '+')) {

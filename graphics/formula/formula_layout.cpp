@@ -239,6 +239,7 @@ void DrawText(const std::string& text, int x, int y, int& xend, int level, int b
   xend = x;
   if (level < 0 || !FormulaDrawState.DrawDC) return;
   FormulaDrawState.TopY = std::min(FormulaDrawState.TopY, y);
+  FormulaDrawState.BottomY = std::max(FormulaDrawState.BottomY, y + LevelHeights(level));
   const std::size_t p = FindReference(text, bound);
   if (p == std::string::npos) {
     DrawPlain(text, x, y, xend, level);

@@ -96,6 +96,8 @@ std::string PrepareExpression(Canvas& dc, const std::string& text, const std::st
 int DrawExpressionPass(Canvas& dc, const std::string& root, int x, int y) {
   FormulaDrawState.DrawDC = &dc;
   FormulaDrawState.TopY = y;
+  FormulaDrawState.BottomY = y;
+  FormulaDrawState.OriginY = y;
   int xend = x;
   DRAWITEM(root, x, y, xend, 0);
   return xend - x;
@@ -110,7 +112,7 @@ void DrawExpression(DialogObject& dialog, int id, const std::string& text, int, 
   // enabled only once this page has drawn one.
   FormulaDrawState.RootText.clear();
   FormulaDrawState.FormulaWidth = 0;
-  FormulaDrawState.TopY = 0;
+  FormulaDrawState.TopY = FormulaDrawState.BottomY = FormulaDrawState.OriginY = 0;
   DLGPUTLOGICAL(dialog, SaveFormulaButton, false, dlg_enabled);
   auto* label = qobject_cast<QLabel*>(dialog.widget(id));
   if (!label || label->width() <= 0 || label->height() <= 0) return;
@@ -183,6 +185,7 @@ void SAVEFORMULA(DialogObject& dialog, int, int kind) {
   const int tab = ShownTab();
   std::string label, body;
   int frameWidth = 0, frameHeight = 0;
+  int formulaTop = 0, formulaHeight = 0;  // an expression's extent about its start line
   const bool reactions = tab == TabOf(105);
   if (reactions) {
     const std::string& r = solvarion::FormulaTexts[1];
@@ -203,6 +206,8 @@ void SAVEFORMULA(DialogObject& dialog, int, int kind) {
     DialogObject& page = DialogTable[tab == TabOf(142) ? 142 : tab == TabOf(143) ? 143 : 138];
     DRAWEXPRESSION(page, 1016, text, 0, 0);
     body = FormulaDrawState.RootText;
+    formulaTop = FormulaDrawState.TopY - FormulaDrawState.OriginY;
+    formulaHeight = FormulaDrawState.BottomY - FormulaDrawState.TopY;
     if (Trim(body).empty()) return;
     frameWidth = FormulaDrawState.FormulaWidth * 32;
     if (tab == TabOf(142)) {
@@ -234,6 +239,8 @@ void SAVEFORMULA(DialogObject& dialog, int, int kind) {
   // that margin on both sides, so that nothing at its end (a last raised
   // power) falls outside.
   frameWidth += 2 * FormulaIndent * 32;
+  // The frame is the formula area's height, or higher when the formula is.
+  if (!reactions) frameHeight = std::max(frameHeight, (formulaHeight + 2 * FormulaIndent) * 32);
   // The reference device is the screen of the formula area.
   QWidget* area = dialog.widget(1016);
   const double dpi = area ? area->logicalDpiX() : 96.0;
@@ -247,10 +254,11 @@ void SAVEFORMULA(DialogObject& dialog, int, int kind) {
   }
   emf.setPen(0, static_cast<int>(dpi / 20 * 0.0254), PenStyle::Solid);
   emf.setTextColour(0);
-  // The formula's top line as on the screen; the reaction view has no top
-  // of its own, so a reaction starts at the top of its frame.
-  const int top = reactions ? 0 : FormulaDrawState.TopY;
-  int x = FormulaIndent, y = static_cast<int>(top + 0.8 * S);
+  // A reaction starts at the top of its frame; an expression is placed so
+  // that its highest text (a numerator in parentheses, a raised power) is
+  // inside the frame, the frame as high as the whole formula.
+  int x = FormulaIndent, y = static_cast<int>(0.8 * S);
+  if (!reactions) y = FormulaIndent - formulaTop;
   if (reactions) {
     MakeReactionFonts(emf, FormulaFontFace(), S);
     PLOTFORMULA(emf, x, y, body);

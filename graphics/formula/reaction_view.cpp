@@ -89,7 +89,7 @@ void DrawArea(DialogObject& page, int id, Draw draw) {
 
 int FormulaFontPoints() {
   long long points = 0;
-  if (!ReadFortranInt(Trim(Settings.Fonts[FormulaFont].Size), points) || points < 1 || points > 200) return 12;
+  if (!ReadFortranInt(Trim(Settings.Fonts[FormulaFont].Size), points) || points < 1 || points > LargestFontSize) return 12;
   return static_cast<int>(points);
 }
 

@@ -4,7 +4,9 @@
 // its worker and then leave.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <tuple>
@@ -18,6 +20,8 @@
 #include "app/commands/file_dialogs.h"
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
+#include "app/services/timers.h"
+#include "app/window/arrival.h"
 #include "app/window/shell.h"
 #include "app_test_support.h"
 #include "case/case_document.h"
@@ -219,7 +223,7 @@ TEST_F(CaseGate, StartWithoutIniFileSavesTheChangedCaseFirst) {
   edtest::ChooseFile(saved);
   press::Menu(30027);
   ASSERT_TRUE(fs::exists(saved));
-  EXPECT_NE(apptest::ReadAll(saved).find("TEND=2.0000000"), std::string::npos);
+  EXPECT_NE(apptest::ReadAll(saved).find("TEND=2E-04"), std::string::npos);
   EXPECT_FALSE(CaseChanged);
 }
 
@@ -313,4 +317,134 @@ TEST_F(ExitDuringARun, TheCloseBoxDuringAJobStopsTheJobAndLeaves) {
   // The stop was asked for: the job was interrupted, and no error box came.
   EXPECT_TRUE(edtest::Has(lines, "Job interrupted, no result table"));
   EXPECT_FALSE(edtest::Has(port->shown, "Solvarion stopped after error - see Report"));
+}
+
+// The case file shown on the Text Output page changes on disk while the
+// window holds edits of its own: the watch asks about reading it again and
+// then passes the gate, which says that the window's changes are lost. Cancel
+// keeps them; No reads the file changed outside and the changes go.
+TEST_F(CaseGate, AReadAfterAnOutsideChangeAsksFirstAndCancelKeepsTheEdit) {
+  auto port = edtest::Script();
+  std::shared_ptr<apptest::RecordingPort> recording = port;
+  ChangedCase(recording);
+  if (HasFatalFailure()) return;
+  const fs::path file = dir_ / "first-case.slc";
+  const auto changeOutside = [&](const std::string& line) {
+    std::ofstream(file, std::ios::app) << line << "\n";
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(10));
+  };
+  const int arrivals = ArrivalCount();
+  press::Menu(30008);  // Show original Case file: the watch starts
+  ASSERT_TRUE(TimerPending(TimerProc::U));
+  changeOutside("* changed outside");
+  port->asked.clear();
+  port->answers = {'Y', 'C'};
+  ASSERT_TRUE(apptest::SpinUntil([] { return !TimerPending(TimerProc::U); }));
+  apptest::Spin(30);
+  ASSERT_EQ(port->asked.size(), 2u);
+  EXPECT_EQ(port->asked[0], "The casefile has been modified outside Solvarion");
+  EXPECT_EQ(port->asked[1], "Do you want to save the case file " + file.string() +
+                                " before it is read again? The changes made in the window are lost otherwise");
+  EXPECT_TRUE(CaseChanged);
+  EXPECT_EQ(Label(), "Case file   *");
+  EXPECT_DOUBLE_EQ(sv::RunParameters.TEND, 2E-4);
+  EXPECT_EQ(ArrivalCount(), arrivals);
+
+  // No to the save: the file as changed outside comes in.
+  apptest::ShowTab(154);
+  press::Menu(30008);
+  ASSERT_TRUE(TimerPending(TimerProc::U));
+  changeOutside("* changed outside again");
+  port->asked.clear();
+  port->answers = {'Y', 'N'};
+  ASSERT_TRUE(apptest::SpinUntil([] { return !TimerPending(TimerProc::U); }));
+  apptest::Spin(30);
+  EXPECT_EQ(port->asked.size(), 2u);
+  EXPECT_FALSE(CaseChanged);
+  EXPECT_EQ(Label(), "Case file");
+  EXPECT_DOUBLE_EQ(sv::RunParameters.TEND, 1E-4);
+  EXPECT_GT(ArrivalCount(), arrivals);
+  EXPECT_EQ(sv::Trim(CaseName), file.string());
+}
+
+// A load that fails leaves a window that tells the truth: one message for
+// the failure, the path and the status of what the document holds, and no
+// run of a case that was not read (for a name that does not exist, for a
+// file with an input error, by File > Load and by the watch's reading).
+TEST_F(CaseGate, AFailedLoadNamesWhatIsShownAndRunsNothing) {
+  const fs::path bad = dir_ / "bad-input.slc";
+  const std::string badText =
+      "$IDENTIFICATION\nBad\n$CHEMICAL REACTIONS\nRE1: A + = B; A=1\n$CONCENTRATIONS\nCON(A)=1.0\n"
+      "$INTEGRATION\nTEND=4\n$END DATA\n";
+  std::ofstream(bad, std::ios::binary) << badText;
+  struct Row {
+    const char* what;
+    fs::path file;
+    std::string name;    // the case path shown after
+    std::string status;  // status part 2 after
+  };
+  const std::vector<Row> rows{
+      {"a name that does not exist", dir_ / "typo.slc", "Untitled", "2:Empty case"},
+      {"a file with an input error", bad, bad.string(), "2:Case file [bad-input.slc] has errors"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    auto port = apptest::Record();
+    edtest::ChooseFile(dir_ / "first-case.slc");
+    press::Menu(30002);
+    ASSERT_TRUE(CaseLoaded);
+    port->shown.clear();
+    port->status.clear();
+    edtest::ChooseFile(r.file);
+    press::Menu(30002);
+    apptest::Spin(30);
+    EXPECT_EQ(port->shown.size(), 1u) << (port->shown.empty() ? "" : port->shown.back());
+    std::string label;
+    DLGREADTEXT(MainDialog(), 1006, label);
+    EXPECT_EQ(sv::Trim(label), r.name);
+    EXPECT_EQ(sv::Trim(CaseName), r.name);
+    ASSERT_FALSE(port->status.empty());
+    std::string last2;
+    for (const std::string& s : port->status)
+      if (s.rfind("2:", 0) == 0) last2 = s;
+    EXPECT_EQ(last2, r.status);
+    if (r.name == "Untitled") EXPECT_TRUE(sv::Trim(sv::CaseFileDate).empty());
+    EXPECT_FALSE(CaseChanged);
+    // Analyze runs nothing: one message, no copy written, no run.
+    port->shown.clear();
+    press::Menu(1013);
+    apptest::Spin(30);
+    EXPECT_FALSE(RunBusy());
+    EXPECT_EQ(port->shown.size(), 1u) << (port->shown.empty() ? "" : port->shown.back());
+    EXPECT_FALSE(fs::exists(dir_ / "Untitled.tmp"));
+    EXPECT_FALSE(fs::exists(dir_ / "bad-input.tmp"));
+    EXPECT_FALSE(fs::exists(dir_ / "typo.tmp"));
+    apptest::WaitForRun();
+  }
+}
+
+// The end concentrations the last run saved belong to the case that made
+// it: after another case comes in, "Last saved" offers nothing.
+TEST_F(CaseGate, TheLastRunsSavedConcentrationsStayWithItsCase) {
+  auto port = apptest::Record();
+  edtest::ChooseFile(dir_ / "decay-fast.slc");
+  press::Menu(30002);
+  ASSERT_TRUE(apptest::SpinUntil([] { return !TimerPending(TimerProc::J); }));
+  press::Menu(1013);  // Analyze
+  ASSERT_TRUE(apptest::WaitForRun());
+  const auto lastSavedEnabled = [] {
+    apptest::ShowTab(109);
+    bool on = false;
+    DLGREADLOGICAL(DialogTable[109], 1072, on, dlg_enabled);
+    return on;
+  };
+  ASSERT_FALSE(sv::Trim(LastSaveFileName).empty());
+  EXPECT_TRUE(lastSavedEnabled());
+  apptest::ShowTab(154);
+  edtest::ChooseFile(dir_ / "first-case.slc");
+  press::Menu(30002);
+  ASSERT_TRUE(apptest::SpinUntil([] { return !TimerPending(TimerProc::J); }));
+  EXPECT_TRUE(sv::Trim(LastSaveFileName).empty());
+  EXPECT_FALSE(lastSavedEnabled());
+  apptest::ShowTab(154);
 }

@@ -54,6 +54,7 @@ TEST_F(Commands, CountsStepWithPlusAndMinus) {
     CaseChanged = false;
     sv::RunParameters.PRINTS = c.before;
     Type(117, 1067, c.typed);
+    Event(117, 1067, dlg_focusout);  // judged when complete
     EXPECT_EQ(sv::RunParameters.PRINTS, c.after);
     EXPECT_TRUE(CaseChanged);
     if (c.warning) {
@@ -66,6 +67,7 @@ TEST_F(Commands, CountsStepWithPlusAndMinus) {
   // Irradiation prints are limited to the number of prints.
   DLGPUTTEXT(DialogTable[117], 1067, "10");
   Type(117, 1064, "15");
+  Event(117, 1064, dlg_focusout);
   EXPECT_EQ(port->shown.back(), "Number of Irradiation prints is limited to the number of prints");
   EXPECT_EQ(Field(117, 1064), "10");
   sv::RunParameters.RADPRS = 4;
@@ -83,9 +85,11 @@ TEST_F(Commands, LineWidthAndDigits) {
   EXPECT_EQ(Field(117, 1085), "72");
   EXPECT_EQ(sv::RunParameters.LINELE, 72);
   Type(117, 1085, "2000");
+  Event(117, 1085, dlg_focusout);
   EXPECT_EQ(port->shown.back(), "Line length limited to 1023");
   EXPECT_EQ(Field(117, 1085), "1023");
   Type(117, 1085, "7x");
+  Event(117, 1085, dlg_focusout);
   EXPECT_EQ(port->shown.back(), "Syntax error in Linewidth");
   EXPECT_EQ(Field(117, 1085), "1023");
 
@@ -162,6 +166,8 @@ TEST_F(Commands, StepRowsKeepTheirNumbers) {
   // Clearing the first step chooses the solver's step.
   sv::FirstStepAuto = false;
   Type(111, 1025, "");
+  EXPECT_FALSE(sv::FirstStepAuto);  // judged when the field is left
+  Event(111, 1025, dlg_focusout);
   EXPECT_TRUE(sv::FirstStepAuto);
   EXPECT_TRUE(CaseChanged);
 }

@@ -56,8 +56,10 @@ TEST_F(Commands, OneMistakeTypedGivesOneMessage) {
   auto box = std::make_shared<FocusLeavesForTheBox>();
   sv::SetMessagePort(box);
   DLGPUTTEXT(DialogTable[111], 1024, "abc");
-  Event(111, 1024, dlg_change);
-  EXPECT_EQ(box->shown, std::vector<std::string>{"You must enter a proper (real) value"});
+  Event(111, 1024, dlg_change);  // judged when complete: nothing said while typed
+  EXPECT_TRUE(box->shown.empty());
+  Event(111, 1024, dlg_focusout);
+  EXPECT_EQ(box->shown, std::vector<std::string>{"Relative Accuracy is set to default"});
 }
 
 TEST_F(Commands, RunGuardLetsOnlyStopAndExitThrough) {

@@ -1,8 +1,9 @@
-// Edit text: the internal editor and its ".tmp" copy, an external editor
+// Edit text: the internal editor, whose edit is a change of the case, an external editor
 // started and waited for, the choice of editor, and the question about
 // unsaved changes before the case is loaded again from disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "app/services/timers.h"
 #include "app/viewer/external_editor.h"
 #include "app/viewer/report_viewer.h"
+#include "app/window/case_gate.h"
 #include "app/window/shell.h"
 #include "app_test_support.h"
 
@@ -147,24 +149,62 @@ TEST(EditorLookup, DesktopAssociationThenEnvironment) {
   unsetenv("EDITOR");
 }
 
-TEST_F(Editor, InternalEditorWritesTheTmpCopy) {
+TEST_F(Editor, TheInternalEditorsEditIsAChangeOfTheCase) {
   Settings.EditorChoice = InternalEditor;
   EXPECT_TRUE(EditTextCommand(MainDialog()));
   EXPECT_EQ(EditCalls, 1);
   EXPECT_EQ(SelectCalls, 0);
   EXPECT_EQ(EditedSeen.substr(0, 20), original_.substr(0, 20));
-  // The copy holds the edited text; the case file is unchanged.
-  const fs::path copy = dir_ / "a.tmp";
-  ASSERT_TRUE(fs::exists(copy));
-  EXPECT_NE(ReadAll(copy).find("* edited in the window\n"), std::string::npos);
+  // The edit is in the case, which keeps its name and is marked changed;
+  // no file is left of it, the case file is unchanged and the run's copy
+  // (".tmp") is not written.
+  const auto lines = solvarion::CaseFileLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "* edited in the window"), lines.end());
+  EXPECT_FALSE(fs::exists(dir_ / "a.tmp"));
+  EXPECT_FALSE(fs::exists(dir_ / "a-edited.slc"));
   EXPECT_EQ(ReadAll(caseFile_), original_);
-  EXPECT_EQ(CaseName, copy.string());
-  std::string label;
+  EXPECT_EQ(CaseName, caseFile_.string());
+  EXPECT_TRUE(CaseChanged);
+  std::string label, mark;
   DLGREADTEXT(MainDialog(), 1006, label);
-  EXPECT_EQ(label, copy.string());
-  EXPECT_EQ(ShownFileName, copy.string());
+  DLGREADTEXT(MainDialog(), 1099, mark);
+  EXPECT_EQ(label, caseFile_.string());
+  EXPECT_EQ(solvarion::Trim(mark), "Case file   *");
   EXPECT_TRUE(StatusShown("Edited case loaded"));
+  EXPECT_TRUE(StatusShown("Case file [a.slc] loaded"));
   EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+  // Every way out offers it for saving: the gate asks, and Cancel keeps it.
+  port_->answer = 'C';
+  EXPECT_FALSE(MayDiscardCaseAndJob("before leaving?"));
+  ASSERT_EQ(port_->asked.size(), 1u);
+  EXPECT_EQ(port_->asked[0], "Do you want to save the case file " + caseFile_.string() + " before leaving?");
+  CaseChanged = false;
+}
+
+TEST_F(Editor, AnEditWithAnInputErrorIsKeptInAFileOfItsOwn) {
+  Settings.EditorChoice = InternalEditor;
+  // A file of the user's by the name the edit would take is never written.
+  std::ofstream(dir_ / "a-edited.slc") << "mine\n";
+  // A case whose text ends in its reactions: the line added is one of them.
+  const std::string small = "$IDENTIFICATION\nSmall\n$CONCENTRATIONS\nCON(A)=1.0\n$CHEMICAL REACTIONS\nRE1: A = B; A=1\n";
+  std::ofstream(caseFile_, std::ios::binary) << small;
+  original_ = small;
+  EditAppend = "RE900: H2O2 + = OH; A=1\n";
+  EditTextCommand(MainDialog());
+  EditAppend = "* edited in the window\n";
+  EXPECT_EQ(ReadAll(dir_ / "a-edited.slc"), "mine\n");
+  const fs::path kept = dir_ / "a-edited2.slc";
+  ASSERT_TRUE(fs::exists(kept)) << ::testing::PrintToString(port_->shown) << CaseName;
+  EXPECT_NE(ReadAll(kept).find("RE900: H2O2 + = OH"), std::string::npos);
+  EXPECT_EQ(ReadAll(caseFile_), original_);
+  EXPECT_FALSE(fs::exists(dir_ / "a.tmp"));
+  // The window names what it shows: the edit's file, with errors, unchanged.
+  EXPECT_EQ(CaseName, kept.string());
+  EXPECT_FALSE(CaseLoaded);
+  EXPECT_FALSE(CaseChanged);
+  EXPECT_TRUE(StatusShown("Case file [a-edited2.slc] has errors"));
+  fs::remove(kept);
+  fs::remove(dir_ / "a-edited.slc");
 }
 
 TEST_F(Editor, CancelNoChoiceAndTooLargeFiles) {
@@ -251,7 +291,7 @@ TEST_F(Editor, UnsavedChangesAreOfferedForSavingFirst) {
   EXPECT_TRUE(EditTextCommand(MainDialog()));
   EXPECT_GT(fs::last_write_time(caseFile_), before);
   EXPECT_EQ(EditCalls, 1);
-  EXPECT_FALSE(CaseChanged);
+  EXPECT_TRUE(CaseChanged);  // the edit confirmed with OK
   EXPECT_EQ(EditedSeen, [&] {
     std::string s;
     std::ifstream in(caseFile_);

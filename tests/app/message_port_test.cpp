@@ -3,11 +3,18 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 
 #include <thread>
 
+#include <QElapsedTimer>
+
 #include "app/services/services.h"
+#include "app/window/check_wait.h"
+#include "case/case_check.h"
 #include "app/window/message_port.h"
 #include "app/window/shell.h"
 #include "app_test_support.h"
@@ -97,4 +104,79 @@ TEST(DesktopPort, FourAnswerQueryRunsTheQueryDialog) {
     EXPECT_EQ(shown, "Replace the existing line?");
   }
   DLGRELEASE(query);
+}
+
+// A box listing a thousand lines (Remove of a thousand reactions) fits the
+// screen with its buttons: it shows the first lines, how many are left out
+// and the closing question.
+TEST(DesktopPort, ABoxOfManyLinesFitsTheScreen) {
+  apptest::App();
+  DesktopMessagePort port;
+  std::string text = "These lines name what would go:";
+  for (int i = 1; i <= 1000; ++i) text += "\rRE" + std::to_string(i) + ": A" + std::to_string(i) + " = B; A=1";
+  text += "\r" + std::string(5000, 'x') + "\rRemove them too?";
+  int height = 0, screen = 0, bottom = 0;
+  std::string shown;
+  QTimer::singleShot(20, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    shown = box->text().toStdString();
+    height = box->sizeHint().height();
+    screen = box->screen()->availableGeometry().height();
+    QAbstractButton* yes = box->button(QMessageBox::Yes);
+    bottom = yes->mapTo(box, QPoint(0, yes->height())).y();
+    yes->click();
+  });
+  EXPECT_EQ(port.ask(DesktopMessagePort::Buttons::YesNo, false, "Solvarion Query", text), 'Y');
+  EXPECT_GT(height, 0);
+  EXPECT_LE(height, screen);
+  EXPECT_LE(bottom, screen);
+  EXPECT_EQ(shown.rfind("These lines name what would go:\nRE1: A1 = B; A=1\n", 0), 0u) << shown;
+  EXPECT_NE(shown.find("more lines"), std::string::npos);
+  EXPECT_TRUE(shown.ends_with("\nRemove them too?")) << shown;
+  EXPECT_EQ(shown.find(std::string(400, 'x')), std::string::npos);
+}
+
+// A check of the case that takes long keeps the window painting and shows a
+// modal progress with Cancel; Cancel stops the check and nothing is taken.
+// A short check shows nothing.
+TEST(CheckWait, ASlowCheckShowsProgressWithCancelAndCancelTakesNothing) {
+  apptest::App();
+  solvarion::SetCaseCheckWaitPort(MakeCheckWaitPort());
+  int ticks = 0;
+  QTimer painter;
+  QObject::connect(&painter, &QTimer::timeout, [&] { ++ticks; });
+  painter.start(10);
+  bool shownAtAll = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) shownAtAll = true;
+  });
+  watch.start(5);
+  (void)solvarion::CheckCaseChange([] {});
+  EXPECT_FALSE(shownAtAll);
+
+  QElapsedTimer clock;
+  clock.start();
+  qint64 shownAfter = -1;
+  QTimer cancel;
+  QObject::connect(&cancel, &QTimer::timeout, [&] {
+    auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+    if (!progress || !progress->isVisible()) return;
+    if (shownAfter < 0) shownAfter = clock.elapsed();
+    if (clock.elapsed() < shownAfter + 100) return;  // the window paints meanwhile
+    if (auto* button = progress->findChild<QPushButton*>()) button->click();
+  });
+  cancel.start(10);
+  const int ticksBefore = ticks;
+  const solvarion::CaseRefusal r = solvarion::CheckCaseChange([] { ::pause(); }, std::chrono::milliseconds(20000));
+  cancel.stop();
+  watch.stop();
+  painter.stop();
+  solvarion::SetCaseCheckWaitPort(nullptr);
+  EXPECT_TRUE(solvarion::CheckCancelled(r)) << r.text();
+  EXPECT_GE(shownAfter, CheckProgressDelayMs - 50);
+  EXPECT_LT(clock.elapsed(), 10000);
+  EXPECT_GT(ticks - ticksBefore, 10);  // the window's timers ran during the check
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -13,9 +14,11 @@
 #include "app/commands/file_dialogs.h"
 #include "../editors/editor_test_support.h"
 #include "app/commands/dispatcher.h"
+#include "app/dialogs/dialog_table.h"
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
 #include "app/services/timers.h"
+#include "app/window/message_port.h"
 #include "app/window/shell.h"
 #include "app_test_support.h"
 #include "case/case_document.h"
@@ -189,7 +192,7 @@ TEST_F(RunCommand, AChangedCaseRunsAsACopyAndStaysTheUsersCase) {
   // The run read the copy, which holds the edit; the user's file is as it was.
   const fs::path tmp = c.parent_path() / "ssd-comparison.tmp";
   ASSERT_TRUE(fs::exists(tmp));
-  EXPECT_NE(apptest::ReadAll(tmp).find("TEND=4.0000000000"), std::string::npos);
+  EXPECT_NE(apptest::ReadAll(tmp).find("TEND=4E-05"), std::string::npos);
   EXPECT_EQ(apptest::ReadAll(c), original);
   EXPECT_TRUE(fs::exists(c.parent_path() / "ssd-comparison.res"));
   EXPECT_DOUBLE_EQ(sv::RunParameters.TEND, 4.0E-5);
@@ -218,7 +221,7 @@ TEST_F(RunCommand, AChangedCaseRunsAsACopyAndStaysTheUsersCase) {
   SetFileChooser([c](bool, QWidget*, const std::string&, const std::string&, const std::string&) { return c.string(); });
   SOLVARIONCASEFILE(MainDialog(), 30005, dlg_click);
   EXPECT_FALSE(CaseChanged);
-  EXPECT_NE(apptest::ReadAll(c).find("TEND=4.0000000000"), std::string::npos);
+  EXPECT_NE(apptest::ReadAll(c).find("TEND=4E-05"), std::string::npos);
 }
 
 TEST_F(RunCommand, AStoppedRunIsInterrupted) {
@@ -228,6 +231,8 @@ TEST_F(RunCommand, AStoppedRunIsInterrupted) {
   ASSERT_TRUE(CaseLoaded);
   SOLVARIONGO(MainDialog(), 1013, dlg_click);
   ASSERT_TRUE(RunBusy());
+  // The run starts once the case is read again.
+  ASSERT_TRUE(apptest::SpinUntil([&] { return Log().find("Analysing " + c.string()) != std::string::npos; }));
   sv::StopRequest = true;  // the Stop button of the progress dialog
   ASSERT_TRUE(WaitForRun());
   EXPECT_FALSE(Contains(port->status, "3:Simulation completed - see Report"));
@@ -241,6 +246,39 @@ TEST_F(RunCommand, AStoppedRunIsInterrupted) {
                            [](const std::string& l) { return l.find("End of Chem") != std::string::npos; }));
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                           [](const std::string& l) { return l == " Calculation stopped by user"; }));
+}
+
+// The case is read again before the run behind the progress dialog, whose
+// Stop shows at once; a Stop then ends the reading, no run starts, and the
+// case is read whole again.
+TEST_F(RunCommand, StopWhileTheCaseIsReadBeforeTheRunStartsNoRun) {
+  const fs::path c = Load("run_preread");
+  ASSERT_TRUE(CaseLoaded);
+  const int reactions = sv::ReactionCount;
+  sv::SetProgressPort(std::make_shared<DesktopProgressPort>());  // the dialog the user sees
+  struct PortBack {
+    ~PortBack() { sv::SetProgressPort(nullptr); }
+  } back;
+  SOLVARIONGO(MainDialog(), 1013, dlg_click);
+  ASSERT_TRUE(RunBusy());
+  auto* stop = qobject_cast<QAbstractButton*>(ProgressDialog().widget(1114));
+  ASSERT_NE(stop, nullptr);
+  ASSERT_TRUE(ProgressDialog().window() && ProgressDialog().window()->isVisible());
+  EXPECT_TRUE(stop->isVisible());
+  EXPECT_TRUE(stop->isEnabled());
+  stop->click();
+  ASSERT_TRUE(WaitForRun());
+  EXPECT_FALSE(sv::RunActive);
+  EXPECT_TRUE(Contains(port->status, "3:Simulation interrupted"));
+  EXPECT_EQ(Log().find("Analysing " + c.string()), std::string::npos);
+  EXPECT_FALSE(fs::exists(c.parent_path() / "ssd-comparison.res"));
+  EXPECT_TRUE(CaseLoaded);
+  EXPECT_EQ(sv::ReactionCount, reactions);
+  EXPECT_FALSE(ProgressDialog().window() && ProgressDialog().window()->isVisible());
+  // Go again runs the case.
+  SOLVARIONGO(MainDialog(), 1013, dlg_click);
+  ASSERT_TRUE(WaitForRun());
+  EXPECT_TRUE(Contains(port->status, "3:Simulation completed - see Report"));
 }
 
 TEST_F(RunCommand, RefusalsBeforeARun) {

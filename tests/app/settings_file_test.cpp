@@ -104,9 +104,15 @@ TEST(SettingsFile, ReadingRulesOfSingleLines) {
       {"Font=", [](auto& r) { EXPECT_EQ(r.Fonts[ReportFont].Face, "Courier New"); }, false},
       {"GraphicsFont=   ", [](auto& r) { EXPECT_EQ(r.Fonts[GraphicsFont].Face, "Arial"); }, false},
       {"Fontsize=", [](auto& r) { EXPECT_EQ(r.Fonts[ReportFont].Size, "10"); }, false},
-      {"WindowFontsize=6", [](auto& r) { EXPECT_EQ(r.WindowFontSize, 8); }, false},
-      {"WindowFontsize=abc", [](auto& r) { EXPECT_EQ(r.WindowFontSize, 8); }, false},
+      // A window font size the Options menu does not offer is refused with
+      // a word: the pages are laid out for 8, 10 and 12 only.
+      {"WindowFontsize=6", [](auto& r) { EXPECT_EQ(r.WindowFontSize, 8); }, true},
+      {"WindowFontsize=abc", [](auto& r) { EXPECT_EQ(r.WindowFontSize, 8); }, true},
+      {"WindowFontsize=14", [](auto& r) { EXPECT_EQ(r.WindowFontSize, 8); }, true},
+      {"WindowFontsize=100000", [](auto& r) { EXPECT_EQ(r.WindowFontSize, 8); }, true},
+      {"WindowFontsize=", [](auto& r) { EXPECT_EQ(r.WindowFontSize, 8); }, false},
       {"WindowFontsize=10", [](auto& r) { EXPECT_EQ(r.WindowFontSize, 10); }, false},
+      {"WindowFontsize=12", [](auto& r) { EXPECT_EQ(r.WindowFontSize, 12); }, false},
       {"Left margin=abc", [](auto& r) { EXPECT_EQ(r.PageMargins[LeftMargin], 2.0); }, false},
       {"Top margin=  1.25", [](auto& r) { EXPECT_EQ(r.PageMargins[TopMargin], 1.25); }, false},
       {"Graphic Setup formula=xx", [](auto& r) { EXPECT_EQ(r.FormulaPaneSizes[GraphicSetupPane], 100); }, false},
@@ -126,6 +132,10 @@ TEST(SettingsFile, ReadingRulesOfSingleLines) {
       // A font size below 1 is refused and the default kept.
       {"Fontsize=0", [](auto& r) { EXPECT_EQ(r.Fonts[ReportFont].Size, "10"); }, true},
       {"GraphicsFontsize=-4", [](auto& r) { EXPECT_EQ(r.Fonts[GraphicsFont].Size, "10"); }, true},
+      // ... and so is one above 72 points, which no page or pane shows whole.
+      {"Fontsize=99999", [](auto& r) { EXPECT_EQ(r.Fonts[ReportFont].Size, "10"); }, true},
+      {"GraphicsFontsize=73", [](auto& r) { EXPECT_EQ(r.Fonts[GraphicsFont].Size, "10"); }, true},
+      {"Fontsize=72", [](auto& r) { EXPECT_EQ(r.Fonts[ReportFont].Size, "72"); }, false},
       {"Window=100,50,0,0,0,1,", [](auto& r) {
          EXPECT_TRUE(r.WindowRead);
          EXPECT_EQ(r.Window, (std::array<int, 6>{100, 50, 0, 0, 0, 1}));

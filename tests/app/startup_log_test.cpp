@@ -167,6 +167,75 @@ TEST_F(StartUpLog, ADamagedSettingsFileIsToldInOneBox) {
   }
 }
 
+// A settings file that is a FIFO once held the start-up in open() for ever;
+// one that is a device or a folder is no settings file either. Each is
+// skipped with a word, the defaults are used, and the name is left alone.
+TEST_F(StartUpLog, ASettingsFileThatCannotBeReadIsSkippedWithAWordAndTheDefaultsUsed) {
+  const fs::path ini = dir / "Solvarion.ini";
+  for (const std::string kind : {"fifo", "device", "folder"}) {
+    fs::remove_all(ini);
+    if (kind == "fifo") {
+      ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0);
+    }
+    if (kind == "device") fs::create_symlink("/dev/zero", ini);
+    if (kind == "folder") fs::create_directory(ini);
+    port->shown.clear();
+    Start("");
+    EXPECT_TRUE(Contains(port->shown, "Unable to read the settings file \"" + ini.string() +
+                                          "\"\rNot a regular file (a folder, a pipe or a device)"
+                                          "\rThe default settings are used"))
+        << kind;
+    EXPECT_EQ(Settings.WindowFontSize, 8) << kind;
+    EXPECT_EQ(Settings.Fonts[ReportFont].Size, "10") << kind;
+    TearDown();  // the exit writes no settings over it
+    EXPECT_EQ(kind == "fifo", fs::is_fifo(ini)) << kind;
+    EXPECT_EQ(kind == "device", fs::is_symlink(ini)) << kind;
+    EXPECT_EQ(kind == "folder", fs::is_directory(fs::symlink_status(ini))) << kind;
+  }
+}
+
+// Sizes the window cannot show (the window font blanks the pages or puts the
+// controls off the window; a report font of thousands of points draws empty
+// boxes) are refused once, the default is used, and the exit writes the
+// default back, so the next start is quiet.
+TEST_F(StartUpLog, SettingsTheWindowCannotShowAreRefusedOnceAndNotWrittenBack) {
+  const struct {
+    std::string line;
+    std::string key;  // the line the exit writes
+  } rows[] = {{"WindowFontsize=100000", "WindowFontsize=8"}, {"WindowFontsize=200", "WindowFontsize=8"},
+              {"WindowFontsize=9", "WindowFontsize=8"},      {"Fontsize=99999", "Fontsize=10"},
+              {"GraphicsFontsize=73", "GraphicsFontsize=10"}, {"Fontsize=0", "Fontsize=10"}};
+  const fs::path ini = dir / "Solvarion.ini";
+  for (const auto& row : rows) {
+    std::ofstream(ini, std::ios::binary | std::ios::trunc) << "[Solvarion]\r\n" << row.line << "\r\n";
+    port->shown.clear();
+    Start("");
+    int boxes = 0;
+    for (const std::string& shown : port->shown) boxes += shown.starts_with("Wrong ini-parameter") ? 1 : 0;
+    EXPECT_EQ(boxes, 1) << row.line;
+    EXPECT_TRUE(Contains(port->shown, "Wrong ini-parameter: " + row.line)) << row.line;
+    EXPECT_EQ(Settings.WindowFontSize, 8) << row.line;
+    EXPECT_EQ(Settings.Fonts[ReportFont].Size, "10") << row.line;
+    EXPECT_EQ(Settings.Fonts[GraphicsFont].Size, "10") << row.line;
+    TearDown();
+    std::ifstream in(ini, std::ios::binary);
+    std::stringstream written;
+    written << in.rdbuf();
+    EXPECT_NE(written.str().find(row.key + "\n"), std::string::npos) << row.line << "\n" << written.str();
+    port->shown.clear();
+    Start("");
+    for (const std::string& shown : port->shown) EXPECT_FALSE(shown.starts_with("Wrong ini-parameter")) << shown;
+    TearDown();
+  }
+  // The sizes the window offers are taken.
+  std::ofstream(ini, std::ios::binary | std::ios::trunc) << "[Solvarion]\nWindowFontsize=12\nFontsize=72\n";
+  port->shown.clear();
+  Start("");
+  EXPECT_EQ(Settings.WindowFontSize, 12);
+  EXPECT_EQ(Settings.Fonts[ReportFont].Size, "72");
+  for (const std::string& shown : port->shown) EXPECT_FALSE(shown.starts_with("Wrong ini-parameter")) << shown;
+}
+
 TEST_F(StartUpLog, FirstStartWarnsOfTheEmptyCaseAndRestartsWithoutSettings) {
   Start("");
   apptest::Spin(30);

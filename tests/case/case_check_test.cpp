@@ -149,6 +149,80 @@ TEST_F(CaseCheck, NoCopyOfTheProgramNorFileOfItIsLeftWhateverWayTheCheckEnds) {
   else ::unsetenv("TMPDIR");
 }
 
+// A copy that has written its whole answer but whose end is slow (here a
+// process it started keeps the answer's pipe open) is not waited for: the
+// answer is taken as it arrives.
+TEST_F(CaseCheck, AWholeAnswerIsTakenWhenItArrivesWhateverTheCopysEnd) {
+  ASSERT_TRUE(Load(DecayCase(0.5, 0.0, 2.0)));
+  struct Way {
+    const char* what;
+    const char* line;
+    bool refused;
+  };
+  for (const Way w : {Way{"taken", "G(B)=0.1", false}, Way{"refused", "G(Q)=0.1", true}}) {
+    SCOPED_TRACE(w.what);
+    const auto start = std::chrono::steady_clock::now();
+    const CaseRefusal r = CheckCaseChange(
+        [&] {
+          if (::fork() == 0) {
+            ::sleep(6);
+            ::_exit(0);
+          }
+          EditCaseList(CaseList::GValues, [&](CaseListEditor& l) { l.append(w.line); }, true);
+        },
+        std::chrono::milliseconds(4000));
+    EXPECT_EQ(static_cast<bool>(r), w.refused) << r.text();
+    if (w.refused) EXPECT_TRUE(RefusalNames(r, w.line)) << r.text();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
+  }
+}
+
+// The wait is the port's: it is asked while the copy works, and a cancel
+// stops the copy at once, takes nothing and leaves nothing behind.
+TEST_F(CaseCheck, TheWaitPortIsAskedAndItsCancelStopsTheCopy) {
+  ASSERT_TRUE(Load(DecayCase(0.5, 0.0, 2.0)));
+  struct CountingPort final : CaseCheckWaitPort {
+    int cancelAfterMs = -1;
+    int asked = 0, ended = 0;
+    bool waiting(std::chrono::milliseconds elapsed) override {
+      ++asked;
+      return cancelAfterMs < 0 || elapsed.count() < cancelAfterMs;
+    }
+    void done() override { ++ended; }
+  };
+  const std::filesystem::path tmp = dir_ / "tmp-cancel";
+  std::filesystem::create_directories(tmp);
+  const char* before = std::getenv("TMPDIR");
+  const std::string kept = before ? before : "";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  auto port = std::make_shared<CountingPort>();
+  SetCaseCheckWaitPort(port);
+  // A slow copy: asked many times while it works, and its answer taken.
+  const CaseRefusal slow = CheckCaseChange([] { ::usleep(400000); });
+  EXPECT_FALSE(slow) << slow.text();
+  EXPECT_GE(port->asked, 5);
+  EXPECT_EQ(port->ended, 1);
+  // Cancelled after 200 ms of a copy that would never answer.
+  port->cancelAfterMs = 200;
+  const auto start = std::chrono::steady_clock::now();
+  const CaseRefusal r = CheckCaseChange([] { ::pause(); });
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+  EXPECT_TRUE(CheckCancelled(r)) << r.text();
+  EXPECT_EQ(port->ended, 2);
+  EXPECT_TRUE(std::filesystem::is_empty(tmp));
+  int status = 0;
+  EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1) << "a copy of the program was not reaped";
+  // Accept all cancelled: nothing is taken.
+  std::vector<int> taken;
+  const auto refused = CheckItemsChange({"G(B)=0.1"}, [](const std::vector<int>&) { ::pause(); }, taken);
+  EXPECT_TRUE(taken.empty());
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_TRUE(CheckCancelled(refused[0]));
+  SetCaseCheckWaitPort(nullptr);
+  if (before) ::setenv("TMPDIR", kept.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+}
+
 // A lock of the engine's shared areas held by another thread when the copy
 // is made does not stop the copy: it finds it free.
 TEST_F(CaseCheck, AnEngineLockHeldByAnotherThreadDoesNotStopTheCheck) {

@@ -58,6 +58,7 @@ struct FileCase {
   int ncol, nrow;
   std::string header;
   std::vector<double> firstRow;
+  int refusedLine = 0;  // the line named when the file is refused
 };
 
 TEST_F(DataFiles, AnalysisFindsSeparatorsColumnsHeaderAndRows) {
@@ -67,20 +68,31 @@ TEST_F(DataFiles, AnalysisFindsSeparatorsColumnsHeaderAndRows) {
       {"comma separates without semicolons", "t,c\n0,1.5\n1,2.5\n", 2, 2, "t,c", {0, 1.5}},
       {"1,5 is two values", "x y\n1,5\n", 2, 1, "x y", {1, 5}},
       // A value too many ends the data at its line (the run names it).
-      {"blank separated, wider first line", "1.0 2.0 3.0\n4 5\n6 7\n", 2, 0, "", {}},
+      {"blank separated, wider first line", "1.0 2.0 3.0\n4 5\n6 7\n", -1, -1, "", {}, 1},
       {"tab separated with header", "Time\tConc\n0\t1e-3\n1\t2D-3\n", 2, 2, "Time\tConc", {0, 1e-3}},
       {"tab separated without header", "0\t1\n1\t2\n2\t4\n", 2, 3, "", {0, 1}},
       {"a letter makes a header", "0 x\n0 1\n", 2, 1, "0 x", {0, 1}},
-      {"blank line ends the data", "t c\n0 1\n\n2 3\n", 2, 1, "t c", {0, 1}},
-      {"short line ends the data", "t c\n0 1\n1\n2 3\n", 2, 1, "t c", {0, 1}},
+      {"readings after a blank line", "t c\n0 1\n\n2 3\n", -1, -1, "", {}, 3},
+      {"short line among the readings", "t c\n0 1\n1\n2 3\n", -1, -1, "", {}, 3},
+      {"a text line after the readings", "t c\n0 1\n2 3\nend of run\n", -1, -1, "", {}, 4},
+      {"blank lines after the readings", "t c\n0 1\n2 3\n\n \n", 2, 2, "t c", {0, 1}},
       {"one line: nothing", "0 1\n", 0, 0, "", {}},
-      {"no number in the second line", "a\nb\nc\n", 0, 0, "a", {}},
+      {"no number in the second line", "a\nb\nc\n", -1, -1, "", {}, 2},
   };
+  std::size_t refusals = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::string file = Write("f.csv", c.text);
     const Analysis a = Analyse(file);
-    EXPECT_TRUE(a.ok);
+    // A line that is no reading among or after the readings refuses the
+    // file, as the run refuses it: no graph or preview of a part of it.
+    EXPECT_EQ(a.ok, c.refusedLine == 0);
+    if (c.refusedLine > 0) {
+      ASSERT_EQ(messages->shown.size(), ++refusals);
+      EXPECT_EQ(messages->shown.back(), "Error reading datafile " + file + ": line " + std::to_string(c.refusedLine) +
+                                            " is no row of readings\rOnly blank lines may follow the readings"
+                                            "\rCheck Graphics Setup");
+    }
     EXPECT_EQ(a.ncol, c.ncol);
     EXPECT_EQ(a.nrow, c.nrow);
     EXPECT_EQ(a.header, c.header);
@@ -89,7 +101,7 @@ TEST_F(DataFiles, AnalysisFindsSeparatorsColumnsHeaderAndRows) {
     EXPECT_EQ(LoadedRowCount, c.nrow);
     for (int k = 1; k <= c.ncol; ++k) EXPECT_FLOAT_EQ(DFValues(k, 1), c.firstRow[static_cast<std::size_t>(k - 1)]);
   }
-  EXPECT_TRUE(messages->shown.empty());
+  EXPECT_EQ(messages->shown.size(), refusals);
 }
 
 TEST_F(DataFiles, MissingFileGivesMinusOneAndTheMessage) {

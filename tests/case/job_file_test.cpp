@@ -26,7 +26,7 @@ class JobFile : public CaseFixture {
     messages_->shown.clear();
     return LOADJOB(Job(), report);
   }
-  std::string Error() const { return "Error loading jobfile " + Job(); }
+  std::string Error() const { return "Error loading jobfile \"" + Job() + "\""; }
   static std::string Body(const std::string& steps) {
     return "$Solvarion Job\n\n Two decays\n$Job List\n" + steps + "$Graphics\nPLOT(TIME;PE1,PE2)\n$Output control\nCYCLES=2\n$End Job\n";
   }
@@ -143,7 +143,7 @@ TEST_F(JobFile, BrokenFilesAreRefusedWithoutTouchingStepsThatDoNotExist) {
   EXPECT_TRUE(messages_->shown.empty());
   // A missing file.
   EXPECT_FALSE(LOADJOB(Job("none.slj"), true));
-  EXPECT_TRUE(Shown("Can't open jobfile " + Job("none.slj") + "\rNo such file or directory"));
+  EXPECT_TRUE(Shown("Can't open jobfile \"" + Job("none.slj") + "\"\rNo such file or directory"));
 }
 
 TEST_F(JobFile, AnEmptyJobSavedByTheProgramOpensAgain) {
@@ -203,6 +203,28 @@ TEST_F(JobFile, SavedLikeACaseThroughItsLinkWithItsModeAndAByteOrderMarkRead) {
   EXPECT_EQ(ReadLines(dir_ / "victim.txt"), std::vector<std::string>{"victim"});
 }
 
+// White space at a line's end is blanks and tabs alike: an editor's tab
+// after a case name once made the step "not exist", the tab unseen in the
+// message.
+TEST_F(JobFile, TabsAndBlanksAtALinesEndAreWhiteSpace) {
+  for (const std::string end : {"\t", " \t", "\t \t", "\t\r"}) {
+    std::string text = Body("STEP 1" + end + "\nCASEFILE ./one.slc" + end + "\nSTEP 2" + end + "\nCASEFILE .\\sub\\two.slc" +
+                            end + "\n");
+    text.replace(text.find("$End Job"), 8, "$End Job" + end);
+    text.replace(text.find("CYCLES=2"), 8, "CYCLES=2" + end);
+    messages_->shown.clear();
+    EXPECT_TRUE(LoadText(text)) << ::testing::PrintToString(end) << " "
+                                << (messages_->shown.empty() ? "" : messages_->shown.back());
+    EXPECT_EQ(JobState.StepCount, 2);
+    EXPECT_EQ(JobSteps.StepCaseFiles(1), (dir_ / "one.slc").string());
+    EXPECT_EQ(JobSteps.StepCaseFiles(2), (dir_ / "sub" / "two.slc").string());
+  }
+  // A name in a message is quoted, so that a stray character shows.
+  EXPECT_FALSE(LoadText(Body("STEP 1\nCASEFILE ./gone\x01.slc\n")));
+  EXPECT_TRUE(Shown("The case file \"" + (dir_ / "gone\x01.slc").string() + "\"\rin job \"" + Job() +
+                    "\" does not exist\rselect another for step #1"));
+}
+
 TEST_F(JobFile, SpeciesOfALaterStepMustBeThoseOfStepOne) {
   WriteText(dir_ / "other.slc", DecayCase(0.5, 0.0, 1.0, "CON(A) = 1.0", "PRINTS = 4\nSAVE", "PE1: A\nPE2: A"));
   std::string other = DecayCase(0.5, 0.0, 1.0);
@@ -213,7 +235,7 @@ TEST_F(JobFile, SpeciesOfALaterStepMustBeThoseOfStepOne) {
   // ... other species are not.
   EXPECT_FALSE(LoadText(Body("STEP 1\nCASEFILE ./one.slc\nSTEP 2\nCASEFILE ./species.slc\n")));
   EXPECT_TRUE(Shown("The list of species differs from the species in a previous case\rIt must be corrected for the "
-                    "case file species.slc to be accepted"));
+                    "case file \"species.slc\" to be accepted"));
   EXPECT_TRUE(Shown(Error() + "\rline 8: CASEFILE ./species.slc"));
 }
 
@@ -244,8 +266,8 @@ TEST_F(JobFile, AMissingCaseFileCanBeReplacedOrEndsTheReadQuietly) {
   const std::string text = Body("STEP 1\nCASEFILE ./gone.slc\n");
   EXPECT_FALSE(LoadText(text));
   EXPECT_EQ(window->asked, (dir_ / "gone.slc").string());
-  EXPECT_TRUE(Shown("The case file " + (dir_ / "gone.slc").string() + "\rin job " + Job() +
-                    " does not exist\rselect another for step #1"));
+  EXPECT_TRUE(Shown("The case file \"" + (dir_ / "gone.slc").string() + "\"\rin job \"" + Job() +
+                    "\" does not exist\rselect another for step #1"));
   for (const auto& m : messages_->shown) EXPECT_NE(m.rfind(Error(), 0), 0u) << m;
   window->choice = (dir_ / "one.slc").string();
   EXPECT_TRUE(LoadText(text));

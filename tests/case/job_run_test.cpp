@@ -250,6 +250,37 @@ TEST_F(JobRunTest, StepsWhoseSpeciesDifferAreRefusedBeforeTheJobRuns) {
   EXPECT_TRUE(CHECK_PE(false));
 }
 
+// A step case the reader refuses is named with the reader's message and the
+// line it concerns, not only by its number.
+TEST_F(JobRunTest, AStepTheReaderRefusesIsNamedWithTheMessageAndItsLine) {
+  ASSERT_TRUE(LOADJOB(Job(), true));
+  std::string broken = DecayCase(0.25, 0.0, 1.0);
+  broken.replace(broken.find("EPS    = 1.0E-10"), 16, "EPS    = 1.0E-1X");
+  WriteText(File("step2.slc"), broken);
+  messages_->shown.clear();
+  EXPECT_FALSE(JOB_CHECK());
+  ASSERT_FALSE(messages_->shown.empty());
+  const std::string& said = messages_->shown.back();
+  EXPECT_EQ(said.rfind("Error loading job step #2: " + File("step2.slc").string() + "\r", 0), 0u) << said;
+  EXPECT_NE(said.find("\rSyntax-error reading line      9: \"EPS    = 1.0E-1X\" in Integration Parameters\r"),
+            std::string::npos)
+      << said;
+}
+
+// A balanced case marked UNBAL: the case writer says so when the user's case
+// is written, but a job's copies, one before every run, do not stop the job
+// to say it again and again.
+TEST_F(JobRunTest, ABalancedCaseMarkedUnbalDoesNotStopEveryRun) {
+  for (const char* step : {"step1.slc", "step2.slc"}) {
+    std::string text = ReadAll(File(step));
+    text.replace(text.find("$ENDDATA"), 8, "$MISCELLANEOUS\nUNBAL\n\n$ENDDATA");
+    WriteText(File(step), text);
+  }
+  messages_->shown.clear();
+  ASSERT_EQ(RunJobHeadless(Job()), JobOutcome::Completed);
+  for (const auto& m : messages_->shown) EXPECT_EQ(m.find("Reaction system is balanced"), std::string::npos) << m;
+}
+
 TEST_F(JobRunTest, ChecksCompareWholeEntriesInOrder) {
   ASSERT_TRUE(LOADCASE(File("step1.slc").string(), false));
   TakeReferenceSpecies();
@@ -430,6 +461,38 @@ TEST_F(JobRunTest, TheRunnerEndsHostileJobsRightAndWritesOnlyItsOwnFiles) {
   EXPECT_EQ(run(job, "trap '' XFSZ; ulimit -f 3; "), 1);
   ASSERT_TRUE(fs::exists(dir_ / "decay-job.tbl"));
   EXPECT_LE(fs::file_size(dir_ / "decay-job.tbl"), 3072u);
+}
+
+}  // namespace
+}  // namespace solvarion::casetest
+
+namespace solvarion::casetest {
+namespace {
+
+// A step case changed on disk after Load job runs for its own TEND - TSTART,
+// as the runner, which reads the job just before it runs, runs it: both give
+// the same result table (decay at 0.5 for 2 s, then at 0.25 for 3 s).
+TEST_F(JobRunTest, AStepChangedOnDiskAfterTheLoadRunsForItsCasesDuration) {
+  ASSERT_TRUE(LOADJOB(Job(), true));
+  ASSERT_TRUE(JOB_CHECK());
+  WriteText(File("step2.slc"), DecayCase(0.25, 0.0, 3.0, "CON( A ) = 5.0", "SAVE"));
+  ASSERT_TRUE(BeginJobRun(Job()));
+  JobOutcome last = JobOutcome::Failed;
+  do last = RunJobCopy(JobRun.RunCopy);
+  while (AfterJobRun(last == JobOutcome::Completed));
+  ASSERT_EQ(FinishJobRun(last), JobOutcome::Completed);
+  const auto window = RejRows();
+  ASSERT_EQ(window.size(), 5u);
+  const double times[] = {0.0, 2.0, 5.0, 7.0, 10.0};
+  const double a[] = {1.0, std::exp(-1.0), std::exp(-1.75), std::exp(-2.75), std::exp(-3.5)};
+  for (std::size_t r = 0; r < window.size(); ++r) {
+    EXPECT_NEAR(window[r][0], times[r], 1e-9) << "row " << r;
+    EXPECT_NEAR(window[r][1], a[r], 2e-5 * a[r]) << "row " << r;
+  }
+  std::filesystem::remove(File("decay.rej"));
+  FreshJob();
+  EXPECT_EQ(RunRunner(Job(), File("runner.err").string()), 0);
+  EXPECT_EQ(RejRows(), window);
 }
 
 }  // namespace

@@ -62,6 +62,15 @@ TEST_F(JobRunTest, ASecondRunOfAJobOrCaseWhoseFilesAreBeingWrittenIsRefused) {
   }
 }
 
+// The lines of a job's graphics table with the date of each run's head
+// ("# 14-DEC-2026 00:39 path") left out: it is written to the minute, and
+// two runs of one job a second apart may fall on either side of one.
+std::vector<std::string> WithoutRunDates(std::vector<std::string> lines) {
+  for (auto& l : lines)
+    if (l.size() > 20 && l.rfind("# ", 0) == 0 && l[4] == '-' && l[8] == '-' && l[16] == ':') l = "# " + l.substr(20);
+  return lines;
+}
+
 // Six runs of one job at once: each either completes the job or is refused,
 // and the files are those of one whole run.
 TEST_F(JobRunTest, SixRunsOfOneJobAtOnceLeaveTheFilesOfOneWholeRun) {
@@ -87,7 +96,9 @@ TEST_F(JobRunTest, SixRunsOfOneJobAtOnceLeaveTheFilesOfOneWholeRun) {
   for (const auto& l : report) runs += l.rfind("Run ", 0) == 0 ? 1 : 0;
   EXPECT_EQ(runs, 4);
   EXPECT_EQ(report.back(), "---------");
-  EXPECT_EQ(table, alone);
+  EXPECT_EQ(WithoutRunDates(table), WithoutRunDates(alone));
+  EXPECT_EQ(WithoutRunDates(table).size(), table.size());
+  EXPECT_NE(WithoutRunDates(table), table);  // the dates were there to leave out
 }
 
 // A job report that cannot be made is named with the system's reason, and

@@ -130,6 +130,29 @@ TEST_F(JobStaleRuns, AFileTheJobReadsThatIsOneOfItsOutputsRefusesTheJob) {
   }
 }
 
+// A job named like one of its step cases ("step2.slj" beside "step2.slc")
+// would write its report and graphics table over the case's, and the case's
+// next run over the job's: it is refused, naming both, and writes nothing.
+TEST_F(JobStaleRuns, AJobNamedLikeAStepCaseIsRefused) {
+  Fresh();
+  const std::string report = "a report of the case's own run\n";
+  WriteText(File("step2.res"), report);
+  const std::string job = File("step2.slj").string();
+  WriteText(job, JobText(true));
+  messages_->shown.clear();
+  EXPECT_EQ(RunJobHeadless(job), JobOutcome::Failed);
+  EXPECT_EQ(ReadAll(File("step2.res")), report);
+  EXPECT_FALSE(fs::exists(File("step2.tbl")));
+  EXPECT_FALSE(fs::exists(File("step2_1.tmp")));
+  bool refused = false;
+  for (const auto& m : messages_->shown)
+    refused = refused || (m.find("is the report of its step case") != std::string::npos &&
+                          m.find("step2.slc") != std::string::npos && m.find("This run is refused") != std::string::npos);
+  EXPECT_TRUE(refused);
+  // Named otherwise, the same steps run.
+  EXPECT_EQ(RunJobHeadless(Job()), JobOutcome::Completed);
+}
+
 }  // namespace
 }  // namespace solvarion::casetest
 
@@ -183,7 +206,9 @@ TEST_F(JobRunTest, AJobFileNotWrittenIsNamedWithItsReasonInTheJobReport) {
   namespace fs = std::filesystem;
   for (const char* name : {"decay-job.slj", "decay-fast.slc", "decay-slow.slc"})
     fs::copy_file(fs::path(SOLVARION_EXAMPLES) / name, dir_ / name);
-  const std::string command = "bash -c \"trap '' XFSZ; ulimit -f 3; exec '" + std::string(SOLVARION_RUNNER) + "' '" +
+  // 8 kB: each run's table (the first, with the rows of log time axes,
+  // some 6.5 kB) fits; the job's, which gathers them, does not.
+  const std::string command = "bash -c \"trap '' XFSZ; ulimit -f 8; exec '" + std::string(SOLVARION_RUNNER) + "' '" +
                               (dir_ / "decay-job.slj").string() + "'\" 2>/dev/null";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));

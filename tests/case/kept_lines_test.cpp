@@ -26,7 +26,7 @@ TEST_F(KeptLines, EveryKindComesBackOnSave) {
       {"a comment line of a section", "$CHEMICAL REACTIONS\n* the decay", {"! the decay"}},
       {"a reaction's comment", "$CHEMICAL REACTIONS\nRE2: B = C; A=2 ! slow", {"RE2:B=C;A=2 ! slow"}},
       {"a disabled reaction", "$CHEMICAL REACTIONS\n!RE2: B = C; A=2", {"!RE2: B = C; A=2"}},
-      {"a keyword's comment", "$INTEGRATION\nEPS = 0.5 ! tight", {"EPS=5.0000000000000000E-01 ! tight"}},
+      {"a keyword's comment", "$INTEGRATION\nEPS = 0.5 ! tight", {"EPS=5E-01 ! tight"}},
       {"a plot expression continuing its group", "$GRAPHICS\nPE1: [A]\nPE [B]", {"PE1:[A]", "PE[B]"}},
       {"a disabled plot expression opening a group", "$GRAPHICS\n!PE1: [A]\nPE2: [B]", {"!PE1: [A]", "PE2:[B]"}},
   };

@@ -194,13 +194,19 @@ TEST_F(CasePass2, SettledOutputAndUnits) {
   EXPECT_EQ(RunParameters.NumberFormat, "ES18.11");
   EXPECT_EQ(PrintOnlyRPList(1), "<K1");
   EXPECT_EQ(PrintOnlyRPList(2), "<K2");
+  // A case in krad stays in krad: the run reads TOTALDOSE, the isotopes'
+  // dose rates and C in that unit, and a CONVERT= value stands as given.
   ASSERT_TRUE(Load("$IRRADIATION\nTOTALDOSE=5\n$MISCELLANEOUS\nDOSEUNIT=k\nCONVERT=2.5\n$ENDDATA\n"));
-  EXPECT_EQ(RunParameters.TOTALDOSE, 50.0);
-  EXPECT_EQ(RunParameters.CONVERT, 25.0);
-  EXPECT_TRUE(Shown("Totaldose converted from krad to Gy"));
-  EXPECT_TRUE(Shown("Dose Unit converted from krad to Gy"));
-  EXPECT_TRUE(CaseChanged);
+  EXPECT_EQ(RunParameters.TOTALDOSE, 5.0);
+  EXPECT_EQ(RunParameters.CONVERT, 2.5);
+  EXPECT_EQ(DoseUnitLetter, 'K');
+  EXPECT_TRUE(messages_->shown.empty()) << messages_->shown.front();
+  EXPECT_FALSE(CaseChanged);
   EXPECT_FALSE(ConvertDefault);
+  const auto saved = Saved();
+  EXPECT_NE(std::find(saved.begin(), saved.end(), "DOSEUNIT=K"), saved.end());
+  EXPECT_NE(std::find(saved.begin(), saved.end(), "TOTALDOSE=5E+00"), saved.end());
+  EXPECT_NE(std::find(saved.begin(), saved.end(), "CONVERT=2.5E+00"), saved.end());
   ASSERT_TRUE(Load("$OUTPUTCONTROL\nDIG=5\n$ENDDATA\n"));
   EXPECT_EQ(RunParameters.NumberFormat, "ES11.04");
   EXPECT_EQ(RunParameters.R, WindowGasConstant);

@@ -116,18 +116,23 @@ TEST_F(PlotCommands, LineIsCapitalisedUpToTheComment) {
   EXPECT_EQ(cmd.PlotComment, "Kept As Is");
 }
 
-TEST_F(PlotCommands, SurplusNamesAreReportedOncePerName) {
+// Surplus names are told once for their line, however many there are and
+// however often the line is read (every drawing reads it).
+TEST_F(PlotCommands, SurplusNamesAreToldOncePerLine) {
   for (int extra : {1, 2}) {
     messages->shown.clear();
     std::string line = "PLOT (TIME; PE1, PE2, PE3, PE4, PE5, PE6, PE7, PE8, PE9";
-    if (extra == 2) line += ", PE10";
-    line += ")";
-    bool undefined = true;
-    const auto cmd = Parse(line, undefined);
-    EXPECT_FALSE(undefined);
-    EXPECT_EQ(cmd.PlotNames[8], "PE8");
-    ASSERT_EQ(messages->shown.size(), static_cast<std::size_t>(extra));
-    EXPECT_EQ(messages->shown[0], "Too many parameters in " + line);
+    for (int k = 2; k <= extra; ++k) line += ", PE" + std::to_string(8 + k);
+    line += ") ! surplus";
+    for (int reading = 1; reading <= 3; ++reading) {
+      std::string copy = line;
+      bool undefined = true;
+      const auto cmd = Parse(copy, undefined);
+      EXPECT_FALSE(undefined);
+      EXPECT_EQ(cmd.PlotNames[8], "PE8");
+    }
+    ASSERT_EQ(messages->shown.size(), 1u) << extra;
+    EXPECT_EQ(messages->shown[0].rfind("Too many parameters in PLOT (TIME; PE1", 0), 0u) << messages->shown[0];
   }
 }
 

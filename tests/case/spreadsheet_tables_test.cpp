@@ -33,6 +33,15 @@ TEST_F(SpreadsheetTables, FilesAndPastesReadAsTheSpreadsheetMeantThem) {
       // Without semicolons a comma still separates values; the store keeps
       // the values as a run reads them.
       {"comma separated rows", "TIME TEMP\n0,300\n10,310\n", false, "TABLE TIME TEMP", {"0 300", "10 310"}},
+      // Lines ended by a lone CR (old Mac editors) are lines.
+      {"lone CR line ends", "TEMP RE1\r300 1.0\r310 2.0\r", false, "TABLE TEMP Re1", {"300 1.0", "310 2.0"}},
+      {"lone CR, no end", "TIME TEMP\r0 300\r10 310", false, "TABLE TIME TEMP", {"0 300", "10 310"}},
+      // Blanks before a row's first number are no column.
+      // (the store keeps one blank in front, as the run reads it).
+      {"pasted rows that begin with blanks", "  0  300\n  10  310\n  20  320\n", true, "TABLE PASTED DATA",
+       {" 0 300", " 10 310", " 20 320"}},
+      {"pasted rows of three behind blanks", "\t 0 300 1\n 10 310 2\n 20 320 3\n", true, "TABLE PASTED DATA DATA2",
+       {" 0 300 1", " 10 310 2", " 20 320 3"}},
   };
   for (const Case& c : cases) {
     EmptyTableStore();

@@ -59,6 +59,28 @@ TEST_F(TableExtraction, SavedCaseGivesTheTableNotTheOptionLine) {
   EXPECT_EQ(v, (std::vector<double>{100, 302}));
 }
 
+// A blank line inside a table, which the run passes over, neither ends
+// the table nor loses its rows: the table copied is the one a run reads.
+TEST_F(TableExtraction, ABlankLineInsideATableIsPassedOverAsTheRunPassesIt) {
+  ASSERT_TRUE(Load("$IDENTIFICATION\nblank lines\n$CHEMICAL REACTIONS\nRE2: A = B; A=TABLE\n"
+                   "$CONCENTRATIONS\nCON(A)=1\n$INTEGRATION\nTEND=1\n$TABULAR DATA\nTABLE TEMP RE2\n290 1.0\n310 1.0\n"
+                   "$MISCELLANEOUS\nTEMP=300\n$END DATA\n"));
+  SetMessagePort(port_);
+  const TableSource file =
+      TableSourceOf("$TABULAR DATA\nTABLE TEMP RE2\n280 1\n\n290 2\n \t\n300 3\n310 4\n\nTABLE TIME TEMP\n0 300\n1 310\n");
+  TableSource scan = file;
+  const auto items = TablesInFile(scan);
+  ASSERT_FALSE(items.empty());
+  TableSource source = file;
+  EXPECT_EQ(ExtractTables(source, {items.front()}), 1);
+  ASSERT_EQ(TableCount, 1);
+  EXPECT_EQ(TableHeader(1), "TABLE TEMP Re2");
+  EXPECT_EQ(TableStore.TableRowCount(1), 4);
+  std::vector<double> v;
+  ASSERT_TRUE(ReadTableValues(TableRows(1).back(), 2, v));
+  EXPECT_EQ(v, (std::vector<double>{310, 4}));
+}
+
 // Fewer than two rows of a table the case reads: the run refuses the case
 // with it, so it is not copied, whatever the list item's mark; the existing
 // table stays and no question is asked.

@@ -28,7 +28,7 @@ class CaseWriter : public CaseFixture {
 TEST_F(CaseWriter, EmptyDocument) {
   EXPECT_EQ(CaseFileLines(), (std::vector<std::string>{"", "$Miscellaneous", "$End data"}));
   RunParameters.R = 8.0;
-  EXPECT_EQ(CaseFileLines(), (std::vector<std::string>{"", "$Miscellaneous", "R=8.0000000000000000E+00", "$End data"}));
+  EXPECT_EQ(CaseFileLines(), (std::vector<std::string>{"", "$Miscellaneous", "R=8E+00", "$End data"}));
 }
 
 // The identification: a text of blank lines only (the page refresh gives an
@@ -56,7 +56,7 @@ TEST_F(CaseWriter, IdentificationLines) {
 
 TEST_F(CaseWriter, GasConstantGivenByTheCaseIsWrittenEvenAtTheDefault) {
   ASSERT_TRUE(Load("$MISCELLANEOUS\nR=8.314472198486328\n$ENDDATA\n"));
-  EXPECT_EQ(Section(CaseFileLines(), "$Miscellaneous"), (std::vector<std::string>{"R=8.3144721984863281E+00"}));
+  EXPECT_EQ(Section(CaseFileLines(), "$Miscellaneous"), (std::vector<std::string>{"R=8.314472198486328E+00"}));
 }
 
 TEST_F(CaseWriter, PrintOnlyWithAnEmptyList) {
@@ -82,10 +82,10 @@ TEST_F(CaseWriter, ValuesAndTheirFormats) {
   auto& p = RunParameters;
   const std::vector<Case> cases = {
       {"single pulse", [&] { p.NRR = 1; p.TTRAIN = 2; p.RADTIME = 1; }, "$Irradiation",
-       {"NRR=1", "TTRAIN=2.0000000000000000E+00", "RADTIME=2.0000000000000000E+00"}},
-      {"pulse train", [&] { p.NRR = 3; p.RADTIME = 0.5; }, "$Irradiation", {"NRR=3", "RADTIME=5.0000000000000000E-01"}},
+       {"NRR=1", "TTRAIN=2E+00", "RADTIME=2E+00"}},
+      {"pulse train", [&] { p.NRR = 3; p.RADTIME = 0.5; }, "$Irradiation", {"NRR=3", "RADTIME=5E-01"}},
       {"default EPS", [&] { p.EPS = 1e-5; }, "$Integration", {}},
-      {"other EPS", [&] { p.EPS = 1.0000001e-5; }, "$Integration", {"EPS=1.0000001000000000E-05"}},
+      {"other EPS", [&] { p.EPS = 1.0000001e-5; }, "$Integration", {"EPS=1.0000001E-05"}},
       {"JT", [&] { p.JT = 0; }, "$Integration", {"JT=0"}},
       {"DIG and LINELE", [&] { p.DIG = 20; p.LINELE = 100; }, "$Output control", {"DIG=12", "LINELE= 100"}},
       {"short DIG", [&] { p.DIG = 8; p.LINELE = 10; }, "$Output control", {"DIG= 8", "LINELE=  72"}},
@@ -93,11 +93,11 @@ TEST_F(CaseWriter, ValuesAndTheirFormats) {
       {"TEMP", [&] { p.TEMP = 300.123; }, "$Miscellaneous", {"TEMP=300.12"}},
       {"TEMP with table", [&] { p.TEMP = 300; p.TABLETIMETEMP = true; }, "$Miscellaneous", {"TABLE TIME TEMP"}},
       {"first step", [&] { p.FSTSTP = 1e-9; }, "$Integration", {}},
-      {"first step given", [&] { p.FSTSTP = 1e-9; FirstStepAuto = false; }, "$Integration", {"FSTSTP=1.0000000000000001E-09"}},
+      {"first step given", [&] { p.FSTSTP = 1e-9; FirstStepAuto = false; }, "$Integration", {"FSTSTP=1E-09"}},
       {"save file", [&] { p.SAVE = true; SaveFileName = "r.sav"; }, "$Output control", {"SAVE r.sav"}},
       {"plot steps", [&] { p.MAXPLOTSTEPS = 1; }, "$Graphics", {"MAXPLOTSTEPS=2"}},
       {"convert by unit", [&] { ConvertByUnit = true; ConvertUnitText = "Gy"; }, "$Miscellaneous", {"CONVERT=<Gy"}},
-      {"convert", [&] { ConvertDefault = false; p.CONVERT = 2.5; }, "$Miscellaneous", {"CONVERT=2.5000000000000000E+00"}},
+      {"convert", [&] { ConvertDefault = false; p.CONVERT = 2.5; }, "$Miscellaneous", {"CONVERT=2.5E+00"}},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(Load("$ENDDATA\n"));
@@ -132,7 +132,7 @@ TEST_F(CaseWriter, ListsRebuiltFromTheirParts) {
                    "$ISOTOPES\nNR1: U238 = Th234 ;K=1\nGA(OH)=2.7\nGB(P)=<R1\nDOSERATEB(Th234)\n"
                    "$OUTPUTCONTROL\nPRINTONLY_RP(R1)\n$MISCELLANEOUS\nMAXCON(OH, P) ! two\n$ENDDATA\n"));
   const auto lines = CaseFileLines();
-  EXPECT_EQ(Section(lines, "$Symbolic constants"), (std::vector<std::string>{"#K = 1.5000000000000000E+03 ! rate"}));
+  EXPECT_EQ(Section(lines, "$Symbolic constants"), (std::vector<std::string>{"#K = 1.5E+03 ! rate"}));
   EXPECT_EQ(Section(lines, "$Refreshable parameters"), (std::vector<std::string>{"<R1 = K1*2 ! note"}));
   EXPECT_EQ(Section(lines, "$Isotopes"),
             (std::vector<std::string>{"NR1:U238=Th234;K=1", "GA(OH)=2.700000", "GB(P)=<R1", "DOSERATEB(Th234)"}));
@@ -156,9 +156,9 @@ TEST_F(CaseWriter, KeywordCommentsAreKept) {
   ASSERT_TRUE(Load("$INTEGRATION\nTEND = 8.64E5 ! 10 days\n$MISCELLANEOUS\nUNBAL ! water left out\n"
                    "CONVERT = 1.036E-7 ! a long comment that goes past thirty characters\n$ENDDATA\n"));
   const auto lines = CaseFileLines();
-  EXPECT_EQ(Section(lines, "$Integration"), (std::vector<std::string>{"TEND=8.6400000000000000E+05 ! 10 days"}));
+  EXPECT_EQ(Section(lines, "$Integration"), (std::vector<std::string>{"TEND=8.64E+05 ! 10 days"}));
   EXPECT_EQ(Section(lines, "$Miscellaneous"),
-            (std::vector<std::string>{"CONVERT=1.0360000000000000E-07 ! a long comment that goes past thirty characters",
+            (std::vector<std::string>{"CONVERT=1.036E-07 ! a long comment that goes past thirty characters",
                                       "UNBAL ! water left out"}));
 }
 

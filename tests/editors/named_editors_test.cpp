@@ -101,7 +101,8 @@ TEST_F(NamedEditors, SymbolicConstantsAddSortRemoveAndLibrarian) {
   // The value in ES23.16 (0.0025 is not exact in binary: its 17th digit shows).
   const std::string es = sv::Fmt("(ES23.16)", {2.5e-3});
   EXPECT_EQ(Items(141, 1121), Lines{"#k1=\t" + es});
-  EXPECT_TRUE(Has(SavedLines(c.parent_path()), "#k1 = " + es.substr(1)));
+  // The case file holds the shortest text that reads back to the same value.
+  EXPECT_TRUE(Has(SavedLines(c.parent_path()), "#k1 = 2.5E-03"));
   EXPECT_TRUE(CaseChanged);
   // The checks, each followed by the dialog again (or not).
   EXPECT_EQ(add({edtest::Fill({{1121, " "}, {1185, " "}})}), 1);

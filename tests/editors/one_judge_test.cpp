@@ -136,7 +136,7 @@ const std::vector<Row>& Rows() {
                   exchange("a Latin-1 letter", "\xE4", "0", "")}});
     r.push_back({"SYMBCONST_EDITOR", 141, 1121, 1042, 0, 0, {{1121, "c2"}, {1185, "3"}}, "", "",
                  {Bad{"a bad name", {{1121, "a+b"}, {1185, "3"}}, "", "BAD SYNTAX FOR SYMBOLIC CONSTANT:"}}});
-    r.push_back({"SYMBCONST_LIBRARIAN", 141, 1121, 1071, 169, 5, {}, "#c2 = 3\n", "#c2 = 3.0000000000000000E+00",
+    r.push_back({"SYMBCONST_LIBRARIAN", 141, 1121, 1071, 169, 5, {}, "#c2 = 3\n", "#c2 = 3E+00",
                  {Bad{"a bad name", {}, "#a+b = 3\n", "BAD SYNTAX FOR SYMBOLIC CONSTANT:"}}});
     r.push_back({"REFRESHABLE_LIBRARIAN", 138, 1113, 1071, 170, 5, {}, "<k2 = 2*A\n", "<k2 = 2*A",
                  {Bad{"a bad name", {}, "<1bad = 1\n", "BAD SYNTAX FOR RP NAME:"},

@@ -377,7 +377,8 @@ TEST_F(ReactionsPage, LibrarianAcceptsFreeNumbersFirstThenRenumbersMarkedLines) 
   const fs::path missing = dir_ / "missing.sta";
   SetFileChooser([missing](bool, QWidget*, const std::string&, const std::string&, const std::string&) { return missing.string(); });
   Click(1071);
-  EXPECT_EQ(port->shown, std::vector<std::string>{"Error opening library file: " + missing.string()});
+  EXPECT_EQ(port->shown, std::vector<std::string>{"Error opening library file: \"" + missing.string() +
+                                                   "\"\rNo such file or directory"});
   EXPECT_FALSE(sv::LibrarianShown(sv::Librarian::Reactions));
 }
 

@@ -267,10 +267,12 @@ TEST_F(RunDriver, CompletedRunEndsWithTheComputationRuleAndProcessorTime) {
   EXPECT_TRUE(RunResult);
   const auto lines = Lines(outcome.reportPath);
   ASSERT_GE(lines.size(), 10u);
-  const std::vector<std::string> tail(lines.end() - 7, lines.end() - 1);
+  const std::vector<std::string> tail(lines.end() - 8, lines.end() - 2);
   EXPECT_EQ(tail, (std::vector<std::string>{"", " " + std::string(59, '='), " NO NEGATIVE CONCENTRATIONS FOUND", "",
                                             " =============== END OF SOLVARION COMPUTATION ==============", ""}));
-  EXPECT_TRUE(std::regex_match(lines.back(), std::regex(R"( CPU TIME FOR SOLVARION: +\d+\.\d\d SEC\.)"))) << lines.back();
+  EXPECT_TRUE(std::regex_match(lines.end()[-2], std::regex(R"( CPU TIME FOR SOLVARION: +\d+\.\d\d SEC\.)"))) << lines.end()[-2];
+  // The end line is written before the report is put in place.
+  EXPECT_EQ(lines.back(), std::string(17, '-') + " End of Chem " + std::string(24, '-'));
 }
 
 TEST_F(RunDriver, StopRequestEndsTheRunThroughTheErrorExitWithTheTimeReached) {

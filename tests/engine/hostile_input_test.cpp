@@ -568,10 +568,14 @@ TEST_F(HostileRunner, AppendsThatFailOnAFullDiskEndWithStatusOne) {
   ASSERT_EQ(RunRunner({"plain.slc"}, dir_).status, 0);
   const auto reportSize = static_cast<long>(fs::file_size(dir_ / "plain.res"));
   const long endLine = 55;  // "----------------- End of Chem ------------------------" and its end
-  // Room for the report but not for its end line.
+  // Room for the report but not for its end line: the report of the run
+  // before stays as it was.
+  const std::vector<std::string> plainBefore = Lines((dir_ / "plain.res").string());
   Child child = RunRunner({"plain.slc"}, dir_, reportSize - endLine);
   EXPECT_EQ(child.status, 1) << child.err;
-  EXPECT_NE(child.err.find("Unable to complete the report"), std::string::npos) << child.err;
+  EXPECT_NE(child.err.find(" REPORT FILE COULD NOT BE WRITTEN COMPLETELY"), std::string::npos) << child.err;
+  EXPECT_NE(child.err.find(" OLD FILES KEPT, NOT REPLACED: \"plain.res\""), std::string::npos) << child.err;
+  EXPECT_EQ(Lines((dir_ / "plain.res").string()), plainBefore);
 
   // Room for the report with its end line and for the graphics table, but
   // not for the sums of squared deviations after the table.
@@ -585,10 +589,15 @@ TEST_F(HostileRunner, AppendsThatFailOnAFullDiskEndWithStatusOne) {
   for (std::size_t k = tableLines.size() - 2; k < tableLines.size(); ++k)
     tableSize -= static_cast<long>(tableLines[k].size() + 1);  // without the two SSD lines
   ASSERT_GT(tableSize, static_cast<long>(fs::file_size(dir_ / "ssd.res")) + 100) << "the table is the largest file";
+  // The table without its SSD lines is no table: neither it nor the report
+  // (which had room) replaces the files of the run before.
+  const std::vector<std::string> reportBefore = Lines((dir_ / "ssd.res").string());
   child = RunRunner({"ssd.slc"}, dir_, tableSize);
   EXPECT_EQ(child.status, 1) << child.err;
-  EXPECT_NE(child.err.find("Unable to append the sums of squared deviations"), std::string::npos) << child.err;
-  EXPECT_EQ(Lines((dir_ / "ssd.res").string()).back(), std::string(17, '-') + " End of Chem " + std::string(24, '-'));
+  EXPECT_NE(child.err.find(" PLOT TABLE FILE COULD NOT BE WRITTEN COMPLETELY"), std::string::npos) << child.err;
+  EXPECT_NE(child.err.find(" OLD FILES KEPT, NOT REPLACED: \"ssd.res\", \"ssd.tbl\""), std::string::npos) << child.err;
+  EXPECT_EQ(Lines((dir_ / "ssd.res").string()), reportBefore);
+  EXPECT_EQ(Lines((dir_ / "ssd.tbl").string()), tableLines);
 }
 
 // A run that fails (its graphics table cannot be written) on a disk too full
@@ -599,7 +608,8 @@ TEST_F(HostileRunner, AReportThatCannotBeWrittenIsToldAndTheOldOneKept) {
   Write("full.res", "the report of the run before\n");
   const Child child = RunRunner({"full.slc"}, dir_, 1500);
   EXPECT_EQ(child.status, 1) << child.err;
-  EXPECT_NE(child.err.find(" REPORT FILE COULD NOT BE WRITTEN COMPLETELY\n full.res\n"), std::string::npos) << child.err;
+  EXPECT_NE(child.err.find(" REPORT FILE COULD NOT BE WRITTEN COMPLETELY\n \"full.res\": File too large\n"), std::string::npos)
+      << child.err;
   EXPECT_NE(child.err.find("Unable to write the report full.res\nFile too large\n"), std::string::npos) << child.err;
   // Nobody is sent to a report that could not be made.
   EXPECT_EQ(child.err.find("see Report"), std::string::npos) << child.err;

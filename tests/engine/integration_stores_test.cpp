@@ -63,13 +63,54 @@ TEST_F(IntegrationTest, PlotRowsAreThinnedToMaxPlotSteps) {
   ASSERT_TRUE(Integrate(Case("RE1: A = B; A=0.5", "CON(A)=1.0", "TEND=4\nEPS=1.0E-10\nHMAX=0.001",
                              "$GRAPHICS\nPE1: A\nMAXPLOTSTEPS=10\n")))
       << ErrorText;
-  ASSERT_EQ(RunParameters.PlotStepCount, 10);
-  for (int r = 1; r <= 10; ++r) {
+  // 4000 steps: one row at the start of each tenth of the run, and for log
+  // time axes the first step and the early sixteenths of a decade, at most
+  // ten of those; TEND last.
+  const int n = RunParameters.PlotStepCount;
+  ASSERT_GT(n, 10);
+  ASSERT_LE(n, 2 * 10 + 1);
+  EXPECT_LE(PlotStepStore(1, 0), 0.001);
+  EXPECT_DOUBLE_EQ(PlotStepStore(n, 0), 4.0);
+  for (int k = 1; k <= 10; ++k) {
+    int inside = 0;
+    for (int r = 1; r <= n; ++r)
+      if (PlotStepStore(r, 0) >= 0.4 * k - 1e-12 && PlotStepStore(r, 0) < 0.4 * k + 0.0011) ++inside;
+    EXPECT_EQ(inside, 1) << k;
+  }
+  for (int r = 1; r <= n; ++r) {
     const double t = PlotStepStore(r, 0);
-    EXPECT_GE(t, 0.4 * r - 1e-12);
-    EXPECT_LT(t, 0.4 * r + 0.0011);
+    EXPECT_GT(t, PlotStepStore(r - 1, 0));
     EXPECT_REL(PlotStepStore(r, 1), std::exp(-0.5 * t), 1e-7);
   }
+}
+
+// Rows for logarithmic time axes: a run of 1000 s whose first step is
+// nanoseconds long and which holds a pulse of 1 us keeps the first step,
+// both ends of the pulse and rows in every decade of time up to TEND, not
+// only the rows every TEND/2048; never more than twice MAXPLOTSTEPS and one.
+TEST_F(IntegrationTest, PlotRowsServeLogarithmicTimeAxes) {
+  ASSERT_TRUE(Integrate(Case("RE1: X = Y; A=1.0E4\nRE2: A = B; A=1.0E-2", "CON(A)=1.0", "TEND=1000\nEPS=1.0E-6",
+                             "$IRRADIATION\nG(X) = 1.0\nRADTIME = 1.0E-6\nTOTALDOSE = 10\n"
+                             "$MISCELLANEOUS\nCONVERT = 1.0E-7\n$GRAPHICS\nPE1: X\nPE2: A\n")))
+      << ErrorText;
+  const int n = RunParameters.PlotStepCount;
+  ASSERT_LE(n, 2 * 2048 + 1);
+  EXPECT_EQ(PlotStepStore(0, 0), 0.0);
+  const double first = PlotStepStore(1, 0);
+  EXPECT_LT(first, 1.0e-8);  // the first step, far before TEND/2048
+  EXPECT_DOUBLE_EQ(PlotStepStore(n, 0), 1000.0);
+  bool pulseEnd = false;
+  std::vector<int> perDecade(40, 0);
+  for (int r = 1; r <= n; ++r) {
+    const double t = PlotStepStore(r, 0);
+    ASSERT_GT(t, PlotStepStore(r - 1, 0));
+    pulseEnd |= t == 1.0e-6;
+    ++perDecade[static_cast<std::size_t>(std::floor(std::log10(t)) + 20)];
+  }
+  EXPECT_TRUE(pulseEnd);
+  // Every whole decade after the first step's has rows (1/16 decade apart).
+  for (int d = static_cast<int>(std::floor(std::log10(first))) + 1; d < 3; ++d)
+    EXPECT_GE(perDecade[static_cast<std::size_t>(d + 20)], 16) << "1E" << d;
 }
 
 TEST_F(IntegrationTest, NegativeMonitorSeesTheFinalState) {
@@ -149,17 +190,20 @@ TEST_F(IntegrationTest, StatisticsBlockWithMathinfo) {
   // Written out as the report must show them (labels to column 38, the
   // values right-adjusted in eleven columns); the counts are the solver's
   // for this case (Adams steps from the starting step of LSODA's formula).
+  // The steps grow by more than a sixteenth of a decade each, so every one
+  // is a row of the graphics table, and the sixteenths of the 13 decades
+  // they cross have rows besides.
   const std::vector<std::string> expected = {
       "",
       " TOTAL NUMBER OF INTEGRATION STEPS   =         42",
-      " TOTAL NUMBER OF FUNCTION EVALUATIONS=         74",
+      " TOTAL NUMBER OF FUNCTION EVALUATIONS=         77",  // three for the first step's stiffness
       " TOTAL NUMBER OF JACOBIAN EVALUATIONS=          0",
       " MAXIMUM STEP USED                   = 5.0000E-01",
       " FIRST STEP USED                     = 6.3246E-13",
-      " ACTUAL NUMBER OF PLOTTER STEPS      =         21",
+      " ACTUAL NUMBER OF PLOTTER STEPS      =        207",
   };
   EXPECT_EQ(std::vector<std::string>(it + 1, it + 8), expected);
-  EXPECT_EQ(RunParameters.PlotStepCount, 21);
+  EXPECT_EQ(RunParameters.PlotStepCount, 207);
   EXPECT_TRUE(std::filesystem::exists(dir_ / "message.ode"));
 }
 

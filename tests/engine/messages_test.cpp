@@ -287,6 +287,21 @@ TEST_F(ProgressTest, RemainingTimeOnlyOnceTheEstimateExceedsFiveSeconds) {
   EXPECT_EQ(port->text[1022], "0:03");
 }
 
+// Early in a steady run the percents come a second or less apart: the
+// recent pace, measured over a second or two, would say the run is twice
+// as slow as it is. It stands against the average only when measured over
+// ten seconds and more.
+TEST_F(ProgressTest, EarlyEstimatesFollowTheAveragePace) {
+  PROGRESS(0, 0);
+  for (int percent = 1; percent <= 8; ++percent) {
+    if (percent % 2 == 0) now += 1;  // two percents a second
+    PROGRESS(percent, 100);
+  }
+  // 8 % in 4 s: 46 s left at that pace.
+  EXPECT_EQ(port->text[1021], "0:04");
+  EXPECT_EQ(port->text[1022], "0:46");
+}
+
 // A job is estimated by the rule of a single run, from the share of the
 // whole job done: the step being run counts by its own share, not as done.
 TEST_F(ProgressTest, JobRunEstimatesFromTheShareOfTheJobDone) {
@@ -391,11 +406,12 @@ TEST_F(ProgressTest, ProgressbarNeverHidesOrReopensTheDialog) {
   PROGRESS(0, 0);
   RunParameters.TSTART = -5.0;
   RunParameters.TEND = 10.0;
-  PROGRESSBAR(-4.0);  // negative time: held at 1 %
+  PROGRESSBAR(-5.01);  // a time before TSTART: held at 1 %
   EXPECT_EQ(port->text[1410], "1%");
   EXPECT_EQ(port->hides, 0);
   EXPECT_EQ(port->opens, 1);
-  PROGRESSBAR(-0.01);  // share just below zero: not a reopening
+  PROGRESSBAR(-4.0);  // negative times count from TSTART: 1 s of 15
+  EXPECT_EQ(port->text[1410], "7%");
   EXPECT_EQ(port->opens, 1);
   RunParameters.TSTART = 0.0;
   RunParameters.TEND = 0.0;  // nothing to simulate

@@ -158,6 +158,37 @@ TEST(OdeSolverTest, RobertsonReachesThePublishedReferenceAt1e11) {
   }
 }
 
+// A stiff pair at its quasi-steady state: y1 relaxes onto y2 at 1e6 1/s, y2
+// decays at 1e-6 1/s, so y1 = y2 (1 - 1e-12) and both follow exp(-1e-6 t).
+// The start derivative is tiny: a first step taken from it (and from the
+// size of T) lies far outside what the Adams start can take, and the run
+// failed with repeated convergence failures. The same state starts alike at
+// 0 and at 1e6 (the problem does not depend on t), and reaches the decay.
+TEST(OdeSolverTest, QuasiSteadyStateStartsAlikeAtAnyTime) {
+  const auto rhs = [](int, double, double* y, double* yd) {
+    yd[0] = -1e6 * (y[0] - y[1]);
+    yd[1] = -1e-6 * y[1];
+  };
+  std::vector<double> firstSteps;
+  for (double t0 : {0.0, 1e6, 4.32e5, 1e9}) {
+    MessageCapture messages;
+    Problem p(2, rhs, {1.0 - 1e-12, 1.0});
+    p.t = t0;
+    p.work.setMaxNumSteps(20000);
+    p.call(t0 + 1e5, 2, 1);  // one step
+    ASSERT_EQ(p.istate, 2) << t0 << messages.text();
+    firstSteps.push_back(p.work.lastStep());
+    p.call(t0 + 1e5, 1, 1);
+    ASSERT_EQ(p.istate, 2) << t0 << messages.text();
+    const double y = std::exp(-1e-6 * 1e5);
+    EXPECT_NEAR(p.y[1], y, 1e-5 * y) << t0;
+    EXPECT_NEAR(p.y[0], y, 1e-5 * y) << t0;
+    EXPECT_EQ(p.nfe(), p.fCalls);
+  }
+  for (double h : firstSteps) EXPECT_EQ(h, firstSteps[0]);
+  EXPECT_LT(firstSteps[0], 1e-5);  // within the fast mode's time scale
+}
+
 // y' = -lambda(t) (y - sin t) + cos t, y(0) = 0, has y = sin t for every
 // lambda; lambda rises to 1e4 around t = 40 and falls again, so the problem
 // turns stiff and back.

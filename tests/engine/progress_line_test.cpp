@@ -93,9 +93,31 @@ TEST_F(ProgressLine, ShowsTheSimulatedTimeAlsoWhileThePercentStandsStill) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // a new second of the steady clock
   PROGRESSBAR(18.52);
   EXPECT_EQ(port->line(), "Calculating fricke [###.................] 19%  T = 1.8520E+01  elapsed 0:02  remaining 0:08");
-  // The next phase of the run has no simulated time of its own.
-  P_MESSAGE("Saving graphics table");
-  EXPECT_EQ(port->line(), "Saving graphics table [###.................] 19%  elapsed 0:02  remaining 0:08");
+  // The next phase of the run has no simulated time of its own and
+  // estimates nothing: its message and the elapsed time, which goes on.
+  P_PHASE("Saving graphics table");
+  EXPECT_EQ(port->line(), "Saving graphics table [###.................] 19%  elapsed 0:02");
+  now += 3.0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  PROGRESS(3 * 100 + 50, 4 * 100);  // the table's rows
+  EXPECT_EQ(port->line(), "Saving graphics table [#################...] 87%  elapsed 0:05");
+  PROGRESS(-1, -1);
+}
+
+// The share is that of the run's own span: a run from 1000 to 1300 s starts
+// at 1 %, not at 77 % (T / TEND), and is half done at 1150 s.
+TEST_F(ProgressLine, TheShareCountsFromTstart) {
+  auto port = std::make_shared<ConsoleProgressPort>(false);
+  SetProgressPort(port);
+  RunParameters.TSTART = 1000.0;
+  RunParameters.TEND = 1300.0;
+  ProgressPercent = -1;
+  PROGRESS(0, 0);
+  P_MESSAGE("Calculating late");
+  PROGRESSBAR(1000.0);
+  EXPECT_NE(port->line().find("] 1%  T = 1.0000E+03"), std::string::npos) << port->line();
+  PROGRESSBAR(1150.0);
+  EXPECT_NE(port->line().find("] 51%  T = 1.1500E+03"), std::string::npos) << port->line();
   PROGRESS(-1, -1);
 }
 

@@ -207,8 +207,8 @@ TEST_F(ExampleRuns, ConvertBesideDoseUnitIsWarnedOfInReportAndLog) {
 TEST_F(ExampleRuns, SumOfSquaredDeviationsIsTheStatedOne) {
   ASSERT_EQ(Run("ssd-comparison.slc").end, RunEnd::Completed);
   // 2 OH -> H2O2: [OH](t) = C0 / (1 + 2 k C0 t), in umol/L against the
-  // three readings of the data file; the program interpolates linearly
-  // between plotter steps, the closed form does not.
+  // three readings of the data file; the program takes the solution at
+  // each reading (EPS 1E-8), so the sum is the closed form's to 1E-5.
   auto oh = [](double t) { return 10.0 / (1 + 2 * 3.6e9 * 1e-5 * t); };
   const double exact =
       std::pow(oh(1e-5) - 5.9, 2) + std::pow(oh(2e-5) - 4.0, 2) + std::pow(oh(4e-5) - 2.6, 2);
@@ -218,9 +218,9 @@ TEST_F(ExampleRuns, SumOfSquaredDeviationsIsTheStatedOne) {
     if (line.find("SSD(DF1,PE1)") != std::string::npos && !last.empty() && std::isdigit(static_cast<unsigned char>(last[0])))
       ssd = ctest::CNumber(last);
   }
-  EXPECT_NEAR(ssd, exact, 0.01 * exact);
-  EXPECT_NE(ReadText(Readme).find("SSD = 1.752E-02"), std::string::npos);
-  EXPECT_NEAR(ssd, 1.752e-2, 0.0005e-2);
+  EXPECT_NEAR(ssd, exact, 1e-5 * exact);
+  EXPECT_NE(ReadText(Readme).find("SSD = 1.759E-02"), std::string::npos);
+  EXPECT_NEAR(ssd, 1.759e-2, 0.0005e-2);
 }
 
 }  // namespace

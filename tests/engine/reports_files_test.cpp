@@ -564,6 +564,88 @@ TEST_F(ReportRun, GraphicsTableFileAndTheTableInMemory) {
   EXPECT_EQ(PERanges.Min(3), -3.0e-99);
 }
 
+// Files other programs read: every number keeps its exponent letter (a
+// three-digit exponent too, where ES12.4 would write "1.0000+104"), and the
+// time column holds the digits its rows need to differ (a run of 100 us
+// from 3600 s, whose rows ES12.4 writes all as 3.6000E+03).
+TEST_F(ReportRun, GraphicsTableKeepsEveryExponentLetterAndTellsItsTimesApart) {
+  const std::string path = Write("late.slc",
+                                 "$CHEMICAL REACTIONS\nRE1: X = P; A=0.5\n$CONCENTRATIONS\nCON(X)=1.0\n"
+                                 "$INTEGRATION\nTSTART=3600\nTEND=3600.0001\n$GRAPHICS\nPE1: X*1.0E104\n"
+                                 "PE2: -X*1.0E120\nPE3: X\n$ENDDATA\n");
+  ASSERT_TRUE(Run(path).completed) << ErrorText;
+  const Lines_t table = Lines(Base(path) + ".tbl");
+  const int n = RunParameters.PlotStepCount;
+  ASSERT_GT(n, 10);
+  ASSERT_EQ(table.size(), static_cast<std::size_t>(n) + 3);
+  std::string before;
+  for (int j = 0; j <= n; ++j) {
+    const std::string& row = table[static_cast<std::size_t>(j) + 2];
+    std::istringstream in(row);
+    std::vector<std::string> fields;
+    for (std::string f; in >> f;) fields.push_back(f);
+    ASSERT_EQ(fields.size(), 4u) << row;
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_NE(fields[static_cast<std::size_t>(k)].find('E'), std::string::npos) << row;
+      double v = 0.0;
+      ASSERT_TRUE(ReadFortranReal(fields[static_cast<std::size_t>(k)], v)) << row;
+      // Every value reads back to the table's within its printed digits.
+      EXPECT_NEAR(v, GraphicsTable(j, k), 5e-5 * std::fabs(GraphicsTable(j, k))) << row;
+    }
+    if (j > 0 && GraphicsTable(j, 0) != GraphicsTable(j - 1, 0)) EXPECT_NE(fields[0], before) << "row " << j;
+    before = fields[0];
+  }
+  // A three-digit exponent takes one column more, so that a sign never
+  // joins two numbers.
+  EXPECT_EQ(table[2].substr(table[2].size() - 38), "  1.0000E+104 -1.0000E+120  1.0000E+00");
+}
+
+// A data file the case names is read by the one rule whether a sum uses it
+// or a graph only draws it: a line that is no reading stops the run before
+// its integration, naming the line and the file.
+TEST_F(ReportRun, DataFileOnlyDrawnIsReadByTheRuleOfTheSums) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int line;
+  } cases[] = {{"text.csv", "time;value\n0.5;1\nnote\n1.0;2\n", 3},
+               // The blank line that ended the readings is named.
+               {"blank.csv", "time;value\n0.5;1\n\n1.0;2\n", 3},
+               {"fine.csv", "time;value\n0.5;1\n1.0;2\n\n", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string data = Write(c.name, c.text);
+    const std::string path = Write("drawn.slc", std::string("$CHEMICAL REACTIONS\nRE1: X = P; A=0.5\n$CONCENTRATIONS\n"
+                                                            "CON(X)=1.0\n$INTEGRATION\nTEND=2\n$GRAPHICS\nPE1: X\n"
+                                                            "DF1: \"") +
+                                                    c.name + "\"\nPLOT(TIME; PE1, DF1)\n$ENDDATA\n");
+    const RunOutcome outcome = Run(path);
+    if (c.line == 0) {
+      EXPECT_TRUE(outcome.completed) << ErrorText;
+      continue;
+    }
+    EXPECT_FALSE(outcome.completed);
+    EXPECT_EQ(ErrorText, "ERROR READING DATA FILE: LINE " + std::to_string(c.line) + " OF " + data);
+    EXPECT_EQ(Trim(ErrorLine), std::string("DF1:") + c.name);
+    EXPECT_LT(RunParameters.PlotStepCount, 1) << "refused after the integration";
+  }
+}
+
+// Expressions beyond the evaluator's limits are refused when the case is
+// read, before the integration, as the window's case check refuses them.
+TEST_F(ReportRun, ExpressionsBeyondTheEvaluatorsLimitsAreRefusedBeforeTheIntegration) {
+  const std::string nested = std::string(20, '(') + "X" + std::string(20, ')');
+  for (const std::string& line : {std::string("PE1: LOG10(ABS(SQRT(EXP(LN(X*1E6)))))"), "PE1: " + nested}) {
+    SCOPED_TRACE(line);
+    const std::string path = Write("deep.slc", "$CHEMICAL REACTIONS\nRE1: X = P; A=0.5\n$CONCENTRATIONS\nCON(X)=1.0\n"
+                                               "$INTEGRATION\nTEND=2\n$GRAPHICS\n" + line + "\n$ENDDATA\n");
+    const RunOutcome outcome = Run(path);
+    EXPECT_FALSE(outcome.completed);
+    EXPECT_EQ(ErrorText, "PLOT EXPRESSION TOO COMPLICATED:");
+    EXPECT_LT(RunParameters.PlotStepCount, 1) << "refused after the integration";
+  }
+}
+
 TEST_F(ReportRun, CaseWithoutPlotExpressionsWritesNoTable) {
   const std::string path = Write("plain.slc",
                                  "$CHEMICAL REACTIONS\nRE1: X = P; A=0.5\n$CONCENTRATIONS\nCON(X)=1.0\n"
@@ -626,6 +708,15 @@ TEST_P(ReportRunFailure, EndsTheRunWithTheErrorBlock) {
   full.reset();
   EXPECT_FALSE(outcome.completed);
   EXPECT_TRUE(outcome.errorExit);
+  if (c.fileLimit > 0) {
+    // An output that could not be written whole: no file of the run
+    // replaces an old one (here: none is made); the block tells it.
+    EXPECT_FALSE(std::filesystem::exists(outcome.reportPath));
+    EXPECT_NE(std::find(outcome.errorBlock.begin(), outcome.errorBlock.end(), " " + c.message), outcome.errorBlock.end())
+        << ::testing::PrintToString(outcome.errorBlock);
+    EXPECT_EQ(outcome.errorBlock.back().rfind(" OLD FILES KEPT, NOT REPLACED: ", 0), 0u) << outcome.errorBlock.back();
+    return;
+  }
   const Lines_t report = Lines(outcome.reportPath);
   EXPECT_TRUE(Contains(report, " SOLVARION ERROR STOP:"));
   EXPECT_TRUE(Contains(report, " " + c.message)) << c.message;

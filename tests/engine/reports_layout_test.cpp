@@ -13,6 +13,8 @@
 #include "engine/reports/column_tables.h"
 #include "engine/reports/diff_equations.h"
 #include "engine/reports/input_echo.h"
+#include "engine/kinetics/plot_columns.h"
+#include "engine/kinetics/solution_samples.h"
 #include "engine/reports/max_concentrations.h"
 #include "engine/reports/problem_statistics.h"
 #include "tests/engine/reports_test_util.h"
@@ -159,22 +161,29 @@ TEST(ReportMaxTri, ParabolaVertexOrLargestPoint) {
 
 class ReportMaxConcentrations : public ReportFixture {
  protected:
-  // Species OH and H2O2 at the stored rows of TIMES.
+  // Species OH and H2O2 at the integration steps of TIMES.
   void Store(const std::vector<double>& times, const std::vector<double>& oh, const std::vector<double>& h2o2) {
     SpeciesNames.allocate(0, 2);
     SpeciesNames(0) = "TIME";
     SpeciesNames(1) = "OH";
     SpeciesNames(2) = "H2O2";
     RunParameters.SpeciesCount = RunParameters.ChemicalSpeciesCount = RunParameters.UnknownCount = 2;
-    const int n = static_cast<int>(times.size()) - 1;
-    RunParameters.PlotStepCount = n;
-    PlotStepStore.allocate(0, n, 0, 2);
-    for (int r = 0; r <= n; ++r) {
-      PlotStepStore(r, 0) = times[static_cast<std::size_t>(r)];
-      PlotStepStore(r, 1) = oh[static_cast<std::size_t>(r)];
-      PlotStepStore(r, 2) = h2o2[static_cast<std::size_t>(r)];
-    }
+    times_ = times;
+    values_ = {oh, h2o2};
   }
+  // The block, with the steps fed to the windows of the MAXCON entries as
+  // the integration feeds them.
+  void Maxiconc() {
+    const std::vector<int> species = MaxconSpecies(2);
+    MaxconPeaks.assign(species.size(), PeakWindow());
+    for (std::size_t r = 0; r < times_.size(); ++r)
+      for (std::size_t e = 1; e < species.size(); ++e)
+        if (species[e] > 0)
+          MaxconPeaks[e].add(times_[r], values_[static_cast<std::size_t>(species[e] - 1)][r]);
+    MAXICONC();
+  }
+  std::vector<double> times_;
+  std::vector<std::vector<double>> values_;
   static std::string Line(const std::string& name, const std::string& tail) {
     std::string line = " MAXIMUM FOR " + name;
     line.resize(37, ' ');
@@ -186,7 +195,7 @@ TEST_F(ReportMaxConcentrations, PeakBetweenRowsAndDecayFromTheStart) {
   Store({0, 1, 2, 3}, {5, 4, 3, 2}, {0, 3, 2, 1});
   MaxconList = List({"H2O2", "OH", "XX", "H2O2"});
   RunParameters.MaxconCount = 4;
-  MAXICONC();
+  Maxiconc();
   EXPECT_FALSE(ErrorSet());
   const Lines_t expected = {
       "",
@@ -206,7 +215,7 @@ TEST_F(ReportMaxConcentrations, GrowthToTheEndAndFewRows) {
   Store({0, 1, 2, 3}, {1, 2, 4, 7}, {1, 2, 2.5, 2.75});
   MaxconList = List({"OH", "H2O2"});
   RunParameters.MaxconCount = 2;
-  MAXICONC();
+  Maxiconc();
   Lines_t lines = Report();
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[4], Line("OH", " 7.0000E+00 AT TIME= 3.0000E+00 SECS"));
@@ -214,7 +223,7 @@ TEST_F(ReportMaxConcentrations, GrowthToTheEndAndFewRows) {
 
   ASSERT_TRUE(CH(OUTPUT).open(reportPath_, false));
   Store({0, 1}, {1, 2}, {3, 1});  // two rows: no refinement
-  MAXICONC();
+  Maxiconc();
   lines = Report();
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[4], Line("OH", " 2.0000E+00 AT TIME= 1.0000E+00 SECS"));
@@ -225,7 +234,7 @@ TEST_F(ReportMaxConcentrations, EqualStoredTimesEndTheBlock) {
   Store({0, 1, 1, 2}, {1, 5, 4, 1}, {0, 0, 0, 0});
   MaxconList = List({"OH", "H2O2"});
   RunParameters.MaxconCount = 2;
-  MAXICONC();
+  Maxiconc();
   EXPECT_EQ(ErrorText, "UNEXPECTED ERROR IN SUBROUTINE MAXTRI");
   EXPECT_EQ(Report().size(), 4u);  // the head only
 }

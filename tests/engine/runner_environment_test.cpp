@@ -48,7 +48,8 @@ const std::string ManyRowsCase =
 const std::string SmallCase = CaseText("$INTEGRATION\nTEND=2\n$OUTPUTCONTROL\nPRINTS=4\nSAVE\n$GRAPHICS\nPE1: X\n");
 
 // A job of two steps, step.slc and step2.slc; StepCase makes a plot table
-// of 200 rows (5 kB), SlowStepCase integrates for minutes.
+// of some 370 rows (9 kB: 200 steps and the rows of log time axes from its
+// first step on), SlowStepCase integrates for minutes.
 const std::string JobText =
     "$Solvarion Job\n Two steps.\n$Job List\nSTEP 1\nTSTART  0.0000000E+00\nDURATION  1.0000000E+00\n"
     "CASEFILE ./step.slc\nSTEP 2\nTSTART  1.0000000E+00\nDURATION  1.0000000E+00\nCASEFILE ./step2.slc\n"
@@ -369,7 +370,7 @@ TEST_F(RunnerEnvironment, AFileSizeLimitIsAWriteErrorThatLeavesTheOldFilesWhole)
 
   // Each run's table fits; the job's, which gathers them, does not.
   Fresh({{"job.slj", JobText}, {"step.slc", StepCase}, {"step2.slc", StepCase}});
-  ended = RunRunner(dir_, "job.slj", Phase::None, {}, {.fileSize = 8 * 1024});
+  ended = RunRunner(dir_, "job.slj", Phase::None, {}, {.fileSize = 12 * 1024});
   EXPECT_EQ(ended.signal, 0);
   EXPECT_EQ(ended.status, 1);
   EXPECT_NE(ended.err.find("Error saving job file " + (dir_ / "job.tbl").string()), std::string::npos) << ended.err;
@@ -387,6 +388,36 @@ TEST_F(RunnerEnvironment, AFileSizeLimitIsAWriteErrorThatLeavesTheOldFilesWhole)
   }
   EXPECT_GT(width, 0u);
   EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{});
+}
+
+// A run's outputs are put in place together: whichever of the report, the
+// graphics table and the save file a size limit cuts short, every old one
+// stays as it was (the save file was once replaced by a failed run's), and
+// the runner names them.
+TEST_F(RunnerEnvironment, AFileSizeLimitOnAnyOutputLeavesEveryOldOutputAsItWas) {
+  Fresh({{"c.slc", SmallCase}});
+  ASSERT_EQ(RunRunner(dir_, "c.slc", Phase::None, {}).status, 0);
+  std::vector<long> sizes;
+  for (const char* ext : {".res", ".tbl", ".sav"}) sizes.push_back(static_cast<long>(fs::file_size(dir_ / ("c" + std::string(ext)))));
+  std::sort(sizes.begin(), sizes.end());
+  ASSERT_LT(sizes[0], sizes[1]);
+  ASSERT_LT(sizes[1], sizes[2]);
+  // The largest one cut short, the two largest, all three.
+  for (const long limit : {sizes[2] - 1, sizes[1] - 1, sizes[0] - 1}) {
+    Fresh({{"c.slc", SmallCase}, {"c.res", "old report\n"}, {"c.tbl", "old table\n"}, {"c.sav", "old save\n"}});
+    const Ended ended = RunRunner(dir_, "c.slc", Phase::None, {}, {.fileSize = limit});
+    EXPECT_EQ(ended.signal, 0) << limit;
+    EXPECT_EQ(ended.status, 1) << limit;
+    EXPECT_EQ(Slurp(dir_ / "c.res"), "old report\n") << limit;
+    EXPECT_EQ(Slurp(dir_ / "c.tbl"), "old table\n") << limit;
+    EXPECT_EQ(Slurp(dir_ / "c.sav"), "old save\n") << limit;
+    EXPECT_NE(ended.err.find("COULD NOT BE WRITTEN COMPLETELY"), std::string::npos) << limit << "\n" << ended.err;
+    // The files the run had written are named (one it never began, such as
+    // the table after a save file cut short, was not touched at all).
+    const auto kept = ended.err.find("OLD FILES KEPT, NOT REPLACED: \"c.res\"");
+    EXPECT_NE(kept, std::string::npos) << limit << "\n" << ended.err;
+    EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << limit;
+  }
 }
 
 // A processor time limit stops the run the way a stop signal does, with
@@ -491,7 +522,7 @@ TEST_F(RunnerEnvironment, ACaseOrJobThatIsNoRegularFileIsToldAsSuch) {
       const Ended ended = RunRunner(dir_, name, Phase::None, {});
       EXPECT_EQ(ended.status, 1) << what;
       const bool job = name.ends_with(".slj");
-      const auto named = ended.err.find(job ? "Can't open jobfile " + (dir_ / name).string() : name + " IS NOT A REGULAR FILE");
+      const auto named = ended.err.find(job ? "Can't open jobfile \"" + (dir_ / name).string() + "\"" : name + " IS NOT A REGULAR FILE");
       EXPECT_NE(named, std::string::npos) << what << "\n" << ended.err;
       if (job) {
         EXPECT_NE(ended.err.find("Not a regular file (a folder, a pipe or a device)", named), std::string::npos)

@@ -157,6 +157,31 @@ TEST(PainterCanvas, TextHangsFromItsTopLeftCorner) {
   EXPECT_LT(ink.left, 30 + 5);
 }
 
+// A case title with µ, ° and × is drawn as those characters whether the
+// case is written in Latin-1 (one byte each) or in UTF-8 (two bytes each):
+// the same picture, not "Âµ".
+TEST(PainterCanvas, CaseTextsAreDrawnInTheEncodingTheyAreWrittenIn) {
+  apptest::App();
+  const std::string latin1 = "1 \xB5" "M at 25 \xB0" "C, 2 \xD7 10";
+  const std::string utf8 = "1 \xC2\xB5" "M at 25 \xC2\xB0" "C, 2 \xC3\x97 10";
+  auto draw = [](const std::string& text, CanvasPoint& extent) {
+    QImage image(300, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PainterCanvas dc(painter);
+    dc.setFont("Arial", 16, false, false, 0);
+    dc.setTextColour(0);
+    dc.text(5, 5, text);
+    extent = dc.textExtent(text);
+    painter.end();
+    return image;
+  };
+  CanvasPoint a, b;
+  const QImage one = draw(latin1, a), two = draw(utf8, b);
+  EXPECT_EQ(a.x, b.x);
+  EXPECT_TRUE(one == two) << "the UTF-8 title is drawn otherwise than the Latin-1 one";
+}
+
 TEST(PainterCanvas, ClipAndSavedStateHoldUntilRestored) {
   apptest::App();
   QImage image(100, 100, QImage::Format_RGB32);

@@ -18,6 +18,7 @@ struct Emf {
   std::vector<std::uint32_t> types;
   std::vector<std::string> texts;  // of the text records, in order
   std::vector<std::int32_t> textX;  // their reference points' x, in device units
+  std::vector<std::int32_t> textY;  // and y
   bool whole = false;              // record sizes add up to the file
 };
 
@@ -36,6 +37,7 @@ inline Emf ReadEmf(const std::string& b) {
       for (std::uint32_t i = 0; i < n && at + off + step * i < at + size; ++i) s += b[at + off + step * i];
       e.texts.push_back(s);
       e.textX.push_back(I32(b, at + 36));
+      e.textY.push_back(I32(b, at + 40));
     }
     at += size;
   }

@@ -156,6 +156,27 @@ TEST(ExpressionAnalysis, SpeciesBehindASignKeepTheirNames) {
   SetSpecies({});
 }
 
+// A power shows the quantity the run computes: a leading sign belongs to
+// the base ((-A)^2, as the evaluator reads -A^2), and a charged species
+// raised to a power stands in parentheses, its charge inside them.
+TEST(ExpressionAnalysis, APowerShowsWhatIsComputed) {
+  SetSpecies({"OH[-]", "A", "Fe[+3]"});
+  const std::vector<Case> cases = {
+      {"-A^2", "\\002", {"3 |-A", "8 \\001|2"}},
+      {"OH[-]^2", "\\002", {"3 |OH[m]", "8 \\001|2"}},
+      {"2*Fe[+3]^3", "\\003", {"3 |Fe[p3]", "8 \\001|3", "6 2|\\002"}},
+      // An uncharged species and a difference keep their plain powers.
+      {"A^2", "\\001", {"8 A|2"}},
+      {"B-A^2", "\\002", {"8 A|2", "4 B|\\001"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> items;
+    EXPECT_EQ(Analyse(c.text, items), c.root) << c.text;
+    EXPECT_EQ(items, c.items) << c.text;
+  }
+  SetSpecies({});
+}
+
 TEST(ExpressionAnalysis, TheFullTableStopsAddingAndKeepsTheRestAsText) {
   SetSpecies({});
   std::string sum = "a0";

@@ -147,6 +147,31 @@ TEST_F(FormulaSave, MetafileKeepsTheLastSuperscript) {
   }
 }
 
+// A tall formula (a fraction of fractions) lies wholly inside the frame of
+// its metafile: no text above its top or below its bottom.
+TEST_F(FormulaSave, MetafileFrameHoldsATallFormula) {
+  ShowTab(143);
+  ui::FormulaTexts.PlotExpression = "PE3: (OH/H2O2)/(e[-]/O2[-])";
+  DRAWEXPRESSION(DialogTable[143], 1016, ui::FormulaTexts.PlotExpression, 0, 0);
+  chosen_ = (dir_ / "tall.emf").string();
+  SAVEFORMULA(DialogTable[143], 1074, dlg_click);
+  ASSERT_TRUE(fs::exists(dir_ / "tall.emf"));
+  const Emf e = ReadEmf(apptest::ReadAll(dir_ / "tall.emf"));
+  ASSERT_TRUE(e.whole);
+  const std::string b = apptest::ReadAll(dir_ / "tall.emf");
+  const int frameTop = I32(b, 28) / 32, frameBottom = I32(b, 36) / 32;
+  std::string all;
+  for (const auto& t : e.texts) all += "[" + t + "]";
+  ASSERT_GE(e.texts.size(), 4u) << all;
+  bool open = false;
+  for (std::size_t i = 0; i < e.texts.size(); ++i) {
+    open = open || e.texts[i] == "(";
+    EXPECT_GE(e.textY[i], frameTop) << e.texts[i] << " above the frame: " << all;
+    EXPECT_LT(e.textY[i], frameBottom) << e.texts[i] << " below the frame: " << all;
+  }
+  EXPECT_TRUE(open) << all;
+}
+
 TEST(SaveFilters, ADescriptionNamingItsMasksIsNotDoubled) {
   EXPECT_EQ(DialogFilter("WMF file (*.emf)|*.emf||"), "WMF file (*.emf)");
   EXPECT_EQ(DialogFilter("Case files|*.slc;*.txt|All|*.*||"), "Case files (*.slc *.txt);;All (*.*)");

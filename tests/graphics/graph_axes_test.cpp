@@ -51,6 +51,43 @@ TEST(GraphScale, LiscalRoundsToAScaleThroughZero) {
   EXPECT_DOUBLE_EQ(nlo, 0.0);
 }
 
+// The headroom of a linear axis on both sides: the highest value and a
+// negative lowest value each stay at least half a step inside the scale
+// (a curve never runs along the frame), for data of every size and sign;
+// a lowest value of 0 or more keeps the scale's start.
+TEST(GraphScale, HeadroomOnBothSidesOfTheData) {
+  for (int e = -12; e <= 9; e += 3) {
+    for (double lo : {-4.9, -1.0, -0.3, 0.0, 0.7}) {
+      for (double hi : {0.2, 1.0, 4.9, 7.5}) {
+        const double p = std::pow(10.0, e), min = lo * p, max = hi * p;
+        if (!(min < max)) continue;
+        SCOPED_TRACE(std::to_string(min) + " .. " + std::to_string(max));
+        double nlo = 0, nhi = 0, step = 0;
+        int nsub = 0;
+        LISCAL(min, max, nlo, nhi, step, nsub);
+        const double liscalLow = nlo;
+        ExtendScale(min, max, nlo, nhi, step);
+        const double slack = 1e-9 * step;
+        EXPECT_GE(nhi - max, step / 2 - slack);
+        if (min < 0) {
+          EXPECT_GE(min - nlo, step / 2 - slack);
+        } else {
+          EXPECT_EQ(nlo, liscalLow);
+          EXPECT_LE(nlo, min);
+        }
+      }
+    }
+  }
+  // The y axis drawn from them holds the data with that room below it too.
+  GraphUnit = 1;
+  RecordingCanvas dc;
+  double yspan = 0, yfrom = 0;
+  int decades = 0;
+  Y_AXIS(dc, false, -4.9, 3.0, 100, 600, 50, true, yspan, yfrom, decades, false, 950);
+  EXPECT_LE(yfrom, -4.9 - 0.5);
+  EXPECT_GE(yfrom + yspan, 3.0 + 0.5);
+}
+
 TEST(GraphScale, TickStepsRoundToOneTwoFiveTen) {
   struct C { double s, rounded; int nsub; };
   for (const C& c : std::vector<C>{{316.2, 200, 2}, {0.81, 1, 10}, {1.0, 1, 1}, {4.4e-9, 5e-9, 5}, {2.9e5, 2e5, 2}}) {
@@ -217,6 +254,47 @@ TEST(GraphAxis, LogarithmicDecadesAreWidenedAndCut) {
   EXPECT_EQ(gridLines, 24);
   EXPECT_LT(y.texts.size(), 24u);
   for (std::size_t i = 1; i < y.texts.size(); ++i) EXPECT_GE(y.texts[i - 1].y - y.texts[i].y, y.fontHeight);
+}
+
+// Decades beyond single precision are labelled with their numbers (not
+// "Infinity"), up to the largest a double holds; the labels of a
+// horizontal log axis never print over each other, however narrow the
+// frame (a printed page of 10 decades, a small window).
+TEST(GraphAxis, LogarithmicLabelsAreDoublesAndKeepApart) {
+  GraphUnit = 1;
+  int decades = 0, nsub = 0;
+  double span = 0, from = 0, scale = 0;
+  RecordingCanvas x;
+  X_AXIS(x, true, 1e35, 1e42, 100, 900, 600, true, 0, 1.0, decades, span, from, nsub, false, 100, scale, 0, false);
+  ASSERT_FALSE(x.texts.empty());
+  for (const auto& t : x.texts) EXPECT_EQ(t.text.find_first_not_of("0123456789.E+-"), std::string::npos) << t.text;
+  EXPECT_EQ(x.texts.back().text, "1.0E+43");
+  RecordingCanvas y;
+  Y_AXIS(y, true, 1e35, 1e300, 100, 600, 50, true, span, from, decades, false, 900);
+  ASSERT_FALSE(y.texts.empty());
+  for (const auto& t : y.texts) {
+    EXPECT_EQ(t.text.find_first_not_of("0123456789.E+-"), std::string::npos) << t.text;
+    EXPECT_EQ(ctest::CNumber(t.text) > 0, true) << t.text;
+  }
+  RecordingCanvas top;
+  Y_AXIS(top, true, 1e300, 1e308, 100, 600, 50, true, span, from, decades, false, 900);
+  for (const auto& t : top.texts) EXPECT_TRUE(std::isfinite(ctest::CNumber(t.text))) << t.text;
+  for (int width : {800, 400, 200, 120}) {
+    for (int height : {13, 40}) {
+      SCOPED_TRACE(std::to_string(width) + " wide, font " + std::to_string(height));
+      RecordingCanvas narrow;
+      narrow.fontHeight = height;
+      X_AXIS(narrow, true, 1e-15, 1e0, 100, 100 + width, 600, true, 0, 1.0, decades, span, from, nsub, false, 100,
+             scale, 0, false);
+      EXPECT_EQ(decades, 10);
+      ASSERT_FALSE(narrow.texts.empty());
+      int lastRight = -1000000;
+      for (const auto& t : narrow.texts) {
+        EXPECT_GT(t.x, lastRight) << t.text << " prints over the label before it";
+        lastRight = t.x + narrow.textExtent(t.text).x;
+      }
+    }
+  }
 }
 
 // The minor ticks of a logarithmic axis stand at 2, 3, ... 9 times each

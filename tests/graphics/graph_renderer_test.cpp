@@ -237,6 +237,30 @@ TEST_F(GraphRenderer, TheLegendTakesTheTopRightCornerWhenItIsFree) {
   }
 }
 
+// Every stored row counts in the automatic ranges, the start values (row 0)
+// and the first step (row 1) among them: (A-B)*1E6 starting at +1000 and
+// +190.7 and falling below 0 is drawn whole inside the frame.
+TEST_F(GraphRenderer, TheFirstRowsAreInsideTheAutomaticRanges) {
+  for (int r = 0; r <= 100; ++r) {
+    GraphicsTable(r, 0) = 0.9 * r;
+    GraphicsTable(r, 1) = r == 0 ? 1000.0 : r == 1 ? 190.7 : -5.0 + 0.05 * r;
+    GraphicsTable(r, 2) = 0.5;
+  }
+  RunParameters.TEND = 90;
+  Commands({"PLOT (TIME; PE1, PE2)"});
+  const RecordingCanvas dc = Draw();
+  const auto& f = GraphFrame;
+  const auto& g = GraphAxes;
+  EXPECT_GE(g.YFrom + g.YSpan, 1000.0);
+  EXPECT_LE(g.YFrom, -5.0);
+  const auto curves = Curves(dc, 101);
+  ASSERT_FALSE(curves.empty());
+  for (const CanvasPoint& p : curves[0]) {
+    EXPECT_GE(p.y, std::min(f.PlotTop, f.PlotBottom));
+    EXPECT_LE(p.y, std::max(f.PlotTop, f.PlotBottom));
+  }
+}
+
 // Over a grid the legend gets a white ground of its own, drawn after the
 // grid lines and before its texts: on paper (where a text has no ground)
 // the grid would otherwise run through its letters. Without a grid the

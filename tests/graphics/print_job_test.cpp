@@ -250,6 +250,30 @@ TEST_F(PrintJob, TextFilePrintsWithHeadersPageNumbersAndFormFeeds) {
   EXPECT_EQ(port->shown, std::vector<std::string>{"There is nothing to print"});
 }
 
+// A report line of 132 columns (LINELE 132) on A4 is not cut at the
+// paper's edge: its last columns are printed in the line after it.
+TEST_F(PrintJob, ALineWiderThanThePaperGoesOnInTheNextLine) {
+  const fs::path pdf = PrintInto("wide.pdf");
+  const fs::path text = dir / "wide.res";
+  std::string wide = "FIRST";
+  for (int c = 1; c <= 12; ++c) wide += "  " + std::to_string(c) + ".0000E-05";
+  wide += "  LASTCOLUMN";
+  ASSERT_GE(wide.size(), 132u);
+  std::ofstream(text, std::ios::binary) << "head line\r\n" << wide << "\r\nafter\r\n";
+  PRINTFILE(owner, "wide.res", text.string());
+  const std::string t = PdfText(pdf);
+  // The line goes on in the next one: joined, nothing is missing.
+  std::string joined;
+  for (char c : t)
+    if (c != '\n' && c != '\r') joined += c;
+  EXPECT_NE(t.find("FIRST"), std::string::npos) << t;
+  EXPECT_NE(joined.find("12.0000E-05 LASTCOLUMN"), std::string::npos) << t;
+  const auto first = t.find("FIRST"), after = t.find("after");
+  ASSERT_LT(first, after);
+  EXPECT_GE(std::count(t.begin() + static_cast<long>(first), t.begin() + static_cast<long>(after), '\n'), 2) << t;
+  EXPECT_NE(t.find("after"), std::string::npos) << t;
+}
+
 TEST_F(PrintJob, PrinterDialogProposesThePdfBesideTheCaseAndTheWholeTitle) {
   const std::string savedCase = CaseName;
   CaseName = (dir / "cases" / "water-gamma.slc").string();

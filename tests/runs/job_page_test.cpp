@@ -70,7 +70,8 @@ TEST_F(JobPage, NewJobAddCyclesSaveAndRunLikeTheRunner) {
                                      " as first step?");
   EXPECT_TRUE(JobState.JobOpen);
   EXPECT_TRUE(JobState.JobMode);
-  EXPECT_EQ(JobName, (dir_ / "decay-fast.slj").string());
+  // Never named as the case: its report and table would be the case's.
+  EXPECT_EQ(JobName, (dir_ / "decay-fast-job.slj").string());
   EXPECT_EQ(Field(154, 1483), JobName);
   EXPECT_EQ(Field(101, 1154), "Job");
   ASSERT_EQ(JobState.StepCount, 1);

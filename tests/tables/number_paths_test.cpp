@@ -23,7 +23,12 @@
 #include "../app/window_press.h"
 #include "../editors/editor_test_support.h"
 #include "../support/number_spellings.h"
+#include "app/bindings/bindings.h"
 #include "app/commands/case_commands.h"
+#include "app/commands/page_number_fields.h"
+#include "app/dialogs/dialog_table.h"
+#include "app/dialogs/dialog_template.h"
+#include "app/pages/page_transfer.h"
 #include "app/commands/file_dialogs.h"
 #include "app/window/shell.h"
 #include "app/dialogs/dialog_values.h"
@@ -152,6 +157,155 @@ TEST_F(NumberPaths, EverySpellingTypedIntoAPageField) {
       EXPECT_FALSE(port_->shown.empty());
     }
   }
+}
+
+// A case whose value pages show every number field: pulses (so that both
+// irradiation times are open), a first and a largest step, a gas constant
+// of the user's and a conversion factor of the user's.
+std::string EveryFieldCase() {
+  return "$IDENTIFICATION\nEvery number field\n$CHEMICAL REACTIONS\nRE1: A = B; A=1.0\n"
+         "$CONCENTRATIONS\nCON(A)=1.0\n$INTEGRATION\nTSTART=0\nTEND=100\nEPS=1.0E-5\nFSTSTP=1.0E-9\nHMAX=2.0\n"
+         "$OUTPUTCONTROL\nPRINTS=10\nRADPRS=2\nDIG=5\nLINELE=80\n"
+         "$IRRADIATION\nG(B)=1.0\nNRR=2\nRADTIME=1.0E-6\nTTRAIN=10\nTOTALDOSE=20\n"
+         "$MISCELLANEOUS\nTEMP=300\nR=8.0\nCONVERT=1.0E-7\n$END DATA\n";
+}
+
+// Every number field of every value page, found from the templates of the
+// pages and the page handler's bindings, is in the table of number fields
+// (the one text field of those pages aside).
+TEST_F(NumberPaths, TheNumberFieldTableHoldsEveryTypedFieldOfThePages) {
+  for (int page : PageTemplates) {
+    DialogTemplate t;
+    std::string error;
+    ASSERT_TRUE(ReadTemplate(page, t, error)) << page << ": " << error;
+    for (const ControlRecord& c : t.controls) {
+      if (c.cls != ControlClass::Edit) continue;
+      bool typedToThePage = false;
+      for (const BoundControl& b : BoundControls())
+        if (b.templateId == page && b.id == c.id && b.routine == "SOLVARIONAPPLY" && b.kind == dlg_change)
+          typedToThePage = true;
+      if (!typedToThePage || (page == 118 && c.id == 1070)) continue;  // the refreshable's name
+      EXPECT_NE(FindPageNumberField(page, c.id), nullptr) << "page " << page << " field " << c.id;
+      bool left = false;
+      for (const BoundControl& b : BoundControls())
+        if (b.templateId == page && b.id == c.id && b.kind == dlg_focusout) left = true;
+      EXPECT_TRUE(left) << "page " << page << " field " << c.id << " is never judged when left";
+    }
+  }
+}
+
+// Each spelling typed key by key into each number field of each value page
+// and the field left with Tab: while typed the field holds what was typed
+// and nothing is said; left, the value is the number the spelling means, or
+// the spelling is refused with one message and the value before stays.
+TEST_F(NumberPaths, EverySpellingTypedKeyByKeyIntoEveryNumberFieldOfEveryPage) {
+  Load(EveryFieldCase());
+  const sv::RunParametersRecord loaded = sv::RunParameters;
+  const bool convertDefault = sv::ConvertDefault, convertByUnit = sv::ConvertByUnit;
+  // What a count field makes of a whole number N typed into it (the value
+  // before is OLD).
+  auto countRule = [](int id, long long n, int old) -> long long {
+    switch (id) {
+      case 1067: return n < 0 ? old : std::min<long long>(n, 100000);
+      case 1064: return n < 0 ? old : std::min<long long>(n, sv::RunParameters.PRINTS);
+      case 1071: return n > 12 ? 12 : (n == 1 ? 2 : (n < 0 ? old : n));
+      case 1085: return n > 1023 ? 1023 : std::max<long long>(n, 72);
+      default: return n < 0 ? old : n;
+    }
+  };
+  for (const PageNumberField& f : PageNumberFields()) {
+    for (const auto& s : numbertest::Spellings()) {
+      if (s.text.empty()) continue;  // a blank field has each field's own meaning
+      SCOPED_TRACE("page " + std::to_string(f.page) + " field " + std::to_string(f.id) + " \"" + s.text + "\"");
+      sv::RunParameters = loaded;
+      sv::FirstStepAuto = sv::MaxStepInfinite = false;
+      sv::ConvertDefault = convertDefault;
+      sv::ConvertByUnit = convertByUnit;
+      SHOW_PARAMETERS();
+      press::Tab(f.page);
+      const double oldReal = f.real ? loaded.*f.real : 0.0;
+      const int oldCount = f.count ? loaded.*f.count : 0;
+      auto* e = qobject_cast<QLineEdit*>(DialogTable[f.page].widget(f.id));
+      ASSERT_NE(e, nullptr);
+      ASSERT_TRUE(e->isVisible() && e->isEnabled());
+      e->window()->activateWindow();
+      apptest::SpinUntil([e] { return QApplication::activeWindow() == e->window(); }, 300);
+      e->setFocus();
+      e->selectAll();
+      port_->shown.clear();
+      QTest::keyClicks(e, QString::fromLatin1(s.text.c_str()));
+      // While typed: the keys land where they are typed, without a word.
+      EXPECT_EQ(e->text().toStdString(), s.text);
+      EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+      QTest::keyClick(e, Qt::Key_Tab);
+      apptest::Spin(5);
+      EXPECT_LE(port_->shown.size(), 1u);
+      if (f.kind == NumberFieldKind::Real) {
+        const double stored = sv::RunParameters.*f.real;
+        if (s.read && !(s.value < 0.0)) {
+          // A step of 0 is the automatic step: the row says so, the largest
+          // step keeps its number for "Enter value".
+          if ((f.id == 1025 || f.id == 1026) && s.value == 0.0) {
+            EXPECT_TRUE(f.id == 1025 ? sv::FirstStepAuto : sv::MaxStepInfinite);
+            if (f.id == 1026) continue;
+          }
+          // A final time before the end of the irradiation is moved to it.
+          const double end = loaded.TSTART + loaded.TTRAIN;
+          EXPECT_EQ(stored, f.id == 1027 && s.value < end ? end : s.value);
+        } else {
+          EXPECT_EQ(stored, oldReal);
+          EXPECT_EQ(port_->shown.size(), 1u);
+        }
+      } else {
+        const int stored = sv::RunParameters.*f.count;
+        int n = 0;
+        if (ReadFreeInt(s.text, n)) {
+          EXPECT_EQ(stored, countRule(f.id, n, oldCount));
+        } else {
+          EXPECT_EQ(stored, oldCount);
+          EXPECT_EQ(port_->shown.size(), 1u);
+          EXPECT_EQ(sv::Trim(e->text().toStdString()), std::to_string(oldCount));
+        }
+      }
+    }
+  }
+  sv::RunParameters = loaded;
+  SHOW_PARAMETERS();
+}
+
+// The dose-rate conversion of the user, the temperature and the gas
+// constant typed in Fortran spellings, the case saved while the last field
+// still has the focus: the file holds the numbers typed.
+TEST_F(NumberPaths, FortranSpellingsTypedIntoTheMiscellaneousPageAreSaved) {
+  Load(EveryFieldCase());
+  press::Tab(118);
+  TypeAndLeave(DialogTable[118], 1069, "1.0613E-7");
+  TypeAndLeave(DialogTable[118], 1068, "1.9872E-3");
+  auto* e = qobject_cast<QLineEdit*>(DialogTable[118].widget(1066));
+  ASSERT_NE(e, nullptr);
+  e->setFocus();
+  e->selectAll();
+  QTest::keyClicks(e, "3.1E2");
+  EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+  EXPECT_EQ(sv::RunParameters.CONVERT, 1.0613e-7);
+  EXPECT_EQ(sv::RunParameters.R, 1.9872e-3);
+  EXPECT_EQ(sv::RunParameters.TEMP, 310.0);
+  const fs::path saved = folder_ / "saved.slc";
+  Choose(saved);
+  press::Menu(30005);  // Save as
+  const auto lines = Lines(saved);
+  auto has = [&](const std::string& prefix) {
+    for (const auto& l : lines)
+      if (l.rfind(prefix, 0) == 0) return l;
+    return std::string();
+  };
+  EXPECT_NE(has("TEMP="), "");
+  double v = 0.0;
+  ASSERT_TRUE(sv::ReadNumberText(has("TEMP=").substr(5), v)) << has("TEMP=");
+  EXPECT_EQ(v, 310.0);
+  const std::string convert = has("CONVERT");
+  EXPECT_NE(convert.find("1.0613"), std::string::npos) << convert;
+  EXPECT_NE(has("R=").find("1.9872"), std::string::npos) << has("R=");
 }
 
 // "No. of digits" is judged when it is complete: 10 typed key by key is
@@ -355,6 +509,14 @@ TEST_F(NumberPaths, ARowWithAnExtraValueIsIgnoredOnEveryPath) {
   ASSERT_TRUE(ReadTableGraphRows(1, false));
   EXPECT_DOUBLE_EQ(TableGraphData.Y1(1), 1.0E9);
   EXPECT_DOUBLE_EQ(TableGraphData.Y1(2), 1.0);
+  // The page's list shows the two columns; the ignored value is no column.
+  DLGPUTINT(DialogTable[140], 1499, 2, dlg_current);
+  TABLE_EDITOR_SUB(DialogTable[140], 1499, dlg_selchange);
+  std::string first;
+  DLGREADTEXT(DialogTable[140], 1117, first, 1);
+  EXPECT_EQ(std::count(first.begin(), first.end(), '\t'), 1) << first;
+  EXPECT_EQ(first.rfind("290\t1.0E9", 0), 0u) << first;
+  EXPECT_NE(first.find("ignored: 7"), std::string::npos) << first;
   // The run's table reader takes the case and runs it.
   std::ofstream(folder_ / "extra.slc", std::ios::binary) << RateCase("290  1.0  7\n310 1.0 8\n");
   const std::string command = "cd '" + folder_.string() + "' && '" SOLVARION_RUNNER "' extra.slc >/dev/null 2>&1";
@@ -419,7 +581,7 @@ TEST_F(NumberPaths, ACaseTypedUnderADecimalCommaLocaleIsSavedWithPointsAndRuns) 
     EXPECT_EQ(l.find(",0"), std::string::npos) << l;
     if (l.rfind("TEND=", 0) == 0) {
       tend = true;
-      EXPECT_EQ(l, "TEND=1.4999999999999999E-04");  // 1.5E-4, to 17 digits
+      EXPECT_EQ(l, "TEND=1.5E-04");  // the shortest text of 1.5E-4
     }
   }
   EXPECT_TRUE(tend);

@@ -3,6 +3,8 @@
 // used by a run; the modes, kinds and the entry list as a user meets them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../app/window_press.h"
 #include "../editors/editor_test_support.h"
 #include "app/commands/case_commands.h"
 #include "app/commands/file_dialogs.h"
@@ -97,6 +100,19 @@ TEST(BuilderGrid, InsertAndRemoveStayWithinTheEntries) {
   RemoveBuilderEntry(3);
   RemoveBuilderEntry(9);
   EXPECT_EQ(BuilderEntryCount, 2);
+  // The layout is the same whatever decimal sign was typed: the mean of 0,5
+  // and 1,0 has one digit after the comma (not a whole number), written with
+  // the comma typed.
+  for (const char* sign : {".", ","}) {
+    auto t = [sign](std::string x) {
+      std::replace(x.begin(), x.end(), '.', sign[0]);
+      return x;
+    };
+    Grid({{t("0.5"), t("1.0"), ""}, {t("1.0"), t("2.0"), ""}});
+    InsertBuilderEntry(2);
+    EXPECT_EQ(Column(1), (std::vector<std::string>{t("0.5"), t("0.8"), t("1.0")})) << sign;
+    EXPECT_EQ(Column(2), (std::vector<std::string>{t("1.0"), t("1.5"), t("2.0")})) << sign;
+  }
 }
 
 TEST(BuilderGrid, AcceptanceChecks) {
@@ -269,6 +285,28 @@ TEST_F(Builder, AOneEntryTableNeverReplacesAGoodOne) {
   EXPECT_TRUE(sv::LibrarianShown(sv::Librarian::TableBuilder));
   ASSERT_EQ(sv::TableCount, 1);
   EXPECT_EQ(sv::TableRows(1), (std::vector<std::string>{"290 1.0", "310 1.0"}));
+}
+
+// Values written with every digit ("%.16E", 22 characters and more) come
+// into Edit whole and are accepted as they stand.
+TEST_F(Builder, EditKeepsEveryDigitOfLongValues) {
+  const std::string t1 = "2.9000000000000000E+02", t2 = "3.1000000000000000E+02";
+  const std::string k1 = "1.2345678901234567E-02", k2 = "-1.2345678901234567E+123";
+  std::string text = RateCase;
+  const std::string rows = "290 1.0\n310 1.0\n";
+  text.replace(text.find(rows), rows.size(), t1 + " " + k1 + "\n" + t2 + "  " + k2 + "\n");
+  Load(text);
+  Edit(1);
+  ASSERT_TRUE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+  ASSERT_EQ(BuilderEntryCount, 2);
+  EXPECT_EQ(sv::Trim(BuilderCells(1, 1)), t1);
+  EXPECT_EQ(sv::Trim(BuilderCells(2, 1)), k1);
+  EXPECT_EQ(sv::Trim(BuilderCells(2, 2)), k2);
+  port_->answers = {'Y'};
+  Send(1);
+  EXPECT_FALSE(sv::LibrarianShown(sv::Librarian::TableBuilder)) << (port_->shown.empty() ? "" : port_->shown.back());
+  ASSERT_EQ(sv::TableCount, 1);
+  EXPECT_EQ(sv::TableRows(1), (std::vector<std::string>{t1 + " " + k1, t2 + " " + k2}));
 }
 
 TEST_F(Builder, GeneratedTableInCountAndStepModes) {
@@ -659,6 +697,49 @@ TEST_F(BuilderModes, CountModeIsReachedAndGenerates) {
   EXPECT_TRUE(Is(1459, dlg_enabled));
 }
 
+// A number of entries, or a step that makes one, beyond what the memory
+// can hold is refused with a message before anything is made; a count
+// within it is made.
+TEST_F(BuilderModes, ACountBeyondTheMemoryIsRefusedBeforeAnyWork) {
+  ASSERT_GT(MaxBuilderEntries(), 1000);
+  ASSERT_LT(MaxBuilderEntries(), 2000000000LL);
+  Create();
+  Click(1448);
+  Click(1449);
+  Kind(3);
+  port_->shown.clear();
+  Put(1443, "2000000000");
+  Click(1449);
+  Send(3);
+  // Said when the mode takes the count and again at New table; nothing made.
+  ASSERT_FALSE(port_->shown.empty());
+  for (const std::string& m : port_->shown)
+    EXPECT_EQ(m.rfind("A table of 2000000000 entries does not fit into the memory free for it", 0), 0u) << m;
+  EXPECT_LE(BuilderCellRows, 2);
+  EXPECT_LE(BuilderEntryCount, 2);
+  // A step of 1E-9 over 200 K: 2E11 entries.
+  Send(2);
+  Create();
+  Click(1448);
+  Kind(3);
+  Click(1448);
+  port_->shown.clear();
+  Put(1442, "1E-9");
+  Click(1448);
+  Send(3);
+  ASSERT_FALSE(port_->shown.empty());
+  EXPECT_NE(port_->shown.back().find("does not fit into the memory"), std::string::npos) << port_->shown.back();
+  EXPECT_LE(BuilderCellRows, 2);
+  Send(2);
+  Create();
+  Click(1449);
+  Kind(3);
+  Put(1443, "1000");
+  Click(1449);
+  Send(3);
+  EXPECT_EQ(BuilderEntryCount, 1000);
+}
+
 // A time table: the kind gives 0 to the final time in step mode; a step
 // typed and not yet left is the one New table uses.
 TEST_F(BuilderModes, TimeTableStepTypedAndNotLeft) {
@@ -760,3 +841,48 @@ TEST_F(BuilderModes, TheGuideAndTheColumnsSpeakOfTheTableAtHand) {
 }
 
 }  // namespace
+
+// The Table Editor belongs to its case: another case coming in (File > Load)
+// asks first when it holds a table not accepted, and closes it; nothing of
+// it can be accepted into the next case. No keeps the case and the editor.
+TEST_F(Builder, TheTableEditorGoesWithItsCase) {
+  Load(RateCase);
+  Edit(1);
+  ASSERT_TRUE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+  Put(1446, "0.7");
+  Send(1459);  // an entry changed: a table the user has not accepted
+  const fs::path other = folder_ / "other.slc";
+  std::ofstream(other, std::ios::binary) << "$IDENTIFICATION\nAnother case\n$CHEMICAL REACTIONS\nRE1: A = B; A=1\n"
+                                            "$CONCENTRATIONS\nCON(A)=1.0\n$INTEGRATION\nTEND=4\n$END DATA\n";
+  // No: the load stops before its dialog; the case and the editor stay.
+  port_->asked.clear();
+  port_->answers = {'N'};
+  Choose(other);
+  press::Menu(30002);
+  ASSERT_FALSE(port_->asked.empty());
+  EXPECT_EQ(port_->asked[0], "The Table Editor holds a table that is not accepted\rDiscard it?");
+  EXPECT_EQ(sv::Trim(CaseName), (folder_ / "built.slc").string());
+  EXPECT_TRUE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+  ASSERT_NE(Dlg().window(), nullptr);
+  EXPECT_TRUE(Dlg().window()->isVisible());
+  // Yes: the other case comes in and the editor is closed.
+  port_->asked.clear();
+  port_->answers = {'Y'};
+  Choose(other);
+  press::Menu(30002);
+  EXPECT_EQ(sv::Trim(CaseName), other.string());
+  EXPECT_FALSE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+  EXPECT_FALSE(Dlg().window()->isVisible());
+  EXPECT_EQ(sv::TableCount, 0);
+  EXPECT_FALSE(CaseChanged);
+  // An editor opened on a table and left as it was goes without a question.
+  Load(RateCase);
+  Edit(1);
+  ASSERT_TRUE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+  port_->asked.clear();
+  Choose(other);
+  press::Menu(30002);
+  EXPECT_TRUE(port_->asked.empty());
+  EXPECT_FALSE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+  EXPECT_EQ(sv::TableCount, 0);
+}

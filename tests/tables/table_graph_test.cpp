@@ -213,6 +213,22 @@ TEST_F(TableGraph, SplineThroughTheMarksWithinTheYAxis) {
   EXPECT_EQ(779 - PlotFrame.Right, PlotFrame.Left / 2);
 }
 
+// The y axis holds every row of the table, the first and the last among
+// them, with room above the highest.
+TEST_F(TableGraph, TheYAxisHoldsEveryRow) {
+  Tables({{"TABLE TIME TEMP", "0 1000", "10 300", "20 320", "30 250"}});
+  const Recording dc = Draw();
+  EXPECT_EQ(dc.marks(), 4);
+  EXPECT_LE(GraphState.TableYMinimum, 250.0);
+  EXPECT_GT(GraphState.TableYMinimum + GraphState.TableYSpan, 1000.0);
+  const auto* curve = dc.curve();
+  ASSERT_NE(curve, nullptr);
+  for (const auto& p : *curve) {
+    EXPECT_GE(p.y, PlotFrame.Top);
+    EXPECT_LE(p.y, PlotFrame.Bottom);
+  }
+}
+
 TEST_F(TableGraph, TwoYColumnsGetTheirOwnAxisColourAndSquares) {
   Settings.CurveColours[3] = 0xFF0000;
   Tables({{"TABLE TIME TEMP TEMP2", "0 300 280", "10 350 300", "20 330 310"}});

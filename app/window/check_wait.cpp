@@ -1,0 +1,48 @@
+#include "app/window/check_wait.h"
+
+#include <QApplication>
+#include <QProgressDialog>
+#include <QThread>
+
+namespace solvarion::ui {
+
+namespace {
+
+class CheckWaitDialog final : public CaseCheckWaitPort {
+ public:
+  bool waiting(std::chrono::milliseconds elapsed) override {
+    // A check of another thread (a job's) has no window to keep; a check
+    // begun while the events of another one are served waits plainly.
+    if (!qApp || QThread::currentThread() != qApp->thread() || serving_) return true;
+    if (!dialog_ && elapsed.count() >= CheckProgressDelayMs) {
+      dialog_ = std::make_unique<QProgressDialog>("Checking the case ...", "Cancel", 0, 0, QApplication::activeWindow());
+      dialog_->setWindowTitle("Solvarion");
+      dialog_->setWindowModality(Qt::ApplicationModal);
+      dialog_->setMinimumDuration(0);
+      dialog_->setAutoReset(false);
+      dialog_->setAutoClose(false);
+      dialog_->show();
+    }
+    // Before the progress shows, the window only paints: a click now must
+    // not start another command on the case being checked. Once it shows,
+    // it is modal and takes the user's input alone.
+    serving_ = true;
+    QCoreApplication::processEvents(dialog_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    serving_ = false;
+    return !(dialog_ && dialog_->wasCanceled());
+  }
+  void done() override {
+    if (!qApp || QThread::currentThread() != qApp->thread() || serving_) return;
+    dialog_.reset();
+  }
+
+ private:
+  std::unique_ptr<QProgressDialog> dialog_;
+  bool serving_ = false;
+};
+
+}  // namespace
+
+std::shared_ptr<CaseCheckWaitPort> MakeCheckWaitPort() { return std::make_shared<CheckWaitDialog>(); }
+
+}  // namespace solvarion::ui

@@ -1,0 +1,16 @@
+// The window's wait for a check of the case (case/case_check.h): the window
+// keeps painting, and a check that takes longer than a moment shows a modal
+// progress with Cancel.
+#pragma once
+#include <memory>
+
+#include "case/case_check.h"
+
+namespace solvarion::ui {
+
+// The check's progress shows after this long.
+constexpr int CheckProgressDelayMs = 300;
+
+std::shared_ptr<CaseCheckWaitPort> MakeCheckWaitPort();
+
+}  // namespace solvarion::ui

@@ -1,0 +1,218 @@
+// Results of whole runs against closed forms, each with bounds tight enough
+// to catch a fault that leaves the program running: a temperature exponent
+// along a temperature table, the dose rate of an isotope chain with equal
+// decay constants, the accuracy the solver achieves for its EPS, sums of
+// squared deviations taken on the solution, and the peak of a short pulse
+// in a long run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../support/c_numbers.h"
+#include "engine/base/common.h"
+#include "engine/run/initglob.h"
+#include "engine/run/run_driver.h"
+#include "engine/run/run_protocol.h"
+#include "tests/engine/driver_test_util.h"
+#include "tests/engine/integration_fixture.h"
+
+namespace solvarion {
+namespace {
+
+namespace fs = std::filesystem;
+
+double Rel(double got, double want) { return std::fabs(got - want) / std::fabs(want); }
+
+// ---- The integration alone ----
+
+class KnownAnswers : public IntegrationTest {};
+
+// k = A T^B with T from a time-temperature table, 300 K to 600 K in 1 s:
+// k(t) = 1E-3 x 300 (1 + t), so ln([A]0/[A](1 s)) = 0.3 x (1 + 1/2) = 0.45.
+// Taken at the start temperature alone, [A](1 s) would be exp(-0.3).
+TEST_F(KnownAnswers, TemperatureExponentFollowsTheTemperatureTable) {
+  ASSERT_TRUE(Integrate(Case("RE1: A = B; A=1.0E-3, B=1", "CON(A)=1.0", "TEND=1\nEPS=1.0E-9",
+                             "$OUTPUTCONTROL\nPRINTS=2\n$MISCELLANEOUS\nTABLETIMETEMP\n"
+                             "$TABULAR DATA\nTABLE TIME TEMP\n0 300\n1 600\n")))
+      << ErrorText;
+  // [A](t) = exp(-0.3 (t + t^2/2)).
+  EXPECT_LT(Rel(At("A", 1), std::exp(-0.3 * (0.5 + 0.125))), 1e-6);
+  EXPECT_LT(Rel(At("A", 2), std::exp(-0.45)), 1e-6);
+  EXPECT_NEAR(At("A", 2), 6.376e-1, 0.00005);
+}
+
+// Isotopes Ia -> Ib -> Ic -> Id -> Ie, every decay constant 0.2 1/s and
+// every activity 1 at time 0. With equal constants the amounts relative to
+// their start are e^-x (1 + x + x^2/2) for Ic and e^-x (1 + x + x^2/2 +
+// x^3/6) for Id (x = 0.2 t); their beta dose rates (1E-3 and 2E-3 Gy/s at
+// time 0) follow them, and Y is made at GB(Y) x C x dose rate (C large
+// enough that Y stands far above the absolute tolerance).
+TEST_F(KnownAnswers, DoseRateOfAnEqualConstantChainToTheCubicTerm) {
+  ASSERT_TRUE(Integrate(Case("RE1: Y = Z; A=0.0", "", "TEND=10\nEPS=1.0E-9",
+                             "$OUTPUTCONTROL\nPRINTS=2\n$ISOTOPES\n"
+                             "NR1: Ia = Ib; K=0.2\nNR2: Ib = Ic; K=0.2\n"
+                             "NR3: Ic = Id; K=0.2, DB=1.0E-3\nNR4: Id = Ie; K=0.2, DB=2.0E-3\n"
+                             "ACTIVITY(Ia) = 1.0\nACTIVITY(Ib) = 1.0\nACTIVITY(Ic) = 1.0\nACTIVITY(Id) = 1.0\n"
+                             "GB(Y) = 1.0\n$MISCELLANEOUS\nCONVERT = 1.0E-4\n")))
+      << ErrorText;
+  const double lambda = 0.2;
+  // Integral over 0..t of e^(-lambda s) (lambda s)^n / n!.
+  auto term = [&](int n, double t) {
+    const double x = lambda * t;
+    double partial = 0.0, power = 1.0;
+    for (int j = 0; j <= n; ++j) {
+      partial += power;
+      power *= x / (j + 1);
+    }
+    return (1.0 - std::exp(-x) * partial) / lambda;
+  };
+  auto y = [&](double t) {
+    const double ic = term(0, t) + term(1, t) + term(2, t);
+    const double id = ic + term(3, t);
+    return 1.0e-4 * (1.0e-3 * ic + 2.0e-3 * id);
+  };
+  EXPECT_LT(Rel(At("Y", 1), y(5.0)), 1e-6);
+  EXPECT_LT(Rel(At("Y", 2), y(10.0)), 1e-6);
+  EXPECT_NEAR(At("Y", 2), 2.8159e-6, 0.00005e-6);
+}
+
+// The largest relative error over ten prints, in units of EPS, of three
+// cases with closed forms: first-order decay (Adams), second-order
+// recombination, and a stiff pair (A -> B at 1E4 1/s, B -> C at 1 1/s,
+// where B follows the slow mode; BDF). The bounds lie about halfway (in
+// ratio) between what the solver achieves and what it would with an error
+// test three times looser, which exceeds at least one of them at every EPS.
+TEST_F(KnownAnswers, AchievedAccuracyFollowsEps) {
+  struct Row {
+    const char* name;
+    std::string reactions;
+    std::string species;
+    double (*exact)(double);
+    double eps, bound;  // largest error allowed, in units of EPS
+  };
+  auto decay = [](double t) { return std::exp(-t); };
+  auto second = [](double t) { return 1.0 / (1.0 + t); };
+  auto stiff = [](double t) { return 1.0e4 / (1.0 - 1.0e4) * (std::exp(-1.0e4 * t) - std::exp(-t)); };
+  const Row rows[] = {
+      {"decay", "RE1: A = B; A=1.0", "A", decay, 1e-4, 1.5},
+      {"decay", "RE1: A = B; A=1.0", "A", decay, 1e-6, 10.0},
+      {"decay", "RE1: A = B; A=1.0", "A", decay, 1e-8, 6.0},
+      {"second order", "RE1: 2*A = B; A=0.5", "A", second, 1e-4, 1.5},
+      {"second order", "RE1: 2*A = B; A=0.5", "A", second, 1e-6, 3.0},
+      {"second order", "RE1: 2*A = B; A=0.5", "A", second, 1e-8, 3.0},
+      {"stiff", "RE1: A = B; A=1.0E4\nRE2: B = C; A=1.0", "B", stiff, 1e-4, 20.0},
+      {"stiff", "RE1: A = B; A=1.0E4\nRE2: B = C; A=1.0", "B", stiff, 1e-6, 45.0},
+      {"stiff", "RE1: A = B; A=1.0E4\nRE2: B = C; A=1.0", "B", stiff, 1e-8, 90.0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.name) + " at EPS" + Fmt("(ES8.1)", {r.eps}));
+    ASSERT_TRUE(Integrate(Case(r.reactions, "CON(A)=1.0", "TEND=10\nEPS=" + Fmt("(ES8.1)", {r.eps}),
+                               "$OUTPUTCONTROL\nPRINTS=10\n")))
+        << ErrorText;
+    double worst = 0.0;
+    for (int k = 1; k <= 10; ++k) worst = std::max(worst, Rel(At(r.species, k), r.exact(PrintTable(0, k))));
+    EXPECT_LT(worst / r.eps, r.bound);
+    CLEANUP();
+    INITGLOB();
+  }
+}
+
+// ---- Whole runs: the sums of squared deviations and the maxima ----
+
+class KnownRunAnswers : public testing::DriverFixture {
+ protected:
+  void TearDown() override {
+    CLEANUP();
+    INITGLOB();
+    DriverFixture::TearDown();
+  }
+  RunReport Run(const std::string& name, const std::string& text) {
+    const std::string path = Write(name, text);
+    BeginRun();
+    RunReport report = ExecuteRun({path});
+    RunActive = false;
+    return report;
+  }
+  // The value and time of the report's MAXCON line for NAME.
+  bool Maximum(const std::string& report, const std::string& name, double& value, double& time) {
+    for (const std::string& line : Lines((dir_ / report).string())) {
+      if (line.rfind(" MAXIMUM FOR " + name + " ", 0) != 0) continue;
+      const std::size_t eq = line.find('=');
+      value = ctest::CNumber(line.substr(eq + 1, 11));
+      time = ctest::CNumber(line.substr(line.find("TIME=") + 5, 11));
+      return true;
+    }
+    return false;
+  }
+};
+
+// A = B at 0.3 1/s from 1E-3 M, PE1 = [A] in mM against four readings, and
+// PE2 = [A] x t in mM s through a refreshable parameter against the same
+// times; a third sum against readings that lie on the curve. At the
+// default EPS and at 1E-8 each sum is its closed form: the model's value at
+// a reading is the solution's there, not a line between stored rows.
+TEST_F(KnownRunAnswers, SumsOfSquaredDeviationsAreTheClosedFormAtTwoEps) {
+  const double times[] = {1, 2, 4, 8}, readings[] = {0.75, 0.55, 0.30, 0.09};
+  std::string measured = "TIME;A\n", onCurve = "TIME;A\n";
+  double ssd1 = 0.0, ssd2 = 0.0;
+  for (int i = 0; i < 4; ++i) {
+    const double a = std::exp(-0.3 * times[i]);
+    measured += Fmt("(F3.1,';',F4.2)", {times[i], readings[i]}) + "\n";
+    onCurve += Fmt("(F3.1,';',ES17.10)", {times[i], a}) + "\n";
+    ssd1 += (a - readings[i]) * (a - readings[i]);
+    ssd2 += (a * times[i] - readings[i]) * (a * times[i] - readings[i]);
+  }
+  EXPECT_LT(Rel(ssd1, 8.7659e-5), 1e-4);  // the figure of the reported fault
+  Write("measured.csv", measured);
+  Write("on-curve.csv", onCurve);
+  for (const char* eps : {"1.0E-5", "1.0E-8"}) {
+    SCOPED_TRACE(eps);
+    const RunReport report = Run("ssd.slc", std::string("$CHEMICAL REACTIONS\nRE1: A = B; A=0.3\n") +
+                                                "$CONCENTRATIONS\nCON(A)=1.0E-3\n$INTEGRATION\nTEND = 10\nEPS = " + eps +
+                                                "\n$REFRESHABLE PARAMETERS\n<AT = A*1E3*TIME\n"
+                                                "$GRAPHICS\nPE1: A*1E3\nPE2: AT\nDF1: \"measured.csv\"\n"
+                                                "DF2: \"on-curve.csv\"\nSSD(DF1, PE1)\nSSD(DF1, PE2)\nSSD(DF2, PE1)\n"
+                                                "PLOT(TIME; PE1, DF1)\n$ENDDATA\n");
+    ASSERT_EQ(report.end, RunEnd::Completed) << ErrorText;
+    ASSERT_TRUE(SSDValues.allocated());
+    const double tolerance = std::string(eps) == "1.0E-5" ? 1e-4 : 1e-6;
+    EXPECT_LT(Rel(SSDValues(1), ssd1), tolerance);
+    EXPECT_LT(Rel(SSDValues(2), ssd2), tolerance);
+    EXPECT_LT(SSDValues(3), std::string(eps) == "1.0E-5" ? 1e-9 : 1e-14);
+    CLEANUP();
+    INITGLOB();
+  }
+}
+
+// One pulse of 1 us (X made at a constant rate while it lasts, lost at
+// 1E4 1/s) in a run of 1 s: X peaks at the pulse's end, (P/k)(1 - e^-k tau),
+// thousands of times above the value at the first even row of the graphics
+// table; and B of A -> B -> C (1 and 0.1 1/s, 1 M of A) peaks smoothly at
+// ln(10)/0.9 s with 10^(-1/9) x 0.1 ... M, found between steps.
+TEST_F(KnownRunAnswers, MaximaOfAShortPulseAndOfASmoothPeakInALongRun) {
+  const RunReport report =
+      Run("pulse.slc",
+          "$CHEMICAL REACTIONS\nRE1: X = Y; A=1.0E4\nRE2: A = B; A=1.0\nRE3: B = C; A=0.1\n"
+          "$CONCENTRATIONS\nCON(A)=1.0\n$INTEGRATION\nTEND = 1000\nEPS = 1.0E-8\n"
+          "$IRRADIATION\nG(X) = 1.0\nRADTIME = 1.0E-6\nTOTALDOSE = 10\n"
+          "$MISCELLANEOUS\nCONVERT = 1.0E-7\nMAXCON(X, B)\n$GRAPHICS\nPE1: X\n$ENDDATA\n");
+  ASSERT_EQ(report.end, RunEnd::Completed) << ErrorText;
+  // P = G x dose rate x C = 1 x 1E7 Gy/s x 1E-7.
+  const double k = 1.0e4, tau = 1.0e-6, p = 1.0;
+  double value = 0.0, time = 0.0;
+  ASSERT_TRUE(Maximum("pulse.res", "X", value, time));
+  EXPECT_NEAR(value, p / k * (1.0 - std::exp(-k * tau)), 0.00005 * 9.9502e-7);
+  EXPECT_NEAR(time, tau, 0.00005 * tau);
+  // B(t) = k1/(k2 - k1) (e^-k1 t - e^-k2 t), largest at ln(k1/k2)/(k1 - k2).
+  const double tb = std::log(10.0) / 0.9;
+  const double b = 1.0 / (0.1 - 1.0) * (std::exp(-tb) - std::exp(-0.1 * tb));
+  ASSERT_TRUE(Maximum("pulse.res", "B", value, time));
+  EXPECT_NEAR(value, b, 0.00005 * b);
+  EXPECT_NEAR(time, tb, 0.0005 * tb);
+}
+
+}  // namespace
+}  // namespace solvarion
