@@ -760,3 +760,38 @@ TEST_F(IsotopesPage, EditedOnThePageSavedLoadedAndRun) {
     EXPECT_NEAR(doses[r][2], dose, 1e-4 * dose + 1e-12) << r;
   }
 }
+
+// A species of a reaction put in since the case was read is offered for a
+// yield and takes one; the saved case holds it and reads back.
+TEST_F(IsotopesPage, YieldForASpeciesOfAReactionJustAdded) {
+  const fs::path c = Load("$IDENTIFICATION\n new species\n"
+                          "$CHEMICAL REACTIONS\nRE1: 2*OH = H2O2; A=1E9\n"
+                          "$CONCENTRATIONS\nCON(OH) = 1.0E-6\n"
+                          "$INTEGRATION\nTEND = 1000\n"
+                          "$ENDDATA\n",
+                          "added.slc");
+  sv::EditCaseList(sv::CaseList::Reactions, [](sv::CaseListEditor& e) { e.set(2, "RE2: H2O2 = HO2 + H; A=1"); });
+  ASSERT_EQ(Species("HO2"), 0);
+  auto port = edtest::Script();
+  Lines offered;
+  {
+    edtest::ModalDriver d({[&](DialogObject& dlg) {
+      offered = Items(148, 1230);
+      edtest::Fill({{1230, "HO2"}, {1184, "0.5"}})(dlg);
+    }});
+    Page(1044, dlg_click);
+    EXPECT_EQ(d.shown(), 1);
+  }
+  EXPECT_TRUE(Has(offered, "HO2"));
+  EXPECT_TRUE(Has(offered, "H"));
+  EXPECT_TRUE(port->shown.empty()) << port->shown.front();
+  const int ho2 = Species("HO2");
+  ASSERT_GT(ho2, 0);
+  EXPECT_EQ(sv::IsotopeYield(2, ho2).G, 0.5);
+  EXPECT_TRUE(Has(Items(137, 1109), "HO2\t    -\t0.500000\t    -\t    -"));
+  const Lines saved = SavedLines(c.parent_path() / "added-saved.slc");
+  EXPECT_TRUE(Has(saved, "GB(HO2)=0.500000")) << ::testing::PrintToString(saved);
+  ASSERT_TRUE(sv::LOADCASE((c.parent_path() / "added-saved.slc").string(), false));
+  ASSERT_GT(Species("HO2"), 0);
+  EXPECT_EQ(sv::IsotopeYield(2, Species("HO2")).G, 0.5);
+}
