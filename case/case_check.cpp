@@ -14,11 +14,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "case/case_document.h"
 #include "case/case_files.h"
 #include "case/case_text.h"
+#include "case/references.h"
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "engine/base/error_exit.h"
@@ -34,6 +36,9 @@ namespace {
 // A reader that has not answered after this long is taken as failed.
 constexpr int AnswerWaitMs = 60000;
 constexpr const char* NoEndText = "The run's reader did not come to an end on the case";
+// The refusals one check finds at most, and the end of each in the answer.
+constexpr int MaxRefusals = 200;
+constexpr char RecordEnd = '\x1e';
 // The port is asked this often while a copy works.
 constexpr int WaitSliceMs = 20;
 // The length of the answer, in decimal digits, after its "=": the parent
@@ -87,7 +92,12 @@ std::string ReadAsTheRunDoes(const std::string& path) {
   ErrorLine.clear();
   InputErrorCount = 0;
   const bool loaded = LOADCASE(path, false);
-  if (loaded) return std::string();
+  if (loaded) {
+    // One name for a constant and a parameter: an expression reads the
+    // constant where the parameter was meant (the run takes it silently).
+    const std::string clash = ClashingName();
+    return clash.empty() ? std::string() : NameClash(NamedKind::Constant, clash) + '\0' + "#" + clash;
+  }
   if (!casetext::Trimmed(ErrorText).empty()) return EngineMessage() + '\0' + casetext::Trimmed(ErrorLine);
   std::string text;
   for (const std::string& l : log->lines) {
@@ -96,6 +106,41 @@ std::string ReadAsTheRunDoes(const std::string& path) {
     text += (text.empty() ? "" : "\r") + t;
   }
   return (text.empty() ? std::string("INPUT ERROR") : text) + '\0';
+}
+
+bool RefusalNamesText(const std::string& message, const std::string& refused, const std::string& line);
+
+// In the child: every refusal of the case file PATH, each as "message \0
+// line" ended by RecordEnd. After a refusal that names a line of the file
+// the line is taken out of the copy and the copy read again, so a refusal
+// behind the first is found too (at most MaxRefusals).
+std::string EveryRefusal(const std::string& path, int most = MaxRefusals) {
+  std::string answer;
+  std::vector<std::string> lines;
+  std::string current = path;
+  for (int round = 0; round < most; ++round) {
+    const std::string one = ReadAsTheRunDoes(current);
+    if (one.empty()) break;
+    answer += one + RecordEnd;
+    const auto zero = one.find('\0');
+    const std::string message = one.substr(0, zero), refused = one.substr(zero + 1);
+    if (refused.empty()) break;
+    if (lines.empty()) {
+      std::ifstream in(path, std::ios::binary);
+      for (std::string l; std::getline(in, l);) lines.push_back(l);
+    }
+    const auto named = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+      const std::size_t first = l.find_first_not_of(' ');
+      return first != std::string::npos && l[first] != '$' && RefusalNamesText(message, refused, l);
+    });
+    if (named == lines.end()) break;
+    lines.erase(named);
+    current = path + ".next";
+    std::ofstream out(current, std::ios::binary | std::ios::trunc);
+    for (const std::string& l : lines) out << l << '\n';
+    if (!out) break;
+  }
+  return answer;
 }
 
 [[noreturn]] void ChildCheck(int out, const std::function<void()>& change, const std::string& file,
@@ -110,7 +155,8 @@ std::string ReadAsTheRunDoes(const std::string& path) {
     // file) is never written from the copy.
     ScopedCaseLog quiet(std::make_shared<CollectedLog>());
     if (!file.empty()) {
-      answer = ReadAsTheRunDoes(file);
+      // A file of the user's is read once: its copies would stand elsewhere.
+      answer = EveryRefusal(file, 1);
     } else {
       if (change) change();
       // In the folder the parent made for this check and removes whatever
@@ -127,10 +173,10 @@ std::string ReadAsTheRunDoes(const std::string& path) {
         if (written) at += static_cast<std::size_t>(n);
       }
       ::close(fd);
-      answer = written ? ReadAsTheRunDoes(name) : std::string("The copy of the case could not be written") + '\0';
+      answer = written ? EveryRefusal(name) : std::string("The copy of the case could not be written") + '\0' + RecordEnd;
     }
   } catch (const std::exception& e) {
-    answer = std::string("The case could not be checked: ") + e.what() + '\0';
+    answer = std::string("The case could not be checked: ") + e.what() + '\0' + RecordEnd;
   }
   // A reply at all: the child reached its end; its length tells the parent
   // when it is whole.
@@ -169,12 +215,12 @@ class CheckFolder {
 // The verdict on the case with CHANGE applied, or on the case file FILE
 // when one is named. The child is always reaped: killed when it has not
 // answered within WAIT.
-CaseRefusal ReadInChild(const std::function<void()>& change, const std::string& file,
-                        std::chrono::milliseconds wait) {
+std::vector<CaseRefusal> ReadInChild(const std::function<void()>& change, const std::string& file,
+                                     std::chrono::milliseconds wait) {
   CheckFolder folder;
-  if (file.empty() && folder.path().empty()) return {"The case could not be checked (no temporary folder)", ""};
+  if (file.empty() && folder.path().empty()) return {{"The case could not be checked (no temporary folder)", ""}};
   int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) return {"The case could not be checked (no pipe)", ""};
+  if (::pipe2(ends, O_CLOEXEC) != 0) return {{"The case could not be checked (no pipe)", ""}};
   pid_t pid;
   {
     // The child runs the engine's code with the locks of its shared areas
@@ -186,7 +232,7 @@ CaseRefusal ReadInChild(const std::function<void()>& change, const std::string& 
   if (pid < 0) {
     ::close(ends[0]);
     ::close(ends[1]);
-    return {"The case could not be checked (no process)", ""};
+    return {{"The case could not be checked (no process)", ""}};
   }
   if (pid == 0) {
     ::close(ends[0]);
@@ -199,7 +245,7 @@ CaseRefusal ReadInChild(const std::function<void()>& change, const std::string& 
   const auto until = start + wait;
   const std::shared_ptr<CaseCheckWaitPort> port = WaitPort();
   bool killed = false, cancelled = false;
-  // The whole answer: "=", its length, the text.
+  // The whole answer: "=", its length, the records.
   const auto whole = [&reply] {
     if (reply.size() < 1 + LengthDigits) return false;
     const std::size_t length = std::strtoull(reply.substr(1, LengthDigits).c_str(), nullptr, 10);
@@ -235,12 +281,23 @@ CaseRefusal ReadInChild(const std::function<void()>& change, const std::string& 
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (port) port->done();
-  if (cancelled) return {CheckCancelledText, ""};
-  if (killed || !whole()) return {NoEndText, ""};
+  if (cancelled) return {{CheckCancelledText, ""}};
+  if (killed || !whole()) return {{NoEndText, ""}};
   reply.erase(0, 1 + LengthDigits);
-  if (reply.empty()) return {};
-  const auto zero = reply.find('\0');
-  return {reply.substr(0, zero), zero == std::string::npos ? std::string() : reply.substr(zero + 1)};
+  std::vector<CaseRefusal> refusals;
+  for (std::size_t at = 0; at < reply.size();) {
+    std::size_t end = reply.find(RecordEnd, at);
+    if (end == std::string::npos) end = reply.size();
+    const std::string record = reply.substr(at, end - at);
+    const auto zero = record.find('\0');
+    refusals.push_back({record.substr(0, zero), zero == std::string::npos ? std::string() : record.substr(zero + 1)});
+    at = end + 1;
+  }
+  return refusals;
+}
+
+CaseRefusal First(const std::vector<CaseRefusal>& refusals) {
+  return refusals.empty() ? CaseRefusal{} : refusals.front();
 }
 
 // A line's text as the run compares it: blanks out, capitals, no leading
@@ -261,6 +318,15 @@ std::string AfterColon(const std::string& s) {
   return colon == std::string::npos ? s : s.substr(colon + 1);
 }
 
+bool RefusalNamesText(const std::string& message, const std::string& refused, const std::string& line) {
+  return RefusalNames(CaseRefusal{message, refused}, line);
+}
+
+// Whether two refusals are one: the same message naming the same line.
+bool SameRefusal(const CaseRefusal& a, const CaseRefusal& b) {
+  return a.message == b.message && Squeezed(a.line) == Squeezed(b.line);
+}
+
 }  // namespace
 
 const char* const CheckCancelledText = "The check was cancelled: the change is not taken";
@@ -275,7 +341,7 @@ CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::func
                             std::chrono::milliseconds wait);
 
 CaseRefusal CheckCaseFile(const std::string& path) {
-  return ReadInChild({}, path, std::chrono::milliseconds(AnswerWaitMs));
+  return First(ReadInChild({}, path, std::chrono::milliseconds(AnswerWaitMs)));
 }
 
 CaseRefusal CheckCaseChange(const std::function<void()>& change) {
@@ -290,29 +356,41 @@ CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::func
   return CheckCaseChange(change, settle, std::chrono::milliseconds(AnswerWaitMs));
 }
 
-CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::function<void()>& settle,
-                            std::chrono::milliseconds wait) {
+std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change, const std::function<void()>& settle,
+                                         std::chrono::milliseconds wait) {
   const auto settled = [&] {
     if (settle) settle();
   };
-  CaseRefusal changed = ReadInChild(
+  std::vector<CaseRefusal> changed = ReadInChild(
       [&] {
         change();
         settled();
       },
       {}, wait);
-  if (!changed || changed.message == NoEndText || CheckCancelled(changed)) return changed;
-  // A change that breaks a case the run takes is refused. In a case the run
-  // refuses already, only a refusal of a line the change brings is the
-  // change's: mending one line of several must not be refused for the next.
-  const CaseRefusal before = ReadInChild(settled, {}, wait);
-  if (CheckCancelled(before)) return before;
-  if (!before) return changed;
-  if (before.message == changed.message && before.line == changed.line) return {};
-  if (changed.line.empty()) return {};
-  for (const std::string& line : CaseFileLines())
-    if (RefusalNames(changed, line)) return {};
+  if (changed.empty() || changed.front().message == NoEndText || CheckCancelled(changed.front())) return changed;
+  // A change is taken when it brings no refusal the case did not have
+  // already: every refusal is compared, so a fault behind an older one is
+  // not hidden by it, and mending one line of several is not refused for
+  // the next.
+  std::vector<CaseRefusal> before = ReadInChild(settled, {}, wait);
+  if (!before.empty() && CheckCancelled(before.front())) return before;
+  if (!before.empty() && before.front().message == NoEndText) before.clear();
+  std::erase_if(changed, [&](const CaseRefusal& r) {
+    const auto same = std::find_if(before.begin(), before.end(), [&](const CaseRefusal& b) { return SameRefusal(r, b); });
+    if (same == before.end()) return false;
+    before.erase(same);
+    return true;
+  });
   return changed;
+}
+
+std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change) {
+  return NewCaseRefusals(change, {}, std::chrono::milliseconds(AnswerWaitMs));
+}
+
+CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::function<void()>& settle,
+                            std::chrono::milliseconds wait) {
+  return First(NewCaseRefusals(change, settle, wait));
 }
 
 CaseRefusal CheckListChange(CaseList list, const std::function<void(CaseListEditor&)>& change) {
@@ -333,22 +411,27 @@ std::vector<CaseRefusal> CheckItemsChange(const std::vector<std::string>& items,
   std::vector<CaseRefusal> refused;
   taken.clear();
   for (int i = 0; i < static_cast<int>(items.size()); ++i) taken.push_back(i);
+  // One check names every refused item at once; the items left are checked
+  // again, since an item may stand on one that went.
   while (!taken.empty()) {
-    const CaseRefusal r = CheckCaseChange([&] { apply(taken); });
-    if (!r) break;
-    if (CheckCancelled(r)) {
+    const std::vector<CaseRefusal> found = NewCaseRefusals([&] { apply(taken); });
+    if (found.empty()) break;
+    if (CheckCancelled(found.front())) {
       // Cancelled: nothing is taken.
       taken.clear();
-      return {r};
+      return {found.front()};
     }
-    const auto named = std::find_if(taken.begin(), taken.end(),
-                                    [&](int i) { return RefusalNames(r, items[static_cast<std::size_t>(i)]); });
-    if (named != taken.end()) {
+    bool named = false;
+    for (const CaseRefusal& r : found) {
+      const auto item = std::find_if(taken.begin(), taken.end(),
+                                     [&](int i) { return RefusalNames(r, items[static_cast<std::size_t>(i)]); });
+      if (item == taken.end()) continue;
       refused.push_back(r);
-      taken.erase(named);
-      continue;
+      taken.erase(item);
+      named = true;
     }
-    // The refusal names no item (a case-wide finding): each item on its own.
+    if (named) continue;
+    // The refusals name no item (a case-wide finding): each item on its own.
     std::vector<int> kept;
     for (int i : taken) {
       std::vector<int> one = kept;

@@ -32,7 +32,8 @@ struct CaseRefusal {
 // case's lists as the editor will (EditCaseList and the table store may be
 // used: the pages are not refreshed by the check). A case the run already
 // refuses without the change is not blamed on it: the change is refused there
-// only when the run refuses a line the change brings.
+// only when it brings a refusal the case did not have (every refusal is
+// compared, see NewCaseRefusals).
 CaseRefusal CheckCaseChange(const std::function<void()>& change);
 // The same with the reader given WAIT to answer (60 s above); a reader that
 // has not answered by then is stopped and the change refused. Whatever way
@@ -42,6 +43,12 @@ CaseRefusal CheckCaseChange(const std::function<void()>& change, std::chrono::mi
 // stands: the case is judged without what SETTLE takes out (a part no run
 // reads yet, such as a pasted table of no type), before and after.
 CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::function<void()>& settle);
+// Every refusal CHANGE brings that the case as it stands does not have (a
+// refusal behind another is found too: the run's reader is asked again
+// with each refused line taken out). Empty: the change is taken.
+std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change);
+std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change, const std::function<void()>& settle,
+                                         std::chrono::milliseconds wait);
 // The same for one change of one list.
 CaseRefusal CheckListChange(CaseList list, const std::function<void(CaseListEditor&)>& change);
 
@@ -51,8 +58,8 @@ CaseRefusal CheckCaseFile(const std::string& path);
 
 // For many items put in at once (Accept all of a librarian): ITEMS are the
 // case lines each item adds, APPLY(taken) makes the change of the items
-// TAKEN. The items the run refuses are left out one by one (the refusal
-// names the item's line) and the rest is checked again. Returns the
+// TAKEN. One check finds every item the run refuses (each refusal names
+// the item's line); they are left out and the rest is checked again. Returns the
 // refusals, one per item left out; TAKEN the items kept, in their order.
 std::vector<CaseRefusal> CheckItemsChange(const std::vector<std::string>& items,
                                           const std::function<void(const std::vector<int>& taken)>& apply,

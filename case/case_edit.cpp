@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "case/case_document.h"
+#include "case/references.h"
 #include "engine/base/common.h"
 
 namespace solvarion {
@@ -162,6 +163,16 @@ bool CaseListEditor::shiftUp(int from, int to, const std::function<std::string(c
   for (int k = to - 1; k >= from; --k) {
     std::string moved = lines_(k).empty() ? std::string() : renumber(lines_(k), k + 1);
     if (!fits(moved)) return false;
+    if (!moved.empty()) {
+      // A number moved twice (two shifts of one change) keeps its first origin.
+      int origin = k;
+      for (auto it = renumbered_.begin(); it != renumbered_.end(); ++it)
+        if (it->second == k) {
+          origin = it->first;
+          break;
+        }
+      renumbered_[origin] = k + 1;
+    }
     lines_(k + 1) = std::move(moved);
   }
   lines_(from).clear();
@@ -174,6 +185,10 @@ bool EditCaseList(CaseList list, const std::function<void(CaseListEditor&)>& cha
   ListRef ref = RefOf(list);
   CaseListEditor editor(*ref.lines, *ref.count, ref.numbered);
   change(editor);
+  if (!editor.renumbered().empty()) {
+    if (list == CaseList::Reactions) CarryRenumbering(NamedKind::Reaction, editor.renumbered());
+    if (list == CaseList::PlotExpressions) CarryRenumbering(NamedKind::PlotExpression, editor.renumbered());
+  }
   if (!editor.changed() && !markAlways) return false;
   CaseChanged = true;
   if (list == CaseList::Reactions && editor.changed()) ReactionsEdited = true;

@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,9 @@ class CaseListEditor {
   // blank afterwards.
   bool shiftUp(int from, int to, const std::function<std::string(const std::string&, int)>& renumber);
 
+  // The numbers the shifts moved, old to new (the references follow them).
+  const std::map<int, int>& renumbered() const { return renumbered_; }
+
   bool changed() const { return changed_; }
   // The position of the last line stored (0 none).
   int lastStored() const { return lastStored_; }
@@ -82,9 +86,12 @@ class CaseListEditor {
   bool numbered_;
   bool changed_ = false;
   int lastStored_ = 0;
+  std::map<int, int> renumbered_;
 };
 
-// Applies CHANGE to LIST. Refused (false, CHANGE not called) while a run is
+// Applies CHANGE to LIST. A renumbering of reactions or plot expressions
+// (shiftUp) carries every line that names a moved one (case/references.h).
+// Refused (false, CHANGE not called) while a run is
 // active: the worker owns the lists then. When CHANGE changed anything (or
 // MARKALWAYS), CaseChanged is set (ReactionsEdited too for the reactions)
 // and the pages are refreshed. Returns whether the list changed.

@@ -14,6 +14,7 @@
 #include "engine/base/fortran_format.h"
 #include "engine/base/text_routines.h"
 #include "engine/input/isotope_reader.h"
+#include "engine/input/line_checks.h"
 #include "engine/input/species_names.h"
 #include "engine/input/translation.h"
 
@@ -93,7 +94,7 @@ std::vector<std::string> Names() {
   return out;
 }
 
-int NamePosition(const std::string& name) {
+int IsotopePosition(const std::string& name) {
   const auto names = Names();
   const auto it = std::find(names.begin(), names.end(), name);
   return it == names.end() ? 0 : static_cast<int>(it - names.begin()) + 1;
@@ -254,7 +255,7 @@ std::string ActivityText(const std::string& isotope, bool* found) {
 
 std::array<bool, 4> DoseRateFlags(const std::string& isotope) {
   std::array<bool, 4> out{};
-  const int i = NamePosition(COMPRESS(isotope));
+  const int i = IsotopePosition(COMPRESS(isotope));
   if (i == 0 || !DoseRateSelection.allocated() || i > DoseRateSelection.ubound2()) return out;
   for (int t = 1; t <= 4; ++t) out[static_cast<std::size_t>(t - 1)] = DoseRateSelection(t, i) != 0;
   return out;
@@ -268,8 +269,8 @@ bool StoreNuclearReaction(int row, const NuclearReactionFields& f, bool edit, Nu
   if (row < 0 || row > static_cast<int>(rows.size())) return false;
   const std::string mother = COMPRESS(f.mother), daughter = COMPRESS(f.daughter);
   if (notes) {
-    notes->newMother = NamePosition(mother) == 0;
-    notes->newDaughter = NamePosition(daughter) == 0 && daughter != mother;
+    notes->newMother = IsotopePosition(mother) == 0;
+    notes->newDaughter = IsotopePosition(daughter) == 0 && daughter != mother;
   }
   if (row == 0)
     rows.push_back(line);
@@ -292,7 +293,7 @@ bool StoreNuclearReaction(int row, const NuclearReactionFields& f, bool edit, Nu
   StoreActivities(activities);
 
   FollowReactions(rows, true, false);
-  const int m = NamePosition(mother), d = NamePosition(daughter);
+  const int m = IsotopePosition(mother), d = IsotopePosition(daughter);
   for (int t = 1; t <= 4; ++t) {
     if (m > 0) DoseRateSelection(t, m) = f.motherDose[static_cast<std::size_t>(t - 1)] ? 1 : 0;
     if (d > 0) DoseRateSelection(t, d) = f.daughterDose[static_cast<std::size_t>(t - 1)] ? 1 : 0;
@@ -349,6 +350,37 @@ int ChemicalSpecies(const std::string& name) {
   for (int s = 1; s <= ns; ++s)
     if (Trimmed(SpeciesNames(s)) == n) return s;
   return 0;
+}
+
+int YieldSpecies(const std::string& name) {
+  if (const int s = ChemicalSpecies(name)) return s;
+  const std::string n = Field(name);
+  if (n.empty() || RunActive) return 0;
+  // A species of a reaction put in since the last read: the enabled
+  // reactions as they stand name it.
+  bool named = false;
+  std::vector<std::string> left, right;
+  for (int r = 1; r <= ReactionCount && r <= ReactionList.size() && !named; ++r) {
+    const std::string& line = ReactionList(r);
+    if (line.empty() || line[0] == '!' || !ReactionSides(line, left, right)) continue;
+    for (const auto* side : {&left, &right})
+      named = named || std::find(side->begin(), side->end(), n) != side->end();
+  }
+  if (!named) return 0;
+  // It joins the chemical species, before the species of the exchange
+  // equations, as the next read places it.
+  auto& p = RunParameters;
+  EnsureYieldTable();
+  const int at = std::max(p.ChemicalSpeciesCount, 0) + 1;
+  const int count = std::max(p.SpeciesCount, at - 1);
+  if (!SpeciesNames.allocated() || count + 1 > SpeciesNames.ubound()) R_RNA(count + 1);
+  for (int s = count; s >= at; --s) SpeciesNames(s + 1) = SpeciesNames(s);
+  SpeciesNames(at) = n;
+  p.ChemicalSpeciesCount = at;
+  p.SpeciesCount = count + 1;
+  p.UnknownCount = p.SpeciesCount + (p.ReactionHeatsGiven ? 1 : 0);
+  EnsureYieldTable();
+  return at;
 }
 
 int RefreshableParameter(const std::string& name) {
@@ -441,7 +473,7 @@ bool ReplaceNuclearReactions(const std::vector<std::string>& reactions, const st
     for (int k = 1; k <= names.size(); ++k) {
       const std::string name = Trimmed(names(k));
       if (name.empty()) continue;
-      const int i = NamePosition(name);
+      const int i = IsotopePosition(name);
       if (i > 0 && i <= ni)
         DoseRateSelection(t, i) = 1;
       else
@@ -470,7 +502,7 @@ bool TakeIsotopeYieldItems(const std::vector<std::string>& items) {
       Finding("ISOTOPE ERROR: )= EXPECTED IN:", item);
       continue;
     }
-    const int s = q > 3 ? ChemicalSpecies(item.substr(3, q - 3)) : 0;
+    const int s = q > 3 ? YieldSpecies(item.substr(3, q - 3)) : 0;
     if (s == 0) {
       Finding("ISOTOPE ERROR: G-VALUE FOR UNKNOWN SPECIES:", item);
       continue;

@@ -69,6 +69,10 @@ std::string YieldCell(const GValueRecord& rec);
 // refreshable parameter's position in RPNames (0 when none).
 int ChemicalSpecies(const std::string& name);
 int RefreshableParameter(const std::string& name);
+// The position of NAME for a yield: ChemicalSpecies, or, for a species an
+// enabled reaction names that was put in since the last read, its new place
+// among the chemical species (0: no reaction names it).
+int YieldSpecies(const std::string& name);
 // The record of radiation type T (1..4) and chemical species S; the table is
 // grown to the species of the case first.
 GValueRecord IsotopeYield(int t, int s);

@@ -90,8 +90,8 @@ void Add() {
     if (!ProperValue(value)) continue;
     const std::string line = BuildAssignment("Con", species, value, Field(1079));
     if (HasKey(AssignmentKey(line))) {
+      // What the user typed stays for mending (another species, or Cancel).
       WARN("We already have a Concentration specified for this species");
-      BlankFields();
       continue;
     }
     const auto change = [&](CaseListEditor& l) { l.append(line); };
@@ -142,7 +142,9 @@ void Edit(int position) {
 
 void Remove(const std::vector<int>& positions) {
   if (!ASK_NY("Do you really want to remove the selected Concentration(s)")) return;
-  EditCaseList(CaseList::Concentrations, [&](CaseListEditor& l) { l.remove(positions); });
+  const auto remove = [&] { EditCaseList(CaseList::Concentrations, [&](CaseListEditor& l) { l.remove(positions); }); };
+  if (!ChangeTakes(remove, "Nothing is removed.")) return;
+  remove();
   ListSelections.Concentration = 0;
 }
 
@@ -173,8 +175,9 @@ void TakeOver(const std::vector<LibraryItem>& items, bool all = false) {
   // The run judges them with the case: a refused item is named and left out.
   std::vector<int> taken;
   for (const CaseRefusal& r : CheckItemsChange(lines, take, taken)) refused.note(r.text());
-  if (!all || refused.count() == 0) take(taken);
-  refused.tell();
+  const bool takes = !all || refused.count() == 0;
+  if (takes) take(taken);
+  refused.tell(takes && !taken.empty() ? "The other lines are taken." : "Not taken.");
 }
 
 // The items CHOSEN of ITEMS into the list: unmarked appended, marked in place

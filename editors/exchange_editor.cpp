@@ -81,6 +81,7 @@ void Add() {
     const auto change = [&](CaseListEditor& list) { list.append(line); };
     if (!Takes(line) || !CaseTakes(CaseList::Exchange, change)) continue;  // the dialog again, as typed
     EditCaseList(CaseList::Exchange, change);
+    WarnMinusDigits(SplitExchangeLine(line).expression);
     ShowFormula(line);
     return;
   }
@@ -114,6 +115,7 @@ void Edit(int k) {
     const auto change = [&](CaseListEditor& list) { list.set(k, line); };
     if (!Takes(line) || !CaseTakes(CaseList::Exchange, change)) continue;
     EditCaseList(CaseList::Exchange, change);
+    WarnMinusDigits(SplitExchangeLine(line).expression);
     ShowFormula(line);
     StartTimerProc(TimerProc::F, 100);
     return;
@@ -126,7 +128,30 @@ void Remove(const std::vector<int>& selected) {
   std::vector<int> gone;
   for (int p : selected)
     if (p >= 1 && p <= n) gone.push_back(p);
-  if (!gone.empty()) EditCaseList(CaseList::Exchange, [&](CaseListEditor& list) { list.remove(gone); });
+  if (!gone.empty()) {
+    // A species only the removed equations define is named by other lines:
+    // they go with it, or nothing goes.
+    std::vector<std::string> lines = Lines();
+    std::vector<Gone> names;
+    std::vector<std::string> reactionSpecies = CaseSpecies(false);
+    for (int p : gone) {
+      const std::string species = SplitExchangeLine(lines[static_cast<std::size_t>(p - 1)]).species;
+      if (species.empty() || std::find(reactionSpecies.begin(), reactionSpecies.end(), species) != reactionSpecies.end())
+        continue;
+      bool kept = false;
+      for (int k = 1; k <= static_cast<int>(lines.size()); ++k)
+        if (std::find(gone.begin(), gone.end(), k) == gone.end() &&
+            SplitExchangeLine(lines[static_cast<std::size_t>(k - 1)]).species == species)
+          kept = true;
+      if (!kept) names.push_back({NamedKind::Species, species});
+    }
+    const auto remove = [&] { EditCaseList(CaseList::Exchange, [&](CaseListEditor& list) { list.remove(gone); }); };
+    std::function<void()> withIt;
+    if (RemovalTakes(remove, names, CaseList::Exchange, withIt)) {
+      if (withIt) withIt();
+      remove();
+    }
+  }
   FormulaTexts.Exchange.clear();
   DLGPUTLOGICAL(ThePage(), SaveFormulaButton, false);
   SHOW_PARAMETERS();
@@ -145,7 +170,8 @@ void Sort() {
   for (std::size_t i = 0; i + 1 < lines.size(); ++i)
     for (std::size_t j = i + 1; j < lines.size(); ++j)
       if (Greater(lines[i], lines[j])) std::swap(lines[i], lines[j]);
-  EditCaseList(CaseList::Exchange, [&](CaseListEditor& list) { list.replaceAll(lines); }, /*markAlways=*/true);
+  const auto sorted = [&] { EditCaseList(CaseList::Exchange, [&](CaseListEditor& list) { list.replaceAll(lines); }, true); };
+  if (ChangeTakes(sorted)) sorted();
   Messages().waitCursor(false);
 }
 
@@ -254,7 +280,7 @@ void Take(bool all, bool replace) {
   }
   HideLibrarian(Spec());
   SHOW_PARAMETERS();
-  refused.tell();
+  refused.tell(taken.empty() ? "Not taken." : "The other lines are taken.");
 }
 
 }  // namespace

@@ -91,17 +91,13 @@ void Add() {
       WARN("Nothing is added\rBoth specie and value must be specified");
       return;
     }
-    if (!ProperValue(value)) {
-      DLGPUTTEXT(Item(), 1082, "");
-      continue;
-    }
+    // A refusal leaves what the user typed for mending.
+    if (!ProperValue(value)) continue;
     const std::string line = BuildAssignment("G", species, value, Field(1079));
     const std::string key = AddKey(line);
     const auto existing = CaseListLines(CaseList::GValues);
     if (std::any_of(existing.begin(), existing.end(), [&](const std::string& l) { return AddKey(l) == key; })) {
       WARN(RefusalText({DuplicateSpeciesText}, line, "We already have a Primary Yield for this species"));
-      DLGPUTTEXT(Item(), 1082, "");
-      DLGPUTTEXT(Item(), 1079, "");
       PrimaryYieldAddMode = true;
       continue;
     }
@@ -165,7 +161,9 @@ void Remove(const std::vector<int>& positions) {
   std::vector<int> gone;
   for (int i : AskWhichToRemove(asked, RemoveAsk::AllButLast, "Do you really want to remove the Primary Yield: "))
     gone.push_back(valid[i]);
-  if (!gone.empty()) EditCaseList(CaseList::GValues, [&](CaseListEditor& l) { l.remove(gone); });
+  if (gone.empty()) return;
+  const auto remove = [&] { EditCaseList(CaseList::GValues, [&](CaseListEditor& l) { l.remove(gone); }); };
+  if (ChangeTakes(remove, "Nothing is removed.")) remove();
 }
 
 void AddFromFile() {

@@ -268,7 +268,7 @@ void EditReaction() {
 void RemoveReactions() {
   const std::vector<int> rows = SelectedItems(ThePage(), Reactions);
   if (rows.empty() || NuclearReactionRows().empty()) return;
-  RemoveNuclearReactions(rows);
+  if (ChangeTakes([&] { RemoveNuclearReactions(rows); }, "Nothing is removed.")) RemoveNuclearReactions(rows);
 }
 
 // ---- Isotope primary yields ----
@@ -310,7 +310,7 @@ void EditYields(bool edit) {
     const std::string species = Trim(Text(YieldItem(), 1230).substr(0, NameLength));
     // A species of the last read that no enabled reaction names any more is
     // unknown to the run.
-    const int s = PositionIn(CaseSpecies(false))(species) ? ChemicalSpecies(species) : 0;
+    const int s = PositionIn(CaseSpecies(false))(species) ? YieldSpecies(species) : 0;
     if (s == 0) {
       WARN("Unknown Species");
       continue;
@@ -337,7 +337,7 @@ void RemoveYields() {
   std::vector<std::string> names;
   for (int row : SelectedYieldRows()) names.push_back(RowSpecies(row));
   if (names.empty()) return;
-  RemoveIsotopeYields(names);
+  if (ChangeTakes([&] { RemoveIsotopeYields(names); }, "Nothing is removed.")) RemoveIsotopeYields(names);
   ClearSelection(ThePage(), Yields);
 }
 
@@ -473,17 +473,16 @@ void REN_SETUP(DialogObject& dialog, int id, int kind) {
 void GIS_SETUP(DialogObject& dialog, int id, int kind) {
   if (kind != dlg_opened) return;
   DLGPUTINT(dialog, 1230, 0, dlg_itemcount);
-  const int ns = std::min(RunParameters.ChemicalSpeciesCount, SpeciesNames.allocated() ? SpeciesNames.ubound() : 0);
   if (!IsotopeYieldEditMode) {
     for (int f : YieldFields) DLGPUTTEXT(dialog, f, "");
     std::string first;
-    const NamePosition inCase = PositionIn(CaseSpecies(false));
-    for (int s = 1; s <= ns; ++s) {
+    // The species of the enabled reactions as they stand, a reaction put in
+    // since the last read too, that have no yield yet.
+    for (const std::string& name : CaseSpecies(false)) {
+      const int s = ChemicalSpecies(name);
       bool none = true;
-      for (int t = 1; t <= 4; ++t) none = none && IsotopeYield(t, s).Index < 0;
+      for (int t = 1; t <= 4 && s > 0; ++t) none = none && IsotopeYield(t, s).Index < 0;
       if (!none) continue;
-      const std::string name = Trim(SpeciesNames(s));
-      if (!inCase(name)) continue;
       DLGPUTTEXT(dialog, 1230, name, dlg_append);
       if (first.empty()) first = name;
     }

@@ -145,29 +145,24 @@ void ReplaceAll() {
     const std::string part = squeezed(r.line);
     return !part.empty() && squeezed(item).find(part) != std::string::npos;
   };
-  std::vector<int> taken;
-  for (int i = 0; i < static_cast<int>(items.size()); ++i) taken.push_back(i);
-  LibraryRefusals refused;
+  std::vector<int> all;
+  for (int i = 0; i < static_cast<int>(items.size()); ++i) all.push_back(i);
+  // One check names every refused line. A replacement is whole or nothing:
+  // with a line refused the case keeps its reactions, activities and dose
+  // rates as they were.
+  std::vector<CaseRefusal> named;
   CaseRefusal left;
-  while (!taken.empty()) {
-    const CaseRefusal r = CheckCaseChange([&] { replace(taken); });
-    if (!r) break;
-    const auto named = std::find_if(taken.begin(), taken.end(),
-                                    [&](int i) { return names(r, items[static_cast<std::size_t>(i)]); });
-    if (named == taken.end()) {
+  for (const CaseRefusal& r : NewCaseRefusals([&] { replace(all); })) {
+    if (std::any_of(items.begin(), items.end(), [&](const std::string& item) { return names(r, item); }))
+      named.push_back(r);
+    else if (!left)
       left = r;
-      break;
-    }
-    refused.note(r.text());
-    taken.erase(named);
   }
-  // Nothing left to take: the case keeps its reactions.
-  if (!items.empty() && taken.empty()) {
-    refused.tell();
+  if (!named.empty()) {
+    TellRefusals(named, "Nothing is replaced: the case keeps its own reactions.");
     return;
   }
-  replace(taken);
-  refused.tell("The other lines are taken.");
+  replace(all);
   if (left) WARN(left.text() + "\r- still to be mended before the case runs");
 }
 

@@ -61,7 +61,11 @@ void Remove(DialogObject& page, int listId, CaseList list, const char* what) {
   const std::vector<int> positions = SelectedItems(page, listId);
   const std::vector<std::string> items = ItemsAt(list, positions);
   if (items.empty() || !AskRemove(items, what)) return;
-  EditCaseList(list, [&](CaseListEditor& l) { l.remove(positions); });
+  // The run judges the case without them (the only heat capacity of a case
+  // with reaction heats is refused with its message).
+  const auto remove = [&] { EditCaseList(list, [&](CaseListEditor& l) { l.remove(positions); }); };
+  std::function<void()> withIt;
+  if (RemovalTakes(remove, {}, list, withIt)) remove();
 }
 
 void AddMaxima() {

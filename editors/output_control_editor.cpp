@@ -9,6 +9,7 @@
 #include "case/case_edit.h"
 #include "editors/editor_frame.h"
 #include "editors/name_sets.h"
+#include "editors/run_checks.h"
 #include "engine/base/common.h"
 
 namespace solvarion::ui {
@@ -56,7 +57,8 @@ void Select(const NameSet& set) {
 void Remove(DialogObject& page, const NameSet& set) {
   const std::vector<int> positions = SelectedItems(page, set.list);
   // No question; removing every entry leaves none, not all.
-  if (!EditCaseList(set.which, [&](CaseListEditor& l) { l.remove(positions); })) SHOW_PARAMETERS();
+  const auto remove = [&] { return EditCaseList(set.which, [&](CaseListEditor& l) { l.remove(positions); }); };
+  if (!ChangeTakes([&] { remove(); }, "Nothing is removed.") || !remove()) SHOW_PARAMETERS();
 }
 
 // Show none of the derivatives; all <-> none of a print list. The entries

@@ -313,29 +313,44 @@ void RemoveOrphans(const std::vector<OrphanLine>& orphans) {
   }
 }
 
-// The lines the run refuses once REMOVE is made, found one refusal at a time.
-// Returns the run's refusal of a line of no such section (blank: none).
+// The lines the run refuses once REMOVE is made: one check names every
+// refusal at once (a case of a thousand orphans is not read a thousand
+// times); checked again with them gone, since the reader stops naming after
+// its most. Returns the run's refusal of a line of no such section (blank:
+// none).
 CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, std::vector<OrphanLine>& orphans) {
   for (;;) {
-    const CaseRefusal r = CheckCaseChange([&] {
+    const std::vector<CaseRefusal> found = NewCaseRefusals([&] {
       EditCaseList(CaseList::Reactions, remove);
       RemoveOrphans(orphans);
     });
-    if (!r) return r;
+    if (found.empty()) return {};
+    if (CheckCancelled(found.front())) return found.front();
+    CaseRefusal rest;
     bool placed = false;
-    for (CaseList list : SpeciesLists) {
-      const std::vector<std::string> lines = CaseListLines(list);
-      for (int i = 0; i < static_cast<int>(lines.size()) && !placed; ++i) {
-        const bool known = std::any_of(orphans.begin(), orphans.end(),
-                                       [&](const OrphanLine& o) { return o.list == list && o.position == i + 1; });
-        if (!known && RefusalNames(r, lines[static_cast<std::size_t>(i)])) {
-          orphans.push_back({list, i + 1, lines[static_cast<std::size_t>(i)]});
-          placed = true;
+    std::vector<std::vector<std::string>> lines;
+    for (CaseList list : SpeciesLists) lines.push_back(CaseListLines(list));
+    for (const CaseRefusal& r : found) {
+      bool named = false;
+      for (std::size_t l = 0; l < std::size(SpeciesLists) && !named; ++l) {
+        const CaseList list = SpeciesLists[l];
+        for (int i = 0; i < static_cast<int>(lines[l].size()) && !named; ++i) {
+          const bool known = std::any_of(orphans.begin(), orphans.end(),
+                                         [&](const OrphanLine& o) { return o.list == list && o.position == i + 1; });
+          if (!known && RefusalNames(r, lines[l][static_cast<std::size_t>(i)])) {
+            orphans.push_back({list, i + 1, lines[l][static_cast<std::size_t>(i)]});
+            named = placed = true;
+          }
         }
       }
-      if (placed) break;
+      if (!named && !rest) rest = r;
     }
-    if (!placed) return r;
+    // In the order of the case, whatever order the run named them in.
+    std::stable_sort(orphans.begin(), orphans.end(), [](const OrphanLine& x, const OrphanLine& y) {
+      const auto at = [](CaseList list) { return std::find(std::begin(SpeciesLists), std::end(SpeciesLists), list); };
+      return at(x.list) != at(y.list) ? at(x.list) < at(y.list) : x.position < y.position;
+    });
+    if (rest || !placed) return rest;
   }
 }
 
@@ -345,6 +360,11 @@ CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, std:
 bool OrphansMayGo(const std::function<void(CaseListEditor&)>& change, std::vector<OrphanLine>& orphans,
                   const std::string& what, const std::string& anyway, const std::string& with) {
   const CaseRefusal rest = FindOrphans(change, orphans);
+  if (CheckCancelled(rest)) {
+    orphans.clear();
+    WARN(rest.message);
+    return false;
+  }
   if (orphans.empty() && !rest) return true;
   std::string question;
   if (!orphans.empty()) {

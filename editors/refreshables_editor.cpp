@@ -80,7 +80,7 @@ NameVerdict CheckName(const std::string& name, const std::string& expression,
   for (std::size_t k = 0; k < entries.size(); ++k)
     if (static_cast<int>(k) + 1 != self && entries[k].name == name) {
       WARN(RefusalText({DuplicateCommandText}, line, "We already have a Refreshable Parameter with this name"));
-      return NameVerdict::Afresh;
+      return NameVerdict::Again;  // what the user typed stays for mending
     }
   return NameVerdict::Ok;
 }
@@ -127,6 +127,7 @@ void Add() {
     entries.push_back({name, expression, 0});
     if (!CaseTakes([&] { StoreRefreshableEntries(entries, nullptr); })) continue;
     Store(entries);
+    WarnMinusDigits(expression);
     ShowFormula(FormulaOf(entries.back()));
     return;
   }
@@ -167,6 +168,7 @@ void Edit(int p) {
     if (!CaseTakes([&] { StoreRefreshableEntries(changed, nullptr); })) continue;
     entries = changed;
     Store(entries);
+    WarnMinusDigits(expression);
     DLGPUTLOGICAL(ThePage(), List, true, p);
     ShowFormula(FormulaOf(entries[static_cast<std::size_t>(p - 1)]));
     break;
@@ -189,8 +191,18 @@ void Remove(const std::vector<int>& selected) {
     std::vector<bool> gone(entries.size(), false);
     for (int i : chosen) gone[static_cast<std::size_t>(positions[static_cast<std::size_t>(i)] - 1)] = true;
     std::vector<RefreshableEntry> kept;
-    for (std::size_t k = 0; k < entries.size(); ++k)
+    std::vector<Gone> names_gone;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
       if (!gone[k]) kept.push_back(entries[k]);
+      else names_gone.push_back({NamedKind::Parameter, entries[k].name});
+    }
+    // The lines that name a removed parameter go with it, or nothing goes.
+    std::function<void()> withIt;
+    if (!RemovalTakes([&] { StoreRefreshableEntries(kept, nullptr); }, names_gone, std::nullopt, withIt)) {
+      SHOW_PARAMETERS();
+      return;
+    }
+    if (withIt) withIt();
     FormulaTexts.Refreshable.clear();
     DRAWEXPRESSION(ThePage(), Formula, " ", 0, 0);
     Store(kept);
@@ -204,7 +216,7 @@ void Sort() {
   if (entries.empty()) return;
   Messages().waitCursor(true);
   SortByName(entries);
-  Store(entries);
+  if (ChangeTakes([&] { StoreRefreshableEntries(entries, nullptr); })) Store(entries);
   Messages().waitCursor(false);
   if (QWidget* w = MainWindow()) w->update();
 }
@@ -291,7 +303,7 @@ void Accept(bool all) {
     Store(entriesOf(taken));
   else
     SHOW_PARAMETERS();
-  refused.tell();
+  refused.tell(taken.empty() ? "Not taken." : "The other lines are taken.");
 }
 
 }  // namespace

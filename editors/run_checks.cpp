@@ -106,6 +106,123 @@ bool CaseTakes(const std::function<void()>& change) {
   return false;
 }
 
+namespace {
+
+// At most this many lines are named in one message; the rest are counted.
+constexpr std::size_t ShownLines = 8;
+
+std::string Cut(const std::string& line) { return line.size() > 100 ? line.substr(0, 100) + " ..." : line; }
+
+}  // namespace
+
+bool RemovalTakes(const std::function<void()>& remove, const std::vector<Gone>& gone, std::optional<CaseList> own,
+                  std::function<void()>& withIt) {
+  withIt = nullptr;
+  std::vector<NamingLine> naming;
+  for (const Gone& g : gone)
+    for (const NamingLine& l : LinesNaming(g.kind, g.name)) {
+      if (l.list == own) continue;
+      const bool known = std::any_of(naming.begin(), naming.end(),
+                                     [&](const NamingLine& n) { return n.list == l.list && n.position == l.position; });
+      if (!known) naming.push_back(l);
+    }
+  std::vector<std::string> parameters;
+  const std::vector<RefreshableEntry> entries = RefreshableEntries();
+  for (const Gone& g : gone)
+    for (int p : ParametersNaming(g.kind, g.name))
+      parameters.push_back("<" + entries[static_cast<std::size_t>(p - 1)].name + " = " +
+                           entries[static_cast<std::size_t>(p - 1)].expression);
+  if (!naming.empty() || !parameters.empty()) {
+    std::string question = std::to_string(naming.size() + parameters.size()) + " line(s) name what is removed:";
+    std::size_t shown = 0;
+    for (const NamingLine& l : naming)
+      if (shown++ < ShownLines) question += "\r" + Cut(Trim(l.line));
+    for (const std::string& p : parameters)
+      if (shown++ < ShownLines) question += "\r" + Cut(p);
+    if (shown > ShownLines) question += "\r(and " + std::to_string(shown - ShownLines) + " more)";
+    if (naming.empty()) {
+      question += "\rThe run would refuse them: mend them first. Remove all the same?";
+      if (!ASK_YN(question)) return false;
+    } else {
+      question += parameters.empty() ? "\rRemove them too?" : "\rRemove the lines (not the parameters) too?";
+      if (!ASK_YN(question)) return false;
+      withIt = [naming] {
+        for (CaseList list : {CaseList::Reactions, CaseList::Concentrations, CaseList::GValues, CaseList::SSDCommands,
+                              CaseList::Exchange, CaseList::HCV, CaseList::Maxcon, CaseList::Derivatives,
+                              CaseList::PrintOnly, CaseList::PrintOnlyRP, CaseList::PlotExpressions,
+                              CaseList::PlotCommands}) {
+          std::vector<int> positions;
+          for (const NamingLine& l : naming)
+            if (l.list == list) positions.push_back(l.position);
+          if (!positions.empty()) EditCaseList(list, [&](CaseListEditor& e) { e.remove(positions); });
+        }
+      };
+    }
+  }
+  const std::vector<CaseRefusal> refused = NewCaseRefusals([&] {
+    if (withIt) withIt();
+    remove();
+  });
+  if (refused.empty()) return true;
+  withIt = nullptr;
+  TellRefusals(refused, "Nothing is removed.");
+  return false;
+}
+
+bool ChangeTakes(const std::function<void()>& change, const std::string& lead) {
+  const std::vector<CaseRefusal> refused = NewCaseRefusals(change);
+  if (refused.empty()) return true;
+  TellRefusals(refused, lead.empty() ? "Nothing is changed." : lead);
+  return false;
+}
+
+std::string MinusDigitsNumber(const std::string& expression) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto nameChar = [&](char c) {
+    return digit(c) || c == '_' || c == '.' || c == '[' || c == ']' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  };
+  const std::string body = expression.substr(0, expression.find('!'));
+  for (std::size_t at = 0; at < body.size(); ++at) {
+    if (!(digit(body[at]) || (body[at] == '.' && at + 1 < body.size() && digit(body[at + 1])))) continue;
+    if (at > 0 && nameChar(body[at - 1])) continue;
+    std::size_t end = at;
+    while (end < body.size() && (digit(body[end]) || body[end] == '.')) ++end;
+    if (end + 1 < body.size() && body[end] == '-' && digit(body[end + 1])) {
+      std::size_t last = end + 1;
+      while (last < body.size() && digit(body[last])) ++last;
+      return body.substr(at, last - at);
+    }
+    at = end;
+  }
+  return {};
+}
+
+void WarnMinusDigits(const std::string& expression) {
+  const std::string number = MinusDigitsNumber(expression);
+  if (number.empty()) return;
+  const std::size_t minus = number.find('-');
+  WARN("In an expression " + number + " is " + number.substr(0, minus) + " minus " + number.substr(minus + 1) +
+       ".\rFor the number write " + number.substr(0, minus) + "E" + number.substr(minus) + ".");
+}
+
+void TellRefusals(const std::vector<CaseRefusal>& refusals, const std::string& outcome) {
+  if (refusals.empty()) return;
+  // A cancelled check refuses nothing: the user knows why nothing changed.
+  if (CheckCancelled(refusals.front())) {
+    WARN(refusals.front().message);
+    return;
+  }
+  std::string text = refusals.size() == 1 ? std::string("The run would refuse the case:")
+                                          : std::to_string(refusals.size()) + " refusals of the run:";
+  for (std::size_t i = 0; i < refusals.size() && i < ShownLines / 2; ++i) {
+    std::string one = refusals[i].message;
+    if (!refusals[i].line.empty()) one += "\r" + Cut(refusals[i].line);
+    text += "\r" + Cut(one.substr(0, 300));
+  }
+  if (refusals.size() > ShownLines / 2) text += "\r(and " + std::to_string(refusals.size() - ShownLines / 2) + " more)";
+  WARN(text + (outcome.empty() ? "" : "\r" + outcome));
+}
+
 bool LibraryRefusals::takes(const LineVerdict& verdict, const std::string& line) {
   if (!verdict) return true;
   note(RefusalText(verdict, line));
@@ -119,13 +236,16 @@ bool LibraryRefusals::fits(const std::string& line) {
 }
 
 void LibraryRefusals::note(const std::string& text) {
-  if (count_++ == 0) first_ = text;
+  if (count_++ < static_cast<int>(ShownLines / 2)) first_.push_back(text);
 }
 
 void LibraryRefusals::tell(const std::string& outcome) const {
   if (count_ == 0) return;
-  std::string text = first_;
-  if (count_ > 1) text += "\r(and " + std::to_string(count_ - 1) + " more line(s) the run would refuse)";
+  std::string text = count_ == 1 ? first_.front() : std::to_string(count_) + " lines the run would refuse:";
+  if (count_ > 1)
+    for (const std::string& t : first_) text += "\r" + Cut(t.substr(0, 300));
+  if (count_ > static_cast<int>(first_.size()))
+    text += "\r(and " + std::to_string(count_ - static_cast<int>(first_.size())) + " more)";
   WARN(text + "\r" + outcome);
 }
 

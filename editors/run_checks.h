@@ -4,10 +4,14 @@
 // stored.
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "case/case_check.h"
+
 #include "case/case_edit.h"
+#include "case/references.h"
 #include "engine/input/line_checks.h"
 
 namespace solvarion::ui {
@@ -45,6 +49,35 @@ bool CaseTakes(CaseList list, const std::function<void(CaseListEditor&)>& change
 // The same for a change of the case made by CHANGE (a named list stored).
 bool CaseTakes(const std::function<void()>& change);
 
+// What a removal takes out that other lines may name.
+struct Gone {
+  NamedKind kind;
+  std::string name;
+};
+
+// A removal (or another change that takes something out) as every such
+// command makes it: the lines of other sections that name what GONE takes
+// (case/references.h; lines of the list OWN itself are the command's) are
+// named and offered to go too; then the run judges the whole change, and a
+// refusal the case did not have is told. True: WITHIT (set when the user
+// let the naming lines go) and then REMOVE are to be made.
+bool RemovalTakes(const std::function<void()>& remove, const std::vector<Gone>& gone, std::optional<CaseList> own,
+                  std::function<void()>& withIt);
+// A change that moves or replaces lines (Sort, Replace, Restore): taken when
+// the run refuses nothing the case did not have; otherwise the refusal is
+// told with LEAD.
+bool ChangeTakes(const std::function<void()>& change, const std::string& lead = "");
+
+// The first number of EXPRESSION written as a value field takes it ("1.5-3")
+// but which an expression reads as a subtraction; blank when there is none.
+std::string MinusDigitsNumber(const std::string& expression);
+// Warns of it when there is one (the line is stored all the same).
+void WarnMinusDigits(const std::string& expression);
+
+// Many refused lines told at once in a message that fits the screen: the
+// count and the first few refusals, then OUTCOME.
+void TellRefusals(const std::vector<CaseRefusal>& refusals, const std::string& outcome);
+
 // The refusals of one librarian accept, told in one message at its end.
 class LibraryRefusals {
  public:
@@ -54,13 +87,13 @@ class LibraryRefusals {
   bool fits(const std::string& line);
   // Notes a refusal told in TEXT.
   void note(const std::string& text);
-  // Warns the first refusal (and how many more there were), when any, and
-  // then OUTCOME.
+  // Warns the refusals, when any, in one message that fits the screen (the
+  // count and the first few), and then OUTCOME.
   void tell(const std::string& outcome = "Not taken.") const;
   int count() const { return count_; }
 
  private:
-  std::string first_;
+  std::vector<std::string> first_;
   int count_ = 0;
 };
 

@@ -168,8 +168,18 @@ void Remove(const std::vector<int>& selected) {
   std::vector<bool> gone(entries.size(), false);
   for (int i : chosen) gone[static_cast<std::size_t>(positions[static_cast<std::size_t>(i)] - 1)] = true;
   std::vector<SymbolEntry> kept;
-  for (std::size_t k = 0; k < entries.size(); ++k)
+  std::vector<Gone> names_gone;
+  for (std::size_t k = 0; k < entries.size(); ++k) {
     if (!gone[k]) kept.push_back(entries[k]);
+    else names_gone.push_back({NamedKind::Constant, entries[k].name});
+  }
+  // The lines that name a removed constant go with it, or nothing goes.
+  std::function<void()> withIt;
+  if (!RemovalTakes([&] { StoreSymbolEntries(kept); }, names_gone, std::nullopt, withIt)) {
+    SHOW_PARAMETERS();
+    return;
+  }
+  if (withIt) withIt();
   StoreSymbolEntries(kept);
 }
 
@@ -178,7 +188,7 @@ void Sort() {
   if (entries.empty()) return;
   Messages().waitCursor(true);
   SortByName(entries);
-  StoreSymbolEntries(entries);
+  if (ChangeTakes([&] { StoreSymbolEntries(entries); })) StoreSymbolEntries(entries);
   Messages().waitCursor(false);
 }
 
@@ -256,7 +266,7 @@ void Accept(bool all) {
     StoreSymbolEntries(entriesOf(taken));
   else
     SHOW_PARAMETERS();
-  refused.tell();
+  refused.tell(taken.empty() ? "Not taken." : "The other lines are taken.");
 }
 
 }  // namespace

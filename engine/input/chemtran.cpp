@@ -1,6 +1,7 @@
 // Translation of the reaction lines "RE<n>:<left>=<right>;<parameters>" into
 // species, stoichiometry, reactant slots, rate laws and rate terms.
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <string>
 #include <unordered_map>
@@ -297,7 +298,17 @@ void CHEMTRAN() {
           const double value = DECIMAL(run, 3, derr);
           if (derr != 0) { Fail("INVALID NUMBER:", stored, cur.column); return; }
           switch (key) {
-            case Key::A: RateLaws(i).A = value; break;
+            case Key::A:
+              // A negative or non-finite constant would drive the
+              // concentrations without bound: the run stops here, as it
+              // does for a table that gives one.
+              if (!std::isfinite(value) || value < 0.0) {
+                SetError("RATE CONSTANT OF RE" + std::to_string(n) + (std::isfinite(value) ? " IS NEGATIVE:" : " IS NOT FINITE:"),
+                         stored, cur.column);
+                return;
+              }
+              RateLaws(i).A = value;
+              break;
             case Key::B:
               TemperatureExponents(i) = value;
               RunParameters.TemperatureDependentRates = true;

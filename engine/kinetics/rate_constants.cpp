@@ -104,6 +104,15 @@ double RateConstantOf(int r, double TEMP, double R, double T) {
   } else {
     k = TableRateConstant(r, TEMP, T);
   }
+  // A constant from a parameter or a law that came out negative or not
+  // finite stops the run as a table's does.
+  if (!std::isfinite(k) || k < 0.0) {
+    ErrorText = "RATE CONSTANT OF " + TableName(r).substr(11) + (std::isfinite(k) ? " IS NEGATIVE" : " IS NOT FINITE") +
+                "&AT TIME T =" + Fmt("(ES16.8)", {T}) + ", TEMPERATURE" + Fmt("(ES12.4)", {TEMP}) +
+                " K: K =" + Fmt("(ES12.4)", {k});
+    ErrorLine.clear();
+    ERRPRINT();
+  }
   return k;
 }
 
@@ -138,7 +147,10 @@ RateConstantChange UpdateRateConstants(double TEMP, double R, double T) {
     cache.gas = gasBits;
     if (!cache.temperatureLaws.empty()) change = RateConstantChange::All;
   }
-  for (int r : cache.parameterLaws) k[r - 1] = RPValues(-RateLaws(r).N);
+  for (int r : cache.parameterLaws) {
+    k[r - 1] = RPValues(-RateLaws(r).N);
+    if (!(k[r - 1] >= 0.0) || !std::isfinite(k[r - 1])) RateConstantOf(r, TEMP, R, T);  // stops naming the reaction
+  }
   if (change == RateConstantChange::None && !cache.parameterLaws.empty()) change = RateConstantChange::ParameterLaws;
   return change;
 }

@@ -130,33 +130,77 @@ bool SumOfSquares(const std::string& path, const std::vector<std::string>& lines
   return true;
 }
 
-// The data file an SSD command S names (its DFn line's file, found beside
-// the case), blank when S names none.
-std::string DataFileOf(const std::string& S) {
+// The file of data-file line DF (its DFn line's file, found beside the
+// case).
+std::string DataFilePath(const std::string& df) {
+  return CaseRelativePath(Trim(df.substr(df.find(':') + 1)), Trim(InputFileName));
+}
+
+// SSD command S read as the run reads it: the entry DF of DFLines and the
+// entry K of PECode it names (0 when not there), or the message that
+// refuses it.
+struct SSDParts {
+  int df = 0, k = 0;
+  std::string message;
+};
+
+SSDParts ReadSSDCommand(const std::string& S) {
+  const RunParametersRecord& rp = RunParameters;
+  SSDParts parts;
   const std::size_t open = S.find('(');
   const std::string A = open == std::string::npos ? S : S.substr(open + 1);
   const std::size_t comma = A.find(',');
-  if (comma == std::string::npos) return {};
+  if (comma == std::string::npos) return {0, 0, "ILLEGAL SSD COMMAND:"};
   std::string dataFile = A.substr(0, comma) + ":";
   CAPS(dataFile);
-  if (!CEQUAL(dataFile, "DF")) return {};
-  for (int j = 1; j <= reports::Filled(DFLines, RunParameters.DFLineCount); ++j) {
-    if (!CEQUAL(DFLines(j), dataFile)) continue;
-    const std::string& line = DFLines(j);
-    return CaseRelativePath(Trim(line.substr(line.find(':') + 1)), Trim(InputFileName));
+  if (!CEQUAL(dataFile, "DF")) return {0, 0, "DATA FILE COULD NOT BE RETRIEVED"};
+  for (int j = 1; j <= reports::Filled(DFLines, rp.DFLineCount) && parts.df == 0; ++j)
+    if (CEQUAL(DFLines(j), dataFile)) parts.df = j;
+  if (parts.df == 0) return {0, 0, "DATA FILE COULD NOT BE RETRIEVED"};
+  const std::string rest = Trim(A.substr(comma + 1));
+  const std::size_t close = rest.find(')');
+  if (close == std::string::npos || close + 1 != rest.size()) return {parts.df, 0, "ILLEGAL SSD COMMAND:"};
+  std::string plot = rest.substr(0, close) + ":";
+  CAPS(plot);
+  if (!CEQUAL(plot, "PE")) return {parts.df, 0, "PLOT EXPRESSION COULD NOT BE RETRIEVED"};
+  const int plotExpressions = PECode.allocated() ? std::min(rp.PELineCount, PECode.ubound()) : 0;
+  for (int j = 1; j <= plotExpressions && parts.k == 0; ++j)
+    if (CEQUAL(ETOS(PECode(j)), plot)) parts.k = j;
+  if (parts.k == 0) parts.message = "PLOT EXPRESSION COULD NOT BE RETRIEVED";
+  return parts;
+}
+
+// Command I resolved as the run resolves it; false with ErrorText and
+// ErrorLine set when its data file or plot expression is not there.
+bool ResolveSSD(int i, int& df, int& k) {
+  const std::string S = reports::Entry(SSDCommands, i);
+  const SSDParts parts = ReadSSDCommand(S);
+  if (!parts.message.empty()) {
+    SetError(parts.message, S);
+    return false;
   }
-  return {};
+  df = parts.df;
+  k = parts.k;
+  return true;
 }
 
 }  // namespace
+
+void CheckSSDCommands() {
+  const int count = reports::Filled(SSDCommands, RunParameters.SSDCommandCount);
+  int df = 0, k = 0;
+  for (int i = 1; i <= count && !ErrorSet(); ++i) ResolveSSD(i, df, k);
+}
 
 std::vector<double> SSDReadingTimes() {
   SSDData.release();
   std::vector<double> times;
   const int count = reports::Filled(SSDCommands, RunParameters.SSDCommandCount);
   for (int i = 1; i <= count; ++i) {
-    const std::string path = DataFileOf(reports::Entry(SSDCommands, i));
-    if (Trim(path).empty() || SSDData.find(path) != nullptr) continue;
+    const int df = ReadSSDCommand(reports::Entry(SSDCommands, i)).df;
+    if (df == 0) continue;
+    const std::string path = DataFilePath(DFLines(df));
+    if (SSDData.find(path) != nullptr) continue;
     Channel data;
     if (!data.open(path, true)) continue;
     std::vector<std::string> lines;
@@ -178,7 +222,7 @@ void CHECK_DATA_FILES() {
     const std::string& df = DFLines(j);
     // A file only drawn is held to the rule of a summed one: one the run
     // cannot open, or without a reading, is refused, never left out silently.
-    ExperimentalFileName = CaseRelativePath(Trim(df.substr(df.find(':') + 1)), Trim(InputFileName));
+    ExperimentalFileName = DataFilePath(df);
     const std::string path = ExperimentalFileName;
     OPENCH(EXPERIMENTAL);
     Channel& data = CH(EXPERIMENTAL);
@@ -213,38 +257,15 @@ void SSDCALC() {
   out.write("(/,1X,16('='),' SUM OF SQUARED DEVIATIONS ',16('='))");
   out.write("(/,T10,'SSD COMMAND',T50,'SSD VALUE')");
 
-  const int plotExpressions = PECode.allocated() ? std::min(rp.PELineCount, PECode.ubound()) : 0;
   for (int i = 1; i <= count; ++i) {
     const std::string S = reports::Entry(SSDCommands, i);
-    auto fail = [&](const std::string& message) { SetError(message, S); };
-
-    const std::size_t open = S.find('(');
-    const std::string A = open == std::string::npos ? S : S.substr(open + 1);
-    const std::size_t comma = A.find(',');
-    if (comma == std::string::npos) return fail("ILLEGAL SSD COMMAND:");
-    std::string dataFile = A.substr(0, comma) + ":";
-    CAPS(dataFile);
-    if (!CEQUAL(dataFile, "DF")) return fail("DATA FILE COULD NOT BE RETRIEVED");
-    int df = 0;
-    for (int j = 1; j <= reports::Filled(DFLines, rp.DFLineCount) && df == 0; ++j)
-      if (CEQUAL(DFLines(j), dataFile)) df = j;
-    if (df == 0) return fail("DATA FILE COULD NOT BE RETRIEVED");
-    const std::string& dfLine = DFLines(df);
-    ExperimentalFileName = Trim(dfLine.substr(dfLine.find(':') + 1));
-
-    const std::string rest = Trim(A.substr(comma + 1));
-    const std::size_t close = rest.find(')');
-    if (close == std::string::npos || close + 1 != rest.size()) return fail("ILLEGAL SSD COMMAND:");
-    std::string plot = rest.substr(0, close) + ":";
-    CAPS(plot);
-    if (!CEQUAL(plot, "PE")) return fail("PLOT EXPRESSION COULD NOT BE RETRIEVED");
-    int k = 0;
-    for (int j = 1; j <= plotExpressions && k == 0; ++j)
-      if (CEQUAL(ETOS(PECode(j)), plot)) k = j;
-    if (k == 0 || !GraphicsTable.allocated() || k > GraphicsTable.ubound2())
-      return fail("PLOT EXPRESSION COULD NOT BE RETRIEVED");
-
-    ExperimentalFileName = CaseRelativePath(ExperimentalFileName, Trim(InputFileName));
+    int df = 0, k = 0;
+    if (!ResolveSSD(i, df, k)) return;
+    if (!GraphicsTable.allocated() || k > GraphicsTable.ubound2()) {
+      SetError("PLOT EXPRESSION COULD NOT BE RETRIEVED", S);
+      return;
+    }
+    ExperimentalFileName = DataFilePath(DFLines(df));
     // The readings the integration sampled; a file it could not read is
     // opened and read here, for its error.
     std::vector<std::string> read;

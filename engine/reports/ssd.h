@@ -9,6 +9,10 @@ namespace solvarion {
 // Fills SSDValues and writes the "SUM OF SQUARED DEVIATIONS" block. Errors
 // in ErrorText with the command in ErrorLine.
 void SSDCALC();
+// The SSD commands resolved as SSDCALC resolves them (their data file and
+// plot expression must be there), before any integration: the first that
+// is not, in ErrorText with the command in ErrorLine.
+void CheckSSDCommands();
 
 // The times of the readings of every data file an SSD command names, for
 // the integration to sample the solution there (SolutionSamples). A file

@@ -113,9 +113,10 @@ bool TranslateCase(const std::string& file) {
   if (ErrorSet()) return false;
   // The case is read whole as the run reads it: the checks the run makes
   // before its integration (expressions to the evaluator's limits, every
-  // data file) belong to it.
+  // data file, the SSD commands' files and expressions) belong to it.
   CheckIntegrationInput();
   CHECK_DATA_FILES();
+  CheckSSDCommands();
   return !ErrorSet();
 }
 
@@ -156,6 +157,10 @@ void MASTER() {
     PRDIFFEQ();
     Test();
   }
+  // An SSD command whose data file or plot expression is not there stops
+  // the run before the integration, not after it.
+  CheckSSDCommands();
+  Test();
   P_MESSAGE("Calculating " + Trim(RunCaseName));
   // The sums of squared deviations compare with the solution at the times
   // of their readings: the integration samples it there.

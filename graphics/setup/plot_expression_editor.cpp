@@ -114,8 +114,17 @@ void Remove() {
   for (int i : AskWhichToRemove(lines, RemoveAsk::PerLineWithAll, "Do you really want to remove the plot expression: "))
     gone.push_back(numbers[static_cast<std::size_t>(i)]);
   if (!gone.empty()) {
-    EditCaseList(CaseList::PlotExpressions, [&](CaseListEditor& list) { list.remove(gone); });
-    DLGPUTLOGICAL(page, 1074, false);
+    // The plot and SSD commands that name a removed expression go with it,
+    // or nothing goes.
+    std::vector<Gone> names;
+    for (int n : gone) names.push_back({NamedKind::PlotExpression, std::to_string(n)});
+    const auto remove = [&] { EditCaseList(CaseList::PlotExpressions, [&](CaseListEditor& list) { list.remove(gone); }); };
+    std::function<void()> withIt;
+    if (RemovalTakes(remove, names, CaseList::PlotExpressions, withIt)) {
+      if (withIt) withIt();  // first: the page refresh then meets no name of a removed one
+      remove();
+      DLGPUTLOGICAL(page, 1074, false);
+    }
   }
   FormulaTexts.PlotExpression.clear();
   SHOW_PARAMETERS();
@@ -187,6 +196,7 @@ void AddOrInsert(int insertAt) {
     // The run's reader judges the case with the line (the one judge).
     if (!CaseTakes(CaseList::PlotExpressions, store)) continue;
     EditCaseList(CaseList::PlotExpressions, store);
+    WarnMinusDigits(expression);
     FormulaTexts.PlotExpression = line;
     SHOW_PARAMETERS();
     break;
@@ -233,6 +243,7 @@ void Edit() {
     const auto store = [&](CaseListEditor& list) { list.set(k, line); };
     if (!CaseTakes(CaseList::PlotExpressions, store)) continue;
     EditCaseList(CaseList::PlotExpressions, store, true);
+    WarnMinusDigits(line.substr(line.find(':') + 1));
     Show(line);
     SHOW_PARAMETERS();
     return;

@@ -533,20 +533,14 @@ TEST_F(IsotopesPage, NuclearReactionLibrarianReplacesAll) {
   port->shown.clear();
   ISOTOPES_LIBRARIAN(DialogTable[145], 1157, dlg_click);
   EXPECT_FALSE(sv::LibrarianShown(sv::Librarian::IsotopesNuclear));
-  // The run refuses the malformed line: it is named and left out, the others
-  // are taken; the activity the new mother needs is told, to be given next.
-  EXPECT_EQ(port->shown, (Lines{"INVALID ISOTOPE NAME:\rLineK=1\rThe other lines are taken.",
-                                "ACTIVITY MUST BE GIVEN FOR ISOTOPE:\rSr90\r- still to be mended before the case runs"}));
-  EXPECT_EQ(sv::NuclearReactionRows(),
-            (Lines{"NR1:Sr90=Y90;K=7.6292E-10,DB=1.0E-4", "NR2:Y90=Zr90;K=3.0085E-6"}));
-  EXPECT_EQ(IsotopeNamesNow(), (Lines{"Sr90", "Y90", "Zr90"}));
-  EXPECT_EQ(log->lines, (Lines{"ISOTOPE ERROR: DOSERATE RADIATION TYPE:", " - in line: DOSERATEQ(Sr90)",
-                               "Undefined Isotope in line: DOSERATEB(Sr90,Y90,Xx1)",
-                               "Undefined Isotope in line: " + longList}));
-  EXPECT_EQ(Items(137, 1110), (Lines{"DOSERATEB(Sr90, Y90)", "DOSERATEG(Zr90)"}));
-  // The old isotopes are gone, and with them their activities.
-  EXPECT_TRUE(Activities().empty());
-  EXPECT_TRUE(CaseChanged);
+  // The run refuses the malformed line: it is named, and a replacement is
+  // whole or nothing, so the case keeps its own reactions, isotopes and
+  // dose rates.
+  EXPECT_EQ(port->shown, (Lines{"The run would refuse the case:\rINVALID ISOTOPE NAME:\rLineK=1\r"
+                                "Nothing is replaced: the case keeps its own reactions."}));
+  EXPECT_EQ(sv::NuclearReactionRows(), (Lines{"NR1:Co60=Ni60;K=4.17E-9,DG=2.5 ! cobalt", "NR2:Cs137=Ba137;K=7.3E-10"}));
+  EXPECT_EQ(IsotopeNamesNow(), (Lines{"Co60", "Ni60", "Cs137", "Ba137"}));
+  EXPECT_EQ(Items(137, 1110), (Lines{"DOSERATEG(Co60)"}));
   EXPECT_EQ(Text(DialogTable[137], 1170), "Replace from file");
 
   // A block without reactions removes every reaction.
@@ -765,4 +759,39 @@ TEST_F(IsotopesPage, EditedOnThePageSavedLoadedAndRun) {
     const double dose = 1.0e-4 * (1.0 - e1) / l1;
     EXPECT_NEAR(doses[r][2], dose, 1e-4 * dose + 1e-12) << r;
   }
+}
+
+// A species of a reaction put in since the case was read is offered for a
+// yield and takes one; the saved case holds it and reads back.
+TEST_F(IsotopesPage, YieldForASpeciesOfAReactionJustAdded) {
+  const fs::path c = Load("$IDENTIFICATION\n new species\n"
+                          "$CHEMICAL REACTIONS\nRE1: 2*OH = H2O2; A=1E9\n"
+                          "$CONCENTRATIONS\nCON(OH) = 1.0E-6\n"
+                          "$INTEGRATION\nTEND = 1000\n"
+                          "$ENDDATA\n",
+                          "added.slc");
+  sv::EditCaseList(sv::CaseList::Reactions, [](sv::CaseListEditor& e) { e.set(2, "RE2: H2O2 = HO2 + H; A=1"); });
+  ASSERT_EQ(Species("HO2"), 0);
+  auto port = edtest::Script();
+  Lines offered;
+  {
+    edtest::ModalDriver d({[&](DialogObject& dlg) {
+      offered = Items(148, 1230);
+      edtest::Fill({{1230, "HO2"}, {1184, "0.5"}})(dlg);
+    }});
+    Page(1044, dlg_click);
+    EXPECT_EQ(d.shown(), 1);
+  }
+  EXPECT_TRUE(Has(offered, "HO2"));
+  EXPECT_TRUE(Has(offered, "H"));
+  EXPECT_TRUE(port->shown.empty()) << port->shown.front();
+  const int ho2 = Species("HO2");
+  ASSERT_GT(ho2, 0);
+  EXPECT_EQ(sv::IsotopeYield(2, ho2).G, 0.5);
+  EXPECT_TRUE(Has(Items(137, 1109), "HO2\t    -\t0.500000\t    -\t    -"));
+  const Lines saved = SavedLines(c.parent_path() / "added-saved.slc");
+  EXPECT_TRUE(Has(saved, "GB(HO2)=0.500000")) << ::testing::PrintToString(saved);
+  ASSERT_TRUE(sv::LOADCASE((c.parent_path() / "added-saved.slc").string(), false));
+  ASSERT_GT(Species("HO2"), 0);
+  EXPECT_EQ(sv::IsotopeYield(2, Species("HO2")).G, 0.5);
 }

@@ -22,6 +22,7 @@
 #include "app/window/shell.h"
 #include "case/case_edit.h"
 #include "editor_test_support.h"
+#include "editors/run_checks.h"
 
 using namespace solvarion::ui;
 namespace fs = std::filesystem;
@@ -318,4 +319,47 @@ TEST_F(EditingPages, MiscellaneousAddFollowsTheSpeciesOfTheCaseAsItStands) {
   apptest::ShowTab(118);
   EXPECT_FALSE(DialogTable[118].widget(1402)->isEnabled());
   EXPECT_FALSE(DialogTable[118].widget(1404)->isEnabled());
+}
+
+namespace {
+
+// Remove of a plot expression that plot and SSD commands name: the lines are
+// named and go with it when the user says so; with No nothing goes. The
+// saved case then reads without a refusal.
+TEST_F(EditingPages, RemoveOfAPlotExpressionNamesTheCommandsThatNameIt) {
+  for (const char answer : {'N', 'Y'}) {
+    SCOPED_TRACE(answer);
+    Load();
+    apptest::ShowTab(143);
+    edtest::ClickRow(143, 1063, 1);  // PE1: A*1E3
+    auto script = edtest::Script({'Y', answer});
+    solvarion::SetMessagePort(script);
+    Press(143, 1070);
+    ASSERT_EQ(script->asked.size(), 2u);
+    EXPECT_EQ(script->asked[1].rfind("2 line(s) name what is removed:\r", 0), 0u) << script->asked[1];
+    EXPECT_NE(script->asked[1].find("SSD(DF1,PE1)"), std::string::npos) << script->asked[1];
+    const std::vector<std::string> ssd = solvarion::CaseListLines(solvarion::CaseList::SSDCommands);
+    const std::vector<std::string> pe = solvarion::CaseListLines(solvarion::CaseList::PlotExpressions);
+    if (answer == 'N') {
+      EXPECT_EQ(ssd, (std::vector<std::string>{"SSD(DF1,PE1)", "SSD(DF1,PE2)"}));
+      ASSERT_FALSE(pe.empty());
+      EXPECT_EQ(pe[0].substr(0, 4), "PE1:");
+    } else {
+      EXPECT_EQ(ssd, std::vector<std::string>{"SSD(DF1,PE2)"});
+      ASSERT_FALSE(pe.empty());
+      EXPECT_TRUE(pe[0].empty()) << pe[0];
+      EXPECT_TRUE(script->shown.empty()) << script->shown.front();
+    }
+  }
+}
+
+}  // namespace
+
+// A number followed by "-" and digits is a subtraction in an expression:
+// the editors warn of it, and of nothing else.
+TEST(ExpressionNumbers, ANumberFollowedByMinusDigitsIsFound) {
+  const std::vector<std::pair<std::string, std::string>> rows{
+      {"2.5-4", "2.5-4"}, {"A*1.5-3", "1.5-3"}, {"K0*EXP(-TIME/TAU)", ""}, {"A*1E6", ""},
+      {"1.5E-3*A", ""},   {"A2-3", ""},         {"OH*1E6 ! 2-3", ""},     {"(A+B)*.5-2", ".5-2"}};
+  for (const auto& [expression, number] : rows) EXPECT_EQ(MinusDigitsNumber(expression), number) << expression;
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -483,4 +485,36 @@ TEST_F(ReactionsPage, SelectionSetsTheButtonsAndTheFormulaText) {
   EXPECT_FALSE(enabled(1039) || enabled(1070) || enabled(1072) || enabled(1074));
   EXPECT_EQ(ListSelections.ReactionDrawing, 0);
   EXPECT_TRUE(sv::FormulaTexts[1].empty());
+}
+
+// Removing many reactions whose species other lines name: one question names
+// every such line in the order of the case, more of them than one check of
+// the run names at once; Yes takes them all and the saved case runs.
+TEST_F(ReactionsPage, RemoveOfManyReactionsNamesEveryOrphanAtOnce) {
+  constexpr int Many = 260;
+  std::vector<std::string> lines{"RE1: A=B; A=1"};
+  std::string more = "$MISCELLANEOUS\n";
+  for (int i = 1; i <= Many; ++i) {
+    lines.push_back("RE" + std::to_string(i + 1) + ": X" + std::to_string(i) + "=Y" + std::to_string(i) + "; A=1");
+    more += "HCV(X" + std::to_string(i) + ") = 1\n";
+  }
+  Load(lines, true, more);
+  DialogObject& p = Page();
+  for (int n = 1; n <= Many + 1; ++n) DLGPUTLOGICAL(p, 1012, n > 1, n);
+  std::string named = "These lines name species no reaction has without the removed one(s):";
+  for (const std::string& l : sv::CaseListLines(sv::CaseList::HCV)) named += "\r" + sv::Trim(l);
+  ASSERT_EQ(sv::CaseListLines(sv::CaseList::HCV).size(), static_cast<std::size_t>(Many));
+  auto port = edtest::Script({'A', 'Y'});
+  const auto start = std::chrono::steady_clock::now();
+  Click(1070);
+  std::printf("Remove of %d reactions with %d lines that lose their species: %.1f s\n", Many, Many,
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  ASSERT_EQ(port->asked.size(), 2u);
+  EXPECT_EQ(port->asked[1], named + "\rRemove them with the reaction(s)?");
+  EXPECT_TRUE(sv::CaseListLines(sv::CaseList::HCV).empty());
+  EXPECT_EQ(Reactions().front(), "Re1:A=B;A=1");
+  const fs::path saved = apptest::TempDir("rcase") / "many-removed.slc";
+  ASSERT_TRUE(sv::SAVECASE(saved.string()));
+  const std::string command = std::string("'") + SOLVARION_RUNNER + "' '" + saved.string() + "' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
 }

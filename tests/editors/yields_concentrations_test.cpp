@@ -250,8 +250,9 @@ TEST_F(SectionLists, ConcentrationsAddEditRemoveAndLibrarian) {
   // A species no reaction uses and a line without ")=" are refused, as the run refuses them.
   port = edtest::Script();
   CONCENTRATIONS_LIBRARIAN(DialogTable[122], 5, dlg_click);
-  EXPECT_EQ(port->shown, std::vector<std::string>{"CON-VALUE ERROR: UNKNOWN SPECIES:\rCON(H2)=1E-9\r"
-                                                  "(and 1 more line(s) the run would refuse)\rNot taken."});
+  // Every refused line is named at once; the good one was taken.
+  EXPECT_EQ(port->shown, std::vector<std::string>{"2 lines the run would refuse:\rCON-VALUE ERROR: UNKNOWN SPECIES:\r"
+                                                  "CON(H2)=1E-9\r)= EXPECTED IN:\rCON(X)1=5\rThe other lines are taken."});
   EXPECT_EQ(Lines(sv::CaseList::Concentrations),
             (std::vector<std::string>{"CON(H2O)=50!libwater", "CON(OH)=1.0E-6", "Con(H)=1.0E-9!trace"}));
   // Lines as a case file may hold them.
