@@ -410,7 +410,9 @@ TEST_F(CaseGate, AFailedLoadNamesWhatIsShownAndRunsNothing) {
     for (const std::string& s : port->status)
       if (s.rfind("2:", 0) == 0) last2 = s;
     EXPECT_EQ(last2, r.status);
-    if (r.name == "Untitled") EXPECT_TRUE(sv::Trim(sv::CaseFileDate).empty());
+    if (r.name == "Untitled") {
+      EXPECT_TRUE(sv::Trim(sv::CaseFileDate).empty());
+    }
     EXPECT_FALSE(CaseChanged);
     // Analyze runs nothing: one message, no copy written, no run.
     port->shown.clear();

@@ -174,7 +174,11 @@ TEST(WaysIn, EveryPlaceThatReplacesTheCasePassesTheGateAndTheArrival) {
   ASSERT_GT(all.size(), 500u) << "the sources were not found under " << SourceRoot();
   std::set<std::string> placesFound;
   int places = 0;
-  for (const auto& [key, r] : all) {
+  for (const auto& entry : all) {
+    // Named, not bound: the lambdas below take them (clang refuses to capture
+    // a structured binding).
+    const std::string& key = entry.first;
+    const Routine& r = entry.second;
     std::string which;
     const std::size_t at = EntryCall(r.body, &which);
     if (at == std::string::npos) continue;
