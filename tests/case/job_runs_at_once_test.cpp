@@ -88,7 +88,9 @@ TEST_F(JobRunTest, SixRunsOfOneJobAtOnceLeaveTheFilesOfOneWholeRun) {
   for (int k = 0; k < 6; ++k) {
     const auto status = ReadLines(err + std::to_string(k) + ".status");
     ASSERT_EQ(status.size(), 1u);
-    if (status[0] == "1") EXPECT_TRUE(HasText(ReadLines(err + std::to_string(k)), "is being run already")) << k;
+    if (status[0] == "1") {
+      EXPECT_TRUE(HasText(ReadLines(err + std::to_string(k)), "is being run already")) << k;
+    }
     else EXPECT_EQ(status[0], "0") << k;
   }
   EXPECT_EQ(report.front(), "# Solvarion job " + File("decay").string());

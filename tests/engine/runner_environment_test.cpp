@@ -576,7 +576,9 @@ TEST_F(RunnerEnvironment, AnOutputThatCannotBeOpenedLeavesEveryOldOutput) {
     EXPECT_EQ(ended.status, 1) << kind;
     EXPECT_EQ(Slurp(dir_ / (base + ".res")), "old report\n") << kind;
     EXPECT_EQ(Slurp(dir_ / (base + ".sav")), "old save\n") << kind;
-    if (kind == "case") EXPECT_EQ(Slurp(dir_ / casePath), SmallCase);
+    if (kind == "case") {
+      EXPECT_EQ(Slurp(dir_ / casePath), SmallCase);
+    }
     EXPECT_NE(ended.err.find("PLOT TABLE FILE"), std::string::npos) << kind << "\n" << ended.err;
     EXPECT_EQ(ended.err.find("the report could not be written"), std::string::npos) << kind << "\n" << ended.err;
     const auto first = ended.err.find("SOLVARION ERROR STOP");
