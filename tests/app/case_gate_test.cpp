@@ -410,7 +410,9 @@ TEST_F(CaseGate, AFailedLoadNamesWhatIsShownAndRunsNothing) {
     for (const std::string& s : port->status)
       if (s.rfind("2:", 0) == 0) last2 = s;
     EXPECT_EQ(last2, r.status);
-    if (r.name == "Untitled") EXPECT_TRUE(sv::Trim(sv::CaseFileDate).empty());
+    if (r.name == "Untitled") {
+      EXPECT_TRUE(sv::Trim(sv::CaseFileDate).empty());
+    }
     EXPECT_FALSE(CaseChanged);
     // Analyze runs nothing: one message, no copy written, no run.
     port->shown.clear();
@@ -457,6 +459,8 @@ TEST_F(CaseGate, TheLastRunsSavedConcentrationsStayWithItsCase) {
   EXPECT_TRUE(sv::Trim(LastSaveFileName).empty());
   EXPECT_FALSE(lastSavedEnabled());
   apptest::ShowTab(154);
+}
+
 // A job's results stay the job's: after Run job the present case is the
 // user's case of the last run, so Analyze writes that case's own results and
 // never a run's copy, report, save file or table, and Exit offers only the

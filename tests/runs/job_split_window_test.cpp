@@ -174,7 +174,9 @@ TEST_F(JobSplitWindow, ASplitCaseRunWithRunJobEndsAsTheOneRun) {
         EXPECT_LE(std::fabs(split.at(key) - value), 10.0 * weight) << key << " " << value << " " << split.at(key);
       }
       // The heat balance's temperature goes on from step to step.
-      if (c.name == "heat") EXPECT_TRUE(split.count("TEMP")) << "no temperature in the last run's restart file";
+      if (c.name == "heat") {
+        EXPECT_TRUE(split.count("TEMP")) << "no temperature in the last run's restart file";
+      }
     }
   }
 }
