@@ -459,6 +459,8 @@ TEST_F(CaseGate, TheLastRunsSavedConcentrationsStayWithItsCase) {
   EXPECT_TRUE(sv::Trim(LastSaveFileName).empty());
   EXPECT_FALSE(lastSavedEnabled());
   apptest::ShowTab(154);
+}
+
 // A job's results stay the job's: after Run job the present case is the
 // user's case of the last run, so Analyze writes that case's own results and
 // never a run's copy, report, save file or table, and Exit offers only the
