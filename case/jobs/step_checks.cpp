@@ -169,15 +169,17 @@ bool JOB_CHECK(bool tellReaderError) {
            "\rCheck it");
       return false;
     }
+    // What Analyze refuses of a case, no step runs either; its hint comes
+    // first (a pasted table with no type is a record the run's reader
+    // cannot place).
+    if (const std::string refusal = CaseRunRefusal(); !refusal.empty()) {
+      WARN("Job step #" + std::to_string(k) + " (" + NameAndExtension(path) + "): " + refusal);
+      return false;
+    }
     // A step's case is judged as the run's reader judges it: the window's
     // reader takes values the run refuses.
     if (const CaseRefusal refusal = CheckCaseFile(path)) {
       WARN("The run refuses the case of job step #" + std::to_string(k) + " (" + path + ")\r" + refusal.text());
-      return false;
-    }
-    // What Analyze refuses of a case, no step runs either.
-    if (const std::string refusal = CaseRunRefusal(); !refusal.empty()) {
-      WARN("Job step #" + std::to_string(k) + " (" + NameAndExtension(path) + "): " + refusal);
       return false;
     }
     if (k == 1) {

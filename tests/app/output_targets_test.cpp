@@ -113,8 +113,8 @@ TEST_F(OutputTargets, GoWithAFifoAtAnOutputNameEndsWithTheName) {
   const fs::path table = Fifo("fifo.tbl");
   Press(MainDialog(), 1013);
   ASSERT_TRUE(apptest::WaitForRun());
-  const std::string said = apptest::ReadAll(folder_ / "fifo.res");
-  EXPECT_NE(said.find(" " + table.string() + " IS NOT A REGULAR FILE"), std::string::npos) << said;
+  EXPECT_FALSE(fs::exists(folder_ / "fifo.res")) << "a report was written beside a table that could not be";
+  EXPECT_NE(AllShown().find(" " + table.string() + " IS NOT A REGULAR FILE"), std::string::npos) << AllShown();
   EXPECT_TRUE(fs::is_fifo(table));
   fs::remove(table);
 

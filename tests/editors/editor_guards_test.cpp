@@ -147,8 +147,9 @@ TEST_F(EditorGuards, NamelessLibraryItemsAreRefusedAtAccept) {
   edtest::ChooseFile(lib);
   REFRESHABLE_EDITOR(DialogTable[138], 1071, dlg_click);
   REFRESHABLE_LIBRARIAN(DialogTable[170], 5, dlg_click);
-  EXPECT_EQ(port->shown, (Lines{"BAD SYNTAX FOR SYMBOLIC CONSTANT:\r#=5\rNot taken.",
-                                "BAD SYNTAX FOR RP NAME:\r<=7\rNot taken."}));
+  // One message per Accept; the named items beside the refused one are taken.
+  EXPECT_EQ(port->shown, (Lines{"BAD SYNTAX FOR SYMBOLIC CONSTANT:\r#=5\rThe other lines are taken.",
+                                "BAD SYNTAX FOR RP NAME:\r<=7\rThe other lines are taken."}));
   Lines symbols, parameters;
   for (const auto& e : sv::SymbolEntries()) symbols.push_back(e.name);
   for (const auto& e : sv::RefreshableEntries()) parameters.push_back(e.name);

@@ -302,8 +302,8 @@ TEST_F(EditingPages, AConcentrationOfASpeciesOnlyADroppedReactionNamedIsRefused)
 
 // The Miscellaneous page offers Add while a species of the case as it stands
 // has no line: once both reactions are removed only X (of the exchange
-// equation) is left, and the maxima (C, D) and heat capacities (A) already
-// have a line each.
+// equation) is left; the maxima (C, D) still have more lines than that, and
+// the heat capacity of A went with A, so X may be given one.
 TEST_F(EditingPages, MiscellaneousAddFollowsTheSpeciesOfTheCaseAsItStands) {
   apptest::ShowTab(118);
   EXPECT_TRUE(DialogTable[118].widget(1402)->isEnabled());
@@ -317,8 +317,11 @@ TEST_F(EditingPages, MiscellaneousAddFollowsTheSpeciesOfTheCaseAsItStands) {
   port_->answer = 'N';
   for (const std::string& item : edtest::Items(105, 1012)) ASSERT_EQ(item.find('C'), std::string::npos) << item;
   apptest::ShowTab(118);
+  // The heat capacity of A left the case with A; X has none, so Add is
+  // offered there; the maxima still hold a line for more species than X.
+  EXPECT_TRUE(edtest::Items(118, 1096).empty());
   EXPECT_FALSE(DialogTable[118].widget(1402)->isEnabled());
-  EXPECT_FALSE(DialogTable[118].widget(1404)->isEnabled());
+  EXPECT_TRUE(DialogTable[118].widget(1404)->isEnabled());
 }
 
 namespace {

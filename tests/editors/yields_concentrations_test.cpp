@@ -67,10 +67,19 @@ class SectionLists : public ::testing::Test {
     EXPECT_EQ(sv::Trim(CaseName), c.string());
     return c;
   }
-  fs::path LoadExample() {
+  // The shipped comparison, with plot expressions added after its PE1.
+  fs::path LoadExample(const std::string& addedExpressions = "") {
     const fs::path d = apptest::TempDir("ssd");
     for (const char* f : {"ssd-comparison.slc", "ssd-comparison.csv"})
       fs::copy_file(std::string(SOLVARION_EXAMPLES) + "/" + f, d / f);
+    if (!addedExpressions.empty()) {
+      std::string text = apptest::ReadAll(d / "ssd-comparison.slc");
+      const std::string pe1 = "PE1: OH*1E6\n";
+      const auto at = text.find(pe1);
+      EXPECT_NE(at, std::string::npos);
+      if (at != std::string::npos) text.insert(at + pe1.size(), addedExpressions);
+      std::ofstream(d / "ssd-comparison.slc", std::ios::binary) << text;
+    }
     ChooseFile(d / "ssd-comparison.slc");
     SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
     return d / "ssd-comparison.slc";
@@ -345,7 +354,9 @@ TEST_F(SectionLists, LastSavedTakesTheEndConcentrationsOfTheRunAndTheCaseRunsAga
 }
 
 TEST_F(SectionLists, ComparisonComposesCommandsAndKeepsThemOnlyOnOK) {
-  const fs::path c = LoadExample();
+  // The run refuses a command that names no plot expression of the case, so
+  // the second command names a PE7 the case has.
+  const fs::path c = LoadExample("PE7: H2O2*1E6\n");
   ASSERT_EQ(Lines(sv::CaseList::SSDCommands).size(), 1u);
   const std::string before = Lines(sv::CaseList::SSDCommands)[0];
   std::vector<std::string> dataFiles, expressions;
@@ -367,7 +378,9 @@ TEST_F(SectionLists, ComparisonComposesCommandsAndKeepsThemOnlyOnOK) {
   SSD_EDITOR(DialogTable[143], 1272, dlg_click);
   ASSERT_EQ(dataFiles.size(), 1u);
   EXPECT_EQ(dataFiles[0].substr(0, 9), "DF1:     ");
-  EXPECT_EQ(expressions, std::vector<std::string>{"PE1:       OH*1E6"});
+  ASSERT_EQ(expressions.size(), 2u);
+  EXPECT_EQ(expressions[0], "PE1:       OH*1E6");
+  EXPECT_EQ(expressions[1].substr(0, 4), "PE7:");
   EXPECT_EQ(composed, "SSD (DF1,PE1)       ! run 3");
   const std::vector<std::string> after = Lines(sv::CaseList::SSDCommands);
   ASSERT_EQ(after.size(), before.rfind("SSD(DF1,PE1)", 0) == 0 ? 2u : 3u);
@@ -401,7 +414,7 @@ TEST_F(SectionLists, ComparisonComposesCommandsAndKeepsThemOnlyOnOK) {
   EXPECT_EQ(comment, "run 3");
   EXPECT_EQ(shownCommand, "SSD (DF1,PE7)       ! run 3");
   EXPECT_EQ(dfBox.substr(0, 4), "DF1:");
-  EXPECT_EQ(peBox, "");  // the case has no PE7
+  EXPECT_EQ(peBox.substr(0, 4), "PE7:");
   const std::vector<std::string> kept(after.begin(), after.end() - 1);
   EXPECT_EQ(Lines(sv::CaseList::SSDCommands), kept);
 
