@@ -321,11 +321,17 @@ void EditYields(bool edit) {
     bool refused = false;
     for (int t = 1; t <= 4 && !refused; ++t) refused = !ReadYieldField(t, records[static_cast<std::size_t>(t - 1)]);
     if (refused) continue;
-    for (int t = 1; t <= 4; ++t) {
-      GValueRecord rec = records[static_cast<std::size_t>(t - 1)];
-      if (rec.Index > 0) rec.G = IsotopeYield(t, s).G;
-      changed = SetIsotopeYield(t, s, rec) || changed;
-    }
+    const auto store = [&] {
+      bool stored = false;
+      for (int t = 1; t <= 4; ++t) {
+        GValueRecord rec = records[static_cast<std::size_t>(t - 1)];
+        if (rec.Index > 0) rec.G = IsotopeYield(t, s).G;
+        stored = SetIsotopeYield(t, s, rec) || stored;
+      }
+      return stored;
+    };
+    if (!CaseTakes([&] { store(); })) continue;
+    changed = store();
     break;
   }
   if (!changed) return;

@@ -76,7 +76,8 @@ void AddMaxima() {
       offered.push_back(s);
   const auto chosen = PickNames("Select species for concentrations maxima in output", offered);
   if (!chosen) return;
-  EditCaseList(CaseList::Maxcon, [&](CaseListEditor& l) { AddNames(l, *chosen, "MAXCON("); });
+  const auto add = [&](CaseListEditor& l) { AddNames(l, *chosen, "MAXCON("); };
+  if (CaseTakes(CaseList::Maxcon, add)) EditCaseList(CaseList::Maxcon, add);
 }
 
 // Runs the Heat Capacity Editor until it is left with a value the run can

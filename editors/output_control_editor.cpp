@@ -47,11 +47,12 @@ std::vector<std::string> Offered(const NameSet& set) {
 void Select(const NameSet& set) {
   const auto chosen = PickNames(set.caption, Offered(set));
   if (!chosen) return;
-  EditCaseList(set.which, [&](CaseListEditor& l) {
+  const auto add = [&](CaseListEditor& l) {
     // A parameter list confirmed in the "all" state lists what was chosen,
     // nothing when nothing was.
     if (AddNames(l, *chosen, set.keyword, '<') && set.parameters && l.count() < 0) l.setCount(0);
-  });
+  };
+  if (CaseTakes(set.which, add)) EditCaseList(set.which, add);
 }
 
 void Remove(DialogObject& page, const NameSet& set) {
@@ -64,7 +65,8 @@ void Remove(DialogObject& page, const NameSet& set) {
 // Show none of the derivatives; all <-> none of a print list. The entries
 // stay behind the count.
 void SetState(CaseList which, bool toggle) {
-  EditCaseList(which, [&](CaseListEditor& l) { l.setCount(toggle && l.count() == 0 ? -1 : 0); });
+  const auto set = [&](CaseListEditor& l) { l.setCount(toggle && l.count() == 0 ? -1 : 0); };
+  if (CaseTakes(which, set)) EditCaseList(which, set);
 }
 
 void Command(DialogObject& page, int id) {

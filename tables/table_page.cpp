@@ -15,6 +15,7 @@
 #include "app/window/shell.h"
 #include "app/window/status_toolbar.h"
 #include "case/case_document.h"
+#include "case/case_check.h"
 #include "case/case_edit.h"
 #include "case/case_text.h"
 #include "case/tables/table_files.h"
@@ -119,6 +120,13 @@ Ending Remove() {
   if (TableCount <= 0 || CurrentTable == 0) return Ending::C;
   if (SelectorText(CurrentTable + 1) != Left(TableHeader(CurrentTable), 80)) return Ending::B;
   if (!ASK_NY("Do you really want to remove the " + Trimmed(TableHeader(CurrentTable)))) return Ending::B;
+  // A table a reaction or a line of the case reads stays: the run would
+  // stop without it.
+  const int table = CurrentTable;
+  if (const CaseRefusal refusal = CheckTableChange([table] { RemoveTableFromIndex(table); })) {
+    if (!CheckCancelled(refusal)) WARN(refusal.text() + "\rThe table is not removed.");
+    return Ending::B;
+  }
   RemoveTableFromIndex(CurrentTable);
   CurrentTable = 0;
   DLGPUTTEXT(Page140(), 1164, " ");

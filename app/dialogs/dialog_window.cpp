@@ -45,13 +45,15 @@ QString Shown(const std::string& s) { return ShownText(s); }
 
 // A multi-line edit's text keeps CR LF line ends, as the program puts and
 // reads it; the widget shows plain line feeds.
+// Typed texts as TypedBytes stores them (never a "?" for a character beyond
+// Latin-1), shown as the lists show them (EditedText).
 std::string ToRecordLines(const QString& shown) {
   QString t = shown;
   t.replace("\n", "\r\n");
-  return S(t);
+  return TypedBytes(t);
 }
 QString ToShownLines(const std::string& text) {
-  QString t = Q(text);
+  QString t = EditedText(text);
   t.replace("\r\n", "\n");
   return t;
 }
@@ -240,7 +242,7 @@ QWidget* MakeWidget(DialogObject& obj, ControlRecord& rec, QWidget* client) {
         e->setReadOnly(rec.readOnly);
         Keep(obj, QObject::connect(e, &QLineEdit::textChanged, e, [o, id](const QString& t) {
           if (o->impl->applying) return;
-          if (auto* r = o->control(id)) r->text = S(t);
+          if (auto* r = o->control(id)) r->text = TypedBytes(t);
           Raise(*o, id, dlg_change);
         }));
         w = e;
@@ -527,14 +529,14 @@ void ApplyControl(DialogObject& obj, int id) {
     }
     case ControlClass::Edit:
       if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        if (e->text() != Q(rec->text)) e->setText(Q(rec->text));
+        if (const QString shown = EditedText(rec->text); e->text() != shown) e->setText(shown);
       } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
         if (rec->readOnly) {
           // A text only shown (a report): its paths as the system names them.
           QString shown = Shown(rec->text);
           shown.remove(QLatin1Char('\r'));
           if (p->toPlainText() != shown) p->setPlainText(shown);
-        } else if (ToRecordLines(p->toPlainText()) != rec->text) {
+        } else if (p->toPlainText() != ToShownLines(rec->text)) {
           p->setPlainText(ToShownLines(rec->text));
         }
       }

@@ -1,6 +1,8 @@
 // Byte texts shown in the window: UTF-8 where they hold it, else Latin-1.
 #include "app/dialogs/shown_text.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -118,6 +120,33 @@ QString ShownText(std::string_view bytes) {
     shown += QLatin1Char('\n');
     from = end + 1;
   }
+}
+
+QString EditedText(std::string_view bytes) {
+  QString shown;
+  for (std::size_t from = 0;;) {
+    const std::size_t end = bytes.find('\n', from);
+    const std::string_view line =
+        bytes.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from);
+    const LineKind kind = KindOf(line);
+    shown += kind.utf8 && !kind.stray ? QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()))
+                                      : QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
+    if (end == std::string_view::npos) return shown;
+    shown += QLatin1Char('\n');
+    from = end + 1;
+  }
+}
+
+std::string TypedBytes(const QString& text) {
+  std::string bytes;
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const QString& line = lines[i];
+    const bool latin1 = std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+    bytes += (latin1 ? line.toLatin1() : line.toUtf8()).toStdString();
+    if (i + 1 < lines.size()) bytes += '\n';
+  }
+  return bytes;
 }
 
 qsizetype ShownOffset(std::string_view bytes, std::size_t at) {

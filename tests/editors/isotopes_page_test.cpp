@@ -171,6 +171,18 @@ TEST_F(IsotopesPage, NuclearReactionChecksOnOK) {
     EXPECT_EQ(sv::NuclearReactionRows(), before) << r.message;
     EXPECT_FALSE(CaseChanged) << r.message;
   }
+  // A reaction the run's reader refuses: its refusal alone is told, never a
+  // new isotope that was not entered.
+  {
+    auto port = edtest::Script();
+    edtest::ModalDriver d({edtest::Fill(with({{1066, "1E-300"}, {1171, "1E300"}})), edtest::Press(2)});
+    Page(1174, dlg_click);
+    EXPECT_EQ(d.shown(), 2);
+    ASSERT_EQ(port->shown.size(), 1u) << ::testing::PrintToString(port->shown);
+    EXPECT_NE(port->shown[0].find("NO FINITE AMOUNT"), std::string::npos) << port->shown[0];
+    EXPECT_EQ(sv::NuclearReactionRows(), before);
+    EXPECT_FALSE(CaseChanged);
+  }
 }
 
 // Lines built from the fields: the first free number is offered, the

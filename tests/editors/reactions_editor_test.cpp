@@ -3,6 +3,11 @@
 // questions, and the Reactions Librarian's two-pass accept.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -517,4 +522,54 @@ TEST_F(ReactionsPage, RemoveOfManyReactionsNamesEveryOrphanAtOnce) {
   ASSERT_TRUE(sv::SAVECASE(saved.string()));
   const std::string command = std::string("'") + SOLVARION_RUNNER + "' '" + saved.string() + "' >/dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+// A comment typed with a character beyond Latin-1 is kept, never a "?": the
+// line stores it, the list shows it, and the item dialog shows it again as
+// the list does; a UTF-8 comment of a loaded case shows alike in both.
+TEST_F(ReactionsPage, ACommentBeyondLatin1IsKeptAndShownAsInTheList) {
+  Load({"RE1: A=B; A=1 ! r\xC3\xA9sum\xC3\xA9", "RE2: B=C; A=2 ! caf\xE9"});
+  const QString arrow = QString::fromUtf8("cobalt \xE2\x86\x92 nickel");
+  auto port = edtest::Script();
+  edtest::ModalDriver add({[&](DialogObject& d) {
+    DLGPUTTEXT(d, 1080, "3");
+    DLGPUTTEXT(d, 1074, "C=D");
+    DLGPUTTEXT(d, 1075, "1");
+    auto* field = qobject_cast<QLineEdit*>(d.widget(1079));
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    for (const QChar c : arrow) {  // as the keyboard gives them (QTest's key clicks know ASCII only)
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QCoreApplication::sendEvent(field, &press);
+      QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+      QCoreApplication::sendEvent(field, &release);
+    }
+    DLGSENDEVENT(d, 1, dlg_click);
+  }});
+  Click(1042);
+  EXPECT_TRUE(port->shown.empty()) << ::testing::PrintToString(port->shown);
+  ASSERT_GE(Reactions().size(), 3u);  // the list grows by doubling past its end
+  EXPECT_EQ(Reactions()[2], "Re3:C=D;A=1!cobalt \xE2\x86\x92 nickel");
+  auto* list = qobject_cast<QAbstractItemView*>(Page().widget(1012));
+  ASSERT_NE(list, nullptr);
+  const auto shownRow = [&](int row) { return list->model()->index(row, 0).data().toString(); };
+  EXPECT_TRUE(shownRow(2).endsWith(arrow)) << shownRow(2).toStdString();
+  // Each comment in its dialog as the list shows it: UTF-8, Latin-1, typed.
+  const std::vector<QString> comments{QString::fromUtf8("r\xC3\xA9sum\xC3\xA9"), QString::fromUtf8("caf\xC3\xA9"), arrow};
+  for (int row = 1; row <= 3; ++row) {
+    SCOPED_TRACE(row);
+    const QString want = comments[static_cast<std::size_t>(row - 1)];
+    EXPECT_TRUE(shownRow(row - 1).endsWith(want)) << shownRow(row - 1).toStdString();
+    Select({row});
+    QString inDialog;
+    edtest::ModalDriver edit({[&](DialogObject& d) {
+      if (auto* field = qobject_cast<QLineEdit*>(d.widget(1079))) inDialog = field->text();
+      DLGSENDEVENT(d, 2, dlg_click);
+    }});
+    REACTIONS_EDITOR(Page(), 1012, dlg_doubleclick);
+    EXPECT_EQ(inDialog.trimmed(), want) << inDialog.toStdString();
+  }
+  // Unchanged by the dialogs: the bytes stay as the case holds them.
+  EXPECT_EQ(Reactions()[0], "Re1:A=B;A=1 ! r\xC3\xA9sum\xC3\xA9");
+  EXPECT_EQ(Reactions()[1], "Re2:B=C;A=2 ! caf\xE9");
 }

@@ -193,9 +193,23 @@ TEST_F(TablePage, RemovedTableStaysRemovedAfterSaveAndLoad) {
   Choose(saved);
   SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
   EXPECT_EQ(Selector(), (std::vector<std::string>{" Select a table to view", "TABLE TEMP Re1"}));
-  // Removing the only table leaves no tabular section.
+  // The table RE1 reads its rate constant from stays: the run would stop
+  // without it. Told with the run's refusal; nothing is removed.
   Select(1);
+  const std::size_t shownBefore = port_->shown.size();
   DLGSENDEVENT(Page(), 1259, dlg_click);
+  ASSERT_EQ(port_->shown.size(), shownBefore + 1);
+  EXPECT_NE(port_->shown.back().find("The table is not removed."), std::string::npos) << port_->shown.back();
+  EXPECT_EQ(sv::TableCount, 1);
+  // Once no reaction reads it, removing the only table leaves no tabular section.
+  std::string unread = RateCase;
+  unread.replace(unread.find("A=TABLE"), 7, "A=1.0");
+  Load(unread, "unread.slc");
+  for (int k = 0; k < 2; ++k) {
+    Select(1);
+    DLGSENDEVENT(Page(), 1259, dlg_click);
+  }
+  EXPECT_EQ(sv::TableCount, 0);
   EXPECT_EQ(sv::RunParameters.TableLineCount, 0);
   SaveAs(folder_ / "none.slc");
   EXPECT_FALSE(Has(Lines(folder_ / "none.slc"), "$Tabular data"));
