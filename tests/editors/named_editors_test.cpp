@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -316,4 +317,35 @@ TEST_F(NamedEditors, EditedCaseSavedLoadedAndRun) {
   EXPECT_EQ(port->shown.back().rfind("RP ERROR: CIRCULAR DEFINITION DETECTED", 0), 0u) << port->shown.back();
   EXPECT_EQ(ParameterNames(), (Lines{"kr", "kx"}));
   EXPECT_FALSE(sv::RunActive);
+}
+
+// Remove of a symbolic constant a concentration uses: the line that would
+// lose it is named and offered to go too; refused, nothing goes; taken, both
+// go and no line of the saved case names the constant.
+TEST_F(NamedEditors, RemoveOfAConstantOffersTheLinesThatUseIt) {
+  std::string text = NamedCase;
+  text.replace(text.find("CON(OH) = 1.0E-3"), 16, "CON(OH) = #A0");
+  text.replace(text.find("$ENDDATA"), 0, "$SYMBOLIC CONSTANTS\n#A0 = 1.0E-3\n");
+  Load(text);
+  ASSERT_EQ(SymbolNamesNow(), Lines{"A0"});
+  auto port = edtest::Script({'Y', 'N', 'N', 'N'});
+  Select(141, 1121, {1});
+  SYMBCONST_EDITOR(DialogTable[141], 1070, dlg_click);
+  EXPECT_TRUE(std::any_of(port->asked.begin(), port->asked.end(),
+                          [](const std::string& q) { return q.find("#A0") != std::string::npos; }))
+      << ::testing::PrintToString(port->asked) << ::testing::PrintToString(port->shown);
+  EXPECT_EQ(SymbolNamesNow(), Lines{"A0"});
+  EXPECT_EQ(sv::CaseListLines(sv::CaseList::Concentrations).size(), 1u);
+  port = edtest::Script({'Y', 'Y', 'Y', 'Y'});
+  Select(141, 1121, {1});
+  SYMBCONST_EDITOR(DialogTable[141], 1070, dlg_click);
+  EXPECT_TRUE(SymbolNamesNow().empty()) << ::testing::PrintToString(port->asked);
+  const fs::path folder = apptest::TempDir("named");
+  const Lines saved = SavedLines(folder);
+  EXPECT_TRUE(std::none_of(saved.begin(), saved.end(),
+                           [](const std::string& l) { return l.find("#A0") != std::string::npos; }))
+      << ::testing::PrintToString(saved);
+  const fs::path file = folder / "saved.slc";
+  const std::string run = std::string("'") + SOLVARION_RUNNER + "' '" + file.string() + "' >'" + file.string() + ".out' 2>&1 </dev/null";
+  EXPECT_EQ(std::system(run.c_str()), 0) << "the saved case does not run: " << file;
 }
