@@ -684,10 +684,14 @@ bool ReadJobGraphicsTable(const std::string& tablePath) {
   std::vector<std::string> lines;
   GraphicsTable.release();
   ForgetPlotExpressionsOfRun();  // the job's steps have cases of their own
+  // The columns are named by the table itself: a run that was stopped (or
+  // failed) has cleared the names its run before left.
+  GraphicsTableHeader.clear();
   if (!ReadAllLines(tablePath, lines)) return false;
   std::vector<std::vector<double>> rows;
   for (const auto& l : lines) {
     if (l.rfind("# SSD command", 0) == 0) break;  // the sums after the rows
+    if (GraphicsTableHeader.empty() && l.rfind("#    TIME", 0) == 0) GraphicsTableHeader = Trimmed(l);
     if (l.empty() || l[0] == '#' || IsBlank(l)) continue;
     std::istringstream in(l);
     std::vector<double> row;

@@ -1,9 +1,12 @@
-// A job run from the window goes on as one run would: a heat balance and the
-// isotope chain restarted late, each split into steps, run with the Run job
+// A job run from the window goes on as one run would: every case of the
+// split corpus (tests/support/split_corpus.h: the examples, a heat balance,
+// the isotope chain restarted late, krad doses, a pulse train, a TEMP of
+// three decimals), split into two and three steps, run with the Run job
 // button and compared with the case run once with Analyze.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +18,7 @@
 
 #include "../app/window_press.h"
 #include "job_window_support.h"
+#include "tests/support/split_corpus.h"
 
 using namespace solvarion::ui;
 namespace fs = std::filesystem;
@@ -22,68 +26,9 @@ namespace sv = solvarion;
 
 namespace {
 
-std::string Squeezed(const std::string& line) {
-  std::string s;
-  for (char c : line.substr(0, line.find('!')))
-    if (c != ' ' && c != '\t' && c != '\r') s += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return s;
-}
-
-bool Starts(const std::string& s, const std::string& key) { return s.rfind(key, 0) == 0; }
-
-std::string Number(double x) {
-  char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%.17g", x);
-  return buffer;
-}
+using namespace splitcorpus;
 
 void Write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
-// The case TEXT (no irradiation) running from A to B with prints of its own,
-// with a restart file when SAVE.
-std::string StepCase(const std::string& text, double a, double b, bool save) {
-  std::string out, section;
-  bool outputs = false;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    const std::string q = Squeezed(line);
-    if (Starts(q, "$")) section = q.substr(0, 6);
-    if (section == "$ENDDA" && !outputs) out += std::string("$OUTPUTCONTROL\nPRINTS = 4\n") + (save ? "SAVE\n" : "");
-    if (section == "$INTEG" && Starts(q, "TSTART=")) line = "TSTART = " + Number(a);
-    if (section == "$INTEG" && Starts(q, "TEND=")) line = "TEND = " + Number(b);
-    if (section == "$OUTPU" && (Starts(q, "PRINTS=") || q == "SAVE")) continue;
-    out += line + "\n";
-    if (Starts(q, "$OUTPU")) {
-      outputs = true;
-      out += save ? "PRINTS = 4\nSAVE\n" : "PRINTS = 4\n";
-    }
-  }
-  return out;
-}
-
-// The end values of a restart file by key ("CON(A)", "TEMP").
-std::map<std::string, double> SavedValues(const fs::path& save) {
-  std::map<std::string, double> values;
-  std::ifstream in(save);
-  for (std::string l; std::getline(in, l);) {
-    const std::string q = Squeezed(l);
-    if (Starts(q, "CON(") || Starts(q, "TEMP=")) values[q.substr(0, q.find('='))] = std::stod(q.substr(q.find('=') + 1));
-  }
-  return values;
-}
-
-std::string ReadExample(const std::string& name) {
-  std::ifstream in(fs::path(SOLVARION_EXAMPLES) / name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-const std::string HeatCase =
-    "$CHEMICAL REACTIONS\nRE1: A = B; A=1.0E6, EA=40000, Q=5.0E6\nRE2: H2O = H2O; A=0\n"
-    "$CONCENTRATIONS\nCON(A)=1.0E-2\nCON(H2O)=55.56\n$INTEGRATION\nTSTART = 0\nTEND = 20\nEPS = 1.0E-8\n"
-    "$OUTPUTCONTROL\nPRINTS = 4\n$MISCELLANEOUS\nHCV(A)=75.3\nHCV(B)=75.3\nHCV(H2O)=75.3\nTEMP=298.15\n"
-    "$GRAPHICS\nPE1: A\nPE2: TEMP\nPLOT(TIME; PE1, PE2)\n$ENDDATA\n";
 
 class JobSplitWindow : public jobtest::JobWindowSuite {
  protected:
@@ -98,8 +43,8 @@ class JobSplitWindow : public jobtest::JobWindowSuite {
   }
 
   // The case as one run: loaded and run with Analyze.
-  std::map<std::string, double> RunWhole(const std::string& name, const std::string& text, double a, double b) {
-    Write(dir_ / (name + ".slc"), StepCase(text, a, b, true));
+  std::map<std::string, double> RunWhole(const std::string& name, const std::string& text, const Span& s) {
+    Write(dir_ / (name + ".slc"), StepCase(text, s, s.tstart, s.tend, true));
     edtest::ChooseFile(dir_ / (name + ".slc"));
     press::Menu(30002);
     EXPECT_TRUE(CaseLoaded);
@@ -115,15 +60,14 @@ class JobSplitWindow : public jobtest::JobWindowSuite {
 
   // The case split at BOUNDARIES as the job NAME, opened and run with the
   // Run job button; the end values of its last run.
-  std::map<std::string, double> RunSplit(const std::string& name, const std::string& text,
+  std::map<std::string, double> RunSplit(const std::string& name, const std::string& text, const Span& s,
                                          const std::vector<double>& boundaries) {
-    std::string job = "$Solvarion Job\n A case split into steps\n$Job List\n";
+    std::vector<std::string> steps;
     for (std::size_t i = 0; i + 1 < boundaries.size(); ++i) {
-      const std::string file = name + "_step" + std::to_string(i + 1) + ".slc";
-      Write(dir_ / file, StepCase(text, boundaries[i], boundaries[i + 1], false));
-      job += "STEP " + std::to_string(i + 1) + "\nCASEFILE ./" + file + "\n";
+      steps.push_back(name + "_step" + std::to_string(i + 1) + ".slc");
+      Write(dir_ / steps.back(), StepCase(text, s, boundaries[i], boundaries[i + 1]));
     }
-    Write(dir_ / (name + ".slj"), job + "$Output control\nCYCLES=1\n$End Job\n");
+    Write(dir_ / (name + ".slj"), JobText(steps));
     edtest::ChooseFile(dir_ / (name + ".slj"));
     press::Menu(30045);
     EXPECT_TRUE(sv::JobState.JobOpen);
@@ -141,42 +85,41 @@ class JobSplitWindow : public jobtest::JobWindowSuite {
   std::shared_ptr<apptest::RecordingPort> port;
 };
 
-}  // namespace
+// One test for each case of the corpus (a test of the whole corpus would
+// outlast a test's time limit: every job holds its pauses).
+class JobSplitWindowCorpus : public JobSplitWindow, public ::testing::WithParamInterface<Corpus> {};
 
-TEST_F(JobSplitWindow, ASplitCaseRunWithRunJobEndsAsTheOneRun) {
-  struct Corpus {
-    std::string name, text;
-    double tstart, tend, eps;
-    std::vector<std::vector<double>> splits;  // inner boundaries as shares of the span
-  };
-  const std::vector<Corpus> corpus{
-      {"heat", HeatCase, 0.0, 20.0, 1.0e-8, {{0.5}, {0.1, 0.9}}},
-      // Restarts at 5 and about 7 of the 10 days.
-      {"isotope", ReadExample("isotope-decay-chain.slc"), 0.0, 8.64e5, 1.0e-6, {{0.5}, {6.0 / 8.64}}},
-  };
+TEST_P(JobSplitWindowCorpus, ASplitCaseRunWithRunJobEndsAsTheOneRun) {
+  const Corpus& c = GetParam();
+  EXPECT_TRUE(c.made) << "the example it is made from has changed";
+  const Span s = SpanOf(c.text);
+  ASSERT_GT(s.tend, s.tstart);
+  port->status.clear();
+  std::string tag;
+  for (char ch : c.name) tag += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '-';
+  const auto one = RunWhole(tag + "-whole", c.text, s);
+  ASSERT_FALSE(one.empty());
   int job = 0;
-  for (const Corpus& c : corpus) {
-    SCOPED_TRACE(c.name);
-    const auto one = RunWhole(c.name + "-whole", c.text, c.tstart, c.tend);
-    ASSERT_FALSE(one.empty());
-    for (const auto& inner : c.splits) {
-      std::vector<double> boundaries{c.tstart};
-      for (double share : inner) boundaries.push_back(c.tstart + share * (c.tend - c.tstart));
-      boundaries.push_back(c.tend);
-      SCOPED_TRACE("split into " + std::to_string(boundaries.size() - 1) + " steps");
-      port->status.clear();
-      const auto split = RunSplit(c.name + "-job" + std::to_string(++job), c.text, boundaries);
-      EXPECT_EQ(split.size(), one.size());
-      for (const auto& [key, value] : one) {
-        if (!split.count(key)) continue;
-        // The solver's own error weight: EPS relative, ATOL absolute.
-        const double weight = c.eps * std::max(std::fabs(value), std::fabs(split.at(key))) + 1.0e-15;
-        EXPECT_LE(std::fabs(split.at(key) - value), 10.0 * weight) << key << " " << value << " " << split.at(key);
-      }
-      // The heat balance's temperature goes on from step to step.
-      if (c.name == "heat") {
-        EXPECT_TRUE(split.count("TEMP")) << "no temperature in the last run's restart file";
-      }
+  for (const auto& inner : c.splits) {
+    std::string shares;
+    for (double share : inner) shares += " " + Number(share);
+    SCOPED_TRACE("split at" + shares);
+    port->status.clear();
+    const auto split = RunSplit(tag + "-job" + std::to_string(++job), c.text, s, Boundaries(s, inner));
+    ExpectSameEnd(one, split, s.eps);
+    // The heat balance's temperature goes on from step to step.
+    if (c.name == "heat balance") {
+      EXPECT_TRUE(split.count("TEMP")) << "no temperature in the last run's restart file";
     }
   }
 }
+
+std::string CorpusTestName(const ::testing::TestParamInfo<Corpus>& info) {
+  std::string name;
+  for (char ch : info.param.name) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, JobSplitWindowCorpus, ::testing::ValuesIn(SplitCorpus()), CorpusTestName);
+
+}  // namespace

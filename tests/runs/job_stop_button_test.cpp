@@ -24,7 +24,9 @@
 #include "case/jobs/job_document.h"
 #include "engine/base/common.h"
 #include "runs/job_commands.h"
+#include "graphics/graph_renderer.h"
 #include "tests/app/window_press.h"
+#include "tests/graphics/recording_canvas.h"
 
 using namespace solvarion::ui;
 namespace fs = std::filesystem;
@@ -119,6 +121,57 @@ TEST_F(JobStopButton, AShownStopEndsTheJobInterruptedDuringALaterRunAndBetweenRu
     const std::string report = apptest::ReadAll(dir_ / "decay-job.res");
     EXPECT_NE(report.find("Job interrupted, no result table"), std::string::npos) << report;
     EXPECT_FALSE(sv::RunActive);
+  }
+}
+
+// A job stopped by the user leaves the window as the user left it: the case
+// is not marked changed (nothing was edited) and the graph of the job draws
+// the rows of the runs before the stop, never "The setup has changed" (the
+// stopped run has no column names of its own; the job's table has them).
+TEST_F(JobStopButton, AStoppedJobClaimsNoChangedSetupAndNoChangedCase) {
+  struct Case {
+    const char* when;
+    int holdRun;  // the press comes while this run's worker is held (0: after run 1's worker has ended)
+  };
+  for (const Case c : {Case{"during run 2", 2}, Case{"between runs 1 and 2", 0}, Case{"during run 4", 4}}) {
+    SCOPED_TRACE(c.when);
+    edtest::ChooseFile(dir_ / "decay-job.slj");
+    press::Menu(30045);  // File > Load job
+    ASSERT_TRUE(JobState.JobOpen);
+    EXPECT_FALSE(CaseChanged);
+    auto port = edtest::Script({'N', 'N'});
+    const auto progress = std::make_shared<HoldingProgress>(c.holdRun);
+    sv::SetProgressPort(progress);
+    apptest::ShowTab(154);
+    press::Click(154, 1055);  // Run job
+    ASSERT_TRUE(jobtest::JobBusy());
+    if (c.holdRun > 0) {
+      QElapsedTimer clock;
+      clock.start();
+      while (!progress->held() && clock.elapsed() < 60000) apptest::Spin(10);
+      ASSERT_TRUE(progress->held());
+    } else {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!sv::WorkerFinished && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      ASSERT_TRUE(sv::WorkerFinished);
+      QCoreApplication::sendPostedEvents();
+    }
+    ASSERT_NE(StopButton(), nullptr);
+    QTest::mouseClick(StopButton(), Qt::LeftButton);
+    progress->release();
+    ASSERT_TRUE(WaitForJob());
+    sv::SetProgressPort(nullptr);
+    ASSERT_NE(std::find(port->status.begin(), port->status.end(), "3:Simulation interrupted"), port->status.end());
+    EXPECT_FALSE(CaseChanged);
+    EXPECT_FALSE(JobState.JobChanged);
+    // Run 1 (0 to 2 s) is in the job's table, drawn as the job's graph.
+    ASSERT_GE(sv::RunParameters.PlotStepCount, 1);
+    CurrentPlot = 1;
+    solvarion::ui::testing::RecordingCanvas dc(40.0, 1080, 720);
+    PLOT_GRAPH(dc, 40.0f, 0, 720, 1080, 0, false);
+    for (const auto& t : dc.texts) EXPECT_EQ(t.text.find("setup has changed"), std::string::npos) << t.text;
+    EXPECT_FALSE(GraphFrame.NoGraphDrawn);
   }
 }
 
