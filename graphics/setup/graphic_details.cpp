@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/dialogs/dialog_values.h"
@@ -331,31 +332,58 @@ void DeleteAll() {
   CurrentPlot = 0;
 }
 
-// Max plotsteps typed: a value below 1 is as unreadable as letters.
+// Max plotsteps is judged when its text is complete. While it is typed a
+// text that reads whole as a positive count is taken over quietly and the
+// field is not rewritten, so that the next keys land where they are typed;
+// any other text waits for the field to be left.
+bool PlotstepsText(const std::string& text, int& value) {
+  return ReadFreeInt(text, value) && value >= 1;
+}
+
+// The value before the typing began and the value the typing took last
+// (before 0: no typing since the field was last judged). A refused text
+// puts the value before back, unless the value was set since by other
+// means: "1.5E-4" is taken as 1 at its first key.
+struct PlotstepsTyping {
+  int before = 0, taken = 0;
+};
+
+PlotstepsTyping& Typing() {
+  static PlotstepsTyping typing;
+  return typing;
+}
+
 void MaxPlotstepsTyped() {
-  DialogObject& page = Page();
-  const std::string text = Trim(Head(Text(page, 1325), 20));
-  if (text.empty()) return;
-  long long value = 0;
-  if (!ReadFortranInt(text, value) || value < 1 || value > 2147483647LL) {
-    WARN("You must enter a positive integer value");
-    if (RunParameters.MAXPLOTSTEPS > 0) DLGSETIVALUE(page, 1325, RunParameters.MAXPLOTSTEPS);
-    else DLGPUTTEXT(page, 1325, "2048");
-    MarkCaseChanged();
-    return;
-  }
-  RunParameters.MAXPLOTSTEPS = static_cast<int>(value);
-  DLGSETIVALUE(page, 1325, RunParameters.MAXPLOTSTEPS);
+  PlotstepsTyping& t = Typing();
+  if (t.before == 0 || RunParameters.MAXPLOTSTEPS != t.taken)
+    t = {std::max(RunParameters.MAXPLOTSTEPS, 1), RunParameters.MAXPLOTSTEPS};
+  int value = 0;
+  if (!PlotstepsText(Trim(Text(Page(), 1325)), value)) return;
+  RunParameters.MAXPLOTSTEPS = t.taken = value;
   DLGPUTTEXT(MainDialog(), 1099, "Case file   *");
   MarkCaseChanged();
 }
 
+// Left: a text that is no positive count is refused with a message and the
+// value before the typing is kept and shown again; a blank field shows the
+// value kept.
 void MaxPlotstepsLeft() {
+  DialogObject& page = Page();
+  const std::string text = Trim(Text(page, 1325));
+  const PlotstepsTyping t = std::exchange(Typing(), PlotstepsTyping{});
   int value = 0;
-  if (DLGGETIVALUE(Page(), 1325, value) && value >= 1) RunParameters.MAXPLOTSTEPS = value;
+  if (!text.empty() && !PlotstepsText(text, value)) {
+    if (t.before > 0 && RunParameters.MAXPLOTSTEPS == t.taken) RunParameters.MAXPLOTSTEPS = t.before;
+    WARN("You must enter a positive integer value");
+  } else if (!text.empty()) {
+    RunParameters.MAXPLOTSTEPS = value;
+  }
+  if (RunParameters.MAXPLOTSTEPS > 0) DLGSETIVALUE(page, 1325, RunParameters.MAXPLOTSTEPS);
+  else DLGPUTTEXT(page, 1325, "2048");
 }
 
 void MaxPlotstepsStepped() {
+  Typing() = {};  // the spin sets the value whole
   DialogObject& page = Page();
   int p = 2;
   DLGREADINT(page, 1221, p, dlg_position);

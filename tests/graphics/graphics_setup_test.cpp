@@ -239,22 +239,26 @@ TEST_F(GraphicsSetup, MaxPlotstepsTakesPositiveIntegersOnly) {
     DLGPUTTEXT(Page(), 1325, text);
     GRAPHIC_DETAILS(Page(), 1325, dlg_change);
   };
+  auto leave = [] { GRAPHIC_DETAILS(Page(), 1325, dlg_focusout); };
   type("12");
   EXPECT_EQ(sv::RunParameters.MAXPLOTSTEPS, 12);
   EXPECT_EQ(Text(MainDialog(), 1099), "Case file   *");
-  type("12x");
-  EXPECT_EQ(sv::RunParameters.MAXPLOTSTEPS, 12);
-  EXPECT_EQ(Text(Page(), 1325), "12");
-  // Zero and negative values are refused like letters: the previous value stays.
-  type("0");
-  type("-5");
-  EXPECT_EQ(sv::RunParameters.MAXPLOTSTEPS, 12);
-  EXPECT_EQ(Text(Page(), 1325), "12");
-  EXPECT_EQ(port->shown, std::vector<std::string>(3, "You must enter a positive integer value"));
-  // Leaving the field with 0 keeps the value too.
-  DLGPUTTEXT(Page(), 1325, "0");
-  GRAPHIC_DETAILS(Page(), 1325, dlg_focusout);
-  EXPECT_EQ(sv::RunParameters.MAXPLOTSTEPS, 12);
+  leave();
+  // The field is judged when it is left (a text being typed may not read
+  // yet): while typed nothing is said and the field keeps what was typed;
+  // left, letters, zero and negative values are refused with a word and the
+  // previous value is shown again.
+  for (const char* text : {"12x", "0", "-5"}) {
+    type(text);
+    EXPECT_EQ(sv::RunParameters.MAXPLOTSTEPS, 12) << text;
+    EXPECT_EQ(Text(Page(), 1325), text);
+    EXPECT_TRUE(port->shown.empty()) << text;
+    leave();
+    EXPECT_EQ(sv::RunParameters.MAXPLOTSTEPS, 12) << text;
+    EXPECT_EQ(Text(Page(), 1325), "12") << text;
+    EXPECT_EQ(port->shown, std::vector<std::string>{"You must enter a positive integer value"}) << text;
+    port->shown.clear();
+  }
   // The spin halves and doubles within 2 and 16384 and returns to its middle.
   auto step = [](int position) {
     DLGPUTINT(Page(), 1221, position, dlg_position);

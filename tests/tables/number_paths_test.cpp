@@ -170,26 +170,66 @@ std::string EveryFieldCase() {
          "$MISCELLANEOUS\nTEMP=300\nR=8.0\nCONVERT=1.0E-7\n$END DATA\n";
 }
 
-// Every number field of every value page, found from the templates of the
-// pages and the page handler's bindings, is in the table of number fields
-// (the one text field of those pages aside).
+// Every field a user types into on every page, found from the templates of
+// the pages, is a number field of the value pages' table, the Graphics
+// Setup page's "Max plotsteps" (typed key by key in a test of its own) or
+// the one text field (the refreshable's name); each is judged when left.
 TEST_F(NumberPaths, TheNumberFieldTableHoldsEveryTypedFieldOfThePages) {
+  int typed = 0;
   for (int page : PageTemplates) {
     DialogTemplate t;
     std::string error;
     ASSERT_TRUE(ReadTemplate(page, t, error)) << page << ": " << error;
     for (const ControlRecord& c : t.controls) {
-      if (c.cls != ControlClass::Edit) continue;
-      bool typedToThePage = false;
-      for (const BoundControl& b : BoundControls())
-        if (b.templateId == page && b.id == c.id && b.routine == "SOLVARIONAPPLY" && b.kind == dlg_change)
-          typedToThePage = true;
-      if (!typedToThePage || (page == 118 && c.id == 1070)) continue;  // the refreshable's name
+      if (c.cls != ControlClass::Edit || c.readOnly) continue;
+      ++typed;
+      if ((page == 118 && c.id == 1070) || (page == 143 && c.id == 1325)) continue;
       EXPECT_NE(FindPageNumberField(page, c.id), nullptr) << "page " << page << " field " << c.id;
       bool left = false;
       for (const BoundControl& b : BoundControls())
         if (b.templateId == page && b.id == c.id && b.kind == dlg_focusout) left = true;
       EXPECT_TRUE(left) << "page " << page << " field " << c.id << " is never judged when left";
+    }
+  }
+  EXPECT_EQ(typed, static_cast<int>(PageNumberFields().size()) + 2);
+}
+
+// "Max plotsteps" of the Graphics Setup page: each spelling typed key by key
+// and the field left with Tab. While typed the field holds what was typed
+// and nothing is said; left, a whole positive count is the value, any other
+// text is refused with one message and the value before is shown again.
+TEST_F(NumberPaths, EverySpellingTypedKeyByKeyIntoMaxPlotsteps) {
+  Load(EveryFieldCase());
+  press::Tab(143);
+  auto* e = qobject_cast<QLineEdit*>(DialogTable[143].widget(1325));
+  ASSERT_NE(e, nullptr);
+  ASSERT_TRUE(e->isVisible() && e->isEnabled());
+  std::vector<numbertest::Spelling> spellings = numbertest::Spellings();
+  spellings.push_back({"4096", true, 4096});
+  spellings.push_back({"0", true, 0});
+  for (const auto& s : spellings) {
+    if (s.text.empty()) continue;
+    SCOPED_TRACE("\"" + s.text + "\"");
+    sv::RunParameters.MAXPLOTSTEPS = 300;
+    DLGSETIVALUE(DialogTable[143], 1325, 300);
+    e->window()->activateWindow();
+    apptest::SpinUntil([e] { return QApplication::activeWindow() == e->window(); }, 300);
+    e->setFocus();
+    e->selectAll();
+    port_->shown.clear();
+    QTest::keyClicks(e, QString::fromLatin1(s.text.c_str()));
+    EXPECT_EQ(e->text().toStdString(), s.text);
+    EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+    QTest::keyClick(e, Qt::Key_Tab);
+    apptest::Spin(5);
+    int n = 0;
+    if (ReadFreeInt(s.text, n) && n >= 1) {
+      EXPECT_EQ(sv::RunParameters.MAXPLOTSTEPS, n);
+      EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+    } else {
+      EXPECT_EQ(sv::RunParameters.MAXPLOTSTEPS, 300);
+      EXPECT_EQ(port_->shown.size(), 1u);
+      EXPECT_EQ(sv::Trim(e->text().toStdString()), "300");
     }
   }
 }
