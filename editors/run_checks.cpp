@@ -26,13 +26,17 @@ void AddOnce(std::vector<std::string>& names, std::unordered_set<std::string>& s
 
 }  // namespace
 
-std::vector<std::string> CaseSpecies(bool exchange) {
+namespace {
+
+// The species of the case as it stands, in order, until there are more than
+// LIMIT of them.
+std::vector<std::string> SpeciesUpTo(bool exchange, std::size_t limit) {
   // The species of the last read are not among them: a reaction removed or
   // disabled since then no longer defines its species for the run.
   std::vector<std::string> names;
   std::unordered_set<std::string> seen;
   std::vector<std::string> left, right;
-  for (int r = 1; r <= ReactionCount && r <= ReactionList.size(); ++r) {
+  for (int r = 1; r <= ReactionCount && r <= ReactionList.size() && names.size() <= limit; ++r) {
     const std::string& line = ReactionList(r);
     if (line.empty() || line[0] == '!' || !ReactionSides(line, left, right)) continue;
     for (const auto* side : {&left, &right})
@@ -40,11 +44,20 @@ std::vector<std::string> CaseSpecies(bool exchange) {
   }
   if (exchange) {
     for (const std::string& line : CaseListLines(CaseList::Exchange)) {
+      if (names.size() > limit) break;
       std::string species;
       if (!CheckExchangeLine(line, species)) AddOnce(names, seen, species);
     }
   }
   return names;
+}
+
+}  // namespace
+
+std::vector<std::string> CaseSpecies(bool exchange) { return SpeciesUpTo(exchange, std::string::npos); }
+
+int CaseSpeciesBeyond(int enough) {
+  return static_cast<int>(SpeciesUpTo(true, static_cast<std::size_t>(std::max(0, enough))).size());
 }
 
 NamePosition PositionIn(std::vector<std::string> names) {
