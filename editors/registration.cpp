@@ -28,7 +28,7 @@ void RegisterEditors() {
   RegisterHandler("SSD_EDITOR", SSD_EDITOR);
   RegisterHandler("SSD_SETUP", SSD_SETUP);
   Services().BALANCE_ANALYSIS = RunBalanceAnalysis;
-  Services().CaseSpeciesCount = [] { return static_cast<int>(CaseSpecies().size()); };
+  Services().CaseSpeciesCount = [](int enough) { return CaseSpeciesBeyond(enough); };
   RegisterHandler("EXCHANGE_EDITOR", EXCHANGE_EDITOR);
   RegisterHandler("EXCHANGE_LIBRARIAN", EXCHANGE_LIBRARIAN);
   RegisterHandler("REFRESHABLE_EDITOR", REFRESHABLE_EDITOR);

@@ -26,25 +26,45 @@ void AddOnce(std::vector<std::string>& names, std::unordered_set<std::string>& s
 
 }  // namespace
 
-std::vector<std::string> CaseSpecies(bool exchange) {
+namespace {
+
+// The species of the case as it stands, in order, until there are more than
+// LIMIT of them.
+// The species of the exchange equations appended to NAMES (those of the
+// reactions), until there are more than LIMIT.
+void AddExchangeSpecies(std::vector<std::string>& names, std::size_t limit) {
+  const std::vector<std::string> lines = CaseListLines(CaseList::Exchange);
+  if (lines.empty()) return;
+  std::unordered_set<std::string> seen(names.begin(), names.end());
+  for (const std::string& line : lines) {
+    if (names.size() > limit) break;
+    std::string species;
+    if (!CheckExchangeLine(line, species)) AddOnce(names, seen, species);
+  }
+}
+
+std::vector<std::string> SpeciesUpTo(bool exchange, std::size_t limit) {
   // The species of the last read are not among them: a reaction removed or
   // disabled since then no longer defines its species for the run.
   std::vector<std::string> names;
   std::unordered_set<std::string> seen;
   std::vector<std::string> left, right;
-  for (int r = 1; r <= ReactionCount && r <= ReactionList.size(); ++r) {
+  for (int r = 1; r <= ReactionCount && r <= ReactionList.size() && names.size() <= limit; ++r) {
     const std::string& line = ReactionList(r);
     if (line.empty() || line[0] == '!' || !ReactionSides(line, left, right)) continue;
     for (const auto* side : {&left, &right})
       for (const std::string& name : *side) AddOnce(names, seen, name);
   }
-  if (exchange) {
-    for (const std::string& line : CaseListLines(CaseList::Exchange)) {
-      std::string species;
-      if (!CheckExchangeLine(line, species)) AddOnce(names, seen, species);
-    }
-  }
+  if (exchange && names.size() <= limit) AddExchangeSpecies(names, limit);
   return names;
+}
+
+}  // namespace
+
+std::vector<std::string> CaseSpecies(bool exchange) { return SpeciesUpTo(exchange, std::string::npos); }
+
+int CaseSpeciesBeyond(int enough) {
+  return static_cast<int>(SpeciesUpTo(true, static_cast<std::size_t>(std::max(0, enough))).size());
 }
 
 NamePosition PositionIn(std::vector<std::string> names) {
@@ -63,8 +83,18 @@ CaseNames CaseNamesNow() {
   std::vector<std::string> parameters, constants;
   for (const RefreshableEntry& e : RefreshableEntries()) parameters.push_back(e.name);
   for (const SymbolEntry& e : SymbolEntries()) constants.push_back(e.name);
-  return {PositionIn(CaseSpecies()), PositionIn(CaseSpecies(false)), PositionIn(std::move(parameters)),
-          PositionIn(std::move(constants))};
+  // The exchange equations' species follow those of the reactions: one
+  // read of the reactions and one table serve both lookups (a case of
+  // 100,000 reactions would read them twice on every edit).
+  std::vector<std::string> species = SpeciesUpTo(false, std::string::npos);
+  const int chemical = static_cast<int>(species.size());
+  AddExchangeSpecies(species, std::string::npos);
+  NamePosition all = PositionIn(std::move(species));
+  NamePosition reactions = [all, chemical](const std::string& name) {
+    const int at = all(name);
+    return at <= chemical ? at : 0;
+  };
+  return {std::move(all), std::move(reactions), PositionIn(std::move(parameters)), PositionIn(std::move(constants))};
 }
 
 LineVerdict GValueVerdict(const std::string& line, const CaseNames& names) {

@@ -21,6 +21,10 @@ namespace solvarion::ui {
 // with EXCHANGE then the species of the exchange equations (the run's "all
 // species").
 std::vector<std::string> CaseSpecies(bool exchange = true);
+// How many species CaseSpecies() holds, counted only up to ENOUGH + 1: a
+// page asking whether there are more than ENOUGH does not read every
+// reaction of a large case.
+int CaseSpeciesBeyond(int enough);
 // A lookup of NAMES (1-based position, 0 when absent).
 NamePosition PositionIn(std::vector<std::string> names);
 

@@ -346,6 +346,10 @@ bool DLGPUTINT(DialogObject& dialog, int id, int value, int kind) {
         c->selection.clear();
         if (c->current) c->selection.push_back(c->current);
         if (c->current) c->text = ListItemText(*c, c->current);
+        if (c->cls == ControlClass::ListBox) {
+          if (dialog.window()) ApplyListSelection(dialog, id);
+          return true;
+        }
       } else if (tab) {
         if (value < 1 || value > static_cast<int>(c->items.size())) return false;
         c->current = value;
@@ -412,6 +416,8 @@ bool DLGPUTLOGICAL(DialogObject& dialog, int id, bool value, int kind) {
     } else if (c->current == kind && !c->multiSelect) {
       c->current = 0;
     }
+    if (dialog.window()) ApplyListSelection(dialog, id);
+    return true;
   } else {
     return false;
   }

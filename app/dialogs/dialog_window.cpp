@@ -146,6 +146,18 @@ void ShowListSelection(QListView* list, const ControlRecord& rec) {
   }
 }
 
+// Selects in the items of LIST what the record of a list box holds.
+void ShowItemSelection(QListWidget* l, const ControlRecord& rec) {
+  l->clearSelection();
+  if (rec.multiSelect) {
+    for (int n : rec.selection)
+      if (n >= 1 && n <= l->count()) l->item(n - 1)->setSelected(true);
+  } else if (rec.current >= 1 && rec.current <= l->count()) {
+    l->setCurrentRow(rec.current - 1);
+    l->item(rec.current - 1)->setSelected(true);
+  }
+}
+
 void SwitchPage(DialogObject& obj, int id, TabControl* tab, int index) {
   ControlRecord* rec = obj.control(id);
   if (!rec) return;
@@ -557,14 +569,7 @@ void ApplyControl(DialogObject& obj, int id) {
       for (int i = l->count(); i < n; ++i) l->addItem(Shown(rec->items[i]));  // appended items
       for (int i = 0; i < l->count(); ++i)
         if (const QString shown = Shown(rec->items[i]); l->item(i)->text() != shown) l->item(i)->setText(shown);
-      l->clearSelection();
-      if (rec->multiSelect) {
-        for (int n : rec->selection)
-          if (n >= 1 && n <= l->count()) l->item(n - 1)->setSelected(true);
-      } else if (rec->current >= 1 && rec->current <= l->count()) {
-        l->setCurrentRow(rec->current - 1);
-        l->item(rec->current - 1)->setSelected(true);
-      }
+      ShowItemSelection(l, *rec);
       break;
     }
     case ControlClass::ComboBox:
@@ -657,6 +662,20 @@ DialogWindow* CreateDialogWindow(DialogObject& obj, QWidget* parent, bool child)
   }
   if (obj.dialogHandler) obj.dialogHandler(obj, obj.templateId, dlg_opened);
   return win;
+}
+
+void ApplyListSelection(DialogObject& obj, int id) {
+  ControlRecord* rec = obj.control(id);
+  auto* l = qobject_cast<QListWidget*>(obj.widget(id));
+  // Items the window does not hold yet go the whole way.
+  if (!rec || !l || rec->noData || l->count() != static_cast<int>(rec->items.size())) {
+    ApplyControl(obj, id);
+    return;
+  }
+  Applying guard(*obj.impl);
+  l->setEnabled(rec->enabled);
+  ShowItemSelection(l, *rec);
+  l->setVisible(rec->visible);
 }
 
 void ApplyItem(DialogObject& obj, int id, int n) {

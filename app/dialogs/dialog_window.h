@@ -79,6 +79,10 @@ void DetachWindow(DialogObject& object);
 void ApplyItem(DialogObject& object, int id, int n);
 // Writes the record of ID into its widget (no events).
 void ApplyControl(DialogObject& object, int id);
+// Only the enabled state, the selection and the visibility of a list box
+// whose items the window holds: a selection change on a list of 100,000
+// items must not compare every item's text.
+void ApplyListSelection(DialogObject& object, int id);
 // Shows the items of the "nodata" list box ID anew from its source.
 void ShowListItems(DialogObject& object, int id);
 

@@ -158,7 +158,7 @@ void ShowMiscellaneous() {
   const int hcv = Filled(HCVLines, p.HCVLineCount);
   for (int i = 1; i <= hcv; ++i) Append(misc, 1096, Trimmed(HCVLines(i)));
   // Add is offered while a species of the case as it stands has no line.
-  const int species = CaseSpeciesCount();
+  const int species = CaseSpeciesCount(std::max(p.MaxconCount, p.HCVLineCount));
   Enable(misc, 1402, p.MaxconCount < species);
   Enable(misc, 1404, p.HCVLineCount < species);
   for (int id : {1403, 1406, 1405}) Enable(misc, id, false);

@@ -85,8 +85,8 @@ void DRAWREACTIONS(DialogObject& dialog, int id, int count) {
 void PAINT_SETUP(DialogObject& dialog) {
   if (Services().PAINT_SETUP) Services().PAINT_SETUP(dialog);
 }
-int CaseSpeciesCount() {
-  return Services().CaseSpeciesCount ? Services().CaseSpeciesCount() : RunParameters.SpeciesCount;
+int CaseSpeciesCount(int enough) {
+  return Services().CaseSpeciesCount ? Services().CaseSpeciesCount(enough) : RunParameters.SpeciesCount;
 }
 bool RunBusy() { return Services().RunBusy ? Services().RunBusy() : false; }
 void StopRunAndWait() {

@@ -57,7 +57,7 @@ struct ServiceTable {
   std::function<void(DialogObject& dialog, int id, const std::string& text, int a, int b)> DRAWEXPRESSION;  // nothing
   std::function<void(DialogObject& dialog, int id, int count)> DRAWREACTIONS;  // nothing
   std::function<void(DialogObject& dialog)> PAINT_SETUP;  // nothing
-  std::function<int()> CaseSpeciesCount;  // the species of the last read
+  std::function<int(int)> CaseSpeciesCount;  // the species of the case, counted up to one beyond its argument
   std::function<bool()> UnacceptedTable;  // false: the Table Editor holds no table the user has not accepted
 };
 ServiceTable& Services();

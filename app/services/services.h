@@ -64,8 +64,9 @@ using solvarion::JobSteps;
 // ---- Case-section editors and balance analyzer ----
 void BALANCE_ANALYSIS();
 // The species a run of the case as it stands now would have: those of the
-// enabled reactions and the exchange equations.
-int CaseSpeciesCount();
+// enabled reactions and the exchange equations, counted only up to
+// ENOUGH + 1 (whether there are more than ENOUGH is all a page asks).
+int CaseSpeciesCount(int enough);
 void BLOCK_COMMENT_EDITOR(D& dialog, int id, int kind);
 void CONCENTRATIONS_EDITOR(D& dialog, int id, int kind);
 void CONCENTRATIONS_EDITOR_CHECK(D& dialog, int id, int kind);
