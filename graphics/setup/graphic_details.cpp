@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/dispatcher.h"
 #include "app/dialogs/dialog_values.h"
 #include "app/pages/page_transfer.h"
 #include "app/services/services.h"
@@ -331,30 +332,6 @@ void DeleteAll() {
   CurrentPlot = 0;
 }
 
-// Max plotsteps typed: a value below 1 is as unreadable as letters.
-void MaxPlotstepsTyped() {
-  DialogObject& page = Page();
-  const std::string text = Trim(Head(Text(page, 1325), 20));
-  if (text.empty()) return;
-  long long value = 0;
-  if (!ReadFortranInt(text, value) || value < 1 || value > 2147483647LL) {
-    WARN("You must enter a positive integer value");
-    if (RunParameters.MAXPLOTSTEPS > 0) DLGSETIVALUE(page, 1325, RunParameters.MAXPLOTSTEPS);
-    else DLGPUTTEXT(page, 1325, "2048");
-    MarkCaseChanged();
-    return;
-  }
-  RunParameters.MAXPLOTSTEPS = static_cast<int>(value);
-  DLGSETIVALUE(page, 1325, RunParameters.MAXPLOTSTEPS);
-  DLGPUTTEXT(MainDialog(), 1099, "Case file   *");
-  MarkCaseChanged();
-}
-
-void MaxPlotstepsLeft() {
-  int value = 0;
-  if (DLGGETIVALUE(Page(), 1325, value) && value >= 1) RunParameters.MAXPLOTSTEPS = value;
-}
-
 void MaxPlotstepsStepped() {
   DialogObject& page = Page();
   int p = 2;
@@ -468,8 +445,9 @@ void GRAPHIC_DETAILS(DialogObject& dialog, int id, int kind) {
   else if (click && id == 30023) EditPlot();
   else if (click && id == 1044) DeletePlot();
   else if (click && id == 1045) DeleteAll();
-  else if (kind == dlg_change && id == 1325) MaxPlotstepsTyped();
-  else if (kind == dlg_focusout && id == 1325) MaxPlotstepsLeft();
+  // Max plotsteps is judged when its text is complete, as every number
+  // field of the pages is.
+  else if ((kind == dlg_change || kind == dlg_focusout) && id == 1325) SOLVARIONAPPLY_SUB(Page(), id, kind);
   else if (kind == dlg_change && id == 1221) MaxPlotstepsStepped();
   else if (click && id == 1537) ColoursAndLines();
 }

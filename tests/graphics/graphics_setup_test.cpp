@@ -239,22 +239,23 @@ TEST_F(GraphicsSetup, MaxPlotstepsTakesPositiveIntegersOnly) {
     DLGPUTTEXT(Page(), 1325, text);
     GRAPHIC_DETAILS(Page(), 1325, dlg_change);
   };
+  auto leave = [] { GRAPHIC_DETAILS(Page(), 1325, dlg_focusout); };
   type("12");
   EXPECT_EQ(sv::RunParameters.MAXPLOTSTEPS, 12);
   EXPECT_EQ(Text(MainDialog(), 1099), "Case file   *");
-  type("12x");
-  EXPECT_EQ(sv::RunParameters.MAXPLOTSTEPS, 12);
-  EXPECT_EQ(Text(Page(), 1325), "12");
-  // Zero and negative values are refused like letters: the previous value stays.
-  type("0");
-  type("-5");
-  EXPECT_EQ(sv::RunParameters.MAXPLOTSTEPS, 12);
-  EXPECT_EQ(Text(Page(), 1325), "12");
+  leave();
+  // The field is judged when it is left, not at each key (an unfinished
+  // "1.5E3" is no error while it is typed): "12x", 0 and -5 are said once
+  // each when left, and the value before stays.
+  for (const char* bad : {"12x", "0", "-5"}) {
+    type(bad);
+    EXPECT_EQ(Text(Page(), 1325), bad);
+    EXPECT_EQ(sv::RunParameters.MAXPLOTSTEPS, 12);
+    leave();
+    EXPECT_EQ(sv::RunParameters.MAXPLOTSTEPS, 12);
+    EXPECT_EQ(Text(Page(), 1325), "12");
+  }
   EXPECT_EQ(port->shown, std::vector<std::string>(3, "You must enter a positive integer value"));
-  // Leaving the field with 0 keeps the value too.
-  DLGPUTTEXT(Page(), 1325, "0");
-  GRAPHIC_DETAILS(Page(), 1325, dlg_focusout);
-  EXPECT_EQ(sv::RunParameters.MAXPLOTSTEPS, 12);
   // The spin halves and doubles within 2 and 16384 and returns to its middle.
   auto step = [](int position) {
     DLGPUTINT(Page(), 1221, position, dlg_position);
