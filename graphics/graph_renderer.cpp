@@ -328,10 +328,12 @@ void Draw(Drawing& d, bool noGraphNo) {
     if (d.cmd.LogX) xmin = DataRange(d.xColumn, true, plo, phi) ? plo : xmax;
   } else if (d.xIsTime) {
     // On a logarithmic axis from the first positive time (TSTART or the
-    // first step); a start at 0 stands at the frame's left side.
-    double hi = 0;
+    // first step); a start at 0 stands at the frame's left side. The axis
+    // ends with the last row stored (the run shown, for a job the whole
+    // job), not at the final time the case holds now; without rows, there.
+    double lo = 0, hi = 0;
     if (!TableRange(0, d.n, d.cmd.LogX, xmin, hi)) xmin = 0;
-    xmax = std::max(RunParameters.TEND, 1e-10);
+    xmax = TableRange(0, d.n, false, lo, hi) && hi > xmin ? hi : std::max(RunParameters.TEND, 1e-10);
   } else {
     if (!TableRange(d.xColumn, d.n, false, xmin, xmax)) return NoData(d);
     if (xmax < xmin + 1e-10) xmax = xmin + 1e-10;
