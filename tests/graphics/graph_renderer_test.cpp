@@ -430,8 +430,11 @@ TEST_F(GraphRenderer, AutoScaleSetsSliderPageAndScroll) {
   DialogObject& page = DialogTable[112];
   struct C { double tstart, tend; int slider, pageSize, position; };
   for (const C& c : std::vector<C>{{10, 90, 0, 888, 12}, {0, 80, 0, 987, 0}}) {
-    RunParameters.TSTART = c.tstart;
-    RunParameters.TEND = c.tend;
+    // The rows of a run from TSTART to TEND; the case's times typed since
+    // (no Analyze) do not count: the rows do.
+    for (int r = 0; r <= 100; ++r) GraphicsTable(r, 0) = c.tstart + (c.tend - c.tstart) * r / 100;
+    RunParameters.TSTART = 0;
+    RunParameters.TEND = 3;
     AUTO_XSCALE();
     int slider = -1, pageSize = -1, position = -1;
     DLGREADINT(page, 1263, slider, dlg_position);
