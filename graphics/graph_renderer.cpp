@@ -241,6 +241,13 @@ void Draw(Drawing& d, bool noGraphNo) {
   if (CurrentPlot < 1) return;
   // A command number left beyond the list (commands deleted) shows the first.
   const int plot = CurrentPlot > std::min(plots, PlotCommandList.ubound()) ? 1 : CurrentPlot;
+  // Previous and Next follow the command shown, also when a message takes
+  // the graph's place (an unknown x name, no data): the user can always
+  // step away from it.
+  DialogObject& main = MainDialog();
+  DLGPUTLOGICAL(main, 1537, true, dlg_enabled);
+  DLGPUTLOGICAL(main, 1152, plot > 1, dlg_enabled);
+  DLGPUTLOGICAL(main, 1153, plot < plots, dlg_enabled);
   std::string line = PlotCommandList(plot);
   bool undefined = false;
   PLOT2XY_LIST(line, d.cmd, undefined);
@@ -677,10 +684,6 @@ void Draw(Drawing& d, bool noGraphNo) {
     int gx = d.right - h;
     PRINT_R(dc, gx, d.top, "Graph " + std::to_string(plot));
   }
-  DialogObject& main = MainDialog();
-  DLGPUTLOGICAL(main, 1537, true, dlg_enabled);
-  DLGPUTLOGICAL(main, 1152, plot > 1, dlg_enabled);
-  DLGPUTLOGICAL(main, 1153, plot < plots, dlg_enabled);
   dc.setClip({f.PlotLeft, f.PlotTop, f.PlotRight + 1, f.PlotBottom + 1});
   if (!inside(dc)) return;
   dc.clearClip();
