@@ -295,3 +295,34 @@ TEST(FormulaLayout, ThePlainRestOfAFullTableIsDrawn) {
   EXPECT_EQ(text.back(), 'z');
   EXPECT_GT(width, 1000);
 }
+
+// A sign at the start of an expression (after "PE1:" or "=") goes with the
+// base of a power, as the run reads it: -A^2 is (-A)^2, so the drawing puts
+// "(" before the sign and ")" before the raised exponent.
+TEST(FormulaLayout, ALeadingSignBeforeAPowerIsDrawnInsideTheParentheses) {
+  SetSpecies({"A", "B", "O2"});
+  for (const char* t : {"-A^2", "PE1: -A^2", "PE1: -A^(-2)", "PE1: -(A+B)^2", "PE1: -A^2*B", "d(O2)/dt=-A^2"}) {
+    SCOPED_TRACE(t);
+    const std::vector<std::string> drawn = Typeset(t);
+    // Texts on the line (y 60) and raised (y 52), in order.
+    std::vector<std::string> line;
+    std::size_t raisedAt = std::string::npos;
+    for (const std::string& r : drawn) {
+      if (r.rfind("text ", 0) != 0) continue;
+      const std::string text = r.substr(r.find('"') + 1, r.rfind('"') - r.find('"') - 1);
+      if (r.find(",52 ") != std::string::npos) {
+        if (raisedAt == std::string::npos) raisedAt = line.size();
+      } else {
+        line.push_back(text);
+      }
+    }
+    ASSERT_NE(raisedAt, std::string::npos) << Joined(drawn);
+    std::size_t sign = 0;
+    while (sign < line.size() && line[sign].find('-') == std::string::npos) ++sign;
+    ASSERT_LT(sign, line.size()) << Joined(drawn);
+    ASSERT_GT(sign, 0u) << Joined(drawn);
+    EXPECT_EQ(line[sign - 1], "(") << Joined(drawn);
+    EXPECT_EQ(line[raisedAt - 1], ")") << Joined(drawn);
+  }
+  SetSpecies({});
+}
