@@ -268,7 +268,7 @@ void Y_AXIS(Canvas& dc, bool ylog, double ymin, double ymax, int xpos, int botto
     auto every = [&](int room) {
       return decade > 0.0 ? std::max(1, static_cast<int>(std::ceil(room / decade))) : std::max(n, 1);
     };
-    const int tickEvery = every(3 * u);
+    const int tickEvery = every(8 * u);
     const int labelEvery = (every(std::max(gap + 1, labelHeight + 6 * u)) + tickEvery - 1) / tickEvery * tickEvery;
     for (int i = 0; i <= n; ++i) {
       const int y = Trunc(bottom + static_cast<double>(i) / n * height);
