@@ -326,3 +326,31 @@ TEST(FormulaLayout, ALeadingSignBeforeAPowerIsDrawnInsideTheParentheses) {
   }
   SetSpecies({});
 }
+
+// A charge in a denominator stands below the fraction bar (the middle of
+// its minus sign under the bar), also in a fraction inside a fraction: a
+// charge raised over the bar reads as part of the numerator.
+TEST(FormulaLayout, AChargeInADenominatorStaysBelowTheBar) {
+  SetSpecies({"OH", "H2O2", "e[-]", "O2[-]", "A"});
+  for (const char* t : {"PE1: OH/O2[-]", "PE1: e[-]/O2[-]", "PE3: (OH/H2O2)/(e[-]/O2[-])", "PE1: A/e[-]"}) {
+    SCOPED_TRACE(t);
+    const std::vector<std::string> drawn = Typeset(t);
+    int minusMiddle = -1;  // of the last minus sign drawn
+    int bars = 0;
+    for (const std::string& r : drawn) {
+      int x = 0, y = 0, h = 0, x1 = 0, y1 = 0;
+      if (r.find("\"-\"") != std::string::npos && std::sscanf(r.c_str(), "text %d,%d %d", &x, &y, &h) == 3) {
+        minusMiddle = y + h / 2;
+      } else if (std::sscanf(r.c_str(), "line %d,%d %d,%d", &x, &y, &x1, &y1) == 4 && y == y1) {
+        // The denominator is drawn just before its bar, its charge last.
+        if (minusMiddle >= 0) {
+          ++bars;
+          EXPECT_GT(minusMiddle, y + 1) << Joined(drawn);
+        }
+        minusMiddle = -1;
+      }
+    }
+    EXPECT_GE(bars, 1);
+  }
+  SetSpecies({});
+}
