@@ -260,16 +260,26 @@ void Y_AXIS(Canvas& dc, bool ylog, double ymin, double ymax, int xpos, int botto
     yspan = e0;
     yfrom = 0.0;
     decades = n;
+    // Dense decades are labelled every so many, as far apart as a label is
+    // high (and at least the usual gap), and ticked only where the ticks
+    // keep apart: a label or tick per decade would run into a black bar.
+    const double decade = std::abs(static_cast<double>(height)) / n;
+    const int labelHeight = dc.textExtent(DecadeLabel(e0)).y;
+    auto every = [&](int room) {
+      return decade > 0.0 ? std::max(1, static_cast<int>(std::ceil(room / decade))) : std::max(n, 1);
+    };
+    const int tickEvery = every(8 * u);
+    const int labelEvery = (every(std::max(gap + 1, labelHeight + 6 * u)) + tickEvery - 1) / tickEvery * tickEvery;
     for (int i = 0; i <= n; ++i) {
       const int y = Trunc(bottom + static_cast<double>(i) / n * height);
-      if (labels) dc.line(xpos, y, grid ? xother : xpos + 8 * u, y);
-      else if (!grid) dc.line(xpos, y, xpos - 8 * u, y);
-      if (labels && std::abs(y - lastY) > gap) {
+      const bool labelled = i % labelEvery == 0;
+      if (i % tickEvery == 0) {
+        if (labels) dc.line(xpos, y, grid ? xother : xpos + 8 * u, y);
+        else if (!grid) dc.line(xpos, y, xpos - 8 * u, y);
+      }
+      if (labels && labelled) {
         int lx = xpos - 5 * u;
         PRINT_R(dc, lx, y - 10 * u, DecadeLabel(e0 + i));
-        if (earlier) gap = (lastY - y) - 5 * u;
-        earlier = true;
-        lastY = y;
       }
       if (n <= 6 && i < n) {
         for (int j = 2; j <= 9; ++j) {

@@ -105,8 +105,13 @@ void AutoXScaleGraph() {
     const int n = std::min(GraphicsTable.ubound1(), RunParameters.PlotStepCount);
     if (n < 2) return;
     if (x == "TIME") {
-      lo = JobRunning ? 0.0 : std::max(RunParameters.TSTART, 1e-10);
-      hi = std::max(RunParameters.TEND, 1e-10);
+      // The times of the rows stored (the run shown, for a job the whole
+      // job), not the times the case holds now.
+      lo = hi = GraphicsTable(0, 0);
+      for (int r = 1; r <= n; ++r) {
+        lo = std::min(lo, GraphicsTable(r, 0));
+        hi = std::max(hi, GraphicsTable(r, 0));
+      }
     } else {
       std::string key = x.substr(0, 12);
       key.resize(12, ' ');

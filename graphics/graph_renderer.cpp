@@ -241,6 +241,13 @@ void Draw(Drawing& d, bool noGraphNo) {
   if (CurrentPlot < 1) return;
   // A command number left beyond the list (commands deleted) shows the first.
   const int plot = CurrentPlot > std::min(plots, PlotCommandList.ubound()) ? 1 : CurrentPlot;
+  // Previous and Next follow the command shown, also when a message takes
+  // the graph's place (an unknown x name, no data): the user can always
+  // step away from it.
+  DialogObject& main = MainDialog();
+  DLGPUTLOGICAL(main, 1537, true, dlg_enabled);
+  DLGPUTLOGICAL(main, 1152, plot > 1, dlg_enabled);
+  DLGPUTLOGICAL(main, 1153, plot < plots, dlg_enabled);
   std::string line = PlotCommandList(plot);
   bool undefined = false;
   PLOT2XY_LIST(line, d.cmd, undefined);
@@ -328,10 +335,12 @@ void Draw(Drawing& d, bool noGraphNo) {
     if (d.cmd.LogX) xmin = DataRange(d.xColumn, true, plo, phi) ? plo : xmax;
   } else if (d.xIsTime) {
     // On a logarithmic axis from the first positive time (TSTART or the
-    // first step); a start at 0 stands at the frame's left side.
-    double hi = 0;
+    // first step); a start at 0 stands at the frame's left side. The axis
+    // ends with the last row stored (the run shown, for a job the whole
+    // job), not at the final time the case holds now; without rows, there.
+    double lo = 0, hi = 0;
     if (!TableRange(0, d.n, d.cmd.LogX, xmin, hi)) xmin = 0;
-    xmax = std::max(RunParameters.TEND, 1e-10);
+    xmax = TableRange(0, d.n, false, lo, hi) && hi > xmin ? hi : std::max(RunParameters.TEND, 1e-10);
   } else {
     if (!TableRange(d.xColumn, d.n, false, xmin, xmax)) return NoData(d);
     if (xmax < xmin + 1e-10) xmax = xmin + 1e-10;
@@ -675,10 +684,6 @@ void Draw(Drawing& d, bool noGraphNo) {
     int gx = d.right - h;
     PRINT_R(dc, gx, d.top, "Graph " + std::to_string(plot));
   }
-  DialogObject& main = MainDialog();
-  DLGPUTLOGICAL(main, 1537, true, dlg_enabled);
-  DLGPUTLOGICAL(main, 1152, plot > 1, dlg_enabled);
-  DLGPUTLOGICAL(main, 1153, plot < plots, dlg_enabled);
   dc.setClip({f.PlotLeft, f.PlotTop, f.PlotRight + 1, f.PlotBottom + 1});
   if (!inside(dc)) return;
   dc.clearClip();

@@ -413,6 +413,7 @@ bool NumberTyped(DialogObject& d, const PageNumberField& f) {
   int n = 0;
   if (text.empty() || !ReadFreeInt(text, n) || n < 0) return true;
   if (f.most > 0 && n > f.most) return true;
+  if (f.id == 1325 && n < 1) return true;
   if (f.id == 1064 && n > P().PRINTS) return true;
   P().*f.count = n;
   Taken(f);
@@ -538,6 +539,11 @@ bool RealLeft(DialogObject& d, const PageNumberField& f) {
   }
 }
 
+void ShowMaxPlotsteps(DialogObject& d) {
+  if (P().MAXPLOTSTEPS > 0) DLGSETIVALUE(d, 1325, P().MAXPLOTSTEPS);
+  else DLGPUTTEXT(d, 1325, "2048");
+}
+
 bool CountLeft(DialogObject& d, const PageNumberField& f) {
   RestoreTypingStart(f);  // the routines below keep P()'s value as the old one
   EndTyping();
@@ -562,6 +568,23 @@ bool CountLeft(DialogObject& d, const PageNumberField& f) {
       return ended;
     }
     case 1071: return DigitsLeft(d);
+    case 1325: {
+      // Max plotsteps: a blank field keeps the value; what is no positive
+      // whole number is refused.
+      if (Blank(TypedText(d, f.id))) {
+        ShowMaxPlotsteps(d);
+        return true;
+      }
+      int n = 0;
+      if (!DLGGETIVALUE(d, f.id, n) || n < 1) {
+        ShowMaxPlotsteps(d);
+        WARN("You must enter a positive integer value");
+        return FocusBack(d, f.id);
+      }
+      if (n != P().MAXPLOTSTEPS) ChangeCase();
+      P().MAXPLOTSTEPS = n;
+      return true;
+    }
     case 1085: {
       int n = 0;
       if (!DLGGETIVALUE(d, f.id, n)) {

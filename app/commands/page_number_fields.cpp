@@ -23,6 +23,7 @@ const std::vector<PageNumberField>& PageNumberFields() {
       {118, 1066, K::Real, &R::TEMP, nullptr, "(f12.5)"},
       {118, 1068, K::Real, &R::R, nullptr, "(es15.7)"},
       {118, 1069, K::Real, &R::CONVERT, nullptr, "(ES18.11)"},
+      {143, 1325, K::Count, nullptr, &R::MAXPLOTSTEPS},  // at least 1
   };
   return fields;
 }

@@ -1,7 +1,7 @@
 // The number fields of the value pages (Irradiation, Integration Parameters,
-// Output Control, Miscellaneous). A field is judged when its text is
-// complete: while it is typed a text that reads whole is taken over quietly
-// and nothing else happens (no message, no rewritten field), so "1.0613E-7"
+// Output Control, Miscellaneous) and Max plotsteps of Graphics Setup. A
+// field is judged when its text is complete: while it is typed a text that
+// reads whole is taken over quietly and nothing else happens (no message, no rewritten field), so "1.0613E-7"
 // typed key by key is 1.0613E-7; leaving the field judges the whole text,
 // refuses it with a message naming the field and shows the kept value.
 #pragma once

@@ -78,8 +78,11 @@ bool ReadDataRow(const std::string& line, int ncol, std::vector<double>& values)
 DataFileLayout AnalyseDataFile(const std::vector<std::string>& lines) {
   DataFileLayout layout;
   layout.end = lines.size();
-  if (lines.size() < 2) return layout;
-  layout.columns = ColumnCount(lines[1]);
+  if (lines.empty()) return layout;
+  // The columns of the rows after the first; a file of one reading (one
+  // line, or one followed by blank lines) has its first line's.
+  const bool second = lines.size() >= 2 && !BlankRow(lines[1]);
+  layout.columns = ColumnCount(second ? lines[1] : lines[0]);
   std::vector<double> row;
   const std::string& first = lines[0];
   const bool numbers = first.find_first_not_of("0123456789.dDeE+-,; \t\r") == std::string::npos;

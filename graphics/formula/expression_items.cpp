@@ -88,6 +88,23 @@ bool BaseNeedsGroup(const std::string& left) {
   return false;
 }
 
+// True when RIGHT, the whole expression after "=" or ":", begins with a
+// sign whose operand is raised to a power: the run reads a sign at the start
+// of an expression before the power (-A^2 is (-A)^2), so it is analysed as
+// an expression of its own, whose leading sign goes with the base.
+bool SignedBaseOfPower(const std::string& right) {
+  if (right.size() < 2 || (right[0] != '-' && right[0] != '+')) return false;
+  std::size_t q = 1;
+  if (right[q] == '(') {
+    q = Matching(right, q);
+    if (q == std::string::npos) return false;
+    ++q;
+  } else {
+    while (q < right.size() && std::string_view("+-*/^()=:").find(right[q]) == std::string_view::npos) ++q;
+  }
+  return q < right.size() && right[q] == '^';
+}
+
 // Split of T in two at P with operator CODE; T becomes the item's reference
 // (behind a kept unmatched "(" when KEEPOPEN). With a full table the parts
 // stay as text around the operator character.
@@ -100,7 +117,12 @@ void SplitInTwo(std::string& t, std::size_t p, int code, bool keepOpen) {
   }
   std::string right = t.substr(p + 1);
   std::string shownRight = right;
-  if (!right.empty() && (right[0] == '-' || right[0] == '+')) {
+  const std::size_t first = right.find_first_not_of(' ');
+  if ((code == op_equals || code == op_colon) && first != std::string::npos &&
+      SignedBaseOfPower(right.substr(first))) {
+    right = right.substr(first);
+    ANALYZEEXPRESSION(right);
+  } else if (!right.empty() && (right[0] == '-' || right[0] == '+')) {
     std::string rest = right.substr(1);
     ANALYZEEXPRESSION(rest);
     const int unary = NewItem(right[0] == '-' ? op_minus : op_plus, "", rest, right);

@@ -107,6 +107,10 @@ bool HoldsRaisedCharge(const std::string& text, int bound, int depth = 0) {
 // root sign).
 int RootBarLift(const ExpressionItem& it, int bound) { return HoldsRaisedCharge(it.right_part, bound) ? 10 : 0; }
 
+// How far a denominator moves down so that a charge raised in it (9 pixels
+// above its line) stays below the fraction bar and is read as its own.
+int DenominatorDrop(const ExpressionItem& it, int bound) { return HoldsRaisedCharge(it.right_part, bound) ? 9 : 0; }
+
 bool IsSpeciesName(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos || !SpeciesNames.allocated()) return false;
@@ -184,8 +188,8 @@ void DrawItemNumber(int k, int X, int Y, int& xend, int level) {
         const int d = (Rw - Lw) / 2;
         const int xn = part(" " + it.left_part, X + std::max(d, 0), Y - LevelHeights(it.left_level) * Lh / 24,
                             it.left_level);
-        const int xd = part(" " + it.right_part, X + std::max(-d, 0), Y + LevelHeights(it.right_level) * Rh / 24,
-                            it.right_level);
+        const int xd = part(" " + it.right_part, X + std::max(-d, 0),
+                            Y + LevelHeights(it.right_level) * Rh / 24 + DenominatorDrop(it, k), it.right_level);
         const int xr = std::max(xn, xd);
         dc.polyline({{X, Y + 8}, {xr, Y + 8}, {X, Y + 8}});
         x = xr + 5;
@@ -375,7 +379,7 @@ void POSITIONEXPRESSION(const std::string& text) {
         aligned(width("  " + OperatorTextOf(it.op), level));
         break;
       case op_fraction:
-        d = {Lh + 2, Lh + Rh + 4, std::max(Lw, Rw)};
+        d = {Lh + 2, Lh + Rh + 4 + DenominatorDrop(it, i), std::max(Lw, Rw)};
         break;
       case op_power:
         d = {Ly + Ry, Lh + Rh / 3, Lw + Rw};

@@ -33,8 +33,10 @@ struct FormulaDrawStateRecord {
   Canvas* DrawDC = nullptr;       // the canvas drawn on
   bool TraceOn = false;           // trace lines of the drawing pass being written
   int TopY = 0;                   // smallest y drawn at in the current pass
-  int BottomY = 0;                // lowest text bottom of the current pass
+  int BottomY = 0;                // lowest bottom drawn at in the current pass
   int OriginY = 0;                // the y the last completed pass started from
+  int OriginX = 0;                // and its x
+  int LeftX = 0, RightX = 0;      // leftmost and rightmost x drawn at (a root's hook left of the start)
   std::string RootText;           // analysed text of the last expression (100)
   int FormulaWidth = 0;           // width of the last completed drawing
   std::string LastExpressionText; // text of the last expression shown (1000)

@@ -24,6 +24,7 @@
 #include "graphics/formula/expression_items.h"
 #include "graphics/formula/formula_layout.h"
 #include "graphics/formula/reaction_view.h"
+#include "graphics/formula/reach_canvas.h"
 #include "graphics/painter_canvas.h"
 
 namespace solvarion::ui {
@@ -93,13 +94,27 @@ std::string PrepareExpression(Canvas& dc, const std::string& text, const std::st
   return work;
 }
 
+// One drawing of the formula from (X, Y); the state's bounds hold every
+// piece drawn (root signs, bars and big parentheses among them).
 int DrawExpressionPass(Canvas& dc, const std::string& root, int x, int y) {
-  FormulaDrawState.DrawDC = &dc;
+  ReachCanvas reach(dc);
+  FormulaDrawState.DrawDC = &reach;
   FormulaDrawState.TopY = y;
   FormulaDrawState.BottomY = y;
   FormulaDrawState.OriginY = y;
+  FormulaDrawState.OriginX = x;
   int xend = x;
   DRAWITEM(root, x, y, xend, 0);
+  FormulaDrawState.DrawDC = &dc;
+  FormulaDrawState.LeftX = x;
+  FormulaDrawState.RightX = xend;
+  if (reach.reached()) {
+    const CanvasRect& r = reach.reach();
+    FormulaDrawState.TopY = std::min(FormulaDrawState.TopY, r.top);
+    FormulaDrawState.BottomY = std::max(FormulaDrawState.BottomY, r.bottom);
+    FormulaDrawState.LeftX = std::min(x, r.left);
+    FormulaDrawState.RightX = std::max(xend, r.right);
+  }
   return xend - x;
 }
 
@@ -186,6 +201,7 @@ void SAVEFORMULA(DialogObject& dialog, int, int kind) {
   std::string label, body;
   int frameWidth = 0, frameHeight = 0;
   int formulaTop = 0, formulaHeight = 0;  // an expression's extent about its start line
+  int formulaLeft = 0;                    // and how far it reaches left of its start
   const bool reactions = tab == TabOf(105);
   if (reactions) {
     const std::string& r = solvarion::FormulaTexts[1];
@@ -208,8 +224,9 @@ void SAVEFORMULA(DialogObject& dialog, int, int kind) {
     body = FormulaDrawState.RootText;
     formulaTop = FormulaDrawState.TopY - FormulaDrawState.OriginY;
     formulaHeight = FormulaDrawState.BottomY - FormulaDrawState.TopY;
+    formulaLeft = FormulaDrawState.LeftX - FormulaDrawState.OriginX;
     if (Trim(body).empty()) return;
-    frameWidth = FormulaDrawState.FormulaWidth * 32;
+    frameWidth = (FormulaDrawState.RightX - FormulaDrawState.LeftX) * 32;
     if (tab == TabOf(142)) {
       label = Before(FormulaTexts.Exchange, '/', 30) + "_dt";
       label = label.substr(0, std::min<std::size_t>(30, label.size()));
@@ -258,7 +275,10 @@ void SAVEFORMULA(DialogObject& dialog, int, int kind) {
   // that its highest text (a numerator in parentheses, a raised power) is
   // inside the frame, the frame as high as the whole formula.
   int x = FormulaIndent, y = static_cast<int>(0.8 * S);
-  if (!reactions) y = FormulaIndent - formulaTop;
+  if (!reactions) {
+    x = FormulaIndent - formulaLeft;
+    y = FormulaIndent - formulaTop;
+  }
   if (reactions) {
     MakeReactionFonts(emf, FormulaFontFace(), S);
     PLOTFORMULA(emf, x, y, body);

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "app/commands/dispatcher.h"
 #include "app/dialogs/dialog_values.h"
 #include "app/pages/page_transfer.h"
 #include "app/services/services.h"
@@ -332,58 +332,7 @@ void DeleteAll() {
   CurrentPlot = 0;
 }
 
-// Max plotsteps is judged when its text is complete. While it is typed a
-// text that reads whole as a positive count is taken over quietly and the
-// field is not rewritten, so that the next keys land where they are typed;
-// any other text waits for the field to be left.
-bool PlotstepsText(const std::string& text, int& value) {
-  return ReadFreeInt(text, value) && value >= 1;
-}
-
-// The value before the typing began and the value the typing took last
-// (before 0: no typing since the field was last judged). A refused text
-// puts the value before back, unless the value was set since by other
-// means: "1.5E-4" is taken as 1 at its first key.
-struct PlotstepsTyping {
-  int before = 0, taken = 0;
-};
-
-PlotstepsTyping& Typing() {
-  static PlotstepsTyping typing;
-  return typing;
-}
-
-void MaxPlotstepsTyped() {
-  PlotstepsTyping& t = Typing();
-  if (t.before == 0 || RunParameters.MAXPLOTSTEPS != t.taken)
-    t = {std::max(RunParameters.MAXPLOTSTEPS, 1), RunParameters.MAXPLOTSTEPS};
-  int value = 0;
-  if (!PlotstepsText(Trim(Text(Page(), 1325)), value)) return;
-  RunParameters.MAXPLOTSTEPS = t.taken = value;
-  DLGPUTTEXT(MainDialog(), 1099, "Case file   *");
-  MarkCaseChanged();
-}
-
-// Left: a text that is no positive count is refused with a message and the
-// value before the typing is kept and shown again; a blank field shows the
-// value kept.
-void MaxPlotstepsLeft() {
-  DialogObject& page = Page();
-  const std::string text = Trim(Text(page, 1325));
-  const PlotstepsTyping t = std::exchange(Typing(), PlotstepsTyping{});
-  int value = 0;
-  if (!text.empty() && !PlotstepsText(text, value)) {
-    if (t.before > 0 && RunParameters.MAXPLOTSTEPS == t.taken) RunParameters.MAXPLOTSTEPS = t.before;
-    WARN("You must enter a positive integer value");
-  } else if (!text.empty()) {
-    RunParameters.MAXPLOTSTEPS = value;
-  }
-  if (RunParameters.MAXPLOTSTEPS > 0) DLGSETIVALUE(page, 1325, RunParameters.MAXPLOTSTEPS);
-  else DLGPUTTEXT(page, 1325, "2048");
-}
-
 void MaxPlotstepsStepped() {
-  Typing() = {};  // the spin sets the value whole
   DialogObject& page = Page();
   int p = 2;
   DLGREADINT(page, 1221, p, dlg_position);
@@ -496,8 +445,9 @@ void GRAPHIC_DETAILS(DialogObject& dialog, int id, int kind) {
   else if (click && id == 30023) EditPlot();
   else if (click && id == 1044) DeletePlot();
   else if (click && id == 1045) DeleteAll();
-  else if (kind == dlg_change && id == 1325) MaxPlotstepsTyped();
-  else if (kind == dlg_focusout && id == 1325) MaxPlotstepsLeft();
+  // Max plotsteps is judged when its text is complete, as every number
+  // field of the pages is.
+  else if ((kind == dlg_change || kind == dlg_focusout) && id == 1325) SOLVARIONAPPLY_SUB(Page(), id, kind);
   else if (kind == dlg_change && id == 1221) MaxPlotstepsStepped();
   else if (click && id == 1537) ColoursAndLines();
 }

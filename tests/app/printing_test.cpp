@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QAbstractButton>
 #include <QStandardPaths>
+#include <QTest>
 #include <QToolBar>
 
 #include <cstdint>
@@ -34,6 +35,7 @@
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "graphics/emf_writer.h"
+#include "graphics/graph_renderer.h"
 #include "graphics/print_results.h"
 
 using namespace solvarion::ui;
@@ -276,6 +278,41 @@ TEST_F(Printing, PrintingAllPagesLeavesThePageAsItWas) {
   apptest::Spin(50);
   EXPECT_EQ(CurrentPlot, 1);
   EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+}
+
+// A graph that cannot be drawn (an unknown x name: its message stands in
+// the graph's place) leaves Prev and Next to the command shown: from the
+// middle one of three both step on, each way.
+TEST_F(Printing, PrevAndNextStepPastAGraphThatShowsAMessage) {
+  Graphs(3);
+  solvarion::PlotCommandList(2) = "PLOT (FOO; PE1)";
+  DLGPUTINT(DialogTable[143], 1218, 1, dlg_position);
+  CurrentPlot = 1;
+  ShowTab(112);
+  apptest::ShowTab(112);
+  apptest::Spin(150);
+  auto* prev = qobject_cast<QAbstractButton*>(MainDialog().widget(1152));
+  auto* next = qobject_cast<QAbstractButton*>(MainDialog().widget(1153));
+  ASSERT_TRUE(prev && next);
+  ASSERT_TRUE(next->isEnabled());
+  QTest::mouseClick(next, Qt::LeftButton);
+  apptest::Spin(150);
+  ASSERT_EQ(CurrentPlot, 2);
+  EXPECT_TRUE(GraphFrame.NoGraphDrawn);
+  EXPECT_TRUE(prev->isEnabled());
+  EXPECT_TRUE(next->isEnabled());
+  QTest::mouseClick(next, Qt::LeftButton);
+  apptest::Spin(150);
+  EXPECT_EQ(CurrentPlot, 3);
+  EXPECT_FALSE(next->isEnabled());
+  QTest::mouseClick(prev, Qt::LeftButton);
+  apptest::Spin(150);
+  EXPECT_EQ(CurrentPlot, 2);
+  EXPECT_TRUE(prev->isEnabled());
+  QTest::mouseClick(prev, Qt::LeftButton);
+  apptest::Spin(150);
+  EXPECT_EQ(CurrentPlot, 1);
+  EXPECT_FALSE(prev->isEnabled());
 }
 
 // A graph of data files alone (no run, no plot expression) is on screen: it

@@ -76,7 +76,8 @@ TEST_F(DataFiles, AnalysisFindsSeparatorsColumnsHeaderAndRows) {
       {"short line among the readings", "t c\n0 1\n1\n2 3\n", -1, -1, "", {}, 3},
       {"a text line after the readings", "t c\n0 1\n2 3\nend of run\n", -1, -1, "", {}, 4},
       {"blank lines after the readings", "t c\n0 1\n2 3\n\n \n", 2, 2, "t c", {0, 1}},
-      {"one line: nothing", "0 1\n", 0, 0, "", {}},
+      // A single reading is a reading (the run's sums and the graph use it).
+      {"one line: one reading", "0 1\n", 2, 1, "", {0, 1}},
       {"no number in the second line", "a\nb\nc\n", -1, -1, "", {}, 2},
   };
   std::size_t refusals = 0;

@@ -220,5 +220,34 @@ TEST(NumberText, WriterAndReadersIgnoreADecimalCommaLocale) {
   std::setlocale(LC_NUMERIC, before.c_str());
 }
 
+// A file of a single reading (no heading) is that reading, whatever its
+// separator and blank lines after it; a heading alone is no data, and a
+// heading with one reading keeps its heading.
+TEST(NumberText, ADataFileOfOneReadingIsRead) {
+  struct Case {
+    std::vector<std::string> lines;
+    int rows;
+    std::string header;
+  };
+  const std::vector<Case> cases = {
+      {{"1;0.75"}, 1, ""},          {{"1 0.75"}, 1, ""},          {{"1\t0.75"}, 1, ""},
+      {{"1;0.75", ""}, 1, ""},      {{"1;0.75", ";", ""}, 1, ""}, {{"time;A"}, 0, "time;A"},
+      {{"time;A", "1;0.75"}, 1, "time;A"}, {{"time;A", ""}, 0, "time;A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines[0] + " (" + std::to_string(c.lines.size()) + " lines)");
+    const DataFileLayout layout = AnalyseDataFile(c.lines);
+    EXPECT_EQ(layout.rows, c.rows);
+    EXPECT_EQ(layout.header, c.header);
+    EXPECT_FALSE(DataEndsOnAnUnreadLine(c.lines, layout));
+    if (c.rows == 1) {
+      EXPECT_EQ(layout.columns, 2);
+      std::vector<double> row;
+      ASSERT_TRUE(ReadDataRow(c.lines[layout.firstRow], 2, row));
+      EXPECT_EQ(row, (std::vector<double>{1.0, 0.75}));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace solvarion

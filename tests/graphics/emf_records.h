@@ -19,6 +19,7 @@ struct Emf {
   std::vector<std::string> texts;  // of the text records, in order
   std::vector<std::int32_t> textX;  // their reference points' x, in device units
   std::vector<std::int32_t> textY;  // and y
+  std::vector<std::int32_t> lineX, lineY;  // the points of its polylines, in device units
   bool whole = false;              // record sizes add up to the file
 };
 
@@ -38,6 +39,20 @@ inline Emf ReadEmf(const std::string& b) {
       e.texts.push_back(s);
       e.textX.push_back(I32(b, at + 36));
       e.textY.push_back(I32(b, at + 40));
+    }
+    if ((type == 4 || type == 87) && size >= 28) {
+      // EMR_POLYLINE (32-bit points) and EMR_POLYLINE16 (16-bit points).
+      const std::uint32_t n = U32(b, at + 24), step = type == 4 ? 8 : 4;
+      for (std::uint32_t i = 0; i < n && at + 28 + step * (i + 1) <= at + size; ++i) {
+        const std::size_t p = at + 28 + step * i;
+        if (type == 4) {
+          e.lineX.push_back(I32(b, p));
+          e.lineY.push_back(I32(b, p + 4));
+        } else {
+          e.lineX.push_back(static_cast<std::int16_t>(U32(b, p) & 0xFFFF));
+          e.lineY.push_back(static_cast<std::int16_t>(U32(b, p + 2) & 0xFFFF));
+        }
+      }
     }
     at += size;
   }

@@ -295,3 +295,62 @@ TEST(FormulaLayout, ThePlainRestOfAFullTableIsDrawn) {
   EXPECT_EQ(text.back(), 'z');
   EXPECT_GT(width, 1000);
 }
+
+// A sign at the start of an expression (after "PE1:" or "=") goes with the
+// base of a power, as the run reads it: -A^2 is (-A)^2, so the drawing puts
+// "(" before the sign and ")" before the raised exponent.
+TEST(FormulaLayout, ALeadingSignBeforeAPowerIsDrawnInsideTheParentheses) {
+  SetSpecies({"A", "B", "O2"});
+  for (const char* t : {"-A^2", "PE1: -A^2", "PE1: -A^(-2)", "PE1: -(A+B)^2", "PE1: -A^2*B", "d(O2)/dt=-A^2"}) {
+    SCOPED_TRACE(t);
+    const std::vector<std::string> drawn = Typeset(t);
+    // Texts on the line (y 60) and raised (y 52), in order.
+    std::vector<std::string> line;
+    std::size_t raisedAt = std::string::npos;
+    for (const std::string& r : drawn) {
+      if (r.rfind("text ", 0) != 0) continue;
+      const std::string text = r.substr(r.find('"') + 1, r.rfind('"') - r.find('"') - 1);
+      if (r.find(",52 ") != std::string::npos) {
+        if (raisedAt == std::string::npos) raisedAt = line.size();
+      } else {
+        line.push_back(text);
+      }
+    }
+    ASSERT_NE(raisedAt, std::string::npos) << Joined(drawn);
+    std::size_t sign = 0;
+    while (sign < line.size() && line[sign].find('-') == std::string::npos) ++sign;
+    ASSERT_LT(sign, line.size()) << Joined(drawn);
+    ASSERT_GT(sign, 0u) << Joined(drawn);
+    EXPECT_EQ(line[sign - 1], "(") << Joined(drawn);
+    EXPECT_EQ(line[raisedAt - 1], ")") << Joined(drawn);
+  }
+  SetSpecies({});
+}
+
+// A charge in a denominator stands below the fraction bar (the middle of
+// its minus sign under the bar), also in a fraction inside a fraction: a
+// charge raised over the bar reads as part of the numerator.
+TEST(FormulaLayout, AChargeInADenominatorStaysBelowTheBar) {
+  SetSpecies({"OH", "H2O2", "e[-]", "O2[-]", "A"});
+  for (const char* t : {"PE1: OH/O2[-]", "PE1: e[-]/O2[-]", "PE3: (OH/H2O2)/(e[-]/O2[-])", "PE1: A/e[-]"}) {
+    SCOPED_TRACE(t);
+    const std::vector<std::string> drawn = Typeset(t);
+    int minusMiddle = -1;  // of the last minus sign drawn
+    int bars = 0;
+    for (const std::string& r : drawn) {
+      int x = 0, y = 0, h = 0, x1 = 0, y1 = 0;
+      if (r.find("\"-\"") != std::string::npos && std::sscanf(r.c_str(), "text %d,%d %d", &x, &y, &h) == 3) {
+        minusMiddle = y + h / 2;
+      } else if (std::sscanf(r.c_str(), "line %d,%d %d,%d", &x, &y, &x1, &y1) == 4 && y == y1) {
+        // The denominator is drawn just before its bar, its charge last.
+        if (minusMiddle >= 0) {
+          ++bars;
+          EXPECT_GT(minusMiddle, y + 1) << Joined(drawn);
+        }
+        minusMiddle = -1;
+      }
+    }
+    EXPECT_GE(bars, 1);
+  }
+  SetSpecies({});
+}

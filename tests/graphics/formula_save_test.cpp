@@ -172,6 +172,38 @@ TEST_F(FormulaSave, MetafileFrameHoldsATallFormula) {
   EXPECT_TRUE(open) << all;
 }
 
+// Every piece of a formula lies inside the frame of its metafile: the
+// lines too (the root sign raised over a fraction of fractions, the
+// fraction bars), not only the texts.
+TEST_F(FormulaSave, MetafileFrameHoldsEveryLineOfTheFormula) {
+  ShowTab(143);
+  for (const char* text : {"PE3: SQRT(OH/(H2O2/(e[-]/O2[-])))^2", "PE4: SQRT(SQRT(A/B)/C)", "PE5: (OH/H2O2)/(e[-]/O2[-])"}) {
+    SCOPED_TRACE(text);
+    ui::FormulaTexts.PlotExpression = text;
+    DRAWEXPRESSION(DialogTable[143], 1016, ui::FormulaTexts.PlotExpression, 0, 0);
+    chosen_ = (dir_ / "lines.emf").string();
+    fs::remove(dir_ / "lines.emf");
+    SAVEFORMULA(DialogTable[143], 1074, dlg_click);
+    ASSERT_TRUE(fs::exists(dir_ / "lines.emf"));
+    const std::string b = apptest::ReadAll(dir_ / "lines.emf");
+    const Emf e = ReadEmf(b);
+    ASSERT_TRUE(e.whole);
+    ASSERT_FALSE(e.lineY.empty());
+    const int frameLeft = I32(b, 24) / 32, frameTop = I32(b, 28) / 32, frameRight = I32(b, 32) / 32,
+              frameBottom = I32(b, 36) / 32;
+    for (std::size_t i = 0; i < e.lineY.size(); ++i) {
+      EXPECT_GE(e.lineY[i], frameTop) << "point " << i;
+      EXPECT_LE(e.lineY[i], frameBottom) << "point " << i;
+      EXPECT_GE(e.lineX[i], frameLeft) << "point " << i;
+      EXPECT_LE(e.lineX[i], frameRight) << "point " << i;
+    }
+    for (std::size_t i = 0; i < e.texts.size(); ++i) {
+      EXPECT_GE(e.textY[i], frameTop) << e.texts[i];
+      EXPECT_LT(e.textY[i], frameBottom) << e.texts[i];
+    }
+  }
+}
+
 TEST(SaveFilters, ADescriptionNamingItsMasksIsNotDoubled) {
   EXPECT_EQ(DialogFilter("WMF file (*.emf)|*.emf||"), "WMF file (*.emf)");
   EXPECT_EQ(DialogFilter("Case files|*.slc;*.txt|All|*.*||"), "Case files (*.slc *.txt);;All (*.*)");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -293,6 +294,35 @@ TEST(GraphAxis, LogarithmicLabelsAreDoublesAndKeepApart) {
         EXPECT_GT(t.x, lastRight) << t.text << " prints over the label before it";
         lastRight = t.x + narrow.textExtent(t.text).x;
       }
+    }
+  }
+}
+
+// Dense decades on a log y axis (1E-280 to 1E+300 in 550 pixels, a
+// decade a pixel): the labels stand at least a label's height apart, the
+// ticks at least 3 units apart, on screen and with a paper-sized font.
+TEST(GraphAxis, DenseLogarithmicYLabelsAndTicksKeepApart) {
+  GraphUnit = 1;
+  for (const int font : {13, 40}) {
+    for (const auto& [lo, hi] : {std::pair{1e-280, 1e300}, std::pair{1e-30, 1e30}, std::pair{1e-3, 1e3}}) {
+      SCOPED_TRACE(std::to_string(font) + " " + std::to_string(std::log10(lo)) + ".." + std::to_string(std::log10(hi)));
+      RecordingCanvas y;
+      y.fontHeight = font;
+      double span = 0, from = 0;
+      int decades = 0;
+      Y_AXIS(y, true, lo, hi, 100, 600, 50, true, span, from, decades, false, 900);
+      ASSERT_GE(y.texts.size(), 2u);
+      for (std::size_t i = 1; i < y.texts.size(); ++i)
+        EXPECT_GE(std::abs(y.texts[i].y - y.texts[i - 1].y), font) << y.texts[i].text << " over " << y.texts[i - 1].text;
+      // The decade ticks (lines from the axis at x 100 rightwards, 8 long).
+      std::vector<int> ticks;
+      for (const std::string& op : y.log) {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        if (std::sscanf(op.c_str(), "line %d,%d %d,%d", &x0, &y0, &x1, &y1) == 4 && x0 == 100 && x1 == 108 && y0 == y1)
+          ticks.push_back(y0);
+      }
+      ASSERT_GE(ticks.size(), 2u);
+      for (std::size_t i = 1; i < ticks.size(); ++i) EXPECT_GE(std::abs(ticks[i] - ticks[i - 1]), 3) << i;
     }
   }
 }

@@ -261,6 +261,34 @@ TEST_F(GraphRenderer, TheFirstRowsAreInsideTheAutomaticRanges) {
   }
 }
 
+// The time axis shows the rows stored, whatever final time the case holds
+// now: a run to 100 s after Final Time was typed 30 (no Analyze since), and
+// a job whose last step ends after the final time of the case shown.
+TEST_F(GraphRenderer, TheTimeAxisHoldsEveryStoredRow) {
+  for (const double tend : {30.0, 60.0, 100.0, 250.0}) {
+    for (const bool logX : {false, true}) {
+      SCOPED_TRACE(std::to_string(tend) + (logX ? " XLOG" : ""));
+      Fill();
+      RunParameters.TEND = tend;
+      Commands({logX ? "PLOT (TIME; PE1, PE2: XLOG)" : "PLOT (TIME; PE1, PE2)"});
+      const RecordingCanvas dc = Draw();
+      const auto& f = GraphFrame;
+      const auto& g = GraphAxes;
+      const double end = logX ? std::pow(10.0, g.XSpan + g.XDecadeCount) : g.XFrom + g.XSpan;
+      EXPECT_GE(end, 100.0 * (1 - 1e-6));
+      // Nor does the axis run on far beyond the run's rounded end (a 250 s
+      // case drawn to 300 s).
+      EXPECT_LE(end, logX ? 1000.0 * (1 + 1e-6) : 200.0 * (1 + 1e-6));
+      const auto curves = Curves(dc, 100);
+      ASSERT_FALSE(curves.empty());
+      for (const CanvasPoint& p : curves[0]) {
+        EXPECT_GE(p.x, f.PlotLeft);
+        EXPECT_LE(p.x, f.PlotRight);
+      }
+    }
+  }
+}
+
 // A log time axis of a run from 0 s whose first step is 5.6E-08 s and whose
 // end is 300 s (eleven decades): the first step and every later row lie
 // inside the frame; the start at 0 stands at its left side.
@@ -402,8 +430,11 @@ TEST_F(GraphRenderer, AutoScaleSetsSliderPageAndScroll) {
   DialogObject& page = DialogTable[112];
   struct C { double tstart, tend; int slider, pageSize, position; };
   for (const C& c : std::vector<C>{{10, 90, 0, 888, 12}, {0, 80, 0, 987, 0}}) {
-    RunParameters.TSTART = c.tstart;
-    RunParameters.TEND = c.tend;
+    // The rows of a run from TSTART to TEND; the case's times typed since
+    // (no Analyze) do not count: the rows do.
+    for (int r = 0; r <= 100; ++r) GraphicsTable(r, 0) = c.tstart + (c.tend - c.tstart) * r / 100;
+    RunParameters.TSTART = 0;
+    RunParameters.TEND = 3;
     AUTO_XSCALE();
     int slider = -1, pageSize = -1, position = -1;
     DLGREADINT(page, 1263, slider, dlg_position);

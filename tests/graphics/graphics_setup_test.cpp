@@ -244,21 +244,18 @@ TEST_F(GraphicsSetup, MaxPlotstepsTakesPositiveIntegersOnly) {
   EXPECT_EQ(sv::RunParameters.MAXPLOTSTEPS, 12);
   EXPECT_EQ(Text(MainDialog(), 1099), "Case file   *");
   leave();
-  // The field is judged when it is left (a text being typed may not read
-  // yet): while typed nothing is said and the field keeps what was typed;
-  // left, letters, zero and negative values are refused with a word and the
-  // previous value is shown again.
-  for (const char* text : {"12x", "0", "-5"}) {
-    type(text);
-    EXPECT_EQ(sv::RunParameters.MAXPLOTSTEPS, 12) << text;
-    EXPECT_EQ(Text(Page(), 1325), text);
-    EXPECT_TRUE(port->shown.empty()) << text;
+  // The field is judged when it is left, not at each key (an unfinished
+  // "1.5E3" is no error while it is typed): "12x", 0 and -5 are said once
+  // each when left, and the value before stays.
+  for (const char* bad : {"12x", "0", "-5"}) {
+    type(bad);
+    EXPECT_EQ(Text(Page(), 1325), bad);
+    EXPECT_EQ(sv::RunParameters.MAXPLOTSTEPS, 12);
     leave();
-    EXPECT_EQ(sv::RunParameters.MAXPLOTSTEPS, 12) << text;
-    EXPECT_EQ(Text(Page(), 1325), "12") << text;
-    EXPECT_EQ(port->shown, std::vector<std::string>{"You must enter a positive integer value"}) << text;
-    port->shown.clear();
+    EXPECT_EQ(sv::RunParameters.MAXPLOTSTEPS, 12);
+    EXPECT_EQ(Text(Page(), 1325), "12");
   }
+  EXPECT_EQ(port->shown, std::vector<std::string>(3, "You must enter a positive integer value"));
   // The spin halves and doubles within 2 and 16384 and returns to its middle.
   auto step = [](int position) {
     DLGPUTINT(Page(), 1221, position, dlg_position);

@@ -170,20 +170,20 @@ std::string EveryFieldCase() {
          "$MISCELLANEOUS\nTEMP=300\nR=8.0\nCONVERT=1.0E-7\n$END DATA\n";
 }
 
-// Every field a user types into on every page, found from the templates of
-// the pages, is a number field of the value pages' table, the Graphics
-// Setup page's "Max plotsteps" (typed key by key in a test of its own) or
-// the one text field (the refreshable's name); each is judged when left.
+// Every number field of every page, found from the templates of the pages
+// and the bindings of every handler that hears their keys, is in the table
+// of number fields (the one text field of those pages aside).
 TEST_F(NumberPaths, TheNumberFieldTableHoldsEveryTypedFieldOfThePages) {
-  int typed = 0;
   for (int page : PageTemplates) {
     DialogTemplate t;
     std::string error;
     ASSERT_TRUE(ReadTemplate(page, t, error)) << page << ": " << error;
     for (const ControlRecord& c : t.controls) {
-      if (c.cls != ControlClass::Edit || c.readOnly) continue;
-      ++typed;
-      if ((page == 118 && c.id == 1070) || (page == 143 && c.id == 1325)) continue;
+      if (c.cls != ControlClass::Edit) continue;
+      bool typedToThePage = false;
+      for (const BoundControl& b : BoundControls())
+        if (b.templateId == page && b.id == c.id && b.kind == dlg_change) typedToThePage = true;
+      if (!typedToThePage || (page == 118 && c.id == 1070)) continue;  // the refreshable's name
       EXPECT_NE(FindPageNumberField(page, c.id), nullptr) << "page " << page << " field " << c.id;
       bool left = false;
       for (const BoundControl& b : BoundControls())
@@ -191,7 +191,6 @@ TEST_F(NumberPaths, TheNumberFieldTableHoldsEveryTypedFieldOfThePages) {
       EXPECT_TRUE(left) << "page " << page << " field " << c.id << " is never judged when left";
     }
   }
-  EXPECT_EQ(typed, static_cast<int>(PageNumberFields().size()) + 2);
 }
 
 // "Max plotsteps" of the Graphics Setup page: each spelling typed key by key
@@ -250,6 +249,7 @@ TEST_F(NumberPaths, EverySpellingTypedKeyByKeyIntoEveryNumberFieldOfEveryPage) {
       case 1064: return n < 0 ? old : std::min<long long>(n, sv::RunParameters.PRINTS);
       case 1071: return n > 12 ? 12 : (n == 1 ? 2 : (n < 0 ? old : n));
       case 1085: return n > 1023 ? 1023 : std::max<long long>(n, 72);
+      case 1325: return n < 1 ? old : n;
       default: return n < 0 ? old : n;
     }
   };
@@ -346,6 +346,28 @@ TEST_F(NumberPaths, FortranSpellingsTypedIntoTheMiscellaneousPageAreSaved) {
   const std::string convert = has("CONVERT");
   EXPECT_NE(convert.find("1.0613"), std::string::npos) << convert;
   EXPECT_NE(has("R=").find("1.9872"), std::string::npos) << has("R=");
+}
+
+// Max plotsteps of Graphics Setup is judged when it is complete: "1500"
+// typed key by key is 1500 without a word; "1.5E3" and "0" are refused once,
+// when the field is left, and the value before stays (not the "1" of the
+// first key).
+TEST_F(NumberPaths, MaxPlotstepsAreJudgedWhenTheFieldIsLeft) {
+  Load(RateCase());
+  press::Tab(143);
+  TypeAndLeave(DialogTable[143], 1325, "1500");
+  EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+  EXPECT_EQ(sv::RunParameters.MAXPLOTSTEPS, 1500);
+  for (const char* bad : {"1.5E3", "1E3", "0", "-5"}) {
+    SCOPED_TRACE(bad);
+    port_->shown.clear();
+    TypeAndLeave(DialogTable[143], 1325, bad);
+    EXPECT_EQ(port_->shown, std::vector<std::string>{"You must enter a positive integer value"});
+    EXPECT_EQ(sv::RunParameters.MAXPLOTSTEPS, 1500);
+    std::string shown;
+    DLGREADTEXT(DialogTable[143], 1325, shown);
+    EXPECT_EQ(sv::Trim(shown), "1500");
+  }
 }
 
 // "No. of digits" is judged when it is complete: 10 typed key by key is
