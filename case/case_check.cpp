@@ -24,6 +24,7 @@
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "engine/base/error_exit.h"
+#include "engine/base/input_file.h"
 #include "engine/base/fork_locks.h"
 #include "engine/base/messages.h"
 #include "engine/kinetics/integration.h"
@@ -126,7 +127,7 @@ std::string EveryRefusal(const std::string& path, int most = MaxRefusals) {
     const std::string message = one.substr(0, zero), refused = one.substr(zero + 1);
     if (refused.empty()) break;
     if (lines.empty()) {
-      std::ifstream in(path, std::ios::binary);
+      InputFile in(path);
       for (std::string l; std::getline(in, l);) lines.push_back(l);
     }
     const auto named = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {

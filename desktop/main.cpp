@@ -1,9 +1,12 @@
 // The desktop program's entry: start-up, the message loop, release.
 #include <QApplication>
+#include <QFile>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "app/window/guarded_application.h"
@@ -47,7 +50,13 @@ int main(int argc, char** argv) {
   // The program ends only through its exit command.
   QApplication::setQuitOnLastWindowClosed(false);
   solvarion::ui::InstallDesktopPorts();
-  if (!solvarion::ui::StartUp(QApplication::applicationFilePath().toStdString())) {
+  // The program's own path as the file system's bytes (Qt's would turn a
+  // folder name that is no UTF-8 into U+FFFD, and the settings beside the
+  // program would be looked for in a folder that is not there).
+  std::error_code ec;
+  std::string program = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  if (ec || program.empty()) program = QFile::encodeName(QApplication::applicationFilePath()).toStdString();
+  if (!solvarion::ui::StartUp(program)) {
     solvarion::ui::ShutDown();
     return 0;
   }

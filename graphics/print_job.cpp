@@ -5,13 +5,16 @@
 #include "graphics/drawing_fonts.h"
 #include "graphics/painter_canvas.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -103,8 +106,23 @@ bool STARTPRINT(Canvas*& dc, const std::string& docName, const std::string& pdfN
   if (!job.printer->outputFileName().isEmpty()) {
     job.target = ChosenPath(job.printer->outputFileName(), pdf);
     const std::filesystem::path target(job.target);
-    job.draft = (target.parent_path() / ("." + target.filename().string() + "." + std::to_string(::getpid()) + ".draft"))
-                    .string();
+    const std::string draftName = "." + target.filename().string() + "." + std::to_string(::getpid()) + ".draft";
+    job.draft = (target.parent_path() / draftName).string();
+    // Qt opens the draft by a QString, which cannot hold a folder name that
+    // is no UTF-8 (a Latin-1 "caf\xE9"): such a draft is written in the
+    // temporary folder instead (it is copied into place all the same).
+    std::error_code ec;
+    if (QFile::encodeName(DialogPath(job.draft)).toStdString() != job.draft) {
+      const std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
+      // A name of its own, made here (never one another user could have
+      // laid a link at).
+      std::string name = (temporary / "solvarion-pdf-XXXXXX").string();
+      const int fd = ec ? -1 : ::mkstemp(name.data());
+      if (fd >= 0) {
+        ::close(fd);
+        job.draft = name;
+      }
+    }
     job.printer->setOutputFileName(DialogPath(job.draft));
   }
   auto& s = PrintJobState;

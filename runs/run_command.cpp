@@ -297,8 +297,11 @@ void FinishRun() {
   const bool completed = LastRun.end == RunEnd::Completed;
   // A stop the user asked for (Stop, Exit, the close box, the start without
   // settings file) interrupts the run wherever it came: through the error
-  // exit, which says so in the report, or before the report was begun.
-  const bool interrupted = LastRun.end == RunEnd::Stopped || LastRun.end == RunEnd::NoReport;
+  // exit, which says so in the report, or before the report was begun. A
+  // report that could not be made (a folder or a FIFO at its name) is an
+  // error, not a stop.
+  const bool interrupted =
+      LastRun.end == RunEnd::Stopped || (LastRun.end == RunEnd::NoReport && !LastRun.outputsKept);
   for (const std::string& warning : LastRun.warnings) LogWrite(warning);
   if (completed) {
     // A report or graphics table that could not be completed (a full disk)

@@ -325,12 +325,18 @@ void ApplyWindowPlacement(const SettingsRecord& s) {
   const QScreen* screen = QGuiApplication::screenAt(QPoint(v[0], v[2]));
   if (!screen) screen = QGuiApplication::primaryScreen();
   const QRect available = screen ? screen->availableGeometry() : QRect();
+  // The file's fields are any integers: a corner and a span are kept to a
+  // million pixels, so that no sum or difference of them overflows (the
+  // placement is fitted to the screen after).
+  static constexpr long long Most = 1000000;
+  const auto at = [](int a) { return static_cast<int>(std::clamp<long long>(a, -Most, Most)); };
+  const auto span = [](int a, int b) { return static_cast<int>(std::clamp(static_cast<long long>(b) - a, 0LL, Most)); };
   if (v[5] == 3) {
-    w->setGeometry(FittedPlacement(QRect(v[0], v[2], std::max(v[1] - v[0], 1), std::max(v[3] - v[2], 1)), available));
+    w->setGeometry(FittedPlacement(QRect(at(v[0]), at(v[2]), std::max(span(v[0], v[1]), 1), std::max(span(v[2], v[3]), 1)), available));
     w->showMaximized();
   } else {
     w->setGeometry(FittedPlacement(
-        QRect(std::max(v[0], 0), std::max(v[2], 0), std::max(v[1] - v[0], 680), std::max(v[3] - v[2], 380)),
+        QRect(std::max(at(v[0]), 0), std::max(at(v[2]), 0), std::max(span(v[0], v[1]), 680), std::max(span(v[2], v[3]), 380)),
         available));
     w->update();
   }

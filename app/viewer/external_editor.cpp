@@ -5,7 +5,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
-#include <QFileInfo>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -93,10 +93,11 @@ std::string IniValue(const std::string& path, const std::string& section, const 
 std::string ProgramFile(const std::string& word) {
   if (word.empty()) return {};
   if (word.find('/') != std::string::npos) {
-    QFileInfo f(QString::fromStdString(word));
-    return f.isFile() && f.isExecutable() ? word : std::string();
+    // The path's bytes as they stand (a QString would lose a name that is no UTF-8).
+    std::error_code ec;
+    return std::filesystem::is_regular_file(word, ec) && ::access(word.c_str(), X_OK) == 0 ? word : std::string();
   }
-  return QStandardPaths::findExecutable(QString::fromStdString(word)).toStdString();
+  return QFile::encodeName(QStandardPaths::findExecutable(QFile::decodeName(QByteArray::fromStdString(word)))).toStdString();
 }
 
 // Folders of the desktop's configuration and data, in the order of preference.
@@ -126,7 +127,8 @@ std::vector<std::string> ApplicationFolders() {
 std::vector<std::string> DesktopEntryCommand(const std::string& id) {
   for (const std::string& folder : ApplicationFolders()) {
     const std::string path = folder + "/" + id;
-    if (!QFileInfo::exists(QString::fromStdString(path))) continue;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) continue;
     std::vector<std::string> cmd = SplitExecLine(IniValue(path, "Desktop Entry", "Exec"));
     if (!cmd.empty() && !ProgramFile(cmd[0]).empty()) return cmd;
   }

@@ -3,14 +3,18 @@
 #include "app/window/shell.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QThread>
 #include <QWidget>
+
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
 
 #include "app/bindings/bindings.h"
 #include "app/dialogs/dialog_template.h"
@@ -93,9 +97,9 @@ void FailStartUp() {
   QMessageBox::critical(MainWindow(), "Error", "Error initializing application Solvarion", QMessageBox::Ok);
 }
 
-bool FolderWritable(const QString& folder) {
-  QFileInfo info(folder);
-  return info.isDir() && info.isWritable();
+bool FolderWritable(const std::string& folder) {
+  std::error_code ec;
+  return std::filesystem::is_directory(folder, ec) && ::access(folder.c_str(), W_OK) == 0;
 }
 
 }  // namespace
@@ -124,13 +128,17 @@ int ShownTab() {
 // ---- Program paths and the single instance ----
 
 bool SetModulePaths(const std::string& programFile) {
-  QString folder = QFileInfo(QString::fromStdString(programFile)).absolutePath();
-  if (!FolderWritable(folder)) {
+  // The folder's name is the file system's bytes: one that is no UTF-8 (a
+  // Latin-1 "caf\xE9") would not survive a QString.
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::string f = fs::absolute(fs::path(programFile), ec).lexically_normal().parent_path().string();
+  if (ec || !FolderWritable(f)) {
     // A read-only program folder: settings and log go to the user's folder.
-    folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    QDir().mkpath(folder);
+    f = QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).toStdString();
+    fs::create_directories(f, ec);
+    f = fs::absolute(fs::path(f), ec).lexically_normal().string();
   }
-  std::string f = QDir(folder).absolutePath().toStdString();
   if (f.empty() || f.back() != '/') f += '/';
   ModulePaths.ProgramFolder = f;
   ModulePaths.LogFile = f + "Solvarion.log";

@@ -600,6 +600,8 @@ JobOutcome FinishJobRun(JobOutcome lastRun) {
   if (!j.FailureText.empty() || OutputsBroken) {
     std::vector<std::string> putBack;
     PutBackEarlierOutputs(&putBack);
+    // The job's own report is gone with its other files: none to point to.
+    JobRun.ReportMade = false;
     std::string told = "Old job files kept, not replaced:";
     for (const std::string& name : putBack) told += (&name == &putBack.front() ? " \"" : ", \"") + name + "\"";
     LogLine(putBack.empty() ? std::string("No file of an earlier run of the job to keep") : told);
@@ -720,13 +722,15 @@ JobOutcome RunJobCopy(const std::string& copy, std::vector<std::string>* errorBl
   const RunReport report = ExecuteRun(request);
   JobRun.RunWarnings = report.warnings;
   if (errorBlock) *errorBlock = report.errorBlock;
-  for (const std::string& line : report.errorBlock)
-    if (line.find("COULD NOT BE WRITTEN COMPLETELY") != std::string::npos) OutputsBroken = true;
+  // An output that could not be opened (a folder or a FIFO at its name) or
+  // written whole (a full disk): the job replaces none of its earlier files.
+  if (report.outputsKept) OutputsBroken = true;
   switch (report.end) {
     case RunEnd::Completed: return JobOutcome::Completed;
-    // The user's Stop interrupts the job as it does between two runs.
-    case RunEnd::Stopped:
-    case RunEnd::NoReport: return JobOutcome::Interrupted;
+    // The user's Stop interrupts the job as it does between two runs; a
+    // report that could not be made is a failure.
+    case RunEnd::Stopped: return JobOutcome::Interrupted;
+    case RunEnd::NoReport: return report.outputsKept ? JobOutcome::Failed : JobOutcome::Interrupted;
     case RunEnd::Failed: break;
   }
   return JobOutcome::Failed;

@@ -33,7 +33,7 @@ struct JobRunRecord {
   std::vector<std::string> RunWarnings;
   bool Failed = false;                  // a step or copy failed between runs
   std::string FailureText;              // why a file of the job was not written ("\r" between lines)
-  bool ReportMade = false;              // the job report was created
+  bool ReportMade = false;              // the job report was created and stands (not put back)
   // The sums of squared deviations of every run so far, in run order, each
   // with the step and cycle of its run (the graph of the whole job names
   // them; the job's graphics table gets them at the job's end).

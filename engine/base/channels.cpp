@@ -224,20 +224,9 @@ int CreateTemporary(const fs::path& target, std::string& tempPath, int& slot) {
 }  // namespace
 
 int OpenRegularForWriting(const std::string& path, int flags) {
-  const int fd = ::open(path.c_str(), flags | O_WRONLY | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    // ENXIO: a FIFO without a reader (or a socket) at the name.
-    if (errno == ENXIO) errno = NotRegularFileCode;
-    return -1;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int code = S_ISDIR(st.st_mode) ? EISDIR : NotRegularFileCode;
-    ::close(fd);
-    errno = code;
-    return -1;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  const int fd = OpenRegular(path, flags | O_WRONLY);
+  // ENXIO: a FIFO without a reader (or a socket) at the name.
+  if (fd < 0 && errno == ENXIO) errno = NotRegularFileCode;
   return fd;
 }
 

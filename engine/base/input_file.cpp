@@ -9,11 +9,11 @@
 
 namespace solvarion {
 
-int OpenRegularForReading(const std::string& path) {
-  // O_NONBLOCK: the open of a FIFO without a writer returns at once; the
-  // file's kind is then taken from the open descriptor itself, so nothing
-  // can be swapped in between a look and the open.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+int OpenRegular(const std::string& path, int flags) {
+  // O_NONBLOCK: the open of a FIFO without a writer (for reading) returns at
+  // once; the file's kind is then taken from the open descriptor itself, so
+  // nothing can be swapped in between a look and the open.
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -25,6 +25,8 @@ int OpenRegularForReading(const std::string& path) {
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
+
+int OpenRegularForReading(const std::string& path) { return OpenRegular(path, O_RDONLY); }
 
 InputFile::InputFile(const std::string& path) : std::istream(nullptr) {
   errno = 0;

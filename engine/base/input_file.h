@@ -10,6 +10,11 @@
 
 namespace solvarion {
 
+// Opens PATH with FLAGS (O_RDONLY, or O_WRONLY with O_CREAT ...) as above:
+// the descriptor, kept only when it is a regular file, or -1 with errno
+// (the open's, EISDIR for a folder, NotRegularFileCode for a FIFO or device).
+int OpenRegular(const std::string& path, int flags);
+
 // Opens PATH for reading as above: the descriptor, or -1 with errno (ENOENT,
 // EACCES ..., EISDIR for a folder, NotRegularFileCode for a FIFO or device).
 int OpenRegularForReading(const std::string& path);

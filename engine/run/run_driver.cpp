@@ -277,6 +277,7 @@ RunOutcome RunCase(const std::string& casePath) {
     // The error exit has done so already: its failure stays on the channel
     // until the next open.
     const TogetherOutcome together = CommitTogether({&report, &table, &CH(SAVE_CHANNEL)});
+    outcome.outputsKept = !together.whole;
     const bool written = !report.broken() && together.whole;
     if (!report.broken() && !together.whole && outcome.completed) {
       // Another output broke: the run did not complete, the block says why.

@@ -42,6 +42,9 @@ struct RunOutcome {
   std::string reportPath;               // <base>.res
   std::vector<std::string> errorBlock;  // the error block as written to the report
   bool errorBlockShown = false;         // the error box told the block (the report was not replaced)
+  // An output (report, graphics table, save file) could not be opened or
+  // written whole: none of the run's outputs was put in place.
+  bool outputsKept = false;
 };
 
 // The worker's part of a run, shared by the headless runner, the tests and

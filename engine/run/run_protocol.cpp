@@ -51,6 +51,7 @@ RunReport RunAndFinish(const RunRequest& request) {
   }
   report.warnings = TakeRunWarnings();
   report.reportPath = outcome.reportPath;
+  report.outputsKept = outcome.outputsKept;
   if (!outcome.reportPath.empty()) report.tablePath = CaseBase(CaseFilePath(Trim(request.casePath))) + ".tbl";
   if (!outcome.reportOpened && outcome.errorExit) {
     // The case could not be read: refused before any file was made.

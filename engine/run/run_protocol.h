@@ -35,6 +35,9 @@ struct RunReport {
   std::string tablePath;                // <base>.tbl
   std::vector<std::string> errorBlock;  // Failed, Stopped: the error block as written to the report
   bool errorBlockShown = false;         // ...and told already in the error box (the report was not replaced)
+  // An output could not be opened or written whole: none was put in place
+  // (a job then puts back every output of its earlier run).
+  bool outputsKept = false;
   std::vector<std::string> warnings;    // the run's warnings (report lines joined), for the log
   bool endLineWritten = false;          // Completed: the end line reached the report
   bool ssdLinesWritten = false;         // Completed: the SSD lines (if any) reached the graphics table

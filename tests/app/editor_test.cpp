@@ -244,6 +244,21 @@ TEST_F(Editor, CancelNoChoiceAndTooLargeFiles) {
   EXPECT_EQ(Settings.EditorChoice, 0);
 }
 
+// An editor whose folder's name is no UTF-8 (a Latin-1 "é" as one byte) is
+// found and started by its bytes, never looked for under a name with U+FFFD.
+TEST_F(Editor, AnEditorInAFolderWhoseNameIsNoUtf8IsStarted) {
+  const fs::path folder = dir_ / "caf\xE9-bin";
+  fs::create_directories(folder);
+  const fs::path editor = Script(folder, "visual", "echo '* changed outside' >> \"$1\"\n");
+  setenv("VISUAL", editor.c_str(), 1);
+  Settings.EditorChoice = DesktopEditor;
+  EXPECT_TRUE(EditTextCommand(MainDialog()));
+  unsetenv("VISUAL");
+  EXPECT_EQ(EditorPath, editor.string());
+  EXPECT_NE(ReadAll(caseFile_).find("* changed outside"), std::string::npos);
+  EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+}
+
 TEST_F(Editor, ExternalEditorIsWaitedFor) {
   // The desktop editor stands for $VISUAL here: it edits the file itself.
   const fs::path editor = Script(dir_, "visual", "sleep 0.3\necho '* changed outside' >> \"$1\"\n");

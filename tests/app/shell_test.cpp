@@ -2,10 +2,12 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabBar>
@@ -13,6 +15,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -96,6 +99,19 @@ TEST(Shell, ReadOnlyProgramFolderUsesTheConfigurationFolder) {
   // A writable program folder keeps settings and log beside the program.
   SetModulePaths((dir / "solvarion").string());
   EXPECT_EQ(ModulePaths.ProgramFolder, dir.string() + "/");
+}
+
+// A program folder whose name is no UTF-8 (a Latin-1 "é" as one byte) keeps
+// its bytes: the settings and the log stay beside the program, never in a
+// folder named with U+FFFD or in the user's configuration folder.
+TEST(Shell, AProgramFolderWhoseNameIsNoUtf8KeepsItsBytes) {
+  apptest::App();
+  const auto dir = apptest::TempDir("shellbytes") / "caf\xE9 program";
+  std::filesystem::create_directories(dir);
+  SetModulePaths((dir / "solvarion").string());
+  EXPECT_EQ(ModulePaths.ProgramFolder, dir.string() + "/");
+  EXPECT_EQ(ModulePaths.SettingsFile, (dir / "Solvarion.ini").string());
+  EXPECT_EQ(ModulePaths.LogFile, (dir / "Solvarion.log").string());
 }
 
 TEST(Shell, ProgramStartsShowsItsPagesAndExits) {
@@ -201,6 +217,17 @@ TEST(Shell, ProgramStartsShowsItsPagesAndExits) {
   placed.WindowRead = true;
   ApplyWindowPlacement(placed);
   EXPECT_EQ(main->geometry(), QRect(100, 0, 680, 380));
+  // Fields at the ends of the integers (their differences once overflowed,
+  // which only a sanitizer sees): the window's corner lies on the screen.
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const int state : {1, 3}) {
+    placed.Window = {INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, 0, state};
+    ApplyWindowPlacement(placed);
+    const QRect placedAt = main->geometry();
+    EXPECT_TRUE(screen.contains(placedAt.topLeft())) << state << " " << placedAt.x() << "," << placedAt.y() << " " << placedAt.width()
+                                           << "x" << placedAt.height() << " in " << screen.width() << "x" << screen.height();
+    main->showNormal();
+  }
 
   // A picture for a person to look at.
   main->resize(900, 620);

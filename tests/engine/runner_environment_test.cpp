@@ -627,6 +627,47 @@ TEST_F(RunnerEnvironment, AFailingJobLeavesTheOutputsOfItsEarlierRunAsTheyWere) 
   }
 }
 
+// A run of a job that cannot open one of its outputs (a FIFO or a folder at
+// its name) is an output not written: as under a size limit, the job puts
+// back every output of its earlier good run, ends as failed (not as
+// interrupted), names the files kept and points to no report of its own.
+TEST_F(RunnerEnvironment, AJobWhoseRunCannotOpenAnOutputLeavesTheOutputsOfItsEarlierRunAsTheyWere) {
+  Fresh({{"job.slj", JobText}, {"step.slc", StepCase}, {"step2.slc", StepCase}});
+  const Ended good = RunRunner(dir_, "job.slj", Phase::None, {});
+  ASSERT_EQ(good.status, 0) << good.err;
+  std::map<std::string, std::string> earlier;
+  for (const auto& entry : fs::directory_iterator(dir_)) earlier[entry.path().filename().string()] = Slurp(entry.path());
+  const struct {
+    std::string name, kind;
+  } rows[] = {{"job_1.res", "fifo"}, {"job_1.sav", "folder"}, {"job_2.tbl", "fifo"}, {"job_2.sav", "fifo"}};
+  for (const auto& row : rows) {
+    const std::string what = row.name + " " + row.kind;
+    for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+    for (const auto& [name, text] : earlier)
+      if (name != row.name) Write(name, text);
+    const fs::path blocked = dir_ / row.name;
+    if (row.kind == "fifo") {
+      ASSERT_EQ(::mkfifo(blocked.c_str(), 0600), 0) << what;
+    } else {
+      fs::create_directory(blocked);
+    }
+    const Ended ended = RunRunner(dir_, "job.slj", Phase::None, {});
+    EXPECT_EQ(ended.status, 1) << what;
+    EXPECT_NE(ended.err.find("Simulation stopped with error(s)"), std::string::npos) << what << "\n" << ended.err;
+    EXPECT_EQ(ended.err.find("Simulation interrupted"), std::string::npos) << what << "\n" << ended.err;
+    EXPECT_NE(ended.err.find("Old job files kept, not replaced: \"" + (dir_ / "job.res").string() + "\""),
+              std::string::npos)
+        << what << "\n" << ended.err;
+    EXPECT_EQ(ended.err.find("Job report "), std::string::npos) << what << "\n" << ended.err;
+    for (const auto& [name, text] : earlier)
+      if (name != row.name) {
+        EXPECT_EQ(Slurp(dir_ / name), text) << what << " " << name;
+      }
+    EXPECT_EQ(row.kind == "fifo", fs::is_fifo(blocked)) << what;
+    EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << what;
+  }
+}
+
 // What a run killed outright (SIGKILL, a hard limit) left beside its
 // outputs does not pile up: the next run removes the temporary files whose
 // maker is gone, and leaves those of a living process.

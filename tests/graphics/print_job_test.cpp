@@ -326,3 +326,40 @@ TEST_F(PrintJob, APdfThatCannotBeWrittenIsReportedAndLeavesNoDraft) {
 
 }  // namespace
 }  // namespace solvarion::ui
+
+namespace solvarion::ui {
+namespace {
+
+// A case in a folder whose name is no UTF-8 (a Latin-1 "é" as one byte): the
+// PDF proposed beside it and accepted in the printer dialog (which shows the
+// byte as U+FFFD) is written there, under the case's own bytes, and nothing
+// else is left in the folder.
+TEST_F(PrintJob, APdfBesideACaseInAFolderWhoseNameIsNoUtf8IsWrittenThere) {
+  const fs::path folder = dir / "caf\xE9 cases";
+  fs::create_directories(folder);
+  const std::string savedCase = CaseName;
+  CaseName = (folder / "caf\xE9 case.slc").string();
+  SetPrinterDialogRunner([](QPrinter& printer) {
+    // The proposal accepted as the dialog shows it.
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setResolution(300);
+    return !printer.outputFileName().isEmpty();
+  });
+  Canvas* dc = nullptr;
+  float r = 0;
+  int w = 0, h = 0, status = 1;
+  STARTPRINT_DC(dc, r, w, h, status, "page");
+  CaseName = savedCase;
+  ASSERT_EQ(status, 0);
+  dc->text(PrintJobState.PageLeft, PrintJobState.PageTop, "page");
+  ENDDOCUMENT(dc);
+  EXPECT_TRUE(port->shown.empty()) << port->shown.front();
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{"caf\xE9 case.pdf"});
+  EXPECT_EQ(PdfPages(folder / "caf\xE9 case.pdf"), 1);
+}
+
+}  // namespace
+}  // namespace solvarion::ui
