@@ -19,6 +19,7 @@
 #include "case/case_text.h"
 #include "case/tables/table_files.h"
 #include "case/tables/table_store.h"
+#include "editors/run_checks.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
@@ -119,10 +120,17 @@ Ending Remove() {
   if (TableCount <= 0 || CurrentTable == 0) return Ending::C;
   if (SelectorText(CurrentTable + 1) != Left(TableHeader(CurrentTable), 80)) return Ending::B;
   if (!ASK_NY("Do you really want to remove the " + Trimmed(TableHeader(CurrentTable)))) return Ending::B;
-  RemoveTableFromIndex(CurrentTable);
+  // A table a rate constant or TABLETIMETEMP reads is the run's to judge:
+  // its refusal names the line that would lose its table.
+  const int k = CurrentTable;
+  const auto remove = [k] {
+    RemoveTableFromIndex(k);
+    DEFRAG_TABLES();
+  };
+  if (!ChangeTakes(remove, "The table is not removed.")) return Ending::B;
+  remove();
   CurrentTable = 0;
   DLGPUTTEXT(Page140(), 1164, " ");
-  DEFRAG_TABLES();
   CaseChanged = true;
   return Ending::B;
 }
