@@ -193,7 +193,22 @@ TEST_F(TablePage, RemovedTableStaysRemovedAfterSaveAndLoad) {
   Choose(saved);
   SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
   EXPECT_EQ(Selector(), (std::vector<std::string>{" Select a table to view", "TABLE TEMP Re1"}));
-  // Removing the only table leaves no tabular section.
+  // The rate table RE1 reads is not removed: the run would refuse the case.
+  Select(1);
+  port_->shown.clear();
+  DLGSENDEVENT(Page(), 1259, dlg_click);
+  EXPECT_EQ(sv::TableCount, 1);
+  ASSERT_EQ(port_->shown.size(), 1u);
+  EXPECT_NE(port_->shown[0].find("The table is not removed."), std::string::npos) << port_->shown[0];
+  // Removing the only table, one no line reads, leaves no tabular section.
+  std::string unread = RateCase;
+  unread.replace(unread.find("A=TABLE"), 7, "A=1");
+  {
+    const std::string rateTable = "TABLE TEMP RE1\n290 1.0\n310 1.0\n";
+    unread.erase(unread.find(rateTable), rateTable.size());
+  }
+  Load(unread, "unread.slc");
+  ASSERT_EQ(sv::TableCount, 1);
   Select(1);
   DLGSENDEVENT(Page(), 1259, dlg_click);
   EXPECT_EQ(sv::RunParameters.TableLineCount, 0);
