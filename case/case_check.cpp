@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <stdexcept>
 
 #include "case/case_document.h"
@@ -45,6 +47,28 @@ constexpr int WaitSliceMs = 20;
 // The length of the answer, in decimal digits, after its "=": the parent
 // knows a whole answer when it has it, whether or not the copy has ended.
 constexpr std::size_t LengthDigits = 12;
+// The record of the numbers the change moved (not a refusal): its message.
+constexpr const char* MovedMark = "\x01moved";
+
+// The numbers a change moved, old to new.
+struct Moved {
+  std::map<int, int> reactions, plotExpressions;
+};
+
+std::string MovedRecord(const RenumberingWatch& watch) {
+  std::string text;
+  for (const auto& [from, to] : watch.reactions()) text += "R " + std::to_string(from) + " " + std::to_string(to) + " ";
+  for (const auto& [from, to] : watch.plotExpressions())
+    text += "P " + std::to_string(from) + " " + std::to_string(to) + " ";
+  return text.empty() ? text : std::string(MovedMark) + '\0' + text + RecordEnd;
+}
+
+void ReadMoved(const std::string& text, Moved& moved) {
+  std::istringstream in(text);
+  std::string kind;
+  int from = 0, to = 0;
+  while (in >> kind >> from >> to) (kind == "R" ? moved.reactions : moved.plotExpressions)[from] = to;
+}
 
 std::shared_ptr<CaseCheckWaitPort>& WaitPort() {
   static std::shared_ptr<CaseCheckWaitPort> port;
@@ -159,6 +183,7 @@ std::string EveryRefusal(const std::string& path, int most = MaxRefusals) {
       // A file of the user's is read once: its copies would stand elsewhere.
       answer = EveryRefusal(file, 1);
     } else {
+      RenumberingWatch watch;
       if (change) change();
       // In the folder the parent made for this check and removes whatever
       // way the child ends (killed at the wait's end too).
@@ -175,6 +200,7 @@ std::string EveryRefusal(const std::string& path, int most = MaxRefusals) {
       }
       ::close(fd);
       answer = written ? EveryRefusal(name) : std::string("The copy of the case could not be written") + '\0' + RecordEnd;
+      answer += MovedRecord(watch);
     }
   } catch (const std::exception& e) {
     answer = std::string("The case could not be checked: ") + e.what() + '\0' + RecordEnd;
@@ -217,7 +243,7 @@ class CheckFolder {
 // when one is named. The child is always reaped: killed when it has not
 // answered within WAIT.
 std::vector<CaseRefusal> ReadInChild(const std::function<void()>& change, const std::string& file,
-                                     std::chrono::milliseconds wait) {
+                                     std::chrono::milliseconds wait, Moved* moved = nullptr) {
   CheckFolder folder;
   if (file.empty() && folder.path().empty()) return {{"The case could not be checked (no temporary folder)", ""}};
   int ends[2];
@@ -291,8 +317,12 @@ std::vector<CaseRefusal> ReadInChild(const std::function<void()>& change, const 
     if (end == std::string::npos) end = reply.size();
     const std::string record = reply.substr(at, end - at);
     const auto zero = record.find('\0');
-    refusals.push_back({record.substr(0, zero), zero == std::string::npos ? std::string() : record.substr(zero + 1)});
     at = end + 1;
+    if (record.substr(0, zero) == MovedMark) {
+      if (moved && zero != std::string::npos) ReadMoved(record.substr(zero + 1), *moved);
+      continue;
+    }
+    refusals.push_back({record.substr(0, zero), zero == std::string::npos ? std::string() : record.substr(zero + 1)});
   }
   return refusals;
 }
@@ -362,12 +392,13 @@ std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change, co
   const auto settled = [&] {
     if (settle) settle();
   };
+  Moved moved;
   std::vector<CaseRefusal> changed = ReadInChild(
       [&] {
         change();
         settled();
       },
-      {}, wait);
+      {}, wait, &moved);
   if (changed.empty() || changed.front().message == NoEndText || CheckCancelled(changed.front())) return changed;
   // A change is taken when it brings no refusal the case did not have
   // already: every refusal is compared, so a fault behind an older one is
@@ -376,6 +407,12 @@ std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change, co
   std::vector<CaseRefusal> before = ReadInChild(settled, {}, wait);
   if (!before.empty() && CheckCancelled(before.front())) return before;
   if (!before.empty() && before.front().message == NoEndText) before.clear();
+  // An older refusal of a line the change renumbered is the same refusal:
+  // it names the line by its new number now.
+  for (CaseRefusal& b : before) {
+    b.line = RenumberedRefusalLine(b.line, NamedKind::Reaction, moved.reactions);
+    b.line = RenumberedRefusalLine(b.line, NamedKind::PlotExpression, moved.plotExpressions);
+  }
   std::erase_if(changed, [&](const CaseRefusal& r) {
     const auto same = std::find_if(before.begin(), before.end(), [&](const CaseRefusal& b) { return SameRefusal(r, b); });
     if (same == before.end()) return false;

@@ -180,6 +180,32 @@ bool CaseListEditor::shiftUp(int from, int to, const std::function<std::string(c
   return true;
 }
 
+namespace {
+RenumberingWatch*& ActiveWatch() {
+  static RenumberingWatch* watch = nullptr;
+  return watch;
+}
+}  // namespace
+
+RenumberingWatch::RenumberingWatch() : outer_(ActiveWatch()) { ActiveWatch() = this; }
+RenumberingWatch::~RenumberingWatch() { ActiveWatch() = outer_; }
+
+void RenumberingWatch::carried(CaseList list, const std::map<int, int>& moved) {
+  std::map<int, int>& all = list == CaseList::Reactions ? reactions_ : plotExpressions_;
+  // A second renumbering of one change moves on from where the first left.
+  std::map<int, int> next;
+  for (const auto& [from, to] : all) {
+    const auto again = moved.find(to);
+    next[from] = again == moved.end() ? to : again->second;
+  }
+  for (const auto& m : moved) {
+    const bool reached = std::any_of(all.begin(), all.end(), [&m](const auto& e) { return e.second == m.first; });
+    if (!reached) next.emplace(m.first, m.second);
+  }
+  all = std::move(next);
+  if (outer_) outer_->carried(list, moved);
+}
+
 bool EditCaseList(CaseList list, const std::function<void(CaseListEditor&)>& change, bool markAlways) {
   if (RunActive) return false;
   ListRef ref = RefOf(list);
@@ -188,6 +214,8 @@ bool EditCaseList(CaseList list, const std::function<void(CaseListEditor&)>& cha
   if (!editor.renumbered().empty()) {
     if (list == CaseList::Reactions) CarryRenumbering(NamedKind::Reaction, editor.renumbered());
     if (list == CaseList::PlotExpressions) CarryRenumbering(NamedKind::PlotExpression, editor.renumbered());
+    if (ActiveWatch() && (list == CaseList::Reactions || list == CaseList::PlotExpressions))
+      ActiveWatch()->carried(list, editor.renumbered());
   }
   if (!editor.changed() && !markAlways) return false;
   CaseChanged = true;

@@ -97,6 +97,25 @@ class CaseListEditor {
 // and the pages are refreshed. Returns whether the list changed.
 bool EditCaseList(CaseList list, const std::function<void(CaseListEditor&)>& change, bool markAlways = false);
 
+// The renumberings EditCaseList carries while one of these lives: the
+// numbers of reactions (Reactions) and plot expressions (PlotExpressions)
+// that moved, old to new. The check of a change compares the case's older
+// refusals through them, so a line renumbered is still the line it was.
+class RenumberingWatch {
+ public:
+  RenumberingWatch();
+  ~RenumberingWatch();
+  RenumberingWatch(const RenumberingWatch&) = delete;
+  RenumberingWatch& operator=(const RenumberingWatch&) = delete;
+  const std::map<int, int>& reactions() const { return reactions_; }
+  const std::map<int, int>& plotExpressions() const { return plotExpressions_; }
+  void carried(CaseList list, const std::map<int, int>& moved);
+
+ private:
+  RenumberingWatch* outer_;
+  std::map<int, int> reactions_, plotExpressions_;
+};
+
 // The lines of list LIST as held (1..count), for reading.
 std::vector<std::string> CaseListLines(CaseList list);
 

@@ -218,6 +218,29 @@ std::string RenumberedLine(CaseList list, const std::string& line, NamedKind kin
   return RenumberTags(body, kind == NamedKind::PlotExpression ? "PE" : "DF", moved) + comment;
 }
 
+std::string RenumberedRefusalLine(const std::string& line, NamedKind kind, const std::map<int, int>& moved) {
+  if (moved.empty() || line.empty()) return line;
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string::npos) return line;
+  // The label of a numbered line ("Re3:", "!RE3:", "PE2:").
+  const std::size_t at = line[first] == '!' ? first + 1 : first;
+  const std::string key = kind == NamedKind::Reaction ? "RE" : "PE";
+  std::size_t from = 0, end = 0;
+  if (TagAt(line, at, key, from, end)) {
+    std::size_t colon = end;
+    while (colon < line.size() && line[colon] == ' ') ++colon;
+    if (colon < line.size() && line[colon] == ':') {
+      const auto it = moved.find(std::stoi(line.substr(from, end - from)));
+      return it == moved.end() ? line : line.substr(0, from) + std::to_string(it->second) + line.substr(end);
+    }
+  }
+  if (kind == NamedKind::Reaction) return RenumberedTableHeader(line, moved);
+  if (kind != NamedKind::PlotExpression) return line;
+  const std::string head = line.substr(at, 3);
+  const bool ssd = head.size() == 3 && Upper(head[0]) == 'S' && Upper(head[1]) == 'S' && Upper(head[2]) == 'D';
+  return RenumberedLine(ssd ? CaseList::SSDCommands : CaseList::PlotCommands, line, kind, moved);
+}
+
 void CarryRenumbering(NamedKind kind, const std::map<int, int>& moved) {
   if (moved.empty()) return;
   if (kind == NamedKind::Reaction) {

@@ -43,6 +43,11 @@ std::string RenumberedLine(CaseList list, const std::string& line, NamedKind kin
 // A rate-table header ("TABLE TEMP REn ...") naming MOVED[n] for REn.
 std::string RenumberedTableHeader(const std::string& header, const std::map<int, int>& moved);
 
+// A line a refusal of the run names, as it reads after MOVED: a rate-table
+// header or a reaction's "REn:" (KIND Reaction), a plot expression's "PEn:"
+// or a plot or SSD command (KIND PlotExpression).
+std::string RenumberedRefusalLine(const std::string& line, NamedKind kind, const std::map<int, int>& moved);
+
 // Every line of the case that names a moved item follows it: for reactions
 // the rate-table headers, for plot expressions and data files the plot and
 // SSD commands.

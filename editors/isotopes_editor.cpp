@@ -265,9 +265,51 @@ void EditReaction() {
   }
 }
 
+// The ACTIVITY and DOSERATE entries that go with the nuclear reactions at
+// ROWS: those of isotopes no kept reaction has (an activity: of which no
+// kept reaction is the mother).
+std::vector<std::string> LinesGoingWith(const std::vector<int>& rows) {
+  const std::vector<std::string> all = NuclearReactionRows();
+  std::vector<std::string> before, names, mothers;
+  const auto add = [](std::vector<std::string>& to, const std::string& n) {
+    if (!n.empty() && std::find(to.begin(), to.end(), n) == to.end()) to.push_back(n);
+  };
+  for (int i = 1; i <= static_cast<int>(all.size()); ++i) {
+    const std::string& row = all[static_cast<std::size_t>(i - 1)];
+    add(before, MotherOf(row));
+    add(before, DaughterOf(row));
+    if (std::find(rows.begin(), rows.end(), i) != rows.end()) continue;
+    add(names, MotherOf(row));
+    add(names, DaughterOf(row));
+    add(mothers, MotherOf(row));
+  }
+  std::vector<std::string> going;
+  for (const std::string& n : before) {
+    bool found = false;
+    const std::string value = ActivityText(n, &found);
+    if (found && std::find(mothers.begin(), mothers.end(), n) == mothers.end())
+      going.push_back("ACTIVITY(" + n + ") = " + value);
+  }
+  for (const std::string& n : before) {
+    if (std::find(names.begin(), names.end(), n) != names.end()) continue;
+    const std::array<bool, 4> flags = DoseRateFlags(n);
+    for (std::size_t t = 0; t < flags.size(); ++t)
+      if (flags[t]) going.push_back(std::string("DOSERATE") + RadiationTypeLetters[t] + "(" + n + ")");
+  }
+  return going;
+}
+
 void RemoveReactions() {
   const std::vector<int> rows = SelectedItems(ThePage(), Reactions);
   if (rows.empty() || NuclearReactionRows().empty()) return;
+  // The activities and dose-rate entries that go with them are named first.
+  const std::vector<std::string> going = LinesGoingWith(rows);
+  if (!going.empty()) {
+    std::string question = std::to_string(going.size()) + " line(s) go with the nuclear reaction(s):";
+    for (std::size_t i = 0; i < going.size() && i < 8; ++i) question += "\r" + going[i];
+    if (going.size() > 8) question += "\r(and " + std::to_string(going.size() - 8) + " more)";
+    if (!ASK_YN(question + "\rRemove them with the reaction(s)?")) return;
+  }
   if (ChangeTakes([&] { RemoveNuclearReactions(rows); }, "Nothing is removed.")) RemoveNuclearReactions(rows);
 }
 

@@ -16,6 +16,7 @@
 #include "case/case_check.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
+#include "case/references.h"
 #include "case/tables/table_store.h"
 #include "editors/editor_frame.h"
 #include "editors/reaction_list.h"
@@ -290,10 +291,11 @@ struct OrphanLine {
   std::string line;
 };
 
-// The sections whose lines name species of the reactions.
-constexpr CaseList SpeciesLists[] = {CaseList::GValues,  CaseList::Concentrations, CaseList::HCV,
-                                     CaseList::Maxcon,   CaseList::Derivatives,    CaseList::PrintOnly,
-                                     CaseList::SSDCommands};
+// The sections whose lines name species of the reactions, and the plot
+// commands that name a plot expression going with them.
+constexpr CaseList SpeciesLists[] = {CaseList::GValues,     CaseList::Concentrations,  CaseList::HCV,
+                                     CaseList::Maxcon,      CaseList::Derivatives,     CaseList::PrintOnly,
+                                     CaseList::SSDCommands, CaseList::PlotExpressions, CaseList::PlotCommands};
 
 // An orphan as the user knows it: the name lists hold one name an entry.
 std::string Shown(const OrphanLine& o) {
@@ -304,20 +306,45 @@ std::string Shown(const OrphanLine& o) {
   return command ? command + Trim(o.line) + ")" : Trim(o.line);
 }
 
+bool Known(const std::vector<OrphanLine>& orphans, CaseList list, int position) {
+  return std::any_of(orphans.begin(), orphans.end(),
+                     [&](const OrphanLine& o) { return o.list == list && o.position == position; });
+}
+
 void RemoveOrphans(const std::vector<OrphanLine>& orphans) {
-  for (CaseList list : SpeciesLists) {
+  // The plot commands go before the plot expressions they name.
+  for (auto l = std::rbegin(SpeciesLists); l != std::rend(SpeciesLists); ++l) {
+    const CaseList list = *l;
     std::vector<int> positions;
     for (const OrphanLine& o : orphans)
       if (o.list == list) positions.push_back(o.position);
-    if (!positions.empty()) EditCaseList(list, [&](CaseListEditor& editor) { editor.remove(positions); });
+    if (positions.empty()) continue;
+    EditCaseList(list, [&](CaseListEditor& editor) {
+      editor.remove(positions);
+      // A name list left empty goes as a whole: "PRINTONLY()" would print
+      // nothing, which no line the user kept asked for.
+      if (list == CaseList::PrintOnly && editor.count() == 0) editor.setCount(-1);
+    });
+  }
+}
+
+// A plot expression that goes takes the plot and SSD commands naming it.
+void AddFollowers(std::vector<OrphanLine>& orphans) {
+  for (std::size_t i = 0; i < orphans.size(); ++i) {
+    if (orphans[i].list != CaseList::PlotExpressions) continue;
+    for (const NamingLine& l : LinesNaming(NamedKind::PlotExpression, std::to_string(orphans[i].position)))
+      if ((l.list == CaseList::PlotCommands || l.list == CaseList::SSDCommands) && !Known(orphans, l.list, l.position))
+        orphans.push_back({l.list, l.position, l.line});
   }
 }
 
 // The lines the run refuses once REMOVE is made: one check names every
 // refusal at once (a case of a thousand orphans is not read a thousand
 // times); checked again with them gone, since the reader stops naming after
-// its most. Returns the run's refusal of a line of no such section (blank:
-// none).
+// its most and a line that goes may take others with it. Every line a
+// refusal names goes, a line of several species as soon as one is lost.
+// Returns the run's refusal of a line of no such section, on the case with
+// every orphan gone (blank: none).
 CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, std::vector<OrphanLine>& orphans) {
   for (;;) {
     const std::vector<CaseRefusal> found = NewCaseRefusals([&] {
@@ -332,25 +359,25 @@ CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, std:
     for (CaseList list : SpeciesLists) lines.push_back(CaseListLines(list));
     for (const CaseRefusal& r : found) {
       bool named = false;
-      for (std::size_t l = 0; l < std::size(SpeciesLists) && !named; ++l) {
+      for (std::size_t l = 0; l < std::size(SpeciesLists); ++l) {
         const CaseList list = SpeciesLists[l];
-        for (int i = 0; i < static_cast<int>(lines[l].size()) && !named; ++i) {
-          const bool known = std::any_of(orphans.begin(), orphans.end(),
-                                         [&](const OrphanLine& o) { return o.list == list && o.position == i + 1; });
-          if (!known && RefusalNames(r, lines[l][static_cast<std::size_t>(i)])) {
-            orphans.push_back({list, i + 1, lines[l][static_cast<std::size_t>(i)]});
-            named = placed = true;
-          }
+        for (int i = 0; i < static_cast<int>(lines[l].size()); ++i) {
+          if (!RefusalNames(r, lines[l][static_cast<std::size_t>(i)])) continue;
+          named = true;
+          if (Known(orphans, list, i + 1)) continue;
+          orphans.push_back({list, i + 1, lines[l][static_cast<std::size_t>(i)]});
+          placed = true;
         }
       }
       if (!named && !rest) rest = r;
     }
+    AddFollowers(orphans);
     // In the order of the case, whatever order the run named them in.
     std::stable_sort(orphans.begin(), orphans.end(), [](const OrphanLine& x, const OrphanLine& y) {
       const auto at = [](CaseList list) { return std::find(std::begin(SpeciesLists), std::end(SpeciesLists), list); };
       return at(x.list) != at(y.list) ? at(x.list) < at(y.list) : x.position < y.position;
     });
-    if (rest || !placed) return rest;
+    if (!placed) return rest;
   }
 }
 

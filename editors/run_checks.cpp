@@ -184,7 +184,13 @@ bool RemovalTakes(const std::function<void()>& remove, const std::vector<Gone>& 
           std::vector<int> positions;
           for (const NamingLine& l : naming)
             if (l.list == list) positions.push_back(l.position);
-          if (!positions.empty()) EditCaseList(list, [&](CaseListEditor& e) { e.remove(positions); });
+          if (positions.empty()) continue;
+          EditCaseList(list, [&](CaseListEditor& e) {
+            e.remove(positions);
+            // A print list left empty goes as a whole ("PRINTONLY()" would
+            // print nothing, which no line the user kept asked for).
+            if ((list == CaseList::PrintOnly || list == CaseList::PrintOnlyRP) && e.count() == 0) e.setCount(-1);
+          });
         }
       };
     }

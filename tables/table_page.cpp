@@ -20,6 +20,7 @@
 #include "case/case_text.h"
 #include "case/tables/table_files.h"
 #include "case/tables/table_store.h"
+#include "editors/run_checks.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
@@ -128,9 +129,9 @@ Ending Remove() {
     return Ending::B;
   }
   RemoveTableFromIndex(CurrentTable);
+  DEFRAG_TABLES();
   CurrentTable = 0;
   DLGPUTTEXT(Page140(), 1164, " ");
-  DEFRAG_TABLES();
   CaseChanged = true;
   return Ending::B;
 }

@@ -6,6 +6,8 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/commands/file_dialogs.h"
@@ -17,6 +19,7 @@
 #include "case/case_edit.h"
 #include "case/plots/data_files.h"
 #include "editors/editor_frame.h"
+#include "editors/run_checks.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
@@ -123,11 +126,18 @@ void Drop() {
   if (const std::size_t bang = file.find('!'); bang != std::string::npos) file.resize(bang);
   file.erase(file.find_last_not_of(" \t") + 1);
   if (!ASK_YN("Do you really want to remove " + file + " from the list")) return;
-  DataFileList.EntryLine(n).clear();
-  DataFileList.Header(n).clear();
-  DataFileList.RowCount(n) = 0;
-  DataFileList.ColumnCount(n) = 0;
-  ForgetLoadedDataFile();
+  const auto remove = [n] {
+    DataFileList.EntryLine(n).clear();
+    DataFileList.Header(n).clear();
+    DataFileList.RowCount(n) = 0;
+    DataFileList.ColumnCount(n) = 0;
+    ForgetLoadedDataFile();
+  };
+  // The plot and SSD commands naming DFn go with it, or the file stays.
+  std::function<void()> withIt;
+  if (!RemovalTakes(remove, {{NamedKind::DataFile, std::to_string(n)}}, std::nullopt, withIt)) return;
+  if (withIt) withIt();
+  remove();
   MarkCaseChanged();
 }
 

@@ -5,6 +5,7 @@
 #include "case/references.h"
 
 #include <filesystem>
+#include <tuple>
 
 #include "case/case_check.h"
 #include "case/case_edit.h"
@@ -93,6 +94,23 @@ TEST_F(References, RenumberedLinesMoveEveryNumberAtOnce) {
       {CaseList::PlotCommands, NamedKind::Reaction, "TABLE TIME TEMP", "TABLE TIME TEMP"},
   };
   for (const Row& r : rows) EXPECT_EQ(RenumberedLine(r.list, r.line, r.kind, up), r.expected) << r.line;
+}
+
+// A refusal's line read after a renumbering: the judge compares an older
+// refusal by the line's new number.
+TEST_F(References, ARefusedLineIsReadByItsNewNumber) {
+  const std::map<int, int> up{{1, 2}, {10, 11}};
+  const std::vector<std::tuple<NamedKind, std::string, std::string>> rows{
+      {NamedKind::Reaction, "TABLE TEMP Re10", "TABLE TEMP Re11"},
+      {NamedKind::Reaction, "Re1:A+B(aq=D;A=1", "Re2:A+B(aq=D;A=1"},
+      {NamedKind::Reaction, "!RE10: B = C", "!RE11: B = C"},
+      {NamedKind::Reaction, "CON(RE1)=1", "CON(RE1)=1"},
+      {NamedKind::PlotExpression, "PE10:A*2", "PE11:A*2"},
+      {NamedKind::PlotExpression, "PLOT(TIME;PE1,PE3)", "PLOT(TIME;PE2,PE3)"},
+      {NamedKind::PlotExpression, "SSD(DF1,PE10)", "SSD(DF1,PE11)"},
+      {NamedKind::PlotExpression, "XYPLOT(1;10)", "XYPLOT(2;11)"},
+  };
+  for (const auto& [kind, line, expected] : rows) EXPECT_EQ(RenumberedRefusalLine(line, kind, up), expected) << line;
 }
 
 // The map finds the lines that name a thing, not a longer name holding it.

@@ -349,16 +349,20 @@ TEST_F(IsotopesPage, EditRemoveAndDoseRateSelection) {
   EXPECT_FALSE(CaseChanged);
   EXPECT_EQ(sv::NuclearReactionRows()[0], "NR1:Co60=Ni60;K=4.17E-9,DG=2.5 ! cobalt");
 
-  // A third reaction, then the first two (adjacent) removed without a question.
+  // A third reaction, then the first two (adjacent) removed: the activities
+  // and dose-rate entries of their isotopes are named first and go with them.
   {
     edtest::ModalDriver d({edtest::Fill({{1181, "Ni60"}, {1182, "Cu60"}, {1066, "1.0E-3"}, {1171, "3"}})});
     Page(1174, dlg_click);
   }
   port->shown.clear();
+  port->answers = {'Y'};
   Select(137, 1108, {1, 2});
   Page(1172, dlg_click);
   EXPECT_TRUE(port->shown.empty());
-  EXPECT_TRUE(port->asked.empty());
+  EXPECT_EQ(port->asked, Lines{"5 line(s) go with the nuclear reaction(s):\rACTIVITY(Co60) = 1.0E3\r"
+                               "ACTIVITY(Cs134) = 7.5E2\rDOSERATEG(Co60)\rDOSERATEB(Cs134)\rDOSERATEN(Ba137)\r"
+                               "Remove them with the reaction(s)?"});
   EXPECT_EQ(sv::NuclearReactionRows(), Lines{"NR3:Ni60=Cu60;K=1.0E-3"});
   EXPECT_EQ(Items(137, 1108).size(), 1u);
   EXPECT_EQ(Activities(), Lines{"ACTIVITY(Ni60)=3"});

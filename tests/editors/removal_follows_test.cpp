@@ -1,0 +1,273 @@
+// A removal pressed on an editing page takes what the lines of the case
+// name, or asks first: every line that would lose what it names is offered
+// (a name list loses just those names), and the case the user keeps runs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/commands/file_dialogs.h"
+#include "app/services/services.h"
+#include "app/window/shell.h"
+#include "case/case_document.h"
+#include "case/case_edit.h"
+#include "case/case_files.h"
+#include "case/tables/table_store.h"
+#include "editor_test_support.h"
+#include "engine/base/common.h"
+
+using namespace solvarion::ui;
+namespace fs = std::filesystem;
+namespace sv = solvarion;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+class RemovalFollows : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(apptest::StartProgram("removalfollows", saved_, dir_)); }
+  static void TearDownTestSuite() {
+    SetFileChooser({});
+    CaseChanged = false;
+    apptest::StopProgram(saved_);
+  }
+  void TearDown() override { CaseChanged = false; }
+
+  // Loads TEXT through the file dialog, as the user opens a case.
+  void Load(const std::string& name, const std::string& text) {
+    const fs::path c = dir_ / name;
+    std::ofstream(c, std::ios::binary) << text;
+    port_ = apptest::Record();  // every question is answered No
+    edtest::ChooseFile(c);
+    CaseChanged = false;
+    SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
+    apptest::Spin(30);
+  }
+  static void Press(int page, int button) {
+    QWidget* w = DialogTable[page].widget(button);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isEnabled()) << button;
+    QTest::mouseClick(w, Qt::LeftButton);
+    apptest::Spin(20);
+  }
+  // The case as the window would save it, given to the runner: its exit code.
+  static int SavedCaseRuns(const std::string& name) {
+    const fs::path saved = dir_ / name;
+    if (!sv::SAVECASE(saved.string())) return -1;
+    const std::string command = std::string("cd '") + dir_.string() + "' && '" + SOLVARION_RUNNER + "' '" +
+                                saved.string() + "' >'" + saved.string() + ".out' 2>&1";
+    return std::system(command.c_str());
+  }
+  static Lines FileLines(const std::string& name) { return edtest::FileLines(dir_ / name); }
+
+  static inline fs::path dir_;
+  static inline SettingsRecord saved_;
+  std::shared_ptr<apptest::RecordingPort> port_;
+};
+
+}  // namespace
+
+// Removing a reaction offers every line that names a species only it had: a
+// name list loses just those names, a plot expression goes with the plot
+// command naming it; after Yes the case runs.
+TEST_F(RemovalFollows, ReactionRemoveTakesEveryLineOfItsSpecies) {
+  Load("two-species.slc",
+       "$IDENTIFICATION\n two species of one line\n"
+       "$CHEMICAL REACTIONS\nRE1: A = B; A = 1\nRE2: C = D; A = 2\n"
+       "$CONCENTRATIONS\nCON(A) = 1.0E-3\nCON(C) = 1.0E-3\n"
+       "$INTEGRATION\nTEND = 1\n"
+       "$OUTPUTCONTROL\nPRINTONLY(A, B, C)\n"
+       "$GRAPHICS\nPE1: A\nPE2: C\nPLOT(TIME; PE1, PE2)\n"
+       "$ENDDATA\n");
+  apptest::ShowTab(105);
+  edtest::ClickRow(105, 1012, 1);
+  port_->answer = 'Y';
+  Press(105, 1070);
+  ASSERT_EQ(port_->asked.size(), 2u);
+  const std::string& q = port_->asked[1];
+  for (const char* line : {"CON(A)", "PRINTONLY(A)", "PRINTONLY(B)", "PE1:A", "PLOT(TIME;PE1,PE2)"})
+    EXPECT_NE(q.find(line), std::string::npos) << line << " not in\n" << q;
+  EXPECT_EQ(q.find("PE2:C"), std::string::npos) << q;
+  EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+  EXPECT_EQ(sv::CaseListLines(sv::CaseList::PrintOnly), Lines{"C"});
+  EXPECT_EQ(SavedCaseRuns("two-species-saved.slc"), 0);
+  const Lines saved = FileLines("two-species-saved.slc");
+  const auto holds = [&saved](const std::string& text) {
+    return std::any_of(saved.begin(), saved.end(), [&text](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  EXPECT_FALSE(holds("PE1"));
+  EXPECT_TRUE(holds("PE2"));
+}
+
+// A name list whose every name goes is taken out whole: "PRINTONLY()" would
+// print nothing, which the user never asked for.
+TEST_F(RemovalFollows, ANameListEmptiedByARemoveGoesWhole) {
+  Load("emptied.slc",
+       "$IDENTIFICATION\n emptied list\n"
+       "$CHEMICAL REACTIONS\nRE1: A = B; A = 1\nRE2: C = D; A = 2\n"
+       "$CONCENTRATIONS\nCON(C) = 1.0E-3\n"
+       "$INTEGRATION\nTEND = 1\n"
+       "$OUTPUTCONTROL\nPRINTONLY(A, B)\n"
+       "$ENDDATA\n");
+  apptest::ShowTab(105);
+  edtest::ClickRow(105, 1012, 1);
+  port_->answer = 'Y';
+  Press(105, 1070);
+  EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+  EXPECT_EQ(SavedCaseRuns("emptied-saved.slc"), 0);
+  for (const std::string& l : FileLines("emptied-saved.slc")) EXPECT_EQ(l.find("PRINTONLY"), std::string::npos) << l;
+}
+
+// Drop of a data file that SSD commands name: they are named and go with
+// it, or nothing goes.
+TEST_F(RemovalFollows, DataFileDropOffersTheSSDCommandsNamingIt) {
+  fs::copy_file(std::string(SOLVARION_TEST_DATA) + "/case/everything.csv", dir_ / "everything.csv",
+                fs::copy_options::overwrite_existing);
+  const std::string text =
+      "$IDENTIFICATION\n data file named\n"
+      "$CHEMICAL REACTIONS\nRE1: A = B; A = 1\n"
+      "$CONCENTRATIONS\nCON(A) = 1.0E-3\n"
+      "$INTEGRATION\nTEND = 100\n"
+      "$GRAPHICS\nPE1: A*1E3\nDF1: \"everything.csv\"\nPLOT(TIME; PE1)\nSSD(DF1,PE1)\n"
+      "$ENDDATA\n";
+  for (const char answer : {'N', 'Y'}) {
+    SCOPED_TRACE(answer);
+    Load("data-file.slc", text);
+    apptest::ShowTab(143);
+    edtest::ClickRow(143, 1155, 1);
+    auto port = edtest::Script({'Y', answer});
+    Press(143, 1041);
+    ASSERT_EQ(port->asked.size(), 2u);
+    EXPECT_EQ(port->asked[1], "1 line(s) name what is removed:\rSSD(DF1,PE1)\rRemove them too?");
+    EXPECT_TRUE(port->shown.empty()) << port->shown.front();
+    const Lines ssd = sv::CaseListLines(sv::CaseList::SSDCommands);
+    EXPECT_EQ(ssd.empty(), answer == 'Y');
+    EXPECT_EQ(CaseChanged, answer == 'Y');
+    if (answer == 'Y') {
+      EXPECT_EQ(SavedCaseRuns("data-file-saved.slc"), 0);
+      for (const std::string& l : FileLines("data-file-saved.slc")) EXPECT_EQ(l.find("DF1"), std::string::npos) << l;
+    }
+  }
+}
+
+// Remove of a rate table a reaction reads, or of the temperature table
+// TABLETIMETEMP reads, is refused with the run's message; the table stays.
+TEST_F(RemovalFollows, TableRemoveOfATableTheCaseReadsIsRefused) {
+  Load("tables.slc",
+       "$IDENTIFICATION\n tables read\n"
+       "$TABULAR DATA\nTABLE TEMP RE1\n290 1.0E3\n310 3.0E3\nTABLE TIME TEMP\n0 290\n1 310\n"
+       "$CHEMICAL REACTIONS\nRE1: A = B; A=TABLE\n"
+       "$CONCENTRATIONS\nCON(A) = 1.0E-3\n"
+       "$INTEGRATION\nTEND = 1.0E-3\n"
+       "$MISCELLANEOUS\nTABLETIMETEMP\n"
+       "$ENDDATA\n");
+  ASSERT_EQ(sv::TableCount, 2);
+  apptest::ShowTab(140);
+  auto* selector = qobject_cast<QComboBox*>(DialogTable[140].widget(1499));
+  ASSERT_NE(selector, nullptr);
+  for (int table : {1, 2}) {
+    SCOPED_TRACE(table);
+    const std::string header = sv::Trim(sv::TableHeader(table));
+    // Chosen with the keyboard, as a user picks it.
+    selector->setFocus();
+    QTest::keyClick(selector, Qt::Key_Home);
+    for (int i = 0; i < table; ++i) QTest::keyClick(selector, Qt::Key_Down);
+    apptest::Spin(20);
+    ASSERT_EQ(selector->currentIndex(), table);
+    port_ = apptest::Record();
+    port_->answer = 'Y';
+    Press(140, 1259);
+    EXPECT_EQ(port_->asked.back(), "Do you really want to remove the " + header);
+    ASSERT_EQ(port_->shown.size(), 1u);
+    EXPECT_NE(port_->shown[0].find("The table is not removed."), std::string::npos) << port_->shown[0];
+    EXPECT_EQ(sv::TableCount, 2);
+    EXPECT_EQ(sv::Trim(sv::TableHeader(table)), header);
+    EXPECT_FALSE(CaseChanged);
+  }
+}
+
+// An Insert is not blamed for a refusal the case had before, now naming the
+// renumbered line: a disabled reaction's table (accepted by the user when
+// disabling it) moves with the reaction, and the insert is taken.
+TEST_F(RemovalFollows, InsertIsTakenBesideAnOlderRefusalItRenumbers) {
+  Load("renumbered.slc",
+       "$IDENTIFICATION\n renumbered refusal\n"
+       "$TABULAR DATA\nTABLE TEMP RE1\n290 1.0E3\n310 3.0E3\nTABLE TEMP RE3\n290 5.0E2\n310 5.0E2\n"
+       "$CHEMICAL REACTIONS\nRE1: A = B; A=TABLE\nRE2: X = Y; A=1\nRE3: B = C; A=TABLE\n"
+       "$CONCENTRATIONS\nCON(A) = 1.0E-3\n"
+       "$INTEGRATION\nTEND = 1.0E-3\n"
+       "$MISCELLANEOUS\nTEMP = 300\n"
+       "$ENDDATA\n");
+  apptest::ShowTab(105);
+  port_->answer = 'Y';
+  int step = 0;
+  QTimer answer;
+  answer.setInterval(20);
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (!QApplication::activeModalWidget()) return;
+    DialogObject& d = DialogTable[113];
+    if (step++ == 0) {
+      QTest::mouseClick(d.widget(4), Qt::LeftButton);  // Disable
+      return;
+    }
+    if (step > 2) return QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+    QTest::keyClicks(d.widget(1074), "Q = R");
+    QTest::keyClicks(d.widget(1075), "1");
+    QTest::mouseClick(d.widget(1), Qt::LeftButton);
+  });
+  answer.start();
+  edtest::ClickRow(105, 1012, 3);
+  Press(105, 1039);  // Edit, then Disable: the run's refusal of TABLE TEMP Re3 is accepted
+  ASSERT_EQ(sv::CaseListLines(sv::CaseList::Reactions).at(2).substr(0, 1), "!");
+  port_->shown.clear();
+  edtest::ClickRow(105, 1012, 1);
+  Press(105, 1072);  // Insert above Re1
+  EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+  EXPECT_EQ(step, 2);
+  const Lines reactions = sv::CaseListLines(sv::CaseList::Reactions);
+  ASSERT_EQ(reactions.size(), 4u);
+  EXPECT_EQ(reactions[0], "Re1:Q=R;A=1");
+  EXPECT_EQ(reactions[3].substr(0, 5), "!Re4:");
+  Lines headers;
+  for (int k = 1; k <= sv::TableCount; ++k) headers.push_back(sv::Trim(sv::TableHeader(k)));
+  EXPECT_EQ(headers, (Lines{"TABLE TEMP Re2", "TABLE TEMP Re4"}));
+}
+
+// Remove of a nuclear reaction names the activity and dose-rate entries of
+// its isotopes that go with it; No keeps everything.
+TEST_F(RemovalFollows, NuclearReactionRemoveNamesTheActivityAndDoseRates) {
+  const std::string text =
+      "$IDENTIFICATION\n isotopes\n"
+      "$CHEMICAL REACTIONS\nRE1: A = B; A = 1\n"
+      "$CONCENTRATIONS\nCON(A) = 1.0E-3\n"
+      "$INTEGRATION\nTEND = 1\n"
+      "$ISOTOPES\nNR1: Sr90 = Y90; K=7.6292E-10\nNR2: Co60 = Ni60; K=4.17E-9\n"
+      "ACTIVITY(Sr90) = 1.0E3\nACTIVITY(Co60) = 2.0E3\nDOSERATEB(Sr90, Co60)\n"
+      "$ENDDATA\n";
+  for (const char answer : {'N', 'Y'}) {
+    SCOPED_TRACE(answer);
+    Load("isotopes.slc", text);
+    apptest::ShowTab(137);
+    edtest::ClickRow(137, 1108, 1);
+    port_->answer = answer;
+    Press(137, 1172);
+    ASSERT_EQ(port_->asked.size(), 1u);
+    EXPECT_EQ(port_->asked[0],
+              "2 line(s) go with the nuclear reaction(s):\rACTIVITY(Sr90) = 1.0E3\rDOSERATEB(Sr90)\r"
+              "Remove them with the reaction(s)?");
+    EXPECT_EQ(edtest::Items(137, 1108).size(), answer == 'Y' ? 1u : 2u);
+    EXPECT_EQ(CaseChanged, answer == 'Y');
+  }
+  EXPECT_EQ(SavedCaseRuns("isotopes-saved.slc"), 0);
+  const Lines saved = FileLines("isotopes-saved.slc");
+  EXPECT_FALSE(std::any_of(saved.begin(), saved.end(), [](const std::string& l) { return l.find("Sr90") != std::string::npos; }));
+}
