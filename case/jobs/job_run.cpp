@@ -122,6 +122,30 @@ std::string OutputOfAStepCase() {
                  ": the job and the case would write over each other's results (name the job otherwise)";
     }
   }
+  // A run's copy, report, graphics table and save file (JOB_n.tmp, .res,
+  // .tbl, .sav) must not replace a step case's own results, nor the files
+  // of a case or job named JOB_n beside the job.
+  const std::pair<const char*, const char*> own[] = {{".res", "report"}, {".tbl", "graphics table"},
+                                                      {".sav", "save file"}, {".tmp", "run copy"}};
+  for (int run = 1; run <= JobRun.JobRunTotal; ++run) {
+    for (const auto& [extension, said] : own) {
+      const std::string output = JobRunFile(run, extension);
+      for (int s = 1; s <= JobState.StepCount; ++s) {
+        const std::string step = Trim(JobSteps.StepCaseFiles(s));
+        if (NamesSameFile(output, CaseBase(CaseFilePath(step)) + extension))
+          return "The job's run file " + output + " is the " + said + " of its step case " + step +
+                 ": the job and the case would write over each other's results (name the job otherwise)";
+      }
+    }
+    for (const char* other : {".slc", ".slj"}) {
+      std::error_code ec;
+      const std::string neighbour = JobRunFile(run, other);
+      if (std::filesystem::exists(neighbour, ec))
+        return "The job's run files " + JobRunFile(run, ".res") + ", .tbl and .sav are the results of " +
+               (std::string(other) == ".slc" ? "the case " : "the job ") + neighbour +
+               ": the job would write over them (name the job otherwise)";
+    }
+  }
   return {};
 }
 
