@@ -510,6 +510,7 @@ bool BeginJobRun(const std::string& jobName) {
   const double duration = RunParameters.TEND - RunParameters.TSTART;
   RunParameters.TSTART = JobSteps.StepStartTimes(1);
   RunParameters.TEND = RunParameters.TSTART + duration;
+  j.JobResultTable(0, 0) = RunParameters.TSTART;  // the start row's time
   JobRunning = true;
   if (WriteCopy()) return true;
   RunActive = false;  // no run of the job has started
