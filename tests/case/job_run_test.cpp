@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -520,10 +521,15 @@ TEST_F(JobRunTest, AStepCaseTheRunRefusesIsRefusedBeforeTheJobRuns) {
     messages_->shown.clear();
     ASSERT_TRUE(LOADJOB(Job(), true));
     EXPECT_FALSE(JOB_CHECK());
+    // The line by its number in the file, as the case's reader names it.
+    const auto number = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(text.find(bad)), '\n');
     EXPECT_TRUE(Shown("The run refuses the case of job step #2 (" + File("step2.slc").string() +
-                      ")\rINVALID NUMBER:\r" + squeezed));
+                      ")\rINVALID NUMBER:\rline " + std::to_string(number) + ": " + squeezed));
     EXPECT_EQ(RunJobHeadless(Job()), JobOutcome::Failed);
     EXPECT_FALSE(std::filesystem::exists(File("decay.rej")));
+    // The check's scratch copies stand in its own folder, never beside the case.
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+      EXPECT_EQ(entry.path().string().find(".next"), std::string::npos) << entry.path();
   }
 }
 
