@@ -303,6 +303,16 @@ bool WriteCopy() {
   // The flags a run starts from. A Stop pressed since the job started is
   // kept: the run then stops at once.
   BeginRun(StopAtStart::Kept);
+  // A step whose duration is below the resolution of its start time: its
+  // copy would end where it starts, and the run refuse it for a reason the
+  // user never gave ("TEND = TSTART").
+  const int steps = std::max(JobState.StepCount, 1);
+  if (const double duration = JobSteps.StepDurations((n - 1) % steps + 1); duration > 0.0 && !(rp.TEND > rp.TSTART)) {
+    WARN("Job run #" + std::to_string(n) + ": the step's duration" + Fmt("(ES12.4)", {duration}) +
+         " s is below the resolution of its start time" + Fmt("(ES12.4)", {rp.TSTART}) +
+         " s: it would end where it starts\rThis run is refused");
+    return false;
+  }
   const std::string copy = JobCopyName(n);
   CaseWindow().showParameters();
   // A copy that cannot be written ends the job as failed, naming it; the

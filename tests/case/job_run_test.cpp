@@ -535,3 +535,27 @@ TEST_F(JobRunTest, AStepCaseTheRunRefusesIsRefusedBeforeTheJobRuns) {
 
 }  // namespace
 }  // namespace solvarion::casetest
+
+namespace solvarion::casetest {
+namespace {
+
+// A step too short for the resolution of its late start time is refused
+// for that reason, not for a TEND = TSTART the user never wrote.
+TEST_F(JobRunTest, AStepShorterThanItsStartTimesResolutionIsRefusedForThat) {
+  WriteText(File("long.slc"), DecayCase(1.0e-13, 0.0, 1.0e12));
+  WriteText(File("short.slc"), DecayCase(0.25, 0.0, 1.0e-5));
+  WriteText(Job(), "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./long.slc\nSTEP 2\nCASEFILE ./short.slc\n"
+                   "$Output control\nCYCLES=1\n$End Job\n");
+  messages_->shown.clear();
+  EXPECT_EQ(RunJobHeadless(Job()), JobOutcome::Failed);
+  bool said = false, misleading = false;
+  for (const auto& m : messages_->shown) {
+    said = said || m.find("below the resolution of its start time") != std::string::npos;
+    misleading = misleading || m.find("TEND = TSTART") != std::string::npos;
+  }
+  EXPECT_TRUE(said);
+  EXPECT_FALSE(misleading);
+}
+
+}  // namespace
+}  // namespace solvarion::casetest
