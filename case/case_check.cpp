@@ -138,8 +138,9 @@ bool RefusalNamesText(const std::string& message, const std::string& refused, co
 // In the child: every refusal of the case file PATH, each as "message \0
 // line" ended by RecordEnd. After a refusal that names a line of the file
 // the line is taken out of the copy and the copy read again, so a refusal
-// behind the first is found too (at most MaxRefusals).
-std::string EveryRefusal(const std::string& path, int most = MaxRefusals) {
+// behind the first is found too (at most MaxRefusals). The copies stand in
+// SCRATCH (the check's own folder), never beside a file of the user's.
+std::string EveryRefusal(const std::string& path, const std::string& scratch, int most = MaxRefusals) {
   std::string answer;
   std::vector<std::string> lines;
   std::string current = path;
@@ -149,7 +150,7 @@ std::string EveryRefusal(const std::string& path, int most = MaxRefusals) {
     answer += one + RecordEnd;
     const auto zero = one.find('\0');
     const std::string message = one.substr(0, zero), refused = one.substr(zero + 1);
-    if (refused.empty()) break;
+    if (refused.empty() || round + 1 >= most) break;
     if (lines.empty()) {
       InputFile in(path);
       for (std::string l; std::getline(in, l);) lines.push_back(l);
@@ -160,7 +161,7 @@ std::string EveryRefusal(const std::string& path, int most = MaxRefusals) {
     });
     if (named == lines.end()) break;
     lines.erase(named);
-    current = path + ".next";
+    current = scratch + "/next-" + std::filesystem::path(path).filename().string();
     std::ofstream out(current, std::ios::binary | std::ios::trunc);
     for (const std::string& l : lines) out << l << '\n';
     if (!out) break;
@@ -181,7 +182,7 @@ std::string EveryRefusal(const std::string& path, int most = MaxRefusals) {
     ScopedCaseLog quiet(std::make_shared<CollectedLog>());
     if (!file.empty()) {
       // A file of the user's is read once: its copies would stand elsewhere.
-      answer = EveryRefusal(file, 1);
+      answer = EveryRefusal(file, folder, 1);
     } else {
       RenumberingWatch watch;
       if (change) change();
@@ -199,7 +200,7 @@ std::string EveryRefusal(const std::string& path, int most = MaxRefusals) {
         if (written) at += static_cast<std::size_t>(n);
       }
       ::close(fd);
-      answer = written ? EveryRefusal(name) : std::string("The copy of the case could not be written") + '\0' + RecordEnd;
+      answer = written ? EveryRefusal(name, folder) : std::string("The copy of the case could not be written") + '\0' + RecordEnd;
       answer += MovedRecord(watch);
     }
   } catch (const std::exception& e) {
@@ -373,6 +374,20 @@ CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::func
 
 CaseRefusal CheckCaseFile(const std::string& path) {
   return First(ReadInChild({}, path, std::chrono::milliseconds(AnswerWaitMs)));
+}
+
+int RefusedLineNumber(const std::string& path, const CaseRefusal& refusal) {
+  if (refusal.line.empty()) return 0;
+  std::ifstream in(path, std::ios::binary);
+  int number = 0;
+  for (std::string l; std::getline(in, l);) {
+    ++number;
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    const std::size_t first = l.find_first_not_of(' ');
+    if (first != std::string::npos && l[first] != '$' && RefusalNamesText(refusal.message, refusal.line, l))
+      return number;
+  }
+  return 0;
 }
 
 CaseRefusal CheckCaseChange(const std::function<void()>& change) {

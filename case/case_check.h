@@ -55,6 +55,9 @@ CaseRefusal CheckListChange(CaseList list, const std::function<void(CaseListEdit
 // The verdict on the case file PATH as the run reads it (engine reader, then
 // the document's reader with its second pass), read in a copy of the program.
 CaseRefusal CheckCaseFile(const std::string& path);
+// The number (from 1) of the line of the case file PATH that REFUSAL names;
+// 0 when none does.
+int RefusedLineNumber(const std::string& path, const CaseRefusal& refusal);
 
 // For many items put in at once (Accept all of a librarian): ITEMS are the
 // case lines each item adds, APPLY(taken) makes the change of the items

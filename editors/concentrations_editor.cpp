@@ -11,6 +11,8 @@
 #include "app/window/shell.h"
 #include "case/case_check.h"
 #include "case/case_document.h"
+#include "case/case_edit.h"
+#include "case/case_text.h"
 #include "editors/assignment_lines.h"
 #include "editors/editor_frame.h"
 #include "editors/number_fields.h"
@@ -158,7 +160,7 @@ void Put(CaseListEditor& l, const std::vector<LibraryItem>& items, const std::ve
 // The two passes of an accept: unmarked items appended, marked items in
 // place of the line with their key (dropped when there is none). ALL: a
 // refused line leaves the list as it was (nothing is half taken).
-void TakeOver(const std::vector<LibraryItem>& items, bool all = false) {
+bool TakeOver(const std::vector<LibraryItem>& items, bool all = false) {
   LibraryRefusals refused;
   const CaseNames names = CaseNamesNow();
   std::vector<LibraryItem> good;
@@ -178,6 +180,7 @@ void TakeOver(const std::vector<LibraryItem>& items, bool all = false) {
   const bool takes = !all || refused.count() == 0;
   if (takes) take(taken);
   refused.tell(takes && !taken.empty() ? "The other lines are taken." : "Not taken.");
+  return takes;
 }
 
 // The items CHOSEN of ITEMS into the list: unmarked appended, marked in place
@@ -220,7 +223,20 @@ void LastSaved() {
   }
   items.insert(items.end(), marked.begin(), marked.end());
   // The end concentrations of one run are one change: all of them or none.
-  TakeOver(items, true);
+  if (TakeOver(items, true)) {
+    // With them the temperature a heat balance integrated: the restart
+    // starts where the run ended, not at the case's old TEMP.
+    auto& p = RunParameters;
+    for (const std::string& line : lines) {
+      const std::string s = COMPRESS(line);
+      double temperature = 0.0;
+      if (CEQUAL(s, "TEMP=") && casetext::ListReal(s.substr(5), temperature) && temperature > 0.0 && p.ReactionHeatsGiven &&
+          !p.TABLETIMETEMP && temperature != p.TEMP) {
+        p.TEMP = temperature;
+        MarkCaseChanged(false);
+      }
+    }
+  }
   SHOW_PARAMETERS();
 }
 

@@ -143,7 +143,7 @@ void NewJob() {
   JobState.StepCount = 0;
   ENSURE_JOBS(1);
   JobState.StepCount = 1;
-  JobSteps.StepStartTimes(1) = 0.0;
+  JobSteps.StepStartTimes(1) = RunParameters.TSTART;  // the job starts where its case starts
   JobSteps.StepDurations(1) = CaseDuration();
   JobSteps.StepCaseFiles(1) = CaseName;
   ChainStartTimes();

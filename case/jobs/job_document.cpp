@@ -83,7 +83,9 @@ std::string JobListRow(int k) {
 }
 
 void ChainStartTimes() {
-  double t = 0.0;
+  // The job starts where its first step's case starts (its TSTART, or the
+  // job file's): a case run as a one-step job gives the case's own result.
+  double t = JobState.StepCount >= 1 ? std::max(JobSteps.StepStartTimes(1), 0.0) : 0.0;
   for (int k = 1; k <= JobState.StepCount; ++k) {
     if (JobSteps.StepStartTimes(k) != t) {
       JobSteps.StepStartTimes(k) = t;

@@ -187,7 +187,11 @@ class JobReader {
     }
     ENSURE_JOBS(n);
     JobState.StepCount = n;
-    JobSteps.StepStartTimes(n) = start_;
+    // Step 1 starts at the start the job file gives it, else (none, the 0
+    // of a job written before, or the case's own written to 8 digits) at
+    // its case's TSTART; later steps are chained after it.
+    const bool caseStart = !(start_ > 0.0) || Real14(start_) == Real14(RunParameters.TSTART);  // as written from it
+    JobSteps.StepStartTimes(n) = n == 1 && loaded && caseStart ? RunParameters.TSTART : start_;
     JobSteps.StepDurations(n) = loaded ? RunParameters.TEND - RunParameters.TSTART : duration_;
     JobSteps.StepCaseFiles(n) = path;
     if (n == 1) {

@@ -122,6 +122,30 @@ std::string OutputOfAStepCase() {
                  ": the job and the case would write over each other's results (name the job otherwise)";
     }
   }
+  // A run's copy, report, graphics table and save file (JOB_n.tmp, .res,
+  // .tbl, .sav) must not replace a step case's own results, nor the files
+  // of a case or job named JOB_n beside the job.
+  const std::pair<const char*, const char*> own[] = {{".res", "report"}, {".tbl", "graphics table"},
+                                                      {".sav", "save file"}, {".tmp", "run copy"}};
+  for (int run = 1; run <= JobRun.JobRunTotal; ++run) {
+    for (const auto& [extension, said] : own) {
+      const std::string output = JobRunFile(run, extension);
+      for (int s = 1; s <= JobState.StepCount; ++s) {
+        const std::string step = Trim(JobSteps.StepCaseFiles(s));
+        if (NamesSameFile(output, CaseBase(CaseFilePath(step)) + extension))
+          return "The job's run file " + output + " is the " + said + " of its step case " + step +
+                 ": the job and the case would write over each other's results (name the job otherwise)";
+      }
+    }
+    for (const char* other : {".slc", ".slj"}) {
+      std::error_code ec;
+      const std::string neighbour = JobRunFile(run, other);
+      if (std::filesystem::exists(neighbour, ec))
+        return "The job's run files " + JobRunFile(run, ".res") + ", .tbl and .sav are the results of " +
+               (std::string(other) == ".slc" ? "the case " : "the job ") + neighbour +
+               ": the job would write over them (name the job otherwise)";
+    }
+  }
   return {};
 }
 
@@ -279,6 +303,16 @@ bool WriteCopy() {
   // The flags a run starts from. A Stop pressed since the job started is
   // kept: the run then stops at once.
   BeginRun(StopAtStart::Kept);
+  // A step whose duration is below the resolution of its start time: its
+  // copy would end where it starts, and the run refuse it for a reason the
+  // user never gave ("TEND = TSTART").
+  const int steps = std::max(JobState.StepCount, 1);
+  if (const double duration = JobSteps.StepDurations((n - 1) % steps + 1); duration > 0.0 && !(rp.TEND > rp.TSTART)) {
+    WARN("Job run #" + std::to_string(n) + ": the step's duration" + Fmt("(ES12.4)", {duration}) +
+         " s is below the resolution of its start time" + Fmt("(ES12.4)", {rp.TSTART}) +
+         " s: it would end where it starts\rThis run is refused");
+    return false;
+  }
   const std::string copy = JobCopyName(n);
   CaseWindow().showParameters();
   // A copy that cannot be written ends the job as failed, naming it; the
@@ -486,6 +520,7 @@ bool BeginJobRun(const std::string& jobName) {
   const double duration = RunParameters.TEND - RunParameters.TSTART;
   RunParameters.TSTART = JobSteps.StepStartTimes(1);
   RunParameters.TEND = RunParameters.TSTART + duration;
+  j.JobResultTable(0, 0) = RunParameters.TSTART;  // the start row's time
   JobRunning = true;
   if (WriteCopy()) return true;
   RunActive = false;  // no run of the job has started

@@ -179,7 +179,11 @@ bool JOB_CHECK(bool tellReaderError) {
     // A step's case is judged as the run's reader judges it: the window's
     // reader takes values the run refuses.
     if (const CaseRefusal refusal = CheckCaseFile(path)) {
-      WARN("The run refuses the case of job step #" + std::to_string(k) + " (" + path + ")\r" + refusal.text());
+      // The line named by its number in the file, as a case's reader names it.
+      std::string said = refusal.text();
+      if (const int number = RefusedLineNumber(path, refusal); number > 0)
+        said = refusal.message + "\rline " + std::to_string(number) + ": " + refusal.line;
+      WARN("The run refuses the case of job step #" + std::to_string(k) + " (" + path + ")\r" + said);
       return false;
     }
     if (k == 1) {

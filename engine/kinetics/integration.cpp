@@ -21,6 +21,7 @@
 #include "engine/base/memory_limit.h"
 #include "engine/base/messages.h"
 #include "engine/base/open_channel.h"
+#include "engine/base/run_warnings.h"
 #include "engine/base/text_routines.h"
 #include "engine/input/block_readers.h"
 #include "engine/input/translation.h"
@@ -69,38 +70,63 @@ void ReleaseIntegrationResults() {
   FinalState.release();
 }
 
-std::vector<IntegrationSegment> IntegrationSegments() {
+std::vector<IntegrationSegment> ShiftedIntegrationSegments() {
   const auto& rp = RunParameters;
   const int n = std::max(rp.NRR, 0);
-  const double tt = rp.TSTART + rp.TTRAIN;
+  // Measured from TSTART: a pulse keeps its full resolution at any TSTART.
+  const double duration = rp.TEND - rp.TSTART;
+  const double tt = rp.TTRAIN;
   const double gap = n > 1 ? (rp.TTRAIN - n * rp.RADTIME) / (n - 1) : NoPrintTime;
   const double period = gap + rp.RADTIME;
   long long s = std::max(2LL * n, 1LL);
   // The last pulse ends at TEND: no beam-off segment after it. Without pulses
   // the one segment to TEND always remains, whatever TTRAIN says.
-  if (n > 0 && tt == rp.TEND) --s;
+  if (n > 0 && tt == duration) --s;
   RequireMemory(static_cast<double>(s), sizeof(IntegrationSegment));
   std::vector<IntegrationSegment> segments;
   segments.reserve(static_cast<std::size_t>(s));
   for (long long k = 1; k <= s; ++k) {
-    if (k == s && (rp.TEND > tt || n == 0)) {
-      segments.push_back({rp.TEND, false});
+    if (k == s && (duration > tt || n == 0)) {
+      segments.push_back({duration, false});
     } else if (k % 2 == 1) {
-      segments.push_back({rp.TSTART + rp.RADTIME + ((k - 1) / 2) * period, true});
+      segments.push_back({rp.RADTIME + ((k - 1) / 2) * period, true});
     } else {
-      segments.push_back({rp.TSTART + (k / 2) * period, false});
+      segments.push_back({(k / 2) * period, false});
     }
     // The run ends at TEND exactly, also where a pulse's end computed from
     // the train lies a rounding error (or more) beyond it.
-    if (segments.back().TOUT >= rp.TEND) {
-      segments.back().TOUT = rp.TEND;
+    if (segments.back().TOUT >= duration) {
+      segments.back().TOUT = duration;
       break;
     }
   }
   // A train computed to end a rounding error before TEND: the run goes on
   // to TEND.
-  if (segments.empty() || segments.back().TOUT < rp.TEND) segments.push_back({rp.TEND, false});
+  if (segments.empty() || segments.back().TOUT < duration) segments.push_back({duration, false});
   return segments;
+}
+
+std::vector<IntegrationSegment> IntegrationSegments() {
+  const auto& rp = RunParameters;
+  const double duration = rp.TEND - rp.TSTART;
+  std::vector<IntegrationSegment> segments = ShiftedIntegrationSegments();
+  for (IntegrationSegment& segment : segments)
+    segment.TOUT = segment.TOUT == duration ? rp.TEND : rp.TSTART + segment.TOUT;
+  return segments;
+}
+
+std::vector<double> ShiftedPrintTimes() {
+  const auto& rp = RunParameters;
+  const int prints = std::max(rp.PRINTS, 0);
+  const int radprs = std::clamp(rp.RADPRS, 0, prints);
+  const double duration = rp.TEND - rp.TSTART;
+  const double tt = rp.TTRAIN;
+  RequireMemory(static_cast<double>(prints) + 1.0, sizeof(double));
+  std::vector<double> pt(static_cast<std::size_t>(prints) + 1, 0.0);
+  for (int k = 1; k <= radprs; ++k) pt[k] = rp.TTRAIN * k / radprs;
+  const int pa = prints - radprs;
+  for (int k = 1; k <= pa; ++k) pt[radprs + k] = tt + k * (duration - tt) / pa;
+  return pt;
 }
 
 std::vector<double> PrintTimes() {
@@ -386,7 +412,7 @@ void INTEGRAT() {
   int plotRows = maxPlot;
   try {
     if (nu > 0) {
-      segments = IntegrationSegments();
+      segments = ShiftedIntegrationSegments();
       const long long rows = static_cast<long long>(maxPlot) + extraRows + static_cast<long long>(segments.size()) + 1;
       if (rows > INT_MAX - 1) throw std::bad_alloc();
       plotRows = static_cast<int>(rows);
@@ -503,15 +529,17 @@ void INTEGRAT() {
     return;
   }
 
-  std::vector<double> pt;
+  std::vector<double> pt, ps;
   try {
     pt = PrintTimes();
+    ps = ShiftedPrintTimes();
   } catch (const std::bad_alloc&) {
     SetError("PROBLEM TOO BIG FOR MACHINE SIZE");
     return;
   }
   int pi = prints > 0 ? 1 : 0;
   double tp = prints > 0 ? pt[1] : NoPrintTime;
+  double tps = prints > 0 ? ps[1] : NoPrintTime;  // tp measured from TSTART
   rp.PlotStepCount = 0;
   double lastInterval = 0.0;  // J
   double plotInterval = 0.0;  // delta
@@ -524,11 +552,24 @@ void INTEGRAT() {
   // that step; 0 before, negative for none).
   double rowsPerDecade = 0.0;
   int extraRowsUsed = 0;
-  const double* segmentEnd = nullptr;
+  double segmentEnd = rp.TSTART;
   long long stepSum = 0, evaluationSum = 0, jacobianSum = 0;
 
-  const OdeRhs rhs = F;
-  const OdeJac jac = JAC;
+  // The solver integrates in the time S measured from TSTART, so that a late
+  // TSTART resolves steps as a start at 0 does; the right-hand side, the
+  // tables and the outputs see the time T = TSTART + S.
+  const double t0 = rp.TSTART;
+  const double duration = rp.TEND - rp.TSTART;
+  auto timeAt = [&](double s) { return s == duration ? rp.TEND : t0 + s; };
+  double S = 0.0;
+  const OdeRhs rhs = [&](int n, double s, double* yy, double* ydot) { F(n, t0 + s, yy, ydot); };
+  const OdeJac jac = [&](int n, double s, double* yy, int ml, int mu, double* pd, int nrowpd) {
+    JAC(n, t0 + s, yy, ml, mu, pd, nrowpd);
+  };
+  // A step or segment below the resolution of the solver's time: the run
+  // says so rather than report a result it could not integrate.
+  bool unresolved = false;
+  double unresolvedAt = 0.0;
   const std::span<double> y(state);
   const std::span<const double> history = work.history();
 
@@ -541,12 +582,12 @@ void INTEGRAT() {
         return false;
       }
       if (pi == 0) break;  // PRINTS = 0: the stop request is all there is to do
-      const double tol = tp * PrintTolerance;
-      if (tp - tol > T) break;
+      const double tol = tps * PrintTolerance;
+      if (tps - tol > S) break;
       const double* taken = state.data();
-      if (!(T < tp + tol)) {
+      if (!(S < tps + tol)) {
         int iflag = 0;
-        DINTDY(tp, 0, history, nu, std::span<double>(interpolated), iflag);
+        DINTDY(tps, 0, history, nu, std::span<double>(interpolated), iflag);
         if (iflag < 0) {
           SetError("INTERPOLATION FAILURE");
           CONCA(ErrorText, Fmt("(I4)", {iflag}));
@@ -563,7 +604,10 @@ void INTEGRAT() {
       for (int i = 1; i <= nu; ++i)
         if (std::fabs(PrintTable(i, pi)) < TinyValue) PrintTable(i, pi) = 0.0;
       ++pi;
-      if (pi <= prints) tp = pt[pi];
+      if (pi <= prints) {
+        tp = pt[pi];
+        tps = ps[pi];
+      }
     }
     return true;
   };
@@ -577,7 +621,7 @@ void INTEGRAT() {
         interpolated = state;
       } else {
         int iflag = 0;
-        DINTDY(t, 0, history, nu, std::span<double>(interpolated), iflag);
+        DINTDY(t - t0, 0, history, nu, std::span<double>(interpolated), iflag);
         if (iflag < 0) {
           SetError("INTERPOLATION FAILURE");
           CONCA(ErrorText, Fmt("(I4)", {iflag}));
@@ -602,17 +646,17 @@ void INTEGRAT() {
     probe.assign(slopeFrom.size(), 0.0);
   }
   auto feedInteriorPeaks = [&](double from) {
-    if (slopeFrom.empty() || !(from < T)) return;
+    if (slopeFrom.empty() || !(from < S)) return;
     int iflag = 0;
     DINTDY(from, 1, history, nu, std::span<double>(slopeFrom), iflag);
     if (iflag < 0) return;
-    DINTDY(T, 1, history, nu, std::span<double>(slopeTo), iflag);
+    DINTDY(S, 1, history, nu, std::span<double>(slopeTo), iflag);
     if (iflag < 0) return;
     for (std::size_t e = 1; e < maxconSpecies.size(); ++e) {
       if (maxconSpecies[e] <= 0) continue;
       const auto i = static_cast<std::size_t>(maxconSpecies[e] - 1);
       if (!(slopeFrom[i] > 0.0 && slopeTo[i] < 0.0)) continue;
-      double lo = from, hi = T;
+      double lo = from, hi = S;
       for (int n = 0; n < 200; ++n) {
         const double mid = lo + 0.5 * (hi - lo);
         if (!(mid > lo && mid < hi)) break;
@@ -623,20 +667,26 @@ void INTEGRAT() {
       const double tm = lo + 0.5 * (hi - lo);
       DINTDY(tm, 0, history, nu, std::span<double>(probe), iflag);
       if (iflag < 0) return;
-      if (tm > from && tm < T) MaxconPeaks[e].add(tm, probe[i], true);
+      if (tm > from && tm < S) MaxconPeaks[e].add(t0 + tm, probe[i], true);
     }
   };
 
   for (const IntegrationSegment& segment : segments) {
-    double tout = segment.TOUT;
-    segmentEnd = &segment.TOUT;
+    double sout = segment.TOUT;
+    const double tout = timeAt(sout);
+    segmentEnd = tout;
     rp.BeamOn = segment.BeamOn;
 
     // A segment shorter than the solver can resolve (pulses back to back, a
     // train ending within rounding of TEND) is done as it stands: the solver
     // would refuse it as illegal input.
-    const double span = std::fabs(tout - T);
-    if (span < 2.0 * DUMACH() * std::max(std::fabs(T), std::fabs(tout))) {
+    const double span = std::fabs(sout - S);
+    if (span < 2.0 * DUMACH() * std::max(std::fabs(S), std::fabs(sout))) {
+      if (segment.BeamOn && span > 0.0 && !unresolved) {
+        unresolved = true;
+        unresolvedAt = T;
+      }
+      S = sout;
       T = tout;
       rp.SimulationTime = T;
       if (!recordSamples(false)) return;
@@ -659,20 +709,26 @@ void INTEGRAT() {
       continue;
     }
 
-    work.setCriticalTime(tout);
+    work.setCriticalTime(sout);
     int istate = 1;
     // Steps that leave the time where it was (a step below the roundoff of
     // the segment's times) are work without progress: as many in a row as
     // the solver allows steps per call end the run as excess work, where the
     // one-step mode would otherwise loop for ever.
-    const double roundoff = 2.0 * DUMACH() * std::max(std::fabs(T), std::fabs(tout));
+    const double roundoff = 2.0 * DUMACH() * std::max(std::fabs(S), std::fabs(sout));
     int stalled = 0;
     while (true) {
       if (rp.NEGTEST) NEGMONIT(T, state.data());
       const double before = T;
-      DLSODA(rhs, nu, y, T, tout, itol, std::span<const double>(&rtol, 1), std::span<const double>(&atol, 1), itask,
+      const double beforeS = S;
+      DLSODA(rhs, nu, y, S, sout, itol, std::span<const double>(&rtol, 1), std::span<const double>(&atol, 1), itask,
              istate, iopt, work, jac, solverJT);
-      if (istate >= 0 && T != tout && !(std::fabs(T - before) > roundoff)) {
+      T = timeAt(S);
+      if (SolverState.tPlusHWarnings > 0 && !unresolved) {
+        unresolved = true;
+        unresolvedAt = T;
+      }
+      if (istate >= 0 && S != sout && !(std::fabs(S - beforeS) > roundoff)) {
         if (++stalled >= StallLimit) istate = -1;
       } else {
         stalled = 0;
@@ -699,7 +755,7 @@ void INTEGRAT() {
 
       if (!recordSamples(true)) return;
       if (T > lastPeakTime && !(T > rp.TEND)) {
-        feedInteriorPeaks(std::max(lastPeakTime, T - hu));
+        feedInteriorPeaks(std::max(lastPeakTime - t0, S - hu));
         lastPeakTime = T;
         feedPeaks(T);
       }
@@ -711,11 +767,11 @@ void INTEGRAT() {
       // step that reaches TEND.
       bool evenRow = false;
       if (plotInterval > 0.0) {
-        const double j = std::trunc((T - rp.TSTART) / plotInterval);
+        const double j = std::trunc(S / plotInterval);
         if (j > lastInterval) {
           lastInterval = j;
           if (T > rp.TEND) {
-            tout = T;
+            sout = S;
           } else {
             evenRow = true;
           }
@@ -737,7 +793,7 @@ void INTEGRAT() {
           const double tb = std::pow(10.0, b / rowsPerDecade);
           if (!(tb > before && tb < T && tb > PlotStepStore(rp.PlotStepCount, 0))) continue;
           int iflag = 0;
-          DINTDY(tb, 0, history, nu, std::span<double>(interpolated), iflag);
+          DINTDY(tb - t0, 0, history, nu, std::span<double>(interpolated), iflag);
           if (iflag < 0) break;
           const int r = ++rp.PlotStepCount;
           ++extraRowsUsed;
@@ -753,7 +809,7 @@ void INTEGRAT() {
       if (!(T > rp.TEND) && T > PlotStepStore(last, 0) && plotInterval > 0.0) {
         const bool extra = last == 0 || logBin > lastLogBin;
         // The start and end of a pulse are kept whatever room the others left.
-        bool keep = evenRow || T == rp.TEND || T == *segmentEnd;
+        bool keep = evenRow || T == rp.TEND || T == segmentEnd;
         if (!keep && extra && extraRowsUsed < extraRows) {
           keep = true;
           ++extraRowsUsed;
@@ -772,7 +828,7 @@ void INTEGRAT() {
       PROGRESSBAR(T);
       if (!recordPrints()) return;
 
-      if (T == tout) {
+      if (S == sout) {
         stepSum += work.numSteps();
         evaluationSum += work.numRhsEvals();
         jacobianSum += work.numJacEvals();
@@ -786,6 +842,10 @@ void INTEGRAT() {
     storeSample(sampleTimes[nextSample++], state.data());
     if (ErrorSet()) return;
   }
+
+  if (unresolved)
+    RUNWARNING("WARNING: STEPS BELOW THE RESOLUTION OF THE TIME FROM T =" + Fmt("(ES12.4)", {unresolvedAt}) +
+               " S:&RESULTS AFTER IT MAY BE INACCURATE");
 
   // The state after the last step: the monitor sees it too, and the save
   // file and job runs take it whatever PRINTS is.

@@ -86,5 +86,9 @@ struct IntegrationSegment {
 std::vector<IntegrationSegment> IntegrationSegments();
 // The print times PT(1..PRINTS) (element 0 unused).
 std::vector<double> PrintTimes();
+// The same, measured from TSTART: the solver's own time, in which a late
+// TSTART keeps the resolution of a start at 0.
+std::vector<IntegrationSegment> ShiftedIntegrationSegments();
+std::vector<double> ShiftedPrintTimes();
 
 }  // namespace solvarion

@@ -169,9 +169,13 @@ void ENDSAV() {
     }
     out.write(concentrationLine, {reports::Entry(SpeciesNames, i), FinalValue(i)});
   }
-  if (rp.UnknownCount > rp.SpeciesCount)
-    out.write("('    ',A,' ',T" + column + ",'=',ES24.16)",
-              {reports::Entry(SpeciesNames, rp.SpeciesCount + 1), FinalValue(rp.UnknownCount)});
+  // An integrated temperature is no concentration: the $CONCENTRATIONS block
+  // would refuse it. Its own block says where it goes for a restart.
+  if (rp.UnknownCount > rp.SpeciesCount) {
+    out.writeLine("***");
+    out.writeLine("*** FINAL TEMPERATURE = NEXT TEMP IN $MISCELLANEOUS BY COPY/PASTE:");
+    out.write("('TEMP',T" + column + ",'=',ES24.16)", {FinalValue(rp.UnknownCount)});
+  }
 
   if (rp.IsotopesPresent) {
     out.writeLine("***");

@@ -44,14 +44,16 @@ TEST_F(JobFile, ReadsStepsWithTheirCasesAndWritesThemBackUnchanged) {
   // Durations come from the cases, start times from the durations.
   EXPECT_EQ(JobSteps.StepDurations(1), 2.0);
   EXPECT_EQ(JobSteps.StepDurations(2), 1.0);
-  EXPECT_EQ(JobSteps.StepStartTimes(1), 0.0);
-  EXPECT_EQ(JobSteps.StepStartTimes(2), 2.0);
-  EXPECT_TRUE(JobState.JobChanged);  // the file's start time 5 was not the chained 0
+  // Step 1 starts where the file says (else at its case's TSTART), the
+  // others chained after it.
+  EXPECT_EQ(JobSteps.StepStartTimes(1), 5.0);
+  EXPECT_EQ(JobSteps.StepStartTimes(2), 7.0);
+  EXPECT_TRUE(JobState.JobChanged);  // the file's start time 2 of step 2 was not the chained 7
   EXPECT_EQ(JobState.RefSpeciesCount, 2);
   EXPECT_EQ(JobState.RefPlotExpressionCount, 2);
   ASSERT_EQ(JobState.RefPlotCommandCount, 1);
   EXPECT_EQ(JobSteps.JobListRows(0), "Step\tT_start (sec)\tDuration (sec)\tCase file");
-  EXPECT_EQ(JobSteps.JobListRows(2), "  2\t2.0000000E+00\t1.0000000E+00\t" + (dir_ / "sub" / "two.slc").string());
+  EXPECT_EQ(JobSteps.JobListRows(2), "  2\t7.0000000E+00\t1.0000000E+00\t" + (dir_ / "sub" / "two.slc").string());
   // The document holds the last step's case, switched to write its save file.
   EXPECT_EQ(Trim(InputFileName), (dir_ / "sub" / "two.slc").string());
   EXPECT_TRUE(RunParameters.SAVE);
@@ -59,8 +61,8 @@ TEST_F(JobFile, ReadsStepsWithTheirCasesAndWritesThemBackUnchanged) {
   ASSERT_TRUE(SAVEJOB(Job("saved.slj")));
   const auto first = ReadLines(dir_ / "saved.slj");
   const std::vector<std::string> expected{
-      "$Solvarion Job", " Two decays", "$Job List", "STEP 1", "TSTART  0.0000000E+00", "DURATION  2.0000000E+00",
-      "CASEFILE ./one.slc", "STEP 2", "TSTART  2.0000000E+00", "DURATION  1.0000000E+00", "CASEFILE ./sub/two.slc",
+      "$Solvarion Job", " Two decays", "$Job List", "STEP 1", "TSTART  5.0000000E+00", "DURATION  2.0000000E+00",
+      "CASEFILE ./one.slc", "STEP 2", "TSTART  7.0000000E+00", "DURATION  1.0000000E+00", "CASEFILE ./sub/two.slc",
       "$Graphics", "PLOT(TIME;PE1,PE2)", "$Output control", "CYCLES=2", "$End Job"};
   EXPECT_EQ(first, expected);
 

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -520,11 +521,40 @@ TEST_F(JobRunTest, AStepCaseTheRunRefusesIsRefusedBeforeTheJobRuns) {
     messages_->shown.clear();
     ASSERT_TRUE(LOADJOB(Job(), true));
     EXPECT_FALSE(JOB_CHECK());
+    // The line by its number in the file, as the case's reader names it.
+    const auto number = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(text.find(bad)), '\n');
     EXPECT_TRUE(Shown("The run refuses the case of job step #2 (" + File("step2.slc").string() +
-                      ")\rINVALID NUMBER:\r" + squeezed));
+                      ")\rINVALID NUMBER:\rline " + std::to_string(number) + ": " + squeezed));
     EXPECT_EQ(RunJobHeadless(Job()), JobOutcome::Failed);
     EXPECT_FALSE(std::filesystem::exists(File("decay.rej")));
+    // The check's scratch copies stand in its own folder, never beside the case.
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+      EXPECT_EQ(entry.path().string().find(".next"), std::string::npos) << entry.path();
   }
+}
+
+}  // namespace
+}  // namespace solvarion::casetest
+
+namespace solvarion::casetest {
+namespace {
+
+// A step too short for the resolution of its late start time is refused
+// for that reason, not for a TEND = TSTART the user never wrote.
+TEST_F(JobRunTest, AStepShorterThanItsStartTimesResolutionIsRefusedForThat) {
+  WriteText(File("long.slc"), DecayCase(1.0e-13, 0.0, 1.0e12));
+  WriteText(File("short.slc"), DecayCase(0.25, 0.0, 1.0e-5));
+  WriteText(Job(), "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./long.slc\nSTEP 2\nCASEFILE ./short.slc\n"
+                   "$Output control\nCYCLES=1\n$End Job\n");
+  messages_->shown.clear();
+  EXPECT_EQ(RunJobHeadless(Job()), JobOutcome::Failed);
+  bool said = false, misleading = false;
+  for (const auto& m : messages_->shown) {
+    said = said || m.find("below the resolution of its start time") != std::string::npos;
+    misleading = misleading || m.find("TEND = TSTART") != std::string::npos;
+  }
+  EXPECT_TRUE(said);
+  EXPECT_FALSE(misleading);
 }
 
 }  // namespace

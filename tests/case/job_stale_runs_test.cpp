@@ -153,6 +153,39 @@ TEST_F(JobStaleRuns, AJobNamedLikeAStepCaseIsRefused) {
   EXPECT_EQ(RunJobHeadless(Job()), JobOutcome::Completed);
 }
 
+// A run's outputs (JOB_n.tmp, .res, .tbl, .sav) that are a step case's own
+// results, or the results of a case or job named JOB_n beside the job: the
+// job is refused, naming both, and the other files are kept.
+TEST_F(JobStaleRuns, RunOutputsThatMeetAnotherCaseOrJobRefuseTheJob) {
+  const struct {
+    const char* file;       // the case or job beside the job "decay.slj"
+    bool step;              // it is the job's first step
+    const char* kept;       // its result the run would replace
+    const char* named;      // the words of the refusal
+  } rows[] = {{"decay_1.slc", true, "decay_1.res", "is the report of its step case"},
+              {"decay_1.slc", true, "decay_1.sav", "is the report of its step case"},
+              {"decay_2.slc", false, "decay_2.res", "are the results of the case"},
+              {"decay_1.slj", false, "decay_1.res", "are the results of the job"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.file) + " " + row.kept);
+    Fresh();
+    WriteText(File(row.file), row.step || std::string(row.file).ends_with(".slc") ? DecayCase(0.5, 0.0, 2.0)
+                                                                                  : JobText(false));
+    const std::string own = "a result of " + std::string(row.file) + "'s own run\n";
+    WriteText(File(row.kept), own);
+    WriteText(Job(), "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./" + std::string(row.step ? row.file : "step1.slc") +
+                         "\nSTEP 2\nCASEFILE ./step2.slc\n$Output control\nCYCLES=1\n$End Job\n");
+    messages_->shown.clear();
+    EXPECT_EQ(RunJobHeadless(Job()), JobOutcome::Failed);
+    EXPECT_EQ(ReadAll(File(row.kept)), own);
+    bool refused = false;
+    for (const auto& m : messages_->shown)
+      refused = refused || (m.find(row.named) != std::string::npos && m.find(row.file) != std::string::npos &&
+                            m.find("This run is refused") != std::string::npos);
+    EXPECT_TRUE(refused);
+  }
+}
+
 }  // namespace
 }  // namespace solvarion::casetest
 

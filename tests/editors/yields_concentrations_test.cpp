@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QTest>
 
 #include <algorithm>
 #include <filesystem>
@@ -288,6 +289,34 @@ TEST_F(SectionLists, ConcentrationsAddEditRemoveAndLibrarian) {
   CONCENTRATIONS_EDITOR(DialogTable[109], 1070, dlg_click);
   EXPECT_EQ(port->asked, std::vector<std::string>{"Do you really want to remove the selected Concentration(s)"});
   EXPECT_EQ(Lines(sv::CaseList::Concentrations).size(), 3u);
+}
+
+// A heat-balance case: Last saved takes the temperature the run ended at
+// with the concentrations, so that a restart does not start at the old TEMP.
+TEST_F(SectionLists, LastSavedTakesTheTemperatureOfAHeatBalance) {
+  LoadText("$CHEMICAL REACTIONS\nRE1: A + H2O = B + H2O; A=1.0E7, EA=5.0E4, Q=2.0E6\n$CONCENTRATIONS\n"
+           "CON(A)=0.01\nCON(H2O)=55.56\n$INTEGRATION\nTEND=2\nEPS=1.0E-9\n$OUTPUTCONTROL\nSAVE\n"
+           "$MISCELLANEOUS\nTEMP=298.15\nHCV(H2O)=75.3\nUNBAL\n$ENDDATA\n",
+           "heat.slc");
+  SOLVARIONGO(MainDialog(), 1013, dlg_click);
+  ASSERT_TRUE(WaitForRun());
+  ASSERT_TRUE(sv::RunParameters.ReactionHeatsGiven);
+  double saved = 0.0;
+  std::ifstream in(sv::Trim(LastSaveFileName));
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind("TEMP", 0) == 0) saved = std::stod(l.substr(l.find('=') + 1));
+  ASSERT_GT(saved, 299.0);  // the run warmed the solution
+  QWidget* lastSaved = DialogTable[109].widget(1072);
+  ASSERT_NE(lastSaved, nullptr);
+  ASSERT_TRUE(lastSaved->isEnabled());
+  CaseChanged = false;
+  QTest::mouseClick(lastSaved, Qt::LeftButton);
+  apptest::Spin(20);
+  EXPECT_EQ(sv::RunParameters.TEMP, saved);
+  EXPECT_TRUE(CaseChanged);
+  std::string shown;
+  DLGREADTEXT(DialogTable[118], 1066, shown);
+  EXPECT_NEAR(std::stod(shown), saved, 1e-5) << shown;
 }
 
 TEST_F(SectionLists, LastSavedTakesTheEndConcentrationsOfTheRunAndTheCaseRunsAgain) {

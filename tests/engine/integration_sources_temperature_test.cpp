@@ -318,4 +318,31 @@ TEST_F(IntegrationTest, ZeroHeatCapacityStopsTheRun) {
 }
 
 }  // namespace
+
+// A pulse at a late TSTART gives the dose a start at 0 gives: the solver's
+// time is measured from TSTART, so a microsecond pulse at T = 1E10 (where
+// one unit of the last place of T is 2E-6 s) still gets its full steps.
+// Known answer: a source r = G x DOSE / RADTIME into X decaying at k for
+// RADTIME gives X = r / k (1 - exp(-k RADTIME)).
+TEST_F(IntegrationTest, APulseAtALateStartDeliversItsWholeDose) {
+  const double k = 1.0e6, radtime = 1.0e-6, g = 2.0, dose = 1.0;
+  const double expected = g * dose / radtime / k * (1.0 - std::exp(-k * radtime));
+  for (const char* tstart : {"0.0", "1.0E4", "1.0E6", "3.0E6", "1.0E10", "1.0E11"}) {
+    SCOPED_TRACE(tstart);
+    const double t0 = std::stod(tstart);
+    const std::string integration = std::string("TSTART=") + tstart + "\nTEND=" + Fmt("(ES24.16)", {t0 + 1.0e-4}) +
+                                    "\nEPS=1.0E-10";
+    ASSERT_TRUE(Integrate(Case("RE1: X = P; A=1.0E6", "", integration,
+                               "$OUTPUTCONTROL\nPRINTS=2\nRADPRS=1\n$IRRADIATION\nG(X)=2.0\nRADTIME=1.0E-6\n"
+                               "TOTALDOSE=1.0\n$MISCELLANEOUS\nCONVERT=1.0\n")))
+        << ErrorText;
+    EXPECT_NEAR(At("X", 1) / expected, 1.0, 1e-7);
+    // Nothing is lost: the pulse's dose is all in X and P at TEND.
+    EXPECT_NEAR((End("X") + End("P")) / (g * dose), 1.0, 1e-7);
+    for (const std::string& line : Report()) EXPECT_EQ(line.find("RESOLUTION"), std::string::npos) << line;
+    TearDown();
+    SetUp();
+  }
+}
+
 }  // namespace solvarion

@@ -407,12 +407,60 @@ TEST_F(ReportRun, SaveFileWithHeatBalanceEndsWithTheTemperature) {
   ASSERT_TRUE(outcome.completed) << ErrorText;
   ASSERT_GT(RunParameters.UnknownCount, RunParameters.SpeciesCount);
   const Lines_t save = Lines(Base(path) + ".sav");
-  ASSERT_EQ(save.size(), 14u);  // no identification, no conversion factor
+  ASSERT_EQ(save.size(), 16u);  // no identification, no conversion factor
   EXPECT_EQ(save[2], "***");
   EXPECT_EQ(save[9].substr(0, 16), "CON(LONGNAME)  =");
   EXPECT_EQ(save[10].substr(0, 16), "CON(B)         =");
-  EXPECT_EQ(save[11].substr(0, 16), "    TEMP       =");
-  EXPECT_EQ(ctest::CNumber(save[11].substr(16)), FinalState.Values(RunParameters.UnknownCount));
+  // The temperature has a block of its own: $CONCENTRATIONS would refuse it.
+  EXPECT_EQ(save[11], "***");
+  EXPECT_EQ(save[12], "*** FINAL TEMPERATURE = NEXT TEMP IN $MISCELLANEOUS BY COPY/PASTE:");
+  EXPECT_EQ(save[13].substr(0, 16), "TEMP           =");
+  EXPECT_EQ(ctest::CNumber(save[13].substr(16)), FinalState.Values(RunParameters.UnknownCount));
+}
+
+// A hand restart of a heat-balance case from its save file: each block
+// pasted where its title says reads back, and the restart ends where the
+// one run ends. Known answer: adiabatic, with the heat capacity in the water
+// alone, T = TEMP + Q (A0 - A) / (HCV(H2O) CON(H2O)).
+TEST_F(ReportRun, AHandRestartOfAHeatBalanceCaseCarriesItsTemperature) {
+  auto text = [](const std::string& concentrations, const std::string& temp, const char* tstart, const char* tend,
+                 bool save) {
+    return "$CHEMICAL REACTIONS\nRE1: A + H2O = B + H2O; A=1.0E7, EA=5.0E4, Q=2.0E6\n$CONCENTRATIONS\n" +
+           concentrations + "\n$INTEGRATION\nTSTART=" + tstart + "\nTEND=" + tend +
+           "\nEPS=1.0E-9\n$OUTPUTCONTROL\n" + (save ? "SAVE\n" : "") + "$MISCELLANEOUS\n" + temp +
+           "\nHCV(H2O)=75.3\nUNBAL\n$ENDDATA\n";
+  };
+  const std::string start = "CON(A)=0.01\nCON(H2O)=55.56";
+  ASSERT_TRUE(Run(Write("one.slc", text(start, "TEMP=298.15", "0", "4", false))).completed) << ErrorText;
+  const int a = 1, temperature = RunParameters.UnknownCount;
+  ASSERT_GT(temperature, RunParameters.SpeciesCount);
+  ASSERT_EQ(Trim(SpeciesNames(a)), "A");
+  const double oneA = FinalState.Values(a), oneT = FinalState.Values(temperature);
+  EXPECT_NEAR(oneT, 298.15 + 2.0e6 * (0.01 - oneA) / (75.3 * 55.56), 1e-6);
+  EXPECT_NEAR(oneA, 6.9172e-5, 1e-9);
+  EXPECT_NEAR(oneT, 302.90, 5e-3);
+
+  const std::string first = Write("first.slc", text(start, "TEMP=298.15", "0", "2", true));
+  ASSERT_TRUE(Run(first).completed) << ErrorText;
+  // Each block of the save file pasted where its title says.
+  std::string concentrations, temp;
+  std::string* block = nullptr;
+  for (const std::string& line : Lines(Base(first) + ".sav")) {
+    if (line.rfind("*** FINAL CONCENTRATIONS", 0) == 0) {
+      block = &concentrations;
+    } else if (line.rfind("*** FINAL TEMPERATURE", 0) == 0) {
+      block = &temp;
+    } else if (line.rfind("***", 0) == 0) {
+      block = nullptr;
+    } else if (block) {
+      *block += line + "\n";
+    }
+  }
+  ASSERT_FALSE(temp.empty());
+  const std::string restart = Write("restart.slc", text(concentrations, temp, "2", "4", false));
+  ASSERT_TRUE(Run(restart).completed) << ErrorText;
+  EXPECT_NEAR(FinalState.Values(a) / oneA, 1.0, 1e-6);
+  EXPECT_NEAR(FinalState.Values(temperature), oneT, 1e-6);
 }
 
 // The concentration lines take the last print column (values below 1E-99
