@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,10 +30,22 @@ inline std::string Squeezed(const std::string& line) {
 
 inline bool Starts(const std::string& s, const std::string& key) { return s.rfind(key, 0) == 0; }
 
+// Read in the "C" convention whatever the locale the window set (the text
+// after "=" of a line stripped of blanks).
+inline double ReadNumber(const std::string& text) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  if (begin != end && *begin == '+') ++begin;
+  double value = 0.0;
+  if (std::from_chars(begin, end, value).ec != std::errc()) throw std::invalid_argument("not a number: " + text);
+  return value;
+}
+
+// Written in the "C" convention whatever the locale the window set.
 inline std::string Number(double x) {
   char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%.17g", x);
-  return buffer;
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::general, 17).ptr;
+  return std::string(buffer, end);
 }
 
 // The times of a case that its steps must split consistently.
@@ -46,7 +60,7 @@ inline Span SpanOf(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
     const std::string q = Squeezed(line);
-    const auto value = [&] { return std::stod(q.substr(q.find('=') + 1)); };
+    const auto value = [&] { return ReadNumber(q.substr(q.find('=') + 1)); };
     if (Starts(q, "TSTART=")) s.tstart = value();
     else if (Starts(q, "TEND=")) s.tend = value();
     else if (Starts(q, "EPS=")) s.eps = value();
@@ -110,7 +124,7 @@ inline std::map<std::string, double> SavedValues(const std::filesystem::path& sa
   std::ifstream in(save, std::ios::binary);
   for (std::string l; std::getline(in, l);) {
     const std::string q = Squeezed(l);
-    if (Starts(q, "CON(") || Starts(q, "TEMP=")) values[q.substr(0, q.find('='))] = std::stod(q.substr(q.find('=') + 1));
+    if (Starts(q, "CON(") || Starts(q, "TEMP=")) values[q.substr(0, q.find('='))] = ReadNumber(q.substr(q.find('=') + 1));
   }
   return values;
 }
