@@ -124,7 +124,14 @@ std::string OutputOfAStepCase() {
   }
   // A run's copy, report, graphics table and save file (JOB_n.tmp, .res,
   // .tbl, .sav) must not replace a step case's own results, nor the files
-  // of a case or job named JOB_n beside the job.
+  // of a case or job named JOB_n beside the job. A step copied in the job
+  // list is named JOB_n.slc by the window itself: that case is the job's
+  // own, and run n's files are its results.
+  const auto ownStep = [](const std::string& path) {
+    for (int s = 1; s <= JobState.StepCount; ++s)
+      if (NamesSameFile(CaseFilePath(Trim(JobSteps.StepCaseFiles(s))), path)) return true;
+    return false;
+  };
   const std::pair<const char*, const char*> own[] = {{".res", "report"}, {".tbl", "graphics table"},
                                                       {".sav", "save file"}, {".tmp", "run copy"}};
   for (int run = 1; run <= JobRun.JobRunTotal; ++run) {
@@ -132,6 +139,7 @@ std::string OutputOfAStepCase() {
       const std::string output = JobRunFile(run, extension);
       for (int s = 1; s <= JobState.StepCount; ++s) {
         const std::string step = Trim(JobSteps.StepCaseFiles(s));
+        if (NamesSameFile(CaseFilePath(step), JobRunFile(run, ".slc"))) continue;
         if (NamesSameFile(output, CaseBase(CaseFilePath(step)) + extension))
           return "The job's run file " + output + " is the " + said + " of its step case " + step +
                  ": the job and the case would write over each other's results (name the job otherwise)";
@@ -140,7 +148,7 @@ std::string OutputOfAStepCase() {
     for (const char* other : {".slc", ".slj"}) {
       std::error_code ec;
       const std::string neighbour = JobRunFile(run, other);
-      if (std::filesystem::exists(neighbour, ec))
+      if (std::filesystem::exists(neighbour, ec) && !ownStep(neighbour))
         return "The job's run files " + JobRunFile(run, ".res") + ", .tbl and .sav are the results of " +
                (std::string(other) == ".slc" ? "the case " : "the job ") + neighbour +
                ": the job would write over them (name the job otherwise)";

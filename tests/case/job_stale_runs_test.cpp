@@ -155,15 +155,17 @@ TEST_F(JobStaleRuns, AJobNamedLikeAStepCaseIsRefused) {
 
 // A run's outputs (JOB_n.tmp, .res, .tbl, .sav) that are a step case's own
 // results, or the results of a case or job named JOB_n beside the job: the
-// job is refused, naming both, and the other files are kept.
+// job is refused, naming both, and the other files are kept. (Step n named
+// JOB_n.slc, as a step copied in the job list is, is run n's own case: that
+// one runs, see the job list's Copy step.)
 TEST_F(JobStaleRuns, RunOutputsThatMeetAnotherCaseOrJobRefuseTheJob) {
   const struct {
     const char* file;       // the case or job beside the job "decay.slj"
     bool step;              // it is the job's first step
     const char* kept;       // its result the run would replace
     const char* named;      // the words of the refusal
-  } rows[] = {{"decay_1.slc", true, "decay_1.res", "is the report of its step case"},
-              {"decay_1.slc", true, "decay_1.sav", "is the report of its step case"},
+  } rows[] = {{"decay_2.slc", true, "decay_2.res", "is the report of its step case"},
+              {"decay_2.slc", true, "decay_2.sav", "is the report of its step case"},
               {"decay_2.slc", false, "decay_2.res", "are the results of the case"},
               {"decay_1.slj", false, "decay_1.res", "are the results of the job"}};
   for (const auto& row : rows) {
