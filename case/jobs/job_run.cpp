@@ -139,7 +139,8 @@ std::string OutputOfAStepCase() {
       const std::string output = JobRunFile(run, extension);
       for (int s = 1; s <= JobState.StepCount; ++s) {
         const std::string step = Trim(JobSteps.StepCaseFiles(s));
-        if (NamesSameFile(CaseFilePath(step), JobRunFile(run, ".slc"))) continue;
+        if (s == (run - 1) % JobState.StepCount + 1 && NamesSameFile(CaseFilePath(step), JobRunFile(run, ".slc")))
+          continue;
         if (NamesSameFile(output, CaseBase(CaseFilePath(step)) + extension))
           return "The job's run file " + output + " is the " + said + " of its step case " + step +
                  ": the job and the case would write over each other's results (name the job otherwise)";

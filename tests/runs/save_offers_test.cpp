@@ -159,7 +159,9 @@ TEST_F(SaveOffers, ACopiedStepIsWrittenUnderTheNameItGets) {
   EXPECT_EQ(port->asked, std::vector<std::string>{next.string() + " already exists.\rDo you want to replace it?"});
   EXPECT_EQ(JobState.StepCount, 3);
   EXPECT_EQ(apptest::ReadAll(next), "the user's own file\n");
-  // The job with its copied step runs.
+  // The job with its copied step runs (the user's own file named like a
+  // later run's case would refuse it: its results would be written over).
+  fs::remove(next);
   CaseChanged = false;
   port = edtest::Script({'N'});  // the changed job is not saved
   SOLVARIONJOBSTART(DialogTable[154], 1055, dlg_click);
