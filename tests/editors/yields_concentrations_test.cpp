@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 
@@ -294,6 +295,14 @@ TEST_F(SectionLists, ConcentrationsAddEditRemoveAndLibrarian) {
 // A heat-balance case: Last saved takes the temperature the run ended at
 // with the concentrations, so that a restart does not start at the old TEMP.
 TEST_F(SectionLists, LastSavedTakesTheTemperatureOfAHeatBalance) {
+  // Read in the "C" convention whatever the locale the window set.
+  const auto number = [](const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    const std::size_t last = text.find_last_not_of(" \t\r");
+    double value = 0.0;
+    if (first != std::string::npos) std::from_chars(text.data() + first, text.data() + last + 1, value);
+    return value;
+  };
   LoadText("$CHEMICAL REACTIONS\nRE1: A + H2O = B + H2O; A=1.0E7, EA=5.0E4, Q=2.0E6\n$CONCENTRATIONS\n"
            "CON(A)=0.01\nCON(H2O)=55.56\n$INTEGRATION\nTEND=2\nEPS=1.0E-9\n$OUTPUTCONTROL\nSAVE\n"
            "$MISCELLANEOUS\nTEMP=298.15\nHCV(H2O)=75.3\nUNBAL\n$ENDDATA\n",
@@ -304,7 +313,7 @@ TEST_F(SectionLists, LastSavedTakesTheTemperatureOfAHeatBalance) {
   double saved = 0.0;
   std::ifstream in(sv::Trim(LastSaveFileName));
   for (std::string l; std::getline(in, l);)
-    if (l.rfind("TEMP", 0) == 0) saved = std::stod(l.substr(l.find('=') + 1));
+    if (l.rfind("TEMP", 0) == 0) saved = number(l.substr(l.find('=') + 1));
   ASSERT_GT(saved, 299.0);  // the run warmed the solution
   QWidget* lastSaved = DialogTable[109].widget(1072);
   ASSERT_NE(lastSaved, nullptr);
@@ -316,7 +325,7 @@ TEST_F(SectionLists, LastSavedTakesTheTemperatureOfAHeatBalance) {
   EXPECT_TRUE(CaseChanged);
   std::string shown;
   DLGREADTEXT(DialogTable[118], 1066, shown);
-  EXPECT_NEAR(std::stod(shown), saved, 1e-5) << shown;
+  EXPECT_NEAR(number(shown), saved, 1e-5) << shown;
 }
 
 TEST_F(SectionLists, LastSavedTakesTheEndConcentrationsOfTheRunAndTheCaseRunsAgain) {
