@@ -34,12 +34,7 @@ class JobSplitTest : public CaseFixture {
   // ("CON(A)", "TEMP"), none when the job failed.
   std::map<std::string, double> RunSplit(const std::string& name, const std::string& text, const Span& s,
                                          const std::vector<double>& boundaries) {
-    std::vector<std::string> steps;
-    for (std::size_t i = 0; i + 1 < boundaries.size(); ++i) {
-      steps.push_back(name + "_step" + std::to_string(i + 1) + ".slc");
-      WriteText(dir_ / steps.back(), StepCase(text, s, boundaries[i], boundaries[i + 1]));
-    }
-    WriteText(dir_ / (name + ".slj"), JobText(steps));
+    WriteSplitJob(dir_, name, text, s, boundaries);
     const std::string err = (dir_ / (name + ".err")).string();
     if (RunRunner((dir_ / (name + ".slj")).string(), err) != 0) {
       for (const auto& l : ReadLines(err)) ADD_FAILURE() << name << ": " << l;

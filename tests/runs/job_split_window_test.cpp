@@ -62,12 +62,7 @@ class JobSplitWindow : public jobtest::JobWindowSuite {
   // Run job button; the end values of its last run.
   std::map<std::string, double> RunSplit(const std::string& name, const std::string& text, const Span& s,
                                          const std::vector<double>& boundaries) {
-    std::vector<std::string> steps;
-    for (std::size_t i = 0; i + 1 < boundaries.size(); ++i) {
-      steps.push_back(name + "_step" + std::to_string(i + 1) + ".slc");
-      Write(dir_ / steps.back(), StepCase(text, s, boundaries[i], boundaries[i + 1]));
-    }
-    Write(dir_ / (name + ".slj"), JobText(steps));
+    WriteSplitJob(dir_, name, text, s, boundaries);
     edtest::ChooseFile(dir_ / (name + ".slj"));
     press::Menu(30045);
     EXPECT_TRUE(sv::JobState.JobOpen);

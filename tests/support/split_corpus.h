@@ -220,4 +220,19 @@ inline std::string JobText(const std::vector<std::string>& steps) {
   return job + "$Output control\nCYCLES=1\n$End Job\n";
 }
 
+// Writes CASE split at BOUNDARIES (TSTART and TEND included) into DIR as the
+// step cases NAME_stepK.slc and the job NAME.slj; the job's path.
+inline std::filesystem::path WriteSplitJob(const std::filesystem::path& dir, const std::string& name,
+                                           const std::string& text, const Span& s,
+                                           const std::vector<double>& boundaries) {
+  std::vector<std::string> steps;
+  for (std::size_t i = 0; i + 1 < boundaries.size(); ++i) {
+    steps.push_back(name + "_step" + std::to_string(i + 1) + ".slc");
+    std::ofstream(dir / steps.back(), std::ios::binary) << StepCase(text, s, boundaries[i], boundaries[i + 1]);
+  }
+  const std::filesystem::path job = dir / (name + ".slj");
+  std::ofstream(job, std::ios::binary) << JobText(steps);
+  return job;
+}
+
 }  // namespace splitcorpus
