@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/source_routines.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path SourceRoot() { return fs::path(SOLVARION_EXAMPLES).parent_path(); }
-
-const std::vector<std::string> Rooms{"app", "runs", "editors", "tables", "graphics", "desktop"};
+using namespace sourcescan;
 
 const std::vector<std::string> ChangeEntries{
     "EditCaseList(",         "SetSectionComments(",    "StoreNuclearReaction(", "RemoveNuclearReactions(",
@@ -39,48 +39,6 @@ const std::vector<std::string> Judges{
     // The Reaction System page's own ways to the judge (a refusal told, the
     // lines that lose their species found by it).
     "RunRefuses(",      "OrphansMayGo("};
-
-struct Routine {
-  std::string file;
-  std::string name;
-  int firstLine = 0;
-  std::string body;
-};
-
-std::string WithoutComment(const std::string& line) {
-  const auto cut = line.find("//");
-  return cut == std::string::npos ? line : line.substr(0, cut);
-}
-
-char Last(const std::string& line) { return line.empty() ? '\0' : line.back(); }
-
-// The routines of a file in the house style: a header at the left margin,
-// the body closed by a "}" at the left margin.
-std::vector<Routine> RoutinesOf(const fs::path& path, const std::string& rel) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  static const std::regex header(R"(^[A-Za-z_][\w:<>&*, ]*?\b([A-Za-z_]\w*)\s*\()");
-  std::vector<Routine> out;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string& l = lines[i];
-    std::smatch m;
-    if (l.rfind("namespace", 0) == 0 || l.rfind("struct", 0) == 0 || l.rfind("class", 0) == 0 ||
-        l.rfind("using", 0) == 0 || !std::regex_search(l, m, header) || Last(l) == ';')
-      continue;
-    std::size_t open = i;
-    while (open < lines.size() && lines[open].find('{') == std::string::npos && Last(lines[open]) != ';') ++open;
-    if (open >= lines.size() || lines[open].find('{') == std::string::npos) continue;
-    std::size_t end = open;
-    if (Last(lines[open]) != '}')
-      while (end < lines.size() && lines[end] != "}") ++end;
-    Routine r{rel, m[1], static_cast<int>(i + 1), {}};
-    for (std::size_t k = i; k <= end && k < lines.size(); ++k) r.body += WithoutComment(lines[k]) + "\n";
-    out.push_back(std::move(r));
-    i = end;
-  }
-  return out;
-}
 
 // Whether BODY calls one of TOKENS (not its definition, not a member of
 // another name).
