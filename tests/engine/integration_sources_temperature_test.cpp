@@ -17,6 +17,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/channels.h"
@@ -327,9 +328,11 @@ TEST_F(IntegrationTest, ZeroHeatCapacityStopsTheRun) {
 TEST_F(IntegrationTest, APulseAtALateStartDeliversItsWholeDose) {
   const double k = 1.0e6, radtime = 1.0e-6, g = 2.0, dose = 1.0;
   const double expected = g * dose / radtime / k * (1.0 - std::exp(-k * radtime));
-  for (const char* tstart : {"0.0", "1.0E4", "1.0E6", "3.0E6", "1.0E10", "1.0E11"}) {
+  // Each start as the case spells it and its value (no locale-dependent reading in the test).
+  const std::pair<const char*, double> starts[] = {{"0.0", 0.0},     {"1.0E4", 1.0e4},   {"1.0E6", 1.0e6},
+                                                   {"3.0E6", 3.0e6}, {"1.0E10", 1.0e10}, {"1.0E11", 1.0e11}};
+  for (const auto& [tstart, t0] : starts) {
     SCOPED_TRACE(tstart);
-    const double t0 = std::stod(tstart);
     const std::string integration = std::string("TSTART=") + tstart + "\nTEND=" + Fmt("(ES24.16)", {t0 + 1.0e-4}) +
                                     "\nEPS=1.0E-10";
     ASSERT_TRUE(Integrate(Case("RE1: X = P; A=1.0E6", "", integration,
