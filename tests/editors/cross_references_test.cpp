@@ -32,6 +32,7 @@
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "editor_test_support.h"
+#include "tests/support/source_routines.h"
 
 using namespace solvarion::ui;
 namespace fs = std::filesystem;
@@ -304,6 +305,10 @@ const std::vector<Row>& Rows() {
        Outcome::Changes, "K=L;A=TABLE"},  // refused; the librarian marks the case changed all the same
       // Concentrations, irradiation, output
       {"ConcentrationRemoveOfTheConstantsUser", On(Concentrations, 1017, 1, 1070), {'Y', 'Y'}, {"A"}},
+      {"ConcentrationEditOfTheConstantsUser", On(Concentrations, 1017, 1, 1039, {Fill({{1073, "5.0E-4"}})}), {}, {"A0"}},
+      {"ConcentrationAddOfASpeciesOfNoReaction",
+       On(Concentrations, 1017, 1, 1042, {Fill({{1083, "Z"}, {1073, "1.0E-3"}}), Press(2)}), {}, {}, Start::Clean,
+       Outcome::Unchanged, "Con(Z)=1.0E-3"},
       {"PrimaryYieldRemove", On(Irradiation, 1018, 1, 1070), {'Y', 'Y'}, {"B"}},
       {"PrintOnlyRemoveOfTheExchangeSpecies", On(Output, 1125, 3, 1135), {'Y', 'Y'}, {}},
       // Symbolic constants
@@ -348,6 +353,10 @@ const std::vector<Row>& Rows() {
        Start::Clean, Outcome::Changes, "CON(X)=1.0E-4"},
       {"ExchangeRemoveAnsweredNo", On(Exchange, 1120, 1, 1070), {'Y', 'N', 'N'}, {}, Start::Clean, Outcome::Unchanged,
        "CON(X)=1.0E-4"},
+      // A second equation of a species adds to the first (the run reads both).
+      {"ExchangeAddOfASecondEquationOfTheSpecies",
+       On(Exchange, 1120, 1, 1042, {Fill({{1083, "X"}, {1186, "1.0E-6"}}), Press(2)}), {}, {}},
+      {"ExchangeLibrarianReplaceAll", FromLibrary(Exchange, 1071, "D(X)/DT = -0.02*X\n", 166, 1288), {}, {}},
       {"ExchangeSort", On(Exchange, 1120, 1, 1081), {}, {}},
       {"ExchangeEditOfTheSpecies", On(Exchange, 1120, 1, 1039, {Fill({{1083, "Y"}}), Press(2)}), {'Y', 'Y'}, {},
        Start::Clean, Outcome::Unchanged, "CON(X)"},
@@ -356,6 +365,8 @@ const std::vector<Row>& Rows() {
        "HEAT PRODUCTION BUT ZERO HEAT CAPACITY"},
       {"HeatCapacityRemoveBesideAnOlderRefusal", On(Misc, 1096, 1, 1405), {'Y', 'Y'}, {}, Start::OlderRefusal,
        Outcome::Unchanged, "HEAT PRODUCTION BUT ZERO HEAT CAPACITY"},
+      {"HeatCapacityAdd", On(Misc, 1096, 1, 1404, {Fill({{1160, "A"}, {1096, "4.0"}})}), {}, {}},
+      {"MaximaRemoveOfTheExchangeSpecies", On(Misc, 1095, 2, 1403), {'Y', 'Y'}, {}},
       // Isotopes
       {"NuclearReactionRemoveTakesItsLines", On(Isotopes, 1108, 1, 1172), {'Y', 'Y'}, {"SR90", "Y90"}, Start::Clean,
        Outcome::Changes, "ACTIVITY(Sr90)"},
@@ -378,6 +389,8 @@ const std::vector<Row>& Rows() {
        "SSD(DF1,PE2)"},
       {"PlotDeleteOfTheFirstPlot", [](const fs::path&) { press::Tab(Graphics); Click(Graphics, 1044); }, {'Y'},
        {"PE1"}},
+      {"PlotDeleteAll", [](const fs::path&) { press::Tab(Graphics); Click(Graphics, 1045); }, {'Y', 'Y'},
+       {"PE1", "PE4"}},
       // Tabular data: the table a reaction reads
       {"TableRemoveOfTheTableTheReactionReads",
        [](const fs::path&) {
@@ -549,7 +562,90 @@ TEST_P(CrossReferences, TheCommandIsRefusedOrAsksOrTheSavedCaseKeepsWhatEachLine
 
 std::string RowName(const ::testing::TestParamInfo<Row>& info) { return info.param.name; }
 
+// Every routine of the window that changes the case (found from the code as
+// the judged-changes scan finds them): "row:NAME" the row that presses it,
+// otherwise why no row does.
+const std::map<std::string, std::string>& Coverage() {
+  static const std::map<std::string, std::string> rows{
+      {"editors/concentrations_editor.cpp:Add", "row:ConcentrationAddOfASpeciesOfNoReaction"},
+      {"editors/concentrations_editor.cpp:Edit", "row:ConcentrationEditOfTheConstantsUser"},
+      {"editors/concentrations_editor.cpp:Remove", "row:ConcentrationRemoveOfTheConstantsUser"},
+      {"editors/concentrations_editor.cpp:TakeOver", "not pressed here: Last saved needs a run's saved concentrations"},
+      {"editors/exchange_editor.cpp:Add", "row:ExchangeAddOfASecondEquationOfTheSpecies"},
+      {"editors/exchange_editor.cpp:Edit", "row:ExchangeEditOfTheSpecies"},
+      {"editors/exchange_editor.cpp:Remove", "row:ExchangeRemoveOfAnEquationWhoseSpeciesIsUsed"},
+      {"editors/exchange_editor.cpp:Sort", "row:ExchangeSort"},
+      {"editors/exchange_editor.cpp:Take", "row:ExchangeLibrarianReplaceAll"},
+      {"editors/g_values_editor.cpp:Add", "not pressed here: the one-judge table adds primary yields"},
+      {"editors/g_values_editor.cpp:Edit", "not pressed here: a primary yield is named by no line"},
+      {"editors/g_values_editor.cpp:G_VALUES_LIBRARIAN", "not pressed here: the one-judge table takes yields"},
+      {"editors/g_values_editor.cpp:Remove", "row:PrimaryYieldRemove"},
+      {"editors/isotopes_editor.cpp:AddReaction", "not pressed here: the isotopes page test adds nuclear reactions"},
+      {"editors/isotopes_editor.cpp:EditReaction", "not pressed here: the isotopes page test edits them"},
+      {"editors/isotopes_editor.cpp:EditYields", "not pressed here: an isotope yield is named by no line"},
+      {"editors/isotopes_editor.cpp:ISOTOPES_EDITOR", "DECAYPRINT on or off: names nothing"},
+      {"editors/isotopes_editor.cpp:RemoveReactions", "row:NuclearReactionRemoveTakesItsLines"},
+      {"editors/isotopes_editor.cpp:RemoveYields", "not pressed here: an isotope yield is named by no line"},
+      {"editors/isotopes_editor.cpp:Store", "stores what AddReaction and EditReaction judged"},
+      {"editors/isotopes_librarian.cpp:ReplaceAll", "row:NuclearReactionReplaceFromFileWithABadLine"},
+      {"editors/misc_editor.cpp:AddHeatCapacity", "row:HeatCapacityAdd"},
+      {"editors/misc_editor.cpp:AddMaxima", "not pressed here: a MAXCON name is named by no line"},
+      {"editors/misc_editor.cpp:EditHeatCapacity", "not pressed here: the miscellaneous page test edits it"},
+      {"editors/misc_editor.cpp:Remove", "row:HeatCapacityRemoveOfTheOnlyOne"},
+      {"editors/output_control_editor.cpp:Remove", "row:PrintOnlyRemoveOfTheExchangeSpecies"},
+      {"editors/output_control_editor.cpp:Select", "not pressed here: a print list name is named by no line"},
+      {"editors/output_control_editor.cpp:SetState", "not pressed here: Print all / Show none name nothing"},
+      {"editors/reactions_editor.cpp:AddOrInsert", "row:ReactionInsertAboveTheFirst"},
+      {"editors/reactions_editor.cpp:EditReaction", "row:ReactionEditOfTheTabledOne"},
+      {"editors/reactions_editor.cpp:FindOrphans", "part of RemoveReactions and Disable"},
+      {"editors/reactions_editor.cpp:RemoveOrphans", "part of RemoveReactions and Disable"},
+      {"editors/reactions_editor.cpp:RemoveReactions", "row:ReactionRemoveOfTheTabledOneTakesItsTable"},
+      {"editors/reactions_librarian.cpp:Accept", "row:ReactionsLibrarianAcceptAll"},
+      {"editors/refreshables_editor.cpp:Accept", "row:ParametersLibrarianAcceptAllOfAConstantsName"},
+      {"editors/refreshables_editor.cpp:Add", "row:ParameterAddOfAConstantsName"},
+      {"editors/refreshables_editor.cpp:Edit", "row:ParameterRenameOfTheRateConstantsParameter"},
+      {"editors/refreshables_editor.cpp:Remove", "row:ParameterRemoveOfTheRateConstantsParameter"},
+      {"editors/refreshables_editor.cpp:Sort", "row:ParameterSort"},
+      {"editors/refreshables_editor.cpp:Store", "stores what its callers judged"},
+      {"editors/run_checks.cpp:RemovalTakes", "the removals' shared judge"},
+      {"editors/section_comments.cpp:BLOCK_COMMENT_EDITOR", "section comments: named by no line"},
+      {"editors/section_comments.cpp:IDENTIFICATION_EDITOR", "identification lines: named by no line"},
+      {"editors/ssd_editor.cpp:SSD_SETUP", "not pressed here: DF / PE Compare"},
+      {"editors/symbolic_constants_editor.cpp:Accept", "row:ConstantsLibrarianAcceptAllOfAParametersName"},
+      {"editors/symbolic_constants_editor.cpp:Add", "row:ConstantAddOfAParametersName"},
+      {"editors/symbolic_constants_editor.cpp:Edit", "row:ConstantRenameOfTheConcentrationsConstant"},
+      {"editors/symbolic_constants_editor.cpp:Remove", "row:ConstantRemoveOfTheConcentrationsConstantTakesItsLines"},
+      {"editors/symbolic_constants_editor.cpp:Sort", "row:ConstantSort"},
+      {"graphics/setup/graphic_details.cpp:DeleteAll", "row:PlotDeleteAll"},
+      {"graphics/setup/graphic_details.cpp:DeletePlot", "row:PlotDeleteOfTheFirstPlot"},
+      {"graphics/setup/plot_expression_editor.cpp:AddOrInsert", "row:PlotExpressionInsertAboveTheFirst"},
+      {"graphics/setup/plot_expression_editor.cpp:Edit", "row:PlotExpressionEditOfTheComparedOne"},
+      {"graphics/setup/plot_expression_editor.cpp:Remove", "row:PlotExpressionRemoveOfTheComparedOneTakesItsLines"},
+      {"tables/table_builder_grid.cpp:StoreBuiltTable", "not pressed here: the Table Editor's accept"},
+      {"tables/table_page.cpp:Remove", "row:TableRemoveOfTheTableTheReactionReads"},
+  };
+  return rows;
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryChange, CrossReferences, ::testing::ValuesIn(Rows()), RowName);
+
+// The table is drawn from the code: every routine that changes the case has
+// a row that presses it or says why none does, and every row named exists.
+TEST(CrossReferenceRows, EveryChangeOfTheCaseIsPressedOrExempted) {
+  const auto changing = sourcescan::CaseChangingRoutines(sourcescan::SourceRoot());
+  ASSERT_GE(changing.size(), 30u) << "too few changes found for a scan of the real sources";
+  std::set<std::string> rowNames;
+  for (const Row& r : Rows()) rowNames.insert(r.name);
+  for (const auto& entry : changing) {
+    EXPECT_TRUE(Coverage().count(entry.first)) << "a change of the case with no row: " << entry.first;
+  }
+  for (const auto& [routine, covered] : Coverage()) {
+    EXPECT_TRUE(changing.count(routine)) << "no change of the case any more: " << routine;
+    if (covered.rfind("row:", 0) == 0) {
+      EXPECT_TRUE(rowNames.count(covered.substr(4))) << routine << " names no row: " << covered;
+    }
+  }
+}
 
 // The reading of references itself: a renumbering that forgets the lines
 // naming the moved items is seen, one that carries them is not.
