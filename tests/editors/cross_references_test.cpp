@@ -241,9 +241,19 @@ struct Row {
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
+// Row ROW of the list chosen with the mouse, alone: a click on a row a
+// list of several choices already holds takes it out again, so the user
+// clicks once more.
 void Select(int page, int list, int row) {
   press::Tab(page);
-  edtest::ClickRow(page, list, row);
+  for (int i = 1; i <= 60; ++i) DLGPUTLOGICAL(DialogTable[page], list, false, i);
+  for (int click = 0; click < 2; ++click) {
+    edtest::ClickRow(page, list, row);
+    bool on = false;
+    DLGREADLOGICAL(DialogTable[page], list, on, row);
+    if (on) return;
+  }
+  ADD_FAILURE() << "row " << row << " of list " << list << " is not chosen";
 }
 
 // Presses BUTTON of PAGE; the modal dialogs it opens are answered by STEPS.
