@@ -186,6 +186,10 @@ std::string EveryRefusal(const std::string& path, const std::string& scratch, in
     } else {
       RenumberingWatch watch;
       if (change) change();
+      // One name for a constant and a parameter, seen in the lists as
+      // changed: a refusal the reader stops at first (one naming no line it
+      // could read past) does not hide it.
+      const std::string clash = ClashingName();
       // In the folder the parent made for this check and removes whatever
       // way the child ends (killed at the wait's end too).
       const std::string name = folder + "/case.slc";
@@ -201,6 +205,10 @@ std::string EveryRefusal(const std::string& path, const std::string& scratch, in
       }
       ::close(fd);
       answer = written ? EveryRefusal(name, folder) : std::string("The copy of the case could not be written") + '\0' + RecordEnd;
+      if (!clash.empty()) {
+        const std::string record = NameClash(NamedKind::Constant, clash) + '\0' + "#" + clash + RecordEnd;
+        if (answer.find(record) == std::string::npos) answer += record;
+      }
       answer += MovedRecord(watch);
     }
   } catch (const std::exception& e) {

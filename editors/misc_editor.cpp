@@ -57,10 +57,36 @@ std::vector<std::string> ItemsAt(CaseList list, const std::vector<int>& position
   return out;
 }
 
+// The enabled reactions that give off heat ("Q=" after the ";"): the
+// temperature is then an unknown of the run, which needs a heat capacity.
+std::vector<std::string> HeatReactions() {
+  std::vector<std::string> out;
+  for (const std::string& line : CaseListLines(CaseList::Reactions)) {
+    const std::string body = CAPS_COPY(COMPRESS(HEAD(line, 0, "!")));
+    if (body.empty()) continue;  // a disabled reaction (or a comment)
+    const std::size_t semicolon = body.find(';');
+    if (semicolon == std::string::npos) continue;
+    const std::string rate = "," + body.substr(semicolon + 1);
+    if (rate.find(",Q=") != std::string::npos) out.push_back(Trim(line));
+  }
+  return out;
+}
+
 void Remove(DialogObject& page, int listId, CaseList list, const char* what) {
   const std::vector<int> positions = SelectedItems(page, listId);
   const std::vector<std::string> items = ItemsAt(list, positions);
   if (items.empty() || !AskRemove(items, what)) return;
+  // The last heat capacities of a case with reaction heats: the run would
+  // stop at its start (the reader does not see it, the run's first step does).
+  if (list == CaseList::HCV && items.size() >= CaseListLines(list).size()) {
+    if (const std::vector<std::string> heats = HeatReactions(); !heats.empty()) {
+      std::string text = "Without a heat capacity the run stops:\rHEAT PRODUCTION BUT ZERO HEAT CAPACITY";
+      for (std::size_t i = 0; i < heats.size() && i < 8; ++i) text += "\r" + heats[i];
+      if (heats.size() > 8) text += "\r(and " + std::to_string(heats.size() - 8) + " more)";
+      WARN(text + "\rNothing is removed.");
+      return;
+    }
+  }
   // The run judges the case without them (the only heat capacity of a case
   // with reaction heats is refused with its message).
   const auto remove = [&] { EditCaseList(list, [&](CaseListEditor& l) { l.remove(positions); }); };

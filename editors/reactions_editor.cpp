@@ -449,6 +449,24 @@ void EditReaction(int n) {
   }
 }
 
+// The rate tables ("TABLE TEMP REn") of the reactions NUMBERS, in the
+// order of the index. Kept, they would name no reaction, and a reaction
+// added later under the number would read a table the user never gave it.
+std::vector<int> RateTablesOf(const std::vector<int>& numbers) {
+  static const std::string prefix = "TABLETEMPRE";
+  std::vector<int> out;
+  for (int k = 1; k <= TableCount; ++k) {
+    const std::string h = CAPS_COPY(COMPRESS(TableHeader(k)));
+    if (h.rfind(prefix, 0) != 0) continue;
+    std::size_t end = prefix.size();
+    while (end < h.size() && h[end] >= '0' && h[end] <= '9') ++end;
+    if (end == prefix.size() || end - prefix.size() > 6) continue;
+    const int n = std::stoi(h.substr(prefix.size(), end - prefix.size()));
+    if (std::find(numbers.begin(), numbers.end(), n) != numbers.end()) out.push_back(k);
+  }
+  return out;
+}
+
 void RemoveReactions(const std::vector<int>& positions) {
   std::vector<std::string> lines;
   std::vector<int> numbers;
@@ -465,9 +483,24 @@ void RemoveReactions(const std::vector<int>& positions) {
   for (int i : chosen)
     if (numbers[i] > 0) gone.push_back(numbers[i]);
   if (!gone.empty()) {
+    // The rate tables of the removed reactions go with them, or nothing goes.
+    const std::vector<int> tables = RateTablesOf(gone);
+    if (!tables.empty()) {
+      std::string question = std::to_string(tables.size()) + " rate table(s) name the reaction(s) removed:";
+      for (int k : tables) question += "\r" + Trim(TableHeader(k));
+      if (!ASK_YN(question + "\rRemove them with the reaction(s)?")) {
+        DLGPUTLOGICAL(ThePage(), 1039, false);
+        return;
+      }
+    }
     // Lines of other sections that name only the removed reactions' species
-    // would stop the run: they go with the reactions, or nothing goes.
-    const auto remove = [&](CaseListEditor& list) { list.remove(gone); };
+    // would stop the run: they go with the reactions, or nothing goes. The
+    // tables go in the same change (the check judges the case without them).
+    const auto remove = [&](CaseListEditor& list) {
+      list.remove(gone);
+      for (auto k = tables.rbegin(); k != tables.rend(); ++k) RemoveTableFromIndex(*k);
+      if (!tables.empty()) DEFRAG_TABLES();
+    };
     std::vector<OrphanLine> orphans;
     if (!OrphansMayGo(remove, orphans, "removed", "Remove the reaction(s) all the same?",
                       "Remove them with the reaction(s)?")) {

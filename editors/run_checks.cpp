@@ -156,6 +156,18 @@ bool RemovalTakes(const std::function<void()>& remove, const std::vector<Gone>& 
                                      [&](const NamingLine& n) { return n.list == l.list && n.position == l.position; });
       if (!known) naming.push_back(l);
     }
+  // A plot expression that goes takes the plot and SSD commands naming it:
+  // kept, they would name an expression the case no longer has (the
+  // expressions are numbered by their place in the list).
+  for (std::size_t i = 0; i < naming.size(); ++i) {
+    if (naming[i].list != CaseList::PlotExpressions) continue;
+    for (const NamingLine& l : LinesNaming(NamedKind::PlotExpression, std::to_string(naming[i].position))) {
+      if (l.list == own) continue;
+      const bool known = std::any_of(naming.begin(), naming.end(),
+                                     [&](const NamingLine& n) { return n.list == l.list && n.position == l.position; });
+      if (!known) naming.push_back(l);
+    }
+  }
   std::vector<std::string> parameters;
   const std::vector<RefreshableEntry> entries = RefreshableEntries();
   for (const Gone& g : gone)

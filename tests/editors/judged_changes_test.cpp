@@ -29,10 +29,7 @@ namespace {
 
 using namespace sourcescan;
 
-const std::vector<std::string> ChangeEntries{
-    "EditCaseList(",         "SetSectionComments(",    "StoreNuclearReaction(", "RemoveNuclearReactions(",
-    "SetDecayPrint(",        "SetIsotopeYield(",       "RemoveIsotopeYields(",  "ReplaceNuclearReactions(",
-    "StoreSymbolEntries(",   "StoreRefreshableEntries(", "RemoveTableFromIndex("};
+const std::vector<std::string>& ChangeEntries = CaseChangeEntries;
 const std::vector<std::string> Judges{
     "CaseTakes(",       "RemovalTakes(",    "ChangeTakes(",     "CheckCaseChange(", "NewCaseRefusals(",
     "CheckItemsChange(", "CheckListChange(", "CheckCaseFile(",   "CheckTableChange(",
@@ -40,21 +37,8 @@ const std::vector<std::string> Judges{
     // lines that lose their species found by it).
     "RunRefuses(",      "OrphansMayGo("};
 
-// Whether BODY calls one of TOKENS (not its definition, not a member of
-// another name).
 bool Calls(const std::string& body, const std::vector<std::string>& tokens, std::string* which = nullptr) {
-  for (const std::string& e : tokens) {
-    for (std::size_t at = body.find(e); at != std::string::npos; at = body.find(e, at + 1)) {
-      const char before = at > 0 ? body[at - 1] : '\n';
-      if (std::isalnum(static_cast<unsigned char>(before)) || before == '_' || before == '.') continue;
-      const auto lineStart = body.rfind('\n', at) + 1;
-      const std::string head = body.substr(lineStart, at - lineStart);
-      if (std::regex_match(head, std::regex(R"(^[A-Za-z_][\w:<>&*]*\s+$)"))) continue;  // a definition
-      if (which) *which = e;
-      return true;
-    }
-  }
-  return false;
+  return CallsAny(body, tokens, which);
 }
 
 // A changing routine judged elsewhere: JUDGEDIN ("file:routine") judges the

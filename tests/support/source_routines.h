@@ -3,7 +3,9 @@
 // find them here.
 #pragma once
 
+#include <cctype>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -60,6 +62,52 @@ inline std::vector<Routine> RoutinesOf(const std::filesystem::path& path, const 
     i = end;
   }
   return out;
+}
+
+// The document's change entry points: a routine of the window that calls
+// one changes the case (a list edit, section comments, the isotope section,
+// the named lists, the table index).
+inline const std::vector<std::string> CaseChangeEntries{
+    "EditCaseList(",         "SetSectionComments(",    "StoreNuclearReaction(", "RemoveNuclearReactions(",
+    "SetDecayPrint(",        "SetIsotopeYield(",       "RemoveIsotopeYields(",  "ReplaceNuclearReactions(",
+    "StoreSymbolEntries(",   "StoreRefreshableEntries(", "RemoveTableFromIndex("};
+
+// Whether BODY calls one of TOKENS (not its definition, not a member of
+// another name); WHICH: the token found.
+inline bool CallsAny(const std::string& body, const std::vector<std::string>& tokens, std::string* which = nullptr) {
+  static const std::regex definition(R"(^[A-Za-z_][\w:<>&*]*\s+$)");
+  for (const std::string& e : tokens) {
+    for (std::size_t at = body.find(e); at != std::string::npos; at = body.find(e, at + 1)) {
+      const char before = at > 0 ? body[at - 1] : '\n';
+      if (std::isalnum(static_cast<unsigned char>(before)) || before == '_' || before == '.') continue;
+      const auto lineStart = body.rfind('\n', at) + 1;
+      if (std::regex_match(body.substr(lineStart, at - lineStart), definition)) continue;
+      if (which) *which = e;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Every routine of the window's rooms under ROOT that changes the case, by
+// "file:routine" (overloads as one routine).
+inline std::map<std::string, Routine> CaseChangingRoutines(const std::filesystem::path& root) {
+  std::map<std::string, Routine> all;
+  for (const std::string& room : Rooms) {
+    const std::filesystem::path dir = root / room;
+    if (!std::filesystem::exists(dir)) continue;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+      if (e.path().extension() != ".cpp") continue;
+      const std::string rel = std::filesystem::relative(e.path(), root).generic_string();
+      for (Routine& r : RoutinesOf(e.path(), rel)) {
+        const std::string key = rel + ":" + r.name;
+        if (all.count(key)) all[key].body += r.body;
+        else all[key] = std::move(r);
+      }
+    }
+  }
+  std::erase_if(all, [](const auto& entry) { return !CallsAny(entry.second.body, CaseChangeEntries); });
+  return all;
 }
 
 }  // namespace sourcescan
