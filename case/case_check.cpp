@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -47,8 +48,6 @@ constexpr int WaitSliceMs = 20;
 // The length of the answer, in decimal digits, after its "=": the parent
 // knows a whole answer when it has it, whether or not the copy has ended.
 constexpr std::size_t LengthDigits = 12;
-// The record of the numbers the change moved (not a refusal): its message.
-constexpr const char* MovedMark = "\x01moved";
 
 // The numbers a change moved, old to new.
 struct Moved {
@@ -60,7 +59,7 @@ std::string MovedRecord(const RenumberingWatch& watch) {
   for (const auto& [from, to] : watch.reactions()) text += "R " + std::to_string(from) + " " + std::to_string(to) + " ";
   for (const auto& [from, to] : watch.plotExpressions())
     text += "P " + std::to_string(from) + " " + std::to_string(to) + " ";
-  return text.empty() ? text : std::string(MovedMark) + '\0' + text + RecordEnd;
+  return text;
 }
 
 void ReadMoved(const std::string& text, Moved& moved) {
@@ -169,9 +168,61 @@ std::string EveryRefusal(const std::string& path, const std::string& scratch, in
   return answer;
 }
 
+// The answer framed: "=", its length, the records. The parent knows a whole
+// answer when it has it, whether or not the copy has ended.
+std::string Framed(const std::string& answer) {
+  char length[LengthDigits + 1];
+  std::snprintf(length, sizeof length, "%0*zu", static_cast<int>(LengthDigits), answer.size());
+  return "=" + std::string(length, LengthDigits) + answer;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The reader program of the checks, beside the running program or one
+// folder up (the tests and benchmarks stand in folders below the programs);
+// empty when there is none: the copy then reads the case itself.
+const std::string& CheckerProgram() {
+  static const std::string program = [] {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::string();
+    for (const auto& folder : {self.parent_path(), self.parent_path().parent_path()}) {
+      const std::string candidate = (folder / "solvarion-check").string();
+      if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return std::string();
+  }();
+  return program;
+}
+
+// The record of the numbers the change moved goes into this file of the
+// check's folder: the reader program writes the pipe.
+constexpr const char* MovedFile = "/moved";
+
+// In the copy: the change made, the case written and read (by the reader
+// program, started afresh in this process's place, or here when there is
+// none). CHECKER: the reader program's path, found before the copy was made.
 [[noreturn]] void ChildCheck(int out, const std::function<void()>& change, const std::string& file,
-                             const std::string& folder) {
+                             const std::string& folder, const std::string& checker) {
   std::string answer;
+  // The reader program (or this process) reads the case file PATH.
+  const auto read = [&](const std::string& path, int most) {
+    if (!checker.empty() && ::dup2(out, STDOUT_FILENO) >= 0) {
+      const std::string count = std::to_string(most);
+      const char* args[] = {checker.c_str(), path.c_str(), folder.c_str(), count.c_str(), nullptr};
+      ::execv(checker.c_str(), const_cast<char* const*>(args));
+      // Not started: the reading is done here.
+    }
+    return CaseCheckAnswer(path, folder, most);
+  };
   try {
     SetMessagePort(std::make_shared<SilentPort>());
     SetProgressPort(nullptr);
@@ -182,7 +233,7 @@ std::string EveryRefusal(const std::string& path, const std::string& scratch, in
     ScopedCaseLog quiet(std::make_shared<CollectedLog>());
     if (!file.empty()) {
       // A file of the user's is read once: its copies would stand elsewhere.
-      answer = EveryRefusal(file, folder, 1);
+      answer = read(file, 1);
     } else {
       RenumberingWatch watch;
       if (change) change();
@@ -193,29 +244,21 @@ std::string EveryRefusal(const std::string& path, const std::string& scratch, in
       if (fd < 0) throw std::runtime_error("no file for the copy of the case");
       std::string text;
       for (const std::string& l : CaseFileLines(folder)) text += l + '\n';
-      bool written = true;
-      for (std::size_t at = 0; at < text.size() && written;) {
-        const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
-        written = n > 0;
-        if (written) at += static_cast<std::size_t>(n);
-      }
+      const bool written = WriteAll(fd, text);
       ::close(fd);
-      answer = written ? EveryRefusal(name, folder) : std::string("The copy of the case could not be written") + '\0' + RecordEnd;
-      answer += MovedRecord(watch);
+      if (const std::string moved = MovedRecord(watch); written && !moved.empty()) {
+        const int m = ::open((folder + MovedFile).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const bool kept = m >= 0 && WriteAll(m, moved);
+        if (m >= 0) ::close(m);
+        if (!kept) throw std::runtime_error("no file for the numbers the change moved");
+      }
+      answer = written ? read(name, MaxRefusals)
+                       : Framed(std::string("The copy of the case could not be written") + '\0' + RecordEnd);
     }
   } catch (const std::exception& e) {
-    answer = std::string("The case could not be checked: ") + e.what() + '\0' + RecordEnd;
+    answer = Framed(std::string("The case could not be checked: ") + e.what() + '\0' + RecordEnd);
   }
-  // A reply at all: the child reached its end; its length tells the parent
-  // when it is whole.
-  char length[LengthDigits + 1];
-  std::snprintf(length, sizeof length, "%0*zu", static_cast<int>(LengthDigits), answer.size());
-  answer = "=" + std::string(length, LengthDigits) + answer;
-  for (std::size_t at = 0; at < answer.size();) {
-    const ssize_t n = ::write(out, answer.data() + at, answer.size() - at);
-    if (n <= 0) break;
-    at += static_cast<std::size_t>(n);
-  }
+  WriteAll(out, answer);
   ::_exit(0);
 }
 
@@ -249,6 +292,7 @@ std::vector<CaseRefusal> ReadInChild(const std::function<void()>& change, const 
   if (file.empty() && folder.path().empty()) return {{"The case could not be checked (no temporary folder)", ""}};
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return {{"The case could not be checked (no pipe)", ""}};
+  const std::string& checker = CheckerProgram();
   pid_t pid;
   {
     // The child runs the engine's code with the locks of its shared areas
@@ -264,7 +308,7 @@ std::vector<CaseRefusal> ReadInChild(const std::function<void()>& change, const 
   }
   if (pid == 0) {
     ::close(ends[0]);
-    ChildCheck(ends[1], change, file, folder.path());
+    ChildCheck(ends[1], change, file, folder.path(), checker);
   }
   ::close(ends[1]);
   std::string reply;
@@ -311,6 +355,10 @@ std::vector<CaseRefusal> ReadInChild(const std::function<void()>& change, const 
   if (port) port->done();
   if (cancelled) return {{CheckCancelledText, ""}};
   if (killed || !whole()) return {{NoEndText, ""}};
+  if (moved && !folder.path().empty()) {
+    std::ifstream record(folder.path() + MovedFile, std::ios::binary);
+    ReadMoved(std::string(std::istreambuf_iterator<char>(record), {}), *moved);
+  }
   reply.erase(0, 1 + LengthDigits);
   std::vector<CaseRefusal> refusals;
   for (std::size_t at = 0; at < reply.size();) {
@@ -319,10 +367,6 @@ std::vector<CaseRefusal> ReadInChild(const std::function<void()>& change, const 
     const std::string record = reply.substr(at, end - at);
     const auto zero = record.find('\0');
     at = end + 1;
-    if (record.substr(0, zero) == MovedMark) {
-      if (moved && zero != std::string::npos) ReadMoved(record.substr(zero + 1), *moved);
-      continue;
-    }
     refusals.push_back({record.substr(0, zero), zero == std::string::npos ? std::string() : record.substr(zero + 1)});
   }
   return refusals;
@@ -448,6 +492,21 @@ CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::func
 
 CaseRefusal CheckListChange(CaseList list, const std::function<void(CaseListEditor&)>& change) {
   return CheckCaseChange([&] { EditCaseList(list, change, true); });
+}
+
+std::string CaseCheckAnswer(const std::string& path, const std::string& scratch, int most) {
+  std::string answer;
+  try {
+    SetMessagePort(std::make_shared<SilentPort>());
+    SetProgressPort(nullptr);
+    CaseWindowHooks none;
+    ThreadCaseWindowHooks hooks(none);
+    ScopedCaseLog quiet(std::make_shared<CollectedLog>());
+    answer = EveryRefusal(path, scratch, most);
+  } catch (const std::exception& e) {
+    answer = std::string("The case could not be checked: ") + e.what() + '\0' + RecordEnd;
+  }
+  return Framed(answer);
 }
 
 bool RefusalNames(const CaseRefusal& refusal, const std::string& line) {
