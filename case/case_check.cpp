@@ -283,93 +283,143 @@ class CheckFolder {
   std::string path_;
 };
 
+// One copy of the program at work on a check: the case with CHANGE applied,
+// or the case file FILE when one is named. Made, it works; its answer is
+// waited for by answer(). However the check ends, the copy is killed and
+// reaped and its folder removed when this goes.
+class CheckCopy {
+ public:
+  CheckCopy(const std::function<void()>& change, const std::string& file) {
+    if (file.empty() && folder_.path().empty()) {
+      failure_ = "The case could not be checked (no temporary folder)";
+      return;
+    }
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+      failure_ = "The case could not be checked (no pipe)";
+      return;
+    }
+    const std::string& checker = CheckerProgram();
+    {
+      // The child runs the engine's code with the locks of its shared areas
+      // free, whatever the window's other threads were doing.
+      EngineLocksForFork locks;
+      pid_ = ::fork();
+      locks.release();
+    }
+    if (pid_ < 0) {
+      ::close(ends[0]);
+      ::close(ends[1]);
+      failure_ = "The case could not be checked (no process)";
+      return;
+    }
+    if (pid_ == 0) {
+      ::close(ends[0]);
+      ChildCheck(ends[1], change, file, folder_.path(), checker);
+    }
+    // Closed before another copy is made: only this copy holds the write end.
+    ::close(ends[1]);
+    fd_ = ends[0];
+  }
+  ~CheckCopy() { stop(); }
+  CheckCopy(const CheckCopy&) = delete;
+  CheckCopy& operator=(const CheckCopy&) = delete;
+
+  // The refusals of the copy's answer, waited for until START + WAIT (the
+  // check's start; the port is told the time since). A copy that has not
+  // answered by then is stopped (NoEndText); a cancel stops it too.
+  std::vector<CaseRefusal> answer(std::chrono::steady_clock::time_point start, std::chrono::milliseconds wait,
+                                  Moved* moved = nullptr) {
+    if (!failure_.empty()) return {{failure_, ""}};
+    const auto until = start + wait;
+    const std::shared_ptr<CaseCheckWaitPort> port = WaitPort();
+    bool killed = false, cancelled = false;
+    char buffer[65536];
+    while (!whole()) {
+      const auto now = std::chrono::steady_clock::now();
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
+      if (left.count() <= 0) {
+        killed = true;
+        break;
+      }
+      if (port && !port->waiting(std::chrono::duration_cast<std::chrono::milliseconds>(now - start))) {
+        cancelled = true;
+        break;
+      }
+      pollfd p{fd_, POLLIN, 0};
+      const int slice =
+          port ? std::min<int>(WaitSliceMs, static_cast<int>(left.count())) : static_cast<int>(left.count());
+      const int ready = ::poll(&p, 1, slice);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) continue;
+      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      reply_.append(buffer, static_cast<std::size_t>(n));
+    }
+    // A copy slow to end after its whole answer is not waited for.
+    stop();
+    if (cancelled) return {{CheckCancelledText, ""}};
+    if (killed || !whole()) return {{NoEndText, ""}};
+    if (moved && !folder_.path().empty()) {
+      std::ifstream record(folder_.path() + MovedFile, std::ios::binary);
+      ReadMoved(std::string(std::istreambuf_iterator<char>(record), {}), *moved);
+    }
+    std::vector<CaseRefusal> refusals;
+    const std::string_view records = std::string_view(reply_).substr(1 + LengthDigits);
+    for (std::size_t at = 0; at < records.size();) {
+      std::size_t end = records.find(RecordEnd, at);
+      if (end == std::string_view::npos) end = records.size();
+      const std::string_view record = records.substr(at, end - at);
+      const auto zero = record.find('\0');
+      at = end + 1;
+      refusals.push_back({std::string(record.substr(0, zero)),
+                          zero == std::string_view::npos ? std::string() : std::string(record.substr(zero + 1))});
+    }
+    return refusals;
+  }
+
+ private:
+  // The whole answer: "=", its length, the records.
+  bool whole() const {
+    if (reply_.size() < 1 + LengthDigits) return false;
+    const std::size_t length = std::strtoull(reply_.substr(1, LengthDigits).c_str(), nullptr, 10);
+    return reply_.size() >= 1 + LengthDigits + length;
+  }
+  // The copy gone (killed if need be, always reaped), its pipe closed.
+  void stop() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+  }
+
+  CheckFolder folder_;
+  std::string failure_;
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::string reply_;
+};
+
+// The port is told when a check is over, however it ends.
+struct CheckEnd {
+  ~CheckEnd() {
+    if (const std::shared_ptr<CaseCheckWaitPort> port = WaitPort()) port->done();
+  }
+};
+
 // The verdict on the case with CHANGE applied, or on the case file FILE
-// when one is named. The child is always reaped: killed when it has not
-// answered within WAIT.
+// when one is named.
 std::vector<CaseRefusal> ReadInChild(const std::function<void()>& change, const std::string& file,
                                      std::chrono::milliseconds wait, Moved* moved = nullptr) {
-  CheckFolder folder;
-  if (file.empty() && folder.path().empty()) return {{"The case could not be checked (no temporary folder)", ""}};
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) return {{"The case could not be checked (no pipe)", ""}};
-  const std::string& checker = CheckerProgram();
-  pid_t pid;
-  {
-    // The child runs the engine's code with the locks of its shared areas
-    // free, whatever the window's other threads were doing.
-    EngineLocksForFork locks;
-    pid = ::fork();
-    locks.release();
-  }
-  if (pid < 0) {
-    ::close(ends[0]);
-    ::close(ends[1]);
-    return {{"The case could not be checked (no process)", ""}};
-  }
-  if (pid == 0) {
-    ::close(ends[0]);
-    ChildCheck(ends[1], change, file, folder.path(), checker);
-  }
-  ::close(ends[1]);
-  std::string reply;
-  char buffer[4096];
+  const CheckEnd end;
   const auto start = std::chrono::steady_clock::now();
-  const auto until = start + wait;
-  const std::shared_ptr<CaseCheckWaitPort> port = WaitPort();
-  bool killed = false, cancelled = false;
-  // The whole answer: "=", its length, the records.
-  const auto whole = [&reply] {
-    if (reply.size() < 1 + LengthDigits) return false;
-    const std::size_t length = std::strtoull(reply.substr(1, LengthDigits).c_str(), nullptr, 10);
-    return reply.size() >= 1 + LengthDigits + length;
-  };
-  for (;;) {
-    const auto now = std::chrono::steady_clock::now();
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
-    if (left.count() <= 0) {
-      killed = true;
-      break;
-    }
-    if (port && !port->waiting(std::chrono::duration_cast<std::chrono::milliseconds>(now - start))) {
-      cancelled = true;
-      break;
-    }
-    pollfd p{ends[0], POLLIN, 0};
-    const int slice = port ? std::min<int>(WaitSliceMs, static_cast<int>(left.count())) : static_cast<int>(left.count());
-    const int ready = ::poll(&p, 1, slice);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) continue;
-    const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    reply.append(buffer, static_cast<std::size_t>(n));
-    // A copy slow to end after its whole answer is not waited for.
-    if (whole()) break;
-  }
-  ::close(ends[0]);
-  // Whatever way the wait ended, the copy is gone before the check returns.
-  ::kill(pid, SIGKILL);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (port) port->done();
-  if (cancelled) return {{CheckCancelledText, ""}};
-  if (killed || !whole()) return {{NoEndText, ""}};
-  if (moved && !folder.path().empty()) {
-    std::ifstream record(folder.path() + MovedFile, std::ios::binary);
-    ReadMoved(std::string(std::istreambuf_iterator<char>(record), {}), *moved);
-  }
-  reply.erase(0, 1 + LengthDigits);
-  std::vector<CaseRefusal> refusals;
-  for (std::size_t at = 0; at < reply.size();) {
-    std::size_t end = reply.find(RecordEnd, at);
-    if (end == std::string::npos) end = reply.size();
-    const std::string record = reply.substr(at, end - at);
-    const auto zero = record.find('\0');
-    at = end + 1;
-    refusals.push_back({record.substr(0, zero), zero == std::string::npos ? std::string() : record.substr(zero + 1)});
-  }
-  return refusals;
+  CheckCopy copy(change, file);
+  return copy.answer(start, wait, moved);
 }
 
 CaseRefusal First(const std::vector<CaseRefusal>& refusals) {
@@ -451,19 +501,26 @@ std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change, co
   const auto settled = [&] {
     if (settle) settle();
   };
-  Moved moved;
-  std::vector<CaseRefusal> changed = ReadInChild(
+  const CheckEnd end;
+  const auto start = std::chrono::steady_clock::now();
+  // The case as it stands is read beside the changed one, at once: it is
+  // asked for only when the change brings a refusal, and then the check
+  // takes the longer of the two reads, not their sum.
+  CheckCopy after(
       [&] {
         change();
         settled();
       },
-      {}, wait, &moved);
+      {});
+  CheckCopy asItStands(settled, {});
+  Moved moved;
+  std::vector<CaseRefusal> changed = after.answer(start, wait, &moved);
   if (changed.empty() || changed.front().message == NoEndText || CheckCancelled(changed.front())) return changed;
   // A change is taken when it brings no refusal the case did not have
   // already: every refusal is compared, so a fault behind an older one is
   // not hidden by it, and mending one line of several is not refused for
   // the next.
-  std::vector<CaseRefusal> before = ReadInChild(settled, {}, wait);
+  std::vector<CaseRefusal> before = asItStands.answer(start, wait);
   if (!before.empty() && CheckCancelled(before.front())) return before;
   if (!before.empty() && before.front().message == NoEndText) before.clear();
   // An older refusal of a line the change renumbered is the same refusal:
