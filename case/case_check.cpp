@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -40,13 +41,15 @@ namespace {
 // A reader that has not answered after this long is taken as failed.
 constexpr int AnswerWaitMs = 60000;
 constexpr const char* NoEndText = "The run's reader did not come to an end on the case";
-// The refusals one check finds at most, and the end of each in the answer.
+// The refusals one check finds at most.
 constexpr int MaxRefusals = 200;
-constexpr char RecordEnd = '\x1e';
 // The port is asked this often while a copy works.
 constexpr int WaitSliceMs = 20;
-// The length of the answer, in decimal digits, after its "=": the parent
-// knows a whole answer when it has it, whether or not the copy has ended.
+// The answer on the pipe is a row of frames, each its kind, its length in
+// decimal digits and its text: a refusal ("message \0 line") as soon as it is
+// found, then the end. The parent knows a whole answer when it has the end,
+// whether or not the copy has ended, and may act on a first refusal before.
+constexpr char RefusalFrame = 'R', EndFrame = 'E';
 constexpr std::size_t LengthDigits = 12;
 
 // The numbers a change moved, old to new.
@@ -135,18 +138,18 @@ std::string ReadAsTheRunDoes(const std::string& path) {
 bool RefusalNamesText(const std::string& message, const std::string& refused, const std::string& line);
 
 // In the child: every refusal of the case file PATH, each as "message \0
-// line" ended by RecordEnd. After a refusal that names a line of the file
+// line" handed to EMIT as it is found. After a refusal that names a line of the file
 // the line is taken out of the copy and the copy read again, so a refusal
 // behind the first is found too (at most MaxRefusals). The copies stand in
 // SCRATCH (the check's own folder), never beside a file of the user's.
-std::string EveryRefusal(const std::string& path, const std::string& scratch, int most = MaxRefusals) {
-  std::string answer;
+void EveryRefusal(const std::string& path, const std::string& scratch, int most,
+                  const std::function<void(const std::string&)>& emit) {
   std::vector<std::string> lines;
   std::string current = path;
   for (int round = 0; round < most; ++round) {
     const std::string one = ReadAsTheRunDoes(current);
     if (one.empty()) break;
-    answer += one + RecordEnd;
+    emit(one);
     const auto zero = one.find('\0');
     const std::string message = one.substr(0, zero), refused = one.substr(zero + 1);
     if (refused.empty() || round + 1 >= most) break;
@@ -165,15 +168,13 @@ std::string EveryRefusal(const std::string& path, const std::string& scratch, in
     for (const std::string& l : lines) out << l << '\n';
     if (!out) break;
   }
-  return answer;
 }
 
-// The answer framed: "=", its length, the records. The parent knows a whole
-// answer when it has it, whether or not the copy has ended.
-std::string Framed(const std::string& answer) {
+// One frame of the answer.
+std::string Frame(char kind, const std::string& text) {
   char length[LengthDigits + 1];
-  std::snprintf(length, sizeof length, "%0*zu", static_cast<int>(LengthDigits), answer.size());
-  return "=" + std::string(length, LengthDigits) + answer;
+  std::snprintf(length, sizeof length, "%0*zu", static_cast<int>(LengthDigits), text.size());
+  return kind + std::string(length, LengthDigits) + text;
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -212,7 +213,6 @@ constexpr const char* MovedFile = "/moved";
 // none). CHECKER: the reader program's path, found before the copy was made.
 [[noreturn]] void ChildCheck(int out, const std::function<void()>& change, const std::string& file,
                              const std::string& folder, const std::string& checker) {
-  std::string answer;
   // The reader program (or this process) reads the case file PATH.
   const auto read = [&](const std::string& path, int most) {
     if (!checker.empty() && ::dup2(out, STDOUT_FILENO) >= 0) {
@@ -221,7 +221,7 @@ constexpr const char* MovedFile = "/moved";
       ::execv(checker.c_str(), const_cast<char* const*>(args));
       // Not started: the reading is done here.
     }
-    return CaseCheckAnswer(path, folder, most);
+    CaseCheckAnswer(path, folder, most, out);
   };
   try {
     SetMessagePort(std::make_shared<SilentPort>());
@@ -233,7 +233,7 @@ constexpr const char* MovedFile = "/moved";
     ScopedCaseLog quiet(std::make_shared<CollectedLog>());
     if (!file.empty()) {
       // A file of the user's is read once: its copies would stand elsewhere.
-      answer = read(file, 1);
+      read(file, 1);
     } else {
       RenumberingWatch watch;
       if (change) change();
@@ -252,13 +252,17 @@ constexpr const char* MovedFile = "/moved";
         if (m >= 0) ::close(m);
         if (!kept) throw std::runtime_error("no file for the numbers the change moved");
       }
-      answer = written ? read(name, MaxRefusals)
-                       : Framed(std::string("The copy of the case could not be written") + '\0' + RecordEnd);
+      if (written) {
+        read(name, MaxRefusals);
+      } else {
+        WriteAll(out, Frame(RefusalFrame, std::string("The copy of the case could not be written") + '\0') +
+                          Frame(EndFrame, ""));
+      }
     }
   } catch (const std::exception& e) {
-    answer = Framed(std::string("The case could not be checked: ") + e.what() + '\0' + RecordEnd);
+    WriteAll(out, Frame(RefusalFrame, std::string("The case could not be checked: ") + e.what() + '\0') +
+                      Frame(EndFrame, ""));
   }
-  WriteAll(out, answer);
   ::_exit(0);
 }
 
@@ -328,14 +332,15 @@ class CheckCopy {
   // The refusals of the copy's answer, waited for until START + WAIT (the
   // check's start; the port is told the time since). A copy that has not
   // answered by then is stopped (NoEndText); a cancel stops it too.
+  // FIRSTREFUSAL is called once, as soon as a first refusal has come.
   std::vector<CaseRefusal> answer(std::chrono::steady_clock::time_point start, std::chrono::milliseconds wait,
-                                  Moved* moved = nullptr) {
+                                  Moved* moved = nullptr, const std::function<void()>& firstRefusal = {}) {
     if (!failure_.empty()) return {{failure_, ""}};
     const auto until = start + wait;
     const std::shared_ptr<CaseCheckWaitPort> port = WaitPort();
     bool killed = false, cancelled = false;
     char buffer[65536];
-    while (!whole()) {
+    while (!ended_) {
       const auto now = std::chrono::steady_clock::now();
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
       if (left.count() <= 0) {
@@ -356,35 +361,40 @@ class CheckCopy {
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       reply_.append(buffer, static_cast<std::size_t>(n));
+      const bool none = refusals_.empty();
+      takeFrames();
+      if (none && !refusals_.empty() && firstRefusal) firstRefusal();
     }
     // A copy slow to end after its whole answer is not waited for.
     stop();
     if (cancelled) return {{CheckCancelledText, ""}};
-    if (killed || !whole()) return {{NoEndText, ""}};
+    if (killed || !ended_) return {{NoEndText, ""}};
     if (moved && !folder_.path().empty()) {
       std::ifstream record(folder_.path() + MovedFile, std::ios::binary);
       ReadMoved(std::string(std::istreambuf_iterator<char>(record), {}), *moved);
     }
-    std::vector<CaseRefusal> refusals;
-    const std::string_view records = std::string_view(reply_).substr(1 + LengthDigits);
-    for (std::size_t at = 0; at < records.size();) {
-      std::size_t end = records.find(RecordEnd, at);
-      if (end == std::string_view::npos) end = records.size();
-      const std::string_view record = records.substr(at, end - at);
-      const auto zero = record.find('\0');
-      at = end + 1;
-      refusals.push_back({std::string(record.substr(0, zero)),
-                          zero == std::string_view::npos ? std::string() : std::string(record.substr(zero + 1))});
-    }
-    return refusals;
+    return refusals_;
   }
 
  private:
-  // The whole answer: "=", its length, the records.
-  bool whole() const {
-    if (reply_.size() < 1 + LengthDigits) return false;
-    const std::size_t length = std::strtoull(reply_.substr(1, LengthDigits).c_str(), nullptr, 10);
-    return reply_.size() >= 1 + LengthDigits + length;
+  // The whole frames that have come, taken out of the reply.
+  void takeFrames() {
+    std::size_t at = 0;
+    while (!ended_ && reply_.size() - at >= 1 + LengthDigits) {
+      const char kind = reply_[at];
+      const std::size_t length = std::strtoull(reply_.substr(at + 1, LengthDigits).c_str(), nullptr, 10);
+      if (reply_.size() - at - 1 - LengthDigits < length) break;
+      const std::string_view text = std::string_view(reply_).substr(at + 1 + LengthDigits, length);
+      at += 1 + LengthDigits + length;
+      if (kind == EndFrame) {
+        ended_ = true;
+      } else {
+        const auto zero = text.find('\0');
+        refusals_.push_back({std::string(text.substr(0, zero)),
+                             zero == std::string_view::npos ? std::string() : std::string(text.substr(zero + 1))});
+      }
+    }
+    reply_.erase(0, at);
   }
   // The copy gone (killed if need be, always reaped), its pipe closed.
   void stop() {
@@ -402,7 +412,9 @@ class CheckCopy {
   std::string failure_;
   pid_t pid_ = -1;
   int fd_ = -1;
-  std::string reply_;
+  std::string reply_;  // what has come and is no whole frame yet
+  std::vector<CaseRefusal> refusals_;
+  bool ended_ = false;
 };
 
 // The port is told when a check is over, however it ends.
@@ -503,24 +515,26 @@ std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change, co
   };
   const CheckEnd end;
   const auto start = std::chrono::steady_clock::now();
-  // The case as it stands is read beside the changed one, at once: it is
-  // asked for only when the change brings a refusal, and then the check
-  // takes the longer of the two reads, not their sum.
   CheckCopy after(
       [&] {
         change();
         settled();
       },
       {});
-  CheckCopy asItStands(settled, {});
+  // The case as it stands is needed only when the change brings a refusal:
+  // it is read from the first refusal on, beside the rest of the changed
+  // case's reading.
+  std::optional<CheckCopy> asItStands;
   Moved moved;
-  std::vector<CaseRefusal> changed = after.answer(start, wait, &moved);
+  std::vector<CaseRefusal> changed =
+      after.answer(start, wait, &moved, [&] { asItStands.emplace(settled, std::string()); });
   if (changed.empty() || changed.front().message == NoEndText || CheckCancelled(changed.front())) return changed;
   // A change is taken when it brings no refusal the case did not have
   // already: every refusal is compared, so a fault behind an older one is
   // not hidden by it, and mending one line of several is not refused for
   // the next.
-  std::vector<CaseRefusal> before = asItStands.answer(start, wait);
+  if (!asItStands) asItStands.emplace(settled, std::string());
+  std::vector<CaseRefusal> before = asItStands->answer(start, wait);
   if (!before.empty() && CheckCancelled(before.front())) return before;
   if (!before.empty() && before.front().message == NoEndText) before.clear();
   // An older refusal of a line the change renumbered is the same refusal:
@@ -551,19 +565,21 @@ CaseRefusal CheckListChange(CaseList list, const std::function<void(CaseListEdit
   return CheckCaseChange([&] { EditCaseList(list, change, true); });
 }
 
-std::string CaseCheckAnswer(const std::string& path, const std::string& scratch, int most) {
-  std::string answer;
+bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int most, int out) {
+  bool sent = true;
+  const auto send = [&](const std::string& frame) { sent = sent && WriteAll(out, frame); };
   try {
     SetMessagePort(std::make_shared<SilentPort>());
     SetProgressPort(nullptr);
     CaseWindowHooks none;
     ThreadCaseWindowHooks hooks(none);
     ScopedCaseLog quiet(std::make_shared<CollectedLog>());
-    answer = EveryRefusal(path, scratch, most);
+    EveryRefusal(path, scratch, most, [&](const std::string& one) { send(Frame(RefusalFrame, one)); });
   } catch (const std::exception& e) {
-    answer = std::string("The case could not be checked: ") + e.what() + '\0' + RecordEnd;
+    send(Frame(RefusalFrame, std::string("The case could not be checked: ") + e.what() + '\0'));
   }
-  return Framed(answer);
+  send(Frame(EndFrame, ""));
+  return sent;
 }
 
 bool RefusalNames(const CaseRefusal& refusal, const std::string& line) {

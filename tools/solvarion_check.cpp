@@ -22,11 +22,5 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
 #endif
   if (argc != 4) return 2;
-  const std::string answer = solvarion::CaseCheckAnswer(argv[1], argv[2], std::atoi(argv[3]));
-  for (std::size_t at = 0; at < answer.size();) {
-    const ssize_t n = ::write(STDOUT_FILENO, answer.data() + at, answer.size() - at);
-    if (n <= 0) return 1;
-    at += static_cast<std::size_t>(n);
-  }
-  return 0;
+  return solvarion::CaseCheckAnswer(argv[1], argv[2], std::atoi(argv[3]), STDOUT_FILENO) ? 0 : 1;
 }
