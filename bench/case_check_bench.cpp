@@ -1,7 +1,8 @@
-// How long the run's reader takes to answer an editor's OK: a good reaction
-// added (one read by each reader, in a copy of the program) and a refused one
-// (the case as it stands read again), on cases of a few hundred to a few
-// thousand reactions; Add of a concentration to a case of 100,000 reactions
+// How long the run's reader takes to answer an editor's OK: a reaction added
+// that the run takes, one that unbalances the system and one refused before
+// the balance test (a refused change has the case as it stands read too, beside
+// it), on cases of a few hundred to a few thousand reactions; each row says
+// whether the change was taken; Add of a concentration to a case of 100,000 reactions
 // and to a case with a 100,000-row table; Accept all of 1000 reactions (one
 // check for the whole list, and again with some refused: each refused line
 // costs its own checks on this path) and Remove of 1000 reactions. The goal
@@ -13,6 +14,7 @@
 #include <functional>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "case/case_check.h"
@@ -55,7 +57,7 @@ bool Load(const std::filesystem::path& dir, const std::string& name, const std::
 }
 
 void Row(const std::string& what, double ms) {
-  std::printf("%-52s %10.1f  %s\n", what.c_str(), ms, ms < GoalMs ? "met" : "NOT MET");
+  std::printf("%-62s %10.1f  %s\n", what.c_str(), ms, ms < GoalMs ? "met" : "NOT MET");
 }
 
 }  // namespace
@@ -66,48 +68,70 @@ int main(int argc, char** argv) {
   const auto want = [&](const char* rows) { return only.empty() || only == rows; };
   const auto dir = std::filesystem::temp_directory_path() / "solvarion-case-check-bench";
   std::filesystem::create_directories(dir);
-  std::printf("%-52s %10s  goal < %.0f ms\n", "check", "ms", GoalMs);
+  std::printf("%-62s %10s  goal < %.0f ms\n", "check", "ms", GoalMs);
   for (int n : want("add") ? std::vector<int>{100, 300, 1000, 3000} : std::vector<int>{}) {
     if (!Load(dir, "chain" + std::to_string(n), ChainCase(n))) continue;
-    const std::string good = "RE" + std::to_string(n + 1) + ": S1 + S2 = S3; A=1";
-    const std::string bad = "RE" + std::to_string(n + 1) + ": S1 + S2 + S3 = S4; A=1";
-    Row("Add reaction, " + std::to_string(n) + " reactions (taken)",
-        Ms([&] { CheckListChange(CaseList::Reactions, [&](CaseListEditor& l) { l.set(n + 1, good); }); }, 5));
-    Row("Add reaction, " + std::to_string(n) + " reactions (refused)",
-        Ms([&] { CheckListChange(CaseList::Reactions, [&](CaseListEditor& l) { l.set(n + 1, bad); }); }, 5));
+    const std::string number = "RE" + std::to_string(n + 1) + ": ";
+    // A reaction the run takes, one that unbalances the system (the balance
+    // test, the longest part of the reading, then has to prove it) and one
+    // with a reactant too many (refused before the balance test).
+    const std::vector<std::pair<std::string, std::string>> lines = {
+        {"balanced", number + "S1 = S3; A=1"},
+        {"unbalanced", number + "S1 + S2 = S3; A=1"},
+        {"three reactants", number + "S1 + S2 + S3 = S4; A=1"}};
+    for (const auto& row : lines) {
+      CaseRefusal verdict;
+      const double ms = Ms(
+          [&] {
+            verdict = CheckListChange(CaseList::Reactions, [&](CaseListEditor& l) { l.set(n + 1, row.second); });
+          },
+          5);
+      Row("Add reaction, " + std::to_string(n) + " reactions, " + row.first + (verdict ? " (refused)" : " (taken)"), ms);
+    }
   }
-  const auto addCon = [] {
-    CheckListChange(CaseList::Concentrations, [](CaseListEditor& l) { l.append("CON(S2) = 1E-3"); });
+  CaseRefusal verdict;
+  const auto addCon = [&verdict] {
+    verdict = CheckListChange(CaseList::Concentrations, [](CaseListEditor& l) { l.append("CON(S2) = 1E-3"); });
   };
-  if (want("large") && Load(dir, "chain100000", ChainCase(100000))) Row("Add CON, 100,000 reactions", Ms(addCon, 3));
-  if (want("large") && Load(dir, "table100000", ChainCase(10, TableSection(100000))))
-    Row("Add CON, a 100,000-row table", Ms(addCon, 3));
+  const auto taken = [&verdict] { return std::string(verdict ? " (refused)" : " (taken)"); };
+  if (want("large") && Load(dir, "chain100000", ChainCase(100000))) {
+    const double ms = Ms(addCon, 3);
+    Row("Add CON, 100,000 reactions" + taken(), ms);
+  }
+  if (want("large") && Load(dir, "table100000", ChainCase(10, TableSection(100000)))) {
+    const double ms = Ms(addCon, 3);
+    Row("Add CON, a 100,000-row table" + taken(), ms);
+  }
 
   // Accept all of 1000 reactions and Remove of 1000 reactions, one list
   // change each, as a librarian and the Reaction System page make them.
   if (want("lists") && Load(dir, "chain1000", ChainCase(1000))) {
-    const auto accept = [](int refusedEvery) {
+    std::vector<CaseRefusal> refused;
+    const auto accept = [&refused](int refusedEvery) {
       std::vector<std::string> items;
       for (int i = 1; i <= 1000; ++i)
         items.push_back("RE" + std::to_string(1000 + i) + ": S" + std::to_string(i) +
                         (refusedEvery && i % refusedEvery == 0 ? " + S1 + S2 + S3" : "") + " = T" + std::to_string(i) +
                         "; A=1");
       std::vector<int> taken;
-      CheckItemsChange(items, [&](const std::vector<int>& chosen) {
+      refused = CheckItemsChange(items, [&](const std::vector<int>& chosen) {
         EditCaseList(CaseList::Reactions, [&](CaseListEditor& l) {
           for (int c : chosen) l.set(1001 + c, items[static_cast<std::size_t>(c)]);
         }, true);
       }, taken);
     };
-    Row("Accept all of 1000 reactions, all taken", Ms([&] { accept(0); }, 1));
-    Row("Accept all of 1000 reactions, 10 refused", Ms([&] { accept(100); }, 1));
-    Row("Remove of 1000 reactions", Ms([] {
-          CheckListChange(CaseList::Reactions, [](CaseListEditor& l) {
+    for (int every : {0, 100}) {
+      const double ms = Ms([&] { accept(every); }, 1);
+      Row("Accept all of 1000 reactions, " + std::to_string(refused.size()) + " refused", ms);
+    }
+    const double ms = Ms([&verdict] {
+          verdict = CheckListChange(CaseList::Reactions, [](CaseListEditor& l) {
             std::vector<int> all(1000);
             std::iota(all.begin(), all.end(), 1);
             l.remove(all);
           });
-        }, 1));
+        }, 1);
+    Row("Remove of 1000 reactions" + taken(), ms);
   }
   std::filesystem::remove_all(dir);
   return 0;

@@ -15,7 +15,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -39,16 +41,16 @@ namespace {
 // A reader that has not answered after this long is taken as failed.
 constexpr int AnswerWaitMs = 60000;
 constexpr const char* NoEndText = "The run's reader did not come to an end on the case";
-// The refusals one check finds at most, and the end of each in the answer.
+// The refusals one check finds at most.
 constexpr int MaxRefusals = 200;
-constexpr char RecordEnd = '\x1e';
 // The port is asked this often while a copy works.
 constexpr int WaitSliceMs = 20;
-// The length of the answer, in decimal digits, after its "=": the parent
-// knows a whole answer when it has it, whether or not the copy has ended.
+// The answer on the pipe is a row of frames, each its kind, its length in
+// decimal digits and its text: a refusal ("message \0 line") as soon as it is
+// found, then the end. The parent knows a whole answer when it has the end,
+// whether or not the copy has ended, and may act on a first refusal before.
+constexpr char RefusalFrame = 'R', EndFrame = 'E', ClashFrame = 'C';
 constexpr std::size_t LengthDigits = 12;
-// The record of the numbers the change moved (not a refusal): its message.
-constexpr const char* MovedMark = "\x01moved";
 
 // The numbers a change moved, old to new.
 struct Moved {
@@ -60,7 +62,7 @@ std::string MovedRecord(const RenumberingWatch& watch) {
   for (const auto& [from, to] : watch.reactions()) text += "R " + std::to_string(from) + " " + std::to_string(to) + " ";
   for (const auto& [from, to] : watch.plotExpressions())
     text += "P " + std::to_string(from) + " " + std::to_string(to) + " ";
-  return text.empty() ? text : std::string(MovedMark) + '\0' + text + RecordEnd;
+  return text;
 }
 
 void ReadMoved(const std::string& text, Moved& moved) {
@@ -136,18 +138,18 @@ std::string ReadAsTheRunDoes(const std::string& path) {
 bool RefusalNamesText(const std::string& message, const std::string& refused, const std::string& line);
 
 // In the child: every refusal of the case file PATH, each as "message \0
-// line" ended by RecordEnd. After a refusal that names a line of the file
+// line" handed to EMIT as it is found. After a refusal that names a line of the file
 // the line is taken out of the copy and the copy read again, so a refusal
 // behind the first is found too (at most MaxRefusals). The copies stand in
 // SCRATCH (the check's own folder), never beside a file of the user's.
-std::string EveryRefusal(const std::string& path, const std::string& scratch, int most = MaxRefusals) {
-  std::string answer;
+void EveryRefusal(const std::string& path, const std::string& scratch, int most,
+                  const std::function<void(const std::string&)>& emit) {
   std::vector<std::string> lines;
   std::string current = path;
   for (int round = 0; round < most; ++round) {
     const std::string one = ReadAsTheRunDoes(current);
     if (one.empty()) break;
-    answer += one + RecordEnd;
+    emit(one);
     const auto zero = one.find('\0');
     const std::string message = one.substr(0, zero), refused = one.substr(zero + 1);
     if (refused.empty() || round + 1 >= most) break;
@@ -166,12 +168,61 @@ std::string EveryRefusal(const std::string& path, const std::string& scratch, in
     for (const std::string& l : lines) out << l << '\n';
     if (!out) break;
   }
-  return answer;
 }
 
+// One frame of the answer.
+std::string Frame(char kind, const std::string& text) {
+  char length[LengthDigits + 1];
+  std::snprintf(length, sizeof length, "%0*zu", static_cast<int>(LengthDigits), text.size());
+  return kind + std::string(length, LengthDigits) + text;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The reader program of the checks, beside the running program or one
+// folder up (the tests and benchmarks stand in folders below the programs);
+// empty when there is none: the copy then reads the case itself.
+const std::string& CheckerProgram() {
+  static const std::string program = [] {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::string();
+    for (const auto& folder : {self.parent_path(), self.parent_path().parent_path()}) {
+      const std::string candidate = (folder / "solvarion-check").string();
+      if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return std::string();
+  }();
+  return program;
+}
+
+// The record of the numbers the change moved goes into this file of the
+// check's folder: the reader program writes the pipe.
+constexpr const char* MovedFile = "/moved";
+
+// In the copy: the change made, the case written and read (by the reader
+// program, started afresh in this process's place, or here when there is
+// none). CHECKER: the reader program's path, found before the copy was made.
 [[noreturn]] void ChildCheck(int out, const std::function<void()>& change, const std::string& file,
-                             const std::string& folder) {
-  std::string answer;
+                             const std::string& folder, const std::string& checker) {
+  // The reader program (or this process) reads the case file PATH.
+  const auto read = [&](const std::string& path, int most) {
+    if (!checker.empty() && ::dup2(out, STDOUT_FILENO) >= 0) {
+      const std::string count = std::to_string(most);
+      const char* args[] = {checker.c_str(), path.c_str(), folder.c_str(), count.c_str(), nullptr};
+      ::execv(checker.c_str(), const_cast<char* const*>(args));
+      // Not started: the reading is done here.
+    }
+    CaseCheckAnswer(path, folder, most, out);
+  };
   try {
     SetMessagePort(std::make_shared<SilentPort>());
     SetProgressPort(nullptr);
@@ -182,7 +233,7 @@ std::string EveryRefusal(const std::string& path, const std::string& scratch, in
     ScopedCaseLog quiet(std::make_shared<CollectedLog>());
     if (!file.empty()) {
       // A file of the user's is read once: its copies would stand elsewhere.
-      answer = EveryRefusal(file, folder, 1);
+      read(file, 1);
     } else {
       RenumberingWatch watch;
       if (change) change();
@@ -197,32 +248,29 @@ std::string EveryRefusal(const std::string& path, const std::string& scratch, in
       if (fd < 0) throw std::runtime_error("no file for the copy of the case");
       std::string text;
       for (const std::string& l : CaseFileLines(folder)) text += l + '\n';
-      bool written = true;
-      for (std::size_t at = 0; at < text.size() && written;) {
-        const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
-        written = n > 0;
-        if (written) at += static_cast<std::size_t>(n);
-      }
+      const bool written = WriteAll(fd, text);
       ::close(fd);
-      answer = written ? EveryRefusal(name, folder) : std::string("The copy of the case could not be written") + '\0' + RecordEnd;
-      if (!clash.empty()) {
-        const std::string record = NameClash(NamedKind::Constant, clash) + '\0' + "#" + clash + RecordEnd;
-        if (answer.find(record) == std::string::npos) answer += record;
+      if (const std::string moved = MovedRecord(watch); written && !moved.empty()) {
+        const int m = ::open((folder + MovedFile).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const bool kept = m >= 0 && WriteAll(m, moved);
+        if (m >= 0) ::close(m);
+        if (!kept) throw std::runtime_error("no file for the numbers the change moved");
       }
-      answer += MovedRecord(watch);
+      // Sent before the reader's answer; the parent takes the reader's own
+      // report of the same clash (a case it reads whole) once only.
+      if (written && !clash.empty() &&
+          !WriteAll(out, Frame(ClashFrame, NameClash(NamedKind::Constant, clash) + '\0' + "#" + clash)))
+        throw std::runtime_error("the answer could not be sent");
+      if (written) {
+        read(name, MaxRefusals);
+      } else {
+        WriteAll(out, Frame(RefusalFrame, std::string("The copy of the case could not be written") + '\0') +
+                          Frame(EndFrame, ""));
+      }
     }
   } catch (const std::exception& e) {
-    answer = std::string("The case could not be checked: ") + e.what() + '\0' + RecordEnd;
-  }
-  // A reply at all: the child reached its end; its length tells the parent
-  // when it is whole.
-  char length[LengthDigits + 1];
-  std::snprintf(length, sizeof length, "%0*zu", static_cast<int>(LengthDigits), answer.size());
-  answer = "=" + std::string(length, LengthDigits) + answer;
-  for (std::size_t at = 0; at < answer.size();) {
-    const ssize_t n = ::write(out, answer.data() + at, answer.size() - at);
-    if (n <= 0) break;
-    at += static_cast<std::size_t>(n);
+    WriteAll(out, Frame(RefusalFrame, std::string("The case could not be checked: ") + e.what() + '\0') +
+                      Frame(EndFrame, ""));
   }
   ::_exit(0);
 }
@@ -248,92 +296,158 @@ class CheckFolder {
   std::string path_;
 };
 
+// One copy of the program at work on a check: the case with CHANGE applied,
+// or the case file FILE when one is named. Made, it works; its answer is
+// waited for by answer(). However the check ends, the copy is killed and
+// reaped and its folder removed when this goes.
+class CheckCopy {
+ public:
+  CheckCopy(const std::function<void()>& change, const std::string& file) {
+    if (file.empty() && folder_.path().empty()) {
+      failure_ = "The case could not be checked (no temporary folder)";
+      return;
+    }
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+      failure_ = "The case could not be checked (no pipe)";
+      return;
+    }
+    const std::string& checker = CheckerProgram();
+    {
+      // The child runs the engine's code with the locks of its shared areas
+      // free, whatever the window's other threads were doing.
+      EngineLocksForFork locks;
+      pid_ = ::fork();
+      locks.release();
+    }
+    if (pid_ < 0) {
+      ::close(ends[0]);
+      ::close(ends[1]);
+      failure_ = "The case could not be checked (no process)";
+      return;
+    }
+    if (pid_ == 0) {
+      ::close(ends[0]);
+      ChildCheck(ends[1], change, file, folder_.path(), checker);
+    }
+    // Closed before another copy is made: only this copy holds the write end.
+    ::close(ends[1]);
+    fd_ = ends[0];
+  }
+  ~CheckCopy() { stop(); }
+  CheckCopy(const CheckCopy&) = delete;
+  CheckCopy& operator=(const CheckCopy&) = delete;
+
+  // The refusals of the copy's answer, waited for until START + WAIT (the
+  // check's start; the port is told the time since). A copy that has not
+  // answered by then is stopped (NoEndText); a cancel stops it too.
+  // FIRSTREFUSAL is called once, as soon as a first refusal has come.
+  std::vector<CaseRefusal> answer(std::chrono::steady_clock::time_point start, std::chrono::milliseconds wait,
+                                  Moved* moved = nullptr, const std::function<void()>& firstRefusal = {}) {
+    if (!failure_.empty()) return {{failure_, ""}};
+    const auto until = start + wait;
+    const std::shared_ptr<CaseCheckWaitPort> port = WaitPort();
+    bool killed = false, cancelled = false;
+    char buffer[65536];
+    while (!ended_) {
+      const auto now = std::chrono::steady_clock::now();
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
+      if (left.count() <= 0) {
+        killed = true;
+        break;
+      }
+      if (port && !port->waiting(std::chrono::duration_cast<std::chrono::milliseconds>(now - start))) {
+        cancelled = true;
+        break;
+      }
+      pollfd p{fd_, POLLIN, 0};
+      const int slice =
+          port ? std::min<int>(WaitSliceMs, static_cast<int>(left.count())) : static_cast<int>(left.count());
+      const int ready = ::poll(&p, 1, slice);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) continue;
+      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      reply_.append(buffer, static_cast<std::size_t>(n));
+      const bool none = refusals_.empty();
+      takeFrames();
+      if (none && !refusals_.empty() && firstRefusal) firstRefusal();
+    }
+    // A copy slow to end after its whole answer is not waited for.
+    stop();
+    if (cancelled) return {{CheckCancelledText, ""}};
+    if (killed || !ended_) return {{NoEndText, ""}};
+    if (moved && !folder_.path().empty()) {
+      std::ifstream record(folder_.path() + MovedFile, std::ios::binary);
+      ReadMoved(std::string(std::istreambuf_iterator<char>(record), {}), *moved);
+    }
+    return refusals_;
+  }
+
+ private:
+  // The whole frames that have come, taken out of the reply.
+  void takeFrames() {
+    std::size_t at = 0;
+    while (!ended_ && reply_.size() - at >= 1 + LengthDigits) {
+      const char kind = reply_[at];
+      const std::size_t length = std::strtoull(reply_.substr(at + 1, LengthDigits).c_str(), nullptr, 10);
+      if (reply_.size() - at - 1 - LengthDigits < length) break;
+      const std::string_view text = std::string_view(reply_).substr(at + 1 + LengthDigits, length);
+      at += 1 + LengthDigits + length;
+      if (kind == EndFrame) {
+        ended_ = true;
+      } else {
+        const auto zero = text.find('\0');
+        CaseRefusal refusal{std::string(text.substr(0, zero)),
+                            zero == std::string_view::npos ? std::string() : std::string(text.substr(zero + 1))};
+        if (kind == ClashFrame) {
+          clash_ = refusal;
+        } else if (clash_ && refusal.message == clash_->message && refusal.line == clash_->line) {
+          continue;
+        }
+        refusals_.push_back(std::move(refusal));
+      }
+    }
+    reply_.erase(0, at);
+  }
+  // The copy gone (killed if need be, always reaped), its pipe closed.
+  void stop() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+  }
+
+  CheckFolder folder_;
+  std::string failure_;
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::string reply_;  // what has come and is no whole frame yet
+  std::vector<CaseRefusal> refusals_;
+  std::optional<CaseRefusal> clash_;  // the clash the copy saw in its lists
+  bool ended_ = false;
+};
+
+// The port is told when a check is over, however it ends.
+struct CheckEnd {
+  ~CheckEnd() {
+    if (const std::shared_ptr<CaseCheckWaitPort> port = WaitPort()) port->done();
+  }
+};
+
 // The verdict on the case with CHANGE applied, or on the case file FILE
-// when one is named. The child is always reaped: killed when it has not
-// answered within WAIT.
+// when one is named.
 std::vector<CaseRefusal> ReadInChild(const std::function<void()>& change, const std::string& file,
                                      std::chrono::milliseconds wait, Moved* moved = nullptr) {
-  CheckFolder folder;
-  if (file.empty() && folder.path().empty()) return {{"The case could not be checked (no temporary folder)", ""}};
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) return {{"The case could not be checked (no pipe)", ""}};
-  pid_t pid;
-  {
-    // The child runs the engine's code with the locks of its shared areas
-    // free, whatever the window's other threads were doing.
-    EngineLocksForFork locks;
-    pid = ::fork();
-    locks.release();
-  }
-  if (pid < 0) {
-    ::close(ends[0]);
-    ::close(ends[1]);
-    return {{"The case could not be checked (no process)", ""}};
-  }
-  if (pid == 0) {
-    ::close(ends[0]);
-    ChildCheck(ends[1], change, file, folder.path());
-  }
-  ::close(ends[1]);
-  std::string reply;
-  char buffer[4096];
+  const CheckEnd end;
   const auto start = std::chrono::steady_clock::now();
-  const auto until = start + wait;
-  const std::shared_ptr<CaseCheckWaitPort> port = WaitPort();
-  bool killed = false, cancelled = false;
-  // The whole answer: "=", its length, the records.
-  const auto whole = [&reply] {
-    if (reply.size() < 1 + LengthDigits) return false;
-    const std::size_t length = std::strtoull(reply.substr(1, LengthDigits).c_str(), nullptr, 10);
-    return reply.size() >= 1 + LengthDigits + length;
-  };
-  for (;;) {
-    const auto now = std::chrono::steady_clock::now();
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
-    if (left.count() <= 0) {
-      killed = true;
-      break;
-    }
-    if (port && !port->waiting(std::chrono::duration_cast<std::chrono::milliseconds>(now - start))) {
-      cancelled = true;
-      break;
-    }
-    pollfd p{ends[0], POLLIN, 0};
-    const int slice = port ? std::min<int>(WaitSliceMs, static_cast<int>(left.count())) : static_cast<int>(left.count());
-    const int ready = ::poll(&p, 1, slice);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) continue;
-    const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    reply.append(buffer, static_cast<std::size_t>(n));
-    // A copy slow to end after its whole answer is not waited for.
-    if (whole()) break;
-  }
-  ::close(ends[0]);
-  // Whatever way the wait ended, the copy is gone before the check returns.
-  ::kill(pid, SIGKILL);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (port) port->done();
-  if (cancelled) return {{CheckCancelledText, ""}};
-  if (killed || !whole()) return {{NoEndText, ""}};
-  reply.erase(0, 1 + LengthDigits);
-  std::vector<CaseRefusal> refusals;
-  for (std::size_t at = 0; at < reply.size();) {
-    std::size_t end = reply.find(RecordEnd, at);
-    if (end == std::string::npos) end = reply.size();
-    const std::string record = reply.substr(at, end - at);
-    const auto zero = record.find('\0');
-    at = end + 1;
-    if (record.substr(0, zero) == MovedMark) {
-      if (moved && zero != std::string::npos) ReadMoved(record.substr(zero + 1), *moved);
-      continue;
-    }
-    refusals.push_back({record.substr(0, zero), zero == std::string::npos ? std::string() : record.substr(zero + 1)});
-  }
-  return refusals;
+  CheckCopy copy(change, file);
+  return copy.answer(start, wait, moved);
 }
 
 CaseRefusal First(const std::vector<CaseRefusal>& refusals) {
@@ -415,19 +529,28 @@ std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change, co
   const auto settled = [&] {
     if (settle) settle();
   };
-  Moved moved;
-  std::vector<CaseRefusal> changed = ReadInChild(
+  const CheckEnd end;
+  const auto start = std::chrono::steady_clock::now();
+  CheckCopy after(
       [&] {
         change();
         settled();
       },
-      {}, wait, &moved);
+      {});
+  // The case as it stands is needed only when the change brings a refusal:
+  // it is read from the first refusal on, beside the rest of the changed
+  // case's reading.
+  std::optional<CheckCopy> asItStands;
+  Moved moved;
+  std::vector<CaseRefusal> changed =
+      after.answer(start, wait, &moved, [&] { asItStands.emplace(settled, std::string()); });
   if (changed.empty() || changed.front().message == NoEndText || CheckCancelled(changed.front())) return changed;
   // A change is taken when it brings no refusal the case did not have
   // already: every refusal is compared, so a fault behind an older one is
   // not hidden by it, and mending one line of several is not refused for
   // the next.
-  std::vector<CaseRefusal> before = ReadInChild(settled, {}, wait);
+  if (!asItStands) asItStands.emplace(settled, std::string());
+  std::vector<CaseRefusal> before = asItStands->answer(start, wait);
   if (!before.empty() && CheckCancelled(before.front())) return before;
   if (!before.empty() && before.front().message == NoEndText) before.clear();
   // An older refusal of a line the change renumbered is the same refusal:
@@ -456,6 +579,23 @@ CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::func
 
 CaseRefusal CheckListChange(CaseList list, const std::function<void(CaseListEditor&)>& change) {
   return CheckCaseChange([&] { EditCaseList(list, change, true); });
+}
+
+bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int most, int out) {
+  bool sent = true;
+  const auto send = [&](const std::string& frame) { sent = sent && WriteAll(out, frame); };
+  try {
+    SetMessagePort(std::make_shared<SilentPort>());
+    SetProgressPort(nullptr);
+    CaseWindowHooks none;
+    ThreadCaseWindowHooks hooks(none);
+    ScopedCaseLog quiet(std::make_shared<CollectedLog>());
+    EveryRefusal(path, scratch, most, [&](const std::string& one) { send(Frame(RefusalFrame, one)); });
+  } catch (const std::exception& e) {
+    send(Frame(RefusalFrame, std::string("The case could not be checked: ") + e.what() + '\0'));
+  }
+  send(Frame(EndFrame, ""));
+  return sent;
 }
 
 bool RefusalNames(const CaseRefusal& refusal, const std::string& line) {

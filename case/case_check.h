@@ -90,4 +90,13 @@ bool CheckCancelled(const CaseRefusal& refusal);
 // Whether the refusal names LINE (its text without blanks and letter case).
 bool RefusalNames(const CaseRefusal& refusal, const std::string& line);
 
+// The check's reading in a fresh process (the program solvarion-check, found
+// beside the running program or one folder up): every refusal of the case
+// file PATH (at most MOST; SCRATCH the check's folder for the copies with a
+// refused line taken out), written on OUT as the check's copy sends it: each
+// refusal as soon as it is found, then the end. False: OUT took not all.
+// A fresh process reads several times faster than a copy of a large program,
+// whose every page it writes must first be copied; the reading is the same.
+bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int most, int out);
+
 }  // namespace solvarion

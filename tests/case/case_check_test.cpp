@@ -3,6 +3,7 @@
 // the copy of the program that judges leaves nothing behind.
 #include "case/case_check.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -341,6 +342,90 @@ TEST_F(CaseCheck, ValuesTheRunTakesAreWrittenUnbounded) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "LINELE=2000"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "MAXPLOTSTEPS=1"), lines.end());
   EXPECT_FALSE(CheckCaseFile(copy.string()));
+}
+
+}  // namespace
+}  // namespace solvarion::casetest
+
+namespace solvarion::casetest {
+namespace {
+
+// The reader program of the checks answers as the copy of the program would
+// if it read the case itself: the same refusals, in the same order, byte for
+// byte (several refusals, one, none).
+TEST_F(CaseCheck, TheReaderProgramAnswersAsTheCopyWouldItself) {
+  const std::filesystem::path checker = std::filesystem::path(SOLVARION_RUNNER).parent_path() / "solvarion-check";
+  ASSERT_TRUE(std::filesystem::exists(checker)) << checker;
+  const std::vector<std::pair<std::string, bool>> texts{
+      {DecayCase(0.5, 0.0, 2.0), false},
+      {DecayCase(0.5, 0.0, 2.0, "CON(A) = 1.0\nCON(Q) = 1.0\nCON(R) = 2.0"), true},
+      {DecayCase(0.5, 0.0, 2.0, "CON(A) = 1.0", "PRINTS = -3"), true},
+      {DecayCase(-0.5, 0.0, 2.0), true},
+  };
+  const auto read = [&](const std::string& path, const std::string& scratch, bool program) {
+    const std::filesystem::path answer = dir_ / "answer";
+    const int fd = ::open(answer.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (program) {
+        ::dup2(fd, STDOUT_FILENO);
+        ::execl(checker.c_str(), checker.c_str(), path.c_str(), scratch.c_str(), "200", static_cast<char*>(nullptr));
+        ::_exit(3);
+      }
+      ::_exit(CaseCheckAnswer(path, scratch, 200, fd) ? 0 : 1);
+    }
+    ::close(fd);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::ifstream in(answer, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  for (const auto& row : texts) {
+    const std::string& text = row.first;
+    SCOPED_TRACE(text);
+    const std::filesystem::path file = dir_ / "judged.slc", scratch = dir_ / "scratch";
+    std::filesystem::create_directories(scratch);
+    WriteText(file, text);
+    const std::string own = read(file.string(), scratch.string(), false);
+    EXPECT_EQ(read(file.string(), scratch.string(), true), own);
+    EXPECT_EQ(own.find('R') == 0, row.second) << own;
+    // Several refusals: both unknown species are named.
+    if (text.find("CON(R)") != std::string::npos) {
+      EXPECT_NE(own.find("CON(R)"), std::string::npos) << own;
+    }
+  }
+}
+
+// An older refusal of a line that a change renumbers is the same refusal by
+// the line's new number: the change is taken. A change that brings a refusal
+// of its own beside the renumbering is refused.
+TEST_F(CaseCheck, ARenumberedLineKeepsItsOlderRefusal) {
+  const std::string text =
+      "$IDENTIFICATION\n moved\n$CHEMICAL REACTIONS\nRE1: A = B; A=1\nRE2: B + C + D + E = F; A=1\n"
+      "$CONCENTRATIONS\nCON(A) = 1\n$INTEGRATION\nTEND = 1\n$ENDDATA\n";
+  Load(text, false);
+  int held = 0;
+  EditCaseList(CaseList::Reactions, [&](CaseListEditor& l) { held = l.count(); }, false);
+  ASSERT_EQ(held, 2) << "the document keeps the refused reaction";
+  const CaseRefusal older = CheckCaseFile((dir_ / "case.slc").string());
+  ASSERT_TRUE(older) << "the run takes a reaction of order 4";
+  ASSERT_TRUE(RefusalNames(older, "RE2: B + C + D + E = F; A=1")) << older.text();
+  const auto insertAbove = [](const std::string& line) {
+    return [line] {
+      EditCaseList(CaseList::Reactions, [&](CaseListEditor& l) {
+        l.shiftUp(1, l.count() + 1, [](const std::string& old, int n) {
+          return "RE" + std::to_string(n) + old.substr(old.find(':'));
+        });
+        l.set(1, line);
+      }, true);
+    };
+  };
+  const CaseRefusal kept = CheckCaseChange(insertAbove("RE1: C = D; A=2"));
+  EXPECT_FALSE(kept) << kept.text();
+  const CaseRefusal added = CheckCaseChange(insertAbove("RE1: C + D + E + G = H; A=2"));
+  ASSERT_TRUE(added);
+  EXPECT_TRUE(RefusalNames(added, "RE1: C + D + E + G = H; A=2")) << added.text();
 }
 
 }  // namespace
