@@ -71,6 +71,8 @@ void ShowValuePages() {
   DialogObject& irradiation = Page(106);
   if (p.NRR < 0) p.NRR = 0;
   ShowReal(irradiation, 1053, "(es12.5)", p.TOTALDOSE);
+  // The dose is in the case's unit, as the report's tables say.
+  DLGPUTTEXT(irradiation, 1490, DoseUnitLetter == 'K' ? "krad" : "Gy");
   ShowReal(irradiation, 1034, "(es12.5)", p.TTRAIN);
   Enable(irradiation, 1034, p.NRR > 0 || p.TTRAIN > 0.0);
   ShowReal(irradiation, 1028, "(es12.5)", p.RADTIME);
