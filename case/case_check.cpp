@@ -558,6 +558,8 @@ std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change, co
   for (CaseRefusal& b : before) {
     b.line = RenumberedRefusalLine(b.line, NamedKind::Reaction, moved.reactions);
     b.line = RenumberedRefusalLine(b.line, NamedKind::PlotExpression, moved.plotExpressions);
+    b.message = RenumberedMessage(b.message, NamedKind::Reaction, moved.reactions);
+    b.message = RenumberedMessage(b.message, NamedKind::PlotExpression, moved.plotExpressions);
   }
   std::erase_if(changed, [&](const CaseRefusal& r) {
     const auto same = std::find_if(before.begin(), before.end(), [&](const CaseRefusal& b) { return SameRefusal(r, b); });

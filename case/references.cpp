@@ -241,6 +241,31 @@ std::string RenumberedRefusalLine(const std::string& line, NamedKind kind, const
   return RenumberedLine(ssd ? CaseList::SSDCommands : CaseList::PlotCommands, line, kind, moved);
 }
 
+std::string RenumberedMessage(const std::string& message, NamedKind kind, const std::map<int, int>& moved) {
+  if (moved.empty()) return message;
+  const char a = kind == NamedKind::Reaction ? 'R' : 'P', b = 'E';
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::string out;
+  std::size_t i = 0;
+  while (i < message.size()) {
+    const bool word = (i == 0 || !letter(message[i - 1])) && i + 2 < message.size() && Upper(message[i]) == a &&
+                      Upper(message[i + 1]) == b && digit(message[i + 2]);
+    if (word) {
+      std::size_t end = i + 2;
+      while (end < message.size() && digit(message[end])) ++end;
+      if ((end == message.size() || !letter(message[end])) && end - i - 2 <= 9) {
+        const auto it = moved.find(std::stoi(message.substr(i + 2, end - i - 2)));
+        out += message.substr(i, 2) + (it == moved.end() ? message.substr(i + 2, end - i - 2) : std::to_string(it->second));
+        i = end;
+        continue;
+      }
+    }
+    out += message[i++];
+  }
+  return out;
+}
+
 void CarryRenumbering(NamedKind kind, const std::map<int, int>& moved) {
   if (moved.empty()) return;
   if (kind == NamedKind::Reaction) {

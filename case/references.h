@@ -47,6 +47,9 @@ std::string RenumberedTableHeader(const std::string& header, const std::map<int,
 // header or a reaction's "REn:" (KIND Reaction), a plot expression's "PEn:"
 // or a plot or SSD command (KIND PlotExpression).
 std::string RenumberedRefusalLine(const std::string& line, NamedKind kind, const std::map<int, int>& moved);
+// A refusal's message with every REn (PEn) the change moved named by its new
+// number: the run's reader names some lines by number ("RATE CONSTANT OF RE2").
+std::string RenumberedMessage(const std::string& message, NamedKind kind, const std::map<int, int>& moved);
 
 // Every line of the case that names a moved item follows it: for reactions
 // the rate-table headers, for plot expressions and data files the plot and

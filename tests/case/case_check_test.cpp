@@ -426,6 +426,21 @@ TEST_F(CaseCheck, ARenumberedLineKeepsItsOlderRefusal) {
   const CaseRefusal added = CheckCaseChange(insertAbove("RE1: C + D + E + G = H; A=2"));
   ASSERT_TRUE(added);
   EXPECT_TRUE(RefusalNames(added, "RE1: C + D + E + G = H; A=2")) << added.text();
+
+  // A refusal whose message names the reaction by its number ("RATE
+  // CONSTANT OF RE2 IS NEGATIVE") is the same refusal when the reaction is
+  // RE3 after the insert.
+  Load("$IDENTIFICATION\n moved\n$CHEMICAL REACTIONS\nRE1: A = B; A=1\nRE2: B = C; A=-5\n"
+       "$CONCENTRATIONS\nCON(A) = 1\n$INTEGRATION\nTEND = 1\n$ENDDATA\n",
+       false);
+  const CaseRefusal negative = CheckCaseFile((dir_ / "case.slc").string());
+  ASSERT_TRUE(negative) << "the run takes a negative rate constant";
+  EXPECT_NE(negative.message.find("RE2"), std::string::npos) << negative.text();
+  const CaseRefusal stillOlder = CheckCaseChange(insertAbove("RE1: C = D; A=2"));
+  EXPECT_FALSE(stillOlder) << stillOlder.text();
+  const CaseRefusal another = CheckCaseChange(insertAbove("RE1: C = D; A=-2"));
+  ASSERT_TRUE(another) << "a second negative rate constant is a refusal of its own";
+  EXPECT_NE(another.message.find("RE1"), std::string::npos) << another.text();
 }
 
 }  // namespace
