@@ -26,12 +26,17 @@ namespace {
 
 // The progress dialog of a run, modal for the read: the user's input goes
 // to its Stop alone.
+// A read has no share done nor time left to show: the bars, the percent
+// and the times are hidden while it lasts.
+constexpr int RunOnlyControls[] = {1023, 1410, 1300, 1301, 1019};
+
 QWidget* ShowReadProgress(const std::string& path) {
   PROGRESS(0, 0);
   DialogObject& d = ProgressDialog();
-  if (QWidget* bar = d.widget(1019)) bar->hide();
+  for (int id : RunOnlyControls)
+    if (QWidget* w = d.widget(id)) w->hide();
   const PathPartsRecord parts = SplitPath(path);
-  DLGPUTTEXT(d, 1488, "Loading Case file [" + Trim(parts.Name) + Trim(parts.Extension) + "]");
+  DLGPUTTEXT(d, 1020, "Loading Case file [" + Trim(parts.Name) + Trim(parts.Extension) + "]");
   QWidget* w = d.window();
   if (w) {
     w->hide();
@@ -42,10 +47,15 @@ QWidget* ShowReadProgress(const std::string& path) {
 }
 
 void HideReadProgress() {
-  if (QWidget* w = ProgressDialog().window()) {
+  DialogObject& d = ProgressDialog();
+  if (QWidget* w = d.window()) {
     w->hide();
     w->setWindowModality(Qt::NonModal);
   }
+  DLGPUTTEXT(d, 1020, " ");
+  // A run shows them as it needs them (the job's bar 1019 only in a job).
+  for (int id : {1023, 1410, 1300, 1301})
+    if (QWidget* w = d.widget(id)) w->show();
   PROGRESS(-1, -1);
 }
 

@@ -104,7 +104,7 @@ TEST_F(LoadLargeCase, TheWindowGoesOnWhileTheCaseIsReadAndShowsItsStop) {
     if (StopShown()) {
       stopSeen = true;
       modal = ui::ProgressDialog().window()->isModal();
-      ui::DLGREADTEXT(ui::ProgressDialog(), 1488, shownText);
+      ui::DLGREADTEXT(ui::ProgressDialog(), 1020, shownText);
     }
   });
   probe.start(20);
