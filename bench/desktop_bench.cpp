@@ -30,9 +30,13 @@
 #include "app/dialogs/dialog_layer.h"
 #include "app/dialogs/dialog_table.h"
 #include "app/services/services.h"
+#include "app/window/case_read_wait.h"
+#include "app/window/check_wait.h"
 #include "app/window/message_port.h"
 #include "app/window/shell.h"
 #include "app/window/startup_log.h"
+#include "case/case_check.h"
+#include "case/case_read_port.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "bench_args.h"
@@ -394,6 +398,9 @@ int main(int argc, char** argv) {
   auto port = std::make_shared<QuietPort>();
   solvarion::SetMessagePort(port);
   solvarion::SetProgressPort(std::make_shared<ui::DesktopProgressPort>());
+  // The window waits for a read and a check of the case as the program does.
+  solvarion::SetCaseReadPort(ui::MakeCaseReadWait());
+  solvarion::SetCaseCheckWaitPort(ui::MakeCheckWaitPort());
   ui::EmptyCaseWarningDelayMs = 0;
   if (!ui::StartUp((work / "solvarion").string())) {
     std::fprintf(stderr, "desktop_bench: the program did not start\n");
@@ -421,6 +428,8 @@ int main(int argc, char** argv) {
   ui::CaseChanged = false;
   ui::EXITCOMMAND();
   ui::ShutDown();
+  solvarion::SetCaseReadPort(nullptr);
+  solvarion::SetCaseCheckWaitPort(nullptr);
 
   std::printf("\n%-24s %12s %12s %8s %14s\n", "case", "Go worker s", "runner s", "ratio", "end pause ms");
   for (const Row& row : rows) {
@@ -462,6 +471,7 @@ int main(int argc, char** argv) {
     const std::string label = "chain " + std::to_string(row.species);
     const double ratio = row.openSeconds / row.runner.wallSeconds;
     Goal(label + ": open / runner's whole run", ratio, "<= 3", ratio <= 3.0);
+    Goal(label + ": longest pause while opening (ms)", row.openPauseMs, "<= 300", row.openPauseMs <= 300.0);
     Goal(label + ": Stop shown after Go (ms)", row.stopShownMs, "<= 300", row.stopShownMs <= 300.0);
     Goal(label + ": longest window pause during Go (ms)", row.goPauseMs, "<= 300", row.goPauseMs <= 300.0);
   }

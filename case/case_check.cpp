@@ -23,6 +23,7 @@
 
 #include "case/case_document.h"
 #include "case/case_files.h"
+#include "case/case_read_port.h"
 #include "case/case_text.h"
 #include "case/references.h"
 #include "engine/base/channels.h"
@@ -226,6 +227,8 @@ constexpr const char* MovedFile = "/moved";
   try {
     SetMessagePort(std::make_shared<SilentPort>());
     SetProgressPort(nullptr);
+    // The copy has no window to wait in: it reads where it is.
+    SetCaseReadPort(nullptr);
     CaseWindowHooks none;
     ThreadCaseWindowHooks hooks(none);
     // What the change logs stays in the child: the window's log (a widget, a

@@ -319,6 +319,7 @@ void CHEM_INPUT(bool showmsg) {
   // The second pass starts with a blank error text; an error of the first
   // pass (a line too long, a repeated set command) must survive it, or a
   // load that stopped early would look clean.
+  if (RunStopRequested()) showmsg = false;
   const std::string firstPassError = ErrorText;
   const std::string firstPassLine = ErrorLine;
   CHEM_INPUT_PASS2(showmsg);
@@ -327,6 +328,8 @@ void CHEM_INPUT(bool showmsg) {
     ErrorLine = firstPassLine;
   }
   if (!cutAt.empty()) NoteCaseReadCut(cutAt);
+  // A read the user stopped tells nothing of the part it read.
+  if (RunStopRequested()) showmsg = false;
   if (InputErrorCount > 0) CaseWindow().showMainWindow();
   if (ErrorSet() && InputErrorCount == 1 && showmsg) {
     // "&" breaks an engine message into lines (what to write instead, say).

@@ -15,7 +15,12 @@ namespace solvarion {
 
 class KeptWindowCalls final : public CaseWindowHooks {
  public:
-  void showParameters() override {}
+  // KEEPREFRESH: the reader's refresh of the pages is kept too (a read that
+  // stands for one on the window thread, whose caller may not refresh).
+  explicit KeptWindowCalls(bool keepRefresh = false) : keepRefresh_(keepRefresh) {}
+  void showParameters() override {
+    if (keepRefresh_) keep([](CaseWindowHooks& h) { h.showParameters(); });
+  }
   void getParameters() override { keep([](CaseWindowHooks& h) { h.getParameters(); }); }
   void resetPageControls() override { keep([](CaseWindowHooks& h) { h.resetPageControls(); }); }
   void tabularPageReset() override { keep([](CaseWindowHooks& h) { h.tabularPageReset(); }); }
@@ -39,6 +44,7 @@ class KeptWindowCalls final : public CaseWindowHooks {
  private:
   void keep(std::function<void(CaseWindowHooks&)> call) { calls_.push_back(std::move(call)); }
   std::vector<std::function<void(CaseWindowHooks&)>> calls_;
+  bool keepRefresh_ = false;
 };
 
 }  // namespace solvarion

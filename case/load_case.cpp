@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <cerrno>
@@ -11,6 +13,7 @@
 
 #include "case/case_document.h"
 #include "case/case_files.h"
+#include "case/case_read_port.h"
 #include "case/case_reader.h"
 #include "case/case_text.h"
 #include "case/plots/data_files.h"
@@ -70,7 +73,35 @@ std::string WriteErrorListing(const std::string& casePath) {
   return listing.string();
 }
 
+std::shared_ptr<CaseReadPort>& ReadPort() {
+  static std::shared_ptr<CaseReadPort> port;
+  return port;
+}
+
+// Set by the reading (on the thread that reads), looked at after it.
+std::atomic<bool> ReadStopped{false};
+
+// The read stopped by the user: the part read is no case. The document is
+// left empty, as after New, and nothing is told about the part.
+void ForgetStoppedRead() {
+  CLEANUP();
+  ReleaseWindowCaseLists();
+  DEFAULT_VALUES();
+  CaseFileDate.clear();
+  CaseReadCut.clear();
+  ErrorText.clear();
+  ErrorLine.clear();
+  InputErrorCount = 0;
+  InputErrorsFound = false;
+}
+
+bool ReadCase(const std::string& caseName, bool showmsg);
+
 }  // namespace
+
+void SetCaseReadPort(std::shared_ptr<CaseReadPort> port) { ReadPort() = std::move(port); }
+
+bool CaseReadWasStopped() { return ReadStopped.load(); }
 
 void NoteCaseReadCut(const std::string& why) {
   CaseReadCut = "Only part of the case file " + Trimmed(InputFileName) + " was read: " + why;
@@ -87,7 +118,22 @@ std::string CaseRunRefusal() {
 }
 
 bool LOADCASE(const std::string& caseName, bool showmsg) {
+  // The name is copied: the reading may run on another thread while the
+  // window's own name of the case stays where it is.
+  const std::string name = caseName;
+  if (const std::shared_ptr<CaseReadPort> port = ReadPort()) {
+    bool result = false;
+    port->read(name, [&] { result = ReadCase(name, showmsg); });
+    return result;
+  }
+  return ReadCase(name, showmsg);
+}
+
+namespace {
+
+bool ReadCase(const std::string& caseName, bool showmsg) {
   CaseLoading = true;
+  ReadStopped = false;
   DEFAULT_VALUES();
   CaseWindow().tabularPageReset();
   if (CaseLoaded) {
@@ -151,7 +197,10 @@ bool LOADCASE(const std::string& caseName, bool showmsg) {
       LogLine(ErrorText);
       NoteCaseReadCut("the reading failed");
     }
-    if (!ErrorSet() && !InputErrorsFound) {
+    if (RunStopRequested()) {
+      ReadStopped = true;
+      ForgetStoppedRead();
+    } else if (!ErrorSet() && !InputErrorsFound) {
       CaseLoaded = true;
       result = true;
       CaseWindow().clearGraphicsBoxes();
@@ -173,5 +222,7 @@ bool LOADCASE(const std::string& caseName, bool showmsg) {
   CaseLoading = false;
   return result;
 }
+
+}  // namespace
 
 }  // namespace solvarion

@@ -27,10 +27,18 @@ int NextId() {
   return ++next;
 }
 
+// How many TimersHeld live (window thread only).
+int HeldCount = 0;
+constexpr int HeldRetryMs = 20;
+
 void Tick(TimerProc proc, int id, bool repeating) {
   int& entry = TimerIdTable[proc];
   auto it = Timers().find(id);
   if (it == Timers().end()) return;
+  if (HeldCount > 0 && entry == id) {
+    if (!repeating) it->second.timer->start(HeldRetryMs);
+    return;
+  }
   if (entry != id) {
     // A stale tick: the entry names another timer or none.
     if (!repeating) Timers().erase(it);
@@ -48,6 +56,9 @@ void Tick(TimerProc proc, int id, bool repeating) {
 }
 
 }  // namespace
+
+TimersHeld::TimersHeld() { ++HeldCount; }
+TimersHeld::~TimersHeld() { --HeldCount; }
 
 void KillTimer(TimerProc proc) {
   int& entry = TimerIdTable[proc];

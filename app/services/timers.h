@@ -33,6 +33,16 @@ bool TimerPending(TimerProc proc);
 // Kills every pending timer: when the program ends, no procedure may run on
 // the pages that are gone.
 void KillAllTimers();
+// While one lives, no procedure works (a case is being read on another
+// thread): a one-shot tick comes again a moment later, a repeating one is
+// left out.
+class TimersHeld {
+ public:
+  TimersHeld();
+  ~TimersHeld();
+  TimersHeld(const TimersHeld&) = delete;
+  TimersHeld& operator=(const TimersHeld&) = delete;
+};
 
 // Lines to highlight again after a redraw (1-based, 0 none).
 struct ListSelectionsRecord {

@@ -19,6 +19,7 @@
 #include "app/window/status_toolbar.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
+#include "case/case_read_port.h"
 #include "case/jobs/job_document.h"
 #include "case/plots/plot_commands.h"
 #include "engine/base/common.h"
@@ -133,11 +134,15 @@ void CaseNotLoaded(const std::string& path) {
     CaseName = Trim(path);
     SETSTATUSTEXT(2, "Case file [" + Trim(parts.Name) + Trim(parts.Extension) + "] has errors");
   } else {
-    if (Trim(Settings.RecentCases[1]) == Trim(path)) Settings.RecentCases[1].clear();
+    // A read the user stopped left the empty case; the file stays on the
+    // recent list (it may be opened again).
+    const bool stopped = CaseReadWasStopped();
+    if (!stopped && Trim(Settings.RecentCases[1]) == Trim(path)) Settings.RecentCases[1].clear();
     CaseName = "Untitled";
     CaseLoaded = true;  // an empty case, as after New
     SORT_PROJ(false);
     SETSTATUSTEXT(2, "Empty case");
+    if (stopped) SETSTATUSTEXT(3, "Loading stopped");
   }
   SETSTATUSTEXT(1, "");
   PathParts = SplitPath(CaseName);

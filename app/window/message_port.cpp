@@ -13,6 +13,7 @@
 #include "app/dialogs/dialog_layer.h"
 #include "app/dialogs/shown_text.h"
 #include "app/services/services.h"
+#include "app/window/case_read_wait.h"
 #include "app/window/check_wait.h"
 #include "app/window/shell.h"
 #include "app/window/status_toolbar.h"
@@ -174,6 +175,7 @@ void InstallDesktopPorts() {
   SetMessagePort(std::make_shared<DesktopMessagePort>());
   SetProgressPort(std::make_shared<DesktopProgressPort>());
   SetCaseCheckWaitPort(MakeCheckWaitPort());
+  SetCaseReadPort(MakeCaseReadWait());
 }
 
 }  // namespace solvarion::ui

@@ -353,7 +353,7 @@ void SOLVARIONINI(bool skip) {
   // already took up a case meanwhile.
   if (!read && blankStart && main.window()) {
     QTimer::singleShot(std::max(0, EmptyCaseWarningDelayMs), main.window(), [] {
-      if (!MainWindow() || CaseLoaded || CaseChanged || Trim(CaseName) != "Untitled") return;
+      if (!MainWindow() || CaseLoading || CaseLoaded || CaseChanged || Trim(CaseName) != "Untitled") return;
       if (QWidget* s = SplashDialog().window()) s->hide();
       MainWindow()->show();
       WARN("An empty (default) case is loaded - fill in data or load an existing case file");

@@ -96,7 +96,9 @@ TEST_F(Commands, EnteringIdentificationFitsTheJobToTheTimes) {
   sv::RunParameters.TSTART = 0.0;
   sv::RunParameters.TEND = 250.0;
 
-  // Times not edited: the job stays as it is.
+  // Times not edited: the job stays as it is. (A time typed by a suite run
+  // before, in the same program, is no edit of this case.)
+  TimesEdited = false;
   CurrentTab = 5;
   SelectTab(1);
   CHANGETABSUB(MainDialog(), 1011, dlg_selchange);

@@ -1,0 +1,138 @@
+#include "app/window/case_read_wait.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <thread>
+
+#include "app/dialogs/dialog_layer.h"
+#include "app/dialogs/dialog_table.h"
+#include "app/services/program_paths.h"
+#include "app/services/services.h"
+#include "app/services/timers.h"
+#include "case/case_document.h"
+#include "case/kept_window_calls.h"
+#include "engine/base/common.h"
+#include "engine/base/messages.h"
+
+namespace solvarion::ui {
+
+namespace {
+
+// The progress dialog of a run, modal for the read: the user's input goes
+// to its Stop alone.
+// A read has no share done nor time left to show: the bars, the percent
+// and the times are hidden while it lasts.
+constexpr int RunOnlyControls[] = {1023, 1410, 1300, 1301, 1019};
+
+QWidget* ShowReadProgress(const std::string& path) {
+  PROGRESS(0, 0);
+  DialogObject& d = ProgressDialog();
+  for (int id : RunOnlyControls)
+    if (QWidget* w = d.widget(id)) w->hide();
+  const PathPartsRecord parts = SplitPath(path);
+  DLGPUTTEXT(d, 1020, "Loading Case file [" + Trim(parts.Name) + Trim(parts.Extension) + "]");
+  QWidget* w = d.window();
+  if (w) {
+    w->hide();
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+  }
+  return w;
+}
+
+void HideReadProgress() {
+  DialogObject& d = ProgressDialog();
+  if (QWidget* w = d.window()) {
+    w->hide();
+    w->setWindowModality(Qt::NonModal);
+  }
+  DLGPUTTEXT(d, 1020, " ");
+  // A run shows them as it needs them (the job's bar 1019 only in a job).
+  for (int id : {1023, 1410, 1300, 1301})
+    if (QWidget* w = d.widget(id)) w->show();
+  PROGRESS(-1, -1);
+}
+
+class CaseReadWait final : public CaseReadPort {
+ public:
+  void read(const std::string& path, const std::function<void()>& read) override {
+    // A read of another thread (a run's, a job's) has no window to keep.
+    if (!qApp || QThread::currentThread() != qApp->thread() || reading_) {
+      read();
+      return;
+    }
+    reading_ = true;
+    // Outside a run the read may be stopped: the run flags tell the reader
+    // (and every command of the window that the case is being worked on).
+    // A read within a run is read whole.
+    const bool stoppable = !RunActive;
+    const bool stopBefore = StopRequest;
+    if (stoppable) {
+      StopRequest = false;
+      RunActive = true;
+    }
+    KeptWindowCalls calls(true);
+    std::atomic<bool> finished{false};
+    std::thread reader([&] {
+      ThreadCaseWindowHooks hooks(calls);
+      read();
+      finished = true;
+    });
+    {
+      TimersHeld held;  // the file watch, the run poll: nothing acts on the case meanwhile
+      wait(finished, stoppable, path);
+    }
+    reader.join();
+    if (stoppable) {
+      RunActive = false;
+      StopRequest = stopBefore;
+    }
+    reading_ = false;
+    calls.doAll(CaseWindow());
+  }
+
+ private:
+  // Serves the window's events until FINISHED: before the progress shows,
+  // everything but the user's input (a click now must not start another
+  // command on the case being read); then, the dialog being modal, all.
+  static void wait(const std::atomic<bool>& finished, bool stoppable, const std::string& path) {
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QWidget* dialog = nullptr;
+    bool shown = false;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+      const bool due = stoppable && !shown && clock.elapsed() >= ReadProgressDelayMs;
+      // The dialog closed otherwise than by the read's end stops the read.
+      const bool gone = shown && dialog && !dialog->isVisible();
+      if (gone) StopRequest = true;
+      if (finished || due || gone) loop.quit();
+    });
+    tick.start();
+    while (!finished) {
+      if (stoppable && !shown && clock.elapsed() >= ReadProgressDelayMs) {
+        dialog = ShowReadProgress(path);
+        shown = true;
+      }
+      const bool modal = dialog && dialog->isVisible();
+      loop.exec(modal ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    }
+    if (shown) HideReadProgress();
+  }
+
+  bool reading_ = false;
+};
+
+}  // namespace
+
+std::shared_ptr<CaseReadPort> MakeCaseReadWait() { return std::make_shared<CaseReadWait>(); }
+
+}  // namespace solvarion::ui

@@ -1,0 +1,184 @@
+// A large case opened with File > Load: it is read on a thread of its own
+// while the window goes on (its timers tick, it paints); after a moment the
+// progress dialog shows, modal, with its Stop; a Stop leaves the empty case,
+// never a part of the case, and the window takes the next case as usual.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/commands/file_dialogs.h"
+#include "app/dialogs/dialog_layer.h"
+#include "app/dialogs/dialog_table.h"
+#include "app/services/services.h"
+#include "app/window/case_read_wait.h"
+#include "app/window/message_port.h"
+#include "app/window/shell.h"
+#include "app_test_support.h"
+#include "case/case_document.h"
+#include "case/case_read_port.h"
+#include "engine/base/common.h"
+#include "engine/base/messages.h"
+#include "window_press.h"
+
+namespace fs = std::filesystem;
+namespace sv = solvarion;
+namespace ui = solvarion::ui;
+
+namespace {
+
+// A first-order chain A1 -> A2 -> ... -> AN: large enough that reading it
+// takes well over the moment after which the progress shows.
+constexpr int kSpecies = 80000;
+
+void WriteChain(const fs::path& path, int n) {
+  std::ofstream o(path, std::ios::binary);
+  o << "$IDENTIFICATION\n A first-order chain of " << n << " species.\n\n$CHEMICAL REACTIONS\n";
+  for (int i = 1; i < n; ++i) o << "RE" << i << ": A" << i << " = A" << i + 1 << "; A=1.0E-3\n";
+  o << "\n$CONCENTRATIONS\n";
+  for (int i = 1; i <= n; ++i) o << "CON(A" << i << ") = 1.0E-3\n";
+  o << "\n$INTEGRATION\nTSTART = 0\nTEND = 1\n\n$OUTPUTCONTROL\nPRINTS = 1\nPRINTONLY()\n\n$ENDDATA\n";
+}
+
+bool Contains(const std::vector<std::string>& v, const std::string& s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+QWidget* StopButton() { return ui::ProgressDialog().widget(1114); }
+
+bool StopShown() {
+  QWidget* w = ui::ProgressDialog().window();
+  QWidget* stop = StopButton();
+  return w && w->isVisible() && stop && stop->isVisible() && stop->isEnabled();
+}
+
+class LoadLargeCase : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(apptest::StartProgram("loadlarge", saved_, dir_));
+    chain_ = dir_ / "chain.slc";
+    WriteChain(chain_, kSpecies);
+  }
+  static void TearDownTestSuite() {
+    ui::CaseChanged = false;
+    apptest::StopProgram(saved_);
+  }
+  void SetUp() override {
+    port_ = apptest::Record();
+    // The program's own ways of waiting, as the desktop program installs them.
+    sv::SetProgressPort(std::make_shared<ui::DesktopProgressPort>());
+    sv::SetCaseReadPort(ui::MakeCaseReadWait());
+  }
+  void TearDown() override {
+    sv::SetCaseReadPort(nullptr);
+    sv::SetProgressPort(nullptr);
+    ui::SetFileChooser({});
+  }
+  static void Choose(const fs::path& path) {
+    ui::SetFileChooser([path](bool, QWidget*, const std::string&, const std::string&, const std::string&) {
+      return path.string();
+    });
+  }
+  std::shared_ptr<apptest::RecordingPort> port_;
+  static inline fs::path dir_, chain_;
+  static inline ui::SettingsRecord saved_;
+};
+
+TEST_F(LoadLargeCase, TheWindowGoesOnWhileTheCaseIsReadAndShowsItsStop) {
+  // A timer of the window thread: it ticks only while that thread serves
+  // its events.
+  int ticksWhileReading = 0;
+  bool stopSeen = false, modal = false;
+  std::string shownText;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (!sv::CaseLoading) return;
+    ++ticksWhileReading;
+    if (StopShown()) {
+      stopSeen = true;
+      modal = ui::ProgressDialog().window()->isModal();
+      ui::DLGREADTEXT(ui::ProgressDialog(), 1020, shownText);
+    }
+  });
+  probe.start(20);
+  Choose(chain_);
+  press::Menu(30002);
+  probe.stop();
+  EXPECT_TRUE(sv::CaseLoaded);
+  EXPECT_EQ(sv::ReactionCount, kSpecies - 1);
+  EXPECT_EQ(ui::CaseName, chain_.string());
+  EXPECT_GT(ticksWhileReading, 0) << "the window served no event while the case was read";
+  EXPECT_TRUE(stopSeen) << "no progress dialog with Stop while the case was read";
+  EXPECT_TRUE(modal) << "the progress dialog must take the user's input alone";
+  EXPECT_EQ(solvarion::Trim(shownText), "Loading Case file [chain.slc]");
+  // Over: the dialog is gone, no run counts as active, nothing stopped.
+  QWidget* progress = ui::ProgressDialog().window();
+  EXPECT_TRUE(!progress || !progress->isVisible());
+  if (progress) {
+    EXPECT_FALSE(progress->isModal());
+  }
+  EXPECT_FALSE(sv::RunActive);
+  EXPECT_FALSE(sv::CaseReadWasStopped());
+  EXPECT_TRUE(Contains(port_->status, "2:Case file [chain.slc] loaded"));
+}
+
+TEST_F(LoadLargeCase, StopLeavesTheEmptyCaseAndTheNextLoadIsWhole) {
+  // A case before: the stopped load does not bring it back (it was
+  // offered for saving before the load began), nor leaves a part of the
+  // large one.
+  const fs::path small = dir_ / "first.slc";
+  fs::copy_file(fs::path(SOLVARION_EXAMPLES) / "first-case.slc", small, fs::copy_options::overwrite_existing);
+  press::LoadCase(small);
+  ASSERT_GT(sv::ReactionCount, 0);
+  port_->shown.clear();
+
+  bool pressed = false;
+  QTimer presser;
+  QObject::connect(&presser, &QTimer::timeout, [&] {
+    if (pressed || !sv::CaseLoading || !StopShown()) return;
+    pressed = true;
+    QWidget* stop = StopButton();
+    QTest::mouseClick(stop, Qt::LeftButton, Qt::NoModifier, stop->rect().center());
+  });
+  presser.start(20);
+  Choose(chain_);
+  press::Menu(30002);
+  presser.stop();
+  ASSERT_TRUE(pressed) << "the read ended before its Stop was shown";
+  EXPECT_TRUE(sv::CaseReadWasStopped());
+  // The empty case, as after New: no reaction, no concentration, no name,
+  // nothing changed and nothing told but the stop.
+  EXPECT_EQ(sv::ReactionCount, 0);
+  EXPECT_EQ(ui::CaseName, "Untitled");
+  std::string field;
+  ui::DLGREADTEXT(ui::MainDialog(), 1006, field);
+  EXPECT_EQ(solvarion::Trim(field), "Untitled");
+  EXPECT_TRUE(sv::CaseLoaded);
+  EXPECT_FALSE(sv::CaseChanged);
+  EXPECT_TRUE(sv::CaseFileDate.empty());
+  EXPECT_TRUE(sv::CaseReadCut.empty());
+  EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+  EXPECT_TRUE(Contains(port_->status, "3:Loading stopped"));
+  EXPECT_TRUE(Contains(port_->status, "2:Empty case"));
+  EXPECT_FALSE(sv::RunActive);
+  EXPECT_FALSE(sv::StopRequest);
+  QWidget* progress = ui::ProgressDialog().window();
+  EXPECT_TRUE(!progress || !progress->isVisible());
+
+  // The window is whole again: the same file loads completely.
+  Choose(chain_);
+  press::Menu(30002);
+  EXPECT_TRUE(sv::CaseLoaded);
+  EXPECT_FALSE(sv::CaseReadWasStopped());
+  EXPECT_EQ(sv::ReactionCount, kSpecies - 1);
+  EXPECT_EQ(ui::CaseName, chain_.string());
+}
+
+}  // namespace
