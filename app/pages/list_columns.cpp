@@ -51,22 +51,12 @@ class ColumnDelegate : public QStyledItemDelegate {
   }
 };
 
-// Widest text of each of the first COLUMNS columns of the items of LIST.
+// Widest text of each of the first COLUMNS columns of the items of LIST,
+// which may hold many thousand rows (a large case's reactions or species):
+// the advances of a text's characters, summed, pick a few widest candidates
+// per column, and only those are measured whole (the column gap covers what
+// kerning leaves between the sum and the whole text).
 std::vector<int> WidestColumns(const ControlRecord& list, std::size_t columns, const QFont& font) {
-  const QFontMetrics metrics(font);
-  std::vector<int> widest(columns, 0);
-  for (const std::string& item : list.items) {
-    const QStringList texts = QString::fromLatin1(item.c_str()).split('\t');
-    for (std::size_t c = 0; c < columns && c + 1 < static_cast<std::size_t>(texts.size()); ++c)
-      widest[c] = std::max(widest[c], metrics.horizontalAdvance(texts[static_cast<int>(c)]));
-  }
-  return widest;
-}
-
-// The same for a list that reads its items from a source, which may hold
-// many thousand rows: the advances of a text's characters, summed, pick a
-// few widest candidates per column, and only those are measured whole.
-std::vector<int> WidestSourceColumns(const ControlRecord& list, std::size_t columns, const QFont& font) {
   constexpr std::size_t Candidates = 8;
   const QFontMetricsF approximate(font);
   std::array<double, 256> advance{};
@@ -170,7 +160,7 @@ void WidenListColumnStops(DialogObject& dialog, int id, const QFont& font) {
     SourceWidths& kept = KeptWidths()[{&dialog, id}];
     if (kept.source.lock() != list->source || kept.font != font || kept.columns != stops.size() || !list->source) {
       kept = {list->source, font, stops.size(),
-              list->source ? WidestSourceColumns(*list, stops.size(), font) : std::vector<int>(stops.size(), 0)};
+              list->source ? WidestColumns(*list, stops.size(), font) : std::vector<int>(stops.size(), 0)};
     }
     widest = kept.widest;
   } else {
