@@ -566,9 +566,17 @@ void ApplyControl(DialogObject& obj, int id) {
       auto* l = static_cast<QListWidget*>(w);
       const int n = static_cast<int>(rec->items.size());
       if (l->count() > n) l->clear();
-      for (int i = l->count(); i < n; ++i) l->addItem(Shown(rec->items[i]));  // appended items
-      for (int i = 0; i < l->count(); ++i)
+      const int kept = l->count();
+      for (int i = 0; i < kept; ++i)
         if (const QString shown = Shown(rec->items[i]); l->item(i)->text() != shown) l->item(i)->setText(shown);
+      if (kept < n) {
+        // The appended items in one insertion: one by one, a list of a large
+        // case's thousands of rows is laid out again for each.
+        QStringList appended;
+        appended.reserve(n - kept);
+        for (int i = kept; i < n; ++i) appended.append(Shown(rec->items[i]));
+        l->addItems(appended);
+      }
       ShowItemSelection(l, *rec);
       break;
     }
