@@ -17,6 +17,7 @@
 #include "app/window/arrival.h"
 #include "app/window/shell.h"
 #include "app/window/startup_log.h"
+#include "case/jobs/job_file.h"
 #include "case/case_check.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
@@ -285,7 +286,10 @@ void LoadJob(D& dialog, const std::string& jobFile, bool caseOffered) {
       if (TellRunRefusal(Trim(JobSteps.StepCaseFiles(k)), "the case of step " + std::to_string(k))) break;
   } else {
     SHOW_PARAMETERS();  // the pages name the job that stays
-    WARN("Error loading job " + Trim(chosen) + "\rThe job is not taken: mend the file and load it again");
+    if (JobReadWasStopped())
+      SETSTATUSTEXT(3, "Loading stopped");
+    else
+      WARN("Error loading job " + Trim(chosen) + "\rThe job is not taken: mend the file and load it again");
   }
   EnableRunJob();
 }

@@ -27,6 +27,7 @@
 #include "app/window/layout.h"
 #include "app/window/shell.h"
 #include "app/window/status_toolbar.h"
+#include "case/jobs/job_file.h"
 #include "case/case_check.h"
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
@@ -188,8 +189,13 @@ void LoadStartFile(const StartFile& f) {
     if (!InputErrorsFound) LogWrite("Loading failed");
     CaseNotLoaded(f.name);
   } else if (!InputErrorsFound) {
-    WARN("Error loading " + f.kind + " file " + Trim(f.name));
-    LogWrite("Loading failed");
+    if (JobReadWasStopped()) {
+      LogWrite("Loading stopped");
+      SETSTATUSTEXT(3, "Loading stopped");
+    } else {
+      WARN("Error loading " + f.kind + " file " + Trim(f.name));
+      LogWrite("Loading failed");
+    }
     BlankFirstRecent(f.name);
     f.name = "Untitled";
     SORT_PROJ(f.job);

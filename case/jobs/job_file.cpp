@@ -15,6 +15,7 @@
 
 #include "case/case_document.h"
 #include "case/case_files.h"
+#include "case/case_read_port.h"
 #include "case/case_text.h"
 #include "case/jobs/job_document.h"
 #include "case/jobs/step_checks.h"
@@ -78,6 +79,8 @@ class JobReader {
  public:
   JobReader(const std::string& jobName, bool report, std::vector<std::string> lines)
       : jobName_(jobName), folder_(JobFolderOf(jobName)), report_(report), lines_(std::move(lines)) {}
+
+  bool stopped() const { return stopped_; }
 
   ReadEnd read() {
     std::string line;
@@ -178,6 +181,12 @@ class JobReader {
     }
     JobWindow().caseNamed(path);
     const bool loaded = LOADCASE(path, true);
+    // A read the user stopped ends the job's read: nothing more is read nor
+    // told, and the job before stays.
+    if (!loaded && CaseReadWasStopped()) {
+      stopped_ = true;
+      return ReadEnd::Quiet;
+    }
     CaseLoaded = loaded;
     CaseChanged = !loaded;
     // A job chains its steps through the restart save files.
@@ -254,6 +263,7 @@ class JobReader {
   std::string jobName_;
   std::string folder_;
   bool report_;
+  bool stopped_ = false;  // a step's read stopped by the user
   std::vector<std::string> lines_;
   std::size_t at_ = 0;
   int open_ = 0;          // the step opened by the last "STEP" record
@@ -334,6 +344,9 @@ bool SAVEJOB(const std::string& jobName) {
 
 namespace {
 
+// The last job read ended by a Stop of the user (set on the window's thread).
+bool JobReadStopped = false;
+
 class QuietLog final : public CaseLog {
  public:
   void line(std::string_view) override {}
@@ -392,7 +405,10 @@ class KeptCase {
 
 }  // namespace
 
+bool JobReadWasStopped() { return JobReadStopped; }
+
 bool LOADJOB(const std::string& jobName, bool report) {
+  JobReadStopped = false;
   std::vector<std::string> lines;
   int problem = 0;
   if (!ReadAllLines(Trimmed(jobName), lines, &problem)) {
@@ -410,6 +426,7 @@ bool LOADJOB(const std::string& jobName, bool report) {
   JobState.JobCycles = 1;
   JobReader reader(Trimmed(jobName), report, std::move(lines));
   const ReadEnd end = reader.read();
+  JobReadStopped = reader.stopped();
   if (end != ReadEnd::Ok) {
     JobState = stateBefore;
     JobSteps = stepsBefore;

@@ -21,6 +21,9 @@ std::vector<std::string> JobFileLines(const std::string& jobName);
 // offer a replacement for a missing case file (JobWindow().chooseCaseFile).
 // Afterwards the document holds the last step's case read.
 bool LOADJOB(const std::string& jobName, bool report);
+// After LOADJOB: the read ended because the user stopped a step's case read
+// (nothing was told; the job before stays).
+bool JobReadWasStopped();
 
 // After LOADJOB: a notice for every step whose DURATION in the file JOBNAME
 // differs from its case's TEND - TSTART, which is what the step runs for.

@@ -24,6 +24,7 @@
 #include "app_test_support.h"
 #include "case/case_document.h"
 #include "case/case_read_port.h"
+#include "case/jobs/job_document.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "window_press.h"
@@ -179,6 +180,43 @@ TEST_F(LoadLargeCase, StopLeavesTheEmptyCaseAndTheNextLoadIsWhole) {
   EXPECT_FALSE(sv::CaseReadWasStopped());
   EXPECT_EQ(sv::ReactionCount, kSpecies - 1);
   EXPECT_EQ(ui::CaseName, chain_.string());
+}
+
+// Load job of a job whose steps are large: a Stop during a step's read ends
+// the job's read at once, tells nothing but the stop, and the job before
+// (none here) stays.
+TEST_F(LoadLargeCase, StopDuringLoadJobEndsTheJobsReadWithoutAWord) {
+  const fs::path job = dir_ / "chain-job.slj";
+  std::ofstream(job, std::ios::binary | std::ios::trunc)
+      << "$Solvarion Job\n Two large steps\n$Job List\nSTEP 1\nTSTART  0.0000000E+00\nDURATION  1.0000000E+00\n"
+      << "CASEFILE ./chain.slc\nSTEP 2\nTSTART  1.0000000E+00\nDURATION  1.0000000E+00\nCASEFILE ./chain.slc\n"
+      << "$Graphics\n$Output control\nCYCLES=1\n$End Job\n";
+  ASSERT_FALSE(sv::JobState.JobOpen);
+  port_->shown.clear();
+  port_->status.clear();
+  // One click per read: a read after the stopped one would be pressed again.
+  int stops = 0;
+  bool armed = true;
+  QTimer presser;
+  QObject::connect(&presser, &QTimer::timeout, [&] {
+    if (!sv::CaseLoading) armed = true;
+    if (!armed || !sv::CaseLoading || !StopShown()) return;
+    armed = false;
+    ++stops;
+    QWidget* stop = StopButton();
+    QTest::mouseClick(stop, Qt::LeftButton, Qt::NoModifier, stop->rect().center());
+  });
+  presser.start(20);
+  Choose(job);
+  press::Menu(30045);
+  presser.stop();
+  ASSERT_GE(stops, 1) << "the read ended before its Stop was shown";
+  EXPECT_EQ(stops, 1) << "the second step was read after the Stop";
+  EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+  EXPECT_TRUE(Contains(port_->status, "3:Loading stopped"));
+  EXPECT_FALSE(sv::JobState.JobOpen);
+  EXPECT_FALSE(sv::RunActive);
+  EXPECT_FALSE(sv::StopRequest);
 }
 
 }  // namespace
