@@ -1,6 +1,7 @@
 #include "app/window/case_read_wait.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
@@ -59,6 +60,21 @@ void HideReadProgress() {
   PROGRESS(-1, -1);
 }
 
+// The main window's close box while a case is read: the close is kept and
+// given again once the read is over (Exit then asks what it always asks).
+class CloseKept final : public QObject {
+ public:
+  bool asked = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::Close) return QObject::eventFilter(watched, e);
+    asked = true;
+    e->ignore();
+    return true;
+  }
+};
+
 class CaseReadWait final : public CaseReadPort {
  public:
   void read(const std::string& path, const std::function<void()>& read) override {
@@ -84,10 +100,14 @@ class CaseReadWait final : public CaseReadPort {
       read();
       finished = true;
     });
+    CloseKept close;
+    QWidget* main = MainWindow();
+    if (main) main->installEventFilter(&close);
     {
       TimersHeld held;  // the file watch, the run poll: nothing acts on the case meanwhile
       wait(finished, stoppable, path);
     }
+    if (main) main->removeEventFilter(&close);
     reader.join();
     if (stoppable) {
       RunActive = false;
@@ -95,6 +115,7 @@ class CaseReadWait final : public CaseReadPort {
     }
     reading_ = false;
     calls.doAll(CaseWindow());
+    if (close.asked && main) QTimer::singleShot(0, main, [main] { main->close(); });
   }
 
  private:

@@ -219,4 +219,42 @@ TEST_F(LoadLargeCase, StopDuringLoadJobEndsTheJobsReadWithoutAWord) {
   EXPECT_FALSE(sv::StopRequest);
 }
 
+// The window's close box pressed while the case is read (before the
+// progress shows): the close reaches the window once the read is over (and
+// Exit then asks what it always asks), never while the case is half read.
+class CloseSeen final : public QObject {
+ public:
+  int whileReading = 0, after = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::Close) return QObject::eventFilter(watched, e);
+    ++(sv::CaseLoading ? whileReading : after);
+    e->ignore();
+    return true;  // the test program goes on
+  }
+};
+
+TEST_F(LoadLargeCase, ACloseWhileTheCaseIsReadIsGivenAgainAfterTheRead) {
+  CloseSeen seen;
+  ui::MainWindow()->installEventFilter(&seen);
+  bool closed = false;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (closed || !sv::CaseLoading) return;
+    closed = true;
+    ui::MainWindow()->close();
+  });
+  closer.start(5);
+  Choose(chain_);
+  press::Menu(30002);
+  closer.stop();
+  apptest::SpinUntil([&] { return seen.after > 0; }, 2000);
+  ui::MainWindow()->removeEventFilter(&seen);
+  ASSERT_TRUE(closed);
+  EXPECT_TRUE(sv::CaseLoaded);
+  EXPECT_EQ(seen.whileReading, 0) << "the close acted on the window while the case was read";
+  EXPECT_EQ(seen.after, 1) << "the close was lost";
+}
+
 }  // namespace
