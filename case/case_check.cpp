@@ -20,6 +20,7 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "case/case_document.h"
 #include "case/case_files.h"
@@ -32,6 +33,8 @@
 #include "engine/base/input_file.h"
 #include "engine/base/fork_locks.h"
 #include "engine/base/messages.h"
+#include "engine/input/block_readers.h"
+#include "engine/input/translation.h"
 #include "engine/kinetics/integration.h"
 #include "engine/run/run_driver.h"
 
@@ -99,6 +102,33 @@ std::string EngineMessage() {
   return text;
 }
 
+// What the run's reader takes but the run cannot mean, judged on what it
+// read: a species named like a symbolic constant (an expression reads the
+// species where the constant was meant), reaction heats without any heat
+// capacity (the run stops at its first step). "" when neither.
+std::string TakenButMeantOtherwise() {
+  const RunParametersRecord& p = RunParameters;
+  if (SymbolNames.allocated() && SpeciesNames.allocated()) {
+    std::unordered_set<std::string> symbols;
+    for (int k = 1; k <= p.SymbolCount && k <= SymbolNames.ubound(); ++k)
+      symbols.insert(casetext::Trimmed(SymbolNames(k)));
+    for (int s = 1; s <= p.SpeciesCount && s <= SpeciesNames.ubound(); ++s) {
+      const std::string name = casetext::Trimmed(SpeciesNames(s));
+      if (!name.empty() && symbols.count(name))
+        return "The name " + name + " is used by the symbolic constant #" + name +
+               " and by a species - an expression would read the species for the constant" + '\0' + "#" + name;
+    }
+  }
+  if (p.ReactionHeatsGiven) {
+    bool capacity = false;
+    if (HeatCapacities.allocated())
+      for (int i = HeatCapacities.lbound(); i <= HeatCapacities.ubound() && !capacity; ++i)
+        capacity = HeatCapacities(i) != 0.0;
+    if (!capacity) return std::string("HEAT PRODUCTION BUT ZERO HEAT CAPACITY") + '\0';
+  }
+  return {};
+}
+
 // In the child: the case file PATH as the run reads it, then as the window
 // reads it. The verdict as "message \0 line".
 std::string ReadAsTheRunDoes(const std::string& path) {
@@ -112,6 +142,7 @@ std::string ReadAsTheRunDoes(const std::string& path) {
   }
   CH(INPUT).close();
   if (!casetext::Trimmed(ErrorText).empty()) return EngineMessage() + '\0' + casetext::Trimmed(ErrorLine);
+  if (std::string meant = TakenButMeantOtherwise(); !meant.empty()) return meant;
   // The document's reader and its second pass check what the run's reader
   // leaves to the translation of the whole case.
   auto log = std::make_shared<CollectedLog>();

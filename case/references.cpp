@@ -249,14 +249,21 @@ std::string RenumberedMessage(const std::string& message, NamedKind kind, const 
   std::string out;
   std::size_t i = 0;
   while (i < message.size()) {
-    const bool word = (i == 0 || !letter(message[i - 1])) && i + 2 < message.size() && Upper(message[i]) == a &&
-                      Upper(message[i + 1]) == b && digit(message[i + 2]);
-    if (word) {
-      std::size_t end = i + 2;
+    if ((i == 0 || !letter(message[i - 1])) && i + 2 < message.size() && Upper(message[i]) == a &&
+        Upper(message[i + 1]) == b) {
+      // "RE3", or the reader's "RE:    3" (a number right-justified in its field).
+      std::size_t field = i + 2;
+      if (message[field] == ':') ++field;
+      std::size_t first = field;
+      if (field > i + 2)
+        while (first < message.size() && message[first] == ' ') ++first;
+      std::size_t end = first;
       while (end < message.size() && digit(message[end])) ++end;
-      if ((end == message.size() || !letter(message[end])) && end - i - 2 <= 9) {
-        const auto it = moved.find(std::stoi(message.substr(i + 2, end - i - 2)));
-        out += message.substr(i, 2) + (it == moved.end() ? message.substr(i + 2, end - i - 2) : std::to_string(it->second));
+      if (end > first && end - first <= 9 && (end == message.size() || !letter(message[end]))) {
+        const auto it = moved.find(std::stoi(message.substr(first, end - first)));
+        std::string number = it == moved.end() ? message.substr(first, end - first) : std::to_string(it->second);
+        if (number.size() < end - field) number.insert(0, end - field - number.size(), ' ');
+        out += message.substr(i, field - i) + number;
         i = end;
         continue;
       }

@@ -441,6 +441,51 @@ TEST_F(CaseCheck, ARenumberedLineKeepsItsOlderRefusal) {
   const CaseRefusal another = CheckCaseChange(insertAbove("RE1: C = D; A=-2"));
   ASSERT_TRUE(another) << "a second negative rate constant is a refusal of its own";
   EXPECT_NE(another.message.find("RE1"), std::string::npos) << another.text();
+
+  // The reader's other way of naming a reaction: "FOR RE:    2", the number
+  // right-justified in its field.
+  Load("$IDENTIFICATION\n moved\n$CHEMICAL REACTIONS\nRE1: A = B; A=1\nRE2: B = C; A=TABLE\n"
+       "$CONCENTRATIONS\nCON(A) = 1\n$INTEGRATION\nTEND = 1\n$ENDDATA\n",
+       false);
+  const CaseRefusal untabled = CheckCaseFile((dir_ / "case.slc").string());
+  ASSERT_TRUE(untabled) << "the run takes a reaction without its table";
+  const CaseRefusal tableStillMissing = CheckCaseChange(insertAbove("RE1: C = D; A=2"));
+  EXPECT_FALSE(tableStillMissing) << tableStillMissing.text();
+}
+
+// What the run's reader takes but cannot mean is refused as a change: a
+// species named like a symbolic constant (the expressions would read the
+// species), reaction heats in a case without a heat capacity (the run
+// stops at its first step). A case that already holds one keeps it.
+TEST_F(CaseCheck, ASpeciesNamedLikeAConstantAndHeatsWithoutACapacityAreRefused) {
+  const std::string text =
+      "$IDENTIFICATION\n meant\n$CHEMICAL REACTIONS\nRE1: A = B; A=<KT\n"
+      "$CONCENTRATIONS\nCON(A) = 1\n$INTEGRATION\nTEND = 1\n$SYMBOLIC CONSTANTS\n#K2 = 2.0E-2\n"
+      "$REFRESHABLE PARAMETERS\n<KT = K2*EXP(-TIME)\n$ENDDATA\n";
+  ASSERT_TRUE(Load(text, false));
+  ASSERT_FALSE(CheckCaseFile((dir_ / "case.slc").string()));
+  const auto add = [](const std::string& line) {
+    return [line] { EditCaseList(CaseList::Reactions, [&](CaseListEditor& l) { l.set(l.count() + 1, line); }, true); };
+  };
+  const CaseRefusal species = CheckCaseChange(add("RE2: B = K2; A=1"));
+  ASSERT_TRUE(species) << "a species K2 beside the constant #K2 was taken";
+  EXPECT_NE(species.message.find("K2"), std::string::npos) << species.text();
+  EXPECT_FALSE(CheckCaseChange(add("RE2: B = C; A=1")));
+  const CaseRefusal heat = CheckCaseChange(add("RE2: B = C; A=1, Q=100"));
+  ASSERT_TRUE(heat) << "a reaction heat without a heat capacity was taken";
+  EXPECT_EQ(heat.message, "HEAT PRODUCTION BUT ZERO HEAT CAPACITY");
+
+  // With a heat capacity the heat is taken; a case that already stops so
+  // takes other changes.
+  ASSERT_TRUE(Load("$IDENTIFICATION\n heat\n$CHEMICAL REACTIONS\nRE1: A = B; A=1, Q=100\n"
+                   "$CONCENTRATIONS\nCON(A) = 1\n$INTEGRATION\nTEND = 1\n$MISCELLANEOUS\nHCV(A) = 4.2\n$ENDDATA\n",
+                   false));
+  EXPECT_FALSE(CheckCaseChange(add("RE2: B = C; A=1, Q=50")));
+  ASSERT_TRUE(Load("$IDENTIFICATION\n heat\n$CHEMICAL REACTIONS\nRE1: A = B; A=1, Q=100\n"
+                   "$CONCENTRATIONS\nCON(A) = 1\n$INTEGRATION\nTEND = 1\n$ENDDATA\n",
+                   false));
+  EXPECT_TRUE(CheckCaseFile((dir_ / "case.slc").string()));
+  EXPECT_FALSE(CheckCaseChange(add("RE2: B = C; A=1")));
 }
 
 }  // namespace
