@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -221,9 +222,20 @@ bool WriteAll(int fd, const std::string& text) {
 
 // The reader program of the checks, beside the running program or one
 // folder up (the tests and benchmarks stand in folders below the programs);
-// empty when there is none: the copy then reads the case itself.
-const std::string& CheckerProgram() {
-  static const std::string program = [] {
+// empty when there is none, or when it once started and gave no whole answer
+// (damaged, of another build): the copy then reads the case itself.
+struct CheckerRecord {
+  std::mutex lock;
+  std::optional<std::string> named;  // UseCaseCheckerProgram
+  bool broken = false;
+};
+CheckerRecord& Checker() {
+  static CheckerRecord record;
+  return record;
+}
+
+std::string CheckerProgram() {
+  static const std::string found = [] {
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return std::string();
@@ -233,7 +245,16 @@ const std::string& CheckerProgram() {
     }
     return std::string();
   }();
-  return program;
+  CheckerRecord& c = Checker();
+  const std::lock_guard<std::mutex> hold(c.lock);
+  if (c.broken) return std::string();
+  return c.named ? *c.named : found;
+}
+
+void CheckerFailed() {
+  CheckerRecord& c = Checker();
+  const std::lock_guard<std::mutex> hold(c.lock);
+  c.broken = true;
 }
 
 // The record of the numbers the change moved goes into this file of the
@@ -336,37 +357,8 @@ class CheckFolder {
 // reaped and its folder removed when this goes.
 class CheckCopy {
  public:
-  CheckCopy(const std::function<void()>& change, const std::string& file) {
-    if (file.empty() && folder_.path().empty()) {
-      failure_ = "The case could not be checked (no temporary folder)";
-      return;
-    }
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) {
-      failure_ = "The case could not be checked (no pipe)";
-      return;
-    }
-    const std::string& checker = CheckerProgram();
-    {
-      // The child runs the engine's code with the locks of its shared areas
-      // free, whatever the window's other threads were doing.
-      EngineLocksForFork locks;
-      pid_ = ::fork();
-      locks.release();
-    }
-    if (pid_ < 0) {
-      ::close(ends[0]);
-      ::close(ends[1]);
-      failure_ = "The case could not be checked (no process)";
-      return;
-    }
-    if (pid_ == 0) {
-      ::close(ends[0]);
-      ChildCheck(ends[1], change, file, folder_.path(), checker);
-    }
-    // Closed before another copy is made: only this copy holds the write end.
-    ::close(ends[1]);
-    fd_ = ends[0];
+  CheckCopy(const std::function<void()>& change, const std::string& file) : change_(change), file_(file) {
+    launch();
   }
   ~CheckCopy() { stop(); }
   CheckCopy(const CheckCopy&) = delete;
@@ -410,6 +402,20 @@ class CheckCopy {
     }
     // A copy slow to end after its whole answer is not waited for.
     stop();
+    // The reader program ended without its whole answer: it is not used
+    // again, and the copy reads the case itself.
+    if (!cancelled && !killed && !ended_ && checked_) {
+      CheckerFailed();
+      reply_.clear();
+      refusals_.clear();
+      clash_.reset();
+      std::error_code ec;
+      if (!folder_.path().empty())
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.path(), ec))
+          std::filesystem::remove_all(entry.path(), ec);
+      launch();
+      return answer(start, wait, moved, firstRefusal);
+    }
     if (cancelled) return {{CheckCancelledText, ""}};
     if (killed || !ended_) return {{NoEndText, ""}};
     if (moved && !folder_.path().empty()) {
@@ -445,6 +451,41 @@ class CheckCopy {
     }
     reply_.erase(0, at);
   }
+  // The copy started, with the reader program when there is one.
+  void launch() {
+    if (file_.empty() && folder_.path().empty()) {
+      failure_ = "The case could not be checked (no temporary folder)";
+      return;
+    }
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+      failure_ = "The case could not be checked (no pipe)";
+      return;
+    }
+    const std::string checker = CheckerProgram();
+    checked_ = !checker.empty();
+    {
+      // The child runs the engine's code with the locks of its shared areas
+      // free, whatever the window's other threads were doing.
+      EngineLocksForFork locks;
+      pid_ = ::fork();
+      locks.release();
+    }
+    if (pid_ < 0) {
+      ::close(ends[0]);
+      ::close(ends[1]);
+      failure_ = "The case could not be checked (no process)";
+      return;
+    }
+    if (pid_ == 0) {
+      ::close(ends[0]);
+      ChildCheck(ends[1], change_, file_, folder_.path(), checker);
+    }
+    // Closed before another copy is made: only this copy holds the write end.
+    ::close(ends[1]);
+    fd_ = ends[0];
+  }
+
   // The copy gone (killed if need be, always reaped), its pipe closed.
   void stop() {
     if (fd_ >= 0) ::close(fd_);
@@ -457,6 +498,9 @@ class CheckCopy {
     pid_ = -1;
   }
 
+  std::function<void()> change_;
+  std::string file_;
+  bool checked_ = false;  // read by the reader program
   CheckFolder folder_;
   std::string failure_;
   pid_t pid_ = -1;
@@ -615,6 +659,13 @@ CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::func
 
 CaseRefusal CheckListChange(CaseList list, const std::function<void(CaseListEditor&)>& change) {
   return CheckCaseChange([&] { EditCaseList(list, change, true); });
+}
+
+void UseCaseCheckerProgram(const std::string& path) {
+  CheckerRecord& c = Checker();
+  const std::lock_guard<std::mutex> hold(c.lock);
+  c.named = path;
+  c.broken = false;
 }
 
 bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int most, int out) {

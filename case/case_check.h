@@ -99,4 +99,8 @@ bool RefusalNames(const CaseRefusal& refusal, const std::string& line);
 // whose every page it writes must first be copied; the reading is the same.
 bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int most, int out);
 
+// The reader program the checks start from now on ("": none, the copy reads
+// the case itself), instead of the one found beside the program.
+void UseCaseCheckerProgram(const std::string& path);
+
 }  // namespace solvarion

@@ -488,5 +488,35 @@ TEST_F(CaseCheck, ASpeciesNamedLikeAConstantAndHeatsWithoutACapacityAreRefused) 
   EXPECT_FALSE(CheckCaseChange(add("RE2: B = C; A=1")));
 }
 
+// A reader program that starts but gives no whole answer (damaged, of
+// another build, printing something else) is not trusted: the check reads
+// the case in its copy and judges as the reader would.
+TEST_F(CaseCheck, AReaderProgramWithoutAWholeAnswerIsPassedBy) {
+  const std::string real = (std::filesystem::path(SOLVARION_RUNNER).parent_path() / "solvarion-check").string();
+  const std::pair<const char*, const char*> programs[] = {
+      {"ends at once", "#!/bin/sh\nexit 3\n"},
+      {"prints something else", "#!/bin/sh\necho R0000junk\nexit 0\n"},
+  };
+  for (const auto& [what, script] : programs) {
+    SCOPED_TRACE(what);
+    const std::filesystem::path program = dir_ / "broken-check";
+    std::ofstream(program, std::ios::binary | std::ios::trunc) << script;
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    UseCaseCheckerProgram(program.string());
+    ASSERT_TRUE(Load(DecayCase(0.5, 0.0, 2.0)));
+    const CaseRefusal good = CheckListChange(CaseList::Concentrations, [](CaseListEditor& l) {
+      l.set(l.count() + 1, "CON(B) = 1.0E-3");
+    });
+    EXPECT_FALSE(good) << good.text();
+    UseCaseCheckerProgram(program.string());
+    const CaseRefusal bad = CheckListChange(CaseList::Concentrations, [](CaseListEditor& l) {
+      l.set(l.count() + 1, "CON(Q) = 1.0");
+    });
+    ASSERT_TRUE(bad) << "an unknown species was taken";
+    EXPECT_EQ(bad.message.find("did not come to an end"), std::string::npos) << bad.text();
+  }
+  UseCaseCheckerProgram(real);
+}
+
 }  // namespace
 }  // namespace solvarion::casetest
