@@ -156,7 +156,7 @@ std::string ReadAsTheRunDoes(const std::string& path) {
     // One name for a constant and a parameter: an expression reads the
     // constant where the parameter was meant (the run takes it silently).
     const std::string clash = ClashingName();
-    return clash.empty() ? std::string() : NameClash(NamedKind::Constant, clash) + '\0' + "#" + clash;
+    return clash.empty() ? std::string() : ClashText(clash) + '\0' + "#" + clash;
   }
   if (!casetext::Trimmed(ErrorText).empty()) return EngineMessage() + '\0' + casetext::Trimmed(ErrorLine);
   std::string text;
@@ -314,7 +314,7 @@ constexpr const char* MovedFile = "/moved";
       // Sent before the reader's answer; the parent takes the reader's own
       // report of the same clash (a case it reads whole) once only.
       if (written && !clash.empty() &&
-          !WriteAll(out, Frame(ClashFrame, NameClash(NamedKind::Constant, clash) + '\0' + "#" + clash)))
+          !WriteAll(out, Frame(ClashFrame, ClashText(clash) + '\0' + "#" + clash)))
         throw std::runtime_error("the answer could not be sent");
       if (written) {
         read(name, MaxRefusals);

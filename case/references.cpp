@@ -319,6 +319,11 @@ std::string NameClash(NamedKind kind, const std::string& name) {
   return {};
 }
 
+std::string ClashText(const std::string& name) {
+  return "The name " + name + " is both the symbolic constant #" + name + " and the refreshable parameter <" + name +
+         " - an expression would read one of them for the other";
+}
+
 std::string ClashingName() {
   for (const SymbolEntry& e : SymbolEntries())
     if (!NameClash(NamedKind::Constant, e.name).empty()) return e.name;

@@ -63,5 +63,8 @@ void CarryRenumbering(NamedKind kind, const std::map<int, int>& moved);
 std::string NameClash(NamedKind kind, const std::string& name);
 // The first name that is both a constant and a parameter ("" none).
 std::string ClashingName();
+// The refusal of a name that is both a constant and a parameter, whichever
+// came first.
+std::string ClashText(const std::string& name);
 
 }  // namespace solvarion

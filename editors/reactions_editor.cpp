@@ -488,7 +488,7 @@ void RemoveReactions(const std::vector<int>& positions) {
     if (!tables.empty()) {
       std::string question = std::to_string(tables.size()) + " rate table(s) name the reaction(s) removed:";
       for (int k : tables) question += "\r" + Trim(TableHeader(k));
-      if (!ASK_YN(question + "\rRemove them with the reaction(s)?")) {
+      if (!ASK_YN(question + "\rRemove them with the reaction(s)?\rNo removes nothing.")) {
         DLGPUTLOGICAL(ThePage(), 1039, false);
         return;
       }
