@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -464,6 +465,7 @@ class CheckCopy {
     }
     const std::string checker = CheckerProgram();
     checked_ = !checker.empty();
+    const pid_t parent = ::getpid();
     {
       // The child runs the engine's code with the locks of its shared areas
       // free, whatever the window's other threads were doing.
@@ -479,6 +481,10 @@ class CheckCopy {
     }
     if (pid_ == 0) {
       ::close(ends[0]);
+      // The copy (and the reader program in its place) ends with the window:
+      // a window killed during a long check leaves no reading behind.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent) ::_exit(0);
       ChildCheck(ends[1], change_, file_, folder_.path(), checker);
     }
     // Closed before another copy is made: only this copy holds the write end.
