@@ -153,8 +153,14 @@ TEST(CheckWait, ASlowCheckShowsProgressWithCancelAndCancelTakesNothing) {
     if (qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) shownAtAll = true;
   });
   watch.start(5);
+  QElapsedTimer quick;
+  quick.start();
   (void)solvarion::CheckCaseChange([] {});
-  EXPECT_FALSE(shownAtAll);
+  // On a loaded machine even a short check may outlast the moment after
+  // which the progress shows; only a check within it must show nothing.
+  if (quick.elapsed() < CheckProgressDelayMs) {
+    EXPECT_FALSE(shownAtAll);
+  }
 
   QElapsedTimer clock;
   clock.start();
