@@ -20,9 +20,6 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include "case/case_document.h"
 #include "case/log_directions.h"
@@ -33,6 +30,7 @@
 #include "engine/base/messages.h"
 #include "engine/run/run_protocol.h"
 #include "engine/run/stop_signals.h"
+#include "tools/heap_tuning.h"
 
 namespace {
 
@@ -113,22 +111,8 @@ int Run(int argc, char** argv);
 
 }  // namespace
 
-// The heap of a process that runs one case (or one job's runs): the worker
-// allocates from the main heap, which grows a megabyte ahead and keeps what
-// is freed, and arrays up to 32 MB come from it, not from fresh mappings
-// given back at every release. Every fresh page costs a fault: large cases
-// spend a tenth of their time on faults and heap growth otherwise.
-static void TuneHeap() {
-#ifdef __GLIBC__
-  mallopt(M_ARENA_MAX, 1);
-  mallopt(M_TOP_PAD, 1 << 20);
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
-#endif
-}
-
 int main(int argc, char** argv) {
-  TuneHeap();  // before the worker thread exists
+  solvarion::TuneHeap();  // before the worker thread exists
   // An exception nobody expected (memory, a fault in a library) ends the
   // program with a message and status 1, never with an abort.
   try {
