@@ -51,9 +51,7 @@ const ListPage* ListPageShown() {
 void SelectAll(const ListPage& p) {
   DialogObject& page = DialogTable[p.page];
   if (p.count() <= 0) return;
-  int n = 0;
-  DLGREADINT(page, p.list, n, dlg_itemcount);
-  for (int i = 1; i <= n; ++i) DLGPUTLOGICAL(page, p.list, true, i);
+  DlgSelectAllItems(page, p.list);
   DLGPUTLOGICAL(page, 1070, true, dlg_enabled);
 }
 

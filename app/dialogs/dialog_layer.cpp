@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <numeric>
 
 #include "app/dialogs/dialog_template.h"
 #include "app/dialogs/dialog_window.h"
@@ -407,14 +408,18 @@ bool DLGPUTLOGICAL(DialogObject& dialog, int id, bool value, int kind) {
     c->current = value ? 1 : 0;
   } else if (kind > 0 && c->cls == ControlClass::ListBox) {
     if (kind > ListItemCount(*c)) return false;
-    std::erase(c->selection, kind);
+    // The selection stays ascending; items put in their order go on at its
+    // end (selecting all of a long list is one pass).
+    std::vector<int>& chosen = c->selection;
+    const auto at = std::lower_bound(chosen.begin(), chosen.end(), kind);
+    const bool held = at != chosen.end() && *at == kind;
     if (value) {
-      if (!c->multiSelect) c->selection.clear();
-      c->selection.push_back(kind);
-      std::sort(c->selection.begin(), c->selection.end());
+      if (!c->multiSelect) chosen = {kind};
+      else if (!held) chosen.insert(at, kind);
       c->current = kind;
-    } else if (c->current == kind && !c->multiSelect) {
-      c->current = 0;
+    } else {
+      if (held) chosen.erase(at);
+      if (c->current == kind && !c->multiSelect) c->current = 0;
     }
     if (dialog.window()) ApplyListSelection(dialog, id);
     return true;
@@ -567,6 +572,23 @@ void DlgListItemsChanged(DialogObject& dialog, int id) {
   if (c->current > n) c->current = 0;
   std::erase_if(c->selection, [n](int k) { return k > n; });
   if (dialog.window()) ShowListItems(dialog, id);
+}
+
+bool DlgSelectAllItems(DialogObject& dialog, int id) {
+  ControlRecord* c = dialog.control(id);
+  if (!c || c->cls != ControlClass::ListBox) return false;
+  const int n = ListItemCount(*c);
+  if (n < 1) return true;
+  // As every item put selected in turn: the last one is the current.
+  if (c->multiSelect) {
+    c->selection.resize(static_cast<std::size_t>(n));
+    std::iota(c->selection.begin(), c->selection.end(), 1);
+  } else {
+    c->selection = {n};
+  }
+  c->current = n;
+  if (dialog.window()) ApplyListSelection(dialog, id);
+  return true;
 }
 
 // ---- Window extras ----

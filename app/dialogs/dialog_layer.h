@@ -165,6 +165,9 @@ bool DlgSetListItems(DialogObject& dialog, int id, std::shared_ptr<const ListIte
 // Only this call refreshes it, so a page refresh that changes nothing costs
 // nothing however long the list is.
 void DlgListItemsChanged(DialogObject& dialog, int id);
+// Every item of list box ID selected, as if each were put selected in turn,
+// and shown so in one step. False for any other control.
+bool DlgSelectAllItems(DialogObject& dialog, int id);
 // Number of items of list ID and item N (1-based), whoever holds them.
 int ListItemCount(const ControlRecord& list);
 std::string ListItemText(const ControlRecord& list, int n);

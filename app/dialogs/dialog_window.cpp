@@ -133,29 +133,30 @@ class ListItemsModel : public QAbstractListModel {
   int rows_ = 0;
 };
 
-// Selects in LIST what the record of a list box holds.
+// Selects in LIST what the record of a list box holds, in one step: the
+// selected items go as runs of neighbours (item by item, all the items of a
+// large case's list took the window minutes).
 void ShowListSelection(QListView* list, const ControlRecord& rec) {
   QItemSelectionModel* selection = list->selectionModel();
   QAbstractItemModel* model = list->model();
-  selection->clearSelection();
-  if (rec.multiSelect) {
-    for (int n : rec.selection)
-      if (n >= 1 && n <= model->rowCount()) selection->select(model->index(n - 1, 0), QItemSelectionModel::Select);
-  } else if (rec.current >= 1 && rec.current <= model->rowCount()) {
-    selection->setCurrentIndex(model->index(rec.current - 1, 0), QItemSelectionModel::ClearAndSelect);
+  const int rows = model->rowCount();
+  if (!rec.multiSelect) {
+    if (rec.current >= 1 && rec.current <= rows)
+      selection->setCurrentIndex(model->index(rec.current - 1, 0), QItemSelectionModel::ClearAndSelect);
+    else
+      selection->clearSelection();
+    return;
   }
-}
-
-// Selects in the items of LIST what the record of a list box holds.
-void ShowItemSelection(QListWidget* l, const ControlRecord& rec) {
-  l->clearSelection();
-  if (rec.multiSelect) {
-    for (int n : rec.selection)
-      if (n >= 1 && n <= l->count()) l->item(n - 1)->setSelected(true);
-  } else if (rec.current >= 1 && rec.current <= l->count()) {
-    l->setCurrentRow(rec.current - 1);
-    l->item(rec.current - 1)->setSelected(true);
+  QItemSelection runs;
+  const std::vector<int>& chosen = rec.selection;  // ascending
+  for (std::size_t i = 0; i < chosen.size();) {
+    const int first = std::max(chosen[i], 1);
+    int last = chosen[i];
+    while (++i < chosen.size() && chosen[i] <= last + 1) last = std::max(last, chosen[i]);
+    last = std::min(last, rows);
+    if (first <= last) runs.select(model->index(first - 1, 0), model->index(last - 1, 0));
   }
+  selection->select(runs, QItemSelectionModel::ClearAndSelect);
 }
 
 void SwitchPage(DialogObject& obj, int id, TabControl* tab, int index) {
@@ -577,7 +578,7 @@ void ApplyControl(DialogObject& obj, int id) {
         for (int i = kept; i < n; ++i) appended.append(Shown(rec->items[i]));
         l->addItems(appended);
       }
-      ShowItemSelection(l, *rec);
+      ShowListSelection(l, *rec);
       break;
     }
     case ControlClass::ComboBox:
@@ -682,7 +683,7 @@ void ApplyListSelection(DialogObject& obj, int id) {
   }
   Applying guard(*obj.impl);
   l->setEnabled(rec->enabled);
-  ShowItemSelection(l, *rec);
+  ShowListSelection(l, *rec);
   l->setVisible(rec->visible);
 }
 

@@ -3,7 +3,8 @@
 // Refreshable Parameters and Isotopes. Every list is rebuilt from the case
 // document; item n is entry n of the document list where items are set by
 // number, so the editors can use the selected item numbers.
-#include <QListWidget>
+#include <QAbstractItemView>
+#include <QWidget>
 
 #include <algorithm>
 #include <filesystem>
@@ -31,17 +32,48 @@ using namespace casetext;
 namespace {
 
 int ClientWidth(DialogObject& page, int id) {
-  if (auto* list = qobject_cast<QListWidget*>(page.widget(id))) return list->viewport()->width();
+  if (auto* list = qobject_cast<QAbstractItemView*>(page.widget(id))) return list->viewport()->width();
   const ControlRecord* c = page.control(id);
   return c ? c->w : 0;
 }
 
-// A list set item by item from LINES; EMPTY appended when there are none.
+// The lines of a long list as they were at the refresh: the view reads them
+// as it draws, while a run's worker may read the case into the document
+// anew. Holding them costs a string each, never a widget item.
+class ShownLines final : public ListItemSource {
+ public:
+  explicit ShownLines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+  int count() const override { return static_cast<int>(lines_.size()); }
+  std::string item(int n) const override { return lines_[static_cast<std::size_t>(n - 1)]; }
+  const std::vector<std::string>& lines() const { return lines_; }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+// List ID shows LINES. The same lines again (the case read again after a
+// run) keep the list, its scroll position and its measured columns.
+void ShowLines(DialogObject& page, int id, std::vector<std::string> lines) {
+  for (std::string& line : lines) line = Trim(line);  // as a put item is kept
+  const ControlRecord* list = page.control(id);
+  if (!list) return;
+  if (!list->noData) {
+    SetCount(page, id, static_cast<int>(lines.size()));
+    for (std::size_t i = 0; i < lines.size(); ++i) SetItem(page, id, static_cast<int>(i + 1), lines[i]);
+    return;
+  }
+  if (const auto* shown = dynamic_cast<const ShownLines*>(list->source.get()); shown && shown->lines() == lines) return;
+  DlgSetListItems(page, id, std::make_shared<const ShownLines>(std::move(lines)));
+}
+
+// A list of the numbered LINES, EMPTY its only item when there are none.
 void NumberedList(DialogObject& page, int id, const Array1<std::string>& lines, int count, const std::string& empty) {
   const int n = Filled(lines, count);
-  SetCount(page, id, n);
-  for (int i = 1; i <= n; ++i) SetItem(page, id, i, TabbedCommentForm(lines(i)));
-  if (n == 0 && !empty.empty()) Append(page, id, empty);
+  std::vector<std::string> items;
+  items.reserve(static_cast<std::size_t>(n));
+  for (int i = 1; i <= n; ++i) items.push_back(TabbedCommentForm(lines(i)));
+  if (n == 0 && !empty.empty()) items.push_back(empty);
+  ShowLines(page, id, std::move(items));
 }
 
 // A refilled list has no selection (a refill to as many lines would keep
@@ -91,23 +123,13 @@ void ShowReactions() {
   // a list of free numbers only shows the placeholder too.
   const int n = Filled(ReactionList, ReactionCount);
   std::vector<std::string> items;
+  items.reserve(static_cast<std::size_t>(n));
   for (int i = 1; i <= n; ++i)
     if (!IsBlank(ReactionList(i))) items.push_back(ReactionItem(ReactionList(i)));
-  if (items.empty()) {
-    ClearList(page, 1012);
-    Append(page, 1012, " - no reactions specified -");
-    return;
-  }
+  if (items.empty()) items.push_back(" - no reactions specified -");
   // The formula drawing would read the list while it changes.
   KillTimer(TimerProc::F);
-  // The same reactions again (the case read again after a run): only the
-  // selection goes, the list and its scroll position stay; refilling
-  // thousands of reactions would hold the window.
-  if (const ControlRecord* list = page.control(1012); list && list->items == items) return;
-  ClearList(page, 1012);
-  Show(page, 1012, false);
-  for (const std::string& item : items) Append(page, 1012, item);
-  Show(page, 1012, true);
+  ShowLines(page, 1012, std::move(items));
 }
 
 void WidenColumnStops() {

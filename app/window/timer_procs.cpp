@@ -1,7 +1,7 @@
 // The shell's timer procedures: delayed drawing of pages and formulas, tips,
 // the splash and start-up steps, and the watch of the shown file.
 #include <QLabel>
-#include <QListWidget>
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
@@ -35,9 +35,10 @@ void Highlight(DialogObject& page, int list, int line) {
   DLGPUTINT(page, list, line, dlg_current);
   // The page's buttons follow the line selected again, as after a click.
   DLGSENDEVENT(page, list, dlg_selchange);
-  if (auto* w = qobject_cast<QListWidget*>(page.widget(list))) {
-    if (line < w->count()) w->scrollToItem(w->item(line));
-    if (line >= 1 && line <= w->count()) w->scrollToItem(w->item(line - 1));
+  if (auto* w = qobject_cast<QAbstractItemView*>(page.widget(list)); w && w->model()) {
+    const int rows = w->model()->rowCount();
+    if (line < rows) w->scrollTo(w->model()->index(line, 0));
+    if (line >= 1 && line <= rows) w->scrollTo(w->model()->index(line - 1, 0));
   }
 }
 

@@ -130,9 +130,12 @@ TEST_F(Commands, SelectionAndCopyKeysOfTheListPages) {
   EXPECT_FALSE(AccelKey(30024, AccelMessage::KeyDown, false));
 
   DialogObject& p = DialogTable[105];
-  DLGPUTINT(p, 1012, 0, dlg_itemcount);
-  for (const char* line : {"a ", "b", "c"}) DLGPUTTEXT(p, 1012, line, dlg_append);
+  sv::ReactionList.allocate(1, 3);
+  sv::ReactionList(1) = "a ";
+  sv::ReactionList(2) = "b";
+  sv::ReactionList(3) = "c";
   sv::ReactionCount = 3;
+  SHOW_PARAMETERS();
   DLGPUTLOGICAL(p, 1070, false, dlg_enabled);
   CurrentTab = 2;
   EXPECT_TRUE(AccelKey(1, AccelMessage::KeyDown, false));
@@ -141,6 +144,7 @@ TEST_F(Commands, SelectionAndCopyKeysOfTheListPages) {
   EXPECT_TRUE(AccelKey(30025, AccelMessage::SystemKeyDown, false));
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "a\r\nb\r\nc\r\n");
   sv::ReactionCount = 0;
+  sv::ReactionList.release();
 }
 
 TEST_F(Commands, ViewAndGraphKeys) {

@@ -4,6 +4,8 @@
 // never a part of the case, and the window takes the next case as usual.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/commands/file_dialogs.h"
@@ -255,6 +258,65 @@ TEST_F(LoadLargeCase, ACloseWhileTheCaseIsReadIsGivenAgainAfterTheRead) {
   EXPECT_TRUE(sv::CaseLoaded);
   EXPECT_EQ(seen.whileReading, 0) << "the close acted on the window while the case was read";
   EXPECT_EQ(seen.after, 1) << "the close was lost";
+}
+
+// The long lists of a large case read their rows as they are drawn: the
+// window keeps no item of them (filling tens of thousands of items held the
+// window for most of a second after the read). A row scrolled to and
+// clicked is the reaction it shows, and going to another page and back
+// leaves the list where the user left it.
+TEST_F(LoadLargeCase, LongListsShowEveryLineWithoutHoldingItsItems) {
+  Choose(chain_);
+  press::Menu(30002);
+  ASSERT_TRUE(sv::CaseLoaded);
+  ASSERT_TRUE(apptest::SpinUntil([] { return !ui::TimerPending(ui::TimerProc::J); }));
+  for (auto [page, list, rows] : {std::tuple{105, 1012, kSpecies - 1}, std::tuple{109, 1017, kSpecies}}) {
+    const ui::ControlRecord* c = ui::DialogTable[page].control(list);
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->items.empty()) << page << " holds " << c->items.size() << " items";
+    EXPECT_EQ(ui::ListItemCount(*c), rows) << page;
+    auto* v = qobject_cast<QAbstractItemView*>(ui::DialogTable[page].widget(list));
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->model()->rowCount(), rows) << page;
+  }
+  std::string item;
+  ui::DLGREADTEXT(ui::DialogTable[109], 1017, item, kSpecies);
+  EXPECT_NE(item.find("CON(A80000)"), std::string::npos) << item;
+
+  press::Tab(105);
+  auto* v = qobject_cast<QAbstractItemView*>(ui::DialogTable[105].widget(1012));
+  constexpr int kRow = 50000;
+  v->scrollTo(v->model()->index(kRow - 1, 0), QAbstractItemView::PositionAtTop);
+  press::Row(105, 1012, kRow);
+  int current = 0;
+  ui::DLGREADINT(ui::DialogTable[105], 1012, current, ui::dlg_current);
+  EXPECT_EQ(current, kRow);
+  ui::DLGREADTEXT(ui::DialogTable[105], 1012, item, kRow);
+  EXPECT_NE(item.find("Re50000:A50000=A50001"), std::string::npos) << item;
+  QWidget* edit = ui::DialogTable[105].widget(1039);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(edit->isEnabled()) << "Edit stays greyed after a row was clicked";
+
+  const int top = v->indexAt(QPoint(1, 1)).row();
+  const ui::ControlRecord* c = ui::DialogTable[105].control(1012);
+  const auto source = c->source;
+  press::Tab(109);
+  press::Tab(105);
+  EXPECT_EQ(v->indexAt(QPoint(1, 1)).row(), top);
+  EXPECT_EQ(c->source, source) << "the same reactions were given to the list again";
+
+  // Ctrl+A selects every reaction at once (item by item it held the window
+  // for minutes), and Remove then acts on all of them.
+  ui::MainWindow()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(ui::MainWindow()));
+  v->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), v);
+  QTest::keyClick(v, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(c->selection.size(), static_cast<std::size_t>(kSpecies - 1));
+  EXPECT_EQ(v->selectionModel()->selectedRows().size(), kSpecies - 1);
+  QWidget* remove = ui::DialogTable[105].widget(1070);
+  ASSERT_NE(remove, nullptr);
+  EXPECT_TRUE(remove->isEnabled());
 }
 
 }  // namespace

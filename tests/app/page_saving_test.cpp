@@ -2,7 +2,7 @@
 // fields give the same case and the same report.
 #include <gtest/gtest.h>
 
-#include <QListWidget>
+#include <QAbstractItemView>
 #include <QPixmap>
 #include <QWidget>
 
@@ -45,9 +45,9 @@ TEST_F(PageTransfer, FilledPagesArePictured) {
     w->resize(d.width, d.height);
     apptest::Spin(30);
     if (page == 105) {
-      auto* list = qobject_cast<QListWidget*>(d.widget(1012));
+      auto* list = qobject_cast<QAbstractItemView*>(d.widget(1012));
       ASSERT_NE(list, nullptr);
-      EXPECT_EQ(list->count(), 73);
+      EXPECT_EQ(list->model()->rowCount(), 73);
       EXPECT_EQ(ListColumnStops(d, 1012).size(), 2u);
     }
     const std::string png = folder + "/page_" + name + ".png";
