@@ -50,21 +50,32 @@ struct Writer {
   }
 };
 
+bool BlankLine(const std::string& line) { return line.find_first_not_of(' ') == std::string::npos; }
+
+int LastLine() { return ReactionList.allocated() ? std::min(ReactionCount, ReactionList.ubound()) : 0; }
+
+// Position of the first non-blank line of ReactionList after position FROM,
+// 0 when none.
+int NextNonBlankLine(int from) {
+  const int last = LastLine();
+  for (int i = std::max(from, 0) + 1; i <= last; ++i)
+    if (!BlankLine(ReactionList(i))) return i;
+  return 0;
+}
+
 // Position of the N-th (1-based) non-blank line of ReactionList, 0 when none.
 int NonBlankLine(int n) {
-  if (!ReactionList.allocated()) return 0;
-  const int last = std::min(ReactionCount, ReactionList.ubound());
+  const int last = LastLine();
   for (int i = 1, seen = 0; i <= last; ++i)
-    if (!Trim(ReactionList(i)).empty() && ++seen == n) return i;
+    if (!BlankLine(ReactionList(i)) && ++seen == n) return i;
   return 0;
 }
 
 int NonBlankCount() {
-  if (!ReactionList.allocated()) return 0;
-  const int last = std::min(ReactionCount, ReactionList.ubound());
+  const int last = LastLine();
   int n = 0;
   for (int i = 1; i <= last; ++i)
-    if (!Trim(ReactionList(i)).empty()) ++n;
+    if (!BlankLine(ReactionList(i))) ++n;
   return n;
 }
 
@@ -248,13 +259,14 @@ namespace {
 int SelectedPosition() {
   if (ListSelections.ReactionDrawing > 0) return ListSelections.ReactionDrawing;
   const std::string selected = Trim(solvarion::FormulaTexts[1]);
-  if (selected.empty() || !ReactionList.allocated()) return 0;
-  const int last = std::min(ReactionCount, ReactionList.ubound());
+  if (selected.empty()) return 0;
+  const int last = LastLine();
   for (int i = 1, seen = 0; i <= last; ++i) {
-    const std::string line = Trim(ReactionList(i));
-    if (line.empty()) continue;
+    const std::string& line = ReactionList(i);
+    if (BlankLine(line)) continue;
     ++seen;
-    if (line == selected) return seen;
+    // The line without its trailing blanks is the selected text.
+    if (line.compare(0, selected.size(), selected) == 0 && BlankLine(line.substr(selected.size()))) return seen;
   }
   return 0;
 }
@@ -270,8 +282,11 @@ void DrawReactionRows(Canvas& dc, int first, int height) {
   const int X0 = 40 * S / 12;
   const int count = NonBlankCount();
   const int selected = SelectedPosition();
+  // The rows' lines found in one walk down the list from the first shown.
+  int index = 0;
   for (int r = 0, j = std::max(first, 1); r <= rows && j <= count; ++r, ++j) {
-    const int index = NonBlankLine(j);
+    index = r == 0 ? NonBlankLine(j) : NextNonBlankLine(index);
+    if (index == 0) break;
     const std::string& line = ReactionList(index);
     const int y = 2 * S * r + 5;
     const std::size_t colon = line.find(':');
@@ -279,8 +294,10 @@ void DrawReactionRows(Canvas& dc, int first, int height) {
     body = body.substr(0, std::min<std::size_t>(100, body.size()));
     const std::size_t semi = body.find(';');
     if (semi != std::string::npos) body.resize(semi + 1);
-    const std::string label =
-        j == selected ? ">" + Fmt("(I3)", {index}) + ":" : Fmt("(I4)", {index}) + ":";
+    // A number too long for its field is written whole rather than as stars.
+    const bool fits = j == selected ? index < 1000 : index < 10000;
+    const std::string number = Fmt(!fits ? "(I0)" : j == selected ? "(I3)" : "(I4)", {index});
+    const std::string label = (j == selected ? ">" : "") + number + ":";
     SelectReactionFont(dc, ReactionFont::SmallItalic);
     int xl = X0;
     PRINT_R(dc, xl, y, label);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/services/timers.h"
+#include "case/case_document.h"
 #include "engine/base/common.h"
 #include "engine/input/translation.h"
 #include "graphics/formula/expression_items.h"
@@ -352,5 +354,36 @@ TEST(FormulaLayout, AChargeInADenominatorStaysBelowTheBar) {
     }
     EXPECT_GE(bars, 1);
   }
+  SetSpecies({});
+}
+
+// The reaction rows of the formula area: each row is labelled with its
+// reaction's number, written whole when it is too long for its field (a
+// large case's reactions 10000 and on showed as stars), and blank lines
+// of the list take no row.
+TEST(FormulaLayout, ReactionRowsAreLabelledWithTheirWholeNumbers) {
+  SetSpecies({"A", "B"});
+  ReactionList.allocate(1, 123456);
+  const std::vector<int> used = {7, 9999, 10000, 123456};
+  for (int i : used) ReactionList(i) = "RE" + std::to_string(i) + ": A = B; A=1";
+  ReactionCount = 123456;
+  for (int selected : {0, 2, 3, 4}) {
+    ListSelections.ReactionDrawing = selected;
+    RecordingCanvas dc(96 / 2.54);
+    MakeReactionFonts(dc, "Arial", 12);
+    dc.texts.clear();
+    DrawReactionRows(dc, 1, 300);
+    std::vector<std::string> labels;
+    for (const auto& t : dc.texts)
+      if (!t.text.empty() && t.text.back() == ':') labels.push_back(t.text);
+    std::vector<std::string> expected = {"   7:", "9999:", "10000:", "123456:"};
+    if (selected == 2) expected[1] = ">9999:";
+    if (selected == 3) expected[2] = ">10000:";
+    if (selected == 4) expected[3] = ">123456:";
+    EXPECT_EQ(labels, expected) << "selected " << selected;
+  }
+  ListSelections.ReactionDrawing = 0;
+  ReactionList.release();
+  ReactionCount = 0;
   SetSpecies({});
 }
