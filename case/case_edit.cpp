@@ -3,6 +3,7 @@
 #include "case/case_edit.h"
 
 #include <algorithm>
+#include <set>
 
 #include "case/case_document.h"
 #include "case/references.h"
@@ -164,14 +165,17 @@ bool CaseListEditor::shiftUp(int from, int to, const std::function<std::string(c
     std::string moved = lines_(k).empty() ? std::string() : renumber(lines_(k), k + 1);
     if (!fits(moved)) return false;
     if (!moved.empty()) {
-      // A number moved twice (two shifts of one change) keeps its first origin.
+      // A number moved twice (two shifts of one change) keeps its first
+      // origin; the origins are kept by the number they moved to, so that a
+      // shift of every line of a large list is one pass.
       int origin = k;
-      for (auto it = renumbered_.begin(); it != renumbered_.end(); ++it)
-        if (it->second == k) {
-          origin = it->first;
-          break;
-        }
+      if (const auto from = origins_.find(k); from != origins_.end()) {
+        if (const auto there = renumbered_.find(from->second); there != renumbered_.end() && there->second == k)
+          origin = from->second;
+        origins_.erase(from);
+      }
       renumbered_[origin] = k + 1;
+      origins_[k + 1] = origin;
     }
     lines_(k + 1) = std::move(moved);
   }
@@ -198,10 +202,10 @@ void RenumberingWatch::carried(CaseList list, const std::map<int, int>& moved) {
     const auto again = moved.find(to);
     next[from] = again == moved.end() ? to : again->second;
   }
-  for (const auto& m : moved) {
-    const bool reached = std::any_of(all.begin(), all.end(), [&m](const auto& e) { return e.second == m.first; });
-    if (!reached) next.emplace(m.first, m.second);
-  }
+  std::set<int> reached;
+  for (const auto& e : all) reached.insert(e.second);
+  for (const auto& m : moved)
+    if (!reached.contains(m.first)) next.emplace(m.first, m.second);
   all = std::move(next);
   if (outer_) outer_->carried(list, moved);
 }

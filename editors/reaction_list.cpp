@@ -57,6 +57,19 @@ int ReactionAtPosition(int k) {
   return 0;
 }
 
+std::vector<int> ReactionsAtPositions(const std::vector<int>& positions) {
+  std::vector<int> out(positions.size(), 0);
+  std::size_t next = 0;
+  int seen = 0;
+  for (int n = 1; n <= ReactionCount && n <= ReactionList.size() && next < positions.size(); ++n) {
+    if (Blank(ReactionList(n))) continue;
+    ++seen;
+    while (next < positions.size() && positions[next] < seen) ++next;  // a position before the list
+    while (next < positions.size() && positions[next] == seen) out[next++] = n;
+  }
+  return out;
+}
+
 int PositionOfReaction(int n) {
   int seen = 0;
   for (int i = 1; i <= n && i <= ReactionCount && i <= ReactionList.size(); ++i)

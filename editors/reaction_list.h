@@ -22,6 +22,9 @@ int KthFreeReaction(int k);
 // The reaction number shown at page-list position K (the K-th non-blank
 // line), 0 when there is none; and the position of reaction N.
 int ReactionAtPosition(int k);
+// The reactions at the list positions POSITIONS (ascending), found in one
+// walk down the list (0 where a position holds none).
+std::vector<int> ReactionsAtPositions(const std::vector<int>& positions);
 int PositionOfReaction(int n);
 
 // A reaction text (what follows "Re<n>:") in the one form the editors

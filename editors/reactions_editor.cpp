@@ -469,13 +469,11 @@ std::vector<int> RateTablesOf(const std::vector<int>& numbers) {
 
 void RemoveReactions(const std::vector<int>& positions) {
   std::vector<std::string> lines;
-  std::vector<int> numbers;
-  for (int p : positions) {
-    const int n = ReactionAtPosition(p);
+  const std::vector<int> numbers = ReactionsAtPositions(positions);
+  for (std::size_t i = 0; i < positions.size(); ++i) {
     std::string shown;
-    DLGREADTEXT(ThePage(), List, shown, p);
-    lines.push_back(n > 0 ? ReactionList(n) : shown);
-    numbers.push_back(n);
+    if (numbers[i] == 0) DLGREADTEXT(ThePage(), List, shown, positions[i]);
+    lines.push_back(numbers[i] > 0 ? ReactionList(numbers[i]) : shown);
   }
   const std::vector<int> chosen =
       AskWhichToRemove(lines, RemoveAsk::PerLineWithAll, "Do you really want to remove the reaction: ");
@@ -558,7 +556,8 @@ int ButtonsFollowSelection(DialogObject& page, const std::vector<int>& sel) {
   const bool one = n > 0;
   DLGPUTLOGICAL(page, 1039, one);
   DLGPUTLOGICAL(page, 1072, one);
-  DLGPUTLOGICAL(page, 1070, !sel.empty());
+  // The placeholder of an empty system is no reaction to remove.
+  DLGPUTLOGICAL(page, 1070, one);
   DLGPUTLOGICAL(page, 1074, one && ReactionList(n)[0] != '!');
   return n;
 }

@@ -119,6 +119,9 @@ void ShowConcentrationLists() {
 void ShowReactions() {
   DialogObject& page = Page(105);
   SelectionOff(page, 1012, {1039, 1070, 1072, 1074});
+  // No row is selected any more: the formula area marks none either.
+  ListSelections.ReactionDrawing = 0;
+  solvarion::FormulaTexts[1].clear();
   // Every line of the list counts, whatever the case's reaction count says;
   // a list of free numbers only shows the placeholder too.
   const int n = Filled(ReactionList, ReactionCount);

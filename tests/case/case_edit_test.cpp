@@ -2,6 +2,7 @@
 // the changed flags, the page refresh and the refusal during a run.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 #include "case/case_document.h"
@@ -69,6 +70,32 @@ TEST_F(CaseEdit, NumberedListGrowsBlanksAndRenumbers) {
   });
   EXPECT_EQ(Reactions(), (std::vector<std::string>{"Re1:X=Y;A=9", "Re2:A=B;A=1", "", "Re4:C=D;A=3", "", "", "Re7:P=Q;A=1"}));
   EXPECT_EQ(hooks->refreshes, 3);
+}
+
+// An insert at the top of a large reaction system moves every line one
+// number up in one pass (each moved number looked for among the moves before
+// held the window for minutes at 100,000 reactions); two inserts of one
+// change count each line from where it started.
+TEST_F(CaseEdit, AShiftOfEveryLineOfALargeListIsOnePass) {
+  constexpr int n = 200000;
+  EditCaseList(CaseList::Reactions, [](CaseListEditor& l) {
+    l.grow(n);
+    for (int i = 1; i <= n; ++i) l.set(i, "Re" + std::to_string(i) + ":A=B;A=1");
+  });
+  const auto relabel = [](const std::string& line, int k) { return "Re" + std::to_string(k) + line.substr(line.find(':')); };
+  std::map<int, int> moved;
+  EditCaseList(CaseList::Reactions, [&](CaseListEditor& l) {
+    ASSERT_TRUE(l.shiftUp(1, n + 1, relabel));
+    ASSERT_TRUE(l.shiftUp(1, n + 2, relabel));
+    l.set(1, "Re1:P=Q;A=9");
+    l.set(2, "Re2:X=Y;A=9");
+    moved = l.renumbered();
+  });
+  ASSERT_EQ(moved.size(), static_cast<std::size_t>(n));
+  for (int i = 1; i <= n; ++i) ASSERT_EQ(moved[i], i + 2) << i;
+  EXPECT_EQ(ReactionList(n + 2), "Re" + std::to_string(n + 2) + ":A=B;A=1");
+  EXPECT_EQ(ReactionList(2), "Re2:X=Y;A=9");
+  EXPECT_EQ(ReactionList(1), "Re1:P=Q;A=9");
 }
 
 TEST_F(CaseEdit, PlainListInsertsRemovesAndKeepsItsCount) {

@@ -348,3 +348,18 @@ TEST_F(EditorGuards, ButtonsWaitForSomethingToActOn) {
   EXPECT_TRUE(edtest::Enabled(138, 1039));
   EXPECT_TRUE(edtest::Enabled(138, 1070));
 }
+
+// The page list numbers the non-blank reaction lines: position k is the k-th
+// of them, found for a whole selection in one walk.
+TEST(ReactionPositions, ASelectionIsMappedToItsReactionsPastTheFreeNumbers) {
+  solvarion::ReactionList.allocate(1, 7);
+  const char* lines[] = {"Re1:A=B;A=1", "", "Re3:B=C;A=1", "", "", "!Re6:C=D;A=1", "Re7:D=E;A=1"};
+  for (int i = 0; i < 7; ++i) solvarion::ReactionList(i + 1) = lines[i];
+  solvarion::ReactionCount = 7;
+  EXPECT_EQ(solvarion::ui::ReactionsAtPositions({1, 2, 3, 4}), (std::vector<int>{1, 3, 6, 7}));
+  EXPECT_EQ(solvarion::ui::ReactionsAtPositions({2, 4, 5, 9}), (std::vector<int>{3, 7, 0, 0}));
+  EXPECT_EQ(solvarion::ui::ReactionsAtPositions({}), std::vector<int>{});
+  for (int k = 0; k <= 5; ++k) EXPECT_EQ(solvarion::ui::ReactionsAtPositions({k}).front(), solvarion::ui::ReactionAtPosition(k)) << k;
+  solvarion::ReactionList.release();
+  solvarion::ReactionCount = 0;
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QTest>
@@ -218,6 +219,41 @@ TEST_F(EditingPages, ButtonsFollowTheSelectionAfterAChangeOnAnotherPage) {
     ClickRow(l);
     EXPECT_EQ(Pressable(l), clicked) << "after a click on the line";
   }
+}
+
+// A run read the case again while the Reaction System page stays shown:
+// its list is refilled with nothing selected, so the formula area marks no
+// reaction either and the buttons wait for the next click.
+TEST_F(EditingPages, ARunLeavesNoReactionMarkedOnThePageItStaysOn) {
+  const EditingList& reactions = Lists[0];
+  apptest::ShowTab(reactions.page);
+  edtest::ClickRow(reactions.page, reactions.list, 2);
+  ASSERT_EQ(ListSelections.ReactionDrawing, 2);
+  QAction* analyze = DlgMenuAction(MainDialog(), 1013);
+  ASSERT_NE(analyze, nullptr);
+  ASSERT_TRUE(analyze->isEnabled());
+  analyze->trigger();
+  ASSERT_TRUE(apptest::SpinUntil([] { return !RunBusy(); }, 60000));
+  apptest::SpinUntil([] { return !TimerPending(TimerProc::F); });
+  EXPECT_EQ(ListSelections.ReactionDrawing, 0) << "the formula area still marks the reaction clicked before";
+  EXPECT_TRUE(solvarion::FormulaTexts[1].empty());
+  EXPECT_TRUE(View(reactions)->selectionModel()->selectedIndexes().empty());
+  EXPECT_FALSE(DialogTable[105].widget(1039)->isEnabled());
+}
+
+// The placeholder of an empty reaction system is no reaction: a click on it
+// leaves Edit and Remove greyed.
+TEST_F(EditingPages, ThePlaceholderOfAnEmptyReactionSystemCannotBeRemoved) {
+  QAction* newCase = DlgMenuAction(MainDialog(), 30022);
+  ASSERT_NE(newCase, nullptr);
+  newCase->trigger();
+  apptest::Spin(30);
+  ASSERT_EQ(solvarion::ReactionCount, 0);
+  apptest::ShowTab(105);
+  ASSERT_EQ(edtest::Items(105, 1012), (std::vector<std::string>{" - no reactions specified -"}));
+  edtest::ClickRow(105, 1012, 1);
+  EXPECT_FALSE(DialogTable[105].widget(1070)->isEnabled());
+  EXPECT_FALSE(DialogTable[105].widget(1039)->isEnabled());
 }
 
 // The Compare set-up's Remove acts on the line the user sees selected: once
