@@ -22,6 +22,7 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "case/case_document.h"
@@ -133,9 +134,10 @@ std::string TakenButMeantOtherwise() {
 
 // In the child: the case file PATH as the run reads it, then as the window
 // reads it. The verdict as "message \0 line".
-std::string ReadAsTheRunDoes(const std::string& path) {
+std::string ReadAsTheRunDoes(const std::string& path, bool* byTheRun = nullptr) {
   ErrorText.clear();
   ErrorLine.clear();
+  if (byTheRun) *byTheRun = false;
   try {
     TranslateCase(path);
   } catch (const EngineErrorExit&) {
@@ -143,7 +145,10 @@ std::string ReadAsTheRunDoes(const std::string& path) {
     if (casetext::Trimmed(ErrorText).empty()) ErrorText = std::string("INTERNAL ERROR: ") + e.what();
   }
   CH(INPUT).close();
-  if (!casetext::Trimmed(ErrorText).empty()) return EngineMessage() + '\0' + casetext::Trimmed(ErrorLine);
+  if (!casetext::Trimmed(ErrorText).empty()) {
+    if (byTheRun) *byTheRun = true;
+    return EngineMessage() + '\0' + casetext::Trimmed(ErrorLine);
+  }
   if (std::string meant = TakenButMeantOtherwise(); !meant.empty()) return meant;
   // The document's reader and its second pass check what the run's reader
   // leaves to the translation of the whole case.
@@ -174,14 +179,37 @@ bool RefusalNamesText(const std::string& message, const std::string& refused, co
 // In the child: every refusal of the case file PATH, each as "message \0
 // line" handed to EMIT as it is found. After a refusal that names a line of the file
 // the line is taken out of the copy and the copy read again, so a refusal
-// behind the first is found too (at most MaxRefusals). The copies stand in
+// behind the first is found too (at most MOST reads). The copies stand in
 // SCRATCH (the check's own folder), never beside a file of the user's.
 void EveryRefusal(const std::string& path, const std::string& scratch, int most,
                   const std::function<void(const std::string&)>& emit) {
+  // The file's lines, those taken out marked; each line found by its
+  // squeezed text and by what follows its label, as RefusalNames compares.
   std::vector<std::string> lines;
+  std::vector<bool> out;
+  std::unordered_map<std::string, std::vector<std::size_t>> bySqueezed, byLabelled;
+  const auto takeOut = [&](const std::string& refused) {
+    const RefusalKeys a = RefusalKeysOf(refused);
+    if (a.squeezed.empty()) return false;
+    std::size_t first = lines.size();
+    for (auto* index : {&bySqueezed, &byLabelled}) {
+      if (index == &byLabelled && a.labelled.empty()) continue;
+      const auto at = index->find(index == &bySqueezed ? a.squeezed : a.labelled);
+      if (at == index->end()) continue;
+      for (std::size_t i : at->second)
+        if (!out[i]) {
+          first = std::min(first, i);
+          break;
+        }
+    }
+    if (first == lines.size()) return false;
+    out[first] = true;
+    return true;
+  };
   std::string current = path;
   for (int round = 0; round < most; ++round) {
-    const std::string one = ReadAsTheRunDoes(current);
+    bool byTheRun = false;
+    const std::string one = ReadAsTheRunDoes(current, &byTheRun);
     if (one.empty()) break;
     emit(one);
     const auto zero = one.find('\0');
@@ -190,17 +218,37 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
     if (lines.empty()) {
       InputFile in(path);
       for (std::string l; std::getline(in, l);) lines.push_back(l);
+      out.assign(lines.size(), false);
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::size_t first = lines[i].find_first_not_of(' ');
+        if (first == std::string::npos || lines[i][first] == '$') continue;
+        const RefusalKeys b = RefusalKeysOf(lines[i]);
+        if (b.squeezed.empty()) continue;
+        bySqueezed[b.squeezed].push_back(i);
+        if (!b.labelled.empty()) byLabelled[b.labelled].push_back(i);
+      }
     }
-    const auto named = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
-      const std::size_t first = l.find_first_not_of(' ');
-      return first != std::string::npos && l[first] != '$' && RefusalNamesText(message, refused, l);
-    });
-    if (named == lines.end()) break;
-    lines.erase(named);
+    if (!takeOut(refused)) break;
+    // The converters of the yields and concentrations check their lines one
+    // after another against what the case read: the lines after a refused
+    // one that they refuse too are told now, as reads without the ones
+    // before would tell them (one read for a thousand orphans, not a
+    // thousand reads).
+    if (byTheRun) {
+      const std::string said = ErrorText;
+      for (const ConverterRefusal& r : LaterConverterRefusals(said, ErrorLine)) {
+        ErrorText = r.text;
+        ErrorLine = r.line;
+        const std::string next = EngineMessage() + '\0' + casetext::Trimmed(ErrorLine);
+        if (!takeOut(r.line)) break;
+        emit(next);
+      }
+    }
     current = scratch + "/next-" + std::filesystem::path(path).filename().string();
-    std::ofstream out(current, std::ios::binary | std::ios::trunc);
-    for (const std::string& l : lines) out << l << '\n';
-    if (!out) break;
+    std::ofstream copy(current, std::ios::binary | std::ios::trunc);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (!out[i]) copy << lines[i] << '\n';
+    if (!copy) break;
   }
 }
 
@@ -691,12 +739,16 @@ bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int mo
   return sent;
 }
 
+RefusalKeys RefusalKeysOf(const std::string& line) {
+  RefusalKeys keys{Squeezed(line), {}};
+  if (!keys.squeezed.empty()) keys.labelled = AfterColon(keys.squeezed);
+  return keys;
+}
+
 bool RefusalNames(const CaseRefusal& refusal, const std::string& line) {
-  const std::string a = Squeezed(refusal.line), b = Squeezed(line);
-  if (a.empty() || b.empty()) return false;
-  if (a == b) return true;
-  const std::string ta = AfterColon(a), tb = AfterColon(b);
-  return !ta.empty() && ta == tb;
+  const RefusalKeys a = RefusalKeysOf(refusal.line), b = RefusalKeysOf(line);
+  if (a.squeezed.empty() || b.squeezed.empty()) return false;
+  return a.squeezed == b.squeezed || (!a.labelled.empty() && a.labelled == b.labelled);
 }
 
 std::vector<CaseRefusal> CheckItemsChange(const std::vector<std::string>& items,

@@ -89,6 +89,13 @@ bool CheckCancelled(const CaseRefusal& refusal);
 
 // Whether the refusal names LINE (its text without blanks and letter case).
 bool RefusalNames(const CaseRefusal& refusal, const std::string& line);
+// The two texts by which RefusalNames compares a line: its squeezed text and
+// what follows its label; a refusal names a line when either is the same
+// for both (both blank for a line that names nothing).
+struct RefusalKeys {
+  std::string squeezed, labelled;
+};
+RefusalKeys RefusalKeysOf(const std::string& line);
 
 // The check's reading in a fresh process (the program solvarion-check, found
 // beside the running program or one folder up): every refusal of the case

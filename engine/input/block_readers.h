@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/base/arrays.h"
 
@@ -37,6 +38,16 @@ void DATAGRAP();  // $GRAPHIC: PE, DF, PLOT(, SSD(, MAXPLOTSTEPS=
 void STORECON();  // ConcentrationLines -> StartConcentrations (also used by job runs)
 void STOREGVA();  // GValueLines -> GValues, GValueSpecies, GValueNames
 void STOREHCV();  // HCVLines -> HeatCapacities
+// A line a converter refuses, with the reader's message for it.
+struct ConverterRefusal {
+  std::string text, line;
+};
+// After STOREGVA or STORECON refused LINE with TEXT (the case as read still
+// in the arrays): the later lines of that list it refuses, in its order,
+// each as a read of the case without the refused lines before it would
+// refuse it (the species and names they are checked against stay). None
+// for a refusal of another reader.
+std::vector<ConverterRefusal> LaterConverterRefusals(const std::string& text, const std::string& line);
 // Builds the ionic-strength parameters ION, SIGMACi, SIGMAMiCi in the last
 // three entries of RPNames / RPCode (called by DATAMISC).
 void IONICAUX();

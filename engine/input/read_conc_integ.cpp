@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/base/common.h"
 #include "engine/base/text_routines.h"
@@ -122,22 +123,45 @@ void DATAINTE() {
 }
 
 
+namespace {
+
+// The run's verdict on start concentration K and on primary yield K, the
+// species looked up in SPECIES: one check for the converters and for the
+// refusals after a first (LaterConverterRefusals).
+LineVerdict ConcentrationVerdictAt(int k, const NameIndex& species, AssignmentLineParts& parts) {
+  return CheckConcentrationLine(
+      Trim(ConcentrationLines(k)), [&](const std::string& x) { return species.find(x); },
+      [](const std::string& name) { return FindName(SymbolNames, 1, RunParameters.SymbolCount, name); }, parts);
+}
+
+LineVerdict GValueVerdictAt(int k, const NameIndex& species, AssignmentLineParts& parts) {
+  return CheckGValueLine(
+      Trim(GValueLines(k)), [&](const std::string& x) { return species.find(x); },
+      [](const std::string& name) { return FindName(RPNames, 1, RunParameters.RPCount, name); }, parts);
+}
+
+int ConcentrationLinesStored() {
+  // The count never reaches past the lines that exist.
+  return ConcentrationLines.allocated() ? std::min(RunParameters.ConcentrationLineCount, ConcentrationLines.ubound())
+                                        : 0;
+}
+
+int GValueLinesStored() {
+  // Lines exist only when the irradiation block was read.
+  return GValueLines.allocated() ? std::clamp(RunParameters.GValueLineCount, 0, GValueLines.ubound()) : 0;
+}
+
+}  // namespace
+
 void STORECON() {
   const int species = std::max(RunParameters.SpeciesCount, 0);
   StartConcentrations.allocate(species);
-  // The count never reaches past the lines that exist.
-  const int lines = ConcentrationLines.allocated()
-                        ? std::min(RunParameters.ConcentrationLineCount, ConcentrationLines.ubound())
-                        : 0;
+  const int lines = ConcentrationLinesStored();
   const NameIndex speciesIndex(SpeciesNames, 1, species);
   for (int k = 1; k <= lines; ++k) {
-    const std::string line = Trim(ConcentrationLines(k));
     AssignmentLineParts parts;
-    const LineVerdict refused = CheckConcentrationLine(
-        line, [&](const std::string& x) { return speciesIndex.find(x); },
-        [](const std::string& name) { return FindName(SymbolNames, 1, RunParameters.SymbolCount, name); }, parts);
-    if (refused) {
-      SetError(refused.text, line);
+    if (const LineVerdict refused = ConcentrationVerdictAt(k, speciesIndex, parts)) {
+      SetError(refused.text, Trim(ConcentrationLines(k)));
       return;
     }
     const int s = parts.nameAt;
@@ -148,22 +172,15 @@ void STORECON() {
 void STOREGVA() {
   const int species = std::max(RunParameters.SpeciesCount, 0);
   GValues.allocate(species);
-  // Lines exist only when the irradiation block was read.
-  const int lines = GValueLines.allocated()
-                        ? std::clamp(RunParameters.GValueLineCount, 0, GValueLines.ubound())
-                        : 0;
+  const int lines = GValueLinesStored();
   GValueSpecies.allocate(lines);
   GValueNames.allocate(lines);
   if (lines == 0) return;  // no index of all species for nothing
   const NameIndex speciesIndex(SpeciesNames, 1, species);
   for (int k = 1; k <= lines; ++k) {
-    const std::string line = Trim(GValueLines(k));
     AssignmentLineParts parts;
-    const LineVerdict refused = CheckGValueLine(
-        line, [&](const std::string& x) { return speciesIndex.find(x); },
-        [](const std::string& name) { return FindName(RPNames, 1, RunParameters.RPCount, name); }, parts);
-    if (refused) {
-      SetError(refused.text, line);
+    if (const LineVerdict refused = GValueVerdictAt(k, speciesIndex, parts)) {
+      SetError(refused.text, Trim(GValueLines(k)));
       return;
     }
     const int j = parts.speciesAt;
@@ -173,6 +190,32 @@ void STOREGVA() {
     GValueSpecies(k) = j;
     GValueNames(k) = x;
   }
+}
+
+std::vector<ConverterRefusal> LaterConverterRefusals(const std::string& text, const std::string& line) {
+  // Which converter refused it, by its own words.
+  const bool yields = text.rfind("G-VALUE ERROR:", 0) == 0;
+  const bool concentrations = text.rfind("CON-VALUE ERROR:", 0) == 0;
+  if (!yields && !concentrations) return {};
+  const int lines = yields ? GValueLinesStored() : ConcentrationLinesStored();
+  const Array1<std::string>& stored = yields ? GValueLines : ConcentrationLines;
+  // A line of a key given twice stands where the first stood; taken out, the
+  // earlier line comes back there and is checked before the later ones. The
+  // lists hold room for every line read: fewer stored, some key was twice.
+  if (!stored.allocated() || stored.ubound() != lines) return {};
+  // The refused line is the first that reads so: the same text, the same verdict.
+  int first = 0;
+  for (int k = 1; k <= lines && first == 0; ++k)
+    if (Trim(stored(k)) == line) first = k;
+  if (first == 0) return {};
+  const NameIndex speciesIndex(SpeciesNames, 1, std::max(RunParameters.SpeciesCount, 0));
+  std::vector<ConverterRefusal> later;
+  for (int k = first + 1; k <= lines; ++k) {
+    AssignmentLineParts parts;
+    const LineVerdict refused = yields ? GValueVerdictAt(k, speciesIndex, parts) : ConcentrationVerdictAt(k, speciesIndex, parts);
+    if (refused) later.push_back({refused.text, Trim(stored(k))});
+  }
+  return later;
 }
 
 }  // namespace solvarion

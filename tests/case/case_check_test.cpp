@@ -518,5 +518,50 @@ TEST_F(CaseCheck, AReaderProgramWithoutAWholeAnswerIsPassedBy) {
   UseCaseCheckerProgram(real);
 }
 
+// Many start concentrations and yields refused at once: the check names
+// them in the order and words of reads of the case with each refused line
+// taken out in turn (one read for each, as the reference here), though it
+// reads the case only once for the run of them.
+TEST_F(CaseCheck, ManyRefusedYieldsAndConcentrationsAreThoseOfOneReadEach) {
+  ASSERT_TRUE(Load(DecayCase(0.5, 0.0, 2.0)));
+  std::vector<std::string> yields{"G(A)=0.1"}, concentrations{"CON(A)=1.0"};
+  for (int i = 1; i <= 12; ++i) {
+    const std::string n = std::to_string(i);
+    yields.push_back(i % 4 == 0 ? "G(B)=<NOSUCH" + n : i % 5 == 0 ? "G(A)=" + n + "x" : "G(Q" + n + ")=0.1");
+    concentrations.push_back(i % 4 == 0 ? "CON(B)=#NOPE" + n : i % 5 == 0 ? "CON(A)=" + n + ".0.0" : "CON(X" + n + ")=1");
+    if (i % 6 == 0) concentrations.push_back("CON(B)=" + n);  // a key twice: the later line replaces the first
+  }
+  const auto apply = [](std::vector<std::string> g, std::vector<std::string> c) {
+    return [g, c] {
+      EditCaseList(CaseList::GValues, [&](CaseListEditor& l) { ASSERT_TRUE(l.replaceAll(g)); });
+      EditCaseList(CaseList::Concentrations, [&](CaseListEditor& l) { ASSERT_TRUE(l.replaceAll(c)); });
+    };
+  };
+  // The reference: one check for each refusal, the line it names taken out.
+  std::vector<CaseRefusal> expected;
+  std::vector<std::string> g = yields, c = concentrations;
+  for (int round = 0; round < 60; ++round) {
+    const CaseRefusal r = CheckCaseChange(apply(g, c));
+    if (!r) break;
+    expected.push_back(r);
+    bool out = false;
+    for (auto* lines : {&c, &g}) {
+      const auto named = std::find_if(lines->begin(), lines->end(), [&](const std::string& l) { return RefusalNames(r, l); });
+      if (!out && named != lines->end()) {
+        lines->erase(named);
+        out = true;
+      }
+    }
+    ASSERT_TRUE(out) << r.text();
+  }
+  ASSERT_GT(expected.size(), 15u);
+  const std::vector<CaseRefusal> found = NewCaseRefusals(apply(yields, concentrations));
+  ASSERT_EQ(found.size(), expected.size());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    EXPECT_EQ(found[i].message, expected[i].message) << i;
+    EXPECT_EQ(found[i].line, expected[i].line) << i;
+  }
+}
+
 }  // namespace
 }  // namespace solvarion::casetest

@@ -524,6 +524,36 @@ TEST_F(ReactionsPage, RemoveOfManyReactionsNamesEveryOrphanAtOnce) {
   EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
+// Removing thousands of reactions whose species the primary yields name:
+// the yields go with them in one question, found without a read of the case
+// for each of them.
+TEST_F(ReactionsPage, RemoveOfThousandsOfReactionsTakesTheirYieldsAlong) {
+  constexpr int Many = 6000;
+  std::vector<std::string> lines{"RE1: A=B; A=1"};
+  std::string more = "$IRRADIATION\n";
+  for (int i = 1; i <= Many; ++i) {
+    lines.push_back("RE" + std::to_string(i + 1) + ": X" + std::to_string(i) + "=Y" + std::to_string(i) + "; A=1");
+    more += "G(X" + std::to_string(i) + ") = 0.1\n";
+  }
+  Load(lines, true, more);
+  ASSERT_EQ(sv::CaseListLines(sv::CaseList::GValues).size(), static_cast<std::size_t>(Many));
+  DialogObject& p = Page();
+  for (int n = 2; n <= Many + 1; ++n) DLGPUTLOGICAL(p, 1012, true, n);
+  auto port = edtest::Script({'A', 'Y'});
+  const auto start = std::chrono::steady_clock::now();
+  Click(1070);
+  std::printf("Remove of %d reactions with %d yields that lose their species: %.1f s\n", Many, Many,
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  ASSERT_EQ(port->asked.size(), 2u);
+  EXPECT_NE(port->asked[1].find("\rG(X5999)=0.1\rG(X6000)=0.1\rRemove them with the reaction(s)?"), std::string::npos);
+  EXPECT_TRUE(sv::CaseListLines(sv::CaseList::GValues).empty());
+  EXPECT_EQ(Reactions().front(), "Re1:A=B;A=1");
+  const fs::path saved = apptest::TempDir("rcase") / "yields-removed.slc";
+  ASSERT_TRUE(sv::SAVECASE(saved.string()));
+  const std::string command = std::string("'") + SOLVARION_RUNNER + "' '" + saved.string() + "' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
 // A comment typed with a character beyond Latin-1 is kept, never a "?": the
 // line stores it, the list shows it, and the item dialog shows it again as
 // the list does; a UTF-8 comment of a loaded case shows alike in both.
