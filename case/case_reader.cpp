@@ -199,10 +199,12 @@ void CHEM_INPUT(bool showmsg) {
         handedBack = true;
       }
     } else if (c0 == ' ' || c0 == '*' || c0 == '!') {
-      // 4. Comment; "!PE" is a disabled plot expression.
-      if (Upper(Left(line.text, 3)) == "!PE" && !skipping) {
+      // 4. Comment; "!PE" is a disabled plot expression, and "!RE<n>:" of
+      // the reactions' section a disabled reaction.
+      const bool disabledReaction = SectionIndex == SEC_CHEMICA && IsDisabledReaction(line.text);
+      if ((Upper(Left(line.text, 3)) == "!PE" || disabledReaction) && !skipping) {
         int status = 0;
-        PARSE_LIST("PE", line, status);
+        PARSE_LIST(disabledReaction ? "RE" : "PE", line, status);
         if (status != 0) {
           endOfFile = true;
           break;
@@ -396,6 +398,7 @@ void PARSE_BLOCK(int section, CaseLine& line, int& ieof) {
     }
     const std::string& t = line.text;
     if (!t.empty() && t[0] == '$') dropTrailingBlanks();
+    if (section == SEC_CHEMICA && IsDisabledReaction(t)) return;
     if (IsBlank(t) || t[0] == '!' || t[0] == '*') {
       BC_EXTEND(BlockCommentCount[section]);
       ++BlockCommentCount[section];

@@ -22,6 +22,22 @@ std::string Trimmed(std::string_view text) {
 
 bool IsBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
+bool IsDisabledReaction(std::string_view text) {
+  const std::size_t start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) return false;
+  const std::string_view t = text.substr(start);
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  if (t.size() < 5 || t[0] != '!' || upper(t[1]) != 'R' || upper(t[2]) != 'E') return false;
+  const std::size_t colon = t.find(':');
+  if (colon == std::string_view::npos || colon < 4) return false;
+  bool digit = false;
+  for (std::size_t i = 3; i < colon; ++i) {
+    if (t[i] >= '0' && t[i] <= '9') digit = true;
+    else if (t[i] != ' ') return false;
+  }
+  return digit;
+}
+
 std::string Upper(std::string_view text) { return CAPS_COPY(text); }
 
 std::string Left(std::string_view text, std::size_t n) { return std::string(text.substr(0, std::min(n, text.size()))); }

@@ -12,6 +12,11 @@ std::string LeftAdjust(std::string_view text);
 // TEXT without trailing blanks.
 std::string Trimmed(std::string_view text);
 bool IsBlank(std::string_view text);
+// A disabled reaction: "!RE<n>:" (letter case and blanks in the number
+// free) and the reaction. In the reactions' section it is a line of the
+// reaction list wherever it stands, never one of the section's comments:
+// a reaction disabled in the window reads back as it was written.
+bool IsDisabledReaction(std::string_view text);
 // TEXT in capitals (CAPS rules).
 std::string Upper(std::string_view text);
 // The first N characters (all when shorter).

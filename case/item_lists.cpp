@@ -75,9 +75,11 @@ void COLLECTLIST(const std::string& key, int& count, CaseLine& line, bool& endOf
         break;
       }
     }
-    // 7. Further blank and comment lines are not part of the group.
+    // 7. Further blank and comment lines are not part of the group, but a
+    // disabled reaction after them is one more reaction of a reaction group.
     bool ended = false;
     while (IsBlank(line.text) || line.text[0] == '!' || line.text[0] == '*') {
+      if (key == "RE" && IsDisabledReaction(line.text)) break;
       if (dropped && !IsBlank(line.text)) dropped(Trimmed(line.text));
       if (!ReadLeftAdjusted(line, read)) {
         ended = true;
@@ -90,6 +92,7 @@ void COLLECTLIST(const std::string& key, int& count, CaseLine& line, bool& endOf
     }
     // 8. The group goes on while the key begins the line.
     // (Blanks are not looked at, as in the key itself.)
+    if (key == "RE" && IsDisabledReaction(line.text)) continue;
     if (Upper(Left(COMPRESS(line.text), key.size())) != key) break;
   }
   count = static_cast<int>(items.size());

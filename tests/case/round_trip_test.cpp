@@ -174,3 +174,31 @@ TEST_F(CaseFixture, DamagedCasesNeverFaultTheReader) {
 
 }  // namespace
 }  // namespace solvarion::casetest
+
+namespace solvarion::casetest {
+namespace {
+
+// Reactions disabled in the window are saved as "!" lines; the first of the
+// section, right after its comments, is read back as the disabled reaction
+// it is (not as one more comment), and every reaction keeps its number.
+TEST_F(CaseFixture, ADisabledFirstReactionIsReadBackAsWritten) {
+  ASSERT_TRUE(Load("$IDENTIFICATION\n disabled first\n$CHEMICAL REACTIONS\n! the system\n!\nRE1: A = B; A=1.0E3\n"
+                   "RE2: B = C; A=2\nRE3: C = D; A=3\n$CONCENTRATIONS\nCON(B)=1\n$INTEGRATION\nTEND=1\n$ENDDATA\n"));
+  for (const std::vector<int>& disabled : {std::vector<int>{1}, std::vector<int>{1, 2}, std::vector<int>{1, 2, 3}}) {
+    SCOPED_TRACE(disabled.size());
+    EditCaseList(CaseList::Reactions, [&](CaseListEditor& l) {
+      for (int n : disabled)
+        if (ReactionList(n)[0] != '!') l.set(n, "!" + ReactionList(n));
+    });
+    const std::vector<std::string> reactions = CaseListLines(CaseList::Reactions);
+    const std::vector<std::string> comments = SectionComments(SEC_CHEMICA);
+    ASSERT_EQ(comments.size(), 2u);
+    ASSERT_TRUE(SAVECASE((dir_ / "saved.slc").string()));
+    ASSERT_TRUE(LOADCASE((dir_ / "saved.slc").string(), false));
+    EXPECT_EQ(CaseListLines(CaseList::Reactions), reactions);
+    EXPECT_EQ(SectionComments(SEC_CHEMICA), comments);
+  }
+}
+
+}  // namespace
+}  // namespace solvarion::casetest
