@@ -8,6 +8,9 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include <algorithm>
+#include <string>
+
 #include "app/commands/dispatcher.h"
 #include "app/services/clipboard_files.h"
 #include "app/services/registry.h"
@@ -25,6 +28,15 @@ constexpr std::size_t CopyLimit = 64000;
 
 int Shown() { return CurrentTab; }
 
+// Whether the reaction list holds a reaction (its placeholder else): the
+// numbers of removed reactions stay counted as free ones.
+int ShownReactions() {
+  const int last = ReactionList.allocated() ? std::min(ReactionCount, ReactionList.ubound()) : 0;
+  for (int i = 1; i <= last; ++i)
+    if (ReactionList(i).find_first_not_of(' ') != std::string::npos) return 1;
+  return 0;
+}
+
 // The list pages of the selection keys: page, list, and the number of
 // entries of the case document that must be above zero.
 struct ListPage {
@@ -35,7 +47,7 @@ struct ListPage {
 
 const ListPage* ListPageShown() {
   static const ListPage pages[] = {
-      {105, 1012, [] { return ReactionCount; }},
+      {105, 1012, ShownReactions},
       {109, 1017, [] { return RunParameters.ConcentrationLineCount; }},
       {106, 1018, [] { return RunParameters.GValueLineCount; }},
       {143, 1063, [] { return PlotExpressionCount; }},
@@ -52,6 +64,9 @@ void SelectAll(const ListPage& p) {
   DialogObject& page = DialogTable[p.page];
   if (p.count() <= 0) return;
   DlgSelectAllItems(page, p.list);
+  // The page follows the new selection as after a click: its buttons and
+  // the formula of the first line selected.
+  DLGSENDEVENT(page, p.list, dlg_selchange);
   DLGPUTLOGICAL(page, 1070, true, dlg_enabled);
 }
 

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/services/settings_file.h"
 #include "app/services/timers.h"
@@ -279,28 +281,41 @@ void DrawReactionRows(Canvas& dc, int first, int height) {
   ReactionRows = rows;
   dc.setPen(0, 1, PenStyle::Solid);
   dc.setTextColour(0);
-  const int X0 = 40 * S / 12;
   const int count = NonBlankCount();
   const int selected = SelectedPosition();
-  // The rows' lines found in one walk down the list from the first shown.
+  // The rows' lines found in one walk down the list from the first shown,
+  // each labelled with its number; a number too long for its field is
+  // written whole rather than as stars.
+  struct Row {
+    int position, index;
+    std::string label;
+  };
+  std::vector<Row> shown;
   int index = 0;
   for (int r = 0, j = std::max(first, 1); r <= rows && j <= count; ++r, ++j) {
     index = r == 0 ? NonBlankLine(j) : NextNonBlankLine(index);
     if (index == 0) break;
-    const std::string& line = ReactionList(index);
-    const int y = 2 * S * r + 5;
+    const bool fits = j == selected ? index < 1000 : index < 10000;
+    const std::string number = Fmt(!fits ? "(I0)" : j == selected ? "(I3)" : "(I4)", {index});
+    shown.push_back({j, index, (j == selected ? ">" : "") + number + ":"});
+  }
+  // The labels end at X0; long numbers move the formulas right, so that
+  // no label runs out at the left edge.
+  SelectReactionFont(dc, ReactionFont::SmallItalic);
+  int X0 = 40 * S / 12;
+  for (const Row& row : shown) X0 = std::max(X0, dc.textExtent(row.label).x + 4);
+  for (std::size_t r = 0; r < shown.size(); ++r) {
+    const int j = shown[r].position;
+    const std::string& line = ReactionList(shown[r].index);
+    const int y = 2 * S * static_cast<int>(r) + 5;
     const std::size_t colon = line.find(':');
     std::string body = colon == std::string::npos ? std::string() : line.substr(colon + 1);
     body = body.substr(0, std::min<std::size_t>(100, body.size()));
     const std::size_t semi = body.find(';');
     if (semi != std::string::npos) body.resize(semi + 1);
-    // A number too long for its field is written whole rather than as stars.
-    const bool fits = j == selected ? index < 1000 : index < 10000;
-    const std::string number = Fmt(!fits ? "(I0)" : j == selected ? "(I3)" : "(I4)", {index});
-    const std::string label = (j == selected ? ">" : "") + number + ":";
     SelectReactionFont(dc, ReactionFont::SmallItalic);
     int xl = X0;
-    PRINT_R(dc, xl, y, label);
+    PRINT_R(dc, xl, y, shown[r].label);
     SelectReactionFont(dc, ReactionFont::Reaction);
     int x = X0 + 10, yy = y - 3;
     PLOTFORMULA(dc, x, yy, body);

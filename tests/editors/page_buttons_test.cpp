@@ -24,6 +24,7 @@
 #include "case/case_edit.h"
 #include "editor_test_support.h"
 #include "editors/run_checks.h"
+#include "tests/app/window_press.h"
 
 using namespace solvarion::ui;
 namespace fs = std::filesystem;
@@ -254,6 +255,39 @@ TEST_F(EditingPages, ThePlaceholderOfAnEmptyReactionSystemCannotBeRemoved) {
   edtest::ClickRow(105, 1012, 1);
   EXPECT_FALSE(DialogTable[105].widget(1070)->isEnabled());
   EXPECT_FALSE(DialogTable[105].widget(1039)->isEnabled());
+}
+
+// Ctrl+A on the Reaction System page: the page follows the selection as
+// after a click (the first reaction is the one marked and edited); on a
+// list of only free numbers (every reaction removed) the placeholder is
+// nothing to remove.
+TEST_F(EditingPages, CtrlAOnTheReactionsSelectsAsAClickDoes) {
+  const EditingList& reactions = Lists[0];
+  press::Tab(reactions.page);
+  edtest::ClickRow(reactions.page, reactions.list, 2);
+  ASSERT_EQ(ListSelections.ReactionDrawing, 2);
+  QAbstractItemView* view = View(reactions);
+  const auto ctrlA = [&] {
+    MainWindow()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainWindow()));
+    view->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    apptest::Spin(20);
+  };
+  ctrlA();
+  EXPECT_EQ(view->selectionModel()->selectedIndexes().size(), 2);
+  EXPECT_EQ(ListSelections.ReactionDrawing, 1);
+  EXPECT_EQ(solvarion::FormulaTexts[1], solvarion::ReactionList(1));
+  EXPECT_TRUE(DialogTable[105].widget(1039)->isEnabled());
+  EXPECT_TRUE(DialogTable[105].widget(1070)->isEnabled());
+
+  solvarion::EditCaseList(solvarion::CaseList::Reactions, [](solvarion::CaseListEditor& l) { l.remove({1, 2}); });
+  ASSERT_EQ(edtest::Items(105, 1012), (std::vector<std::string>{" - no reactions specified -"}));
+  ctrlA();
+  EXPECT_FALSE(DialogTable[105].widget(1070)->isEnabled()) << "Remove offered for the placeholder";
+  EXPECT_FALSE(DialogTable[105].widget(1039)->isEnabled());
+  CaseChanged = false;
 }
 
 // The Compare set-up's Remove acts on the line the user sees selected: once

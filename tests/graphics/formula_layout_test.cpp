@@ -359,8 +359,8 @@ TEST(FormulaLayout, AChargeInADenominatorStaysBelowTheBar) {
 
 // The reaction rows of the formula area: each row is labelled with its
 // reaction's number, written whole when it is too long for its field (a
-// large case's reactions 10000 and on showed as stars), and blank lines
-// of the list take no row.
+// large case's reactions 10000 and on showed as stars) and never cut at the
+// area's left edge, and blank lines of the list take no row.
 TEST(FormulaLayout, ReactionRowsAreLabelledWithTheirWholeNumbers) {
   SetSpecies({"A", "B"});
   ReactionList.allocate(1, 123456);
@@ -375,7 +375,10 @@ TEST(FormulaLayout, ReactionRowsAreLabelledWithTheirWholeNumbers) {
     DrawReactionRows(dc, 1, 300);
     std::vector<std::string> labels;
     for (const auto& t : dc.texts)
-      if (!t.text.empty() && t.text.back() == ':') labels.push_back(t.text);
+      if (!t.text.empty() && t.text.back() == ':') {
+        labels.push_back(t.text);
+        EXPECT_GE(t.x, 2) << t.text << " runs out at the left edge";
+      }
     std::vector<std::string> expected = {"   7:", "9999:", "10000:", "123456:"};
     if (selected == 2) expected[1] = ">9999:";
     if (selected == 3) expected[2] = ">10000:";
