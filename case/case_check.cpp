@@ -22,7 +22,6 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "case/case_document.h"
@@ -99,10 +98,12 @@ class CollectedLog final : public CaseLog {
   std::vector<std::string> lines;
 };
 
-std::string EngineMessage() {
-  std::string text = casetext::Trimmed(ErrorText);
-  std::replace(text.begin(), text.end(), '&', '\r');
-  return text;
+// The reader's refusal TEXT of LINE as the check sends it: "message \0
+// line", "&" turned into line breaks.
+std::string EngineVerdict(const std::string& text, const std::string& line) {
+  std::string message = casetext::Trimmed(text);
+  std::replace(message.begin(), message.end(), '&', '\r');
+  return message + '\0' + casetext::Trimmed(line);
 }
 
 // What the run's reader takes but the run cannot mean, judged on what it
@@ -147,7 +148,7 @@ std::string ReadAsTheRunDoes(const std::string& path, bool* byTheRun = nullptr) 
   CH(INPUT).close();
   if (!casetext::Trimmed(ErrorText).empty()) {
     if (byTheRun) *byTheRun = true;
-    return EngineMessage() + '\0' + casetext::Trimmed(ErrorLine);
+    return EngineVerdict(ErrorText, ErrorLine);
   }
   if (std::string meant = TakenButMeantOtherwise(); !meant.empty()) return meant;
   // The document's reader and its second pass check what the run's reader
@@ -164,7 +165,7 @@ std::string ReadAsTheRunDoes(const std::string& path, bool* byTheRun = nullptr) 
     const std::string clash = ClashingName();
     return clash.empty() ? std::string() : ClashText(clash) + '\0' + "#" + clash;
   }
-  if (!casetext::Trimmed(ErrorText).empty()) return EngineMessage() + '\0' + casetext::Trimmed(ErrorLine);
+  if (!casetext::Trimmed(ErrorText).empty()) return EngineVerdict(ErrorText, ErrorLine);
   std::string text;
   for (const std::string& l : log->lines) {
     const std::string t = casetext::Trimmed(l);
@@ -174,7 +175,6 @@ std::string ReadAsTheRunDoes(const std::string& path, bool* byTheRun = nullptr) 
   return (text.empty() ? std::string("INPUT ERROR") : text) + '\0';
 }
 
-bool RefusalNamesText(const std::string& message, const std::string& refused, const std::string& line);
 
 // In the child: every refusal of the case file PATH, each as "message \0
 // line" handed to EMIT as it is found. After a refusal that names a line of the file
@@ -183,28 +183,18 @@ bool RefusalNamesText(const std::string& message, const std::string& refused, co
 // SCRATCH (the check's own folder), never beside a file of the user's.
 void EveryRefusal(const std::string& path, const std::string& scratch, int most,
                   const std::function<void(const std::string&)>& emit) {
-  // The file's lines, those taken out marked; each line found by its
-  // squeezed text and by what follows its label, as RefusalNames compares.
+  // The file's lines, those taken out marked.
   std::vector<std::string> lines;
   std::vector<bool> out;
-  std::unordered_map<std::string, std::vector<std::size_t>> bySqueezed, byLabelled;
+  RefusalLineIndex index;
+  // The first line still in that the refusal of REFUSED names goes out.
   const auto takeOut = [&](const std::string& refused) {
-    const RefusalKeys a = RefusalKeysOf(refused);
-    if (a.squeezed.empty()) return false;
-    std::size_t first = lines.size();
-    for (auto* index : {&bySqueezed, &byLabelled}) {
-      if (index == &byLabelled && a.labelled.empty()) continue;
-      const auto at = index->find(index == &bySqueezed ? a.squeezed : a.labelled);
-      if (at == index->end()) continue;
-      for (std::size_t i : at->second)
-        if (!out[i]) {
-          first = std::min(first, i);
-          break;
-        }
-    }
-    if (first == lines.size()) return false;
-    out[first] = true;
-    return true;
+    for (std::size_t i : index.named(refused))
+      if (!out[i]) {
+        out[i] = true;
+        return true;
+      }
+    return false;
   };
   std::string current = path;
   for (int round = 0; round < most; ++round) {
@@ -212,8 +202,7 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
     const std::string one = ReadAsTheRunDoes(current, &byTheRun);
     if (one.empty()) break;
     emit(one);
-    const auto zero = one.find('\0');
-    const std::string message = one.substr(0, zero), refused = one.substr(zero + 1);
+    const std::string refused = one.substr(one.find('\0') + 1);
     if (refused.empty() || round + 1 >= most) break;
     if (lines.empty()) {
       InputFile in(path);
@@ -221,11 +210,7 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
       out.assign(lines.size(), false);
       for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::size_t first = lines[i].find_first_not_of(' ');
-        if (first == std::string::npos || lines[i][first] == '$') continue;
-        const RefusalKeys b = RefusalKeysOf(lines[i]);
-        if (b.squeezed.empty()) continue;
-        bySqueezed[b.squeezed].push_back(i);
-        if (!b.labelled.empty()) byLabelled[b.labelled].push_back(i);
+        if (first != std::string::npos && lines[i][first] != '$') index.add(lines[i], i);
       }
     }
     if (!takeOut(refused)) break;
@@ -234,16 +219,11 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
     // one that they refuse too are told now, as reads without the ones
     // before would tell them (one read for a thousand orphans, not a
     // thousand reads).
-    if (byTheRun) {
-      const std::string said = ErrorText;
-      for (const ConverterRefusal& r : LaterConverterRefusals(said, ErrorLine)) {
-        ErrorText = r.text;
-        ErrorLine = r.line;
-        const std::string next = EngineMessage() + '\0' + casetext::Trimmed(ErrorLine);
+    if (byTheRun)
+      for (const ConverterRefusal& r : LaterConverterRefusals(ErrorText, ErrorLine)) {
         if (!takeOut(r.line)) break;
-        emit(next);
+        emit(EngineVerdict(r.text, r.line));
       }
-    }
     current = scratch + "/next-" + std::filesystem::path(path).filename().string();
     std::ofstream copy(current, std::ios::binary | std::ios::trunc);
     for (std::size_t i = 0; i < lines.size(); ++i)
@@ -604,8 +584,15 @@ std::string AfterColon(const std::string& s) {
   return colon == std::string::npos ? s : s.substr(colon + 1);
 }
 
-bool RefusalNamesText(const std::string& message, const std::string& refused, const std::string& line) {
-  return RefusalNames(CaseRefusal{message, refused}, line);
+// The two texts a refusal names a line by: its squeezed text and what
+// follows its label (both blank for a line that names nothing).
+struct RefusalKeys {
+  std::string squeezed, labelled;
+};
+RefusalKeys KeysOf(const std::string& line) {
+  RefusalKeys keys{Squeezed(line), {}};
+  if (!keys.squeezed.empty()) keys.labelled = AfterColon(keys.squeezed);
+  return keys;
 }
 
 // Whether two refusals are one: the same message naming the same line.
@@ -638,7 +625,7 @@ int RefusedLineNumber(const std::string& path, const CaseRefusal& refusal) {
     ++number;
     if (!l.empty() && l.back() == '\r') l.pop_back();
     const std::size_t first = l.find_first_not_of(' ');
-    if (first != std::string::npos && l[first] != '$' && RefusalNamesText(refusal.message, refusal.line, l))
+    if (first != std::string::npos && l[first] != '$' && RefusalNames(refusal, l))
       return number;
   }
   return 0;
@@ -739,16 +726,31 @@ bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int mo
   return sent;
 }
 
-RefusalKeys RefusalKeysOf(const std::string& line) {
-  RefusalKeys keys{Squeezed(line), {}};
-  if (!keys.squeezed.empty()) keys.labelled = AfterColon(keys.squeezed);
-  return keys;
-}
-
 bool RefusalNames(const CaseRefusal& refusal, const std::string& line) {
-  const RefusalKeys a = RefusalKeysOf(refusal.line), b = RefusalKeysOf(line);
+  const RefusalKeys a = KeysOf(refusal.line), b = KeysOf(line);
   if (a.squeezed.empty() || b.squeezed.empty()) return false;
   return a.squeezed == b.squeezed || (!a.labelled.empty() && a.labelled == b.labelled);
+}
+
+void RefusalLineIndex::add(const std::string& line, std::size_t at) {
+  const RefusalKeys keys = KeysOf(line);
+  if (keys.squeezed.empty()) return;
+  squeezed_[keys.squeezed].push_back(at);
+  if (!keys.labelled.empty()) labelled_[keys.labelled].push_back(at);
+}
+
+std::vector<std::size_t> RefusalLineIndex::named(const std::string& refused) const {
+  const RefusalKeys keys = KeysOf(refused);
+  static const std::vector<std::size_t> none;
+  const auto lookUp = [](const auto& map, const std::string& key) -> const std::vector<std::size_t>& {
+    const auto at = key.empty() ? map.end() : map.find(key);
+    return at == map.end() ? none : at->second;
+  };
+  const std::vector<std::size_t>& a = lookUp(squeezed_, keys.squeezed);
+  const std::vector<std::size_t>& b = lookUp(labelled_, keys.labelled);
+  std::vector<std::size_t> both;
+  std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
+  return both;
 }
 
 std::vector<CaseRefusal> CheckItemsChange(const std::vector<std::string>& items,

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "case/case_edit.h"
@@ -89,13 +90,19 @@ bool CheckCancelled(const CaseRefusal& refusal);
 
 // Whether the refusal names LINE (its text without blanks and letter case).
 bool RefusalNames(const CaseRefusal& refusal, const std::string& line);
-// The two texts by which RefusalNames compares a line: its squeezed text and
-// what follows its label; a refusal names a line when either is the same
-// for both (both blank for a line that names nothing).
-struct RefusalKeys {
-  std::string squeezed, labelled;
+// Lines found by the texts a refusal names them by, as RefusalNames
+// compares: the lines of many refusals without a walk over every line for
+// each (a removal of thousands of reactions brings thousands).
+class RefusalLineIndex {
+ public:
+  // The line numbered AT (in the caller's own numbering, ascending) reads LINE.
+  void add(const std::string& line, std::size_t at);
+  // The numbers of the lines a refusal naming REFUSED names, ascending.
+  std::vector<std::size_t> named(const std::string& refused) const;
+
+ private:
+  std::unordered_map<std::string, std::vector<std::size_t>> squeezed_, labelled_;
 };
-RefusalKeys RefusalKeysOf(const std::string& line);
 
 // The check's reading in a fresh process (the program solvarion-check, found
 // beside the running program or one folder up): every refusal of the case

@@ -26,8 +26,7 @@ bool IsDisabledReaction(std::string_view text) {
   const std::size_t start = text.find_first_not_of(' ');
   if (start == std::string_view::npos) return false;
   const std::string_view t = text.substr(start);
-  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-  if (t.size() < 5 || t[0] != '!' || upper(t[1]) != 'R' || upper(t[2]) != 'E') return false;
+  if (t.size() < 5 || t[0] != '!' || Upper(t.substr(1, 2)) != "RE") return false;
   const std::size_t colon = t.find(':');
   if (colon == std::string_view::npos || colon < 4) return false;
   bool digit = false;

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <set>
-#include <unordered_map>
 
 #include "app/dialogs/dialog_values.h"
 #include "app/dialogs/field_checks.h"
@@ -360,27 +359,21 @@ CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, std:
     // The lines of the lists by the texts a refusal names them by, and the
     // orphans known: a removal of thousands of reactions names thousands.
     std::vector<std::vector<std::string>> lines;
-    std::unordered_map<std::string, std::vector<std::pair<std::size_t, int>>> bySqueezed, byLabelled;
+    std::vector<std::pair<std::size_t, int>> where;  // list and position of each line indexed
+    RefusalLineIndex index;
     for (std::size_t l = 0; l < std::size(SpeciesLists); ++l) {
       lines.push_back(CaseListLines(SpeciesLists[l]));
       for (int i = 0; i < static_cast<int>(lines[l].size()); ++i) {
-        const RefusalKeys keys = RefusalKeysOf(lines[l][static_cast<std::size_t>(i)]);
-        if (keys.squeezed.empty()) continue;
-        bySqueezed[keys.squeezed].push_back({l, i});
-        if (!keys.labelled.empty()) byLabelled[keys.labelled].push_back({l, i});
+        index.add(lines[l][static_cast<std::size_t>(i)], where.size());
+        where.push_back({l, i});
       }
     }
     std::set<std::pair<CaseList, int>> known;
     for (const OrphanLine& o : orphans) known.insert({o.list, o.position});
     for (const CaseRefusal& r : found) {
-      const RefusalKeys keys = RefusalKeysOf(r.line);
-      std::set<std::pair<std::size_t, int>> named;
-      if (!keys.squeezed.empty()) {
-        if (const auto at = bySqueezed.find(keys.squeezed); at != bySqueezed.end()) named.insert(at->second.begin(), at->second.end());
-        if (const auto at = byLabelled.find(keys.labelled); !keys.labelled.empty() && at != byLabelled.end())
-          named.insert(at->second.begin(), at->second.end());
-      }
-      for (const auto& [l, i] : named) {
+      const std::vector<std::size_t> named = index.named(r.line);
+      for (std::size_t at : named) {
+        const auto [l, i] = where[at];
         const CaseList list = SpeciesLists[l];
         if (!known.insert({list, i + 1}).second) continue;
         orphans.push_back({list, i + 1, lines[l][static_cast<std::size_t>(i)]});

@@ -63,6 +63,31 @@ bool StopShown() {
   return w && w->isVisible() && stop && stop->isVisible() && stop->isEnabled();
 }
 
+// Clicks the progress dialog's Stop in every case read, once, as soon as it
+// shows; a timer of the window thread, so it acts only while the thread
+// serves its events.
+class StopClicker {
+ public:
+  StopClicker() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (!sv::CaseLoading) armed_ = true;
+      if (!armed_ || !sv::CaseLoading || !StopShown()) return;
+      armed_ = false;
+      ++clicks_;
+      QWidget* stop = StopButton();
+      QTest::mouseClick(stop, Qt::LeftButton, Qt::NoModifier, stop->rect().center());
+    });
+    timer_.start(20);
+  }
+  void stop() { timer_.stop(); }
+  int clicks() const { return clicks_; }
+
+ private:
+  QTimer timer_;
+  bool armed_ = true;
+  int clicks_ = 0;
+};
+
 class LoadLargeCase : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -143,19 +168,11 @@ TEST_F(LoadLargeCase, StopLeavesTheEmptyCaseAndTheNextLoadIsWhole) {
   ASSERT_GT(sv::ReactionCount, 0);
   port_->shown.clear();
 
-  bool pressed = false;
-  QTimer presser;
-  QObject::connect(&presser, &QTimer::timeout, [&] {
-    if (pressed || !sv::CaseLoading || !StopShown()) return;
-    pressed = true;
-    QWidget* stop = StopButton();
-    QTest::mouseClick(stop, Qt::LeftButton, Qt::NoModifier, stop->rect().center());
-  });
-  presser.start(20);
+  StopClicker presser;
   Choose(chain_);
   press::Menu(30002);
   presser.stop();
-  ASSERT_TRUE(pressed) << "the read ended before its Stop was shown";
+  ASSERT_GE(presser.clicks(), 1) << "the read ended before its Stop was shown";
   EXPECT_TRUE(sv::CaseReadWasStopped());
   // The empty case, as after New: no reaction, no concentration, no name,
   // nothing changed and nothing told but the stop.
@@ -198,23 +215,12 @@ TEST_F(LoadLargeCase, StopDuringLoadJobEndsTheJobsReadWithoutAWord) {
   port_->shown.clear();
   port_->status.clear();
   // One click per read: a read after the stopped one would be pressed again.
-  int stops = 0;
-  bool armed = true;
-  QTimer presser;
-  QObject::connect(&presser, &QTimer::timeout, [&] {
-    if (!sv::CaseLoading) armed = true;
-    if (!armed || !sv::CaseLoading || !StopShown()) return;
-    armed = false;
-    ++stops;
-    QWidget* stop = StopButton();
-    QTest::mouseClick(stop, Qt::LeftButton, Qt::NoModifier, stop->rect().center());
-  });
-  presser.start(20);
+  StopClicker presser;
   Choose(job);
   press::Menu(30045);
   presser.stop();
-  ASSERT_GE(stops, 1) << "the read ended before its Stop was shown";
-  EXPECT_EQ(stops, 1) << "the second step was read after the Stop";
+  ASSERT_GE(presser.clicks(), 1) << "the read ended before its Stop was shown";
+  EXPECT_EQ(presser.clicks(), 1) << "the second step was read after the Stop";
   EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
   EXPECT_TRUE(Contains(port_->status, "3:Loading stopped"));
   EXPECT_FALSE(sv::JobState.JobOpen);

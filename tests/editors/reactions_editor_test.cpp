@@ -60,6 +60,31 @@ class ReactionsPage : public ::testing::Test {
     SHOW_PARAMETERS();
     CaseChanged = false;
   }
+  // RE1: A=B and MANY reactions Xi=Yi, each Xi named by "KEY(Xi) = VALUE" in SECTION.
+  void LoadChainNamedBy(int many, const std::string& section, const std::string& key, const std::string& value) {
+    std::vector<std::string> lines{"RE1: A=B; A=1"};
+    std::string more = section + "\n";
+    for (int i = 1; i <= many; ++i) {
+      const std::string n = std::to_string(i);
+      lines.push_back("RE" + std::to_string(i + 1) + ": X" + n + "=Y" + n + "; A=1");
+      more += key + "(X" + n + ") = " + value + "\n";
+    }
+    Load(lines, true, more);
+  }
+  // Remove pressed, the time it took printed for WHAT.
+  static void TimedRemove(const std::string& what) {
+    const auto start = std::chrono::steady_clock::now();
+    Click(1070);
+    std::printf("Remove of %s: %.1f s\n", what.c_str(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  // The case saved as NAME is run by the runner to its end.
+  static void ExpectSavedCaseRuns(const std::string& name) {
+    const fs::path saved = apptest::TempDir("rcase") / name;
+    ASSERT_TRUE(sv::SAVECASE(saved.string()));
+    const std::string command = std::string("'") + SOLVARION_RUNNER + "' '" + saved.string() + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+  }
   static std::vector<std::string> Reactions() { return sv::CaseListLines(sv::CaseList::Reactions); }
   static DialogObject& Page() { return DialogTable[105]; }
   static void Select(std::vector<int> positions) {
@@ -497,31 +522,19 @@ TEST_F(ReactionsPage, SelectionSetsTheButtonsAndTheFormulaText) {
 // the run names at once; Yes takes them all and the saved case runs.
 TEST_F(ReactionsPage, RemoveOfManyReactionsNamesEveryOrphanAtOnce) {
   constexpr int Many = 260;
-  std::vector<std::string> lines{"RE1: A=B; A=1"};
-  std::string more = "$MISCELLANEOUS\n";
-  for (int i = 1; i <= Many; ++i) {
-    lines.push_back("RE" + std::to_string(i + 1) + ": X" + std::to_string(i) + "=Y" + std::to_string(i) + "; A=1");
-    more += "HCV(X" + std::to_string(i) + ") = 1\n";
-  }
-  Load(lines, true, more);
+  LoadChainNamedBy(Many, "$MISCELLANEOUS", "HCV", "1");
   DialogObject& p = Page();
   for (int n = 1; n <= Many + 1; ++n) DLGPUTLOGICAL(p, 1012, n > 1, n);
   std::string named = "These lines name species no reaction has without the removed one(s):";
   for (const std::string& l : sv::CaseListLines(sv::CaseList::HCV)) named += "\r" + sv::Trim(l);
   ASSERT_EQ(sv::CaseListLines(sv::CaseList::HCV).size(), static_cast<std::size_t>(Many));
   auto port = edtest::Script({'A', 'Y'});
-  const auto start = std::chrono::steady_clock::now();
-  Click(1070);
-  std::printf("Remove of %d reactions with %d lines that lose their species: %.1f s\n", Many, Many,
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  TimedRemove(std::to_string(Many) + " reactions with " + std::to_string(Many) + " lines that lose their species");
   ASSERT_EQ(port->asked.size(), 2u);
   EXPECT_EQ(port->asked[1], named + "\rRemove them with the reaction(s)?");
   EXPECT_TRUE(sv::CaseListLines(sv::CaseList::HCV).empty());
   EXPECT_EQ(Reactions().front(), "Re1:A=B;A=1");
-  const fs::path saved = apptest::TempDir("rcase") / "many-removed.slc";
-  ASSERT_TRUE(sv::SAVECASE(saved.string()));
-  const std::string command = std::string("'") + SOLVARION_RUNNER + "' '" + saved.string() + "' >/dev/null 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0);
+  ExpectSavedCaseRuns("many-removed.slc");
 }
 
 // Removing thousands of reactions whose species the primary yields name:
@@ -529,29 +542,17 @@ TEST_F(ReactionsPage, RemoveOfManyReactionsNamesEveryOrphanAtOnce) {
 // for each of them.
 TEST_F(ReactionsPage, RemoveOfThousandsOfReactionsTakesTheirYieldsAlong) {
   constexpr int Many = 6000;
-  std::vector<std::string> lines{"RE1: A=B; A=1"};
-  std::string more = "$IRRADIATION\n";
-  for (int i = 1; i <= Many; ++i) {
-    lines.push_back("RE" + std::to_string(i + 1) + ": X" + std::to_string(i) + "=Y" + std::to_string(i) + "; A=1");
-    more += "G(X" + std::to_string(i) + ") = 0.1\n";
-  }
-  Load(lines, true, more);
+  LoadChainNamedBy(Many, "$IRRADIATION", "G", "0.1");
   ASSERT_EQ(sv::CaseListLines(sv::CaseList::GValues).size(), static_cast<std::size_t>(Many));
   DialogObject& p = Page();
   for (int n = 2; n <= Many + 1; ++n) DLGPUTLOGICAL(p, 1012, true, n);
   auto port = edtest::Script({'A', 'Y'});
-  const auto start = std::chrono::steady_clock::now();
-  Click(1070);
-  std::printf("Remove of %d reactions with %d yields that lose their species: %.1f s\n", Many, Many,
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  TimedRemove(std::to_string(Many) + " reactions with " + std::to_string(Many) + " yields that lose their species");
   ASSERT_EQ(port->asked.size(), 2u);
   EXPECT_NE(port->asked[1].find("\rG(X5999)=0.1\rG(X6000)=0.1\rRemove them with the reaction(s)?"), std::string::npos);
   EXPECT_TRUE(sv::CaseListLines(sv::CaseList::GValues).empty());
   EXPECT_EQ(Reactions().front(), "Re1:A=B;A=1");
-  const fs::path saved = apptest::TempDir("rcase") / "yields-removed.slc";
-  ASSERT_TRUE(sv::SAVECASE(saved.string()));
-  const std::string command = std::string("'") + SOLVARION_RUNNER + "' '" + saved.string() + "' >/dev/null 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0);
+  ExpectSavedCaseRuns("yields-removed.slc");
 }
 
 // A comment typed with a character beyond Latin-1 is kept, never a "?": the
