@@ -497,8 +497,14 @@ TEST_F(SolvarionRunner, InterruptAsksForAStopAndEndsThroughTheErrorExit) {
                         "$INTEGRA\nTEND=1000.0\n$IRRADIA\nG(A)=1\nNRR=400000\nRADTIME=1E-4\nTTRAIN=900\n"
                         "TOTALDOSE=100\n$ENDDATA\n");
   const std::string errFile = (dir_ / "stderr.txt").string();
+  // The interrupt goes once the runner has computed for 0.3 s of processor
+  // time: the case is read by then however slow the build or the machine
+  // (a wall-clock wait may end while a sanitizer build still starts up).
   const std::string script = std::string("'") + SOLVARION_RUNNER + "' '" + casePath + "' 2>'" + errFile +
-                             "' </dev/null & pid=$!; sleep 0.3; kill -INT $pid; wait $pid";
+                             "' </dev/null & pid=$!; ticks=$(( $(getconf CLK_TCK) * 3 / 10 ));"
+                             " while [ -r /proc/$pid/stat ] &&"
+                             " [ $(awk '{print $14 + $15}' /proc/$pid/stat) -lt $ticks ]; do sleep 0.02; done;"
+                             " kill -INT $pid; wait $pid";
   const int raw = std::system(script.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 1);
