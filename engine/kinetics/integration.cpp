@@ -463,7 +463,8 @@ void INTEGRAT() {
   // The MAXCON species see the start and every step.
   const std::vector<int> maxconSpecies = MaxconSpecies(nu);
   MaxconPeaks.assign(maxconSpecies.size(), PeakWindow());
-  double lastPeakTime = T;
+  // The elapsed time (from TSTART) of the last state fed.
+  double lastPeakElapsed = 0.0;
   auto feedPeaks = [&](double t) {
     for (std::size_t e = 1; e < maxconSpecies.size(); ++e)
       if (maxconSpecies[e] > 0) MaxconPeaks[e].add(t, state[static_cast<std::size_t>(maxconSpecies[e] - 1)], true);
@@ -479,7 +480,7 @@ void INTEGRAT() {
 
   // Samples of the solution at the requested times within [TSTART, TEND]:
   // the plot rows' columns and the derivatives plot expressions use.
-  std::vector<double> sampleTimes;
+  std::vector<double> sampleTimes, sampleElapsed;
   try {
     // A reading a rounding error outside the run (a job step's start summed
     // from the durations before it) takes the state at that end.
@@ -488,6 +489,9 @@ void INTEGRAT() {
       if (t >= rp.TSTART - slack && t <= rp.TEND + slack) sampleTimes.push_back(t);
     std::sort(sampleTimes.begin(), sampleTimes.end());
     sampleTimes.erase(std::unique(sampleTimes.begin(), sampleTimes.end()), sampleTimes.end());
+    // Compared with the solver's time, measured from TSTART: at a late start
+    // the time of day cannot tell apart steps that the solver resolves.
+    for (const double t : sampleTimes) sampleElapsed.push_back(t - rp.TSTART);
     RequireMemory(static_cast<double>(sampleTimes.size()) * static_cast<double>(plotColumns.size() + np),
                   sizeof(double));
   } catch (const std::bad_alloc&) {
@@ -510,7 +514,7 @@ void INTEGRAT() {
         SolutionSamples.Derivatives.push_back(sampleDerivatives[plotDerivativeUnknowns[m - 1] - 1]);
     }
   };
-  while (nu > 0 && nextSample < sampleTimes.size() && sampleTimes[nextSample] <= T) {
+  while (nu > 0 && nextSample < sampleTimes.size() && sampleElapsed[nextSample] <= 0.0) {
     interpolated = state;
     storeSample(sampleTimes[nextSample++], interpolated.data());
     if (ErrorSet()) return;
@@ -615,13 +619,14 @@ void INTEGRAT() {
   // Samples at the requested times the current step has reached: its own
   // state at its end, else interpolated from the solver's history.
   auto recordSamples = [&](bool interpolate) -> bool {
-    while (nextSample < sampleTimes.size() && sampleTimes[nextSample] <= T) {
-      const double t = sampleTimes[nextSample++];
-      if (!interpolate || t == T) {
+    while (nextSample < sampleTimes.size() && sampleElapsed[nextSample] <= S) {
+      const double t = sampleTimes[nextSample];
+      const double s = sampleElapsed[nextSample++];
+      if (!interpolate || s == S) {
         interpolated = state;
       } else {
         int iflag = 0;
-        DINTDY(t - t0, 0, history, nu, std::span<double>(interpolated), iflag);
+        DINTDY(s, 0, history, nu, std::span<double>(interpolated), iflag);
         if (iflag < 0) {
           SetError("INTERPOLATION FAILURE");
           CONCA(ErrorText, Fmt("(I4)", {iflag}));
@@ -691,8 +696,8 @@ void INTEGRAT() {
       rp.SimulationTime = T;
       if (!recordSamples(false)) return;
       // The run still ends at TEND in the graphics table and the maxima.
-      if (T == rp.TEND && T > lastPeakTime) {
-        lastPeakTime = T;
+      if (T == rp.TEND && S > lastPeakElapsed) {
+        lastPeakElapsed = S;
         feedPeaks(T);
       }
       if (T == rp.TEND && plotInterval > 0.0 && rp.PlotStepCount < plotRows &&
@@ -754,9 +759,9 @@ void INTEGRAT() {
       }
 
       if (!recordSamples(true)) return;
-      if (T > lastPeakTime && !(T > rp.TEND)) {
-        feedInteriorPeaks(std::max(lastPeakTime - t0, S - hu));
-        lastPeakTime = T;
+      if (S > lastPeakElapsed && !(T > rp.TEND)) {
+        feedInteriorPeaks(std::max(lastPeakElapsed, S - hu));
+        lastPeakElapsed = S;
         feedPeaks(T);
       }
 
@@ -806,22 +811,29 @@ void INTEGRAT() {
         }
       }
       const int last = rp.PlotStepCount;
+      auto storeStepRow = [&](int r) {
+        storePlotRow(r, T, true, state.data());
+        if (np > 0) {
+          F(nu, T, state.data(), derivatives.data());
+          for (int m = 1; m <= np; ++m) PlotDerivativeStore(r, m) = derivatives[plotDerivativeUnknowns[m - 1] - 1];
+        }
+      };
+      // At a late start a pulse may end at a time of day that an earlier step
+      // already shows (the clock's resolution is coarser than the pulse):
+      // the row of that time shows the pulse's end, its peak.
+      const bool endsSegment = S == sout && T == segmentEnd;
+      if (endsSegment && last > 0 && T == PlotStepStore(last, 0) && plotInterval > 0.0) storeStepRow(last);
       if (!(T > rp.TEND) && T > PlotStepStore(last, 0) && plotInterval > 0.0) {
         const bool extra = last == 0 || logBin > lastLogBin;
         // The start and end of a pulse are kept whatever room the others left.
-        bool keep = evenRow || T == rp.TEND || T == segmentEnd;
+        bool keep = evenRow || T == rp.TEND || endsSegment;
         if (!keep && extra && extraRowsUsed < extraRows) {
           keep = true;
           ++extraRowsUsed;
         }
         if (keep && last < plotRows) {
-          const int r = ++rp.PlotStepCount;
-          storePlotRow(r, T, true, state.data());
+          storeStepRow(++rp.PlotStepCount);
           if (T > 0.0) lastLogBin = std::max(lastLogBin, logBin);
-          if (np > 0) {
-            F(nu, T, state.data(), derivatives.data());
-            for (int m = 1; m <= np; ++m) PlotDerivativeStore(r, m) = derivatives[plotDerivativeUnknowns[m - 1] - 1];
-          }
         }
       }
 

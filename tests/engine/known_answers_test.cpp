@@ -318,5 +318,70 @@ TEST_F(KnownRunAnswers, ReadingsARoundingErrorOutsideTheRunTakeItsEnds) {
   EXPECT_EQ(SSDValues(1), 0.0);
 }
 
+// Three pulses of 10 ns (X made while they last, lost at 1E7 1/s) in a run
+// of 300 ns that starts at TSTART = 1E8 s, where the time of day resolves
+// only 15 ns: the maximum, a sum against readings between and inside the
+// pulses and the graph's highest row are the solution's, as for a start at
+// 0, at two EPS. The readings' elapsed times are their times less TSTART.
+TEST_F(KnownRunAnswers, ALateStartResolvesPulsesShorterThanItsClock) {
+  // X(s) of the train: dX/ds = P - kX in the pulses (starting 100 ns apart),
+  // decay between them; P = G x dose rate x C.
+  const double k = 1.0e7, tau = 1.0e-8, gap = 1.0e-7;
+  const double p = 2.0 * 30.0 / (3 * tau) * 1.0364268652e-7;
+  auto x = [&](double s) {
+    double v = 0.0, at = 0.0;
+    for (int i = 0; i < 3 && s > i * gap; ++i) {
+      v *= std::exp(-k * (i * gap - at));
+      const double end = std::min(s, i * gap + tau);
+      v = p / k + (v - p / k) * std::exp(-k * (end - i * gap));
+      at = end;
+    }
+    return v * std::exp(-k * (s - at));
+  };
+  const double peak = x(2.0 * gap + tau);
+  EXPECT_NEAR(peak, 2.9652e-6, 1e-10);
+  const char* readings[] = {"100000000.00000001", "100000000.00000004", "100000000.0000001", "100000000.00000021",
+                            "100000000.00000025"};
+  std::string data = "t;x\n";
+  for (const char* r : readings) data += std::string(r) + ";1.0\n";
+  Write("late.csv", data);
+  for (const char* tstart : {"0.0", "100000000.0"}) {
+    const double t0 = ctest::CNumber(tstart);
+    double ssd = 0.0;
+    for (const char* r : readings) {
+      const double s = ctest::CNumber(r) - 1.0e8;
+      ssd += (x(s) * 1e6 - 1.0) * (x(s) * 1e6 - 1.0);
+    }
+    for (const char* eps : {"1.0E-6", "1.0E-9"}) {
+      SCOPED_TRACE(std::string(tstart) + " " + eps);
+      // At TSTART 0 the readings are the same elapsed times.
+      if (t0 == 0.0) {
+        std::string shifted = "t;x\n";
+        for (const char* r : readings) shifted += Fmt("(ES24.17)", {ctest::CNumber(r) - 1.0e8}) + ";1.0\n";
+        Write("late.csv", shifted);
+      } else {
+        Write("late.csv", data);
+      }
+      const RunReport report =
+          Run("late.slc", std::string("$CHEMICAL REACTIONS\nRE1: X = Z; A=1.0E7\n$INTEGRATION\nTSTART = ") + tstart +
+                              "\nTEND = " + Fmt("(ES24.17)", {t0 + 3.0e-7}) + "\nEPS = " + eps +
+                              "\n$IRRADIATION\nG(X) = 2.0\nNRR = 3\nRADTIME = 1.0E-8\nTTRAIN = 2.1E-7\n"
+                              "TOTALDOSE = 30\n$MISCELLANEOUS\nMAXCON(X)\n$GRAPHICS\nPE1: X*1E6\n"
+                              "DF1: \"late.csv\"\nSSD(DF1, PE1)\nPLOT(TIME; PE1)\n$ENDDATA\n");
+      ASSERT_EQ(report.end, RunEnd::Completed) << ErrorText;
+      double value = 0.0, time = 0.0;
+      ASSERT_TRUE(Maximum("late.res", "X", value, time));
+      EXPECT_NEAR(value, peak, 0.00005 * peak);
+      ASSERT_TRUE(SSDValues.allocated());
+      EXPECT_LT(Rel(SSDValues(1), ssd), 1e-5) << SSDValues(1) << " " << ssd;
+      double highest = 0.0;
+      for (int r = 0; r <= RunParameters.PlotStepCount; ++r) highest = std::max(highest, GraphicsTable(r, 1));
+      EXPECT_NEAR(highest, peak * 1e6, 0.00005 * peak * 1e6);
+      CLEANUP();
+      INITGLOB();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace solvarion
