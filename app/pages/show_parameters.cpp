@@ -84,14 +84,10 @@ void GET_PARAMETERS() {
   DialogObject& output = Page(117);
   n = p.PRINTS;
   if (DLGGETIVALUE(output, 1067, n)) p.PRINTS = n;
-  if (p.TEND == 0.0) {
-    p.PRINTS = 0;
-    DLGSETIVALUE(output, 1067, p.PRINTS);
-  }
+  // Read as they stand: a save writes the counts the case has, even where
+  // the run refuses them (and says so, naming the line).
   n = p.RADPRS;
   if (DLGGETIVALUE(output, 1064, n)) p.RADPRS = n;
-  p.RADPRS = std::min(p.RADPRS, p.PRINTS);
-  DLGSETIVALUE(output, 1064, p.RADPRS);
   p.DIFFEQ = Checked(output, 1087);
   p.SAVE = Checked(output, 1090);
   n = p.DIG;

@@ -86,9 +86,11 @@ void ShowValuePages() {
 
   // Output Control.
   DialogObject& output = Page(117);
-  if (p.TEND == p.TSTART) p.PRINTS = 0;
+  // The counts as the case has them: a showing changes nothing. A case the
+  // run refuses (prints without a time span, more irradiation prints than
+  // prints) is refused in the window too, naming the line, never mended on
+  // the way and then saved without it.
   DLGSETIVALUE(output, 1067, p.PRINTS);
-  if (p.RADPRS > p.PRINTS) p.RADPRS = p.PRINTS;
   DLGSETIVALUE(output, 1064, p.RADPRS);
   DLGSETIVALUE(output, 1071, p.DIG);
   DLGSETIVALUE(output, 1085, p.LINELE);

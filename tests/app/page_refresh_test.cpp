@@ -45,23 +45,27 @@ TEST_F(PageTransfer, RefreshAndReadBackNormaliseValues) {
   SHOW_PARAMETERS();
   EXPECT_TRUE(Enabled(106, 1028));
 
-  // Prints: no time span, no prints.
+  // Prints without a time span, more irradiation prints than prints: shown
+  // and read back as the case has them. The run refuses such a case and the
+  // window's Analyze with it, naming the line; neither a showing nor a save
+  // mends it on the way (the saved case would mean something else).
   p.TSTART = p.TEND = 10;
   p.PRINTS = 20;
   p.RADPRS = 30;
   SHOW_PARAMETERS();
-  EXPECT_EQ(p.PRINTS, 0);
-  EXPECT_EQ(p.RADPRS, 0);
-  Type(117, 1067, "20");
+  EXPECT_EQ(p.PRINTS, 20);
+  EXPECT_EQ(p.RADPRS, 30);
+  EXPECT_EQ(Text(117, 1067), "20");
+  EXPECT_EQ(Text(117, 1064), "30");
   Type(117, 1064, "25");
   GET_PARAMETERS();
-  EXPECT_EQ(p.PRINTS, 20);  // only a TEND of 0 clears them here
-  EXPECT_EQ(p.RADPRS, 20);
-  EXPECT_EQ(Text(117, 1064), "20");
+  EXPECT_EQ(p.PRINTS, 20);
+  EXPECT_EQ(p.RADPRS, 25);
   Type(111, 1027, "0");
   GET_PARAMETERS();
-  EXPECT_EQ(p.PRINTS, 0);
-  EXPECT_EQ(Text(117, 1067), "0");
+  EXPECT_EQ(p.PRINTS, 20);
+  EXPECT_EQ(Text(117, 1067), "20");
+  p.RADPRS = 0;
 
   // Digits.
   Type(117, 1071, "99");
