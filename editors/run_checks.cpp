@@ -188,11 +188,14 @@ bool RemovalTakes(const std::function<void()>& remove, const std::vector<Gone>& 
     } else {
       question += parameters.empty() ? "\rRemove them too?" : "\rRemove the lines (not the parameters) too?";
       if (!ASK_YN(question)) return false;
+      // The commands that name plot expressions go before the expressions:
+      // else the refresh between the two would meet a plot command naming an
+      // expression that is gone, and warn of it.
       withIt = [naming] {
         for (CaseList list : {CaseList::Reactions, CaseList::Concentrations, CaseList::GValues, CaseList::SSDCommands,
-                              CaseList::Exchange, CaseList::HCV, CaseList::Maxcon, CaseList::Derivatives,
-                              CaseList::PrintOnly, CaseList::PrintOnlyRP, CaseList::PlotExpressions,
-                              CaseList::PlotCommands}) {
+                              CaseList::PlotCommands, CaseList::Exchange, CaseList::HCV, CaseList::Maxcon,
+                              CaseList::Derivatives, CaseList::PrintOnly, CaseList::PrintOnlyRP,
+                              CaseList::PlotExpressions}) {
           std::vector<int> positions;
           for (const NamingLine& l : naming)
             if (l.list == list) positions.push_back(l.position);

@@ -108,6 +108,29 @@ TEST_F(RemovalFollows, ReactionRemoveTakesEveryLineOfItsSpecies) {
   EXPECT_TRUE(holds("PE2"));
 }
 
+// Remove of an exchange equation whose species a plot expression plots:
+// the expression and the plot command naming it go after one question, with
+// no warning of a plot command naming a gone expression; the other plot
+// command and the SSD keep what they named.
+TEST_F(RemovalFollows, ExchangeRemoveTakesThePlotWithoutAWarning) {
+  Load("exchange-plot.slc",
+       "$CHEMICAL REACTIONS\nRE1: A = B; A = 1\n$CONCENTRATIONS\nCON(A) = 1.0E-3\n$INTEGRATION\nTEND = 1\n"
+       "$EXCHANGE EQUATIONS\nD(X)/DT = 0.5*A\nD(Y)/DT = 0.1*B\n"
+       "$GRAPHICS\nPE1: A*1E3\nPE2: X*1E3\nPE3: B*1E3\nPE4: Y*1E3\nPLOT (TIME; PE1, PE2, PE3) ! A and X\n"
+       "PLOT (TIME; PE4)\n$ENDDATA\n");
+  apptest::ShowTab(142);
+  edtest::ClickRow(142, 1120, 1);
+  port_->answer = 'Y';
+  Press(142, 1070);
+  ASSERT_FALSE(port_->asked.empty());
+  EXPECT_NE(port_->asked.back().find("PE2:X*1E3"), std::string::npos) << port_->asked.back();
+  EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+  // The expressions keep their numbers: the gone one leaves its place empty.
+  EXPECT_EQ(sv::CaseListLines(sv::CaseList::PlotExpressions), (Lines{"PE1:A*1E3", "", "PE3:B*1E3", "PE4:Y*1E3"}));
+  EXPECT_EQ(sv::CaseListLines(sv::CaseList::PlotCommands), Lines{"PLOT(TIME;PE4)"});
+  EXPECT_EQ(SavedCaseRuns("exchange-plot-saved.slc"), 0);
+}
+
 // A name list whose every name goes is taken out whole: "PRINTONLY()" would
 // print nothing, which the user never asked for.
 TEST_F(RemovalFollows, ANameListEmptiedByARemoveGoesWhole) {
