@@ -197,7 +197,7 @@ void AddOrInsert(int insertAt) {
     if (!CaseTakes(CaseList::PlotExpressions, store)) continue;
     EditCaseList(CaseList::PlotExpressions, store);
     WarnMinusDigits(expression);
-    FormulaTexts.PlotExpression = line;
+    Show(line);  // the new line is the one selected
     SHOW_PARAMETERS();
     break;
   }

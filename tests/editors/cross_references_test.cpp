@@ -27,6 +27,7 @@
 
 #include "../app/window_press.h"
 #include "app/commands/file_dialogs.h"
+#include "app/services/services.h"
 #include "app/services/timers.h"
 #include "app/window/shell.h"
 #include "case/case_document.h"
@@ -641,6 +642,35 @@ const std::map<std::string, std::string>& Coverage() {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryChange, CrossReferences, ::testing::ValuesIn(Rows()), RowName);
+
+// After Insert above the first plot expression the expression area shows
+// the new line, selected in the list, not the old first expression that is
+// now the second.
+class ExpressionArea : public CrossReferences {};
+
+TEST_F(ExpressionArea, InsertShowsTheNewExpression) {
+  const fs::path folder = apptest::TempDir("crossref-area");
+  auto port = edtest::Script();
+  port->answers = {'Y'};
+  edtest::ChooseFile(WriteCase(folder, Start::Clean));
+  press::Menu(30002);
+  ASSERT_TRUE(apptest::SpinUntil([] { return !TimerPending(TimerProc::J); }));
+  Select(Graphics, 1063, 1);
+  // Looked at as the editor closes: a later redraw of the area (after a new
+  // size) would hide that the Insert drew nothing.
+  Click(Graphics, 1072, {Fill({{1063, "B*1E3"}})});
+  const std::string first = sv::CaseListLines(sv::CaseList::PlotExpressions).front();
+  ASSERT_EQ(first, "PE1:B*1E3");
+  QWidget* area = DialogTable[Graphics].widget(1016);
+  ASSERT_NE(area, nullptr);
+  const QImage shown = area->grab().toImage();
+  DRAWEXPRESSION(DialogTable[Graphics], 1016, first, 0, 0);
+  EXPECT_EQ(area->grab().toImage(), shown);
+  DRAWEXPRESSION(DialogTable[Graphics], 1016, sv::CaseListLines(sv::CaseList::PlotExpressions)[1], 0, 0);
+  EXPECT_NE(area->grab().toImage(), shown) << "the area shows the old first expression";
+  EXPECT_TRUE(area->isVisible());
+  CaseChanged = false;
+}
 
 // The table is drawn from the code: every routine that changes the case has
 // a row that presses it or says why none does, and every row named exists.
