@@ -162,11 +162,15 @@ void CHEM_INPUT(bool showmsg) {
     // 1. Too long: ReadCaseRecord ended the reading there.
     // 2. Number, left-adjust, first four, comment cut.
     ++lineNumber;
-    if (!IsBlank(line.text) && line.text[0] == ' ') line.text = LeftAdjust(line.text);
-    line.text = Trimmed(line.text);
-    const std::string first4 = Upper(Left(line.text, 4));
+    // Tabs are blanks here as in the simulation's reader: a line is
+    // classified by its first shown character.
+    line.text = Shown(line.text);
     const auto bang = line.text.find('!');
     const std::string head = bang == std::string::npos ? line.text : line.text.substr(0, bang);
+    // Names, keys and command words are read with blanks and tabs squeezed
+    // out, as the simulation reads them: "T END = 1" is TEND.
+    const std::string squeezed = COMPRESS(head);
+    const std::string first4 = Upper(Left(squeezed, 4));
     const char c0 = line.text.empty() ? ' ' : line.text[0];
 
     if (c0 == '$') {
@@ -222,7 +226,7 @@ void CHEM_INPUT(bool showmsg) {
       std::string key;
       if (colon != std::string::npos && colon >= 1 && first4 != "SAVE" && first4 != "DATA" &&
           first4 != "EXPD") {
-        if (ListKey(Left(head.substr(0, colon), 20), key)) {
+        if (ListKey(Left(COMPRESS(head.substr(0, colon)), 20), key)) {
           toList = true;
         } else {
           LogError("Bad syntax in line " + LineNumber6(lineNumber) + ": \"" + line.text + "\"");
@@ -235,24 +239,26 @@ void CHEM_INPUT(bool showmsg) {
         key = "SSD(";
         toList = true;
       } else if (equal != std::string::npos && equal >= 1) {
-        const std::string name = Left(head.substr(0, equal), 20);
+        const std::string name = Left(COMPRESS(head.substr(0, equal)), 20);
         if (name[0] == '#' || name[0] == '<') {
           key = name.substr(0, 1);
           toList = true;
         } else if (ListKey(name, key)) {
           toList = true;
         } else {
-          AssignVariable(Upper(Trimmed(name)), line, lineNumber);
+          AssignVariable(Upper(name), line, lineNumber);
         }
       } else {
-        const auto paren = head.find('(');
-        const auto blank = line.text.find(' ');
-        if (paren != std::string::npos && paren >= 1 && (blank == std::string::npos || paren < blank)) {
+        // A "(" makes a set command ("MAX CON (Q)" too), except in the SAVE
+        // line, whose file name may hold one, and in a table's lines.
+        const auto paren = squeezed.find('(');
+        const bool word = first4 == "SAVE" || (first4 == "TABL" && SectionIndex == SEC_TABULAR);
+        if (paren != std::string::npos && paren >= 1 && !word) {
           // 5.5 Set command. An error left by an earlier command is kept
           // for the loader, but only a new one is logged here.
           const std::string before = ErrorText;
           ErrorText.clear();
-          PARSE_SET(Upper(line.text.substr(0, paren + 1)), line);
+          PARSE_SET(Upper(squeezed.substr(0, paren + 1)), line);
           if (ErrorSet()) {
             LogError(Trimmed(ErrorText));
             LogLine(std::string(static_cast<std::size_t>(std::max(0, RunParameters.ErrorColumn)), ' ') + "^");
@@ -261,12 +267,7 @@ void CHEM_INPUT(bool showmsg) {
           }
         } else {
           // 5.6 Command word.
-          std::string word = Upper(Left(head, 20));
-          const auto last = word.find_last_not_of(' ');
-          std::string squeezed;
-          for (std::size_t i = 0; i < word.size(); ++i)
-            if (word[i] != ' ' || (last != std::string::npos && i > last)) squeezed += word[i];
-          word = Trimmed(squeezed);
+          std::string word = Upper(Left(squeezed, 20));
           if (word.rfind("TABLE", 0) == 0 && SectionIndex == SEC_TABULAR) {
             PARSE_TABLE(line, status);
             CHECK_TABLES();
@@ -280,7 +281,7 @@ void CHEM_INPUT(bool showmsg) {
               word = "TABLETIMETEMP";
             } else if (word.rfind("SAVE", 0) == 0) {
               word = "SAVE";
-              SaveFileName = LeftAdjust(line.text.substr(std::min<std::size_t>(4, line.text.size())));
+              SaveFileName = Shown(line.text.substr(AfterShown(line.text, 4)));
             }
             SetFlagWord(word, line, lineNumber);
           }
@@ -362,7 +363,8 @@ void PARSE_BLOCK(int section, CaseLine& line, int& ieof) {
         ieof = 1;
         break;
       }
-      if (!line.text.empty() && line.text[0] == '$') break;
+      // A "$" after blanks or tabs ends it too, as in the simulation.
+      if (const auto at = line.text.find_first_not_of(" \t"); at != std::string::npos && line.text[at] == '$') break;
       // Every line is kept as it stands ("*" lines, blank lines and the
       // "CASE:" line included, in their places): the simulation takes and
       // echoes each of them, so a saved case reports the same text.
@@ -396,7 +398,7 @@ void PARSE_BLOCK(int section, CaseLine& line, int& ieof) {
       dropTrailingBlanks();
       return;
     }
-    const std::string& t = line.text;
+    const std::string t = Shown(line.text);  // a tab is a blank, as in the simulation
     if (!t.empty() && t[0] == '$') dropTrailingBlanks();
     if (section == SEC_CHEMICA && IsDisabledReaction(t)) return;
     if (IsBlank(t) || t[0] == '!' || t[0] == '*') {

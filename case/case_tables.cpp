@@ -1,6 +1,8 @@
 // The tables of $TABULAR as the window's reader keeps them: the lines in
 // TableLines, indexed by TableStore; a table whose header repeats an earlier
 // one is dropped.
+#include <algorithm>
+
 #include "case/case_document.h"
 #include "case/case_reader.h"
 #include "case/case_text.h"
@@ -21,9 +23,15 @@ void PARSE_TABLE(CaseLine& line, int& status) {
   TableCount = 0;
   std::vector<std::string> lines;
   while (true) {
+    // The table ends at a "$" in the first column, or at an end line
+    // however indented, as in the simulation's reader; tabs are blanks in
+    // its lines.
     if (!line.text.empty() && line.text[0] == '$') break;
-    if (!IsBlank(line.text)) {
-      lines.push_back(Left(Trimmed(LeftAdjust(line.text)), ReaderLineLimit));
+    if (Upper(COMPRESS(line.text)).rfind("$ENDDATA", 0) == 0) break;
+    std::string shown = Shown(line.text);
+    if (!shown.empty()) {
+      std::replace(shown.begin(), shown.end(), '\t', ' ');
+      lines.push_back(Left(shown, ReaderLineLimit));
       if (IsHeader(lines.back())) ++TableCount;
     }
     if (!ReadCaseRecord(line)) {

@@ -22,6 +22,19 @@ std::string Trimmed(std::string_view text) {
 
 bool IsBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
+std::string Shown(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return std::string();
+  return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+}
+
+std::size_t AfterShown(std::string_view text, std::size_t n) {
+  std::size_t at = 0;
+  for (; at < text.size() && n > 0; ++at)
+    if (text[at] != ' ' && text[at] != '\t') --n;
+  return at;
+}
+
 bool IsDisabledReaction(std::string_view text) {
   const std::size_t start = text.find_first_not_of(' ');
   if (start == std::string_view::npos) return false;

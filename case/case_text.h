@@ -12,6 +12,12 @@ std::string LeftAdjust(std::string_view text);
 // TEXT without trailing blanks.
 std::string Trimmed(std::string_view text);
 bool IsBlank(std::string_view text);
+// TEXT without the blanks and tabs that lead and trail it: a line as the
+// simulation's reader classifies it (a tab is a blank there).
+std::string Shown(std::string_view text);
+// The position in TEXT after its first N characters that are neither blank
+// nor tab (the end of a keyword the simulation reads squeezed).
+std::size_t AfterShown(std::string_view text, std::size_t n);
 // A disabled reaction: "!RE<n>:" (letter case and blanks in the number
 // free) and the reaction. In the reactions' section it is a line of the
 // reaction list wherever it stands, never one of the section's comments:

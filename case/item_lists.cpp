@@ -15,25 +15,26 @@ using namespace casetext;
 
 namespace {
 
-// Blanks before the comment mark go, except those directly in front of it.
+bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+
+// Blanks and tabs before the comment mark go (the simulation squeezes them
+// out), except the run directly in front of it, which stays as blanks.
 std::string Prepare(const std::string& line) {
   const auto bang = line.find('!');
   const std::size_t end = bang == std::string::npos ? line.size() : bang;
-  // The run of blanks directly before "!" stays.
   std::size_t keepFrom = end;
   if (bang != std::string::npos)
-    while (keepFrom > 0 && line[keepFrom - 1] == ' ') --keepFrom;
-  std::string out;
-  out.reserve(line.size());
-  for (std::size_t i = 0; i < keepFrom; ++i)
-    if (line[i] != ' ') out += line[i];
-  out.append(line, keepFrom, std::string::npos);
+    while (keepFrom > 0 && IsSpace(line[keepFrom - 1])) --keepFrom;
+  std::string out = COMPRESS(std::string_view(line).substr(0, keepFrom));
+  out.append(end - keepFrom, ' ');
+  out.append(line, end, std::string::npos);
   return Trimmed(out);
 }
 
+// The next record, its leading blanks and tabs gone.
 bool ReadLeftAdjusted(CaseLine& line, const std::function<bool(CaseLine&)>& read) {
   if (!(read ? read(line) : ReadCaseRecord(line))) return false;
-  if (!line.text.empty() && line.text[0] == ' ') line.text = LeftAdjust(line.text);
+  line.text.erase(0, line.text.find_first_not_of(" \t"));
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include "case/case_reader.h"
 #include "case/case_text.h"
 #include "engine/base/messages.h"
+#include "engine/base/text_routines.h"
 
 namespace solvarion {
 
@@ -126,7 +127,9 @@ void AssignVariable(const std::string& name, const CaseLine& line, int lineNumbe
     LogError("Variable  " + e->Name + " assigned twice in input - the last value is used.");
     CaseChanged = true;
   }
-  const std::string value = line.text.substr(line.text.find('=') + 1);
+  // The value as the simulation reads it: up to the comment, blanks and
+  // tabs squeezed out ("1.0 E-3" is 1.0E-3 there).
+  const std::string value = COMPRESS(UpToComment(line.text.substr(line.text.find('=') + 1)));
   bool ok = true;
   switch (e->Kind) {
     case VariableKind::Text30:
@@ -210,7 +213,7 @@ void PARSE_SET(const std::string& name, const CaseLine& line) {
     int n = 1;
     for (char c : text)
       if (c == ',') ++n;
-    if (Upper(Left(text, name.size() + 1)) == name + ")") n = 0;
+    if (Upper(Left(COMPRESS(text), name.size() + 1)) == name + ")") n = 0;
     *s.count = n;
     s.list->allocate(n);
     DoseRateTexts[static_cast<std::size_t>(s.entry)] = Trimmed(text);

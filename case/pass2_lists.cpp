@@ -234,6 +234,9 @@ void CheckSSDCommands() {
   auto& p = RunParameters;
   for (int i = 1; i <= p.SSDCommandCount; ++i) {
     std::string s = SSDCommands(i);
+    // The command up to its ")" as the simulation reads it: blanks and tabs
+    // squeezed out ("S SD (DF1,\tPE1)" is SSD(DF1,PE1)).
+    if (const auto close = s.find(')'); close != std::string::npos) s = COMPRESS(s.substr(0, close)) + s.substr(close);
     const int P = Index(s, "("), Q = Index(s, ","), R = Index(s, ")");
     if (R > 0) s = Upper(s.substr(0, static_cast<std::size_t>(R))) + s.substr(static_cast<std::size_t>(R));
     bool valid = P > 3 && Q > P + 3 && R > Q + 3 && Trimmed(Sub(s, 1, P - 1)) == "SSD";

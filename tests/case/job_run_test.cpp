@@ -372,6 +372,22 @@ TEST_F(JobRunTest, TheRunnerRunsTheExampleJob) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "broken.rej"));
 }
 
+// A job reads its steps as the runner reads a case: tabs around separators
+// and blanks inside keywords are squeezed out, so a case that runs alone
+// runs as a one-step job too.
+TEST_F(JobRunTest, TheRunnerRunsAOneStepJobOfACaseWithTabs) {
+  std::filesystem::copy_file(std::filesystem::path(SOLVARION_TEST_DATA) / "case" / "tabs-around-separators.slc",
+                             dir_ / "tabs.slc");
+  WriteText(dir_ / "Jtabs.slj",
+            "$Solvarion Job\n one-step tabs\n$Job List\nSTEP 1\nTSTART  0.0000000E+00\nDURATION  2000.0\n"
+            "CASEFILE ./tabs.slc\n$Output control\nCYCLES=1\n$End Job\n");
+  const std::string err = (dir_ / "err.txt").string();
+  std::filesystem::current_path(std::filesystem::temp_directory_path());
+  EXPECT_EQ(RunRunner((dir_ / "Jtabs.slj").string(), err), 0) << ReadAll(err);
+  EXPECT_EQ(ReadAll(err).find("found in input"), std::string::npos) << ReadAll(err);
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "Jtabs.rej"));
+}
+
 }  // namespace
 }  // namespace solvarion::casetest
 

@@ -212,9 +212,12 @@ TEST_F(CaseReaderLines, SaveLineGivesTheSaveFileName) {
   EXPECT_EQ(SaveFileName, "result.sav ! keep");
 }
 
-TEST_F(CaseReaderLines, SetCommandWithBlankBeforeParenthesisIsAnUnknownCommand) {
-  EXPECT_FALSE(Load("$MISCELLANEOUS\nMAXCON (A,B)\n$ENDDATA\n"));
-  EXPECT_TRUE(Logged("Unknown command in line      2: \"MAXCON (A,B)\""));
+// Blanks and tabs are squeezed out of a command as the runner squeezes
+// them: "MAX CON (A,B)" is the set command MAXCON, not an unknown word.
+TEST_F(CaseReaderLines, SetCommandWithBlanksBeforeParenthesisIsTheSetCommand) {
+  ASSERT_TRUE(Load("$MISCELLANEOUS\nMAX CON (A,B)\nUN\tBAL\n$ENDDATA\n"));
+  EXPECT_EQ(RunParameters.MaxconCount, 2);
+  EXPECT_TRUE(RunParameters.UNBAL);
 }
 
 TEST_F(CaseReaderLines, DigitsAreLimitedAfterReadingTheLineLengthIsKept) {
