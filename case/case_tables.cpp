@@ -16,6 +16,22 @@ using namespace casetext;
 
 namespace {
 bool IsHeader(const std::string& l) { return !l.empty() && (l[0] == 't' || l[0] == 'T'); }
+
+// A header the simulation reads squeezed ("TA BLE TEMP RE1") in the words
+// the window's tables know; a header already in them stays as written.
+std::string HeaderWords(const std::string& header) {
+  const auto bang = header.find('!');
+  const std::string code = header.substr(0, bang);
+  const std::string upper = Upper(code);
+  if (upper.rfind("TABLE TEMP RE", 0) == 0 || upper.rfind("TABLE TIME TEMP", 0) == 0) return header;
+  const std::string squeezed = Upper(COMPRESS(code));
+  std::string words;
+  if (squeezed.rfind("TABLETEMPRE", 0) == 0) words = "TABLE TEMP RE" + squeezed.substr(11);
+  else if (squeezed.rfind("TABLETIMETEMP", 0) == 0)
+    words = "TABLE TIME TEMP" + (squeezed.size() > 13 ? " " + squeezed.substr(13) : std::string());
+  else return header;
+  return bang == std::string::npos ? words : words + " " + header.substr(bang);
+}
 }  // namespace
 
 void PARSE_TABLE(CaseLine& line, int& status) {
@@ -31,6 +47,7 @@ void PARSE_TABLE(CaseLine& line, int& status) {
     std::string shown = Shown(line.text);
     if (!shown.empty()) {
       std::replace(shown.begin(), shown.end(), '\t', ' ');
+      if (IsHeader(shown)) shown = HeaderWords(shown);
       lines.push_back(Left(shown, ReaderLineLimit));
       if (IsHeader(lines.back())) ++TableCount;
     }

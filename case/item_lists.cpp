@@ -31,6 +31,15 @@ std::string Prepare(const std::string& line) {
   return Trimmed(out);
 }
 
+// A data file line: its key squeezed as the simulation squeezes it; the
+// file name stays as written (tabs before it are blanks).
+std::string PrepareDataFile(std::string line) {
+  const auto colon = line.find(':');
+  if (colon == std::string::npos) return line;
+  for (std::size_t i = colon + 1; i < line.size() && IsSpace(line[i]); ++i) line[i] = ' ';
+  return COMPRESS(std::string_view(line).substr(0, colon)) + line.substr(colon);
+}
+
 // The next record, its leading blanks and tabs gone.
 bool ReadLeftAdjusted(CaseLine& line, const std::function<bool(CaseLine&)>& read) {
   if (!(read ? read(line) : ReadCaseRecord(line))) return false;
@@ -50,6 +59,7 @@ void COLLECTLIST(const std::string& key, int& count, CaseLine& line, bool& endOf
     // 2-4. The line in the buffer is the next item.
     std::string item = Trimmed(line.text);
     if (!keepBlanks && !(item.size() > 0 && item[0] == '!')) item = Prepare(item);
+    if (key == "DF") item = PrepareDataFile(item);
     items.push_back(Left(item, ReaderLineLimit));
     // 5. Next record.
     if (!ReadLeftAdjusted(line, read)) {

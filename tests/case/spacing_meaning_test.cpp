@@ -54,9 +54,9 @@ std::string TabsAround(const std::string& code) {
 
 // The variant of a case text. Untouched: the identification, comment and
 // blank lines, comments after "!", data file names (kept as written by
-// both readers) and everything after the end line. A table keeps its
-// keywords whole: its rows and words are parted by tabs instead, and the
-// title after it stays in the first column, where both readers end it.
+// both readers, after a tab) and everything after the end line. The
+// title after a table stays in the first column, where both readers end
+// the table.
 std::string Variant(const std::string& text, Spacing spacing) {
   std::string out;
   bool identification = false, table = false, ended = false;
@@ -77,19 +77,40 @@ std::string Variant(const std::string& text, Spacing spacing) {
       table = squeezed.rfind("$TABULAR", 0) == 0;
     }
     const bool keep = ended || squeezed.empty() || squeezed[0] == '*' || squeezed[0] == '!' ||
-                      (identification && !title) || squeezed.rfind("DF", 0) == 0;
+                      (identification && !title);
+    const std::size_t colon = line.find(':');
+    if (!keep && squeezed.rfind("DF", 0) == 0 && colon != std::string::npos) {
+      // A data file line: its key spaced, its name as written after a tab.
+      const std::string key = line.substr(0, colon);
+      line = (spacing == Spacing::KeywordBlanks ? BlanksInside(key) : TabsAround(key)) + "\t:\t" + line.substr(colon + 1);
+      out += line + (cr ? "\r" : "") + (end < text.size() ? "\n" : "");
+      continue;
+    }
     if (title && squeezed.rfind("$ENDDATA", 0) == 0) ended = true;
     if (!keep) {
       const std::size_t bang = line.find('!');
       std::string code = line.substr(0, bang);
-      const std::string comment = bang == std::string::npos ? std::string() : "\t" + line.substr(bang);
+      std::string comment = bang == std::string::npos ? std::string() : line.substr(bang);
+      // The blanks before a comment keep their width (the window keeps
+      // them so), the last one a tab.
+      const std::size_t last = code.find_last_not_of(' ');
+      std::string run = code.substr(last == std::string::npos ? 0 : last + 1);
+      code.resize(code.size() - run.size());
+      if (!comment.empty() && !run.empty()) run.back() = '\t';
+      comment = run + comment;
       if (title) {
         code = spacing == Spacing::SeparatorTabs && !afterTable ? "\t" + code : code;
       } else if (table) {
-        std::replace(code.begin(), code.end(), ' ', '\t');
-        if (spacing == Spacing::SeparatorTabs) code = "\t" + code + "\t";
+        if (spacing == Spacing::KeywordBlanks) {
+          // The header only ("T ABLE T EMP R E1"): a row's blanks part its numbers.
+          if (IsLetter(squeezed[0])) code = BlanksInside(code);
+        } else {
+          std::replace(code.begin(), code.end(), ' ', '\t');
+          code = "\t" + code + "\t";
+        }
       } else {
         code = spacing == Spacing::KeywordBlanks ? BlanksInside(code) : TabsAround(code);
+        if (!comment.empty()) code.erase(code.find_last_not_of('\t') + 1);
       }
       line = code + comment;
     }
@@ -150,12 +171,15 @@ TEST_P(SpacingMeaning, WindowReadsTheCaseAsTheRunnerDoes) {
     ASSERT_EQ(FirstDifference(runner.report, runnerOnVariant.report), "");
   }
 
+  ASSERT_TRUE(LOADCASE(original.string(), false)) << ErrorText;
+  ASSERT_TRUE(SAVECASE((dir_ / "saved-original.slc").string()));
   ClearMemoryLog();
   const bool loaded = LOADCASE(variant.string(), false);
   EXPECT_EQ(InputErrorCount, 0) << ::testing::PrintToString(Log()) << "\n" << spaced;
   ASSERT_TRUE(loaded) << ErrorText;
   const fs::path saved = dir_ / "saved.slc";
   ASSERT_TRUE(SAVECASE(saved.string()));
+  EXPECT_EQ(FirstDifference(ReadLines(dir_ / "saved-original.slc"), ReadLines(saved)), "");
   {
     SCOPED_TRACE("the runner on the case the window saved");
     const RunNumbers window = RunCase(saved);
@@ -197,11 +221,11 @@ INSTANTIATE_TEST_SUITE_P(Corpus, SpacingMeaning, ::testing::ValuesIn(SpacedCorpu
 // changed unless it is text the readers keep as written.
 TEST(SpacingMeaningVariants, ChangeEveryDataLine) {
   const std::string tabs = Variant("$INTEGRATION\nTEND = 10 ! s\n* note\n$ENDDATA\nafter\n", Spacing::SeparatorTabs);
-  EXPECT_EQ(tabs, "\t$INTEGRATION\n\tTEND \t=\t 10 \t! s\n* note\n\t$ENDDATA\nafter\n");
+  EXPECT_EQ(tabs, "\t$INTEGRATION\n\tTEND \t=\t 10\t! s\n* note\n\t$ENDDATA\nafter\n");
   EXPECT_EQ(Variant("$MISCELLANEOUS\r\nMAXCON(Q1)\r\nUNBAL\r\n", Spacing::KeywordBlanks),
             "$MISCELLANEOUS\r\nM AXCON(Q1)\r\nU NBAL\r\n");
-  EXPECT_EQ(Variant("$GRAPHICS\nDF1: \"a b.csv\"\nRE12: A = B; A=1.5E10\n", Spacing::KeywordBlanks),
-            "$GRAPHICS\nDF1: \"a b.csv\"\nR E1 2: A = B; A=1.5E1 0\n");
+  EXPECT_EQ(Variant("$GRAPHICS\nDF12: \"a b.csv\"\nRE12: A = B; A=1.5E10\n", Spacing::KeywordBlanks),
+            "$GRAPHICS\nD F1 2\t:\t \"a b.csv\"\nR E1 2: A = B; A=1.5E1 0\n");
 }
 
 }  // namespace
