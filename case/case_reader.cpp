@@ -398,14 +398,18 @@ void PARSE_BLOCK(int section, CaseLine& line, int& ieof) {
       dropTrailingBlanks();
       return;
     }
-    const std::string t = Shown(line.text);  // a tab is a blank, as in the simulation
-    if (!t.empty() && t[0] == '$') dropTrailingBlanks();
+    const std::string& t = line.text;
+    // A tab is a blank, as in the simulation: a line of tabs is blank, a
+    // tab before "$" makes a title.
+    const auto shown = t.find_first_not_of(" \t");
+    const bool blank = shown == std::string::npos;
+    if (!blank && t[shown] == '$') dropTrailingBlanks();
     if (section == SEC_CHEMICA && IsDisabledReaction(t)) return;
-    if (IsBlank(t) || t[0] == '!' || t[0] == '*') {
+    if (blank || t[0] == '!' || t[0] == '*') {
       BC_EXTEND(BlockCommentCount[section]);
       ++BlockCommentCount[section];
-      BlockComments(BlockCommentCount[section], section) = IsBlank(t) ? std::string() : Trimmed(t.substr(1));
-      trailingBlanks = IsBlank(t) ? trailingBlanks + 1 : 0;
+      BlockComments(BlockCommentCount[section], section) = blank ? std::string() : Trimmed(t.substr(1));
+      trailingBlanks = blank ? trailingBlanks + 1 : 0;
       continue;
     }
     return;
