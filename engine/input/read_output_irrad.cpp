@@ -2,6 +2,7 @@
 // schedule against the integration interval and the print counts.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/base/common.h"
@@ -231,7 +232,12 @@ void DATAIRRA() {
   if (rp.PRINTS > 0 && rp.RADPRS == rp.PRINTS && rp.TSTART + rp.TTRAIN < rp.TEND)
     return fail(DarkPeriodMessage('&'));
   if (rp.NRR * rp.RADTIME > rp.TTRAIN) return fail("RADTIME > TTRAIN / NRR");
-  if (rp.TSTART + rp.TTRAIN > rp.TEND * 1.0000000001) return fail("END OF IRRADIATION IS BEYOND TEND");
+  // The train may end a hair after TEND: a ten-billionth of the run, and
+  // the rounding of the time of day at a late start. A train beyond that
+  // would lose dose at TEND.
+  const double duration = rp.TEND - rp.TSTART;
+  const double clock = 4.0 * std::numeric_limits<double>::epsilon() * std::max(std::fabs(rp.TSTART), std::fabs(rp.TEND));
+  if (rp.TTRAIN - duration > 1.0e-10 * std::fabs(duration) + clock) return fail("END OF IRRADIATION IS BEYOND TEND");
   if (rp.NRR > 0 && rp.TOTALDOSE * rp.RADTIME <= 0) return fail("BOTH TOTALDOSE AND RADTIME MUST BE > 0");
   if (rp.NRR == 0 && rp.TOTALDOSE + rp.RADTIME > 0) return fail("IRRADIATION DATA FOUND BUT NO PULSES DEFINED");
   if (rp.NRR == 0 && rp.RADPRS > 0) return fail("IRRADIATION PRINTS > 0 BUT NO IRRADIATION DATA");

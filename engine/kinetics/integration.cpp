@@ -120,10 +120,12 @@ std::vector<double> ShiftedPrintTimes() {
   const int prints = std::max(rp.PRINTS, 0);
   const int radprs = std::clamp(rp.RADPRS, 0, prints);
   const double duration = rp.TEND - rp.TSTART;
-  const double tt = rp.TTRAIN;
+  // A train that ends at TEND may end a rounding error of the time of day
+  // after the run's length: the run stops at TEND, and so do its prints.
+  const double tt = std::min(rp.TTRAIN, duration);
   RequireMemory(static_cast<double>(prints) + 1.0, sizeof(double));
   std::vector<double> pt(static_cast<std::size_t>(prints) + 1, 0.0);
-  for (int k = 1; k <= radprs; ++k) pt[k] = rp.TTRAIN * k / radprs;
+  for (int k = 1; k <= radprs; ++k) pt[k] = tt * k / radprs;
   const int pa = prints - radprs;
   for (int k = 1; k <= pa; ++k) pt[radprs + k] = tt + k * (duration - tt) / pa;
   return pt;
@@ -133,10 +135,11 @@ std::vector<double> PrintTimes() {
   const auto& rp = RunParameters;
   const int prints = std::max(rp.PRINTS, 0);
   const int radprs = std::clamp(rp.RADPRS, 0, prints);
-  const double tt = rp.TSTART + rp.TTRAIN;
+  const double train = std::min(rp.TTRAIN, rp.TEND - rp.TSTART);  // as ShiftedPrintTimes
+  const double tt = rp.TSTART + train;
   RequireMemory(static_cast<double>(prints) + 1.0, sizeof(double));
   std::vector<double> pt(static_cast<std::size_t>(prints) + 1, 0.0);
-  for (int k = 1; k <= radprs; ++k) pt[k] = rp.TSTART + rp.TTRAIN * k / radprs;
+  for (int k = 1; k <= radprs; ++k) pt[k] = rp.TSTART + train * k / radprs;
   const int pa = prints - radprs;
   for (int k = 1; k <= pa; ++k) pt[radprs + k] = tt + k * (rp.TEND - tt) / pa;
   return pt;
@@ -820,9 +823,12 @@ void INTEGRAT() {
       };
       // At a late start a pulse may end at a time of day that an earlier step
       // already shows (the clock's resolution is coarser than the pulse):
-      // the row of that time shows the pulse's end, its peak.
+      // the row of that time shows the pulse's end, its peak, and the row of
+      // TEND the run's end. A pulse's start keeps the row before it.
       const bool endsSegment = S == sout && T == segmentEnd;
-      if (endsSegment && last > 0 && T == PlotStepStore(last, 0) && plotInterval > 0.0) storeStepRow(last);
+      if (endsSegment && (segment.BeamOn || T == rp.TEND) && last > 0 && T == PlotStepStore(last, 0) &&
+          plotInterval > 0.0)
+        storeStepRow(last);
       if (!(T > rp.TEND) && T > PlotStepStore(last, 0) && plotInterval > 0.0) {
         const bool extra = last == 0 || logBin > lastLogBin;
         // The start and end of a pulse are kept whatever room the others left.

@@ -374,13 +374,76 @@ TEST_F(KnownRunAnswers, ALateStartResolvesPulsesShorterThanItsClock) {
       EXPECT_NEAR(value, peak, 0.00005 * peak);
       ASSERT_TRUE(SSDValues.allocated());
       EXPECT_LT(Rel(SSDValues(1), ssd), 1e-5) << SSDValues(1) << " " << ssd;
-      double highest = 0.0;
-      for (int r = 0; r <= RunParameters.PlotStepCount; ++r) highest = std::max(highest, GraphicsTable(r, 1));
-      EXPECT_NEAR(highest, peak * 1e6, 0.00005 * peak * 1e6);
+      // Every pulse's peak is a row of the graph.
+      for (int i = 0; i < 3; ++i) {
+        const double top = x(i * gap + tau) * 1e6;
+        bool found = false;
+        for (int r = 0; r <= RunParameters.PlotStepCount; ++r) found = found || std::fabs(GraphicsTable(r, 1) - top) < 0.00005 * top;
+        EXPECT_TRUE(found) << "pulse " << i + 1 << " peaks at " << top;
+      }
       CLEANUP();
       INITGLOB();
     }
   }
+}
+
+// Five pulses of 1 us, 1.25 us apart, at TSTART = 1E10 s, where the clock
+// resolves 1.9 us: a pulse's end and the next one's start fall on one time
+// of day, and the graph's row of that time shows the pulse's peak.
+TEST_F(KnownRunAnswers, AtACoarseClockTheGraphKeepsEveryPulsesPeak) {
+  const RunReport report =
+      Run("coarse.slc", "$CHEMICAL REACTIONS\nRE1: X = Y; A=1.0E5\n$INTEGRATION\nTSTART = 1.0E10\n"
+                        "TEND = 10000000000.000011\nEPS = 1.0E-9\n$IRRADIATION\nG(X) = 1.0\nRADTIME = 1.0E-6\n"
+                        "TOTALDOSE = 10\nNRR = 5\nTTRAIN = 1.0E-5\n$MISCELLANEOUS\nCONVERT = 1.0E-7\n"
+                        "$GRAPHICS\nPE1: X\nPLOT(TIME; PE1)\n$ENDDATA\n");
+  ASSERT_EQ(report.end, RunEnd::Completed) << ErrorText;
+  // P = G x (10 Gy / 5 pulses / 1 us) x C = 0.2 M/s while a pulse lasts.
+  const double k = 1.0e5, tau = 1.0e-6, dark = 1.25e-6, p = 0.2;
+  double x = 0.0;
+  for (int i = 0; i < 5; ++i) {
+    if (i > 0) x *= std::exp(-k * dark);
+    x = p / k + (x - p / k) * std::exp(-k * tau);
+    bool found = false;
+    for (int r = 0; r <= RunParameters.PlotStepCount; ++r) found = found || std::fabs(GraphicsTable(r, 1) - x) < 0.00005 * x;
+    EXPECT_TRUE(found) << "pulse " << i + 1 << " peaks at " << x;
+  }
+}
+
+// A pulse of 1 us that fills a run starting at TSTART = 3600 s, whose end
+// 3600.000001 lies a rounding error of the time of day before the pulse's
+// (the run lasts 9.99999884E-07 s): X made at 1 M/s and lost at 1E3 1/s
+// ends at (P/k)(1 - e^-k tau) = 9.9950E-07 M in the report's table and in
+// the save file, as at TSTART 0, with prints in the pulse or after it. A
+// train a second beyond a run at 1E10 s is refused, not cut at TEND.
+TEST_F(KnownRunAnswers, APulseThatFillsALateRunIsPrintedAndSaved) {
+  const double end = 1.0e-3 * (1.0 - std::exp(-1.0e-3));
+  for (const char* prints : {"PRINTS = 1\nRADPRS = 1\n", "PRINTS = 2\nRADPRS = 0\n"}) {
+    for (const char* times : {"TSTART = 0\nTEND = 1.0E-6\n", "TSTART = 3600\nTEND = 3600.000001\n"}) {
+      SCOPED_TRACE(std::string(prints) + times);
+      const RunReport report =
+          Run("fill.slc", std::string("$CHEMICAL REACTIONS\nRE1: X = Y; A=1.0E3\n$INTEGRATION\n") + times +
+                              "EPS = 1.0E-9\n$OUTPUTCONTROL\n" + prints +
+                              "SAVE\n$IRRADIATION\nG(X) = 1.0\nRADTIME = 1.0E-6\nTOTALDOSE = 10\n"
+                              "$MISCELLANEOUS\nCONVERT = 1.0E-7\n$ENDDATA\n");
+      ASSERT_EQ(report.end, RunEnd::Completed) << ErrorText;
+      const int last = RunParameters.PRINTS;
+      EXPECT_NEAR(PrintTable(1, last), end, 1e-6 * end);
+      bool saved = false;
+      for (const std::string& line : Lines((dir_ / "fill.sav").string())) {
+        if (line.rfind("CON(X)", 0) != 0) continue;
+        saved = true;
+        EXPECT_NEAR(ctest::CNumber(line.substr(line.find('=') + 1)), end, 1e-6 * end) << line;
+      }
+      EXPECT_TRUE(saved);
+      CLEANUP();
+      INITGLOB();
+    }
+  }
+  const RunReport beyond =
+      Run("beyond.slc", "$CHEMICAL REACTIONS\nRE1: X = Y; A=1.0\n$INTEGRATION\nTSTART = 1.0E10\nTEND = 10000000001.0\n"
+                        "$IRRADIATION\nG(X) = 1.0\nRADTIME = 1.5\nTOTALDOSE = 1.5\n$ENDDATA\n");
+  EXPECT_EQ(beyond.end, RunEnd::Failed);
+  EXPECT_NE(ErrorText.find("END OF IRRADIATION IS BEYOND TEND"), std::string::npos) << ErrorText;
 }
 
 }  // namespace
