@@ -17,6 +17,8 @@
 #include "case/case_check.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
+#include "case/case_text.h"
+#include "case/isotope_section.h"
 #include "case/references.h"
 #include "case/tables/table_store.h"
 #include "editors/editor_frame.h"
@@ -285,12 +287,24 @@ void SplitIntoFields(const std::string& line, int n) {
   DLGPUTLOGICAL(d, 4, true);
 }
 
-// A line of another section that names a species only removed reactions had.
+// A line of another section that names a species only removed reactions had;
+// an isotope yield of such a species (GA..GN) names it by SPECIES instead.
 struct OrphanLine {
   CaseList list;
   int position;
   std::string line;
+  std::string species;
 };
+
+// The species of an isotope yield line the run refuses ("GB(X)=2.0"), blank
+// for any other line.
+std::string YieldSpeciesOf(const CaseRefusal& r) {
+  if (r.message.find("G-VALUE FOR UNKNOWN SPECIES") == std::string::npos) return "";
+  const std::string line = casetext::Upper(COMPRESS(r.line));
+  const std::size_t close = line.find(")=");
+  if (line.size() < 4 || line[0] != 'G' || line[2] != '(' || close == std::string::npos || close < 4) return "";
+  return COMPRESS(r.line).substr(3, close - 3);
+}
 
 // The sections whose lines name species of the reactions, and the plot
 // commands that name a plot expression going with them.
@@ -308,17 +322,22 @@ std::string Shown(const OrphanLine& o) {
 }
 
 bool Known(const std::vector<OrphanLine>& orphans, CaseList list, int position) {
-  return std::any_of(orphans.begin(), orphans.end(),
-                     [&](const OrphanLine& o) { return o.list == list && o.position == position; });
+  return std::any_of(orphans.begin(), orphans.end(), [&](const OrphanLine& o) {
+    return o.species.empty() && o.list == list && o.position == position;
+  });
 }
 
 void RemoveOrphans(const std::vector<OrphanLine>& orphans) {
+  std::vector<std::string> yields;
+  for (const OrphanLine& o : orphans)
+    if (!o.species.empty()) yields.push_back(o.species);
+  if (!yields.empty()) RemoveIsotopeYields(yields);
   // The plot commands go before the plot expressions they name.
   for (auto l = std::rbegin(SpeciesLists); l != std::rend(SpeciesLists); ++l) {
     const CaseList list = *l;
     std::vector<int> positions;
     for (const OrphanLine& o : orphans)
-      if (o.list == list) positions.push_back(o.position);
+      if (o.species.empty() && o.list == list) positions.push_back(o.position);
     if (positions.empty()) continue;
     EditCaseList(list, [&](CaseListEditor& editor) {
       editor.remove(positions);
@@ -335,7 +354,7 @@ void AddFollowers(std::vector<OrphanLine>& orphans) {
     if (orphans[i].list != CaseList::PlotExpressions) continue;
     for (const NamingLine& l : LinesNaming(NamedKind::PlotExpression, std::to_string(orphans[i].position)))
       if ((l.list == CaseList::PlotCommands || l.list == CaseList::SSDCommands) && !Known(orphans, l.list, l.position))
-        orphans.push_back({l.list, l.position, l.line});
+        orphans.push_back({l.list, l.position, l.line, ""});
   }
 }
 
@@ -369,21 +388,43 @@ CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, std:
       }
     }
     std::set<std::pair<CaseList, int>> known;
-    for (const OrphanLine& o : orphans) known.insert({o.list, o.position});
+    std::set<std::string> knownYields;
+    for (const OrphanLine& o : orphans) {
+      if (o.species.empty()) known.insert({o.list, o.position});
+      else knownYields.insert(o.species);
+    }
     for (const CaseRefusal& r : found) {
+      // An isotope yield of a species that goes goes with it: all its
+      // yields, whichever the run named first.
+      if (const std::string species = YieldSpeciesOf(r); !species.empty()) {
+        if (knownYields.insert(species).second) {
+          // Shown as every yield of the species, which all go.
+          std::string shown;
+          if (const int s = ChemicalSpecies(species); s > 0)
+            for (int t = 1; t <= 4; ++t)
+              if (const GValueRecord rec = IsotopeYield(t, s); rec.Index >= 0)
+                shown += std::string(shown.empty() ? "" : ", ") + "G" + "ABGN"[t - 1] + "(" + species + ")=" +
+                         Trim(YieldCell(rec));
+          orphans.push_back({CaseList::GValues, 0, shown.empty() ? Trim(r.line) : shown, species});
+          placed = true;
+        }
+        continue;
+      }
       const std::vector<std::size_t> named = index.named(r.line);
       for (std::size_t at : named) {
         const auto [l, i] = where[at];
         const CaseList list = SpeciesLists[l];
         if (!known.insert({list, i + 1}).second) continue;
-        orphans.push_back({list, i + 1, lines[l][static_cast<std::size_t>(i)]});
+        orphans.push_back({list, i + 1, lines[l][static_cast<std::size_t>(i)], ""});
         placed = true;
       }
       if (named.empty() && !rest) rest = r;
     }
     AddFollowers(orphans);
     // In the order of the case, whatever order the run named them in.
+    // The isotope yields last.
     std::stable_sort(orphans.begin(), orphans.end(), [](const OrphanLine& x, const OrphanLine& y) {
+      if (x.species.empty() != y.species.empty()) return x.species.empty();
       const auto at = [](CaseList list) { return std::find(std::begin(SpeciesLists), std::end(SpeciesLists), list); };
       return at(x.list) != at(y.list) ? at(x.list) < at(y.list) : x.position < y.position;
     });

@@ -108,6 +108,34 @@ TEST_F(RemovalFollows, ReactionRemoveTakesEveryLineOfItsSpecies) {
   EXPECT_TRUE(holds("PE2"));
 }
 
+// Removing a reaction whose species has isotope yields (GB, GA) offers them
+// with the other lines; after Yes they are gone with it and the saved case
+// runs; the yields of the other species stay.
+TEST_F(RemovalFollows, ReactionRemoveTakesTheIsotopeYieldsOfItsSpecies) {
+  Load("isotope-yields.slc",
+       "$CHEMICAL REACTIONS\nRE1: X = Y; A=1.0E-3\nRE2: Z = W; A=2.0E-3\n$CONCENTRATIONS\nCON(Z) = 1.0E-6\n"
+       "$INTEGRATION\nTEND = 2000\n$ISOTOPES\nNR1: I1 = I2; K=1.0E-3, DB=1.0E-2, DA=1.0E-3\nACTIVITY(I1) = 1.0E6\n"
+       "GB(X) = 2.0\nGA(X) = 0.5\nGB(Z) = 1.0\nDOSERATEB(I1)\n$MISCELLANEOUS\nCONVERT = 1.0E-7\nMAXCON(X, Z)\n"
+       "$GRAPHICS\nPE1: X\nPE2: Z\nPLOT (TIME; PE1, PE2)\n$ENDDATA\n");
+  apptest::ShowTab(105);
+  edtest::ClickRow(105, 1012, 1);
+  port_->answer = 'Y';
+  Press(105, 1070);
+  ASSERT_EQ(port_->asked.size(), 2u);
+  const std::string& q = port_->asked[1];
+  for (const char* line : {"MAXCON(X)", "PE1:X", "GB(X)", "GA(X)"})
+    EXPECT_NE(q.find(line), std::string::npos) << line << " not in\n" << q;
+  EXPECT_EQ(q.find("refuses"), std::string::npos) << q;
+  EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+  EXPECT_EQ(SavedCaseRuns("isotope-yields-saved.slc"), 0);
+  const Lines saved = FileLines("isotope-yields-saved.slc");
+  const auto holds = [&saved](const std::string& text) {
+    return std::any_of(saved.begin(), saved.end(), [&text](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  EXPECT_FALSE(holds("(X)"));
+  EXPECT_TRUE(holds("GB(Z)"));
+}
+
 // Remove of an exchange equation whose species a plot expression plots:
 // the expression and the plot command naming it go after one question, with
 // no warning of a plot command naming a gone expression; the other plot
