@@ -171,9 +171,27 @@ void AssignVariable(const std::string& name, const CaseLine& line, int lineNumbe
   SectionCheck(*e);
 }
 
+namespace {
+
+// The flag whose name begins WORD, as the simulation reads a flag line by
+// its beginning ("UNBALANCED" is UNBAL): the current section's first, the
+// longest name of them; null when none.
+VariableEntry* FlagByBeginning(const std::string& word) {
+  VariableEntry* found = nullptr;
+  for (auto& e : VariableTable.Entries) {
+    if (e.Kind != VariableKind::Flag || e.Name.empty() || word.rfind(e.Name, 0) != 0) continue;
+    const bool here = e.Section == SectionIndex, foundHere = found && found->Section == SectionIndex;
+    if (!found || (here && !foundHere) || (here == foundHere && e.Name.size() > found->Name.size())) found = &e;
+  }
+  return found;
+}
+
+}  // namespace
+
 void SetFlagWord(const std::string& word, const CaseLine& line, int lineNumber) {
   VariableEntry* e = Lookup(Left(word, 19));
-  if (!e || (word.size() > 19 && e->Name != Left(word, 20))) {
+  if (!e || (word.size() > 19 && e->Name != Left(word, 20))) e = FlagByBeginning(Upper(word));
+  if (!e) {
     LogError("Unknown command in line " + LineNumber6(lineNumber) + ": \"" + UpToComment(line.text) + "\"");
     return;
   }

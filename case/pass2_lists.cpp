@@ -8,6 +8,7 @@
 #include "case/pending_graphics.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
+#include "engine/input/line_checks.h"
 
 namespace solvarion {
 
@@ -98,6 +99,14 @@ void BuildDataFileList() {
     const std::string nameText = Left(LeftAdjust(l.substr(l.find(':') + 1)), 260);
     std::string fileName, comment;
     const auto close = nameText.size() > 1 ? nameText.find('"', 1) : std::string::npos;
+    // Text after the closing quote that is no "!" comment: the run refuses
+    // the line, and so does the window; the line is kept as written, never
+    // saved without that text.
+    if (std::string named; close != std::string::npos && !DataFileName(l, named)) {
+      DataFileList.EntryLine(n).clear();
+      KeepUnplaced(l);
+      continue;
+    }
     if (!nameText.empty() && nameText[0] == '"' && close != std::string::npos) {
       fileName = nameText.substr(1, close - 1);
       const auto bang = nameText.find('!', close + 1);

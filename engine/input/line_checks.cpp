@@ -168,4 +168,20 @@ std::string ReactionKey(std::string_view line) {
   return key;
 }
 
+// The file name between the first two double quotes of the line as
+// written; false when a quote is missing or anything but blanks and a "!"
+// comment follows the closing quote.
+bool DataFileName(const std::string& raw, std::string& name) {
+  const auto open = raw.find('"');
+  if (open == std::string::npos) return false;
+  const auto close = raw.find('"', open + 1);
+  if (close == std::string::npos) return false;
+  const auto next = raw.find_first_not_of(" \t", close + 1);
+  if (next != std::string::npos && raw[next] != '!') return false;
+  name = raw.substr(open + 1, close - open - 1);
+  const auto first = name.find_first_not_of(' ');
+  name = first == std::string::npos ? std::string() : name.substr(first);
+  return true;
+}
+
 }  // namespace solvarion

@@ -80,4 +80,9 @@ bool ReactionSides(std::string_view line, std::vector<std::string>& left, std::v
 // not read as a reaction.
 std::string ReactionKey(std::string_view line);
 
+// The file name of a DF line between its first two double quotes, as
+// written (leading blanks dropped); false when a quote is missing or
+// anything but blanks and a "!" comment follows the closing quote.
+bool DataFileName(const std::string& raw, std::string& name);
+
 }  // namespace solvarion

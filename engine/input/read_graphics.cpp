@@ -11,6 +11,7 @@
 #include "engine/base/text_routines.h"
 #include "engine/input/block_reader_internal.h"
 #include "engine/input/block_readers.h"
+#include "engine/input/line_checks.h"
 #include "engine/input/token_records.h"
 
 namespace solvarion {
@@ -30,22 +31,6 @@ int EntryNumber(const std::string& line, const std::vector<int>& earlier) {
   if (!ReadInt(line.substr(2, colon - 2), SIGN_POSITIVE, number)) return 0;
   if (std::find(earlier.begin(), earlier.end(), number) != earlier.end()) return 0;
   return number;
-}
-
-// The file name between the first two double quotes of the line as
-// written; false when a quote is missing or anything but blanks and a "!"
-// comment follows the closing quote.
-bool DataFileName(const std::string& raw, std::string& name) {
-  const auto open = raw.find('"');
-  if (open == std::string::npos) return false;
-  const auto close = raw.find('"', open + 1);
-  if (close == std::string::npos) return false;
-  const auto next = raw.find_first_not_of(" \t", close + 1);
-  if (next != std::string::npos && raw[next] != '!') return false;
-  name = raw.substr(open + 1, close - open - 1);
-  const auto first = name.find_first_not_of(' ');
-  name = first == std::string::npos ? std::string() : name.substr(first);
-  return true;
 }
 
 // Positions 1..n of KEYS in ascending order of their keys (distinct keys).

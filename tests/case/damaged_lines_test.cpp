@@ -48,6 +48,38 @@ TEST_F(DamagedLines, UnclosedQuoteNamesTheFileWithoutIt) {
   EXPECT_NE(std::find(saved.begin(), saved.end(), "DF1:\".\\data.csv\" ! measured"), saved.end());
 }
 
+// Text after a data file's closing quote that is no comment: the run
+// refuses the line, and the window keeps it as written (no entry, never
+// saved without the text), whatever the blanks or tabs.
+TEST_F(DamagedLines, TextAfterTheClosingQuoteIsKeptAsWritten) {
+  WriteText(dir_ / "data.csv", "t;c\n1;2\n2;3\n");
+  for (const char* line : {"DF1: \"data.csv\" measured at 25 C", "DF1: \"data.csv\"\tx", "DF1: \"data.csv\" \"x\""}) {
+    SCOPED_TRACE(line);
+    Load(std::string("$CHEMICAL REACTIONS\nRE1: A = B ; A = 1\n$GRAPHICS\n") + line + "\n$ENDDATA\n", false,
+         "damaged.slc");
+    EXPECT_EQ(DataFileList.RowCount(1), 0);
+    EXPECT_FALSE(CaseChanged);
+    const auto saved = Saved();
+    EXPECT_NE(std::find(saved.begin(), saved.end(), line), saved.end());
+  }
+}
+
+// Command words the run reads by their beginning ("MATHINFOS" is MATHINFO),
+// with blanks or tabs anywhere: read as flags, no error, and saved.
+TEST_F(DamagedLines, CommandWordsAreReadByTheirBeginning) {
+  Load("$CHEMICAL REACTIONS\nRE1: A = B ; A = 1\n$OUTPUTCONTROL\nMATH INFOS\nDIFF EQUATIONS\n"
+       "$MISCELLANEOUS\nUN BALANCED\nNEG\tTESTING\n$ENDDATA\n",
+       false, "words.slc");
+  EXPECT_EQ(InputErrorCount, 0);
+  EXPECT_TRUE(RunParameters.MATHINFO);
+  EXPECT_TRUE(RunParameters.DIFFEQ);
+  EXPECT_TRUE(RunParameters.UNBAL);
+  EXPECT_TRUE(RunParameters.NEGTEST);
+  const auto saved = Saved();
+  for (const char* word : {"MATHINFO", "DIFFEQ", "UNBAL", "NEGTEST"})
+    EXPECT_NE(std::find(saved.begin(), saved.end(), word), saved.end()) << word;
+}
+
 // An empty comment line is written back as "!": it is a comment there too,
 // also as the last line of a section.
 TEST_F(DamagedLines, EmptyCommentAtTheEndOfASectionStays) {
