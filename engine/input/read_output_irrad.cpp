@@ -229,15 +229,16 @@ void DATAIRRA() {
   }
   if (rp.NRR > 0) rp.DosePerPulse = rp.TOTALDOSE / rp.NRR;
   if (rp.RADPRS > rp.PRINTS) return fail("RADPRS MUST NOT EXCEED PRINTS");
-  if (rp.PRINTS > 0 && rp.RADPRS == rp.PRINTS && rp.TSTART + rp.TTRAIN < rp.TEND)
-    return fail(DarkPeriodMessage('&'));
-  if (rp.NRR * rp.RADTIME > rp.TTRAIN) return fail("RADTIME > TTRAIN / NRR");
-  // The train may end a hair after TEND: a ten-billionth of the run, and
-  // the rounding of the time of day at a late start. A train beyond that
-  // would lose dose at TEND.
+  // A train and a run of one length may differ by the rounding of the
+  // times written (TSTART + TTRAIN against TEND, 0.7 + 0.1 against 0.8):
+  // a ten-billionth of the run and the tick of the time of day. A train
+  // beyond that would lose dose at TEND; a run beyond it has a dark period.
   const double duration = rp.TEND - rp.TSTART;
-  const double clock = 4.0 * std::numeric_limits<double>::epsilon() * std::max(std::fabs(rp.TSTART), std::fabs(rp.TEND));
-  if (rp.TTRAIN - duration > 1.0e-10 * std::fabs(duration) + clock) return fail("END OF IRRADIATION IS BEYOND TEND");
+  const double rounding = 1.0e-10 * std::fabs(duration) +
+                          2.0 * std::numeric_limits<double>::epsilon() * std::max(std::fabs(rp.TSTART), std::fabs(rp.TEND));
+  if (rp.PRINTS > 0 && rp.RADPRS == rp.PRINTS && duration - rp.TTRAIN > rounding) return fail(DarkPeriodMessage('&'));
+  if (rp.NRR * rp.RADTIME > rp.TTRAIN) return fail("RADTIME > TTRAIN / NRR");
+  if (rp.TTRAIN - duration > rounding) return fail("END OF IRRADIATION IS BEYOND TEND");
   if (rp.NRR > 0 && rp.TOTALDOSE * rp.RADTIME <= 0) return fail("BOTH TOTALDOSE AND RADTIME MUST BE > 0");
   if (rp.NRR == 0 && rp.TOTALDOSE + rp.RADTIME > 0) return fail("IRRADIATION DATA FOUND BUT NO PULSES DEFINED");
   if (rp.NRR == 0 && rp.RADPRS > 0) return fail("IRRADIATION PRINTS > 0 BUT NO IRRADIATION DATA");

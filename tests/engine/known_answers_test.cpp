@@ -444,6 +444,24 @@ TEST_F(KnownRunAnswers, APulseThatFillsALateRunIsPrintedAndSaved) {
                         "$IRRADIATION\nG(X) = 1.0\nRADTIME = 1.5\nTOTALDOSE = 1.5\n$ENDDATA\n");
   EXPECT_EQ(beyond.end, RunEnd::Failed);
   EXPECT_NE(ErrorText.find("END OF IRRADIATION IS BEYOND TEND"), std::string::npos) << ErrorText;
+  CLEANUP();
+  INITGLOB();
+  // A pulse of 5E-12 s in a run of 1.8E-12 s at 3600 s ends beyond the run
+  // by more than the clock's tick: refused, not cut to a third of its dose.
+  const RunReport tiny =
+      Run("tiny.slc", "$CHEMICAL REACTIONS\nRE1: X = Y; A=0.5\n$INTEGRATION\nTSTART = 3600\nTEND = 3600.000000000002\n"
+                      "$IRRADIATION\nG(X) = 1.0\nRADTIME = 5.0E-12\nTOTALDOSE = 10\n$ENDDATA\n");
+  EXPECT_EQ(tiny.end, RunEnd::Failed);
+  EXPECT_NE(ErrorText.find("END OF IRRADIATION IS BEYOND TEND"), std::string::npos) << ErrorText;
+  CLEANUP();
+  INITGLOB();
+  // A train that fills the run as written (0.7 + 0.1 is 0.7999999999999999)
+  // has no dark period to print in: all prints in the pulse are taken.
+  const RunReport filled =
+      Run("filled.slc", "$CHEMICAL REACTIONS\nRE1: X = Y; A=0.5\n$INTEGRATION\nTSTART = 0.7\nTEND = 0.8\n"
+                        "$OUTPUTCONTROL\nPRINTS = 4\nRADPRS = 4\n$IRRADIATION\nG(X) = 1.0\nRADTIME = 0.1\n"
+                        "TOTALDOSE = 10\n$ENDDATA\n");
+  EXPECT_EQ(filled.end, RunEnd::Completed) << ErrorText;
 }
 
 }  // namespace
