@@ -99,10 +99,11 @@ void BuildDataFileList() {
     const std::string nameText = Left(LeftAdjust(l.substr(l.find(':') + 1)), 260);
     std::string fileName, comment;
     const auto close = nameText.size() > 1 ? nameText.find('"', 1) : std::string::npos;
-    // Text after the closing quote that is no "!" comment: the run refuses
-    // the line, and so does the window; the line is kept as written, never
-    // saved without that text.
-    if (std::string named; close != std::string::npos && !DataFileName(l, named)) {
+    // A line the run refuses (no quotes around the name, the closing one
+    // missing, text after it that is no "!" comment) is refused here too and
+    // kept as written: the window neither runs nor saves a mended copy.
+    std::string named;
+    if (!DataFileName(l, named)) {
       DataFileList.EntryLine(n).clear();
       KeepUnplaced(l);
       continue;
@@ -112,15 +113,7 @@ void BuildDataFileList() {
       const auto bang = nameText.find('!', close + 1);
       if (bang != std::string::npos) comment = Trimmed(LeftAdjust(nameText.substr(bang + 1)));
     } else {
-      // An unquoted name, or one whose closing quote is missing (a line cut
-      // short): the name ends at the comment. A lone opening quote is no
-      // part of it: no case line can name a file with a quote in it, so a
-      // save would lose the name.
-      const std::string unquoted = !nameText.empty() && nameText[0] == '"' ? nameText.substr(1) : nameText;
-      const auto bang = unquoted.find('!');
-      if (bang != std::string::npos) comment = Trimmed(LeftAdjust(unquoted.substr(bang + 1)));
-      fileName = Trimmed(LeftAdjust(unquoted.substr(0, bang)));
-      CaseChanged = true;
+      fileName = named;  // the name between the quotes, as the run reads it
     }
     DataFileList.Comment(n) = comment;
     std::string header;

@@ -34,18 +34,19 @@ TEST_F(DamagedLines, CutDataFileLineSurvivesSaveAndReload) {
     }
 }
 
-// The name of a line whose closing quote is missing is the text after the
-// quote; the case is marked changed (the writer closes the quote).
-TEST_F(DamagedLines, UnclosedQuoteNamesTheFileWithoutIt) {
+// A line whose closing quote is missing, or without quotes: the run refuses
+// it, and the window keeps it as written (no entry, never a mended copy run
+// or saved, the case unchanged).
+TEST_F(DamagedLines, UnclosedQuoteIsKeptAsWritten) {
   WriteText(dir_ / "data.csv", "t;c\n1;2\n2;3\n");
-  Load("$GRAPHICS\nDF1: \"data.csv ! measured\n$ENDDATA\n", false, "damaged.slc");
-  ASSERT_EQ(DataFileCount, 1);
-  EXPECT_EQ(DataFileList.FileName(1), ".\\data.csv");
-  EXPECT_EQ(DataFileList.Comment(1), "measured");
-  EXPECT_EQ(DataFileList.RowCount(1), 2);
-  EXPECT_TRUE(CaseChanged);
-  const auto saved = Saved();
-  EXPECT_NE(std::find(saved.begin(), saved.end(), "DF1:\".\\data.csv\" ! measured"), saved.end());
+  for (const char* line : {"DF1: \"data.csv ! measured", "DF1: data.csv ! bare", "DF1: \"data.csv"}) {
+    SCOPED_TRACE(line);
+    Load(std::string("$GRAPHICS\n") + line + "\n$ENDDATA\n", false, "damaged.slc");
+    EXPECT_EQ(DataFileList.RowCount(1), 0);
+    EXPECT_FALSE(CaseChanged);
+    const auto saved = Saved();
+    EXPECT_NE(std::find(saved.begin(), saved.end(), line), saved.end());
+  }
 }
 
 // Text after a data file's closing quote that is no comment: the run

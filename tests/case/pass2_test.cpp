@@ -91,8 +91,8 @@ TEST_F(CasePass2, DataFileList) {
   WriteText(dir_ / "my data!.csv", "t;c\n1;2\n2;3\n");
   WriteText(dir_ / "plain.csv", "t;c\n1;2\n");
   WriteText(dir_ / "empty.csv", "t;c\n");
-  ASSERT_TRUE(Load("$GRAPHICS\nDF1: \"my data!.csv\" ! quoted\nDF3: plain.csv ! bare\nDF4: empty.csv\n"
-                   "DF5: missing.csv\nPE1: A\nPLOT(TIME;PE1)\n$ENDDATA\n"));
+  ASSERT_TRUE(Load("$GRAPHICS\nDF1: \"my data!.csv\" ! quoted\nDF3: \"plain.csv\" ! bare\nDF4: \"empty.csv\"\n"
+                   "DF5: \"missing.csv\"\nPE1: A\nPLOT(TIME;PE1)\n$ENDDATA\n"));
   ASSERT_EQ(DataFileCount, 5);
   EXPECT_EQ(DataFileList.EntryLine(1), "DF1:.\\my data!.csv");
   // Files in the case's folder are named relative to it.
@@ -109,10 +109,10 @@ TEST_F(CasePass2, DataFileList) {
   EXPECT_EQ(DataFileList.RowCount(5), 0);
   // The message names the file by its real path, not the stored form.
   EXPECT_TRUE(Shown("Unable to open datafile: " + (dir_ / "missing.csv").string() + "\rCheck Graphics Setup"));
-  EXPECT_TRUE(Shown("The datafile DF4: empty.csv\rcontains no useful data - it is excluded"));
+  EXPECT_TRUE(Shown("The datafile DF4: \"empty.csv\"\rcontains no useful data - it is excluded"));
   EXPECT_TRUE(CaseChanged);
   // Excluded files keep their lines for the next save.
-  EXPECT_EQ(UnplacedGraphicsLines, (std::vector<std::string>{"DF4: empty.csv"}));
+  EXPECT_EQ(UnplacedGraphicsLines, (std::vector<std::string>{"DF4: \"empty.csv\""}));
 }
 
 TEST_F(CasePass2, DefaultPlotCommands) {

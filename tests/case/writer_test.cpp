@@ -142,7 +142,7 @@ TEST_F(CaseWriter, ListsRebuiltFromTheirParts) {
 
 TEST_F(CaseWriter, EditedReactionsAndDataFiles) {
   WriteText(dir_ / "series7", "t;c\n1;2\n");
-  ASSERT_TRUE(Load("$CHEMICAL\nRE1: A = B ; A=1\n$GRAPHICS\nPE1: A\nDF1: series7 ! second\nPLOT(TIME;PE1)\n$ENDDATA\n"));
+  ASSERT_TRUE(Load("$CHEMICAL\nRE1: A = B ; A=1\n$GRAPHICS\nPE1: A\nDF1: \"series7\" ! second\nPLOT(TIME;PE1)\n$ENDDATA\n"));
   ReactionList(1) = "Re1:A=C;A=2";
   ReactionsEdited = true;
   const auto lines = CaseFileLines();
