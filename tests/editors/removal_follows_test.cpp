@@ -68,6 +68,11 @@ class RemovalFollows : public ::testing::Test {
     return std::system(command.c_str());
   }
   static Lines FileLines(const std::string& name) { return edtest::FileLines(dir_ / name); }
+  // Whether a line of the saved case NAME holds TEXT.
+  static bool SavedHolds(const std::string& name, const std::string& text) {
+    const Lines saved = FileLines(name);
+    return std::any_of(saved.begin(), saved.end(), [&text](const std::string& l) { return l.find(text) != std::string::npos; });
+  }
 
   static inline fs::path dir_;
   static inline SettingsRecord saved_;
@@ -100,12 +105,8 @@ TEST_F(RemovalFollows, ReactionRemoveTakesEveryLineOfItsSpecies) {
   EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
   EXPECT_EQ(sv::CaseListLines(sv::CaseList::PrintOnly), Lines{"C"});
   EXPECT_EQ(SavedCaseRuns("two-species-saved.slc"), 0);
-  const Lines saved = FileLines("two-species-saved.slc");
-  const auto holds = [&saved](const std::string& text) {
-    return std::any_of(saved.begin(), saved.end(), [&text](const std::string& l) { return l.find(text) != std::string::npos; });
-  };
-  EXPECT_FALSE(holds("PE1"));
-  EXPECT_TRUE(holds("PE2"));
+  EXPECT_FALSE(SavedHolds("two-species-saved.slc", "PE1"));
+  EXPECT_TRUE(SavedHolds("two-species-saved.slc", "PE2"));
 }
 
 // Removing a reaction whose species has isotope yields (GB, GA) offers them
@@ -128,12 +129,8 @@ TEST_F(RemovalFollows, ReactionRemoveTakesTheIsotopeYieldsOfItsSpecies) {
   EXPECT_EQ(q.find("refuses"), std::string::npos) << q;
   EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
   EXPECT_EQ(SavedCaseRuns("isotope-yields-saved.slc"), 0);
-  const Lines saved = FileLines("isotope-yields-saved.slc");
-  const auto holds = [&saved](const std::string& text) {
-    return std::any_of(saved.begin(), saved.end(), [&text](const std::string& l) { return l.find(text) != std::string::npos; });
-  };
-  EXPECT_FALSE(holds("(X)"));
-  EXPECT_TRUE(holds("GB(Z)"));
+  EXPECT_FALSE(SavedHolds("isotope-yields-saved.slc", "(X)"));
+  EXPECT_TRUE(SavedHolds("isotope-yields-saved.slc", "GB(Z)"));
 }
 
 // Remove of an exchange equation whose species a plot expression plots:
