@@ -91,7 +91,11 @@ void BuildDataFileList() {
   ForgetLoadedDataFile();  // the entries are new: no drawing may use the old rows
   for (int i = 1; i <= p.DFLineCount; ++i) {
     const std::string& l = DFLines(i);
-    if (!LineNumberOf(l, 3, n)) {
+    // A line the run refuses (no quotes around the name, the closing one
+    // missing, text after it that is no "!" comment) is refused here too and
+    // kept as written: the window neither runs nor saves a mended copy.
+    std::string named;
+    if (!LineNumberOf(l, 3, n) || !DataFileName(l, named)) {
       KeepUnplaced(l);
       continue;
     }
@@ -99,15 +103,6 @@ void BuildDataFileList() {
     const std::string nameText = Left(LeftAdjust(l.substr(l.find(':') + 1)), 260);
     std::string fileName, comment;
     const auto close = nameText.size() > 1 ? nameText.find('"', 1) : std::string::npos;
-    // A line the run refuses (no quotes around the name, the closing one
-    // missing, text after it that is no "!" comment) is refused here too and
-    // kept as written: the window neither runs nor saves a mended copy.
-    std::string named;
-    if (!DataFileName(l, named)) {
-      DataFileList.EntryLine(n).clear();
-      KeepUnplaced(l);
-      continue;
-    }
     if (!nameText.empty() && nameText[0] == '"' && close != std::string::npos) {
       fileName = nameText.substr(1, close - 1);
       const auto bang = nameText.find('!', close + 1);

@@ -4,11 +4,13 @@
 // tables, a heat balance); with the runner's numbers of a case to compare.
 #pragma once
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "case/jobs/job_run.h"
 #include "engine/kinetics/integration.h"
 #include "engine/run/run_protocol.h"
 #include "job_test_support.h"
@@ -229,5 +231,45 @@ inline RunNumbers RunCase(const fs::path& casePath) {
   }
   return r;
 }
+
+// The fixture of the corpus tests: a case placed in the test's folder, and
+// no job or stop left over for the next test.
+template <class Param>
+class MeaningFixture : public CaseFixture, public ::testing::WithParamInterface<Param> {
+ protected:
+  void TearDown() override {
+    SetJobWindowHooks(nullptr);
+    StopRequest = false;
+    FreshJob();
+    CaseFixture::TearDown();
+  }
+  // The case in the test's folder (with the files of its own folder).
+  fs::path Place(const CorpusCase& c) {
+    if (!c.source.empty()) {
+      for (const auto& e : fs::directory_iterator(c.source.parent_path()))
+        if (e.is_regular_file() && e.path().extension() != ".slj")
+          fs::copy_file(e.path(), dir_ / e.path().filename(), fs::copy_options::overwrite_existing);
+      return dir_ / c.source.filename();
+    }
+    WriteText(dir_ / "measured.csv", "TIME;C\n20;0.10\n60;0.20\n90;0.25\n");
+    WriteText(dir_ / (c.name + ".slc"), c.text);
+    return dir_ / (c.name + ".slc");
+  }
+  // The case file NAME of the test's folder as a one-step job ends where
+  // the case alone ended (END, every species).
+  void ExpectOneStepJobEndsAt(const std::string& name, const std::vector<double>& end) {
+    FreshJob();
+    const fs::path job = dir_ / "one.slj";
+    WriteText(job, "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./" + name + "\n$Output control\nCYCLES=1\n$End Job\n");
+    ASSERT_EQ(RunJobHeadless(job.string()), JobOutcome::Completed);
+    ASSERT_EQ(JobRun.ResultSpecies, static_cast<int>(end.size()));
+    ASSERT_GE(JobRun.JobResultTable.ubound2(), 1);
+    for (int i = 1; i <= JobRun.ResultSpecies; ++i) {
+      const double alone = end[static_cast<std::size_t>(i - 1)], inJob = JobRun.JobResultTable(i, 1);
+      EXPECT_NEAR(inJob, alone, 1.0e-6 * std::fabs(alone) + 1.0e-25)
+          << "species " << JobRun.ResultNames[static_cast<std::size_t>(i - 1)];
+    }
+  }
+};
 
 }  // namespace solvarion::casetest

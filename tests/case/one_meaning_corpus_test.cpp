@@ -16,27 +16,7 @@
 namespace solvarion::casetest {
 namespace {
 
-class OneMeaning : public CaseFixture, public ::testing::WithParamInterface<CorpusCase> {
- protected:
-  void TearDown() override {
-    SetJobWindowHooks(nullptr);
-    StopRequest = false;
-    FreshJob();
-    CaseFixture::TearDown();
-  }
-  // The case in the test's folder (with the files of its own folder).
-  fs::path Place(const CorpusCase& c) {
-    if (!c.source.empty()) {
-      for (const auto& e : fs::directory_iterator(c.source.parent_path()))
-        if (e.is_regular_file() && e.path().extension() != ".slj")
-          fs::copy_file(e.path(), dir_ / e.path().filename(), fs::copy_options::overwrite_existing);
-      return dir_ / c.source.filename();
-    }
-    WriteText(dir_ / "measured.csv", "TIME;C\n20;0.10\n60;0.20\n90;0.25\n");
-    WriteText(dir_ / (c.name + ".slc"), c.text);
-    return dir_ / (c.name + ".slc");
-  }
-};
+using OneMeaning = MeaningFixture<CorpusCase>;
 
 TEST_P(OneMeaning, WindowRunnerAndJobComputeTheSame) {
   const CorpusCase& c = GetParam();
@@ -61,18 +41,7 @@ TEST_P(OneMeaning, WindowRunnerAndJobComputeTheSame) {
   }
 
   // (c) The case as a one-step job ends where the case alone ends.
-  FreshJob();
-  const fs::path job = dir_ / "one.slj";
-  WriteText(job, "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./" + original.filename().string() +
-                     "\n$Output control\nCYCLES=1\n$End Job\n");
-  ASSERT_EQ(RunJobHeadless(job.string()), JobOutcome::Completed);
-  ASSERT_EQ(JobRun.ResultSpecies, static_cast<int>(runner.end.size()));
-  ASSERT_GE(JobRun.JobResultTable.ubound2(), 1);
-  for (int i = 1; i <= JobRun.ResultSpecies; ++i) {
-    const double alone = runner.end[static_cast<std::size_t>(i - 1)], inJob = JobRun.JobResultTable(i, 1);
-    EXPECT_NEAR(inJob, alone, 1.0e-6 * std::fabs(alone) + 1.0e-25)
-        << "species " << JobRun.ResultNames[static_cast<std::size_t>(i - 1)];
-  }
+  ExpectOneStepJobEndsAt(original.filename().string(), runner.end);
 }
 
 std::string CorpusName(const ::testing::TestParamInfo<CorpusCase>& info) {

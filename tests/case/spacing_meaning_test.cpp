@@ -128,35 +128,12 @@ void PrintTo(const SpacedCase& c, std::ostream* os) {
   *os << c.base.name << (c.spacing == Spacing::KeywordBlanks ? " (blanks)" : " (tabs)");
 }
 
-class SpacingMeaning : public CaseFixture, public ::testing::WithParamInterface<SpacedCase> {
- protected:
-  void TearDown() override {
-    SetJobWindowHooks(nullptr);
-    StopRequest = false;
-    FreshJob();
-    CaseFixture::TearDown();
-  }
-  // The original case in the test's folder (with the files of its own
-  // folder), and its text.
-  fs::path Place(const CorpusCase& c, std::string& text) {
-    if (!c.source.empty()) {
-      for (const auto& e : fs::directory_iterator(c.source.parent_path()))
-        if (e.is_regular_file() && e.path().extension() != ".slj")
-          fs::copy_file(e.path(), dir_ / e.path().filename(), fs::copy_options::overwrite_existing);
-      text = ReadAll(c.source);
-      return dir_ / c.source.filename();
-    }
-    WriteText(dir_ / "measured.csv", "TIME;C\n20;0.10\n60;0.20\n90;0.25\n");
-    WriteText(dir_ / (c.name + ".slc"), c.text);
-    text = c.text;
-    return dir_ / (c.name + ".slc");
-  }
-};
+using SpacingMeaning = MeaningFixture<SpacedCase>;
 
 TEST_P(SpacingMeaning, WindowReadsTheCaseAsTheRunnerDoes) {
   const SpacedCase& c = GetParam();
-  std::string text;
-  const fs::path original = Place(c.base, text);
+  const fs::path original = Place(c.base);
+  const std::string text = ReadAll(original);
   const RunNumbers runner = RunCase(original);
   ASSERT_TRUE(runner.completed) << ::testing::PrintToString(runner.errorBlock) << ErrorText;
 
@@ -188,17 +165,7 @@ TEST_P(SpacingMeaning, WindowReadsTheCaseAsTheRunnerDoes) {
   }
 
   // A job reads its step with the window's reader.
-  FreshJob();
-  const fs::path job = dir_ / "one.slj";
-  WriteText(job, "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./variant.slc\n$Output control\nCYCLES=1\n$End Job\n");
-  ASSERT_EQ(RunJobHeadless(job.string()), JobOutcome::Completed);
-  ASSERT_EQ(JobRun.ResultSpecies, static_cast<int>(runner.end.size()));
-  ASSERT_GE(JobRun.JobResultTable.ubound2(), 1);
-  for (int i = 1; i <= JobRun.ResultSpecies; ++i) {
-    const double alone = runner.end[static_cast<std::size_t>(i - 1)], inJob = JobRun.JobResultTable(i, 1);
-    EXPECT_NEAR(inJob, alone, 1.0e-6 * std::fabs(alone) + 1.0e-25)
-        << "species " << JobRun.ResultNames[static_cast<std::size_t>(i - 1)];
-  }
+  ExpectOneStepJobEndsAt("variant.slc", runner.end);
 }
 
 std::vector<SpacedCase> SpacedCorpus() {
