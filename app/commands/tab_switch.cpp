@@ -110,6 +110,9 @@ void CHANGETABSUB(DialogObject& dialog, int id, int kind) {
     return;
   }
   const int page = PageOfTab(next);
+  // The reaction or exchange line still to be highlighted is a line of the
+  // page left: the other list must not select its position.
+  ListSelections.ReactionOrExchange = 0;
   DLGPUTLOGICAL(main, 1039, false, dlg_enabled);
   for (int button : {1039, 1537, 1152, 1153, 1073}) Show(main, button, false);
   if (DialogObject* p = DialogTable.find(page)) ActivePage = p->window();

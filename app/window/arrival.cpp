@@ -93,6 +93,8 @@ void ListsAndFormulasAtStart() {
   }
   DLGPUTINT(DialogTable[105], 1018, 1, dlg_position);
   FormulaTexts = FormulaTextsRecord{};
+  // The lines to highlight again were lines of the case before.
+  ListSelections = ListSelectionsRecord{};
 }
 
 // The Identification page shows the job controls exactly for a job.

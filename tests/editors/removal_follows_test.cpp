@@ -3,8 +3,10 @@
 // (a name list loses just those names), and the case the user keeps runs.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QTest>
 #include <QTimer>
 
@@ -22,6 +24,7 @@
 #include "case/case_edit.h"
 #include "case/case_files.h"
 #include "case/tables/table_store.h"
+#include "tests/app/window_press.h"
 #include "editor_test_support.h"
 #include "engine/base/common.h"
 
@@ -154,6 +157,46 @@ TEST_F(RemovalFollows, ExchangeRemoveTakesThePlotWithoutAWarning) {
   EXPECT_EQ(sv::CaseListLines(sv::CaseList::PlotExpressions), (Lines{"PE1:A*1E3", "", "PE3:B*1E3", "PE4:Y*1E3"}));
   EXPECT_EQ(sv::CaseListLines(sv::CaseList::PlotCommands), Lines{"PLOT(TIME;PE4)"});
   EXPECT_EQ(SavedCaseRuns("exchange-plot-saved.slc"), 0);
+}
+
+// The line highlighted again after a redraw is one the user changed on the
+// page shown: a reaction edited just before another case is opened, or just
+// before the Exchange Equations page is entered, selects no exchange
+// equation there, and the Remove pressed next takes the one clicked.
+TEST_F(RemovalFollows, AnEditedReactionsLineIsNotSelectedAmongTheExchangeEquations) {
+  const std::string reactions = "$CHEMICAL REACTIONS\nRE1: A = B; A = 1\nRE2: B = C; A = 1\nRE3: C = D; A = 1\n"
+                                "$CONCENTRATIONS\nCON(A) = 1.0E-3\n$INTEGRATION\nTEND = 1\n";
+  const std::string exchange = "$EXCHANGE EQUATIONS\nD(X)/DT = 0.5*A\nD(Y)/DT = 0.1*B\n";
+  auto editSecondReaction = [] {
+    apptest::ShowTab(105);
+    edtest::ClickRow(105, 1012, 2);
+    edtest::ModalDriver ok({edtest::Press(1)});
+    QWidget* edit = DialogTable[105].widget(1039);
+    ASSERT_TRUE(edit && edit->isEnabled());
+    // No wait after the edit: the page's redraw is still pending.
+    QTest::mouseClick(edit, Qt::LeftButton);
+    ASSERT_EQ(ok.left(), 0u);
+  };
+  auto selectedExchangeRows = [] {
+    apptest::Spin(250);  // the pending redraw has fired
+    auto* view = qobject_cast<QAbstractItemView*>(DialogTable[142].widget(1120));
+    std::vector<int> rows;
+    for (const QModelIndex& i : view->selectionModel()->selectedIndexes()) rows.push_back(i.row() + 1);
+    return rows;
+  };
+  for (const bool otherCase : {true, false}) {
+    SCOPED_TRACE(otherCase ? "another case opened" : "the page entered");
+    Load("highlight.slc", reactions + (otherCase ? "" : exchange) + "$ENDDATA\n");
+    editSecondReaction();
+    if (otherCase) Load("highlight-exchange.slc", reactions + exchange + "$ENDDATA\n");
+    press::Tab(142);
+    edtest::ClickRow(142, 1120, 1);
+    EXPECT_EQ(selectedExchangeRows(), std::vector<int>{1});
+    port_->answer = 'Y';
+    Press(142, 1070);
+    EXPECT_EQ(sv::CaseListLines(sv::CaseList::Exchange).size(), 1u);
+    EXPECT_NE(sv::CaseListLines(sv::CaseList::Exchange).front().find("D(Y)"), std::string::npos);
+  }
 }
 
 // A name list whose every name goes is taken out whole: "PRINTONLY()" would
