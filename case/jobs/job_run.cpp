@@ -389,7 +389,12 @@ bool AppendRunTable(int n) {
     if (l.size() <= 46 || !ReadFortranReal(Trimmed(l.substr(46)), value)) continue;
     JobRun.Sums.push_back({JobRun.JobStep, JobRun.JobCycle, Trimmed(LeftAdjust(l.substr(0, 46))), value});
   }
-  return WriteLines(JobFile(".tbl"), kept, true);
+  // The rows' times as the run computed them: the job's time column is
+  // written from them with the digits of the whole table.
+  std::vector<double> times;
+  if (GraphicsTable.allocated())
+    for (int r = GraphicsTable.lbound1(); r <= GraphicsTable.ubound1(); ++r) times.push_back(GraphicsTable(r, 0));
+  return AppendJobTableRows(JobRun.Table, JobFile(".tbl"), std::move(kept), times, TimeColumnDigits(times));
 }
 
 // The sums of every run, after the job's rows, as a run's table carries its

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "case/jobs/job_table.h"
 #include "engine/base/arrays.h"
 
 namespace solvarion {
@@ -43,6 +44,7 @@ struct JobRunRecord {
     double value = 0.0;
   };
   std::vector<StepSum> Sums;
+  JobTableTimes Table;  // the job's graphics table's time column
 };
 extern JobRunRecord JobRun;
 

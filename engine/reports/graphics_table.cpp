@@ -37,23 +37,18 @@ constexpr int kSecondMessageLine = 1411;
 
 std::string Label(int i) { return HEAD(ETOS(PECode(i)), 0, ":"); }
 
-// The digits after the point (4 at least) that tell every two rows of
-// different times apart in the time column.
-int TimeDigits(int rows) {
+}  // namespace
+
+int TimeColumnDigits(std::span<const double> times) {
   for (int digits = 4; digits < 16; ++digits) {
     bool apart = true;
-    std::string before = TableReal(GraphicsTable(0, 0), digits + 8, digits);
-    for (int j = 1; j <= rows && apart; ++j) {
-      std::string text = TableReal(GraphicsTable(j, 0), digits + 8, digits);
-      apart = text != before || GraphicsTable(j, 0) == GraphicsTable(j - 1, 0);
-      before = std::move(text);
-    }
+    for (std::size_t j = 1; j < times.size() && apart; ++j)
+      apart = times[j] == times[j - 1] ||
+              TableReal(times[j], digits + 8, digits) != TableReal(times[j - 1], digits + 8, digits);
     if (apart) return digits;
   }
   return 16;
 }
-
-}  // namespace
 
 bool PlotExpressionValue(int i, double t, std::vector<double>& y, std::vector<double>& work, std::span<const double> d,
                          double& v) {
@@ -136,7 +131,9 @@ void GRAPHTAB() {
   out.write("(A)", {GraphicsTableHeader});
   // The time column has as many digits as its rows need to differ (a short
   // run late in time: 3600 s + 1 us steps); the other columns ES12.4.
-  const int timeDigits = TimeDigits(N);
+  std::vector<double> times(static_cast<std::size_t>(N) + 1);
+  for (int j = 0; j <= N; ++j) times[static_cast<std::size_t>(j)] = GraphicsTable(j, 0);
+  const int timeDigits = TimeColumnDigits(times);
   P_PHASE("Saving graphics table");
   for (int j = 0; j <= N; ++j) {
     // A stop leaves the old table as it was; the run driver reports it.

@@ -372,6 +372,43 @@ TEST_F(JobRunTest, TheRunnerRunsTheExampleJob) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "broken.rej"));
 }
 
+// The job's graphics table writes the time column of all its runs with one
+// count of digits: a long step needs few, a short step late in time many,
+// and the rows of the two compare as their times do (the end of a long first
+// step, 100006000 s, is not rounded to 1.0001E+08 above the short step's
+// rows). Either step may come first.
+TEST_F(JobRunTest, TheJobTablesTimeColumnHasOneWidthAndNeverGoesBack) {
+  const double late = 1.00006e8;
+  WriteText(dir_ / "long.slc", DecayCase(1.0e-8, 0.0, late));
+  WriteText(dir_ / "short.slc", DecayCase(0.1, late, late + 10.0));
+  WriteText(dir_ / "long-after.slc", DecayCase(1.0e-8, late + 10.0, 2.0e8));
+  std::filesystem::current_path(std::filesystem::temp_directory_path());
+  struct Job {
+    const char *first, *second;
+    double boundary;
+  };
+  for (const Job& j : {Job{"long", "short", late}, Job{"short", "long-after", late + 10.0}}) {
+    SCOPED_TRACE(j.first);
+    const std::string job = (dir_ / (std::string(j.first) + "-job.slj")).string(), err = (dir_ / "err.txt").string();
+    WriteText(job, std::string("$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./") + j.first + ".slc\nSTEP 2\nCASEFILE ./" +
+                       j.second + ".slc\n$Graphics\nPLOT(TIME;PE1,PE2)\n$End Job\n");
+    ASSERT_EQ(RunRunner(job, err), 0) << ReadAll(err);
+    std::vector<std::string> times;
+    for (const auto& l : ReadLines(dir_ / (std::string(j.first) + "-job.tbl")))
+      if (!l.empty() && l[0] != '#' && l.find("SSD") == std::string::npos) times.push_back(l.substr(0, l.find('E') + 4));
+    ASSERT_GT(times.size(), 4u);
+    double before = -1.0;
+    for (const std::string& t : times) {
+      EXPECT_EQ(t.size(), times.front().size()) << t;
+      const double value = std::stod(t);
+      EXPECT_GE(value, before) << t;
+      before = value;
+    }
+    // The step boundary is printed as it is: the short step needs the digits.
+    EXPECT_EQ(std::count_if(times.begin(), times.end(), [&j](const std::string& t) { return std::stod(t) == j.boundary; }), 2);
+  }
+}
+
 // A job reads its steps as the runner reads a case: tabs around separators
 // and blanks inside keywords are squeezed out, so a case that runs alone
 // runs as a one-step job too.

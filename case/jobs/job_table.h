@@ -1,0 +1,28 @@
+// The job's graphics table gathers the tables of its runs. Its time column
+// is written with one count of digits for every run's rows, so that the rows
+// of two runs compare as their times do (a run late in time that needs more
+// digits than the runs before rewrites the column of the rows before).
+#pragma once
+#include <span>
+#include <string>
+#include <vector>
+
+namespace solvarion {
+
+struct JobTableTimes {
+  std::vector<double> times;  // of every row written so far, as the runs computed them
+  int digits = 0;             // after the point, as the column is written now
+};
+
+// Whether LINE is a row of values (not a "#" line).
+bool IsTableRow(const std::string& line);
+
+// Appends the lines RUNLINES of a run's table to the job's table PATH. The
+// run's rows carry the times TIMES (one per row) in a column of RUNDIGITS
+// digits. False when the file could not be written completely. TIMES of
+// another count than the rows (a table the run did not make from them) are
+// appended as written.
+bool AppendJobTableRows(JobTableTimes& table, const std::string& path, std::vector<std::string> runLines,
+                        std::span<const double> times, int runDigits);
+
+}  // namespace solvarion
