@@ -150,7 +150,9 @@ TEST_F(TablePageState, GraphViewBottomRowShowsEveryValueWhole) {
       Settings.WindowFontSize = font;
       MainWindow()->resize(width, height);
       RESIZE_SOLVARION();
-      apptest::Spin(20);
+      // The graph's redraw shows the "10^" read-outs: its timer fires late
+      // on a loaded machine.
+      apptest::SpinUntil([] { return Shown(1467) && Shown(1468); }, 5000);
       const std::string what = std::to_string(font) + " " + std::to_string(width) + "x" + std::to_string(height);
       // The widest value the read-outs take.
       for (int id : {1267, 1266}) DLGPUTTEXT(Page(), id, "-2.74800E+00");
