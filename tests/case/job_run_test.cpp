@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -397,15 +398,22 @@ TEST_F(JobRunTest, TheJobTablesTimeColumnHasOneWidthAndNeverGoesBack) {
     for (const auto& l : ReadLines(dir_ / (std::string(j.first) + "-job.tbl")))
       if (!l.empty() && l[0] != '#' && l.find("SSD") == std::string::npos) times.push_back(l.substr(0, l.find('E') + 4));
     ASSERT_GT(times.size(), 4u);
+    // Read in the "C" convention whatever the locale.
+    const auto number = [](const std::string& t) {
+      const std::size_t first = t.find_first_not_of(' ');
+      double v = 0.0;
+      std::from_chars(t.data() + first, t.data() + t.size(), v);
+      return v;
+    };
     double before = -1.0;
     for (const std::string& t : times) {
       EXPECT_EQ(t.size(), times.front().size()) << t;
-      const double value = std::stod(t);
+      const double value = number(t);
       EXPECT_GE(value, before) << t;
       before = value;
     }
     // The step boundary is printed as it is: the short step needs the digits.
-    EXPECT_EQ(std::count_if(times.begin(), times.end(), [&j](const std::string& t) { return std::stod(t) == j.boundary; }), 2);
+    EXPECT_EQ(std::count_if(times.begin(), times.end(), [&](const std::string& t) { return number(t) == j.boundary; }), 2);
   }
 }
 

@@ -1,9 +1,11 @@
 // Sums of squared deviations in a job run from the window: the graph of the
 // whole job shows the sums of every step, each named with its step, and the
 // job's graphics table keeps them after its rows; a step case holding a
-// pasted table of no type is refused before any run, as Analyze refuses it.
+// pasted table of no type is refused before any run, as Analyze refuses it;
+// the job's graphics table is the runner's, with one time column.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -115,6 +117,57 @@ TEST_F(JobSums, TheWholeJobGraphNamesTheSumsOfEveryStep) {
   ASSERT_EQ(sums.size(), 2u) << (sums.empty() ? "" : sums[0]);
   EXPECT_EQ(sums[0], "Step 1: SSD(DF1,PE1) = " + sv::Fmt("(1P,E14.7)", {sv::JobRun.Sums[0].value}).substr(1));
   EXPECT_EQ(sums[1], "Step 2: SSD(DF1,PE1) = " + sv::Fmt("(1P,E14.7)", {sv::JobRun.Sums[1].value}).substr(1));
+}
+
+// The job's graphics table from Run job is the runner's, row for row: a
+// long step and a short one late in time share one time column, whose rows
+// never go back where the two steps meet.
+TEST_F(JobSums, TheWindowsJobTableIsTheRunnersWithOneTimeColumn) {
+  const auto decay = [](const char* k, const char* tstart, const char* tend) {
+    return std::string("$CHEMICAL REACTIONS\nRE1: A = B; A=") + k + "\n$CONCENTRATIONS\nCON(A) = 1.0\n$INTEGRATION\nTSTART = " +
+           tstart + "\nTEND = " + tend + "\nEPS = 1.0E-10\n$OUTPUTCONTROL\nSAVE\n$GRAPHICS\nPE1: A\nPE2: B\n"
+           "PLOT(TIME; PE1, PE2)\n$ENDDATA\n";
+  };
+  std::ofstream(dir_ / "late-long.slc") << decay("1.0E-8", "0", "1.00006E8");
+  std::ofstream(dir_ / "late-short.slc") << decay("0.1", "1.00006E8", "100006010");
+  const auto job = [&](const std::string& name) {
+    std::ofstream(dir_ / name) << "$Solvarion Job\n late\n$Job List\nSTEP 1\nCASEFILE ./late-long.slc\nSTEP 2\n"
+                                  "CASEFILE ./late-short.slc\n$Graphics\nPLOT(TIME;PE1,PE2)\n$End Job\n";
+  };
+  job("late-window.slj");
+  job("late-runner.slj");
+  const std::string command = std::string("cd '") + dir_.string() + "' && '" + SOLVARION_RUNNER + "' late-runner.slj >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+
+  auto port = apptest::Record();
+  port->answer = 'N';
+  edtest::ChooseFile(dir_ / "late-window.slj");
+  press::Menu(30045);  // File > Load job
+  ASSERT_TRUE(sv::JobState.JobOpen);
+  apptest::ShowTab(154);
+  press::Click(154, 1055);  // Run job
+  ASSERT_TRUE(jobtest::WaitForJob());
+  ASSERT_TRUE(fs::exists(dir_ / "late-window.rej")) << "the job did not complete";
+
+  const auto rows = [](const fs::path& p) {
+    std::vector<std::string> kept;
+    for (const std::string& l : ReadLines(p))
+      if (!l.empty() && l[0] != '#') kept.push_back(l);
+    return kept;
+  };
+  const std::vector<std::string> window = rows(dir_ / "late-window.tbl");
+  ASSERT_GT(window.size(), 4u);
+  EXPECT_EQ(window, rows(dir_ / "late-runner.tbl"));
+  double before = -1.0;
+  for (const std::string& r : window) {
+    EXPECT_EQ(r.find(' ', 2), window.front().find(' ', 2)) << r;
+    // Read in the "C" convention whatever the locale (a German desktop's).
+    const std::size_t first = r.find_first_not_of(' ');
+    double t = 0.0;
+    std::from_chars(r.data() + first, r.data() + r.size(), t);
+    EXPECT_GE(t, before) << r;
+    before = t;
+  }
 }
 
 TEST_F(JobSums, RunJobRefusesAStepWithAPastedTableOfNoType) {
