@@ -105,6 +105,10 @@ std::string K(const std::string& line, std::string_view keyword) {
   return c.empty() ? line : line + " ! " + c;
 }
 
+// Whether keyword NAME was read with a comment: its line is written at the
+// default value too, so that a save keeps the comment.
+bool Commented(std::string_view name) { return !KeywordComment(name).empty(); }
+
 // The comment of a set command as it was read.
 std::string SetComment(int entry) {
   const std::string& t = DoseRateTexts[static_cast<std::size_t>(entry)];
@@ -179,26 +183,26 @@ void Integration(Writer& w) {
   w.begin("$Integration");
   // Every value the case holds is written, one the run refuses included: a
   // copy must be refused as the case itself is, never run with a default.
-  if (p.TSTART != 0) w.put(K("TSTART=" + RealText(p.TSTART), "TSTART"));
-  if (p.TEND != 0) w.put(K("TEND=" + RealText(p.TEND), "TEND"));
+  if (p.TSTART != 0 || Commented("TSTART")) w.put(K("TSTART=" + RealText(p.TSTART), "TSTART"));
+  if (p.TEND != 0 || Commented("TEND")) w.put(K("TEND=" + RealText(p.TEND), "TEND"));
   if ((!FirstStepAuto && p.FSTSTP > 0) || p.FSTSTP < 0 || (p.FSTSTP == 0 && Given("FSTSTP")))
     w.put(K("FSTSTP=" + RealText(p.FSTSTP), "FSTSTP"));
-  if (p.EPS != 1.0e-5) w.put(K("EPS=" + RealText(p.EPS), "EPS"));
+  if (p.EPS != 1.0e-5 || Commented("EPS")) w.put(K("EPS=" + RealText(p.EPS), "EPS"));
   if ((!MaxStepInfinite && p.HMAX > 0) || p.HMAX < 0 || (p.HMAX == 0 && Given("HMAX")))
     w.put(K("HMAX=" + RealText(p.HMAX), "HMAX"));
-  if (p.JT != 1) w.put(K(Fmt("(A,I1)", {"JT=", p.JT}), "JT"));
+  if (p.JT != 1 || Commented("JT")) w.put(K(Fmt("(A,I1)", {"JT=", p.JT}), "JT"));
   w.end();
 }
 
 void OutputControl(Writer& w) {
   const auto& p = RunParameters;
   w.begin("$Output control");
-  if (p.PRINTS != 0) w.put(K("PRINTS=" + LeftAdjust(Fmt("(I12)", {p.PRINTS})), "PRINTS"));
-  if (p.RADPRS != 0) w.put(K("RADPRS=" + LeftAdjust(Fmt("(I12)", {p.RADPRS})), "RADPRS"));
+  if (p.PRINTS != 0 || Commented("PRINTS")) w.put(K("PRINTS=" + LeftAdjust(Fmt("(I12)", {p.PRINTS})), "PRINTS"));
+  if (p.RADPRS != 0 || Commented("RADPRS")) w.put(K("RADPRS=" + LeftAdjust(Fmt("(I12)", {p.RADPRS})), "RADPRS"));
   if (p.DIFFEQ) w.put(K("DIFFEQ", "DIFFEQ"));
   if (p.MATHINFO) w.put(K("MATHINFO", "MATHINFO"));
-  if (p.DIG != 5) w.put(K(Fmt("(A,I2)", {"DIG=", std::clamp(p.DIG, 2, 12)}), "DIG"));
-  if (p.LINELE != 72)
+  if (p.DIG != 5 || Commented("DIG")) w.put(K(Fmt("(A,I2)", {"DIG=", std::clamp(p.DIG, 2, 12)}), "DIG"));
+  if (p.LINELE != 72 || Commented("LINELE"))
     w.put(K(Fmt(p.LINELE <= 9999 ? "(A,I4)" : "(A,I0)", {"LINELE=", p.LINELE}), "LINELE"));
   if (p.SAVE) w.put(IsBlank(SaveFileName) ? std::string("SAVE") : "SAVE " + Trimmed(SaveFileName));
   if (p.DerivativeCount > 0) w.put(Joined("DERIVATIVE(", DerivativeList, p.DerivativeCount) + SetComment(8));

@@ -27,6 +27,11 @@ TEST_F(KeptLines, EveryKindComesBackOnSave) {
       {"a reaction's comment", "$CHEMICAL REACTIONS\nRE2: B = C; A=2 ! slow", {"RE2:B=C;A=2 ! slow"}},
       {"a disabled reaction", "$CHEMICAL REACTIONS\n!RE2: B = C; A=2", {"!RE2: B = C; A=2"}},
       {"a keyword's comment", "$INTEGRATION\nEPS = 0.5 ! tight", {"EPS=5E-01 ! tight"}},
+      {"the comments of keywords at their default values",
+       "$INTEGRATION\nTSTART = 0 ! from zero\nEPS = 1.0E-5 ! the default, on purpose",
+       {"TSTART=0E+00 ! from zero", "EPS=1E-05 ! the default, on purpose"}},
+      {"the comments of output keywords at their default values", "$GRAPHICS\n$OUTPUTCONTROL\nPRINTS = 0 ! none\nDIG = 5 ! five",
+       {"PRINTS=0 ! none", "DIG= 5 ! five"}},
       {"a plot expression continuing its group", "$GRAPHICS\nPE1: [A]\nPE [B]", {"PE1:[A]", "PE[B]"}},
       {"a disabled plot expression opening a group", "$GRAPHICS\n!PE1: [A]\nPE2: [B]", {"!PE1: [A]", "PE2:[B]"}},
   };
