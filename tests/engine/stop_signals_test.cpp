@@ -42,6 +42,9 @@ struct Ending {
 Ending SignalTwiceWhileWriting(const fs::path& dir, const std::vector<std::string>& names, int first, int second) {
   const pid_t pid = ::fork();
   if (pid == 0) {
+    // A hangup ignored by whoever started the tests (nohup) stays ignored by
+    // the program: the child starts as a terminal's program would.
+    std::signal(SIGHUP, SIG_DFL);
     InstallStopSignals();
     std::vector<Channel> open(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
