@@ -152,7 +152,9 @@ void Remove(const std::vector<int>& selected) {
       remove();
     }
   }
+  // No equation is selected any more: the formula area shows none.
   FormulaTexts.Exchange.clear();
+  DRAWEXPRESSION(ThePage(), Formula, " ", 0, 0);
   DLGPUTLOGICAL(ThePage(), SaveFormulaButton, false);
   SHOW_PARAMETERS();
 }

@@ -2,6 +2,8 @@
 // message port that records instead of showing boxes, fresh temp folders.
 #pragma once
 #include <QApplication>
+#include <QImage>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -102,6 +104,19 @@ inline void Spin(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
   loop.exec();
+}
+
+// The pixels of the picture shown in label W that are not white; -1 when W
+// is no label.
+inline int InkOf(QWidget* w) {
+  auto* label = qobject_cast<QLabel*>(w);
+  if (!label) return -1;
+  const QImage image = label->pixmap().toImage();
+  int ink = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != qRgb(255, 255, 255)) ++ink;
+  return ink;
 }
 
 // Runs the event loop until DONE holds (checked every 10 ms), at most

@@ -148,10 +148,13 @@ TEST_F(RemovalFollows, ExchangeRemoveTakesThePlotWithoutAWarning) {
        "PLOT (TIME; PE4)\n$ENDDATA\n");
   apptest::ShowTab(142);
   edtest::ClickRow(142, 1120, 1);
+  EXPECT_GT(apptest::InkOf(DialogTable[142].widget(1016)), 0) << "the selected equation's formula";
   port_->answer = 'Y';
   Press(142, 1070);
   ASSERT_FALSE(port_->asked.empty());
   EXPECT_NE(port_->asked.back().find("PE2:X*1E3"), std::string::npos) << port_->asked.back();
+  apptest::Spin(150);
+  EXPECT_EQ(apptest::InkOf(DialogTable[142].widget(1016)), 0) << "the removed equation's formula is still shown";
   EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
   // The expressions keep their numbers: the gone one leaves its place empty.
   EXPECT_EQ(sv::CaseListLines(sv::CaseList::PlotExpressions), (Lines{"PE1:A*1E3", "", "PE3:B*1E3", "PE4:Y*1E3"}));

@@ -67,18 +67,6 @@ void Snapshot(const std::string& name, int width, int height, const std::functio
   image.save(QString::fromStdString(Output(name + ".png")));
 }
 
-// Pixels that are not white in the picture of a label.
-int InkOf(QWidget* w) {
-  auto* label = qobject_cast<QLabel*>(w);
-  if (!label) return -1;
-  const QImage image = label->pixmap().toImage();
-  int ink = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (image.pixel(x, y) != qRgb(255, 255, 255)) ++ink;
-  return ink;
-}
-
 class FormulaViews : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(apptest::StartProgram("formulas", savedSettings_, dir_)); }
@@ -161,11 +149,11 @@ TEST_F(FormulaViews, ExpressionAreaScrollBarAndSaveFormula) {
   DialogObject& page = DialogTable[143];
   // A blank text leaves a white area.
   DRAWEXPRESSION(page, 1016, "   ", 0, 0);
-  EXPECT_EQ(InkOf(page.widget(1016)), 0);
+  EXPECT_EQ(apptest::InkOf(page.widget(1016)), 0);
   // A short formula: drawn, no scroll bar.
   ui::FormulaTexts.PlotExpression = "PE1: k1*OH/(H2O2+1)";
   DRAWEXPRESSION(page, 1016, ui::FormulaTexts.PlotExpression, 0, 0);
-  EXPECT_GT(InkOf(page.widget(1016)), 50);
+  EXPECT_GT(apptest::InkOf(page.widget(1016)), 50);
   EXPECT_FALSE(page.control(1211)->visible);
   EXPECT_GT(FormulaDrawState.FormulaWidth, 50);
   EXPECT_GE(FormulaDrawState.TopY, 5);
@@ -280,7 +268,7 @@ TEST_F(FormulaViews, ReactionRowsAndTheirMetafile) {
   // The selected reaction, as the reaction editor leaves it: marked and measured.
   solvarion::FormulaTexts[1] = ReactionList(2);
   DRAWREACTIONS(page, 1016, 30);
-  EXPECT_GT(InkOf(page.widget(1016)), 100);
+  EXPECT_GT(apptest::InkOf(page.widget(1016)), 100);
   EXPECT_EQ(page.control(1018)->maximum, 30);
   EXPECT_EQ(page.control(1018)->pagestep, ReactionRows);
   EXPECT_GT(ReactionFormulaWidth, 60);
@@ -372,7 +360,7 @@ TEST(FormulaViewsRestart, ScrollingTheRowsAfterANewStartDrawsOnTheNewPage) {
   ASSERT_NE(bar, nullptr);
   ASSERT_TRUE(bar->isVisible());
   QTest::keyClick(bar, Qt::Key_Down);
-  EXPECT_GT(InkOf(DialogTable[105].widget(1016)), 100);
+  EXPECT_GT(apptest::InkOf(DialogTable[105].widget(1016)), 100);
   ReactionList.release();
   ReactionCount = 0;
   apptest::StopProgram(saved);
