@@ -315,11 +315,18 @@ bool WriteCopy() {
   // A step whose duration is below the resolution of its start time: its
   // copy would end where it starts, and the run refuse it for a reason the
   // user never gave ("TEND = TSTART").
-  const int steps = std::max(JobState.StepCount, 1);
-  if (const double duration = JobSteps.StepDurations((n - 1) % steps + 1); duration > 0.0 && !(rp.TEND > rp.TSTART)) {
+  if (const double duration = JobRun.RunFor; duration > 0.0 && !(rp.TEND > rp.TSTART)) {
     WARN("Job run #" + std::to_string(n) + ": the step's duration" + Fmt("(ES12.4)", {duration}) +
          " s is below the resolution of its start time" + Fmt("(ES12.4)", {rp.TSTART}) +
          " s: it would end where it starts\rThis run is refused");
+    return false;
+  } else if (const double kept = rp.TEND - rp.TSTART; duration > 0.0 && std::abs(kept - duration) > 1.0e-6 * duration) {
+    // Late in time a short step's end rounds to the next time the clock
+    // can tell: 10 ns at 1E8 s would run 15 ns, and its case's result
+    // would not be the step's.
+    WARN("Job run #" + std::to_string(n) + ": the step's duration" + Fmt("(ES12.4)", {duration}) +
+         " s cannot be kept at its start time" + Fmt("(ES12.4)", {rp.TSTART}) + " s: it would run" +
+         Fmt("(ES12.4)", {kept}) + " s\rThis run is refused");
     return false;
   }
   const std::string copy = JobCopyName(n);
@@ -532,6 +539,7 @@ bool BeginJobRun(const std::string& jobName) {
   // on disk since the job was loaded runs for its own TEND - TSTART, as the
   // runner, which reads the job right before the run, does.
   const double duration = RunParameters.TEND - RunParameters.TSTART;
+  j.RunFor = duration;
   RunParameters.TSTART = JobSteps.StepStartTimes(1);
   RunParameters.TEND = RunParameters.TSTART + duration;
   j.JobResultTable(0, 0) = RunParameters.TSTART;  // the start row's time
@@ -589,7 +597,8 @@ bool PrepareJobRun() {
     return false;
   }
   // The step runs for the duration of the case just read (see BeginJobRun).
-  ChainFromSaveFile(JobRunFile(n, ".sav"), j.JobResultTable(0, n), RunParameters.TEND - RunParameters.TSTART);
+  j.RunFor = RunParameters.TEND - RunParameters.TSTART;
+  ChainFromSaveFile(JobRunFile(n, ".sav"), j.JobResultTable(0, n), j.RunFor);
   if (StopRequest) return false;
   if (!WriteCopy()) {
     j.Failed = true;

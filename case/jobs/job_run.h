@@ -29,6 +29,7 @@ struct JobRunRecord {
   std::vector<std::string> ResultNames; // species names of the last recorded run
   std::string RunCopy;                  // the copy of the run started last
   double RunFrom = 0.0, RunTo = 0.0;  // its TSTART and TEND
+  double RunFor = 0.0;  // the duration its step's case gives it
   // The warnings of the run that ended last (written by its worker, read
   // once it has ended): the job's log gets them at the run's end.
   std::vector<std::string> RunWarnings;

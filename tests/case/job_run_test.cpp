@@ -603,19 +603,31 @@ namespace {
 // A step too short for the resolution of its late start time is refused
 // for that reason, not for a TEND = TSTART the user never wrote.
 TEST_F(JobRunTest, AStepShorterThanItsStartTimesResolutionIsRefusedForThat) {
-  WriteText(File("long.slc"), DecayCase(1.0e-13, 0.0, 1.0e12));
-  WriteText(File("short.slc"), DecayCase(0.25, 0.0, 1.0e-5));
-  WriteText(Job(), "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./long.slc\nSTEP 2\nCASEFILE ./short.slc\n"
-                   "$Output control\nCYCLES=1\n$End Job\n");
-  messages_->shown.clear();
-  EXPECT_EQ(RunJobHeadless(Job()), JobOutcome::Failed);
-  bool said = false, misleading = false;
-  for (const auto& m : messages_->shown) {
-    said = said || m.find("below the resolution of its start time") != std::string::npos;
-    misleading = misleading || m.find("TEND = TSTART") != std::string::npos;
+  // A step that would end where it starts, one that would run 15 ns for its
+  // 10 ns, and one whose duration the clock keeps to a millionth (it runs).
+  struct Step {
+    double start, duration;
+    const char* said;  // blank: the job completes
+  };
+  for (const Step& s : {Step{1.0e12, 1.0e-5, "below the resolution of its start time"},
+                        Step{1.0e8, 1.0e-8, "cannot be kept at its start time  1.0000E+08 s: it would run  1.4901E-08 s"},
+                        Step{1.0e8, 0.1, ""}}) {
+    SCOPED_TRACE(s.duration);
+    WriteText(File("long.slc"), DecayCase(1.0e-13, 0.0, s.start));
+    WriteText(File("short.slc"), DecayCase(0.25, 0.0, s.duration));
+    WriteText(Job(), "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./long.slc\nSTEP 2\nCASEFILE ./short.slc\n"
+                     "$Output control\nCYCLES=1\n$End Job\n");
+    FreshJob();
+    messages_->shown.clear();
+    EXPECT_EQ(RunJobHeadless(Job()), *s.said ? JobOutcome::Failed : JobOutcome::Completed);
+    bool said = false, misleading = false;
+    for (const auto& m : messages_->shown) {
+      said = said || (*s.said && m.find(s.said) != std::string::npos);
+      misleading = misleading || m.find("TEND = TSTART") != std::string::npos;
+    }
+    EXPECT_EQ(said, *s.said != 0) << (messages_->shown.empty() ? "" : messages_->shown.front());
+    EXPECT_FALSE(misleading);
   }
-  EXPECT_TRUE(said);
-  EXPECT_FALSE(misleading);
 }
 
 }  // namespace
