@@ -401,13 +401,14 @@ bool AppendRunTable(int n) {
   std::vector<double> times;
   if (GraphicsTable.allocated())
     for (int r = GraphicsTable.lbound1(); r <= GraphicsTable.ubound1(); ++r) times.push_back(GraphicsTable(r, 0));
-  return AppendJobTableRows(JobRun.Table, JobFile(".tbl"), std::move(kept), times, TimeColumnDigits(times));
+  return AppendJobTableRows(JobRun.Table, JobFile(".tbl"), std::move(kept), times);
 }
 
 // The sums of every run, after the job's rows, as a run's table carries its
 // own: a header line, then each sum named with its step and cycle.
 bool AppendJobSums() {
   if (JobRun.Sums.empty()) return true;
+  if (!JobTableIntact(JobRun.Table, JobFile(".tbl"))) return false;
   std::vector<std::string> lines{Fmt("(A,T50,A)", {"# SSD command", "SSD value"})};
   for (const JobRunRecord::StepSum& s : JobRun.Sums)
     lines.push_back(Fmt("(2X,A,T47,ES14.7)", {JobSumLabel(s) + " " + s.command, s.value}));

@@ -1,6 +1,8 @@
 #include "case/jobs/job_table.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/base/input_file.h"
 #include "engine/base/table_real.h"
@@ -11,9 +13,12 @@ namespace solvarion {
 
 namespace {
 
-// ROW with its time column, the first WIDTH characters, written anew.
-std::string WithTime(const std::string& row, std::size_t width, double time, int digits) {
-  return TableReal(time, digits + 8, digits) + (row.size() > width ? row.substr(width) : std::string());
+// ROW with its time, its first number, written anew (a time of three
+// exponent digits is a character wider than the others).
+std::string WithTime(const std::string& row, double time, int digits) {
+  const std::size_t start = row.find_first_not_of(' ');
+  const std::size_t end = start == std::string::npos ? row.size() : std::min(row.find(' ', start), row.size());
+  return TableReal(time, digits + 8, digits) + row.substr(end);
 }
 
 bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
@@ -37,11 +42,25 @@ bool IsTableRow(const std::string& line) {
   return first != std::string::npos && line[first] != '#';
 }
 
+bool JobTableIntact(const JobTableTimes& table, const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (!error && (table.bytes == 0 || size == table.bytes)) return true;
+  return RefuseWrite("The file was removed or changed while the job ran: the rows of the runs before are lost");
+}
+
 bool AppendJobTableRows(JobTableTimes& table, const std::string& path, std::vector<std::string> runLines,
-                        std::span<const double> times, int runDigits) {
+                        std::span<const double> times) {
+  if (!JobTableIntact(table, path)) return false;
+  const auto appended = [&] {
+    if (!AppendLines(path, runLines)) return false;
+    std::error_code error;
+    table.bytes = std::filesystem::file_size(path, error);
+    return !error;
+  };
   if (table.digits < 0 || RowCount(runLines) != times.size()) {
     table.digits = -1;  // the column is no longer one: every later run's rows as written too
-    return AppendLines(path, runLines);
+    return appended();
   }
   // The digits that part the run's rows, its first row from the last row
   // before it included.
@@ -54,15 +73,15 @@ bool AppendJobTableRows(JobTableTimes& table, const std::string& path, std::vect
     if (!ReadLines(path, lines) || RowCount(lines) != table.times.size()) return false;
     std::size_t k = 0;
     for (std::string& l : lines)
-      if (IsTableRow(l)) l = WithTime(l, static_cast<std::size_t>(table.digits) + 8, table.times[k++], digits);
+      if (IsTableRow(l)) l = WithTime(l, table.times[k++], digits);
     if (!WriteFreshFile(path, lines)) return false;
   }
   std::size_t k = 0;
   for (std::string& l : runLines)
-    if (IsTableRow(l)) l = WithTime(l, static_cast<std::size_t>(runDigits) + 8, times[k++], digits);
+    if (IsTableRow(l)) l = WithTime(l, times[k++], digits);
   table.digits = digits;
   table.times.insert(table.times.end(), times.begin(), times.end());
-  return AppendLines(path, runLines);
+  return appended();
 }
 
 }  // namespace solvarion

@@ -3,6 +3,7 @@
 // of two runs compare as their times do (a run late in time that needs more
 // digits than the runs before rewrites the column of the rows before).
 #pragma once
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,17 +13,23 @@ namespace solvarion {
 struct JobTableTimes {
   std::vector<double> times;  // of every row written so far, as the runs computed them
   int digits = 0;             // after the point, as the column is written now
+  std::uintmax_t bytes = 0;   // the file's size after the last rows were written (0: none yet)
 };
 
 // Whether LINE is a row of values (not a "#" line).
 bool IsTableRow(const std::string& line);
 
+// Whether the job's table PATH is still the one the job wrote: there, and of
+// the size it left it. False (the write refused, with the reason) when it
+// was removed or changed meanwhile: appended to, it would pass for the whole
+// job's table.
+bool JobTableIntact(const JobTableTimes& table, const std::string& path);
+
 // Appends the lines RUNLINES of a run's table to the job's table PATH. The
-// run's rows carry the times TIMES (one per row) in a column of RUNDIGITS
-// digits. False when the file could not be written completely. TIMES of
-// another count than the rows (a table the run did not make from them) are
-// appended as written.
+// run's rows carry the times TIMES (one per row). False when the file could
+// not be written completely or is not intact. TIMES of another count than
+// the rows (a table the run did not make from them) are appended as written.
 bool AppendJobTableRows(JobTableTimes& table, const std::string& path, std::vector<std::string> runLines,
-                        std::span<const double> times, int runDigits);
+                        std::span<const double> times);
 
 }  // namespace solvarion

@@ -383,12 +383,15 @@ TEST_F(JobRunTest, TheJobTablesTimeColumnHasOneWidthAndNeverGoesBack) {
   WriteText(dir_ / "long.slc", DecayCase(1.0e-8, 0.0, late));
   WriteText(dir_ / "short.slc", DecayCase(0.1, late, late + 10.0));
   WriteText(dir_ / "long-after.slc", DecayCase(1.0e-8, late + 10.0, 2.0e8));
+  // Times of three exponent digits make a column a character wider.
+  WriteText(dir_ / "huge.slc", DecayCase(1.0e-200, 1.0e100, 2.0e100));
+  WriteText(dir_ / "huge-after.slc", DecayCase(1.0e-200, 2.0e100, 3.0e100));
   std::filesystem::current_path(std::filesystem::temp_directory_path());
   struct Job {
     const char *first, *second;
     double boundary;
   };
-  for (const Job& j : {Job{"long", "short", late}, Job{"short", "long-after", late + 10.0}}) {
+  for (const Job& j : {Job{"long", "short", late}, Job{"short", "long-after", late + 10.0}, Job{"huge", "huge-after", 2.0e100}}) {
     SCOPED_TRACE(j.first);
     const std::string job = (dir_ / (std::string(j.first) + "-job.slj")).string(), err = (dir_ / "err.txt").string();
     WriteText(job, std::string("$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./") + j.first + ".slc\nSTEP 2\nCASEFILE ./" +
@@ -396,7 +399,7 @@ TEST_F(JobRunTest, TheJobTablesTimeColumnHasOneWidthAndNeverGoesBack) {
     ASSERT_EQ(RunRunner(job, err), 0) << ReadAll(err);
     std::vector<std::string> times;
     for (const auto& l : ReadLines(dir_ / (std::string(j.first) + "-job.tbl")))
-      if (!l.empty() && l[0] != '#' && l.find("SSD") == std::string::npos) times.push_back(l.substr(0, l.find('E') + 4));
+      if (!l.empty() && l[0] != '#' && l.find("SSD") == std::string::npos) times.push_back(l.substr(0, l.find(' ', 2)));
     ASSERT_GT(times.size(), 4u);
     // Read in the "C" convention whatever the locale.
     const auto number = [](const std::string& t) {
@@ -537,6 +540,27 @@ namespace {
 // A step case changed on disk after Load job runs for its own TEND - TSTART,
 // as the runner, which reads the job just before it runs, runs it: both give
 // the same result table (decay at 0.5 for 2 s, then at 0.25 for 3 s).
+// The job's graphics table removed while the job runs: the next run's rows
+// are not written into a new file that would pass for the whole job's
+// table; the job fails and says why.
+TEST_F(JobRunTest, AJobTableRemovedWhileTheJobRunsEndsTheJobAsFailed) {
+  ASSERT_TRUE(LOADJOB(Job(), true));
+  ASSERT_TRUE(JOB_CHECK());
+  ASSERT_TRUE(BeginJobRun(Job()));
+  messages_->shown.clear();
+  JobOutcome last = RunJobCopy(JobRun.RunCopy);
+  ASSERT_TRUE(AfterJobRun(last == JobOutcome::Completed));
+  std::filesystem::remove(File("decay.tbl"));
+  do last = RunJobCopy(JobRun.RunCopy);
+  while (AfterJobRun(last == JobOutcome::Completed));
+  EXPECT_EQ(FinishJobRun(last), JobOutcome::Failed);
+  EXPECT_FALSE(std::filesystem::exists(File("decay.tbl")));
+  bool said = false;
+  for (const auto& m : messages_->shown) said = said || (m.find("Error saving job file") != std::string::npos &&
+                                                         m.find("removed or changed while the job ran") != std::string::npos);
+  EXPECT_TRUE(said) << (messages_->shown.empty() ? "" : messages_->shown.front());
+}
+
 TEST_F(JobRunTest, AStepChangedOnDiskAfterTheLoadRunsForItsCasesDuration) {
   ASSERT_TRUE(LOADJOB(Job(), true));
   ASSERT_TRUE(JOB_CHECK());
