@@ -63,6 +63,7 @@ Array1<std::string> ListScratch;
 std::vector<std::string> CaseHeadComments;
 std::vector<std::string> CaseTailLines;
 std::vector<std::string> UnplacedGraphicsLines;
+std::vector<RefusedCaseLine> RefusedCaseLines;
 
 std::string CaseTitle;
 std::string CaseFileDate;
@@ -188,12 +189,14 @@ void DEFAULT_VALUES() {
   // What a read case left for the writer must not reach a new case.
   for (auto& e : VariableTable.Entries) {
     e.Assigned = false;
+    e.Named = false;
     e.Comment.clear();
   }
   for (auto& t : DoseRateTexts) t.clear();
   CaseHeadComments.clear();
   CaseTailLines.clear();
   UnplacedGraphicsLines.clear();
+  RefusedCaseLines.clear();
   CaseWindow().resetPageControls();
 }
 

@@ -90,6 +90,18 @@ extern std::vector<std::string> CaseTailLines;
 // Plot-expression and data-file lines that have no number to stand at
 // (such as a disabled '!PE1: ...' opening its group): kept as read.
 extern std::vector<std::string> UnplacedGraphicsLines;
+// Lines the reader could not take (it logged an error for each), kept as
+// written where they stood: a save writes them back there, so the saved
+// case is refused as the case itself is and never runs with another
+// meaning. Section: 0 before the first section, a section's number, or
+// OwnBlock for the lines of a block the reader does not take (an unknown
+// or repeated title, the title included), written as read before "$End data".
+struct RefusedCaseLine {
+  static constexpr int OwnBlock = -1;
+  int Section = 0;
+  std::string Text;
+};
+extern std::vector<RefusedCaseLine> RefusedCaseLines;
 
 // The scratch store of the list and table readers.
 extern Array1<std::string> ListScratch;
@@ -149,7 +161,8 @@ struct VariableEntry {
   int* IntTarget = nullptr;
   double* RealTarget = nullptr;
   std::string* TextTarget = nullptr;
-  bool Assigned = false;
+  bool Assigned = false;  // a line of its section gave it a value
+  bool Named = false;     // a line named it (a second one is reported)
   std::string Comment;  // the comment of the line that gave it, kept for the writer
 };
 struct VariableTableRecord {

@@ -42,6 +42,9 @@ struct {
 } LongRecord;
 // A stop request ended the reading before the end of the file.
 bool ReadStopped = false;
+// Where a line the reader cannot take is kept: the current section, or a
+// block of its own after a title the reader does not take.
+int RefusedSection = 0;
 
 void NoteLongRecord(const std::string& length, const std::string& text) {
   LongRecord.number = RecordsRead;
@@ -50,6 +53,8 @@ void NoteLongRecord(const std::string& length, const std::string& text) {
 }
 
 }  // namespace
+
+void KeepRefusedLine(const std::string& text) { RefusedCaseLines.push_back({RefusedSection, Trimmed(text)}); }
 
 bool ReadCaseRecord(CaseLine& line) {
   if (LongRecord.number > 0) return false;
@@ -80,7 +85,13 @@ namespace {
 // A comment line that no list keeps: it stays with the comments of the
 // section it stands in (or with the lines before the first section).
 void KeepComment(const std::string& line, bool skipping) {
-  if (skipping || IsBlank(line)) return;
+  if (IsBlank(line)) return;
+  // Skipped lines, and the lines of a block not taken, stay with their
+  // block as written.
+  if (skipping || RefusedSection == RefusedCaseLine::OwnBlock) {
+    KeepRefusedLine(line);
+    return;
+  }
   const int k = SectionIndex;
   if (k >= 2 && k <= 15) {
     BC_EXTEND(BlockCommentCount[k]);
@@ -125,6 +136,8 @@ void StartReading() {
   CaseTitle.clear();
   CaseHeadComments.clear();
   CaseTailLines.clear();
+  RefusedCaseLines.clear();
+  RefusedSection = 0;
   RecordsRead = 0;
   LongRecord = {};
   ReadStopped = false;
@@ -180,16 +193,23 @@ void CHEM_INPUT(bool showmsg) {
       for (int i = 1; i <= SectionCount; ++i)
         if (BlockTitles.Key[i] == key) k = i;
       SectionIndex = k;
+      RefusedSection = k;
       if (k == SEC_ENDDATA) {
         ReadTail();
         break;
+      }
+      if (k == 0 || SectionSeen[k]) {
+        // A block the reader does not take keeps its title and its lines
+        // as a block of their own, refused again when read back.
+        RefusedSection = RefusedCaseLine::OwnBlock;
+        KeepRefusedLine(line.text);
       }
       if (k == 0) {
         LogError("Illegal block name: " + Trimmed(head));
       } else if (SectionSeen[k]) {
         // Everything after a repeated title is skipped: an input error, so
-        // that the load is not taken for a clean one and a save does not
-        // silently drop those lines.
+        // that the load is not taken for a clean one; the skipped lines are
+        // kept as written.
         LogError("The block : " + Trimmed(head) + " - already exist - the following data are skipped");
         skipping = true;
       } else {
@@ -230,6 +250,7 @@ void CHEM_INPUT(bool showmsg) {
           toList = true;
         } else {
           LogError("Bad syntax in line " + LineNumber6(lineNumber) + ": \"" + line.text + "\"");
+          KeepRefusedLine(line.text);
         }
       } else if (first4 == "PLOT" || first4 == "XYPL") {
         auto p = head.find('(');
@@ -246,7 +267,7 @@ void CHEM_INPUT(bool showmsg) {
         } else if (ListKey(name, key)) {
           toList = true;
         } else {
-          AssignVariable(Upper(name), line, lineNumber);
+          if (!AssignVariable(Upper(name), line, lineNumber)) KeepRefusedLine(line.text);
         }
       } else {
         // A "(" makes a set command ("MAX CON (Q)" too), except in the SAVE
@@ -258,7 +279,7 @@ void CHEM_INPUT(bool showmsg) {
           // for the loader, but only a new one is logged here.
           const std::string before = ErrorText;
           ErrorText.clear();
-          PARSE_SET(Upper(squeezed.substr(0, paren + 1)), line);
+          if (!PARSE_SET(Upper(squeezed.substr(0, paren + 1)), line)) KeepRefusedLine(line.text);
           if (ErrorSet()) {
             LogError(Trimmed(ErrorText));
             LogLine(std::string(static_cast<std::size_t>(std::max(0, RunParameters.ErrorColumn)), ' ') + "^");
@@ -281,9 +302,11 @@ void CHEM_INPUT(bool showmsg) {
               word = "TABLETIMETEMP";
             } else if (word.rfind("SAVE", 0) == 0) {
               word = "SAVE";
-              SaveFileName = Shown(line.text.substr(AfterShown(line.text, 4)));
             }
-            SetFlagWord(word, line, lineNumber);
+            if (!SetFlagWord(word, line, lineNumber))
+              KeepRefusedLine(line.text);
+            else if (word == "SAVE")
+              SaveFileName = Shown(line.text.substr(AfterShown(line.text, 4)));
           }
         }
       }
@@ -296,6 +319,9 @@ void CHEM_INPUT(bool showmsg) {
         }
         handedBack = true;
       }
+    } else {
+      // A data line after a repeated title: skipped, kept as written.
+      KeepRefusedLine(line.text);
     }
     if (!handedBack) {
       have = ReadCaseRecord(line);

@@ -36,10 +36,17 @@ void PARSE_BLOCK(int section, CaseLine& line, int& ieof);
 void BUILDPARSER();
 void ASSIGN_TO(const std::string& name, int section, bool* flag, int* integer, double* real,
                std::string* text, int kind);
-void PARSE_SET(const std::string& name, const CaseLine& line);
-// 'NAME=value' (NAME the text before "=") and a bare command word.
-void AssignVariable(const std::string& name, const CaseLine& line, int lineNumber);
-void SetFlagWord(const std::string& word, const CaseLine& line, int lineNumber);
+// False: the set command is unknown, or given twice (ErrorText set): the
+// line is not taken.
+bool PARSE_SET(const std::string& name, const CaseLine& line);
+// 'NAME=value' (NAME the text before "=") and a bare command word. False:
+// the line gives the case no value (unknown, a value it cannot read, out
+// of its section), its error logged; the caller keeps it as written.
+bool AssignVariable(const std::string& name, const CaseLine& line, int lineNumber);
+bool SetFlagWord(const std::string& word, const CaseLine& line, int lineNumber);
+// Keeps TEXT, a line the reader could not take, where it stands (see
+// RefusedCaseLines).
+void KeepRefusedLine(const std::string& text);
 
 // List groups: status 0 go on, -1 unknown key, -2 end of file in the group.
 void PARSE_LIST(const std::string& key, CaseLine& line, int& status);

@@ -1,6 +1,7 @@
 // The case writer: the document as a canonical case file. Sections in a
 // fixed order, a title only above what is written (or above comments kept
 // for the section), values only where they differ from the window defaults.
+#include <array>
 #include <cstdio>
 #include <filesystem>
 
@@ -61,7 +62,10 @@ class Writer {
   bool runCopy = false;
 
   // A section starts: its title waits for the first line under it.
-  void begin(const char* title) { pending_ = title; }
+  void begin(const char* title) {
+    pending_ = title;
+    section_ = SectionOf(title);
+  }
   // MOD_HEADER: the pending title and the section's kept comments.
   void header() {
     if (pending_.empty()) return;
@@ -86,6 +90,12 @@ class Writer {
   // The end of a section: a section with kept comments keeps its title even
   // without data, so that a save never drops the user's comments.
   void end() {
+    // The lines the reader could not take stay in their section, after its
+    // own lines.
+    for (const auto& r : RefusedCaseLines)
+      if (r.Section == section_ && section_ > 0) put(r.Text);
+    if (section_ > 0) ended_[static_cast<std::size_t>(section_)] = true;
+    section_ = 0;
     if (pending_.empty()) return;
     const std::string key = Left(Upper(COMPRESS(pending_)), 8);
     for (int k = 1; k <= SectionCount; ++k)
@@ -93,11 +103,39 @@ class Writer {
         header();
     pending_.clear();
   }
+  // Whether section K's refused lines were written (its block was ended).
+  bool ended(int k) const { return ended_[static_cast<std::size_t>(k)]; }
+
+  static int SectionOf(const std::string& title) {
+    const std::string key = Left(Upper(COMPRESS(title)), 8);
+    for (int k = 1; k <= SectionCount; ++k)
+      if (BlockTitles.Key[static_cast<std::size_t>(k)] == key) return k;
+    return 0;
+  }
 
  private:
   std::string pending_;
+  int section_ = 0;
+  std::array<bool, SectionCount + 1> ended_{};
   bool joined_ = false;
 };
+
+// The refused lines of the blocks the reader did not take, and those of a
+// section no block of the writer holds, each group under its title.
+void RefusedBlocks(Writer& w) {
+  int last = 0;  // the section of the last line written
+  for (const auto& r : RefusedCaseLines) {
+    if (r.Section == 0 || (r.Section > 0 && w.ended(r.Section))) continue;
+    if (r.Section == RefusedCaseLine::OwnBlock && !r.Text.empty() && r.Text[0] == '$') {
+      w.lines.emplace_back();
+    } else if (r.Section > 0 && r.Section != last) {
+      w.lines.emplace_back();
+      w.lines.push_back(BlockTitles.Key[static_cast<std::size_t>(r.Section)]);
+    }
+    last = r.Section;
+    w.lines.push_back(r.Text);
+  }
+}
 
 // A keyword line with the comment it was read with.
 std::string K(const std::string& line, std::string_view keyword) {
@@ -356,6 +394,7 @@ void Miscellaneous(Writer& w) {
       if (verdict == 0) WARN("Reaction system is balanced - analysis continues");
     }
   }
+  w.end();
 }
 
 }  // namespace
@@ -365,6 +404,8 @@ std::vector<std::string> CaseFileLines(const std::string& folder, CaseFileKind k
   w.folder = folder;
   w.runCopy = kind == CaseFileKind::ProgramCopy;
   for (const auto& l : CaseHeadComments) w.lines.push_back(l);
+  for (const auto& r : RefusedCaseLines)
+    if (r.Section == 0) w.lines.push_back(r.Text);
   Identification(w);
   Reactions(w);
   Lines(w, "$Concentrations", ConcentrationLines, RunParameters.ConcentrationLineCount);
@@ -382,6 +423,7 @@ std::vector<std::string> CaseFileLines(const std::string& folder, CaseFileKind k
   // before the store was compacted.
   for (const auto& l : IndexedTableLines()) w.put(LeftAdjust(l));
   w.end();
+  RefusedBlocks(w);
   w.lines.push_back("$End data");
   for (const auto& l : CaseTailLines) w.lines.push_back(l);
   return w.lines;

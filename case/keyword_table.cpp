@@ -113,52 +113,59 @@ std::string CommentOf(const std::string& text) {
 }
 }  // namespace
 
-void AssignVariable(const std::string& name, const CaseLine& line, int lineNumber) {
+bool AssignVariable(const std::string& name, const CaseLine& line, int lineNumber) {
   VariableEntry* e = Lookup(name);
   if (!e) {
     LogError("Unknown variable in line " + LineNumber6(lineNumber) + ": \"" + UpToComment(line.text) + "\"");
-    return;
+    return false;
   }
   if (e->Kind == VariableKind::Flag) {
     LogError("Unknown variable:  " + e->Name);
-    return;
+    return false;
   }
-  if (e->Assigned) {
+  if (e->Named) {
     LogError("Variable  " + e->Name + " assigned twice in input - the last value is used.");
     CaseChanged = true;
   }
+  e->Named = true;
+  // Out of its section the line is no value of the case (the simulation
+  // refuses it there): a save keeps it where it stands, never moves it.
+  const bool placed = SectionIndex == e->Section;
   // The value as the simulation reads it: up to the comment, blanks and
   // tabs squeezed out ("1.0 E-3" is 1.0E-3 there).
   const std::string value = COMPRESS(UpToComment(line.text.substr(line.text.find('=') + 1)));
   bool ok = true;
   switch (e->Kind) {
     case VariableKind::Text30:
-      *e->TextTarget = Trimmed(Left(LeftAdjust(value), 30));
+      if (placed) *e->TextTarget = Trimmed(Left(LeftAdjust(value), 30));
       break;
     case VariableKind::Text2: {
       std::string v = LeftAdjust(value);
-      *e->TextTarget = (v.empty() ? std::string(" ") : v.substr(0, 1)) + " ";
+      if (placed) *e->TextTarget = (v.empty() ? std::string(" ") : v.substr(0, 1)) + " ";
       break;
     }
     case VariableKind::Real: {
       // An unreadable number leaves the value as it was.
       double x = 0.0;
       ok = ListReal(value, x);
-      if (ok) *e->RealTarget = x;
+      if (ok && placed) *e->RealTarget = x;
       break;
     }
     case VariableKind::Integer: {
       int x = 0;
       ok = ListInt(value, x);
-      if (ok) *e->IntTarget = x;
+      if (ok && placed) *e->IntTarget = x;
       break;
     }
     case VariableKind::Flag:
       break;
   }
-  e->Assigned = true;
-  e->Comment = CommentOf(line.text);
-  if (e->RealTarget == &RunParameters.R) GasConstantGiven = true;
+  const bool taken = placed && ok;
+  if (taken) {
+    e->Assigned = true;
+    e->Comment = CommentOf(line.text);
+    if (e->RealTarget == &RunParameters.R) GasConstantGiven = true;
+  }
   if (!ok) {
     // The line in quotes, and the caret under its value, as every reader
     // error shows the place.
@@ -169,6 +176,7 @@ void AssignVariable(const std::string& name, const CaseLine& line, int lineNumbe
     LogCaret(head.size() + (at == std::string::npos ? eq + 1 : at));
   }
   SectionCheck(*e);
+  return taken;
 }
 
 namespace {
@@ -188,23 +196,28 @@ VariableEntry* FlagByBeginning(const std::string& word) {
 
 }  // namespace
 
-void SetFlagWord(const std::string& word, const CaseLine& line, int lineNumber) {
+bool SetFlagWord(const std::string& word, const CaseLine& line, int lineNumber) {
   VariableEntry* e = Lookup(Left(word, 19));
   if (!e || (word.size() > 19 && e->Name != Left(word, 20))) e = FlagByBeginning(Upper(word));
   if (!e) {
     LogError("Unknown command in line " + LineNumber6(lineNumber) + ": \"" + UpToComment(line.text) + "\"");
-    return;
+    return false;
   }
   if (e->Kind != VariableKind::Flag) {
     LogError("Unknown command in line " + LineNumber6(lineNumber) + ":  " + word);
-    return;
+    return false;
   }
-  *e->FlagTarget = true;
-  e->Comment = CommentOf(line.text);
+  // Out of its section the flag is not set (see AssignVariable).
+  const bool placed = SectionIndex == e->Section;
+  if (placed) {
+    *e->FlagTarget = true;
+    e->Comment = CommentOf(line.text);
+  }
   SectionCheck(*e);
+  return placed;
 }
 
-void PARSE_SET(const std::string& name, const CaseLine& line) {
+bool PARSE_SET(const std::string& name, const CaseLine& line) {
   const std::string& text = line.text;
   struct ListSet {
     const char* name;
@@ -226,7 +239,7 @@ void PARSE_SET(const std::string& name, const CaseLine& line) {
     if (name != s.name) continue;
     if (!IsBlank(DoseRateTexts[static_cast<std::size_t>(s.entry)])) {
       duplicate();
-      return;
+      return false;
     }
     int n = 1;
     for (char c : text)
@@ -235,7 +248,7 @@ void PARSE_SET(const std::string& name, const CaseLine& line) {
     *s.count = n;
     s.list->allocate(n);
     DoseRateTexts[static_cast<std::size_t>(s.entry)] = Trimmed(text);
-    return;
+    return true;
   }
   if (name.size() == 10 && name.rfind("DOSERATE", 0) == 0 && name[9] == '(') {
     const auto type = std::string("ABGN").find(name[8]);
@@ -243,13 +256,14 @@ void PARSE_SET(const std::string& name, const CaseLine& line) {
       auto& entry = DoseRateTexts[4 + type];
       if (!IsBlank(entry)) {
         duplicate();
-        return;
+        return false;
       }
       entry = Trimmed(text);
-      return;
+      return true;
     }
   }
   WARN("Parse_Set: " + Trimmed(name) + "... not yet implemented");
+  return false;
 }
 
 }  // namespace solvarion

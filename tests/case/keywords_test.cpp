@@ -68,9 +68,13 @@ TEST_F(CaseKeywords, UnreadableNumberKeepsThePreviousValue) {
   EXPECT_EQ(RunParameters.DIG, 5);  // the default stays
 }
 
-TEST_F(CaseKeywords, FlagInWrongBlockIsStillSet) {
+// The runner refuses a flag out of its block: the window neither sets it
+// (a save would move it into its own block, and the saved case would run)
+// but keeps the line where it stands.
+TEST_F(CaseKeywords, FlagInWrongBlockIsNotSet) {
   Load("$MISCELLANEOUS\nDIFFEQ\n$ENDDATA\n", false);
-  EXPECT_TRUE(RunParameters.DIFFEQ);
+  EXPECT_FALSE(RunParameters.DIFFEQ);
+  EXPECT_TRUE(Logged("DIFFEQ occurs in wrong block: $MISCELL"));
 }
 
 TEST_F(CaseKeywords, TableTimeTempIsAFlagOutsideTheTables) {

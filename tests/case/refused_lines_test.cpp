@@ -1,0 +1,138 @@
+// A line the reader cannot take (an error is logged for it) stays in the case
+// as written, in its section, through an edit and a save: the saved case is
+// refused by the runner as the case itself is, and reading it again logs the
+// same errors. Never is such a line dropped, nor taken as a value of another
+// section, so that the saved case would run with another meaning.
+#include <algorithm>
+#include <cstdlib>
+#include <regex>
+
+#include "case/case_edit.h"
+#include "case_test_support.h"
+
+namespace solvarion::casetest {
+namespace {
+
+class RefusedLines : public CaseFixture {
+ protected:
+  // The runner's report of FILE on its error channel; the run must fail.
+  std::string RunnerError(const std::filesystem::path& file) {
+    const auto err = dir_ / "runner.err";
+    const std::string command = std::string("\"") + SOLVARION_RUNNER + "\" \"" + file.string() + "\" >/dev/null 2>\"" +
+                                err.string() + "\"";
+    const int status = std::system(command.c_str());
+    EXPECT_NE(status, 0) << file;
+    return ReadAll(err);
+  }
+  // The lines the last load logged, line numbers left out (the save lays
+  // the sections out anew).
+  std::vector<std::string> Errors() const {
+    std::vector<std::string> errors;
+    for (const std::string& l : Log()) errors.push_back(std::regex_replace(l, std::regex("line +[0-9]+"), "line #"));
+    return errors;
+  }
+};
+
+// The section title a line of the saved file stands under ("" before any).
+std::string SectionOf(const std::vector<std::string>& lines, std::size_t at) {
+  for (std::size_t i = at + 1; i-- > 0;)
+    if (i != at && !lines[i].empty() && lines[i][0] == '$') {
+      std::string key;
+      for (char c : lines[i])
+        if (c != ' ') key += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+      return key.substr(0, 8);
+    }
+  return std::string();
+}
+
+TEST_F(RefusedLines, StayAsWrittenInTheirSectionThroughAnEditAndASave) {
+  struct Kind {
+    const char* what;
+    std::string extra;               // put after "TEND = 1" of $INTEGRATION
+    std::vector<std::string> lines;  // lines the save must hold as written
+    std::string section;             // their section title's key ("" for their own block)
+  };
+  const std::vector<Kind> kinds{
+      {"an unknown command word", "HURRY ! now\n", {"HURRY ! now"}, "$INTEGRA"},
+      {"an unknown variable", "TEDN = 5\n", {"TEDN = 5"}, "$INTEGRA"},
+      {"a keyword used as a command", "Eps\n", {"Eps"}, "$INTEGRA"},
+      {"a keyword with a value it cannot read", "EPS = 1x ! tight\n", {"EPS = 1x ! tight"},
+       "$INTEGRA"},
+      {"a flag in the wrong section", "$OUTPUTCONTROL\nUNBAL\n", {"UNBAL"}, "$OUTPUTC"},
+      {"a keyword in the wrong section", "$OUTPUTCONTROL\nTEND = 7 ! later\n", {"TEND = 7 ! later"}, "$OUTPUTC"},
+      {"a colon without a list key", "XY: 1\n", {"XY: 1"}, "$INTEGRA"},
+      {"a set command given twice", "$OUTPUTCONTROL\nPRINTONLY(A)\nprintonly(B) ! again\n",
+       {"printonly(B) ! again"}, "$OUTPUTC"},
+      {"an illegal block name", "$FOOBAR\nX = 1\n", {"$FOOBAR", "X = 1"}, ""},
+      {"a repeated block", "$CHEMICAL REACTIONS\nRE2: B = C; A = 1\n",
+       {"$CHEMICAL REACTIONS", "RE2: B = C; A = 1"}, ""},
+      {"a Latin-1 word", "T\xC4ND = 5\n", {"T\xC4ND = 5"}, "$INTEGRA"},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.what);
+    const std::string text = "$CHEMICAL REACTIONS\nRE1: A = B; A=1\n$CONCENTRATIONS\nCON(A) = 1\n$INTEGRATION\nTEND = 1\n" +
+                             k.extra + "$ENDDATA\n";
+    WriteText(dir_ / "case.slc", text);
+    const std::string refused = RunnerError(dir_ / "case.slc");
+    Load(text, false);
+    const std::vector<std::string> errors = Errors();
+    ASSERT_FALSE(errors.empty());
+    ASSERT_TRUE(EditCaseList(CaseList::Concentrations, [](CaseListEditor& l) { l.append("CON(B) = 2"); }, true));
+    const std::vector<std::string> saved = Saved();
+
+    // (a) Every line as written, in its section (or as a block of its own).
+    for (const std::string& line : k.lines) {
+      const auto at = std::find(saved.begin(), saved.end(), line);
+      EXPECT_NE(at, saved.end()) << line;
+      if (at != saved.end() && !k.section.empty()) {
+        EXPECT_EQ(SectionOf(saved, static_cast<std::size_t>(at - saved.begin())), k.section) << line;
+      }
+    }
+    if (const auto title = std::find(saved.begin(), saved.end(), k.lines[0]); k.section.empty() && title != saved.end()) {
+      for (std::size_t i = 1; i < k.lines.size(); ++i) {
+        const auto at = title + static_cast<std::ptrdiff_t>(i);
+        EXPECT_TRUE(at < saved.end() && *at == k.lines[i]) << k.lines[i];
+      }
+    }
+    // The edit is there, the clean lines as the clean save writes them.
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "CON(B) = 2"), saved.end());
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "TEND=1E+00"), saved.end());
+
+    // (b) The runner refuses the saved case with the same error.
+    EXPECT_EQ(RunnerError(dir_ / "saved.slc"), refused);
+
+    // (c) Reading the saved case logs the same errors.
+    ClearMemoryLog();
+    LOADCASE((dir_ / "saved.slc").string(), false);
+    EXPECT_EQ(Errors(), errors);
+  }
+}
+
+// A keyword or flag out of its section is no value of its own section: the
+// window holds what the case's own sections say.
+TEST_F(RefusedLines, AMisplacedKeywordGivesNoValue) {
+  Load("$CHEMICAL REACTIONS\nRE1: A = B; A=1\n$INTEGRATION\nTEND = 1\n$OUTPUTCONTROL\nTEND = 7\nUNBAL\n$ENDDATA\n",
+       false);
+  EXPECT_EQ(RunParameters.TEND, 1.0);
+  EXPECT_FALSE(RunParameters.UNBAL);
+  EXPECT_TRUE(Logged("TEND occurs in wrong block: $OUTPUTC"));
+  EXPECT_TRUE(Logged("UNBAL occurs in wrong block: $OUTPUTC"));
+  Load("TEND = 7\n$CHEMICAL REACTIONS\nRE1: A = B; A=1\n$ENDDATA\n", false);
+  EXPECT_EQ(RunParameters.TEND, 0.0);
+  EXPECT_TRUE(Logged("TEND occurs before any block start"));
+  const auto saved = Saved();
+  EXPECT_EQ(saved.front(), "TEND = 7");
+}
+
+// The kept lines belong to the case read: a new load starts without them.
+TEST_F(RefusedLines, GoWithTheirCase) {
+  Load("$CHEMICAL REACTIONS\nRE1: A = B; A=1\n$INTEGRATION\nHURRY\n$FOOBAR\nX = 1\n$ENDDATA\n", false);
+  Load("$CHEMICAL REACTIONS\nRE1: A = B; A=1\n$ENDDATA\n", false);
+  const auto saved = Saved();
+  for (const char* line : {"HURRY", "$FOOBAR", "X = 1"}) {
+    EXPECT_EQ(std::find(saved.begin(), saved.end(), line), saved.end()) << line;
+  }
+}
+
+}  // namespace
+}  // namespace solvarion::casetest
