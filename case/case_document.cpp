@@ -36,6 +36,7 @@ const BlockTitlesRecord BlockTitles = [] {
 }();
 
 Array1<std::string> SymbolComments;
+Array1<std::string> SymbolUnreadLines;
 Array1<std::string> RPLines;
 Array1<std::string> ExchangeLines;
 Array1<std::string> PELinesRead;
@@ -217,6 +218,7 @@ void BC_EXTEND(int need) {
 
 void ReleaseWindowCaseLists() {
   SymbolComments.release();
+  SymbolUnreadLines.release();
   RPLines.release();
   ExchangeLines.release();
   PELinesRead.release();

@@ -36,6 +36,10 @@ extern const BlockTitlesRecord BlockTitles;
 
 // ---- Case lists only the window keeps (1-based, 1023-character lines) ----
 extern Array1<std::string> SymbolComments;   // parallel to SymbolNames (80 characters)
+// Parallel to SymbolNames: the line as read when its value could not be
+// read (blank otherwise); saved in place of the constant until its value
+// is given anew, so the saved case is refused as the case is.
+extern Array1<std::string> SymbolUnreadLines;
 extern Array1<std::string> RPLines;          // parallel to RPNames: the text after "="
 extern Array1<std::string> ExchangeLines;    // count RunParameters.ExchangeLineCount
 extern Array1<std::string> PELinesRead;      // count RunParameters.PELineCount

@@ -398,11 +398,12 @@ void PARSE_BLOCK(int section, CaseLine& line, int& ieof) {
       std::string bare = text;
       if (!bare.empty() && bare[0] == '*') bare = LeftAdjust(bare.substr(1));
       if (Upper(Left(bare, 5)) == "CASE:") {
-        if (!CaseTitle.empty()) {
+        // A second one is reported and stays a line of the text (the
+        // simulation takes it), the title the first one's.
+        if (!CaseTitle.empty())
           LogError("Double occurence of CASE:");
-          continue;
-        }
-        CaseTitle = Trimmed(Left(LeftAdjust(bare.substr(5)), 80));
+        else
+          CaseTitle = Trimmed(Left(LeftAdjust(bare.substr(5)), 80));
       }
       lines.push_back(text);
     }

@@ -269,6 +269,10 @@ void Symbols(Writer& w) {
   w.begin("$Symbolic constants");
   for (int i = 1; i <= RunParameters.SymbolCount && i <= SymbolNames.size(); ++i) {
     if (IsBlank(SymbolNames(i))) continue;  // a line that could not be read
+    if (i <= SymbolUnreadLines.size() && !IsBlank(SymbolUnreadLines(i))) {
+      w.put(SymbolUnreadLines(i));
+      continue;
+    }
     std::string l = "#" + Trimmed(SymbolNames(i)) + " = " + RealText(SymbolValues(i));
     if (i <= SymbolComments.size() && !IsBlank(SymbolComments(i))) l += " ! " + Trimmed(SymbolComments(i));
     w.put(l);

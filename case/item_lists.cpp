@@ -160,20 +160,25 @@ void StoreSymbols(int n) {
   Grow(SymbolNames, first, first + n);
   Grow(SymbolValues, first, first + n);
   Grow(SymbolComments, first, first + n);
+  Grow(SymbolUnreadLines, first, first + n);
   p.SymbolCount = first + n;
   for (int i = 1; i <= n; ++i) {
     const std::string& l = ListScratch(i);
     const auto eq = AssignmentSign(l);
-    if (eq == std::string::npos) continue;
+    if (eq == std::string::npos) {
+      KeepRefusedLine(l);
+      continue;
+    }
     SymbolNames(first + i) = AssignedName(l, eq);
     const auto bang = l.find('!', 1);
     SymbolComments(first + i) =
         bang == std::string::npos ? std::string() : Trimmed(Left(LeftAdjust(l.substr(bang + 1)), 80));
     const std::string value = bang != std::string::npos && bang > eq ? l.substr(eq + 1, bang - eq - 1) : l.substr(eq + 1);
     double x = 0.0;
-    if (!ListReal(value, x))
+    if (!ListReal(value, x)) {
       LogSyntaxError(l);
-    else
+      SymbolUnreadLines(first + i) = l;
+    } else
       SymbolValues(first + i) = x;
   }
 }
@@ -186,7 +191,10 @@ void StoreRefreshables(int n) {
   for (int i = 1; i <= n; ++i) {
     const std::string& l = ListScratch(i);
     const auto eq = AssignmentSign(l);
-    if (eq == std::string::npos) continue;
+    if (eq == std::string::npos) {
+      KeepRefusedLine(l);
+      continue;
+    }
     RPNames(first + i) = AssignedName(l, eq);
     RPLines(first + i) = Trimmed(LeftAdjust(l.substr(eq + 1)));
   }
@@ -208,6 +216,7 @@ void StoreNuclearReactions(int n) {
     } else {
       LogError("Syntax error in Nuclear reaction: ");
       LogLine(Trimmed(l));
+      KeepRefusedLine(l);
     }
   }
   // The entries of an earlier group stay (a later line with the same

@@ -33,6 +33,7 @@ std::vector<SymbolEntry> SymbolEntries() {
     e.name = Trimmed(SymbolNames(i));
     e.value = SymbolValues(i);
     if (SymbolComments.allocated() && i <= SymbolComments.ubound()) e.comment = Trimmed(SymbolComments(i));
+    if (SymbolUnreadLines.allocated() && i <= SymbolUnreadLines.ubound()) e.unread = SymbolUnreadLines(i);
     out.push_back(std::move(e));
   }
   return out;
@@ -44,11 +45,13 @@ bool StoreSymbolEntries(const std::vector<SymbolEntry>& entries) {
   SymbolNames.allocate(n);
   SymbolValues.allocate(n);
   SymbolComments.allocate(n);
+  SymbolUnreadLines.allocate(n);
   for (int i = 1; i <= n; ++i) {
     const SymbolEntry& e = entries[static_cast<std::size_t>(i - 1)];
     SymbolNames(i) = Trimmed(e.name);
     SymbolValues(i) = e.value;
     SymbolComments(i) = Trimmed(e.comment.substr(0, std::min(e.comment.size(), SymbolCommentLength)));
+    SymbolUnreadLines(i) = e.unread;
   }
   RunParameters.SymbolCount = n;
   CaseChanged = true;

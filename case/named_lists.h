@@ -15,6 +15,9 @@ struct SymbolEntry {
   std::string name;     // without "#", trailing blanks dropped
   double value = 0.0;
   std::string comment = {};  // without "!", at most 80 characters
+  // The line as read when its value could not be read: saved in its place
+  // until a value is given (see SymbolUnreadLines).
+  std::string unread = {};
 };
 std::vector<SymbolEntry> SymbolEntries();
 // Replaces the constants. Refused (false) while a run is active; otherwise

@@ -140,6 +140,7 @@ void Edit(int position) {
       continue;
     }
     e.value = x;
+    e.unread.clear();  // the value is given now
     const std::string comment = LeftTrim(Field(CommentField));
     e.comment = comment.substr(0, std::min<std::size_t>(comment.size(), 80));
     if (!CaseTakes([&] { StoreSymbolEntries(entries); })) continue;

@@ -56,7 +56,10 @@ TEST_F(CaseReaderLines, SecondCaseLineIsAnError) {
   EXPECT_FALSE(Load("$IDENTIF\nCASE: one\nCASE: two\n$ENDDATA\n"));
   EXPECT_TRUE(Logged("Double occurence of CASE:"));
   EXPECT_EQ(CaseTitle, "one");
-  EXPECT_EQ(RunParameters.IdentificationLineCount, 1);
+  // The second line stays in the text as written (the simulation takes
+  // it): a save must not drop it.
+  ASSERT_EQ(RunParameters.IdentificationLineCount, 2);
+  EXPECT_EQ(IdentificationLines(2), "CASE: two");
 }
 
 TEST_F(CaseReaderLines, LeadingCommentsOfASectionAreKept) {
