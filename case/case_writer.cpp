@@ -200,6 +200,14 @@ void Identification(Writer& w) {
   w.joinNextTitle();
 }
 
+// Whether a reaction line as read has a place in the numbered list: a
+// number of 1 up to the largest before its colon.
+bool HasListPlace(const std::string& line) {
+  const int p = Index(line, ":");
+  int n = 0;
+  return p >= 4 && ListInt(Sub(line, line.rfind('!', 0) == 0 ? 4 : 3, p - 1), n) && n >= 1 && n <= MaxReactionNumber;
+}
+
 void Reactions(Writer& w) {
   w.begin("$Chemical reactions");
   const bool edited = ReactionsEdited;
@@ -207,6 +215,11 @@ void Reactions(Writer& w) {
   const Array1<std::string>& list = edited ? ReactionList : ReactionLines;
   for (int i = 1; i <= n && i <= list.size(); ++i)
     if (!IsBlank(list(i))) w.put(list(i));
+  // The lines the numbered list has no place for (the run refuses them)
+  // stay as read when the list was edited.
+  if (edited)
+    for (int i = 1; i <= RunParameters.ReactionLineCount && i <= ReactionLines.size(); ++i)
+      if (!IsBlank(ReactionLines(i)) && !HasListPlace(ReactionLines(i))) w.put(ReactionLines(i));
   w.end();
 }
 

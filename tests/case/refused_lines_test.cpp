@@ -51,6 +51,7 @@ TEST_F(RefusedLines, StayAsWrittenInTheirSectionThroughAnEditAndASave) {
     std::string extra;               // put after "TEND = 1" of $INTEGRATION
     std::vector<std::string> lines;  // lines the save must hold as written
     std::string section;             // their section title's key ("" for their own block)
+    std::string reactions = {};      // put after "RE1: ..." of the reactions
   };
   const std::vector<Kind> kinds{
       {"an unknown command word", "HURRY ! now\n", {"HURRY ! now"}, "$INTEGRA"},
@@ -78,12 +79,15 @@ TEST_F(RefusedLines, StayAsWrittenInTheirSectionThroughAnEditAndASave) {
       {"a refreshable parameter without value", "$REFRESHABLE PARAMETERS\n<K\n", {"<K"}, "$REFRESH"},
       {"a nuclear reaction without number", "$ISOTOPES\nNRx: A = B\n", {"NRx: A = B"}, "$ISOTOPE"},
       {"a table without type", "$TABULAR DATA\nTABLE X\n1 2\n", {"TABLE X", "1 2"}, "$TABULAR"},
+      {"a reaction numbered 0", "", {"RE0:B=C;A=1"}, "$CHEMICA", "RE0: B = C; A=1\n"},
+      {"a reaction numbered too high", "", {"RE1000000:B=C;A=1"}, "$CHEMICA", "RE1000000: B = C; A=1\n"},
+      {"a reaction without number", "", {"RE:B=C;A=1"}, "$CHEMICA", "RE: B = C; A=1\n"},
       {"a Latin-1 word", "T\xC4ND = 5\n", {"T\xC4ND = 5"}, "$INTEGRA"},
   };
   for (const Kind& k : kinds) {
     SCOPED_TRACE(k.what);
-    const std::string text = "$CHEMICAL REACTIONS\nRE1: A = B; A=1\n$CONCENTRATIONS\nCON(A) = 1\n$INTEGRATION\nTEND = 1\n" +
-                             k.extra + "$ENDDATA\n";
+    const std::string text = "$CHEMICAL REACTIONS\nRE1: A = B; A=1\n" + k.reactions +
+                             "$CONCENTRATIONS\nCON(A) = 1\n$INTEGRATION\nTEND = 1\n" + k.extra + "$ENDDATA\n";
     WriteText(dir_ / "case.slc", text);
     const std::string refused = RunnerError(dir_ / "case.slc");
     Load(text, false);
@@ -91,6 +95,7 @@ TEST_F(RefusedLines, StayAsWrittenInTheirSectionThroughAnEditAndASave) {
     // (An unknown set command is only shown, never logged: the window takes
     // the case, and its run copy keeps the line for the runner to refuse.)
     ASSERT_TRUE(EditCaseList(CaseList::Concentrations, [](CaseListEditor& l) { l.append("CON(B) = 2"); }, true));
+    ASSERT_TRUE(EditCaseList(CaseList::Reactions, [](CaseListEditor& l) { l.set(1, "RE1: A = B; A=2"); }, true));
     const std::vector<std::string> saved = Saved();
 
     // (a) Every line as written, in its section (or as a block of its own).
@@ -109,6 +114,7 @@ TEST_F(RefusedLines, StayAsWrittenInTheirSectionThroughAnEditAndASave) {
     }
     // The edit is there, the clean lines as the clean save writes them.
     EXPECT_NE(std::find(saved.begin(), saved.end(), "CON(B) = 2"), saved.end());
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "RE1: A = B; A=2"), saved.end());
     EXPECT_NE(std::find(saved.begin(), saved.end(), "TEND=1E+00"), saved.end());
 
     // (b) The runner refuses the saved case with the same error.
