@@ -117,8 +117,11 @@ TEST_F(RefusedLines, StayAsWrittenInTheirSectionThroughAnEditAndASave) {
     EXPECT_NE(std::find(saved.begin(), saved.end(), "RE1: A = B; A=2"), saved.end());
     EXPECT_NE(std::find(saved.begin(), saved.end(), "TEND=1E+00"), saved.end());
 
-    // (b) The runner refuses the saved case with the same error.
+    // (b) The runner refuses the saved case with the same error, and the
+    // window's run copy as well.
     EXPECT_EQ(RunnerError(dir_ / "saved.slc"), refused);
+    ASSERT_TRUE(SAVECASE((dir_ / "copy.slc").string(), CaseFileKind::ProgramCopy));
+    EXPECT_EQ(RunnerError(dir_ / "copy.slc"), refused);
 
     // (c) Reading the saved case logs the same errors.
     ClearMemoryLog();

@@ -112,6 +112,52 @@ TEST_F(RemovalFollows, ReactionRemoveTakesEveryLineOfItsSpecies) {
   EXPECT_TRUE(SavedHolds("two-species-saved.slc", "PE2"));
 }
 
+// A case read with errors, a reaction removed and the case saved under
+// another name: the lines the reader could not take stay as written where
+// they stood (never dropped, never moved into their own section), and the
+// runner refuses the saved case as it refuses the case.
+TEST_F(RemovalFollows, LinesTheReaderRefusedStayThroughARemoveAndSaveAs) {
+  const std::string text =
+      "$CHEMICAL REACTIONS\nRE1: A = B; A = 1\nRE2: A = B; A = 2\n"
+      "$CONCENTRATIONS\nCON(A) = 1.0E-3\n$INTEGRATION\nTEND = 1\nHURRY ! now\n"
+      "$OUTPUTCONTROL\nTEND = 7\n$FOOBAR\nX = 1\n$ENDDATA\n";
+  Load("refused.slc", text);
+  apptest::ShowTab(105);
+  edtest::ClickRow(105, 1012, 2);
+  port_->answer = 'Y';
+  Press(105, 1070);
+  const fs::path saved = dir_ / "refused-saved.slc";
+  edtest::ChooseFile(saved);
+  SOLVARIONCASEFILE(MainDialog(), 30005, dlg_click);
+  apptest::Spin(20);
+  const Lines lines = FileLines("refused-saved.slc");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_FALSE(SavedHolds("refused-saved.slc", "a=2"));
+  // The section a line of the saved case stands in.
+  auto sectionOf = [&lines](const std::string& line) {
+    std::string title;
+    for (const std::string& l : lines) {
+      if (!l.empty() && l[0] == '$') title = l;
+      if (l == line) return title;
+    }
+    return std::string("(missing)");
+  };
+  EXPECT_EQ(sectionOf("HURRY ! now"), "$Integration");
+  EXPECT_EQ(sectionOf("TEND = 7"), "$Output control");
+  EXPECT_EQ(sectionOf("X = 1"), "$FOOBAR");
+  EXPECT_FALSE(SavedHolds("refused-saved.slc", "TEND=7"));
+  auto runnerSays = [](const fs::path& file) {
+    const std::string out = file.string() + ".out";
+    const std::string command = std::string("cd '") + dir_.string() + "' && '" + SOLVARION_RUNNER + "' '" +
+                                file.string() + "' >'" + out + "' 2>&1";
+    EXPECT_NE(std::system(command.c_str()), 0) << file;
+    return apptest::ReadAll(out);
+  };
+  const std::string refused = runnerSays(dir_ / "refused.slc");
+  EXPECT_NE(refused.find("SOLVARION ERROR STOP"), std::string::npos) << refused;
+  EXPECT_EQ(runnerSays(saved), refused);
+}
+
 // Removing a reaction whose species has isotope yields (GB, GA) offers them
 // with the other lines; after Yes they are gone with it and the saved case
 // runs; the yields of the other species stay.
