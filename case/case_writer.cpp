@@ -266,14 +266,24 @@ void Irradiation(Writer& w) {
   const auto& p = RunParameters;
   w.begin("$Irradiation");
   for (int i = 1; i <= p.GValueLineCount && i <= GValueLines.size(); ++i) w.put(GValueLines(i));
-  if (p.TOTALDOSE > 0) w.put(K("TOTALDOSE=" + RealText(p.TOTALDOSE), "TOTALDOSE"));
+  // Every value the case holds, one the run refuses (a negative one) too:
+  // the saved case is refused as the case itself is.
+  if (p.TOTALDOSE != 0 || Commented("TOTALDOSE")) w.put(K("TOTALDOSE=" + RealText(p.TOTALDOSE), "TOTALDOSE"));
   if (p.NRR > 0) {
     w.put(K(Fmt("(A,I0)", {"NRR=", p.NRR}), "NRR"));
-    if (p.TTRAIN > 0) w.put(K("TTRAIN=" + RealText(p.TTRAIN), "TTRAIN"));
+    if (p.TTRAIN != 0) w.put(K("TTRAIN=" + RealText(p.TTRAIN), "TTRAIN"));
     if (p.NRR == 1)
       w.put(K("RADTIME=" + RealText(p.TTRAIN), "RADTIME"));
-    else if (p.RADTIME > 0)
+    else if (p.RADTIME != 0)
       w.put(K("RADTIME=" + RealText(p.RADTIME), "RADTIME"));
+  } else {
+    // No pulses: a count the case gave stays given (without it a pulse
+    // length would make one pulse), and so do the times it gave.
+    const bool train = p.TTRAIN != 0 || Commented("TTRAIN"), pulse = p.RADTIME != 0 || Commented("RADTIME");
+    if (Given("NRR") || (p.NRR == 0 && (train || pulse || p.TOTALDOSE != 0)))
+      w.put(K(Fmt("(A,I0)", {"NRR=", p.NRR}), "NRR"));
+    if (train) w.put(K("TTRAIN=" + RealText(p.TTRAIN), "TTRAIN"));
+    if (pulse) w.put(K("RADTIME=" + RealText(p.RADTIME), "RADTIME"));
   }
   w.end();
 }

@@ -87,7 +87,9 @@ void ADD_INA(int& capacity, const std::string& name) {
 void CheckPulsesAndNuclearReactions() {
   auto& p = RunParameters;
   if (p.RADTIME > 0.0) {
-    if (p.NRR <= 0) p.NRR = 1;
+    // Only a count not given: "NRR = 0" stays no pulses, which the run
+    // refuses beside a pulse length.
+    if (p.NRR < 0) p.NRR = 1;
     if (p.NRR == 1 && p.TTRAIN == 0.0) p.TTRAIN = p.RADTIME;
   }
   int capacity = -1;

@@ -32,6 +32,9 @@ TEST_F(KeptLines, EveryKindComesBackOnSave) {
        {"TSTART=0E+00 ! from zero", "EPS=1E-05 ! the default, on purpose"}},
       {"the comments of output keywords at their default values", "$GRAPHICS\n$OUTPUTCONTROL\nPRINTS = 0 ! none\nDIG = 5 ! five",
        {"PRINTS=0 ! none", "DIG= 5 ! five"}},
+      {"the comments of irradiation keywords at their default values",
+       "$GRAPHICS\n$IRRADIATION\nTOTALDOSE = 0 ! dose off for now\nNRR = 0 ! none\nRADTIME = 0 ! none either",
+       {"TOTALDOSE=0E+00 ! dose off for now", "NRR=0 ! none", "RADTIME=0E+00 ! none either"}},
       {"a plot expression continuing its group", "$GRAPHICS\nPE1: [A]\nPE [B]", {"PE1:[A]", "PE[B]"}},
       {"a disabled plot expression opening a group", "$GRAPHICS\n!PE1: [A]\nPE2: [B]", {"!PE1: [A]", "PE2:[B]"}},
   };

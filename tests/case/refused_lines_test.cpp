@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <regex>
+#include <sstream>
 
 #include "case/case_edit.h"
 #include "case_test_support.h"
@@ -127,6 +128,36 @@ TEST_F(RefusedLines, StayAsWrittenInTheirSectionThroughAnEditAndASave) {
     ClearMemoryLog();
     LOADCASE((dir_ / "saved.slc").string(), false);
     EXPECT_EQ(Errors(), errors);
+  }
+}
+
+// Irradiation values the run refuses (a negative one, pulses switched off
+// beside a pulse length, a train beyond the run) are read without an error
+// by the window: they are saved as the case holds them, so that the saved
+// case and the window's run copy are refused for the same reason.
+TEST_F(RefusedLines, IrradiationValuesTheRunRefusesAreSavedAsHeld) {
+  // The runner's first lines: the message without the line it quotes.
+  const auto reason = [this](const std::filesystem::path& file) {
+    std::istringstream in(RunnerError(file));
+    std::string text, l;
+    for (int i = 0; i < 3 && std::getline(in, l); ++i) text += l + "\n";
+    return text;
+  };
+  for (const char* irradiation : {"TOTALDOSE = -5 ! none", "TOTALDOSE = 5\nNRR = 0\nRADTIME = 0.1", "NRR = -1",
+                                  "TTRAIN = -1", "TTRAIN = 5", "NRR = 2\nTOTALDOSE = 5\nRADTIME = -0.1\nTTRAIN = 0.5"}) {
+    SCOPED_TRACE(irradiation);
+    const std::string text = std::string("$CHEMICAL REACTIONS\nRE1: A = B; A=1\n$CONCENTRATIONS\nCON(A) = 1\n"
+                                         "$INTEGRATION\nTEND = 1\n$IRRADIATION\nG(B) = 1\n") +
+                             irradiation + "\n$ENDDATA\n";
+    WriteText(dir_ / "case.slc", text);
+    const std::string refused = reason(dir_ / "case.slc");
+    ASSERT_NE(refused.find("ERROR"), std::string::npos) << refused;
+    Load(text, false);
+    ASSERT_TRUE(EditCaseList(CaseList::Concentrations, [](CaseListEditor& l) { l.append("CON(B) = 2"); }, true));
+    Saved();
+    EXPECT_EQ(reason(dir_ / "saved.slc"), refused);
+    ASSERT_TRUE(SAVECASE((dir_ / "copy.slc").string(), CaseFileKind::ProgramCopy));
+    EXPECT_EQ(reason(dir_ / "copy.slc"), refused);
   }
 }
 
