@@ -415,15 +415,13 @@ void Draw(Drawing& d, bool noGraphNo) {
   auto inside = [&](Canvas& dc) -> bool {
     if (JobRunning && d.xIsTime) {
       dc.setPen(d.frameColour, u, PenStyle::Dot);
-      float t = 0.0f;
-      const auto& durations = solvarion::JobSteps.StepDurations;
-      for (int cycle = 1; cycle <= std::max(solvarion::JobState.JobCycles, 1); ++cycle) {
-        for (int s = 1; s <= solvarion::JobState.StepCount && durations.allocated() && s <= durations.ubound(); ++s) {
-          t += static_cast<float>(durations(s));
-          if (d.cmd.LogX && !(t > 0.0f)) continue;
-          const int mx = PixelX(t);
-          dc.line(mx, f.PlotBottom, mx, f.PlotBottom - Px(d, 20));
-        }
+      // A mark where each run the job's table holds ended: a job started
+      // late, a step whose case changed, a job stopped early all show the
+      // runs made.
+      for (const double t : JobRun.Table.runEnds) {
+        if (d.cmd.LogX && !(t > 0.0)) continue;
+        const int mx = PixelX(t);
+        dc.line(mx, f.PlotBottom, mx, f.PlotBottom - Px(d, 20));
       }
       dc.setPen(d.frameColour, d.w, PenStyle::Solid);
     }

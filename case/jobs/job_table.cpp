@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <system_error>
 
+#include "engine/base/fortran_format.h"
 #include "engine/base/input_file.h"
 #include "engine/base/table_real.h"
 #include "engine/base/user_files.h"
@@ -54,6 +56,15 @@ bool AppendJobTableRows(JobTableTimes& table, const std::string& path, std::vect
   if (!JobTableIntact(table, path)) return false;
   const auto appended = [&] {
     if (!AppendLines(path, runLines)) return false;
+    // Where the run ended, for the job's graph: its last row's time.
+    if (!times.empty()) {
+      table.runEnds.push_back(times.back());
+    } else if (const auto last = std::find_if(runLines.rbegin(), runLines.rend(), IsTableRow); last != runLines.rend()) {
+      std::istringstream row(*last);
+      std::string first;
+      double end = 0.0;
+      if (row >> first && ReadFortranReal(first, end)) table.runEnds.push_back(end);
+    }
     std::error_code error;
     table.bytes = std::filesystem::file_size(path, error);
     return !error;

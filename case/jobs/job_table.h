@@ -14,6 +14,7 @@ struct JobTableTimes {
   std::vector<double> times;  // of every row written so far, as the runs computed them
   int digits = 0;             // after the point, as the column is written now
   std::uintmax_t bytes = 0;   // the file's size after the last rows were written (0: none yet)
+  std::vector<double> runEnds;  // the time of each run's last row, in run order
 };
 
 // Whether LINE is a row of values (not a "#" line).

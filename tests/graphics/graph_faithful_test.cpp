@@ -21,6 +21,7 @@
 #include "app/services/settings_file.h"
 #include "case/case_document.h"
 #include "case/jobs/job_document.h"
+#include "case/jobs/job_run.h"
 #include "case/plots/data_files.h"
 #include "case/plots/plot_commands.h"
 #include "engine/base/common.h"
@@ -51,6 +52,7 @@ class GraphFaithful : public graphtest::GraphResults {
     SSDCommands.release();
     JobRunning = false;
     JobSteps.StepDurations.release();
+    JobRun.Table = {};
     JobState.StepCount = 0;
     ForgetPlotExpressionsOfRun();
     GraphResults::TearDown();
@@ -361,9 +363,8 @@ TEST_F(GraphFaithful, JobStepMarksKeepTheirLengthOnPaper) {
   JobRunning = true;
   JobState.StepCount = 2;
   JobState.JobCycles = 1;
-  JobSteps.StepDurations.allocate(2);
-  JobSteps.StepDurations(1) = 30;
-  JobSteps.StepDurations(2) = 40;
+  // The runs the job's table holds ended at 30 and 70 s.
+  JobRun.Table.runEnds = {30.0, 70.0};
   std::vector<double> lengths;
   for (double res : {ScreenRes, PrinterRes}) {
     SCOPED_TRACE(res);

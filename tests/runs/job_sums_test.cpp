@@ -2,7 +2,8 @@
 // whole job shows the sums of every step, each named with its step, and the
 // job's graphics table keeps them after its rows; a step case holding a
 // pasted table of no type is refused before any run, as Analyze refuses it;
-// the job's graphics table is the runner's, with one time column.
+// the job's graphics table is the runner's, with one time column, and the
+// job's graph marks where each of its runs ended.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -20,6 +21,7 @@
 #include "app/services/services.h"
 #include "case/jobs/job_run.h"
 #include "engine/base/fortran_format.h"
+#include "graphics/graph_axes.h"
 #include "graphics/graph_renderer.h"
 #include "job_window_support.h"
 
@@ -168,6 +170,49 @@ TEST_F(JobSums, TheWindowsJobTableIsTheRunnersWithOneTimeColumn) {
     EXPECT_GE(t, before) << r;
     before = t;
   }
+}
+
+// The job's graph marks the end of every run it shows, on the time axis the
+// job ran on: a job that starts at 1000 s marks 2000 s and 3000 s, not the
+// sums of the durations from 0.
+TEST_F(JobSums, TheJobGraphMarksWhereEachRunEnded) {
+  const auto decay = [](const char* tstart, const char* tend) {
+    return std::string("$CHEMICAL REACTIONS\nRE1: A = B; A=1.0E-3\n$CONCENTRATIONS\nCON(A) = 1.0\n$INTEGRATION\nTSTART = ") +
+           tstart + "\nTEND = " + tend + "\n$OUTPUTCONTROL\nSAVE\n$GRAPHICS\nPE1: A\nPE2: B\nPLOT(TIME; PE1, PE2)\n$ENDDATA\n";
+  };
+  std::ofstream(dir_ / "marks-a.slc") << decay("1000", "2000");
+  std::ofstream(dir_ / "marks-b.slc") << decay("2000", "3000");
+  std::ofstream(dir_ / "marks-job.slj") << "$Solvarion Job\n late\n$Job List\nSTEP 1\nTSTART  1.0000000E+03\n"
+                                           "CASEFILE ./marks-a.slc\nSTEP 2\nCASEFILE ./marks-b.slc\n"
+                                           "$Graphics\nPLOT(TIME;PE1,PE2)\n$End Job\n";
+  auto port = apptest::Record();
+  port->answer = 'N';
+  edtest::ChooseFile(dir_ / "marks-job.slj");
+  press::Menu(30045);  // File > Load job
+  ASSERT_TRUE(sv::JobState.JobOpen);
+  apptest::ShowTab(154);
+  press::Click(154, 1055);  // Run job
+  ASSERT_TRUE(jobtest::WaitForJob());
+  ASSERT_TRUE(fs::exists(dir_ / "marks-job.rej")) << "the job did not complete";
+
+  CurrentPlot = 1;
+  solvarion::ui::testing::RecordingCanvas dc(40.0, 1080, 720);
+  PLOT_GRAPH(dc, 40.0f, 0, 720, 1080, 0, false);
+  // The lines drawn with the dotted pen.
+  const std::string dotted = " " + std::to_string(static_cast<int>(PenStyle::Dot));
+  std::vector<int> marks;
+  bool dot = false;
+  for (const std::string& op : dc.log) {
+    if (op.rfind("pen ", 0) == 0) dot = op.size() > dotted.size() && op.compare(op.size() - dotted.size(), dotted.size(), dotted) == 0;
+    if (dot && op.rfind("line ", 0) == 0) marks.push_back(std::stoi(op.substr(5)));
+  }
+  // Where the axes put a time.
+  const auto& frame = solvarion::ui::GraphFrame;
+  const auto& axes = solvarion::ui::GraphAxes;
+  const auto at = [&](double t) { return frame.PlotLeft + (t - axes.XFrom) / axes.XSpan * (frame.PlotRight - frame.PlotLeft); };
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_NEAR(marks[0], at(2000.0), 1.0);
+  EXPECT_NEAR(marks[1], at(3000.0), 1.0);
 }
 
 TEST_F(JobSums, RunJobRefusesAStepWithAPastedTableOfNoType) {
