@@ -220,9 +220,13 @@ TEST_F(NumberPaths, EverySpellingTypedKeyByKeyIntoMaxPlotsteps) {
     EXPECT_EQ(e->text().toStdString(), s.text);
     EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
     QTest::keyClick(e, Qt::Key_Tab);
-    apptest::Spin(5);
     int n = 0;
-    if (ReadFreeInt(s.text, n) && n >= 1) {
+    const bool taken = ReadFreeInt(s.text, n) && n >= 1;
+    // The field's leaving is handled once the events reach it: late on a
+    // loaded machine.
+    apptest::SpinUntil([&] { return taken ? sv::RunParameters.MAXPLOTSTEPS == n : !port_->shown.empty(); }, 2000);
+    apptest::Spin(5);
+    if (taken) {
       EXPECT_EQ(sv::RunParameters.MAXPLOTSTEPS, n);
       EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
     } else {
