@@ -64,6 +64,7 @@ Array1<std::string> ListScratch;
 std::vector<std::string> CaseHeadComments;
 std::vector<std::string> CaseTailLines;
 std::vector<std::string> UnplacedGraphicsLines;
+PulsesAsReadRecord PulsesAsRead;
 std::vector<RefusedCaseLine> RefusedCaseLines;
 
 std::string CaseTitle;
@@ -191,12 +192,17 @@ void DEFAULT_VALUES() {
   for (auto& e : VariableTable.Entries) {
     e.Assigned = false;
     e.Named = false;
+    e.Line.clear();
     e.Comment.clear();
   }
   for (auto& t : DoseRateTexts) t.clear();
   CaseHeadComments.clear();
   CaseTailLines.clear();
   UnplacedGraphicsLines.clear();
+  PulsesAsRead = {};
+  BlockCommentRows = 0;
+  BlockCommentCount.fill(0);
+  BlockComments.release();
   RefusedCaseLines.clear();
   CaseWindow().resetPageControls();
 }

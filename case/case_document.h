@@ -94,6 +94,13 @@ extern std::vector<std::string> CaseTailLines;
 // Plot-expression and data-file lines that have no number to stand at
 // (such as a disabled '!PE1: ...' opening its group): kept as read.
 extern std::vector<std::string> UnplacedGraphicsLines;
+// The train and pulse lengths as the case read gave them. One pulse takes
+// its length from the train as the page edits it; a case that gave the two
+// apart, untouched since, is saved as it was (the run refuses it).
+struct PulsesAsReadRecord {
+  double TTRAIN = 0.0, RADTIME = 0.0;
+};
+extern PulsesAsReadRecord PulsesAsRead;
 // Lines the reader could not take (it logged an error for each), kept as
 // written where they stood: a save writes them back there, so the saved
 // case is refused as the case itself is and never runs with another
@@ -167,6 +174,7 @@ struct VariableEntry {
   std::string* TextTarget = nullptr;
   bool Assigned = false;  // a line of its section gave it a value
   bool Named = false;     // a line named it (a second one is reported)
+  std::string Line;       // the line that named it last, as read
   std::string Comment;  // the comment of the line that gave it, kept for the writer
 };
 struct VariableTableRecord {

@@ -272,8 +272,9 @@ void Irradiation(Writer& w) {
   if (p.NRR > 0) {
     w.put(K(Fmt("(A,I0)", {"NRR=", p.NRR}), "NRR"));
     if (p.TTRAIN != 0) w.put(K("TTRAIN=" + RealText(p.TTRAIN), "TTRAIN"));
+    const bool asRead = p.TTRAIN == PulsesAsRead.TTRAIN && p.RADTIME == PulsesAsRead.RADTIME;
     if (p.NRR == 1)
-      w.put(K("RADTIME=" + RealText(p.TTRAIN), "RADTIME"));
+      w.put(K("RADTIME=" + RealText(asRead ? p.RADTIME : p.TTRAIN), "RADTIME"));
     else if (p.RADTIME != 0)
       w.put(K("RADTIME=" + RealText(p.RADTIME), "RADTIME"));
   } else {

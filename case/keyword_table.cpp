@@ -162,6 +162,11 @@ bool AssignVariable(const std::string& name, const CaseLine& line, int lineNumbe
   }
   const bool taken = placed && ok;
   if (taken) {
+    // Two values in its section: the simulation refuses the repetition, so
+    // the line before stays in the case as written and a save is refused
+    // as well.
+    if (e->Assigned) KeepRefusedLine(e->Line);
+    e->Line = line.text;
     e->Assigned = true;
     e->Comment = CommentOf(line.text);
     if (e->RealTarget == &RunParameters.R) GasConstantGiven = true;
@@ -209,9 +214,13 @@ bool SetFlagWord(const std::string& word, const CaseLine& line, int lineNumber) 
   }
   // Out of its section the flag is not set (see AssignVariable).
   const bool placed = SectionIndex == e->Section;
+  // A flag given twice: the simulation refuses the repetition, so the line
+  // is not taken; it stays in the case as written.
+  if (placed && e->Named) return false;
   if (placed) {
     *e->FlagTarget = true;
     e->Comment = CommentOf(line.text);
+    e->Named = true;
   }
   SectionCheck(*e);
   return placed;

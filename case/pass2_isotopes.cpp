@@ -92,6 +92,7 @@ void CheckPulsesAndNuclearReactions() {
     if (p.NRR < 0) p.NRR = 1;
     if (p.NRR == 1 && p.TTRAIN == 0.0) p.TTRAIN = p.RADTIME;
   }
+  PulsesAsRead = {p.TTRAIN, p.RADTIME};
   int capacity = -1;
   for (int i = 1; i <= p.NuclearReactionCount && i <= NuclearReactionLines.size(); ++i) {
     const std::string& l = NuclearReactionLines(i);

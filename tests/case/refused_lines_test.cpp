@@ -132,9 +132,10 @@ TEST_F(RefusedLines, StayAsWrittenInTheirSectionThroughAnEditAndASave) {
 }
 
 // Irradiation values the run refuses (a negative one, pulses switched off
-// beside a pulse length, a train beyond the run) are read without an error
-// by the window: they are saved as the case holds them, so that the saved
-// case and the window's run copy are refused for the same reason.
+// beside a pulse length, a train beyond the run, one pulse and a longer
+// train) and a keyword or flag given twice: the window takes the case, and
+// saves what it holds so that the saved case and the window's run copy are
+// refused for the same reason.
 TEST_F(RefusedLines, IrradiationValuesTheRunRefusesAreSavedAsHeld) {
   // The runner's first lines: the message without the line it quotes.
   const auto reason = [this](const std::filesystem::path& file) {
@@ -144,7 +145,11 @@ TEST_F(RefusedLines, IrradiationValuesTheRunRefusesAreSavedAsHeld) {
     return text;
   };
   for (const char* irradiation : {"TOTALDOSE = -5 ! none", "TOTALDOSE = 5\nNRR = 0\nRADTIME = 0.1", "NRR = -1",
-                                  "TTRAIN = -1", "TTRAIN = 5", "NRR = 2\nTOTALDOSE = 5\nRADTIME = -0.1\nTTRAIN = 0.5"}) {
+                                  "TTRAIN = -1", "TTRAIN = 5", "NRR = 2\nTOTALDOSE = 5\nRADTIME = -0.1\nTTRAIN = 0.5",
+                                  // One pulse whose train the case gives apart from it.
+                                  "NRR = 1\nTOTALDOSE = 5\nRADTIME = 0.1\nTTRAIN = 0.5",
+                                  // A keyword and a flag given twice.
+                                  "$OUTPUTCONTROL\nPRINTS = 10\nPRINTS = 20", "$OUTPUTCONTROL\nSAVE\nSAVE ! again"}) {
     SCOPED_TRACE(irradiation);
     const std::string text = std::string("$CHEMICAL REACTIONS\nRE1: A = B; A=1\n$CONCENTRATIONS\nCON(A) = 1\n"
                                          "$INTEGRATION\nTEND = 1\n$IRRADIATION\nG(B) = 1\n") +
@@ -184,6 +189,13 @@ TEST_F(RefusedLines, GoWithTheirCase) {
   const auto saved = Saved();
   for (const char* line : {"HURRY", "$FOOBAR", "X = 1"}) {
     EXPECT_EQ(std::find(saved.begin(), saved.end(), line), saved.end()) << line;
+  }
+  // Nor does a new case keep them, or the section comments of the case before.
+  Load("$CHEMICAL REACTIONS\n! the decay\nRE1: A = B; A=1\n$INTEGRATION\nHURRY\n$ENDDATA\n", false);
+  DEFAULT_VALUES();
+  for (const std::string& line : Saved()) {
+    EXPECT_EQ(line.find("HURRY"), std::string::npos) << line;
+    EXPECT_EQ(line.find("the decay"), std::string::npos) << line;
   }
 }
 
