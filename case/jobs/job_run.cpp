@@ -29,7 +29,6 @@
 #include "engine/base/output_lock.h"
 #include "engine/base/text_routines.h"
 #include "engine/base/user_files.h"
-#include "engine/base/input_file.h"
 #include "engine/input/block_readers.h"
 #include "engine/input/translation.h"
 #include "engine/kinetics/integration.h"
@@ -51,18 +50,6 @@ int LastRun = 0;
 OutputLock JobLock;
 
 std::string JobFile(const char* extension) { return JobRun.JobRunBase + extension; }
-
-bool ReadAllLines(const std::string& path, std::vector<std::string>& lines) {
-  // A FIFO or a device at a run's file name is never waited on.
-  InputFile in(path);
-  if (!in) return false;
-  std::string l;
-  while (std::getline(in, l)) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(l);
-  }
-  return true;
-}
 
 // The job's own outputs that a file named NAME (no folder) could be: the
 // job's report, table, result table and lock, and, for a name of a run's
@@ -379,7 +366,7 @@ bool Record(int n) {
 // written completely (a full disk).
 bool AppendRunTable(int n) {
   std::vector<std::string> lines;
-  if (!ReadAllLines(JobRunFile(n, ".tbl"), lines)) return true;  // a run that made none
+  if (!ReadJobFileLines(JobRunFile(n, ".tbl"), lines)) return true;  // a run that made none
   std::vector<std::string> kept;
   bool sums = false;
   for (const auto& l : lines) {
@@ -682,7 +669,7 @@ JobOutcome FinishJobRun(JobOutcome lastRun) {
 
 bool ChainFromSaveFile(const std::string& savePath, double previousEnd, double duration) {
   std::vector<std::string> lines;
-  if (!ReadAllLines(savePath, lines)) return false;
+  if (!ReadJobFileLines(savePath, lines)) return false;
   ConcentrationIndex concentrations;
   for (const auto& line : lines) {
     // A large case's file takes a while: a Stop ends the chaining.
@@ -748,7 +735,7 @@ bool ReadJobGraphicsTable(const std::string& tablePath) {
   // The columns are named by the table itself: a run that was stopped (or
   // failed) has cleared the names its run before left.
   GraphicsTableHeader.clear();
-  if (!ReadAllLines(tablePath, lines)) return false;
+  if (!ReadJobFileLines(tablePath, lines)) return false;
   std::vector<std::vector<double>> rows;
   for (const auto& l : lines) {
     if (l.rfind("# SSD command", 0) == 0) break;  // the sums after the rows

@@ -23,7 +23,14 @@ std::string WithTime(const std::string& row, double time, int digits) {
   return TableReal(time, digits + 8, digits) + row.substr(end);
 }
 
-bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
+std::size_t RowCount(const std::vector<std::string>& lines) {
+  return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), IsTableRow));
+}
+
+}  // namespace
+
+bool ReadJobFileLines(const std::string& path, std::vector<std::string>& lines) {
+  // A FIFO or a device at a run's file name is never waited on.
   InputFile in(path);
   if (!in) return false;
   for (std::string l; std::getline(in, l);) {
@@ -32,12 +39,6 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
   }
   return true;
 }
-
-std::size_t RowCount(const std::vector<std::string>& lines) {
-  return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), IsTableRow));
-}
-
-}  // namespace
 
 bool IsTableRow(const std::string& line) {
   const std::size_t first = line.find_first_not_of(' ');
@@ -81,7 +82,7 @@ bool AppendJobTableRows(JobTableTimes& table, const std::string& path, std::vect
   const int digits = std::max(table.digits, TimeColumnDigits(joined));
   if (digits > table.digits && !table.times.empty()) {
     std::vector<std::string> lines;
-    if (!ReadLines(path, lines) || RowCount(lines) != table.times.size()) return false;
+    if (!ReadJobFileLines(path, lines) || RowCount(lines) != table.times.size()) return false;
     std::size_t k = 0;
     for (std::string& l : lines)
       if (IsTableRow(l)) l = WithTime(l, table.times[k++], digits);

@@ -17,6 +17,10 @@ struct JobTableTimes {
   std::vector<double> runEnds;  // the time of each run's last row, in run order
 };
 
+// The lines of a file of the job's own (a run's table, report or save file)
+// into LINES, line ends of either kind; false when it cannot be opened.
+bool ReadJobFileLines(const std::string& path, std::vector<std::string>& lines);
+
 // Whether LINE is a row of values (not a "#" line).
 bool IsTableRow(const std::string& line);
 

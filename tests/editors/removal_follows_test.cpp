@@ -70,6 +70,16 @@ class RemovalFollows : public ::testing::Test {
                                 saved.string() + "' >'" + saved.string() + ".out' 2>&1";
     return std::system(command.c_str());
   }
+  // Remove of the first reaction, every question answered Yes: the second
+  // question, the one that names the lines going with it.
+  std::string RemoveFirstReaction() {
+    apptest::ShowTab(105);
+    edtest::ClickRow(105, 1012, 1);
+    port_->answer = 'Y';
+    Press(105, 1070);
+    EXPECT_EQ(port_->asked.size(), 2u);
+    return port_->asked.size() == 2 ? port_->asked[1] : std::string();
+  }
   static Lines FileLines(const std::string& name) { return edtest::FileLines(dir_ / name); }
   // Whether a line of the saved case NAME holds TEXT.
   static bool SavedHolds(const std::string& name, const std::string& text) {
@@ -96,12 +106,8 @@ TEST_F(RemovalFollows, ReactionRemoveTakesEveryLineOfItsSpecies) {
        "$OUTPUTCONTROL\nPRINTONLY(A, B, C)\n"
        "$GRAPHICS\nPE1: A\nPE2: C\nPLOT(TIME; PE1, PE2)\n"
        "$ENDDATA\n");
-  apptest::ShowTab(105);
-  edtest::ClickRow(105, 1012, 1);
-  port_->answer = 'Y';
-  Press(105, 1070);
-  ASSERT_EQ(port_->asked.size(), 2u);
-  const std::string& q = port_->asked[1];
+  const std::string q = RemoveFirstReaction();
+  ASSERT_FALSE(q.empty());
   for (const char* line : {"CON(A)", "PRINTONLY(A)", "PRINTONLY(B)", "PE1:A", "PLOT(TIME;PE1,PE2)"})
     EXPECT_NE(q.find(line), std::string::npos) << line << " not in\n" << q;
   EXPECT_EQ(q.find("PE2:C"), std::string::npos) << q;
@@ -167,12 +173,8 @@ TEST_F(RemovalFollows, ReactionRemoveTakesTheIsotopeYieldsOfItsSpecies) {
        "$INTEGRATION\nTEND = 2000\n$ISOTOPES\nNR1: I1 = I2; K=1.0E-3, DB=1.0E-2, DA=1.0E-3\nACTIVITY(I1) = 1.0E6\n"
        "GB(X) = 2.0\nGA(X) = 0.5\nGB(Z) = 1.0\nDOSERATEB(I1)\n$MISCELLANEOUS\nCONVERT = 1.0E-7\nMAXCON(X, Z)\n"
        "$GRAPHICS\nPE1: X\nPE2: Z\nPLOT (TIME; PE1, PE2)\n$ENDDATA\n");
-  apptest::ShowTab(105);
-  edtest::ClickRow(105, 1012, 1);
-  port_->answer = 'Y';
-  Press(105, 1070);
-  ASSERT_EQ(port_->asked.size(), 2u);
-  const std::string& q = port_->asked[1];
+  const std::string q = RemoveFirstReaction();
+  ASSERT_FALSE(q.empty());
   for (const char* line : {"MAXCON(X)", "PE1:X", "GB(X)", "GA(X)"})
     EXPECT_NE(q.find(line), std::string::npos) << line << " not in\n" << q;
   EXPECT_EQ(q.find("refuses"), std::string::npos) << q;

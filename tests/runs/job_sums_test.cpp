@@ -68,6 +68,19 @@ void JobOf(const fs::path& job, const std::string& fast, const std::string& slow
 
 double Squared(double x) { return x * x; }
 
+// JOB loaded with File > Load job and run with Run job on its page: whether
+// the job completed (its result table was written).
+bool RunJobInWindow(const fs::path& job) {
+  auto port = apptest::Record();
+  port->answer = 'N';
+  edtest::ChooseFile(job);
+  press::Menu(30045);  // File > Load job
+  if (!sv::JobState.JobOpen) return false;
+  apptest::ShowTab(154);
+  press::Click(154, 1055);  // Run job
+  return jobtest::WaitForJob() && fs::exists(fs::path(job).replace_extension(".rej"));
+}
+
 }  // namespace
 
 TEST_F(JobSums, TheWholeJobGraphNamesTheSumsOfEveryStep) {
@@ -78,15 +91,7 @@ TEST_F(JobSums, TheWholeJobGraphNamesTheSumsOfEveryStep) {
   CaseWith(dir_ / "decay-slow.slc", dir_ / "sums-slow.slc", "PLOT(", "DF1: \"slow-readings.csv\"\nSSD(DF1,PE1)\n");
   JobOf(dir_ / "sums-job.slj", "sums-fast.slc", "sums-slow.slc");
 
-  auto port = apptest::Record();
-  port->answer = 'N';
-  edtest::ChooseFile(dir_ / "sums-job.slj");
-  press::Menu(30045);  // File > Load job
-  ASSERT_TRUE(sv::JobState.JobOpen);
-  apptest::ShowTab(154);
-  press::Click(154, 1055);  // Run job
-  ASSERT_TRUE(jobtest::WaitForJob());
-  ASSERT_TRUE(fs::exists(dir_ / "sums-job.rej")) << "the job did not complete";
+  ASSERT_TRUE(RunJobInWindow(dir_ / "sums-job.slj")) << "the job did not complete";
 
   // The known answers of both steps.
   const double first = Squared(std::exp(-0.25) - 0.78) + Squared(std::exp(-0.5) - 0.6) + Squared(std::exp(-0.75) - 0.47);
@@ -141,15 +146,7 @@ TEST_F(JobSums, TheWindowsJobTableIsTheRunnersWithOneTimeColumn) {
   const std::string command = std::string("cd '") + dir_.string() + "' && '" + SOLVARION_RUNNER + "' late-runner.slj >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
 
-  auto port = apptest::Record();
-  port->answer = 'N';
-  edtest::ChooseFile(dir_ / "late-window.slj");
-  press::Menu(30045);  // File > Load job
-  ASSERT_TRUE(sv::JobState.JobOpen);
-  apptest::ShowTab(154);
-  press::Click(154, 1055);  // Run job
-  ASSERT_TRUE(jobtest::WaitForJob());
-  ASSERT_TRUE(fs::exists(dir_ / "late-window.rej")) << "the job did not complete";
+  ASSERT_TRUE(RunJobInWindow(dir_ / "late-window.slj")) << "the job did not complete";
 
   const auto rows = [](const fs::path& p) {
     std::vector<std::string> kept;
@@ -185,15 +182,7 @@ TEST_F(JobSums, TheJobGraphMarksWhereEachRunEnded) {
   std::ofstream(dir_ / "marks-job.slj") << "$Solvarion Job\n late\n$Job List\nSTEP 1\nTSTART  1.0000000E+03\n"
                                            "CASEFILE ./marks-a.slc\nSTEP 2\nCASEFILE ./marks-b.slc\n"
                                            "$Graphics\nPLOT(TIME;PE1,PE2)\n$End Job\n";
-  auto port = apptest::Record();
-  port->answer = 'N';
-  edtest::ChooseFile(dir_ / "marks-job.slj");
-  press::Menu(30045);  // File > Load job
-  ASSERT_TRUE(sv::JobState.JobOpen);
-  apptest::ShowTab(154);
-  press::Click(154, 1055);  // Run job
-  ASSERT_TRUE(jobtest::WaitForJob());
-  ASSERT_TRUE(fs::exists(dir_ / "marks-job.rej")) << "the job did not complete";
+  ASSERT_TRUE(RunJobInWindow(dir_ / "marks-job.slj")) << "the job did not complete";
 
   CurrentPlot = 1;
   solvarion::ui::testing::RecordingCanvas dc(40.0, 1080, 720);
