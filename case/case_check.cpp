@@ -411,13 +411,15 @@ class CheckCopy {
         killed = true;
         break;
       }
-      if (port && !port->waiting(std::chrono::duration_cast<std::chrono::milliseconds>(now - start))) {
+      // A stop asked for (the runner's signal while a job's steps are
+      // checked) ends the wait as a cancel does.
+      if (RunStopRequested() ||
+          (port && !port->waiting(std::chrono::duration_cast<std::chrono::milliseconds>(now - start)))) {
         cancelled = true;
         break;
       }
       pollfd p{fd_, POLLIN, 0};
-      const int slice =
-          port ? std::min<int>(WaitSliceMs, static_cast<int>(left.count())) : static_cast<int>(left.count());
+      const int slice = std::min<int>(WaitSliceMs, static_cast<int>(left.count()));
       const int ready = ::poll(&p, 1, slice);
       if (ready < 0 && errno == EINTR) continue;
       if (ready <= 0) continue;

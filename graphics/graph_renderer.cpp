@@ -526,6 +526,12 @@ void Draw(Drawing& d, bool noGraphNo) {
   std::vector<std::string> legends;
   for (const Curve& c : curves) {
     std::string legend = c.name;
+    // The job's graph has the sums of every step but the data files of the
+    // step whose case is present: the legend says which step's file it is.
+    if (c.data && JobRunning && JobRun.CaseStep > 0 && c.file >= 1 && c.file <= DataFileCount) {
+      const std::string file = Trimmed(DataFileList.FileName(c.file));
+      legend += " (step " + std::to_string(JobRun.CaseStep) + "'s " + file.substr(file.find_last_of("/\\") + 1) + ")";
+    }
     if (!c.data) {
       const std::string key = c.name + ":";
       for (int e = 1; e <= PlotExpressionCount && e <= PlotExpressionList.ubound(); ++e) {

@@ -18,6 +18,7 @@
 #include "app/window/status_toolbar.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
+#include "case/case_read_port.h"
 #include "case/jobs/job_document.h"
 #include "case/jobs/job_run.h"
 #include "case/jobs/step_checks.h"
@@ -108,6 +109,9 @@ void SOLVARIONJOBSTART(D& dialog, int id, int kind) {
   StopRequest = false;
   const bool ready = JOB_CHECK() && BeginJobRun(JobName);
   if (!ready) {
+    // A step's read the user stopped left the empty case: the stopped case
+    // stays named nowhere Analyze could run it from.
+    if (CaseReadWasStopped()) CaseNotLoaded(CaseName);
     SHOW_PARAMETERS();
     return;
   }

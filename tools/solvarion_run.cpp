@@ -102,7 +102,8 @@ constexpr const char* Usage =
     "usage: solvarion-run CASE | JOB.slj\n"
     "Runs the case (or every step of the job) and writes the report (.res),\n"
     "the graphics table (.tbl) and the save file beside it.\n"
-    "Exit status: 0 completed, 1 stopped with an error or by a signal, 2 wrong command line.\n"
+    "Exit status: 0 completed, 1 stopped with an error or by a signal, 2 wrong command line;\n"
+    "a second signal ends the program by that signal (a shell shows 128 + its number, 130 for Ctrl-C).\n"
     "Ctrl-C, SIGTERM, SIGHUP and a processor time limit (SIGXCPU) stop the run like the Stop button.\n";
 
 namespace {

@@ -201,6 +201,10 @@ void LoadStartFile(const StartFile& f) {
     SORT_PROJ(f.job);
     SETSTATUSTEXT(2, "Empty " + lower);
     DLGPUTTEXT(f.dialog, f.nameField, "Untitled");
+    // An empty job has an empty case, as after New: no step the read named
+    // (one it stopped in, a missing one) stays the case Analyze would run.
+    CaseName = "Untitled";
+    DLGPUTTEXT(MainDialog(), 1006, CaseName);
   }
   // Every page shows what was read, as after File > Load: the Graphics Setup
   // option boxes, cleared by the load, show the plot command again.

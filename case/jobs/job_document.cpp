@@ -3,6 +3,12 @@
 #include "case/jobs/job_document.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include <unistd.h>
 
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
@@ -48,6 +54,24 @@ bool JobWindowHooks::correctStepCase(const std::string& question, const std::str
   WARN(question + "\rNot answered without a window: No, the case file is left as it is\rCase file: " + path +
        "\rLine: " + line);
   return false;
+}
+
+void JobWindowHooks::caseNamed(const std::string& path) { StepLatch(path); }
+
+void StepLatch(const std::string& path) {
+  static const char* const latch = std::getenv("SOLVARION_STEP_LATCH");
+  if (!latch) return;
+  static int named = 0;
+  const std::string held = latch;
+  const auto colon = held.find_last_of(':');
+  const std::string file = std::filesystem::path(path).filename().string();
+  if (colon == std::string::npos || held.substr(0, colon) != file) return;
+  if (std::to_string(++named) != held.substr(colon + 1)) return;
+  const std::string said = "Held at " + held + "\n";
+  [[maybe_unused]] const auto written = ::write(STDERR_FILENO, said.data(), said.size());
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!StopRequest && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 JobWindowHooks& JobWindow() {

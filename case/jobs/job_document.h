@@ -88,8 +88,11 @@ class JobWindowHooks {
   virtual ~JobWindowHooks() = default;
   // A step's case file is missing: the file chosen instead (blank: cancelled).
   virtual std::string chooseCaseFile(const std::string& missing) { return {}; }
-  // The case the job commands loaded into the document (the window's CaseName).
-  virtual void caseNamed(const std::string& path) {}
+  // The case the job commands load into the document next (the window's
+  // CaseName): named as the job reads, checks, starts or prepares a step.
+  // Without a window nothing is named, but the tests of the runner's stop
+  // signals may hold the job here (StepLatch).
+  virtual void caseNamed(const std::string& path);
   // QUESTION ("... Shall I correct the case file NAME"): whether the step's
   // case file PATH, whose LINE differs from step 1, is to be corrected and
   // rewritten. The window asks the user. Without a window nobody can answer
@@ -98,6 +101,13 @@ class JobWindowHooks {
   virtual bool correctStepCase(const std::string& question, const std::string& path, const std::string& line);
 };
 void SetJobWindowHooks(std::shared_ptr<JobWindowHooks> hooks);
+
+// For the tests of the runner's stop signals, which must send a signal while
+// a step's case is read at any machine speed: with SOLVARION_STEP_LATCH set
+// to "NAME:K", the K-th naming of a step case whose file name is NAME says
+// "Held at NAME:K" on standard error and waits (at most a minute) until a
+// stop is asked; the read that follows then meets the stop. Unset: nothing.
+void StepLatch(const std::string& path);
 JobWindowHooks& JobWindow();
 
 }  // namespace solvarion

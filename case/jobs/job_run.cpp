@@ -16,7 +16,9 @@
 #include "case/case_document.h"
 #include "case/plots/plot_commands.h"
 #include "case/case_files.h"
+#include "case/case_read_port.h"
 #include "case/case_text.h"
+#include "case/tables/table_store.h"
 #include "case/jobs/job_document.h"
 #include "case/jobs/job_file.h"
 #include "case/jobs/step_checks.h"
@@ -25,7 +27,9 @@
 #include "engine/base/file_names.h"
 #include "engine/reports/graphics_table.h"
 #include "engine/base/fortran_format.h"
+#include "engine/base/job_progress.h"
 #include "engine/base/messages.h"
+#include "engine/base/number_text.h"
 #include "engine/base/output_lock.h"
 #include "engine/base/text_routines.h"
 #include "engine/base/user_files.h"
@@ -93,10 +97,24 @@ std::string InputUnderAnOutput(const std::string& jobName) {
   return {};
 }
 
+// A case a user could have beside the job whose results (BASE.res, .tbl,
+// .sav) the job would write: every name the program reads as a case
+// (BASE.slc, BASE.dat, BASE itself), and with JOBS the job BASE.slj; blank
+// when there is none (the job file JOB itself is none).
+std::string NeighbourNamed(const std::string& base, bool jobs, const std::string& job) {
+  for (const char* extension : {".slc", ".dat", "", ".slj"}) {
+    if (!jobs && std::string_view(extension) == ".slj") continue;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(base + extension, ec) && !NamesSameFile(base + extension, job))
+      return base + extension;
+  }
+  return {};
+}
+
 // The job's report, graphics table, result table or lock that is a result
 // of a step case's own runs (its report, graphics table or lock), as the
 // message naming both; blank when there is none.
-std::string OutputOfAStepCase() {
+std::string OutputOfAStepCase(const std::string& job) {
   const std::pair<const char*, const char*> words[] = {{"REPORT", "report"}, {"PLOT TABLE", "graphics table"},
                                                        {"LOCK", "lock"}};
   for (int s = 1; s <= JobState.StepCount; ++s) {
@@ -133,15 +151,17 @@ std::string OutputOfAStepCase() {
                  ": the job and the case would write over each other's results (name the job otherwise)";
       }
     }
-    for (const char* other : {".slc", ".slj"}) {
-      std::error_code ec;
-      const std::string neighbour = JobRunFile(run, other);
-      if (std::filesystem::exists(neighbour, ec) && !ownStep(neighbour))
-        return "The job's run files " + JobRunFile(run, ".res") + ", .tbl and .sav are the results of " +
-               (std::string(other) == ".slc" ? "the case " : "the job ") + neighbour +
-               ": the job would write over them (name the job otherwise)";
-    }
+    const std::string neighbour = NeighbourNamed(JobRunFile(run, ""), true, job);
+    if (!neighbour.empty() && !ownStep(neighbour))
+      return "The job's run files " + JobRunFile(run, ".res") + ", .tbl and .sav are the results of " +
+             (neighbour.ends_with(".slj") ? "the job " : "the case ") + neighbour +
+             ": the job would write over them (name the job otherwise)";
   }
+  // The job's own report and graphics table are those of a case named as
+  // the job beside it.
+  if (const std::string neighbour = NeighbourNamed(JobRun.JobRunBase, false, job); !neighbour.empty())
+    return "The job's files " + JobFile(".res") + " and .tbl are the results of the case " + neighbour +
+           ": the job would write over them (name the job otherwise)";
   return {};
 }
 
@@ -285,6 +305,31 @@ class ConcentrationIndex {
   std::vector<std::string> added_;
 };
 
+// A step's time-temperature table is on its case's clock: the case's
+// TSTART is where the step starts. The run's copy goes on the job's clock,
+// FROM (the case's TSTART) moved to START: the table's times move with it,
+// so the step has the temperatures its case has alone (rows at the case's
+// TSTART and TEND, FROM and TO, become the run's START and END exactly).
+void MoveTimeTemperatureTable(double from, double to, double start, double end) {
+  const double by = start - from;
+  if (by == 0.0 || !RunParameters.TABLETIMETEMP) return;
+  for (int k = 1; k <= TableCount; ++k) {
+    if (!CEQUAL(COMPRESS(TableHeader(k)), "TABLETIMETEMP")) continue;
+    const int first = TableStore.TableFirstLine(k);
+    for (int i = 1; i <= TableStore.TableRowCount(k) && first + i <= TableLines.size(); ++i) {
+      std::string& row = TableLines(first + i);
+      std::vector<double> time;
+      if (!ReadNumberRow(row, 1, time)) continue;  // the run refuses it as the case's own
+      const std::string rest = LeftAdjust(row);
+      const auto gap = rest.find_first_of(" \t;");
+      const double moved = time[0] == from ? start : time[0] == to ? end : time[0] + by;
+      row = RealText(moved) + (gap == std::string::npos ? std::string() : rest.substr(gap));
+    }
+    ++TableStoreVersion;
+    return;  // the first such table is the one the run reads
+  }
+}
+
 // Writes the copy of run JobRunIndex from the case in memory and makes the
 // run flags ready for its worker. Every copy prints at least once (the end
 // values are taken from the last print) and writes its save file under its
@@ -316,6 +361,7 @@ bool WriteCopy() {
          Fmt("(ES12.4)", {kept}) + " s\rThis run is refused");
     return false;
   }
+  MoveTimeTemperatureTable(JobRun.CaseFrom, JobRun.CaseTo, rp.TSTART, rp.TEND);
   const std::string copy = JobCopyName(n);
   CaseWindow().showParameters();
   // A copy that cannot be written ends the job as failed, naming it; the
@@ -438,6 +484,7 @@ void ShowJobProgress() {
   const int n = JobRun.JobRunIndex;
   const int total = std::max(JobRun.JobRunTotal, 1);
   JobCurrentStep = n;
+  P_JOB_RUN(n == 1);
   ProgressDialogPort().putText(1024, "Step " + std::to_string(n));
   ProgressDialogPort().putText(1025, "of " + std::to_string(total));
   ProgressDialogPort().putInt(1019, 100 * n / total);
@@ -474,7 +521,7 @@ bool BeginJobRun(const std::string& jobName) {
   // processor time limit) is kept: the window's Run job clears the request
   // of the run before it when the job starts.
   if (!LOADCASE(first, false)) {
-    if (StopRequest) return false;
+    if (StopRequest || CaseReadWasStopped()) return false;
     WARN("Error loading case " + first);
     return false;
   }
@@ -491,7 +538,7 @@ bool BeginJobRun(const std::string& jobName) {
   // Nor a step case's own results: a job named like its first case
   // ("decay-fast.slj") would write its report and graphics table over the
   // case's, and the case's next run over the job's.
-  if (const std::string clash = OutputOfAStepCase(); !clash.empty()) {
+  if (const std::string clash = OutputOfAStepCase(job); !clash.empty()) {
     WARN(clash + "\rThis run is refused");
     return false;
   }
@@ -528,6 +575,8 @@ bool BeginJobRun(const std::string& jobName) {
   // runner, which reads the job right before the run, does.
   const double duration = RunParameters.TEND - RunParameters.TSTART;
   j.RunFor = duration;
+  j.CaseFrom = RunParameters.TSTART;
+  j.CaseTo = RunParameters.TEND;
   RunParameters.TSTART = JobSteps.StepStartTimes(1);
   RunParameters.TEND = RunParameters.TSTART + duration;
   j.JobResultTable(0, 0) = RunParameters.TSTART;  // the start row's time
@@ -579,13 +628,15 @@ bool PrepareJobRun() {
   JobWindow().caseNamed(path);
   if (!LOADCASE(path, false)) {
     // A Stop pressed meanwhile stops the reader: the job was stopped.
-    if (StopRequest) return false;
+    if (StopRequest || CaseReadWasStopped()) return false;
     WARN("Error loading case " + path);
     j.Failed = true;
     return false;
   }
   // The step runs for the duration of the case just read (see BeginJobRun).
   j.RunFor = RunParameters.TEND - RunParameters.TSTART;
+  j.CaseFrom = RunParameters.TSTART;
+  j.CaseTo = RunParameters.TEND;
   ChainFromSaveFile(JobRunFile(n, ".sav"), j.JobResultTable(0, n), j.RunFor);
   if (StopRequest) return false;
   if (!WriteCopy()) {
@@ -661,7 +712,8 @@ JobOutcome FinishJobRun(JobOutcome lastRun) {
   // the copy would be offered for saving as the user's case.
   CaseLoaded = false;
   const int steps = std::max(JobState.StepCount, 1);
-  const std::string stepCase = Trim(JobSteps.StepCaseFiles(LastRun >= 1 ? (LastRun - 1) % steps + 1 : 1));
+  j.CaseStep = LastRun >= 1 ? (LastRun - 1) % steps + 1 : 1;
+  const std::string stepCase = Trim(JobSteps.StepCaseFiles(j.CaseStep));
   JobWindow().caseNamed(stepCase);
   LOADCASE(stepCase, false);
   return outcome;
@@ -786,11 +838,18 @@ JobOutcome RunJobHeadless(const std::string& jobName) {
   // In the runner only a stop signal sets the request: one that comes while
   // the job is read or checked ends the job as interrupted, before its first
   // run (and before the job's start clears the request).
-  const auto failedOrStopped = [] { return StopRequest ? JobOutcome::Interrupted : JobOutcome::Failed; };
+  const auto failedOrStopped = [] {
+    RunActive = false;
+    return StopRequest ? JobOutcome::Interrupted : JobOutcome::Failed;
+  };
+  // The job is at work from its read on: the reader and the check of its
+  // steps look at a stop as a run does, so a signal during the read of a
+  // large step ends the job there, not after every step was read.
+  RunActive = true;
   if (!LOADJOB(jobName, true)) return failedOrStopped();
   if (JobState.StepCount < 1) {
     WARN("No job steps in " + Trim(jobName));
-    return JobOutcome::Failed;
+    return failedOrStopped();
   }
   // A step's duration is its case's: a different DURATION in the file is
   // said, not silently passed over.
@@ -819,7 +878,10 @@ JobOutcome RunJobHeadless(const std::string& jobName) {
     if (last == JobOutcome::Failed)
       for (const auto& line : errorBlock)
         if (!IsBlank(line)) LogLine(line);
-    if (!goOn || !PrepareJobRun()) break;
+    if (!goOn) break;
+    // The next step's read stops at a stop as the run before did.
+    RunActive = true;
+    if (!PrepareJobRun()) break;
   }
   return FinishJobRun(last);
 }

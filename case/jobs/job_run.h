@@ -30,6 +30,9 @@ struct JobRunRecord {
   std::string RunCopy;                  // the copy of the run started last
   double RunFrom = 0.0, RunTo = 0.0;  // its TSTART and TEND
   double RunFor = 0.0;  // the duration its step's case gives it
+  // The TSTART and TEND of its step's case: the clock of the case's
+  // time-temperature table.
+  double CaseFrom = 0.0, CaseTo = 0.0;
   // The warnings of the run that ended last (written by its worker, read
   // once it has ended): the job's log gets them at the run's end.
   std::vector<std::string> RunWarnings;
@@ -46,6 +49,9 @@ struct JobRunRecord {
   };
   std::vector<StepSum> Sums;
   JobTableTimes Table;  // the job's graphics table's time column
+  // The step whose case is present after the job (its last run's): the
+  // job's graph draws that case's data files.
+  int CaseStep = 0;
 };
 extern JobRunRecord JobRun;
 

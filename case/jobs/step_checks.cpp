@@ -10,6 +10,7 @@
 #include "case/case_check.h"
 #include "case/case_document.h"
 #include "case/case_files.h"
+#include "case/case_read_port.h"
 #include "case/jobs/job_document.h"
 #include "engine/base/common.h"
 #include "engine/base/file_names.h"
@@ -156,6 +157,9 @@ bool JOB_CHECK(bool tellReaderError) {
       ScopedCaseLog through(seen);
       loaded = LOADCASE(path, false);
     }
+    // A read stopped by the user (the window's Stop, the runner's signal)
+    // ends the check as a stop: no step is blamed.
+    if (!loaded && (CaseReadWasStopped() || RunStopRequested())) return false;
     if (!loaded) {
       // The step's case and what its reader found: its first input error
       // (the line named in it), or the message and the line it concerns.
@@ -178,7 +182,14 @@ bool JOB_CHECK(bool tellReaderError) {
     }
     // A step's case is judged as the run's reader judges it: the window's
     // reader takes values the run refuses.
-    if (const CaseRefusal refusal = CheckCaseFile(path)) {
+    const CaseRefusal refusal = CheckCaseFile(path);
+    if (RunStopRequested()) return false;
+    // A check the user cancelled refuses nothing: the job does not run.
+    if (CheckCancelled(refusal)) {
+      WARN("The check of job step #" + std::to_string(k) + " (" + path + ") was cancelled\rThe job does not run");
+      return false;
+    }
+    if (refusal) {
       // The line named by its number in the file, as a case's reader names it.
       std::string said = refusal.text();
       if (const int number = RefusedLineNumber(path, refusal); number > 0)

@@ -16,6 +16,7 @@
 #include "engine/base/console_ports.h"
 #include "engine/base/fork_locks.h"
 #include "engine/base/fortran_format.h"
+#include "engine/base/job_progress.h"
 #include "engine/base/messages.h"
 
 namespace solvarion {
@@ -50,6 +51,9 @@ struct ProgressState {
   // When the share last moved, and the pace (seconds per whole share) then:
   // a share that stands still for much longer than that gives no estimate.
   double MoveTime = 0.0, MoveDone = 0.0, MovePace = -1.0;
+  // Seconds after the clock's start from which the pace is measured (the
+  // first run of a job: its reading before is no work of the share).
+  double EstimateFrom = 0.0;
 };
 
 std::mutex StateLock;
@@ -86,6 +90,7 @@ void StartClockLocked() {
   State.Samples.assign(1, {0.0, 0.0});
   State.MoveTime = State.MoveDone = 0.0;
   State.MovePace = -1.0;
+  State.EstimateFrom = 0.0;
 }
 
 // Seconds since the clock was started, with their fraction.
@@ -221,7 +226,7 @@ void PROGRESS(int n, int ntot) {
       const int steps = std::max(JobTotalSteps.load(), step);
       done = step > 0 ? (step - 1 + done) / steps : 0.0;
     }
-    const double t = ElapsedNow();
+    const double t = ElapsedNow() - State.EstimateFrom;
     Sample(t, done);
     if (n > 1 && c.s != State.LastSecond) {
       std::int64_t elapsed = (static_cast<std::int64_t>(c.h) * 60 + c.m) * 60 + c.s - State.StartSeconds;
@@ -282,6 +287,25 @@ void P_PHASE(std::string_view text) {
   Estimating.store(false);
   P_MESSAGE(text);
   CurrentProgressPort()->putText(RemainingText, " ");
+}
+
+void P_JOB_RUN(bool first) {
+  {
+    std::lock_guard<std::mutex> guard(StateLock);
+    State.LastPercent = -1;
+    if (first) {
+      State.EstimateFrom = ElapsedNow();
+      State.Samples.assign(1, {0.0, 0.0});
+      State.MoveTime = State.MoveDone = 0.0;
+      State.MovePace = -1.0;
+      State.TotalEstimate = 0;
+    }
+  }
+  ProgressPercent = -1;
+  auto port = CurrentProgressPort();
+  port->putInt(Bar, 0);
+  port->putText(PercentText, "0%");
+  if (first) port->putText(RemainingText, " ");
 }
 
 void P_NO_STOP() {

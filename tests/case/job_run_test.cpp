@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "case/case_check.h"
 #include "case/jobs/job_run.h"
 #include "engine/base/fortran_format.h"
 #include "case/jobs/step_checks.h"
@@ -616,6 +618,23 @@ TEST_F(JobRunTest, AStepCaseTheRunRefusesIsRefusedBeforeTheJobRuns) {
     for (const auto& entry : std::filesystem::directory_iterator(dir_))
       EXPECT_EQ(entry.path().string().find(".next"), std::string::npos) << entry.path();
   }
+}
+
+// A step check the user cancels says it was cancelled, and the job does not
+// run: no refusal is told that is not there.
+TEST_F(JobRunTest, ACancelledStepCheckSaysItWasCancelled) {
+  struct Cancel final : CaseCheckWaitPort {
+    bool waiting(std::chrono::milliseconds) override { return false; }
+    void done() override {}
+  };
+  ASSERT_TRUE(LOADJOB(Job(), true));
+  messages_->shown.clear();
+  SetCaseCheckWaitPort(std::make_shared<Cancel>());
+  const bool checked = JOB_CHECK();
+  SetCaseCheckWaitPort(nullptr);
+  EXPECT_FALSE(checked);
+  EXPECT_TRUE(Shown("The check of job step #1 (" + File("step1.slc").string() + ") was cancelled\rThe job does not run"));
+  for (const auto& m : messages_->shown) EXPECT_EQ(m.find("refuses"), std::string::npos) << m;
 }
 
 }  // namespace

@@ -33,8 +33,8 @@ class JobSplitTest : public CaseFixture {
   // through the runner; the end values of its last run by save-file key
   // ("CON(A)", "TEMP"), none when the job failed.
   std::map<std::string, double> RunSplit(const std::string& name, const std::string& text, const Span& s,
-                                         const std::vector<double>& boundaries) {
-    WriteSplitJob(dir_, name, text, s, boundaries);
+                                         const std::vector<double>& boundaries, bool ownClock) {
+    WriteSplitJob(dir_, name, text, s, boundaries, ownClock);
     const std::string err = (dir_ / (name + ".err")).string();
     if (RunRunner((dir_ / (name + ".slj")).string(), err) != 0) {
       for (const auto& l : ReadLines(err)) ADD_FAILURE() << name << ": " << l;
@@ -59,9 +59,27 @@ TEST_F(JobSplitTest, EveryCaseSplitIntoStepsEndsAsTheOneRun) {
       std::string shares;
       for (double share : inner) shares += " " + Number(share);
       SCOPED_TRACE("split at" + shares);
-      ExpectSameEnd(one, RunSplit("run" + std::to_string(++job), c.text, s, Boundaries(s, inner)), s.eps);
+      ExpectSameEnd(one, RunSplit("run" + std::to_string(++job), c.text, s, Boundaries(s, inner), c.ownClock), s.eps);
     }
   }
+}
+
+// A heat balance's step after a step without one starts at its case's TEMP
+// (298.15 K), not at the constant 350 K of the step before: that run
+// integrated no temperature to hand on.
+TEST_F(JobSplitTest, AHeatBalanceAfterAStepWithoutOneStartsAtItsCasesTemp) {
+  WriteText(dir_ / "iso.slc", IsothermalCase);
+  WriteText(dir_ / "heat.slc", HeatCase);
+  WriteText(dir_ / "hb.slj", JobText({"iso.slc", "heat.slc"}));
+  const std::string err = (dir_ / "hb.err").string();
+  ASSERT_EQ(RunRunner((dir_ / "hb.slj").string(), err), 0);
+  const std::vector<double> before = TableColumn(dir_ / "hb_1.tbl", 2), after = TableColumn(dir_ / "hb_2.tbl", 2);
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(after.empty());
+  EXPECT_NEAR(before.back(), 350.0, 1.0e-9);
+  EXPECT_NEAR(after.front(), 298.15, 1.0e-9);
+  // The heat balance warms the step from there (the reaction gives heat).
+  EXPECT_GT(after.back(), after.front());
 }
 
 }  // namespace

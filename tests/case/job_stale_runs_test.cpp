@@ -154,38 +154,74 @@ TEST_F(JobStaleRuns, AJobNamedLikeAStepCaseIsRefused) {
 }
 
 // A run's outputs (JOB_n.tmp, .res, .tbl, .sav) that are a step case's own
-// results, or the results of a case or job named JOB_n beside the job: the
-// job is refused, naming both, and the other files are kept. (Step n named
-// JOB_n.slc, as a step copied in the job list is, is run n's own case: that
-// one runs, see the job list's Copy step.)
-TEST_F(JobStaleRuns, RunOutputsThatMeetAnotherCaseOrJobRefuseTheJob) {
-  const struct {
-    const char* file;       // the case or job beside the job "decay.slj"
-    bool step;              // it is the job's first step
-    const char* kept;       // its result the run would replace
-    const char* named;      // the words of the refusal
-  } rows[] = {{"decay_2.slc", true, "decay_2.res", "is the report of its step case"},
-              {"decay_2.slc", true, "decay_2.sav", "is the report of its step case"},
-              {"decay_2.slc", false, "decay_2.res", "are the results of the case"},
-              {"decay_1.slj", false, "decay_1.res", "are the results of the job"}};
-  for (const auto& row : rows) {
-    SCOPED_TRACE(std::string(row.file) + " " + row.kept);
+// results: the job is refused, naming both, and the other files are kept.
+// (Step n named JOB_n.slc, as a step copied in the job list is, is run n's
+// own case: that one runs, see the job list's Copy step.)
+TEST_F(JobStaleRuns, RunOutputsThatAreAStepCaseResultsRefuseTheJob) {
+  for (const char* kept : {"decay_2.res", "decay_2.sav"}) {
+    SCOPED_TRACE(kept);
     Fresh();
-    WriteText(File(row.file), row.step || std::string(row.file).ends_with(".slc") ? DecayCase(0.5, 0.0, 2.0)
-                                                                                  : JobText(false));
-    const std::string own = "a result of " + std::string(row.file) + "'s own run\n";
-    WriteText(File(row.kept), own);
-    WriteText(Job(), "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./" + std::string(row.step ? row.file : "step1.slc") +
-                         "\nSTEP 2\nCASEFILE ./step2.slc\n$Output control\nCYCLES=1\n$End Job\n");
+    WriteText(File("decay_2.slc"), DecayCase(0.5, 0.0, 2.0));
+    const std::string own = "a result of decay_2.slc's own run\n";
+    WriteText(File(kept), own);
+    WriteText(Job(), "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./decay_2.slc\nSTEP 2\nCASEFILE ./step2.slc\n"
+                     "$Output control\nCYCLES=1\n$End Job\n");
     messages_->shown.clear();
     EXPECT_EQ(RunJobHeadless(Job()), JobOutcome::Failed);
-    EXPECT_EQ(ReadAll(File(row.kept)), own);
+    EXPECT_EQ(ReadAll(File(kept)), own);
     bool refused = false;
     for (const auto& m : messages_->shown)
-      refused = refused || (m.find(row.named) != std::string::npos && m.find(row.file) != std::string::npos &&
-                            m.find("This run is refused") != std::string::npos);
+      refused = refused || (m.find("is the report of its step case") != std::string::npos &&
+                            m.find("decay_2.slc") != std::string::npos && m.find("This run is refused") != std::string::npos);
     EXPECT_TRUE(refused);
   }
+}
+
+// Every case a user could have beside the job (every name the program reads
+// as a case: NAME.slc, NAME.dat, NAME without an extension, and a job
+// NAME.slj) whose results a file of the job would replace: a run's report,
+// graphics table and save file (NAME = decay_n) or the job's own report and
+// graphics table (NAME = decay). The job is refused before anything is
+// written, naming the neighbour; its results stay as they were.
+TEST_F(JobStaleRuns, EveryNeighbourWhoseResultsTheJobWouldWriteRefusesTheJob) {
+  const struct {
+    const char* base;                 // the neighbour's name without extension
+    std::vector<const char*> outputs; // the job's files that are its results
+    const char* said;                 // the words of the refusal
+  } bases[] = {{"decay_2", {".res", ".tbl", ".sav"}, "are the results of"},
+               {"decay_1", {".res", ".tbl", ".sav"}, "are the results of"},
+               {"decay", {".res", ".tbl"}, "The job's files"}};
+  for (const auto& b : bases) {
+    for (const char* extension : {".slc", ".dat", "", ".slj"}) {
+      if (std::string(b.base) == "decay" && std::string(extension) == ".slj") continue;  // the job itself
+      const std::string neighbour = std::string(b.base) + extension;
+      for (const char* output : b.outputs) {
+        const std::string result = std::string(b.base) + output;
+        SCOPED_TRACE(neighbour + " x " + result);
+        Fresh();
+        WriteText(File(neighbour), std::string(extension) == ".slj" ? JobText(false) : DecayCase(0.5, 0.0, 2.0));
+        const std::string own = "a result of " + neighbour + "'s own run\n";
+        WriteText(File(result), own);
+        messages_->shown.clear();
+        EXPECT_EQ(RunJobHeadless(Job()), JobOutcome::Failed);
+        EXPECT_EQ(ReadAll(File(result)), own);
+        // Nothing of the job was written.
+        for (const char* file : {"decay.res", "decay.tbl", "decay_1.tmp", "decay_1.res"}) {
+          if (File(file) == File(result)) continue;
+          EXPECT_FALSE(fs::exists(File(file))) << file;
+        }
+        bool refused = false;
+        for (const auto& m : messages_->shown)
+          refused = refused || (m.find(b.said) != std::string::npos &&
+                                m.find(File(neighbour).string() + ":") != std::string::npos &&
+                                m.find("This run is refused") != std::string::npos);
+        EXPECT_TRUE(refused);
+      }
+    }
+  }
+  // With no such neighbour the same job runs.
+  Fresh();
+  EXPECT_EQ(RunJobHeadless(Job()), JobOutcome::Completed);
 }
 
 }  // namespace
@@ -221,6 +257,9 @@ TEST_F(JobRunTest, AStopAsTheJobStartsIsKept) {
     hooks->stopAt = count->seen;
     SetJobWindowHooks(hooks);
     FreshJob();
+    // A stop as step 1 loads ends the job before it touches a file (the
+    // outputs of the job before stay as they were): it writes no result table.
+    std::filesystem::remove(File("decay.rej"));
     EXPECT_EQ(RunJobHeadless(Job()), JobOutcome::Interrupted) << name;
     EXPECT_FALSE(std::filesystem::exists(File("decay.rej"))) << name;
     SetJobWindowHooks(nullptr);

@@ -12,6 +12,7 @@
 
 #include "engine/base/common.h"
 #include "engine/base/console_ports.h"
+#include "engine/base/job_progress.h"
 #include "engine/base/messages.h"
 
 namespace solvarion {
@@ -195,6 +196,51 @@ TEST_F(ProgressLine, ASlowSteadyRunIsEstimatedWithoutSawTooth) {
     ++checked;
   }
   EXPECT_GT(checked, 40);
+  PROGRESS(-1, -1);
+}
+
+// A job of four runs that read its steps for 13.6 s before its first run
+// (a large case each): its time left is measured from the share of its runs
+// done at their pace, the reading excluded; each run's bar starts empty; a
+// report being written shows no time left.
+TEST_F(ProgressLine, AJobsRemainingTimeIsMeasuredFromItsRunsAlone) {
+  auto port = std::make_shared<ConsoleProgressPort>(false);
+  SetProgressPort(port);
+  auto remaining = [&] {
+    const std::string line = port->line();
+    const std::size_t at = line.find("remaining ");
+    return at == std::string::npos ? std::string() : line.substr(at + 10);
+  };
+  RunParameters.TSTART = 0.0;
+  RunParameters.TEND = 100.0;
+  JobRunning = true;
+  JobTotalSteps = 4;
+  now = 5000.0;
+  PROGRESS(0, 0);
+  now += 13.6;  // the steps are read and checked
+  for (int run = 1; run <= 2; ++run) {
+    JobCurrentStep = run;
+    P_JOB_RUN(run == 1);
+    EXPECT_NE(port->line().find("[....................] 0%"), std::string::npos) << run << ": " << port->line();
+    for (int t = 2; t <= 100; t += 2) {  // 100 s a run, two percents at a time
+      now += 2.0;
+      PROGRESSBAR(static_cast<double>(t));
+    }
+    if (run == 1) {
+      // A quarter done in 100 s: 300 s left (not 300 s plus three times the reading).
+      EXPECT_EQ(remaining(), "5:00") << port->line();
+      EXPECT_NE(port->line().find("elapsed 1:53"), std::string::npos) << port->line();
+      P_PHASE("Writing report");
+      now += 1.0;
+      PROGRESS(50, 100);
+      EXPECT_EQ(remaining(), "") << port->line();
+      EXPECT_NE(port->line().find("elapsed 1:54"), std::string::npos) << port->line();
+    }
+  }
+  EXPECT_EQ(remaining(), "3:21") << port->line();  // half done in 201 s
+  JobRunning = false;
+  JobTotalSteps = 0;
+  JobCurrentStep = 0;
   PROGRESS(-1, -1);
 }
 

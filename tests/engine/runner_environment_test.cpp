@@ -66,6 +66,7 @@ enum class Phase {
   Integrating,   // the progress line shows the simulated time
   WritingTables, // the report being written holds the result table's title
   BetweenSteps,  // the job's log names the copy of its second run
+  Held,          // the job is held where it names a step case (Limits::latch)
 };
 
 struct Limits {
@@ -139,8 +140,10 @@ void SendAll(pid_t pid, const std::vector<int>& signals) {
 }
 
 // Runs the runner on ARG in DIR; SIGNALS go (one after the other) at PHASE.
+// LATCH: where a job waits for them (SOLVARION_STEP_LATCH, "NAME:K": the
+// K-th naming of its step case NAME).
 Ended RunRunner(const fs::path& dir, const std::string& arg, Phase phase, const std::vector<int>& signals,
-          const Limits& limits = {}) {
+          const Limits& limits = {}, const std::string& latch = "") {
   Terminal terminal;
   int pipeEnds[2] = {-1, -1};
   const bool watched = phase != Phase::None && phase != Phase::Reading;
@@ -180,6 +183,7 @@ Ended RunRunner(const fs::path& dir, const std::string& arg, Phase phase, const 
                          static_cast<rlim_t>(limits.cpuHard > 0 ? limits.cpuHard : limits.cpuSeconds + 30)};
       ::setrlimit(RLIMIT_CPU, &limit);
     }
+    if (!latch.empty()) ::setenv("SOLVARION_STEP_LATCH", latch.c_str(), 1);
     ::alarm(60);  // a runner that hangs ends, and the test fails
     ::execl(SOLVARION_RUNNER, SOLVARION_RUNNER, arg.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
@@ -197,6 +201,7 @@ Ended RunRunner(const fs::path& dir, const std::string& arg, Phase phase, const 
     // the signals go once the cue shows.
     const std::string cue = phase == Phase::Integrating    ? "  T = "
                             : phase == Phase::BetweenSteps ? "Analysing " + (dir / "job_2.tmp").string()
+                            : phase == Phase::Held         ? std::string("Held at ")
                                                            : "";
     bool sent = !watched;
     char buffer[4096];
@@ -282,6 +287,54 @@ TEST_F(RunnerEnvironment, EveryStopSignalAtEveryPhaseEndsTheRunAsStoppedAndLeave
         // The stop ends the table at once, not after its last row.
         EXPECT_LT(report.size(), static_cast<std::size_t>(ManyPrints / 2)) << what;
       }
+      EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << what;
+    }
+  }
+}
+
+// A stop signal while a job reads, checks, starts or prepares a step (the
+// job held there until the signal came, whatever the machine's speed) ends
+// the job there as stopped: status 1, "Simulation interrupted", nothing of
+// a later phase done or told, no result table, no temporary, no lock.
+TEST_F(RunnerEnvironment, EveryStopSignalWhileAJobReadsChecksOrPreparesAStepStopsItThere) {
+  const std::string three = "STEP 3\nTSTART  2.0000000E+00\nDURATION  1.0000000E+00\nCASEFILE ./step3.slc\n";
+  std::string jobOfThree = JobText;
+  jobOfThree.insert(jobOfThree.find("$Output control"), three);
+  // Step 3's plot expression differs from step 1's: only the check asks about it.
+  std::string otherPlot = StepCase;
+  otherPlot.replace(otherPlot.find("PE1: X"), 6, "PE1: P");
+  const struct {
+    const char* phase;
+    std::string step3;   // the text of step3.slc ("": none)
+    const char* latch;   // where the job is held
+    const char* never;   // what a job that went on would tell
+    bool report;         // the job had started: its report tells the stop
+  } rows[] = {
+      {"reading step 2", "", "step2.slc:1", "does not exist", false},
+      {"checking step 2", otherPlot, "step2.slc:2", "Shall I correct", false},
+      {"starting with step 1", StepCase, "step.slc:3", "Analysing", false},
+      {"preparing run 2", StepCase, "step2.slc:3", "job_2.tmp", true},
+  };
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGXCPU}) {
+    for (const auto& row : rows) {
+      const std::string what = std::string(SignalName(signal)) + " " + row.phase;
+      Fresh({{"job.slj", jobOfThree}, {"step.slc", StepCase}, {"step2.slc", StepCase}});
+      if (!row.step3.empty()) Write("step3.slc", row.step3);
+      const Ended ended = RunRunner(dir_, "job.slj", Phase::Held, {signal}, {}, row.latch);
+      EXPECT_EQ(ended.status, 1) << what << "\n" << ended.err;
+      EXPECT_NE(ended.err.find("Simulation interrupted"), std::string::npos) << what << "\n" << ended.err;
+      const auto at = ended.err.find("Held at ");
+      ASSERT_NE(at, std::string::npos) << what << "\n" << ended.err;
+      EXPECT_EQ(ended.err.find(row.never, at), std::string::npos) << what << "\n" << ended.err;
+      EXPECT_EQ(ended.err.find("Error"), std::string::npos) << what << "\n" << ended.err;
+      if (row.report) {
+        const auto report = ReportLines("job.res");
+        EXPECT_NE(std::find(report.begin(), report.end(), "Job interrupted, no result table"), report.end()) << what;
+      } else {
+        EXPECT_FALSE(fs::exists(dir_ / "job.res")) << what;
+        EXPECT_FALSE(fs::exists(dir_ / "job_1.tmp")) << what;
+      }
+      EXPECT_FALSE(fs::exists(dir_ / "job.rej")) << what;
       EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << what;
     }
   }

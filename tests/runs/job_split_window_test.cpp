@@ -61,8 +61,8 @@ class JobSplitWindow : public jobtest::JobWindowSuite {
   // The case split at BOUNDARIES as the job NAME, opened and run with the
   // Run job button; the end values of its last run.
   std::map<std::string, double> RunSplit(const std::string& name, const std::string& text, const Span& s,
-                                         const std::vector<double>& boundaries) {
-    WriteSplitJob(dir_, name, text, s, boundaries);
+                                         const std::vector<double>& boundaries, bool ownClock) {
+    WriteSplitJob(dir_, name, text, s, boundaries, ownClock);
     edtest::ChooseFile(dir_ / (name + ".slj"));
     press::Menu(30045);
     EXPECT_TRUE(sv::JobState.JobOpen);
@@ -100,13 +100,34 @@ TEST_P(JobSplitWindowCorpus, ASplitCaseRunWithRunJobEndsAsTheOneRun) {
     for (double share : inner) shares += " " + Number(share);
     SCOPED_TRACE("split at" + shares);
     port->status.clear();
-    const auto split = RunSplit(tag + "-job" + std::to_string(++job), c.text, s, Boundaries(s, inner));
+    const auto split = RunSplit(tag + "-job" + std::to_string(++job), c.text, s, Boundaries(s, inner), c.ownClock);
     ExpectSameEnd(one, split, s.eps);
     // The heat balance's temperature goes on from step to step.
     if (c.name == "heat balance") {
       EXPECT_TRUE(split.count("TEMP")) << "no temperature in the last run's restart file";
     }
   }
+}
+
+// A heat balance's step after a step without one starts at its case's TEMP
+// (298.15 K), not at the constant 350 K of the step before, as in the runner.
+TEST_F(JobSplitWindow, AHeatBalanceAfterAStepWithoutOneStartsAtItsCasesTemp) {
+  Write(dir_ / "iso.slc", IsothermalCase);
+  Write(dir_ / "heat.slc", HeatCase);
+  Write(dir_ / "hb.slj", JobText({"iso.slc", "heat.slc"}));
+  edtest::ChooseFile(dir_ / "hb.slj");
+  press::Menu(30045);
+  ASSERT_TRUE(sv::JobState.JobOpen);
+  port->status.clear();
+  apptest::ShowTab(154);
+  press::Click(154, 1055);
+  ASSERT_TRUE(jobtest::WaitForJob());
+  EXPECT_TRUE(Has(port->status, "3:Simulation completed - see Report"));
+  const std::vector<double> before = TableColumn(dir_ / "hb_1.tbl", 2), after = TableColumn(dir_ / "hb_2.tbl", 2);
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(after.empty());
+  EXPECT_NEAR(before.back(), 350.0, 1.0e-9);
+  EXPECT_NEAR(after.front(), 298.15, 1.0e-9);
 }
 
 std::string CorpusTestName(const ::testing::TestParamInfo<Corpus>& info) {

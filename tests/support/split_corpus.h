@@ -129,6 +129,20 @@ inline std::map<std::string, double> SavedValues(const std::filesystem::path& sa
   return values;
 }
 
+// Column K (0: the time) of every row of the graphics table TABLE.
+inline std::vector<double> TableColumn(const std::filesystem::path& table, std::size_t k) {
+  std::vector<double> column;
+  std::ifstream in(table, std::ios::binary);
+  for (std::string l; std::getline(in, l);) {
+    if (l.empty() || l[0] == '#' || l.find_first_not_of(" \r") == std::string::npos) continue;
+    std::istringstream row(l);
+    std::vector<std::string> fields;
+    for (std::string f; row >> f;) fields.push_back(f);
+    if (k < fields.size()) column.push_back(ReadNumber(fields[k]));
+  }
+  return column;
+}
+
 // Every value of the one run ONE is found in SPLIT within ten of the
 // solver's error weights (EPS relative, ATOL absolute).
 inline void ExpectSameEnd(const std::map<std::string, double>& one, const std::map<std::string, double>& split,
@@ -167,11 +181,48 @@ inline const std::string ArrheniusCase =
     "$INTEGRATION\nTSTART = 0\nTEND = 500\nEPS = 1.0E-9\n$MISCELLANEOUS\nTEMP = 77.355\n"
     "$GRAPHICS\nPE1: A\nPLOT(TIME; PE1)\n$ENDDATA\n";
 
+// Step 1 of a job at a constant 350 K without a heat balance (HeatCase
+// without its reaction heat), before HeatCase: the heat balance's step
+// starts at its case's TEMP, 298.15 K, the run before having integrated no
+// temperature.
+inline const std::string IsothermalCase =
+    "$CHEMICAL REACTIONS\nRE1: A = B; A=1.0E6, EA=40000\nRE2: H2O = H2O; A=0\n"
+    "$CONCENTRATIONS\nCON(A)=1.0E-2\nCON(H2O)=55.56\n$INTEGRATION\nTSTART = 0\nTEND = 0.1\nEPS = 1.0E-8\n"
+    "$OUTPUTCONTROL\nPRINTS = 4\n$MISCELLANEOUS\nHCV(A)=75.3\nHCV(B)=75.3\nHCV(H2O)=75.3\nTEMP=350\n"
+    "$GRAPHICS\nPE1: A\nPE2: TEMP\nPLOT(TIME; PE1, PE2)\n$ENDDATA\n";
+
 struct Corpus {
   std::string name, text;
   std::vector<std::vector<double>> splits;  // the inner boundaries, as shares of the run's span
   bool made = true;  // false when an example no longer holds the line a case is made from
+  // Every step case on its own clock: from TSTART = 0, its time-temperature
+  // table's times moved with it (as a user makes a case of each period).
+  bool ownClock = false;
 };
+
+// The step case TEXT of the span A..B put on its own clock: TSTART = 0,
+// TEND = B - A, the rows of its TABLE TIME TEMP moved back by A.
+inline std::string OnOwnClock(const std::string& text, double a, double b) {
+  std::string out, section;
+  bool timeTable = false;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    const std::string q = Squeezed(line);
+    if (Starts(q, "$")) section = q.substr(0, 6);
+    if (section == "$INTEG" && Starts(q, "TSTART=")) line = "TSTART = 0";
+    if (section == "$INTEG" && Starts(q, "TEND=")) line = "TEND = " + Number(b - a);
+    if (section != "$TABUL" || Starts(q, "$") || Starts(q, "TABLE")) timeTable = Starts(q, "TABLETIMETEMP");
+    else if (timeTable && !q.empty()) {
+      std::istringstream row(line);
+      std::string time, rest;
+      row >> time;
+      std::getline(row, rest);
+      line = Number(ReadNumber(time) - a) + rest;
+    }
+    out += line + "\n";
+  }
+  return out;
+}
 
 // The corpus, every case split into two and three steps at early, middle
 // and late boundaries. No expectation here: the window test builds it
@@ -188,6 +239,10 @@ inline std::vector<Corpus> SplitCorpus() {
   corpus.push_back({"isotope late restarts", ReadExample("isotope-decay-chain.slc"), {{0.1}, {0.5}, {6.0 / 8.64}, {0.1, 0.5}}});
   corpus.push_back({"heat balance", HeatCase, usual});
   corpus.push_back({"TEMP of three decimals", ArrheniusCase, usual});
+  // A temperature from a table of time (0 to 1 ms), every step a case of its
+  // own period from 0: a later step's table is read on its case's clock.
+  corpus.push_back({"time-temperature table on each step's clock", ReadExample("rate-table.slc"),
+                    {{0.5}, {0.1, 0.99}}, true, true});
   bool krad = true, train = true;
   corpus.push_back({"krad",
                     Replaced(Replaced(ReadExample("water-gamma-steady.slc"), "DOSEUNIT = G", "DOSEUNIT = K", krad),
@@ -222,13 +277,16 @@ inline std::string JobText(const std::vector<std::string>& steps) {
 
 // Writes CASE split at BOUNDARIES (TSTART and TEND included) into DIR as the
 // step cases NAME_stepK.slc and the job NAME.slj; the job's path.
+// With OWNCLOCK every step case is on its own clock (OnOwnClock).
 inline std::filesystem::path WriteSplitJob(const std::filesystem::path& dir, const std::string& name,
                                            const std::string& text, const Span& s,
-                                           const std::vector<double>& boundaries) {
+                                           const std::vector<double>& boundaries, bool ownClock = false) {
   std::vector<std::string> steps;
   for (std::size_t i = 0; i + 1 < boundaries.size(); ++i) {
     steps.push_back(name + "_step" + std::to_string(i + 1) + ".slc");
-    std::ofstream(dir / steps.back(), std::ios::binary) << StepCase(text, s, boundaries[i], boundaries[i + 1]);
+    const double a = boundaries[i], b = boundaries[i + 1];
+    const std::string step = StepCase(text, s, a, b);
+    std::ofstream(dir / steps.back(), std::ios::binary) << (ownClock ? OnOwnClock(step, a, b) : step);
   }
   const std::filesystem::path job = dir / (name + ".slj");
   std::ofstream(job, std::ios::binary) << JobText(steps);
