@@ -18,6 +18,13 @@
 namespace solvarion {
 namespace {
 
+// The remaining time the progress line of PORT shows ("" none).
+std::string Remaining(const ConsoleProgressPort& port) {
+  const std::string line = port.line();
+  const std::size_t at = line.find("remaining ");
+  return at == std::string::npos ? std::string() : line.substr(at + 10);
+}
+
 int Redraws(const std::string& stderrText) { return static_cast<int>(std::count(stderrText.begin(), stderrText.end(), '\r')); }
 
 class ProgressLine : public testing::Test {
@@ -131,11 +138,7 @@ TEST_F(ProgressLine, TheShareCountsFromTstart) {
 TEST_F(ProgressLine, RemainingTimeOnlyWhileTheRecentPaceSupportsIt) {
   auto port = std::make_shared<ConsoleProgressPort>(false);
   SetProgressPort(port);
-  auto remaining = [&] {
-    const std::string line = port->line();
-    const std::size_t at = line.find("remaining ");
-    return at == std::string::npos ? std::string() : line.substr(at + 10);
-  };
+  auto remaining = [&] { return Remaining(*port); };
   struct Case {
     const char* what;
     double pace, laterPace;  // seconds a percent up to 40 %, and from there to 50 %
@@ -206,11 +209,7 @@ TEST_F(ProgressLine, ASlowSteadyRunIsEstimatedWithoutSawTooth) {
 TEST_F(ProgressLine, AJobsRemainingTimeIsMeasuredFromItsRunsAlone) {
   auto port = std::make_shared<ConsoleProgressPort>(false);
   SetProgressPort(port);
-  auto remaining = [&] {
-    const std::string line = port->line();
-    const std::size_t at = line.find("remaining ");
-    return at == std::string::npos ? std::string() : line.substr(at + 10);
-  };
+  auto remaining = [&] { return Remaining(*port); };
   RunParameters.TSTART = 0.0;
   RunParameters.TEND = 100.0;
   JobRunning = true;
