@@ -285,8 +285,11 @@ void P_MESSAGE(std::string_view text) {
 
 void P_PHASE(std::string_view text) {
   Estimating.store(false);
-  P_MESSAGE(text);
+  // The time left goes before the message comes: the terminal draws the
+  // new message at once, and with it no stale time left (a change right
+  // after it may wait for the next redraw).
   CurrentProgressPort()->putText(RemainingText, " ");
+  P_MESSAGE(text);
 }
 
 void P_JOB_RUN(bool first) {
@@ -306,6 +309,9 @@ void P_JOB_RUN(bool first) {
   port->putInt(Bar, 0);
   port->putText(PercentText, "0%");
   if (first) port->putText(RemainingText, " ");
+  // The phase of the run before is over: its message goes last, so the
+  // terminal draws the empty bar with it at once.
+  P_MESSAGE(" ");
 }
 
 void P_NO_STOP() {

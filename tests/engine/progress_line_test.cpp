@@ -202,6 +202,36 @@ TEST_F(ProgressLine, ASlowSteadyRunIsEstimatedWithoutSawTooth) {
   PROGRESS(-1, -1);
 }
 
+// What the terminal shows last is the state: a phase without an estimate
+// (writing the report) and a job's next run are drawn at once, however soon
+// after the line before, with no stale time left and an empty bar.
+TEST_F(ProgressLine, ThePhaseAndTheNextRunOfAJobAreDrawnAtOnce) {
+  auto port = std::make_shared<ConsoleProgressPort>(true);
+  SetProgressPort(port);
+  RunParameters.TSTART = 0.0;
+  RunParameters.TEND = 100.0;
+  testing::internal::CaptureStderr();
+  PROGRESS(0, 0);
+  P_MESSAGE("Calculating");
+  for (int t = 2; t <= 100; t += 2) {
+    now += 2.0;
+    PROGRESSBAR(static_cast<double>(t) - 1.0);
+  }
+  now += 0.01;  // within a tenth of a second of the last line
+  P_PHASE("Writing report");
+  const std::string writing = testing::internal::GetCapturedStderr();
+  const std::string last = writing.substr(writing.find_last_of('\r'));
+  EXPECT_NE(last.find("Writing report"), std::string::npos) << last;
+  EXPECT_EQ(last.find("remaining"), std::string::npos) << last;
+  testing::internal::CaptureStderr();
+  now += 0.01;
+  P_JOB_RUN(false);
+  const std::string next = testing::internal::GetCapturedStderr();
+  const std::string shown = next.substr(next.find_last_of('\r'));
+  EXPECT_NE(shown.find("[....................] 0%"), std::string::npos) << shown;
+  PROGRESS(-1, -1);
+}
+
 // A job of four runs that read its steps for 13.6 s before its first run
 // (a large case each): its time left is measured from the share of its runs
 // done at their pace, the reading excluded; each run's bar starts empty; a
