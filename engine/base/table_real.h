@@ -1,5 +1,7 @@
-// Numbers in files other programs read (the graphics table, its sums).
+// Numbers in files other programs read (the graphics table, its sums), and
+// the digits a column of times needs.
 #pragma once
+#include <span>
 #include <string>
 
 namespace solvarion {
@@ -8,5 +10,15 @@ namespace solvarion {
 // would drop the exponent letter (a three-digit exponent: "1.0000+104"),
 // ES(width+1).digitsE3 keeps it ("1.0000E+104"), one column wider.
 std::string TableReal(double value, int width, int digits);
+
+// The digits after the point (LEAST at least, 16 at most) that a column
+// of the times TIMES needs so that every two rows of different times
+// differ in it: a 100 us run from 3600 s needs more than 4. The one rule of
+// every table of times (the graphics table, the report's tables, the job's).
+int TimeColumnDigits(std::span<const double> times, int least = 4);
+
+// The digits after the point (LEAST at least) with which TIME, written in
+// ES form, reads back as the same number.
+int ExactTimeDigits(double time, int least);
 
 }  // namespace solvarion
