@@ -459,7 +459,7 @@ std::string RunReportText(int n) {
 
 // TIME in ES form with DIGITS after the point, no blank in front.
 std::string TimeText(double time, int digits) {
-  return LeftAdjust(Fmt("(ES" + std::to_string(digits + 7) + "." + std::to_string(digits) + ")", {time}));
+  return LeftAdjust(TableReal(time, digits + 7, digits));
 }
 
 // The job report's line on run N (step STEP of cycle CYCLE) that has ended:
@@ -784,7 +784,7 @@ std::vector<std::string> JobResultLines(const std::string& rejPath) {
       std::string row = std::to_string(step);
       if (row.size() < 4) row.insert(0, 4 - row.size(), ' ');
       row += "/" + std::to_string(cycle) + " ";
-      row += " " + Fmt("(ES" + std::to_string(digits + 7) + "." + std::to_string(digits) + ")", {j.JobResultTable(0, c)});
+      row += " " + TableReal(j.JobResultTable(0, c), digits + 7, digits);
       for (int i = first; i <= last; ++i) row += Fmt("(1X,ES12.5)", {j.JobResultTable(i, c)});
       out.push_back(row);
     }

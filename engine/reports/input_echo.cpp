@@ -139,9 +139,8 @@ void INP_ECHO() {
   // The start and the end with the digits that tell them apart.
   const double span[] = {rp.TSTART, rp.TEND};
   const int digits = TimeColumnDigits(span);
-  const std::string timeLine = "(1X,A,T35,'=',ES" + std::to_string(digits + 7) + "." + std::to_string(digits) + ")";
-  out.write(timeLine, {"TIME AT BEGINNING OF SIMULATION", rp.TSTART});
-  out.write(timeLine, {"TIME AT END OF SIMULATION", rp.TEND});
+  out.write("(1X,A,T35,'=',A)", {"TIME AT BEGINNING OF SIMULATION", TableReal(rp.TSTART, digits + 7, digits)});
+  out.write("(1X,A,T35,'=',A)", {"TIME AT END OF SIMULATION", TableReal(rp.TEND, digits + 7, digits)});
   out.write(kRealLine, {"RELATIVE INTEGRATION TOLERANCE", rp.EPS});
   if (rp.FSTSTP <= 0.0)
     out.write(kTextLine, {"FIRST INTEGRATION STEP ATTEMPTED", "AUTOMATIC"});

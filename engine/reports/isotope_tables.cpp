@@ -140,8 +140,7 @@ void ISORESUL() {
   // late in time), written as text before the values.
   const int extra = TimeColumnDigits(grid) - 4;
   auto timeCell = [&](int r, int width) -> FItem {
-    return Fmt("(ES" + std::to_string(width + extra) + "." + std::to_string(4 + extra) + ")",
-               {grid[static_cast<std::size_t>(r)]});
+    return TableReal(grid[static_cast<std::size_t>(r)], width + extra, 4 + extra);
   };
   const std::string wider(static_cast<std::size_t>(extra), ' ');
 

@@ -150,8 +150,7 @@ void ENDSAV() {
   for (const auto& [label, time] : {std::pair{"TIME AT BEGINNING OF SIMULATION", rp.TSTART},
                                     std::pair{"TIME AT END OF SIMULATION", rp.TEND}}) {
     const int digits = ExactTimeDigits(time, 6);
-    out.write("('***',T5,33('.'),T5,A,T38,'=',ES" + std::to_string(digits + 7) + "." + std::to_string(digits) + ")",
-              {label, time});
+    out.write("('***',T5,33('.'),T5,A,T38,'=',A)", {label, TableReal(time, digits + 7, digits)});
   }
   out.write(kKeyNumber, {"RELATIVE INTEGRATION TOLERANCE", rp.EPS});
   if (rp.NRR > 0 || rp.IsotopesPresent) {

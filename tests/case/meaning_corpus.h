@@ -196,6 +196,34 @@ TEMP = 310
 $ENDDATA
 )";
 
+// The ionic strength, with the molar mass of every ion as a constant.
+inline constexpr const char* kIonicStrength = R"($IDENTIFICATION
+ A generated case: the ionic strength of a solution whose ions react.
+
+$SYMBOLIC CONSTANTS
+#MMe[-] = 5.5E-4
+#MMNa[+] = 22.99
+
+$CHEMICAL REACTIONS
+RE1: e[-] + Na[+] = Na; A=1.0E9
+
+$CONCENTRATIONS
+CON(e[-]) = 1.0E-6
+CON(Na[+]) = 1.0E-3
+
+$INTEGRATION
+TEND = 1.0E-5
+
+$OUTPUTCONTROL
+PRINTS = 2
+PRINTONLY_RP(ION, SIGMACi, SIGMAMiCi)
+
+$MISCELLANEOUS
+IONIC
+
+$ENDDATA
+)";
+
 inline std::vector<CorpusCase> Corpus() {
   std::vector<CorpusCase> corpus;
   for (const char* root : {SOLVARION_EXAMPLES, SOLVARION_TEST_DATA "/case"}) {
@@ -223,6 +251,7 @@ inline std::vector<CorpusCase> Corpus() {
   corpus.push_back({"heat_balance", {}, kHeatBalance});
   corpus.push_back({"tables_and_data_file", {}, kTables});
   corpus.push_back({"signs_and_energies", {}, kSignsAndEnergies});
+  corpus.push_back({"ionic_strength", {}, kIonicStrength});
   return corpus;
 }
 

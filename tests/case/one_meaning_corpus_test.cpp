@@ -75,9 +75,6 @@ TEST(OneMeaningCorpus, UsesEveryKeywordOfEverySection) {
   for (const auto& e : VariableTable.Entries) keys.insert(Trim(e.Name));
   // Read by the window for old cases and dropped: the run knows them not.
   for (const char* old : {"TENDRAD", "PLONPA", "OUTTYPE"}) keys.erase(old);
-  // The ionic strength asks for the molar mass of every ion as MM<name>,
-  // a name no case can give: no case of the corpus runs with it.
-  keys.erase("IONIC");
   for (const auto& k : keys) {
     const bool used = all.find("\n" + k + "=") != std::string::npos || all.find("\n" + k + "\n") != std::string::npos ||
                       all.find("\n" + k + "!") != std::string::npos;
