@@ -15,6 +15,7 @@
 #include "app/services/services.h"
 #include "app/window/startup_log.h"
 #include "engine/base/channels.h"
+#include "engine/input/translation.h"
 #include "engine/kinetics/integration.h"
 #include "job_window_support.h"
 
