@@ -41,6 +41,9 @@ std::string SymbolLine(const BalanceAnalysis& a, std::size_t k) {
     line += term;
     first = false;
   }
+  // The electron's symbol stands for no atom: its charge is the one its
+  // name carries ("e[-]").
+  if (first) line += TAB + std::string(Trimmed(a.tables.displayName(k)) == "e" ? "no atoms, charge -1" : "no atoms, only the charge written with it");
   return line;
 }
 

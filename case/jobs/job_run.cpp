@@ -31,6 +31,7 @@
 #include "engine/base/messages.h"
 #include "engine/base/number_text.h"
 #include "engine/base/output_lock.h"
+#include "engine/base/table_real.h"
 #include "engine/base/text_routines.h"
 #include "engine/base/user_files.h"
 #include "engine/input/block_readers.h"
@@ -456,6 +457,11 @@ std::string RunReportText(int n) {
   return ", no report written";
 }
 
+// TIME in ES form with DIGITS after the point, no blank in front.
+std::string TimeText(double time, int digits) {
+  return LeftAdjust(TableReal(time, digits + 7, digits));
+}
+
 // The job report's line on run N (step STEP of cycle CYCLE) that has ended:
 // its case, time span, outcome and report.
 bool ReportRun(int n, int step, int cycle, bool completed) {
@@ -464,10 +470,12 @@ bool ReportRun(int n, int step, int cycle, bool completed) {
                               : StopRequest || !RunError ? "interrupted"
                                                          : "stopped with error(s)";
   const std::string stepCase = step >= 1 && step <= JobState.StepCount ? Trim(JobSteps.StepCaseFiles(step)) : "";
+  const double span[] = {j.RunFrom, j.RunTo};
+  const int digits = TimeColumnDigits(span, 5);
   return WriteLines(JobFile(".res"),
              {"Run " + std::to_string(n) + " (step " + std::to_string(step) + ", cycle " + std::to_string(cycle) +
                   "): " + stepCase,
-              "  time " + LeftAdjust(Fmt("(ES12.5)", {j.RunFrom})) + " to " + LeftAdjust(Fmt("(ES12.5)", {j.RunTo})) +
+              "  time " + TimeText(j.RunFrom, digits) + " to " + TimeText(j.RunTo, digits) +
                   " s, " + outcome + RunReportText(n)},
              true);
 }
@@ -730,8 +738,9 @@ bool ChainFromSaveFile(const std::string& savePath, double previousEnd, double d
       const auto eq = line.find('=', 10);
       double t = 0.0;
       if (eq != std::string::npos && ListReal(LeftAdjust(line.substr(eq + 1)), t)) {
-        // The file holds seven digits: the run's own end time where it is
-        // the same number, so chained times keep every digit.
+        // The file holds the end time to every digit; a file written
+        // before holds seven: the run's own end time where it is the same
+        // number, so chained times keep every digit.
         double printed = 0.0;
         if (ListReal(LeftAdjust(Fmt("(ES13.6)", {previousEnd})), printed) && printed == t) t = previousEnd;
         RunParameters.TSTART = t;
@@ -758,9 +767,13 @@ std::vector<std::string> JobResultLines(const std::string& rejPath) {
                                "# Concentrations initially and at the end of each step in each cycle",
                                std::string(20, '_')};
   const int steps = std::max(JobState.StepCount, 1);
+  // The TIME column with the digits its rows need to differ.
+  std::vector<double> times;
+  for (int c = 0; c <= j.JobRunTotal; ++c) times.push_back(j.JobResultTable(0, c));
+  const int digits = TimeColumnDigits(times, 5);
   for (int first = 1; first <= j.ResultSpecies; first += 5) {
     const int last = std::min(first + 4, j.ResultSpecies);
-    std::string title = "Step/cycle  TIME         ";
+    std::string title = "Step/cycle  TIME         " + std::string(static_cast<std::size_t>(digits - 5), ' ');
     for (int i = first; i <= last; ++i)
       title += Field13(static_cast<std::size_t>(i - 1) < j.ResultNames.size() ? j.ResultNames[static_cast<std::size_t>(i - 1)] : "");
     out.push_back(title);
@@ -771,7 +784,7 @@ std::vector<std::string> JobResultLines(const std::string& rejPath) {
       std::string row = std::to_string(step);
       if (row.size() < 4) row.insert(0, 4 - row.size(), ' ');
       row += "/" + std::to_string(cycle) + " ";
-      row += Fmt("(1X,ES12.5)", {j.JobResultTable(0, c)});
+      row += " " + TableReal(j.JobResultTable(0, c), digits + 7, digits);
       for (int i = first; i <= last; ++i) row += Fmt("(1X,ES12.5)", {j.JobResultTable(i, c)});
       out.push_back(row);
     }

@@ -1,5 +1,7 @@
-// Numbers in files other programs read (the graphics table, its sums).
+// Numbers in files other programs read (the graphics table, its sums), and
+// the digits a column of times needs.
 #pragma once
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,5 +16,15 @@ std::string TableReal(double value, int width, int digits);
 // E/ESw.d descriptor would drop it, E/ES(w+1).dE3 takes its place. Numbers
 // on graphs and their read-outs are written by it ("2.0E+150", never "2.0+150").
 std::string RealWithExponentLetter(std::string_view format, double value);
+
+// The digits after the point (LEAST at least, 16 at most) that a column
+// of the times TIMES needs so that every two rows of different times
+// differ in it: a 100 us run from 3600 s needs more than 4. The one rule of
+// every table of times (the graphics table, the report's tables, the job's).
+int TimeColumnDigits(std::span<const double> times, int least = 4);
+
+// The digits after the point (LEAST at least) with which TIME, written in
+// ES form, reads back as the same number.
+int ExactTimeDigits(double time, int least);
 
 }  // namespace solvarion

@@ -259,7 +259,7 @@ void CHEMTRAN() {
       cur.column += 1;  // from here the column is that of the next character
 
       // Rate parameters.
-      bool seenA = false, seenB = false, seenEA = false, seenQ = false, table = false;
+      bool seenA = false, seenB = false, seenEA = false, seenQ = false, table = false, reference = false;
       for (;;) {
         auto refuse = [&]() { Fail("INPUT AFTER SEMICOLON INCORRECT IN:", stored, cur.column); };
         enum class Key { A, B, EA, Q } key = Key::A;
@@ -289,6 +289,7 @@ void CHEMTRAN() {
               if (Trim(RPNames(k)) == ref) { found = k; break; }
           if (found == 0) { refuse(); return; }
           RateLaws(i).N = -found;
+          reference = true;
           cur.text.clear();
         }
         if (haveNumber) {
@@ -328,7 +329,9 @@ void CHEMTRAN() {
         if (!cur.blank()) { refuse(); return; }
         break;
       }
-      if (table && (seenB || seenEA)) { Fail("INPUT AFTER SEMICOLON INCORRECT IN:", stored, 0); return; }
+      // A table or a parameter is the whole rate constant: a temperature
+      // exponent or an activation energy beside it would be dropped.
+      if ((table || reference) && (seenB || seenEA)) { Fail("INPUT AFTER SEMICOLON INCORRECT IN:", stored, 0); return; }
       ReactionNumbers(i) = n;
     }
     completed = true;

@@ -315,8 +315,18 @@ void STOREACT() {
     if (InitialActivities(i) != 0.0) continue;
     for (int t = 1; t <= 4; ++t) {
       if (IsotopeDoseRates(t, i) > 0.0) {
+        // A dose rate follows the amount from time zero: an activity of 0
+        // written for the isotope is named as such, a missing one as missing.
         ErrorText = "ACTIVITY MUST BE GIVEN FOR ISOTOPE:";
         ErrorLine = IsotopeNames(i);
+        for (int k = 1; k <= RunParameters.ActivityCount; ++k) {
+          const std::string& line = ActivityLines(k);
+          const std::size_t closeEq = line.find(")=");
+          if (closeEq != std::string::npos && closeEq >= 9 && FindIsotope(line.substr(9, closeEq - 9)) == i) {
+            ErrorText = "ACTIVITY OF 0 GIVES NO DOSE RATE: ACTIVITY > 0 REQUIRED FOR AN ISOTOPE WITH DOSE RATES IN:";
+            ErrorLine = line;
+          }
+        }
         return;
       }
     }

@@ -111,7 +111,14 @@ void DATAINTE() {
         return;
       }
       if (!ReadReal(value, mode, *real)) {
-        SetNumberError(line);
+        // A time before 0 is a number all the same: the message says what
+        // is wrong with it.
+        double negative = 0.0;
+        if (mode == SIGN_NONNEGATIVE && ReadReal(value, SIGN_ANY, negative) && negative < 0.0)
+          SetError(line.substr(0, line.find('=')) + " MUST NOT BE NEGATIVE:", line,
+                   static_cast<int>(line.find('=')) + 2);
+        else
+          SetNumberError(line);
         return;
       }
     }

@@ -80,7 +80,18 @@ int DefinedParameters() {
 
 bool ActivationEnergyGiven() {
   if (!ActivationEnergies.allocated()) return false;
-  return std::any_of(ActivationEnergies.begin(), ActivationEnergies.end(), [](double ea) { return ea > 0.0; });
+  return std::any_of(ActivationEnergies.begin(), ActivationEnergies.end(), [](double ea) { return ea != 0.0; });
+}
+
+// True when NAME is a symbolic constant or one of the case's own
+// refreshable parameters (the names an expression can use).
+bool MolarMassGiven(const std::string& name) {
+  const int symbols = SymbolNames.allocated() ? std::min(RunParameters.SymbolCount, SymbolNames.ubound()) : 0;
+  for (int k = 1; k <= symbols; ++k)
+    if (Trim(SymbolNames(k)) == name) return true;
+  for (int k = 1; k <= DefinedParameters(); ++k)
+    if (Trim(RPNames(k)) == name) return true;
+  return false;
 }
 
 }  // namespace
@@ -93,7 +104,7 @@ void IONICAUX() {
     ErrorText = "NO ROOM FOR IONIC STRENGTH PARAMETERS";
     return;
   }
-  std::string ti, ts, tm;
+  std::string ti, ts, tm, missing;
   const int chemical = std::min(RunParameters.ChemicalSpeciesCount,
                                 SpeciesNames.allocated() ? SpeciesNames.ubound() : 0);
   for (int i = 1; i <= chemical; ++i) {
@@ -109,9 +120,16 @@ void IONICAUX() {
     ts += name;
     if (!tm.empty()) tm += '+';
     tm += "MM" + name + "*" + name;
+    if (!MolarMassGiven("MM" + name)) missing += (missing.empty() ? "#MM" : ", #MM") + name;
   }
   if (ti.empty()) {
     ErrorText = "NO CHARGED SPECIES FOUND";
+    return;
+  }
+  // SIGMAMiCi weighs every ion with its molar mass, a constant the case
+  // gives: each one missing is named, not the sum the user never wrote.
+  if (!missing.empty()) {
+    SetError("IONIC STRENGTH NEEDS THE MOLAR MASS OF EVERY ION AS A SYMBOLIC CONSTANT, MISSING:", missing);
     return;
   }
   ti = "(" + ti + ")/2";

@@ -157,6 +157,7 @@ class RecordCompiler {
 
   bool brace() {
     ExpressionWorkspace& ws = ExprWork;
+    const int open = ws.P;
     auto close = ws.Buffer.find('}', static_cast<std::size_t>(ws.P));
     if (close == std::string::npos) return fail(ws.BufferLength + 1);
     const int closeCol = static_cast<int>(close) + 1;
@@ -194,9 +195,27 @@ class RecordCompiler {
       auto t = std::string_view("ABGN").find(upper[8]);
       if (t != std::string_view::npos) code = operand(7, static_cast<int>(t) + 1);
     }
+    if (code == 0 && upper.size() >= 3 && upper[0] == 'G' && upper[1] == '(') return isotopeYieldsOnly(content, open, closeCol);
     if (code == 0) return fail(closeCol);
     rec_.TokenCodes(nt_) = code;
     return true;
+  }
+
+  // {G(X)} for a species X whose only yields are the isotopes' ({GA(X)} ..):
+  // the message names them; any other unknown brace is illegal at its end.
+  bool isotopeYieldsOnly(const std::string& content, int open, int closeCol) {
+    const std::string x = content.substr(2, content.size() - 3);
+    std::string yields;
+    const int n = std::min(RunParameters.IsotopeGCount, IsotopeGNames.size());
+    for (int k = 1; k <= n; ++k) {
+      const std::string_view g = StoredName(IsotopeGNames(k));
+      if (g.size() == x.size() + 4 && g.substr(3, x.size()) == x) yields += (yields.empty() ? "{" : ", {") + std::string(g) + "}";
+    }
+    if (x.empty() || yields.empty()) return fail(closeCol);
+    std::string text(ExpressionKindWord(kind_));
+    text += " EXPRESSION ILLEGAL: NO G(" + x + ") IS GIVEN, " + x + " HAS ISOTOPE YIELDS ONLY: " + yields + " IN:";
+    SetError(text, rec_.Text.substr(0, LineLength), open);
+    return false;
   }
 
   // Length of NAME when it stands at column P, followed by the end of the

@@ -21,6 +21,10 @@ namespace solvarion {
 // ErrorColumn the column; the later records stay uncompiled.
 void ATOMIC(int kind, Array1<TokenRecord>& collection, int count, Array1<int>& marks);
 
+// Warns (RUNWARNING, worker only) once for every compiled expression whose
+// unary minus stands before a power: -R^2 is read as (-R)^2.
+void SIGNEDPOWERS();
+
 // ---- Evaluator ----
 // Value of record INDEX of the collection of KIND at time T. Y: the unknowns,
 // Y[i-1] = unknown i. D: derivative values, addressed through

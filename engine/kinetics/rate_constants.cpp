@@ -46,7 +46,7 @@ Cache cache;
 
 bool DependsOnTemperature(int r) {
   const SplineTable& law = RateLaws(r);
-  if (law.N == 0) return TemperatureExponents(r) != 0.0 || ActivationEnergies(r) > 0.0;
+  if (law.N == 0) return TemperatureExponents(r) != 0.0 || ActivationEnergies(r) != 0.0;
   return law.N > 1;
 }
 
@@ -96,7 +96,9 @@ double RateConstantOf(int r, double TEMP, double R, double T) {
     const double b = TemperatureExponents(r);
     const double ea = ActivationEnergies(r);
     if (b != 0.0) k = k * std::pow(TEMP, b);
-    if (ea > 0.0) k = k * std::exp(-ea / (R * TEMP));
+    // A negative activation energy (radical-radical and association
+    // reactions) makes k fall as TEMP rises: it is applied as written.
+    if (ea != 0.0) k = k * std::exp(-ea / (R * TEMP));
   } else if (law.N < 0) {
     k = RPValues(-law.N);
   } else if (law.N == 1) {

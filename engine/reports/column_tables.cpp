@@ -3,11 +3,13 @@
 #include "engine/reports/column_tables.h"
 
 #include <algorithm>
+#include <span>
 
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
+#include "engine/base/table_real.h"
 
 namespace solvarion {
 
@@ -41,20 +43,33 @@ void TABPRINT(int N, const Array1<std::string>& NAMES, const Array1<double>& TIM
   for (int k = 1; k <= N; ++k) longest = std::max(longest, static_cast<int>(Trim(NAMES(k)).size()));
   const int numberWidth = rp.DIG + 5;
   const int cellWidth = std::max(longest, numberWidth) + 2;
-  const int room = cellWidth - numberWidth;
-  const int left = room / 2;
-  const int right = room - left;
+  // The TIME column has the digits its rows need to differ (a short run
+  // late in time), at least those of the values; wider then than theirs.
+  const std::span<const double> times(&TIMES(0), static_cast<std::size_t>(std::max(rp.PRINTS, 0)) + 1);
+  const int timeDigits = TimeColumnDigits(times, rp.DIG - 1);
+  const int timeNumberWidth = numberWidth + timeDigits - (rp.DIG - 1);
+  const int timeCellWidth = std::max(longest, timeNumberWidth) + 2;
   // A column wider than half the line still gets a block of its own (one
   // value column), the line then being as long as that block needs.
-  const int perBlock = std::max(rp.LINELE / cellWidth - 1, 1);
-  const int lineLimit = std::max(rp.LINELE, 2 * cellWidth);
+  const int perBlock = std::max((rp.LINELE - timeCellWidth) / cellWidth, 1);
+  const int lineLimit = std::max(rp.LINELE, timeCellWidth + cellWidth);
   const int blocks = (N + perBlock - 1) / perBlock;
 
-  // The row layout, e.g. "(1X,6(ES11.04:,1X))"; counts are written in full,
-  // so any number of columns per block stays expressible.
-  const std::string rowFormat = "(1X," + std::to_string(perBlock + 1) + "(" +
-                                (left - 1 > 0 ? std::to_string(left - 1) + "X," : std::string()) + ValueFormat() +
-                                ":," + std::to_string(right) + "X))";
+  // The row layout, e.g. "(1X,1(1X,ES11.04:,1X),5(1X,ES11.04:,1X))"; counts
+  // are written in full, so any number of columns per block stays
+  // expressible.
+  auto cell = [](int width, int number, const std::string& format, int count) {
+    const int room = width - number;
+    const int left = room / 2;
+    return std::to_string(count) + "(" +
+           (left - 1 > 0 ? std::to_string(left - 1) + "X," : std::string()) + format + ":," +
+           std::to_string(room - left) + "X)";
+  };
+  const std::string timeFormat = timeDigits == rp.DIG - 1
+                                     ? ValueFormat()
+                                     : Fmt("('ES',I2.2,'.',I2.2)", {timeDigits + 7, timeDigits});
+  const std::string rowFormat = "(1X," + cell(timeCellWidth, timeNumberWidth, timeFormat, 1) + "," +
+                                cell(cellWidth, numberWidth, ValueFormat(), perBlock) + ")";
   const std::string title = Trim(TITLE);
 
   for (int b = 0; b < blocks; ++b) {
@@ -65,7 +80,7 @@ void TABPRINT(int N, const Array1<std::string>& NAMES, const Array1<double>& TIM
     const int last = std::min((b + 1) * perBlock, N);
     out.write("(/,T2,A)", {title});
     out.write("(T2,A)", {std::string(title.size(), '-')});
-    std::string heading = Cell("TIME", cellWidth);
+    std::string heading = Cell("TIME", timeCellWidth);
     for (int k = first; k <= last; ++k) heading += Cell(Trim(NAMES(k)), cellWidth);
     if (static_cast<int>(heading.size()) > lineLimit) {
       SetError("STRINGS TOO LONG IN RESULTS");

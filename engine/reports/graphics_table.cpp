@@ -39,17 +39,6 @@ std::string Label(int i) { return HEAD(ETOS(PECode(i)), 0, ":"); }
 
 }  // namespace
 
-int TimeColumnDigits(std::span<const double> times) {
-  for (int digits = 4; digits < 16; ++digits) {
-    bool apart = true;
-    for (std::size_t j = 1; j < times.size() && apart; ++j)
-      apart = times[j] == times[j - 1] ||
-              TableReal(times[j], digits + 8, digits) != TableReal(times[j - 1], digits + 8, digits);
-    if (apart) return digits;
-  }
-  return 16;
-}
-
 bool PlotExpressionValue(int i, double t, std::vector<double>& y, std::vector<double>& work, std::span<const double> d,
                          double& v) {
   const int U = RunParameters.UnknownCount;

@@ -33,11 +33,6 @@ extern std::string GraphicsTableDate;
 bool PlotExpressionValue(int i, double t, std::vector<double>& y, std::vector<double>& work, std::span<const double> d,
                          double& v);
 
-// The digits after the point (4 at least, 16 at most) that the time column
-// of a table with the row times TIMES needs, so that every two rows of
-// different times differ in it.
-int TimeColumnDigits(std::span<const double> times);
-
 // Evaluates the plot expressions and writes the graphics table file.
 // Errors (evaluation, open, incomplete write) are left in ErrorText.
 void GRAPHTAB();

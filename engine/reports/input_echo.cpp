@@ -7,6 +7,7 @@
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
+#include "engine/base/table_real.h"
 #include "engine/input/isotope_reader.h"
 #include "engine/input/translation.h"
 #include "engine/kinetics/expressions.h"
@@ -135,8 +136,11 @@ void INP_ECHO() {
   if (rp.IsotopesPresent) EchoIsotopes(out);
 
   out.write("(/,1X,11('='),' INPUT DATA: INTEGRATION PARAMETERS ',12('='),/)");
-  out.write(kRealLine, {"TIME AT BEGINNING OF SIMULATION", rp.TSTART});
-  out.write(kRealLine, {"TIME AT END OF SIMULATION", rp.TEND});
+  // The start and the end with the digits that tell them apart.
+  const double span[] = {rp.TSTART, rp.TEND};
+  const int digits = TimeColumnDigits(span);
+  out.write("(1X,A,T35,'=',A)", {"TIME AT BEGINNING OF SIMULATION", TableReal(rp.TSTART, digits + 7, digits)});
+  out.write("(1X,A,T35,'=',A)", {"TIME AT END OF SIMULATION", TableReal(rp.TEND, digits + 7, digits)});
   out.write(kRealLine, {"RELATIVE INTEGRATION TOLERANCE", rp.EPS});
   if (rp.FSTSTP <= 0.0)
     out.write(kTextLine, {"FIRST INTEGRATION STEP ATTEMPTED", "AUTOMATIC"});

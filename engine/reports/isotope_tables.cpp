@@ -13,6 +13,8 @@
 
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
+#include "engine/base/fortran_format.h"
+#include "engine/base/table_real.h"
 #include "engine/input/isotopes.h"
 #include "engine/reports/report_support.h"
 
@@ -80,7 +82,11 @@ void Amounts(const std::vector<double>& tau, Array2<double>& amount, Array2<doub
   }
 }
 
-void DoseHeading(Channel& out) { out.write("(5X,\"TIME\",4(A10,2X),7X,\"TOTAL\")", {"A", "B", "G", "N"}); }
+// EXTRA: the digits the time column has beyond its four.
+void DoseHeading(Channel& out, int extra) {
+  out.write("(5X,\"TIME\"," + (extra > 0 ? std::to_string(extra) + "X," : std::string()) + "4(A10,2X),7X,\"TOTAL\")",
+            {"A", "B", "G", "N"});
+}
 
 }  // namespace
 
@@ -130,26 +136,32 @@ void ISORESUL() {
     }
   }
 
+  // The time column has the digits its rows need to differ (a short run
+  // late in time), written as text before the values.
+  const int extra = TimeColumnDigits(grid) - 4;
+  auto timeCell = [&](int r, int width) -> FItem {
+    return TableReal(grid[static_cast<std::size_t>(r)], width + extra, 4 + extra);
+  };
+  const std::string wider(static_cast<std::size_t>(extra), ' ');
+
   // The dose values of a case are in the case's dose unit (DOSEUNIT).
   const std::string unit = rp.DOSEUNIT ? "GY" : "KRAD";
   out.write("(/,T20,'ACCUMULATED DOSES FROM ISOTOPES (',A,')',/,1X,72('-'))", {unit});
-  DoseHeading(out);
+  DoseHeading(out, extra);
   for (int r = 0; r <= prints; ++r) {
     // Long tables: a stop ends them at the next row (told by the driver).
     if (RunStopRequested()) return;
     const double total = accDose(1, r) + accDose(2, r) + accDose(3, r) + accDose(4, r);
-    out.write("(1X,6(ES11.4,:,1X))",
-              {grid[static_cast<std::size_t>(r)], accDose(1, r), accDose(2, r), accDose(3, r), accDose(4, r), total});
+    out.write("(1X,A,1X,5(ES11.4,:,1X))", {timeCell(r, 11), accDose(1, r), accDose(2, r), accDose(3, r), accDose(4, r), total});
   }
 
   out.write("(/,T24,'DOSE RATES FROM ISOTOPES (',A,'/S)',/,1X,72('-'))", {unit});
-  DoseHeading(out);
+  DoseHeading(out, extra);
   for (int r = 0; r <= prints; ++r) {
     if (RunStopRequested()) return;
     double v[4];
     for (int t = 1; t <= 4; ++t) v[t - 1] = Printable(doseRate(t, r));
-    out.write("(1X,6(ES11.4,:,1X))",
-              {grid[static_cast<std::size_t>(r)], v[0], v[1], v[2], v[3], v[0] + v[1] + v[2] + v[3]});
+    out.write("(1X,A,1X,5(ES11.4,:,1X))", {timeCell(r, 11), v[0], v[1], v[2], v[3], v[0] + v[1] + v[2] + v[3]});
   }
 
   // Selected dose rates: pairs in isotope order, types A, B, G, N within.
@@ -159,38 +171,38 @@ void ISORESUL() {
       for (int t = 1; t <= 4; ++t)
         if (DoseRateSelection(t, j)) pairs.emplace_back(t, j);
   if (!pairs.empty()) {
-    const std::string columns = std::to_string(pairs.size() + 1);
+    const std::string columns = std::to_string(pairs.size());
     out.write("(/,T2,'SELECTIVE DOSE RATES BY TYPE AND ISOTOPE (',A,'/S)',/,1X,40('-'))", {unit});
-    std::vector<FItem> heading{LeftCell("  TIME", 13)};
+    std::vector<FItem> heading{LeftCell("  TIME", 13) + wider};
     for (const auto& [t, j] : pairs)
       heading.emplace_back(LeftCell(std::string("D") + RadiationTypeLetters[t - 1] + "(" +
                                         reports::Entry(IsotopeNames, j) + ")",
                                     13));
-    out.write("(4X," + columns + "A13)", heading);
+    out.write("(4X,A," + columns + "A13)", heading);
     for (int r = 0; r <= prints; ++r) {
       if (RunStopRequested()) return;
-      std::vector<FItem> row{grid[static_cast<std::size_t>(r)]};
+      std::vector<FItem> row{timeCell(r, 13)};
       for (const auto& [t, j] : pairs) {
         const double a0 = amount(j, atZero);
         row.emplace_back(Printable(a0 > 0.0 ? IsotopeDoseRates(t, j) * amount(j, r) / a0 : 0.0));
       }
-      out.write("(1X," + columns + "ES13.4)", row);
+      out.write("(1X,A," + columns + "ES13.4)", row);
     }
   }
 
   if (rp.DECAYPRINT) {
-    const std::string columns = std::to_string(ni + 1);
-    std::vector<FItem> heading{"TIME         "};
+    const std::string columns = std::to_string(ni);
+    std::vector<FItem> heading{"TIME         " + wider};
     for (int j = 1; j <= ni; ++j) heading.emplace_back(LeftCell(reports::Entry(IsotopeNames, j), 13));
     auto table = [&](const char* title, bool activities) {
       out.write(title);
-      out.write("(6X," + columns + "A13)", heading);
+      out.write("(6X,A," + columns + "A13)", heading);
       for (int r = 0; r <= prints; ++r) {
         if (RunStopRequested()) return;
-        std::vector<FItem> row{grid[static_cast<std::size_t>(r)]};
+        std::vector<FItem> row{timeCell(r, 13)};
         for (int j = 1; j <= ni; ++j)
           row.emplace_back(Printable(activities ? IsotopeDecayConstants(j) * amount(j, r) : amount(j, r)));
-        out.write("(1X," + columns + "ES13.4)", row);
+        out.write("(1X,A," + columns + "ES13.4)", row);
       }
     };
     table("(/,T2,'TABLE OF CURRENT ISOTOPIC ACTIVITIES',/,1X,36('-'))", true);

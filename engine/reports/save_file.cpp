@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
+#include "engine/base/table_real.h"
 #include "engine/base/text_routines.h"
 #include "engine/input/isotope_reader.h"
 #include "engine/input/translation.h"
@@ -143,8 +145,13 @@ void ENDSAV() {
   }
   out.writeLine("***");
   out.writeLine("*** KEY NUMBERS FOR SIMULATION:");
-  out.write(kKeyNumber, {"TIME AT BEGINNING OF SIMULATION", rp.TSTART});
-  out.write(kKeyNumber, {"TIME AT END OF SIMULATION", rp.TEND});
+  // The times with every digit they need to read back as the run's own
+  // (a job's next step starts at the end read here); 7 digits at least.
+  for (const auto& [label, time] : {std::pair{"TIME AT BEGINNING OF SIMULATION", rp.TSTART},
+                                    std::pair{"TIME AT END OF SIMULATION", rp.TEND}}) {
+    const int digits = ExactTimeDigits(time, 6);
+    out.write("('***',T5,33('.'),T5,A,T38,'=',A)", {label, TableReal(time, digits + 7, digits)});
+  }
   out.write(kKeyNumber, {"RELATIVE INTEGRATION TOLERANCE", rp.EPS});
   if (rp.NRR > 0 || rp.IsotopesPresent) {
     if (rp.ConvertRPIndex == 0)

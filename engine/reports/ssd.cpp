@@ -154,6 +154,9 @@ SSDParts ReadSSDCommand(const std::string& S) {
   std::string dataFile = A.substr(0, comma) + ":";
   CAPS(dataFile);
   if (!CEQUAL(dataFile, "DF")) return {0, 0, "DATA FILE COULD NOT BE RETRIEVED"};
+  // DF1(2): a sum always takes the first value column of its file.
+  if (dataFile.find('(') != std::string::npos)
+    return {0, 0, "NO COLUMN OF A DATA FILE CAN BE CHOSEN: SSD SUMS THE FIRST VALUE COLUMN OF DFn IN:"};
   for (int j = 1; j <= reports::Filled(DFLines, rp.DFLineCount) && parts.df == 0; ++j)
     if (CEQUAL(DFLines(j), dataFile)) parts.df = j;
   if (parts.df == 0) return {0, 0, "DATA FILE COULD NOT BE RETRIEVED"};

@@ -16,6 +16,7 @@
 #include "engine/base/file_names.h"
 #include "engine/base/messages.h"
 #include "engine/input/case_reader.h"
+#include "engine/kinetics/expressions.h"
 #include "engine/reports/graphics_table.h"
 #include "engine/kinetics/solution_samples.h"
 #include "engine/reports/isotope_tables.h"
@@ -150,6 +151,7 @@ void MASTER() {
   // only drawn, by the one rule of its reader.
   CheckIntegrationInput();
   Test();
+  SIGNEDPOWERS();
   CHECK_DATA_FILES();
   Test();
   PROBSTAT();

@@ -213,9 +213,11 @@ TEST_F(BalanceAnalysisTest, WaterRadiolysisExample) {
   // 2 O2- + 2 H2O -> H2O2 + O2 + 2 OH-, O2- + O- + H2O -> O2 + 2 OH-,
   // O2- + O3- + H2O -> 2 O2 + 2 OH-, 2 O- + H2O -> HO2- + OH-.
   EXPECT_EQ(water, (std::vector<int>{6, 12, 18, 21, 24, 25, 27, 28, 58, 59, 62, 64}));
-  // The hydrated electron carries its charge in brackets: e itself stands for nothing.
+  // The hydrated electron carries its charge in brackets: e itself stands
+  // for no atom, and the line says so.
   const Lines list = BalanceResultLines(lines, a);
-  EXPECT_EQ(Lines(list.end() - 2, list.end()), (Lines{"\t\tList of nonatomic symbols", "\te represents:"}));
+  EXPECT_EQ(Lines(list.end() - 2, list.end()),
+            (Lines{"\t\tList of nonatomic symbols", "\te represents:\tno atoms, charge -1"}));
   EXPECT_EQ(list.front(), "\t\tList of balanced reactions adding H2O");
 }
 

@@ -4,10 +4,13 @@
 // tables, a heat balance); with the runner's numbers of a case to compare.
 #pragma once
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "case/jobs/job_run.h"
@@ -156,6 +159,71 @@ TABLETIMETEMP
 $ENDDATA
 )";
 
+// Rate laws and expressions as written: negative activation energies (k
+// falls as TEMP rises), and a sign before a power, which belongs to its
+// base (-A^2 is (-A)^2: Y grows) and is warned of once per expression.
+inline constexpr const char* kSignsAndEnergies = R"($IDENTIFICATION
+ A generated case: negative activation energies and a sign before a power.
+
+$CHEMICAL REACTIONS
+RE1: A = B; A=1.0E-3, EA=-5000
+RE2: 2*R = P; A=1.0E3, B=0.5, EA=-5000
+
+$CONCENTRATIONS
+CON(A) = 1.0E-3
+CON(R) = 1.0E-6
+
+$INTEGRATION
+TSTART = 0
+TEND = 200
+EPS = 1.0E-9
+
+$OUTPUTCONTROL
+PRINTS = 4
+
+$EXCHANGE EQUATIONS
+D(Y)/DT = -A^2*1.0E3
+
+$GRAPHICS
+PE1: -2^2
+PE2: -(A^2)*1E6
+PE3: -A^3*1E9
+PLOT(TIME; PE1, PE2, PE3)
+
+$MISCELLANEOUS
+TEMP = 310
+
+$ENDDATA
+)";
+
+// The ionic strength, with the molar mass of every ion as a constant.
+inline constexpr const char* kIonicStrength = R"($IDENTIFICATION
+ A generated case: the ionic strength of a solution whose ions react.
+
+$SYMBOLIC CONSTANTS
+#MMe[-] = 5.5E-4
+#MMNa[+] = 22.99
+
+$CHEMICAL REACTIONS
+RE1: e[-] + Na[+] = Na; A=1.0E9
+
+$CONCENTRATIONS
+CON(e[-]) = 1.0E-6
+CON(Na[+]) = 1.0E-3
+
+$INTEGRATION
+TEND = 1.0E-5
+
+$OUTPUTCONTROL
+PRINTS = 2
+PRINTONLY_RP(ION, SIGMACi, SIGMAMiCi)
+
+$MISCELLANEOUS
+IONIC
+
+$ENDDATA
+)";
+
 inline std::vector<CorpusCase> Corpus() {
   std::vector<CorpusCase> corpus;
   for (const char* root : {SOLVARION_EXAMPLES, SOLVARION_TEST_DATA "/case"}) {
@@ -182,6 +250,8 @@ inline std::vector<CorpusCase> Corpus() {
   corpus.push_back({"krad_isotopes_both_sources", {}, Generated("K", Factor::Default, Source::Both)});
   corpus.push_back({"heat_balance", {}, kHeatBalance});
   corpus.push_back({"tables_and_data_file", {}, kTables});
+  corpus.push_back({"signs_and_energies", {}, kSignsAndEnergies});
+  corpus.push_back({"ionic_strength", {}, kIonicStrength});
   return corpus;
 }
 
@@ -212,8 +282,73 @@ struct RunNumbers {
   bool completed = false;
   std::vector<std::string> errorBlock;
   std::vector<std::string> report;
-  std::vector<double> end;  // every species at the run's end
+  std::vector<double> end;             // every species at the run's end
+  std::vector<std::string> warnings;  // the run's warnings, as its log gets them
 };
+
+// The operand of an expression that begins at AT of the squeezed text S (a
+// number, a name with its brackets, a parenthesised group, a function and
+// its argument); the position after it, AT when none begins there.
+inline std::size_t OperandAfter(const std::string& s, std::size_t at) {
+  std::size_t q = at;
+  auto group = [&](std::size_t open) {
+    int depth = 0;
+    for (std::size_t k = open; k < s.size(); ++k) {
+      if (s[k] == '(') ++depth;
+      if (s[k] == ')' && --depth == 0) return k + 1;
+    }
+    return at;
+  };
+  if (q < s.size() && s[q] == '(') return group(q);
+  while (q < s.size() && std::string_view("+-*/^()").find(s[q]) == std::string_view::npos) {
+    if (s[q] == '[') q = std::min(s.find(']', q), s.size() - 1);
+    // an exponent's sign belongs to a number: 2.5E-4
+    if ((s[q] == 'E' || s[q] == 'e') && q > at && std::isdigit(static_cast<unsigned char>(s[at])) && q + 1 < s.size() &&
+        (s[q + 1] == '-' || s[q + 1] == '+'))
+      ++q;
+    ++q;
+  }
+  if (q > at && q < s.size() && s[q] == '(') return group(q);  // a function
+  return q;
+}
+
+// The expressions of the case TEXT (plot expressions, exchange equations,
+// refreshable parameters) that write a minus before a power whose two
+// readings differ (the exponent no odd whole number): the warnings a run
+// of the case gives, counted from the text alone.
+inline int SignedPowerExpressions(const std::string& text) {
+  int count = 0;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::string s;
+    for (char c : line.substr(0, line.find('!')))
+      if (c != ' ' && c != '\t' && c != '\r') s += c;
+    const std::string upper = [&] {
+      std::string u = s;
+      for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      return u;
+    }();
+    std::size_t start;
+    if (upper.rfind("PE", 0) == 0 && s.find(':') != std::string::npos) start = s.find(':') + 1;
+    else if ((upper.rfind("D(", 0) == 0 || upper.rfind("<", 0) == 0) && s.find('=') != std::string::npos)
+      start = s.find('=') + 1;
+    else
+      continue;
+    for (std::size_t i = start; i < s.size(); ++i) {
+      if (s[i] != '-' || (i != start && s[i - 1] != '(')) continue;
+      const std::size_t base = OperandAfter(s, i + 1);
+      if (base == i + 1 || base >= s.size() || s[base] != '^') continue;
+      const std::size_t exponent = OperandAfter(s, base + 1);
+      const std::string e = s.substr(base + 1, exponent - base - 1);
+      const bool odd = !e.empty() && e.find_first_not_of("0123456789") == std::string::npos && (e.back() - '0') % 2 == 1;
+      if (exponent > base + 1 && !odd) {
+        ++count;
+        break;
+      }
+    }
+  }
+  return count;
+}
 
 inline RunNumbers RunCase(const fs::path& casePath) {
   RunNumbers r;
@@ -221,6 +356,7 @@ inline RunNumbers RunCase(const fs::path& casePath) {
   const RunReport run = ExecuteRun({casePath.string()});
   r.completed = run.end == RunEnd::Completed;
   r.errorBlock = run.errorBlock;
+  r.warnings = run.warnings;
   r.report = ReportNumbers(fs::path(casePath).replace_extension(".res"));
   const int prints = RunParameters.PRINTS;
   for (int i = 1; i <= RunParameters.SpeciesCount; ++i) {

@@ -23,6 +23,12 @@ TEST_P(OneMeaning, WindowRunnerAndJobComputeTheSame) {
   const fs::path original = Place(c);
   const RunNumbers runner = RunCase(original);
   ASSERT_TRUE(runner.completed) << ::testing::PrintToString(runner.errorBlock) << ErrorText;
+  // A minus before a power (-R^2, read as (-R)^2) is warned of once for
+  // every expression that writes one, and only then.
+  const auto signedPowers = std::count_if(runner.warnings.begin(), runner.warnings.end(), [](const std::string& w) {
+    return w.find(" IS READ AS (-") != std::string::npos;
+  });
+  EXPECT_EQ(signedPowers, SignedPowerExpressions(c.source.empty() ? c.text : ReadAll(c.source)));
 
   // (a) The window reads the case without changing it, and the copy its
   // Analyze runs (as after any edit) gives the runner's numbers.
@@ -38,6 +44,7 @@ TEST_P(OneMeaning, WindowRunnerAndJobComputeTheSame) {
     const RunNumbers window = RunCase(path);
     EXPECT_TRUE(window.completed) << ::testing::PrintToString(window.errorBlock);
     EXPECT_EQ(FirstDifference(runner.report, window.report), "");
+    EXPECT_EQ(window.warnings, runner.warnings);
   }
 
   // (c) The case as a one-step job ends where the case alone ends.
@@ -68,9 +75,6 @@ TEST(OneMeaningCorpus, UsesEveryKeywordOfEverySection) {
   for (const auto& e : VariableTable.Entries) keys.insert(Trim(e.Name));
   // Read by the window for old cases and dropped: the run knows them not.
   for (const char* old : {"TENDRAD", "PLONPA", "OUTTYPE"}) keys.erase(old);
-  // The ionic strength asks for the molar mass of every ion as MM<name>,
-  // a name no case can give: no case of the corpus runs with it.
-  keys.erase("IONIC");
   for (const auto& k : keys) {
     const bool used = all.find("\n" + k + "=") != std::string::npos || all.find("\n" + k + "\n") != std::string::npos ||
                       all.find("\n" + k + "!") != std::string::npos;

@@ -173,8 +173,29 @@ TEST_F(BlockReaderTest, UnbalancedSystem) {
   EXPECT_EQ(report[2], " STATUS OF REACTION SYSTEM: UNBALANCED");
 }
 
+// The molar masses of the ions, as symbolic constants #MM<species>.
+void MolarMasses(const std::vector<std::string>& names) {
+  SymbolNames.allocate(static_cast<int>(names.size()));
+  SymbolValues.allocate(static_cast<int>(names.size()));
+  for (std::size_t k = 0; k < names.size(); ++k) SymbolNames(static_cast<int>(k) + 1) = names[k];
+  RunParameters.SymbolCount = static_cast<int>(names.size());
+}
+
 TEST_F(BlockReaderTest, IonicStrengthParameters) {
   Species({"Na[+]", "SO4[--]", "H2O", "e[-]", "N2"});
+  // Without the molar mass of every ion, the missing constants are named.
+  MolarMasses({"MMSO4[--]"});
+  RunParameters.RPCount = 5;
+  RunParameters.SystemBalanced = true;
+  Open("$REFRESH\n<K1=1\n<K2=K1\n$MISCELL\nIONIC\n$ENDDATA\n");
+  Run(DATAREFR, "$REFRESH");
+  Run(DATAMISC, "$MISCELL");
+  EXPECT_EQ(ErrorText, "IONIC STRENGTH NEEDS THE MOLAR MASS OF EVERY ION AS A SYMBOLIC CONSTANT, MISSING:");
+  EXPECT_EQ(ErrorLine, "#MMNa[+], #MMe[-]");
+
+  SetUp();
+  Species({"Na[+]", "SO4[--]", "H2O", "e[-]", "N2"});
+  MolarMasses({"MMNa[+]", "MMSO4[--]", "MMe[-]"});
   RunParameters.RPCount = 5;  // two "<" lines and one IONIC line
   RunParameters.SystemBalanced = true;
   Open("$REFRESH\n<K1=1\n<K2=K1\n$MISCELL\nIONIC\n$ENDDATA\n");
@@ -207,6 +228,7 @@ TEST_F(BlockReaderTest, ParameterCountIsWhatWasStored) {
   RunParameters.RPCount = 6;
   RunParameters.SystemBalanced = true;
   Species({"OH[-]"});
+  MolarMasses({"MMOH[-]"});
   Open("$TABULAR\nTABLE TEMP RE1\n<Z=1\nIONIC\n$REFRESH\n<K=1\n$MISCELL\nIONIC\n$ENDDATA\n");
   Run(DATAREFR, "$REFRESH");
   Run(DATAMISC, "$MISCELL");

@@ -52,7 +52,9 @@ TEST_F(BlockReaderTest, IntegrationLines) {
       {"JT=1.5\n", "INVALID NUMBER:", "JT=1.5", 4},
       {"EPS=0\n", "INVALID NUMBER:", "EPS=0", 5},  // the caret under the value
       {"EPS=-1\n", "INVALID NUMBER:", "EPS=-1", 5},
-      {"TEND=-1\n", "INVALID NUMBER:", "TEND=-1", 6},
+      {"TEND=-1\n", "TEND MUST NOT BE NEGATIVE:", "TEND=-1", 6},
+      {"TSTART=-2.5E3\n", "TSTART MUST NOT BE NEGATIVE:", "TSTART=-2.5E3", 8},
+      {"TSTART=-X\n", "INVALID NUMBER:", "TSTART=-X", 8},
       {"TEND=1E999\n", "INVALID NUMBER:", "TEND=1E999", 6},
       {"TEND=99999999999999999999999\n", "", "", 0},
       {"STEPS=3\n", "UNDEFINED OR MISPLACED COMMAND:", "STEPS=3", 0},

@@ -192,13 +192,15 @@ TEST_F(IntegrationTest, ArrheniusRateAlongATemperatureRamp) {
   EXPECT_NEAR(FinalState.Temperature, 400.0, 1e-9);
 }
 
-TEST_F(IntegrationTest, TemperatureExponentAndNonPositiveActivationEnergy) {
-  // k = A T^B; an activation energy of 0 or below adds no exponential factor.
-  ASSERT_TRUE(Integrate(Case("RE1: A = B; A=0.002, B=1.0, EA=-5000\nRE2: C = D; A=0.3, EA=0", "CON(A)=1.0\nCON(C)=1.0",
+TEST_F(IntegrationTest, TemperatureExponentAndActivationEnergyOfAnySign) {
+  // k = A T^B exp(-EA/(R T)): a negative activation energy raises k, one of
+  // 0 adds no factor.
+  ASSERT_TRUE(Integrate(Case("RE1: A = B; A=0.0002, B=1.0, EA=-5000\nRE2: C = D; A=0.3, EA=0", "CON(A)=1.0\nCON(C)=1.0",
                              "TEND=2\nEPS=1.0E-8", "$OUTPUTCONTROL\nPRINTS=2\n$MISCELLANEOUS\nTEMP=250\n")))
       << ErrorText;
+  const double k1 = 0.0002 * 250.0 * std::exp(5000.0 / (8.314472 * 250.0));
   for (int k = 0; k <= 2; ++k) {
-    EXPECT_REL(At("A", k), std::exp(-0.002 * 250.0 * k), 1e-5);
+    EXPECT_REL(At("A", k), std::exp(-k1 * k), 1e-5);
     EXPECT_REL(At("C", k), std::exp(-0.3 * k), 1e-5);
   }
 }

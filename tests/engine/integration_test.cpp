@@ -348,6 +348,44 @@ TEST_F(IntegrationTest, RateConstantsFollowTheTemperatureAndTheParametersFromCal
   }
 }
 
+TEST_F(IntegrationTest, ActivationEnergiesOfEitherSignApplyAsWritten) {
+  // k = A T^B exp(-EA/(R T)) whatever the sign of EA: a negative one (a
+  // radical-radical or association reaction) makes k larger than A, and a
+  // case without R= gets R = 8.314472 for it as for a positive one.
+  struct Law {
+    std::string rate, misc;
+    double a, b, ea, temp, r;
+  };
+  const std::vector<Law> laws{
+      {"A=1.0E-3, EA=-5000", "TEMP=310", 1.0e-3, 0.0, -5000.0, 310.0, 8.314472},
+      {"A=1.0E-3, EA=5000", "TEMP=310", 1.0e-3, 0.0, 5000.0, 310.0, 8.314472},
+      {"EA=-1.2E3, A=2.0E-4, B=0.5", "TEMP=350\nR=1.987", 2.0e-4, 0.5, -1.2e3, 350.0, 1.987},
+      {"A=1.0E-3, EA=0", "TEMP=310", 1.0e-3, 0.0, 0.0, 310.0, 0.0},
+  };
+  for (const Law& l : laws) {
+    SCOPED_TRACE(l.rate);
+    ASSERT_TRUE(Integrate(Case("RE1: A = B; " + l.rate, "CON(A)=1.0E-3", "TEND=200\nEPS=1.0E-9",
+                               "$OUTPUTCONTROL\nPRINTS=2\n$MISCELLANEOUS\n" + l.misc + "\n")))
+        << ErrorText;
+    const double k = l.a * std::pow(l.temp, l.b) * (l.ea == 0.0 ? 1.0 : std::exp(-l.ea / (l.r * l.temp)));
+    if (l.ea != 0.0) {
+      EXPECT_EQ(RunParameters.R, l.r);
+    }
+    EXPECT_REL(RateConstants(1), k, 1e-14);
+    EXPECT_REL(At("A", 2), 1.0e-3 * std::exp(-k * 200.0), 1e-6);
+  }
+  // The issue's figure: A(200 s) = 2.4868E-04 M, not the 8.1873E-04 of k = A.
+  ASSERT_TRUE(Integrate(Case("RE1: A = B; A=1.0E-3, EA=-5000", "CON(A)=1.0E-3", "TEND=200\nEPS=1.0E-9",
+                             "$OUTPUTCONTROL\nPRINTS=2\n$MISCELLANEOUS\nTEMP=310\n")));
+  EXPECT_NEAR(At("A", 2), 2.4868e-4, 5e-9);
+  // 2 R -> P with a negative EA: [R] = R0 / (1 + 2 k R0 t), k five times A.
+  ASSERT_TRUE(Integrate(Case("RE1: 2*R = P; A=1E9, EA=-5000", "CON(R)=1.0E-6", "TEND=1.0E-3\nEPS=1.0E-9",
+                             "$OUTPUTCONTROL\nPRINTS=2\n$MISCELLANEOUS\nTEMP=310\n")));
+  const double k2 = 1.0e9 * std::exp(5000.0 / (8.314472 * 310.0));
+  EXPECT_GT(k2, 5.0e9);
+  EXPECT_REL(At("R", 2), 1.0e-6 / (1.0 + 2.0 * k2 * 1.0e-6 * 1.0e-3), 1e-6);
+}
+
 TEST_F(IntegrationTest, ExchangeEquationsWithEveryJacobianType) {
   for (int jt : {1, 2, 3}) {
     ASSERT_TRUE(Integrate(Case("RE1: A = B; A=0.1", "CON(A)=1.0\nCON(X)=1.0",

@@ -377,8 +377,10 @@ TEST(IsotopeReaderTest, RefusedLines) {
       {{nr, "NR2:B=C;K=2", "ACTIVITY(A)=1", "ACTIVITY(B)=0.0"}, "", "", 0},
       {{nr, "NR2:B=C;K=2", "ACTIVITY(A)=0", "ACTIVITY(B)=1"}, "INVALID ACTIVITY DATA IN:", "ACTIVITY(A)=0", 0},
       {{nr, "NR2:B=C;K=2", "ACTIVITY(A)=1", "ACTIVITY(B)=-1"}, "INVALID ACTIVITY DATA IN:", "ACTIVITY(B)=-1", 0},
-      {{"NR1:A=B;K=1", "NR2:B=C;K=2,DG=0.5", "ACTIVITY(A)=1", "ACTIVITY(B)=0"}, "ACTIVITY MUST BE GIVEN FOR ISOTOPE:",
-       "B", 0},
+      // An activity of 0 written for a daughter with dose rates is named as such.
+      {{"NR1:A=B;K=1", "NR2:B=C;K=2,DG=0.5", "ACTIVITY(A)=1", "ACTIVITY(B)=0"},
+       "ACTIVITY OF 0 GIVES NO DOSE RATE: ACTIVITY > 0 REQUIRED FOR AN ISOTOPE WITH DOSE RATES IN:", "ACTIVITY(B)=0", 0},
+      {{"NR1:A=B;K=1", "NR2:B=C;K=2,DG=0.5", "ACTIVITY(A)=1"}, "ACTIVITY MUST BE GIVEN FOR ISOTOPE:", "B", 0},
       {{"NR1:A=B;K=1,DA=0.5"}, "ACTIVITY MUST BE GIVEN FOR ISOTOPE:", "A", 0},
       {{"NR1:A=B;K=1,DA=-0.5"}, "", "", 0},
       {{nr, "ACTIVITY(B)=1"}, "ACTIVITY MUST NOT BE GIVEN FOR STABLE ISOTOPE:", "B", 0},

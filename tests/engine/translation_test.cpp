@@ -206,6 +206,11 @@ TEST(TranslationTest, BadLinesGiveTheirMessageAndColumn) {
       {"RE1:A=B;A=1x", "INPUT AFTER SEMICOLON INCORRECT IN:", 12},
       {"RE1:A=B;A=1,", "INPUT AFTER SEMICOLON INCORRECT IN:", 13},
       {"RE1:A=B;A=<kx,B=2", "INPUT AFTER SEMICOLON INCORRECT IN:", 11},
+      // A parameter is the whole rate constant, as a table is: B= or EA=
+      // beside it would be dropped, so the line is refused.
+      {"RE1:A=B;B=2,A=<kx", "INPUT AFTER SEMICOLON INCORRECT IN:", 0},
+      {"RE1:A=B;EA=-5000,A=<kx", "INPUT AFTER SEMICOLON INCORRECT IN:", 0},
+      {"RE1:A=B;Q=5,EA=1,B=0,A=<kx", "INPUT AFTER SEMICOLON INCORRECT IN:", 0},
       {"RE1:A=B;A=<", "INPUT AFTER SEMICOLON INCORRECT IN:", 11},
       {"RE1:A=B;A=TABLEX", "INPUT AFTER SEMICOLON INCORRECT IN:", 16},
       {"RE1:A=B;A=TABLE,EA=5", "INPUT AFTER SEMICOLON INCORRECT IN:", 0},
@@ -223,7 +228,7 @@ TEST(TranslationTest, BadLinesGiveTheirMessageAndColumn) {
 
 TEST(TranslationTest, ValidEdgeLines) {
   for (const std::string line : {"RE1:A=9*X+9*Y+9*Z+5*W;A=1", "RE1:A=3*B;A=1", "RE1:A=B;A=TABLE,Q=5",
-                                  "RE1:Temp=B;A=1", "RE1:A=B;B=2,A=<kx", "RE1:A=B;A=1!,B=x"}) {
+                                  "RE1:Temp=B;A=1", "RE1:A=B;Q=2,A=<kx", "RE1:A=B;A=1!,B=x"}) {
     Translate({line}, {"kx"}, {"TABLE TEMP RE1", "280 1", "300 2"});
     EXPECT_FALSE(ErrorSet()) << line << ": " << ErrorText;
   }

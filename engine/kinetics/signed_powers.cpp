@@ -1,0 +1,80 @@
+// SIGNEDPOWERS: a sign in front of a power applies to its base, as it
+// always has (-R^2 is (-R)^2, and stored cases rely on it); the run says so
+// once for every expression that writes one, where the two readings differ.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/base/common.h"
+#include "engine/base/run_warnings.h"
+#include "engine/base/text_routines.h"
+#include "engine/kinetics/expressions.h"
+#include "engine/kinetics/rhs.h"
+
+namespace solvarion {
+
+namespace {
+
+int Code(const TokenRecord& r, int k) { return k <= r.TokenCodes.ubound() ? r.TokenCodes(k) : 0; }
+
+// The last token of the operand that begins at token K (a number or name,
+// a parenthesised group, a function and its argument); 0 when none begins
+// there.
+int OperandEnd(const TokenRecord& r, int k) {
+  int code = Code(r, k);
+  if (code > 0) return k;
+  if (code == -1) code = Code(r, ++k);  // a function: its argument follows
+  if (code != -7) return 0;
+  for (int depth = 0; Code(r, k) != 0; ++k) {
+    if (Code(r, k) == -7) ++depth;
+    if (Code(r, k) == -8 && --depth == 0) return k;
+  }
+  return 0;
+}
+
+// Tokens FIRST..LAST as written.
+std::string Span(const TokenRecord& r, int first, int last) {
+  const int from = r.TokenColumns(first);
+  const int to = last + 1 <= r.TokenCodes.ubound() && Code(r, last + 1) != 0 ? r.TokenColumns(last + 1) - 1 : r.L;
+  return COMPRESS(r.Text.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1)));
+}
+
+// An exponent that is an odd whole number gives the same value either way.
+bool OddWholeConstant(const TokenRecord& r, int k) {
+  const int code = Code(r, k);
+  if (code <= 0 || code > r.L) return false;
+  const double v = r.Constants(code);
+  return std::floor(v) == v && std::fmod(std::fabs(v), 2.0) == 1.0;
+}
+
+void Warn(const TokenRecord& r) {
+  if (!r.TokenCodes.allocated()) return;
+  for (int k = 1; Code(r, k) != 0; ++k) {
+    if (Code(r, k) != -static_cast<int>(TokenClasses.find('M'))) continue;
+    const int base = OperandEnd(r, k + 1);
+    if (base == 0 || Code(r, base + 1) != -static_cast<int>(TokenClasses.find('^'))) continue;
+    const int exponent = OperandEnd(r, base + 2);
+    if (exponent == 0 || OddWholeConstant(r, base + 2)) continue;
+    const std::string b = Span(r, k + 1, base);
+    const std::string e = Span(r, base + 2, exponent);
+    RUNWARNING("WARNING: -" + b + "^" + e + " IS READ AS (-" + b + ")^" + e + ": WRITE -(" + b + "^" + e +
+               ") FOR THE NEGATIVE " + (e == "2" ? "SQUARE" : "POWER") + "&IN: " + Trim(r.Text));
+    return;  // once per expression
+  }
+}
+
+void WarnAll(const Array1<TokenRecord>& records, int count) {
+  if (!records.allocated()) return;
+  for (int i = records.lbound(); i <= std::min(count, records.ubound()); ++i) Warn(records(i));
+}
+
+}  // namespace
+
+void SIGNEDPOWERS() {
+  const RunParametersRecord& rp = RunParameters;
+  WarnAll(ExchangeCode, ExchangeEquationCount());
+  WarnAll(RPCode, rp.RPCount);
+  WarnAll(PECode, rp.PELineCount);
+}
+
+}  // namespace solvarion
