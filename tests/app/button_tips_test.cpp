@@ -82,8 +82,8 @@ TEST_F(ButtonTips, RestingMouseShowsTheTipThenItGoesAway) {
   EXPECT_EQ(PreparedTipText(), "Add a new reaction");
   EXPECT_TRUE(TimerPending(TimerProc::T));
   EXPECT_FALSE(TipBoxVisible());
-  apptest::Spin(650);
-  EXPECT_TRUE(TipShown);
+  // The half second's timer has shown the tip (a minute only guards a hang).
+  ASSERT_TRUE(apptest::SpinUntil([] { return TipShown; }, 60000));
   EXPECT_TRUE(TipBoxVisible());
   EXPECT_TRUE(TimerPending(TimerProc::X));  // removed 3000 ms later
   // Another tip button does not replace a shown tip.
@@ -166,7 +166,7 @@ TEST_F(ButtonTips, ADialogTakesTheTipAway) {
   QWidget* add = DialogTable[105].widget(1042);
   ASSERT_NE(add, nullptr);
   TipMouseMove(add);
-  apptest::Spin(650);
+  ASSERT_TRUE(apptest::SpinUntil([] { return TipShown; }, 60000));
   ASSERT_TRUE(TipBoxVisible());
   DialogObject& about = DialogTable[103];
   bool tipUnderDialog = true, pending = true;

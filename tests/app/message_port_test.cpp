@@ -165,12 +165,16 @@ TEST(CheckWait, ASlowCheckShowsProgressWithCancelAndCancelTakesNothing) {
   QElapsedTimer clock;
   clock.start();
   qint64 shownAfter = -1;
+  int ticksWhenShown = 0;
   QTimer cancel;
   QObject::connect(&cancel, &QTimer::timeout, [&] {
     auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
     if (!progress || !progress->isVisible()) return;
-    if (shownAfter < 0) shownAfter = clock.elapsed();
-    if (clock.elapsed() < shownAfter + 100) return;  // the window paints meanwhile
+    if (shownAfter < 0) {
+      shownAfter = clock.elapsed();
+      ticksWhenShown = ticks;
+    }
+    if (ticks - ticksWhenShown <= 10) return;  // the window paints meanwhile
     if (auto* button = progress->findChild<QPushButton*>()) button->click();
   });
   cancel.start(10);

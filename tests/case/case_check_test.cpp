@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -150,9 +151,11 @@ TEST_F(CaseCheck, NoCopyOfTheProgramNorFileOfItIsLeftWhateverWayTheCheckEnds) {
   else ::unsetenv("TMPDIR");
 }
 
-// A copy that has written its whole answer but whose end is slow (here a
-// process it started keeps the answer's pipe open) is not waited for: the
-// answer is taken as it arrives.
+// A copy that has written its whole answer but whose end does not come
+// (here a process it started keeps the answer's pipe open until the test
+// lets it go) is not waited for: the answer is taken as it arrives. A check
+// that waited for the end would be stopped at its limit and refuse the
+// change for that.
 TEST_F(CaseCheck, AWholeAnswerIsTakenWhenItArrivesWhateverTheCopysEnd) {
   ASSERT_TRUE(Load(DecayCase(0.5, 0.0, 2.0)));
   struct Way {
@@ -162,21 +165,26 @@ TEST_F(CaseCheck, AWholeAnswerIsTakenWhenItArrivesWhateverTheCopysEnd) {
   };
   for (const Way w : {Way{"taken", "G(B)=0.1", false}, Way{"refused", "G(Q)=0.1", true}}) {
     SCOPED_TRACE(w.what);
-    const auto start = std::chrono::steady_clock::now();
+    int latch[2];
+    ASSERT_EQ(::pipe(latch), 0);
     const CaseRefusal r = CheckCaseChange(
         [&] {
           if (::fork() == 0) {
-            ::sleep(6);
+            ::close(latch[1]);
+            char c;
+            while (::read(latch[0], &c, 1) < 0 && errno == EINTR) {
+            }
             ::_exit(0);
           }
           EditCaseList(CaseList::GValues, [&](CaseListEditor& l) { l.append(w.line); }, true);
         },
-        std::chrono::milliseconds(4000));
+        std::chrono::milliseconds(60000));
+    ::close(latch[0]);
+    ::close(latch[1]);  // the copy's process ends
     EXPECT_EQ(static_cast<bool>(r), w.refused) << r.text();
     if (w.refused) {
       EXPECT_TRUE(RefusalNames(r, w.line)) << r.text();
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
   }
 }
 
@@ -184,12 +192,17 @@ TEST_F(CaseCheck, AWholeAnswerIsTakenWhenItArrivesWhateverTheCopysEnd) {
 // stops the copy at once, takes nothing and leaves nothing behind.
 TEST_F(CaseCheck, TheWaitPortIsAskedAndItsCancelStopsTheCopy) {
   ASSERT_TRUE(Load(DecayCase(0.5, 0.0, 2.0)));
+  // The copy of the slow check waits until the port has been asked five
+  // times; the port cancels at its CANCELAT-th question.
+  int latch[2];
+  ASSERT_EQ(::pipe(latch), 0);
   struct CountingPort final : CaseCheckWaitPort {
-    int cancelAfterMs = -1;
+    int latch = -1;
+    int cancelAt = -1;
     int asked = 0, ended = 0;
-    bool waiting(std::chrono::milliseconds elapsed) override {
-      ++asked;
-      return cancelAfterMs < 0 || elapsed.count() < cancelAfterMs;
+    bool waiting(std::chrono::milliseconds) override {
+      if (++asked == 5 && latch >= 0) (void)!::write(latch, "x", 1);
+      return cancelAt < 0 || asked < cancelAt;
     }
     void done() override { ++ended; }
   };
@@ -199,23 +212,34 @@ TEST_F(CaseCheck, TheWaitPortIsAskedAndItsCancelStopsTheCopy) {
   const std::string kept = before ? before : "";
   ::setenv("TMPDIR", tmp.c_str(), 1);
   auto port = std::make_shared<CountingPort>();
+  port->latch = latch[1];
   SetCaseCheckWaitPort(port);
-  // A slow copy: asked many times while it works, and its answer taken.
-  const CaseRefusal slow = CheckCaseChange([] { ::usleep(400000); });
+  // A slow copy: asked while it works, and its answer taken.
+  const CaseRefusal slow = CheckCaseChange([&] {
+    char c;
+    while (::read(latch[0], &c, 1) < 0 && errno == EINTR) {
+    }
+  });
+  ::close(latch[0]);
+  ::close(latch[1]);
   EXPECT_FALSE(slow) << slow.text();
   EXPECT_GE(port->asked, 5);
   EXPECT_EQ(port->ended, 1);
-  // Cancelled after 200 ms of a copy that would never answer.
-  port->cancelAfterMs = 200;
-  const auto start = std::chrono::steady_clock::now();
+  // Cancelled at the third question of a copy that would never answer: the
+  // check ends then, not at its limit of a minute (which would refuse the
+  // change as unanswered, not as cancelled).
+  port->latch = -1;
+  port->asked = 0;
+  port->cancelAt = 3;
   const CaseRefusal r = CheckCaseChange([] { ::pause(); });
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
   EXPECT_TRUE(CheckCancelled(r)) << r.text();
+  EXPECT_EQ(port->asked, 3);
   EXPECT_EQ(port->ended, 2);
   EXPECT_TRUE(std::filesystem::is_empty(tmp));
   int status = 0;
   EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1) << "a copy of the program was not reaped";
   // Accept all cancelled: nothing is taken.
+  port->asked = 0;
   std::vector<int> taken;
   const auto refused = CheckItemsChange({"G(B)=0.1"}, [](const std::vector<int>&) { ::pause(); }, taken);
   EXPECT_TRUE(taken.empty());

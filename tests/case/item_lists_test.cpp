@@ -186,6 +186,12 @@ TEST(CaseTables, HeadersAreIndexedAndDuplicatesDropped) {
   std::string text;
   for (std::size_t i = 1; i < input.size(); ++i) text += input[i] + "\n";
   WriteText(dir / "t.txt", text);
+  // The table's lines are read as a case's are: from a read of its own,
+  // whatever a case read before (one cut at a line too long) left.
+  WriteText(dir / "empty.slc", "$ENDDATA\n");
+  const auto cwd = std::filesystem::current_path();
+  (void)LOADCASE((dir / "empty.slc").string(), false);
+  std::filesystem::current_path(cwd);  // the load works in the case's folder, removed below
   ASSERT_TRUE(CH(INPUT).open((dir / "t.txt").string(), true));
   CaseLine line{input[0], static_cast<int>(input[0].size())};
   int status = -5;

@@ -673,5 +673,35 @@ TEST_F(JobRunTest, AStepShorterThanItsStartTimesResolutionIsRefusedForThat) {
   }
 }
 
+// Late in time the clock keeps a step's duration only to the spacing of the
+// times it can tell: a step it would shorten or lengthen by more than a
+// millionth of its duration is refused, one it keeps closer runs. The
+// durations at 1E8 s are off by 1.3E-4, 1.7E-5 and 2.0E-6 (refused) and by
+// 5.4E-7 and 6.0E-8 (run) of themselves.
+TEST_F(JobRunTest, AStepIsRefusedWhenItsStartTimeKeepsItsDurationOnlyToMoreThanAMillionth) {
+  constexpr double start = 1.0e8;
+  int refused = 0, run = 0;
+  for (double duration : {1.0e-5, 1.0e-4, 1.0e-3, 1.0e-2, 0.1}) {
+    SCOPED_TRACE(duration);
+    const double kept = (start + duration) - start;
+    const bool refuse = std::abs(kept - duration) > 1.0e-6 * duration;
+    (refuse ? refused : run) += 1;
+    WriteText(File("long.slc"), DecayCase(1.0e-13, 0.0, start));
+    WriteText(File("short.slc"), DecayCase(0.25, 0.0, duration));
+    WriteText(Job(), "$Solvarion Job\n$Job List\nSTEP 1\nCASEFILE ./long.slc\nSTEP 2\nCASEFILE ./short.slc\n"
+                     "$Output control\nCYCLES=1\n$End Job\n");
+    FreshJob();
+    messages_->shown.clear();
+    EXPECT_EQ(RunJobHeadless(Job()), refuse ? JobOutcome::Failed : JobOutcome::Completed);
+    const bool said = std::any_of(messages_->shown.begin(), messages_->shown.end(), [](const std::string& m) {
+      return m.find("cannot be kept at its start time  1.0000E+08 s") != std::string::npos;
+    });
+    EXPECT_EQ(said, refuse) << (messages_->shown.empty() ? "" : messages_->shown.front());
+  }
+  // Both sides of the millionth are tried, the refused ones well inside a thousandth.
+  EXPECT_EQ(refused, 3);
+  EXPECT_EQ(run, 2);
+}
+
 }  // namespace
 }  // namespace solvarion::casetest

@@ -210,7 +210,7 @@ TEST_F(JobRunTest, StepNumbersOfFiveDigitsStandWholeInTheResultTable) {
   EXPECT_EQ(lines[5 + 9999].substr(0, 7), "9999/1 ");
   EXPECT_EQ(lines[5 + 10000].substr(0, 8), "10000/1 ");
   EXPECT_EQ(lines[5 + 10002].substr(0, 8), "10002/1 ");
-  JobState.StepCount = 0;
+  ClearJob();  // the made-up count leaves with the job, as the program clears one
 }
 
 // The chaining finds each species' line by its key, also when the case and

@@ -30,6 +30,9 @@ class TableStoreTest : public CaseFixture {
     CaseFixture::SetUp();
     port_ = std::make_shared<ScriptedPort>();
     SetMessagePort(port_);
+    // An empty document, as New leaves it: a case an earlier test loaded
+    // (one that asks for a time-temperature table) judges no import here.
+    DEFAULT_VALUES();
     Clear();
   }
   static void Clear() { EmptyTableStore(); }

@@ -490,18 +490,38 @@ TEST_F(SolvarionRunner, CompletedRunIsStatusZero) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "run.res"));
 }
 
+// A temperature beyond a rate table's rows, below its first row as above
+// its last, is told on standard error beside the run's end line.
+TEST_F(SolvarionRunner, ATemperatureBeyondARateTableIsToldOnBothSides) {
+  for (const char* temp : {"250", "310", "370"}) {
+    SCOPED_TRACE(temp);
+    const std::string casePath =
+        Write("table.slc", std::string("$CHEMICA\nRE1: A = B ; A = TABLE\n$CONCENT\nCON(A)=1.0\n$INTEGRA\nTEND=1.0\n") +
+                               "$TABULAR\nTABLE TEMP RE1\n280 2.0\n340 1.0\n$MISCELL\nTEMP=" + temp + "\n$ENDDATA\n");
+    const auto result = Run("'" + casePath + "'");
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string told = std::string(temp) == "310" ? "" :
+        std::string("WARNING: TEMPERATURE  ") + temp[0] + "." + temp[1] + temp[2] +
+        "00E+02 K IS OUTSIDE THE ROWS OF TABLE TEMP RE1 (2.8000E+02 TO 3.4000E+02 K): THE RATE CONSTANT OF RE1 IS "
+        "EXTRAPOLATED FROM THE TABLE\n";
+    EXPECT_EQ(result.err, told + "Simulation completed - see Report\n");
+  }
+}
+
 TEST_F(SolvarionRunner, InterruptAsksForAStopAndEndsThroughTheErrorExit) {
-  // Thousands of pulses keep the integration busy for seconds.
+  // A run of 1E10 steps of at most 1E-4 s: no machine ends it before the
+  // interrupt, however fast.
   const std::string casePath =
-      Write("long.slc", "$CHEMICA\nRE1: A + A = B ; A = 1.0E10\nRE2: B = A + A ; A = 1.0E3\n$CONCENT\nCON(A)=1.0\n"
-                        "$INTEGRA\nTEND=1000.0\n$IRRADIA\nG(A)=1\nNRR=400000\nRADTIME=1E-4\nTTRAIN=900\n"
-                        "TOTALDOSE=100\n$ENDDATA\n");
+      Write("long.slc", "$CHEMICA\nRE1: A = B ; A = 0.5\n$CONCENT\nCON(A)=1.0\n$INTEGRA\nTEND=1.0E6\nHMAX=1.0E-4\n"
+                        "$ENDDATA\n");
   const std::string errFile = (dir_ / "stderr.txt").string();
   // The interrupt goes once the runner has computed for 0.3 s of processor
   // time: the case is read by then however slow the build or the machine
   // (a wall-clock wait may end while a sanitizer build still starts up).
-  const std::string script = std::string("'") + SOLVARION_RUNNER + "' '" + casePath + "' 2>'" + errFile +
-                             "' </dev/null & pid=$!; ticks=$(( $(getconf CLK_TCK) * 3 / 10 ));"
+  // A runner that ignored it is ended by its limit of processor time, and
+  // the test fails instead of waiting with it.
+  const std::string script = std::string("(ulimit -t 120; exec '") + SOLVARION_RUNNER + "' '" + casePath + "' 2>'" +
+                             errFile + "' </dev/null) & pid=$!; ticks=$(( $(getconf CLK_TCK) * 3 / 10 ));"
                              " while [ -r /proc/$pid/stat ] &&"
                              " [ $(awk '{print $14 + $15}' /proc/$pid/stat) -lt $ticks ]; do sleep 0.02; done;"
                              " kill -INT $pid; wait $pid";

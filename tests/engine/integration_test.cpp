@@ -226,20 +226,30 @@ TEST_F(IntegrationTest, RateConstantTableOutsideItsRows) {
   auto has = [](const std::vector<std::string>& lines, const std::string& text) {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l == text; });
   };
-  const std::string warning =
-      "WARNING: TEMPERATURE  3.7000E+02 K IS OUTSIDE THE ROWS OF TABLE TEMP RE1 (2.8000E+02 TO 3.4000E+02 K):";
-  // Inside the rows: no word.
-  ASSERT_TRUE(run("310")) << ErrorText;
-  EXPECT_TRUE(TakeRunWarnings().empty());
-  // Above them, k = 0.5 > 0: the run goes on, told once.
-  ASSERT_TRUE(run("370")) << ErrorText;
-  EXPECT_REL(At("A", 2), std::exp(-0.5 * 2.0), 1e-6);
-  const auto warnings = TakeRunWarnings();
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(warnings[0], warning + " THE RATE CONSTANT OF RE1 IS EXTRAPOLATED FROM THE TABLE");
-  const auto report = Report();
-  EXPECT_TRUE(has(report, " " + warning));
-  EXPECT_TRUE(has(report, " THE RATE CONSTANT OF RE1 IS EXTRAPOLATED FROM THE TABLE"));
+  // Inside the rows (at both ends too): no word.
+  for (const char* temp : {"310", "280", "340"}) {
+    ASSERT_TRUE(run(temp)) << ErrorText;
+    EXPECT_TRUE(TakeRunWarnings().empty()) << temp;
+  }
+  // Below them k = 2.5, above them k = 0.5: the run goes on, told once.
+  struct Beyond {
+    const char* temp;
+    const char* shown;
+    double k;
+  };
+  for (const Beyond& b : {Beyond{"250", " 2.5000E+02", 2.5}, Beyond{"370", " 3.7000E+02", 0.5}}) {
+    SCOPED_TRACE(b.temp);
+    ASSERT_TRUE(run(b.temp)) << ErrorText;
+    EXPECT_REL(At("A", 2), std::exp(-b.k * 2.0), 1e-6);
+    const std::string warning = std::string("WARNING: TEMPERATURE ") + b.shown +
+                                " K IS OUTSIDE THE ROWS OF TABLE TEMP RE1 (2.8000E+02 TO 3.4000E+02 K):";
+    const auto warnings = TakeRunWarnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], warning + " THE RATE CONSTANT OF RE1 IS EXTRAPOLATED FROM THE TABLE");
+    const auto report = Report();
+    EXPECT_TRUE(has(report, " " + warning));
+    EXPECT_TRUE(has(report, " THE RATE CONSTANT OF RE1 IS EXTRAPOLATED FROM THE TABLE"));
+  }
   // At 460 K the line gives k = -1: a stop, not A growing without bound.
   EXPECT_FALSE(run("460"));
   EXPECT_TRUE(exitTaken_);

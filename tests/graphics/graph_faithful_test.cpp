@@ -51,9 +51,10 @@ class GraphFaithful : public graphtest::GraphResults {
     SSDValues.release();
     SSDCommands.release();
     JobRunning = false;
-    JobSteps.StepDurations.release();
+    // The job a test made up is cleared as the program clears a job: its
+    // steps, their arrays and their room together.
+    ClearJob();
     JobRun.Table = {};
-    JobState.StepCount = 0;
     ForgetPlotExpressionsOfRun();
     GraphResults::TearDown();
   }

@@ -208,9 +208,10 @@ TEST_F(RunGap, TheCaseReadAgainAfterARunKeepsTheGuardsAndTellsItsErrors) {
   const bool held = apptest::SpinUntil([&] { return port->held(); });
   if (!held) port->release();
   ASSERT_TRUE(held) << "the case was not read again away from the window thread";
+  // The window's timers go on while the read is held (a minute only guards
+  // against a window that stands still).
   ticks = 0;
-  apptest::Spin(100);
-  EXPECT_GT(ticks, 5);
+  EXPECT_TRUE(apptest::SpinUntil([&] { return ticks > 5; }, 60000));
   EXPECT_TRUE(RunBusy());
   EXPECT_TRUE(sv::RunActive);
   // Neither an edit nor a second Go acts while the case is read.

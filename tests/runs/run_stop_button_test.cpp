@@ -5,11 +5,17 @@
 // as they were.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "../app/window_press.h"
@@ -38,19 +44,41 @@ std::map<std::string, std::string> RunFiles(const fs::path& dir) {
   return files;
 }
 
-// The size of the report being written (its hidden temporary), -1 when
-// there is none.
-std::intmax_t ReportBeingWritten(const fs::path& dir) {
-  std::error_code ec;
-  for (const auto& f : fs::directory_iterator(dir, ec)) {
-    const std::string name = f.path().filename().string();
-    if (name.rfind("." + std::string(kCase) + ".res.", 0) == 0 && name.ends_with(".tmp")) {
-      const auto size = fs::file_size(f.path(), ec);
-      if (!ec) return static_cast<std::intmax_t>(size);
-    }
+// The window's own progress dialog, as the program shows it, holding the
+// worker at the report's first bar update (its first rows written) until
+// the test lets it go.
+class HeldInTheReport final : public DesktopProgressPort {
+ public:
+  void putText(int control, const std::string& text) override {
+    DesktopProgressPort::putText(control, text);
+    if (control == 1020 && text == "Writing report") reporting_ = true;
   }
-  return -1;
-}
+  void putInt(int control, int value) override {
+    DesktopProgressPort::putInt(control, value);
+    if (control != 1023 || !reporting_ || QThread::currentThread() == QCoreApplication::instance()->thread()) return;
+    std::unique_lock lock(m_);
+    if (released_) return;
+    held_ = true;
+    wake_.wait(lock, [this] { return released_; });
+  }
+  bool held() {
+    std::lock_guard lock(m_);
+    return held_;
+  }
+  void release() {
+    {
+      std::lock_guard lock(m_);
+      released_ = true;
+    }
+    wake_.notify_all();
+  }
+
+ private:
+  std::atomic<bool> reporting_{false};
+  std::mutex m_;
+  std::condition_variable wake_;
+  bool held_ = false, released_ = false;
+};
 
 class RunStopButton : public jobtest::JobWindowSuite {
  protected:
@@ -61,12 +89,12 @@ class RunStopButton : public jobtest::JobWindowSuite {
 };
 
 TEST_F(RunStopButton, AStopDuringTheReportEndsTheRunAtOnceAndKeepsTheOldFiles) {
-  // The first-order decay with two million printed steps: a report of about
-  // 74 MB, written in a few seconds after the bar has reached 100 %.
+  // The first-order decay with a hundred thousand printed steps: a report of
+  // about 3.7 MB, held by its progress dialog after its first rows.
   std::string text = apptest::ReadAll(fs::path(SOLVARION_EXAMPLES) / "decay-fast.slc");
   const auto prints = text.find("PRINTS = 4\n");
   ASSERT_NE(prints, std::string::npos);
-  text.replace(prints, 11, "PRINTS = 2000000\n");
+  text.replace(prints, 11, "PRINTS = 100000\n");
   const fs::path c = dir_ / (std::string(kCase) + ".slc");
   std::ofstream(c, std::ios::binary) << text;
   for (const char* ext : {".res", ".tbl", ".sav"})
@@ -78,24 +106,17 @@ TEST_F(RunStopButton, AStopDuringTheReportEndsTheRunAtOnceAndKeepsTheOldFiles) {
   ASSERT_TRUE(CaseLoaded);
   ASSERT_TRUE(apptest::SpinUntil([] { return !TimerPending(TimerProc::J); }));
   auto port = edtest::Script();
-  // The window's own progress dialog, as the program shows it.
-  sv::SetProgressPort(std::make_shared<DesktopProgressPort>());
+  const auto progress = std::make_shared<HeldInTheReport>();
+  sv::SetProgressPort(progress);
   press::Menu(1013);  // Go
   ASSERT_TRUE(RunBusy());
-  // The report's tables are under way once its temporary holds more than the
-  // case's echo (a twentieth of the whole).
-  constexpr std::intmax_t kWhole = 74'000'000;
-  ASSERT_TRUE(apptest::SpinUntil([&] { return ReportBeingWritten(dir_) > kWhole / 20 || !RunBusy(); }, 60000));
-  ASSERT_TRUE(RunBusy()) << "the run ended before its report was under way";
+  // A minute only guards against a hang: the worker is held in the report.
+  ASSERT_TRUE(apptest::SpinUntil([&] { return progress->held() || !RunBusy(); }, 60000));
+  ASSERT_TRUE(progress->held()) << "the run ended without writing its report";
+  QCoreApplication::sendPostedEvents();  // what the worker put before it was held is shown
   press::Click(108, 1114);  // Stop Calculation: a greyed button fails here
-  const std::intmax_t atStop = ReportBeingWritten(dir_);
-  std::intmax_t largest = atStop;
-  while (RunBusy()) {
-    largest = std::max(largest, ReportBeingWritten(dir_));
-    apptest::Spin(5);
-  }
-  // The writer ended within a few rows of the press, not at the report's end.
-  EXPECT_LT(largest - atStop, kWhole / 10) << "at the stop " << atStop << ", at most " << largest;
+  progress->release();
+  ASSERT_TRUE(apptest::WaitForRun());
 
   EXPECT_NE(std::find(port->status.begin(), port->status.end(), "3:Simulation interrupted"), port->status.end());
   // A stop the user asked for is no error: no box waits for an answer.
@@ -106,7 +127,8 @@ TEST_F(RunStopButton, AStopDuringTheReportEndsTheRunAtOnceAndKeepsTheOldFiles) {
   auto after = RunFiles(dir_);
   const std::string report = after[std::string(kCase) + ".res"];
   EXPECT_NE(report.find("\n Calculation stopped by user\n"), std::string::npos) << report.substr(report.size() > 400 ? report.size() - 400 : 0);
-  EXPECT_LT(static_cast<std::intmax_t>(report.size()), kWhole / 2);
+  // Ended within a few rows of the stop, not at the report's end.
+  EXPECT_LT(report.size(), 3'700'000u / 10);
   after.erase(std::string(kCase) + ".res");
   auto kept = before;
   kept.erase(std::string(kCase) + ".res");
