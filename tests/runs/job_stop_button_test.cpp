@@ -241,6 +241,7 @@ TEST_F(JobStopButton, RunJobShowsItsProgressWhileTheStepsAreChecked) {
   press::Menu(30045);  // File > Load job
   ASSERT_TRUE(JobState.JobOpen);
   auto port = edtest::Script({'N', 'N'});
+  sv::SetProgressPort(std::make_shared<DesktopProgressPort>());
   // The window serves its timers while the check waits for the reader.
   bool shown = false;
   QTimer watch;
@@ -258,6 +259,7 @@ TEST_F(JobStopButton, RunJobShowsItsProgressWhileTheStepsAreChecked) {
   watch.stop();
   EXPECT_TRUE(shown) << "no progress while the job's cases were checked";
   ASSERT_TRUE(WaitForJob());
+  sv::SetProgressPort(nullptr);
   sv::UseCaseCheckerProgram(real.string());
   EXPECT_NE(std::find(port->status.begin(), port->status.end(), "3:Simulation completed - see Report"), port->status.end());
   EXPECT_TRUE(fs::exists(dir_ / "decay-job.rej"));
