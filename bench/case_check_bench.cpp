@@ -5,8 +5,10 @@
 // whether the change was taken; Add of a concentration to a case of 100,000 reactions
 // and to a case with a 100,000-row table; Accept all of 1000 reactions (one
 // check for the whole list, and again with some refused: each refused line
-// costs its own checks on this path) and Remove of 1000 reactions. The goal
-// is printed beside the figures. Not run by the tests.
+// costs its own checks on this path) and Remove of 1000 reactions; "huge":
+// every edit of a case of 100,000 reactions (Add taken and refused, Edit,
+// Insert, Remove of one reaction, Accept all of 100 with and without
+// refused ones). The goal is printed beside the figures. Not run by the tests.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -60,10 +62,48 @@ void Row(const std::string& what, double ms) {
   std::printf("%-62s %10.1f  %s\n", what.c_str(), ms, ms < GoalMs ? "met" : "NOT MET");
 }
 
+// The edits of a reaction editor and a librarian on a case of 100,000
+// reactions, each timed once (a check of this size is what the user waits
+// for at every OK).
+void Huge(const std::filesystem::path& dir) {
+  constexpr int n = 100000;
+  if (!Load(dir, "chain" + std::to_string(n), ChainCase(n))) return;
+  CaseRefusal verdict;
+  const auto said = [&verdict] { return std::string(verdict ? " (refused)" : " (taken)"); };
+  const auto reactions = [&](const std::string& what, const std::function<void(CaseListEditor&)>& change) {
+    const double ms = Ms([&] { verdict = CheckListChange(CaseList::Reactions, change); }, 1);
+    Row(what + ", 100,000 reactions" + said(), ms);
+  };
+  const std::string next = "RE" + std::to_string(n + 1) + ": ";
+  reactions("Add reaction", [&](CaseListEditor& l) { l.set(n + 1, next + "S1 = S3; A=1"); });
+  reactions("Add reaction", [&](CaseListEditor& l) { l.set(n + 1, next + "S1 + S2 + S3 = S4; A=1"); });
+  reactions("Add reaction", [&](CaseListEditor& l) { l.set(n + 1, next + "S1 + S2 = S3; A=1"); });
+  reactions("Edit reaction", [&](CaseListEditor& l) { l.set(500, "RE500: S500 + E = S501 + E; A=2E3"); });
+  reactions("Edit reaction", [&](CaseListEditor& l) { l.set(500, "RE500: S500 + E + S1 = S501 + E; A=2E3"); });
+  reactions("Insert reaction", [&](CaseListEditor& l) { l.insert(500, "RE500: S1 = S3; A=1"); });
+  reactions("Remove of one reaction", [&](CaseListEditor& l) { l.remove({n}); });
+  for (int every : {0, 10}) {
+    std::vector<std::string> items;
+    for (int i = 1; i <= 100; ++i)
+      items.push_back("RE" + std::to_string(n + i) + ": S" + std::to_string(i) +
+                      (every && i % every == 0 ? " + S1 + S2 + S3" : "") + " = T" + std::to_string(i) + "; A=1");
+    std::vector<int> taken;
+    std::vector<CaseRefusal> refused;
+    const double ms = Ms([&] {
+          refused = CheckItemsChange(items, [&](const std::vector<int>& chosen) {
+            EditCaseList(CaseList::Reactions, [&](CaseListEditor& l) {
+              for (int c : chosen) l.set(n + 1 + c, items[static_cast<std::size_t>(c)]);
+            }, true);
+          }, taken);
+        }, 1);
+    Row("Accept all of 100 reactions, 100,000 reactions, " + std::to_string(refused.size()) + " refused", ms);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // An argument picks the rows: "add", "large", "lists" (default: all).
+  // An argument picks the rows: "add", "large", "lists", "huge" (default: all).
   const std::string only = argc > 1 ? argv[1] : "";
   const auto want = [&](const char* rows) { return only.empty() || only == rows; };
   const auto dir = std::filesystem::temp_directory_path() / "solvarion-case-check-bench";
@@ -133,6 +173,7 @@ int main(int argc, char** argv) {
         }, 1);
     Row("Remove of 1000 reactions" + taken(), ms);
   }
+  if (want("huge")) Huge(dir);
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -21,15 +21,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/commands/file_dialogs.h"
 #include "app/dialogs/dialog_layer.h"
 #include "app/dialogs/dialog_table.h"
 #include "app/services/services.h"
+#include "app/services/timers.h"
 #include "app/window/case_read_wait.h"
 #include "app/window/check_wait.h"
 #include "app/window/message_port.h"
@@ -37,6 +40,7 @@
 #include "app/window/startup_log.h"
 #include "case/case_check.h"
 #include "case/case_read_port.h"
+#include "case/jobs/job_document.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "bench_args.h"
@@ -57,18 +61,20 @@ struct Options {
   double timeout = 120.0;
   std::string runner = SOLVARION_RUNNER;
   bool smoke = false;
-  std::string only;  // pulses, network or chain; empty: all
+  std::string only;  // pulses, network, chain or job; empty: all
   std::vector<int> chainSizes;  // empty: 20000, 100000 and 200000 species
+  int jobSpecies = 20000;        // each of the job's two large steps
 };
 
 constexpr const char* kUsage =
-    "usage: desktop_bench [--smoke] [--repeat N] [--timeout SECONDS] [--runner PATH] [--only pulses|network|chain] [--chain N]...\n"
+    "usage: desktop_bench [--smoke] [--repeat N] [--timeout SECONDS] [--runner PATH] [--only pulses|network|chain|job] [--chain N]...\n"
     "  --smoke    a small network, one run each (seconds)\n"
     "  --repeat   runs per row, the fastest is shown (default 3)\n"
     "  --timeout  a run still going after this fails the row (default 120 s)\n"
     "  --runner   the headless runner to compare with (default: the one of this build)\n"
     "  --only     one of the rows\n"
-    "  --chain    a chain of N species instead of the three sizes (may be repeated)\n";
+    "  --chain    a chain of N species instead of the three sizes (may be repeated)\n"
+    "  --job-species  the species of each of the two large steps of the job row (default 20000)\n";
 
 // Messages are kept, never shown: a box would wait for a click offscreen.
 class QuietPort : public solvarion::MessagePort {
@@ -319,6 +325,97 @@ void MeasureChain(QuietPort& port, ChainRow& row, const std::string& runner, dou
   row.ok = row.problem.empty() && row.runner.ok;
 }
 
+
+// The pause a job's end holds between its last run and its outcome (the
+// window shows the last run's progress that long).
+constexpr double kJobEndPause = 1.0;
+
+// Run job in the window beside the runner's run of the same job: from Run
+// job to the job's end handled (its outcome shown and the case read again),
+// without the pause before the outcome; how soon the progress with its Stop
+// shows, and the window thread's longest pause meanwhile.
+struct JobRow {
+  std::string label;
+  fs::path goJob, runnerJob;
+  bool ok = false;
+  std::string problem;
+  double jobSeconds = NAN, stopShownMs = NAN, pauseMs = NAN;
+  bench::RunnerResult runner;
+};
+
+bool JobBusy() { return ui::RunBusy() || ui::TimerPending(ui::TimerProc::JobPoll); }
+
+void MeasureJob(QuietPort& port, JobRow& row, const Options& o) {
+  for (int k = 0; k < o.repeat; ++k) {
+    std::fprintf(stderr, "%s: runner, Run job (%d of %d) ...\n", row.label.c_str(), k + 1, o.repeat);
+    bench::RunnerResult r = bench::RunRunner(o.runner, row.runnerJob.string(), o.timeout);
+    if (!r.ok) {
+      row.runner = std::move(r);
+      return;
+    }
+    if (k == 0 || r.wallSeconds < row.runner.wallSeconds) row.runner = std::move(r);
+    ui::SetFileChooser([path = row.goJob](bool, QWidget*, const std::string&, const std::string&, const std::string&) {
+      return path.string();
+    });
+    ui::SOLVARIONJOBFILE(ui::MainDialog(), 30045, ui::dlg_click);
+    ui::SetFileChooser({});
+    if (!solvarion::JobState.JobOpen) {
+      row.problem = "the job did not load";
+      return;
+    }
+    // The step times the window filled in: nothing of the user's to save.
+    solvarion::JobState.JobChanged = false;
+    port.take();
+    double shown = NAN;
+    Clock::time_point start;
+    QTimer watch;
+    watch.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      const double now = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      if (std::isnan(shown) && StopShown()) shown = now;
+    });
+    watch.start(2);
+    LatencyProbe probe;
+    probe.start();
+    start = Clock::now();
+    ui::SOLVARIONJOBSTART(ui::DialogTable[154], 1055, ui::dlg_click);
+    const auto limit = start + std::chrono::duration<double>(o.timeout);
+    while (JobBusy() && Clock::now() < limit) Spin(1);
+    watch.stop();
+    const double pause = probe.stopMs();
+    if (JobBusy()) {
+      row.problem = "Run job timed out";
+      solvarion::StopRequest = true;
+      while (JobBusy()) Spin(20);
+      return;
+    }
+    for (const std::string& m : port.take()) row.problem += (row.problem.empty() ? "" : " | ") + m;
+    if (!row.problem.empty()) return;
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count() - kJobEndPause;
+    if (k == 0 || seconds < row.jobSeconds) row.jobSeconds = seconds;
+    if (k == 0 || shown > row.stopShownMs) row.stopShownMs = shown;
+    if (k == 0 || pause > row.pauseMs) row.pauseMs = pause;
+  }
+  row.ok = row.runner.ok;
+}
+
+// A job of STEPS in REPEATS cycles in its own folder; CASES its case files
+// by name and text.
+fs::path PlaceJob(const fs::path& work, const std::string& folder, const std::vector<std::pair<std::string, std::string>>& cases,
+                  const std::vector<std::string>& steps, int cycles) {
+  for (const auto& [name, text] : cases) Place(work, folder, name, text);
+  std::string job = "$Solvarion Job\n benchmark job\n$Job List\n";
+  for (std::size_t k = 0; k < steps.size(); ++k)
+    job += "STEP " + std::to_string(k + 1) + "\nCASEFILE ./" + steps[k] + "\n";
+  job += "$Output control\nCYCLES=" + std::to_string(cycles) + "\n$End Job\n";
+  return Place(work, folder, "job.slj", job);
+}
+
+std::string ExampleText(const char* name) {
+  std::ifstream in(fs::path(SOLVARION_BENCH_DIR) / ".." / "examples" / name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -333,6 +430,7 @@ int main(int argc, char** argv) {
     else if (a == "--runner") o.runner = value();
     else if (a == "--only") o.only = value();
     else if (a == "--chain") o.chainSizes.push_back(std::max(2, std::atoi(value().c_str())));
+    else if (a == "--job-species") o.jobSpecies = std::max(2, std::atoi(value().c_str()));
     else if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
@@ -391,6 +489,25 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Two decay cases alternating in 200 short steps, and two steps of a large
+  // chain (the same species in both).
+  std::vector<JobRow> jobs;
+  if (o.only.empty() || o.only == "job") {
+    const std::vector<std::pair<std::string, std::string>> decay = {{"decay-fast.slc", ExampleText("decay-fast.slc")},
+                                                                    {"decay-slow.slc", ExampleText("decay-slow.slc")}};
+    const int cycles = o.smoke ? 5 : 100;
+    const std::vector<std::string> alternate = {"decay-fast.slc", "decay-slow.slc"};
+    jobs.push_back({"job of " + std::to_string(2 * cycles) + " short steps",
+                    PlaceJob(work, "short-go", decay, alternate, cycles),
+                    PlaceJob(work, "short-runner", decay, alternate, cycles), false, {}, NAN, NAN, NAN, {}});
+    const int n = o.smoke ? 2000 : o.jobSpecies;
+    const std::string chain = bench::ChainCase(n, kSeed).text;
+    const std::vector<std::pair<std::string, std::string>> large = {{"first.slc", chain}, {"second.slc", chain}};
+    const std::vector<std::string> two = {"first.slc", "second.slc"};
+    jobs.push_back({"job of two steps of " + std::to_string(n) + " species", PlaceJob(work, "large-go", large, two, 1),
+                    PlaceJob(work, "large-runner", large, two, 1), false, {}, NAN, NAN, NAN, {}});
+  }
+
   static int qtArgc = 1;
   static char name[] = "desktop_bench";
   static char* qtArgv[] = {name, nullptr};
@@ -425,7 +542,12 @@ int main(int argc, char** argv) {
     MeasureChain(*port, row, o.runner, o.timeout);
     failed = failed || !row.ok;
   }
+  for (JobRow& row : jobs) {
+    MeasureJob(*port, row, o);
+    failed = failed || !row.ok || !row.problem.empty();
+  }
   ui::CaseChanged = false;
+  solvarion::JobState.JobChanged = false;
   ui::EXITCOMMAND();
   ui::ShutDown();
   solvarion::SetCaseReadPort(nullptr);
@@ -457,6 +579,21 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (!jobs.empty()) {
+    std::printf("\nRun job: from Run job to the job's end handled, without the %.0f s pause before the outcome, best\n"
+                "of %d; Stop shown (ms after Run job) and the window's longest pause until the job's end, the worst.\n",
+                kJobEndPause, o.repeat);
+    std::printf("%-34s %10s %10s %8s %12s %12s\n", "job", "runner s", "window s", "ratio", "Stop shown", "pause ms");
+    for (const JobRow& row : jobs) {
+      std::printf("%-34s %10s %10s %8s %12s %12s\n", row.label.c_str(),
+                  Num(row.runner.ok ? row.runner.wallSeconds : NAN).c_str(), Num(row.jobSeconds).c_str(),
+                  Num(row.jobSeconds / row.runner.wallSeconds, "%.2f").c_str(), Num(row.stopShownMs, "%.0f").c_str(),
+                  Num(row.pauseMs, "%.0f").c_str());
+      if (!row.problem.empty()) std::printf("  failed: %s\n", row.problem.c_str());
+      if (!row.runner.ok) std::printf("  runner failed: %s\n", row.runner.problem.c_str());
+    }
+  }
+
   std::printf("\nGoals\n  %-58s %10s %10s\n", "", "measured", "goal");
   for (const Row& row : rows) {
     if (row.label.rfind("pulses", 0) == 0) {
@@ -474,6 +611,13 @@ int main(int argc, char** argv) {
     Goal(label + ": longest pause while opening (ms)", row.openPauseMs, "<= 300", row.openPauseMs <= 300.0);
     Goal(label + ": Stop shown after Go (ms)", row.stopShownMs, "<= 300", row.stopShownMs <= 300.0);
     Goal(label + ": longest window pause during Go (ms)", row.goPauseMs, "<= 300", row.goPauseMs <= 300.0);
+  }
+
+  for (const JobRow& row : jobs) {
+    const double ratio = row.jobSeconds / row.runner.wallSeconds;
+    Goal(row.label + ": window / runner", ratio, "<= 1.5", ratio <= 1.5);
+    Goal(row.label + ": Stop shown after Run job (ms)", row.stopShownMs, "<= 300", row.stopShownMs <= 300.0);
+    Goal(row.label + ": longest window pause (ms)", row.pauseMs, "<= 300", row.pauseMs <= 300.0);
   }
 
   std::error_code ec;

@@ -244,7 +244,7 @@ RunnerResult RunRunner(const std::string& runner, const std::string& casePath, d
     r.problem = (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
                                    : "signal " + std::to_string(WTERMSIG(status))) +
                 ": " + LastLines(outPath, 2);
-  } else if (r.end.empty()) {
+  } else if (r.end.empty() && path.extension() != ".slj") {  // a job's runs keep their own
     r.problem = "no end concentrations in " + base + ".sav";
   } else {
     r.ok = true;

@@ -1,6 +1,7 @@
 // Run job (SOLVARIONJOBSTART) and the job's poll (JOBTIMER): each run of
 // the job on the worker thread, the next one prepared on the user-interface
 // thread once the worker has ended, and the job's outcome shown at its end.
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <atomic>
@@ -39,13 +40,26 @@ constexpr int EndPause = 1000;
 
 void StartPoll(int ms) { StartTimer(TimerProc::JobPoll, ms, JOBTIMER); }
 
+// Called by a thread of the job as its last act: the poll ticks at once, so
+// the next run starts when this one has ended, not up to a poll later (200
+// short steps would wait more for the poll than for their runs).
+void WakePoll() {
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, [] {
+      if (TimerPending(TimerProc::JobPoll)) StartPoll(0);
+    }, Qt::QueuedConnection);
+}
+
 // The outcome of the job's latest run: written by its worker, read after
 // the worker has been joined.
 JobOutcome LastRunOutcome = JobOutcome::Failed;
 
 // The worker of one run of the job.
 void StartRun() {
-  WorkerThread.thread = std::thread([copy = JobRun.RunCopy] { LastRunOutcome = RunJobCopy(copy); });
+  WorkerThread.thread = std::thread([copy = JobRun.RunCopy] {
+    LastRunOutcome = RunJobCopy(copy);
+    WakePoll();
+  });
 }
 
 // The preparation of the next run (its step's case loaded, chained and
@@ -67,6 +81,7 @@ void StartPreparation() {
     ThreadCaseWindowHooks hooks(Preparation.calls);
     Preparation.prepared = PrepareJobRun();
     Preparation.finished = true;
+    WakePoll();
   });
 }
 
@@ -107,8 +122,19 @@ void SOLVARIONJOBSTART(D& dialog, int id, int kind) {
   if (!MayDiscardCaseAndJob("before running the job?")) return;
   // The request the run before left (a stopped run keeps it) is not this job's.
   StopRequest = false;
+  // The progress shows from the job's check on (it reads every step's
+  // case); a read long enough shows its own progress with Stop over it.
+  const auto showProgress = [] {
+    PROGRESS(0, 0);
+    if (DialogTable.find(108)) {
+      if (QWidget* bar = ProgressDialog().widget(1019)) bar->show();
+      if (QWidget* label = ProgressDialog().widget(1488)) label->hide();
+    }
+  };
+  showProgress();
   const bool ready = JOB_CHECK() && BeginJobRun(JobName);
   if (!ready) {
+    PROGRESS(-1, -1);
     // A step's read the user stopped left the empty case: the stopped case
     // stays named nowhere Analyze could run it from.
     if (CaseReadWasStopped()) CaseNotLoaded(CaseName);
@@ -116,11 +142,7 @@ void SOLVARIONJOBSTART(D& dialog, int id, int kind) {
     return;
   }
   CaseChanged = false;
-  PROGRESS(0, 0);
-  if (DialogTable.find(108)) {
-    if (QWidget* bar = ProgressDialog().widget(1019)) bar->show();
-    if (QWidget* label = ProgressDialog().widget(1488)) label->hide();
-  }
+  showProgress();  // again, where a read's own progress has closed it
   ShowJobProgress();
   StartRun();
   StartPoll(FirstTick);

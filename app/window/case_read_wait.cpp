@@ -95,17 +95,22 @@ class CaseReadWait final : public CaseReadPort {
     }
     KeptWindowCalls calls(true);
     std::atomic<bool> finished{false};
+    // The reader's end wakes the wait at once (a job checks hundreds of
+    // small cases: a tick's wait each would outlast their reads). It
+    // outlives the reader, which is joined before it goes.
+    QEventLoop loop;
     std::thread reader([&] {
       ThreadCaseWindowHooks hooks(calls);
       read();
       finished = true;
+      QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
     CloseKept close;
     QWidget* main = MainWindow();
     if (main) main->installEventFilter(&close);
     {
       TimersHeld held;  // the file watch, the run poll: nothing acts on the case meanwhile
-      wait(finished, stoppable, path);
+      wait(loop, finished, stoppable, path);
     }
     if (main) main->removeEventFilter(&close);
     reader.join();
@@ -122,10 +127,9 @@ class CaseReadWait final : public CaseReadPort {
   // Serves the window's events until FINISHED: before the progress shows,
   // everything but the user's input (a click now must not start another
   // command on the case being read); then, the dialog being modal, all.
-  static void wait(const std::atomic<bool>& finished, bool stoppable, const std::string& path) {
+  static void wait(QEventLoop& loop, const std::atomic<bool>& finished, bool stoppable, const std::string& path) {
     QElapsedTimer clock;
     clock.start();
-    QEventLoop loop;
     QWidget* dialog = nullptr;
     bool shown = false;
     QTimer tick;

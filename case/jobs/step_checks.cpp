@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <memory>
-#include <string_view>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "case/case_check.h"
 #include "case/case_document.h"
@@ -146,7 +147,12 @@ class ReaderLines final : public CaseLog {
 }  // namespace
 
 bool JOB_CHECK(bool tellReaderError) {
+  // The case files the run's reader has taken: a job whose steps come back
+  // to the same cases (a cycle of two) has each read by it once.
+  std::unordered_set<std::string> taken;
   for (int k = 1; k <= JobState.StepCount; ++k) {
+    // A Stop given during the check ends it: no job, and no step blamed.
+    if (StopRequest) return false;
     const std::string path = Trim(JobSteps.StepCaseFiles(k));
     JobWindow().caseNamed(path);
     // The reader's lines still reach the log; the first error among them
@@ -182,7 +188,7 @@ bool JOB_CHECK(bool tellReaderError) {
     }
     // A step's case is judged as the run's reader judges it: the window's
     // reader takes values the run refuses.
-    const CaseRefusal refusal = CheckCaseFile(path);
+    const CaseRefusal refusal = taken.count(path) ? CaseRefusal{} : CheckCaseFile(path);
     if (RunStopRequested()) return false;
     // A check the user cancelled refuses nothing: the job does not run.
     if (CheckCancelled(refusal)) {
@@ -197,6 +203,7 @@ bool JOB_CHECK(bool tellReaderError) {
       WARN("The run refuses the case of job step #" + std::to_string(k) + " (" + path + ")\r" + said);
       return false;
     }
+    taken.insert(path);
     if (k == 1) {
       TakeReferenceSpecies();
       TakeReferencePlotExpressions();
@@ -235,6 +242,8 @@ bool JOB_CHECK(bool tellReaderError) {
       WARN(WithWriteFailure("Error saving Solvarion Case " + path));
       return false;
     }
+    // A case written anew is judged anew where a later step names it.
+    if (corrected) taken.erase(path);
   }
   return true;
 }

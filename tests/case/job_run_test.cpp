@@ -703,5 +703,52 @@ TEST_F(JobRunTest, AStepIsRefusedWhenItsStartTimeKeepsItsDurationOnlyToMoreThanA
   EXPECT_EQ(run, 2);
 }
 
+// A job whose steps come back to the same cases (two cases alternating) has
+// each read by the run's reader once; a case is still refused at the first
+// step that names it, and one the check corrects is read again.
+TEST_F(JobRunTest, TheJobCheckReadsEachCaseOfTheStepsOnceWithTheRunsReader) {
+  const std::filesystem::path real = std::filesystem::path(SOLVARION_RUNNER).parent_path() / "solvarion-check";
+  const std::filesystem::path program = dir_ / "counting-check", log = dir_ / "checked.log";
+  std::ofstream(program, std::ios::binary) << "#!/bin/sh\necho \"$1\" >> '" << log.string() << "'\nexec '"
+                                           << real.string() << "' \"$@\"\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  UseCaseCheckerProgram(program.string());
+  std::string steps;
+  for (int k = 1; k <= 6; ++k)
+    steps += "STEP " + std::to_string(k) + "\nCASEFILE ./step" + std::to_string(2 - k % 2) + ".slc\n";
+  WriteText(Job(), "$Solvarion Job\n$Job List\n" + steps + "$Graphics\nPLOT(TIME;PE1,PE2)\n$End Job\n");
+  ASSERT_TRUE(LOADJOB(Job(), true));
+  ASSERT_EQ(JobState.StepCount, 6);
+  EXPECT_TRUE(JOB_CHECK());
+  std::vector<std::string> read = ReadLines(log);
+  std::sort(read.begin(), read.end());
+  EXPECT_EQ(read, (std::vector<std::string>{File("step1.slc").string(), File("step2.slc").string()}));
+
+  // A step case the run refuses (the reader of the window takes it).
+  std::string refused = DecayCase(0.25, 0.0, 1.0);
+  refused.insert(refused.find("$ENDDATA"), "$MISCELLANEOUS\nTEMP = -5\n\n");
+  WriteText(File("step2.slc"), refused);
+  std::filesystem::remove(log);
+  messages_->shown.clear();
+  EXPECT_FALSE(JOB_CHECK());
+  EXPECT_TRUE(std::any_of(messages_->shown.begin(), messages_->shown.end(), [&](const std::string& m) {
+    return m.rfind("The run refuses the case of job step #2 (", 0) == 0;
+  })) << (messages_->shown.empty() ? "no message" : messages_->shown.back());
+
+  // Other plot expressions in step 2, corrected when the user agrees: the
+  // case written anew is read again where step 4 names it.
+  struct AgreeingWindow final : JobWindowHooks {
+    bool correctStepCase(const std::string&, const std::string&, const std::string&) override { return true; }
+  };
+  SetJobWindowHooks(std::make_shared<AgreeingWindow>());
+  WriteText(File("step2.slc"), DecayCase(0.25, 0.0, 1.0, "CON(A) = 1", "SAVE", "PE1: B\nPE2: A\nPLOT(TIME; PE1, PE2)"));
+  std::filesystem::remove(log);
+  EXPECT_TRUE(JOB_CHECK());
+  read = ReadLines(log);
+  EXPECT_EQ(std::count(read.begin(), read.end(), File("step2.slc").string()), 2);
+  EXPECT_EQ(std::count(read.begin(), read.end(), File("step1.slc").string()), 1);
+  UseCaseCheckerProgram(real.string());
+}
+
 }  // namespace
 }  // namespace solvarion::casetest

@@ -7,11 +7,13 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,6 +23,7 @@
 #include "app/commands/case_commands.h"
 #include "app/dialogs/dialog_layer.h"
 #include "app/window/message_port.h"
+#include "case/case_check.h"
 #include "case/jobs/job_document.h"
 #include "engine/base/common.h"
 #include "runs/job_commands.h"
@@ -222,6 +225,44 @@ TEST_F(JobStopButton, TheSaveOfferBeforeRunJobSaysWhatItIsFor) {
   ASSERT_EQ(port->asked.size(), 1u);
   EXPECT_EQ(port->asked[0], "Do you want to save the job file " + sv::Trim(JobName) + " before running the job?");
   JobState.JobChanged = false;
+}
+
+// Run job shows its progress with Stop while it checks the job's cases, each
+// read by the run's reader (held here until the progress has shown).
+TEST_F(JobStopButton, RunJobShowsItsProgressWhileTheStepsAreChecked) {
+  const fs::path real = fs::path(SOLVARION_RUNNER).parent_path() / "solvarion-check";
+  const fs::path program = dir_ / "held-check", latch = dir_ / "check-latch";
+  fs::remove(latch);
+  std::ofstream(program, std::ios::binary) << "#!/bin/sh\nwhile [ ! -e '" << latch.string()
+                                           << "' ]; do sleep 0.01; done\nexec '" << real.string() << "' \"$@\"\n";
+  fs::permissions(program, fs::perms::owner_all);
+  sv::UseCaseCheckerProgram(program.string());
+  edtest::ChooseFile(dir_ / "decay-job.slj");
+  press::Menu(30045);  // File > Load job
+  ASSERT_TRUE(JobState.JobOpen);
+  auto port = edtest::Script({'N', 'N'});
+  sv::SetProgressPort(std::make_shared<DesktopProgressPort>());
+  // The window serves its timers while the check waits for the reader.
+  bool shown = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QAbstractButton* stop = StopButton();
+    if (!shown && stop && stop->isVisible() && stop->isEnabled() && !fs::exists(latch)) {
+      shown = true;
+      std::ofstream(latch) << "open\n";
+    }
+  });
+  watch.start(5);
+  apptest::ShowTab(154);
+  press::Click(154, 1055);  // Run job
+  std::ofstream(latch) << "open\n";  // a check that never showed it ends too
+  watch.stop();
+  EXPECT_TRUE(shown) << "no progress while the job's cases were checked";
+  ASSERT_TRUE(WaitForJob());
+  sv::SetProgressPort(nullptr);
+  sv::UseCaseCheckerProgram(real.string());
+  EXPECT_NE(std::find(port->status.begin(), port->status.end(), "3:Simulation completed - see Report"), port->status.end());
+  EXPECT_TRUE(fs::exists(dir_ / "decay-job.rej"));
 }
 
 }  // namespace
