@@ -105,7 +105,7 @@ void Add() {
       fresh = true;
       continue;
     }
-    entries.push_back({name, x, LeftTrim(comment)});
+    entries.push_back({name, x, LeftTrim(comment).substr(0, std::min<std::size_t>(LeftTrim(comment).size(), 80))});
     if (!CaseTakes([&] { StoreSymbolEntries(entries); })) continue;
     StoreSymbolEntries(entries);
     return;
@@ -141,7 +141,8 @@ void Edit(int position) {
     }
     e.value = x;
     e.unread.clear();  // the value is given now
-    e.comment = LeftTrim(Field(CommentField));
+    const std::string comment = LeftTrim(Field(CommentField));
+    e.comment = comment.substr(0, std::min<std::size_t>(comment.size(), 80));
     if (!CaseTakes([&] { StoreSymbolEntries(entries); })) continue;
     StoreSymbolEntries(entries);
     break;

@@ -104,26 +104,10 @@ std::string ShownCommand(const PlotCommandRecord& c) {
   return Head(Trim(line), 200);
 }
 
-// The command as written when the dialog took it up, and as read then: a
-// rewrite keeps what the dialog did not change.
-struct TakenCommand {
-  int plot = 0;
-  std::string written;
-  PlotCommandRecord read;
-} Taken;
-
 void ParseCommand(int k) {
   bool undefined = false;
   std::string line = PlotCommandList(k);
   PLOT2XY_LIST(line, CurrentPlotCommand, undefined);
-  Taken = {k, PlotCommandList(k), CurrentPlotCommand};
-}
-
-// Writes C with COMMENT as the command at CurrentPlot.
-void WriteCommand(PlotCommandRecord& c, const std::string& comment) {
-  std::string now;
-  XY_LIST2PLOT(c, comment, now);
-  PlotCommandList(CurrentPlot) = Taken.plot == CurrentPlot ? KeptPlotCommand(Taken.written, Taken.read, now) : now;
 }
 
 // After every handled event of the dialog: options and comment read back,
@@ -135,7 +119,7 @@ void CommonUpdate(DialogObject& d, int changed) {
   c.Grid = Checked(d, 1151);
   c.Markers = Checked(d, 1150);
   c.Uniscale = Checked(d, 1239);
-  const std::string comment = LeftTrim(Text(d, 1079));
+  const std::string comment = Head(LeftTrim(Text(d, 1079)), 80);
   if (changed >= FirstNameList && changed <= FirstNameList + 8) {
     std::array<std::string, 9> names{};
     for (int id = FirstNameList; id <= changed; ++id) names[static_cast<std::size_t>(id - FirstNameList)] = SelectedName(d, id);
@@ -145,7 +129,7 @@ void CommonUpdate(DialogObject& d, int changed) {
     DLGPUTINT(d, 1222, std::max(ny, 1), dlg_position);
   }
   if (CurrentPlot > 0 && CurrentPlot <= CommandCount()) {
-    WriteCommand(c, comment);
+    XY_LIST2PLOT(c, comment, PlotCommandList(CurrentPlot));
     DLGPUTTEXT(d, 1156, ShownCommand(c));
   }
   // UNISCALE only for a linear XY graph.
@@ -170,7 +154,6 @@ void Opened(DialogObject& d) {
     std::array<std::string, 9> names = c.PlotNames;
     FILL_PLOTARG(d, names, ny);
     c.PlotNames = names;
-    Taken.read.PlotNames = names;  // the names as the lists show them
     DLGPUTTEXT(d, 1079, LeftTrim(c.PlotComment));
   } else {
     for (int id : {1217, 1218}) DLGPUTLOGICAL(d, id, false, dlg_enabled);
@@ -201,7 +184,6 @@ void PlotSelected(DialogObject& d) {
   int ny = 0;
   FILL_PLOTARG(d, names, ny);
   c.PlotNames = names;
-  Taken.read.PlotNames = names;
   DLGPUTTEXT(d, 1079, LeftTrim(c.PlotComment));
   DLGSETIVALUE(d, 1217, CurrentPlot);
   DLGPUTINT(Page(), 1218, CurrentPlot, dlg_position);
@@ -256,7 +238,7 @@ void FinishDialogUse(bool fromList) {
   c.Grid = Checked(d, 1151);
   c.Markers = Checked(d, 1150);
   c.Uniscale = Checked(d, 1239) && !c.LogX && !c.LogY && Trim(c.PlotNames[0]) != "TIME";
-  WriteCommand(c, LeftTrim(Text(d, 1079)));
+  XY_LIST2PLOT(c, Head(LeftTrim(Text(d, 1079)), 80), PlotCommandList(CurrentPlot));
   DLGPUTTEXT(Page(), 1156, Trim(PlotCommandList(CurrentPlot)));
 }
 
