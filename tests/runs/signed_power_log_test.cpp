@@ -57,7 +57,8 @@ D(Y)/DT = -A^2*1.0E3
 
 $GRAPHICS
 PE1: A*1E6
-PLOT(TIME; PE1)
+PE2: Y*1E6
+PLOT(TIME; PE1, PE2)
 
 $MISCELLANEOUS
 TEMP = 310
@@ -87,14 +88,14 @@ TEST_F(SignedPowerLog, AnalyzeLogsTheWarningOnceAndAppliesTheNegativeEnergy) {
   // k = A exp(5000/(R 310)): A(200 s) = 1E-3 exp(-200 k), Y = 1E3 A0^2 (1 - exp(-400 k)) / (2 k).
   const double k = 1.0e-3 * std::exp(5000.0 / (8.314472 * 310.0));
   const double a = 1.0e-3 * std::exp(-200.0 * k), y = 1.0e3 * 1.0e-6 * (1.0 - std::exp(-400.0 * k)) / (2.0 * k);
-  auto at = [](const std::string& name) {
-    for (int i = 1; i <= sv::RunParameters.SpeciesCount; ++i)
-      if (sv::Trim(sv::SpeciesNames(i)) == name) return sv::PrintTable(i, sv::RunParameters.PRINTS);
-    ADD_FAILURE() << name;
-    return 0.0;
-  };
-  EXPECT_NEAR(at("A"), a, 1.0e-6 * a);
-  EXPECT_NEAR(at("A"), 2.4868e-4, 5.0e-9);
-  EXPECT_NEAR(at("Y"), y, 1.0e-6 * y);
+  // The graphics table the run leaves: its last row is at TEND, in µM.
+  const int last = sv::GraphicsTable.ubound1();
+  ASSERT_GE(last, 1);
+  ASSERT_EQ(sv::GraphicsTable.ubound2(), 2);
+  EXPECT_DOUBLE_EQ(sv::GraphicsTable(last, 0), 200.0);
+  const double atA = sv::GraphicsTable(last, 1) * 1.0e-6, atY = sv::GraphicsTable(last, 2) * 1.0e-6;
+  EXPECT_NEAR(atA, a, 1.0e-6 * a);
+  EXPECT_NEAR(atA, 2.4868e-4, 5.0e-9);
+  EXPECT_NEAR(atY, y, 1.0e-6 * y);
   CaseChanged = false;
 }
