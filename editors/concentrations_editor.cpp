@@ -13,7 +13,6 @@
 #include "case/case_document.h"
 #include "case/line_rewrite.h"
 #include "case/case_edit.h"
-#include "case/case_text.h"
 #include "editors/assignment_lines.h"
 #include "editors/editor_frame.h"
 #include "editors/number_fields.h"
@@ -25,9 +24,6 @@
 #include "engine/input/translation.h"
 
 namespace solvarion::ui {
-
-// The last value text the check accepted (or corrected).
-std::string LastValidConcentration;
 
 namespace {
 
@@ -69,7 +65,7 @@ bool HasKey(const std::string& key) {
 bool ProperValue(const std::string& value) {
   if (!value.empty() && value[0] == '#') return true;
   if (RunReadsNumber(value)) return true;
-  WARN("You must enter a proper (real) value");
+  WARN("You must enter a proper (real) value" + NamedText(value));
   return false;
 }
 
@@ -121,7 +117,6 @@ void Edit(int position) {
   DLGPUTTEXT(d, 1079, parts.comment);
   DLGSETCAPTION(d, "Concentrations Editor");
   const std::string shown = BuildAssignment("Con", parts.species, Field(1073), Field(1079));
-  LastValidConcentration = parts.value;
   while (true) {
     if (!ItemDialogAccepted(d)) return;
     const std::string value = Field(1073);
@@ -130,10 +125,8 @@ void Edit(int position) {
       DLGPUTTEXT(d, 1073, parts.value);
       continue;
     }
-    if (!ProperValue(value)) {
-      DLGPUTTEXT(d, 1073, parts.value);
-      continue;
-    }
+    // A refused value stays as typed for mending.
+    if (!ProperValue(value)) continue;
     const std::string rebuilt = KeptRewrite(line, shown, BuildAssignment("Con", parts.species, value, Field(1079)));
     const auto change = [&](CaseListEditor& l) { l.set(position, rebuilt); };
     if (!RunTakes(ConcentrationVerdict(rebuilt), rebuilt) || !FitsCaseLine(rebuilt) ||
@@ -230,9 +223,9 @@ void LastSaved() {
     // starts where the run ended, not at the case's old TEMP.
     auto& p = RunParameters;
     for (const std::string& line : lines) {
-      const std::string s = COMPRESS(line);
+      const std::string s = ReaderForm(line);
       double temperature = 0.0;
-      if (CEQUAL(s, "TEMP=") && casetext::ListReal(s.substr(5), temperature) && temperature > 0.0 && p.ReactionHeatsGiven &&
+      if (CEQUAL(s, "TEMP=") && ReadLineReal(s.substr(5), SettingSignMode("TEMP"), temperature) && p.ReactionHeatsGiven &&
           !p.TABLETIMETEMP && temperature != p.TEMP) {
         p.TEMP = temperature;
         MarkCaseChanged(false);
@@ -259,16 +252,11 @@ void CONCENTRATIONS_EDITOR(DialogObject& dialog, int id, int kind) {
 }
 
 void CONCENTRATIONS_EDITOR_CHECK(DialogObject& dialog, int id, int kind) {
-  std::string text = ItemFieldText(dialog, id);
-  if (!text.empty() && text[0] == '#') return;
-  // A number still being typed ("2.5E", "1.", "-") passes; OK reads it whole.
-  if (NumberUnderWay(text)) {
-    LastValidConcentration = text;
-    return;
-  }
-  WARN("You must enter a proper (real) value");
-  if (const auto comma = text.find(','); comma != std::string::npos) LastValidConcentration = text.erase(comma, 1);
-  DLGPUTTEXT(dialog, id, LastValidConcentration);
+  // The value is judged whole at OK (ProperValue): while it is typed nothing
+  // is erased, put back or said.
+  (void)dialog;
+  (void)id;
+  (void)kind;
 }
 
 void CONCENTRATIONS_LIBRARIAN(DialogObject& dialog, int id, int kind) {

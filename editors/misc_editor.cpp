@@ -26,7 +26,7 @@ namespace {
 constexpr int HeatCapacityDialog = 155;
 constexpr int SpeciesBox = 1160;
 constexpr int ValueField = 1096;
-constexpr const char* ProperValue = "Please enter a proper value";
+constexpr const char* HeatCapacityRefused = "Please enter a heat capacity above 0";
 
 // The species of a heat-capacity line: the text between "HCV(" and ")="
 // (as the engine reads it, so a name holding ")" stays whole), or up to the
@@ -38,10 +38,12 @@ std::string SpeciesOfLine(const std::string& line) {
   return Trim(line.substr(4, end == std::string::npos ? std::string::npos : end - 4));
 }
 
-// A value the run reads as one number (a comment after it aside).
+// A value the run reads as one number (a comment after it aside), above 0:
+// a heat capacity of 0 or below has no meaning (0 stops the run at its
+// start, a negative one cools a solution that takes up heat).
 bool ProperNumber(const std::string& value) {
   const std::string number = COMPRESS(HEAD(value, 0, "!"));
-  return !number.empty() && RunReadsNumber(number);
+  return !number.empty() && RunReadsNumber(number, SIGN_POSITIVE);
 }
 
 // The Remove question: the one item named, or the number of items.
@@ -120,7 +122,8 @@ int RunHeatCapacityDialog(std::string& value, bool added) {
     std::string species;
     DLGREADTEXT(d, SpeciesBox, species);
     if (added && (species.empty() || species[0] == ' ')) return code;
-    WARN(ProperValue);
+    // The text stays as typed, named in the message.
+    WARN(HeatCapacityRefused + NamedText(value));
   }
 }
 
@@ -192,11 +195,6 @@ void EditHeatCapacity(DialogObject& page) {
   EditCaseList(CaseList::HCV, change);
 }
 
-// What may still grow into a number while it is typed.
-bool Unfinished(const std::string& t) {
-  return t.empty() || t == "+" || t == "-" || t == "." || t == "+." || t == "-.";
-}
-
 }  // namespace
 
 void MISC_EDITOR(DialogObject& page, int id, int kind) {
@@ -219,20 +217,9 @@ void MISC_EDITOR(DialogObject& page, int id, int kind) {
 }
 
 void HCV_DATA(DialogObject& dialog, int id, int kind) {
-  if (id == ValueField && kind == dlg_change) {
-    std::string text;
-    DLGREADTEXT(dialog, ValueField, text);
-    if (const auto comma = text.find(','); comma != std::string::npos) {
-      text.erase(comma, 1);
-      DLGPUTTEXT(dialog, ValueField, text);
-      WARN(ProperValue);
-      return;
-    }
-    double x = 0;
-    if (Unfinished(LeftTrim(text)) || ReadFreeReal(text, x)) return;
-    DLGPUTTEXT(dialog, ValueField, "");
-    WARN(ProperValue);
-  } else if (id == SpeciesBox && kind == dlg_selchange) {
+  // The value is judged whole at OK: nothing is erased or said while it is
+  // typed.
+  if (id == SpeciesBox && kind == dlg_selchange) {
     std::string species;
     DLGREADTEXT(dialog, SpeciesBox, species);
     if (!Trim(species).empty()) DLGSETCAPTION(dialog, "Specify heat capacity for " + LeftTrim(species));

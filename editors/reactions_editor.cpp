@@ -9,7 +9,6 @@
 #include <set>
 
 #include "app/dialogs/dialog_values.h"
-#include "app/dialogs/field_checks.h"
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
 #include "app/services/timers.h"
@@ -23,6 +22,7 @@
 #include "case/references.h"
 #include "case/tables/table_store.h"
 #include "editors/editor_frame.h"
+#include "editors/number_fields.h"
 #include "editors/reaction_list.h"
 #include "editors/run_checks.h"
 #include "editors/section_comments.h"
@@ -105,14 +105,23 @@ std::string BuildLine(int n, const ReactionFields& f) {
 
 // A value with a blank inside ("1.5 2", "3 E10") is refused: the run reads
 // a case line with its blanks squeezed out and would take 1.52 and 3E10.
-// False (after the warning, the field focused) for the first such field.
+// So is a comma, which ends a value there ("A=2,5E9" would be A=2), a text
+// the run's number reader refuses or reads as another number ("." as 0),
+// and an empty rate constant, which the run takes as k = 0. False (after the
+// warning naming the text, the field focused) for the first such field.
 bool ValuesAreWhole(const ReactionFields& f) {
   const std::pair<int, const std::string*> values[] = {{1075, &f.a}, {1076, &f.ea}, {1077, &f.b}, {1078, &f.q}};
   for (const auto& [id, text] : values) {
     if (f.table && id == 1075) continue;
     const std::string t = Trim(*text);
-    if (t.find_first_of(" \t") == std::string::npos) continue;
-    WARN("You must enter a proper (real) value");
+    if (id == 1075 && t.empty()) {
+      WARN("You must enter a rate constant (A) or use a table");
+    } else if (t.find_first_of(" \t,") != std::string::npos ||
+               (!t.empty() && t[0] != '<' && !RunReadsNumber(t))) {
+      WARN("You must enter a proper (real) value" + NamedText(t));
+    } else {
+      continue;
+    }
     FocusField = id;
     return false;
   }
@@ -701,10 +710,8 @@ void REACTION_SETUP(DialogObject& dialog, int id, int kind) {
     if (QWidget* w = dialog.widget(FocusField)) w->setFocus();
     return;
   }
-  if (kind == dlg_change && id >= 1075 && id <= 1078) {
-    bool ok = true;
-    CHECK_VALUE(dialog, id, false, ok);
-  }
+  // The values are judged whole at OK (ValuesAreWhole, then the run's
+  // reader): nothing is said while they are typed.
 }
 
 void REACTION_SPIN(DialogObject& dialog, int id, int kind) {

@@ -334,6 +334,8 @@ bool SaveJobAs() {
 void SOLVARIONJOBFILE(D& dialog, int id, int kind) {
   // Also refused until the poll has handled the outcome of the last run.
   if (RunBusy() || kind != dlg_click) return;
+  // A number still being typed is judged first: a refused text saves nothing.
+  if (!TakeTypedNumber()) return;
   StopRequest = false;
   switch (id) {
     case 30045: LoadJob(dialog, "", false); break;

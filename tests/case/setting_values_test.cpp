@@ -1,0 +1,91 @@
+// The value of every "KEY = value" setting is read as the run reads it: the
+// whole text, or the line is refused as the run refuses it. A decimal comma, a trailing word or a
+// sign the run refuses is listed as an error and the line kept as written;
+// never is the part before the comma ("1" of "1,5E-6") the value.
+#include <algorithm>
+#include <cstdlib>
+
+#include "case_test_support.h"
+#include "engine/base/fortran_format.h"
+
+namespace solvarion::casetest {
+namespace {
+
+class SettingValues : public CaseFixture {
+ protected:
+  // True when the runner refuses FILE naming the setting LINE.
+  bool RunnerRefuses(const std::filesystem::path& file, const std::string& line) {
+    const auto err = dir_ / "runner.out";
+    const std::string command =
+        std::string("\"") + SOLVARION_RUNNER + "\" \"" + file.string() + "\" >\"" + err.string() + "\" 2>&1";
+    (void)std::system(command.c_str());
+    std::string squeezed;
+    for (char c : line)
+      if (c != ' ') squeezed += c;
+    const std::string out = ReadAll(err);
+    return out.find("ERROR STOP") != std::string::npos && out.find("\n " + squeezed + "\n") != std::string::npos;
+  }
+  bool Refused() const {
+    return std::any_of(Log().begin(), Log().end(),
+                       [](const std::string& l) { return l.find("Syntax-error reading line") != std::string::npos; });
+  }
+};
+
+TEST_F(SettingValues, EveryNumberSettingIsReadWholeAsTheRunReadsItOrKeptAsWritten) {
+  struct Setting {
+    const char* key;
+    const char* section;
+    double RunParametersRecord::*real;
+    int RunParametersRecord::*count;
+  };
+  using R = RunParametersRecord;
+  const std::vector<Setting> settings{
+      {"EPS", "$INTEGRATION", &R::EPS, nullptr},           {"FSTSTP", "$INTEGRATION", &R::FSTSTP, nullptr},
+      {"HMAX", "$INTEGRATION", &R::HMAX, nullptr},         {"TSTART", "$INTEGRATION", &R::TSTART, nullptr},
+      {"TEND", "$INTEGRATION", &R::TEND, nullptr},         {"JT", "$INTEGRATION", nullptr, &R::JT},
+      {"DIG", "$OUTPUTCONTROL", nullptr, &R::DIG},         {"LINELE", "$OUTPUTCONTROL", nullptr, &R::LINELE},
+      {"PRINTS", "$OUTPUTCONTROL", nullptr, &R::PRINTS},   {"RADPRS", "$OUTPUTCONTROL", nullptr, &R::RADPRS},
+      {"NRR", "$IRRADIATION", nullptr, &R::NRR},           {"RADTIME", "$IRRADIATION", &R::RADTIME, nullptr},
+      {"TOTALDOSE", "$IRRADIATION", &R::TOTALDOSE, nullptr}, {"TTRAIN", "$IRRADIATION", &R::TTRAIN, nullptr},
+      {"TEMP", "$MISCELLANEOUS", &R::TEMP, nullptr},       {"R", "$MISCELLANEOUS", &R::R, nullptr},
+      {"CONVERT", "$MISCELLANEOUS", nullptr, nullptr},     {"MAXPLOTSTEPS", "$GRAPHICS", nullptr, &R::MAXPLOTSTEPS},
+  };
+  const std::vector<std::string> texts{"2,000", "1,5E-6", "298,15", "25x", "1;5", "0x14",
+                                       "1.5-3", "1.5D-3", "  ",     "-0",  "1E309", ".", "3"};
+  for (const Setting& s : settings) {
+    for (const std::string& value : texts) {
+      const std::string line = std::string(s.key) + " = " + value;
+      SCOPED_TRACE(line);
+      std::string text = "$CHEMICAL REACTIONS\nRE1: A = B; A=1\n$CONCENTRATIONS\nCON(A) = 1\n$INTEGRATION\n";
+      if (std::string(s.key) != "TEND") text += "TEND = 1\n";
+      if (std::string(s.section) != "$INTEGRATION") text += std::string(s.section) + "\n";
+      text += line + "\n$ENDDATA\n";
+      WriteText(dir_ / "case.slc", text);
+      const bool runnerRefuses = RunnerRefuses(dir_ / "case.slc", line);
+      Load(text, false);
+      EXPECT_EQ(Refused(), runnerRefuses);
+      const std::vector<std::string> saved = Saved();
+      if (runnerRefuses) {
+        // Kept as written, and the saved case refused as the case is.
+        EXPECT_NE(std::find(saved.begin(), saved.end(), line.substr(0, line.find_last_not_of(' ') + 1)), saved.end());
+        EXPECT_TRUE(RunnerRefuses(dir_ / "saved.slc", line));
+        continue;
+      }
+      // Taken: the value of the whole text.
+      std::string squeezed;
+      for (char c : value)
+        if (c != ' ') squeezed += c;
+      double meant = 0.0;
+      ASSERT_TRUE(squeezed.empty() || ReadFortranReal(squeezed, meant));
+      if (s.real) {
+        EXPECT_EQ(RunParameters.*s.real, meant);
+      }
+      if (s.count) {
+        EXPECT_EQ(RunParameters.*s.count, static_cast<int>(meant));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace solvarion::casetest
