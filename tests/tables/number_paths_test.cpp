@@ -370,7 +370,7 @@ TEST_F(NumberPaths, MaxPlotstepsAreJudgedWhenTheFieldIsLeft) {
     SCOPED_TRACE(bad);
     port_->shown.clear();
     TypeAndLeave(DialogTable[143], 1325, bad);
-    EXPECT_EQ(port_->shown, std::vector<std::string>{"You must enter a positive integer value"});
+    EXPECT_EQ(port_->shown, std::vector<std::string>{"You must enter a positive integer value\r\"" + std::string(bad) + "\""});
     EXPECT_EQ(sv::RunParameters.MAXPLOTSTEPS, 1500);
     std::string shown;
     DLGREADTEXT(DialogTable[143], 1325, shown);
@@ -387,14 +387,14 @@ TEST_F(NumberPaths, DigitsAreJudgedWhenTheFieldIsLeft) {
   EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
   EXPECT_EQ(sv::RunParameters.DIG, 10);
   TypeAndLeave(DialogTable[117], 1071, "1");
-  EXPECT_EQ(port_->shown, std::vector<std::string>{"Number of digits must be at least 2"});
+  EXPECT_EQ(port_->shown, std::vector<std::string>{"Number of digits must be at least 2\r\"1\""});
   EXPECT_EQ(sv::RunParameters.DIG, 2);
   std::string shown;
   DLGREADTEXT(DialogTable[117], 1071, shown);
   EXPECT_EQ(sv::Trim(shown), "2");
   port_->shown.clear();
   TypeAndLeave(DialogTable[117], 1071, "15");
-  EXPECT_EQ(port_->shown, std::vector<std::string>{"Number of digits is limited to 12"});
+  EXPECT_EQ(port_->shown, std::vector<std::string>{"Number of digits is limited to 12\r\"15\""});
   EXPECT_EQ(sv::RunParameters.DIG, 12);
 }
 
