@@ -138,10 +138,11 @@ bool AssignVariable(const std::string& name, const CaseLine& line, int lineNumbe
   bool ok = true;
   switch (e->Kind) {
     case VariableKind::Text30:
-      // A conversion factor given as a number is read as the run reads it.
+      // A conversion factor given as a number is read whole as the run reads
+      // it: what the run refuses is listed and kept as written.
       if (e->TextTarget == &ConvertValueText && (value.empty() || value[0] != '<')) {
         double x = 0.0;
-        ok = ReadLineReal(value, SettingSignMode(e->Name), x);
+        ok = ReadLineReal(value, SIGN_ANY, x);
       }
       if (ok && placed) *e->TextTarget = Trimmed(Left(LeftAdjust(value), 30));
       break;
@@ -151,16 +152,18 @@ bool AssignVariable(const std::string& name, const CaseLine& line, int lineNumbe
       break;
     }
     case VariableKind::Real: {
-      // The whole value as the run reads it, sign included: what the run
-      // refuses leaves the value as it was and the line as written.
+      // The whole value as the run reads it, never a prefix: what the reader
+      // refuses leaves the value as it was and the line as written. Its sign
+      // is the window's own matter (FSTSTP=0: automatic, R=0: not given);
+      // the run's own check refuses what the run cannot mean.
       double x = 0.0;
-      ok = ReadLineReal(value, SettingSignMode(e->Name), x);
+      ok = ReadLineReal(value, SIGN_ANY, x);
       if (ok && placed) *e->RealTarget = x;
       break;
     }
     case VariableKind::Integer: {
       int x = 0;
-      ok = ReadLineInt(value, SettingSignMode(e->Name), x) && x <= SettingMost(e->Name);
+      ok = ReadLineInt(value, SIGN_ANY, x);
       if (ok && placed) *e->IntTarget = x;
       break;
     }

@@ -98,7 +98,7 @@ void SettleOutputAndUnits() {
     ConvertByUnit = false;
     double x = 0.0;
     // A CONVERT= value stands whatever the dose unit, as in the run.
-    if (ReadLineReal(convert, SettingSignMode("CONVERT"), x)) p.CONVERT = x;
+    if (ReadLineReal(convert, SIGN_ANY, x)) p.CONVERT = x;
   }
   // 6. Gas constant.
   if (p.R == 0.0) {

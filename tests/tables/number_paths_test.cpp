@@ -667,10 +667,10 @@ TEST_F(NumberPaths, ACaseTypedUnderADecimalCommaLocaleIsSavedWithPointsAndRuns) 
 
 // Every number field of every page, each text of the list typed into it key
 // by key and then used without leaving the field: Enter, the tool bar's
-// Analyze, Ctrl+F5 and the menu's Analyze. A text the reader refuses whole
-// is refused with one message naming it; nothing runs, nothing is saved and
-// the value before stays: no prefix of the text ("2" of "2,000", "25" of
-// "25x") is ever the value.
+// Analyze, Ctrl+F5, the menu's Analyze and Save as. A text the reader
+// refuses whole is refused with one message naming it; nothing runs, nothing
+// is saved and the value before stays: no prefix of the text ("2" of
+// "2,000", "25" of "25x") is ever the value.
 TEST_F(NumberPaths, ATextTheReaderRefusesIsRefusedAtEveryUseOfEveryNumberField) {
   Load(EveryFieldCase());
   const sv::RunParametersRecord loaded = sv::RunParameters;
@@ -680,7 +680,8 @@ TEST_F(NumberPaths, ATextTheReaderRefusesIsRefusedAtEveryUseOfEveryNumberField) 
   const std::vector<std::pair<Way, const char*>> ways = {{Way::Enter, "Enter"},
                                                          {Way::ToolBar, "tool bar Analyze"},
                                                          {Way::CtrlF5, "Ctrl+F5"},
-                                                         {Way::Menu, "menu Analyze"}};
+                                                         {Way::Menu, "menu Analyze"},
+                                                         {Way::SaveAs, "Save as"}};
   QToolButton* analyze = nullptr;
   for (int b = 1; b <= 10 && !analyze; ++b)
     if (ToolbarCommand(b) == 1013)
