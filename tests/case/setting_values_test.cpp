@@ -73,8 +73,12 @@ TEST_F(SettingValues, EveryNumberSettingIsReadWholeAsTheRunReadsItOrKeptAsWritte
       const bool number = !squeezed.empty() && ReadFortranReal(squeezed, meant);
       // The window never refuses what the run takes, and never takes a text
       // that is no number at all.
-      if (!runnerRefuses) EXPECT_FALSE(Refused());
-      if (!number && runnerRefuses) EXPECT_TRUE(Refused());
+      if (!runnerRefuses) {
+        EXPECT_FALSE(Refused());
+      }
+      if (!number && runnerRefuses) {
+        EXPECT_TRUE(Refused());
+      }
       const std::vector<std::string> saved = Saved();
       if (Refused()) {
         // Kept as written, and the saved case refused as the case is.
@@ -85,7 +89,9 @@ TEST_F(SettingValues, EveryNumberSettingIsReadWholeAsTheRunReadsItOrKeptAsWritte
       // Taken: the value of the whole text. A sign the run refuses (TEMP=-0)
       // is the window's own matter; the saved case is refused by the run
       // all the same, never repaired without a word.
-      if (runnerRefuses) EXPECT_NE(RunnerOutput(dir_ / "saved.slc").find("ERROR STOP"), std::string::npos);
+      if (runnerRefuses) {
+        EXPECT_NE(RunnerOutput(dir_ / "saved.slc").find("ERROR STOP"), std::string::npos);
+      }
       ASSERT_TRUE(squeezed.empty() || number);
       if (s.real) {
         EXPECT_EQ(RunParameters.*s.real, meant);
