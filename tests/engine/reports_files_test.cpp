@@ -714,8 +714,11 @@ TEST_F(ReportRun, DataFileOnlyDrawnIsReadByTheRuleOfTheSums) {
     }
     EXPECT_FALSE(outcome.completed);
     EXPECT_EQ(ErrorText.rfind(r.message, 0), 0u) << ErrorText;
-    if (r.message != outOfRange) {
-      EXPECT_NE(ErrorText.find(data), std::string::npos) << ErrorText;
+    EXPECT_NE(ErrorText.find(data), std::string::npos) << ErrorText;
+    // A reading outside the run names the file's times and the run's span.
+    if (r.name == "outside.csv") {
+      EXPECT_EQ(ErrorText, outOfRange + ": " + data + " holds times -1.0000E+00 to 9.0000E+00 s, the run spans "
+                                                      "0.0000E+00 to 2.0000E+00 s");
     }
     EXPECT_EQ(Trim(ErrorLine), "DF1:" + r.name);
     EXPECT_LT(RunParameters.PlotStepCount, 1) << "refused after the integration";
@@ -923,8 +926,10 @@ TEST_F(ReportSsd, FailuresNameTheCommandAndCloseTheFile) {
       {"SSD(DF1,PE7)", "PLOT EXPRESSION COULD NOT BE RETRIEVED"},
       {"SSD(DF2,PE1)", "EXPERIMENTAL FILE COULD NOT BE OPENED (ERROR CODE =       2)&" + (dir_ / "none.csv").string()},
       {"SSD(DF3,PE1)", "ERROR READING DATA FILE: LINE 3 OF " + (dir_ / "bad.csv").string()},
-      {"SSD(DF4,PE1)", "TIME VALUE IN DATA FILE OUT OF RANGE"},
-      {"SSD(DF5,PE1)", "TIME VALUE IN DATA FILE OUT OF RANGE"},
+      {"SSD(DF4,PE1)", "TIME VALUE IN DATA FILE OUT OF RANGE: " + (dir_ / "late.csv").string() +
+                           " holds times 1.0000E+00 to 9.0000E+00 s, the run spans "},
+      {"SSD(DF5,PE1)", "TIME VALUE IN DATA FILE OUT OF RANGE: " + (dir_ / "early.csv").string() +
+                           " holds times -1.0000E+00 to 0.0000E+00 s, the run spans "},
   };
   for (const Case& c : cases) {
     ErrorText.clear();
@@ -933,7 +938,11 @@ TEST_F(ReportSsd, FailuresNameTheCommandAndCloseTheFile) {
              {"DF1:" + (dir_ / "late.csv").string(), "DF2:" + (dir_ / "none.csv").string(), "DF3:bad.csv",
               "DF4:late.csv", "DF5:early.csv"});
     SSDCALC();
-    EXPECT_EQ(ErrorText, c.message) << c.command;
+    if (c.message.ends_with("spans ")) {
+      EXPECT_EQ(ErrorText.rfind(c.message, 0), 0u) << ErrorText;
+    } else {
+      EXPECT_EQ(ErrorText, c.message) << c.command;
+    }
     EXPECT_EQ(ErrorLine, c.command);
     EXPECT_EQ(SSDValues(2), -1.0) << "a later command was processed";
     EXPECT_FALSE(CH(EXPERIMENTAL).isOpen()) << c.command;
@@ -966,7 +975,7 @@ TEST_F(ReportSsd, OnlyTheStartRowStoredPutsEveryPointOutOfRange) {
   Write("one.csv", "0 1\n0 1\n");
   Commands({"SSD(DF1,PE1)"}, {"DF1:one.csv"});
   SSDCALC();
-  EXPECT_EQ(ErrorText, "TIME VALUE IN DATA FILE OUT OF RANGE");
+  EXPECT_EQ(ErrorText.rfind("TIME VALUE IN DATA FILE OUT OF RANGE: ", 0), 0u) << ErrorText;
 }
 
 // A report that cannot be written completely (disk full) is no completed run.
