@@ -509,19 +509,17 @@ TEST_F(SolvarionRunner, ATemperatureBeyondARateTableIsToldOnBothSides) {
 }
 
 TEST_F(SolvarionRunner, InterruptAsksForAStopAndEndsThroughTheErrorExit) {
-  // A run of 1E10 steps of at most 1E-4 s: no machine ends it before the
-  // interrupt, however fast.
+  // Thousands of pulses keep the integration busy for seconds.
   const std::string casePath =
-      Write("long.slc", "$CHEMICA\nRE1: A = B ; A = 0.5\n$CONCENT\nCON(A)=1.0\n$INTEGRA\nTEND=1.0E6\nHMAX=1.0E-4\n"
-                        "$ENDDATA\n");
+      Write("long.slc", "$CHEMICA\nRE1: A + A = B ; A = 1.0E10\nRE2: B = A + A ; A = 1.0E3\n$CONCENT\nCON(A)=1.0\n"
+                        "$INTEGRA\nTEND=1000.0\n$IRRADIA\nG(A)=1\nNRR=400000\nRADTIME=1E-4\nTTRAIN=900\n"
+                        "TOTALDOSE=100\n$ENDDATA\n");
   const std::string errFile = (dir_ / "stderr.txt").string();
-  // The interrupt goes once the runner has computed for 0.3 s of processor
+  // The interrupt goes once the runner has computed for 1.5 s of processor
   // time: the case is read by then however slow the build or the machine
   // (a wall-clock wait may end while a sanitizer build still starts up).
-  // A runner that ignored it is ended by its limit of processor time, and
-  // the test fails instead of waiting with it.
-  const std::string script = std::string("(ulimit -t 120; exec '") + SOLVARION_RUNNER + "' '" + casePath + "' 2>'" +
-                             errFile + "' </dev/null) & pid=$!; ticks=$(( $(getconf CLK_TCK) * 3 / 10 ));"
+  const std::string script = std::string("'") + SOLVARION_RUNNER + "' '" + casePath + "' 2>'" + errFile +
+                             "' </dev/null & pid=$!; ticks=$(( $(getconf CLK_TCK) * 3 / 2 ));"
                              " while [ -r /proc/$pid/stat ] &&"
                              " [ $(awk '{print $14 + $15}' /proc/$pid/stat) -lt $ticks ]; do sleep 0.02; done;"
                              " kill -INT $pid; wait $pid";
