@@ -32,6 +32,7 @@
 #include "engine/kinetics/rhs.h"
 #include "engine/kinetics/solution_samples.h"
 #include "engine/kinetics/solver_messages.h"
+#include "engine/kinetics/rate_constants.h"
 #include "engine/kinetics/temp_tables.h"
 
 namespace solvarion {
@@ -743,12 +744,29 @@ void INTEGRAT() {
       }
       if (Overflowed(state)) OverflowError(state, istate);
       if (ErrorSet()) return;
+      if (nu > rp.SpeciesCount && !(state[nu - 1] > 0.0)) {
+        // The step crossed 0 K: the time of the crossing from its interpolant.
+        double lo = beforeS, hi = S;
+        for (int n = 0; n < 200 && lo < hi; ++n) {
+          const double mid = lo + 0.5 * (hi - lo);
+          if (!(mid > lo && mid < hi)) break;
+          int iflag = 0;
+          DINTDY(mid, 0, history, nu, std::span<double>(interpolated), iflag);
+          if (iflag < 0) break;
+          (interpolated[static_cast<std::size_t>(nu - 1)] > 0.0 ? lo : hi) = mid;
+        }
+        StopBelowZeroKelvin(timeAt(hi), 0.0);
+      }
       rp.SimulationTime = T;
       if (istate < 0) {
         SetError("INTEGRATION FAILURE");
         CONCA(ErrorText, Fmt("(I4,':',1X)", {istate}));
         const int reason = std::min(-istate, 7);
         CONCA(ErrorText, " " + IntegrationFailureReasons[static_cast<std::size_t>(reason)]);
+        // A heat balance the solver could not follow: where it was says why
+        // (a rate law that grows without bound as the temperature nears 0 K).
+        if (nu > rp.SpeciesCount)
+          CONCA(ErrorText, "&AT TIME T =" + Fmt("(ES16.8)", {T}) + ", TEMPERATURE" + Fmt("(ES12.4)", {state[nu - 1]}) + " K");
         return;
       }
 

@@ -95,6 +95,7 @@ double RateConstantOf(int r, double TEMP, double R, double T) {
     k = law.A;
     const double b = TemperatureExponents(r);
     const double ea = ActivationEnergies(r);
+    if ((b != 0.0 || ea != 0.0) && !(TEMP > 0.0)) StopBelowZeroKelvin(T, TEMP);
     if (b != 0.0) k = k * std::pow(TEMP, b);
     // A negative activation energy (radical-radical and association
     // reactions) makes k fall as TEMP rises: it is applied as written.
@@ -119,6 +120,12 @@ double RateConstantOf(int r, double TEMP, double R, double T) {
 }
 
 }  // namespace
+
+void StopBelowZeroKelvin(double T, double TEMP) {
+  ErrorText = "TEMPERATURE FELL TO OR BELOW 0 K AT TIME T =" + Fmt("(ES16.8)", {T}) + ": TEMP =" + Fmt("(ES12.4)", {TEMP});
+  ErrorLine.clear();
+  ERRPRINT();
+}
 
 RateConstantChange UpdateRateConstants(double TEMP, double R, double T) {
   RateConstantChange change = RateConstantChange::None;

@@ -4,6 +4,10 @@
 
 namespace solvarion {
 
+// Stops the run: the temperature at time T is at or below 0 K, where no
+// rate law and no heat balance has a meaning.
+[[noreturn]] void StopBelowZeroKelvin(double T, double TEMP);
+
 // Fills RateConstants (allocated with the reaction count of the run) at
 // temperature TEMP and gas constant R, TEMP being that of time T. A reaction's constant is computed
 // exactly as F always has (A, A T^B, A T^B exp(-EA/(R T)), the spline of its

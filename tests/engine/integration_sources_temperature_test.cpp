@@ -320,6 +320,31 @@ TEST_F(IntegrationTest, ZeroHeatCapacityStopsTheRun) {
   EXPECT_EQ(Trim(ErrorText), "HEAT PRODUCTION BUT ZERO HEAT CAPACITY");
 }
 
+// An endothermic reaction cools the mixture: with a constant k and a heat
+// capacity that does not change, T = T0 + Q/H (1 - exp(-k t)), which reaches
+// 0 K at t = -ln(1 + T0 H / Q) / k (ln 4 here). The run stops there and says
+// so, whatever the rate law would have made of a temperature below 0 K.
+TEST_F(IntegrationTest, TemperatureFallingToZeroKelvinStopsTheRun) {
+  const double crossing = std::log(4.0);
+  for (const std::string law : {"A=1.0, Q=-40000", "A=1.0, B=0.5, Q=-40000", "A=1.0, EA=-4000, Q=-40000"}) {
+    SCOPED_TRACE(law);
+    EXPECT_FALSE(Integrate(Case("RE1: A = B; " + law + "\nRE3: S = Z; A=1E-30", "CON(A)=1.0\nCON(S)=1.0",
+                                "TEND=10\nEPS=1.0E-8", "$MISCELLANEOUS\nTEMP=300\nHCV(S)=100\n")));
+    const std::string text = Trim(ErrorText);
+    if (law.find("EA") != std::string::npos) {
+      // k rises without bound as T nears 0 K: the solver gives up just
+      // before, and the message says at which temperature.
+      EXPECT_NE(text.find(", TEMPERATURE"), std::string::npos) << text;
+      continue;
+    }
+    ASSERT_EQ(text.rfind("TEMPERATURE FELL TO OR BELOW 0 K AT TIME T =", 0), 0u) << text;
+    if (law.find("B=") != std::string::npos) continue;  // a trial step may get there first
+    const double t = std::stod(text.substr(text.find('=') + 1));
+    EXPECT_GE(t, crossing * (1 - 1e-6));
+    EXPECT_LE(t, crossing * (1 + 1e-6));
+  }
+}
+
 }  // namespace
 
 // A pulse at a late TSTART gives the dose a start at 0 gives: the solver's
