@@ -216,5 +216,39 @@ TEST_F(ChemistryAsWritten, TimesOfAShortRunLateInTimePrintApart) {
   EXPECT_EQ(rows, (std::vector<std::string>{"3.6000000E+03", "3.6000001E+03", "3.6000002E+03"}));
 }
 
+// A sign before a power is warned of exactly where the exponent's value is
+// not an odd whole number known when the case is read (a number, a symbolic
+// constant or an expression of them): then -A^n and (-A)^n agree. A
+// refreshable parameter's warning names the parameter.
+TEST_F(ChemistryAsWritten, SignedPowerWarnedUnlessTheExponentIsAnOddWholeConstant) {
+  const std::vector<std::pair<std::string, bool>> exponents{
+      {"3", false},   {"(3)", false},   {"((3))", false}, {"(K3)", false}, {"(1+2)", false}, {"(-3)", false},
+      {"K3", false},  {"(2*K3-1)", false}, {"2", true},    {"(2)", true},   {"(K2)", true},   {"(1+1)", true},
+      {"4", true},    {"(2+0*A)", true}, {"(3+0*A)", true}, {"(3)^2", false}, {"(K2*2)", true}};
+  for (const auto& [e, warned] : exponents) {
+    SCOPED_TRACE(e);
+    const fs::path path =
+        Put("power.slc", "$IDENTIFICATION\n Powers.\n\n$CHEMICAL REACTIONS\nRE1: A = B; A=1.0E-3\n\n"
+                         "$CONCENTRATIONS\nCON(A) = 1.0E-3\n\n$INTEGRATION\nTEND = 1\n\n$OUTPUTCONTROL\nPRINTS = 1\n\n"
+                         "$EXCHANGE EQUATIONS\nD(Y)/DT = -A^" + e + "\n\n$SYMBOLIC CONSTANTS\n#K3 = 3.0\n#K2 = 2.0\n\n$ENDDATA\n");
+    BeginRun();
+    const RunReport run = ExecuteRun({path.string()});
+    ASSERT_EQ(run.end, RunEnd::Completed) << ::testing::PrintToString(run.errorBlock);
+    const std::vector<std::string> expected{"WARNING: -A^" + e + " IS READ AS (-A)^" + e + ": WRITE -(A^" + e +
+                                            ") FOR THE NEGATIVE " + (e == "2" ? "SQUARE" : "POWER") +
+                                            " IN: D(Y)/DT=-A^" + e};
+    EXPECT_EQ(run.warnings, warned ? expected : std::vector<std::string>{});
+  }
+  const fs::path path = Put("parameter.slc",
+                            "$IDENTIFICATION\n Parameter.\n\n$CHEMICAL REACTIONS\nRE1: A = B; A=<P1\n\n"
+                            "$CONCENTRATIONS\nCON(A) = 1.0E-3\n\n$INTEGRATION\nTEND = 1\n\n$OUTPUTCONTROL\nPRINTS = 1\n\n"
+                            "$REFRESHABLE PARAMETERS\n<P1 = -A^2\n\n$ENDDATA\n");
+  BeginRun();
+  const RunReport run = ExecuteRun({path.string()});
+  ASSERT_EQ(run.end, RunEnd::Completed) << ::testing::PrintToString(run.errorBlock);
+  EXPECT_EQ(run.warnings, std::vector<std::string>{
+                              "WARNING: -A^2 IS READ AS (-A)^2: WRITE -(A^2) FOR THE NEGATIVE SQUARE IN: <P1=-A^2"});
+}
+
 }  // namespace
 }  // namespace solvarion::casetest
