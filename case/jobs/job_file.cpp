@@ -121,7 +121,7 @@ class JobReader {
   std::string where() const {
     if (exhausted_ || at_ == 0)
       return "\rthe file ends after line " + std::to_string(lines_.size()) + " before \"$End Job\"";
-    return "\rline " + std::to_string(at_) + ": " + Trimmed(lines_[at_ - 1]);
+    return "\rline " + std::to_string(at_) + ": " + Trimmed(lines_[at_ - 1]) + why_;
   }
 
  private:
@@ -133,6 +133,11 @@ class JobReader {
         if (!openStep(line)) return ReadEnd::Failed;
       } else if (key == "TSTAR") {
         ListReal(Sub(line, 8, static_cast<int>(line.size())), start_);
+        // As in a case: a start before 0 is refused, never replaced.
+        if (start_ < 0.0) {
+          why_ = "\rTSTART MUST NOT BE NEGATIVE: " + Trimmed(LeftAdjust(Sub(line, 7, static_cast<int>(line.size()))));
+          return ReadEnd::Failed;
+        }
       } else if (key == "DURAT") {
         ListReal(Sub(line, 10, static_cast<int>(line.size())), duration_);
       } else if (key == "CASEF") {
@@ -267,6 +272,7 @@ class JobReader {
   std::vector<std::string> lines_;
   std::size_t at_ = 0;
   int open_ = 0;          // the step opened by the last "STEP" record
+  std::string why_;       // the cause of a refusal the line alone does not tell
   double start_ = 0.0;    // "TSTART" and "DURATION" of that step
   double duration_ = 0.0;
   bool graphicsRead_ = false;

@@ -125,6 +125,10 @@ TEST_F(JobFile, BrokenFilesAreRefusedWithoutTouchingStepsThatDoNotExist) {
       {"no end", head, false, "the file ends after line 4 before \"$End Job\""},
       {"wrong end", head + "$End of job\n", false, "line 5: $End of job"},
       {"unexpected", head + "TEND 5\n$End Job\n", true, "line 5: TEND 5"},
+      {"negative start", Body("STEP 1\nTSTART -5.0000000E+00\nCASEFILE ./one.slc\n"), false,
+       "line 6: TSTART -5.0000000E+00\rTSTART MUST NOT BE NEGATIVE: -5.0000000E+00"},
+      {"negative start of step 2", Body("STEP 1\nCASEFILE ./one.slc\nSTEP 2\nTSTART  -1.5\nCASEFILE ./one.slc\n"),
+       false, "line 8: TSTART  -1.5\rTSTART MUST NOT BE NEGATIVE: -1.5"},
   };
   for (const auto& c : cases) {
     FreshJob();
