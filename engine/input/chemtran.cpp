@@ -297,7 +297,9 @@ void CHEMTRAN() {
           const std::string run = Trim(number);
           int derr = 0;
           const double value = DECIMAL(run, 3, derr);
-          if (derr != 0) { Fail("INVALID NUMBER:", stored, cur.column); return; }
+          // A value left out is no number (the reader's blank-as-0 would
+          // make it a rate constant of 0 or drop the B, EA or Q).
+          if (derr != 0 || run.empty()) { Fail("INVALID NUMBER:", stored, cur.column); return; }
           switch (key) {
             case Key::A:
               // A negative or non-finite constant would drive the

@@ -104,7 +104,7 @@ TEST(TranslationTest, SpeciesMatrixTermsAndParameters) {
 }
 
 TEST(TranslationTest, RateLawKindsAndFlags) {
-  Translate({"RE1:X=Y;Q=1.0E3,A=<kx", "RE2:Y=Z;B=0", "RE3:Z=W;A=,B=2", "RE4:W=V;Q=0,A=7"}, {"ka", "kx"});
+  Translate({"RE1:X=Y;Q=1.0E3,A=<kx", "RE2:Y=Z;B=0", "RE3:Z=W;A=0,B=2", "RE4:W=V;Q=0,A=7"}, {"ka", "kx"});
   ASSERT_FALSE(ErrorSet()) << ErrorText;
   EXPECT_EQ(RateLaws(1).N, -2);
   EXPECT_DOUBLE_EQ(ReactionHeats(1), 1.0e3);
@@ -217,6 +217,13 @@ TEST(TranslationTest, BadLinesGiveTheirMessageAndColumn) {
       {"RE1:A=B;B=1,A=table", "INPUT AFTER SEMICOLON INCORRECT IN:", 0},
       {"RE1:A=B;A=1.2.3", "INVALID NUMBER:", 11},
       {"RE1:A=B;A=1,Q=e5", "INVALID NUMBER:", 15},
+      // A value left out is refused, never read as 0.
+      {"RE1:A=B;A=1,EA=", "INVALID NUMBER:", 16},
+      {"RE1:A=B;A=1,B=", "INVALID NUMBER:", 15},
+      {"RE1:A=B;A=", "INVALID NUMBER:", 11},
+      {"RE1:A=B;A=,EA=5000", "INVALID NUMBER:", 11},
+      {"RE1:A=B;A=1,Q=", "INVALID NUMBER:", 15},
+      {"RE1:A=B;A=1,Q=!heat", "INVALID NUMBER:", 15},
   };
   for (const Case& c : cases) {
     Translate({"RE9:P=Q;A=1", c.line}, {"kx"});
