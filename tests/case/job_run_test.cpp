@@ -611,7 +611,8 @@ TEST_F(JobRunTest, AStepCaseTheRunRefusesIsRefusedBeforeTheJobRuns) {
     // The line by its number in the file, as the case's reader names it.
     const auto number = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(text.find(bad)), '\n');
     EXPECT_TRUE(Shown("The run refuses the case of job step #2 (" + File("step2.slc").string() +
-                      ")\rINVALID NUMBER:\rline " + std::to_string(number) + ": " + squeezed));
+                      ")\r" + (squeezed.rfind("TEMP", 0) == 0 ? "TEMP MUST BE POSITIVE:" : "INVALID NUMBER:") +
+                      "\rline " + std::to_string(number) + ": " + squeezed));
     EXPECT_EQ(RunJobHeadless(Job()), JobOutcome::Failed);
     EXPECT_FALSE(std::filesystem::exists(File("decay.rej")));
     // The check's scratch copies stand in its own folder, never beside the case.
