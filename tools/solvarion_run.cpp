@@ -23,6 +23,7 @@
 
 #include "case/case_document.h"
 #include "case/log_directions.h"
+#include "case/jobs/job_file.h"
 #include "case/jobs/job_run.h"
 #include "engine/base/common.h"
 #include "engine/base/console_ports.h"
@@ -86,15 +87,6 @@ class StderrCaseLog final : public CaseLog {
  private:
   std::string named_;  // the case whose lines are being written
 };
-
-// A job file by its extension, letter case aside.
-bool IsJobFile(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string ext = path.substr(path.size() - 4);
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return ext == ".slj";
-}
 
 }  // namespace
 

@@ -29,6 +29,14 @@
 
 namespace solvarion {
 
+bool IsJobFile(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string ext = path.substr(path.size() - 4);
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return ext == ".slj";
+}
+
 using namespace casetext;
 
 namespace {

@@ -7,6 +7,10 @@
 
 namespace solvarion {
 
+// A job file by its extension (".slj"), letter case aside: what the runner
+// runs as a job rather than as a case.
+bool IsJobFile(const std::string& path);
+
 // Writes the job in memory to JOBNAME through a temporary file in the same
 // folder; the old file is replaced only by a completely written one. False
 // (after the warning "Error saving job file ") when it could not be written.

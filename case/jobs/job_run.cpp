@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 #include <unordered_map>
@@ -98,18 +99,32 @@ std::string InputUnderAnOutput(const std::string& jobName) {
   return {};
 }
 
-// A case a user could have beside the job whose results (BASE.res, .tbl,
-// .sav) the job would write: every name the program reads as a case
-// (BASE.slc, BASE.dat, BASE itself), and with JOBS the job BASE.slj; blank
-// when there is none (the job file JOB itself is none).
-std::string NeighbourNamed(const std::string& base, bool jobs, const std::string& job) {
-  for (const char* extension : {".slc", ".dat", "", ".slj"}) {
-    if (!jobs && std::string_view(extension) == ".slj") continue;
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(base + extension, ec) && !NamesSameFile(base + extension, job))
-      return base + extension;
+// The files beside the job that the runner would read as a case, by the
+// stem it names their results by (ResultsBase): any file at all, whatever
+// its extension and its letter case ("run_2.SLC", "run_2.v1", "run_2"),
+// except the job file itself and the job's own outputs and run copies (an
+// earlier run of the job does not block the next). Sorted names, so the
+// message names the same one each time.
+std::map<std::string, std::vector<std::string>> CasesBesideTheJob(const std::string& job) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> own{job};
+  for (const char* extension : {".res", ".tbl", ".rej"}) own.push_back(JobFile(extension));
+  for (int run = 1; run <= JobRun.JobRunTotal; ++run)
+    for (const char* extension : {".res", ".tbl", ".sav", ".tmp"}) own.push_back(JobRunFile(run, extension));
+  std::sort(own.begin(), own.end());
+  const std::string folder = CaseFolder(JobRun.JobRunBase);
+  std::map<std::string, std::vector<std::string>> cases;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::error_code fileError;
+    if (!it->is_regular_file(fileError) || fileError) continue;
+    const std::string path = folder + it->path().filename().string();
+    if (std::binary_search(own.begin(), own.end(), path) || NamesSameFile(path, job)) continue;
+    cases[ResultsBase(path)].push_back(path);
   }
-  return {};
+  for (auto& [stem, names] : cases) std::sort(names.begin(), names.end());
+  return cases;
 }
 
 // The job's report, graphics table, result table or lock that is a result
@@ -140,6 +155,7 @@ std::string OutputOfAStepCase(const std::string& job) {
   };
   const std::pair<const char*, const char*> own[] = {{".res", "report"}, {".tbl", "graphics table"},
                                                       {".sav", "save file"}, {".tmp", "run copy"}};
+  const auto beside = CasesBesideTheJob(job);
   for (int run = 1; run <= JobRun.JobRunTotal; ++run) {
     for (const auto& [extension, said] : own) {
       const std::string output = JobRunFile(run, extension);
@@ -147,21 +163,23 @@ std::string OutputOfAStepCase(const std::string& job) {
         const std::string step = Trim(JobSteps.StepCaseFiles(s));
         if (s == (run - 1) % JobState.StepCount + 1 && NamesSameFile(CaseFilePath(step), JobRunFile(run, ".slc")))
           continue;
-        if (NamesSameFile(output, CaseBase(CaseFilePath(step)) + extension))
+        if (NamesSameFile(output, ResultsBase(step) + extension))
           return "The job's run file " + output + " is the " + said + " of its step case " + step +
                  ": the job and the case would write over each other's results (name the job otherwise)";
       }
     }
-    const std::string neighbour = NeighbourNamed(JobRunFile(run, ""), true, job);
-    if (!neighbour.empty() && !ownStep(neighbour))
-      return "The job's run files " + JobRunFile(run, ".res") + ", .tbl and .sav are the results of " +
-             (neighbour.ends_with(".slj") ? "the job " : "the case ") + neighbour +
-             ": the job would write over them (name the job otherwise)";
+    if (const auto found = beside.find(JobRunFile(run, "")); found != beside.end())
+      for (const std::string& neighbour : found->second)
+        if (!ownStep(neighbour))
+          return "The job's run files " + JobRunFile(run, ".res") + ", .tbl and .sav are the results of " +
+                 (IsJobFile(neighbour) ? "the job " : "the case ") + neighbour +
+                 ": the job would write over them (name the job otherwise)";
   }
-  // The job's own report and graphics table are those of a case named as
-  // the job beside it.
-  if (const std::string neighbour = NeighbourNamed(JobRun.JobRunBase, false, job); !neighbour.empty())
-    return "The job's files " + JobFile(".res") + " and .tbl are the results of the case " + neighbour +
+  // The job's own report and graphics table are those of a case whose
+  // results are named as the job's.
+  if (const auto found = beside.find(JobRun.JobRunBase); found != beside.end())
+    return "The job's files " + JobFile(".res") + " and .tbl are the results of " +
+           (IsJobFile(found->second.front()) ? "the job " : "the case ") + found->second.front() +
            ": the job would write over them (name the job otherwise)";
   return {};
 }

@@ -109,7 +109,7 @@ void ConsoleProgressPort::putText(int control, const std::string& text) {
   texts_[control] = text;
   if (control == 1020) texts_.erase(SimulatedTimeText);  // a new phase of the run
   if (control == 1020 || control == 1410 || control == 1021 || control == 1022 || control == SimulatedTimeText)
-    redrawLocked();
+    redrawLocked(control == 1410);
 }
 
 void ConsoleProgressPort::putInt(int control, int value) {
@@ -126,7 +126,7 @@ std::string ConsoleProgressPort::line() const {
   return line_;
 }
 
-void ConsoleProgressPort::redrawLocked() {
+void ConsoleProgressPort::redrawLocked(bool commit) {
   if (!shown_) return;
   auto text = [&](int control) {
     auto it = texts_.find(control);
@@ -154,7 +154,9 @@ void ConsoleProgressPort::redrawLocked() {
   }
   double now = WallClockSeconds();
   if (onScreen && line == drawn_) return;
-  if (onScreen && message == drawnMessage_ && now - drawnAt_ < 0.1 && now >= drawnAt_) return;
+  // Within 0.1 s of the last drawing a change waits, but not the percent:
+  // a progress update puts it last, so the line drawn is the whole update.
+  if (onScreen && !commit && message == drawnMessage_ && now - drawnAt_ < 0.1 && now >= drawnAt_) return;
   drawn_ = line;
   drawnMessage_ = message;
   drawnAt_ = now;

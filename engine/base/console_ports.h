@@ -53,7 +53,7 @@ class ConsoleProgressPort : public ProgressPort {
   std::string line() const;
 
  private:
-  void redrawLocked();
+  void redrawLocked(bool commit = false);
   void eraseLocked();
 
   mutable std::mutex lock_;

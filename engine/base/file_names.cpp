@@ -59,9 +59,9 @@ std::string CaseBase(const std::string& path) {
 
 std::string CaseFolder(const std::string& path) { return path.substr(0, NameStart(path)); }
 
-std::string ReportFileName(const std::string& casePath) {
-  return CaseBase(CaseFilePath(casePath)) + ".res";
-}
+std::string ResultsBase(const std::string& casePath) { return CaseBase(CaseFilePath(casePath)); }
+
+std::string ReportFileName(const std::string& casePath) { return ResultsBase(casePath) + ".res"; }
 
 std::string CaseName(const std::string& casePath) {
   const std::string base = CaseBase(casePath);
@@ -91,7 +91,7 @@ bool NamesSameFile(const std::string& a, const std::string& b) {
 }
 
 std::string RunOutputNamed(const std::string& path, const std::string& casePath) {
-  const std::string base = CaseBase(CaseFilePath(casePath));
+  const std::string base = ResultsBase(casePath);
   const struct {
     const char* word;
     std::string file;

@@ -16,6 +16,10 @@ int CaseBaseLengthOf(const std::string& path);
 std::string CaseBase(const std::string& path);
 // The folder of PATH with its trailing separator ("" for a bare name).
 std::string CaseFolder(const std::string& path);
+// The stem the runner names a case's results by (STEM.res, .tbl, .sav): the
+// base of the case file after the ".dat" rule ("run_2.v1" -> "run_2",
+// "a.b_2" -> "a"). Every check of whose results a file is goes by this one.
+std::string ResultsBase(const std::string& casePath);
 // The report of a case: base + ".res" (after the ".dat" rule).
 std::string ReportFileName(const std::string& casePath);
 // The name part of a case (file name without folder and extension).

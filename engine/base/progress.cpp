@@ -54,6 +54,9 @@ struct ProgressState {
   // Seconds after the clock's start from which the pace is measured (the
   // first run of a job: its reading before is no work of the share).
   double EstimateFrom = 0.0;
+  // The times are shown (from the first new second on): from then on they
+  // are computed with every percent shown.
+  bool TimesShown = false;
 };
 
 std::mutex StateLock;
@@ -86,6 +89,7 @@ void StartClockLocked() {
   State.StartSeconds = c.h * 3600 + c.m * 60 + c.s;
   State.StartHour = c.h;
   State.LastSecond = c.s;
+  State.TimesShown = false;
   State.StartWall = WallClockSeconds();
   State.Samples.assign(1, {0.0, 0.0});
   State.MoveTime = State.MoveDone = 0.0;
@@ -205,9 +209,6 @@ void PROGRESS(int n, int ntot) {
     if (p == State.LastPercent && (n <= 1 || c.s == State.LastSecond)) return;
     State.LastPercent = static_cast<int>(p);
   }
-  port->putText(PercentText, LeftAdjusted(Fmt("(I3,A)", {static_cast<long long>(p), "%"})));
-  port->putInt(Bar, static_cast<int>(p > 100 ? 100 : p));
-
   std::string elapsedText, remainingText;
   bool timesChanged = false;
   {
@@ -228,7 +229,10 @@ void PROGRESS(int n, int ntot) {
     }
     const double t = ElapsedNow() - State.EstimateFrom;
     Sample(t, done);
-    if (n > 1 && c.s != State.LastSecond) {
+    // The times go with the share shown: at a new percent as at a new
+    // second, never a remaining time of a share long passed beside the bar.
+    if (n > 1 && (c.s != State.LastSecond || State.TimesShown)) {
+      State.TimesShown = true;
       std::int64_t elapsed = (static_cast<std::int64_t>(c.h) * 60 + c.m) * 60 + c.s - State.StartSeconds;
       const std::int64_t left = Estimating.load() ? RemainingSeconds(done, t) : -1;
       State.TotalEstimate = left < 0 ? 0 : elapsed + left;
@@ -243,6 +247,9 @@ void PROGRESS(int n, int ntot) {
     port->putText(ElapsedText, elapsedText);
     port->putText(RemainingText, remainingText);
   }
+  // The percent last: the terminal draws the whole line with it.
+  port->putInt(Bar, static_cast<int>(p > 100 ? 100 : p));
+  port->putText(PercentText, LeftAdjusted(Fmt("(I3,A)", {static_cast<long long>(p), "%"})));
 }
 
 void PROGRESSBAR(double t) {
@@ -306,12 +313,12 @@ void P_JOB_RUN(bool first) {
   }
   ProgressPercent = -1;
   auto port = CurrentProgressPort();
+  // The phase of the run before is over: its message goes first, and the
+  // percent last, with which the terminal draws the empty bar.
+  P_MESSAGE(" ");
+  if (first) port->putText(RemainingText, " ");
   port->putInt(Bar, 0);
   port->putText(PercentText, "0%");
-  if (first) port->putText(RemainingText, " ");
-  // The phase of the run before is over: its message goes last, so the
-  // terminal draws the empty bar with it at once.
-  P_MESSAGE(" ");
 }
 
 void P_NO_STOP() {

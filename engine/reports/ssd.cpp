@@ -77,6 +77,27 @@ bool ModelValue(double time, int k, double& value) {
   return true;
 }
 
+// The message for a reading of the data file PATH (its LINES) outside the
+// run: it names the file, the span of its times and the run's, since a job's
+// step reads its data file on the job's clock (TSTART..TEND of the run).
+std::string OutOfRangeMessage(const std::string& path, const std::vector<std::string>& lines) {
+  const DataFileLayout layout = AnalyseDataFile(lines);
+  double first = 0.0, last = 0.0;
+  std::vector<double> row;
+  for (int r = 0; r < layout.rows; ++r) {
+    ReadDataRow(lines[layout.firstRow + static_cast<std::size_t>(r)], std::max(layout.columns, 1), row);
+    if (row.empty()) continue;
+    first = r == 0 ? row[0] : std::min(first, row[0]);
+    last = r == 0 ? row[0] : std::max(last, row[0]);
+  }
+  const auto time = [](double t) {
+    std::string text = Trim(Fmt("(ES11.4)", {t}));
+    return text.erase(0, text.find_first_not_of(' '));
+  };
+  return "TIME VALUE IN DATA FILE OUT OF RANGE: " + path + " holds times " + time(first) + " to " + time(last) +
+         " s, the run spans " + time(RunParameters.TSTART) + " to " + time(RunParameters.TEND) + " s";
+}
+
 // The message for the line of LINES that ended the readings of PATH before
 // the end of the file; empty when only blank lines follow them.
 std::string UnreadLineMessage(const std::vector<std::string>& lines, const std::string& path) {
@@ -118,7 +139,7 @@ bool SumOfSquares(const std::string& path, const std::vector<std::string>& lines
     ReadDataRow(lines[line], layout.columns, row);
     double m = 0.0;
     if (!ModelValue(row[0], k, m)) {
-      if (!ErrorSet()) ErrorText = "TIME VALUE IN DATA FILE OUT OF RANGE";
+      if (!ErrorSet()) ErrorText = OutOfRangeMessage(path, lines);
       return false;
     }
     sum += (m - row[1]) * (m - row[1]);

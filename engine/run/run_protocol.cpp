@@ -34,7 +34,7 @@ RunReport RunAndFinish(const RunRequest& request) {
   // A second run of the same case would write into the same report and
   // tables: it is refused while the first writes them.
   OutputLock lock;
-  const std::string base = CaseBase(CaseFilePath(Trim(request.casePath)));
+  const std::string base = ResultsBase(Trim(request.casePath));
   if (!Trim(request.casePath).empty() && !lock.take(base)) {
     report.end = RunEnd::Failed;
     report.errorBlock = {"Another run is writing the files of " + base + " (" + base + ".res, " + base +
@@ -52,7 +52,7 @@ RunReport RunAndFinish(const RunRequest& request) {
   report.warnings = TakeRunWarnings();
   report.reportPath = outcome.reportPath;
   report.outputsKept = outcome.outputsKept;
-  if (!outcome.reportPath.empty()) report.tablePath = CaseBase(CaseFilePath(Trim(request.casePath))) + ".tbl";
+  if (!outcome.reportPath.empty()) report.tablePath = ResultsBase(Trim(request.casePath)) + ".tbl";
   if (!outcome.reportOpened && outcome.errorExit) {
     // The case could not be read: refused before any file was made.
     report.end = RunEnd::Failed;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "case/jobs/job_document.h"
+#include "case/jobs/job_file.h"
 #include "case/jobs/job_run.h"
 #include "engine/base/output_lock.h"
 #include "job_test_support.h"
@@ -177,9 +178,9 @@ TEST_F(JobStaleRuns, RunOutputsThatAreAStepCaseResultsRefuseTheJob) {
   }
 }
 
-// Every case a user could have beside the job (every name the program reads
-// as a case: NAME.slc, NAME.dat, NAME without an extension, and a job
-// NAME.slj) whose results a file of the job would replace: a run's report,
+// Every case a user could have beside the job (the runner reads any file as
+// a case: NAME.slc, NAME.dat, NAME without an extension, a job NAME.slj,
+// in any letter case, NAME.v1) whose results a file of the job would replace: a run's report,
 // graphics table and save file (NAME = decay_n) or the job's own report and
 // graphics table (NAME = decay). The job is refused before anything is
 // written, naming the neighbour; its results stay as they were.
@@ -192,14 +193,14 @@ TEST_F(JobStaleRuns, EveryNeighbourWhoseResultsTheJobWouldWriteRefusesTheJob) {
                {"decay_1", {".res", ".tbl", ".sav"}, "are the results of"},
                {"decay", {".res", ".tbl"}, "The job's files"}};
   for (const auto& b : bases) {
-    for (const char* extension : {".slc", ".dat", "", ".slj"}) {
+    for (const char* extension : {".slc", ".dat", "", ".slj", ".SLC", ".DAT", ".Slc", ".SLJ", ".v1"}) {
       if (std::string(b.base) == "decay" && std::string(extension) == ".slj") continue;  // the job itself
       const std::string neighbour = std::string(b.base) + extension;
       for (const char* output : b.outputs) {
         const std::string result = std::string(b.base) + output;
         SCOPED_TRACE(neighbour + " x " + result);
         Fresh();
-        WriteText(File(neighbour), std::string(extension) == ".slj" ? JobText(false) : DecayCase(0.5, 0.0, 2.0));
+        WriteText(File(neighbour), IsJobFile(neighbour) ? JobText(false) : DecayCase(0.5, 0.0, 2.0));
         const std::string own = "a result of " + neighbour + "'s own run\n";
         WriteText(File(result), own);
         messages_->shown.clear();
@@ -222,6 +223,52 @@ TEST_F(JobStaleRuns, EveryNeighbourWhoseResultsTheJobWouldWriteRefusesTheJob) {
   // With no such neighbour the same job runs.
   Fresh();
   EXPECT_EQ(RunJobHeadless(Job()), JobOutcome::Completed);
+}
+
+// A neighbour is judged by the stem the runner names its results by, which
+// is its name up to the last dot ("decay.b_2" writes decay.res, .tbl, .sav):
+// the job is refused exactly when a file it writes is such a result, the
+// message naming the true files; a name that only looks like a run's
+// ("decay_2.v1.slc": decay_2.v1.res) and the job's own earlier outputs are
+// no clash.
+TEST_F(JobStaleRuns, ANeighbourIsJudgedByTheNamesTheRunnerGivesItsResults) {
+  const struct {
+    const char* job;
+    const char* neighbour;  // blank: none beside the steps
+    const char* refusal;    // blank: the job runs
+  } rows[] = {
+      {"decay.slj", "decay.b_2", "The job's files @decay.res and .tbl are the results of the case @decay.b_2:"},
+      {"decay.slj", "decay_2.x.v1", ""},
+      {"decay.slj", "decay_2.v1.slc", ""},
+      {"decay.slj", "decay_2.v1", "The job's run files @decay_2.res, .tbl and .sav are the results of the case @decay_2.v1:"},
+      {"decay.slj", "decay_2", "The job's run files @decay_2.res, .tbl and .sav are the results of the case @decay_2:"},
+      {"decay.slj", "decay_1.SLJ", "The job's run files @decay_1.res, .tbl and .sav are the results of the job @decay_1.SLJ:"},
+      {"decay.b.slj", "decay.b_2", ""},
+      {"decay.b.slj", "decay.b_2.slc", "The job's run files @decay.b_2.res, .tbl and .sav are the results of the case @decay.b_2.slc:"},
+      {"decay.b.slj", "", ""},
+  };
+  const auto named = [&](std::string text) {
+    for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, (dir_ / "").string());
+    return text;
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.job) + " beside " + row.neighbour);
+    Fresh();
+    const std::string job = File(row.job).string();
+    WriteText(job, JobText(true));
+    if (*row.neighbour) WriteText(File(row.neighbour), DecayCase(0.5, 0.0, 2.0));
+    const std::string refusal = named(row.refusal);
+    for (int run = 1; run <= 2; ++run) {  // a second run beside the first one's outputs
+      messages_->shown.clear();
+      EXPECT_EQ(RunJobHeadless(job), refusal.empty() ? JobOutcome::Completed : JobOutcome::Failed) << run;
+      bool said = false;
+      for (const auto& m : messages_->shown) said = said || m.rfind(refusal + " the job would write", 0) == 0;
+      if (!refusal.empty()) {
+        EXPECT_TRUE(said) << run;
+      }
+      FreshJob();
+    }
+  }
 }
 
 }  // namespace

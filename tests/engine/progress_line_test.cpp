@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/base/common.h"
 #include "engine/base/console_ports.h"
@@ -82,6 +83,85 @@ TEST_F(ProgressLine, ProgressCallsThatChangeNothingReachNoPort) {
   now += 1.0;
   PROGRESS(20001, 4 * 20000);  // a new second: the times and the same percent again
   EXPECT_EQ(port->calls - opened, 2 * 25 + 4);
+}
+
+// The lines the terminal was given, each as drawn (trailing blanks off).
+std::vector<std::string> Drawn(const std::string& stderrText) {
+  std::vector<std::string> lines;
+  for (std::size_t at = stderrText.find('\r'); at != std::string::npos; at = stderrText.find('\r', at + 1)) {
+    const std::size_t end = stderrText.find('\r', at + 1);
+    std::string line = stderrText.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+// The elapsed and remaining time are drawn with the percent they belong to:
+// a share that moves within a clock second, over seconds or within 0.1 s of
+// the drawing before is shown with the time left from it, never with the
+// times of a share long passed.
+TEST_F(ProgressLine, TheTimesAreDrawnWithTheShareTheyBelongTo) {
+  const struct {
+    const char* what;
+    double after;         // seconds after 23 % at 20 s
+    int percent;          // the share then
+    const char* expected; // the last line drawn
+  } rows[] = {
+      {"within the clock second", 0.5, 50, "Calculating [##########..........] 50%  elapsed 0:20  remaining 0:20"},
+      {"over seconds", 10.0, 82, "Calculating [################....] 82%  elapsed 0:30  remaining 0:06"},
+      {"within 0.1 s of the drawing before", 0.05, 24,
+       "Calculating [####................] 24%  elapsed 0:20  remaining 1:03"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto port = std::make_shared<ConsoleProgressPort>(true);
+    SetProgressPort(port);
+    now = 5000.0;
+    testing::internal::CaptureStderr();
+    PROGRESS(0, 0);
+    P_MESSAGE("Calculating");
+    now += 20.0;
+    PROGRESS(23, 100);
+    now += row.after;
+    PROGRESS(row.percent, 100);
+    const std::vector<std::string> drawn = Drawn(testing::internal::GetCapturedStderr());
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.back(), row.expected);
+    EXPECT_EQ(port->line(), row.expected);
+    testing::internal::CaptureStderr();
+    PROGRESS(-1, -1);
+    testing::internal::GetCapturedStderr();
+  }
+  SetProgressPort(nullptr);
+}
+
+// A job's next run starts with an empty bar at 0 %: the terminal never shows
+// the run before's last phase with the new empty bar, nor 100 % with it.
+TEST_F(ProgressLine, AJobsNextRunNeverShowsThePhaseBeforeWithItsEmptyBar) {
+  auto port = std::make_shared<ConsoleProgressPort>(true);
+  SetProgressPort(port);
+  testing::internal::CaptureStderr();
+  PROGRESS(0, 0);
+  P_PHASE("Saving graphics table");
+  now += 19.0;
+  PROGRESS(100, 100);
+  now += 1.0;
+  const std::size_t before = Drawn(testing::internal::GetCapturedStderr()).size();
+  testing::internal::CaptureStderr();
+  P_JOB_RUN(false);
+  const std::vector<std::string> drawn = Drawn(testing::internal::GetCapturedStderr());
+  ASSERT_GT(before, 0u);
+  ASSERT_FALSE(drawn.empty());
+  for (const std::string& line : drawn) {
+    EXPECT_EQ(line.find("Saving graphics table [...................."), std::string::npos) << line;
+    EXPECT_EQ(line.find("[....................] 100%"), std::string::npos) << line;
+  }
+  EXPECT_EQ(drawn.back().rfind("[....................] 0%", 0), 0u) << drawn.back();
+  testing::internal::CaptureStderr();
+  PROGRESS(-1, -1);
+  testing::internal::GetCapturedStderr();
+  SetProgressPort(nullptr);
 }
 
 // The line shows the share of the run's simulated time and the time T

@@ -916,8 +916,10 @@ TEST_F(ReportSsd, FailuresNameTheCommandAndCloseTheFile) {
       {"SSD(DF1,PE7)", "PLOT EXPRESSION COULD NOT BE RETRIEVED"},
       {"SSD(DF2,PE1)", "EXPERIMENTAL FILE COULD NOT BE OPENED (ERROR CODE =       2)&" + (dir_ / "none.csv").string()},
       {"SSD(DF3,PE1)", "ERROR READING DATA FILE: LINE 3 OF " + (dir_ / "bad.csv").string()},
-      {"SSD(DF4,PE1)", "TIME VALUE IN DATA FILE OUT OF RANGE"},
-      {"SSD(DF5,PE1)", "TIME VALUE IN DATA FILE OUT OF RANGE"},
+      {"SSD(DF4,PE1)", "TIME VALUE IN DATA FILE OUT OF RANGE: " + (dir_ / "late.csv").string() +
+                           " holds times 1.0000E+00 to 9.0000E+00 s, the run spans "},
+      {"SSD(DF5,PE1)", "TIME VALUE IN DATA FILE OUT OF RANGE: " + (dir_ / "early.csv").string() +
+                           " holds times -1.0000E+00 to 0.0000E+00 s, the run spans "},
   };
   for (const Case& c : cases) {
     ErrorText.clear();
@@ -926,7 +928,11 @@ TEST_F(ReportSsd, FailuresNameTheCommandAndCloseTheFile) {
              {"DF1:" + (dir_ / "late.csv").string(), "DF2:" + (dir_ / "none.csv").string(), "DF3:bad.csv",
               "DF4:late.csv", "DF5:early.csv"});
     SSDCALC();
-    EXPECT_EQ(ErrorText, c.message) << c.command;
+    if (c.message.ends_with("spans ")) {
+      EXPECT_EQ(ErrorText.rfind(c.message, 0), 0u) << ErrorText;
+    } else {
+      EXPECT_EQ(ErrorText, c.message) << c.command;
+    }
     EXPECT_EQ(ErrorLine, c.command);
     EXPECT_EQ(SSDValues(2), -1.0) << "a later command was processed";
     EXPECT_FALSE(CH(EXPERIMENTAL).isOpen()) << c.command;
@@ -959,7 +965,7 @@ TEST_F(ReportSsd, OnlyTheStartRowStoredPutsEveryPointOutOfRange) {
   Write("one.csv", "0 1\n0 1\n");
   Commands({"SSD(DF1,PE1)"}, {"DF1:one.csv"});
   SSDCALC();
-  EXPECT_EQ(ErrorText, "TIME VALUE IN DATA FILE OUT OF RANGE");
+  EXPECT_EQ(ErrorText.rfind("TIME VALUE IN DATA FILE OUT OF RANGE: ", 0), 0u) << ErrorText;
 }
 
 // A report that cannot be written completely (disk full) is no completed run.
