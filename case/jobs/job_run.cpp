@@ -99,12 +99,30 @@ std::string InputUnderAnOutput(const std::string& jobName) {
   return {};
 }
 
+// Whether the runner would read PATH as a case or job: a name the program
+// gives cases and jobs (".slc", ".dat", ".slj" in any letter case, or none)
+// whatever it holds, or any other name whose text begins with a section
+// ("$IDENTIFICATION", "$Solvarion Job"), as every case and job does; a log
+// the user sends the runner's messages to ("run.err") is none.
+bool ReadAsACase(const std::string& path) {
+  const std::string extension = path.substr(static_cast<std::size_t>(CaseBaseLengthOf(path)));
+  std::string lower = extension;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (lower.empty() || lower == ".slc" || lower == ".dat" || lower == ".slj") return true;
+  std::ifstream in(path, std::ios::binary);
+  char c = 0;
+  while (in.get(c) && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) {
+  }
+  return in && c == '$';
+}
+
 // The files beside the job that the runner would read as a case, by the
-// stem it names their results by (ResultsBase): any file at all, whatever
-// its extension and its letter case ("run_2.SLC", "run_2.v1", "run_2"),
-// except the job file itself and the job's own outputs and run copies (an
-// earlier run of the job does not block the next). Sorted names, so the
-// message names the same one each time.
+// stem it names their results by (ResultsBase): whatever their extension
+// and its letter case ("run_2.SLC", "run_2.v1", "run_2"), except the job
+// file itself and the job's own outputs and run copies (an earlier run of
+// the job does not block the next). Sorted names, so the message names the
+// same one each time.
 std::map<std::string, std::vector<std::string>> CasesBesideTheJob(const std::string& job) {
   namespace fs = std::filesystem;
   std::vector<std::string> own{job};
@@ -120,7 +138,7 @@ std::map<std::string, std::vector<std::string>> CasesBesideTheJob(const std::str
     std::error_code fileError;
     if (!it->is_regular_file(fileError) || fileError) continue;
     const std::string path = folder + it->path().filename().string();
-    if (std::binary_search(own.begin(), own.end(), path) || NamesSameFile(path, job)) continue;
+    if (std::binary_search(own.begin(), own.end(), path) || NamesSameFile(path, job) || !ReadAsACase(path)) continue;
     cases[ResultsBase(path)].push_back(path);
   }
   for (auto& [stem, names] : cases) std::sort(names.begin(), names.end());

@@ -239,6 +239,7 @@ TEST_F(JobStaleRuns, ANeighbourIsJudgedByTheNamesTheRunnerGivesItsResults) {
   } rows[] = {
       {"decay.slj", "decay.b_2", "The job's files @decay.res and .tbl are the results of the case @decay.b_2:"},
       {"decay.slj", "decay_2.x.v1", ""},
+      {"decay.slj", "decay.err", ""},  // the runner's messages sent to a file
       {"decay.slj", "decay_2.v1.slc", ""},
       {"decay.slj", "decay_2.v1", "The job's run files @decay_2.res, .tbl and .sav are the results of the case @decay_2.v1:"},
       {"decay.slj", "decay_2", "The job's run files @decay_2.res, .tbl and .sav are the results of the case @decay_2:"},
@@ -256,7 +257,9 @@ TEST_F(JobStaleRuns, ANeighbourIsJudgedByTheNamesTheRunnerGivesItsResults) {
     Fresh();
     const std::string job = File(row.job).string();
     WriteText(job, JobText(true));
-    if (*row.neighbour) WriteText(File(row.neighbour), DecayCase(0.5, 0.0, 2.0));
+    if (*row.neighbour)
+      WriteText(File(row.neighbour), std::string(row.neighbour).ends_with(".err") ? "Simulation completed\n"
+                                                                                  : DecayCase(0.5, 0.0, 2.0));
     const std::string refusal = named(row.refusal);
     for (int run = 1; run <= 2; ++run) {  // a second run beside the first one's outputs
       messages_->shown.clear();
