@@ -8,10 +8,12 @@
 #include "engine/reports/max_concentrations.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
+#include "engine/base/table_real.h"
 #include "engine/input/translation.h"
 #include "engine/kinetics/integration.h"
 #include "engine/kinetics/plot_columns.h"
@@ -65,6 +67,11 @@ void MAXICONC() {
     const auto it = std::upper_bound(switches.begin(), switches.end(), from);
     return it != switches.end() && *it < to;
   };
+  struct Maximum {
+    std::string entry;
+    double value, time;
+  };
+  std::vector<Maximum> maxima;
   for (int e = 1; e < static_cast<int>(species.size()); ++e) {
     const std::string entry = reports::Entry(MaxconList, e);
     const int s = species[static_cast<std::size_t>(e)];
@@ -83,13 +90,23 @@ void MAXICONC() {
         ymax = yv;
       }
     }
+    maxima.push_back({entry, ymax, tmax});
+  }
+  // The times with the digits that tell them, the start and the end apart,
+  // and a ten-thousandth of the run: a peak 70 ns into a run at 3600 s
+  // does not read as its start.
+  std::vector<double> times{rp.TSTART, rp.TSTART + 1.0e-4 * (rp.TEND - rp.TSTART), rp.TEND};
+  for (const Maximum& m : maxima) times.push_back(m.time);
+  std::sort(times.begin(), times.end());
+  const int digits = TimeColumnDigits(times);
+  for (const Maximum& m : maxima) {
     // The name stands in a field of the full line width; "=" and the values
     // overwrite it from column 38 on, as the layout places them. The blanks
     // of the field after the line's text are no part of the line.
-    std::string field = entry;
+    std::string field = m.entry;
     field.resize(LineLength, ' ');
-    out.writeLine(Trim(
-        Fmt("(T2,A,T14,A,T38,'=',ES11.4,A,ES11.4,A)", {"MAXIMUM FOR", field, ymax, " AT TIME=", tmax, " SECS"})));
+    out.writeLine(Trim(Fmt("(T2,A,T14,A,T38,'=',ES11.4,A,A,A)",
+                           {"MAXIMUM FOR", field, m.value, " AT TIME=", TableReal(m.time, digits + 7, digits), " SECS"})));
   }
 }
 

@@ -83,7 +83,7 @@ std::vector<Bad> ReactionLines(bool library) {
       line("charge not kept", "E=F[+]", "1", "ELECTRO NEUTRALITY VIOLATED"),
       line("factor three", "3*G=H", "1", "STOICHIOMETRIC FACTOR EXCEEDS 2"),
       line("a Latin-1 letter", "\xE4=P", "1", "ILLEGAL SYNTAX"),
-      line("a value that is no number", "A=Q", "abc", "INPUT AFTER SEMICOLON INCORRECT"),
+      line("a value that is no number", "A=Q", "abc", "INVALID NUMBER"),
       line("an unknown parameter", "A=Q", "<NOSUCH", "INPUT AFTER SEMICOLON INCORRECT"),
       line("a decimal comma", "A=Q", "2,5E3", "INPUT AFTER SEMICOLON INCORRECT"),
       line("an unknown symbol", "A=Q", "#NOSUCH", ""),

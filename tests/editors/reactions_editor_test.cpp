@@ -133,7 +133,7 @@ TEST_F(ReactionsPage, AddRefusesWithTheRunsMessageAndStoresTheLine) {
                              "ILLEGAL SYNTAX\rRe1:A+B=D+;A=",
                              "INPUT AFTER SEMICOLON INCORRECT IN:\rRe1:A+B=D;A=<k9",
                              "INPUT AFTER SEMICOLON INCORRECT IN:\rRe1:A+B=D;A=1,5",
-                             "INPUT AFTER SEMICOLON INCORRECT IN:\rRe1:A+B=D;A=1.5E9,Ea=x",
+                             "INVALID NUMBER:\rRe1:A+B=D;A=1.5E9,Ea=x",
                          }));
   EXPECT_EQ(Reactions(), std::vector<std::string>{"Re1:A+B=D;A=1.5E9,Ea=20!test"});
   EXPECT_TRUE(CaseChanged);

@@ -364,13 +364,21 @@ TEST_F(RunDriver, ElapsedTimeCountsWhileTheReportIsWritten) {
   SetWallClock([ticks] { return 1000.0 + 0.5 * static_cast<double>(++*ticks); });
   const auto log = std::make_shared<ReportPhaseLog>();
   SetProgressPort(log);
+  PROGRESS(0, 0);  // the clock starts with the run, as the runner and the window start it
   const bool completed = RunCaseOnWorker(casePath).completed;
   SetProgressPort(nullptr);
   SetWallClock(nullptr);
   ASSERT_TRUE(completed);
-  EXPECT_GE(log->elapsed.size(), 3u);
-  EXPECT_TRUE(std::adjacent_find(log->elapsed.begin(), log->elapsed.end(),
-                                 [](const std::string& a, const std::string& b) { return a == b; }) == log->elapsed.end());
+  // Shown again with each percent drawn, and counting on: at least three
+  // different times, none earlier than the one before.
+  std::vector<std::string> shown = log->elapsed;
+  shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+  EXPECT_GE(shown.size(), 3u) << ::testing::PrintToString(log->elapsed);
+  auto seconds = [](const std::string& mmss) {
+    const std::size_t colon = mmss.find(':');
+    return colon == std::string::npos ? -1 : std::stoi(mmss.substr(0, colon)) * 60 + std::stoi(mmss.substr(colon + 1));
+  };
+  for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_GT(seconds(shown[i]), seconds(shown[i - 1])) << shown[i];
 }
 
 TEST_F(RunDriver, SecondRunOfACaseBuildsTheSameArrays) {

@@ -146,7 +146,8 @@ class KnownRunAnswers : public testing::DriverFixture {
       if (line.rfind(" MAXIMUM FOR " + name + " ", 0) != 0) continue;
       const std::size_t eq = line.find('=');
       value = ctest::CNumber(line.substr(eq + 1, 11));
-      time = ctest::CNumber(line.substr(line.find("TIME=") + 5, 11));
+      const std::size_t at = line.find("TIME=") + 5;
+      time = ctest::CNumber(line.substr(at, line.find(" SECS") - at));
       return true;
     }
     return false;
@@ -216,6 +217,22 @@ TEST_F(KnownRunAnswers, MaximaOfAShortPulseAndOfASmoothPeakInALongRun) {
   ASSERT_TRUE(Maximum("pulse.res", "B", value, time));
   EXPECT_NEAR(value, b, 0.00005 * b);
   EXPECT_NEAR(time, tb, 0.0005 * tb);
+}
+
+// The same peak late and fast: A -> B -> C at 2E7 and 1E7 1/s in a run of
+// 1 us from 3600 s. B peaks ln 2 / 1E7 s = 69.3 ns after the start, which
+// four digits would print as the start itself.
+TEST_F(KnownRunAnswers, AMaximumLateInTheDayIsPrintedWithTheDigitsItsTimeNeeds) {
+  const RunReport report =
+      Run("late.slc", "$CHEMICAL REACTIONS\nRE1: A = B; A=2.0E7\nRE2: B = C; A=1.0E7\n"
+                      "$CONCENTRATIONS\nCON(A)=1.0E-3\n$INTEGRATION\nTSTART = 3600\nTEND = 3600.000001\n"
+                      "EPS = 1.0E-8\n$MISCELLANEOUS\nMAXCON(B)\n$GRAPHICS\nPE1: B\n$ENDDATA\n");
+  ASSERT_EQ(report.end, RunEnd::Completed) << ErrorText;
+  double value = 0.0, time = 0.0;
+  ASSERT_TRUE(Maximum("late.res", "B", value, time));
+  const double tb = std::log(2.0) / 1.0e7;
+  EXPECT_NEAR(value, 5.0e-4, 0.00005 * 5.0e-4);
+  EXPECT_NEAR(time - 3600.0, tb, 0.001 * tb);
 }
 
 // B of A -> B -> C (1 and 0.5 1/s, 1E-3 M of A) peaks at ln 2 / 0.5 s with

@@ -951,7 +951,8 @@ TEST_F(ReportRun, SumsNotComputedAfterAnSsdErrorAreMarkedSo) {
                                  "SSD(DF1,PE1)\nSSD(DF2,PE1)\nSSD(DF1,PE1)\n$ENDDATA\n");
   const RunOutcome outcome = Run(path);
   ASSERT_FALSE(outcome.completed);
-  EXPECT_EQ(ErrorText, "TIME VALUE IN DATA FILE OUT OF RANGE");
+  EXPECT_EQ(ErrorText, "TIME VALUE IN DATA FILE OUT OF RANGE: " + (dir_ / "late.csv").string() +
+                           " holds times 1.0000E+00 to 9.0000E+00 s, the run spans 0.0000E+00 to 2.0000E+00 s");
   ASSERT_TRUE(SSDValues.allocated());
   ASSERT_EQ(SSDValues.size(), 3);
   EXPECT_FALSE(std::isnan(SSDValues(1)));
