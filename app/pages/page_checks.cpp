@@ -144,6 +144,9 @@ bool CHECK_TIME() {
   }
   WARN("Final time has been increased to fit Radiation time");
   p.TEND = fitted;
+  // The field shows the raised time at once: a page check reading it after
+  // a field's leaving finds the value taken, not the conflict told already.
+  ShowReal(Page(111), 1027, "(es14.7)", p.TEND);
   return true;
 }
 

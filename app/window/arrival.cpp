@@ -65,9 +65,6 @@ void ForgetGraph(RunResults results) {
   if (results == RunResults::Forgotten) {
     GraphicsTable.release();
     ForgetPlotExpressionsOfRun();
-    // The end concentrations saved by the last run ("Last saved") are that
-    // run's case's, never another's.
-    LastSaveFileName.clear();
   }
   DialogObject& graph = DialogTable[112];
   for (int id : {1267, 1266, 1269, 1270}) DLGPUTTEXT(graph, id, "");
@@ -120,6 +117,11 @@ void WindowArrival(ArrivingAs as, RunResults results, CaseWindows windows) {
   if (windows == CaseWindows::Closed) CloseCaseWindows();
   ForgetShownText();
   ForgetGraph(results);
+  // The end concentrations saved by the last completed run ("Last saved")
+  // are its case's, never another's; a new run of the same case leaves
+  // them on offer until it completes with its own, as a failed run writes
+  // none.
+  if (results == RunResults::Forgotten && windows == CaseWindows::Closed) LastSaveFileName.clear();
   // The last action announced was about what was there before.
   if (results == RunResults::Forgotten) SETSTATUSTEXT(3, "");
   JobControls(as);

@@ -157,6 +157,10 @@ void WatchedFileWritten(const std::string& path) {
   if (watched.empty()) return;
   std::error_code ec;
   if (watched != path && !std::filesystem::equivalent(watched, path, ec)) return;
+  // The program's own write is no change made outside it to ask about, but
+  // the page that shows the file shows the new text at once.
+  if (CurrentTab == TabOf(107) && watched == Trim(ShownFileName))
+    CallHandler("SCROLL_RESULT", DialogTable[107], 1252, dlg_change);
   const auto time = std::filesystem::last_write_time(watched, ec);
   if (!ec) WatchedFileTime = time;
 }

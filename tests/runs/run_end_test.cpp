@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -117,4 +118,35 @@ TEST_F(RunEnd, AJobWhoseRunCopyCannotBeWrittenEndsAsFailed) {
   EXPECT_TRUE(CaseLoaded);
   EXPECT_FALSE(sv::RunActive);
   fs::remove_all(dir_ / "decay-job_2.tmp");
+}
+
+// "Last saved" takes the end concentrations of the last completed run that
+// wrote a restart file: a later run that fails writes none and leaves the
+// one before on offer.
+TEST_F(RunEnd, LastSavedFollowsTheLastCompletedRunThroughAFailedOne) {
+  const fs::path c = dir_ / "saved.slc";
+  std::ofstream(c, std::ios::binary) << "$CHEMICAL REACTIONS\nRE1: A = B; A=0.5\n$CONCENTRATIONS\nCON(A)=1\n"
+                                        "$INTEGRATION\nTEND=2\n$OUTPUTCONTROL\nSAVE\n$GRAPHICS\nPE1: A\n"
+                                        "DF1: \"saved.csv\"\nSSD(DF1,PE1)\nPLOT(TIME;PE1,DF1)\n$ENDDATA\n";
+  std::ofstream(dir_ / "saved.csv", std::ios::binary) << "0;1\n1;0.6\n";
+  Load(c);
+  press::Menu(1013);
+  ASSERT_TRUE(apptest::WaitForRun());
+  press::Tab(109);
+  ASSERT_TRUE(DialogTable[109].widget(1072)->isEnabled());
+  const fs::path restart = sv::Trim(LastSaveFileName);
+  ASSERT_TRUE(fs::is_regular_file(restart)) << restart;
+
+  // A reading beyond the run's end: the sum refuses it and the run fails.
+  std::ofstream(dir_ / "saved.csv", std::ios::binary) << "0;1\n9;0.6\n";
+  press::Menu(1013);
+  ASSERT_TRUE(apptest::WaitForRun());
+  EXPECT_TRUE(HasStart(port->shown, "Solvarion stopped after error")) << ::testing::PrintToString(port->shown);
+  ASSERT_TRUE(fs::is_regular_file(restart));
+  press::Tab(109);
+  EXPECT_TRUE(DialogTable[109].widget(1072)->isEnabled()) << sv::Trim(LastSaveFileName);
+  CaseChanged = false;
+  press::Click(109, 1072);
+  apptest::Spin(20);
+  EXPECT_TRUE(CaseChanged);
 }
