@@ -26,6 +26,7 @@
 #include "engine/base/messages.h"
 #include "engine/base/user_files.h"
 #include "engine/base/input_file.h"
+#include "engine/base/text_routines.h"
 
 namespace solvarion {
 
@@ -140,14 +141,14 @@ class JobReader {
       if (key == "STEP ") {
         if (!openStep(line)) return ReadEnd::Failed;
       } else if (key == "TSTAR") {
-        ListReal(Sub(line, 8, static_cast<int>(line.size())), start_);
+        if (!time(line, 8, start_)) return ReadEnd::Failed;
         // As in a case: a start before 0 is refused, never replaced.
         if (start_ < 0.0) {
           why_ = "\rTSTART MUST NOT BE NEGATIVE: " + Trimmed(LeftAdjust(Sub(line, 7, static_cast<int>(line.size()))));
           return ReadEnd::Failed;
         }
       } else if (key == "DURAT") {
-        ListReal(Sub(line, 10, static_cast<int>(line.size())), duration_);
+        if (!time(line, 10, duration_)) return ReadEnd::Failed;
       } else if (key == "CASEF") {
         if (const ReadEnd r = caseFile(line); r != ReadEnd::Ok) return r;
       } else if (key == "$GRAP") {
@@ -163,6 +164,21 @@ class JobReader {
       }
       if (!next(line)) return ReadEnd::Failed;  // the file ended before "$End Job"
     }
+  }
+
+  // The time of LINE from column FROM on, read whole as a case's number is:
+  // a text the run would not read ("1,5", "2x", "NaN", "1E400", none) is
+  // refused, never taken in part nor passed over for the case's own time.
+  bool time(const std::string& line, int from, double& value) {
+    const std::string text = Trimmed(LeftAdjust(Sub(line, from, static_cast<int>(line.size()))));
+    int ierr = 0;
+    const double read = DECIMAL(text, SIGN_ANY, ierr);
+    if (ierr != 0 || text.find_first_of("0123456789") == std::string::npos || !std::isfinite(read)) {
+      why_ = "\rINVALID NUMBER: " + text;
+      return false;
+    }
+    value = read;
+    return true;
   }
 
   // "STEP n": steps are numbered 1, 2, 3 ... in order; a number that is not

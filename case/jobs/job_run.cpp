@@ -202,6 +202,50 @@ std::string OutputOfAStepCase(const std::string& job) {
   return {};
 }
 
+// Whether TEXT names the file NAME (no folder) as a word of its own, alone
+// or at the end of a path.
+bool NamesFile(const std::string& text, const std::string& name) {
+  for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+    const bool before = at == 0 || text[at - 1] == ' ' || text[at - 1] == '/';
+    const std::size_t end = at + name.size();
+    if (before && (end == text.size() || text[end] == ' ')) return true;
+  }
+  return false;
+}
+
+// Whether the file NAME that the job is about to replace is its own: the
+// head of each of its files names the job or the run's copy, whatever else
+// a case beside the job may have named its results (SAVE run_2.sav). An
+// empty file holds nothing to lose.
+bool WrittenByTheJob(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status there = fs::symlink_status(name, ec);
+  if (!fs::is_regular_file(there) && !fs::is_symlink(there)) return true;
+  if (fs::file_size(name, ec) == 0 && !ec) return true;
+  std::ifstream in(name, std::ios::binary);
+  std::vector<std::string> head;
+  for (std::string line; head.size() < 3 && std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    head.push_back(line);
+  }
+  const auto any = [&](const std::string& start, const std::string& file) {
+    for (const std::string& line : head)
+      if (line.rfind(start, 0) == 0 && NamesFile(line.substr(start.size()), file)) return true;
+    return false;
+  };
+  const std::string job = fs::path(JobRun.JobRunBase).filename().string();
+  if (name == JobFile(".res") || name == JobFile(".tbl")) return any("# Solvarion job ", job);
+  if (name == JobFile(".rej")) return any("# Sequential Analysis - Solvarion Job: ", job);
+  for (int run = 1; run <= JobRun.JobRunTotal; ++run) {
+    const std::string copy = fs::path(JobRunFile(run, ".tmp")).filename().string();
+    if (name == JobRunFile(run, ".res")) return any(" INPUT DATA FILE: ", copy);
+    if (name == JobRunFile(run, ".sav")) return any("*** ", copy);
+    if (name == JobRunFile(run, ".tbl")) return any("# ", fs::path(JobRunFile(run, "")).filename().string());
+  }
+  return true;
+}
+
 // The outputs of an earlier run of the job (its report, table, result
 // table, and every run's report, graphics table and save file), set aside
 // under a hidden name at the job's start: a run of this job that writes
@@ -506,8 +550,7 @@ bool ReportRun(int n, int step, int cycle, bool completed) {
                               : StopRequest || !RunError ? "interrupted"
                                                          : "stopped with error(s)";
   const std::string stepCase = step >= 1 && step <= JobState.StepCount ? Trim(JobSteps.StepCaseFiles(step)) : "";
-  const double span[] = {j.RunFrom, j.RunTo};
-  const int digits = TimeColumnDigits(span, 5);
+  const int digits = RunSpanDigits(j.RunFrom, j.RunTo, 5);
   return WriteLines(JobFile(".res"),
              {"Run " + std::to_string(n) + " (step " + std::to_string(step) + ", cycle " + std::to_string(cycle) +
                   "): " + stepCase,
@@ -591,6 +634,14 @@ bool BeginJobRun(const std::string& jobName) {
          ".res, .tbl and .rej\rThis run is refused");
     return false;
   }
+  // Nor a file of that name that the job did not write.
+  for (const std::string& output : JobOutputNames())
+    if (!WrittenByTheJob(output)) {
+      WARN("The file " + output + " is not one the job wrote: the job would write over it (name the job otherwise)" +
+           "\rThis run is refused");
+      JobLock.release();
+      return false;
+    }
   // The outputs of the job's last run go aside until this one has ended.
   if (!SetAsideEarlierOutputs()) {
     JobLock.release();

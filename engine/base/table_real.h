@@ -17,6 +17,12 @@ std::string TableReal(double value, int width, int digits);
 // every table of times (the graphics table, the report's tables, the job's).
 int TimeColumnDigits(std::span<const double> times, int least = 4);
 
+// The digits after the point (LEAST at least) that show the times of a run
+// from FROM to TO true to a ten-thousandth of its span: a run of 10 us from
+// 3600.00004 s reads 3.600000040E+03 to 3.600000050E+03, never a start and
+// an end a whole digit apart.
+int RunSpanDigits(double from, double to, int least = 4);
+
 // The digits after the point (LEAST at least) with which TIME, written in
 // ES form, reads back as the same number.
 int ExactTimeDigits(double time, int least);

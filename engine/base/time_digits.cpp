@@ -1,5 +1,6 @@
 // The digits of a column of times: as many as its rows need to differ.
 #include <cmath>
+#include <utility>
 
 #include "engine/base/fortran_format.h"
 #include "engine/base/table_real.h"
@@ -16,6 +17,12 @@ int TimeColumnDigits(std::span<const double> times, int least) {
     if (apart) return digits;
   }
   return 16;
+}
+
+int RunSpanDigits(double from, double to, int least) {
+  if (to < from) std::swap(from, to);
+  const double times[] = {from, from + 1.0e-4 * (to - from), to};
+  return TimeColumnDigits(times, least);
 }
 
 int ExactTimeDigits(double time, int least) {

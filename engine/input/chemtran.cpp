@@ -297,9 +297,13 @@ void CHEMTRAN() {
           const std::string run = Trim(number);
           int derr = 0;
           const double value = DECIMAL(run, 3, derr);
-          // A value left out is no number (the reader's blank-as-0 would
-          // make it a rate constant of 0 or drop the B, EA or Q).
-          if (derr != 0 || run.empty()) { Fail("INVALID NUMBER:", stored, cur.column); return; }
+          // A value left out, or a sign or a point without a digit, is no
+          // number (the reader's blank-as-0 would make it a rate constant
+          // of 0 or drop the B, EA or Q).
+          if (derr != 0 || run.find_first_of("0123456789") == std::string::npos) {
+            Fail("INVALID NUMBER:", stored, cur.column);
+            return;
+          }
           switch (key) {
             case Key::A:
               // A negative or non-finite constant would drive the

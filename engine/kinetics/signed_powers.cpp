@@ -103,7 +103,10 @@ void Warn(const TokenRecord& r, const std::string& prefix) {
     if (Code(r, k) != -static_cast<int>(TokenClasses.find('M'))) continue;
     const int base = OperandEnd(r, k + 1);
     if (base == 0 || Code(r, base + 1) != -static_cast<int>(TokenClasses.find('^'))) continue;
-    const int exponent = OperandEnd(r, base + 2);
+    int exponent = OperandEnd(r, base + 2);
+    // A power is taken from the right: the exponent of -2^2^3 is 2^3.
+    while (exponent != 0 && Code(r, exponent + 1) == -static_cast<int>(TokenClasses.find('^')))
+      exponent = OperandEnd(r, exponent + 2);
     if (exponent == 0 || OddWholeConstant(r, base + 2, exponent)) continue;
     const std::string b = Span(r, k + 1, base);
     const std::string e = Span(r, base + 2, exponent);

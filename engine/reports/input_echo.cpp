@@ -136,9 +136,8 @@ void INP_ECHO() {
   if (rp.IsotopesPresent) EchoIsotopes(out);
 
   out.write("(/,1X,11('='),' INPUT DATA: INTEGRATION PARAMETERS ',12('='),/)");
-  // The start and the end with the digits that tell them apart.
-  const double span[] = {rp.TSTART, rp.TEND};
-  const int digits = TimeColumnDigits(span);
+  // The start and the end with the digits that show the run's span.
+  const int digits = RunSpanDigits(rp.TSTART, rp.TEND);
   out.write("(1X,A,T35,'=',A)", {"TIME AT BEGINNING OF SIMULATION", TableReal(rp.TSTART, digits + 7, digits)});
   out.write("(1X,A,T35,'=',A)", {"TIME AT END OF SIMULATION", TableReal(rp.TEND, digits + 7, digits)});
   out.write(kRealLine, {"RELATIVE INTEGRATION TOLERANCE", rp.EPS});

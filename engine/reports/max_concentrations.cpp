@@ -95,10 +95,10 @@ void MAXICONC() {
   // The times with the digits that tell them, the start and the end apart,
   // and a ten-thousandth of the run: a peak 70 ns into a run at 3600 s
   // does not read as its start.
-  std::vector<double> times{rp.TSTART, rp.TSTART + 1.0e-4 * (rp.TEND - rp.TSTART), rp.TEND};
+  std::vector<double> times{rp.TSTART, rp.TEND};
   for (const Maximum& m : maxima) times.push_back(m.time);
   std::sort(times.begin(), times.end());
-  const int digits = TimeColumnDigits(times);
+  const int digits = std::max(TimeColumnDigits(times), RunSpanDigits(rp.TSTART, rp.TEND));
   for (const Maximum& m : maxima) {
     // The name stands in a field of the full line width; "=" and the values
     // overwrite it from column 38 on, as the layout places them. The blanks

@@ -161,10 +161,10 @@ TEST_F(ChemistryAsWritten, TimesOfAShortRunLateInTimePrintApart) {
   BeginRun();
   ASSERT_EQ(ExecuteRun({path.string()}).end, RunEnd::Completed);
   // The report's RESULT TABLE: five rows, five different times; the start
-  // and the end of the input echo apart too.
+  // and the end of the input echo true to a ten-thousandth of the run.
   const std::vector<std::string> report = Report(path);
-  EXPECT_TRUE(Has(report, " TIME AT BEGINNING OF SIMULATION  = 3.6000000E+03"));
-  EXPECT_TRUE(Has(report, " TIME AT END OF SIMULATION        = 3.6000001E+03"));
+  EXPECT_TRUE(Has(report, " TIME AT BEGINNING OF SIMULATION  = 3.60000000000E+03"));
+  EXPECT_TRUE(Has(report, " TIME AT END OF SIMULATION        = 3.60000010000E+03"));
   const auto title = std::find(report.begin(), report.end(), " RESULT TABLE");
   ASSERT_NE(title, report.end());
   std::vector<std::string> times;
@@ -203,7 +203,7 @@ TEST_F(ChemistryAsWritten, TimesOfAShortRunLateInTimePrintApart) {
   EXPECT_EQ(JobRun.JobResultTable(0, 1), tend);
   EXPECT_DOUBLE_EQ(JobRun.JobResultTable(0, 2), tend + (tend - tstart));
   const std::vector<std::string> jobReport = ReadLines(dir_ / "latejob.res");
-  EXPECT_TRUE(Has(jobReport, "  time 3.6000000E+03 to 3.6000001E+03 s, completed, report " + JobRunFile(1, ".res")))
+  EXPECT_TRUE(Has(jobReport, "  time 3.60000000000E+03 to 3.60000010000E+03 s, completed, report " + JobRunFile(1, ".res")))
       << ::testing::PrintToString(jobReport);
   std::vector<std::string> rows;
   for (const auto& l : ReadLines(dir_ / "latejob.rej")) {
@@ -224,7 +224,9 @@ TEST_F(ChemistryAsWritten, SignedPowerWarnedUnlessTheExponentIsAnOddWholeConstan
   const std::vector<std::pair<std::string, bool>> exponents{
       {"3", false},   {"(3)", false},   {"((3))", false}, {"(K3)", false}, {"(1+2)", false}, {"(-3)", false},
       {"K3", false},  {"(2*K3-1)", false}, {"2", true},    {"(2)", true},   {"(K2)", true},   {"(1+1)", true},
-      {"4", true},    {"(2+0*A)", true}, {"(3+0*A)", true}, {"(3)^2", false}, {"(K2*2)", true}};
+      {"4", true},    {"(2+0*A)", true}, {"(3+0*A)", true}, {"(3)^2", false}, {"(K2*2)", true},
+      // A power is taken from the right: the exponent of -A^2^3 is 2^3.
+      {"2^3", true},  {"3^2", false},   {"3^2^K2", false}, {"K2^K3^2", true}};
   for (const auto& [e, warned] : exponents) {
     SCOPED_TRACE(e);
     const fs::path path =

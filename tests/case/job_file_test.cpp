@@ -129,6 +129,16 @@ TEST_F(JobFile, BrokenFilesAreRefusedWithoutTouchingStepsThatDoNotExist) {
        "line 6: TSTART -5.0000000E+00\rTSTART MUST NOT BE NEGATIVE: -5.0000000E+00"},
       {"negative start of step 2", Body("STEP 1\nCASEFILE ./one.slc\nSTEP 2\nTSTART  -1.5\nCASEFILE ./one.slc\n"),
        false, "line 8: TSTART  -1.5\rTSTART MUST NOT BE NEGATIVE: -1.5"},
+      // A time is read whole or refused: never in part, never passed over.
+      {"start with a comma", Body("STEP 1\nTSTART  1,5\nCASEFILE ./one.slc\n"), false,
+       "line 6: TSTART  1,5\rINVALID NUMBER: 1,5"},
+      {"start not a number", Body("STEP 1\nTSTART  2x\nCASEFILE ./one.slc\n"), false,
+       "line 6: TSTART  2x\rINVALID NUMBER: 2x"},
+      {"start beyond every number", Body("STEP 1\nTSTART  1E400\nCASEFILE ./one.slc\n"), false,
+       "line 6: TSTART  1E400\rINVALID NUMBER: 1E400"},
+      {"start left out", Body("STEP 1\nTSTART\nCASEFILE ./one.slc\n"), false, "line 6: TSTART\rINVALID NUMBER:"},
+      {"duration a sign", Body("STEP 1\nDURATION  -\nCASEFILE ./one.slc\n"), false,
+       "line 6: DURATION  -\rINVALID NUMBER: -"},
   };
   for (const auto& c : cases) {
     FreshJob();

@@ -45,13 +45,15 @@ TEST_F(JobRunTest, ASecondRunOfAJobOrCaseWhoseFilesAreBeingWrittenIsRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     for (const char* f : {"decay.rej", "decay_1.tmp"}) fs::remove(File(f));
-    for (const char* ext : {".res", ".tbl"}) WriteText(c.base + ext, "the first run's\n");
+    // The first run's heads, as a job's files begin.
+    const std::string head = c.base == job ? "# Solvarion job " + job : "the first run's";
+    for (const char* ext : {".res", ".tbl"}) WriteText(c.base + ext, head + "\n");
     OutputLock first;
     ASSERT_TRUE(first.take(c.base));
     const std::string err = File("stderr.txt").string();
     EXPECT_EQ(RunRunner(c.run, err), 1);
     EXPECT_TRUE(HasText(ReadLines(err), c.said));
-    for (const char* ext : {".res", ".tbl"}) EXPECT_EQ(ReadLines(c.base + ext), std::vector<std::string>{"the first run's"});
+    for (const char* ext : {".res", ".tbl"}) EXPECT_EQ(ReadLines(c.base + ext), std::vector<std::string>{head});
     EXPECT_FALSE(fs::exists(File("decay.rej")));
     EXPECT_FALSE(fs::exists(File("decay_1.tmp")));
     // Once the first is done, the next run goes.

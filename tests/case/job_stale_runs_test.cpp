@@ -274,6 +274,43 @@ TEST_F(JobStaleRuns, ANeighbourIsJudgedByTheNamesTheRunnerGivesItsResults) {
   }
 }
 
+// A file under a name the job writes that the job did not write is kept:
+// a case beside the job that named its restart file like a run's
+// ("SAVE decay_2.sav"), or any other file, refuses the job before anything
+// is written. The job's own earlier files are replaced.
+TEST_F(JobStaleRuns, AFileUnderARunsNameThatTheJobDidNotWriteRefusesTheJob) {
+  const struct {
+    const char* file;
+    const char* text;
+  } rows[] = {
+      {"decay_2.sav", "*** SOLVARION SAVE FILE FOR MANUAL RESTART\n*** other.slc 15-DEC-2026 00:38\n***\n"},
+      {"decay_2.sav", "*** SOLVARION SAVE FILE FOR MANUAL RESTART\n*** /elsewhere/decay_2.tmp.slc 15-DEC-2026 00:38\n"},
+      {"decay_1.res", " \n INPUT DATA FILE: other.slc\n"},
+      {"decay_3.tbl", "# 15-DEC-2026 00:38 other\n#    TIME        PE1\n"},
+      {"decay.rej", "notes of mine\n"},
+      {"decay.res", "# Solvarion job /elsewhere/decay_old\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.file);
+    Fresh();
+    WriteText(File(row.file), row.text);
+    messages_->shown.clear();
+    EXPECT_EQ(RunJobHeadless(Job()), JobOutcome::Failed);
+    EXPECT_EQ(ReadAll(File(row.file)), row.text);
+    EXPECT_FALSE(fs::exists(File("decay_1.tmp")));
+    bool said = false;
+    for (const auto& m : messages_->shown)
+      said = said || m.rfind("The file " + File(row.file).string() + " is not one the job wrote", 0) == 0;
+    EXPECT_TRUE(said) << ::testing::PrintToString(messages_->shown);
+  }
+  // Its own files, and empty ones, are replaced: the job runs twice over.
+  Fresh();
+  WriteText(File("decay_2.sav"), "");
+  EXPECT_EQ(RunJobHeadless(Job()), JobOutcome::Completed);
+  FreshJob();
+  EXPECT_EQ(RunJobHeadless(Job()), JobOutcome::Completed);
+}
+
 }  // namespace
 }  // namespace solvarion::casetest
 

@@ -260,7 +260,7 @@ TEST_F(RunnerEnvironment, EveryStopSignalAtEveryPhaseEndsTheRunAsStoppedAndLeave
       const std::string what = std::string(SignalName(signal)) + " at phase " + std::to_string(static_cast<int>(phase));
       if (phase == Phase::BetweenSteps) {
         Fresh({{"job.slj", JobText}, {"step.slc", StepCase}, {"step2.slc", SlowStepCase},
-               {"job.rej", "the result table of the job before\n"}});
+               {"job.rej", "# Sequential Analysis - Solvarion Job: " + (dir_ / "job").string() + "\n"}});
         const Ended ended = RunRunner(dir_, "job.slj", phase, {signal});
         EXPECT_EQ(ended.status, 1) << what << "\n" << ended.err;
         EXPECT_NE(ended.err.find("Simulation interrupted"), std::string::npos) << what << "\n" << ended.err;

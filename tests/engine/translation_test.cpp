@@ -224,6 +224,13 @@ TEST(TranslationTest, BadLinesGiveTheirMessageAndColumn) {
       {"RE1:A=B;A=,EA=5000", "INVALID NUMBER:", 11},
       {"RE1:A=B;A=1,Q=", "INVALID NUMBER:", 15},
       {"RE1:A=B;A=1,Q=!heat", "INVALID NUMBER:", 15},
+      // As is a sign or a point without a digit.
+      {"RE1:A=B;A=-", "INVALID NUMBER:", 11},
+      {"RE1:A=B;A=.", "INVALID NUMBER:", 11},
+      {"RE1:A=B;A=1,EA=+", "INVALID NUMBER:", 16},
+      {"RE1:A=B;A=1,EA=-.", "INVALID NUMBER:", 16},
+      {"RE1:A=B;A=1,B=-", "INVALID NUMBER:", 15},
+      {"RE1:A=B;A=1,Q=.", "INVALID NUMBER:", 15},
   };
   for (const Case& c : cases) {
     Translate({"RE9:P=Q;A=1", c.line}, {"kx"});
