@@ -18,8 +18,6 @@ namespace {
 
 using casetext::Trimmed;
 
-constexpr std::size_t SymbolCommentLength = 80;
-
 std::string LeftTrimmed(const std::string& s) { return casetext::LeftAdjust(s); }
 
 }  // namespace
@@ -50,7 +48,7 @@ bool StoreSymbolEntries(const std::vector<SymbolEntry>& entries) {
     const SymbolEntry& e = entries[static_cast<std::size_t>(i - 1)];
     SymbolNames(i) = Trimmed(e.name);
     SymbolValues(i) = e.value;
-    SymbolComments(i) = Trimmed(e.comment.substr(0, std::min(e.comment.size(), SymbolCommentLength)));
+    SymbolComments(i) = Trimmed(e.comment);
     SymbolUnreadLines(i) = e.unread;
   }
   RunParameters.SymbolCount = n;

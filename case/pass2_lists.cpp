@@ -247,7 +247,7 @@ void CheckSSDCommands() {
     }
     if (valid) {
       const std::string rest = LeftAdjust(s.substr(static_cast<std::size_t>(R)));
-      SSDCommands(i) = "SSD(" + a1 + "," + a2 + (IsBlank(rest) ? ")" : ") " + Trimmed(Left(rest, 80)));
+      SSDCommands(i) = "SSD(" + a1 + "," + a2 + (IsBlank(rest) ? ")" : ") " + Trimmed(rest));
     } else {
       WARN("Bad SSD command: " + Trimmed(SSDCommands(i)));
       SSDCommands(i).clear();

@@ -11,6 +11,7 @@
 #include "app/window/shell.h"
 #include "case/case_check.h"
 #include "case/case_document.h"
+#include "case/line_rewrite.h"
 #include "case/case_edit.h"
 #include "case/case_text.h"
 #include "editors/assignment_lines.h"
@@ -119,6 +120,7 @@ void Edit(int position) {
   DLGPUTTEXT(d, 1073, parts.value);
   DLGPUTTEXT(d, 1079, parts.comment);
   DLGSETCAPTION(d, "Concentrations Editor");
+  const std::string shown = BuildAssignment("Con", parts.species, Field(1073), Field(1079));
   LastValidConcentration = parts.value;
   while (true) {
     if (!ItemDialogAccepted(d)) return;
@@ -132,7 +134,7 @@ void Edit(int position) {
       DLGPUTTEXT(d, 1073, parts.value);
       continue;
     }
-    const std::string rebuilt = BuildAssignment("Con", parts.species, value, Field(1079));
+    const std::string rebuilt = KeptRewrite(line, shown, BuildAssignment("Con", parts.species, value, Field(1079)));
     const auto change = [&](CaseListEditor& l) { l.set(position, rebuilt); };
     if (!RunTakes(ConcentrationVerdict(rebuilt), rebuilt) || !FitsCaseLine(rebuilt) ||
         !CaseTakes(CaseList::Concentrations, change))

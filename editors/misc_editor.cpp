@@ -10,6 +10,7 @@
 #include "app/services/services.h"
 #include "app/window/shell.h"
 #include "case/case_edit.h"
+#include "case/line_rewrite.h"
 #include "editors/editor_frame.h"
 #include "editors/run_checks.h"
 #include "editors/number_fields.h"
@@ -183,7 +184,8 @@ void EditHeatCapacity(DialogObject& page) {
     WARN("Nothing changed");
     return;
   }
-  const std::string changed = line.substr(0, p + 2) + LeftTrim(value);
+  const std::string changed =
+      KeptRewrite(line, line.substr(0, p + 2) + LeftTrim(line.substr(p + 2)), line.substr(0, p + 2) + LeftTrim(value));
   const auto change = [&](CaseListEditor& l) { l.set(k, changed); };
   if (!RunTakes(HeatCapacityVerdict(changed), changed) || !FitsCaseLine(changed) || !CaseTakes(CaseList::HCV, change))
     return;

@@ -97,8 +97,10 @@ bool PlotOption(DialogObject& page) {
     return true;
   }
   std::string& line = PlotCommandList(CurrentPlot);
+  const std::string written = line;
   bool undefined = false;
   PLOT2XY_LIST(line, CurrentPlotCommand, undefined);
+  const PlotCommandRecord read = CurrentPlotCommand;
   PlotCommandRecord& c = CurrentPlotCommand;
   c.LogX = Checked(page, 1220);
   c.LogY = Checked(page, 1219);
@@ -111,7 +113,9 @@ bool PlotOption(DialogObject& page) {
     Enable(page, 1239, true);
   }
   c.Uniscale = Checked(page, 1239);
-  XY_LIST2PLOT(c, c.PlotComment, line);
+  std::string now;
+  XY_LIST2PLOT(c, c.PlotComment, now);
+  line = KeptPlotCommand(written, read, now);
   ChangeCase();
   SHOW_PARAMETERS();
   return true;

@@ -249,7 +249,7 @@ TEST_F(SectionLists, ConcentrationsAddEditRemoveAndLibrarian) {
   EXPECT_EQ(species + "|" + value + "|" + comment, "H2O|55.5|water");
   // A constant the case does not declare: the run would refuse it (the
   // dialog comes again and is cancelled).
-  EXPECT_EQ(port->shown, std::vector<std::string>{"CON-VALUE ERROR: UNKNOWN SYMBOLIC CONSTANT IN:\rCon(H2O)=#cw!water"});
+  EXPECT_EQ(port->shown, std::vector<std::string>{"CON-VALUE ERROR: UNKNOWN SYMBOLIC CONSTANT IN:\rCON(H2O)=#cw ! water"});
   EXPECT_EQ(Lines(sv::CaseList::Concentrations)[0], "CON(H2O)=55.5 ! water");
 
   // The librarian: squeezed items, marks for species already present.
