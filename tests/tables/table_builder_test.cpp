@@ -30,6 +30,7 @@
 #include "case/case_edit.h"
 #include "case/tables/table_store.h"
 #include "engine/base/common.h"
+#include "engine/base/number_text.h"
 #include "runs/run_command.h"
 #include "tables/table_builder.h"
 #include "tables/table_builder_grid.h"
@@ -119,7 +120,7 @@ TEST(BuilderGrid, InsertAndRemoveStayWithinTheEntries) {
 // the mean needs, whatever layout the neighbour has.
 TEST(BuilderGrid, AnInsertedMeanHoldsTheMean) {
   const struct {
-    std::vector<std::string> before, after, mean;
+    std::array<std::string, 3> before, after, mean;
   } cases[] = {
       {{"290", "1", ""}, {"310", "2", ""}, {"300", "1.5", ""}},
       {{"0", "300", ""}, {"1.0E-3", "310", ""}, {"0.0005", "305", ""}},
@@ -134,8 +135,8 @@ TEST(BuilderGrid, AnInsertedMeanHoldsTheMean) {
       const std::string text = Column(column)[1];
       EXPECT_EQ(text, c.mean[static_cast<std::size_t>(column - 1)]) << c.before[0] << " " << c.after[0];
       double value = 0, x = 0, y = 0;
-      ASSERT_TRUE(ReadNumberText(text, value) && ReadNumberText(c.before[column - 1], x) &&
-                  ReadNumberText(c.after[column - 1], y));
+      ASSERT_TRUE(sv::ReadNumberText(text, value) && sv::ReadNumberText(c.before[static_cast<std::size_t>(column - 1)], x) &&
+                  sv::ReadNumberText(c.after[static_cast<std::size_t>(column - 1)], y));
       EXPECT_NEAR(value, (x + y) * 0.5, 1e-15 * std::abs(x + y)) << text;
     }
   }
