@@ -70,6 +70,8 @@ void CHEM_INPUT_PASS2(bool showmsg);
 void CheckReactionSystem();
 void CheckExchangeAndNames();
 void BuildReactionAndPlotLists();
+// A numbered reaction line as the window's list holds it ("Re" label).
+std::string ReactionListLine(const std::string& line);
 void BuildDataFileList();
 void CheckPlotAndSSDCommands();
 void CheckIsotopeYields();

@@ -40,6 +40,10 @@ void KeepUnplaced(const std::string& line) {
 
 }  // namespace
 
+std::string ReactionListLine(const std::string& l) {
+  return l.rfind('!', 0) == 0 ? "!Re" + Trimmed(l.substr(3)) : "Re" + Trimmed(l.substr(2));
+}
+
 void BuildReactionAndPlotLists() {
   auto& p = RunParameters;
   auto reactionNumber = [](const std::string& l, int& n) { return LineNumberOf(l, l.rfind('!', 0) == 0 ? 4 : 3, n); };
@@ -60,7 +64,7 @@ void BuildReactionAndPlotLists() {
   for (int i = 1; i <= p.ReactionLineCount; ++i) {
     const std::string& l = ReactionLines(i);
     if (!reactionNumber(l, n) || n > MaxReactionNumber) continue;
-    ReactionList(n) = l[0] == '!' ? "!Re" + Trimmed(l.substr(3)) : "Re" + Trimmed(l.substr(2));
+    ReactionList(n) = ReactionListLine(l);
   }
 
   UnplacedGraphicsLines.clear();

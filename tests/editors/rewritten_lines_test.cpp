@@ -3,7 +3,7 @@
 // and refused-lines case, opened in its editor and confirmed unchanged, is
 // the line as written and saves byte for byte; with its comment changed
 // every other part of the line stays as written; and a value changed is
-// written where the run reads it.
+// written where the run reads it, the lines not edited saved as written.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -184,6 +184,7 @@ TEST_F(RewrittenLines, AChangedValueIsWrittenWhereTheRunReadsIt) {
   const fs::path heat = apptest::TempDir("rewritten") / "heat-values.slc";
   std::ofstream(heat) << HeatCase;
   Load(heat);
+  const std::vector<std::string> before = Saved("heat-before.slc");
   const Editor& reactions = Editors[0];
   auto value = [](int id, const std::string& text) {
     return [id, text](DialogObject&) {
@@ -194,6 +195,15 @@ TEST_F(RewrittenLines, AChangedValueIsWrittenWhereTheRunReadsIt) {
   auto port = Edit(reactions, 2, value(1078, "2.0E3"));
   EXPECT_TRUE(port->shown.empty()) << ::testing::PrintToString(port->shown);
   EXPECT_EQ(sv::CaseListLines(sv::CaseList::Reactions)[1], "RE2:C=D;Q=2.0E3,A=<KT");
+  // The reactions not edited are saved as before, their labels' letters too.
+  const std::vector<std::string> one = Saved("heat-one.slc");
+  int kept = 0;
+  for (const std::string& line : before)
+    if (line.rfind("RE1:", 0) == 0 || line.rfind("RE3:", 0) == 0) {
+      ++kept;
+      EXPECT_NE(std::find(one.begin(), one.end(), line), one.end()) << line;
+    }
+  EXPECT_EQ(kept, 2);
   port = Edit(reactions, 2, value(1076, "5"));
   EXPECT_TRUE(port->shown.empty()) << ::testing::PrintToString(port->shown);
   EXPECT_EQ(sv::CaseListLines(sv::CaseList::Reactions)[1], "RE2:C=D;Q=2.0E3,Ea=5,A=<KT");
