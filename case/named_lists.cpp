@@ -182,6 +182,9 @@ ExchangeFields SplitExchangeLine(const std::string& line) {
 }
 
 std::string ExchangeKey(const std::string& line, bool library) {
+  // An equation is keyed by its species as the run reads it: "D(" and
+  // ")/DT" in any letter case and with any blanks, as written by hand.
+  if (const ExchangeFields f = SplitExchangeLine(line); f.ok) return "(" + f.species + ")/dt";
   const std::string text = library ? HEAD(COMPRESS(line), 0, "!") : line;
   const std::size_t eq = text.find('=');
   if (text.size() < 2) return std::string();

@@ -44,6 +44,12 @@ std::string ReactionListLine(const std::string& l) {
   return l.rfind('!', 0) == 0 ? "!Re" + Trimmed(l.substr(3)) : "Re" + Trimmed(l.substr(2));
 }
 
+std::string ReactionAsRead(const std::string& listLine) {
+  for (int i = 1; i <= RunParameters.ReactionLineCount && i <= ReactionLines.size(); ++i)
+    if (!IsBlank(ReactionLines(i)) && ReactionListLine(ReactionLines(i)) == listLine) return ReactionLines(i);
+  return listLine;
+}
+
 void BuildReactionAndPlotLists() {
   auto& p = RunParameters;
   auto reactionNumber = [](const std::string& l, int& n) { return LineNumberOf(l, l.rfind('!', 0) == 0 ? 4 : 3, n); };

@@ -17,6 +17,7 @@
 #include "case/case_check.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
+#include "case/case_reader.h"
 #include "case/case_text.h"
 #include "case/isotope_section.h"
 #include "case/line_rewrite.h"
@@ -501,7 +502,10 @@ void EditReaction(int n) {
       line = "!" + before;
     } else if (code == 1) {
       if (!CheckEdit(n)) continue;
-      line = KeptRewrite(before, shown, BuildLine(n, ReadFields()));
+      // A change starts from the line as written, its label's letters too;
+      // an unchanged OK leaves the list as it is.
+      const std::string now = BuildLine(n, ReadFields());
+      line = now == shown ? before : KeptRewrite(ReactionAsRead(before), shown, now);
     } else {
       UnexpectedAction();
       return;

@@ -116,7 +116,9 @@ void ParseCommand(int k) {
   bool undefined = false;
   std::string line = PlotCommandList(k);
   PLOT2XY_LIST(line, CurrentPlotCommand, undefined);
-  Taken = {k, PlotCommandList(k), CurrentPlotCommand};
+  // A command New plot has just added is the window's, not written by the
+  // user: it is written as the dialog builds it.
+  Taken = {NewPlotMode && k == CommandCount() ? 0 : k, PlotCommandList(k), CurrentPlotCommand};
 }
 
 // Writes C with COMMENT as the command at CurrentPlot.

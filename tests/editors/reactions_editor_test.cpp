@@ -461,7 +461,8 @@ TEST_F(ReactionsPage, UseTableNeedsATableOfThatReaction) {
   }});
   Click(1039);
   EXPECT_TRUE(tableShown);
-  EXPECT_EQ(Reactions()[1], "Re2:B=C;A=TABLE!from the table");  // the table reference as written
+  // The table reference and the label's letters as written.
+  EXPECT_EQ(Reactions()[1], "RE2:B=C;A=TABLE!from the table");
   Select({1});
   bool after = true;
   edtest::ModalDriver one({

@@ -18,6 +18,7 @@
 #include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
+#include "case/case_reader.h"
 #include "editor_test_support.h"
 #include "engine/base/common.h"
 
@@ -27,7 +28,8 @@ namespace sv = solvarion;
 
 namespace {
 
-// The lines of the heat balance and the rate laws the editor used to drop or
+// The lines of the heat balance (a heat capacity of a species present from
+// the start, so the run can start) and the rate laws the editor used to drop or
 // reorder, with a comment longer than any field cut.
 const std::string Mu = "\xC2\xB5";
 const std::string LongComment = "a long comment with " + Mu + "M and more, " + std::string(90, 'x') + " " + Mu;
@@ -38,7 +40,7 @@ const std::string HeatCase = "$IDENTIFICATION\n heat and parameters\n"
                              "$CONCENTRATIONS\nCON(A) = 1.0E-3 ! " + LongComment + "\nCON(B)=1.0E-3\n"
                              "$INTEGRATION\nTEND = 1\n"
                              "$IRRADIATION\nG(A) = 0.5 ! " + Mu + "mol/J\nTOTALDOSE = 1\nRADTIME = 1\n"
-                             "$MISCELLANEOUS\nTEMP = 298\nHCV(C) = 75.3\n"
+                             "$MISCELLANEOUS\nTEMP = 298\nHCV(A) = 75.3\n"
                              "$TABULAR\nTABLE TEMP RE1\n290 1.0E6\n310 2.0E6\n$ENDDATA\n";
 
 struct Editor {
@@ -92,6 +94,13 @@ class RewrittenLines : public ::testing::Test {
     out.push_back(heat);
     return out;
   }
+  // The rows of E's list that hold a line of the case (a list without one
+  // shows a note on filler rows, and its Edit stays greyed).
+  static int Rows(const Editor& e) {
+    const std::vector<std::string> lines = sv::CaseListLines(e.lines);
+    if (std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return sv::Trim(l).empty(); })) return 0;
+    return static_cast<int>(edtest::Items(e.page, e.list).size());
+  }
   static void Load(const fs::path& c) {
     CaseName = c.string();
     sv::LOADCASE(CaseName, false);
@@ -140,7 +149,7 @@ TEST_F(RewrittenLines, AnUnchangedOkKeepsTheLineAndAChangedCommentKeepsTheRest) 
     const std::vector<std::string> before = Saved("before.slc");
     for (const Editor& e : Editors) {
       SCOPED_TRACE(e.what);
-      const int rows = static_cast<int>(edtest::Items(e.page, e.list).size());
+      const int rows = Rows(e);
       for (int row = 1; row <= rows; ++row) {
         SCOPED_TRACE(row);
         const std::vector<std::string> lines = sv::CaseListLines(e.lines);
@@ -154,7 +163,7 @@ TEST_F(RewrittenLines, AnUnchangedOkKeepsTheLineAndAChangedCommentKeepsTheRest) 
 
     for (const Editor& e : Editors) {
       SCOPED_TRACE(e.what);
-      const int rows = static_cast<int>(edtest::Items(e.page, e.list).size());
+      const int rows = Rows(e);
       for (int row = 1; row <= rows; ++row) {
         SCOPED_TRACE(row);
         const std::vector<std::string> lines = sv::CaseListLines(e.lines);
@@ -165,9 +174,10 @@ TEST_F(RewrittenLines, AnUnchangedOkKeepsTheLineAndAChangedCommentKeepsTheRest) 
         ASSERT_EQ(now.size(), lines.size());
         for (std::size_t i = 0; i < now.size(); ++i) {
           if (now[i] == lines[i]) continue;
-          // The comment field showed the comment alone: all before it stays.
+          // The comment field showed the comment alone: all before it stays
+          // as written (a reaction's label letters too).
           if (shown == CommentOf(lines[i])) {
-            EXPECT_EQ(Body(now[i]), Body(lines[i])) << lines[i];
+            EXPECT_EQ(Body(now[i]), Body(sv::ReactionAsRead(lines[i]))) << lines[i];
           }
           EXPECT_EQ(CommentOf(now[i]), "changed") << now[i];
         }
@@ -179,7 +189,8 @@ TEST_F(RewrittenLines, AnUnchangedOkKeepsTheLineAndAChangedCommentKeepsTheRest) 
 
 // A value changed is written in place and in an order the run reads: a heat
 // of reaction beside a rate parameter's name, the table and the heat of a
-// tabled reaction, a value of a line written with blanks.
+// tabled reaction, a value of a line written with blanks, the label's
+// letters as written; a value the run refuses leaves the line as it was.
 TEST_F(RewrittenLines, AChangedValueIsWrittenWhereTheRunReadsIt) {
   const fs::path heat = apptest::TempDir("rewritten") / "heat-values.slc";
   std::ofstream(heat) << HeatCase;
@@ -204,19 +215,28 @@ TEST_F(RewrittenLines, AChangedValueIsWrittenWhereTheRunReadsIt) {
       EXPECT_NE(std::find(one.begin(), one.end(), line), one.end()) << line;
     }
   EXPECT_EQ(kept, 2);
+  // An activation energy beside a rate parameter's name is the run's to
+  // refuse: named, and the line stays as it was.
   port = Edit(reactions, 2, value(1076, "5"));
+  ASSERT_EQ(port->shown.size(), 1u);
+  EXPECT_NE(port->shown[0].find("INPUT AFTER SEMICOLON INCORRECT"), std::string::npos) << port->shown[0];
+  EXPECT_EQ(sv::CaseListLines(sv::CaseList::Reactions)[1], "RE2:C=D;Q=2.0E3,A=<KT");
+  // A value changed keeps the key as written.
+  port = Edit(reactions, 3, value(1076, "25"));
   EXPECT_TRUE(port->shown.empty()) << ::testing::PrintToString(port->shown);
-  EXPECT_EQ(sv::CaseListLines(sv::CaseList::Reactions)[1], "RE2:C=D;Q=2.0E3,Ea=5,A=<KT");
+  EXPECT_EQ(sv::CaseListLines(sv::CaseList::Reactions)[2], "RE3:D=E;EA=25,A=1.5E3 ! order as written");
   port = Edit(reactions, 1, value(1078, "2.0E6"));
   EXPECT_TRUE(port->shown.empty()) << ::testing::PrintToString(port->shown);
   EXPECT_EQ(sv::CaseListLines(sv::CaseList::Reactions)[0], "RE1:A+B=C;A=TABLE,Q=2.0E6 ! " + LongComment);
   port = Edit(reactions, 3, value(1075, "2.5E3"));
-  EXPECT_EQ(sv::CaseListLines(sv::CaseList::Reactions)[2], "RE3:D=E;EA=20,A=2.5E3 ! order as written");
+  EXPECT_EQ(sv::CaseListLines(sv::CaseList::Reactions)[2], "RE3:D=E;EA=25,A=2.5E3 ! order as written");
   port = Edit(Editors[1], 1, [](DialogObject&) {
     press::Type(115, 1073, "2.0E-3");
     press::Click(115, 1);
   });
-  EXPECT_EQ(sv::CaseListLines(sv::CaseList::Concentrations)[0], "CON(A) = 2.0E-3 ! " + LongComment);
+  // The line as the case holds it (its blanks squeezed by the reader), the
+  // value changed, the rest as written.
+  EXPECT_EQ(sv::CaseListLines(sv::CaseList::Concentrations)[0], "CON(A)=2.0E-3 ! " + LongComment);
   // The saved case runs with what was written.
   const fs::path saved = apptest::TempDir("rewritten") / "heat-saved.slc";
   ASSERT_TRUE(sv::SAVECASE(saved.string()));

@@ -149,8 +149,9 @@ TEST_F(GraphicsSetup, DetailsDialogListsOptionsAndTheRoundTripThroughSaveAsAndLo
   auto port = edtest::Script();
   DLGPUTINT(Page(), 1218, 1, dlg_position);
   edtest::ModalDriver drv({[](DialogObject& d) {
-    // Opening writes the command back at once, canonical.
-    EXPECT_EQ(sv::Trim(sv::PlotCommandList(1)), "PLOT (TIME;   PE1,   PE2:  XLOG)");
+    // Opening leaves the command as the case holds it (blanks squeezed out
+    // by the reader): nothing is changed yet.
+    EXPECT_EQ(sv::Trim(sv::PlotCommandList(1)), "PLOT(TIME;PE1,PE2:XLOG)");
     // XLOG: no Uniscale.
     EXPECT_FALSE(d.control(1239)->enabled);
     // The three-column data file: X offers every column, Y1 from the second on.
