@@ -26,9 +26,6 @@
 
 namespace solvarion::ui {
 
-// The last value text the check accepted (or corrected).
-std::string LastValidConcentration;
-
 namespace {
 
 constexpr int Page = 109;
@@ -121,7 +118,6 @@ void Edit(int position) {
   DLGPUTTEXT(d, 1079, parts.comment);
   DLGSETCAPTION(d, "Concentrations Editor");
   const std::string shown = BuildAssignment("Con", parts.species, Field(1073), Field(1079));
-  LastValidConcentration = parts.value;
   while (true) {
     if (!ItemDialogAccepted(d)) return;
     const std::string value = Field(1073);
@@ -130,10 +126,7 @@ void Edit(int position) {
       DLGPUTTEXT(d, 1073, parts.value);
       continue;
     }
-    if (!ProperValue(value)) {
-      DLGPUTTEXT(d, 1073, parts.value);
-      continue;
-    }
+    if (!ProperValue(value)) continue;  // the text stays as typed, for mending
     const std::string rebuilt = KeptRewrite(line, shown, BuildAssignment("Con", parts.species, value, Field(1079)));
     const auto change = [&](CaseListEditor& l) { l.set(position, rebuilt); };
     if (!RunTakes(ConcentrationVerdict(rebuilt), rebuilt) || !FitsCaseLine(rebuilt) ||
@@ -259,16 +252,12 @@ void CONCENTRATIONS_EDITOR(DialogObject& dialog, int id, int kind) {
 }
 
 void CONCENTRATIONS_EDITOR_CHECK(DialogObject& dialog, int id, int kind) {
-  std::string text = ItemFieldText(dialog, id);
-  if (!text.empty() && text[0] == '#') return;
-  // A number still being typed ("2.5E", "1.", "-") passes; OK reads it whole.
-  if (NumberUnderWay(text)) {
-    LastValidConcentration = text;
-    return;
-  }
-  WARN("You must enter a proper (real) value");
-  if (const auto comma = text.find(','); comma != std::string::npos) LastValidConcentration = text.erase(comma, 1);
-  DLGPUTTEXT(dialog, id, LastValidConcentration);
+  // What is typed stays as typed, nothing is said while it is typed: OK
+  // reads the value whole (ProperValue). Erasing a refused key would keep
+  // the rest ("2,5E-3" becoming 25E-3, ten times the value).
+  (void)dialog;
+  (void)id;
+  (void)kind;
 }
 
 void CONCENTRATIONS_LIBRARIAN(DialogObject& dialog, int id, int kind) {
