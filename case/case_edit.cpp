@@ -100,8 +100,9 @@ bool CaseListEditor::set(int n, std::string text) {
     if (!numbered_ && n != std::max(count_, 0) + 1) return false;
     grow(n);
   }
+  // The same text stored again is no change (an unchanged OK).
+  if (lines_(n) != text) changed_ = true;
   lines_(n) = std::move(text);
-  changed_ = true;
   lastStored_ = n;
   return true;
 }

@@ -70,6 +70,11 @@ void CHEM_INPUT_PASS2(bool showmsg);
 void CheckReactionSystem();
 void CheckExchangeAndNames();
 void BuildReactionAndPlotLists();
+// A numbered reaction line as the window's list holds it ("Re" label).
+std::string ReactionListLine(const std::string& line);
+// The reaction line as read whose list line is LIST_LINE, its label's
+// letters and all; LIST_LINE itself when none was read so.
+std::string ReactionAsRead(const std::string& listLine);
 void BuildDataFileList();
 void CheckPlotAndSSDCommands();
 void CheckIsotopeYields();

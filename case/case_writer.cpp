@@ -4,9 +4,11 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "case/case_document.h"
 #include "case/case_files.h"
+#include "case/case_reader.h"
 #include "case/case_text.h"
 #include "case/isotope_section.h"
 #include "case/named_lists.h"
@@ -165,9 +167,10 @@ std::string Joined(const char* name, const Array1<std::string>& list, int count,
   return Left(text, LineLength);
 }
 
-// The blanks of a plot command's command part removed.
+// The blanks of a plot command's command part removed. The line is kept to
+// the length the reader takes, so that its comment is never cut.
 std::string PlotCommandText(const std::string& line) {
-  const std::string l = Left(Trimmed(line), 200);
+  const std::string l = Left(Trimmed(line), LineLength);
   const auto bang = l.find('!');
   std::size_t limit;
   if (bang != std::string::npos)
@@ -213,8 +216,16 @@ void Reactions(Writer& w) {
   const bool edited = ReactionsEdited;
   const int n = edited ? ReactionCount : RunParameters.ReactionLineCount;
   const Array1<std::string>& list = edited ? ReactionList : ReactionLines;
-  for (int i = 1; i <= n && i <= list.size(); ++i)
-    if (!IsBlank(list(i))) w.put(list(i));
+  // A line of the edited list that is still the line as read is written as
+  // read, its label's letters included.
+  std::map<std::string, std::string> asRead;
+  for (int i = 1; edited && i <= RunParameters.ReactionLineCount && i <= ReactionLines.size(); ++i)
+    if (HasListPlace(ReactionLines(i))) asRead.emplace(ReactionListLine(ReactionLines(i)), ReactionLines(i));
+  for (int i = 1; i <= n && i <= list.size(); ++i) {
+    if (IsBlank(list(i))) continue;
+    const auto read = asRead.find(list(i));
+    w.put(read == asRead.end() ? list(i) : read->second);
+  }
   // The lines the numbered list has no place for (the run refuses them)
   // stay as read when the list was edited.
   if (edited)

@@ -10,6 +10,7 @@
 #include "case/case_edit.h"
 #include "case/case_reader.h"
 #include "case/case_text.h"
+#include "case/line_rewrite.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/text_routines.h"
@@ -263,10 +264,13 @@ std::array<bool, 4> DoseRateFlags(const std::string& isotope) {
 
 bool StoreNuclearReaction(int row, const NuclearReactionFields& f, bool edit, NuclearReactionNotes* notes) {
   if (RunActive) return false;
-  const std::string line = NuclearReactionLine(f, edit);
-  if (line.size() > CaseLineLength) return false;
   std::vector<std::string> rows = NuclearReactionRows();
   if (row < 0 || row > static_cast<int>(rows.size())) return false;
+  std::string line = NuclearReactionLine(f, edit);
+  // An edited line keeps what the fields did not change, as written.
+  if (NuclearReactionFields was; row > 0 && LoadNuclearReaction(rows[static_cast<std::size_t>(row - 1)], was))
+    line = KeptRewrite(rows[static_cast<std::size_t>(row - 1)], NuclearReactionLine(was, edit), line);
+  if (line.size() > CaseLineLength) return false;
   const std::string mother = COMPRESS(f.mother), daughter = COMPRESS(f.daughter);
   if (notes) {
     notes->newMother = IsotopePosition(mother) == 0;

@@ -172,7 +172,7 @@ void StoreSymbols(int n) {
     SymbolNames(first + i) = AssignedName(l, eq);
     const auto bang = l.find('!', 1);
     SymbolComments(first + i) =
-        bang == std::string::npos ? std::string() : Trimmed(Left(LeftAdjust(l.substr(bang + 1)), 80));
+        bang == std::string::npos ? std::string() : Trimmed(LeftAdjust(l.substr(bang + 1)));
     const std::string value = bang != std::string::npos && bang > eq ? l.substr(eq + 1, bang - eq - 1) : l.substr(eq + 1);
     double x = 0.0;
     if (!ListReal(value, x)) {

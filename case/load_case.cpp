@@ -7,6 +7,7 @@
 #include <memory>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <cerrno>
 #include <new>
 #include <stdexcept>
@@ -18,6 +19,7 @@
 #include "case/case_text.h"
 #include "case/plots/data_files.h"
 #include "case/tables/table_store.h"
+#include "case/utf8_text.h"
 #include "engine/base/channels.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
@@ -133,6 +135,7 @@ namespace {
 
 bool ReadCase(const std::string& caseName, bool showmsg) {
   CaseLoading = true;
+  CaseWrittenInUtf8 = false;
   ReadStopped = false;
   DEFAULT_VALUES();
   CaseWindow().tabularPageReset();
@@ -173,6 +176,11 @@ bool ReadCase(const std::string& caseName, bool showmsg) {
     ReleaseWindowCaseLists();
     INITGLOB();
     DEFAULT_VALUES();
+    // Typed text goes into the case in the file's own encoding.
+    {
+      std::ifstream bytes(path, std::ios::binary);
+      CaseWrittenInUtf8 = WrittenInUtf8(std::string(std::istreambuf_iterator<char>(bytes), {}));
+    }
     ErrorText.clear();
     ErrorLine.clear();
     InputErrorCount = 0;

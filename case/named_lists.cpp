@@ -18,8 +18,6 @@ namespace {
 
 using casetext::Trimmed;
 
-constexpr std::size_t SymbolCommentLength = 80;
-
 std::string LeftTrimmed(const std::string& s) { return casetext::LeftAdjust(s); }
 
 }  // namespace
@@ -50,7 +48,7 @@ bool StoreSymbolEntries(const std::vector<SymbolEntry>& entries) {
     const SymbolEntry& e = entries[static_cast<std::size_t>(i - 1)];
     SymbolNames(i) = Trimmed(e.name);
     SymbolValues(i) = e.value;
-    SymbolComments(i) = Trimmed(e.comment.substr(0, std::min(e.comment.size(), SymbolCommentLength)));
+    SymbolComments(i) = Trimmed(e.comment);
     SymbolUnreadLines(i) = e.unread;
   }
   RunParameters.SymbolCount = n;
@@ -184,6 +182,9 @@ ExchangeFields SplitExchangeLine(const std::string& line) {
 }
 
 std::string ExchangeKey(const std::string& line, bool library) {
+  // An equation is keyed by its species as the run reads it: "D(" and
+  // ")/DT" in any letter case and with any blanks, as written by hand.
+  if (const ExchangeFields f = SplitExchangeLine(line); f.ok) return "(" + f.species + ")/dt";
   const std::string text = library ? HEAD(COMPRESS(line), 0, "!") : line;
   const std::size_t eq = text.find('=');
   if (text.size() < 2) return std::string();

@@ -65,9 +65,10 @@ struct ExchangeFields {
 // read with its blanks squeezed out and in either letter case ("D(OH)/DT =
 // ..." splits as "d(OH)/dt=..."); the comment keeps its blanks.
 ExchangeFields SplitExchangeLine(const std::string& line);
-// The equation key: the text from the second character up to the first "="
-// (trailing blanks dropped); for a library line after squeezing out every
-// blank and cutting the comment (LIBRARY true).
+// The equation key: "(SPECIES)/dt" for an equation the run reads, its
+// species' letters counting; else the text from the second character up to
+// the first "=" (trailing blanks dropped), for a library line after
+// squeezing out every blank and cutting the comment (LIBRARY true).
 std::string ExchangeKey(const std::string& line, bool library = false);
 
 // What the Exchange Equation Librarian takes: the chosen library lines in

@@ -40,6 +40,16 @@ void KeepUnplaced(const std::string& line) {
 
 }  // namespace
 
+std::string ReactionListLine(const std::string& l) {
+  return l.rfind('!', 0) == 0 ? "!Re" + Trimmed(l.substr(3)) : "Re" + Trimmed(l.substr(2));
+}
+
+std::string ReactionAsRead(const std::string& listLine) {
+  for (int i = 1; i <= RunParameters.ReactionLineCount && i <= ReactionLines.size(); ++i)
+    if (!IsBlank(ReactionLines(i)) && ReactionListLine(ReactionLines(i)) == listLine) return ReactionLines(i);
+  return listLine;
+}
+
 void BuildReactionAndPlotLists() {
   auto& p = RunParameters;
   auto reactionNumber = [](const std::string& l, int& n) { return LineNumberOf(l, l.rfind('!', 0) == 0 ? 4 : 3, n); };
@@ -60,7 +70,7 @@ void BuildReactionAndPlotLists() {
   for (int i = 1; i <= p.ReactionLineCount; ++i) {
     const std::string& l = ReactionLines(i);
     if (!reactionNumber(l, n) || n > MaxReactionNumber) continue;
-    ReactionList(n) = l[0] == '!' ? "!Re" + Trimmed(l.substr(3)) : "Re" + Trimmed(l.substr(2));
+    ReactionList(n) = ReactionListLine(l);
   }
 
   UnplacedGraphicsLines.clear();
@@ -247,7 +257,7 @@ void CheckSSDCommands() {
     }
     if (valid) {
       const std::string rest = LeftAdjust(s.substr(static_cast<std::size_t>(R)));
-      SSDCommands(i) = "SSD(" + a1 + "," + a2 + (IsBlank(rest) ? ")" : ") " + Trimmed(Left(rest, 80)));
+      SSDCommands(i) = "SSD(" + a1 + "," + a2 + (IsBlank(rest) ? ")" : ") " + Trimmed(rest));
     } else {
       WARN("Bad SSD command: " + Trimmed(SSDCommands(i)));
       SSDCommands(i).clear();

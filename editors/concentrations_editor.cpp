@@ -11,6 +11,7 @@
 #include "app/window/shell.h"
 #include "case/case_check.h"
 #include "case/case_document.h"
+#include "case/line_rewrite.h"
 #include "case/case_edit.h"
 #include "case/case_text.h"
 #include "editors/assignment_lines.h"
@@ -24,9 +25,6 @@
 #include "engine/input/translation.h"
 
 namespace solvarion::ui {
-
-// The last value text the check accepted (or corrected).
-std::string LastValidConcentration;
 
 namespace {
 
@@ -119,7 +117,7 @@ void Edit(int position) {
   DLGPUTTEXT(d, 1073, parts.value);
   DLGPUTTEXT(d, 1079, parts.comment);
   DLGSETCAPTION(d, "Concentrations Editor");
-  LastValidConcentration = parts.value;
+  const std::string shown = BuildAssignment("Con", parts.species, Field(1073), Field(1079));
   while (true) {
     if (!ItemDialogAccepted(d)) return;
     const std::string value = Field(1073);
@@ -128,11 +126,8 @@ void Edit(int position) {
       DLGPUTTEXT(d, 1073, parts.value);
       continue;
     }
-    if (!ProperValue(value)) {
-      DLGPUTTEXT(d, 1073, parts.value);
-      continue;
-    }
-    const std::string rebuilt = BuildAssignment("Con", parts.species, value, Field(1079));
+    if (!ProperValue(value)) continue;  // the text stays as typed, for mending
+    const std::string rebuilt = KeptRewrite(line, shown, BuildAssignment("Con", parts.species, value, Field(1079)));
     const auto change = [&](CaseListEditor& l) { l.set(position, rebuilt); };
     if (!RunTakes(ConcentrationVerdict(rebuilt), rebuilt) || !FitsCaseLine(rebuilt) ||
         !CaseTakes(CaseList::Concentrations, change))
@@ -257,16 +252,12 @@ void CONCENTRATIONS_EDITOR(DialogObject& dialog, int id, int kind) {
 }
 
 void CONCENTRATIONS_EDITOR_CHECK(DialogObject& dialog, int id, int kind) {
-  std::string text = ItemFieldText(dialog, id);
-  if (!text.empty() && text[0] == '#') return;
-  // A number still being typed ("2.5E", "1.", "-") passes; OK reads it whole.
-  if (NumberUnderWay(text)) {
-    LastValidConcentration = text;
-    return;
-  }
-  WARN("You must enter a proper (real) value");
-  if (const auto comma = text.find(','); comma != std::string::npos) LastValidConcentration = text.erase(comma, 1);
-  DLGPUTTEXT(dialog, id, LastValidConcentration);
+  // What is typed stays as typed, nothing is said while it is typed: OK
+  // reads the value whole (ProperValue). Erasing a refused key would keep
+  // the rest ("2,5E-3" becoming 25E-3, ten times the value).
+  (void)dialog;
+  (void)id;
+  (void)kind;
 }
 
 void CONCENTRATIONS_LIBRARIAN(DialogObject& dialog, int id, int kind) {

@@ -11,6 +11,7 @@
 #include "app/window/shell.h"
 #include "case/case_check.h"
 #include "case/case_edit.h"
+#include "case/line_rewrite.h"
 #include "case/named_lists.h"
 #include "editors/editor_frame.h"
 #include "editors/run_checks.h"
@@ -99,6 +100,9 @@ void Edit(int k) {
   DLGPUTTEXT(d, ExpressionField, f.expression);
   DLGPUTTEXT(d, CommentField, f.comment);
   DLGSETCAPTION(d, "Exchange Equation Editor");
+  const std::string written = lines[static_cast<std::size_t>(k - 1)];
+  const std::string shown =
+      ExchangeLine(LeftAdjusted(Field(SpeciesField).substr(0, 80)), Field(ExpressionField), Field(CommentField));
   for (;;) {
     const int code = DLGMODAL(d, MainWindow());
     if (code == 2) return;
@@ -111,7 +115,7 @@ void Edit(int k) {
       WARN("You must specify a species");
       continue;
     }
-    const std::string line = ExchangeLine(species, Field(ExpressionField), Field(CommentField));
+    const std::string line = KeptRewrite(written, shown, ExchangeLine(species, Field(ExpressionField), Field(CommentField)));
     const auto change = [&](CaseListEditor& list) { list.set(k, line); };
     if (!Takes(line) || !CaseTakes(CaseList::Exchange, change)) continue;
     EditCaseList(CaseList::Exchange, change);

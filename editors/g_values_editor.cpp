@@ -11,6 +11,7 @@
 #include "app/window/shell.h"
 #include "case/case_check.h"
 #include "case/case_document.h"
+#include "case/line_rewrite.h"
 #include "editors/assignment_lines.h"
 #include "editors/editor_frame.h"
 #include "editors/number_fields.h"
@@ -121,6 +122,7 @@ void Edit(int position) {
   DLGPUTTEXT(d, 1230, parts.species);
   DLGPUTTEXT(d, 1082, parts.value);
   DLGPUTTEXT(d, 1079, parts.comment);
+  const std::string shown = BuildAssignment("G", Field(1230), Field(1082), Field(1079));
   PrimaryYieldAddMode = false;
   while (true) {
     if (!ItemDialogAccepted(d)) return;
@@ -135,7 +137,7 @@ void Edit(int position) {
       DLGPUTTEXT(d, 1082, parts.value);
       continue;
     }
-    const std::string rebuilt = BuildAssignment("G", species, value, Field(1079));
+    const std::string rebuilt = KeptRewrite(line, shown, BuildAssignment("G", species, value, Field(1079)));
     // A species may change to one that has a yield: the run takes one line a species.
     const auto lines = CaseListLines(CaseList::GValues);
     LineVerdict verdict = GValueVerdict(rebuilt);

@@ -10,6 +10,7 @@
 #include "app/services/services.h"
 #include "app/window/shell.h"
 #include "case/case_edit.h"
+#include "case/line_rewrite.h"
 #include "editors/editor_frame.h"
 #include "editors/run_checks.h"
 #include "editors/number_fields.h"
@@ -183,16 +184,12 @@ void EditHeatCapacity(DialogObject& page) {
     WARN("Nothing changed");
     return;
   }
-  const std::string changed = line.substr(0, p + 2) + LeftTrim(value);
+  const std::string changed =
+      KeptRewrite(line, line.substr(0, p + 2) + LeftTrim(line.substr(p + 2)), line.substr(0, p + 2) + LeftTrim(value));
   const auto change = [&](CaseListEditor& l) { l.set(k, changed); };
   if (!RunTakes(HeatCapacityVerdict(changed), changed) || !FitsCaseLine(changed) || !CaseTakes(CaseList::HCV, change))
     return;
   EditCaseList(CaseList::HCV, change);
-}
-
-// What may still grow into a number while it is typed.
-bool Unfinished(const std::string& t) {
-  return t.empty() || t == "+" || t == "-" || t == "." || t == "+." || t == "-.";
 }
 
 }  // namespace
@@ -217,20 +214,9 @@ void MISC_EDITOR(DialogObject& page, int id, int kind) {
 }
 
 void HCV_DATA(DialogObject& dialog, int id, int kind) {
-  if (id == ValueField && kind == dlg_change) {
-    std::string text;
-    DLGREADTEXT(dialog, ValueField, text);
-    if (const auto comma = text.find(','); comma != std::string::npos) {
-      text.erase(comma, 1);
-      DLGPUTTEXT(dialog, ValueField, text);
-      WARN(ProperValue);
-      return;
-    }
-    double x = 0;
-    if (Unfinished(LeftTrim(text)) || ReadFreeReal(text, x)) return;
-    DLGPUTTEXT(dialog, ValueField, "");
-    WARN(ProperValue);
-  } else if (id == SpeciesBox && kind == dlg_selchange) {
+  // The value field holds the value and its comment: what is typed stays as
+  // typed (a comma in the comment too) and OK judges it whole.
+  if (id == SpeciesBox && kind == dlg_selchange) {
     std::string species;
     DLGREADTEXT(dialog, SpeciesBox, species);
     if (!Trim(species).empty()) DLGSETCAPTION(dialog, "Specify heat capacity for " + LeftTrim(species));

@@ -17,8 +17,10 @@
 #include "case/case_check.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
+#include "case/case_reader.h"
 #include "case/case_text.h"
 #include "case/isotope_section.h"
+#include "case/line_rewrite.h"
 #include "case/references.h"
 #include "case/tables/table_store.h"
 #include "editors/editor_frame.h"
@@ -71,15 +73,32 @@ ReactionFields ReadFields() {
   return f;
 }
 
+// The keys of the rate law in the order the line being edited gives them
+// (empty for a new line): a rewrite keeps that order.
+std::vector<std::string> WrittenOrder;
+
 std::string BuildLine(int n, const ReactionFields& f) {
   std::string line = "Re" + std::to_string(n) + ":" + f.text;
-  if (f.table) {
-    line += ";A=table";
-  } else {
-    line += ";A=" + f.a;
-    if (!f.ea.empty()) line += ",Ea=" + f.ea;
-    if (!f.b.empty()) line += ",B=" + f.b;
-    if (!f.q.empty()) line += ",Q=" + f.q;
+  // A table takes no Ea and no B (the run refuses them beside it); a heat
+  // of reaction stays.
+  std::vector<std::pair<std::string, std::string>> items;
+  if (f.table) items = {{"A", "table"}, {"Q", f.q}};
+  else items = {{"A", f.a}, {"Ea", f.ea}, {"B", f.b}, {"Q", f.q}};
+  std::stable_sort(items.begin(), items.end(), [](const auto& x, const auto& y) {
+    const auto at = [](const std::string& key) {
+      const auto k = std::find(WrittenOrder.begin(), WrittenOrder.end(), CAPS_COPY(key));
+      return k - WrittenOrder.begin();
+    };
+    return at(x.first) < at(y.first);
+  });
+  // The run reads all after "A=<" as the parameter's name: it comes last.
+  std::stable_partition(items.begin(), items.end(),
+                        [](const auto& i) { return !(i.first == "A" && !i.second.empty() && i.second[0] == '<'); });
+  char separator = ';';
+  for (const auto& [key, value] : items) {
+    if (value.empty() && key != "A") continue;
+    line += separator + key + "=" + value;
+    separator = ',';
   }
   if (!f.comment.empty()) line += "!" + f.comment;
   return line;
@@ -213,6 +232,7 @@ void AddOrInsert(int insertAt) {
   DLGPUTINT(d, 1246, std::max(ReactionCount, 1), dlg_maximum);
   DLGPUTINT(d, 1246, 1, dlg_position);
   ClearFields();
+  WrittenOrder.clear();
   DLGPUTLOGICAL(d, 4, false);
   FocusField = free ? 1080 : 1074;
   while (true) {
@@ -260,6 +280,7 @@ void SplitIntoFields(const std::string& line, int n) {
   for (int id : {1080, 1246, 3}) DLGPUTLOGICAL(d, id, false);
   ClearFields();
   DLGPUTTEXT(d, 1074, body);
+  WrittenOrder.clear();
   std::string extra;
   std::size_t from = 0;
   while (from <= params.size() && !params.empty()) {
@@ -270,6 +291,7 @@ void SplitIntoFields(const std::string& line, int n) {
     const std::size_t eq = item.find('=');
     const std::string key = eq == std::string::npos ? std::string() : CAPS_COPY(COMPRESS(item.substr(0, eq + 1)));
     const std::string value = eq == std::string::npos ? std::string() : LeftTrim(item.substr(eq + 1));
+    if (!key.empty()) WrittenOrder.push_back(key.substr(0, key.size() - 1));
     if (key == "A=") {
       if (CAPS_COPY(COMPRESS(value)) == "TABLE") DLGPUTLOGICAL(d, 1235, true);
       else DLGPUTTEXT(d, 1075, value);
@@ -468,6 +490,9 @@ void EditReaction(int n) {
     return;
   }
   SplitIntoFields(before, n);
+  // What the fields say as opened: OK writes the line as it stands but for
+  // the parts changed since.
+  const std::string shown = BuildLine(n, ReadFields());
   FocusField = 1074;
   while (true) {
     const int code = DLGMODAL(Item());
@@ -477,7 +502,10 @@ void EditReaction(int n) {
       line = "!" + before;
     } else if (code == 1) {
       if (!CheckEdit(n)) continue;
-      line = BuildLine(n, ReadFields());
+      // A change starts from the line as written, its label's letters too;
+      // an unchanged OK leaves the list as it is.
+      const std::string now = BuildLine(n, ReadFields());
+      line = now == shown ? before : KeptRewrite(ReactionAsRead(before), shown, now);
     } else {
       UnexpectedAction();
       return;

@@ -46,7 +46,10 @@ void Accept(bool all) {
           for (int i : taken) {
             const LibraryItem& item = items[static_cast<std::size_t>(i)];
             const int n = LibraryNumber(item.text);
-            const int stored = INSERT_REACTION(list, item.marked ? -n : n, item.text.substr(item.text.find(':') + 1));
+            // A number an item taken before this one holds is in use as
+            // well: the second item of one number is renumbered, not lost.
+            const bool inUse = item.marked || (n <= list.count() && !Trim(list.line(n)).empty());
+            const int stored = INSERT_REACTION(list, inUse ? -n : n, item.text.substr(item.text.find(':') + 1));
             if (!item.marked && stored > 0) ++added;
           }
         },

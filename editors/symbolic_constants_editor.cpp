@@ -105,7 +105,7 @@ void Add() {
       fresh = true;
       continue;
     }
-    entries.push_back({name, x, LeftTrim(comment).substr(0, std::min<std::size_t>(LeftTrim(comment).size(), 80))});
+    entries.push_back({name, x, LeftTrim(comment)});
     if (!CaseTakes([&] { StoreSymbolEntries(entries); })) continue;
     StoreSymbolEntries(entries);
     return;
@@ -141,8 +141,7 @@ void Edit(int position) {
     }
     e.value = x;
     e.unread.clear();  // the value is given now
-    const std::string comment = LeftTrim(Field(CommentField));
-    e.comment = comment.substr(0, std::min<std::size_t>(comment.size(), 80));
+    e.comment = LeftTrim(Field(CommentField));
     if (!CaseTakes([&] { StoreSymbolEntries(entries); })) continue;
     StoreSymbolEntries(entries);
     break;

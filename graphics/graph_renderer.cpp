@@ -19,6 +19,7 @@
 #include "case/jobs/job_run.h"
 #include "case/plots/data_files.h"
 #include "case/plots/plot_commands.h"
+#include "case/utf8_text.h"
 #include "engine/base/common.h"
 #include "engine/reports/graphics_table.h"
 #include "engine/base/fortran_format.h"
@@ -552,7 +553,7 @@ void Draw(Drawing& d, bool noGraphNo) {
     const int count = std::min({RunParameters.SSDCommandCount, SSDValues.ubound(), SSDCommands.ubound()});
     for (int s = 1; s <= count; ++s) {
       if (std::isnan(SSDValues(s))) continue;  // never computed: no sum to show
-      std::string text = sums.empty() ? SSDCommands(s).substr(0, 100) : "   -   " + SSDCommands(s).substr(0, 93);
+      std::string text = sums.empty() ? LeftWhole(SSDCommands(s), 100) : "   -   " + LeftWhole(SSDCommands(s), 93);
       sums.push_back(Trimmed(text.substr(0, text.find('!'))) + " = " + LabelText("(1P,E14.7)", SSDValues(s)));
     }
   }
@@ -633,7 +634,7 @@ void Draw(Drawing& d, bool noGraphNo) {
   const int hy = d.top + static_cast<int>(1.3f * d.res) / 2 + 4 * u;
   std::string title = "unnamed";
   if (RunParameters.IdentificationLineCount > 0 && IdentificationLines.allocated() && IdentificationLines.ubound() >= 1)
-    title = IdentificationLines(1).substr(0, 100);
+    title = LeftWhole(IdentificationLines(1), 100);
   const std::string stampLine = SourceLine();
   int x = d.cx, y = hy;
   if (Trimmed(title).empty()) {

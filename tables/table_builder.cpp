@@ -628,18 +628,18 @@ void FinishCompletion() {
   Put(1475, "");
 }
 
-void EnterEntry(bool finish, const Mode& m) {
+// The entry fields stored as entry K: false (after the warning, the field
+// focused) when the first value is no proper one or a value no number.
+bool StoreTypedEntry(int k) {
   auto& b = B();
-  if (BuilderEntryCount < 1) return;
   double first = -1;
   const bool read = ReadReal(1455, first) && !Text(1455).empty();
   if (!read || first < 0) {
     WARN_0(BuilderColumnNames[1] + (b.BuilderTimeTable ? " must be a non-negative real number" : " must be a positive real number"));
     Focus(1455);
     EndingA();
-    return;
+    return false;
   }
-  const int k = std::clamp(b.BuilderEntry, 1, std::max(1, BuilderEntryCount));
   ENSURE_TABLE_DATA(std::max(k, BuilderEntryCount));
   // A value that is no number is refused as it is entered, named, and the
   // cell keeps what it held (an empty value stays open: "-").
@@ -652,11 +652,35 @@ void EnterEntry(bool finish, const Mode& m) {
     Put(field, old == "-" ? "" : old);
     Focus(field);
     EndingA();
-    return;
+    return false;
   }
   SetCell(1, k, Text(1455));
   SetCell(2, k, Text(1446).empty() ? "-" : Text(1446));
   if (BuilderColumnCount == 3) SetCell(3, k, Text(1447).empty() ? "-" : Text(1447));
+  return true;
+}
+
+// Values typed into the entry fields and not yet entered are the entry's
+// before the table is taken or another entry shown: stored, or false after
+// the refusal.
+bool TakeTypedEntry() {
+  if (BuilderEntryCount < 1 || BuilderEntryCount > BuilderCellRows) return true;
+  const int k = std::clamp(B().BuilderEntry, 1, BuilderEntryCount);
+  const auto same = [&](int id, int column) {
+    const std::string cell = Trimmed(LeftAdjust(BuilderCells(column, k)));
+    return Trimmed(LeftAdjust(Text(id))) == (column > 1 && cell == "-" ? std::string() : cell);
+  };
+  if (same(1455, 1) && same(1446, 2) && (BuilderColumnCount < 3 || same(1447, 3))) return true;
+  if (!StoreTypedEntry(k)) return false;
+  B().BuilderAcceptable = true;
+  return true;
+}
+
+void EnterEntry(bool finish, const Mode& m) {
+  auto& b = B();
+  if (BuilderEntryCount < 1) return;
+  const int k = std::clamp(b.BuilderEntry, 1, std::max(1, BuilderEntryCount));
+  if (!StoreTypedEntry(k)) return;
   b.BuilderAcceptable = true;
   // Completing a generated table: a typed value is never overwritten. The
   // focus goes to the next empty value of the entry (4: the entry still
@@ -752,7 +776,7 @@ void ListClick() {
   BuilderPressY = -1;
   const int item = LISTVIEW_HITTEST(list, hit);
   // A click on no entry changes nothing.
-  if (item < 0 || item >= BuilderEntryCount) return;
+  if (item < 0 || item >= BuilderEntryCount || !TakeTypedEntry()) return;
   B().BuilderEntry = item + 1;
   ShowEntry();
 }
@@ -765,7 +789,7 @@ void Close() {
 }
 
 void Accept() {
-  if (RunActive) return;
+  if (RunActive || !TakeTypedEntry()) return;
   std::vector<std::string> lines;
   std::string message;
   if (!BuiltTableLines(B().BuilderTimeTable, B().BuilderThirdColumn, lines, message)) {
@@ -822,7 +846,7 @@ void TABLE_BUILDER_SUB(DialogObject& dialog, int id, int kind) {
         case 5: RemoveEntry(); return;
         case 1463: case 1464: case 1465: case 1467: {
           // Without entries there is nothing to go to.
-          if (BuilderEntryCount < 1) return;
+          if (BuilderEntryCount < 1 || !TakeTypedEntry()) return;
           const int step = id == 1463 ? -1 : id == 1464 ? 1 : id == 1465 ? -10 : 10;
           b.BuilderEntry = std::clamp(b.BuilderEntry + step, 1, BuilderEntryCount);
           return ShowEntry();

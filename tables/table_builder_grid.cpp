@@ -92,7 +92,19 @@ void FIX_DOT(std::string& text) {
 
 namespace {
 
-// The mean of two cell texts in the layout of A; "-" when either is no number.
+// FORMAT ("(f20.1)", "(es20.3E2)") with EXTRA more digits after the point.
+std::string MoreDigits(const std::string& format, int extra) {
+  const std::size_t point = format.find('.');
+  std::size_t end = point + 1;
+  while (end < format.size() && format[end] >= '0' && format[end] <= '9') ++end;
+  const std::size_t width = format.find_first_of("0123456789");
+  const int w = std::stoi(format.substr(width, point - width)) + extra;
+  const int d = std::stoi(format.substr(point + 1, end - point - 1)) + extra;
+  return format.substr(0, width) + std::to_string(w) + "." + std::to_string(d) + format.substr(end);
+}
+
+// The mean of two cell texts in the layout of A, with as many more digits as
+// it needs to read as the mean (to the rounding of a double); "-" when either is no number.
 std::string Mean(const std::string& a, const std::string& b) {
   double x = 0, y = 0;
   if (!ReadNumberText(a, x) || !ReadNumberText(b, y)) return "-";
@@ -106,8 +118,23 @@ std::string Mean(const std::string& a, const std::string& b) {
   // Exponent letters D and d have no place in an edit descriptor.
   for (char& c : format)
     if (c == 'd' || c == 'D') c = 'E';
-  std::string text = Fmt(format, {(x + y) * 0.5});
-  FIX_DOT(text);
+  const double mean = (x + y) * 0.5;
+  std::string text;
+  double back = 0;
+  for (int extra = 0; extra <= 17; ++extra) {
+    text = Fmt(MoreDigits(format, extra), {mean});
+    FIX_DOT(text);
+    // The mean of the texts, not of their nearest doubles: 0.15 between 0.1
+    // and 0.2, within the rounding of the sum.
+    if (ReadNumberText(text, back) && std::abs(back - mean) <= 4 * std::numeric_limits<double>::epsilon() * std::abs(mean))
+      break;
+    if (extra == 17) {
+      // Past the digits a double holds in this layout: the exponent form
+      // with all of them.
+      text = Fmt("(es24.16E3)", {mean});
+      FIX_DOT(text);
+    }
+  }
   if (comma) std::replace(text.begin(), text.end(), '.', ',');
   return text;
 }

@@ -97,8 +97,10 @@ bool PlotOption(DialogObject& page) {
     return true;
   }
   std::string& line = PlotCommandList(CurrentPlot);
+  const std::string written = line;
   bool undefined = false;
   PLOT2XY_LIST(line, CurrentPlotCommand, undefined);
+  const PlotCommandRecord read = CurrentPlotCommand;
   PlotCommandRecord& c = CurrentPlotCommand;
   c.LogX = Checked(page, 1220);
   c.LogY = Checked(page, 1219);
@@ -111,7 +113,9 @@ bool PlotOption(DialogObject& page) {
     Enable(page, 1239, true);
   }
   c.Uniscale = Checked(page, 1239);
-  XY_LIST2PLOT(c, c.PlotComment, line);
+  std::string now;
+  XY_LIST2PLOT(c, c.PlotComment, now);
+  line = KeptPlotCommand(written, read, now);
   ChangeCase();
   SHOW_PARAMETERS();
   return true;
@@ -336,7 +340,11 @@ TypingStart& Started() {
 
 void NoteTypingStart(const PageNumberField& f) {
   TypingStart& s = Started();
-  if (s.page == f.page && s.id == f.id) return;
+  // The typing goes on while the field's value is the last one it took; a
+  // value set since (a case loaded, a value shown anew) starts it afresh, so
+  // a refusal never brings back a value of before.
+  const bool same = f.real ? P().*f.real == s.takenReal : !f.count || P().*f.count == s.takenCount;
+  if (s.page == f.page && s.id == f.id && same) return;
   const double r = f.real ? P().*f.real : 0.0;
   const int c = f.count ? P().*f.count : 0;
   s = {f.page, f.id, r, r, c, c};

@@ -6,31 +6,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "case/utf8_text.h"
+
 namespace solvarion::ui {
 
 namespace {
 
-// The length of the UTF-8 sequence at the start of S (0: none). Overlong
-// forms, surrogates and code points past U+10FFFF are no sequence.
-std::size_t SequenceAt(std::string_view s) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const auto tail = [&](std::size_t i) { return i < s.size() && (b(i) & 0xC0) == 0x80; };
-  const unsigned char c = b(0);
-  if (c >= 0xC2 && c <= 0xDF) return tail(1) ? 2 : 0;
-  if (c >= 0xE0 && c <= 0xEF) {
-    if (!tail(1) || !tail(2)) return 0;
-    if (c == 0xE0 && b(1) < 0xA0) return 0;  // overlong
-    if (c == 0xED && b(1) >= 0xA0) return 0;  // surrogate
-    return 3;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    if (!tail(1) || !tail(2) || !tail(3)) return 0;
-    if (c == 0xF0 && b(1) < 0x90) return 0;
-    if (c == 0xF4 && b(1) >= 0x90) return 0;
-    return 4;
-  }
-  return 0;
-}
+std::size_t SequenceAt(std::string_view s) { return Utf8SequenceAt(s); }
 
 bool Ascii(char c) { return static_cast<unsigned char>(c) < 0x80; }
 
@@ -142,7 +124,9 @@ std::string TypedBytes(const QString& text) {
   const QStringList lines = text.split(QLatin1Char('\n'));
   for (qsizetype i = 0; i < lines.size(); ++i) {
     const QString& line = lines[i];
-    const bool latin1 = std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+    // A case written in UTF-8 takes what is typed in UTF-8: one file, one encoding.
+    const bool latin1 = !CaseWrittenInUtf8 &&
+                        std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() <= 0xFF; });
     bytes += (latin1 ? line.toLatin1() : line.toUtf8()).toStdString();
     if (i + 1 < lines.size()) bytes += '\n';
   }

@@ -5,6 +5,7 @@
 #include "app/pages/page_transfer.h"
 #include "case/case_document.h"
 #include "case/case_text.h"
+#include "case/utf8_text.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/text_routines.h"
 #include "engine/input/isotope_reader.h"
@@ -80,7 +81,7 @@ std::string ExchangeItem(std::string& line) {
 std::string SymbolItem(int i) {
   std::string item = Fmt("(4A,ES23.16)", {"#", Trimmed(SymbolNames(i)), "=", std::string(1, TAB), SymbolValues(i)});
   const std::string comment = i <= SymbolComments.ubound() && SymbolComments.allocated() ? SymbolComments(i) : "";
-  if (!IsBlank(comment)) item += std::string(1, TAB) + "! " + Left(comment, 80);
+  if (!IsBlank(comment)) item += std::string(1, TAB) + "! " + LeftWhole(comment, 80);
   return Trimmed(item);
 }
 

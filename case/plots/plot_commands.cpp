@@ -7,6 +7,7 @@
 
 #include "case/case_document.h"
 #include "case/case_text.h"
+#include "case/line_rewrite.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
 
@@ -95,7 +96,7 @@ void PLOT2XY_LIST(std::string& line, PlotCommandRecord& cmd, bool& undefined) {
   const std::size_t bang = line.find('!');
   std::size_t commandEnd = line.size();
   if (bang != std::string::npos) {
-    cmd.PlotComment = Trimmed(Left(LeftAdjust(std::string_view(line).substr(bang + 1)), 80));
+    cmd.PlotComment = Trimmed(LeftAdjust(std::string_view(line).substr(bang + 1)));
     std::string head = line.substr(0, bang + 1);
     CAPS(head);
     line.replace(0, bang + 1, head);
@@ -233,6 +234,13 @@ void XY_LIST2PLOT(PlotCommandRecord& cmd, const std::string& comment, std::strin
     first = false;
   }
   append(IsBlank(comment) ? std::string(")") : ") ! " + Trimmed(LeftAdjust(comment)));
+}
+
+std::string KeptPlotCommand(const std::string& written, PlotCommandRecord asRead, const std::string& now) {
+  if (now.empty()) return now;
+  std::string shown;
+  XY_LIST2PLOT(asRead, asRead.PlotComment, shown);
+  return KeptRewrite(written, shown, now);
 }
 
 namespace {

@@ -13,7 +13,7 @@ struct PlotCommandRecord {
   // 14 characters each, blank = none.
   std::array<std::string, 9> PlotNames;
   bool LogX = false, LogY = false, Markers = false, Grid = false, Uniscale = false;
-  std::string PlotComment;  // 80 characters, left-adjusted; blank = none
+  std::string PlotComment;  // whole, left-adjusted; blank = none
 };
 
 // Parses LINE into CMD (cleared first). LINE is changed in place: capitals
@@ -27,6 +27,11 @@ void PLOT2XY_LIST(std::string& line, PlotCommandRecord& cmd, bool& undefined);
 // Y names that exist no longer are removed from CMD (with one message);
 // LINE is blank when no Y name is left.
 void XY_LIST2PLOT(PlotCommandRecord& cmd, const std::string& comment, std::string& line);
+
+// NOW, a command written by XY_LIST2PLOT from the record AS_READ from
+// WRITTEN with some of it changed: WRITTEN where nothing changed, else NOW
+// with the comment of WRITTEN as written when it stayed.
+std::string KeptPlotCommand(const std::string& written, PlotCommandRecord asRead, const std::string& now);
 
 // True when NAME (a Y name such as PE3, DF2 or DF2(3)) is a plot expression
 // or a data file of the case. The head of the plot expression entries is

@@ -82,6 +82,9 @@ TableImport ImportPastedTable(TableSource& source, const std::string& file) {
   std::string first;
   source.read(first);
   SplitTableRow(first);
+  // Empty cells before the title are no part of it, as before a row's first
+  // number (a selection that starts in a spreadsheet's second column).
+  first = LeftAdjust(first);
   if (first.rfind("TABLE ", 0) == 0) first = LeftAdjust(first.substr(6));
   CAPS(first);
   std::string header;

@@ -104,10 +104,28 @@ std::string ShownCommand(const PlotCommandRecord& c) {
   return Head(Trim(line), 200);
 }
 
+// The command as written when the dialog took it up, and as read then: a
+// rewrite keeps what the dialog did not change.
+struct TakenCommand {
+  int plot = 0;
+  std::string written;
+  PlotCommandRecord read;
+} Taken;
+
 void ParseCommand(int k) {
   bool undefined = false;
   std::string line = PlotCommandList(k);
   PLOT2XY_LIST(line, CurrentPlotCommand, undefined);
+  // A command New plot has just added is the window's, not written by the
+  // user: it is written as the dialog builds it.
+  Taken = {NewPlotMode && k == CommandCount() ? 0 : k, PlotCommandList(k), CurrentPlotCommand};
+}
+
+// Writes C with COMMENT as the command at CurrentPlot.
+void WriteCommand(PlotCommandRecord& c, const std::string& comment) {
+  std::string now;
+  XY_LIST2PLOT(c, comment, now);
+  PlotCommandList(CurrentPlot) = Taken.plot == CurrentPlot ? KeptPlotCommand(Taken.written, Taken.read, now) : now;
 }
 
 // After every handled event of the dialog: options and comment read back,
@@ -119,7 +137,7 @@ void CommonUpdate(DialogObject& d, int changed) {
   c.Grid = Checked(d, 1151);
   c.Markers = Checked(d, 1150);
   c.Uniscale = Checked(d, 1239);
-  const std::string comment = Head(LeftTrim(Text(d, 1079)), 80);
+  const std::string comment = LeftTrim(Text(d, 1079));
   if (changed >= FirstNameList && changed <= FirstNameList + 8) {
     std::array<std::string, 9> names{};
     for (int id = FirstNameList; id <= changed; ++id) names[static_cast<std::size_t>(id - FirstNameList)] = SelectedName(d, id);
@@ -129,7 +147,7 @@ void CommonUpdate(DialogObject& d, int changed) {
     DLGPUTINT(d, 1222, std::max(ny, 1), dlg_position);
   }
   if (CurrentPlot > 0 && CurrentPlot <= CommandCount()) {
-    XY_LIST2PLOT(c, comment, PlotCommandList(CurrentPlot));
+    WriteCommand(c, comment);
     DLGPUTTEXT(d, 1156, ShownCommand(c));
   }
   // UNISCALE only for a linear XY graph.
@@ -154,6 +172,7 @@ void Opened(DialogObject& d) {
     std::array<std::string, 9> names = c.PlotNames;
     FILL_PLOTARG(d, names, ny);
     c.PlotNames = names;
+    Taken.read.PlotNames = names;  // the names as the lists show them
     DLGPUTTEXT(d, 1079, LeftTrim(c.PlotComment));
   } else {
     for (int id : {1217, 1218}) DLGPUTLOGICAL(d, id, false, dlg_enabled);
@@ -184,6 +203,7 @@ void PlotSelected(DialogObject& d) {
   int ny = 0;
   FILL_PLOTARG(d, names, ny);
   c.PlotNames = names;
+  Taken.read.PlotNames = names;
   DLGPUTTEXT(d, 1079, LeftTrim(c.PlotComment));
   DLGSETIVALUE(d, 1217, CurrentPlot);
   DLGPUTINT(Page(), 1218, CurrentPlot, dlg_position);
@@ -238,7 +258,7 @@ void FinishDialogUse(bool fromList) {
   c.Grid = Checked(d, 1151);
   c.Markers = Checked(d, 1150);
   c.Uniscale = Checked(d, 1239) && !c.LogX && !c.LogY && Trim(c.PlotNames[0]) != "TIME";
-  XY_LIST2PLOT(c, Head(LeftTrim(Text(d, 1079)), 80), PlotCommandList(CurrentPlot));
+  WriteCommand(c, LeftTrim(Text(d, 1079)));
   DLGPUTTEXT(Page(), 1156, Trim(PlotCommandList(CurrentPlot)));
 }
 

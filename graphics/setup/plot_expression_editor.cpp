@@ -12,6 +12,7 @@
 #include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
+#include "case/line_rewrite.h"
 #include "editors/editor_frame.h"
 #include "editors/run_checks.h"
 #include "engine/base/common.h"
@@ -225,6 +226,9 @@ void Edit() {
   for (int id : {1106, 1216, 3}) DLGPUTLOGICAL(d, id, false, dlg_enabled);
   DLGPUTTEXT(d, List, Trim(LeftTrim(rest)));
   DLGPUTTEXT(d, 1079, comment);
+  const std::vector<std::string> lines = CaseListLines(CaseList::PlotExpressions);
+  const std::string written = n <= static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(n - 1)] : "";
+  const std::string shown = PlotExpressionLine(n, LeftTrim(Field(d, List)), Field(d, 1079));
   while (true) {
     const int code = DLGMODAL(d);
     if (code == 2) return;
@@ -238,7 +242,8 @@ void Edit() {
       continue;
     }
     const int k = static_cast<int>(number);
-    const std::string line = PlotExpressionLine(k, LeftTrim(Field(d, List)), Field(d, 1079));
+    const std::string built = PlotExpressionLine(k, LeftTrim(Field(d, List)), Field(d, 1079));
+    const std::string line = k == n && !written.empty() ? KeptRewrite(written, shown, built) : built;
     if (!FitsLine(line)) continue;
     const auto store = [&](CaseListEditor& list) { list.set(k, line); };
     if (!CaseTakes(CaseList::PlotExpressions, store)) continue;

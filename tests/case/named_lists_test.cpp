@@ -128,7 +128,11 @@ TEST(ExchangeLines, FormSplitAndKey) {
   }
   EXPECT_EQ(ExchangeKey("d(OH)/dt=-k*OH"), "(OH)/dt");
   EXPECT_EQ(ExchangeKey("d (OH) /dt = -k*OH ! x", true), "(OH)/dt");
-  EXPECT_EQ(ExchangeKey("D(OH)/DT=-k*OH", true), "(OH)/DT");  // letter case counts
+  // Written by hand in capitals and blanks, the same species; the species'
+  // letter case counts.
+  EXPECT_EQ(ExchangeKey("D(OH)/DT=-k*OH", true), "(OH)/dt");
+  EXPECT_EQ(ExchangeKey("D(OH) / DT = -1.0*OH"), "(OH)/dt");
+  EXPECT_NE(ExchangeKey("d(oh)/dt=-k*OH"), ExchangeKey("d(OH)/dt=-k*OH"));
 }
 
 TEST(ExchangeLines, LibrarianAddAndReplace) {

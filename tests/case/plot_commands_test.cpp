@@ -205,5 +205,29 @@ TEST_F(PlotCommands, WriterDropsNamesThatNoLongerExist) {
   EXPECT_EQ(line, "");
 }
 
+// A comment is kept whole, in its bytes, however long: an option ticked
+// rewrites the command and keeps the comment as written; an unchanged record
+// keeps the whole line as written.
+TEST_F(PlotCommands, AnOptionTickedKeepsTheCommentWhole) {
+  const std::string mu = "\xC2\xB5";
+  std::string comment = "long, with " + mu + " where a cut at eighty bytes fell: ";
+  while (comment.size() < 79) comment += "x";
+  comment += mu + mu + " and on past it " + mu;
+  const std::string written = "plot (time; pe1, pe2)   !  " + comment;
+  std::string line = written;
+  bool undefined = false;
+  const PlotCommandRecord read = Parse(line, undefined);
+  EXPECT_EQ(read.PlotComment, comment);
+  EXPECT_EQ(KeptPlotCommand(written, read, Format(read)), written);
+  PlotCommandRecord grid = read;
+  grid.Grid = true;
+  const std::string kept = KeptPlotCommand(written, read, Format(grid));
+  EXPECT_EQ(kept, "PLOT (TIME;   PE1,   PE2:   GRID)   !  " + comment);
+  // A new comment is the one written.
+  std::string now;
+  XY_LIST2PLOT(grid, "new", now);
+  EXPECT_EQ(KeptPlotCommand(written, read, now), "PLOT (TIME;   PE1,   PE2:   GRID) ! new");
+}
+
 }  // namespace
 }  // namespace solvarion

@@ -4,6 +4,7 @@
 // report as running the original.
 #include <algorithm>
 
+#include "case/plots/plot_commands.h"
 #include "case_test_support.h"
 
 namespace solvarion::casetest {
@@ -197,6 +198,44 @@ TEST_F(CaseFixture, ADisabledFirstReactionIsReadBackAsWritten) {
     ASSERT_TRUE(LOADCASE((dir_ / "saved.slc").string(), false));
     EXPECT_EQ(CaseListLines(CaseList::Reactions), reactions);
     EXPECT_EQ(SectionComments(SEC_CHEMICA), comments);
+  }
+}
+
+// A plot command is saved with its comment whole, in its bytes, however long
+// the options ticked make the line: a cut there lost the comment's end and
+// could split a character.
+TEST_F(CaseFixture, APlotCommandWithOptionsTickedIsSavedWithItsCommentWhole) {
+  const std::string mu = "\xC2\xB5";
+  const std::string comment = "!" + std::string(79, 'a') + mu + " A in " + mu +
+                              "mol/L \xE2\x80\x94 a long comment that goes well past eighty bytes so that a cut would show " +
+                              mu + mu + mu + mu + " end";
+  ASSERT_TRUE(Load("$IDENTIFICATION\n long plot comment\n$CHEMICAL REACTIONS\nRE1: A = B; A=1\n$CONCENTRATIONS\n"
+                   "CON(A)=1\n$INTEGRATION\nTEND=1\n$GRAPHICS\nPE1: A\nPLOT (TIME; PE1) " + comment + "\n$ENDDATA\n"));
+  const std::string written = PlotCommandList(1);
+  ASSERT_EQ(written, "PLOT(TIME;PE1) " + comment);
+  struct Ticked {
+    bool grid, markers;
+    const char* command;
+  };
+  for (const Ticked& t : {Ticked{false, false, "PLOT(TIME;PE1)"}, Ticked{true, false, "PLOT(TIME;PE1:GRID)"},
+                          Ticked{true, true, "PLOT(TIME;PE1:MARK,GRID)"}}) {
+    SCOPED_TRACE(t.command);
+    // As the page's option boxes rewrite it.
+    std::string line = written;
+    bool undefined = false;
+    PlotCommandRecord c;
+    PLOT2XY_LIST(line, c, undefined);
+    const PlotCommandRecord read = c;
+    c.Grid = t.grid;
+    c.Markers = t.markers;
+    std::string now;
+    XY_LIST2PLOT(c, c.PlotComment, now);
+    PlotCommandList(1) = KeptPlotCommand(written, read, now);
+    ASSERT_TRUE(SAVECASE((dir_ / "saved.slc").string()));
+    const std::vector<std::string> saved = ReadLines(dir_ / "saved.slc");
+    EXPECT_NE(std::find(saved.begin(), saved.end(), std::string(t.command) + " " + comment), saved.end());
+    ASSERT_TRUE(LOADCASE((dir_ / "saved.slc").string(), false));
+    EXPECT_EQ(PlotCommandList(1), std::string(t.command) + " " + comment);
   }
 }
 

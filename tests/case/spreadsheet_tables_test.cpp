@@ -42,6 +42,12 @@ TEST_F(SpreadsheetTables, FilesAndPastesReadAsTheSpreadsheetMeantThem) {
        {" 0 300", " 10 310", " 20 320"}},
       {"pasted rows of three behind blanks", "\t 0 300 1\n 10 310 2\n 20 320 3\n", true, "TABLE PASTED DATA DATA2",
        {" 0 300 1", " 10 310 2", " 20 320 3"}},
+      // A selection that starts in the second column: an empty cell before
+      // the title and before every row, read alike.
+      {"pasted from the second column", "\tTEMP\tRE1\n\t290\t1\n\t310\t2\n", true, "TABLE TEMP Re1",
+       {" 290 1", " 310 2"}},
+      {"pasted from the second column, typed with TABLE", "\tTABLE TIME\tTEMP\n\t0\t300\n\t10\t310\n", true,
+       "TABLE TIME TEMP", {" 0 300", " 10 310"}},
   };
   for (const Case& c : cases) {
     EmptyTableStore();

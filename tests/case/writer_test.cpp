@@ -1,5 +1,6 @@
 // The case writer: canonical sections and values, comments kept, and a save
 // that replaces the file only once the new content is completely written.
+#include "case/case_edit.h"
 #include "case_test_support.h"
 #include "tests/support/file_size_limit.h"
 
@@ -150,6 +151,21 @@ TEST_F(CaseWriter, EditedReactionsAndDataFiles) {
   // The data file lies beside the case: it is written relative to it.
   EXPECT_EQ(Section(lines, "$Graphics"),
             (std::vector<std::string>{"PE1:A", "DF1:\".\\series7\" ! second", "PLOT(TIME;PE1)"}));
+}
+
+// An edit writes the reactions it changed; the others, and an unchanged OK
+// (the same line stored again), leave the lines as read, labels included.
+TEST_F(CaseWriter, ReactionsNotChangedByAnEditAreWrittenAsRead) {
+  ASSERT_TRUE(Load("$CHEMICAL\nRE1: A = B ; A=1\nRE2: B = C ; A=2 ! kept\n$ENDDATA\n"));
+  const auto read = Section(CaseFileLines(), "$Chemical reactions");
+  ASSERT_EQ(read, (std::vector<std::string>{"RE1:A=B;A=1", "RE2:B=C;A=2 ! kept"}));
+  EditCaseList(CaseList::Reactions, [](CaseListEditor& l) { l.set(2, ReactionList(2)); });
+  EXPECT_FALSE(ReactionsEdited);
+  EXPECT_EQ(Section(CaseFileLines(), "$Chemical reactions"), read);
+  EditCaseList(CaseList::Reactions, [](CaseListEditor& l) { l.set(1, "Re1:A=C;A=2"); });
+  EXPECT_TRUE(ReactionsEdited);
+  EXPECT_EQ(Section(CaseFileLines(), "$Chemical reactions"),
+            (std::vector<std::string>{"Re1:A=C;A=2", "RE2:B=C;A=2 ! kept"}));
 }
 
 TEST_F(CaseWriter, KeywordCommentsAreKept) {

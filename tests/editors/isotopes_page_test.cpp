@@ -187,7 +187,7 @@ TEST_F(IsotopesPage, NuclearReactionChecksOnOK) {
 
 // Lines built from the fields: the first free number is offered, the
 // spinner steps through free numbers, decay terms in A B G N order, a long
-// line is stored whole, and Edit writes ";k=".
+// line is stored whole, and an unchanged Edit keeps it as written.
 TEST_F(IsotopesPage, NuclearReactionLinesAreBuiltWhole) {
   const fs::path c = Load();
   auto port = edtest::Script();
@@ -227,7 +227,8 @@ TEST_F(IsotopesPage, NuclearReactionLinesAreBuiltWhole) {
   }
   EXPECT_EQ(sv::NuclearReactionRows().back(), "NR6:Ni60=Zn60;K=1");
 
-  // Edit loads the long line back field by field; OK rewrites it with ";k=".
+  // Edit loads the long line back field by field; an unchanged OK leaves it
+  // as written.
   Select(137, 1108, {4});
   std::map<int, std::string> loaded;
   {
@@ -240,8 +241,7 @@ TEST_F(IsotopesPage, NuclearReactionLinesAreBuiltWhole) {
   }
   for (const auto& [id, text] : full) EXPECT_EQ(loaded[id], text) << id;
   EXPECT_EQ(loaded[1054], "4");
-  std::string edited = line;
-  edited.replace(edited.find(";K="), 3, ";k=");
+  const std::string edited = line;
   EXPECT_EQ(sv::NuclearReactionRows()[3], edited);
 
   // Saved and loaded again, every reaction is read whole.
@@ -331,7 +331,8 @@ TEST_F(IsotopesPage, EditRemoveAndDoseRateSelection) {
   EXPECT_EQ(second, (std::map<int, std::string>{{1054, "2"}, {1181, "Cs137"}, {1182, "Ba137"}, {1066, "7.3E-10"},
                                                  {1171, "5.0E2"}}));
   EXPECT_EQ(port->shown, Lines{"New Mother-isotope entered"});
-  EXPECT_EQ(sv::NuclearReactionRows(), (Lines{"NR1:Co60=Ni60;K=4.17E-9,DG=2.5 ! cobalt", "NR2:Cs134=Ba137;k=7.3E-10"}));
+  // The mother changed, the rest of the line as written.
+  EXPECT_EQ(sv::NuclearReactionRows(), (Lines{"NR1:Co60=Ni60;K=4.17E-9,DG=2.5 ! cobalt", "NR2:Cs134=Ba137;K=7.3E-10"}));
   // Cs137 is named by no reaction any more: its name and activity go.
   EXPECT_EQ(IsotopeNamesNow(), (Lines{"Co60", "Ni60", "Cs134", "Ba137"}));
   EXPECT_EQ(Activities(), (Lines{"ACTIVITY(Co60)=1.0E3", "ACTIVITY(Cs134)=7.5E2"}));

@@ -217,8 +217,7 @@ TEST_F(NamedEditors, ExchangeEditNeverRemovesAndLibraryReplaces) {
   const fs::path c = Load(std::string(NamedCase).insert(std::string(NamedCase).find("$ENDDATA"),
                                                         "$EXCHANGE EQUATIONS\nD(OH)/DT = -1.0*OH\n"));
   auto port = edtest::Script();
-  // The page refresh has already written the line's letters in lower case;
-  // put it back as written by hand.
+  // A line written by hand in capitals and with blanks.
   sv::ExchangeLines(1) = "D(OH) / DT = -1.0*OH";
   Select(142, 1120, {1});
   std::string species, expression;
@@ -232,7 +231,8 @@ TEST_F(NamedEditors, ExchangeEditNeverRemovesAndLibraryReplaces) {
   }
   EXPECT_EQ(species, "OH");
   EXPECT_EQ(expression, " -1.0*OH");
-  EXPECT_EQ(sv::CaseListLines(sv::CaseList::Exchange), Lines{"d(OH)/dt= -1.0*OH"});
+  // An unchanged OK leaves the line as written.
+  EXPECT_EQ(sv::CaseListLines(sv::CaseList::Exchange), Lines{"D(OH) / DT = -1.0*OH"});
   EXPECT_TRUE(port->shown.empty());
 
   // Edit refuses a blank species.
@@ -242,18 +242,19 @@ TEST_F(NamedEditors, ExchangeEditNeverRemovesAndLibraryReplaces) {
     EXCHANGE_EDITOR(DialogTable[142], 1039, dlg_click);
   }
   EXPECT_EQ(port->shown, Lines{"You must specify a species"});
-  EXPECT_EQ(sv::CaseListLines(sv::CaseList::Exchange), Lines{"d(OH)/dt= -1.0*OH"});
+  EXPECT_EQ(sv::CaseListLines(sv::CaseList::Exchange), Lines{"D(OH) / DT = -1.0*OH"});
 
-  // Add, then Sort: upper case before lower case.
+  // Add, then Sort: the lines as written, upper case before lower case.
   for (const char* s : {"e[-]", "H2O2"}) {
     edtest::ModalDriver d({edtest::Fill({{1083, s}, {1186, "0"}, {1079, "wall"}})});
     EXCHANGE_EDITOR(DialogTable[142], 1042, dlg_click);
   }
   EXCHANGE_EDITOR(DialogTable[142], 1081, dlg_click);
   EXPECT_EQ(sv::CaseListLines(sv::CaseList::Exchange),
-            (Lines{"d(H2O2)/dt=0   !   wall", "d(OH)/dt= -1.0*OH", "d(e[-])/dt=0   !   wall"}));
+            (Lines{"D(OH) / DT = -1.0*OH", "d(H2O2)/dt=0   !   wall", "d(e[-])/dt=0   !   wall"}));
 
-  // Replace puts the library line where the equation of its species stood.
+  // Replace puts the library line where the equation of its species stood,
+  // however that equation is written.
   const fs::path lib = c.parent_path() / "ex.sta";
   std::ofstream(lib) << "d(OH)/dt = -2*OH ! lib\nd(HO2)/dt = 1\n";
   ChooseFile(lib);
@@ -268,7 +269,7 @@ TEST_F(NamedEditors, ExchangeEditNeverRemovesAndLibraryReplaces) {
   EXPECT_FALSE(add);
   EXCHANGE_LIBRARIAN(DialogTable[166], 1288, dlg_click);
   EXPECT_EQ(sv::CaseListLines(sv::CaseList::Exchange),
-            (Lines{"d(H2O2)/dt=0   !   wall", "d(OH)/dt = -2*OH ! lib", "d(e[-])/dt=0   !   wall", "d(HO2)/dt = 1"}));
+            (Lines{"d(OH)/dt = -2*OH ! lib", "d(H2O2)/dt=0   !   wall", "d(e[-])/dt=0   !   wall", "d(HO2)/dt = 1"}));
   EXPECT_FALSE(sv::LibrarianShown(sv::Librarian::Exchange));
 }
 

@@ -6,11 +6,13 @@
 
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTest>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 
+#include "../app/window_press.h"
 #include "../support/c_numbers.h"
 #include "app/commands/file_dialogs.h"
 #include "app/services/services.h"
@@ -450,49 +452,51 @@ TEST_F(OutputMiscPages, HeatCapacityLinesAreReadAsTheRunReadsThem) {
   EXPECT_TRUE(port->shown.empty());
 }
 
-TEST_F(OutputMiscPages, ValueFieldIsCheckedWhileTyped) {
+// What is typed key by key into the value field stays as typed, a comma
+// of the value or of its comment too, and nothing is said while it is
+// typed; OK judges it whole: a value the run cannot read is named and the
+// dialog comes again with the text as typed, a good one is stored whole.
+TEST_F(OutputMiscPages, ValueFieldKeepsWhatIsTyped) {
   Load();
   auto port = edtest::Script();
   struct Typed {
-    std::string typed, left, message;
+    std::string typed;
+    bool taken;
   };
   const Typed table[] = {
-      {"29,4", "294", "Please enter a proper value"},
-      {"12345678901234567890,5", "123456789012345678905", "Please enter a proper value"},  // not cut
-      {"abc", "", "Please enter a proper value"},
-      {"29.4", "29.4", ""},
-      {"1.5-3", "1.5-3", ""},
-      {"2D1", "2D1", ""},
-      {"-", "-", ""},  // a sign or a point may still become a number
-      {".", ".", ""},
-      {"", "", ""},
+      {"29,4", false}, {"12345678901234567890,5", false}, {"abc", false}, {"1,5E1 ! a, b", false},
+      {"29.4 ! water, pure", true},
   };
   for (const auto& t : table) {
+    SCOPED_TRACE(t.typed);
     port->shown.clear();
-    std::string left = "?";
+    std::string left = "?", again = "?";
     Misc(1404, {[&](DialogObject& d) {
-      DLGPUTTEXT(d, 1096, t.typed);
-      DLGSENDEVENT(d, 1096, dlg_change);
-      DLGREADTEXT(d, 1096, left);
-      DLGSENDEVENT(d, 2, dlg_click);
-    }});
-    EXPECT_EQ(left, t.left) << t.typed;
-    EXPECT_EQ(port->shown, t.message.empty() ? Lines{} : Lines{t.message}) << t.typed;
+                  DLGPUTTEXT(d, 1160, "B");
+                  DLGSENDEVENT(d, 1160, dlg_selchange);
+                  auto* edit = qobject_cast<QLineEdit*>(d.widget(1096));
+                  ASSERT_NE(edit, nullptr);
+                  edit->setFocus();
+                  edit->selectAll();
+                  QTest::keyClicks(edit, QString::fromLatin1(t.typed.c_str()));
+                  left = edit->text().toStdString();
+                  EXPECT_TRUE(port->shown.empty()) << port->shown.front();
+                  press::Click(155, 1);
+                },
+                [&](DialogObject& d) {
+                  DLGREADTEXT(d, 1096, again);
+                  DLGSENDEVENT(d, 2, dlg_click);
+                }});
+    EXPECT_EQ(left, t.typed);
+    if (t.taken) {
+      EXPECT_TRUE(port->shown.empty()) << port->shown.front();
+      EXPECT_EQ(sv::CaseListLines(sv::CaseList::HCV), (Lines{"HCV(A)=4.0", "HCV(B)=" + t.typed}));
+    } else {
+      EXPECT_EQ(port->shown, Lines{"Please enter a proper value"});
+      EXPECT_EQ(again, t.typed);
+      EXPECT_EQ(sv::CaseListLines(sv::CaseList::HCV), Lines{"HCV(A)=4.0"});
+    }
   }
-  // Typed key by key into the window's field: the comma goes, the rest stays.
-  port->shown.clear();
-  std::string left;
-  Misc(1404, {[&](DialogObject& d) {
-    auto* edit = qobject_cast<QLineEdit*>(d.widget(1096));
-    ASSERT_NE(edit, nullptr);
-    edit->clear();
-    for (const char* key : {"2", "9", ",", "4"}) edit->insert(key);
-    DLGREADTEXT(d, 1096, left);
-    left += "|" + edit->text().toStdString();
-    DLGSENDEVENT(d, 2, dlg_click);
-  }});
-  EXPECT_EQ(left, "294|294");
-  EXPECT_EQ(port->shown, Lines{"Please enter a proper value"});
   // A species chosen names itself in the caption.
   std::string caption;
   Misc(1404, {[&](DialogObject& d) {

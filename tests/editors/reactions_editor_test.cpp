@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "../app/window_press.h"
 #include "app/commands/file_dialogs.h"
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
@@ -198,8 +199,8 @@ TEST_F(ReactionsPage, EditSplitsTheLineDisablesAndRestores) {
   });
   REACTIONS_EDITOR(Page(), 1012, dlg_doubleclick);
   ASSERT_EQ(port->shown.size(), 1u);
-  EXPECT_EQ(port->shown[0], "ILLEGAL SYNTAX\rRe1:A+B(aq=D;A=1.5,Ea=20");
-  EXPECT_EQ(Reactions()[0], "Re1:A+B=2*D;A=1.5,Ea=20!edited");
+  EXPECT_EQ(port->shown[0], "ILLEGAL SYNTAX\rRe1:A+B(aq=D;A=1.5,Ea=20,X=3");
+  EXPECT_EQ(Reactions()[0], "Re1:A+B=2*D;A=1.5,EA=20!edited");  // the values as written, X=3 of the comment gone with it
 
   // Disable keeps the line as it stood before the dialog.
   Select({2});
@@ -414,6 +415,27 @@ TEST_F(ReactionsPage, LibrarianAcceptsFreeNumbersFirstThenRenumbersMarkedLines) 
   EXPECT_FALSE(sv::LibrarianShown(sv::Librarian::Reactions));
 }
 
+// Two library lines of one free number are both taken: the second is
+// renumbered, never stored over the first.
+TEST_F(ReactionsPage, LibrarianKeepsTwoLinesOfOneFreeNumber) {
+  Load({"RE1: A=B; A=1"});
+  const fs::path lib = apptest::TempDir("rlib2") / "two.sta";
+  std::ofstream(lib) << "$CHEMICAL REACTIONS\nRE101: X=Y; A=5 ! first block\n"
+                        "$CHEMICAL REACTIONS\nRE101: Y=Z; A=6 ! second block\n";
+  SetFileChooser([lib](bool, QWidget*, const std::string&, const std::string&, const std::string&) { return lib.string(); });
+  press::Tab(105);
+  press::Click(105, 1071);
+  ASSERT_EQ(edtest::Items(121, 1097).size(), 2u);
+  auto port = edtest::Script();
+  press::Click(121, 5);  // Accept all
+  std::vector<std::string> stored;
+  for (const std::string& l : Reactions())
+    if (!l.empty() && l.find(':') != std::string::npos) stored.push_back(l.substr(l.find(':') + 1));
+  EXPECT_EQ(stored, (std::vector<std::string>{"A=B;A=1", "Y=Z;A=6!second block", "X=Y;A=5!first block"}))
+      << ::testing::PrintToString(Reactions());
+  EXPECT_EQ(Reactions()[100], "Re101:X=Y;A=5!first block");
+}
+
 TEST_F(ReactionsPage, NothingHappensDuringARun) {
   Load({"RE1: A=B; A=1"});
   sv::RunActive = true;
@@ -439,7 +461,8 @@ TEST_F(ReactionsPage, UseTableNeedsATableOfThatReaction) {
   }});
   Click(1039);
   EXPECT_TRUE(tableShown);
-  EXPECT_EQ(Reactions()[1], "Re2:B=C;A=table!from the table");
+  // The table reference and the label's letters as written.
+  EXPECT_EQ(Reactions()[1], "RE2:B=C;A=TABLE!from the table");
   Select({1});
   bool after = true;
   edtest::ModalDriver one({

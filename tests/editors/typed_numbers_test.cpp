@@ -134,7 +134,8 @@ TEST_F(TypedNumbers, KeyByKeyAWrongKeyIsRefusedAtOnce) {
   } cases[] = {
       {137, 1174, 1066, "4.1x", "4.1"},
       {137, 1174, 1168, "1..", "1."},
-      {109, 1042, 1073, "2.5x", "2.5"},
+      // The Concentrations Editor keeps "2.5x" as typed and refuses it whole
+      // at OK (SectionLists.ConcentrationValueKeepsWhatIsTyped).
   };
   for (const auto& c : cases) {
     auto port = edtest::Script();

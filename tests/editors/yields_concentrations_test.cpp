@@ -2,6 +2,8 @@
 // driven through their pages and dialogs; their changes saved, loaded and run.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../app/window_press.h"
 #include "app/commands/file_dialogs.h"
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
@@ -192,27 +195,47 @@ TEST_F(SectionLists, PrimaryYieldLibrarianReplacesTheWholeList) {
   EXPECT_EQ(Lines(sv::CaseList::GValues).size(), 2u);
 }
 
-TEST_F(SectionLists, ConcentrationValueCheckWhileTyping) {
-  DialogObject& d = DialogTable[115];
+// What is typed key by key into the value field stays as typed and nothing
+// is said while it is typed; OK reads it whole: a value the run cannot read
+// is refused and the dialog comes again with the text as typed, nothing
+// stored (never "2,5E-3" as 25E-3).
+TEST_F(SectionLists, ConcentrationValueKeepsWhatIsTyped) {
+  LoadText(YieldCase);
+  const std::vector<std::string> before = Lines(sv::CaseList::Concentrations);
   const struct {
     const char* typed;
-    bool warned;
-    const char* field;
+    bool taken;
   } cases[] = {
-      {"2.5", false, "2.5"}, {"2.5a", true, "2.5"},   {"1,5", true, "15"},
-      {"#c1", false, "#c1"}, {"2.5E", false, "2.5E"}, {"2.5E-4", false, "2.5E-4"},
+      {"2,5E-3", false}, {"1,5", false}, {"2.5a", false}, {"2.5E", false}, {"2.5E-4", true},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
     auto port = edtest::Script();
-    DLGPUTTEXT(d, 1073, c.typed);
-    CONCENTRATIONS_EDITOR_CHECK(d, 1073, dlg_change);
-    std::string field;
-    DLGREADTEXT(d, 1073, field);
-    EXPECT_EQ(!port->shown.empty(), c.warned) << c.typed;
-    if (c.warned) {
-      EXPECT_EQ(port->shown[0], "You must enter a proper (real) value");
+    std::string left = "?", again = "?";
+    edtest::ModalDriver drv({[&](DialogObject& d) {
+                               QTest::keyClicks(d.widget(1083), "H");
+                               auto* edit = qobject_cast<QLineEdit*>(d.widget(1073));
+                               ASSERT_NE(edit, nullptr);
+                               QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+                               left = edit->text().toStdString();
+                               EXPECT_TRUE(port->shown.empty()) << port->shown.front();
+                               press::Click(115, 1);
+                             },
+                             [&](DialogObject& d) {
+                               DLGREADTEXT(d, 1073, again);
+                               DLGSENDEVENT(d, 2, dlg_click);
+                             }});
+    CONCENTRATIONS_EDITOR(DialogTable[109], 1042, dlg_click);
+    EXPECT_EQ(left, c.typed);
+    std::vector<std::string> expected = before;
+    if (c.taken) {
+      EXPECT_TRUE(port->shown.empty()) << port->shown.front();
+      expected.push_back(std::string("Con(H)=") + c.typed);
+    } else {
+      EXPECT_EQ(port->shown, std::vector<std::string>{"You must enter a proper (real) value"});
+      EXPECT_EQ(again, c.typed);
     }
-    EXPECT_EQ(field, c.field) << c.typed;
+    EXPECT_EQ(Lines(sv::CaseList::Concentrations), expected);
   }
 }
 
@@ -249,7 +272,7 @@ TEST_F(SectionLists, ConcentrationsAddEditRemoveAndLibrarian) {
   EXPECT_EQ(species + "|" + value + "|" + comment, "H2O|55.5|water");
   // A constant the case does not declare: the run would refuse it (the
   // dialog comes again and is cancelled).
-  EXPECT_EQ(port->shown, std::vector<std::string>{"CON-VALUE ERROR: UNKNOWN SYMBOLIC CONSTANT IN:\rCon(H2O)=#cw!water"});
+  EXPECT_EQ(port->shown, std::vector<std::string>{"CON-VALUE ERROR: UNKNOWN SYMBOLIC CONSTANT IN:\rCON(H2O)=#cw ! water"});
   EXPECT_EQ(Lines(sv::CaseList::Concentrations)[0], "CON(H2O)=55.5 ! water");
 
   // The librarian: squeezed items, marks for species already present.

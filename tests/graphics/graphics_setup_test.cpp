@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../app/window_press.h"
 #include "../editors/editor_test_support.h"
 #include "app/pages/page_transfer.h"
 #include "app/services/services.h"
@@ -148,8 +149,9 @@ TEST_F(GraphicsSetup, DetailsDialogListsOptionsAndTheRoundTripThroughSaveAsAndLo
   auto port = edtest::Script();
   DLGPUTINT(Page(), 1218, 1, dlg_position);
   edtest::ModalDriver drv({[](DialogObject& d) {
-    // Opening writes the command back at once, canonical.
-    EXPECT_EQ(sv::Trim(sv::PlotCommandList(1)), "PLOT (TIME;   PE1,   PE2:  XLOG)");
+    // Opening leaves the command as the case holds it (blanks squeezed out
+    // by the reader): nothing is changed yet.
+    EXPECT_EQ(sv::Trim(sv::PlotCommandList(1)), "PLOT(TIME;PE1,PE2:XLOG)");
     // XLOG: no Uniscale.
     EXPECT_FALSE(d.control(1239)->enabled);
     // The three-column data file: X offers every column, Y1 from the second on.
@@ -277,6 +279,31 @@ TEST_F(GraphicsSetup, MaxPlotstepsTakesPositiveIntegersOnly) {
   ASSERT_TRUE(sv::SAVECASE(copy.string()));
   sv::LOADCASE(copy.string(), false);
   EXPECT_EQ(sv::RunParameters.MAXPLOTSTEPS, 500);
+}
+
+// Ticking Grid, then Markers, on the shown page rewrites the command and
+// keeps its long comment whole, in its bytes, through Save as and Load.
+TEST_F(GraphicsSetup, TickedOptionsKeepALongCommentWholeThroughSaveAs) {
+  const std::string mu = "\xC2\xB5";
+  const std::string comment = "!" + std::string(79, 'a') + mu + " A in " + mu +
+                              "mol/L \xE2\x80\x94 a long comment that goes well past eighty bytes so that a cut would show " +
+                              mu + mu + mu + mu + " end";
+  Load(1, {"PLOT (TIME; PE1) " + comment});
+  auto port = edtest::Script();
+  press::Tab(143);
+  for (const auto& [box, command] : {std::pair{1151, "PLOT(TIME;PE1:GRID)"}, std::pair{1150, "PLOT(TIME;PE1:MARK,GRID)"}}) {
+    SCOPED_TRACE(command);
+    press::Click(143, box);
+    apptest::Spin(5);
+    const fs::path copy = folder_ / "ticked.slc";
+    ASSERT_TRUE(sv::SAVECASE(copy.string()));
+    const std::vector<std::string> saved = edtest::FileLines(copy);
+    EXPECT_NE(std::find(saved.begin(), saved.end(), std::string(command) + " " + comment), saved.end());
+  }
+  CaseName = (folder_ / "ticked.slc").string();
+  sv::LOADCASE(CaseName, false);
+  EXPECT_EQ(sv::PlotCommandList(1), "PLOT(TIME;PE1:MARK,GRID) " + comment);
+  EXPECT_TRUE(port->shown.empty());
 }
 
 TEST(GraphicsOutputTemplate, ReadOutsAndLimitFieldsArePlaced) {

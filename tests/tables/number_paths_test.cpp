@@ -237,6 +237,39 @@ TEST_F(NumberPaths, EverySpellingTypedKeyByKeyIntoMaxPlotsteps) {
   }
 }
 
+// A value the program puts in "Max plotsteps" while a typing there is still
+// open (a case loaded, the value shown anew) is the value a refusal brings
+// back, not the one from before the typing began.
+TEST_F(NumberPaths, ARefusedCountBringsBackTheValueShownSinceTheTypingBegan) {
+  Load(EveryFieldCase());
+  press::Tab(143);
+  auto* e = qobject_cast<QLineEdit*>(DialogTable[143].widget(1325));
+  ASSERT_NE(e, nullptr);
+  e->window()->activateWindow();
+  apptest::SpinUntil([e] { return QApplication::activeWindow() == e->window(); }, 300);
+  const auto type = [e](const char* text) {
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, QString::fromLatin1(text));
+  };
+  const int before = sv::RunParameters.MAXPLOTSTEPS;
+  type("25");
+  ASSERT_EQ(sv::RunParameters.MAXPLOTSTEPS, 25);
+  for (const int shown : {300, before}) {
+    SCOPED_TRACE(shown);
+    sv::RunParameters.MAXPLOTSTEPS = shown;
+    DLGSETIVALUE(DialogTable[143], 1325, shown);
+    port_->shown.clear();
+    type("1.5E-4");
+    QTest::keyClick(e, Qt::Key_Tab);
+    apptest::SpinUntil([&] { return !port_->shown.empty(); }, 2000);
+    EXPECT_EQ(port_->shown.size(), 1u);
+    EXPECT_EQ(sv::RunParameters.MAXPLOTSTEPS, shown);
+    EXPECT_EQ(sv::Trim(e->text().toStdString()), std::to_string(shown));
+    type("25");
+  }
+}
+
 // Each spelling typed key by key into each number field of each value page
 // and the field left with Tab: while typed the field holds what was typed
 // and nothing is said; left, the value is the number the spelling means, or

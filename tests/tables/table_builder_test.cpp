@@ -30,6 +30,7 @@
 #include "case/case_edit.h"
 #include "case/tables/table_store.h"
 #include "engine/base/common.h"
+#include "engine/base/number_text.h"
 #include "runs/run_command.h"
 #include "tables/table_builder.h"
 #include "tables/table_builder_grid.h"
@@ -101,8 +102,8 @@ TEST(BuilderGrid, InsertAndRemoveStayWithinTheEntries) {
   RemoveBuilderEntry(9);
   EXPECT_EQ(BuilderEntryCount, 2);
   // The layout is the same whatever decimal sign was typed: the mean of 0,5
-  // and 1,0 has one digit after the comma (not a whole number), written with
-  // the comma typed.
+  // and 1,0 has the digits it needs after the comma (not a whole number),
+  // written with the comma typed.
   for (const char* sign : {".", ","}) {
     auto t = [sign](std::string x) {
       std::replace(x.begin(), x.end(), '.', sign[0]);
@@ -110,8 +111,34 @@ TEST(BuilderGrid, InsertAndRemoveStayWithinTheEntries) {
     };
     Grid({{t("0.5"), t("1.0"), ""}, {t("1.0"), t("2.0"), ""}});
     InsertBuilderEntry(2);
-    EXPECT_EQ(Column(1), (std::vector<std::string>{t("0.5"), t("0.8"), t("1.0")})) << sign;
+    EXPECT_EQ(Column(1), (std::vector<std::string>{t("0.5"), t("0.75"), t("1.0")})) << sign;
     EXPECT_EQ(Column(2), (std::vector<std::string>{t("1.0"), t("1.5"), t("2.0")})) << sign;
+  }
+}
+
+// A mean inserted holds the mean: the neighbour's layout with the digits
+// the mean needs, whatever layout the neighbour has.
+TEST(BuilderGrid, AnInsertedMeanHoldsTheMean) {
+  const struct {
+    std::array<std::string, 3> before, after, mean;
+  } cases[] = {
+      {{"290", "1", ""}, {"310", "2", ""}, {"300", "1.5", ""}},
+      {{"0", "300", ""}, {"1.0E-3", "310", ""}, {"0.0005", "305", ""}},
+      {{"1.0E-3", "1", ""}, {"2.0E-3", "2", ""}, {"1.5000E-03", "1.5", ""}},
+      {{"1", "1", ""}, {"2", "1.1", ""}, {"1.5", "1.05", ""}},
+      {{"0.1", "1", ""}, {"0.2", "1", ""}, {"0.15", "1", ""}},
+  };
+  for (const auto& c : cases) {
+    Grid({c.before, c.after});
+    InsertBuilderEntry(2);
+    for (int column = 1; column <= 2; ++column) {
+      const std::string text = Column(column)[1];
+      EXPECT_EQ(text, c.mean[static_cast<std::size_t>(column - 1)]) << c.before[0] << " " << c.after[0];
+      double value = 0, x = 0, y = 0;
+      ASSERT_TRUE(sv::ReadNumberText(text, value) && sv::ReadNumberText(c.before[static_cast<std::size_t>(column - 1)], x) &&
+                  sv::ReadNumberText(c.after[static_cast<std::size_t>(column - 1)], y));
+      EXPECT_NEAR(value, (x + y) * 0.5, 1e-15 * std::abs(x + y)) << text;
+    }
   }
 }
 
@@ -265,6 +292,28 @@ TEST_F(Builder, EditedTableAcceptedSavedLoadedAndRun) {
   while (RunBusy() && clock.elapsed() < 60000) apptest::Spin(20);
   const auto report = Lines(folder_ / "accepted.res");
   EXPECT_TRUE(Has(report, "  4.0000E+00  3.6788E-01  6.3212E-01"));
+}
+
+// Values typed into the entry fields are the entry's when Accept or Up and
+// Down come before Enter; a typed value the run cannot read is refused there.
+TEST_F(Builder, AcceptAndUpDownTakeTheTypedValues) {
+  Load(RateCase);
+  Edit(1);
+  ASSERT_EQ(BuilderEntryCount, 2);
+  Put(1446, "7.0");
+  Send(1464);  // down, without Enter
+  EXPECT_EQ(sv::Trim(BuilderCells(2, 1)), "7.0");
+  EXPECT_EQ(Text(1455), "310");
+  Put(1446, "5.0E9x");
+  Send(1463);  // up: refused, named, and the entry stays
+  EXPECT_EQ(port_->shown.back(), "Error reading RE1 value: 5.0E9x");
+  EXPECT_EQ(Text(1455), "310");
+  Put(1446, "5.0E9");
+  port_->answers = {'Y'};
+  Send(1);  // Accept, without Enter
+  EXPECT_FALSE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+  ASSERT_EQ(sv::TableCount, 1);
+  EXPECT_EQ(sv::TableRows(1), (std::vector<std::string>{"290 7.0", "310 5.0E9"}));
 }
 
 // A table of one entry is refused with the run's message before the replace

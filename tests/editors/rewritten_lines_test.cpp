@@ -1,0 +1,247 @@
+// A line the window rewrites keeps what the user did not change: every
+// reaction, start concentration and primary yield of every example, fixture
+// and refused-lines case, opened in its editor and confirmed unchanged, is
+// the line as written and saves byte for byte; with its comment changed
+// every other part of the line stays as written; and a value changed is
+// written where the run reads it, the lines not edited saved as written.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+
+#include "../app/window_press.h"
+#include "app/services/services.h"
+#include "app/services/settings_file.h"
+#include "app/window/shell.h"
+#include "case/case_document.h"
+#include "case/case_edit.h"
+#include "case/case_reader.h"
+#include "editor_test_support.h"
+#include "engine/base/common.h"
+
+using namespace solvarion::ui;
+namespace fs = std::filesystem;
+namespace sv = solvarion;
+
+namespace {
+
+// The lines of the heat balance (a heat capacity of a species present from
+// the start, so the run can start) and the rate laws the editor used to drop or
+// reorder, with a comment longer than any field cut.
+const std::string Mu = "\xC2\xB5";
+const std::string LongComment = "a long comment with " + Mu + "M and more, " + std::string(90, 'x') + " " + Mu;
+const std::string HeatCase = "$IDENTIFICATION\n heat and parameters\n"
+                             "$REFRESHABLE PARAMETERS\n<KT = 1.0E3*(1+TIME)\n"
+                             "$CHEMICAL REACTIONS\nRE1: A + B = C; A=TABLE, Q=1.0E6 ! " + LongComment + "\n"
+                             "RE2: C = D; Q=1.0E3, A=<KT\nRE3: D = E; EA = 20, A = 1.5E3 ! order as written\n"
+                             "$CONCENTRATIONS\nCON(A) = 1.0E-3 ! " + LongComment + "\nCON(B)=1.0E-3\n"
+                             "$INTEGRATION\nTEND = 1\n"
+                             "$IRRADIATION\nG(A) = 0.5 ! " + Mu + "mol/J\nTOTALDOSE = 1\nRADTIME = 1\n"
+                             "$MISCELLANEOUS\nTEMP = 298\nHCV(A) = 75.3\n"
+                             "$TABULAR\nTABLE TEMP RE1\n290 1.0E6\n310 2.0E6\n$ENDDATA\n";
+
+struct Editor {
+  const char* what;
+  int page, list, dialog, comment;
+  sv::CaseList lines;
+};
+const Editor Editors[] = {
+    {"reactions", 105, 1012, 113, 1079, sv::CaseList::Reactions},
+    {"concentrations", 109, 1017, 115, 1079, sv::CaseList::Concentrations},
+    {"primary yields", 106, 1018, 114, 1079, sv::CaseList::GValues},
+};
+
+// The part of LINE before its comment (a leading "!" marks a disabled line),
+// without the blanks before the comment.
+std::string Body(const std::string& line) {
+  const std::size_t bang = line.find('!', 1);
+  std::string body = line.substr(0, bang);
+  while (!body.empty() && body.back() == ' ') body.pop_back();
+  return body;
+}
+std::string CommentOf(const std::string& line) {
+  const std::size_t bang = line.find('!', 1);
+  if (bang == std::string::npos) return "";
+  const std::size_t from = line.find_first_not_of(' ', bang + 1);
+  std::string c = from == std::string::npos ? std::string() : line.substr(from);
+  while (!c.empty() && c.back() == ' ') c.pop_back();
+  return c;
+}
+
+class RewrittenLines : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(apptest::StartProgram("rewritten", saved_, dir_)); }
+  static void TearDownTestSuite() {
+    CaseChanged = false;
+    apptest::StopProgram(saved_);
+  }
+  void TearDown() override { CaseChanged = false; }
+
+  // The corpus: every example, fixture and refused-lines case, and the case
+  // of the lines the editors dropped parts of.
+  static std::vector<fs::path> Corpus() {
+    std::vector<fs::path> out;
+    for (const std::string& folder : {std::string(SOLVARION_EXAMPLES), std::string(SOLVARION_TEST_DATA) + "/case",
+                                     std::string(SOLVARION_TEST_DATA) + "/refused"})
+      for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().extension() == ".slc") out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    const fs::path heat = apptest::TempDir("rewritten") / "heat.slc";
+    std::ofstream(heat) << HeatCase;
+    out.push_back(heat);
+    return out;
+  }
+  // The rows of E's list that hold a line of the case (a list without one
+  // shows a note on filler rows, and its Edit stays greyed).
+  static int Rows(const Editor& e) {
+    const std::vector<std::string> lines = sv::CaseListLines(e.lines);
+    if (std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return sv::Trim(l).empty(); })) return 0;
+    return static_cast<int>(edtest::Items(e.page, e.list).size());
+  }
+  static void Load(const fs::path& c) {
+    CaseName = c.string();
+    sv::LOADCASE(CaseName, false);
+    SHOW_PARAMETERS();
+    CaseChanged = false;
+  }
+  static std::vector<std::string> Saved(const std::string& name) {
+    const fs::path p = apptest::TempDir("rewritten") / name;
+    EXPECT_TRUE(sv::SAVECASE(p.string()));
+    return edtest::FileLines(p);
+  }
+  // Opens row ROW of E in its editor with the Edit button; STEP answers the
+  // dialog. The run's refusals and questions are answered No.
+  static std::shared_ptr<edtest::ScriptedPort> Edit(const Editor& e, int row, edtest::Step step) {
+    auto port = edtest::Script({'N', 'N', 'N'});
+    press::Tab(e.page);
+    press::Row(e.page, e.list, row);
+    apptest::Spin(5);
+    edtest::ModalDriver drv({std::move(step)});
+    press::Click(e.page, 1039);
+    return port;
+  }
+  static inline fs::path dir_;
+  static inline SettingsRecord saved_;
+};
+
+// OK pressed on the dialog as it opened.
+edtest::Step PressOk(int dialog) {
+  return [dialog](DialogObject&) { press::Click(dialog, 1); };
+}
+// The comment field typed over with TEXT, then OK; the comment shown first
+// goes to SHOWN.
+edtest::Step NewComment(const Editor& e, const std::string& text, std::string& shown) {
+  return [&e, text, &shown](DialogObject& d) {
+    if (auto* field = qobject_cast<QLineEdit*>(d.widget(e.comment))) shown = field->text().trimmed().toStdString();
+    press::Type(e.dialog, e.comment, text);
+    press::Click(e.dialog, 1);
+  };
+}
+
+TEST_F(RewrittenLines, AnUnchangedOkKeepsTheLineAndAChangedCommentKeepsTheRest) {
+  int opened = 0;
+  for (const fs::path& c : Corpus()) {
+    SCOPED_TRACE(c.filename().string());
+    Load(c);
+    const std::vector<std::string> before = Saved("before.slc");
+    for (const Editor& e : Editors) {
+      SCOPED_TRACE(e.what);
+      const int rows = Rows(e);
+      for (int row = 1; row <= rows; ++row) {
+        SCOPED_TRACE(row);
+        const std::vector<std::string> lines = sv::CaseListLines(e.lines);
+        Edit(e, row, PressOk(e.dialog));
+        ++opened;
+        EXPECT_EQ(sv::CaseListLines(e.lines), lines);
+      }
+    }
+    // Every line confirmed unchanged: the save is the save before, byte for byte.
+    EXPECT_EQ(Saved("after.slc"), before);
+
+    for (const Editor& e : Editors) {
+      SCOPED_TRACE(e.what);
+      const int rows = Rows(e);
+      for (int row = 1; row <= rows; ++row) {
+        SCOPED_TRACE(row);
+        const std::vector<std::string> lines = sv::CaseListLines(e.lines);
+        std::string shown;
+        const auto port = Edit(e, row, NewComment(e, "changed", shown));
+        const std::vector<std::string> now = sv::CaseListLines(e.lines);
+        if (now == lines) continue;  // a disabled line, one the run refuses, or no line of the editor's
+        ASSERT_EQ(now.size(), lines.size());
+        for (std::size_t i = 0; i < now.size(); ++i) {
+          if (now[i] == lines[i]) continue;
+          // The comment field showed the comment alone: all before it stays
+          // as written (a reaction's label letters too).
+          if (shown == CommentOf(lines[i])) {
+            EXPECT_EQ(Body(now[i]), Body(sv::ReactionAsRead(lines[i]))) << lines[i];
+          }
+          EXPECT_EQ(CommentOf(now[i]), "changed") << now[i];
+        }
+      }
+    }
+  }
+  EXPECT_GT(opened, 100);
+}
+
+// A value changed is written in place and in an order the run reads: a heat
+// of reaction beside a rate parameter's name, the table and the heat of a
+// tabled reaction, a value of a line written with blanks, the label's
+// letters as written; a value the run refuses leaves the line as it was.
+TEST_F(RewrittenLines, AChangedValueIsWrittenWhereTheRunReadsIt) {
+  const fs::path heat = apptest::TempDir("rewritten") / "heat-values.slc";
+  std::ofstream(heat) << HeatCase;
+  Load(heat);
+  const std::vector<std::string> before = Saved("heat-before.slc");
+  const Editor& reactions = Editors[0];
+  auto value = [](int id, const std::string& text) {
+    return [id, text](DialogObject&) {
+      press::Type(113, id, text);
+      press::Click(113, 1);
+    };
+  };
+  auto port = Edit(reactions, 2, value(1078, "2.0E3"));
+  EXPECT_TRUE(port->shown.empty()) << ::testing::PrintToString(port->shown);
+  EXPECT_EQ(sv::CaseListLines(sv::CaseList::Reactions)[1], "RE2:C=D;Q=2.0E3,A=<KT");
+  // The reactions not edited are saved as before, their labels' letters too.
+  const std::vector<std::string> one = Saved("heat-one.slc");
+  int kept = 0;
+  for (const std::string& line : before)
+    if (line.rfind("RE1:", 0) == 0 || line.rfind("RE3:", 0) == 0) {
+      ++kept;
+      EXPECT_NE(std::find(one.begin(), one.end(), line), one.end()) << line;
+    }
+  EXPECT_EQ(kept, 2);
+  // An activation energy beside a rate parameter's name is the run's to
+  // refuse: named, and the line stays as it was.
+  port = Edit(reactions, 2, value(1076, "5"));
+  ASSERT_EQ(port->shown.size(), 1u);
+  EXPECT_NE(port->shown[0].find("INPUT AFTER SEMICOLON INCORRECT"), std::string::npos) << port->shown[0];
+  EXPECT_EQ(sv::CaseListLines(sv::CaseList::Reactions)[1], "RE2:C=D;Q=2.0E3,A=<KT");
+  // A value changed keeps the key as written.
+  port = Edit(reactions, 3, value(1076, "25"));
+  EXPECT_TRUE(port->shown.empty()) << ::testing::PrintToString(port->shown);
+  EXPECT_EQ(sv::CaseListLines(sv::CaseList::Reactions)[2], "RE3:D=E;EA=25,A=1.5E3 ! order as written");
+  port = Edit(reactions, 1, value(1078, "2.0E6"));
+  EXPECT_TRUE(port->shown.empty()) << ::testing::PrintToString(port->shown);
+  EXPECT_EQ(sv::CaseListLines(sv::CaseList::Reactions)[0], "RE1:A+B=C;A=TABLE,Q=2.0E6 ! " + LongComment);
+  port = Edit(reactions, 3, value(1075, "2.5E3"));
+  EXPECT_EQ(sv::CaseListLines(sv::CaseList::Reactions)[2], "RE3:D=E;EA=25,A=2.5E3 ! order as written");
+  port = Edit(Editors[1], 1, [](DialogObject&) {
+    press::Type(115, 1073, "2.0E-3");
+    press::Click(115, 1);
+  });
+  // The line as the case holds it (its blanks squeezed by the reader), the
+  // value changed, the rest as written.
+  EXPECT_EQ(sv::CaseListLines(sv::CaseList::Concentrations)[0], "CON(A)=2.0E-3 ! " + LongComment);
+  // The saved case runs with what was written.
+  const fs::path saved = apptest::TempDir("rewritten") / "heat-saved.slc";
+  ASSERT_TRUE(sv::SAVECASE(saved.string()));
+  const std::string command = std::string("'") + SOLVARION_RUNNER + "' '" + saved.string() + "' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+}  // namespace
