@@ -173,11 +173,6 @@ CaseRefusal StepChecksAhead::verdict(const std::string& path) {
   return check->verdict();
 }
 
-void StepChecksAhead::forget(const std::string& path) {
-  started_.erase(path);
-  startMore();
-}
-
 bool JOB_CHECK(bool tellReaderError, StepChecksAhead* ahead) {
   // The case files the run's reader has taken: a job whose steps come back
   // to the same cases (a cycle of two) has each read by it once.
@@ -275,10 +270,7 @@ bool JOB_CHECK(bool tellReaderError, StepChecksAhead* ahead) {
       return false;
     }
     // A case written anew is judged anew where a later step names it.
-    if (corrected) {
-      taken.erase(path);
-      if (ahead) ahead->forget(path);
-    }
+    if (corrected) taken.erase(path);
   }
   return true;
 }

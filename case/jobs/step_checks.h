@@ -31,10 +31,9 @@ class StepChecksAhead {
   // The check of the step case PATH is wanted (once for each case).
   void start(const std::string& path);
   // The verdict on the step case PATH: the check started ahead, or one
-  // made now.
+  // made now (a case the check corrects is written after its verdict was
+  // taken: a later step that names it is checked anew).
   CaseRefusal verdict(const std::string& path);
-  // PATH was written anew: a check started before is not used.
-  void forget(const std::string& path);
 
  private:
   void startMore();
