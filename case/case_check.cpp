@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -496,6 +497,14 @@ class CheckCopy {
     const std::string checker = CheckerProgram();
     checked_ = !checker.empty();
     const pid_t parent = ::getpid();
+    // A case file is read by the reader program started straight away: no
+    // copy of this process is made, whose every page it then writes (a
+    // large case read next) would first fault.
+    if (!file_.empty() && checked_ && spawnReader(checker, ends[1], parent)) {
+      ::close(ends[1]);
+      fd_ = ends[0];
+      return;
+    }
     {
       // The child runs the engine's code with the locks of its shared areas
       // free, whatever the window's other threads were doing.
@@ -520,6 +529,22 @@ class CheckCopy {
     // Closed before another copy is made: only this copy holds the write end.
     ::close(ends[1]);
     fd_ = ends[0];
+  }
+
+  // The reader program reading FILE_, its answer on OUT; it ends with
+  // PARENT, which it is told. False: it could not be started.
+  bool spawnReader(const std::string& checker, int out, pid_t parent) {
+    posix_spawn_file_actions_t actions;
+    if (::posix_spawn_file_actions_init(&actions) != 0) return false;
+    const std::string most = "1", owner = std::to_string(parent);
+    const char* args[] = {checker.c_str(), file_.c_str(), folder_.path().c_str(), most.c_str(), owner.c_str(), nullptr};
+    pid_t pid = -1;
+    const bool started = ::posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO) == 0 &&
+                         ::posix_spawn(&pid, checker.c_str(), &actions, nullptr, const_cast<char* const*>(args),
+                                       environ) == 0;
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (started) pid_ = pid;
+    return started;
   }
 
   // The copy gone (killed if need be, always reaped), its pipe closed.
@@ -553,16 +578,6 @@ struct CheckEnd {
     if (const std::shared_ptr<CaseCheckWaitPort> port = WaitPort()) port->done();
   }
 };
-
-// The verdict on the case with CHANGE applied, or on the case file FILE
-// when one is named.
-std::vector<CaseRefusal> ReadInChild(const std::function<void()>& change, const std::string& file,
-                                     std::chrono::milliseconds wait, Moved* moved = nullptr) {
-  const CheckEnd end;
-  const auto start = std::chrono::steady_clock::now();
-  CheckCopy copy(change, file);
-  return copy.answer(start, wait, moved);
-}
 
 CaseRefusal First(const std::vector<CaseRefusal>& refusals) {
   return refusals.empty() ? CaseRefusal{} : refusals.front();
@@ -615,9 +630,25 @@ std::string CaseRefusal::text() const { return line.empty() ? message : message 
 CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::function<void()>& settle,
                             std::chrono::milliseconds wait);
 
-CaseRefusal CheckCaseFile(const std::string& path) {
-  return First(ReadInChild({}, path, std::chrono::milliseconds(AnswerWaitMs)));
+struct CaseFileCheck::Running {
+  explicit Running(const std::string& path) : copy({}, path) {}
+  const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  CheckCopy copy;
+};
+
+CaseFileCheck::CaseFileCheck(const std::string& path) : running_(std::make_unique<Running>(path)) {}
+
+CaseFileCheck::~CaseFileCheck() = default;
+
+CaseRefusal CaseFileCheck::verdict() {
+  if (!running_) return CaseRefusal{"The case could not be checked (its verdict was taken already)", ""};
+  const CheckEnd end;
+  const std::vector<CaseRefusal> refusals = running_->copy.answer(running_->start, std::chrono::milliseconds(AnswerWaitMs));
+  running_.reset();  // reaped and its folder gone before the port is told
+  return First(refusals);
 }
+
+CaseRefusal CheckCaseFile(const std::string& path) { return CaseFileCheck(path).verdict(); }
 
 int RefusedLineNumber(const std::string& path, const CaseRefusal& refusal) {
   if (refusal.line.empty()) return 0;

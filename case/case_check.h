@@ -56,6 +56,22 @@ CaseRefusal CheckListChange(CaseList list, const std::function<void(CaseListEdit
 // The verdict on the case file PATH as the run reads it (engine reader, then
 // the document's reader with its second pass), read in a copy of the program.
 CaseRefusal CheckCaseFile(const std::string& path);
+// The same check started now, its verdict taken when it is wanted: several
+// run side by side. However it ends (its verdict taken or not), its reader
+// is gone and no file of it is left.
+class CaseFileCheck {
+ public:
+  explicit CaseFileCheck(const std::string& path);
+  ~CaseFileCheck();
+  CaseFileCheck(const CaseFileCheck&) = delete;
+  CaseFileCheck& operator=(const CaseFileCheck&) = delete;
+  // The verdict, waited for as CheckCaseFile waits; asked once.
+  CaseRefusal verdict();
+
+ private:
+  struct Running;
+  std::unique_ptr<Running> running_;
+};
 // The number (from 1) of the line of the case file PATH that REFUSAL names;
 // 0 when none does.
 int RefusedLineNumber(const std::string& path, const CaseRefusal& refusal);

@@ -1,17 +1,26 @@
 // The reader of a case check (case/case_check.h): reads the case file FILE
 // as the run does, then as the window does, and writes every refusal on
 // standard output (framed: the check knows a whole answer). Started by the
-// check's copy of the program, never by the user:
-//   solvarion-check FILE SCRATCH MOST
+// check's copy of the program, or by the program itself (then named by its
+// process number OWNER: the reading ends with it), never by the user:
+//   solvarion-check FILE SCRATCH MOST [OWNER]
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "case/case_check.h"
 #include "tools/heap_tuning.h"
 
 int main(int argc, char** argv) {
   solvarion::TuneHeap();
-  if (argc != 4) return 2;
+  if (argc != 4 && argc != 5) return 2;
+  // A program killed during a long check leaves no reading behind.
+  if (argc == 5) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != static_cast<pid_t>(std::atoll(argv[4]))) return 0;
+  }
   return solvarion::CaseCheckAnswer(argv[1], argv[2], std::atoi(argv[3]), STDOUT_FILENO) ? 0 : 1;
 }

@@ -86,12 +86,13 @@ enum class ReadEnd { Ok, Failed, Quiet };
 // The reader over the file's lines.
 class JobReader {
  public:
-  JobReader(const std::string& jobName, bool report, std::vector<std::string> lines)
-      : jobName_(jobName), folder_(JobFolderOf(jobName)), report_(report), lines_(std::move(lines)) {}
+  JobReader(const std::string& jobName, bool report, std::vector<std::string> lines, StepChecksAhead* ahead)
+      : jobName_(jobName), folder_(JobFolderOf(jobName)), report_(report), lines_(std::move(lines)), ahead_(ahead) {}
 
   bool stopped() const { return stopped_; }
 
   ReadEnd read() {
+    startChecks();
     std::string line;
     if (!next(line) || !Begins(Upper(line), "$SOLV")) return ReadEnd::Failed;
     JobState.JobIdLineCount = 0;
@@ -192,10 +193,25 @@ class JobReader {
     return true;
   }
 
+  // The step case a "CASEFILE" record names.
+  std::string stepPath(const std::string& line) const {
+    return ResolveStepPath(Trimmed(LeftAdjust(Sub(line, 9, static_cast<int>(line.size())))), folder_);
+  }
+
+  // The checks of the step cases the file names are started before the
+  // first is read (a record the read refuses later costs a check unused).
+  void startChecks() {
+    if (!ahead_) return;
+    for (const std::string& line : lines_) {
+      if (Upper(Left(line, 5)) != "CASEF") continue;
+      if (const std::string path = stepPath(line); !path.empty() && RegularInputProblem(path) == 0) ahead_->start(path);
+    }
+  }
+
   ReadEnd caseFile(const std::string& line) {
     if (open_ == 0) return ReadEnd::Failed;
     const int n = open_;
-    std::string path = ResolveStepPath(Trimmed(LeftAdjust(Sub(line, 9, static_cast<int>(line.size())))), folder_);
+    std::string path = stepPath(line);
     const int problem = path.empty() ? ENOENT : RegularInputProblem(path);
     if (problem != 0) {
       if (!report_) return ReadEnd::Quiet;
@@ -209,6 +225,7 @@ class JobReader {
       JobState.JobChanged = true;
     }
     JobWindow().caseNamed(path);
+    if (ahead_) ahead_->start(path);
     const bool loaded = LOADCASE(path, true);
     // A read the user stopped ends the job's read: nothing more is read nor
     // told, and the job before stays.
@@ -294,6 +311,7 @@ class JobReader {
   bool report_;
   bool stopped_ = false;  // a step's read stopped by the user
   std::vector<std::string> lines_;
+  StepChecksAhead* ahead_;  // told each step case before it is read
   std::size_t at_ = 0;
   int open_ = 0;          // the step opened by the last "STEP" record
   std::string why_;       // the cause of a refusal the line alone does not tell
@@ -437,7 +455,7 @@ class KeptCase {
 
 bool JobReadWasStopped() { return JobReadStopped; }
 
-bool LOADJOB(const std::string& jobName, bool report) {
+bool LOADJOB(const std::string& jobName, bool report, StepChecksAhead* ahead) {
   JobReadStopped = false;
   std::vector<std::string> lines;
   int problem = 0;
@@ -454,7 +472,7 @@ bool LOADJOB(const std::string& jobName, bool report) {
   JobState.StepCount = 0;
   JobState.RefPlotCommandCount = 0;
   JobState.JobCycles = 1;
-  JobReader reader(Trimmed(jobName), report, std::move(lines));
+  JobReader reader(Trimmed(jobName), report, std::move(lines), ahead);
   const ReadEnd end = reader.read();
   JobReadStopped = reader.stopped();
   if (end != ReadEnd::Ok) {

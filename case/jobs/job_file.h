@@ -24,7 +24,9 @@ std::vector<std::string> JobFileLines(const std::string& jobName);
 // and the warning names the line the read stopped at. REPORT: warn about the file and
 // offer a replacement for a missing case file (JobWindow().chooseCaseFile).
 // Afterwards the document holds the last step's case read.
-bool LOADJOB(const std::string& jobName, bool report);
+// AHEAD, when given, is told each step case before it is read.
+class StepChecksAhead;
+bool LOADJOB(const std::string& jobName, bool report, StepChecksAhead* ahead = nullptr);
 // After LOADJOB: the read ended because the user stopped a step's case read
 // (nothing was told; the job before stays).
 bool JobReadWasStopped();

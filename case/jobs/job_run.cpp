@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <unordered_map>
@@ -946,7 +947,10 @@ JobOutcome RunJobHeadless(const std::string& jobName) {
   // steps look at a stop as a run does, so a signal during the read of a
   // large step ends the job there, not after every step was read.
   RunActive = true;
-  if (!LOADJOB(jobName, true)) return failedOrStopped();
+  // The run's reader checks each step's case in a process of its own from
+  // the moment the job names it, while the steps are read here.
+  auto ahead = std::make_unique<StepChecksAhead>();
+  if (!LOADJOB(jobName, true, ahead.get())) return failedOrStopped();
   if (JobState.StepCount < 1) {
     WARN("No job steps in " + Trim(jobName));
     return failedOrStopped();
@@ -963,8 +967,9 @@ JobOutcome RunJobHeadless(const std::string& jobName) {
       void line(std::string_view) override {}
     };
     ScopedCaseLog unlogged(std::make_shared<Unlogged>());
-    checked = JOB_CHECK(false);  // the reader's lines were printed as the job was read
+    checked = JOB_CHECK(false, ahead.get());  // the reader's lines were printed as the job was read
   }
+  ahead.reset();  // a check no step wanted ends here, not with the job
   if (!checked || StopRequest) return failedOrStopped();
   if (!BeginJobRun(jobName)) return failedOrStopped();
   JobOutcome last = JobOutcome::Failed;

@@ -146,7 +146,34 @@ class ReaderLines final : public CaseLog {
 
 }  // namespace
 
-bool JOB_CHECK(bool tellReaderError) {
+namespace {
+
+// The checks that read side by side: each reader is a process of its own.
+constexpr std::size_t ChecksAtOnce = 3;
+
+}  // namespace
+
+void StepChecksAhead::start(const std::string& path) {
+  if (std::find(waiting_.begin(), waiting_.end(), path) != waiting_.end()) return;
+  waiting_.push_back(path);
+  startMore();
+}
+
+void StepChecksAhead::startMore() {
+  for (; started_.size() < ChecksAtOnce && next_ < waiting_.size(); ++next_)
+    started_.emplace(waiting_[next_], std::make_unique<CaseFileCheck>(waiting_[next_]));
+}
+
+CaseRefusal StepChecksAhead::verdict(const std::string& path) {
+  const auto it = started_.find(path);
+  if (it == started_.end()) return CheckCaseFile(path);
+  const std::unique_ptr<CaseFileCheck> check = std::move(it->second);
+  started_.erase(it);
+  startMore();
+  return check->verdict();
+}
+
+bool JOB_CHECK(bool tellReaderError, StepChecksAhead* ahead) {
   // The case files the run's reader has taken: a job whose steps come back
   // to the same cases (a cycle of two) has each read by it once.
   std::unordered_set<std::string> taken;
@@ -188,7 +215,7 @@ bool JOB_CHECK(bool tellReaderError) {
     }
     // A step's case is judged as the run's reader judges it: the window's
     // reader takes values the run refuses.
-    const CaseRefusal refusal = taken.count(path) ? CaseRefusal{} : CheckCaseFile(path);
+    const CaseRefusal refusal = taken.count(path) ? CaseRefusal{} : ahead ? ahead->verdict(path) : CheckCaseFile(path);
     if (RunStopRequested()) return false;
     // A check the user cancelled refuses nothing: the job does not run.
     if (CheckCancelled(refusal)) {

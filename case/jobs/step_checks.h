@@ -2,6 +2,12 @@
 // expressions and plot commands of step 1, in the same order, so that the
 // save file of one step fits the next and the graphics tables line up.
 #pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "case/case_check.h"
 
 namespace solvarion {
 
@@ -17,6 +23,25 @@ void TakeReferenceSpecies();
 void TakeReferencePlotExpressions();
 void TakeReferencePlotCommands();
 
+// The run reader's checks of the distinct step cases of a job, started
+// before the check of the steps wants them (a few side by side, in step
+// order), so they read while this process reads the steps too.
+class StepChecksAhead {
+ public:
+  // The check of the step case PATH is wanted (once for each case).
+  void start(const std::string& path);
+  // The verdict on the step case PATH: the check started ahead, or one
+  // made now (a case the check corrects is written after its verdict was
+  // taken: a later step that names it is checked anew).
+  CaseRefusal verdict(const std::string& path);
+
+ private:
+  void startMore();
+  std::vector<std::string> waiting_;  // the distinct step cases named, in step order
+  std::size_t next_ = 0;              // the first not started
+  std::map<std::string, std::unique_ptr<CaseFileCheck>> started_;
+};
+
 // Loads every step's case in order and checks it against step 1 (species
 // refused, plot expressions and plot commands corrected when the user
 // agrees, the corrected case then saved). True when every step conforms;
@@ -24,6 +49,8 @@ void TakeReferencePlotCommands();
 // A step whose case the reader refuses is named with the case file and, when
 // TELLREADERERROR, the reader's first error (where the reader's own lines
 // were shown already, as the runner shows them, the name is enough).
-bool JOB_CHECK(bool tellReaderError = true);
+// AHEAD: the checks by the run's reader started before (none: each is made
+// when its step is checked).
+bool JOB_CHECK(bool tellReaderError = true, StepChecksAhead* ahead = nullptr);
 
 }  // namespace solvarion

@@ -421,6 +421,37 @@ TEST_F(CaseCheck, TheReaderProgramAnswersAsTheCopyWouldItself) {
   }
 }
 
+// The reader program started for the program that owns the check reads
+// for that program alone: started for another (one gone, its number taken
+// by another process), it reads nothing and answers nothing; for its own
+// parent it answers as ever.
+TEST_F(CaseCheck, TheReaderProgramReadsOnlyForTheProgramThatStartedIt) {
+  const std::filesystem::path checker = std::filesystem::path(SOLVARION_RUNNER).parent_path() / "solvarion-check";
+  const std::filesystem::path file = dir_ / "judged.slc", scratch = dir_ / "scratch";
+  std::filesystem::create_directories(scratch);
+  WriteText(file, DecayCase(-0.5, 0.0, 2.0));
+  for (const bool own : {false, true}) {
+    SCOPED_TRACE(own ? "its parent" : "another program");
+    const std::filesystem::path answer = dir_ / "answer";
+    const int fd = ::open(answer.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string owner = std::to_string(own ? ::getpid() : ::getppid());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::dup2(fd, STDOUT_FILENO);
+      ::execl(checker.c_str(), checker.c_str(), file.c_str(), scratch.c_str(), "1", owner.c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(3);
+    }
+    ::close(fd);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::ifstream in(answer, std::ios::binary);
+    const std::string said(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(said.find('R') == 0, own) << said;
+  }
+}
+
 // An older refusal of a line that a change renumbers is the same refusal by
 // the line's new number: the change is taken. A change that brings a refusal
 // of its own beside the renumbering is refused.

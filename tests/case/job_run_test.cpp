@@ -704,15 +704,26 @@ TEST_F(JobRunTest, AStepIsRefusedWhenItsStartTimeKeepsItsDurationOnlyToMoreThanA
   EXPECT_EQ(run, 2);
 }
 
+std::filesystem::path RealChecker() {
+  return std::filesystem::path(SOLVARION_RUNNER).parent_path() / "solvarion-check";
+}
+
+// A reader program in DIR that writes the case file it is given into LOG
+// and reads it as the real one does.
+std::filesystem::path CountingChecker(const std::filesystem::path& dir, const std::filesystem::path& log) {
+  const std::filesystem::path program = dir / "counting-check";
+  std::ofstream(program, std::ios::binary) << "#!/bin/sh\necho \"$1\" >> '" << log.string() << "'\nexec '"
+                                           << RealChecker().string() << "' \"$@\"\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  return program;
+}
+
 // A job whose steps come back to the same cases (two cases alternating) has
 // each read by the run's reader once; a case is still refused at the first
 // step that names it, and one the check corrects is read again.
 TEST_F(JobRunTest, TheJobCheckReadsEachCaseOfTheStepsOnceWithTheRunsReader) {
-  const std::filesystem::path real = std::filesystem::path(SOLVARION_RUNNER).parent_path() / "solvarion-check";
-  const std::filesystem::path program = dir_ / "counting-check", log = dir_ / "checked.log";
-  std::ofstream(program, std::ios::binary) << "#!/bin/sh\necho \"$1\" >> '" << log.string() << "'\nexec '"
-                                           << real.string() << "' \"$@\"\n";
-  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  const std::filesystem::path real = RealChecker(), log = dir_ / "checked.log";
+  const std::filesystem::path program = CountingChecker(dir_, log);
   UseCaseCheckerProgram(program.string());
   std::string steps;
   for (int k = 1; k <= 6; ++k)
@@ -748,6 +759,56 @@ TEST_F(JobRunTest, TheJobCheckReadsEachCaseOfTheStepsOnceWithTheRunsReader) {
   read = ReadLines(log);
   EXPECT_EQ(std::count(read.begin(), read.end(), File("step2.slc").string()), 2);
   EXPECT_EQ(std::count(read.begin(), read.end(), File("step1.slc").string()), 1);
+  UseCaseCheckerProgram(real.string());
+}
+
+// The runner's job starts the checks of its step cases as the job file is
+// read: each case is still read by the run's reader once, a case the run
+// refuses is refused at the first step that names it with the same message,
+// and a case the check corrects is read again, not judged by the check
+// started before it was written.
+TEST_F(JobRunTest, StepChecksStartedAheadJudgeAsTheCheckOfEachStep) {
+  const std::filesystem::path real = RealChecker(), log = dir_ / "checked.log";
+  const std::filesystem::path program = CountingChecker(dir_, log);
+  std::string steps;
+  for (int k = 1; k <= 6; ++k)
+    steps += "STEP " + std::to_string(k) + "\nCASEFILE ./step" + std::to_string(2 - k % 2) + ".slc\n";
+  WriteText(Job(), "$Solvarion Job\n$Job List\n" + steps + "$Graphics\nPLOT(TIME;PE1,PE2)\n$End Job\n");
+  std::string refused = DecayCase(0.25, 0.0, 1.0);
+  refused.insert(refused.find("$ENDDATA"), "$MISCELLANEOUS\nTEMP = -5\n\n");
+  struct AgreeingWindow final : JobWindowHooks {
+    bool correctStepCase(const std::string&, const std::string&, const std::string&) override { return true; }
+  };
+  const struct {
+    const char* what;
+    std::string step2;
+    bool agree, checked;
+    int step2Reads;
+  } rows[] = {
+      {"conforming", DecayCase(0.25, 0.0, 1.0), false, true, 1},
+      {"refused by the run", refused, false, false, 1},
+      {"corrected", DecayCase(0.25, 0.0, 1.0, "CON(A) = 1", "SAVE", "PE1: B\nPE2: A\nPLOT(TIME; PE1, PE2)"), true, true, 2},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    UseCaseCheckerProgram(program.string());
+    if (row.agree) SetJobWindowHooks(std::make_shared<AgreeingWindow>());
+    WriteText(File("step2.slc"), row.step2);
+    std::filesystem::remove(log);
+    messages_->shown.clear();
+    StepChecksAhead ahead;
+    ASSERT_TRUE(LOADJOB(Job(), true, &ahead));
+    ASSERT_EQ(JobState.StepCount, 6);
+    EXPECT_EQ(JOB_CHECK(true, &ahead), row.checked);
+    const std::vector<std::string> read = ReadLines(log);
+    EXPECT_EQ(std::count(read.begin(), read.end(), File("step1.slc").string()), 1);
+    EXPECT_EQ(std::count(read.begin(), read.end(), File("step2.slc").string()), row.step2Reads);
+    const bool refusedAtTwo = std::any_of(messages_->shown.begin(), messages_->shown.end(), [&](const std::string& m) {
+      return m.rfind("The run refuses the case of job step #2 (", 0) == 0;
+    });
+    EXPECT_EQ(refusedAtTwo, !row.checked) << (messages_->shown.empty() ? "no message" : messages_->shown.back());
+    SetJobWindowHooks(nullptr);
+  }
   UseCaseCheckerProgram(real.string());
 }
 
