@@ -155,7 +155,7 @@ int Run(int argc, char** argv) {
     // and its result files are named from the folder the runner started in.
     std::error_code ec;
     const std::filesystem::path whole = std::filesystem::absolute(casePath, ec);
-    const JobOutcome outcome = RunJobHeadless(ec ? casePath : whole.lexically_normal().string());
+    const JobOutcome outcome = RunJobHeadless(ec ? casePath : whole.lexically_normal().string(), false);
     if (terminal) PROGRESS(-1, -1);
     // Where to look: the job report lists every run with its case, time
     // span, outcome and report; a completed job has its result table.

@@ -742,7 +742,7 @@ bool PrepareJobRun() {
   return true;
 }
 
-JobOutcome FinishJobRun(JobOutcome lastRun) {
+JobOutcome FinishJobRun(JobOutcome lastRun, bool presentCase) {
   JobRunRecord& j = JobRun;
   JobOutcome outcome = j.Failed ? JobOutcome::Failed : lastRun;
   // A Stop pressed after the last run began and not seen by the engine (the
@@ -810,6 +810,9 @@ JobOutcome FinishJobRun(JobOutcome lastRun) {
   const int steps = std::max(JobState.StepCount, 1);
   j.CaseStep = LastRun >= 1 ? (LastRun - 1) % steps + 1 : 1;
   const std::string stepCase = Trim(JobSteps.StepCaseFiles(j.CaseStep));
+  // A large case takes seconds to read: the runner, which ends here (a
+  // stop signal among the ways), reads none.
+  if (!presentCase) return outcome;
   JobWindow().caseNamed(stepCase);
   LOADCASE(stepCase, false);
   return outcome;
@@ -935,7 +938,7 @@ JobOutcome RunJobCopy(const std::string& copy, std::vector<std::string>* errorBl
   return JobOutcome::Failed;
 }
 
-JobOutcome RunJobHeadless(const std::string& jobName) {
+JobOutcome RunJobHeadless(const std::string& jobName, bool presentCase) {
   // In the runner only a stop signal sets the request: one that comes while
   // the job is read or checked ends the job as interrupted, before its first
   // run (and before the job's start clears the request).
@@ -988,7 +991,7 @@ JobOutcome RunJobHeadless(const std::string& jobName) {
     RunActive = true;
     if (!PrepareJobRun()) break;
   }
-  return FinishJobRun(last);
+  return FinishJobRun(last, presentCase);
 }
 
 }  // namespace solvarion

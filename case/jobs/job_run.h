@@ -96,7 +96,9 @@ bool PrepareJobRun();
 // graphics table back into GraphicsTable, writes the result table of a
 // completed job, closes the job report and reloads the last copy. LASTRUN
 // is the outcome of the run that ended last.
-JobOutcome FinishJobRun(JobOutcome lastRun);
+// PRESENTCASE: the case of the last run is loaded as the present case, for
+// the window; a runner that ends with the job has none to show.
+JobOutcome FinishJobRun(JobOutcome lastRun, bool presentCase = true);
 
 // Chains the case in memory from the restart save file SAVEPATH of the run
 // before (end time PREVIOUSEND): its end time becomes TSTART, TSTART +
@@ -126,7 +128,7 @@ JobOutcome RunJobCopy(const std::string& copy, std::vector<std::string>* errorBl
 
 // Loads the job file JOBNAME and runs it to its end on worker threads, as
 // the window's Run job does. The outcome, or Failed when the job could not
-// be loaded, checked or started.
-JobOutcome RunJobHeadless(const std::string& jobName);
+// be loaded, checked or started. PRESENTCASE as for FinishJobRun.
+JobOutcome RunJobHeadless(const std::string& jobName, bool presentCase = true);
 
 }  // namespace solvarion

@@ -274,6 +274,19 @@ TEST_F(JobStaleRuns, ANeighbourIsJudgedByTheNamesTheRunnerGivesItsResults) {
   }
 }
 
+// The runner ends with the job: it reads no case to show after it (a large
+// one took seconds, a stop signal waiting for it); the window's job makes
+// the last run's case the present one.
+TEST_F(JobStaleRuns, OnlyAJobWithAWindowReadsTheLastRunsCaseAfterIt) {
+  for (const bool window : {false, true}) {
+    SCOPED_TRACE(window ? "window" : "runner");
+    Fresh();
+    CaseLoaded = false;
+    EXPECT_EQ(RunJobHeadless(Job(), window), JobOutcome::Completed);
+    EXPECT_EQ(CaseLoaded.load(), window);
+  }
+}
+
 // A file under a name the job writes that the job did not write is kept:
 // a case beside the job that named its restart file like a run's
 // ("SAVE decay_2.sav"), or any other file, refuses the job before anything
