@@ -201,6 +201,7 @@ class Evaluation {
             bool& ok = RunParameters.ArithmeticOK;
             const bool before = ok;
             ok = true;
+            const bool operandsFinite = std::isfinite(a) && std::isfinite(x);
             a = RESOP(top, a, x);
             const bool failed = !ok;
             ok = before && ok;
@@ -209,6 +210,10 @@ class Evaluation {
               if (top == '/') return fail(" EXPRESSION FAILS WITH ZERO DIVISION:");
               if (top == '^') return fail(" EXPRESSION FAILS WITH ILLEGAL EXPONENTIATION:");
             }
+            // A sum or product beyond the range of reals is refused as an
+            // overflowing quotient or power is: an infinity must not travel
+            // on into the results (a graphics table of "Infinity").
+            if (operandsFinite && !std::isfinite(a)) return fail(" EXPRESSION FAILS WITH OVERFLOW:");
           }
           --s.nops;
         }

@@ -268,6 +268,16 @@ void CHECK_DATA_FILES() {
       SetError("ERROR READING DATA FILE: NO DATA IN " + path, df);
       return;
     }
+    // Every time within the run, as a sum needs the model there: a graph
+    // draws the readings over the run's own time axis, never one cut off.
+    std::vector<double> row;
+    for (int r = 0; r < layout.rows; ++r) {
+      ReadDataRow(lines[layout.firstRow + static_cast<std::size_t>(r)], std::max(layout.columns, 1), row);
+      if (!row.empty() && !WithinRun(row[0])) {
+        SetError("TIME VALUE IN DATA FILE OUT OF RANGE", df);
+        return;
+      }
+    }
   }
 }
 

@@ -427,6 +427,16 @@ TEST_F(ExpressionsTest, NoInfinityTravelsOn) {
   EXPECT_EQ(Plot("COSH(-1000)").error, "PLOT EXPRESSION FUNCTION HAS ILLEGAL ARGUMENT:");
   EXPECT_DOUBLE_EQ(Plot("EXP(-1000)").value, 0.0);
   EXPECT_DOUBLE_EQ(Plot("10^(-400)").value, 0.0);
+  // A product, sum or difference beyond them stops the evaluation too, at
+  // the operation, naming the expression (never a graphics table of "Infinity").
+  for (const char* expr : {"1E300*1E300", "A*1E308*10", "1.7E308+1.7E308", "-1.7E308-1.7E308", "(1E200*1E200)/1E300"}) {
+    const Outcome o = Plot(expr);
+    EXPECT_EQ(o.error, "PLOT EXPRESSION FAILS WITH OVERFLOW:") << expr;
+    EXPECT_EQ(ErrorLine, std::string("PE1:") + expr);
+  }
+  EXPECT_DOUBLE_EQ(Plot("1E300*1E8").value, 1e308);
+  EXPECT_DOUBLE_EQ(Plot("1.7E308-1.7E308").value, 0.0);
+  EXPECT_EQ(Run(KIND_RP, "R=B*1E308*1E308").error, "RP EXPRESSION FAILS WITH OVERFLOW:");
 }
 
 TEST_F(ExpressionsTest, PendingLimits) {
