@@ -7,6 +7,7 @@
 
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
+#include "engine/base/table_real.h"
 #include "engine/base/number_text.h"
 #include "engine/base/text_routines.h"
 
@@ -32,7 +33,7 @@ std::string WithoutBlanks(const std::string& s) {
 // format is not valid or its record does not fit.
 bool FormatInto(std::string_view format, double x, std::size_t width, std::string& out) {
   try {
-    std::string text = Fmt(format, {x});
+    std::string text = RealWithExponentLetter(format, x);
     if (text.size() > width || text.find('\n') != std::string::npos) return false;
     out = text + std::string(width - text.size(), ' ');
     return true;

@@ -30,6 +30,7 @@
 #include "case/tables/table_store.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
+#include "engine/base/table_real.h"
 #include "engine/base/messages.h"
 
 namespace solvarion::ui {
@@ -290,7 +291,7 @@ void SetPictureCursor(DialogObject& page, Qt::CursorShape shape) {
 }
 
 std::string Readout(std::string_view format, double value) {
-  std::string t = Fmt(format, {value});
+  std::string t = RealWithExponentLetter(format, value);
   if (t.size() > 15) t.resize(15);
   return Trim(t.substr(std::min(t.size(), t.find_first_not_of(' '))));
 }
