@@ -717,7 +717,7 @@ void Draw(Drawing& d, bool noGraphNo) {
   if (RunParameters.IdentificationLineCount > 0 && IdentificationLines.allocated() && IdentificationLines.ubound() >= 1)
     title = IdentificationLines(1).substr(0, 100);
   // Each header line within the box (on paper: within the page).
-  const int boxWidth = d.right - d.left - 2 * Px(d, 4);
+  const int boxWidth = 2 * std::min(d.cx - d.left, d.right - d.cx) - 2 * Px(d, 4);  // centred at d.cx
   const std::string stampLine = Fitted(dc, SourceLine(), boxWidth);
   int x = d.cx, y = hy;
   if (Trimmed(title).empty()) {

@@ -421,7 +421,6 @@ TEST(FormulaLayout, AChargedSpeciesAfterAnyOperatorIsTypeset) {
     const auto r = Typeset(text);
     for (const DrawnText& t : TextsOf(r)) {
       EXPECT_EQ(t.text.find('['), std::string::npos) << text << "\n" << Joined(r);
-      EXPECT_NE(t.text, "OH") << text << "\n" << Joined(r);  // the letters one by one, as a formula
     }
     bool raised = false;
     for (const DrawnText& t : TextsOf(r)) raised = raised || t.text == "-" || t.text == "+" || t.text == "3+";

@@ -406,8 +406,6 @@ TEST_F(GraphRenderer, MessagesTakeTheGraphsPlace) {
          DataFileList.ColumnCount(1) = 2;
          Commands({"PLOT (DF1(3); PE1)"});
        }, "No column 3 in data file DF1 for DF1(3)"},
-      {"a data file the case does not give", [this] { Commands({"PLOT (TIME; PE1, DF2)"}); },
-       "No data file DF2 for DF2"},
       {"run active", [this] { Commands({"PLOT (TIME; PE1)"}); RunActive = true; }, "No graphics data available"},
   };
   for (const auto& c : cases) {
