@@ -950,16 +950,15 @@ TEST_F(ReportSsd, FailuresNameTheCommandAndCloseTheFile) {
 // never a 0 that a graph would show as a perfect fit; the sums before it
 // stand.
 TEST_F(ReportRun, SumsNotComputedAfterAnSsdErrorAreMarkedSo) {
-  Write("fits.csv", "0.5;1\n1.0;2\n");
-  // A reading whose squared deviation is no number stops the run at its sum.
-  const std::string huge = Write("huge.csv", "1;1E200\n");
+  const std::string fits = Write("fits.csv", "0.5;1\n1.0;2\n");
+  // A model whose squared deviation is no number stops the run at its sum.
   const std::string path = Write("ssd.slc",
                                  "$CHEMICAL REACTIONS\nRE1: X = P; A=0.5\n$CONCENTRATIONS\nCON(X)=1.0\n"
-                                 "$INTEGRATION\nTEND=2\n$GRAPHICS\nPE1: X\nDF1: \"fits.csv\"\nDF2: \"huge.csv\"\n"
-                                 "SSD(DF1,PE1)\nSSD(DF2,PE1)\nSSD(DF1,PE1)\n$ENDDATA\n");
+                                 "$INTEGRATION\nTEND=2\n$GRAPHICS\nPE1: X\nPE2: X*1E200\nDF1: \"fits.csv\"\n"
+                                 "SSD(DF1,PE1)\nSSD(DF1,PE2)\nSSD(DF1,PE1)\n$ENDDATA\n");
   const RunOutcome outcome = Run(path);
   ASSERT_FALSE(outcome.completed);
-  EXPECT_EQ(ErrorText, "SUM OF SQUARED DEVIATIONS NOT FINITE FOR DATA FILE " + huge);
+  EXPECT_EQ(ErrorText, "SUM OF SQUARED DEVIATIONS NOT FINITE FOR DATA FILE " + fits);
   ASSERT_TRUE(SSDValues.allocated());
   ASSERT_EQ(SSDValues.size(), 3);
   EXPECT_FALSE(std::isnan(SSDValues(1)));
