@@ -189,6 +189,57 @@ TEST_F(GraphShowsEveryValue, EveryPointIsInsideTheFrameOrCountedUnderIt) {
   }
 }
 
+// Readings of a short run late in time (they differ only past the seventh
+// digit) stand each at its own time, on the screen and on paper: at the
+// left edge, the middle and the right edge, as in a run from 0.
+TEST_F(GraphShowsEveryValue, LateReadingsStandAtTheirOwnTimes) {
+  for (const double start : {0.0, 3600.0}) {
+    for (const double res : {ScreenRes, PrinterRes}) {
+      SCOPED_TRACE(std::to_string(start) + (res == ScreenRes ? " (screen)" : " (paper)"));
+      Fill();
+      for (int r = 0; r <= 100; ++r) {
+        GraphicsTable(r, 0) = start + 1e-6 * r;
+        GraphicsTable(r, 3) = 1.0 + r;
+      }
+      RunParameters.TSTART = start;
+      RunParameters.TEND = start + 0.0001;
+      std::ostringstream text;
+      text.precision(17);
+      text << "time;OH\n" << start << ";10\n" << start + 0.00005 << ";7\n" << start + 0.0001 << ";5\n";
+      DataFile(text.str(), 3, 2);
+      Commands({"PLOT (TIME; DF1)"});
+      const RecordingCanvas dc = DrawAt(res);
+      ASSERT_FALSE(GraphFrame.NoGraphDrawn);
+      const auto& f = GraphFrame;
+      // The marks: the lines drawn after the data curve's solid pen.
+      std::size_t at = dc.log.size();
+      for (std::size_t i = 0; i + 1 < dc.log.size(); ++i)
+        if (dc.log[i].rfind("textcolour", 0) == 0 && dc.log[i + 1].rfind("pen", 0) == 0) at = i + 2;
+      std::vector<int> xs;
+      for (; at < dc.log.size() && dc.log[at].rfind("line ", 0) == 0; ++at) {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        ASSERT_EQ(std::sscanf(dc.log[at].c_str(), "line %d,%d %d,%d", &x0, &y0, &x1, &y1), 4) << dc.log[at];
+        xs.push_back(x0);
+        xs.push_back(x1);
+      }
+      ASSERT_FALSE(xs.empty());
+      std::sort(xs.begin(), xs.end());
+      const int width = f.PlotRight - f.PlotLeft;
+      std::vector<std::vector<int>> marks{{xs.front()}};
+      for (std::size_t i = 1; i < xs.size(); ++i) {
+        if (xs[i] - xs[i - 1] > width / 10) marks.emplace_back();
+        marks.back().push_back(xs[i]);
+      }
+      ASSERT_EQ(marks.size(), 3u);
+      const int expected[] = {f.PlotLeft, f.PlotLeft + width / 2, f.PlotRight};
+      for (std::size_t m = 0; m < 3; ++m) {
+        const int centre = (marks[m].front() + marks[m].back()) / 2;
+        EXPECT_NEAR(centre, expected[m], width / 20) << "reading " << m + 1;
+      }
+    }
+  }
+}
+
 // Eight legend rows and sixteen sums, with a header longer than any page is
 // wide: every text of each graph stays inside its box, on the screen and on
 // every paper size and orientation (two graphs a page, as printed), and the
