@@ -155,11 +155,12 @@ void XLabelFormats(double s, double xmin, double xfrom, double xspan, std::strin
       break;
     }
   }
-  // Significant digits: enough that neighbouring ticks differ (a window of
-  // microseconds late in a run: 3.60000002E+03 and 3.60000004E+03).
+  // Significant digits: enough that neighbouring ticks differ. Where the
+  // seven characters compared agree (a window of microseconds late in a
+  // run: 3.60000002E+03 and 3.60000004E+03), as many as the step needs.
   int digits = k <= 3 ? 2 : k - 1;
   const double largest = std::max(std::abs(xfrom), std::abs(xfrom + xspan));
-  if (s > 0.0 && largest > s && Finite(largest) && Finite(s))
+  if (k == 8 && s > 0.0 && largest > s && Finite(largest) && Finite(s))
     digits = std::max(digits, static_cast<int>(std::floor(std::log10(largest)) - std::floor(std::log10(s))) + 1);
   digits = std::min(digits, 15);
   label = "(es" + std::to_string(digits + 6) + "." + std::to_string(digits - 1) + ")";

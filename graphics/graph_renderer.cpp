@@ -775,8 +775,8 @@ void Draw(Drawing& d, bool noGraphNo) {
     DLGSETIVALUE(page, 1267, static_cast<int>(GraphAxes.XSpan));
     DLGSETIVALUE(page, 1266, static_cast<int>(GraphAxes.XSpan) + GraphAxes.XDecadeCount);
   } else {
-    DLGSETREAL8(page, 1267, "(es13.5)", GraphAxes.XFrom);
-    DLGSETREAL8(page, 1266, "(es13.5)", GraphAxes.XFrom + GraphAxes.XSpan);
+    DLGSETREAL8E(page, 1267, "(es13.5)", GraphAxes.XFrom);
+    DLGSETREAL8E(page, 1266, "(es13.5)", GraphAxes.XFrom + GraphAxes.XSpan);
   }
 
   // Graph number, buttons, and from here on only the frame is drawn into.

@@ -400,7 +400,7 @@ void CHECKMOUSEACTION(const MouseMessage& msg) {
       } else {
         MouseZoomState = 3;
         ClickedXValue = GraphState.XMinimum + static_cast<double>(x - f.Left) * GraphState.XSpan / width;
-        DLGSETREAL8(page, 1269, "(es13.5)", ClickedXValue);
+        DLGSETREAL8E(page, 1269, "(es13.5)", ClickedXValue);
         SetPictureCursor(page, Qt::OpenHandCursor);
       }
       break;

@@ -714,9 +714,7 @@ TEST_F(ReportRun, DataFileOnlyDrawnIsReadByTheRuleOfTheSums) {
     }
     EXPECT_FALSE(outcome.completed);
     EXPECT_EQ(ErrorText.rfind(r.message, 0), 0u) << ErrorText;
-    if (r.message != outOfRange) {
-      EXPECT_NE(ErrorText.find(data), std::string::npos) << ErrorText;
-    }
+    EXPECT_NE(ErrorText.find(data), std::string::npos) << ErrorText;
     EXPECT_EQ(Trim(ErrorLine), "DF1:" + r.name);
     EXPECT_LT(RunParameters.PlotStepCount, 1) << "refused after the integration";
   }

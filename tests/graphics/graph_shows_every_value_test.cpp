@@ -190,8 +190,8 @@ TEST_F(GraphShowsEveryValue, EveryPointIsInsideTheFrameOrCountedUnderIt) {
 }
 
 // Readings of a short run late in time (they differ only past the seventh
-// digit) stand each at its own time, on the screen and on paper: at the
-// left edge, the middle and the right edge, as in a run from 0.
+// digit) stand each at its own time on the axis drawn, on the screen and on
+// paper, as in a run from 0; the late run's axis spans the run itself.
 TEST_F(GraphShowsEveryValue, LateReadingsStandAtTheirOwnTimes) {
   for (const double start : {0.0, 3600.0}) {
     for (const double res : {ScreenRes, PrinterRes}) {
@@ -231,7 +231,13 @@ TEST_F(GraphShowsEveryValue, LateReadingsStandAtTheirOwnTimes) {
         marks.back().push_back(xs[i]);
       }
       ASSERT_EQ(marks.size(), 3u);
-      const int expected[] = {f.PlotLeft, f.PlotLeft + width / 2, f.PlotRight};
+      const auto& g = GraphAxes;
+      if (start > 0.0) {
+        EXPECT_NEAR(g.XFrom, start, 1e-4);
+        EXPECT_NEAR(g.XSpan, 1e-4, 1e-5);
+      }
+      const auto xOf = [&](double t) { return f.PlotLeft + static_cast<int>((t - g.XFrom) / g.XSpan * width); };
+      const int expected[] = {xOf(start), xOf(start + 0.00005), xOf(start + 0.0001)};
       for (std::size_t m = 0; m < 3; ++m) {
         const int centre = (marks[m].front() + marks[m].back()) / 2;
         EXPECT_NEAR(centre, expected[m], width / 20) << "reading " << m + 1;
