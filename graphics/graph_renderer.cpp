@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -775,8 +776,15 @@ void Draw(Drawing& d, bool noGraphNo) {
     DLGSETIVALUE(page, 1267, static_cast<int>(GraphAxes.XSpan));
     DLGSETIVALUE(page, 1266, static_cast<int>(GraphAxes.XSpan) + GraphAxes.XDecadeCount);
   } else {
-    DLGSETREAL8E(page, 1267, "(es13.5)", GraphAxes.XFrom);
-    DLGSETREAL8E(page, 1266, "(es13.5)", GraphAxes.XFrom + GraphAxes.XSpan);
+    // The window's ends with the decimals of the pointer's read-out when it
+    // needs more than five (a window of microseconds at 3600 s), as many as
+    // the read-out's 15 characters hold.
+    int decimals = 5;
+    if (const std::string& r = GraphAxes.XReadoutFormat; r.rfind("(es", 0) == 0 && r.find('.') != std::string::npos)
+      decimals = std::clamp(std::atoi(r.c_str() + r.find('.') + 1), 5, 8);
+    const std::string range = "(es" + std::to_string(decimals + 8) + "." + std::to_string(decimals) + ")";
+    DLGSETREAL8E(page, 1267, range, GraphAxes.XFrom);
+    DLGSETREAL8E(page, 1266, range, GraphAxes.XFrom + GraphAxes.XSpan);
   }
 
   // Graph number, buttons, and from here on only the frame is drawn into.
