@@ -207,7 +207,9 @@ class Evaluation {
             ok = before && ok;
             --s.nvalues;
             if (failed) {
-              if (top == '/') return fail(" EXPRESSION FAILS WITH ZERO DIVISION:");
+              // A quotient beyond the range of reals (RESOP refuses it too)
+              // has a divisor that is not zero: it overflows.
+              if (top == '/') return fail(x == 0.0 ? " EXPRESSION FAILS WITH ZERO DIVISION:" : " EXPRESSION FAILS WITH OVERFLOW:");
               if (top == '^') return fail(" EXPRESSION FAILS WITH ILLEGAL EXPONENTIATION:");
             }
             // A sum or product beyond the range of reals is refused as an
