@@ -56,16 +56,20 @@ std::string Text(int page, int id) {
 
 }  // namespace
 
-TEST_F(GraphZoom, LabelsAndReadoutFitAndTheBarStopsAtTheEnd) {
+namespace {
+
+// The results of a run of ROWS + 1 rows from START, STEP apart, with one
+// plot expression drawn against time.
+void RunResults(int rows, double start, double step) {
   auto& p = sv::RunParameters;
   p.PELineCount = 1;
   p.PlotCommandCount = 1;
-  p.PlotStepCount = 120;
-  p.TSTART = 0;
-  p.TEND = 3600;
-  sv::GraphicsTable.allocate(0, 120, 0, 1);
-  for (int r = 0; r <= 120; ++r) {
-    sv::GraphicsTable(r, 0) = 30.0 * r;
+  p.PlotStepCount = rows;
+  p.TSTART = start;
+  p.TEND = start + step * rows;
+  sv::GraphicsTable.allocate(0, rows, 0, 1);
+  for (int r = 0; r <= rows; ++r) {
+    sv::GraphicsTable(r, 0) = start + step * r;
     sv::GraphicsTable(r, 1) = r / 1.2;
   }
   sv::GraphicsTableHeader = "#    TIME   PE1";
@@ -77,6 +81,12 @@ TEST_F(GraphZoom, LabelsAndReadoutFitAndTheBarStopsAtTheEnd) {
   sv::ForgetPlotExpressionsOfRun();
   CurrentPlot = 1;
   DLGPUTINT(DialogTable[143], 1218, 1, dlg_position);
+}
+
+}  // namespace
+
+TEST_F(GraphZoom, LabelsAndReadoutFitAndTheBarStopsAtTheEnd) {
+  RunResults(120, 0.0, 30.0);
   SelectTab(TabOf(112));
   CHANGETABSUB(MainDialog(), 1011, dlg_click);
   auto* slider = qobject_cast<QAbstractSlider*>(DialogTable[112].widget(1263));
@@ -139,26 +149,7 @@ ReadNumber Read(const std::string& text) {
 TEST_F(GraphZoom, ReadoutsOfALateShortRunAreWholeNumbers) {
   for (const double start : {3600.0, 1e5}) {
     SCOPED_TRACE(start);
-    auto& p = sv::RunParameters;
-    p.PELineCount = 1;
-    p.PlotCommandCount = 1;
-    p.PlotStepCount = 100;
-    p.TSTART = start;
-    p.TEND = start + 1e-4;
-    sv::GraphicsTable.allocate(0, 100, 0, 1);
-    for (int r = 0; r <= 100; ++r) {
-      sv::GraphicsTable(r, 0) = start + 1e-6 * r;
-      sv::GraphicsTable(r, 1) = r / 1.2;
-    }
-    sv::GraphicsTableHeader = "#    TIME   PE1";
-    sv::PlotCommandList.allocate(1);
-    sv::PlotCommandList(1) = "PLOT (TIME; PE1)";
-    sv::PlotExpressionList.allocate(1);
-    sv::PlotExpressionList(1) = "PE1: A";
-    sv::PlotExpressionCount = 1;
-    sv::ForgetPlotExpressionsOfRun();
-    CurrentPlot = 1;
-    DLGPUTINT(DialogTable[143], 1218, 1, dlg_position);
+    RunResults(100, start, 1e-6);
     DLGPUTINT(DialogTable[112], 1263, 0, dlg_position);
     DLGPUTINT(DialogTable[112], 1262, 0, dlg_position);
     // The page entered afresh draws the run's graph.

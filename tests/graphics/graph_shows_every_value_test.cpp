@@ -45,15 +45,7 @@ std::vector<Placed> PlacedTexts(const RecordingCanvas& dc) {
   int height = 13, angle = 0;
   for (const auto& op : dc.log) {
     if (op.rfind("font ", 0) == 0) {
-      std::istringstream in(op.substr(5));
-      std::vector<std::string> words;
-      for (std::string w; in >> w;) words.push_back(w);
-      angle = std::stoi(words.back());
-      for (std::size_t i = 1; i + 1 < words.size(); ++i)
-        if (std::isdigit(static_cast<unsigned char>(words[i][0]))) {
-          height = std::stoi(words[i]);
-          break;
-        }
+      graphtest::ReadFontEntry(op, height, angle);
     } else if (op.rfind("text ", 0) == 0 && angle == 0) {
       int x = 0, y = 0;
       std::sscanf(op.c_str(), "text %d,%d", &x, &y);
@@ -72,13 +64,7 @@ class GraphShowsEveryValue : public graphtest::GraphResults {
     DLGPUTINT(DialogTable[112], 1263, 0, dlg_position);
     GraphResults::TearDown();
   }
-  // A landscape page of 27 x 18 cm at RES pixels per centimetre.
-  static RecordingCanvas DrawAt(double res) {
-    const int w = static_cast<int>(27 * res), h = static_cast<int>(18 * res);
-    RecordingCanvas dc(res, w, h);
-    PLOT_GRAPH(dc, static_cast<float>(res), 0, h, w, 0, false);
-    return dc;
-  }
+  static RecordingCanvas DrawAt(double res) { return DrawLandscape(res); }
   // DF1 with the readings TEXT (a heading line first).
   static void DataFile(const std::string& text, int rows, int columns) {
     const std::filesystem::path csv = apptest::TempDir("everyvalue") / "readings.csv";
