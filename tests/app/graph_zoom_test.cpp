@@ -44,6 +44,11 @@ class GraphZoom : public ::testing::Test {
     CurrentPlot = 0;
     apptest::StopProgram(saved_);
   }
+  // Each test starts from the whole scale: no zoom, no scroll.
+  void TearDown() override {
+    DLGPUTINT(DialogTable[112], 1263, 0, dlg_position);
+    DLGPUTINT(DialogTable[112], 1262, 0, dlg_position);
+  }
   static inline fs::path dir_;
   static inline SettingsRecord saved_;
 };
