@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/base/fortran_format.h"
+#include "engine/base/table_real.h"
 #include "graphics/text_placement.h"
 
 namespace solvarion::ui {
@@ -48,7 +49,7 @@ int DecadeLabelEvery(Canvas& dc, int first, int count, int length, int unit) {
 std::string LabelText(const std::string& format, double value) {
   std::string t;
   try {
-    t = Fmt(format, {value});
+    t = RealWithExponentLetter(format, value);
   } catch (...) {
     t = "*";
   }
@@ -98,9 +99,20 @@ void FullXScale(double xmin, double xmax, bool xlog) {
   double nlo = 0, nhi = 0, step = 0;
   int nsub = 1;
   LISCAL(xmin, xmax, nlo, nhi, step, nsub);
+  // Data far from zero (a short run that starts late: 100 us from 3600 s)
+  // would be a line on a scale that reaches zero, and no zoom would find
+  // them: the scale then spans the data, rounded to the steps of their extent.
+  bool spansData = false;
+  if (!xlog && (xmin > 0.0 || xmax < 0.0) && xmax > xmin && 2.0 * (xmax - xmin) < nhi - nlo) {
+    LISCAL(0.0, xmax - xmin, nlo, nhi, step, nsub);
+    nlo = std::floor(xmin / step) * step;
+    nhi = std::ceil(xmax / step) * step;
+    if (!(nhi > nlo)) nhi = nlo + step;
+    spansData = true;
+  }
   g.XFullStep = step;
   if (!xlog) {
-    ExtendScale(xmin, xmax, nlo, nhi, step);
+    if (!spansData) ExtendScale(xmin, xmax, nlo, nhi, step);
     g.XFullSpan = nhi - nlo;
   }
   g.XFullLow = nlo;
@@ -143,13 +155,16 @@ void XLabelFormats(double s, double xmin, double xfrom, double xspan, std::strin
       break;
     }
   }
-  if (k <= 3) {
-    label = "(es8.1)";
-    readout = "(es9.2)";
-  } else {
-    label = "(es" + std::to_string(k + 5) + "." + std::to_string(k - 2) + ")";
-    readout = "(es" + std::to_string(k + 6) + "." + std::to_string(k - 1) + ")";
-  }
+  // Significant digits: enough that neighbouring ticks differ. Where the
+  // seven characters compared agree (a window of microseconds late in a
+  // run: 3.60000002E+03 and 3.60000004E+03), as many as the step needs.
+  int digits = k <= 3 ? 2 : k - 1;
+  const double largest = std::max(std::abs(xfrom), std::abs(xfrom + xspan));
+  if (k == 8 && s > 0.0 && largest > s && Finite(largest) && Finite(s))
+    digits = std::max(digits, static_cast<int>(std::floor(std::log10(largest)) - std::floor(std::log10(s))) + 1);
+  digits = std::min(digits, 15);
+  label = "(es" + std::to_string(digits + 6) + "." + std::to_string(digits - 1) + ")";
+  readout = "(es" + std::to_string(digits + 7) + "." + std::to_string(digits) + ")";
 }
 
 void X_AXIS(Canvas& dc, bool xlog, double xmin, double xmax, int left, int right, int ypos, bool labels, int scroll,
@@ -194,7 +209,7 @@ void X_AXIS(Canvas& dc, bool xlog, double xmin, double xmax, int left, int right
   }
 
   // The window: the full scale, zoomed and scrolled, or the y axis's units.
-  g.XBase = xmin < 0 ? g.XFullLow : 0.0;
+  g.XBase = g.XFullLow;
   double s = 0.0;
   if (uniscale && yscale > 0.0) {
     xscale = g.XFullSpan != 0.0 ? width / g.XFullSpan : 0.0;
@@ -215,12 +230,10 @@ void X_AXIS(Canvas& dc, bool xlog, double xmin, double xmax, int left, int right
   if (!(s > 0.0) || !(xspan > 0.0) || !Finite(s) || !Finite(xspan) || nsub < 1) return;
 
   double t = g.XBase;
-  int lastEnd = 1;
+  bool labelled = false;
+  int lastEnd = 0;  // right end of the last label, with a blank
   for (int count = 0; count < MaxTicks; ++count) {
-    if (std::abs(t) < s / 100) {
-      t = 0.0;
-      lastEnd = 0;
-    }
+    if (std::abs(t) < s / 100) t = 0.0;
     const long long i = static_cast<long long>(std::abs(t) / (s / nsub));
     const int len = i % 10 == 0 ? 8 * u : i % 5 == 0 ? 6 * u : 3 * u;
     const int x = Trunc(left + (t - xfrom) / xspan * width);
@@ -233,10 +246,12 @@ void X_AXIS(Canvas& dc, bool xlog, double xmin, double xmax, int left, int right
       if (labels) {
         const std::string text = LabelText(g.XLabelFormat, t);
         const int w = dc.textExtent(text).x;
-        if (x > lastEnd) {
+        // Centred on its tick; one that would touch the one before is left out.
+        if (!labelled || x - w / 2 > lastEnd) {
           int lx = x, ly = ypos + 14 * u;
           PRINT_C(dc, lx, ly, text);
-          lastEnd = x + w;
+          lastEnd = x + (w + 1) / 2 + 6 * u;
+          labelled = true;
         }
       }
     }

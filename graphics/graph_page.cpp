@@ -132,20 +132,15 @@ void AutoXScaleGraph() {
   }
   // Data without extent leave the controls as they are.
   if (!(hi > lo) || !std::isfinite(hi - lo)) return;
-  double nlo = 0, nhi = 0, step = 0;
-  int nsub = 1;
-  LISCAL(lo, hi, nlo, nhi, step, nsub);
+  // The full scale the drawing takes for these data.
+  FullXScale(lo, hi, false);
   auto& g = GraphAxes;
-  g.XFullLow = nlo;
-  g.XFullHigh = nhi;
-  g.XFullSpan = nhi - nlo;
-  g.XFullStep = step;
   const double z = static_cast<double>(0.9f) * g.XFullSpan / (hi - lo);
   const int slider = std::clamp(static_cast<int>(std::log10(z) / 0.150515), 0, 16);
   const int pageSize = std::clamp(static_cast<int>(1000 / z), 1, 1000);
   // The view starts a tenth of its width before the data; never before the
   // start of the scroll range.
-  const int position = std::clamp(static_cast<int>(1000 * lo / g.XFullSpan - pageSize / 10), 0, 1000);
+  const int position = std::clamp(static_cast<int>(1000 * (lo - g.XFullLow) / g.XFullSpan - pageSize / 10), 0, 1000);
   PutScrollWindow(page, 1262, 1000, pageSize, position);
   DLGPUTINT(page, 1263, slider, dlg_position);
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -105,6 +106,25 @@ void Message(Drawing& d, const std::string& first, const std::string& second) {
 int Px(const Drawing& d, int n) { return static_cast<int>(std::lround(n * d.res / 40.0f)); }
 
 void NoData(Drawing& d) { Message(d, "No graphics data available", "Analyze with Plot Expressions or Experimental data"); }
+
+// The message for a data column NAME (file DF, column COLUMN) the graph
+// cannot draw: a column or a file the case does not have is named; a file
+// that does not read leaves the general message.
+void NoDataColumn(Drawing& d, const std::string& name, int df, int column) {
+  const auto& l = DataFileList;
+  const std::string file = "DF" + std::to_string(std::max(df, 0));
+  if (df < 1 || df > DataFileCount || !l.EntryLine.allocated() || df > l.EntryLine.ubound() ||
+      Trimmed(l.EntryLine(df)).empty())
+    return Message(d, "No data file " + file + " for " + name, "The case gives no " + file + " line");
+  const int columns = df <= l.ColumnCount.ubound() && df <= l.RowCount.ubound() && l.RowCount(df) > 0
+                          ? l.ColumnCount(df)
+                          : 0;
+  if (columns > 0 && (column < 1 || column > columns))
+    return Message(d, "No column " + std::to_string(column) + " in data file " + file + " for " + name,
+                   "Its file " + Trimmed(l.FileName(df)) + " has " + std::to_string(columns) +
+                       (columns == 1 ? " column" : " columns"));
+  NoData(d);
+}
 
 std::string Stamp() {
   static const char* months = "-jan--feb--mar--apr--may--jun--jul--aug--sep--oct--nov--dec-";
@@ -217,6 +237,42 @@ std::vector<CanvasRect> Candidates(const GraphFrameRecord& f, const TextBlock& b
   return {at(r, t), at(l, t), at(r, m), at(l, m), at(c, t), at(c, m)};
 }
 
+// The points of CURVES a logarithmic y axis leaves out below its lowest
+// decade (the axis keeps to 1E-20 and a decade below; the graphics table
+// and the data files hold values down to 1E-99).
+long long PointsBelowLogAxis(const Drawing& d, const std::vector<Curve>& curves) {
+  const double floor = std::pow(10.0, GraphAxes.YSpan);
+  auto below = [&](double v) { return std::isfinite(v) && v > 0.0 && v < floor; };
+  long long count = 0;
+  for (const Curve& c : curves) {
+    if (c.data) {
+      if (!LoadForDrawing(c.file)) continue;
+      const int xc = d.xIsData ? d.xColumn : 1;
+      if (xc > DataFileList.ColumnCount(c.file)) continue;
+      for (int r = 1; r <= LoadedRowCount; ++r) {
+        const double vx = DFValues(xc, r);
+        if (std::isfinite(vx) && (!d.cmd.LogX || vx > 0) && below(DFValues(c.column, r))) ++count;
+      }
+      continue;
+    }
+    for (int r = 0; r <= d.n; ++r) {
+      const double vy = GraphicsTable(r, c.column);
+      if (!std::isfinite(vy)) break;  // the curve ends there ("going to infinity")
+      if (below(vy) && std::isfinite(GraphicsTable(r, d.xColumn))) ++count;
+    }
+  }
+  return count;
+}
+
+// TEXT cut to WIDTH device units, its end marked "...", when it is wider:
+// the header lines centred over the graph stay inside its box.
+std::string Fitted(Canvas& dc, const std::string& text, int width) {
+  if (dc.textExtent(text).x <= width) return text;
+  std::string t = text;
+  while (!t.empty() && dc.textExtent(t + "...").x > width) t.pop_back();
+  return t + "...";
+}
+
 // The graph page's buttons of the main window's row, shown only while the
 // graph page is in front: a drawing that comes late (a repaint queued before
 // the window went to another page) leaves them to the tab switch.
@@ -263,9 +319,9 @@ void Draw(Drawing& d, bool noGraphNo) {
   std::string xTitle;
   if (StartsWith(xName, "DF")) {
     d.xIsData = true;
-    if (!ParseDataFileName(xName, d.xFile, d.xColumn)) d.xFile = -1;
+    if (!ParseDataFileName(xName, d.xFile, d.xColumn)) return NoData(d);
     if (d.xColumn == 0) d.xColumn = 1;
-    if (!DataColumnUsable(d.xFile, d.xColumn)) return NoData(d);
+    if (!DataColumnUsable(d.xFile, d.xColumn)) return NoDataColumn(d, xName, d.xFile, d.xColumn);
     if (!LoadForDrawing(d.xFile)) return NoData(d);
     xTitle = xName;
   } else {
@@ -308,7 +364,7 @@ void Draw(Drawing& d, bool noGraphNo) {
       c.data = true;
       if (!ParseDataFileName(name, c.file, c.column)) return NoData(d);
       if (c.column == 0) c.column = 2;
-      if (!DataColumnUsable(c.file, c.column)) return NoData(d);
+      if (!DataColumnUsable(c.file, c.column)) return NoDataColumn(d, name, c.file, c.column);
       anyData = true;
     } else if (StartsWith(name, "PE") && d.xIsData) {
       skipped.push_back(name);
@@ -577,11 +633,11 @@ void Draw(Drawing& d, bool noGraphNo) {
     int rows = 0, columns = 1, shown = 0;
     TextBlock block{0, 0, 0, 0};
   };
-  auto below = [&](bool legendToo) {
+  // The sums in ROOM height from LEFT to the right side of the box.
+  auto below = [&](int left, int room) {
     SumColumns c;
-    const int room = (f.PlotBottom - f.PlotTop) / 2 - (legendToo ? legendBlock.height + Px(d, 4) : 0) - Px(d, 4);
     c.rows = std::clamp((room + Px(d, 4)) / strip, 1, std::max(sumCount, 1));
-    const int across = std::max(1, (d.right - f.PlotLeft - sumBlock.across + columnGap) / (sumColumn + columnGap));
+    const int across = std::max(1, (d.right - left - sumBlock.across + columnGap) / (sumColumn + columnGap));
     c.columns = std::min((sumCount + c.rows - 1) / c.rows, across);
     c.shown = std::min(sumCount, c.rows * c.columns);
     if (c.shown < sumCount) --c.shown;  // the last place tells what is left out
@@ -596,17 +652,39 @@ void Draw(Drawing& d, bool noGraphNo) {
 
   // Where they stand: inside the frame where no curve passes (the legend at
   // the top right, the sums at the bottom left, else another corner), or
-  // below the frame, which is made lower to give them room.
+  // below the frame, which is made lower to give them room, half its height
+  // at most: there the legend stands in as many columns as that room needs,
+  // and the sums beside it (under it when the box is too narrow).
   const int gap = Px(d, 4);
   const int fullBottom = f.PlotBottom;
-  bool legendBelow = false, sumsBelow = false;
+  const int halfFrame = (fullBottom - f.PlotTop) / 2 - gap;
+  // As many legend columns as the box holds across, as many rows as half
+  // the frame holds (more when the box is too narrow: the frame gives way).
+  const int legendColumnsAcross =
+      std::max(1, (d.right - f.PlotLeft + columnGap) / (legendBlock.width + columnGap));
+  const int legendRowsBelow =
+      std::clamp(std::max((halfFrame - rowHeight) / (20 * u) + 1, (K + legendColumnsAcross - 1) / legendColumnsAcross),
+                 1, K);
+  const int legendColumnsBelow = (K + legendRowsBelow - 1) / legendRowsBelow;
+  const int legendWidthBelow = legendColumnsBelow * (legendBlock.width + columnGap) - columnGap;
+  const int legendHeightBelow = 20 * u * (legendRowsBelow - 1) + rowHeight;
+  const int room = std::max(halfFrame, legendHeightBelow);
+  bool legendBelow = false, sumsBelow = false, sumsBeside = false;
+  int legendRows = K;
   CanvasRect legendAt{}, sumsAt{};
-  SumColumns sumsUnder = below(false);
+  SumColumns sumsUnder = below(f.PlotLeft, room);
   for (int pass = 0; pass < 3; ++pass) {
     f.PlotBottom = fullBottom;
-    sumsUnder = below(legendBelow);
-    const int room = (legendBelow ? legendBlock.height + gap : 0) + (sumsBelow ? sumsUnder.block.height + gap : 0);
-    f.PlotBottom = std::max(fullBottom - room, f.PlotTop + (fullBottom - f.PlotTop) / 2);
+    sumsBeside = legendBelow && d.right - (f.PlotLeft + legendWidthBelow + columnGap) >= sumColumn + sumBlock.across;
+    if (!legendBelow || sumsBeside)
+      sumsUnder = below(legendBelow ? f.PlotLeft + legendWidthBelow + columnGap : f.PlotLeft, room);
+    else
+      sumsUnder = below(f.PlotLeft, room - legendHeightBelow - gap);
+    const int legendRoom = legendBelow ? legendHeightBelow + gap : 0;
+    const int sumsRoom = sumsBelow ? sumsUnder.block.height + gap : 0;
+    const int needed = sumsBeside ? std::max(legendRoom, sumsRoom) : legendRoom + sumsRoom;
+    const int frameKept = std::min((fullBottom - f.PlotTop) / 2, fullBottom - f.PlotTop - room - gap);
+    f.PlotBottom = std::max(fullBottom - needed, f.PlotTop + std::max(frameKept, Px(d, 40)));
     d.cy = (f.PlotBottom + f.PlotTop) / 2;
     ShapeRecorder scale(dc), shapes(dc);
     axes(scale);
@@ -624,18 +702,25 @@ void Draw(Drawing& d, bool noGraphNo) {
     if (!moved) break;
   }
   int belowTop = f.PlotBottom + 36 * u + lh / 2 + gap;
+  int sumsLeft = f.PlotLeft;
   if (legendBelow) {
-    legendAt = {f.PlotLeft, belowTop, f.PlotLeft + legendBlock.width, belowTop + legendBlock.height};
-    belowTop += legendBlock.height + gap;
+    legendRows = legendRowsBelow;
+    legendAt = {f.PlotLeft, belowTop, f.PlotLeft + legendWidthBelow, belowTop + legendHeightBelow};
+    if (sumsBeside)
+      sumsLeft += legendWidthBelow + columnGap;
+    else
+      belowTop += legendHeightBelow + gap;
   }
-  if (sumsBelow) sumsAt = {f.PlotLeft + sumBlock.across, belowTop, 0, belowTop + sumsUnder.block.height};
+  if (sumsBelow) sumsAt = {sumsLeft + sumBlock.across, belowTop, 0, belowTop + sumsUnder.block.height};
 
   // Header, titles.
   const int hy = d.top + static_cast<int>(1.3f * d.res) / 2 + 4 * u;
   std::string title = "unnamed";
   if (RunParameters.IdentificationLineCount > 0 && IdentificationLines.allocated() && IdentificationLines.ubound() >= 1)
     title = LeftWhole(IdentificationLines(1), 100);
-  const std::string stampLine = SourceLine();
+  // Each header line within the box (on paper: within the page).
+  const int boxWidth = 2 * std::min(d.cx - d.left, d.right - d.cx) - 2 * Px(d, 4);  // centred at d.cx
+  const std::string stampLine = Fitted(dc, SourceLine(), boxWidth);
   int x = d.cx, y = hy;
   if (Trimmed(title).empty()) {
     PRINT_C(dc, x, y, stampLine);
@@ -643,10 +728,10 @@ void Draw(Drawing& d, bool noGraphNo) {
     y = hy - lh;
     PRINT_C(dc, x, y, stampLine);
     x = d.cx, y = hy;
-    PRINT_C(dc, x, y, Trimmed(title));
+    PRINT_C(dc, x, y, Fitted(dc, Trimmed(title), boxWidth));
   }
   x = d.cx, y = hy + lh;
-  PRINT_C(dc, x, y, Trimmed(PlotCommandList(plot)));
+  PRINT_C(dc, x, y, Fitted(dc, Trimmed(PlotCommandList(plot)), boxWidth));
   SELECTRELATIVEFONT(dc, 0.0f, "N", 90);
   const std::string yTitle = K == 1 ? curves[0].name
                              : anyData && anyPE ? "Plot expression / Data"
@@ -657,19 +742,31 @@ void Draw(Drawing& d, bool noGraphNo) {
   SELECTRELATIVEFONT(dc, 0.0f, "N", 0);
   x = d.cx, y = f.PlotBottom + 36 * u;
   PRINT_C(dc, x, y, xTitle);
-  if (!skipped.empty()) {
-    std::string note;
-    for (const std::string& name : skipped) note += (note.empty() ? "" : ", ") + name;
-    note += " not drawn: no values against " + xName;
-    x = d.left + Px(d, 10), y = f.PlotBottom + 36 * u;
-    PRINT_L(dc, x, y, note);
-  }
 
   // Frame and axes.
   dc.setBrush(White);
   dc.rectangle(f.PlotLeft, f.PlotTop - 1, f.PlotRight + 1, f.PlotBottom + 1);
   dc.setBrush(-1);
   axes(dc);
+
+  // What the frame leaves out is said under it: curves without values
+  // against x, and values below the lowest decade of a logarithmic y axis.
+  std::string note;
+  if (d.cmd.LogY) {
+    const long long hidden = PointsBelowLogAxis(d, curves);
+    if (hidden > 0)
+      note = std::to_string(hidden) + (hidden == 1 ? " point" : " points") + " below " +
+             DecadeLabel(static_cast<int>(GraphAxes.YSpan));
+  }
+  if (!skipped.empty()) {
+    std::string names;
+    for (const std::string& name : skipped) names += (names.empty() ? "" : ", ") + name;
+    note += (note.empty() ? "" : "; ") + names + " not drawn: no values against " + xName;
+  }
+  if (!note.empty()) {
+    x = d.left + Px(d, 10), y = f.PlotBottom + 36 * u;
+    PRINT_L(dc, x, y, Fitted(dc, note, d.right - x));
+  }
   if (!d.cmd.LogX && !d.cmd.Uniscale) {
     // The bar moves the window over the scale and stops at its end.
     int pageStep = 1000;
@@ -680,8 +777,15 @@ void Draw(Drawing& d, bool noGraphNo) {
     DLGSETIVALUE(page, 1267, static_cast<int>(GraphAxes.XSpan));
     DLGSETIVALUE(page, 1266, static_cast<int>(GraphAxes.XSpan) + GraphAxes.XDecadeCount);
   } else {
-    DLGSETREAL8(page, 1267, "(es13.5)", GraphAxes.XFrom);
-    DLGSETREAL8(page, 1266, "(es13.5)", GraphAxes.XFrom + GraphAxes.XSpan);
+    // The window's ends with the decimals of the pointer's read-out when it
+    // needs more than five (a window of microseconds at 3600 s), as many as
+    // the read-out's 15 characters hold.
+    int decimals = 5;
+    if (const std::string& r = GraphAxes.XReadoutFormat; r.rfind("(es", 0) == 0 && r.find('.') != std::string::npos)
+      decimals = std::clamp(std::atoi(r.c_str() + r.find('.') + 1), 5, 8);
+    const std::string range = "(es" + std::to_string(decimals + 8) + "." + std::to_string(decimals) + ")";
+    DLGSETREAL8E(page, 1267, range, GraphAxes.XFrom);
+    DLGSETREAL8E(page, 1266, range, GraphAxes.XFrom + GraphAxes.XSpan);
   }
 
   // Graph number, buttons, and from here on only the frame is drawn into.
@@ -704,12 +808,12 @@ void Draw(Drawing& d, bool noGraphNo) {
     if (sumCount > 0) dc.rectangle(sumsAt.left, sumsAt.top, sumsAt.left + sumBlock.width, sumsAt.bottom);
     dc.setBrush(-1);
   }
-  const int x0 = legendAt.left + legendText;
   const int firstRow = legendAt.top + rowHeight / 2;
   for (int k = 1; k <= K; ++k) {
     const Curve& c = curves[static_cast<std::size_t>(k - 1)];
     const Pen& p = pens[static_cast<std::size_t>(k - 1)];
-    const int rowY = firstRow + 20 * u * (k - 1);
+    const int x0 = legendAt.left + (k - 1) / legendRows * (legendBlock.width + columnGap) + legendText;
+    const int rowY = firstRow + 20 * u * ((k - 1) % legendRows);
     dc.setTextColour(p.colour);
     int lx = x0;
     PRINT_R(dc, lx, rowY - h / 2, legends[static_cast<std::size_t>(k - 1)]);

@@ -315,8 +315,8 @@ void PLOT_TABLE(Canvas& dc, float res, int left, int bottom, int right, int top,
   GraphState.XFirstDecade = xlog ? static_cast<int>(xa.span) : 0;
   GraphState.XLastDecade = xlog ? static_cast<int>(xa.span) + xa.decades : 1;
   for (int id : {1467, 1468}) DLGPUTLOGICAL(DialogTable[140], id, xlog, dlg_visible);
-  DLGSETREAL8(DialogTable[140], 1267, "(es13.5)", r.TableXOrigin);
-  DLGSETREAL8(DialogTable[140], 1266, "(es13.5)", xEnd);
+  DLGSETREAL8E(DialogTable[140], 1267, "(es13.5)", r.TableXOrigin);
+  DLGSETREAL8E(DialogTable[140], 1266, "(es13.5)", xEnd);
   double yspan = 1, yfrom = 0, y2span = 1, y2from = 0;
   Y_AXIS_TABLE(dc, r.TableY1Low, r.TableY1High, f.left, f, false, true, yspan, yfrom, u);
   if (!second) Y_AXIS_TABLE(dc, r.TableY1Low, r.TableY1High, f.right, f, true, false, yspan, yfrom, u);

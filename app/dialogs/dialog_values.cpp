@@ -7,6 +7,7 @@
 
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
+#include "engine/base/table_real.h"
 #include "engine/base/number_text.h"
 #include "engine/base/text_routines.h"
 
@@ -28,11 +29,12 @@ std::string WithoutBlanks(const std::string& s) {
   return out;
 }
 
-// Formats X with FORMAT into a text of WIDTH characters; false when the
-// format is not valid or its record does not fit.
-bool FormatInto(std::string_view format, double x, std::size_t width, std::string& out) {
+// Formats X with FORMAT into a text of WIDTH characters, with the exponent
+// letter of a three-digit exponent when LETTER; false when the format is not
+// valid or its record does not fit.
+bool FormatInto(std::string_view format, double x, std::size_t width, std::string& out, bool letter = false) {
   try {
-    std::string text = Fmt(format, {x});
+    std::string text = letter ? RealWithExponentLetter(format, x) : Fmt(format, {x});
     if (text.size() > width || text.find('\n') != std::string::npos) return false;
     out = text + std::string(width - text.size(), ' ');
     return true;
@@ -92,6 +94,14 @@ bool DLGSETREAL(DialogObject& dialog, int id, std::string_view format, float val
 bool DLGSETREAL8(DialogObject& dialog, int id, std::string_view format, double value) {
   std::string text;
   const bool ok = FormatInto(format, value, 24, text);
+  if (!ok) text = "*";
+  const bool put = DLGPUTTEXT(dialog, id, LeftAdjustTrim(text));
+  return ok && put;
+}
+
+bool DLGSETREAL8E(DialogObject& dialog, int id, std::string_view format, double value) {
+  std::string text;
+  const bool ok = FormatInto(format, value, 24, text, true);
   if (!ok) text = "*";
   const bool put = DLGPUTTEXT(dialog, id, LeftAdjustTrim(text));
   return ok && put;

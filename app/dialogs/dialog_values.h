@@ -15,6 +15,9 @@ bool DLGGETIVALUE(DialogObject& dialog, int id, int& value);
 bool DLGSETREAL(DialogObject& dialog, int id, std::string_view format, float value);
 bool DLGGETREAL(DialogObject& dialog, int id, float& value);
 bool DLGSETREAL8(DialogObject& dialog, int id, std::string_view format, double value);
+// DLGSETREAL8 keeping the exponent letter where the format would drop it
+// ("1.00000E-100", not "1.00000-100"), as every number of a graph is written.
+bool DLGSETREAL8E(DialogObject& dialog, int id, std::string_view format, double value);
 bool DLGGETREAL8(DialogObject& dialog, int id, double& value);
 // Removes the trailing zeros of a fixed-point fraction ("  2.00" -> "  2.").
 void FIX_DOT_ZERO(std::string& text);

@@ -133,7 +133,7 @@ void SetSettingDefaults(SettingsRecord& s) {
   s.FormulaPaneSizes = {200, 200, 200, 100};
   s.CurveColours = {RGBValue(0, 0, 0),     RGBValue(255, 0, 0),   RGBValue(0, 255, 0),
                     RGBValue(0, 0, 255),   RGBValue(255, 0, 255), RGBValue(128, 128, 0),
-                    RGBValue(0, 0, 128),   RGBValue(128, 128, 0), RGBValue(0, 0, 0)};
+                    RGBValue(0, 0, 128),   RGBValue(0, 128, 128), RGBValue(0, 0, 0)};
   s.CurveLineTypes = {0, 1, 1, 1, 1, 1, 1, 1, 1};
   s.EditorChoice = 0;
   s.OwnEditorPath.clear();

@@ -30,6 +30,7 @@
 #include "case/tables/table_store.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
+#include "engine/base/table_real.h"
 #include "engine/base/messages.h"
 
 namespace solvarion::ui {
@@ -289,10 +290,18 @@ void SetPictureCursor(DialogObject& page, Qt::CursorShape shape) {
   if (QWidget* w = page.widget(1023)) w->setCursor(shape);
 }
 
+// VALUE in FORMAT in at most 15 characters: a longer text is written with
+// the significant digits 15 characters hold, never cut (a cut text would
+// lose its exponent).
 std::string Readout(std::string_view format, double value) {
-  std::string t = Fmt(format, {value});
-  if (t.size() > 15) t.resize(15);
-  return Trim(t.substr(std::min(t.size(), t.find_first_not_of(' '))));
+  const auto written = [value](std::string_view f) {
+    const std::string t = RealWithExponentLetter(f, value);
+    return Trim(t.substr(std::min(t.size(), t.find_first_not_of(' '))));
+  };
+  std::string t = written(format);
+  for (int decimals = 8; t.size() > 15 && decimals >= 1; --decimals)
+    t = written("(ES" + std::to_string(decimals + 7) + "." + std::to_string(decimals) + ")");
+  return t.size() > 15 ? t.substr(0, 15) : t;
 }
 
 }  // namespace
@@ -399,7 +408,7 @@ void CHECKMOUSEACTION(const MouseMessage& msg) {
       } else {
         MouseZoomState = 3;
         ClickedXValue = GraphState.XMinimum + static_cast<double>(x - f.Left) * GraphState.XSpan / width;
-        DLGSETREAL8(page, 1269, "(es13.5)", ClickedXValue);
+        DLGSETREAL8E(page, 1269, "(es13.5)", ClickedXValue);
         SetPictureCursor(page, Qt::OpenHandCursor);
       }
       break;

@@ -18,6 +18,7 @@
 #include "engine/base/messages.h"
 #include "engine/base/user_files.h"
 #include "engine/input/translation.h"
+#include "engine/reports/ssd.h"
 
 namespace solvarion {
 
@@ -215,7 +216,11 @@ bool JOB_CHECK(bool tellReaderError, StepChecksAhead* ahead) {
     }
     // A step's case is judged as the run's reader judges it: the window's
     // reader takes values the run refuses.
-    const CaseRefusal refusal = taken.count(path) ? CaseRefusal{} : ahead ? ahead->verdict(path) : CheckCaseFile(path);
+    CaseRefusal refusal = taken.count(path) ? CaseRefusal{} : ahead ? ahead->verdict(path) : CheckCaseFile(path);
+    // A step's data files hold times on the job's clock, which its case
+    // alone does not run on: the step's run judges its readings where the
+    // job puts it.
+    if (refusal.message.rfind(DataTimeOutOfRange, 0) == 0) refusal = {};
     if (RunStopRequested()) return false;
     // A check the user cancelled refuses nothing: the job does not run.
     if (CheckCancelled(refusal)) {

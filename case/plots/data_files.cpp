@@ -161,8 +161,9 @@ bool LOAD_DF(const std::string& file, const std::string& header, int ncol, int n
     const auto tokens = DataFields(l);
     for (int c = 1; c <= ncol; ++c) {
       DFTexts(c, row) = Left(tokens[static_cast<std::size_t>(c - 1)], 20);
-      // Held as a 32-bit real, as the drawing needs it.
-      DFValues(c, row) = static_cast<float>(values[static_cast<std::size_t>(c - 1)]);
+      // Kept in full: a reading late in a short run differs from its
+      // neighbours only past the seventh digit.
+      DFValues(c, row) = values[static_cast<std::size_t>(c - 1)];
     }
     LoadedRowCount = row;
   }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -606,10 +607,29 @@ std::string Fmt(std::string_view format, const std::vector<FItem>& items) {
 }
 
 std::string TableReal(double value, int width, int digits) {
-  const std::string w = std::to_string(width), d = std::to_string(digits);
-  std::string text = Fmt("(ES" + w + "." + d + ")", {value});
-  if (std::isfinite(value) && text.find('E') == std::string::npos)
-    text = Fmt("(ES" + std::to_string(width + 1) + "." + d + "E3)", {value});
+  return RealWithExponentLetter("(ES" + std::to_string(width) + "." + std::to_string(digits) + ")", value);
+}
+
+std::string RealWithExponentLetter(std::string_view format, double value) {
+  std::string text = Fmt(format, {value});
+  if (!std::isfinite(value) || text.find_first_of("EeDd") != std::string::npos) return text;
+  // The E or ES descriptor "w.d" without its own exponent width: one column
+  // more and three exponent digits.
+  std::string f(format);
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    if (f[i] != 'E' && f[i] != 'e') continue;
+    std::size_t j = i + 1;
+    if (j < f.size() && (f[j] == 'S' || f[j] == 's')) ++j;
+    std::size_t k = j;
+    while (k < f.size() && std::isdigit(static_cast<unsigned char>(f[k]))) ++k;
+    if (k == j || k >= f.size() || f[k] != '.') continue;
+    std::size_t m = k + 1;
+    while (m < f.size() && std::isdigit(static_cast<unsigned char>(f[m]))) ++m;
+    if (m == k + 1 || (m < f.size() && (f[m] == 'E' || f[m] == 'e'))) continue;
+    const int width = std::stoi(f.substr(j, k - j));
+    f = f.substr(0, j) + std::to_string(width + 1) + f.substr(k, m - k) + "E3" + f.substr(m);
+    return Fmt(f, {value});
+  }
   return text;
 }
 

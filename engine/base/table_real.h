@@ -3,6 +3,7 @@
 #pragma once
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace solvarion {
 
@@ -10,6 +11,11 @@ namespace solvarion {
 // would drop the exponent letter (a three-digit exponent: "1.0000+104"),
 // ES(width+1).digitsE3 keeps it ("1.0000E+104"), one column wider.
 std::string TableReal(double value, int width, int digits);
+// VALUE written with FORMAT (one real, an E or ES edit descriptor or any
+// other), with the exponent letter kept as TableReal keeps it: where the
+// E/ESw.d descriptor would drop it, E/ES(w+1).dE3 takes its place. Numbers
+// on graphs and their read-outs are written by it ("2.0E+150", never "2.0+150").
+std::string RealWithExponentLetter(std::string_view format, double value);
 
 // The digits after the point (LEAST at least, 16 at most) that a column
 // of the times TIMES needs so that every two rows of different times

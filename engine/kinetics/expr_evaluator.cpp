@@ -201,14 +201,21 @@ class Evaluation {
             bool& ok = RunParameters.ArithmeticOK;
             const bool before = ok;
             ok = true;
+            const bool operandsFinite = std::isfinite(a) && std::isfinite(x);
             a = RESOP(top, a, x);
             const bool failed = !ok;
             ok = before && ok;
             --s.nvalues;
             if (failed) {
-              if (top == '/') return fail(" EXPRESSION FAILS WITH ZERO DIVISION:");
+              // A quotient beyond the range of reals (RESOP refuses it too)
+              // has a divisor that is not zero: it overflows.
+              if (top == '/') return fail(x == 0.0 ? " EXPRESSION FAILS WITH ZERO DIVISION:" : " EXPRESSION FAILS WITH OVERFLOW:");
               if (top == '^') return fail(" EXPRESSION FAILS WITH ILLEGAL EXPONENTIATION:");
             }
+            // A sum or product beyond the range of reals is refused as an
+            // overflowing quotient or power is: an infinity must not travel
+            // on into the results (a graphics table of "Infinity").
+            if (operandsFinite && !std::isfinite(a)) return fail(" EXPRESSION FAILS WITH OVERFLOW:");
           }
           --s.nops;
         }

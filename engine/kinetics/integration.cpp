@@ -486,11 +486,9 @@ void INTEGRAT() {
   // the plot rows' columns and the derivatives plot expressions use.
   std::vector<double> sampleTimes, sampleElapsed;
   try {
-    // A reading a rounding error outside the run (a job step's start summed
-    // from the durations before it) takes the state at that end.
-    const double slack = 4.0 * DUMACH() * std::max(std::fabs(rp.TSTART), std::fabs(rp.TEND));
+    // A reading a rounding error outside the run takes the state at that end.
     for (const double t : SolutionSamples.RequestedTimes)
-      if (t >= rp.TSTART - slack && t <= rp.TEND + slack) sampleTimes.push_back(t);
+      if (WithinRun(t)) sampleTimes.push_back(t);
     std::sort(sampleTimes.begin(), sampleTimes.end());
     sampleTimes.erase(std::unique(sampleTimes.begin(), sampleTimes.end()), sampleTimes.end());
     // Compared with the solver's time, measured from TSTART: at a late start

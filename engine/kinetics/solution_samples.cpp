@@ -3,6 +3,10 @@
 #include "engine/kinetics/solution_samples.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "engine/base/common.h"
+#include "engine/kinetics/solver_messages.h"
 
 namespace solvarion {
 
@@ -13,6 +17,12 @@ int SolutionSampleRecord::find(double time) const {
   const auto it = std::lower_bound(Times.begin(), Times.end(), time);
   if (it == Times.end() || *it != time) return -1;
   return static_cast<int>(it - Times.begin());
+}
+
+bool WithinRun(double t) {
+  const RunParametersRecord& rp = RunParameters;
+  const double slack = 4.0 * DUMACH() * std::max(std::fabs(rp.TSTART), std::fabs(rp.TEND));
+  return t >= rp.TSTART - slack && t <= rp.TEND + slack;
 }
 
 void PeakWindow::add(double t, double y, bool exact) {

@@ -27,6 +27,11 @@ struct SolutionSampleRecord {
 };
 extern SolutionSampleRecord SolutionSamples;
 
+// True when a reading at time T lies within the run TSTART..TEND, a
+// rounding error outside it (a job step's start summed from the durations
+// before it) counting as the end it is next to.
+bool WithinRun(double t);
+
 // The largest value of a series of points taken in time order, with its
 // neighbours: the three consecutive points from the one before the largest
 // (from the first point when the largest is the first, the last three when

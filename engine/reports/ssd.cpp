@@ -94,7 +94,7 @@ std::string OutOfRangeMessage(const std::string& path, const std::vector<std::st
     std::string text = Trim(Fmt("(ES11.4)", {t}));
     return text.erase(0, text.find_first_not_of(' '));
   };
-  return "TIME VALUE IN DATA FILE OUT OF RANGE: " + path + " holds times " + time(first) + " to " + time(last) +
+  return std::string(DataTimeOutOfRange) + ": " + path + " holds times " + time(first) + " to " + time(last) +
          " s, the run spans " + time(RunParameters.TSTART) + " to " + time(RunParameters.TEND) + " s";
 }
 
@@ -239,6 +239,8 @@ std::vector<double> SSDReadingTimes() {
   return times;
 }
 
+const char* const DataTimeOutOfRange = "TIME VALUE IN DATA FILE OUT OF RANGE";
+
 void CHECK_DATA_FILES() {
   if (ErrorSet()) return;
   const int count = reports::Filled(DFLines, RunParameters.DFLineCount);
@@ -267,6 +269,16 @@ void CHECK_DATA_FILES() {
     if (layout.rows <= 0 || layout.columns < 1) {
       SetError("ERROR READING DATA FILE: NO DATA IN " + path, df);
       return;
+    }
+    // Every time within the run, as a sum needs the model there: a graph
+    // draws the readings over the run's own time axis, never one cut off.
+    std::vector<double> row;
+    for (int r = 0; r < layout.rows; ++r) {
+      ReadDataRow(lines[layout.firstRow + static_cast<std::size_t>(r)], std::max(layout.columns, 1), row);
+      if (!row.empty() && !WithinRun(row[0])) {
+        SetError(OutOfRangeMessage(path, lines), df);
+        return;
+      }
     }
   }
 }

@@ -22,9 +22,10 @@ std::vector<double> SSDReadingTimes();
 // Reads every data file the case names (DFn lines), summed or only drawn,
 // by the rule of the sums: a line that is no reading among or after the
 // readings stops the run with "ERROR READING DATA FILE: LINE n OF <file>"
-// and the DF line. A file that cannot be opened is left to the commands
-// that use it.
+// and the DF line, a reading outside TSTART..TEND with DataTimeOutOfRange.
+// A file that cannot be opened is left to the commands that use it.
 void CHECK_DATA_FILES();
+extern const char* const DataTimeOutOfRange;
 
 // The lines of each data file SSDReadingTimes read, by path: the sums are
 // taken over the very readings the integration sampled, even when a file

@@ -144,8 +144,13 @@ void DrawPlain(const std::string& text, int x, int y, int& xend, int level) {
     }
   }
   SelectFormulaFont(dc, std::min(level, 3));
-  if (IsSpeciesName(t)) {
-    const std::size_t first = t.find_first_not_of(' ');
+  // A species after signs (a minus after "(": "-OH[-]") is typeset as a
+  // species after any operator is; the signs go before it.
+  std::size_t first = t.find_first_not_of(" +-\xB7");
+  if (first == std::string::npos || (g != std::string::npos && g < first) || !IsSpeciesName(t.substr(first)))
+    first = t.find_first_not_of(' ');
+  if (first != std::string::npos && IsSpeciesName(t.substr(first))) {
+    if (t.find_first_not_of(' ') < first) PRINT_L(dc, x, y, t.substr(0, first));
     const std::string name = RightTrimmed(t.substr(first));
     DrawSpeciesFormula(dc, name, x, y, level, g == std::string::npos ? g : g - first);
   } else {
@@ -208,8 +213,10 @@ void DrawItemNumber(int k, int X, int Y, int& xend, int level) {
       if (it.left_part == "sqrt") {
         const int y0 = Rh < 31 ? Y : Y - LevelHeights(-1) / 3;
         const int yr = y0 - RootBarLift(it, k);  // the bar; the hook stays on the line
-        x = part(it.right_part, X + 6, Y, it.right_level);
-        dc.polyline({{X - Rh / 8, y0 + Rh / 3}, {X, y0 + Rh}, {X + Rh / 6, yr}, {x, yr}});
+        // The hook starts at X: nothing drawn before the root is struck through.
+        const int hx = X + Rh / 8;
+        x = part(it.right_part, hx + 6, Y, it.right_level);
+        dc.polyline({{X, y0 + Rh / 3}, {hx, y0 + Rh}, {hx + Rh / 6, yr}, {x, yr}});
       } else {
         if (it.left_part == "log10") {
           SelectFormulaFont(dc, std::min(std::max(it.left_level, 0), 3));
@@ -387,7 +394,7 @@ void POSITIONEXPRESSION(const std::string& text) {
       case op_function:
         if (it.left_part == "sqrt") {
           const int lift = RootBarLift(it, i);
-          d = {std::max(Ly, Ry) - Ly + Rh - Ry - 2 + lift, Rh + 4 + lift, Rw + 6};
+          d = {std::max(Ly, Ry) - Ly + Rh - Ry - 2 + lift, Rh + 4 + lift, Rw + 6 + Rh / 8};
           it.left_dims = {Ly, Rh + 4 + lift, Lw};
         } else {
           aligned(width("()", level));

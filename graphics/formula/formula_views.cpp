@@ -34,6 +34,16 @@ namespace {
 constexpr int SaveFormulaButton = 1074;
 constexpr int FormulaIndent = 5;  // pixels left of a saved formula
 
+// True when every "(" of TEXT is closed and no ")" comes before its "(".
+bool ParenthesesBalanced(const std::string& text) {
+  int depth = 0;
+  for (char c : text) {
+    if (c == '(') ++depth;
+    else if (c == ')' && --depth < 0) return false;
+  }
+  return depth == 0;
+}
+
 void FillWhite(Canvas& dc, int width, int height) {
   dc.setPen(RGBValue(255, 255, 255), 0, PenStyle::None);
   dc.setBrush(RGBValue(255, 255, 255));
@@ -144,6 +154,18 @@ void DrawExpression(DialogObject& dialog, int id, const std::string& text, int, 
     DLGPUTINT(dialog, 1211, 0, dlg_position);
     return;
   }
+  if (!ParenthesesBalanced(work)) {
+    // The run refuses it: shown as written, not typeset as a formula it is not.
+    QPainter painter(&pixmap);
+    PainterCanvas dc(painter);
+    MakeFormulaFonts(dc, FormulaFontFace(), FormulaFontPoints());
+    SelectFormulaFont(dc, 0);
+    int x = 15;
+    PRINT_L(dc, x, (height - LevelHeights(0)) / 2, Trim(work) + "   (unbalanced parentheses)");
+    label->setPixmap(pixmap);
+    DLGPUTLOGICAL(dialog, 1211, false, dlg_visible);
+    return;
+  }
   if (Settings.DebugMode) OpenFormulaTrace(shown);
   {
     QPainter painter(&pixmap);
@@ -162,10 +184,22 @@ void DrawExpression(DialogObject& dialog, int id, const std::string& text, int, 
       FillWhite(dc, width, height);
       W = DrawExpressionPass(dc, root, X0, Y0);
     }
+    // A formula deeper than the area is drawn smaller, whole: its top 5
+    // pixels under the area's top and its bottom above the area's bottom.
+    const int depth = FormulaDrawState.BottomY - FormulaDrawState.TopY;
+    double scale = 1.0;
+    if (depth > height - 10 && height > 10) {
+      scale = (height - 10.0) / depth;
+      painter.scale(scale, scale);
+      Y0 = Y0 - FormulaDrawState.TopY + static_cast<int>(5 / scale);
+      X0 = static_cast<int>(X0 / scale);
+      W = DrawExpressionPass(dc, root, X0, Y0);
+    }
+    const int shownWidth = static_cast<int>(W * scale);
     FormulaDrawState.RootText = root.substr(0, std::min<std::size_t>(100, root.size()));
-    if (W > width) {
+    if (shownWidth > width) {
       DLGPUTINT(dialog, 1211, 0, dlg_minimum);
-      DLGPUTINT(dialog, 1211, W / 10 + 1, dlg_maximum);
+      DLGPUTINT(dialog, 1211, shownWidth / 10 + 1, dlg_maximum);
       DLGPUTINT(dialog, 1211, (width + 1) / 10, dlg_pagestep);
       DLGPUTLOGICAL(dialog, 1211, true, dlg_visible);
     } else {
@@ -174,10 +208,10 @@ void DrawExpression(DialogObject& dialog, int id, const std::string& text, int, 
       // scroll bar held from a wider one.
       if (P != 0) {
         DLGPUTINT(dialog, 1211, 0, dlg_position);
-        X0 = 15;
+        X0 = static_cast<int>(15 / scale);
       }
     }
-    FillWhite(dc, width, height);
+    FillWhite(dc, static_cast<int>(width / scale) + 1, static_cast<int>(height / scale) + 1);
     FormulaDrawState.TraceOn = FormulaDrawState.Trace.is_open();
     DrawExpressionPass(dc, root, X0, Y0);
     CloseFormulaTrace();

@@ -83,6 +83,20 @@ TEST_F(ValuesTest, ScientificWriteIsUntidied) {
   EXPECT_FALSE(DLGSETREAL8(dlg, 1, "(nonsense)", 1.0));
 }
 
+// The numbers of a graph keep their exponent letter where the format would
+// drop it; the rest is written as DLGSETREAL8 writes it.
+TEST_F(ValuesTest, GraphNumbersKeepTheExponentLetter) {
+  struct Case { const char* fmt; double value; const char* text; };
+  for (const Case& c : std::vector<Case>{{"(es12.5)", 1.0e-100, "1.00000E-100"}, {"(es13.5)", -2.0e150, "-2.00000E+150"},
+                                         {"(es13.5)", 1.5, "1.50000E+00"}, {"(es13.5)", 9.99999e99, "9.99999E+99"},
+                                         {"(f12.5)", 0.5, "0.50000"}}) {
+    SCOPED_TRACE(c.text);
+    EXPECT_TRUE(DLGSETREAL8E(dlg, 1, c.fmt, c.value));
+    EXPECT_EQ(Field(), c.text);
+  }
+  EXPECT_FALSE(DLGSETREAL8E(dlg, 1, "(nonsense)", 1.0));
+}
+
 TEST_F(ValuesTest, RealReadsOf32And64Bits) {
   struct Case { const char* text; bool ok; float value; };
   for (const Case& c : std::vector<Case>{{"2", true, 2.0f}, {"2.5", true, 2.5f}, {"1e3", true, 1000.0f},

@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/dialogs/dialog_layer.h"
@@ -19,6 +21,7 @@
 #include "case/case_document.h"
 #include "case/plots/plot_commands.h"
 #include "engine/base/common.h"
+#include "engine/base/number_text.h"
 #include "graphics/graph_axes.h"
 #include "graphics/graph_renderer.h"
 
@@ -41,6 +44,11 @@ class GraphZoom : public ::testing::Test {
     CurrentPlot = 0;
     apptest::StopProgram(saved_);
   }
+  // Each test starts from the whole scale: no zoom, no scroll.
+  void TearDown() override {
+    DLGPUTINT(DialogTable[112], 1263, 0, dlg_position);
+    DLGPUTINT(DialogTable[112], 1262, 0, dlg_position);
+  }
   static inline fs::path dir_;
   static inline SettingsRecord saved_;
 };
@@ -53,16 +61,20 @@ std::string Text(int page, int id) {
 
 }  // namespace
 
-TEST_F(GraphZoom, LabelsAndReadoutFitAndTheBarStopsAtTheEnd) {
+namespace {
+
+// The results of a run of ROWS + 1 rows from START, STEP apart, with one
+// plot expression drawn against time.
+void RunResults(int rows, double start, double step) {
   auto& p = sv::RunParameters;
   p.PELineCount = 1;
   p.PlotCommandCount = 1;
-  p.PlotStepCount = 120;
-  p.TSTART = 0;
-  p.TEND = 3600;
-  sv::GraphicsTable.allocate(0, 120, 0, 1);
-  for (int r = 0; r <= 120; ++r) {
-    sv::GraphicsTable(r, 0) = 30.0 * r;
+  p.PlotStepCount = rows;
+  p.TSTART = start;
+  p.TEND = start + step * rows;
+  sv::GraphicsTable.allocate(0, rows, 0, 1);
+  for (int r = 0; r <= rows; ++r) {
+    sv::GraphicsTable(r, 0) = start + step * r;
     sv::GraphicsTable(r, 1) = r / 1.2;
   }
   sv::GraphicsTableHeader = "#    TIME   PE1";
@@ -74,6 +86,12 @@ TEST_F(GraphZoom, LabelsAndReadoutFitAndTheBarStopsAtTheEnd) {
   sv::ForgetPlotExpressionsOfRun();
   CurrentPlot = 1;
   DLGPUTINT(DialogTable[143], 1218, 1, dlg_position);
+}
+
+}  // namespace
+
+TEST_F(GraphZoom, LabelsAndReadoutFitAndTheBarStopsAtTheEnd) {
+  RunResults(120, 0.0, 30.0);
   SelectTab(TabOf(112));
   CHANGETABSUB(MainDialog(), 1011, dlg_click);
   auto* slider = qobject_cast<QAbstractSlider*>(DialogTable[112].widget(1263));
@@ -108,4 +126,77 @@ TEST_F(GraphZoom, LabelsAndReadoutFitAndTheBarStopsAtTheEnd) {
     apptest::Spin(150);
   }
   EXPECT_TRUE(atEnd) << "the bar reaches its end";
+}
+
+namespace {
+
+// TEXT read as a number, and half the unit of its last digit.
+struct ReadNumber {
+  double value = 0.0, halfUnit = 0.0;
+  bool ok = false;
+};
+ReadNumber Read(const std::string& text) {
+  ReadNumber r;
+  const auto point = text.find('.'), e = text.find('E');
+  if (point == std::string::npos || e == std::string::npos || e < point) return r;
+  r.ok = sv::ReadNumberText(text, r.value);
+  const int exponent = std::atoi(text.c_str() + e + 1);
+  r.halfUnit = 0.5 * std::pow(10.0, exponent - static_cast<int>(e - point - 1));
+  return r;
+}
+
+}  // namespace
+
+// A short run late in time, zoomed: the pointer's x read-out and the
+// window's ends are whole numbers with their exponent letter, each the value
+// it stands for to the digits it shows, and the ends tell the window's
+// start from its end where 15 characters resolve them.
+TEST_F(GraphZoom, ReadoutsOfALateShortRunAreWholeNumbers) {
+  for (const double start : {3600.0, 1e5}) {
+    SCOPED_TRACE(start);
+    RunResults(100, start, 1e-6);
+    DLGPUTINT(DialogTable[112], 1263, 0, dlg_position);
+    DLGPUTINT(DialogTable[112], 1262, 0, dlg_position);
+    // The page entered afresh draws the run's graph.
+    SelectTab(1);
+    CHANGETABSUB(MainDialog(), 1011, dlg_click);
+    SelectTab(TabOf(112));
+    CHANGETABSUB(MainDialog(), 1011, dlg_click);
+    auto* slider = qobject_cast<QAbstractSlider*>(DialogTable[112].widget(1263));
+    QWidget* picture = DialogTable[112].widget(1023);
+    ASSERT_TRUE(slider && picture);
+    ASSERT_TRUE(apptest::SpinUntil([&] { return picture->isVisible(); }));
+    for (int level = 0; level <= 4; level += 2) {
+      SCOPED_TRACE(level);
+      while (slider->value() < level) slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+      // Drawn at this zoom: the window lies on the run, the whole run's
+      // width over the zoom (a factor of the square root of 2 a level).
+      const double zoom = std::pow(std::sqrt(2.0), level);
+      ASSERT_TRUE(apptest::SpinUntil([&] {
+        return !GraphFrame.NoGraphDrawn && GraphAxes.XFrom >= start - 1e-4 && GraphAxes.XFrom < start + 1e-4 &&
+               std::abs(GraphAxes.XSpan * zoom / GraphAxes.XFullSpan - 1.0) < 1e-3;
+      }));
+      const auto& g = GraphAxes;
+      const ReadNumber from = Read(Text(112, 1267)), to = Read(Text(112, 1266));
+      ASSERT_TRUE(from.ok && to.ok) << Text(112, 1267) << " | " << Text(112, 1266);
+      EXPECT_NEAR(from.value, g.XFrom, from.halfUnit * 1.000001) << Text(112, 1267);
+      EXPECT_NEAR(to.value, g.XFrom + g.XSpan, to.halfUnit * 1.000001) << Text(112, 1266);
+      if (start < 1e4) {
+        EXPECT_LT(from.value, to.value);
+      }
+      const int width = GraphFrame.PlotRight - GraphFrame.PlotLeft;
+      for (const int x : {GraphFrame.PlotLeft, GraphFrame.PlotLeft + width / 2, GraphFrame.PlotRight}) {
+        const QPoint at(x, (GraphFrame.PlotTop + GraphFrame.PlotBottom) / 2);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(picture->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        CHECKMESSAGE(picture, &move);
+        const std::string text = Text(112, 1269);
+        const ReadNumber shown = Read(text);
+        ASSERT_TRUE(shown.ok) << text;
+        EXPECT_LE(text.size(), 15u) << text;
+        const double expected = g.XFrom + g.XSpan * (x - GraphFrame.PlotLeft) / width;
+        EXPECT_NEAR(shown.value, expected, shown.halfUnit * 1.000001 + g.XSpan / width) << text;
+      }
+    }
+  }
 }

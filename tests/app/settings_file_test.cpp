@@ -41,7 +41,7 @@ TEST(SettingsFile, DefaultsAreWrittenInTheFileLayout) {
       "GraphicsFont=Arial\nGraphicsFontsize=10\nWindowFontsize=8\nLeft margin=  2.00\n"
       "Right margin=  2.00\nTop margin=  2.00\nBottom margin=  2.00\nGraphic Setup formula=  100\n"
       "Refreshables formula=  200\nReactions formula=  200\nExchange Equation formula=  200\n"
-      "Graphic Colours=0 255 65280 16711680 16711935 32896 8388608 32896 0 \n"
+      "Graphic Colours=0 255 65280 16711680 16711935 32896 8388608 8421376 0 \n"
       "Graphic Linetypes=1 1 1 1 1 1 1 1 \nMy editor=0\nMy editor file=\nShow button tips=Y\n"
       "Debug=N\nWindow=0,680,0,380,0,1,\n";
   EXPECT_EQ(ReadAll(dir / "Solvarion.ini"), expected);

@@ -119,13 +119,17 @@ TEST_F(DataFiles, MissingFileGivesMinusOneAndTheMessage) {
   EXPECT_EQ(messages->shown[1], "Unable to open datafile: " + file);
 }
 
-TEST_F(DataFiles, StoreKeepsTokensAsWrittenAndValuesAs32BitReals) {
-  const std::string file = Write("p.csv", "t;c\n0,123456789;1,5E-3\n2;3\n");
+// Values are kept to the digits written, as the sums read them: readings
+// late in a short run differ only past the seventh digit.
+TEST_F(DataFiles, StoreKeepsTokensAsWrittenAndValuesInFull) {
+  const std::string file = Write("p.csv", "t;c\n0,123456789;1,5E-3\n3600.00005;3\n");
   const Analysis a = Analyse(file);
   ASSERT_TRUE(LOAD_DF(file, a.header, a.ncol, a.nrow));
   EXPECT_EQ(DFTexts(1, 1), "0.123456789");
   EXPECT_EQ(DFTexts(2, 1), "1.5E-3");
-  EXPECT_EQ(DFValues(1, 1), static_cast<double>(0.123456789f));
+  EXPECT_EQ(DFValues(1, 1), 0.123456789);
+  EXPECT_EQ(DFValues(1, 2), 3600.00005);
+  EXPECT_EQ(DFValues(2, 1), 1.5E-3);
   EXPECT_EQ(LoadedDataFile, file);
 }
 

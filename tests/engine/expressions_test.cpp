@@ -422,11 +422,25 @@ TEST_F(ExpressionsTest, NoInfinityTravelsOn) {
   // Results beyond the range of reals are refused with the operation's message.
   EXPECT_EQ(Plot("10^400").error, "PLOT EXPRESSION FAILS WITH ILLEGAL EXPONENTIATION:");
   EXPECT_EQ(Plot("10.5^400").error, "PLOT EXPRESSION FAILS WITH ILLEGAL EXPONENTIATION:");
-  EXPECT_EQ(Plot("1E300/1E-10").error, "PLOT EXPRESSION FAILS WITH ZERO DIVISION:");
+  // A quotient beyond them is an overflow, not a division by zero.
+  EXPECT_EQ(Plot("1E300/1E-10").error, "PLOT EXPRESSION FAILS WITH OVERFLOW:");
+  EXPECT_EQ(Plot("-1E300/4.9E-324").error, "PLOT EXPRESSION FAILS WITH OVERFLOW:");
+  EXPECT_EQ(Plot("1E300/(A-A)").error, "PLOT EXPRESSION FAILS WITH ZERO DIVISION:");
+  EXPECT_EQ(Plot("1/(-0.0)").error, "PLOT EXPRESSION FAILS WITH ZERO DIVISION:");
   EXPECT_EQ(Plot("EXP(1000)").error, "PLOT EXPRESSION FUNCTION HAS ILLEGAL ARGUMENT:");
   EXPECT_EQ(Plot("COSH(-1000)").error, "PLOT EXPRESSION FUNCTION HAS ILLEGAL ARGUMENT:");
   EXPECT_DOUBLE_EQ(Plot("EXP(-1000)").value, 0.0);
   EXPECT_DOUBLE_EQ(Plot("10^(-400)").value, 0.0);
+  // A product, sum or difference beyond them stops the evaluation too, at
+  // the operation, naming the expression (never a graphics table of "Infinity").
+  for (const char* expr : {"1E300*1E300", "A*1E308*10", "1.7E308+1.7E308", "-1.7E308-1.7E308", "(1E200*1E200)/1E300", "A/1E-310/1E-10"}) {
+    const Outcome o = Plot(expr);
+    EXPECT_EQ(o.error, "PLOT EXPRESSION FAILS WITH OVERFLOW:") << expr;
+    EXPECT_EQ(ErrorLine, std::string("PE1:") + expr);
+  }
+  EXPECT_DOUBLE_EQ(Plot("1E300*1E8").value, 1e308);
+  EXPECT_DOUBLE_EQ(Plot("1.7E308-1.7E308").value, 0.0);
+  EXPECT_EQ(Run(KIND_RP, "R=B*1E308*1E308").error, "RP EXPRESSION FAILS WITH OVERFLOW:");
 }
 
 TEST_F(ExpressionsTest, PendingLimits) {

@@ -679,18 +679,23 @@ TEST_F(ReportRun, DataFileOnlyDrawnIsReadByTheRuleOfTheSums) {
     EXPECT_EQ(Trim(ErrorLine), std::string("DF1:") + c.name);
     EXPECT_LT(RunParameters.PlotStepCount, 1) << "refused after the integration";
   }
-  // One the run cannot open, or without a reading, is refused as a summed
-  // one is; readings outside the run are drawn (only a sum needs the model
-  // at each of them).
+  // One the run cannot open, without a reading, or with a reading outside
+  // the run is refused as a summed one is: the graph never draws a time
+  // axis that leaves out readings.
   struct Refused {
     std::string name, text, message;
   };
+  const std::string outOfRange = "TIME VALUE IN DATA FILE OUT OF RANGE";
   const std::vector<Refused> refused{
       {"missing.csv", "", "EXPERIMENTAL FILE COULD NOT BE OPENED (ERROR CODE =       2)&"},
       {"folder.csv", "", "EXPERIMENTAL FILE COULD NOT BE OPENED (ERROR CODE =      21)&"},
       {"empty.csv", "", "ERROR READING DATA FILE: NO DATA IN "},
       {"head.csv", "time;value\n", "ERROR READING DATA FILE: NO DATA IN "},
-      {"outside.csv", "-1;1\n9;2\n", ""}};
+      {"outside.csv", "-1;1\n9;2\n", outOfRange},
+      {"after.csv", "t;c\n1;1\n2.0000001;2\n", outOfRange},
+      {"before.csv", "t;c\n-1E-9;1\n2;2\n", outOfRange},
+      {"late.csv", "t;c\n15;1\n35;2\n", outOfRange},
+      {"ends.csv", "t;c\n0;1\n2;2\n", ""}};
   for (const Refused& r : refused) {
     SCOPED_TRACE(r.name);
     const std::string data = (dir_ / r.name).string();
@@ -943,16 +948,15 @@ TEST_F(ReportSsd, FailuresNameTheCommandAndCloseTheFile) {
 // never a 0 that a graph would show as a perfect fit; the sums before it
 // stand.
 TEST_F(ReportRun, SumsNotComputedAfterAnSsdErrorAreMarkedSo) {
-  Write("fits.csv", "0.5;1\n1.0;2\n");
-  Write("late.csv", "1;2\n9;1\n");
+  const std::string fits = Write("fits.csv", "0.5;1\n1.0;2\n");
+  // A model whose squared deviation is no number stops the run at its sum.
   const std::string path = Write("ssd.slc",
                                  "$CHEMICAL REACTIONS\nRE1: X = P; A=0.5\n$CONCENTRATIONS\nCON(X)=1.0\n"
-                                 "$INTEGRATION\nTEND=2\n$GRAPHICS\nPE1: X\nDF1: \"fits.csv\"\nDF2: \"late.csv\"\n"
-                                 "SSD(DF1,PE1)\nSSD(DF2,PE1)\nSSD(DF1,PE1)\n$ENDDATA\n");
+                                 "$INTEGRATION\nTEND=2\n$GRAPHICS\nPE1: X\nPE2: X*1E200\nDF1: \"fits.csv\"\n"
+                                 "SSD(DF1,PE1)\nSSD(DF1,PE2)\nSSD(DF1,PE1)\n$ENDDATA\n");
   const RunOutcome outcome = Run(path);
   ASSERT_FALSE(outcome.completed);
-  EXPECT_EQ(ErrorText, "TIME VALUE IN DATA FILE OUT OF RANGE: " + (dir_ / "late.csv").string() +
-                           " holds times 1.0000E+00 to 9.0000E+00 s, the run spans 0.0000E+00 to 2.0000E+00 s");
+  EXPECT_EQ(ErrorText, "SUM OF SQUARED DEVIATIONS NOT FINITE FOR DATA FILE " + fits);
   ASSERT_TRUE(SSDValues.allocated());
   ASSERT_EQ(SSDValues.size(), 3);
   EXPECT_FALSE(std::isnan(SSDValues(1)));

@@ -390,3 +390,63 @@ TEST(FormulaLayout, ReactionRowsAreLabelledWithTheirWholeNumbers) {
   ReactionCount = 0;
   SetSpecies({});
 }
+
+namespace solvarion::ui {
+namespace {
+
+// Text records of a drawing: position, size and the text.
+struct DrawnText {
+  int x, y, size;
+  std::string text;
+};
+std::vector<DrawnText> TextsOf(const std::vector<std::string>& records) {
+  std::vector<DrawnText> out;
+  for (const std::string& r : records) {
+    DrawnText t{};
+    char quoted[256] = {};
+    if (std::sscanf(r.c_str(), "text %d,%d %d%*[^\"]\"%255[^\"]\"", &t.x, &t.y, &t.size, quoted) == 4) {
+      t.text = quoted;
+      out.push_back(t);
+    }
+  }
+  return out;
+}
+
+// A charged species is typeset after any operator: after "(" and a minus,
+// after a plus, a product or a quotient, its name is never drawn raw.
+TEST(FormulaLayout, AChargedSpeciesAfterAnyOperatorIsTypeset) {
+  SetSpecies({"OH[-]", "Fe[+3]", "A"});
+  for (const char* text : {"(-OH[-])", "2*(-OH[-])", "A-OH[-]", "A+(-Fe[+3])", "-OH[-]", "A/(-OH[-])",
+                           "(-OH[-])^2"}) {
+    const auto r = Typeset(text);
+    for (const DrawnText& t : TextsOf(r)) {
+      EXPECT_EQ(t.text.find('['), std::string::npos) << text << "\n" << Joined(r);
+    }
+    bool raised = false;
+    for (const DrawnText& t : TextsOf(r)) raised = raised || t.text == "-" || t.text == "+" || t.text == "3+";
+    EXPECT_TRUE(raised) << text << "\n" << Joined(r);
+  }
+  SetSpecies({});
+}
+
+// A root sign starts where its item starts: the character before it is not
+// struck through by the hook.
+TEST(FormulaLayout, ARootSignLeavesTheCharacterBeforeIt) {
+  for (const char* text : {"a*sqrt(b)", "2*sqrt(x+1)", "a+sqrt(a/b)", "k-sqrt(exp(a/b))"}) {
+    const auto r = Typeset(text);
+    int before = 0;  // right end of the last text left of the root's hook
+    int hook = 1 << 30;
+    for (const std::string& d : r) {
+      int x0, y0, x1, y1, x2, y2, x3, y3;
+      if (std::sscanf(d.c_str(), "line %d,%d %d,%d %d,%d %d,%d", &x0, &y0, &x1, &y1, &x2, &y2, &x3, &y3) == 8)
+        hook = std::min(hook, std::min(x0, x1));
+    }
+    ASSERT_LT(hook, 1 << 30) << text << "\n" << Joined(r);
+    for (const DrawnText& t : TextsOf(r))
+      if (t.x < hook) before = std::max(before, t.x + static_cast<int>(t.text.size()) * (t.size / 2));
+    EXPECT_LE(before, hook) << text << "\n" << Joined(r);
+  }
+}
+
+}  // namespace
+}  // namespace solvarion::ui

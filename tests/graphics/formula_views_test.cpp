@@ -230,6 +230,42 @@ TEST_F(FormulaViews, ExpressionAreaScrollBarAndSaveFormula) {
   SetSpecies({});
 }
 
+// A formula deeper than the area is drawn whole, smaller: nothing reaches
+// the area's top or bottom rows. One the run refuses (a parenthesis never
+// closed) is shown as written, not typeset, and offers no Save Formula.
+TEST_F(FormulaViews, ADeepFormulaIsShownWholeAndARefusedOneAsWritten) {
+  SetSpecies({"OH", "H2O2"});
+  ShowTab(143);
+  DialogObject& page = DialogTable[143];
+  auto* label = qobject_cast<QLabel*>(page.widget(1016));
+  ASSERT_NE(label, nullptr);
+  auto inkInRows = [&](int from, int to) {
+    const QImage image = label->pixmap().toImage();
+    int ink = 0;
+    for (int y = std::max(from, 0); y < std::min(to, image.height()); ++y)
+      for (int x = 0; x < image.width(); ++x) ink += image.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
+    return ink;
+  };
+  std::string deep = "PE3: a";
+  for (int i = 0; i < 12; ++i) deep += "/(b" + std::to_string(i) + "+1";
+  deep += std::string(12, ')');
+  DRAWEXPRESSION(page, 1016, deep, 0, 0);
+  const int h = label->height();
+  EXPECT_GT(inkInRows(0, h), 50);
+  EXPECT_EQ(inkInRows(0, 3), 0);
+  EXPECT_EQ(inkInRows(h - 3, h), 0);
+  EXPECT_FALSE(FormulaDrawState.RootText.empty());
+
+  for (const char* refused : {"PE4: (A+B", "PE4: A+B)", "PE4: (A))+(B"}) {
+    SCOPED_TRACE(refused);
+    DRAWEXPRESSION(page, 1016, refused, 0, 0);
+    EXPECT_GT(inkInRows(0, h), 20);  // the text as written
+    EXPECT_TRUE(FormulaDrawState.RootText.empty());
+    EXPECT_FALSE(page.control(1074)->enabled);
+  }
+  SetSpecies({});
+}
+
 TEST_F(FormulaViews, SaveFormulaLabelsOfEachPage) {
   std::vector<std::string> proposals;
   SetFileChooser([&](bool, QWidget*, const std::string& proposal, const std::string&, const std::string&) {

@@ -58,13 +58,7 @@ class GraphFaithful : public graphtest::GraphResults {
     ForgetPlotExpressionsOfRun();
     GraphResults::TearDown();
   }
-  // A landscape page of 27 x 18 cm at RES pixels per centimetre.
-  static RecordingCanvas Draw(double res) {
-    const int w = static_cast<int>(27 * res), h = static_cast<int>(18 * res);
-    RecordingCanvas dc(res, w, h);
-    PLOT_GRAPH(dc, static_cast<float>(res), 0, h, w, 0, false);
-    return dc;
-  }
+  static RecordingCanvas Draw(double res) { return DrawLandscape(res); }
   static const RecordingCanvas::Text* Find(const RecordingCanvas& dc, const std::string& start) {
     for (const auto& t : dc.texts)
       if (t.text.rfind(start, 0) == 0) return &t;
@@ -81,15 +75,7 @@ class GraphFaithful : public graphtest::GraphResults {
     int height = 13, colour = 0, angle = 0;
     for (const auto& op : dc.log) {
       if (op.rfind("font ", 0) == 0) {
-        std::istringstream in(op.substr(5));
-        std::vector<std::string> words;
-        for (std::string w; in >> w;) words.push_back(w);
-        angle = std::stoi(words.back());
-        for (std::size_t i = 1; i < words.size(); ++i)
-          if (!words[i].empty() && std::isdigit(static_cast<unsigned char>(words[i][0])) && i + 1 < words.size()) {
-            height = std::stoi(words[i]);
-            break;
-          }
+        graphtest::ReadFontEntry(op, height, angle);
       } else if (op.rfind("pen ", 0) == 0) {
         colour = std::stoi(op.substr(4));
       } else if (op.rfind("text ", 0) == 0 && angle == 0) {

@@ -397,7 +397,7 @@ TEST_F(GraphRenderer, MessagesTakeTheGraphsPlace) {
          DataFileList.RowCount(1) = 3;
          DataFileList.ColumnCount(1) = 2;
          Commands({"PLOT (TIME; PE1, DF1(5))"});
-       }, "No graphics data available"},
+       }, "No column 5 in data file DF1 for DF1(5)"},
       {"column beyond the file", [this] {
          DataFileList.allocate(1);
          DataFileCount = 1;
@@ -405,7 +405,7 @@ TEST_F(GraphRenderer, MessagesTakeTheGraphsPlace) {
          DataFileList.RowCount(1) = 3;
          DataFileList.ColumnCount(1) = 2;
          Commands({"PLOT (DF1(3); PE1)"});
-       }, "No graphics data available"},
+       }, "No column 3 in data file DF1 for DF1(3)"},
       {"run active", [this] { Commands({"PLOT (TIME; PE1)"}); RunActive = true; }, "No graphics data available"},
   };
   for (const auto& c : cases) {
@@ -415,7 +415,7 @@ TEST_F(GraphRenderer, MessagesTakeTheGraphsPlace) {
     const RecordingCanvas dc = Draw();
     RunActive = false;
     EXPECT_TRUE(GraphFrame.NoGraphDrawn);
-    EXPECT_TRUE(Has(Texts(dc), c.first));
+    EXPECT_TRUE(Has(Texts(dc), c.first)) << (Texts(dc).empty() ? "" : Texts(dc).front());
     EXPECT_TRUE(Curves(dc, 3).empty());
   }
   // A command number beyond the list shows the first command.

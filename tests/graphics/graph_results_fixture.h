@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <cctype>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,10 +38,30 @@ inline std::string Transcript(const RecordingCanvas& dc) {
 
 // A run's results: N + 1 rows of time 0..TEND, PE1 = t, PE2 = 100 - t,
 // PE3 = 0 at the first rows then 10^(t/10).
+// The text height and angle a recording canvas's "font ..." entry OP sets.
+inline void ReadFontEntry(const std::string& op, int& height, int& angle) {
+  std::istringstream in(op.substr(5));
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  angle = std::stoi(words.back());
+  for (std::size_t i = 1; i + 1 < words.size(); ++i)
+    if (!words[i].empty() && std::isdigit(static_cast<unsigned char>(words[i][0]))) {
+      height = std::stoi(words[i]);
+      break;
+    }
+}
+
 class GraphResults : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(apptest::StartProgram("graphs", savedSettings_, dir_)); }
   static void TearDownTestSuite() { apptest::StopProgram(savedSettings_); }
+  // The graph drawn on a landscape page of 27 x 18 cm at RES pixels per centimetre.
+  static testing::RecordingCanvas DrawLandscape(double res) {
+    const int w = static_cast<int>(27 * res), h = static_cast<int>(18 * res);
+    testing::RecordingCanvas dc(res, w, h);
+    PLOT_GRAPH(dc, static_cast<float>(res), 0, h, w, 0, false);
+    return dc;
+  }
   void SetUp() override {
     port = apptest::Record();
     saved = Settings;
