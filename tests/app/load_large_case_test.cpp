@@ -173,7 +173,9 @@ TEST_F(LoadLargeCase, StopLeavesTheEmptyCaseAndTheNextLoadIsWhole) {
   // large one.
   const fs::path small = dir_ / "first.slc";
   fs::copy_file(fs::path(SOLVARION_EXAMPLES) / "first-case.slc", small, fs::copy_options::overwrite_existing);
+  sv::SetCaseReadPort(ui::MakeCaseReadWait());
   press::LoadCase(small);
+  sv::SetCaseReadPort(ui::MakeCaseReadWait(latch_));
   ASSERT_GT(sv::ReactionCount, 0);
   port_->shown.clear();
 
@@ -275,6 +277,7 @@ TEST_F(LoadLargeCase, ACloseWhileTheCaseIsReadIsGivenAgainAfterTheRead) {
 // clicked is the reaction it shows, and going to another page and back
 // leaves the list where the user left it.
 TEST_F(LoadLargeCase, LongListsShowEveryLineWithoutHoldingItsItems) {
+  latch_->open();
   Choose(chain_);
   press::Menu(30002);
   ASSERT_TRUE(sv::CaseLoaded);
