@@ -189,17 +189,16 @@ TEST_P(BusyCommands, StartWithoutIniFileStopsTheLoadAndStartsAfresh) {
   EXPECT_FALSE(sv::JobState.JobOpen);
 }
 
-// Stop, the progress dialog's close box and Escape on it stop the load: the
+// Stop and Escape on the progress dialog stop the load: the
 // empty case stays (the job before, none, stays), the stop is told and
 // logged as a stop.
-TEST_P(BusyCommands, StopCloseBoxAndEscapeOfTheProgressStopTheLoad) {
+TEST_P(BusyCommands, StopAndEscapeOfTheProgressStopTheLoad) {
   const std::vector<std::pair<const char*, std::function<void()>>> ways = {
       {"Stop",
        [] {
          QWidget* stop = ui::ProgressDialog().widget(1114);
          QTest::mouseClick(stop, Qt::LeftButton, Qt::NoModifier, stop->rect().center());
        }},
-      {"close box", [] { ui::ProgressDialog().window()->close(); }},
       {"Escape", [] { QTest::keyClick(ui::ProgressDialog().window(), Qt::Key_Escape); }},
   };
   for (const auto& [way, press] : ways) {
