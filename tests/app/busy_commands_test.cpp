@@ -101,6 +101,26 @@ bool AskedAboutARun(const std::vector<std::string>& asked) {
                      [](const std::string& q) { return q.find("simulation") != std::string::npos; });
 }
 
+// Runs BODY inside the program's own message loop (RunMessageLoop), as the
+// program runs: the Exit BODY gives ends that loop as it ends the program's,
+// and the process is left ready for the next start. False when the program
+// did not end within a minute.
+bool RunProgramUntilItEnds(const std::function<void()>& body) {
+  bool late = false;
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [&] {
+    late = true;
+    QCoreApplication::exit(1);
+  });
+  QTimer::singleShot(0, qApp, [&] {
+    body();
+    watchdog.start(60000);
+  });
+  ui::RunMessageLoop();
+  return !late;
+}
+
 // The busy state: a case load, or a job load of two steps.
 enum class Load { Case, Job };
 
@@ -168,8 +188,8 @@ class BusyCommands : public ::testing::TestWithParam<Load> {
 // nothing is asked). Before, Exit asked about a simulation and waited inside
 // the load for ever.
 TEST_P(BusyCommands, ExitStopsTheLoadAndLeaves) {
-  LoadAnd(StopShown, [] { PressAccessible(30001); });
-  EXPECT_TRUE(apptest::SpinUntil([this] { return Ended(); })) << "the program did not end";
+  EXPECT_TRUE(RunProgramUntilItEnds([this] { LoadAnd(StopShown, [] { PressAccessible(30001); }); }));
+  EXPECT_TRUE(Ended()) << "the program did not end";
   EXPECT_FALSE(AskedAboutARun(port_->asked));
   EXPECT_TRUE(port_->asked.empty()) << port_->asked.front();
   EXPECT_FALSE(ui::WindowWaiting());
@@ -225,7 +245,8 @@ TEST_P(BusyCommands, StopAndEscapeOfTheProgressStopTheLoad) {
 // The main window's close box waits for the load and then acts as Exit.
 TEST_P(BusyCommands, EveryOtherCommandIsRefusedWithAWordAndTheCloseBoxWaits) {
   std::vector<int> items;
-  LoadAnd(StopShown, [&] {
+  const bool ended = RunProgramUntilItEnds([&] {
+   LoadAnd(StopShown, [&] {
     for (const auto& [id, a] : ui::MainDialog().impl->actions) {
       if (id == 30001 || id == 30027 || !a->isVisible() || !a->isEnabled() || a->menu()) continue;
       items.push_back(id);
@@ -236,13 +257,14 @@ TEST_P(BusyCommands, EveryOtherCommandIsRefusedWithAWordAndTheCloseBoxWaits) {
           << "menu item " << id << " said nothing";
     }
     press::CloseBox();
+   });
   });
   EXPECT_GE(items.size(), 20u);
   EXPECT_TRUE(Loaded()) << "a refused command stopped the load";
   EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
   EXPECT_FALSE(AskedAboutARun(port_->asked));
   // The close box, kept, ends the program once the load is over.
-  EXPECT_TRUE(apptest::SpinUntil([this] { return Ended(); })) << "the close was lost";
+  EXPECT_TRUE(ended && Ended()) << "the close was lost";
 }
 
 INSTANTIATE_TEST_SUITE_P(Load, BusyCommands, ::testing::Values(Load::Case, Load::Job),
@@ -318,9 +340,8 @@ TEST_F(BusyCheck, ACancelledCheckSaysSo) {
 // File > Exit through the accessibility interface while the check's
 // progress shows: the check is cancelled and the program ends.
 TEST_F(BusyCheck, ExitCancelsTheCheckAndLeaves) {
-  LoadAnd([](QProgressDialog&) { PressAccessible(30001); });
-  EXPECT_TRUE(apptest::SpinUntil([] { return !ui::MainWindow() || !ui::MainWindow()->isVisible(); }))
-      << "the program did not end";
+  EXPECT_TRUE(RunProgramUntilItEnds([this] { LoadAnd([](QProgressDialog&) { PressAccessible(30001); }); }));
+  EXPECT_TRUE(!ui::MainWindow() || !ui::MainWindow()->isVisible()) << "the program did not end";
   EXPECT_FALSE(AskedAboutARun(port_->asked));
   EXPECT_FALSE(Has(port_->status, "3:The run refuses this case - see the log"));
 }

@@ -553,12 +553,27 @@ TEST_F(CaseCheck, AReaderProgramWithoutAWholeAnswerIsPassedBy) {
 }
 
 // A process is gone once it has ended (a zombie no one reaps is gone too).
-bool Gone(pid_t pid) {
+bool GoneNow(pid_t pid) {
   if (::kill(pid, 0) != 0) return true;
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string text((std::istreambuf_iterator<char>(stat)), {});
   const auto close = text.rfind(')');
   return close == std::string::npos || text.substr(close + 2, 1) == "Z";
+}
+
+// A killed process ends a moment after its signal: its end is waited for
+// (ten seconds at most). A pid never written (0) is no process gone.
+bool Gone(pid_t pid) {
+  if (pid <= 0) return false;
+  for (int i = 0; i < 1000 && !GoneNow(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return GoneNow(pid);
+}
+
+// Whether FILE holds a whole line (the shell creates it before it writes).
+bool Written(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  return !text.empty() && text.back() == '\n';
 }
 
 pid_t PidIn(const std::filesystem::path& file) {
@@ -591,14 +606,14 @@ TEST_F(CaseCheck, AHeldReaderEndsWithItsCheckAndTheCheckSaysWhy) {
   EXPECT_TRUE(CheckUnanswered(late)) << late.text();
   EXPECT_FALSE(CheckCancelled(late));
   for (const char* pid : {"reader.pid", "child.pid"})
-    if (std::filesystem::exists(dir_ / pid)) {
+    if (Written(dir_ / pid)) {
       EXPECT_TRUE(Gone(PidIn(dir_ / pid))) << pid << " still runs after its check";
     }
 
   // Cancelled as soon as the reader has started its child.
   struct CancelOnceStarted final : CaseCheckWaitPort {
     std::filesystem::path started;
-    bool waiting(std::chrono::milliseconds) override { return !std::filesystem::exists(started); }
+    bool waiting(std::chrono::milliseconds) override { return !Written(started); }
     void done() override {}
   };
   auto port = std::make_shared<CancelOnceStarted>();
