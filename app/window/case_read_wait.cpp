@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -142,14 +143,15 @@ class CaseReadWait final : public CaseReadPort {
   static void wait(QEventLoop& loop, const std::atomic<bool>& finished, bool stoppable, const std::string& path) {
     QElapsedTimer clock;
     clock.start();
-    QWidget* dialog = nullptr;
+    // Its window may be gone (ended otherwise than by the read's end).
+    QPointer<QWidget> dialog;
     bool shown = false;
     QTimer tick;
     tick.setInterval(10);
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
       const bool due = stoppable && !shown && clock.elapsed() >= ReadProgressDelayMs;
       // The dialog closed otherwise than by the read's end stops the read.
-      const bool gone = shown && dialog && !dialog->isVisible();
+      const bool gone = shown && (!dialog || !dialog->isVisible());
       if (gone) StopRequest = true;
       if (finished || due || gone) loop.quit();
     });

@@ -39,7 +39,14 @@ void DoAgain();
 // first; any other is refused with a word (the accessibility interface
 // presses items past the modal progress).
 bool WaitingClickGate(DialogObject& dialog, int id) {
-  if (Waits().empty() || &dialog == &ProgressDialog()) return true;
+  if (Waits().empty()) return true;
+  if (&dialog == &ProgressDialog()) {
+    // Escape and the close box of the progress (it has no button 2) act as
+    // its Stop at once: they must not end its window and leave the work on.
+    if (id != 2) return true;
+    if (Waits().back().stop) Waits().back().stop();
+    return false;
+  }
   if (&dialog == &MainDialog() && (id == 2 || id == 30001 || id == 30027)) return true;
   SETSTATUSTEXT(3, "Please wait: " + Waits().back().what);
   return false;
