@@ -140,7 +140,7 @@ class BusyCommands : public ::testing::TestWithParam<Load> {
         << "$Graphics\n$Output control\nCYCLES=1\n$End Job\n";
   }
   void TearDown() override {
-    latch_->open();
+    if (latch_) latch_->open();
     apptest::SpinUntil([] { return !ui::WindowWaiting(); });
     sv::SetCaseReadPort(nullptr);
     sv::SetProgressPort(nullptr);
