@@ -187,7 +187,7 @@ void LoadStartFile(const StartFile& f) {
     f.onDisk = true;
   } else if (!f.job) {
     // LOADCASE has told why: the window names what it shows.
-    if (!InputErrorsFound) LogWrite("Loading failed");
+    if (!InputErrorsFound) LogWrite(CaseLoadEndLine());
     CaseNotLoaded(f.name);
   } else if (!InputErrorsFound) {
     if (JobReadWasStopped()) {
