@@ -39,6 +39,7 @@
 #include "app/window/shell.h"
 #include "app/window/window_waits.h"
 #include "app_test_support.h"
+#include "chain_case.h"
 #include "case/case_check.h"
 #include "case/case_document.h"
 #include "case/case_read_port.h"
@@ -55,14 +56,7 @@ namespace {
 constexpr int kSpecies = 300;
 constexpr const char* Busy = "3:Please wait: a case is being loaded";
 
-void WriteChain(const fs::path& path, int n) {
-  std::ofstream o(path, std::ios::binary);
-  o << "$IDENTIFICATION\n A first-order chain of " << n << " species.\n\n$CHEMICAL REACTIONS\n";
-  for (int i = 1; i < n; ++i) o << "RE" << i << ": A" << i << " = A" << i + 1 << "; A=1.0E-3\n";
-  o << "\n$CONCENTRATIONS\n";
-  for (int i = 1; i <= n; ++i) o << "CON(A" << i << ") = 1.0E-3\n";
-  o << "\n$INTEGRATION\nTSTART = 0\nTEND = 1\n\n$OUTPUTCONTROL\nPRINTS = 1\nPRINTONLY()\n\n$ENDDATA\n";
-}
+using apptest::WriteChain;
 
 // The menu item ID of the main window pressed through the accessibility
 // interface, as a screen reader or voice control presses it: it reaches the

@@ -30,6 +30,7 @@
 #include "app/window/shell.h"
 #include "app/window/window_waits.h"
 #include "app_test_support.h"
+#include "chain_case.h"
 #include "case/case_document.h"
 #include "case/case_read_port.h"
 #include "case/jobs/job_document.h"
@@ -47,14 +48,7 @@ namespace {
 // without holding their items.
 constexpr int kSpecies = 80000;
 
-void WriteChain(const fs::path& path, int n) {
-  std::ofstream o(path, std::ios::binary);
-  o << "$IDENTIFICATION\n A first-order chain of " << n << " species.\n\n$CHEMICAL REACTIONS\n";
-  for (int i = 1; i < n; ++i) o << "RE" << i << ": A" << i << " = A" << i + 1 << "; A=1.0E-3\n";
-  o << "\n$CONCENTRATIONS\n";
-  for (int i = 1; i <= n; ++i) o << "CON(A" << i << ") = 1.0E-3\n";
-  o << "\n$INTEGRATION\nTSTART = 0\nTEND = 1\n\n$OUTPUTCONTROL\nPRINTS = 1\nPRINTONLY()\n\n$ENDDATA\n";
-}
+using apptest::WriteChain;
 
 bool Contains(const std::vector<std::string>& v, const std::string& s) {
   return std::find(v.begin(), v.end(), s) != v.end();
@@ -142,7 +136,14 @@ TEST_F(LoadLargeCase, TheWindowGoesOnWhileTheCaseIsReadAndShowsItsStop) {
     if (latch_->holding()) ++ticksWhileReading;
   });
   probe.start(5);
-  const WhileHeld seen(*latch_, StopShown, [&] {
+  // Acted on once the read's progress is whole (its window is first made
+  // by the progress of a run, without the load's text and modality).
+  const auto readShown = [] {
+    std::string text;
+    ui::DLGREADTEXT(ui::ProgressDialog(), 1020, text);
+    return StopShown() && ui::ProgressDialog().window()->isModal() && text.rfind("Loading", 0) == 0;
+  };
+  const WhileHeld seen(*latch_, readShown, [&] {
     modal = ui::ProgressDialog().window()->isModal();
     ui::DLGREADTEXT(ui::ProgressDialog(), 1020, shownText);
   });
