@@ -29,6 +29,7 @@
 #include "case/case_files.h"
 #include "case/case_read_port.h"
 #include "case/case_text.h"
+#include "case/check_unanswered.h"
 #include "case/references.h"
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
@@ -48,8 +49,15 @@ namespace {
 // A reader that has not answered after this long is taken as failed.
 constexpr int AnswerWaitMs = 60000;
 constexpr const char* NoEndText = "The run's reader did not come to an end on the case";
-// The refusals one check finds at most.
+// The reads of one check at most.
 constexpr int MaxRefusals = 200;
+// The refusals of one answer at most: a check that names more sends the
+// first ones (the callers check again with them gone). An answer of more, a
+// frame of another kind or longer than any refusal, or a text that is no
+// refusal's, is no answer: its reader is stopped and not used again.
+constexpr std::size_t MaxAnswerRefusals = 500;
+constexpr std::size_t MaxFrameText = 1 << 16;
+constexpr const char* NoAnswerText = "The check gave no answer that could be read";
 // The port is asked this often while a copy works.
 constexpr int WaitSliceMs = 20;
 // The answer on the pipe is a row of frames, each its kind, its length in
@@ -183,7 +191,13 @@ std::string ReadAsTheRunDoes(const std::string& path, bool* byTheRun = nullptr) 
 // behind the first is found too (at most MOST reads). The copies stand in
 // SCRATCH (the check's own folder), never beside a file of the user's.
 void EveryRefusal(const std::string& path, const std::string& scratch, int most,
-                  const std::function<void(const std::string&)>& emit) {
+                  const std::function<void(const std::string&)>& send) {
+  std::size_t sent = 0;
+  const auto emit = [&](const std::string& one) {
+    ++sent;
+    send(one);
+  };
+  const auto full = [&] { return sent >= MaxAnswerRefusals; };
   // The file's lines, those taken out marked.
   std::vector<std::string> lines;
   std::vector<bool> out;
@@ -204,7 +218,7 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
     if (one.empty()) break;
     emit(one);
     const std::string refused = one.substr(one.find('\0') + 1);
-    if (refused.empty() || round + 1 >= most) break;
+    if (refused.empty() || round + 1 >= most || full()) break;
     if (lines.empty()) {
       InputFile in(path);
       for (std::string l; std::getline(in, l);) lines.push_back(l);
@@ -222,9 +236,10 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
     // thousand reads).
     if (byTheRun)
       for (const ConverterRefusal& r : LaterConverterRefusals(ErrorText, ErrorLine)) {
-        if (!takeOut(r.line)) break;
+        if (full() || !takeOut(r.line)) break;
         emit(EngineVerdict(r.text, r.line));
       }
+    if (full()) break;
     current = scratch + "/next-" + std::filesystem::path(path).filename().string();
     std::ofstream copy(current, std::ios::binary | std::ios::trunc);
     for (std::size_t i = 0; i < lines.size(); ++i)
@@ -430,17 +445,19 @@ class CheckCopy {
       reply_.append(buffer, static_cast<std::size_t>(n));
       const bool none = refusals_.empty();
       takeFrames();
+      if (unreadable_) break;
       if (none && !refusals_.empty() && firstRefusal) firstRefusal();
     }
     // A copy slow to end after its whole answer is not waited for.
     stop();
     // The reader program ended without its whole answer: it is not used
     // again, and the copy reads the case itself.
-    if (!cancelled && !killed && !ended_ && checked_) {
+    if (!cancelled && !killed && (!ended_ || unreadable_) && checked_) {
       CheckerFailed();
       reply_.clear();
       refusals_.clear();
       clash_.reset();
+      ended_ = unreadable_ = false;
       std::error_code ec;
       if (!folder_.path().empty())
         for (const auto& entry : std::filesystem::directory_iterator(folder_.path(), ec))
@@ -449,6 +466,7 @@ class CheckCopy {
       return answer(start, wait, moved, firstRefusal);
     }
     if (cancelled) return {{CheckCancelledText, ""}};
+    if (unreadable_) return {{NoAnswerText, ""}};
     if (killed || !ended_) return {{NoEndText, ""}};
     if (moved && !folder_.path().empty()) {
       std::ifstream record(folder_.path() + MovedFile, std::ios::binary);
@@ -458,30 +476,56 @@ class CheckCopy {
   }
 
  private:
-  // The whole frames that have come, taken out of the reply.
+  // The whole frames that have come, taken out of the reply. A frame that
+  // is none of the check's marks the answer unreadable (unreadable_).
   void takeFrames() {
     std::size_t at = 0;
-    while (!ended_ && reply_.size() - at >= 1 + LengthDigits) {
+    while (!ended_ && !unreadable_ && reply_.size() - at >= 1 + LengthDigits) {
       const char kind = reply_[at];
-      const std::size_t length = std::strtoull(reply_.substr(at + 1, LengthDigits).c_str(), nullptr, 10);
+      const std::string_view digits = std::string_view(reply_).substr(at + 1, LengthDigits);
+      if ((kind != RefusalFrame && kind != EndFrame && kind != ClashFrame) ||
+          digits.find_first_not_of("0123456789") != std::string_view::npos) {
+        unreadable_ = true;
+        break;
+      }
+      const std::size_t length = std::strtoull(std::string(digits).c_str(), nullptr, 10);
+      if (length > MaxFrameText || (kind == EndFrame && length != 0)) {
+        unreadable_ = true;
+        break;
+      }
       if (reply_.size() - at - 1 - LengthDigits < length) break;
       const std::string_view text = std::string_view(reply_).substr(at + 1 + LengthDigits, length);
       at += 1 + LengthDigits + length;
       if (kind == EndFrame) {
         ended_ = true;
-      } else {
-        const auto zero = text.find('\0');
-        CaseRefusal refusal{std::string(text.substr(0, zero)),
-                            zero == std::string_view::npos ? std::string() : std::string(text.substr(zero + 1))};
-        if (kind == ClashFrame) {
-          clash_ = refusal;
-        } else if (clash_ && refusal.message == clash_->message && refusal.line == clash_->line) {
-          continue;
-        }
-        refusals_.push_back(std::move(refusal));
+        break;
       }
+      if (!RefusalText(text) || refusals_.size() >= MaxAnswerRefusals + 2) {
+        unreadable_ = true;
+        break;
+      }
+      const auto zero = text.find('\0');
+      CaseRefusal refusal{std::string(text.substr(0, zero)),
+                          zero == std::string_view::npos ? std::string() : std::string(text.substr(zero + 1))};
+      if (kind == ClashFrame) {
+        clash_ = refusal;
+      } else if (clash_ && refusal.message == clash_->message && refusal.line == clash_->line) {
+        continue;
+      }
+      refusals_.push_back(std::move(refusal));
     }
     reply_.erase(0, at);
+  }
+  // Whether TEXT reads as a refusal: a message (its lines apart by line
+  // breaks, no other control character), a zero and the line named as the
+  // case holds it.
+  static bool RefusalText(std::string_view text) {
+    const auto zero = text.find('\0');
+    if (zero == 0 || zero == std::string_view::npos) return false;
+    return std::none_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(zero), [](char c) {
+      const auto u = static_cast<unsigned char>(c);
+      return (u < 0x20 && c != '\r' && c != '\t') || u == 0x7f;
+    });
   }
   // The copy started, with the reader program when there is one.
   void launch() {
@@ -520,12 +564,16 @@ class CheckCopy {
     }
     if (pid_ == 0) {
       ::close(ends[0]);
+      // A group of its own: whatever the reader program starts ends with it.
+      ::setpgid(0, 0);
       // The copy (and the reader program in its place) ends with the window:
       // a window killed during a long check leaves no reading behind.
       ::prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (::getppid() != parent) ::_exit(0);
       ChildCheck(ends[1], change_, file_, folder_.path(), checker);
     }
+    // Set here too, so that the group stands before the parent may stop it.
+    ::setpgid(pid_, pid_);
     // Closed before another copy is made: only this copy holds the write end.
     ::close(ends[1]);
     fd_ = ends[0];
@@ -552,6 +600,8 @@ class CheckCopy {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (pid_ <= 0) return;
+    // The copy's whole group: a reader program's own children too.
+    ::kill(-pid_, SIGKILL);
     ::kill(pid_, SIGKILL);
     int status = 0;
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
@@ -570,6 +620,7 @@ class CheckCopy {
   std::vector<CaseRefusal> refusals_;
   std::optional<CaseRefusal> clash_;  // the clash the copy saw in its lists
   bool ended_ = false;
+  bool unreadable_ = false;  // a frame that is none of the check's came
 };
 
 // The port is told when a check is over, however it ends.
@@ -622,6 +673,10 @@ bool SameRefusal(const CaseRefusal& a, const CaseRefusal& b) {
 const char* const CheckCancelledText = "The check was cancelled: the change is not taken";
 
 bool CheckCancelled(const CaseRefusal& refusal) { return refusal.message == CheckCancelledText; }
+
+bool CheckUnanswered(const CaseRefusal& refusal) {
+  return refusal.message == NoEndText || refusal.message == NoAnswerText;
+}
 
 void SetCaseCheckWaitPort(std::shared_ptr<CaseCheckWaitPort> port) { WaitPort() = std::move(port); }
 
@@ -696,7 +751,7 @@ std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change, co
   Moved moved;
   std::vector<CaseRefusal> changed =
       after.answer(start, wait, &moved, [&] { asItStands.emplace(settled, std::string()); });
-  if (changed.empty() || changed.front().message == NoEndText || CheckCancelled(changed.front())) return changed;
+  if (changed.empty() || CheckUnanswered(changed.front()) || CheckCancelled(changed.front())) return changed;
   // A change is taken when it brings no refusal the case did not have
   // already: every refusal is compared, so a fault behind an older one is
   // not hidden by it, and mending one line of several is not refused for
@@ -704,7 +759,7 @@ std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change, co
   if (!asItStands) asItStands.emplace(settled, std::string());
   std::vector<CaseRefusal> before = asItStands->answer(start, wait);
   if (!before.empty() && CheckCancelled(before.front())) return before;
-  if (!before.empty() && before.front().message == NoEndText) before.clear();
+  if (!before.empty() && CheckUnanswered(before.front())) before.clear();
   // An older refusal of a line the change renumbered is the same refusal:
   // it names the line by its new number now.
   for (CaseRefusal& b : before) {

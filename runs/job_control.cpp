@@ -14,6 +14,7 @@
 #include "app/window/shell.h"
 #include "app/window/startup_log.h"
 #include "case/case_document.h"
+#include "case/case_read_port.h"
 #include "case/jobs/job_document.h"
 #include "case/jobs/step_checks.h"
 #include "engine/base/common.h"
@@ -122,8 +123,8 @@ void NewJob() {
     TakeReferenceSpecies();
     TakeReferencePlotExpressions();
   } else if (!InputErrorsFound) {
-    WARN("Error loading Case file " + Trim(CaseName));
-    LogWrite("Loading failed");
+    if (!CaseReadWasStopped()) WARN("Error loading Case file " + Trim(CaseName));
+    LogWrite(CaseLoadEndLine());
     if (Trim(Settings.RecentCases[1]) == Trim(CaseName)) Settings.RecentCases[1].clear();
     CaseName = "Untitled";
     SORT_PROJ(false);

@@ -150,21 +150,6 @@ bool SaveCaseAs(D& dialog) {
 
 void LoadJob(D& dialog, const std::string& jobFile, bool caseOffered);
 
-// The run's own reader on a case file loaded: a case the window reads but
-// the run refuses is told before Go (in the log, with the run's message and
-// line, and on the status bar). WHAT names it there. True when told.
-bool TellRunRefusal(const std::string& file, const std::string& what) {
-  const CaseRefusal refusal = CheckCaseFile(file);
-  // A check the user cancelled found nothing to tell.
-  if (!refusal || CheckCancelled(refusal)) return false;
-  LogWrite("The run refuses " + what + " (" + file + "):");
-  std::string text = refusal.text();
-  for (std::size_t cut; (cut = text.find('\r')) != std::string::npos; text.erase(0, cut + 1)) LogWrite(text.substr(0, cut));
-  LogWrite(text);
-  SETSTATUSTEXT(3, "The run refuses " + what + " - see the log");
-  return true;
-}
-
 void LoadCase(D& dialog, int id) {
   DialogObject& main = MainDialog();
   if (!OfferCaseSave("Do you want to save the case file " + Trim(CaseName) + " before loading another?")) return;
@@ -221,7 +206,7 @@ void LoadCase(D& dialog, int id) {
     LogWrite("- loaded -");
     TellRunRefusal(Trim(CaseName), "this case");
   } else {
-    LogWrite("Loading failed");
+    LogWrite(CaseLoadEndLine());
     LogWrite("------------------");
     CaseNotLoaded(chosen);
   }

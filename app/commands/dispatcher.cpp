@@ -25,6 +25,7 @@
 #include "app/window/shell.h"
 #include "app/window/startup_log.h"
 #include "app/window/status_toolbar.h"
+#include "app/window/window_waits.h"
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
@@ -159,6 +160,7 @@ void ClearLog() {
 // "Start with&out ini-file": the case and the job start afresh, so they
 // are offered for saving first.
 void StartWithoutSettings() {
+  if (StopWaitsAndThen(30027, StartWithoutSettings)) return;
   // A run in progress is stopped first, as by Exit: its worker must not
   // use the case data the start resets.
   if (RunBusy()) {
@@ -420,6 +422,11 @@ void SetExitSaveCommands(DialogHandler caseSave, DialogHandler jobSave) {
 }
 
 bool ExitCommand(DialogObject& dialog) {
+  // Given inside the window's wait for a load or a check (the accessibility
+  // interface reaches the menu past the modal progress): the work is stopped
+  // and Exit given again once the wait is over. Here it would wait for an
+  // end that comes only after it returns.
+  if (StopWaitsAndThen(30001, [] { ExitCommand(MainDialog()); })) return false;
   // A run in progress is stopped first, once the user agrees: its worker is
   // joined and its files completed while the program still stands, and the
   // case is whole again for the save question.

@@ -10,6 +10,7 @@
 #include "app/services/registry.h"
 #include "app/services/services.h"
 #include "app/services/timers.h"
+#include "app/window/row_buttons.h"
 #include "app/window/shell.h"
 #include "app/window/status_toolbar.h"
 #include "engine/base/common.h"
@@ -87,11 +88,12 @@ bool EnterPage(int page) {
 }  // namespace
 
 void CHANGETABSUB(DialogObject& dialog, int id, int kind) {
-  // During a run the page changes, but no value is taken over or refreshed.
-  if (RunActive) return;
   DialogObject& main = MainDialog();
   int next = 0;
   DLGREADINT(main, 1011, next, dlg_current);
+  HideOtherPagesButtons(next);
+  // During a run the page changes, but no value is taken over or refreshed.
+  if (RunActive) return;
   if (next == TabOf(112)) {
     TOOLBARTIPTEXT(9, "Print graph (CTRL+P)");
     TOOLBARTIPTEXT(10, "Save graph (CTRL+S)");

@@ -1,6 +1,7 @@
 // Operations of the dialog layer on the cached control records; the window
 // side is dialog_window.cpp.
 #include "app/dialogs/dialog_layer.h"
+#include "app/dialogs/click_gate.h"
 #include "app/dialogs/shown_text.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 #include "app/dialogs/dialog_template.h"
 #include "app/dialogs/dialog_window.h"
@@ -223,7 +225,17 @@ bool DLGSETHANDLER(DialogObject& dialog, int id, DialogHandler routine, int kind
   return true;
 }
 
+namespace {
+std::function<bool(DialogObject&, int)>& ClickGate() {
+  static std::function<bool(DialogObject&, int)> gate;
+  return gate;
+}
+}  // namespace
+
+void SetClickGate(std::function<bool(DialogObject& dialog, int id)> gate) { ClickGate() = std::move(gate); }
+
 bool DLGSENDEVENT(DialogObject& dialog, int id, int kind) {
+  if (kind == dlg_click && ClickGate() && !ClickGate()(dialog, id)) return true;
   if (id == dialog.templateId) {
     DialogHandler h = kind == dlg_resized ? dialog.sizeHandler : dialog.dialogHandler;
     if (!h) return false;

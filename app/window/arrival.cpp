@@ -128,6 +128,8 @@ void WindowArrival(ArrivingAs as, RunResults results, CaseWindows windows) {
   ListsAndFormulasAtStart();
 }
 
+const char* CaseLoadEndLine() { return CaseReadWasStopped() ? "Loading stopped" : "Loading failed"; }
+
 void CaseNotLoaded(const std::string& path) {
   CaseLoaded = false;
   CaseChanged = ReactionsEdited = false;

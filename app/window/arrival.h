@@ -41,6 +41,9 @@ inline void JobArrives(RunResults results = RunResults::Forgotten) { WindowArriv
 // status part 2 says it has errors. Nothing is marked changed: Analyze reads
 // the file again (and refuses it as long as it has errors).
 void CaseNotLoaded(const std::string& path);
+// The log line of a load that left no case: a stop the user asked for is
+// no failure.
+const char* CaseLoadEndLine();
 
 // Closes every modeless window of the case (see CaseWindows).
 void CloseCaseWindows();

@@ -4,18 +4,23 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <thread>
+#include <utility>
 
 #include "app/dialogs/dialog_layer.h"
 #include "app/dialogs/dialog_table.h"
 #include "app/services/program_paths.h"
 #include "app/services/services.h"
 #include "app/services/timers.h"
+#include "app/window/window_waits.h"
 #include "case/case_document.h"
 #include "case/kept_window_calls.h"
 #include "engine/base/common.h"
@@ -77,6 +82,7 @@ class CloseKept final : public QObject {
 
 class CaseReadWait final : public CaseReadPort {
  public:
+  explicit CaseReadWait(std::shared_ptr<ReadLatch> latch) : latch_(std::move(latch)) {}
   void read(const std::string& path, const std::function<void()>& read) override {
     // A read of another thread (a run's, a job's) has no window to keep.
     if (!qApp || QThread::currentThread() != qApp->thread() || reading_) {
@@ -101,6 +107,7 @@ class CaseReadWait final : public CaseReadPort {
     QEventLoop loop;
     std::thread reader([&] {
       ThreadCaseWindowHooks hooks(calls);
+      if (latch_) latch_->pass(path);
       read();
       finished = true;
       QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
@@ -110,6 +117,12 @@ class CaseReadWait final : public CaseReadPort {
     if (main) main->installEventFilter(&close);
     {
       TimersHeld held;  // the file watch, the run poll: nothing acts on the case meanwhile
+      // A command that ends the program stops a load (a read within a run
+      // is waited for) and is done again after it.
+      WindowWait busy(stoppable ? "a case is being loaded" : "a case is being read",
+                      [stoppable] {
+                        if (stoppable) StopRequest = true;
+                      });
       wait(loop, finished, stoppable, path);
     }
     if (main) main->removeEventFilter(&close);
@@ -130,14 +143,15 @@ class CaseReadWait final : public CaseReadPort {
   static void wait(QEventLoop& loop, const std::atomic<bool>& finished, bool stoppable, const std::string& path) {
     QElapsedTimer clock;
     clock.start();
-    QWidget* dialog = nullptr;
+    // Its window may be gone (ended otherwise than by the read's end).
+    QPointer<QWidget> dialog;
     bool shown = false;
     QTimer tick;
     tick.setInterval(10);
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
       const bool due = stoppable && !shown && clock.elapsed() >= ReadProgressDelayMs;
       // The dialog closed otherwise than by the read's end stops the read.
-      const bool gone = shown && dialog && !dialog->isVisible();
+      const bool gone = shown && (!dialog || !dialog->isVisible());
       if (gone) StopRequest = true;
       if (finished || due || gone) loop.quit();
     });
@@ -153,11 +167,47 @@ class CaseReadWait final : public CaseReadPort {
     if (shown) HideReadProgress();
   }
 
+  std::shared_ptr<ReadLatch> latch_;
   bool reading_ = false;
 };
 
 }  // namespace
 
-std::shared_ptr<CaseReadPort> MakeCaseReadWait() { return std::make_shared<CaseReadWait>(); }
+void ReadLatch::open() {
+  {
+    const std::lock_guard<std::mutex> hold(lock_);
+    open_ = true;
+  }
+  opened_.notify_all();
+}
+
+int ReadLatch::arrived() const {
+  const std::lock_guard<std::mutex> hold(lock_);
+  return static_cast<int>(arrived_.size());
+}
+
+int ReadLatch::reads(const std::string& name) const {
+  const std::lock_guard<std::mutex> hold(lock_);
+  return static_cast<int>(std::count_if(arrived_.begin(), arrived_.end(), [&](const std::string& path) {
+    return std::filesystem::path(path).filename() == name;
+  }));
+}
+
+bool ReadLatch::holding() const {
+  const std::lock_guard<std::mutex> hold(lock_);
+  return waiting_ > 0;
+}
+
+void ReadLatch::pass(const std::string& path) {
+  std::unique_lock<std::mutex> hold(lock_);
+  arrived_.push_back(path);
+  ++waiting_;
+  opened_.wait(hold, [this] { return open_; });
+  --waiting_;
+}
+
+std::shared_ptr<CaseReadPort> MakeCaseReadWait(std::shared_ptr<ReadLatch> latch) {
+  return std::make_shared<CaseReadWait>(std::move(latch));
+}
 
 }  // namespace solvarion::ui

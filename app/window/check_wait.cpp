@@ -4,6 +4,10 @@
 #include <QProgressDialog>
 #include <QThread>
 
+#include <optional>
+
+#include "app/window/window_waits.h"
+
 namespace solvarion::ui {
 
 namespace {
@@ -14,6 +18,12 @@ class CheckWaitDialog final : public CaseCheckWaitPort {
     // A check of another thread (a job's) has no window to keep; a check
     // begun while the events of another one are served waits plainly.
     if (!qApp || QThread::currentThread() != qApp->thread() || serving_) return true;
+    // A command that ends the program cancels the check and is given again
+    // after it.
+    if (!busy_) {
+      stopped_ = false;
+      busy_.emplace("the case is being checked", [this] { stopped_ = true; });
+    }
     if (!dialog_ && elapsed.count() >= CheckProgressDelayMs) {
       dialog_ = std::make_unique<QProgressDialog>("Checking the case ...", "Cancel", 0, 0, QApplication::activeWindow());
       dialog_->setWindowTitle("Solvarion");
@@ -29,14 +39,17 @@ class CheckWaitDialog final : public CaseCheckWaitPort {
     serving_ = true;
     QCoreApplication::processEvents(dialog_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     serving_ = false;
-    return !(dialog_ && dialog_->wasCanceled());
+    return !stopped_ && !(dialog_ && dialog_->wasCanceled());
   }
   void done() override {
     if (!qApp || QThread::currentThread() != qApp->thread() || serving_) return;
     dialog_.reset();
+    busy_.reset();
   }
 
  private:
+  std::optional<WindowWait> busy_;
+  bool stopped_ = false;
   std::unique_ptr<QProgressDialog> dialog_;
   bool serving_ = false;
 };

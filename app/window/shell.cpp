@@ -25,6 +25,7 @@
 #include "app/services/settings_file.h"
 #include "app/services/timers.h"
 #include "app/window/fonts.h"
+#include "app/window/row_buttons.h"
 #include "app/window/shell_images.h"
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
@@ -117,7 +118,18 @@ int TabOf(int pageTemplate) {
   return 0;
 }
 
-void SelectTab(int tab) { DLGPUTINT(MainDialog(), 1011, tab, dlg_current); }
+void SelectTab(int tab) {
+  HideOtherPagesButtons(tab);
+  DLGPUTINT(MainDialog(), 1011, tab, dlg_current);
+}
+
+void HideOtherPagesButtons(int tab) {
+  for (int button : {1039, 1537, 1152, 1153, 1073}) {
+    const bool own = (tab == TabOf(112) && button != 1039) || (tab == TabOf(105) && button == 1073) ||
+                     (tab == TabOf(107) && button == 1039);
+    if (!own) DLGPUTLOGICAL(MainDialog(), button, false, dlg_visible);
+  }
+}
 
 int ShownTab() {
   int tab = 0;

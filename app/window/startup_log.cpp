@@ -29,6 +29,7 @@
 #include "app/window/status_toolbar.h"
 #include "case/jobs/job_file.h"
 #include "case/case_check.h"
+#include "case/check_unanswered.h"
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
@@ -186,7 +187,7 @@ void LoadStartFile(const StartFile& f) {
     f.onDisk = true;
   } else if (!f.job) {
     // LOADCASE has told why: the window names what it shows.
-    if (!InputErrorsFound) LogWrite("Loading failed");
+    if (!InputErrorsFound) LogWrite(CaseLoadEndLine());
     CaseNotLoaded(f.name);
   } else if (!InputErrorsFound) {
     if (JobReadWasStopped()) {
@@ -211,24 +212,34 @@ void LoadStartFile(const StartFile& f) {
   CaseWindow().showParameters();
 }
 
-// The run's own reader on the start case: a case the window reads but the
-// run refuses is told (log and status bar), as after File > Load.
-void TellRunRefusal(const std::string& file) {
+}  // namespace
+
+bool TellRunRefusal(const std::string& file, const std::string& what) {
   const CaseRefusal refusal = CheckCaseFile(file);
-  // A check the user cancelled found nothing to tell.
-  if (!refusal || CheckCancelled(refusal)) return;
-  LogWrite("The run refuses this case (" + file + "):");
+  if (!refusal) return false;
+  if (CheckCancelled(refusal)) {
+    LogWrite("The check of " + what + " was cancelled (" + file + ")");
+    SETSTATUSTEXT(3, "The check of " + what + " was cancelled");
+    return true;
+  }
+  const bool unanswered = CheckUnanswered(refusal);
+  LogWrite((unanswered ? "The check of " + what + " gave no verdict (" : "The run refuses " + what + " (") + file +
+           "):");
   std::string text = refusal.text();
   for (std::size_t cut; (cut = text.find('\r')) != std::string::npos; text.erase(0, cut + 1)) LogWrite(text.substr(0, cut));
   LogWrite(text);
-  SETSTATUSTEXT(3, "The run refuses this case - see the log");
+  SETSTATUSTEXT(3, (unanswered ? "The check of " + what + " gave no verdict" : "The run refuses " + what) +
+                       " - see the log");
+  return true;
 }
+
+namespace {
 
 void LoadStartCase() {
   LoadStartFile({"Case", CaseName, MainDialog(), 1006, false,
                  [] {
                    CaseLoaded = LOADCASE(CaseName, true);
-                   if (CaseLoaded) TellRunRefusal(Trim(CaseName));
+                   if (CaseLoaded) TellRunRefusal(Trim(CaseName), "this case");
                    return CaseLoaded.load();
                  },
                  CaseOnDisk});

@@ -27,6 +27,11 @@ void SetCommandLine(std::vector<std::string> arguments);
 
 // Writes one line to the log file (trailing blanks removed).
 void LogWrite(const std::string& line);
+// The run's own reader on a case file loaded: a case the window reads but
+// the run refuses is told before Go (in the log, with the run's message and
+// line, and on the status bar); a check cancelled or without a verdict says
+// so. WHAT names the case there ("this case"). True when anything was told.
+bool TellRunRefusal(const std::string& file, const std::string& what);
 // The two header lines of the log.
 void WriteLogHeader();
 

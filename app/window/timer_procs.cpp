@@ -201,7 +201,7 @@ void ReadCaseChangedOutside() {
     CH(LogUnit).writeLine("- Casefile modified externally and loaded -");
   } else {
     // LOADCASE has told why and shows the log or the error listing.
-    CH(LogUnit).writeLine("Loading failed");
+    CH(LogUnit).writeLine(CaseLoadEndLine());
     CaseNotLoaded(file);
   }
   CaseWindow().showParameters();

@@ -2,6 +2,8 @@
 // while the window goes on (its timers tick, it paints); after a moment the
 // progress dialog shows, modal, with its Stop; a Stop leaves the empty case,
 // never a part of the case, and the window takes the next case as usual.
+// Each read is held at its start by a latch the test opens, so the test acts
+// while the read is in progress however fast the machine reads.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -11,10 +13,12 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/commands/file_dialogs.h"
@@ -24,7 +28,9 @@
 #include "app/window/case_read_wait.h"
 #include "app/window/message_port.h"
 #include "app/window/shell.h"
+#include "app/window/window_waits.h"
 #include "app_test_support.h"
+#include "chain_case.h"
 #include "case/case_document.h"
 #include "case/case_read_port.h"
 #include "case/jobs/job_document.h"
@@ -38,18 +44,11 @@ namespace ui = solvarion::ui;
 
 namespace {
 
-// A first-order chain A1 -> A2 -> ... -> AN: large enough that reading it
-// takes well over the moment after which the progress shows.
+// A first-order chain A1 -> A2 -> ... -> AN: its long lists are shown
+// without holding their items.
 constexpr int kSpecies = 80000;
 
-void WriteChain(const fs::path& path, int n) {
-  std::ofstream o(path, std::ios::binary);
-  o << "$IDENTIFICATION\n A first-order chain of " << n << " species.\n\n$CHEMICAL REACTIONS\n";
-  for (int i = 1; i < n; ++i) o << "RE" << i << ": A" << i << " = A" << i + 1 << "; A=1.0E-3\n";
-  o << "\n$CONCENTRATIONS\n";
-  for (int i = 1; i <= n; ++i) o << "CON(A" << i << ") = 1.0E-3\n";
-  o << "\n$INTEGRATION\nTSTART = 0\nTEND = 1\n\n$OUTPUTCONTROL\nPRINTS = 1\nPRINTONLY()\n\n$ENDDATA\n";
-}
+using apptest::WriteChain;
 
 bool Contains(const std::vector<std::string>& v, const std::string& s) {
   return std::find(v.begin(), v.end(), s) != v.end();
@@ -63,30 +62,34 @@ bool StopShown() {
   return w && w->isVisible() && stop && stop->isVisible() && stop->isEnabled();
 }
 
-// Clicks the progress dialog's Stop in every case read, once, as soon as it
-// shows; a timer of the window thread, so it acts only while the thread
-// serves its events.
-class StopClicker {
+// Acts once, from the window's event loop, as soon as a read waits at the
+// latch and READY holds; then lets the read (and every read after) go on.
+class WhileHeld {
  public:
-  StopClicker() {
+  WhileHeld(ui::ReadLatch& latch, std::function<bool()> ready, std::function<void()> act)
+      : latch_(latch), ready_(std::move(ready)), act_(std::move(act)) {
     QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (!sv::CaseLoading) armed_ = true;
-      if (!armed_ || !sv::CaseLoading || !StopShown()) return;
-      armed_ = false;
-      ++clicks_;
-      QWidget* stop = StopButton();
-      QTest::mouseClick(stop, Qt::LeftButton, Qt::NoModifier, stop->rect().center());
+      if (done_ || !latch_.holding() || !ready_()) return;
+      done_ = true;
+      act_();
+      latch_.open();
     });
-    timer_.start(20);
+    timer_.start(5);
   }
-  void stop() { timer_.stop(); }
-  int clicks() const { return clicks_; }
+  bool done() const { return done_; }
 
  private:
+  ui::ReadLatch& latch_;
+  std::function<bool()> ready_;
+  std::function<void()> act_;
   QTimer timer_;
-  bool armed_ = true;
-  int clicks_ = 0;
+  bool done_ = false;
 };
+
+void ClickStop() {
+  QWidget* stop = StopButton();
+  QTest::mouseClick(stop, Qt::LeftButton, Qt::NoModifier, stop->rect().center());
+}
 
 class LoadLargeCase : public ::testing::Test {
  protected:
@@ -103,7 +106,8 @@ class LoadLargeCase : public ::testing::Test {
     port_ = apptest::Record();
     // The program's own ways of waiting, as the desktop program installs them.
     sv::SetProgressPort(std::make_shared<ui::DesktopProgressPort>());
-    sv::SetCaseReadPort(ui::MakeCaseReadWait());
+    latch_ = std::make_shared<ui::ReadLatch>();
+    sv::SetCaseReadPort(ui::MakeCaseReadWait(latch_));
   }
   void TearDown() override {
     sv::SetCaseReadPort(nullptr);
@@ -116,6 +120,7 @@ class LoadLargeCase : public ::testing::Test {
     });
   }
   std::shared_ptr<apptest::RecordingPort> port_;
+  std::shared_ptr<ui::ReadLatch> latch_;
   static inline fs::path dir_, chain_;
   static inline ui::SettingsRecord saved_;
 };
@@ -124,19 +129,24 @@ TEST_F(LoadLargeCase, TheWindowGoesOnWhileTheCaseIsReadAndShowsItsStop) {
   // A timer of the window thread: it ticks only while that thread serves
   // its events.
   int ticksWhileReading = 0;
-  bool stopSeen = false, modal = false;
+  bool modal = false;
   std::string shownText;
   QTimer probe;
   QObject::connect(&probe, &QTimer::timeout, [&] {
-    if (!sv::CaseLoading) return;
-    ++ticksWhileReading;
-    if (StopShown()) {
-      stopSeen = true;
-      modal = ui::ProgressDialog().window()->isModal();
-      ui::DLGREADTEXT(ui::ProgressDialog(), 1020, shownText);
-    }
+    if (latch_->holding()) ++ticksWhileReading;
   });
-  probe.start(20);
+  probe.start(5);
+  // Acted on once the read's progress is whole (its window is first made
+  // by the progress of a run, without the load's text and modality).
+  const auto readShown = [] {
+    std::string text;
+    ui::DLGREADTEXT(ui::ProgressDialog(), 1020, text);
+    return StopShown() && ui::ProgressDialog().window()->isModal() && text.rfind("Loading", 0) == 0;
+  };
+  const WhileHeld seen(*latch_, readShown, [&] {
+    modal = ui::ProgressDialog().window()->isModal();
+    ui::DLGREADTEXT(ui::ProgressDialog(), 1020, shownText);
+  });
   Choose(chain_);
   press::Menu(30002);
   probe.stop();
@@ -144,7 +154,7 @@ TEST_F(LoadLargeCase, TheWindowGoesOnWhileTheCaseIsReadAndShowsItsStop) {
   EXPECT_EQ(sv::ReactionCount, kSpecies - 1);
   EXPECT_EQ(ui::CaseName, chain_.string());
   EXPECT_GT(ticksWhileReading, 0) << "the window served no event while the case was read";
-  EXPECT_TRUE(stopSeen) << "no progress dialog with Stop while the case was read";
+  EXPECT_TRUE(seen.done()) << "no progress dialog with Stop while the case was read";
   EXPECT_TRUE(modal) << "the progress dialog must take the user's input alone";
   EXPECT_EQ(solvarion::Trim(shownText), "Loading Case file [chain.slc]");
   // Over: the dialog is gone, no run counts as active, nothing stopped.
@@ -164,15 +174,16 @@ TEST_F(LoadLargeCase, StopLeavesTheEmptyCaseAndTheNextLoadIsWhole) {
   // large one.
   const fs::path small = dir_ / "first.slc";
   fs::copy_file(fs::path(SOLVARION_EXAMPLES) / "first-case.slc", small, fs::copy_options::overwrite_existing);
+  sv::SetCaseReadPort(ui::MakeCaseReadWait());
   press::LoadCase(small);
+  sv::SetCaseReadPort(ui::MakeCaseReadWait(latch_));
   ASSERT_GT(sv::ReactionCount, 0);
   port_->shown.clear();
 
-  StopClicker presser;
+  const WhileHeld presser(*latch_, StopShown, ClickStop);
   Choose(chain_);
   press::Menu(30002);
-  presser.stop();
-  ASSERT_GE(presser.clicks(), 1) << "the read ended before its Stop was shown";
+  ASSERT_TRUE(presser.done()) << "the read ended before its Stop was shown";
   EXPECT_TRUE(sv::CaseReadWasStopped());
   // The empty case, as after New: no reaction, no concentration, no name,
   // nothing changed and nothing told but the stop.
@@ -214,13 +225,11 @@ TEST_F(LoadLargeCase, StopDuringLoadJobEndsTheJobsReadWithoutAWord) {
   ASSERT_FALSE(sv::JobState.JobOpen);
   port_->shown.clear();
   port_->status.clear();
-  // One click per read: a read after the stopped one would be pressed again.
-  StopClicker presser;
+  const WhileHeld presser(*latch_, StopShown, ClickStop);
   Choose(job);
   press::Menu(30045);
-  presser.stop();
-  ASSERT_GE(presser.clicks(), 1) << "the read ended before its Stop was shown";
-  EXPECT_EQ(presser.clicks(), 1) << "the second step was read after the Stop";
+  ASSERT_TRUE(presser.done()) << "the read ended before its Stop was shown";
+  EXPECT_EQ(latch_->reads("chain.slc"), 1) << "the second step was read after the Stop";
   EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
   EXPECT_TRUE(Contains(port_->status, "3:Loading stopped"));
   EXPECT_FALSE(sv::JobState.JobOpen);
@@ -229,7 +238,7 @@ TEST_F(LoadLargeCase, StopDuringLoadJobEndsTheJobsReadWithoutAWord) {
 }
 
 // The window's close box pressed while the case is read (before the
-// progress shows): the close reaches the window once the read is over (and
+// progress shows, and once it shows): the close reaches the window once the read is over (and
 // Exit then asks what it always asks), never while the case is half read.
 class CloseSeen final : public QObject {
  public:
@@ -238,32 +247,29 @@ class CloseSeen final : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (e->type() != QEvent::Close) return QObject::eventFilter(watched, e);
-    ++(sv::CaseLoading ? whileReading : after);
+    ++(ui::WindowWaiting() ? whileReading : after);
     e->ignore();
     return true;  // the test program goes on
   }
 };
 
 TEST_F(LoadLargeCase, ACloseWhileTheCaseIsReadIsGivenAgainAfterTheRead) {
-  CloseSeen seen;
-  ui::MainWindow()->installEventFilter(&seen);
-  bool closed = false;
-  QTimer closer;
-  QObject::connect(&closer, &QTimer::timeout, [&] {
-    if (closed || !sv::CaseLoading) return;
-    closed = true;
-    ui::MainWindow()->close();
-  });
-  closer.start(5);
-  Choose(chain_);
-  press::Menu(30002);
-  closer.stop();
-  apptest::SpinUntil([&] { return seen.after > 0; }, 2000);
-  ui::MainWindow()->removeEventFilter(&seen);
-  ASSERT_TRUE(closed);
-  EXPECT_TRUE(sv::CaseLoaded);
-  EXPECT_EQ(seen.whileReading, 0) << "the close acted on the window while the case was read";
-  EXPECT_EQ(seen.after, 1) << "the close was lost";
+  for (const bool shown : {false, true}) {
+    CloseSeen seen;
+    ui::MainWindow()->installEventFilter(&seen);
+    const WhileHeld closer(
+        *latch_, [shown] { return StopShown() == shown; }, [] { press::CloseBox(); });
+    Choose(chain_);
+    press::Menu(30002);
+    ASSERT_TRUE(closer.done()) << shown;
+    apptest::SpinUntil([&] { return seen.after > 0; });
+    ui::MainWindow()->removeEventFilter(&seen);
+    EXPECT_TRUE(sv::CaseLoaded) << shown;
+    EXPECT_EQ(seen.whileReading, 0) << "the close acted on the window while the case was read";
+    EXPECT_EQ(seen.after, 1) << "the close was lost";
+    latch_ = std::make_shared<ui::ReadLatch>();
+    sv::SetCaseReadPort(ui::MakeCaseReadWait(latch_));
+  }
 }
 
 // The long lists of a large case read their rows as they are drawn: the
@@ -272,6 +278,7 @@ TEST_F(LoadLargeCase, ACloseWhileTheCaseIsReadIsGivenAgainAfterTheRead) {
 // clicked is the reaction it shows, and going to another page and back
 // leaves the list where the user left it.
 TEST_F(LoadLargeCase, LongListsShowEveryLineWithoutHoldingItsItems) {
+  latch_->open();
   Choose(chain_);
   press::Menu(30002);
   ASSERT_TRUE(sv::CaseLoaded);

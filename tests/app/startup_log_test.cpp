@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QSpinBox>
+#include <QTest>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -25,11 +26,14 @@
 #include "app/services/settings_file.h"
 #include "app/services/timers.h"
 #include "app/viewer/report_viewer.h"
+#include "app/window/case_read_wait.h"
 #include "app/window/fonts.h"
+#include "app/window/message_port.h"
 #include "app/window/shell.h"
 #include "app/window/startup_log.h"
 #include "app/window/status_toolbar.h"
 #include "app_test_support.h"
+#include "case/case_read_port.h"
 #include "case/jobs/job_document.h"
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
@@ -135,6 +139,39 @@ TEST_F(StartUpLog, StartCaseThatIsNoFileSaysWhyTheCaseIsEmpty) {
     TearDown();  // ends this start as the test's end does
   }
   EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// The start case's read stopped with the Stop of its progress (held by a
+// latch until the Stop is pressed on the shown button): the log says the
+// load was stopped, never that it failed.
+TEST_F(StartUpLog, AStartCaseLoadTheUserStopsIsLoggedAsStopped) {
+  const fs::path caseFile = dir / "water.slc";
+  fs::copy_file(fs::path(SOLVARION_EXAMPLES) / "water-gamma-steady.slc", caseFile);
+  sv::SetProgressPort(std::make_shared<DesktopProgressPort>());
+  const auto latch = std::make_shared<ReadLatch>();
+  sv::SetCaseReadPort(MakeCaseReadWait(latch));
+  bool pressed = false;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    QWidget* window = ProgressDialog().window();
+    QWidget* stop = ProgressDialog().widget(1114);
+    if (pressed || !latch->holding() || !window || !window->isVisible() || !stop || !stop->isVisible()) return;
+    pressed = true;
+    QTest::mouseClick(stop, Qt::LeftButton, Qt::NoModifier, stop->rect().center());
+    latch->open();
+  });
+  timer.start(5);
+  Start(caseFile.string());
+  ASSERT_TRUE(apptest::SpinUntil([&] { return pressed && !latch->holding(); }));
+  timer.stop();
+  sv::SetCaseReadPort(nullptr);
+  sv::SetProgressPort(nullptr);
+  EXPECT_EQ(latch->reads("water.slc"), 1);
+  port->answer = 'N';
+  SOLVARIONAPPLY_SUB(MainDialog(), 30001, dlg_click);
+  const auto lines = Lines(dir / "Solvarion.log");
+  EXPECT_TRUE(Contains(lines, "Loading stopped"));
+  EXPECT_FALSE(Contains(lines, "Loading failed"));
 }
 
 // A damaged settings file (hundreds of lines the program does not know)

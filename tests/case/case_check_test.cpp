@@ -10,13 +10,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <stdexcept>
 #include <thread>
 
 #include "case/case_document.h"
+#include "case/check_unanswered.h"
 #include "engine/base/fork_locks.h"
 #include "engine/base/messages.h"
 
@@ -551,6 +554,11 @@ TEST_F(CaseCheck, AReaderProgramWithoutAWholeAnswerIsPassedBy) {
   const std::pair<const char*, const char*> programs[] = {
       {"ends at once", "#!/bin/sh\nexit 3\n"},
       {"prints something else", "#!/bin/sh\necho R0000junk\nexit 0\n"},
+      // Without end, each unbounded answer would fill the window's memory.
+      {"answers endlessly", "#!/bin/sh\nwhile :; do printf 'R000000000006hello\\000'; done\n"},
+      {"sends one endless frame", "#!/bin/sh\nprintf R999999999999\nexec cat /dev/zero\n"},
+      {"sends random bytes and waits", "#!/bin/sh\nhead -c 70000 /dev/urandom\nexec sleep 1000\n"},
+      {"sends a refusal of control bytes", "#!/bin/sh\nprintf 'R000000000004\\001\\002\\000xE000000000000'\n"},
   };
   for (const auto& [what, script] : programs) {
     SCOPED_TRACE(what);
@@ -569,7 +577,92 @@ TEST_F(CaseCheck, AReaderProgramWithoutAWholeAnswerIsPassedBy) {
     });
     ASSERT_TRUE(bad) << "an unknown species was taken";
     EXPECT_EQ(bad.message.find("did not come to an end"), std::string::npos) << bad.text();
+    EXPECT_FALSE(CheckUnanswered(bad)) << bad.text();
+    EXPECT_NE(bad.text().find("Q"), std::string::npos) << bad.text();
   }
+  UseCaseCheckerProgram(real);
+}
+
+// A process is gone once it has ended (a zombie no one reaps is gone too).
+bool GoneNow(pid_t pid) {
+  if (::kill(pid, 0) != 0) return true;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  const auto close = text.rfind(')');
+  return close == std::string::npos || text.substr(close + 2, 1) == "Z";
+}
+
+// A killed process ends a moment after its signal: its end is waited for
+// (ten seconds at most). A pid never written (0) is no process gone.
+bool Gone(pid_t pid) {
+  if (pid <= 0) return false;
+  for (int i = 0; i < 1000 && !GoneNow(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return GoneNow(pid);
+}
+
+// Whether FILE holds a whole line (the shell creates it before it writes).
+bool Written(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  return !text.empty() && text.back() == '\n';
+}
+
+pid_t PidIn(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  pid_t pid = 0;
+  in >> pid;
+  return pid;
+}
+
+// A reader program held by a latch the test opens (a file made): it starts a
+// child of its own and waits. A check that ends without its answer (in its
+// time, cancelled) says so, never that the run refuses the case; the program
+// and every child it started end with the check.
+TEST_F(CaseCheck, AHeldReaderEndsWithItsCheckAndTheCheckSaysWhy) {
+  const std::string real = (std::filesystem::path(SOLVARION_RUNNER).parent_path() / "solvarion-check").string();
+  const std::filesystem::path program = dir_ / "held-check", latch = dir_ / "open";
+  std::ofstream(program, std::ios::binary | std::ios::trunc)
+      << "#!/bin/sh\necho $$ > '" << (dir_ / "reader.pid").string() << "'\nsleep 1000 &\necho $! > '"
+      << (dir_ / "child.pid").string() << "'\nwhile [ ! -e '" << latch.string() << "' ]; do sleep 0.01; done\nexec '"
+      << real << "' \"$@\"\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  ASSERT_TRUE(Load(DecayCase(0.5, 0.0, 2.0)));
+  const auto add = [](CaseListEditor& l) { l.set(l.count() + 1, "CON(B) = 1.0E-3"); };
+
+  // The check's time runs out while the reader is held.
+  for (const char* pid : {"reader.pid", "child.pid"}) std::filesystem::remove(dir_ / pid);
+  UseCaseCheckerProgram(program.string());
+  const CaseRefusal late =
+      CheckCaseChange([&] { EditCaseList(CaseList::Concentrations, add); }, std::chrono::milliseconds(300));
+  EXPECT_TRUE(CheckUnanswered(late)) << late.text();
+  EXPECT_FALSE(CheckCancelled(late));
+  for (const char* pid : {"reader.pid", "child.pid"})
+    if (Written(dir_ / pid)) {
+      EXPECT_TRUE(Gone(PidIn(dir_ / pid))) << pid << " still runs after its check";
+    }
+
+  // Cancelled as soon as the reader has started its child.
+  struct CancelOnceStarted final : CaseCheckWaitPort {
+    std::filesystem::path started;
+    bool waiting(std::chrono::milliseconds) override { return !Written(started); }
+    void done() override {}
+  };
+  auto port = std::make_shared<CancelOnceStarted>();
+  port->started = dir_ / "child.pid";
+  for (const char* pid : {"reader.pid", "child.pid"}) std::filesystem::remove(dir_ / pid);
+  SetCaseCheckWaitPort(port);
+  UseCaseCheckerProgram(program.string());
+  const CaseRefusal cancelled = CheckListChange(CaseList::Concentrations, add);
+  SetCaseCheckWaitPort(nullptr);
+  EXPECT_TRUE(CheckCancelled(cancelled)) << cancelled.text();
+  ASSERT_TRUE(std::filesystem::exists(dir_ / "child.pid"));
+  EXPECT_TRUE(Gone(PidIn(dir_ / "reader.pid"))) << "the reader program still runs after its check";
+  EXPECT_TRUE(Gone(PidIn(dir_ / "child.pid"))) << "a child of the reader program still runs after its check";
+
+  // Opened, the same reader answers as the real one.
+  std::ofstream(latch).put('\n');
+  UseCaseCheckerProgram(program.string());
+  EXPECT_FALSE(CheckListChange(CaseList::Concentrations, add));
   UseCaseCheckerProgram(real);
 }
 

@@ -6,6 +6,11 @@
 #include "case/case_files.h"
 #include "tests/fuzz/fuzz_support.h"
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  solvarion::fuzz::AbsoluteArguments(argc, argv);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace solvarion;
   fuzz::QuietPorts();
@@ -19,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)once;
   fuzz::WriteInput(path, data, size);
+  const fuzz::KeptFolder kept;  // the read makes the scratch folder current
   LOADCASE(path, false);
   return 0;
 }

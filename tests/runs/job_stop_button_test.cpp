@@ -236,10 +236,11 @@ TEST_F(JobStopButton, RunJobShowsItsProgressWhileTheStepsAreChecked) {
   std::ofstream(program, std::ios::binary) << "#!/bin/sh\nwhile [ ! -e '" << latch.string()
                                            << "' ]; do sleep 0.01; done\nexec '" << real.string() << "' \"$@\"\n";
   fs::permissions(program, fs::perms::owner_all);
-  sv::UseCaseCheckerProgram(program.string());
   edtest::ChooseFile(dir_ / "decay-job.slj");
   press::Menu(30045);  // File > Load job
   ASSERT_TRUE(JobState.JobOpen);
+  // Only Run job's checks are held: the load's own check reads at once.
+  sv::UseCaseCheckerProgram(program.string());
   auto port = edtest::Script({'N', 'N'});
   sv::SetProgressPort(std::make_shared<DesktopProgressPort>());
   // The window serves its timers while the check waits for the reader.

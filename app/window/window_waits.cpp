@@ -1,0 +1,99 @@
+#include "app/window/window_waits.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <utility>
+#include <vector>
+
+#include "app/dialogs/click_gate.h"
+#include "app/dialogs/dialog_layer.h"
+#include "app/dialogs/dialog_table.h"
+#include "engine/base/messages.h"
+
+namespace solvarion::ui {
+
+namespace {
+
+struct Wait {
+  std::string what;
+  std::function<void()> stop;
+};
+
+// The waits in progress, innermost last (window thread only).
+std::vector<Wait>& Waits() {
+  static std::vector<Wait> waits;
+  return waits;
+}
+
+// Commands to be done again once no wait is in progress.
+std::vector<std::pair<int, std::function<void()>>>& Again() {
+  static std::vector<std::pair<int, std::function<void()>>> again;
+  return again;
+}
+
+void DoAgain();
+
+// While the window waits, a click reaches only the progress dialog (its
+// Stop) and the commands that end or reset the program, which stop the work
+// first; any other is refused with a word (the accessibility interface
+// presses items past the modal progress).
+bool WaitingClickGate(DialogObject& dialog, int id) {
+  if (Waits().empty()) return true;
+  if (&dialog == &ProgressDialog()) {
+    // Escape and the close box of the progress (it has no button 2) act as
+    // its Stop at once: they must not end its window and leave the work on.
+    if (id != 2) return true;
+    if (Waits().back().stop) Waits().back().stop();
+    return false;
+  }
+  if (&dialog == &MainDialog() && (id == 2 || id == 30001 || id == 30027)) return true;
+  SETSTATUSTEXT(3, "Please wait: " + Waits().back().what);
+  return false;
+}
+
+// Posted to the event loop: the waits' own loops are gone by the time it
+// is served, unless a new wait began meanwhile (it then comes after that one).
+void PostAgain() {
+  if (QCoreApplication* app = QCoreApplication::instance()) QTimer::singleShot(0, app, DoAgain);
+}
+
+void DoAgain() {
+  if (!Waits().empty()) return;  // the end of the new wait posts it again
+  std::vector<std::pair<int, std::function<void()>>> again;
+  again.swap(Again());
+  for (const auto& [command, f] : again) f();
+}
+
+}  // namespace
+
+WindowWait::WindowWait(std::string what, std::function<void()> stop) {
+  if (Waits().empty()) SetClickGate(WaitingClickGate);
+  Waits().push_back({std::move(what), std::move(stop)});
+}
+
+WindowWait::~WindowWait() {
+  Waits().pop_back();
+  if (!Waits().empty()) return;
+  SetClickGate(nullptr);
+  if (!Again().empty()) PostAgain();
+}
+
+bool WindowWaiting() { return !Waits().empty(); }
+
+std::string WindowWaitWhat() { return Waits().empty() ? std::string() : Waits().back().what; }
+
+bool StopWaitsAndThen(int command, std::function<void()> again) {
+  if (Waits().empty()) return false;
+  // Stopped innermost first: an outer wait's work goes on only once the
+  // inner one's is over.
+  for (auto w = Waits().rbegin(); w != Waits().rend(); ++w)
+    if (w->stop) w->stop();
+  // Exit pressed twice meanwhile leaves once.
+  for (const auto& [given, f] : Again())
+    if (given == command) return true;
+  Again().emplace_back(command, std::move(again));
+  return true;
+}
+
+}  // namespace solvarion::ui
