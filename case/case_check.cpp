@@ -402,7 +402,8 @@ class CheckFolder {
 // reaped and its folder removed when this goes.
 class CheckCopy {
  public:
-  CheckCopy(const std::function<void()>& change, const std::string& file) : change_(change), file_(file) {
+  CheckCopy(const std::function<void()>& change, const std::string& file, bool direct = false)
+      : change_(change), file_(file), direct_(direct) {
     launch();
   }
   ~CheckCopy() { stop(); }
@@ -544,7 +545,7 @@ class CheckCopy {
     // A case file is read by the reader program started straight away: no
     // copy of this process is made, whose every page it then writes (a
     // large case read next) would first fault.
-    if (!file_.empty() && checked_ && spawnReader(checker, ends[1], parent)) {
+    if (direct_ && !file_.empty() && checked_ && spawnReader(checker, ends[1], parent)) {
       ::close(ends[1]);
       fd_ = ends[0];
       return;
@@ -586,10 +587,19 @@ class CheckCopy {
     if (::posix_spawn_file_actions_init(&actions) != 0) return false;
     const std::string most = "1", owner = std::to_string(parent);
     const char* args[] = {checker.c_str(), file_.c_str(), folder_.path().c_str(), most.c_str(), owner.c_str(), nullptr};
+    // A group of its own, as a copy's: stopped, its own children go too.
+    posix_spawnattr_t attributes;
+    if (::posix_spawnattr_init(&attributes) != 0) {
+      ::posix_spawn_file_actions_destroy(&actions);
+      return false;
+    }
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    ::posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
     const bool started = ::posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO) == 0 &&
-                         ::posix_spawn(&pid, checker.c_str(), &actions, nullptr, const_cast<char* const*>(args),
+                         ::posix_spawn(&pid, checker.c_str(), &actions, &attributes, const_cast<char* const*>(args),
                                        environ) == 0;
+    ::posix_spawnattr_destroy(&attributes);
     ::posix_spawn_file_actions_destroy(&actions);
     if (started) pid_ = pid;
     return started;
@@ -611,6 +621,7 @@ class CheckCopy {
 
   std::function<void()> change_;
   std::string file_;
+  bool direct_ = false;  // the reader program started straight away
   bool checked_ = false;  // read by the reader program
   CheckFolder folder_;
   std::string failure_;
@@ -686,12 +697,12 @@ CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::func
                             std::chrono::milliseconds wait);
 
 struct CaseFileCheck::Running {
-  explicit Running(const std::string& path) : copy({}, path) {}
+  Running(const std::string& path, bool direct) : copy({}, path, direct) {}
   const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   CheckCopy copy;
 };
 
-CaseFileCheck::CaseFileCheck(const std::string& path) : running_(std::make_unique<Running>(path)) {}
+CaseFileCheck::CaseFileCheck(const std::string& path, bool direct) : running_(std::make_unique<Running>(path, direct)) {}
 
 CaseFileCheck::~CaseFileCheck() = default;
 

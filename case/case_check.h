@@ -61,7 +61,9 @@ CaseRefusal CheckCaseFile(const std::string& path);
 // is gone and no file of it is left.
 class CaseFileCheck {
  public:
-  explicit CaseFileCheck(const std::string& path);
+  // DIRECT: the reader program is started straight away, not from a copy of
+  // this process (the runner's job, whose next read a copy would slow).
+  explicit CaseFileCheck(const std::string& path, bool direct = false);
   ~CaseFileCheck();
   CaseFileCheck(const CaseFileCheck&) = delete;
   CaseFileCheck& operator=(const CaseFileCheck&) = delete;

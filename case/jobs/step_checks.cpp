@@ -162,7 +162,7 @@ void StepChecksAhead::start(const std::string& path) {
 
 void StepChecksAhead::startMore() {
   for (; started_.size() < ChecksAtOnce && next_ < waiting_.size(); ++next_)
-    started_.emplace(waiting_[next_], std::make_unique<CaseFileCheck>(waiting_[next_]));
+    started_.emplace(waiting_[next_], std::make_unique<CaseFileCheck>(waiting_[next_], true));
 }
 
 CaseRefusal StepChecksAhead::verdict(const std::string& path) {
