@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "../support/c_numbers.h"
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "engine/base/console_ports.h"
@@ -339,7 +340,7 @@ TEST_F(IntegrationTest, TemperatureFallingToZeroKelvinStopsTheRun) {
     }
     ASSERT_EQ(text.rfind("TEMPERATURE FELL TO OR BELOW 0 K AT TIME T =", 0), 0u) << text;
     if (law.find("B=") != std::string::npos) continue;  // a trial step may get there first
-    const double t = std::stod(text.substr(text.find('=') + 1));
+    const double t = ctest::CNumber(text.substr(text.find('=') + 1));
     EXPECT_GE(t, crossing * (1 - 1e-6));
     EXPECT_LE(t, crossing * (1 + 1e-6));
   }
