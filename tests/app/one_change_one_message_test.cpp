@@ -25,18 +25,7 @@ namespace sv = solvarion;
 namespace {
 
 // Types TEXT over field ID of PAGE with the keyboard, then leaves it with Tab.
-void TypeAndLeave(int page, int id, const std::string& text) {
-  auto* e = qobject_cast<QLineEdit*>(DialogTable[page].widget(id));
-  ASSERT_NE(e, nullptr) << id;
-  ASSERT_TRUE(e->isVisible() && e->isEnabled()) << id;
-  e->window()->activateWindow();
-  apptest::SpinUntil([e] { return QApplication::activeWindow() == e->window(); }, 300);
-  e->setFocus();
-  e->selectAll();
-  QTest::keyClicks(e, QString::fromLatin1(text.c_str()));
-  QTest::keyClick(e, Qt::Key_Tab);
-  apptest::Spin(5);
-}
+void TypeAndLeave(int page, int id, const std::string& text) { press::TypeAndLeave(DialogTable[page], id, text); }
 
 class OneChange : public ::testing::Test {
  protected:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QAction>
 #include <QLineEdit>
 #include <QTabBar>
@@ -47,6 +48,22 @@ inline void Type(int page, int id, const std::string& text) {
   e->setFocus();
   e->selectAll();
   QTest::keyClicks(e, QString::fromLatin1(text.c_str()));
+}
+
+// Types TEXT over field ID of DIALOG with the keyboard, key by key (an
+// empty TEXT deletes what the field holds), then leaves the field with Tab.
+inline void TypeAndLeave(solvarion::ui::DialogObject& dialog, int id, const std::string& text) {
+  auto* e = qobject_cast<QLineEdit*>(dialog.widget(id));
+  ASSERT_NE(e, nullptr) << id;
+  ASSERT_TRUE(e->isVisible() && e->isEnabled()) << id;
+  e->window()->activateWindow();
+  apptest::SpinUntil([e] { return QApplication::activeWindow() == e->window(); }, 300);
+  e->setFocus();
+  e->selectAll();
+  if (text.empty()) QTest::keyClick(e, Qt::Key_Delete);
+  else QTest::keyClicks(e, QString::fromLatin1(text.c_str()));
+  QTest::keyClick(e, Qt::Key_Tab);
+  apptest::Spin(5);
 }
 
 // A click, or with DOUBLE a double click, on row ROW (1-based) of list ID.

@@ -109,17 +109,7 @@ class NumberPaths : public ::testing::Test {
   // Types TEXT over field ID of DIALOG with the keyboard (an empty TEXT
   // deletes what the field holds), then leaves the field with Tab.
   static void TypeAndLeave(DialogObject& dialog, int id, const std::string& text) {
-    auto* e = qobject_cast<QLineEdit*>(dialog.widget(id));
-    ASSERT_NE(e, nullptr) << id;
-    ASSERT_TRUE(e->isVisible() && e->isEnabled()) << id;
-    e->window()->activateWindow();
-    apptest::SpinUntil([e] { return QApplication::activeWindow() == e->window(); }, 300);
-    e->setFocus();
-    e->selectAll();
-    if (text.empty()) QTest::keyClick(e, Qt::Key_Delete);
-    else QTest::keyClicks(e, QString::fromLatin1(text.c_str()));
-    QTest::keyClick(e, Qt::Key_Tab);
-    apptest::Spin(5);
+    press::TypeAndLeave(dialog, id, text);
   }
   static void Press(DialogObject& dialog, int id) {
     auto* b = qobject_cast<QAbstractButton*>(dialog.widget(id));
