@@ -12,6 +12,7 @@
 #include "engine/base/fortran_format.h"
 #include "engine/base/run_warnings.h"
 #include "engine/base/splines.h"
+#include "engine/base/table_real.h"
 #include "engine/input/translation.h"
 #include "engine/kinetics/expressions.h"
 #include "engine/kinetics/rhs.h"
@@ -72,15 +73,15 @@ double TableRateConstant(int r, double TEMP, double T) {
   const std::string reaction = TableName(r).substr(11);
   if (!std::isfinite(k) || k < 0.0) {
     ErrorText = "RATE CONSTANT OF " + reaction + " FROM " + TableName(r) + (std::isfinite(k) ? " IS NEGATIVE" : " IS NOT FINITE") +
-                "&AT TIME T =" + Fmt("(ES16.8)", {T}) + ", TEMPERATURE" + Fmt("(ES12.4)", {TEMP}) +
-                " K: K =" + Fmt("(ES12.4)", {k});
+                "&AT TIME T =" + RealWithExponentLetter("(ES16.8)", T) + ", TEMPERATURE" + RealWithExponentLetter("(ES12.4)", TEMP) +
+                " K: K =" + RealWithExponentLetter("(ES12.4)", k);
     ErrorLine.clear();
     ERRPRINT();
   }
   const bool outside = TEMP < law.X(1) || TEMP > law.X(law.N);
   if (outside && std::find(cache.warnedTables.begin(), cache.warnedTables.end(), r) == cache.warnedTables.end()) {
     cache.warnedTables.push_back(r);
-    RUNWARNING("WARNING: TEMPERATURE" + Fmt("(ES12.4)", {TEMP}) + " K IS OUTSIDE THE ROWS OF " + TableName(r) + " (" +
+    RUNWARNING("WARNING: TEMPERATURE" + RealWithExponentLetter("(ES12.4)", TEMP) + " K IS OUTSIDE THE ROWS OF " + TableName(r) + " (" +
                Bare(law.X(1)) + " TO " + Bare(law.X(law.N)) +
                " K):&THE RATE CONSTANT OF " + reaction + " IS EXTRAPOLATED FROM THE TABLE");
   }
@@ -111,8 +112,8 @@ double RateConstantOf(int r, double TEMP, double R, double T) {
   // finite stops the run as a table's does.
   if (!std::isfinite(k) || k < 0.0) {
     ErrorText = "RATE CONSTANT OF " + TableName(r).substr(11) + (std::isfinite(k) ? " IS NEGATIVE" : " IS NOT FINITE") +
-                "&AT TIME T =" + Fmt("(ES16.8)", {T}) + ", TEMPERATURE" + Fmt("(ES12.4)", {TEMP}) +
-                " K: K =" + Fmt("(ES12.4)", {k});
+                "&AT TIME T =" + RealWithExponentLetter("(ES16.8)", T) + ", TEMPERATURE" + RealWithExponentLetter("(ES12.4)", TEMP) +
+                " K: K =" + RealWithExponentLetter("(ES12.4)", k);
     ErrorLine.clear();
     ERRPRINT();
   }
@@ -122,7 +123,7 @@ double RateConstantOf(int r, double TEMP, double R, double T) {
 }  // namespace
 
 void StopBelowZeroKelvin(double T, double TEMP) {
-  ErrorText = "TEMPERATURE FELL TO OR BELOW 0 K AT TIME T =" + Fmt("(ES16.8)", {T}) + ": TEMP =" + Fmt("(ES12.4)", {TEMP});
+  ErrorText = "TEMPERATURE FELL TO OR BELOW 0 K AT TIME T =" + RealWithExponentLetter("(ES16.8)", T) + ": TEMP =" + RealWithExponentLetter("(ES12.4)", TEMP);
   ErrorLine.clear();
   ERRPRINT();
 }

@@ -321,6 +321,14 @@ TEST_F(IntegrationTest, ZeroHeatCapacityStopsTheRun) {
   EXPECT_EQ(Trim(ErrorText), "HEAT PRODUCTION BUT ZERO HEAT CAPACITY");
 }
 
+// A temperature of three exponent digits is named with its exponent letter
+// where a rate law cannot be computed at it.
+TEST_F(IntegrationTest, ATemperatureOfThreeExponentDigitsIsNamedWhole) {
+  EXPECT_FALSE(Integrate(Case("RE1: A = B; A=1.0, B=-1", "CON(A)=1.0", "TEND=1", "$MISCELLANEOUS\nTEMP=1E-320\n")));
+  const std::string text = Trim(ErrorText);
+  EXPECT_NE(text.find("TEMPERATURE  9.9999E-321 K"), std::string::npos) << text;
+}
+
 // An endothermic reaction cools the mixture: with a constant k and a heat
 // capacity that does not change, T = T0 + Q/H (1 - exp(-k t)), which reaches
 // 0 K at t = -ln(1 + T0 H / Q) / k (ln 4 here). The run stops there and says
