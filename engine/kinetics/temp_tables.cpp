@@ -93,6 +93,13 @@ void TABTTEMP() {
       return;
     }
     temp.Y(i) = values[1];
+    // As TEMP= itself: no rate law and no heat balance means anything at or
+    // below 0 K.
+    if (!(temp.Y(i) > 0.0)) {
+      ErrorText = "TABLE ERROR: TEMP MUST BE POSITIVE:";
+      ErrorLine = row;
+      return;
+    }
     if (twoTemperatures) {
       temp2.X(i) = values[0];  // a copy for safety; users take the TEMP record's X
       temp2.Y(i) = values[2];
