@@ -214,37 +214,41 @@ bool NamesFile(const std::string& text, const std::string& name) {
   return false;
 }
 
-// Whether the file NAME that the job is about to replace is its own: the
-// head of each of its files names the job or the run's copy, whatever else
-// a case beside the job may have named its results (SAVE run_2.sav). An
-// empty file holds nothing to lose.
-bool WrittenByTheJob(const std::string& name) {
+// Whether the file NAME that the job is about to replace is its own: a line
+// of its head begins with START and names the file MINE (the job or the
+// run's copy), whatever else a case beside the job may have named its
+// results (SAVE run_2.sav). No file, or an empty one, holds nothing to lose.
+bool WrittenByTheJob(const std::string& name, const std::string& start, const std::string& mine) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::file_status there = fs::symlink_status(name, ec);
   if (!fs::is_regular_file(there) && !fs::is_symlink(there)) return true;
   if (fs::file_size(name, ec) == 0 && !ec) return true;
   std::ifstream in(name, std::ios::binary);
-  std::vector<std::string> head;
-  for (std::string line; head.size() < 3 && std::getline(in, line);) {
+  int read = 0;
+  for (std::string line; read < 3 && std::getline(in, line); ++read) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    head.push_back(line);
+    if (line.rfind(start, 0) == 0 && NamesFile(line.substr(start.size()), mine)) return true;
   }
-  const auto any = [&](const std::string& start, const std::string& file) {
-    for (const std::string& line : head)
-      if (line.rfind(start, 0) == 0 && NamesFile(line.substr(start.size()), file)) return true;
-    return false;
-  };
-  const std::string job = fs::path(JobRun.JobRunBase).filename().string();
-  if (name == JobFile(".res") || name == JobFile(".tbl")) return any("# Solvarion job ", job);
-  if (name == JobFile(".rej")) return any("# Sequential Analysis - Solvarion Job: ", job);
+  return false;
+}
+
+// The first file under a name the job writes that the job did not write;
+// blank when there is none.
+std::string ForeignOutput() {
+  namespace fs = std::filesystem;
+  const auto named = [](const std::string& path) { return fs::path(path).filename().string(); };
+  const std::string job = named(JobRun.JobRunBase);
+  for (const char* extension : {".res", ".tbl"})
+    if (!WrittenByTheJob(JobFile(extension), "# Solvarion job ", job)) return JobFile(extension);
+  if (!WrittenByTheJob(JobFile(".rej"), "# Sequential Analysis - Solvarion Job: ", job)) return JobFile(".rej");
   for (int run = 1; run <= JobRun.JobRunTotal; ++run) {
-    const std::string copy = fs::path(JobRunFile(run, ".tmp")).filename().string();
-    if (name == JobRunFile(run, ".res")) return any(" INPUT DATA FILE: ", copy);
-    if (name == JobRunFile(run, ".sav")) return any("*** ", copy);
-    if (name == JobRunFile(run, ".tbl")) return any("# ", fs::path(JobRunFile(run, "")).filename().string());
+    const std::string copy = named(JobRunFile(run, ".tmp"));
+    if (!WrittenByTheJob(JobRunFile(run, ".res"), " INPUT DATA FILE: ", copy)) return JobRunFile(run, ".res");
+    if (!WrittenByTheJob(JobRunFile(run, ".sav"), "*** ", copy)) return JobRunFile(run, ".sav");
+    if (!WrittenByTheJob(JobRunFile(run, ".tbl"), "# ", named(JobRunFile(run, "")))) return JobRunFile(run, ".tbl");
   }
-  return true;
+  return {};
 }
 
 // The outputs of an earlier run of the job (its report, table, result
@@ -636,13 +640,12 @@ bool BeginJobRun(const std::string& jobName) {
     return false;
   }
   // Nor a file of that name that the job did not write.
-  for (const std::string& output : JobOutputNames())
-    if (!WrittenByTheJob(output)) {
-      WARN("The file " + output + " is not one the job wrote: the job would write over it (name the job otherwise)" +
-           "\rThis run is refused");
-      JobLock.release();
-      return false;
-    }
+  if (const std::string output = ForeignOutput(); !output.empty()) {
+    WARN("The file " + output + " is not one the job wrote: the job would write over it (name the job otherwise)" +
+         "\rThis run is refused");
+    JobLock.release();
+    return false;
+  }
   // The outputs of the job's last run go aside until this one has ended.
   if (!SetAsideEarlierOutputs()) {
     JobLock.release();
