@@ -118,7 +118,9 @@ class RewrittenLines : public ::testing::Test {
     auto port = edtest::Script({'N', 'N', 'N'});
     press::Tab(e.page);
     press::Row(e.page, e.list, row);
-    apptest::Spin(5);
+    // The selection enables Edit once the click has been handled: late on a
+    // loaded machine.
+    apptest::SpinUntil([&e] { return DialogTable[e.page].widget(1039)->isEnabled(); }, 2000);
     edtest::ModalDriver drv({std::move(step)});
     press::Click(e.page, 1039);
     return port;
