@@ -130,6 +130,26 @@ inline bool SpinUntil(Done done, int limit = 10000) {
   return true;
 }
 
+// Runs the event loop until the window's deferred drawing and layout have
+// run (the timers that redraw a drawn area or lay the window out), then
+// handles what they posted: an event that restarts such a timer pushes the
+// drawing later than any fixed pause on a loaded machine.
+inline bool WaitForRedraw(int limit = 10000) {
+  using solvarion::ui::TimerPending;
+  using solvarion::ui::TimerProc;
+  Spin(10);  // what is posted already, which may start such a timer
+  const bool done = SpinUntil(
+      [] {
+        for (TimerProc p : {TimerProc::G, TimerProc::P, TimerProc::E, TimerProc::R, TimerProc::A, TimerProc::F,
+                            TimerProc::Resize})
+          if (TimerPending(p)) return false;
+        return true;
+      },
+      limit);
+  Spin(10);
+  return done;
+}
+
 // Waits (a minute at most) until the run started with Go has ended.
 inline bool WaitForRun() {
   QElapsedTimer clock;

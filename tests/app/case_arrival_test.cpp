@@ -297,7 +297,7 @@ TEST_F(CaseArrival, TheFormulasOfTheNextCaseStartAtItsFirstReaction) {
   ASSERT_GT(Position(105, 1018), 30);
   Load(dir_ / "isotope-decay-chain.slc");
   apptest::ShowTab(105);
-  apptest::Spin(150);
+  ASSERT_TRUE(apptest::WaitForRedraw());
   EXPECT_EQ(Position(105, 1018), 1);
 }
 

@@ -168,7 +168,7 @@ TEST_F(GraphicsPagesLayout, AfterGoNextAndALongExpression) {
       // With no expression selected there is nothing to move: no bar.
       DLGPUTLOGICAL(DialogTable[143], 1063, false, 2);
       CallHandler("PLOTEXPRESSION_EDITOR", DialogTable[143], 1063, dlg_selchange);
-      apptest::Spin(150);
+      ASSERT_TRUE(apptest::WaitForRedraw());
       EXPECT_FALSE(bar->isVisible()) << what << ": no expression selected";
       DLGPUTLOGICAL(DialogTable[143], 1063, true, 2);
       CallHandler("PLOTEXPRESSION_EDITOR", DialogTable[143], 1063, dlg_selchange);

@@ -563,7 +563,7 @@ TEST_F(LayoutStates, AtEveryFontNumberFieldsAndTheStatusShowTheirTextsWhole) {
     }
     const QString loaded = QStringLiteral("Case file [water-electron-pulse-at-300K.slc] loaded");
     SetStatusPart(2, loaded.toStdString());
-    apptest::Spin(10);
+    ASSERT_TRUE(apptest::WaitForRedraw());
     QLabel* part = nullptr;
     for (QLabel* l : StatusBarWindow()->findChildren<QLabel*>())
       if (l->text() == loaded) part = l;

@@ -255,13 +255,13 @@ TEST_F(Printing, PrintingAllPagesLeavesThePageAsItWas) {
   CurrentPlot = 1;
   ShowTab(112);
   apptest::ShowTab(112);
-  apptest::Spin(150);  // the page's redraw
+  ASSERT_TRUE(apptest::WaitForRedraw());  // the page's redraw
   auto* prev = qobject_cast<QAbstractButton*>(MainDialog().widget(1152));
   auto* next = qobject_cast<QAbstractButton*>(MainDialog().widget(1153));
   ASSERT_TRUE(prev && next);
   ASSERT_TRUE(next->isEnabled());
   next->click();
-  apptest::Spin(150);
+  ASSERT_TRUE(apptest::WaitForRedraw());
   ASSERT_EQ(CurrentPlot, 2);
   PrintInto(dir_ / "all-pages.pdf", QPageLayout::Landscape);
   port_->answer = 'Y';
@@ -270,12 +270,12 @@ TEST_F(Printing, PrintingAllPagesLeavesThePageAsItWas) {
   print->trigger();
   ASSERT_EQ(port_->asked.size(), 1u);
   EXPECT_EQ(PdfPages(dir_ / "all-pages.pdf"), 5);
-  apptest::Spin(50);
+  ASSERT_TRUE(apptest::WaitForRedraw());
   EXPECT_EQ(CurrentPlot, 2);
   EXPECT_TRUE(next->isEnabled());
   EXPECT_TRUE(prev->isEnabled());
   prev->click();
-  apptest::Spin(50);
+  ASSERT_TRUE(apptest::WaitForRedraw());
   EXPECT_EQ(CurrentPlot, 1);
   EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
 }
@@ -290,27 +290,27 @@ TEST_F(Printing, PrevAndNextStepPastAGraphThatShowsAMessage) {
   CurrentPlot = 1;
   ShowTab(112);
   apptest::ShowTab(112);
-  apptest::Spin(150);
+  ASSERT_TRUE(apptest::WaitForRedraw());
   auto* prev = qobject_cast<QAbstractButton*>(MainDialog().widget(1152));
   auto* next = qobject_cast<QAbstractButton*>(MainDialog().widget(1153));
   ASSERT_TRUE(prev && next);
   ASSERT_TRUE(next->isEnabled());
   QTest::mouseClick(next, Qt::LeftButton);
-  apptest::Spin(150);
+  ASSERT_TRUE(apptest::WaitForRedraw());
   ASSERT_EQ(CurrentPlot, 2);
   EXPECT_TRUE(GraphFrame.NoGraphDrawn);
   EXPECT_TRUE(prev->isEnabled());
   EXPECT_TRUE(next->isEnabled());
   QTest::mouseClick(next, Qt::LeftButton);
-  apptest::Spin(150);
+  ASSERT_TRUE(apptest::WaitForRedraw());
   EXPECT_EQ(CurrentPlot, 3);
   EXPECT_FALSE(next->isEnabled());
   QTest::mouseClick(prev, Qt::LeftButton);
-  apptest::Spin(150);
+  ASSERT_TRUE(apptest::WaitForRedraw());
   EXPECT_EQ(CurrentPlot, 2);
   EXPECT_TRUE(prev->isEnabled());
   QTest::mouseClick(prev, Qt::LeftButton);
-  apptest::Spin(150);
+  ASSERT_TRUE(apptest::WaitForRedraw());
   EXPECT_EQ(CurrentPlot, 1);
   EXPECT_FALSE(prev->isEnabled());
 }

@@ -201,7 +201,7 @@ TEST_F(RemovalFollows, ExchangeRemoveTakesThePlotWithoutAWarning) {
   Press(142, 1070);
   ASSERT_FALSE(port_->asked.empty());
   EXPECT_NE(port_->asked.back().find("PE2:X*1E3"), std::string::npos) << port_->asked.back();
-  apptest::Spin(150);
+  ASSERT_TRUE(apptest::WaitForRedraw());
   EXPECT_EQ(apptest::InkOf(DialogTable[142].widget(1016)), 0) << "the removed equation's formula is still shown";
   EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
   // The expressions keep their numbers: the gone one leaves its place empty.
