@@ -115,7 +115,7 @@ const std::vector<Binding>& Bindings() {
       {166, "EXCHANGE_LIBRARIAN", "1042 7 1287 1288 2 1285/s 1285/d"},
       {177, "TABLE_EDITOR", "1417 1273 1258"},
       {177, "ADDTABLE", "2"},
-      {108, "SOLVARIONAPPLY", "1114"},
+      {108, "SOLVARIONAPPLY", "1114 2"},
       {136, "SETUPFONTS", "dialog"},
       {171, "TABLE_CHANGE", "dialog 1433/s 1"},
       {163, "SETUP_YNAC", "dialog"},

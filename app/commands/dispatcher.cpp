@@ -402,7 +402,9 @@ void SOLVARIONAPPLY_SUB(DialogObject& dialog, int id, int kind) {
   // Every command follows the case path that the main window shows.
   DLGREADTEXT(dialog, 1006, CaseName);
   PathParts = SplitPath(Trim(CaseName));
-  if (id == 1114) {
+  // Escape and the close box of the progress stop the work as its button
+  // does: ending the progress's window would leave the work going unseen.
+  if (id == 1114 || (id == 2 && &dialog == &ProgressDialog())) {
     StopRequest = true;
     StatusTail();
     return;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QThread>
 
 #include <algorithm>
@@ -80,15 +81,19 @@ class HeldInTheReport final : public DesktopProgressPort {
   bool held_ = false, released_ = false;
 };
 
+// The ways a user stops a run from its progress dialog.
+enum class StopBy { Button, Escape, CloseBox };
+
 class RunStopButton : public jobtest::JobWindowSuite {
  protected:
   void TearDown() override {
     jobtest::JobWindowSuite::TearDown();
     sv::SetProgressPort(nullptr);
   }
+  void StopDuringTheReport(StopBy by);
 };
 
-TEST_F(RunStopButton, AStopDuringTheReportEndsTheRunAtOnceAndKeepsTheOldFiles) {
+void RunStopButton::StopDuringTheReport(StopBy by) {
   // The first-order decay with a hundred thousand printed steps: a report of
   // about 3.7 MB, held by its progress dialog after its first rows.
   std::string text = apptest::ReadAll(fs::path(SOLVARION_EXAMPLES) / "decay-fast.slc");
@@ -114,7 +119,17 @@ TEST_F(RunStopButton, AStopDuringTheReportEndsTheRunAtOnceAndKeepsTheOldFiles) {
   ASSERT_TRUE(apptest::SpinUntil([&] { return progress->held() || !RunBusy(); }, 60000));
   ASSERT_TRUE(progress->held()) << "the run ended without writing its report";
   QCoreApplication::sendPostedEvents();  // what the worker put before it was held is shown
-  press::Click(108, 1114);  // Stop Calculation: a greyed button fails here
+  QWidget* dialog = ProgressDialog().window();
+  ASSERT_TRUE(dialog && dialog->isVisible());
+  if (by == StopBy::Button) {
+    press::Click(108, 1114);  // Stop Calculation: a greyed button fails here
+  } else if (by == StopBy::Escape) {
+    QTest::keyClick(dialog, Qt::Key_Escape);
+  } else {
+    dialog->close();
+  }
+  // The progress stays while the run ends: the user keeps seeing the work.
+  EXPECT_TRUE(ProgressDialog().window() && ProgressDialog().window()->isVisible());
   progress->release();
   ASSERT_TRUE(apptest::WaitForRun());
 
@@ -137,5 +152,15 @@ TEST_F(RunStopButton, AStopDuringTheReportEndsTheRunAtOnceAndKeepsTheOldFiles) {
   EXPECT_TRUE(after == kept) << names;
   EXPECT_FALSE(sv::RunActive);
 }
+
+TEST_F(RunStopButton, AStopDuringTheReportEndsTheRunAtOnceAndKeepsTheOldFiles) {
+  StopDuringTheReport(StopBy::Button);
+}
+
+// Escape and the close box of the progress stop the run as its button does,
+// instead of taking its window away and leaving the run going unseen.
+TEST_F(RunStopButton, EscapeOnTheProgressStopsTheRunAsTheButtonDoes) { StopDuringTheReport(StopBy::Escape); }
+
+TEST_F(RunStopButton, TheProgressCloseBoxStopsTheRunAsTheButtonDoes) { StopDuringTheReport(StopBy::CloseBox); }
 
 }  // namespace
