@@ -34,6 +34,12 @@ std::vector<std::pair<int, std::function<void()>>>& Again() {
 
 void DoAgain();
 
+// A command was refused with a word during the waits.
+bool& Told() {
+  static bool told = false;
+  return told;
+}
+
 // While the window waits, a click reaches only the progress dialog (its
 // Stop) and the commands that end or reset the program, which stop the work
 // first; any other is refused with a word (the accessibility interface
@@ -49,6 +55,7 @@ bool WaitingClickGate(DialogObject& dialog, int id) {
   }
   if (&dialog == &MainDialog() && (id == 2 || id == 30001 || id == 30027)) return true;
   SETSTATUSTEXT(3, "Please wait: " + Waits().back().what);
+  Told() = true;
   return false;
 }
 
@@ -75,6 +82,8 @@ WindowWait::WindowWait(std::string what, std::function<void()> stop) {
 WindowWait::~WindowWait() {
   Waits().pop_back();
   if (!Waits().empty()) return;
+  // The word given to a command refused meanwhile is over with the wait.
+  if (std::exchange(Told(), false)) SETSTATUSTEXT(3, "");
   SetClickGate(nullptr);
   if (!Again().empty()) PostAgain();
 }

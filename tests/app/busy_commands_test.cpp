@@ -339,3 +339,19 @@ TEST_F(BusyCheck, ExitCancelsTheCheckAndLeaves) {
   EXPECT_FALSE(AskedAboutARun(port_->asked));
   EXPECT_FALSE(Has(port_->status, "3:The run refuses this case - see the log"));
 }
+
+// A command refused while the check's progress shows is told so, and the
+// word goes with the wait: after the check the status bar no longer says
+// "Please wait".
+TEST_F(BusyCheck, TheWordOfARefusedCommandGoesWithTheWait) {
+  LoadAnd([this](QProgressDialog&) {
+    PressAccessible(1013);  // Analyze
+    EXPECT_TRUE(Has(port_->status, "3:Please wait: the case is being checked"));
+    std::ofstream(dir_ / "open").put('\n');
+  });
+  EXPECT_TRUE(sv::CaseLoaded);
+  std::string last;
+  for (const std::string& s : port_->status)
+    if (s.starts_with("3:")) last = s;
+  EXPECT_FALSE(last.starts_with("3:Please wait")) << last;
+}
