@@ -393,7 +393,12 @@ void SOLVARIONAPPLY(DialogObject& dialog, int id, int kind) { SOLVARIONAPPLY_SUB
 void SOLVARIONAPPLY_SUB(DialogObject& dialog, int id, int kind) {
   // While a run is active only Stop, the exit commands and the start
   // without settings file act; the last two stop the run first.
-  if (RunActive && id != 1114 && id != 2 && id != 30001 && id != 30027) return;
+  if (RunActive && id != 1114 && id != 2 && id != 30001 && id != 30027) {
+    // The case stays as the run reads it: a text typed or a button pressed
+    // meanwhile is told it is not taken, and the run's end shows the case.
+    if (kind == dlg_change || kind == dlg_click) SETSTATUSTEXT(3, "Please wait: a simulation is running");
+    return;
+  }
   if (kind == dlg_change || kind == dlg_selchange || kind == dlg_focusout) {
     if (PageFieldEvent(dialog, id, kind)) StatusTail();
     return;

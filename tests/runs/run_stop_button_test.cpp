@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QThread>
 
@@ -162,5 +163,40 @@ TEST_F(RunStopButton, AStopDuringTheReportEndsTheRunAtOnceAndKeepsTheOldFiles) {
 TEST_F(RunStopButton, EscapeOnTheProgressStopsTheRunAsTheButtonDoes) { StopDuringTheReport(StopBy::Escape); }
 
 TEST_F(RunStopButton, TheProgressCloseBoxStopsTheRunAsTheButtonDoes) { StopDuringTheReport(StopBy::CloseBox); }
+
+// A page's field typed into during the run is told it is not taken (the run
+// reads the case as it was), and the run's end shows the case's value again:
+// never a typed value shown and then dropped without a word.
+TEST_F(RunStopButton, AFieldTypedDuringTheRunIsToldItIsNotTaken) {
+  const fs::path c = dir_ / (std::string(kCase) + ".slc");
+  std::string text = apptest::ReadAll(fs::path(SOLVARION_EXAMPLES) / "decay-fast.slc");
+  const auto prints = text.find("PRINTS = 4\n");
+  ASSERT_NE(prints, std::string::npos);
+  text.replace(prints, 11, "PRINTS = 100000\n");
+  std::ofstream(c, std::ios::binary) << text;
+  edtest::ChooseFile(c);
+  press::Menu(30002);
+  ASSERT_TRUE(CaseLoaded);
+  ASSERT_TRUE(apptest::SpinUntil([] { return !TimerPending(TimerProc::J); }));
+  press::Tab(111);
+  auto* field = qobject_cast<QLineEdit*>(DialogTable[111].widget(1027));
+  ASSERT_NE(field, nullptr);
+  const QString before = field->text();
+  auto port = edtest::Script();
+  const auto progress = std::make_shared<HeldInTheReport>();
+  sv::SetProgressPort(progress);
+  press::Menu(1013);  // Go
+  ASSERT_TRUE(RunBusy());
+  ASSERT_TRUE(apptest::SpinUntil([&] { return progress->held() || !RunBusy(); }, 60000));
+  ASSERT_TRUE(progress->held()) << "the run ended without writing its report";
+  press::TypeAndLeave(DialogTable[111], 1027, "5E-4");
+  EXPECT_NE(std::find(port->status.begin(), port->status.end(), "3:Please wait: a simulation is running"),
+            port->status.end());
+  progress->release();
+  ASSERT_TRUE(apptest::WaitForRun());
+  ASSERT_TRUE(apptest::WaitForRedraw());
+  EXPECT_EQ(field->text().toStdString(), before.toStdString());
+  EXPECT_FALSE(sv::CaseChanged);
+}
 
 }  // namespace
