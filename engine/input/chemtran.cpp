@@ -51,6 +51,7 @@ struct Multisets {
 // list of 100,000 reactions is checked in a few megabytes.
 class SeenReactions {
  public:
+  // Room for EXPECTED reactions at most, the table never more than half full.
   explicit SeenReactions(std::size_t expected) {
     std::size_t size = 64;
     while (size < 2 * expected + 16) size *= 2;
@@ -71,7 +72,6 @@ class SeenReactions {
     slots_[i] = pool_.size() + 1;
     pool_.push_back(static_cast<int>(key_.size()));
     pool_.insert(pool_.end(), key_.begin(), key_.end());
-    if (2 * ++used_ > slots_.size()) grow();
     return true;
   }
 
@@ -81,19 +81,10 @@ class SeenReactions {
     for (std::size_t k = 0; k < length; ++k) h = (h ^ static_cast<std::size_t>(static_cast<unsigned>(key[k]))) * 1099511628211ull;
     return h ^ (h >> 29);
   }
-  void grow() {
-    slots_.assign(2 * slots_.size(), 0);
-    for (std::size_t at = 0; at < pool_.size(); at += 1 + static_cast<std::size_t>(pool_[at])) {
-      std::size_t i = Hash(pool_.data() + at + 1, static_cast<std::size_t>(pool_[at])) & (slots_.size() - 1);
-      while (slots_[i] != 0) i = (i + 1) & (slots_.size() - 1);
-      slots_[i] = at + 1;
-    }
-  }
 
   std::vector<std::size_t> slots_;  // 0 empty, else 1 + the entry's place in the pool
   std::vector<int> pool_;           // per entry: its length, then its key
   std::vector<int> key_;
-  std::size_t used_ = 0;
 };
 
 // One net change of the stoichiometric matrix: reaction, species, change.
