@@ -97,6 +97,19 @@ int Balance(const std::vector<std::vector<int>>& rows) {
   return result;
 }
 
+// Numbers 0..range-1 from a linear congruential sequence started at SEED.
+class Draws {
+ public:
+  explicit Draws(unsigned seed) : seed_(seed) {}
+  int operator()(int range) {
+    seed_ = seed_ * 1664525u + 1013904223u;
+    return static_cast<int>((seed_ >> 10) % static_cast<unsigned>(range));
+  }
+
+ private:
+  unsigned seed_;
+};
+
 TEST(BalanceTest, KnownSystems) {
   EXPECT_EQ(Balance({}), 0);                                       // no reactions
   EXPECT_EQ(Balance({{}, {}}), 0);                                 // no species
@@ -223,11 +236,7 @@ int FullTableauBalance(const std::vector<std::vector<int>>& M) {
 TEST(BalanceTest, SparseTableauReachesTheFullTableausResult) {
   // Random systems, sparse and dense, and networks that conserve random
   // species masses (long pivot sequences with fill-in, rows that fill up).
-  unsigned seed = 7;
-  auto next = [&seed](int range) {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<int>((seed >> 10) % static_cast<unsigned>(range));
-  };
+  Draws next(7);
   int balanced = 0, unbalanced = 0;
   for (int trial = 0; trial < 400; ++trial) {
     const int n = 2 + next(trial < 300 ? 12 : 150), m = 1 + next(3 * n);
@@ -473,11 +482,7 @@ TEST(BalanceTest, MergingSpeciesSettlesWhatItCanExactly) {
 }
 
 TEST(BalanceTest, MergingAgreesWithThePivotingWhereverItDecides) {
-  unsigned seed = 5;
-  auto next = [&seed](int range) {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<int>((seed >> 10) % static_cast<unsigned>(range));
-  };
+  Draws next(5);
   int balanced = 0, unbalanced = 0;
   for (int trial = 0; trial < 3000; ++trial) {
     const int n = 2 + next(9), m = 1 + next(2 * n);
