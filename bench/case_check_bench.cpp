@@ -8,7 +8,8 @@
 // costs its own checks on this path) and Remove of 1000 reactions; "huge":
 // every edit of a case of 100,000 reactions (Add taken and refused, Edit,
 // Insert, Remove of one reaction, Accept all of 100 with and without
-// refused ones). The goal is printed beside the figures. Not run by the tests.
+// refused ones), each beside its figure before this round of work. The goal
+// is printed beside the figures. Not run by the tests.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -62,6 +63,14 @@ void Row(const std::string& what, double ms) {
   std::printf("%-62s %10.1f  %s\n", what.c_str(), ms, ms < GoalMs ? "met" : "NOT MET");
 }
 
+// The same with the figure this row had before the check's copy wrote the
+// case through a small buffer, the reader program took large pages and the
+// balance test merged species (one busy 8-core machine, ms): the unbalancing
+// Add then ran out the check's minute.
+void Row(const std::string& what, double ms, double before) {
+  std::printf("%-62s %10.1f  %s  (before: %.0f)\n", what.c_str(), ms, ms < GoalMs ? "met" : "NOT MET", before);
+}
+
 // The edits of a reaction editor and a librarian on a case of 100,000
 // reactions, each timed once (a check of this size is what the user waits
 // for at every OK).
@@ -70,18 +79,19 @@ void Huge(const std::filesystem::path& dir) {
   if (!Load(dir, "chain" + std::to_string(n), ChainCase(n))) return;
   CaseRefusal verdict;
   const auto said = [&verdict] { return std::string(verdict ? " (refused)" : " (taken)"); };
-  const auto reactions = [&](const std::string& what, const std::function<void(CaseListEditor&)>& change) {
+  const auto reactions = [&](const std::string& what, double before,
+                             const std::function<void(CaseListEditor&)>& change) {
     const double ms = Ms([&] { verdict = CheckListChange(CaseList::Reactions, change); }, 1);
-    Row(what + ", 100,000 reactions" + said(), ms);
+    Row(what + ", 100,000 reactions" + said(), ms, before);
   };
   const std::string next = "RE" + std::to_string(n + 1) + ": ";
-  reactions("Add reaction", [&](CaseListEditor& l) { l.set(n + 1, next + "S1 = S3; A=1"); });
-  reactions("Add reaction", [&](CaseListEditor& l) { l.set(n + 1, next + "S1 + S2 + S3 = S4; A=1"); });
-  reactions("Add reaction", [&](CaseListEditor& l) { l.set(n + 1, next + "S1 + S2 = S3; A=1"); });
-  reactions("Edit reaction", [&](CaseListEditor& l) { l.set(500, "RE500: S500 + E = S501 + E; A=2E3"); });
-  reactions("Edit reaction", [&](CaseListEditor& l) { l.set(500, "RE500: S500 + E + S1 = S501 + E; A=2E3"); });
-  reactions("Insert reaction", [&](CaseListEditor& l) { l.insert(500, "RE500: S1 = S3; A=1"); });
-  reactions("Remove of one reaction", [&](CaseListEditor& l) { l.remove({n}); });
+  reactions("Add reaction", 2054, [&](CaseListEditor& l) { l.set(n + 1, next + "S1 = S3; A=1"); });
+  reactions("Add reaction", 2953, [&](CaseListEditor& l) { l.set(n + 1, next + "S1 + S2 + S3 = S4; A=1"); });
+  reactions("Add reaction, unbalancing", 60009, [&](CaseListEditor& l) { l.set(n + 1, next + "S1 + S2 = S3; A=1"); });
+  reactions("Edit reaction", 1206, [&](CaseListEditor& l) { l.set(500, "RE500: S500 + E = S501 + E; A=2E3"); });
+  reactions("Edit reaction", 1982, [&](CaseListEditor& l) { l.set(500, "RE500: S500 + E + S1 = S501 + E; A=2E3"); });
+  reactions("Insert reaction", 1362, [&](CaseListEditor& l) { l.insert(500, "RE500: S1 = S3; A=1"); });
+  reactions("Remove of one reaction", 1697, [&](CaseListEditor& l) { l.remove({n}); });
   for (int every : {0, 10}) {
     std::vector<std::string> items;
     for (int i = 1; i <= 100; ++i)
@@ -96,7 +106,8 @@ void Huge(const std::filesystem::path& dir) {
             }, true);
           }, taken);
         }, 1);
-    Row("Accept all of 100 reactions, 100,000 reactions, " + std::to_string(refused.size()) + " refused", ms);
+    Row("Accept all of 100 reactions, 100,000 reactions, " + std::to_string(refused.size()) + " refused", ms,
+        every ? 6681 : 1713);
   }
 }
 

@@ -302,6 +302,34 @@ void CheckerFailed() {
   c.broken = true;
 }
 
+// The environment the reader program starts with: this one, its memory
+// asked for in large pages (a fresh process faults on every page it
+// first writes, and a case of 100,000 reactions fills tens of thousands).
+class CheckerEnvironment {
+ public:
+  CheckerEnvironment() {
+    constexpr std::string_view Key = "GLIBC_TUNABLES=", Large = "glibc.malloc.hugetlb=1";
+    bool given = false;
+    for (char** e = environ; e && *e; ++e) {
+      std::string entry = *e;
+      if (entry.rfind(Key, 0) == 0) {
+        given = true;
+        if (entry.find("glibc.malloc.hugetlb=") == std::string::npos)
+          entry += (entry.size() > Key.size() ? ":" : "") + std::string(Large);
+      }
+      entries_.push_back(std::move(entry));
+    }
+    if (!given) entries_.push_back(std::string(Key) + std::string(Large));
+    for (std::string& entry : entries_) pointers_.push_back(entry.data());
+    pointers_.push_back(nullptr);
+  }
+  char* const* get() { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> entries_;
+  std::vector<char*> pointers_;
+};
+
 // The record of the numbers the change moved goes into this file of the
 // check's folder: the reader program writes the pipe.
 constexpr const char* MovedFile = "/moved";
@@ -316,7 +344,8 @@ constexpr const char* MovedFile = "/moved";
     if (!checker.empty() && ::dup2(out, STDOUT_FILENO) >= 0) {
       const std::string count = std::to_string(most);
       const char* args[] = {checker.c_str(), path.c_str(), folder.c_str(), count.c_str(), nullptr};
-      ::execv(checker.c_str(), const_cast<char* const*>(args));
+      CheckerEnvironment environment;
+      ::execve(checker.c_str(), const_cast<char* const*>(args), environment.get());
       // Not started: the reading is done here.
     }
     CaseCheckAnswer(path, folder, most, out);
@@ -346,9 +375,21 @@ constexpr const char* MovedFile = "/moved";
       const std::string name = folder + "/case.slc";
       const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
       if (fd < 0) throw std::runtime_error("no file for the copy of the case");
+      // Written through a small buffer: every page the copy writes is first
+      // copied from the window's, so the lines of a large case are never
+      // all held at once.
+      constexpr std::size_t Chunk = 1 << 16;
       std::string text;
-      for (const std::string& l : CaseFileLines(folder)) text += l + '\n';
-      const bool written = WriteAll(fd, text);
+      text.reserve(Chunk + 4096);
+      bool written = true;
+      EachCaseFileLine(folder, CaseFileKind::User, [&](const std::string& l) {
+        text += l;
+        text += '\n';
+        if (text.size() < Chunk) return;
+        written = written && WriteAll(fd, text);
+        text.clear();
+      });
+      written = written && WriteAll(fd, text);
       ::close(fd);
       if (const std::string moved = MovedRecord(watch); written && !moved.empty()) {
         const int m = ::open((folder + MovedFile).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -596,9 +637,10 @@ class CheckCopy {
     ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     ::posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
+    CheckerEnvironment environment;
     const bool started = ::posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO) == 0 &&
                          ::posix_spawn(&pid, checker.c_str(), &actions, &attributes, const_cast<char* const*>(args),
-                                       environ) == 0;
+                                       environment.get()) == 0;
     ::posix_spawnattr_destroy(&attributes);
     ::posix_spawn_file_actions_destroy(&actions);
     if (started) pid_ = pid;

@@ -1,6 +1,7 @@
 // Loading a case into the document and saving the document as a case file.
 #pragma once
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ bool SAVECASE(const std::string& caseName, CaseFileKind kind = CaseFileKind::Use
 // The document's case-file lines, as SAVECASE writes them into FOLDER (blank:
 // the case's own folder).
 std::vector<std::string> CaseFileLines(const std::string& folder = {}, CaseFileKind kind = CaseFileKind::User);
+// The same lines handed to LINE one by one as they are made (a large case is
+// written without holding all its lines at once).
+void EachCaseFileLine(const std::string& folder, CaseFileKind kind, const std::function<void(const std::string&)>& line);
 // The nuclear-reaction line with its letter case normalised.
 std::string RENFIX(const std::string& line);
 

@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <unordered_map>
 
 #include "case/case_document.h"
 #include "case/case_files.h"
@@ -58,7 +60,9 @@ bool Given(std::string_view name) {
 
 class Writer {
  public:
-  std::vector<std::string> lines;
+  explicit Writer(const std::function<void(const std::string&)>& sink) : sink_(sink) {}
+  // One line of the file.
+  void add(const std::string& line) { sink_(line); }
   std::string folder;  // where the case file goes: data-file names are written from there
   // A run's copy: every value read back exactly as the case holds it.
   bool runCopy = false;
@@ -71,14 +75,14 @@ class Writer {
   // MOD_HEADER: the pending title and the section's kept comments.
   void header() {
     if (pending_.empty()) return;
-    if (!joined_) lines.emplace_back();
+    if (!joined_) add({});
     joined_ = false;
-    lines.push_back(pending_);
+    add(pending_);
     const std::string key = Left(Upper(COMPRESS(pending_)), 8);
     for (int k = 1; k <= SectionCount; ++k) {
       if (BlockTitles.Key[static_cast<std::size_t>(k)] != key) continue;
       for (int i = 1; i <= BlockCommentCount[static_cast<std::size_t>(k)] && i <= BlockCommentRows; ++i)
-        lines.push_back("!" + Trimmed(BlockComments(i, k)));
+        add("!" + Trimmed(BlockComments(i, k)));
     }
     pending_.clear();
   }
@@ -87,7 +91,7 @@ class Writer {
   void joinNextTitle() { joined_ = true; }
   void put(const std::string& line) {
     header();
-    lines.push_back(Trimmed(line));
+    add(Trimmed(line));
   }
   // The end of a section: a section with kept comments keeps its title even
   // without data, so that a save never drops the user's comments.
@@ -116,6 +120,7 @@ class Writer {
   }
 
  private:
+  const std::function<void(const std::string&)>& sink_;
   std::string pending_;
   int section_ = 0;
   std::array<bool, SectionCount + 1> ended_{};
@@ -129,13 +134,13 @@ void RefusedBlocks(Writer& w) {
   for (const auto& r : RefusedCaseLines) {
     if (r.Section == 0 || (r.Section > 0 && w.ended(r.Section))) continue;
     if (r.Section == RefusedCaseLine::OwnBlock && !r.Text.empty() && r.Text[0] == '$') {
-      w.lines.emplace_back();
+      w.add({});
     } else if (r.Section > 0 && r.Section != last) {
-      w.lines.emplace_back();
-      w.lines.push_back(BlockTitles.Key[static_cast<std::size_t>(r.Section)]);
+      w.add({});
+      w.add(BlockTitles.Key[static_cast<std::size_t>(r.Section)]);
     }
     last = r.Section;
-    w.lines.push_back(r.Text);
+    w.add(r.Text);
   }
 }
 
@@ -186,8 +191,8 @@ std::string PlotCommandText(const std::string& line) {
 void Identification(Writer& w) {
   const int n = RunParameters.IdentificationLineCount;
   if (n <= 0) return;
-  w.lines.emplace_back();
-  w.lines.push_back("$Identification");
+  w.add({});
+  w.add("$Identification");
   // A text without any non-blank line (such as the one blank line the page
   // refresh gives an empty identification) writes no line under the title.
   int last = 0;
@@ -199,7 +204,7 @@ void Identification(Writer& w) {
   }
   // Every line as held, trailing blank lines included: the simulation takes
   // each of them as a line of the identification text.
-  for (int i = 1; i <= n && i <= IdentificationLines.size(); ++i) w.lines.push_back(Trimmed(IdentificationLines(i)));
+  for (int i = 1; i <= n && i <= IdentificationLines.size(); ++i) w.add(Trimmed(IdentificationLines(i)));
   w.joinNextTitle();
 }
 
@@ -217,14 +222,16 @@ void Reactions(Writer& w) {
   const int n = edited ? ReactionCount : RunParameters.ReactionLineCount;
   const Array1<std::string>& list = edited ? ReactionList : ReactionLines;
   // A line of the edited list that is still the line as read is written as
-  // read, its label's letters included.
-  std::map<std::string, std::string> asRead;
+  // read, its label's letters included (the first line read so; found by
+  // hash, as a case of 100,000 reactions is written at every check).
+  std::unordered_map<std::string, int> asRead;
+  if (edited) asRead.reserve(static_cast<std::size_t>(std::max(RunParameters.ReactionLineCount, 0)));
   for (int i = 1; edited && i <= RunParameters.ReactionLineCount && i <= ReactionLines.size(); ++i)
-    if (HasListPlace(ReactionLines(i))) asRead.emplace(ReactionListLine(ReactionLines(i)), ReactionLines(i));
+    if (HasListPlace(ReactionLines(i))) asRead.emplace(ReactionListLine(ReactionLines(i)), i);
   for (int i = 1; i <= n && i <= list.size(); ++i) {
     if (IsBlank(list(i))) continue;
     const auto read = asRead.find(list(i));
-    w.put(read == asRead.end() ? list(i) : read->second);
+    w.put(read == asRead.end() ? list(i) : ReactionLines(read->second));
   }
   // The lines the numbered list has no place for (the run refuses them)
   // stay as read when the list was edited.
@@ -438,13 +445,13 @@ void Miscellaneous(Writer& w) {
 
 }  // namespace
 
-std::vector<std::string> CaseFileLines(const std::string& folder, CaseFileKind kind) {
-  Writer w;
+void EachCaseFileLine(const std::string& folder, CaseFileKind kind, const std::function<void(const std::string&)>& line) {
+  Writer w(line);
   w.folder = folder;
   w.runCopy = kind == CaseFileKind::ProgramCopy;
-  for (const auto& l : CaseHeadComments) w.lines.push_back(l);
+  for (const auto& l : CaseHeadComments) w.add(l);
   for (const auto& r : RefusedCaseLines)
-    if (r.Section == 0) w.lines.push_back(r.Text);
+    if (r.Section == 0) w.add(r.Text);
   Identification(w);
   Reactions(w);
   Lines(w, "$Concentrations", ConcentrationLines, RunParameters.ConcentrationLineCount);
@@ -463,9 +470,14 @@ std::vector<std::string> CaseFileLines(const std::string& folder, CaseFileKind k
   for (const auto& l : IndexedTableLines()) w.put(LeftAdjust(l));
   w.end();
   RefusedBlocks(w);
-  w.lines.push_back("$End data");
-  for (const auto& l : CaseTailLines) w.lines.push_back(l);
-  return w.lines;
+  w.add("$End data");
+  for (const auto& l : CaseTailLines) w.add(l);
+}
+
+std::vector<std::string> CaseFileLines(const std::string& folder, CaseFileKind kind) {
+  std::vector<std::string> lines;
+  EachCaseFileLine(folder, kind, [&lines](const std::string& l) { lines.push_back(l); });
+  return lines;
 }
 
 bool SAVECASE(const std::string& caseName, CaseFileKind kind) {

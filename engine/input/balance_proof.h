@@ -12,4 +12,9 @@ namespace solvarion {
 // every reaction's weighted sum exactly 0; empty when none were found.
 std::vector<long long> BalanceWeights(int n, const std::vector<std::vector<std::pair<int, int>>>& rows);
 
+// The exact verdict of merging species tied by reactions of two species (ROWS
+// as above): balanced, unbalanced, or undecided (the pivoting decides).
+inline constexpr int BalanceBalanced = 0, BalanceUnbalanced = 1, BalanceUndecided = -1;
+int BalanceByMerging(int n, const std::vector<std::vector<std::pair<int, int>>>& rows);
+
 }  // namespace solvarion

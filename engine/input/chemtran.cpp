@@ -5,7 +5,6 @@
 #include <array>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/base/common.h"
@@ -46,14 +45,46 @@ struct Multisets {
   bool operator==(const Multisets&) const = default;
 };
 
-struct MultisetsHash {
-  std::size_t operator()(const Multisets& m) const {
-    std::size_t h = 14695981039346656037ull;
-    auto mix = [&h](int v) { h = (h ^ static_cast<std::size_t>(static_cast<unsigned>(v))) * 1099511628211ull; };
-    for (int v : m.reactants) mix(v);
-    for (int v : m.products) mix(v);
-    return h;
+// The reactions seen so far by their multisets, each held as its two
+// reactant slots and its products (the padding zeros left out) in one pool,
+// found by an open-addressed table: no record of its own per reaction, so a
+// list of 100,000 reactions is checked in a few megabytes.
+class SeenReactions {
+ public:
+  // Room for EXPECTED reactions at most, the table never more than half full.
+  explicit SeenReactions(std::size_t expected) {
+    std::size_t size = 64;
+    while (size < 2 * expected + 16) size *= 2;
+    slots_.assign(size, 0);
   }
+  // False when a reaction of the same multisets was inserted before.
+  bool insert(const Multisets& m) {
+    key_.assign(m.reactants.begin(), m.reactants.end());
+    for (int p : m.products)
+      if (p != 0) key_.push_back(p);
+    std::size_t i = Hash(key_.data(), key_.size()) & (slots_.size() - 1);
+    for (; slots_[i] != 0; i = (i + 1) & (slots_.size() - 1)) {
+      const std::size_t at = slots_[i] - 1;
+      const auto length = static_cast<std::size_t>(pool_[at]);
+      if (length == key_.size() && std::equal(key_.begin(), key_.end(), pool_.begin() + static_cast<std::ptrdiff_t>(at + 1)))
+        return false;
+    }
+    slots_[i] = pool_.size() + 1;
+    pool_.push_back(static_cast<int>(key_.size()));
+    pool_.insert(pool_.end(), key_.begin(), key_.end());
+    return true;
+  }
+
+ private:
+  static std::size_t Hash(const int* key, std::size_t length) {
+    std::size_t h = 14695981039346656037ull;
+    for (std::size_t k = 0; k < length; ++k) h = (h ^ static_cast<std::size_t>(static_cast<unsigned>(key[k]))) * 1099511628211ull;
+    return h ^ (h >> 29);
+  }
+
+  std::vector<std::size_t> slots_;  // 0 empty, else 1 + the entry's place in the pool
+  std::vector<int> pool_;           // per entry: its length, then its key
+  std::vector<int> key_;
 };
 
 // One net change of the stoichiometric matrix: reaction, species, change.
@@ -104,8 +135,7 @@ void CHEMTRAN() {
   RateLaws.allocate(1, nr);  // N = 0 and A = 0.0: a reaction without "A=" has k = 0
   ReactionHeats.allocate(1, nr);
   TemperatureExponents.allocate(1, nr);
-  std::unordered_set<Multisets, MultisetsHash> seen;
-  seen.reserve(static_cast<std::size_t>(nr));
+  SeenReactions seen(static_cast<std::size_t>(nr));
   std::unordered_map<std::string, int> speciesIndex;  // name -> its number
   speciesIndex.reserve(static_cast<std::size_t>(nr) + 1);  // about one new species per reaction: no rehashing
   std::vector<NetChange> changes;
@@ -121,16 +151,28 @@ void CHEMTRAN() {
   int termCapacity = 0;
   R_RNA(0);
   R_IETERM(0);
-  // Room for about one new species and two terms per reaction, and for the
-  // names added at the end, so the doubling below seldom moves the lists.
+  // Room for about one new species per reaction, and for the names added at
+  // the end, so the doubling below seldom moves the list.
   SpeciesNames.vec().reserve(static_cast<std::size_t>(nr) + std::max(RunParameters.ExchangeLineCount, 0) + 3);
-  ReactionTerms.vec().reserve(2 * static_cast<std::size_t>(nr) + 1);
+  // The terms a line can give at most: two reactant terms and one per
+  // product ("+" after "="): the term list is made once, never moved.
+  std::size_t termBound = 1;
+  for (int i = 1; i <= nr; ++i) {
+    const std::string& line = ReactionLines(i);
+    const std::size_t end = std::min(line.find(';'), line.find('!'));
+    const std::size_t equals = line.find('=');
+    termBound += 3;
+    if (equals < end)
+      termBound += static_cast<std::size_t>(std::count(line.begin() + static_cast<std::ptrdiff_t>(equals),
+                                                       end == std::string::npos ? line.end() : line.begin() + static_cast<std::ptrdiff_t>(end), '+'));
+  }
+  ReactionTerms.vec().reserve(termBound);
 
   auto appendTerm = [&](const ReactionTerm& t) {
     int& count = RunParameters.ReactionTermCount;
     ++count;
     if (count > termCapacity) {
-      termCapacity = std::max(2 * termCapacity, 1);
+      termCapacity = std::max(2 * termCapacity, static_cast<int>(std::min<std::size_t>(termBound, 1 << 30)));
       R_IETERM(termCapacity);
     }
     ReactionTerms(count) = t;
@@ -252,7 +294,7 @@ void CHEMTRAN() {
       // Duplicate test on the sorted multisets (rate parameters not compared).
       ms.reactants = Sorted(ms.reactants);
       ms.products = Sorted(ms.products);
-      if (!seen.insert(ms).second) {
+      if (!seen.insert(ms)) {
         Fail("DUPLICATE REACTION IS NOT ALLOWED", stored, cur.column);
         return;
       }

@@ -9,10 +9,11 @@
 // the same order, so the pivots and the result are those of the full method
 // from the start; the sparse form only skips the zeros.
 //
-// A large system is first offered to the exact proof of balance_proof.h:
-// positive integer weights checked reaction by reaction settle it at once
-// (the pivoting would take minutes there, and its rounding can drift so far
-// that it calls such a system unbalanced).
+// A large system is first offered to the exact proofs of balance_proof.h:
+// species merged along reactions of two species, or positive integer weights
+// checked reaction by reaction, settle it at once (the pivoting would take
+// minutes there, and its rounding can drift so far that it calls such a
+// system unbalanced).
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -40,13 +41,16 @@ constexpr long FullFrom = 16;
 // Tableaus of at least this many cells try the exact proof first.
 constexpr long ProofFrom = 100000;
 
-// True when positive integer weights prove the system balanced.
-bool ProvenBalanced(int m, int n, const std::vector<std::vector<Entry>>& rows) {
-  if (static_cast<long>(m) * (n + 1) < ProofFrom) return false;
+// The exact verdict on a large system: 0 balanced (merged species or
+// positive integer weights prove it), 1 unbalanced (merged species prove it),
+// -1 when neither settles it.
+int ProvenBalance(int m, int n, const std::vector<std::vector<Entry>>& rows) {
+  if (static_cast<long>(m) * (n + 1) < ProofFrom) return BalanceUndecided;
   std::vector<std::vector<std::pair<int, int>>> integral(rows.size());
   for (std::size_t r = 0; r < rows.size(); ++r)
     for (const auto& [s, v] : rows[r]) integral[r].emplace_back(s, static_cast<int>(v));
-  return !BalanceWeights(n, integral).empty();
+  if (const int merged = BalanceByMerging(n, integral); merged != BalanceUndecided) return merged;
+  return BalanceWeights(n, integral).empty() ? BalanceUndecided : BalanceBalanced;
 }
 
 // Where the method stands: basis, costs, columns. Columns keep a stored
@@ -232,8 +236,8 @@ class SparseTableau {
 
 // rows[r - 1]: the nonzero M(r, s) of reaction r, s ascending (1..n).
 void BalanceTest(int m, int n, std::vector<std::vector<Entry>> rows, int& RESULT) {
-  if (ProvenBalanced(m, n, rows)) {
-    RESULT = 0;
+  if (const int proven = ProvenBalance(m, n, rows); proven != BalanceUndecided) {
+    RESULT = proven;
     return;
   }
   State s;

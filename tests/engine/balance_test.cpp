@@ -97,6 +97,19 @@ int Balance(const std::vector<std::vector<int>>& rows) {
   return result;
 }
 
+// Numbers 0..range-1 from a linear congruential sequence started at SEED.
+class Draws {
+ public:
+  explicit Draws(unsigned seed) : seed_(seed) {}
+  int operator()(int range) {
+    seed_ = seed_ * 1664525u + 1013904223u;
+    return static_cast<int>((seed_ >> 10) % static_cast<unsigned>(range));
+  }
+
+ private:
+  unsigned seed_;
+};
+
 TEST(BalanceTest, KnownSystems) {
   EXPECT_EQ(Balance({}), 0);                                       // no reactions
   EXPECT_EQ(Balance({{}, {}}), 0);                                 // no species
@@ -223,11 +236,7 @@ int FullTableauBalance(const std::vector<std::vector<int>>& M) {
 TEST(BalanceTest, SparseTableauReachesTheFullTableausResult) {
   // Random systems, sparse and dense, and networks that conserve random
   // species masses (long pivot sequences with fill-in, rows that fill up).
-  unsigned seed = 7;
-  auto next = [&seed](int range) {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<int>((seed >> 10) % static_cast<unsigned>(range));
-  };
+  Draws next(7);
   int balanced = 0, unbalanced = 0;
   for (int trial = 0; trial < 400; ++trial) {
     const int n = 2 + next(trial < 300 ? 12 : 150), m = 1 + next(3 * n);
@@ -421,6 +430,74 @@ TEST(BalanceTest, AStopOfTheRunEndsTheTestAsStoppedNotAsAFailure) {
     EXPECT_EQ(fromFull, BalanceStopped) << m;
     EXPECT_EQ(fromSparse, BalanceStopped) << m;
   }
+}
+
+}  // namespace
+}  // namespace solvarion
+
+namespace solvarion {
+namespace {
+
+using SparseRows = std::vector<std::vector<std::pair<int, int>>>;
+
+SparseRows Sparse(const std::vector<std::vector<int>>& rows) {
+  SparseRows sparse(rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t s = 0; s < rows[r].size(); ++s)
+      if (rows[r][s] != 0) sparse[r].emplace_back(static_cast<int>(s) + 1, rows[r][s]);
+  return sparse;
+}
+
+int Merged(const std::vector<std::vector<int>>& rows) {
+  return BalanceByMerging(rows.empty() ? 0 : static_cast<int>(rows[0].size()), Sparse(rows));
+}
+
+TEST(BalanceTest, MergingSpeciesSettlesWhatItCanExactly) {
+  EXPECT_EQ(Merged({{-1, 1, 0}, {0, -1, 1}, {1, 0, -1}}), BalanceBalanced);    // A=B, B=C, C=A
+  EXPECT_EQ(Merged({{-1, 2}, {1, -1}}), BalanceUnbalanced);                    // A=2*B, B=A
+  EXPECT_EQ(Merged({{0, 1}}), BalanceUnbalanced);                              // A=A+B
+  EXPECT_EQ(Merged({{-1, -1, 0}}), BalanceUnbalanced);                         // A+B= (nothing)
+  EXPECT_EQ(Merged({{-2, 1, 0}, {0, -1, 2}, {2, 0, -1}}), BalanceUnbalanced);  // 2*A=B, B=2*C, C=2*A
+  EXPECT_EQ(Merged({{-2, 1, 0}, {0, -1, 2}, {2, 0, -2}}), BalanceBalanced);    // 2*A=B, B=2*C, 2*C=2*A
+  EXPECT_EQ(Merged({{-1, -1, 1}}), BalanceUndecided);                          // A+B=C: weights to choose
+  // A+B=C with A=B and C=2*A: merged into one species, met by any weight.
+  EXPECT_EQ(Merged({{-1, -1, 1}, {-1, 1, 0}, {-2, 0, 1}}), BalanceBalanced);
+
+  // S1 = S2 = ... = Sn as a chain of 100,000 (E on both sides), then one
+  // reaction S1 + S2 = S3 that no weights meet: settled either way at once.
+  const int n = 100001;
+  SparseRows chain;
+  for (int s = 1; s < n; ++s) chain.push_back({{s, -1}, {s + 1, 1}});
+  EXPECT_EQ(BalanceByMerging(n + 1, chain), BalanceBalanced);
+  chain.push_back({{1, -1}, {2, -1}, {3, 1}});
+  EXPECT_EQ(BalanceByMerging(n + 1, chain), BalanceUnbalanced);
+  chain.back() = {{1, -1}, {2, -1}, {n + 1, 1}};  // S1 + S2 = E: E weighs twice
+  EXPECT_EQ(BalanceByMerging(n + 1, chain), BalanceBalanced);
+
+  // 2*A(i) = A(i+1): the weights double without end of the ratios' room;
+  // the merging then leaves the verdict to the pivoting, never a wrong one.
+  SparseRows doubling;
+  for (int s = 1; s < 200; ++s) doubling.push_back({{s, -2}, {s + 1, 1}});
+  EXPECT_EQ(BalanceByMerging(200, doubling), BalanceUndecided);
+}
+
+TEST(BalanceTest, MergingAgreesWithThePivotingWhereverItDecides) {
+  Draws next(5);
+  int balanced = 0, unbalanced = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int n = 2 + next(9), m = 1 + next(2 * n);
+    std::vector<std::vector<int>> rows(static_cast<std::size_t>(m), std::vector<int>(static_cast<std::size_t>(n), 0));
+    for (auto& row : rows) {
+      const int spread = 2 + next(2);  // species a reaction names
+      for (int k = 0; k < spread; ++k) row[static_cast<std::size_t>(next(n))] += (next(2) ? 1 : -1) * (1 + next(2));
+    }
+    const int merged = Merged(rows);
+    if (merged == BalanceUndecided) continue;
+    EXPECT_EQ(merged, FullTableauBalance(rows)) << "trial " << trial;
+    (merged == BalanceBalanced ? balanced : unbalanced) += 1;
+  }
+  EXPECT_GT(balanced, 100);
+  EXPECT_GT(unbalanced, 100);
 }
 
 }  // namespace

@@ -172,6 +172,23 @@ TEST(TranslationTest, DuplicateReactions) {
       EXPECT_FALSE(ErrorSet()) << c.second << ": " << ErrorText;
     }
   }
+  // Among thousands of reactions over few species (many of one hash
+  // neighbourhood), a duplicate is found wherever it stands, by its sides'
+  // multisets, and reactions that only look alike are not taken for one.
+  std::vector<std::string> many;
+  for (int a = 1; a <= 60; ++a)
+    for (int b = a; b <= 60; b += 7) many.push_back("RE" + std::to_string(many.size() + 1) + ":S" + std::to_string(a) +
+                                                   "+S" + std::to_string(b) + "=P" + std::to_string(a + b) + ";A=1");
+  const std::size_t distinct = many.size();
+  many.push_back("RE" + std::to_string(many.size() + 1) + ":S40=S40+P80;A=1");
+  Translate(many);
+  EXPECT_FALSE(ErrorSet()) << ErrorText;
+  many.push_back("RE" + std::to_string(many.size() + 1) + ":S47+S40=P87;A=1");
+  Translate(many);
+  EXPECT_EQ(ErrorText, "DUPLICATE REACTION IS NOT ALLOWED");
+  EXPECT_EQ(ErrorLine, many.back());
+  EXPECT_GT(distinct, 250u);
+
   // A catalyst cancels in the matrix but keeps both terms.
   Translate({"RE1:A+B=A+C;A=1"});
   EXPECT_EQ(StoichiometryMatrix(1, 1), 0);
