@@ -614,7 +614,10 @@ void Draw(Drawing& d, bool noGraphNo) {
     }
   }
   const int rowHeight = std::max(h, 10 * u);  // a text line or a marker
+  // A legend text wider than the box leaves (a data file's long name) is
+  // cut to it.
   const int sample = static_cast<int>(1.75f * d.res) - 10 * u;
+  for (std::string& l : legends) l = Fitted(dc, l, d.right - d.left - Px(d, 10) - sample);
   int legendText = 0;
   for (const std::string& l : legends) legendText = std::max(legendText, dc.textExtent(l).x);
   const TextBlock legendBlock{legendText + sample, 20 * u * (K - 1) + rowHeight, 10 * u,
@@ -650,6 +653,25 @@ void Draw(Drawing& d, bool noGraphNo) {
     sumColumn = std::max(sumText, dc.textExtent("+" + std::to_string(sumCount - 1) + " more sums, see the report").x);
   }
 
+  // What the frame leaves out is said on a line of its own under the x
+  // title: curves without values against x, and values below the lowest
+  // decade of a logarithmic y axis (which the y axis alone settles).
+  std::string note;
+  if (d.cmd.LogY) {
+    ShapeRecorder probe(dc);
+    axes(probe);
+    const long long hidden = PointsBelowLogAxis(d, curves);
+    if (hidden > 0)
+      note = std::to_string(hidden) + (hidden == 1 ? " point" : " points") + " below " +
+             DecadeLabel(static_cast<int>(GraphAxes.YSpan));
+  }
+  if (!skipped.empty()) {
+    std::string names;
+    for (const std::string& name : skipped) names += (names.empty() ? "" : ", ") + name;
+    note += (note.empty() ? "" : "; ") + names + " not drawn: no values against " + xName;
+  }
+  const int noteLine = note.empty() ? 0 : lh;
+
   // Where they stand: inside the frame where no curve passes (the legend at
   // the top right, the sums at the bottom left, else another corner), or
   // below the frame, which is made lower to give them room, half its height
@@ -668,22 +690,28 @@ void Draw(Drawing& d, bool noGraphNo) {
   const int legendColumnsBelow = (K + legendRowsBelow - 1) / legendRowsBelow;
   const int legendWidthBelow = legendColumnsBelow * (legendBlock.width + columnGap) - columnGap;
   const int legendHeightBelow = 20 * u * (legendRowsBelow - 1) + rowHeight;
-  const int room = std::max(halfFrame, legendHeightBelow);
+  // Below the frame the legend starts under its left side, or as far left
+  // as it needs to end inside the box.
+  const int legendLeft = std::max(d.left + Px(d, 10), std::min(f.PlotLeft, d.right - legendWidthBelow));
   bool legendBelow = false, sumsBelow = false, sumsBeside = false;
   int legendRows = K;
   CanvasRect legendAt{}, sumsAt{};
-  SumColumns sumsUnder = below(f.PlotLeft, room);
+  SumColumns sumsUnder = below(f.PlotLeft, std::max(halfFrame, legendHeightBelow));
   for (int pass = 0; pass < 3; ++pass) {
     f.PlotBottom = fullBottom;
-    sumsBeside = legendBelow && d.right - (f.PlotLeft + legendWidthBelow + columnGap) >= sumColumn + sumBlock.across;
+    sumsBeside = legendBelow && d.right - (legendLeft + legendWidthBelow + columnGap) >= sumColumn + sumBlock.across;
+    // The room below: half the frame, or the legend's height when more, and
+    // a row of sums under the legend (the sums take one at least).
+    const bool sumsUnderLegend = legendBelow && sumsBelow && !sumsBeside;
+    const int room = std::max(halfFrame, legendHeightBelow + (sumsUnderLegend ? gap + strip - Px(d, 4) : 0));
     if (!legendBelow || sumsBeside)
-      sumsUnder = below(legendBelow ? f.PlotLeft + legendWidthBelow + columnGap : f.PlotLeft, room);
+      sumsUnder = below(legendBelow ? legendLeft + legendWidthBelow + columnGap : f.PlotLeft, room);
     else
       sumsUnder = below(f.PlotLeft, room - legendHeightBelow - gap);
     const int legendRoom = legendBelow ? legendHeightBelow + gap : 0;
     const int sumsRoom = sumsBelow ? sumsUnder.block.height + gap : 0;
-    const int needed = sumsBeside ? std::max(legendRoom, sumsRoom) : legendRoom + sumsRoom;
-    const int frameKept = std::min((fullBottom - f.PlotTop) / 2, fullBottom - f.PlotTop - room - gap);
+    const int needed = (sumsBeside ? std::max(legendRoom, sumsRoom) : legendRoom + sumsRoom) + noteLine;
+    const int frameKept = std::min((fullBottom - f.PlotTop) / 2, fullBottom - f.PlotTop - room - gap - noteLine);
     f.PlotBottom = std::max(fullBottom - needed, f.PlotTop + std::max(frameKept, Px(d, 40)));
     d.cy = (f.PlotBottom + f.PlotTop) / 2;
     ShapeRecorder scale(dc), shapes(dc);
@@ -701,17 +729,26 @@ void Draw(Drawing& d, bool noGraphNo) {
       sumsBelow = moved = true;
     if (!moved) break;
   }
-  int belowTop = f.PlotBottom + 36 * u + lh / 2 + gap;
+  int belowTop = f.PlotBottom + 36 * u + lh / 2 + gap + noteLine;
   int sumsLeft = f.PlotLeft;
   if (legendBelow) {
     legendRows = legendRowsBelow;
-    legendAt = {f.PlotLeft, belowTop, f.PlotLeft + legendWidthBelow, belowTop + legendHeightBelow};
+    legendAt = {legendLeft, belowTop, legendLeft + legendWidthBelow, belowTop + legendHeightBelow};
     if (sumsBeside)
-      sumsLeft += legendWidthBelow + columnGap;
+      sumsLeft = legendLeft + legendWidthBelow + columnGap;
     else
       belowTop += legendHeightBelow + gap;
   }
   if (sumsBelow) sumsAt = {sumsLeft + sumBlock.across, belowTop, 0, belowTop + sumsUnder.block.height};
+  // The lowest line under the frame: the x title's, the legend's or the sums'.
+  int lowest = f.PlotBottom + 36 * u + noteLine + h - h / 2;
+  if (legendBelow) lowest = std::max(lowest, legendAt.bottom);
+  if (sumsBelow) lowest = std::max(lowest, sumsAt.bottom);
+  // On paper the box grows by what passes it and by twice what the frame
+  // lacks of half its height, the half growing with the box (the screen's
+  // picture cannot grow: there the frame gives way).
+  const int frameLacks = legendBelow || sumsBelow ? halfFrame - (f.PlotBottom - f.PlotTop) : 0;
+  f.Shortfall = std::max(0, lowest - d.bottom) + 2 * std::max(0, frameLacks);
 
   // Header, titles.
   const int hy = d.top + static_cast<int>(1.3f * d.res) / 2 + 4 * u;
@@ -749,22 +786,8 @@ void Draw(Drawing& d, bool noGraphNo) {
   dc.setBrush(-1);
   axes(dc);
 
-  // What the frame leaves out is said under it: curves without values
-  // against x, and values below the lowest decade of a logarithmic y axis.
-  std::string note;
-  if (d.cmd.LogY) {
-    const long long hidden = PointsBelowLogAxis(d, curves);
-    if (hidden > 0)
-      note = std::to_string(hidden) + (hidden == 1 ? " point" : " points") + " below " +
-             DecadeLabel(static_cast<int>(GraphAxes.YSpan));
-  }
-  if (!skipped.empty()) {
-    std::string names;
-    for (const std::string& name : skipped) names += (names.empty() ? "" : ", ") + name;
-    note += (note.empty() ? "" : "; ") + names + " not drawn: no values against " + xName;
-  }
   if (!note.empty()) {
-    x = d.left + Px(d, 10), y = f.PlotBottom + 36 * u;
+    x = d.left + Px(d, 10), y = f.PlotBottom + 36 * u + noteLine - h / 2;
     PRINT_L(dc, x, y, Fitted(dc, note, d.right - x));
   }
   if (!d.cmd.LogX && !d.cmd.Uniscale) {
@@ -838,9 +861,10 @@ void Draw(Drawing& d, bool noGraphNo) {
     for (int s = 1; s <= sumsUnder.shown + (more ? 1 : 0); ++s) {
       const int column = (s - 1) / sumsUnder.rows, row = (s - 1) % sumsUnder.rows;
       int sx = sumsAt.left + column * (sumColumn + columnGap);
-      PRINT_L(dc, sx, sumsAt.top + row * strip,
-              s <= sumsUnder.shown ? sums[static_cast<std::size_t>(s - 1)]
-                                   : "+" + std::to_string(sumCount - sumsUnder.shown) + " more sums, see the report");
+      const std::string text = s <= sumsUnder.shown
+                                   ? sums[static_cast<std::size_t>(s - 1)]
+                                   : "+" + std::to_string(sumCount - sumsUnder.shown) + " more sums, see the report";
+      PRINT_L(dc, sx, sumsAt.top + row * strip, Fitted(dc, text, d.right - sx));
     }
   } else {
     for (int s = 1; s <= sumCount; ++s) {
@@ -861,6 +885,7 @@ void Draw(Drawing& d, bool noGraphNo) {
 void PLOT_GRAPH(Canvas& dc, float res, int left, int bottom, int right, int top, bool noGraphNo) {
   dc.save();
   dc.clearClip();
+  GraphFrame.Shortfall = 0;
   Drawing d{dc, res};
   d.left = left, d.bottom = bottom, d.right = right, d.top = top;
   d.frameColour = Settings.CurveColours[0];

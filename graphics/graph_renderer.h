@@ -26,6 +26,10 @@ extern CurveStyleOptions CurveStyle;
 struct GraphFrameRecord {
   int PlotLeft = 0, PlotRight = 0, PlotTop = 0, PlotBottom = 0;
   bool NoGraphDrawn = true;
+  // How much taller the box would have to be for what stands below the
+  // frame (legend, sums) to fit inside it with the frame keeping half its
+  // height; 0 when it does. A printed graph gets a box that much taller.
+  int Shortfall = 0;
 };
 extern GraphFrameRecord GraphFrame;
 

@@ -48,6 +48,36 @@ ScreenMetricsRunner& ScreenMetrics() {
   return runner;
 }
 
+// A canvas that draws nothing but takes the fonts, and so measures texts,
+// as the canvas DC does: a graph laid out on it is laid out as on DC.
+class MeasuringCanvas final : public Canvas {
+ public:
+  explicit MeasuringCanvas(Canvas& dc) : dc_(dc) {}
+  void setPen(int, int, PenStyle) override {}
+  void setBrush(int) override {}
+  void setTextColour(int) override {}
+  void polyline(const std::vector<CanvasPoint>&) override {}
+  void polygon(const std::vector<CanvasPoint>&) override {}
+  void rectangle(int, int, int, int) override {}
+  void setFont(const std::string& face, int height, bool bold, bool italic, int angleTenths) override {
+    dc_.setFont(face, height, bold, italic, angleTenths);
+  }
+  void text(int, int, const std::string&) override {}
+  CanvasPoint textExtent(const std::string& text) override { return dc_.textExtent(text); }
+  void setClip(const CanvasRect&) override {}
+  void clearClip() override {}
+  void save() override { dc_.save(); }
+  void restore() override { dc_.restore(); }
+  double unitsPerCm() const override { return dc_.unitsPerCm(); }
+  int dpiX() const override { return dc_.dpiX(); }
+  int dpiY() const override { return dc_.dpiY(); }
+  int width() const override { return dc_.width(); }
+  int height() const override { return dc_.height(); }
+
+ private:
+  Canvas& dc_;
+};
+
 // Draws the graph page as its picture shows it, onto nothing: the page's
 // controls, Prev and Next and the frame the mouse reads follow the graph
 // shown again; true when that is a graph (of results, or of data files
@@ -150,7 +180,8 @@ void SetScreenMetricsRunner(ScreenMetricsRunner runner) {
 
 // ---- Layout helpers ----
 
-std::vector<GraphBox> GraphBoxes(int count, int w, int h, double r, const std::array<double, 4>& m) {
+std::vector<GraphBox> GraphBoxes(int count, int w, int h, double r, const std::array<double, 4>& m,
+                                 const std::vector<int>& extra) {
   std::vector<GraphBox> boxes;
   const double bottom = m[BottomMargin], top = m[TopMargin], right = m[RightMargin], left = m[LeftMargin];
   // The box keeps the shape 3:2 within the page.
@@ -158,18 +189,47 @@ std::vector<GraphBox> GraphBoxes(int count, int w, int h, double r, const std::a
   const int gh = std::min(h, 2 * w / 3);
   const int x0 = static_cast<int>(r * left);
   const int x1 = static_cast<int>(gw - r * right);
-  GraphBox box{1, x0, static_cast<int>(gh - r * bottom), x1, static_cast<int>(r * top)};
+  // A box made taller reaches the bottom margin at most, standing first on its page.
+  auto more = [&](int i) {
+    const int most = std::max(0, static_cast<int>(h - r * bottom) - static_cast<int>(gh - r * bottom));
+    return i < static_cast<int>(extra.size()) ? std::clamp(extra[static_cast<std::size_t>(i)], 0, most) : 0;
+  };
+  auto first = [&](int page, int i) {
+    return GraphBox{page, x0, static_cast<int>(gh - r * bottom) + more(i), x1, static_cast<int>(r * top)};
+  };
+  GraphBox box = first(1, 0);
   for (int i = 0; i < count; ++i) {
     boxes.push_back(box);
     GraphBox next = box;
     next.y1 = static_cast<int>(box.y0 + r * top);
-    next.y0 = static_cast<int>(next.y1 + gh - r * (top + bottom));
-    if (next.y0 > h - r * top) {
-      next = GraphBox{box.page + 1, x0, static_cast<int>(gh - r * bottom), x1, static_cast<int>(r * top)};
-    }
+    next.y0 = static_cast<int>(next.y1 + gh - r * (top + bottom)) + more(i + 1);
+    if (next.y0 > h - r * top) next = first(box.page + 1, i + 1);
     box = next;
   }
   return boxes;
+}
+
+std::vector<GraphBox> PrintedGraphBoxes(Canvas& dc, int from, int to, int w, int h, double r,
+                                        const std::array<double, 4>& margins) {
+  const GraphBox b = GraphBoxes(1, w, h, r, margins).front();
+  const int shown = CurrentPlot;
+  std::vector<int> extra;
+  for (int plot = from; plot <= to; ++plot) {
+    CurrentPlot = plot;
+    // A taller box may lay the legend and the sums out anew: measured again
+    // until all stands inside.
+    int grow = 0;
+    for (int tries = 0; tries < 8; ++tries) {
+      MeasuringCanvas nothing(dc);
+      GraphFrame.Shortfall = 0;
+      RenderGraph(nothing, static_cast<float>(r), b.x0, b.y0 + grow, b.x1, b.y1, false);
+      if (GraphFrame.Shortfall <= 0) break;
+      grow += GraphFrame.Shortfall;
+    }
+    extra.push_back(grow);
+  }
+  CurrentPlot = shown;
+  return GraphBoxes(to - from + 1, w, h, r, margins, extra);
 }
 
 int MetafileFrameUnit(int horzSizeMm, int horzRes) {
@@ -211,7 +271,7 @@ void PrintPageShown(DialogObject& dialog) {
       }
     } shown;
     auto [dc, r, w, h] = *started;
-    const auto boxes = GraphBoxes(to - from + 1, w, h, r, Settings.PageMargins);
+    const auto boxes = PrintedGraphBoxes(*dc, from, to, w, h, r, Settings.PageMargins);
     int page = 1;
     for (int plot = from; plot <= to; ++plot) {
       const GraphBox& b = boxes[plot - from];

@@ -40,8 +40,16 @@ struct GraphBox {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // left, bottom, right, top (device units)
 };
 // The boxes of COUNT graphs on pages W by H pixels at R pixels per cm with
-// the margins (cm: bottom, top, right, left).
-std::vector<GraphBox> GraphBoxes(int count, int w, int h, double r, const std::array<double, 4>& margins);
+// the margins (cm: bottom, top, right, left); box I is EXTRA[I] pixels
+// taller than the others (none when EXTRA is shorter), but never taller
+// than the page holds.
+std::vector<GraphBox> GraphBoxes(int count, int w, int h, double r, const std::array<double, 4>& margins,
+                                 const std::vector<int>& extra = {});
+// The boxes graphs FROM..TO are printed in on DC: those of GraphBoxes, each
+// made as much taller as its legend and sums need below its frame (the
+// graphs are drawn onto nothing to learn it).
+std::vector<GraphBox> PrintedGraphBoxes(Canvas& dc, int from, int to, int w, int h, double r,
+                                        const std::array<double, 4>& margins);
 // Hundredths of a millimetre per pixel of a screen HORZSIZE mm and HORZRES pixels wide.
 int MetafileFrameUnit(int horzSizeMm, int horzRes);
 // "_" + N when the case has more than one plot command, else blank.

@@ -184,6 +184,14 @@ TEST_F(Printing, GraphBoxesKeepTheirShapeAndFillPages) {
   EXPECT_EQ(boxes[1].y1, static_cast<int>(boxes[0].y0 + r * 2));
   EXPECT_EQ(boxes[1].y0, static_cast<int>(boxes[1].y1 + gh - r * 4));
   EXPECT_EQ(boxes[2].y1, boxes[0].y1);
+  // A box made taller: the next that no longer fits below it starts the
+  // next page; none reaches past the bottom margin.
+  boxes = GraphBoxes(3, 2480, 3508, r, margins, {0, 400, 100000});
+  EXPECT_EQ(boxes[1].page, 1);
+  EXPECT_EQ(boxes[1].y0 - boxes[1].y1, boxes[0].y0 - boxes[0].y1 + 400);
+  EXPECT_EQ(boxes[2].page, 2);
+  EXPECT_EQ(boxes[2].y1, boxes[0].y1);
+  EXPECT_EQ(boxes[2].y0, static_cast<int>(3508 - r * 2));
   // Landscape: a page per graph.
   boxes = GraphBoxes(3, 3508, 2480, r, margins);
   EXPECT_EQ(boxes[0].page, 1);

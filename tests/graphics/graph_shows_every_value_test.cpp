@@ -234,7 +234,7 @@ TEST_F(GraphShowsEveryValue, LateReadingsStandAtTheirOwnTimes) {
 
 // Eight legend rows and sixteen sums, with a header longer than any page is
 // wide: every text of each graph stays inside its box, on the screen and on
-// every paper size and orientation (two graphs a page, as printed), and the
+// every paper size and orientation (in the boxes printing gives them), and the
 // sums either all stand or the last line counts the rest.
 TEST_F(GraphShowsEveryValue, SumsLegendAndHeaderStayInsideTheBox) {
   RunParameters.PELineCount = 8;
@@ -291,13 +291,11 @@ TEST_F(GraphShowsEveryValue, SumsLegendAndHeaderStayInsideTheBox) {
   }
   for (const Paper& paper : papers) {
     for (const bool landscape : {false, true}) {
-      // Two graphs of A5 portrait leave a box of 6 cm by 11 cm: eight legend
-      // rows and sixteen sums do not find room under its frame yet.
-      if (std::string(paper.name) == "A5" && !landscape) continue;
       SCOPED_TRACE(std::string(paper.name) + (landscape ? " landscape" : " portrait"));
       const double wcm = landscape ? paper.heightCm : paper.widthCm, hcm = landscape ? paper.widthCm : paper.heightCm;
       const int w = static_cast<int>(wcm * PrinterRes), h = static_cast<int>(hcm * PrinterRes);
-      const auto boxes = GraphBoxes(2, w, h, PrinterRes, {2.0, 2.0, 2.0, 2.0});
+      RecordingCanvas measure(PrinterRes, w, h);
+      const auto boxes = PrintedGraphBoxes(measure, 1, 2, w, h, PrinterRes, Settings.PageMargins);
       for (int plot = 1; plot <= 2; ++plot) {
         const GraphBox& b = boxes[static_cast<std::size_t>(plot - 1)];
         RecordingCanvas dc(PrinterRes, w, h);
