@@ -154,7 +154,9 @@ int PixelX(double x) {
   const auto& g = GraphAxes;
   const auto& f = GraphFrame;
   const int width = f.PlotRight - f.PlotLeft;
-  if (g.XLogAxis) return Trunc(f.PlotLeft + (std::log10(std::max(x, 1e-20)) - g.XSpan) * width / g.XDecadeCount);
+  // A value left of the lowest decade stands where it lies (off the frame,
+  // counted under it); one a logarithm cannot take, on 1E-20.
+  if (g.XLogAxis) return Trunc(f.PlotLeft + (std::log10(x > 0.0 ? x : 1e-20) - g.XSpan) * width / g.XDecadeCount);
   return Trunc(f.PlotLeft + (x - g.XFrom) / g.XSpan * width);
 }
 // Y pixel; false for a value a logarithmic axis cannot show (not positive).
@@ -237,12 +239,14 @@ std::vector<CanvasRect> Candidates(const GraphFrameRecord& f, const TextBlock& b
   return {at(r, t), at(l, t), at(r, m), at(l, m), at(c, t), at(c, m)};
 }
 
-// The points of CURVES a logarithmic y axis leaves out below its lowest
-// decade (the axis keeps to 1E-20 and a decade below; the graphics table
-// and the data files hold values down to 1E-99).
-long long PointsBelowLogAxis(const Drawing& d, const std::vector<Curve>& curves) {
-  const double floor = std::pow(10.0, GraphAxes.YSpan);
+// The points of CURVES a logarithmic axis leaves out below its lowest
+// decade, the y axis's (LEFT false) or the x axis's (LEFT true): the axes
+// keep to 1E-20 and a decade below; the graphics table and the data files
+// hold values down to 1E-99.
+long long PointsBeyondLogAxis(const Drawing& d, const std::vector<Curve>& curves, bool left) {
+  const double floor = std::pow(10.0, left ? GraphAxes.XSpan : GraphAxes.YSpan);
   auto below = [&](double v) { return std::isfinite(v) && v > 0.0 && v < floor; };
+  auto hidden = [&](double vx, double vy) { return left ? below(vx) && std::isfinite(vy) : below(vy); };
   long long count = 0;
   for (const Curve& c : curves) {
     if (c.data) {
@@ -251,14 +255,15 @@ long long PointsBelowLogAxis(const Drawing& d, const std::vector<Curve>& curves)
       if (xc > DataFileList.ColumnCount(c.file)) continue;
       for (int r = 1; r <= LoadedRowCount; ++r) {
         const double vx = DFValues(xc, r);
-        if (std::isfinite(vx) && (!d.cmd.LogX || vx > 0) && below(DFValues(c.column, r))) ++count;
+        if (std::isfinite(vx) && (!d.cmd.LogX || vx > 0) && hidden(vx, DFValues(c.column, r))) ++count;
       }
       continue;
     }
     for (int r = 0; r <= d.n; ++r) {
       const double vy = GraphicsTable(r, c.column);
       if (!std::isfinite(vy)) break;  // the curve ends there ("going to infinity")
-      if (below(vy) && std::isfinite(GraphicsTable(r, d.xColumn))) ++count;
+      const double vx = GraphicsTable(r, d.xColumn);
+      if (std::isfinite(vx) && hidden(vx, vy)) ++count;
     }
   }
   return count;
@@ -515,7 +520,9 @@ void Draw(Drawing& d, bool noGraphNo) {
       auto point = [&](int r, CanvasPoint& q) -> bool {
         const double vx = GraphicsTable(r, d.xColumn), vy = GraphicsTable(r, c.column);
         if (std::isnan(vy) || (d.cmd.LogY && !std::isfinite(vy))) return false;
-        q.x = (r == 0 && d.cmd.LogX && !(RunParameters.TSTART > 0)) ? f.PlotLeft : PixelX(vx);
+        // A run's start at time 0 has no place on a logarithmic time axis:
+        // it stands on the frame's left side. Another x stands at its value.
+        q.x = (r == 0 && d.xIsTime && d.cmd.LogX && !(RunParameters.TSTART > 0)) ? f.PlotLeft : PixelX(vx);
         PixelY(vy, q.y);
         return std::isfinite(vx);
       };
@@ -657,14 +664,18 @@ void Draw(Drawing& d, bool noGraphNo) {
   // title: curves without values against x, and values below the lowest
   // decade of a logarithmic y axis (which the y axis alone settles).
   std::string note;
-  if (d.cmd.LogY) {
+  if (d.cmd.LogY || d.cmd.LogX) {
     ShapeRecorder probe(dc);
     axes(probe);
-    const long long hidden = PointsBelowLogAxis(d, curves);
-    if (hidden > 0)
-      note = std::to_string(hidden) + (hidden == 1 ? " point" : " points") + " below " +
-             DecadeLabel(static_cast<int>(GraphAxes.YSpan));
   }
+  auto count = [&](bool left, const std::string& where, double decade) {
+    const long long hidden = PointsBeyondLogAxis(d, curves, left);
+    if (hidden > 0)
+      note += (note.empty() ? "" : "; ") + std::to_string(hidden) + (hidden == 1 ? " point " : " points ") + where +
+              " " + DecadeLabel(static_cast<int>(decade));
+  };
+  if (d.cmd.LogY) count(false, "below", GraphAxes.YSpan);
+  if (d.cmd.LogX) count(true, "left of", GraphAxes.XSpan);
   if (!skipped.empty()) {
     std::string names;
     for (const std::string& name : skipped) names += (names.empty() ? "" : ", ") + name;

@@ -121,6 +121,18 @@ TEST_F(GraphShowsEveryValue, EveryPointIsInsideTheFrameOrCountedUnderIt) {
          Commands({"PLOT (TIME; PE3: YLOG)"});
        },
        0, "", 101},
+      {"x values of 1E-150 on a log x axis",
+       [&] {
+         rows([](int r) { return r; }, [](int r) { return 1e-150 * (r + 1); });
+         Commands({"PLOT (PE3; PE1: XLOG)"});
+       },
+       101, "101 points left of 1.0E-21", 0},
+      {"x values that fall from 1 to 1E-40 on log axes",
+       [&] {
+         rows([](int r) { return r; }, [](int r) { return std::pow(10.0, -0.4 * r); });
+         Commands({"PLOT (PE3; PE2: XLOG, YLOG)"});
+       },
+       48, "48 points left of 1.0E-21", 53},
       {"a curve of 1E+150 on a linear axis",
        [&] {
          rows([](int r) { return r; }, [](int r) { return 2e150 * r / 100; });
@@ -145,7 +157,8 @@ TEST_F(GraphShowsEveryValue, EveryPointIsInsideTheFrameOrCountedUnderIt) {
       const auto& f = GraphFrame;
       std::vector<std::string> notices;
       for (const Placed& t : PlacedTexts(dc))
-        if (t.text.find("below") != std::string::npos) notices.push_back(t.text);
+        if (t.text.find(" below ") != std::string::npos || t.text.find(" left of ") != std::string::npos)
+          notices.push_back(t.text);
       if (c.notice.empty()) {
         EXPECT_TRUE(notices.empty()) << notices.front();
       } else {
@@ -173,6 +186,40 @@ TEST_F(GraphShowsEveryValue, EveryPointIsInsideTheFrameOrCountedUnderIt) {
       }
     }
   }
+}
+
+// On a logarithmic x axis a curve against another expression starts at the
+// x of its first row, as every later row stands at its own; only a run's
+// start at time 0 stands on the frame's left side.
+TEST_F(GraphShowsEveryValue, AnXYCurveStartsAtItsFirstXOnALogAxis) {
+  for (const char* command : {"PLOT (PE3; PE1: XLOG)", "PLOT (PE3; PE1: XLOG, YLOG)"}) {
+    SCOPED_TRACE(command);
+    Fill();
+    for (int r = 0; r <= 100; ++r) {
+      GraphicsTable(r, 1) = 1.0 + r;
+      GraphicsTable(r, 3) = 5.0 * (r + 1);
+    }
+    Commands({command});
+    const RecordingCanvas dc = DrawAt(ScreenRes);
+    ASSERT_FALSE(GraphFrame.NoGraphDrawn);
+    const auto curves = Curves(dc, 101);
+    ASSERT_EQ(curves.size(), 1u);
+    const auto& g = GraphAxes;
+    const auto& f = GraphFrame;
+    const auto xOf = [&](double x) {
+      return f.PlotLeft + (std::log10(x) - g.XSpan) * (f.PlotRight - f.PlotLeft) / g.XDecadeCount;
+    };
+    EXPECT_NEAR(curves[0].front().x, xOf(5.0), 1.5);
+    EXPECT_NEAR(curves[0][1].x, xOf(10.0), 1.5);
+    EXPECT_NEAR(curves[0].back().x, xOf(505.0), 1.5);
+  }
+  // Against time from 0 the start stands on the left side.
+  Fill();
+  Commands({"PLOT (TIME; PE1: XLOG)"});
+  const RecordingCanvas dc = DrawAt(ScreenRes);
+  const auto curves = Curves(dc, 101);
+  ASSERT_EQ(curves.size(), 1u);
+  EXPECT_EQ(curves[0].front().x, GraphFrame.PlotLeft);
 }
 
 // Readings of a short run late in time (they differ only past the seventh
