@@ -269,6 +269,33 @@ long long PointsBeyondLogAxis(const Drawing& d, const std::vector<Curve>& curves
   return count;
 }
 
+// The points of CURVES a logarithmic axis cannot show at their values:
+// readings of 0 or below, which are left out, and computed values below 0,
+// which stand on the lowest decade (a 0 of the graphics table is a value
+// below 1E-99, whose place that is; so is the start of a run at time 0).
+long long PointsAtOrBelowZero(const Drawing& d, const std::vector<Curve>& curves) {
+  const bool lx = d.cmd.LogX, ly = d.cmd.LogY;
+  long long count = 0;
+  for (const Curve& c : curves) {
+    if (c.data) {
+      if (!LoadForDrawing(c.file)) continue;
+      const int xc = d.xIsData ? d.xColumn : 1;
+      if (xc > DataFileList.ColumnCount(c.file)) continue;
+      for (int r = 1; r <= LoadedRowCount; ++r) {
+        const double vx = DFValues(xc, r), vy = DFValues(c.column, r);
+        if (std::isfinite(vx) && std::isfinite(vy) && ((lx && !(vx > 0)) || (ly && !(vy > 0)))) ++count;
+      }
+      continue;
+    }
+    for (int r = 0; r <= d.n; ++r) {
+      const double vy = GraphicsTable(r, c.column), vx = GraphicsTable(r, d.xColumn);
+      if (!std::isfinite(vy)) break;  // the curve ends there
+      if (std::isfinite(vx) && ((lx && vx < 0) || (ly && vy < 0))) ++count;
+    }
+  }
+  return count;
+}
+
 // TEXT cut to WIDTH device units, its end marked "...", when it is wider:
 // the header lines centred over the graph stay inside its box.
 std::string Fitted(Canvas& dc, const std::string& text, int width) {
@@ -676,6 +703,10 @@ void Draw(Drawing& d, bool noGraphNo) {
   };
   if (d.cmd.LogY) count(false, "below", GraphAxes.YSpan);
   if (d.cmd.LogX) count(true, "left of", GraphAxes.XSpan);
+  if (d.cmd.LogX || d.cmd.LogY) {
+    const long long off = PointsAtOrBelowZero(d, curves);
+    if (off > 0) note += (note.empty() ? "" : "; ") + std::to_string(off) + (off == 1 ? " point" : " points") + " at or below 0";
+  }
   if (!skipped.empty()) {
     std::string names;
     for (const std::string& name : skipped) names += (names.empty() ? "" : ", ") + name;

@@ -133,6 +133,19 @@ TEST_F(GraphShowsEveryValue, EveryPointIsInsideTheFrameOrCountedUnderIt) {
          Commands({"PLOT (PE3; PE2: XLOG, YLOG)"});
        },
        48, "48 points left of 1.0E-21", 53},
+      {"values below 0 on a log y axis",
+       [&] {
+         rows([](int r) { return r; }, [](int r) { return r < 40 ? -1.0 - r : 0.0; });
+         Commands({"PLOT (TIME; PE3: YLOG)"});
+       },
+       40, "40 points at or below 0", 0},
+      {"readings of 0 and below among a curve on log axes",
+       [&] {
+         rows([](int r) { return r + 1; }, [](int r) { return 1.0 + r; });
+         DataFile("t;c\n10;0\n20;-5\n30;5\n-1;7\n", 4, 2);
+         Commands({"PLOT (TIME; PE3, DF1: XLOG, YLOG)"});
+       },
+       3, "3 points at or below 0", 101},
       {"a curve of 1E+150 on a linear axis",
        [&] {
          rows([](int r) { return r; }, [](int r) { return 2e150 * r / 100; });
@@ -157,7 +170,8 @@ TEST_F(GraphShowsEveryValue, EveryPointIsInsideTheFrameOrCountedUnderIt) {
       const auto& f = GraphFrame;
       std::vector<std::string> notices;
       for (const Placed& t : PlacedTexts(dc))
-        if (t.text.find(" below ") != std::string::npos || t.text.find(" left of ") != std::string::npos)
+        if (t.text.find(" below ") != std::string::npos || t.text.find(" left of ") != std::string::npos ||
+            t.text.find(" at or below 0") != std::string::npos)
           notices.push_back(t.text);
       if (c.notice.empty()) {
         EXPECT_TRUE(notices.empty()) << notices.front();
