@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 
 #include "engine/base/fortran_format.h"
@@ -77,21 +78,25 @@ void LISCAL(double lo, double hi, double& nlo, double& nhi, double& step, int& n
     step = p / 5;
     nsub = 2;
   }
+  // Data within a step of the largest double end the scale there: g x p
+  // would pass it.
+  const double end = std::min(g * p, std::numeric_limits<double>::max());
   if (lo >= 0) {
     nlo = 0;
-    nhi = g * p;
+    nhi = end;
   } else if (hi > 0) {
-    nlo = -g * p;
-    nhi = g * p;
+    nlo = -end;
+    nhi = end;
   } else {
-    nlo = -g * p;
+    nlo = -end;
     nhi = 0;
   }
 }
 
 void ExtendScale(double min, double max, double& nlo, double& nhi, double step) {
-  if (min < 0 && min - nlo < step / 2) nlo -= step;
-  if (nhi - max < step / 2) nhi += step;
+  // Never past the largest double, whose span could not be taken.
+  if (min < 0 && min - nlo < step / 2 && Finite(nlo - step) && Finite(nhi - (nlo - step))) nlo -= step;
+  if (nhi - max < step / 2 && Finite(nhi + step) && Finite(nhi + step - nlo)) nhi += step;
 }
 
 void FullXScale(double xmin, double xmax, bool xlog) {

@@ -25,6 +25,7 @@
 #include "graphics/graph_renderer.h"
 #include "graphics/print_results.h"
 #include "graph_results_fixture.h"
+#include "../support/c_numbers.h"
 #include "recording_canvas.h"
 
 namespace solvarion::ui {
@@ -152,6 +153,12 @@ TEST_F(GraphShowsEveryValue, EveryPointIsInsideTheFrameOrCountedUnderIt) {
          Commands({"PLOT (TIME; PE3)"});
        },
        0, "", 101},
+      {"a curve up to the largest double on a linear axis",
+       [&] {
+         rows([](int r) { return r; }, [](int r) { return 1.7e308 * (1.0 - r / 200.0); });
+         Commands({"PLOT (TIME; PE3)"});
+       },
+       0, "", 101},
       {"a short run late in time", [&] {
          rows([](int r) { return 3600.0 + 1e-6 * r; }, [](int r) { return 1.0 + r; });
          RunParameters.TSTART = 3600;
@@ -192,6 +199,13 @@ TEST_F(GraphShowsEveryValue, EveryPointIsInsideTheFrameOrCountedUnderIt) {
         for (const CanvasPoint& p : curve)
           if (p.x >= f.PlotLeft && p.x <= f.PlotRight && p.y >= f.PlotTop && p.y <= f.PlotBottom) ++inside;
       EXPECT_GE(inside, c.insideAtLeast);
+      // A curve falling from 1.7E+308 to half of it falls over a third of
+      // the frame's height at least.
+      if (c.what == "a curve up to the largest double on a linear axis") {
+        const auto curves = Curves(dc, 101);
+        ASSERT_EQ(curves.size(), 1u);
+        EXPECT_GT(curves[0].back().y - curves[0].front().y, (f.PlotBottom - f.PlotTop) / 3);
+      }
       // The curve of a late short run fills the frame's width.
       if (c.what == "a short run late in time") {
         const auto curves = Curves(dc, 101);
@@ -414,9 +428,9 @@ TEST_F(GraphShowsEveryValue, AutoZoomsToTheData) {
 // x window's ends, and the cursor's read-outs.
 TEST_F(GraphShowsEveryValue, EveryNumberKeepsItsExponentLetter) {
   const std::regex lost("[0-9][+-][0-9]{3}");
-  for (const double scale : {2e150, 3e-150, 1e99, 1e100}) {
+  for (const double scale : {2e150, 3e-150, 1e99, 1e100, 1.7e306}) {
     for (const char* command : {"PLOT (TIME; PE3)", "PLOT (PE3; PE1)", "PLOT (TIME; PE3: YLOG)"}) {
-      SCOPED_TRACE(std::string(command) + " " + std::to_string(scale));
+      SCOPED_TRACE(std::string(command) + " " + ctest::CScientific(scale, 1));
       Fill();
       for (int r = 0; r <= 100; ++r) GraphicsTable(r, 3) = scale * (1 + r);
       Commands({command});
@@ -430,6 +444,7 @@ TEST_F(GraphShowsEveryValue, EveryNumberKeepsItsExponentLetter) {
         std::string text;
         DLGREADTEXT(page, id, text);
         EXPECT_FALSE(std::regex_search(text, lost)) << text;
+        EXPECT_TRUE(std::isfinite(ctest::CNumber(text))) << text;
       }
     }
   }
