@@ -240,13 +240,16 @@ std::vector<CanvasRect> Candidates(const GraphFrameRecord& f, const TextBlock& b
 }
 
 // The points of CURVES a logarithmic axis leaves out below its lowest
-// decade, the y axis's (LEFT false) or the x axis's (LEFT true): the axes
-// keep to 1E-20 and a decade below; the graphics table and the data files
-// hold values down to 1E-99.
-long long PointsBeyondLogAxis(const Drawing& d, const std::vector<Curve>& curves, bool left) {
-  const double floor = std::pow(10.0, left ? GraphAxes.XSpan : GraphAxes.YSpan);
-  auto below = [&](double v) { return std::isfinite(v) && v > 0.0 && v < floor; };
-  auto hidden = [&](double vx, double vy) { return left ? below(vx) && std::isfinite(vy) : below(vy); };
+// decade (ABOVE: over its highest), the y axis's (X false) or the x axis's
+// (X true): the axes keep to 1E-20 and a decade below, and to 1E+308; the
+// graphics table and the data files hold values from 1E-99 to the largest
+// double.
+long long PointsBeyondLogAxis(const Drawing& d, const std::vector<Curve>& curves, bool x, bool above) {
+  const auto& g = GraphAxes;
+  const double span = x ? g.XSpan : g.YSpan;
+  const double bound = std::pow(10.0, above ? span + (x ? g.XDecadeCount : g.YDecadeCount) : span);
+  auto beyond = [&](double v) { return std::isfinite(v) && v > 0.0 && (above ? v > bound : v < bound); };
+  auto hidden = [&](double vx, double vy) { return x ? beyond(vx) && std::isfinite(vy) : beyond(vy); };
   long long count = 0;
   for (const Curve& c : curves) {
     if (c.data) {
@@ -695,14 +698,20 @@ void Draw(Drawing& d, bool noGraphNo) {
     ShapeRecorder probe(dc);
     axes(probe);
   }
-  auto count = [&](bool left, const std::string& where, double decade) {
-    const long long hidden = PointsBeyondLogAxis(d, curves, left);
+  auto count = [&](bool x, bool above, const std::string& where, double decade) {
+    const long long hidden = PointsBeyondLogAxis(d, curves, x, above);
     if (hidden > 0)
       note += (note.empty() ? "" : "; ") + std::to_string(hidden) + (hidden == 1 ? " point " : " points ") + where +
               " " + DecadeLabel(static_cast<int>(decade));
   };
-  if (d.cmd.LogY) count(false, "below", GraphAxes.YSpan);
-  if (d.cmd.LogX) count(true, "left of", GraphAxes.XSpan);
+  if (d.cmd.LogY) {
+    count(false, false, "below", GraphAxes.YSpan);
+    count(false, true, "above", GraphAxes.YSpan + GraphAxes.YDecadeCount);
+  }
+  if (d.cmd.LogX) {
+    count(true, false, "left of", GraphAxes.XSpan);
+    count(true, true, "right of", GraphAxes.XSpan + GraphAxes.XDecadeCount);
+  }
   if (d.cmd.LogX || d.cmd.LogY) {
     const long long off = PointsAtOrBelowZero(d, curves);
     if (off > 0) note += (note.empty() ? "" : "; ") + std::to_string(off) + (off == 1 ? " point" : " points") + " at or below 0";

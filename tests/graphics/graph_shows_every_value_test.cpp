@@ -147,6 +147,12 @@ TEST_F(GraphShowsEveryValue, EveryPointIsInsideTheFrameOrCountedUnderIt) {
          Commands({"PLOT (TIME; PE3, DF1: XLOG, YLOG)"});
        },
        3, "3 points at or below 0", 101},
+      {"values past 1E+308 on log axes",
+       [&] {
+         rows([](int r) { return r; }, [](int r) { return r < 10 ? 1.7e308 : 1e300; });
+         Commands({"PLOT (PE3; PE3: XLOG, YLOG)"});
+       },
+       20, "10 points above 1.0E+308; 10 points right of 1.0E+308", 91},
       {"a curve of 1E+150 on a linear axis",
        [&] {
          rows([](int r) { return r; }, [](int r) { return 2e150 * r / 100; });
@@ -178,6 +184,7 @@ TEST_F(GraphShowsEveryValue, EveryPointIsInsideTheFrameOrCountedUnderIt) {
       std::vector<std::string> notices;
       for (const Placed& t : PlacedTexts(dc))
         if (t.text.find(" below ") != std::string::npos || t.text.find(" left of ") != std::string::npos ||
+            t.text.find(" above ") != std::string::npos || t.text.find(" right of ") != std::string::npos ||
             t.text.find(" at or below 0") != std::string::npos)
           notices.push_back(t.text);
       if (c.notice.empty()) {
