@@ -239,6 +239,35 @@ std::vector<CanvasRect> Candidates(const GraphFrameRecord& f, const TextBlock& b
   return {at(r, t), at(l, t), at(r, m), at(l, m), at(c, t), at(c, m)};
 }
 
+// Calls SEE(x, y, reading) for every point of CURVES with finite values:
+// the readings of data files, the rows of a computed curve up to where it
+// ends ("going to infinity").
+template <typename See>
+void EachPoint(const Drawing& d, const std::vector<Curve>& curves, See see) {
+  for (const Curve& c : curves) {
+    if (c.data) {
+      if (!LoadForDrawing(c.file)) continue;
+      const int xc = d.xIsData ? d.xColumn : 1;
+      if (xc > DataFileList.ColumnCount(c.file)) continue;
+      for (int r = 1; r <= LoadedRowCount; ++r) {
+        const double vx = DFValues(xc, r), vy = DFValues(c.column, r);
+        if (std::isfinite(vx) && std::isfinite(vy)) see(vx, vy, true);
+      }
+      continue;
+    }
+    for (int r = 0; r <= d.n; ++r) {
+      const double vy = GraphicsTable(r, c.column), vx = GraphicsTable(r, d.xColumn);
+      if (!std::isfinite(vy)) break;
+      if (std::isfinite(vx)) see(vx, vy, false);
+    }
+  }
+}
+
+// Readings a logarithmic axis leaves out: a value of 0 or below.
+bool LeftOut(const Drawing& d, double vx, double vy) {
+  return (d.cmd.LogX && !(vx > 0)) || (d.cmd.LogY && !(vy > 0));
+}
+
 // The points of CURVES a logarithmic axis leaves out below its lowest
 // decade (ABOVE: over its highest), the y axis's (X false) or the x axis's
 // (X true): the axes keep to 1E-20 and a decade below, and to 1E+308; the
@@ -248,27 +277,11 @@ long long PointsBeyondLogAxis(const Drawing& d, const std::vector<Curve>& curves
   const auto& g = GraphAxes;
   const double span = x ? g.XSpan : g.YSpan;
   const double bound = std::pow(10.0, above ? span + (x ? g.XDecadeCount : g.YDecadeCount) : span);
-  auto beyond = [&](double v) { return std::isfinite(v) && v > 0.0 && (above ? v > bound : v < bound); };
-  auto hidden = [&](double vx, double vy) { return x ? beyond(vx) && std::isfinite(vy) : beyond(vy); };
   long long count = 0;
-  for (const Curve& c : curves) {
-    if (c.data) {
-      if (!LoadForDrawing(c.file)) continue;
-      const int xc = d.xIsData ? d.xColumn : 1;
-      if (xc > DataFileList.ColumnCount(c.file)) continue;
-      for (int r = 1; r <= LoadedRowCount; ++r) {
-        const double vx = DFValues(xc, r);
-        if (std::isfinite(vx) && (!d.cmd.LogX || vx > 0) && hidden(vx, DFValues(c.column, r))) ++count;
-      }
-      continue;
-    }
-    for (int r = 0; r <= d.n; ++r) {
-      const double vy = GraphicsTable(r, c.column);
-      if (!std::isfinite(vy)) break;  // the curve ends there ("going to infinity")
-      const double vx = GraphicsTable(r, d.xColumn);
-      if (std::isfinite(vx) && hidden(vx, vy)) ++count;
-    }
-  }
+  EachPoint(d, curves, [&](double vx, double vy, bool reading) {
+    const double v = x ? vx : vy;
+    if (!(reading && LeftOut(d, vx, vy)) && v > 0.0 && (above ? v > bound : v < bound)) ++count;
+  });
   return count;
 }
 
@@ -277,25 +290,10 @@ long long PointsBeyondLogAxis(const Drawing& d, const std::vector<Curve>& curves
 // which stand on the lowest decade (a 0 of the graphics table is a value
 // below 1E-99, whose place that is; so is the start of a run at time 0).
 long long PointsAtOrBelowZero(const Drawing& d, const std::vector<Curve>& curves) {
-  const bool lx = d.cmd.LogX, ly = d.cmd.LogY;
   long long count = 0;
-  for (const Curve& c : curves) {
-    if (c.data) {
-      if (!LoadForDrawing(c.file)) continue;
-      const int xc = d.xIsData ? d.xColumn : 1;
-      if (xc > DataFileList.ColumnCount(c.file)) continue;
-      for (int r = 1; r <= LoadedRowCount; ++r) {
-        const double vx = DFValues(xc, r), vy = DFValues(c.column, r);
-        if (std::isfinite(vx) && std::isfinite(vy) && ((lx && !(vx > 0)) || (ly && !(vy > 0)))) ++count;
-      }
-      continue;
-    }
-    for (int r = 0; r <= d.n; ++r) {
-      const double vy = GraphicsTable(r, c.column), vx = GraphicsTable(r, d.xColumn);
-      if (!std::isfinite(vy)) break;  // the curve ends there
-      if (std::isfinite(vx) && ((lx && vx < 0) || (ly && vy < 0))) ++count;
-    }
-  }
+  EachPoint(d, curves, [&](double vx, double vy, bool reading) {
+    if (reading ? LeftOut(d, vx, vy) : (d.cmd.LogX && vx < 0) || (d.cmd.LogY && vy < 0)) ++count;
+  });
   return count;
 }
 
@@ -536,7 +534,7 @@ void Draw(Drawing& d, bool noGraphNo) {
         for (int r = 1; r <= LoadedRowCount; ++r) {
           const double vx = DFValues(xc, r), vy = DFValues(c.column, r);
           if (!std::isfinite(vx) || !std::isfinite(vy)) continue;
-          if ((d.cmd.LogX && !(vx > 0)) || (d.cmd.LogY && !(vy > 0))) continue;
+          if (LeftOut(d, vx, vy)) continue;
           int py = 0;
           PixelY(vy, py);
           PLOT_MARK(dc, PixelX(vx), py, k + 8);

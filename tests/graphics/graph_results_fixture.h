@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <cctype>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "case/plots/plot_commands.h"
 #include "engine/base/common.h"
 #include "graphics/graph_renderer.h"
+#include "graphics/print_results.h"
 #include "recording_canvas.h"
 
 namespace solvarion::ui::graphtest {
@@ -61,6 +63,23 @@ class GraphResults : public ::testing::Test {
     testing::RecordingCanvas dc(res, w, h);
     PLOT_GRAPH(dc, static_cast<float>(res), 0, h, w, 0, false);
     return dc;
+  }
+  // Graphs 1..COUNT as printed on a page W by H at RES pixels per cm: each
+  // drawn on a canvas of its own in the box printing gives it; CHECK(box,
+  // canvas) after each.
+  static void DrawPrinted(int count, int w, int h, double res,
+                          const std::function<void(const GraphBox&, const RecordingCanvas&)>& check) {
+    RecordingCanvas measure(res, w, h);
+    const auto boxes = PrintedGraphBoxes(measure, 1, count, w, h, res, Settings.PageMargins);
+    ASSERT_EQ(boxes.size(), static_cast<std::size_t>(count));
+    for (int plot = 1; plot <= count; ++plot) {
+      const GraphBox& b = boxes[static_cast<std::size_t>(plot - 1)];
+      RecordingCanvas dc(res, w, h);
+      CurrentPlot = plot;
+      PLOT_GRAPH(dc, static_cast<float>(res), b.x0, b.y0, b.x1, b.y1, false);
+      ASSERT_FALSE(GraphFrame.NoGraphDrawn);
+      check(b, dc);
+    }
   }
   void SetUp() override {
     port = apptest::Record();

@@ -376,17 +376,9 @@ TEST_F(GraphShowsEveryValue, SumsLegendAndHeaderStayInsideTheBox) {
       SCOPED_TRACE(std::string(paper.name) + (landscape ? " landscape" : " portrait"));
       const double wcm = landscape ? paper.heightCm : paper.widthCm, hcm = landscape ? paper.widthCm : paper.heightCm;
       const int w = static_cast<int>(wcm * PrinterRes), h = static_cast<int>(hcm * PrinterRes);
-      RecordingCanvas measure(PrinterRes, w, h);
-      const auto boxes = PrintedGraphBoxes(measure, 1, 2, w, h, PrinterRes, Settings.PageMargins);
-      for (int plot = 1; plot <= 2; ++plot) {
-        const GraphBox& b = boxes[static_cast<std::size_t>(plot - 1)];
-        RecordingCanvas dc(PrinterRes, w, h);
-        CurrentPlot = plot;
-        PLOT_GRAPH(dc, static_cast<float>(PrinterRes), b.x0, b.y0, b.x1, b.y1, false);
-        ASSERT_FALSE(GraphFrame.NoGraphDrawn);
-        // Inside its box: neither off the paper nor over the next graph.
-        check(dc, b.x0, b.y1, b.x1, b.y0);
-      }
+      // Inside its box: neither off the paper nor over the next graph.
+      DrawPrinted(2, w, h, PrinterRes,
+                  [&](const GraphBox& b, const RecordingCanvas& dc) { check(dc, b.x0, b.y1, b.x1, b.y0); });
     }
   }
   SSDCommands.release();

@@ -145,17 +145,11 @@ TEST_F(PrintedGraphsApart, NoGraphReachesIntoTheNextOnAnyPaper) {
         SCOPED_TRACE(std::string(content.what) + " on " + paper.name + (landscape ? " landscape" : " portrait"));
         const double wcm = landscape ? paper.heightCm : paper.widthCm, hcm = landscape ? paper.widthCm : paper.heightCm;
         const int w = static_cast<int>(wcm * PrinterRes), h = static_cast<int>(hcm * PrinterRes);
-        RecordingCanvas measure(PrinterRes, w, h);
-        const auto boxes = PrintedGraphBoxes(measure, 1, 3, w, h, PrinterRes, Settings.PageMargins);
-        ASSERT_EQ(boxes.size(), 3u);
+        std::vector<GraphBox> boxes;
         std::vector<std::vector<Box>> drawn;
         std::vector<std::vector<Box>> headers;
-        for (int plot = 1; plot <= 3; ++plot) {
-          const GraphBox& b = boxes[static_cast<std::size_t>(plot - 1)];
-          RecordingCanvas dc(PrinterRes, w, h);
-          CurrentPlot = plot;
-          PLOT_GRAPH(dc, static_cast<float>(PrinterRes), b.x0, b.y0, b.x1, b.y1, false);
-          ASSERT_FALSE(GraphFrame.NoGraphDrawn);
+        DrawPrinted(3, w, h, PrinterRes, [&](const GraphBox& b, const RecordingCanvas& dc) {
+          boxes.push_back(b);
           drawn.push_back(DrawnBoxes(dc));
           // The header: the lines above the frame.
           std::vector<Box> header;
@@ -173,7 +167,8 @@ TEST_F(PrintedGraphsApart, NoGraphReachesIntoTheNextOnAnyPaper) {
             EXPECT_GE(x.top, b.y1 - 1) << x.what;
             EXPECT_LE(x.bottom, b.y0 + 2) << x.what;
           }
-        }
+        });
+        ASSERT_EQ(boxes.size(), 3u);
         // The texts of a graph (the legend's among them) keep apart.
         for (const auto& graph : drawn)
           for (std::size_t i = 0; i < graph.size(); ++i)
