@@ -1,6 +1,7 @@
 // The end of a run belongs to its poll: in the gap between the worker's end
 // and the poll's next tick nothing acts on the case or the job (an edit, a
-// step loaded or removed), and a Stop pressed there ends the job.
+// step loaded or removed), and a Stop pressed between two runs of a job ends
+// the job.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -152,11 +153,24 @@ TEST_F(RunGap, JobStepCommandsWaitForThePoll) {
   }
 }
 
+// Run 1 over and run 2 prepared, its copy written, but not begun: the job's
+// thread is held as it tells the progress dialog of run 2.
 TEST_F(RunGap, AStopBetweenTwoRunsEndsTheJob) {
   auto port = edtest::Script();
-  StartJobAndWaitForTheGap();
+  for (const auto& f : fs::directory_iterator(dir_))
+    if (f.path().filename().string().rfind("decay-job_", 0) == 0 || f.path().extension() == ".rej") fs::remove(f.path());
+  edtest::ChooseFile(dir_ / "decay-job.slj");
+  SOLVARIONJOBFILE(MainDialog(), 30045, dlg_click);
+  ASSERT_TRUE(JobState.JobOpen);
+  const auto progress = std::make_shared<jobtest::HoldingProgress>(2, 1019);
+  sv::SetProgressPort(progress);
+  SOLVARIONJOBSTART(DialogTable[154], 1055, dlg_click);
+  ASSERT_TRUE(apptest::SpinUntil([&] { return progress->held(); }, 60000));
+  ASSERT_TRUE(fs::exists(dir_ / "decay-job_2.tmp"));
   SOLVARIONAPPLY(DialogTable[108], 1114, dlg_click);  // Stop Calculation
+  progress->release();
   ASSERT_TRUE(WaitForJob());
+  sv::SetProgressPort(nullptr);
   EXPECT_NE(std::find(port->status.begin(), port->status.end(), "3:Simulation interrupted"), port->status.end());
   EXPECT_FALSE(fs::exists(dir_ / "decay-job.rej"));
   EXPECT_FALSE(fs::exists(dir_ / "decay-job_2.tmp"));
