@@ -1,7 +1,6 @@
 #include "app/window/case_read_wait.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
@@ -65,21 +64,6 @@ void HideReadProgress() {
   PROGRESS(-1, -1);
 }
 
-// The main window's close box while a case is read: the close is kept and
-// given again once the read is over (Exit then asks what it always asks).
-class CloseKept final : public QObject {
- public:
-  bool asked = false;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() != QEvent::Close) return QObject::eventFilter(watched, e);
-    asked = true;
-    e->ignore();
-    return true;
-  }
-};
-
 class CaseReadWait final : public CaseReadPort {
  public:
   explicit CaseReadWait(std::shared_ptr<ReadLatch> latch) : latch_(std::move(latch)) {}
@@ -112,20 +96,17 @@ class CaseReadWait final : public CaseReadPort {
       finished = true;
       QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
-    CloseKept close;
-    QWidget* main = MainWindow();
-    if (main) main->installEventFilter(&close);
     {
       TimersHeld held;  // the file watch, the run poll: nothing acts on the case meanwhile
-      // A command that ends the program stops a load (a read within a run
-      // is waited for) and is done again after it.
+      // A command that ends the program (Exit, the main window's close box
+      // as the window manager or the session's end gives it) stops a load
+      // (a read within a run is waited for) and is done again after it.
       WindowWait busy(stoppable ? "a case is being loaded" : "a case is being read",
                       [stoppable] {
                         if (stoppable) StopRequest = true;
                       });
       wait(loop, finished, stoppable, path);
     }
-    if (main) main->removeEventFilter(&close);
     reader.join();
     if (stoppable) {
       RunActive = false;
@@ -133,7 +114,6 @@ class CaseReadWait final : public CaseReadPort {
     }
     reading_ = false;
     calls.doAll(CaseWindow());
-    if (close.asked && main) QTimer::singleShot(0, main, [main] { main->close(); });
   }
 
  private:

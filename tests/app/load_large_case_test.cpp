@@ -28,7 +28,6 @@
 #include "app/window/case_read_wait.h"
 #include "app/window/message_port.h"
 #include "app/window/shell.h"
-#include "app/window/window_waits.h"
 #include "app_test_support.h"
 #include "chain_case.h"
 #include "case/case_document.h"
@@ -235,41 +234,6 @@ TEST_F(LoadLargeCase, StopDuringLoadJobEndsTheJobsReadWithoutAWord) {
   EXPECT_FALSE(sv::JobState.JobOpen);
   EXPECT_FALSE(sv::RunActive);
   EXPECT_FALSE(sv::StopRequest);
-}
-
-// The window's close box pressed while the case is read (before the
-// progress shows, and once it shows): the close reaches the window once the read is over (and
-// Exit then asks what it always asks), never while the case is half read.
-class CloseSeen final : public QObject {
- public:
-  int whileReading = 0, after = 0;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() != QEvent::Close) return QObject::eventFilter(watched, e);
-    ++(ui::WindowWaiting() ? whileReading : after);
-    e->ignore();
-    return true;  // the test program goes on
-  }
-};
-
-TEST_F(LoadLargeCase, ACloseWhileTheCaseIsReadIsGivenAgainAfterTheRead) {
-  for (const bool shown : {false, true}) {
-    CloseSeen seen;
-    ui::MainWindow()->installEventFilter(&seen);
-    const WhileHeld closer(
-        *latch_, [shown] { return StopShown() == shown; }, [] { press::CloseBox(); });
-    Choose(chain_);
-    press::Menu(30002);
-    ASSERT_TRUE(closer.done()) << shown;
-    apptest::SpinUntil([&] { return seen.after > 0; });
-    ui::MainWindow()->removeEventFilter(&seen);
-    EXPECT_TRUE(sv::CaseLoaded) << shown;
-    EXPECT_EQ(seen.whileReading, 0) << "the close acted on the window while the case was read";
-    EXPECT_EQ(seen.after, 1) << "the close was lost";
-    latch_ = std::make_shared<ui::ReadLatch>();
-    sv::SetCaseReadPort(ui::MakeCaseReadWait(latch_));
-  }
 }
 
 // The long lists of a large case read their rows as they are drawn: the
