@@ -52,17 +52,10 @@ inline void SelectRow(int row) {
   solvarion::ui::DLGPUTINT(solvarion::ui::DialogTable[154], 1479, row, solvarion::ui::dlg_current);
 }
 
-// The window's progress dialog, holding the job's thread at the first update
-// of bar BAR in run HOLDRUN until the test lets it go (0: never): the run's
-// own bar (1023) during the run, the job's bar (1019) as the job tells the
-// run it is about to begin, its step's case prepared (the run before over).
-class HoldingProgress final : public solvarion::ui::DesktopProgressPort {
+// Holds the thread that calls wait() until release() (at once after it).
+class ThreadHold {
  public:
-  explicit HoldingProgress(int holdRun, int bar = 1023) : holdRun_(holdRun), bar_(bar) {}
-  void putInt(int control, int value) override {
-    solvarion::ui::DesktopProgressPort::putInt(control, value);
-    if (control != bar_ || solvarion::JobCurrentStep.load() != holdRun_) return;
-    if (QThread::currentThread() == QCoreApplication::instance()->thread()) return;
+  void wait() {
     std::unique_lock lock(m_);
     if (released_) return;
     held_ = true;
@@ -81,10 +74,30 @@ class HoldingProgress final : public solvarion::ui::DesktopProgressPort {
   }
 
  private:
-  int holdRun_, bar_;
   std::mutex m_;
   std::condition_variable wake_;
   bool held_ = false, released_ = false;
+};
+
+// The window's progress dialog, holding the job's thread at the first update
+// of bar BAR in run HOLDRUN until the test lets it go (0: never): the run's
+// own bar (1023) during the run, the job's bar (1019) as the job tells the
+// run it is about to begin, its step's case prepared (the run before over).
+class HoldingProgress final : public solvarion::ui::DesktopProgressPort {
+ public:
+  explicit HoldingProgress(int holdRun, int bar = 1023) : holdRun_(holdRun), bar_(bar) {}
+  void putInt(int control, int value) override {
+    solvarion::ui::DesktopProgressPort::putInt(control, value);
+    if (control != bar_ || solvarion::JobCurrentStep.load() != holdRun_) return;
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) return;
+    hold_.wait();
+  }
+  bool held() { return hold_.held(); }
+  void release() { hold_.release(); }
+
+ private:
+  int holdRun_, bar_;
+  ThreadHold hold_;
 };
 
 // The program started once per suite in a fresh folder holding the example

@@ -10,9 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -75,26 +73,13 @@ class HoldingPort : public apptest::RecordingPort {
   void show(Box kind, const std::string& caption, const std::string& text) override {
     RecordingPort::show(kind, caption, text);
     if (QThread::currentThread() == QCoreApplication::instance()->thread()) return;
-    std::unique_lock lock(hold_);
-    held_ = true;
-    wake_.wait(lock, [this] { return released_; });
+    hold_.wait();
   }
-  bool held() {
-    std::lock_guard lock(hold_);
-    return held_;
-  }
-  void release() {
-    {
-      std::lock_guard lock(hold_);
-      released_ = true;
-    }
-    wake_.notify_all();
-  }
+  bool held() { return hold_.held(); }
+  void release() { hold_.release(); }
 
  private:
-  std::mutex hold_;
-  std::condition_variable wake_;
-  bool held_ = false, released_ = false;
+  jobtest::ThreadHold hold_;
 };
 
 class RunGap : public jobtest::JobWindowSuite {
