@@ -13,7 +13,7 @@
 
 namespace solvarion {
 
-class KeptWindowCalls final : public CaseWindowHooks {
+class KeptWindowCalls : public CaseWindowHooks {
  public:
   // KEEPREFRESH: the reader's refresh of the pages is kept too (a read that
   // stands for one on the window thread, whose caller may not refresh).

@@ -1,10 +1,15 @@
-// Run job (SOLVARIONJOBSTART) and the job's poll (JOBTIMER): each run of
-// the job on the worker thread, the next one prepared on the user-interface
-// thread once the worker has ended, and the job's outcome shown at its end.
+// Run job (SOLVARIONJOBSTART) and the job's poll (JOBTIMER): the job's
+// runs, each with its end and the next one's preparation, on a thread of
+// their own, the pages refreshed between two runs now and then, and the
+// job's outcome shown at its end.
 #include <QCoreApplication>
 #include <QWidget>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <thread>
 
 #include "app/commands/case_commands.h"
@@ -40,47 +45,79 @@ constexpr int EndPause = 1000;
 
 void StartPoll(int ms) { StartTimer(TimerProc::JobPoll, ms, JOBTIMER); }
 
-// Called by a thread of the job as its last act: the poll ticks at once, so
-// the next run starts when this one has ended, not up to a poll later (200
-// short steps would wait more for the poll than for their runs).
+// Called by a thread of the job as its last act: the poll ticks as soon as
+// the window thread takes the call, so the next run starts when this one has
+// ended, not up to a poll later (200 short steps would wait more for the
+// poll than for their runs).
 void WakePoll() {
   if (QCoreApplication* app = QCoreApplication::instance())
-    QMetaObject::invokeMethod(app, [] {
-      if (TimerPending(TimerProc::JobPoll)) StartPoll(0);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(app, [] { TickNow(TimerProc::JobPoll); }, Qt::QueuedConnection);
 }
 
-// The outcome of the job's latest run: written by its worker, read after
-// the worker has been joined.
-JobOutcome LastRunOutcome = JobOutcome::Failed;
+// The steps of the job on a thread of their own, as the runner takes them:
+// each run, its end (the job's table and report) and the preparation of the
+// next run (its step's case loaded, chained and written as the run's copy;
+// a large case takes seconds). The window stays responsive and Stop can be
+// pressed meanwhile. The thread hands over to the window when the job ends
+// and when the pages are due to show the step about to run: then the window
+// does what the thread asked of it, refreshes the pages and starts the
+// thread again. Not at every step: refreshing every page takes
+// milliseconds, as long as a short step's whole run; and only between two
+// runs, as a run reads its case into the document.
+constexpr auto ShowStepPeriod = std::chrono::milliseconds(250);
 
-// The worker of one run of the job.
-void StartRun() {
-  WorkerThread.thread = std::thread([copy = JobRun.RunCopy] {
-    LastRunOutcome = RunJobCopy(copy);
-    WakePoll();
-  });
-}
-
-// The preparation of the next run (its step's case loaded, chained and
-// written as the run's copy) on a thread of its own: a large case takes
-// seconds, and the window stays responsive and Stop can be pressed.
-struct PreparationRecord {
-  KeptWindowCalls calls;
-  std::atomic<bool> finished{false};
-  bool prepared = false;  // written by the thread, read once it is joined
-  bool under = false;     // a preparation has been started and not yet taken over
+// What the steps' thread asks of the window, but for taking the pages back
+// into the document: the thread writes each run's copy from the document,
+// which holds the step's case; the pages show an earlier one, and taken back
+// after a later run they would overwrite that run's end.
+class StepWindowCalls final : public KeptWindowCalls {
+ public:
+  void getParameters() override {}
 };
-PreparationRecord Preparation;
 
-void StartPreparation() {
-  Preparation.calls.clear();
-  Preparation.finished = false;
-  Preparation.under = true;
+struct StepsRecord {
+  StepWindowCalls calls;
+  std::atomic<bool> finished{false};
+  // The pages last showed the case (written by the window thread before the
+  // thread starts).
+  std::chrono::steady_clock::time_point shown{};
+  // Written by the thread, read once it is joined.
+  JobOutcome run = JobOutcome::Failed;  // the outcome of the latest run
+  bool next = false;                    // the next run is prepared
+};
+StepsRecord Steps;
+
+// The copy a run of the job ran from, and its times.
+struct RanCopy {
+  std::string copy;
+  double from, to;
+};
+
+void StartSteps() {
+  Steps.calls.clear();
+  Steps.finished = false;
   WorkerThread.thread = std::thread([] {
-    ThreadCaseWindowHooks hooks(Preparation.calls);
-    Preparation.prepared = PrepareJobRun();
-    Preparation.finished = true;
+    ThreadCaseWindowHooks hooks(Steps.calls);
+    do {
+      Steps.run = RunJobCopy(JobRun.RunCopy);
+      const RanCopy ran{JobRun.RunCopy, JobRun.RunFrom, JobRun.RunTo};
+      // The job stays active between its runs: the next step's read stops
+      // at a stop as the run before did.
+      RunActive = true;
+      Steps.next = EndOfJobRun(Steps.run == JobOutcome::Completed) && PrepareJobRun();
+      // A Stop pressed while the next run was prepared: that run does not
+      // begin, and the copy made for it goes; the job's last run stays the
+      // one before.
+      if (Steps.next && StopRequest) {
+        std::error_code ec;
+        std::filesystem::remove(JobRun.RunCopy, ec);
+        JobRun.RunCopy = ran.copy;
+        JobRun.RunFrom = ran.from;
+        JobRun.RunTo = ran.to;
+        Steps.next = false;
+      }
+    } while (Steps.next && std::chrono::steady_clock::now() - Steps.shown < ShowStepPeriod);
+    Steps.finished = true;
     WakePoll();
   });
 }
@@ -132,7 +169,11 @@ void SOLVARIONJOBSTART(D& dialog, int id, int kind) {
     }
   };
   showProgress();
-  const bool ready = JOB_CHECK() && BeginJobRun(JobName);
+  // The run's reader checks every step's case from now on, a few side by
+  // side, while the window reads the steps.
+  StepChecksAhead ahead;
+  for (int k = 1; k <= JobState.StepCount; ++k) ahead.start(Trim(JobSteps.StepCaseFiles(k)));
+  const bool ready = JOB_CHECK(true, &ahead) && BeginJobRun(JobName);
   if (!ready) {
     PROGRESS(-1, -1);
     // A step's read the user stopped left the empty case: the stopped case
@@ -144,7 +185,8 @@ void SOLVARIONJOBSTART(D& dialog, int id, int kind) {
   CaseChanged = false;
   showProgress();  // again, where a read's own progress has closed it
   ShowJobProgress();
-  StartRun();
+  Steps.shown = std::chrono::steady_clock::now();  // by the read of step 1
+  StartSteps();
   StartPoll(FirstTick);
   CurrentPlot = 1;
   (void)dialog;
@@ -153,36 +195,24 @@ void SOLVARIONJOBSTART(D& dialog, int id, int kind) {
 }
 
 void JOBTIMER() {
-  // Only the end of the worker (or of the preparation) moves the job on, also
-  // after an error: the case must not be touched while a thread may still
-  // use it.
-  if (Preparation.under ? !Preparation.finished : !WorkerFinished) {
+  // Only the end of the steps' thread moves the job on, also after an
+  // error: the case must not be touched while the thread may still use it.
+  if (!Steps.finished) {
     StartPoll(PollPeriod);
     return;
   }
   if (WorkerThread.thread.joinable()) WorkerThread.thread.join();
-  const JobOutcome lastRun = LastRunOutcome;
-  // The job stays active between its runs.
-  RunActive = true;
-  bool goOn = false;
-  if (Preparation.under) {
-    Preparation.under = false;
-    Preparation.calls.doAll(CaseWindow());
-    goOn = Preparation.prepared;
-    if (goOn) {
-      SHOW_PARAMETERS();
-      StartRun();
-    }
-  } else {
-    goOn = EndOfJobRun(lastRun == JobOutcome::Completed);
-    if (goOn) StartPreparation();
-  }
-  if (goOn) {
+  Steps.finished = false;  // taken over: a later tick waits for the next thread
+  Steps.calls.doAll(CaseWindow());
+  if (Steps.next) {
+    SHOW_PARAMETERS();
+    Steps.shown = std::chrono::steady_clock::now();
+    StartSteps();
     StartPoll(PollPeriod);
     return;
   }
   PROGRESS(-1, -1);
-  StartTimer(TimerProc::JobPoll, EndPause, [lastRun] { EndJob(lastRun); });
+  StartTimer(TimerProc::JobPoll, EndPause, [lastRun = Steps.run] { EndJob(lastRun); });
 }
 
 }  // namespace solvarion::ui

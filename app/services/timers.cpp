@@ -75,6 +75,10 @@ void KillTimer(TimerProc proc) {
 
 bool TimerPending(TimerProc proc) { return TimerIdTable[proc] != 0; }
 
+void TickNow(TimerProc proc) {
+  if (const int id = TimerIdTable[proc]; id != 0) Tick(proc, id, false);
+}
+
 void KillAllTimers() {
   for (int p = 0; p < static_cast<int>(TimerProc::Count); ++p) KillTimer(static_cast<TimerProc>(p));
 }

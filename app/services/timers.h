@@ -30,6 +30,9 @@ void StartTimer(TimerProc proc, int ms, std::function<void()> work, bool repeati
 // Kills the pending timer of PROC (no effect when none) and clears its entry.
 void KillTimer(TimerProc proc);
 bool TimerPending(TimerProc proc);
+// Ticks the pending one-shot timer of PROC now, as its own tick would (no
+// effect when none; held, it ticks again a moment later).
+void TickNow(TimerProc proc);
 // Kills every pending timer: when the program ends, no procedure may run on
 // the pages that are gone.
 void KillAllTimers();

@@ -1,17 +1,18 @@
 #include "app/window/case_read_wait.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -30,8 +31,8 @@ namespace solvarion::ui {
 
 namespace {
 
-// The progress dialog of a run, modal for the read: the user's input goes
-// to its Stop alone.
+// The progress dialog of a run, for the read: the user's input goes to its
+// Stop alone.
 // A read has no share done nor time left to show: the bars, the percent
 // and the times are hidden while it lasts.
 constexpr int RunOnlyControls[] = {1023, 1410, 1300, 1301, 1019};
@@ -45,18 +46,67 @@ QWidget* ShowReadProgress(const std::string& path) {
   DLGPUTTEXT(d, 1020, "Loading Case file [" + Trim(parts.Name) + Trim(parts.Extension) + "]");
   QWidget* w = d.window();
   if (w) {
-    w->hide();
-    w->setWindowModality(Qt::ApplicationModal);
     w->show();
+    w->raise();
+    w->activateWindow();
   }
   return w;
 }
+
+// While the read's progress shows, the user's input goes to it alone, as to
+// a modal dialog; but the main window is not blocked by a modal dialog,
+// which would have the window manager drop the main window's close box
+// unseen: that close acts as Exit during a load.
+class InputToTheProgressAlone final : public QObject {
+ public:
+  explicit InputToTheProgressAlone(QWidget* progress) : progress_(progress) { qApp->installEventFilter(this); }
+  ~InputToTheProgressAlone() override { qApp->removeEventFilter(this); }
+  InputToTheProgressAlone(const InputToTheProgressAlone&) = delete;
+  InputToTheProgressAlone& operator=(const InputToTheProgressAlone&) = delete;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (!UserInput(e->type()) || !progress_) return false;
+    if (auto* w = qobject_cast<QWidget*>(watched)) return w->window() != progress_;
+    if (auto* window = qobject_cast<QWindow*>(watched)) return window != progress_->windowHandle();
+    return true;  // a shortcut's action
+  }
+
+ private:
+  static bool UserInput(QEvent::Type t) {
+    switch (t) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::NonClientAreaMouseButtonPress:
+      case QEvent::NonClientAreaMouseButtonRelease:
+      case QEvent::NonClientAreaMouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::ContextMenu:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::TabletPress:
+      case QEvent::TabletRelease:
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop:
+        return true;
+      default:
+        return false;
+    }
+  }
+  QPointer<QWidget> progress_;
+};
 
 void HideReadProgress() {
   DialogObject& d = ProgressDialog();
   if (QWidget* w = d.window()) {
     w->hide();
-    w->setWindowModality(Qt::NonModal);
   }
   DLGPUTTEXT(d, 1020, " ");
   // A run shows them as it needs them (the job's bar 1019 only in a job).
@@ -64,21 +114,6 @@ void HideReadProgress() {
     if (QWidget* w = d.widget(id)) w->show();
   PROGRESS(-1, -1);
 }
-
-// The main window's close box while a case is read: the close is kept and
-// given again once the read is over (Exit then asks what it always asks).
-class CloseKept final : public QObject {
- public:
-  bool asked = false;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() != QEvent::Close) return QObject::eventFilter(watched, e);
-    asked = true;
-    e->ignore();
-    return true;
-  }
-};
 
 class CaseReadWait final : public CaseReadPort {
  public:
@@ -112,20 +147,17 @@ class CaseReadWait final : public CaseReadPort {
       finished = true;
       QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
-    CloseKept close;
-    QWidget* main = MainWindow();
-    if (main) main->installEventFilter(&close);
     {
       TimersHeld held;  // the file watch, the run poll: nothing acts on the case meanwhile
-      // A command that ends the program stops a load (a read within a run
-      // is waited for) and is done again after it.
+      // A command that ends the program (Exit, the main window's close box
+      // as the window manager or the session's end gives it) stops a load
+      // (a read within a run is waited for) and is done again after it.
       WindowWait busy(stoppable ? "a case is being loaded" : "a case is being read",
                       [stoppable] {
                         if (stoppable) StopRequest = true;
                       });
       wait(loop, finished, stoppable, path);
     }
-    if (main) main->removeEventFilter(&close);
     reader.join();
     if (stoppable) {
       RunActive = false;
@@ -133,18 +165,19 @@ class CaseReadWait final : public CaseReadPort {
     }
     reading_ = false;
     calls.doAll(CaseWindow());
-    if (close.asked && main) QTimer::singleShot(0, main, [main] { main->close(); });
   }
 
  private:
   // Serves the window's events until FINISHED: before the progress shows,
   // everything but the user's input (a click now must not start another
-  // command on the case being read); then, the dialog being modal, all.
+  // command on the case being read); then, the dialog taking the user's
+  // input alone, all.
   static void wait(QEventLoop& loop, const std::atomic<bool>& finished, bool stoppable, const std::string& path) {
     QElapsedTimer clock;
     clock.start();
     // Its window may be gone (ended otherwise than by the read's end).
     QPointer<QWidget> dialog;
+    std::optional<InputToTheProgressAlone> inputToIt;
     bool shown = false;
     QTimer tick;
     tick.setInterval(10);
@@ -159,11 +192,13 @@ class CaseReadWait final : public CaseReadPort {
     while (!finished) {
       if (stoppable && !shown && clock.elapsed() >= ReadProgressDelayMs) {
         dialog = ShowReadProgress(path);
+        inputToIt.emplace(dialog);
         shown = true;
       }
       const bool modal = dialog && dialog->isVisible();
       loop.exec(modal ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     }
+    inputToIt.reset();
     if (shown) HideReadProgress();
   }
 

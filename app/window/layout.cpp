@@ -179,8 +179,11 @@ int CaptionNeed(QWidget* w) {
     frame = 2;
   }
   int need = 0;
+  // The mnemonic marks take no room ("&&" shows one "&"); pages are fitted
+  // at every refresh, so no expression is built for it.
+  static const QRegularExpression mnemonic(QStringLiteral("&(?!&)"));
   for (QString line : text.split('\n')) {
-    line.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    if (line.contains('&')) line.remove(mnemonic);
     need = std::max(need, metrics.horizontalAdvance(line) + frame);
   }
   if (auto* b = qobject_cast<QPushButton*>(w); b && b->height() >= 2 * metrics.height() + 4 && !text.contains('\n')) {

@@ -6,9 +6,15 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "app/dialogs/dialog_layer.h"
 #include "app/dialogs/shown_text.h"
@@ -135,11 +141,87 @@ void DesktopMessagePort::waitCursor(bool on) {
   }, false);
 }
 
+// The worker's puts are kept and shown together by one posted call, at most
+// every ShowPeriodMs: a run of many short steps puts its percent hundreds of
+// times a second, and each put shown on its own repaints the bar at once
+// (the window thread would spend the run painting). The latest value of
+// each control is shown, the controls in the order first put.
+struct DesktopProgressPort::Puts : std::enable_shared_from_this<Puts> {
+  static constexpr int ShowPeriodMs = 40;
+  enum class Kind { Text, Int, Enabled };
+  struct Put {
+    int control;
+    Kind kind;
+    std::string text;
+    int value;
+  };
+  std::mutex mutex;
+  std::vector<Put> kept;
+  bool posted = false;                   // a showing is on its way
+  std::chrono::steady_clock::time_point shown{};  // the last showing (window thread)
+
+  void keep(Put put) {
+    {
+      std::lock_guard lock(mutex);
+      const auto same = std::find_if(kept.begin(), kept.end(),
+                                     [&](const Put& p) { return p.control == put.control && p.kind == put.kind; });
+      if (same != kept.end()) *same = std::move(put);
+      else kept.push_back(std::move(put));
+      if (posted) return;
+      posted = true;
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    // Posted from the worker: on the window thread, wait out the period
+    // since the last showing.
+    QMetaObject::invokeMethod(app, [self = shared_from_this()] {
+      const auto since = std::chrono::steady_clock::now() - self->shown;
+      const int wait = std::max<int>(
+          0, ShowPeriodMs - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count()));
+      QTimer::singleShot(wait, QCoreApplication::instance(), [self] { self->showKept(); });
+    }, Qt::QueuedConnection);
+  }
+  // On the window thread: everything kept, shown now.
+  void showKept() {
+    std::vector<Put> now;
+    {
+      std::lock_guard lock(mutex);
+      now.swap(kept);
+      posted = false;
+    }
+    shown = std::chrono::steady_clock::now();
+    for (const Put& put : now) show(put);
+  }
+  static void show(const Put& put) {
+    switch (put.kind) {
+      case Kind::Text: DLGPUTTEXT(ProgressDialog(), put.control, put.text); break;
+      case Kind::Int: DLGPUTINT(ProgressDialog(), put.control, put.value); break;
+      case Kind::Enabled: DLGPUTLOGICAL(ProgressDialog(), put.control, put.value != 0, dlg_enabled); break;
+    }
+  }
+  // A put on the window thread is shown at once, after what the worker
+  // put before it.
+  void put(Put p) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+      keep(std::move(p));
+      return;
+    }
+    showKept();
+    show(p);
+  }
+};
+
+DesktopProgressPort::DesktopProgressPort() : puts_(std::make_shared<Puts>()) {}
+
 bool DesktopProgressPort::hasWindow() const { return open_.load(std::memory_order_acquire); }
 
+// Opening, hiding and closing wait for the window thread, which shows what
+// the worker put before them first.
 void DesktopProgressPort::open() {
   open_.store(true, std::memory_order_release);
-  RunOnUiThread([] {
+  RunOnUiThread([puts = puts_] {
+    puts->showKept();
     DialogObject& d = ProgressDialog();
     if (!d.window()) DLGMODELESS(d, 5, nullptr);
     else d.window()->show();
@@ -147,28 +229,28 @@ void DesktopProgressPort::open() {
 }
 
 void DesktopProgressPort::hideWindow() {
-  RunOnUiThread([] {
+  RunOnUiThread([puts = puts_] {
+    puts->showKept();
     if (QWidget* w = ProgressDialog().window()) w->hide();
   });
 }
 
 void DesktopProgressPort::close() {
   open_.store(false, std::memory_order_release);
-  RunOnUiThread([] {
+  RunOnUiThread([puts = puts_] {
+    puts->showKept();
     DLGEXIT(ProgressDialog());
   });
 }
 
 void DesktopProgressPort::putText(int control, const std::string& text) {
-  RunOnUiThread([control, text] { DLGPUTTEXT(ProgressDialog(), control, text); }, false);
+  puts_->put({control, Puts::Kind::Text, text, 0});
 }
 
-void DesktopProgressPort::putInt(int control, int value) {
-  RunOnUiThread([control, value] { DLGPUTINT(ProgressDialog(), control, value); }, false);
-}
+void DesktopProgressPort::putInt(int control, int value) { puts_->put({control, Puts::Kind::Int, {}, value}); }
 
 void DesktopProgressPort::setEnabled(int control, bool enabled) {
-  RunOnUiThread([control, enabled] { DLGPUTLOGICAL(ProgressDialog(), control, enabled, dlg_enabled); }, false);
+  puts_->put({control, Puts::Kind::Enabled, {}, enabled ? 1 : 0});
 }
 
 void InstallDesktopPorts() {

@@ -30,10 +30,18 @@ class DesktopProgressPort : public ProgressPort {
   void putInt(int control, int value) override;
   void setEnabled(int control, bool enabled) override;
 
+  // What the worker put and the window has not shown yet (shared with the
+  // window thread's posted showing, which may outlive the port).
+  struct Puts;
+
  private:
+  std::shared_ptr<Puts> puts_;
   // Whether the engine opened the dialog and has not closed it: read by the
   // worker at every progress call, so it never waits for the window thread.
   std::atomic<bool> open_{false};
+
+ public:
+  DesktopProgressPort();
 };
 
 // Installs both ports.

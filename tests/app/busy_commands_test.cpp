@@ -1,7 +1,7 @@
 // Every command of the main window while it loads a case or a job: the
 // commands that end or reset the program stop the load first and then act
 // (never waiting inside the load for its end), Stop, the progress dialog's
-// close box and Escape stop it, the main window's close box waits for it,
+// close box and Escape stop it, the main window's close box acts as Exit,
 // and every other command is refused with a word. A load is no simulation:
 // nothing asks about one. Each read is held by a latch the test opens, and
 // the commands are pressed through the real widgets and through the
@@ -168,6 +168,18 @@ class BusyCommands : public ::testing::TestWithParam<Load> {
     return GetParam() == Load::Case ? sv::CaseLoaded && sv::ReactionCount == kSpecies - 1 : sv::JobState.JobOpen;
   }
   bool Ended() const { return !ui::MainWindow() || !ui::MainWindow()->isVisible(); }
+  // GIVE, given inside the load once READY holds, stops the load, and the
+  // program ends as Exit ends it (nothing was changed: nothing is asked).
+  void ExpectTheLoadStoppedAndTheProgramEnded(const std::function<bool()>& ready, const std::function<void()>& give) {
+    EXPECT_TRUE(RunProgramUntilItEnds([&] { LoadAnd(ready, give); }));
+    EXPECT_TRUE(Ended()) << "the program did not end";
+    EXPECT_FALSE(AskedAboutARun(port_->asked));
+    EXPECT_TRUE(port_->asked.empty()) << port_->asked.front();
+    EXPECT_FALSE(ui::WindowWaiting());
+    EXPECT_FALSE(sv::RunActive);
+    EXPECT_EQ(latch_->reads("chain.slc"), 1) << "the load went on";
+    EXPECT_FALSE(Loaded()) << "the load went on to its end";
+  }
 
   fs::path dir_;
   ui::SettingsRecord saved_;
@@ -182,13 +194,19 @@ class BusyCommands : public ::testing::TestWithParam<Load> {
 // nothing is asked). Before, Exit asked about a simulation and waited inside
 // the load for ever.
 TEST_P(BusyCommands, ExitStopsTheLoadAndLeaves) {
-  EXPECT_TRUE(RunProgramUntilItEnds([this] { LoadAnd(StopShown, [] { PressAccessible(30001); }); }));
-  EXPECT_TRUE(Ended()) << "the program did not end";
-  EXPECT_FALSE(AskedAboutARun(port_->asked));
-  EXPECT_TRUE(port_->asked.empty()) << port_->asked.front();
-  EXPECT_FALSE(ui::WindowWaiting());
-  EXPECT_FALSE(sv::RunActive);
-  EXPECT_EQ(latch_->reads("chain.slc"), 1) << "the load went on after Exit";
+  ExpectTheLoadStoppedAndTheProgramEnded(StopShown, [] { PressAccessible(30001); });
+}
+
+// The main window's close box (a close of the window, as the window manager
+// and the session's end give it) acts as Exit, while the progress shows and
+// as soon as the read is held (before the progress shows). Before, the close
+// was kept until the read was over.
+TEST_P(BusyCommands, TheCloseBoxStopsTheLoadAndLeaves) {
+  ExpectTheLoadStoppedAndTheProgramEnded(StopShown, [] { press::CloseBox(); });
+}
+
+TEST_P(BusyCommands, TheCloseBoxAtTheReadsStartStopsTheLoadAndLeaves) {
+  ExpectTheLoadStoppedAndTheProgramEnded([] { return true; }, [] { press::CloseBox(); });
 }
 
 // Start without ini-file the same way: the load stops, and the program starts
@@ -236,11 +254,9 @@ TEST_P(BusyCommands, StopAndEscapeOfTheProgressStopTheLoad) {
 
 // Every other menu entry, pressed through the accessibility interface while
 // the progress shows, is refused with a word; the load goes on to its end.
-// The main window's close box waits for the load and then acts as Exit.
-TEST_P(BusyCommands, EveryOtherCommandIsRefusedWithAWordAndTheCloseBoxWaits) {
+TEST_P(BusyCommands, EveryOtherCommandIsRefusedWithAWord) {
   std::vector<int> items;
-  const bool ended = RunProgramUntilItEnds([&] {
-   LoadAnd(StopShown, [&] {
+  LoadAnd(StopShown, [&] {
     for (const auto& [id, a] : ui::MainDialog().impl->actions) {
       if (id == 30001 || id == 30027 || !a->isVisible() || !a->isEnabled() || a->menu()) continue;
       items.push_back(id);
@@ -250,15 +266,13 @@ TEST_P(BusyCommands, EveryOtherCommandIsRefusedWithAWordAndTheCloseBoxWaits) {
                       Busy))
           << "menu item " << id << " said nothing";
     }
-    press::CloseBox();
-   });
   });
+  ASSERT_TRUE(apptest::SpinUntil([] { return !ui::WindowWaiting(); }, 60000));
   EXPECT_GE(items.size(), 20u);
   EXPECT_TRUE(Loaded()) << "a refused command stopped the load";
   EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
   EXPECT_FALSE(AskedAboutARun(port_->asked));
-  // The close box, kept, ends the program once the load is over.
-  EXPECT_TRUE(ended && Ended()) << "the close was lost";
+  EXPECT_FALSE(Ended());
 }
 
 INSTANTIATE_TEST_SUITE_P(Load, BusyCommands, ::testing::Values(Load::Case, Load::Job),

@@ -24,11 +24,11 @@
 #include "app/commands/file_dialogs.h"
 #include "app/dialogs/dialog_layer.h"
 #include "app/dialogs/dialog_table.h"
+#include "app/dialogs/dialog_window.h"
 #include "app/services/services.h"
 #include "app/window/case_read_wait.h"
 #include "app/window/message_port.h"
 #include "app/window/shell.h"
-#include "app/window/window_waits.h"
 #include "app_test_support.h"
 #include "chain_case.h"
 #include "case/case_document.h"
@@ -129,7 +129,7 @@ TEST_F(LoadLargeCase, TheWindowGoesOnWhileTheCaseIsReadAndShowsItsStop) {
   // A timer of the window thread: it ticks only while that thread serves
   // its events.
   int ticksWhileReading = 0;
-  bool modal = false;
+  bool inputToItAlone = false;
   std::string shownText;
   QTimer probe;
   QObject::connect(&probe, &QTimer::timeout, [&] {
@@ -137,14 +137,20 @@ TEST_F(LoadLargeCase, TheWindowGoesOnWhileTheCaseIsReadAndShowsItsStop) {
   });
   probe.start(5);
   // Acted on once the read's progress is whole (its window is first made
-  // by the progress of a run, without the load's text and modality).
+  // by the progress of a run, without the load's text).
   const auto readShown = [] {
     std::string text;
     ui::DLGREADTEXT(ui::ProgressDialog(), 1020, text);
-    return StopShown() && ui::ProgressDialog().window()->isModal() && text.rfind("Loading", 0) == 0;
+    return StopShown() && text.rfind("Loading", 0) == 0;
   };
   const WhileHeld seen(*latch_, readShown, [&] {
-    modal = ui::ProgressDialog().window()->isModal();
+    // A click on another tab of the main window does nothing meanwhile.
+    auto* tabs = dynamic_cast<ui::TabControl*>(ui::MainDialog().widget(1011));
+    ASSERT_NE(tabs, nullptr);
+    const int before = tabs->bar()->currentIndex();
+    const int other = before == 1 ? 2 : 1;
+    QTest::mouseClick(tabs->bar(), Qt::LeftButton, Qt::NoModifier, tabs->bar()->tabRect(other).center());
+    inputToItAlone = tabs->bar()->currentIndex() == before;
     ui::DLGREADTEXT(ui::ProgressDialog(), 1020, shownText);
   });
   Choose(chain_);
@@ -155,14 +161,11 @@ TEST_F(LoadLargeCase, TheWindowGoesOnWhileTheCaseIsReadAndShowsItsStop) {
   EXPECT_EQ(ui::CaseName, chain_.string());
   EXPECT_GT(ticksWhileReading, 0) << "the window served no event while the case was read";
   EXPECT_TRUE(seen.done()) << "no progress dialog with Stop while the case was read";
-  EXPECT_TRUE(modal) << "the progress dialog must take the user's input alone";
+  EXPECT_TRUE(inputToItAlone) << "the progress dialog must take the user's input alone";
   EXPECT_EQ(solvarion::Trim(shownText), "Loading Case file [chain.slc]");
   // Over: the dialog is gone, no run counts as active, nothing stopped.
   QWidget* progress = ui::ProgressDialog().window();
   EXPECT_TRUE(!progress || !progress->isVisible());
-  if (progress) {
-    EXPECT_FALSE(progress->isModal());
-  }
   EXPECT_FALSE(sv::RunActive);
   EXPECT_FALSE(sv::CaseReadWasStopped());
   EXPECT_TRUE(Contains(port_->status, "2:Case file [chain.slc] loaded"));
@@ -235,41 +238,6 @@ TEST_F(LoadLargeCase, StopDuringLoadJobEndsTheJobsReadWithoutAWord) {
   EXPECT_FALSE(sv::JobState.JobOpen);
   EXPECT_FALSE(sv::RunActive);
   EXPECT_FALSE(sv::StopRequest);
-}
-
-// The window's close box pressed while the case is read (before the
-// progress shows, and once it shows): the close reaches the window once the read is over (and
-// Exit then asks what it always asks), never while the case is half read.
-class CloseSeen final : public QObject {
- public:
-  int whileReading = 0, after = 0;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() != QEvent::Close) return QObject::eventFilter(watched, e);
-    ++(ui::WindowWaiting() ? whileReading : after);
-    e->ignore();
-    return true;  // the test program goes on
-  }
-};
-
-TEST_F(LoadLargeCase, ACloseWhileTheCaseIsReadIsGivenAgainAfterTheRead) {
-  for (const bool shown : {false, true}) {
-    CloseSeen seen;
-    ui::MainWindow()->installEventFilter(&seen);
-    const WhileHeld closer(
-        *latch_, [shown] { return StopShown() == shown; }, [] { press::CloseBox(); });
-    Choose(chain_);
-    press::Menu(30002);
-    ASSERT_TRUE(closer.done()) << shown;
-    apptest::SpinUntil([&] { return seen.after > 0; });
-    ui::MainWindow()->removeEventFilter(&seen);
-    EXPECT_TRUE(sv::CaseLoaded) << shown;
-    EXPECT_EQ(seen.whileReading, 0) << "the close acted on the window while the case was read";
-    EXPECT_EQ(seen.after, 1) << "the close was lost";
-    latch_ = std::make_shared<ui::ReadLatch>();
-    sv::SetCaseReadPort(ui::MakeCaseReadWait(latch_));
-  }
 }
 
 // The long lists of a large case read their rows as they are drawn: the

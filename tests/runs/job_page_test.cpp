@@ -5,10 +5,10 @@
 
 #include <sys/wait.h>
 
-#include <QElapsedTimer>
-
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -46,6 +46,32 @@ void Choose(const fs::path& file) {
 }
 
 void Click(int id, int kind = dlg_click) { JOB_CONTROL(DialogTable[154], id, kind); }
+
+// The window's own progress dialog, keeping each step the job tells it of
+// ("Step 2", "of 4"), from whichever thread: the dialog itself shows the
+// latest.
+class StepsAnnounced final : public DesktopProgressPort {
+ public:
+  void putText(int control, const std::string& text) override {
+    DesktopProgressPort::putText(control, text);
+    std::lock_guard lock(mutex_);
+    if (control == 1024) {
+      step_ = text;
+    } else if (control == 1025 && !step_.empty()) {
+      steps_.push_back(step_ + " " + text);
+      step_.clear();
+    }
+  }
+  std::vector<std::string> steps() {
+    std::lock_guard lock(mutex_);
+    return steps_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::string step_;
+  std::vector<std::string> steps_;
+};
 
 using jobtest::Field;
 using jobtest::JobBusy;
@@ -99,27 +125,22 @@ TEST_F(JobPage, NewJobAddCyclesSaveAndRunLikeTheRunner) {
 
   port = edtest::Script();
   // The window's own progress dialog, as the program installs it.
-  sv::SetProgressPort(std::make_shared<DesktopProgressPort>());
+  const auto progress = std::make_shared<StepsAnnounced>();
+  sv::SetProgressPort(progress);
   SOLVARIONJOBSTART(DialogTable[154], 1055, dlg_click);
   EXPECT_TRUE(JobBusy());
   SOLVARIONGO(MainDialog(), 1013, dlg_click);  // refused while the job runs
-  // The progress dialog shows the run under way.
-  std::vector<std::string> steps;
-  QElapsedTimer clock;
-  clock.start();
-  while (JobBusy() && clock.elapsed() < 60000) {
-    const std::string shown = Field(108, 1024) + " " + Field(108, 1025);
-    if (steps.empty() || steps.back() != shown) steps.push_back(shown);
-    apptest::Spin(10);
-  }
   ASSERT_TRUE(WaitForJob());
   sv::SetProgressPort(nullptr);
   EXPECT_FALSE(sv::RunActive);
   EXPECT_TRUE(port->shown.empty()) << port->shown.front();
   EXPECT_NE(std::find(port->status.begin(), port->status.end(), "3:Simulation completed - see Report"),
             port->status.end());
-  for (const char* shown : {"Step 1 of 4", "Step 2 of 4", "Step 3 of 4", "Step 4 of 4"})
-    EXPECT_NE(std::find(steps.begin(), steps.end(), shown), steps.end()) << shown;
+  // The progress dialog tells each run of the job as it begins, in order.
+  std::vector<std::string> told;
+  for (const std::string& step : progress->steps())
+    if (step.rfind("Step ", 0) == 0 && (told.empty() || told.back() != step)) told.push_back(step);
+  EXPECT_EQ(told, (std::vector<std::string>{"Step 1 of 4", "Step 2 of 4", "Step 3 of 4", "Step 4 of 4"}));
   EXPECT_EQ(LastSaveFileName, (dir_ / "window.rej").string());
   // The present case is step 2's own file, not run 4's copy.
   EXPECT_EQ(fs::path(sv::Trim(CaseName)).lexically_normal(), (dir_ / "decay-slow.slc").lexically_normal());

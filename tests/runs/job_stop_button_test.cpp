@@ -10,14 +10,12 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "job_window_support.h"
 #include "app/commands/case_commands.h"
@@ -39,38 +37,7 @@ namespace {
 
 using jobtest::WaitForJob;
 
-// The window's progress dialog, holding the worker at the first bar update of
-// run HOLDRUN until the test lets it go (0: never).
-class HoldingProgress final : public DesktopProgressPort {
- public:
-  explicit HoldingProgress(int holdRun) : holdRun_(holdRun) {}
-  void putInt(int control, int value) override {
-    DesktopProgressPort::putInt(control, value);
-    if (control != 1023 || sv::JobCurrentStep.load() != holdRun_) return;
-    if (QThread::currentThread() == QCoreApplication::instance()->thread()) return;
-    std::unique_lock lock(m_);
-    if (released_) return;
-    held_ = true;
-    wake_.wait(lock, [this] { return released_; });
-  }
-  bool held() {
-    std::lock_guard lock(m_);
-    return held_;
-  }
-  void release() {
-    {
-      std::lock_guard lock(m_);
-      released_ = true;
-    }
-    wake_.notify_all();
-  }
-
- private:
-  int holdRun_;
-  std::mutex m_;
-  std::condition_variable wake_;
-  bool held_ = false, released_ = false;
-};
+using jobtest::HoldingProgress;
 
 QAbstractButton* StopButton() { return qobject_cast<QAbstractButton*>(ProgressDialog().widget(1114)); }
 
@@ -79,34 +46,25 @@ class JobStopButton : public jobtest::JobWindowSuite {};
 TEST_F(JobStopButton, AShownStopEndsTheJobInterruptedDuringALaterRunAndBetweenRuns) {
   struct Case {
     const char* when;
-    int holdRun;  // the press comes while this run's worker is held (0: after run 1's worker has ended)
+    int holdRun;  // the press comes while the job's thread is held in this run
+    int bar;      // at the first update of this bar
   };
-  for (const Case c : {Case{"during run 2", 2}, Case{"between runs 1 and 2", 0}, Case{"during run 4", 4}}) {
+  for (const Case c : {Case{"during run 2", 2, 1023}, Case{"between runs 1 and 2", 2, 1019}, Case{"during run 4", 4, 1023}}) {
     SCOPED_TRACE(c.when);
     for (const char* f : {"decay-job.rej", "decay-job.res"}) fs::remove(dir_ / f);
     edtest::ChooseFile(dir_ / "decay-job.slj");
     SOLVARIONJOBFILE(MainDialog(), 30045, dlg_click);
     ASSERT_TRUE(JobState.JobOpen);
     auto port = edtest::Script({'N', 'N'});
-    const auto progress = std::make_shared<HoldingProgress>(c.holdRun);
+    const auto progress = std::make_shared<HoldingProgress>(c.holdRun, c.bar);
     sv::SetProgressPort(progress);
     SOLVARIONJOBSTART(DialogTable[154], 1055, dlg_click);
     ASSERT_TRUE(jobtest::JobBusy());
-    if (c.holdRun > 0) {
-      QElapsedTimer clock;
-      clock.start();
-      while (!progress->held() && clock.elapsed() < 60000) apptest::Spin(10);
-      ASSERT_TRUE(progress->held());
-      apptest::Spin(50);  // what the worker put before it was held is shown
-    } else {
-      // Run 1 over, and the window shows what its worker left, the poll not
-      // yet come: the gap between two runs.
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-      while (!sv::WorkerFinished && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      ASSERT_TRUE(sv::WorkerFinished);
-      QCoreApplication::sendPostedEvents();
-    }
+    QElapsedTimer clock;
+    clock.start();
+    while (!progress->held() && clock.elapsed() < 60000) apptest::Spin(10);
+    ASSERT_TRUE(progress->held());
+    apptest::Spin(50);  // what the worker put before it was held is shown
     QAbstractButton* stop = StopButton();
     ASSERT_NE(stop, nullptr);
     EXPECT_TRUE(stop->isVisible());
@@ -134,32 +92,25 @@ TEST_F(JobStopButton, AShownStopEndsTheJobInterruptedDuringALaterRunAndBetweenRu
 TEST_F(JobStopButton, AStoppedJobClaimsNoChangedSetupAndNoChangedCase) {
   struct Case {
     const char* when;
-    int holdRun;  // the press comes while this run's worker is held (0: after run 1's worker has ended)
+    int holdRun;  // the press comes while the job's thread is held in this run
+    int bar;      // at the first update of this bar
   };
-  for (const Case c : {Case{"during run 2", 2}, Case{"between runs 1 and 2", 0}, Case{"during run 4", 4}}) {
+  for (const Case c : {Case{"during run 2", 2, 1023}, Case{"between runs 1 and 2", 2, 1019}, Case{"during run 4", 4, 1023}}) {
     SCOPED_TRACE(c.when);
     edtest::ChooseFile(dir_ / "decay-job.slj");
     press::Menu(30045);  // File > Load job
     ASSERT_TRUE(JobState.JobOpen);
     EXPECT_FALSE(CaseChanged);
     auto port = edtest::Script({'N', 'N'});
-    const auto progress = std::make_shared<HoldingProgress>(c.holdRun);
+    const auto progress = std::make_shared<HoldingProgress>(c.holdRun, c.bar);
     sv::SetProgressPort(progress);
     apptest::ShowTab(154);
     press::Click(154, 1055);  // Run job
     ASSERT_TRUE(jobtest::JobBusy());
-    if (c.holdRun > 0) {
-      QElapsedTimer clock;
-      clock.start();
-      while (!progress->held() && clock.elapsed() < 60000) apptest::Spin(10);
-      ASSERT_TRUE(progress->held());
-    } else {
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-      while (!sv::WorkerFinished && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      ASSERT_TRUE(sv::WorkerFinished);
-      QCoreApplication::sendPostedEvents();
-    }
+    QElapsedTimer clock;
+    clock.start();
+    while (!progress->held() && clock.elapsed() < 60000) apptest::Spin(10);
+    ASSERT_TRUE(progress->held());
     ASSERT_NE(StopButton(), nullptr);
     QTest::mouseClick(StopButton(), Qt::LeftButton);
     progress->release();

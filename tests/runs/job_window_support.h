@@ -4,9 +4,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 #include "../editors/editor_test_support.h"
@@ -15,6 +19,7 @@
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
 #include "app/services/timers.h"
+#include "app/window/message_port.h"
 #include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/jobs/job_document.h"
@@ -46,6 +51,54 @@ inline std::string Field(int page, int id) {
 inline void SelectRow(int row) {
   solvarion::ui::DLGPUTINT(solvarion::ui::DialogTable[154], 1479, row, solvarion::ui::dlg_current);
 }
+
+// Holds the thread that calls wait() until release() (at once after it).
+class ThreadHold {
+ public:
+  void wait() {
+    std::unique_lock lock(m_);
+    if (released_) return;
+    held_ = true;
+    wake_.wait(lock, [this] { return released_; });
+  }
+  bool held() {
+    std::lock_guard lock(m_);
+    return held_;
+  }
+  void release() {
+    {
+      std::lock_guard lock(m_);
+      released_ = true;
+    }
+    wake_.notify_all();
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable wake_;
+  bool held_ = false, released_ = false;
+};
+
+// The window's progress dialog, holding the job's thread at the first update
+// of bar BAR in run HOLDRUN until the test lets it go (0: never): the run's
+// own bar (1023) during the run, the job's bar (1019) as the job tells the
+// run it is about to begin, its step's case prepared (the run before over).
+class HoldingProgress final : public solvarion::ui::DesktopProgressPort {
+ public:
+  explicit HoldingProgress(int holdRun, int bar = 1023) : holdRun_(holdRun), bar_(bar) {}
+  void putInt(int control, int value) override {
+    solvarion::ui::DesktopProgressPort::putInt(control, value);
+    if (control != bar_ || solvarion::JobCurrentStep.load() != holdRun_) return;
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) return;
+    hold_.wait();
+  }
+  bool held() { return hold_.held(); }
+  void release() { hold_.release(); }
+
+ private:
+  int holdRun_, bar_;
+  ThreadHold hold_;
+};
 
 // The program started once per suite in a fresh folder holding the example
 // job (decay-job.slj) and its cases (decay-fast.slc, decay-slow.slc).

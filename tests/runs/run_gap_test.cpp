@@ -1,6 +1,7 @@
 // The end of a run belongs to its poll: in the gap between the worker's end
 // and the poll's next tick nothing acts on the case or the job (an edit, a
-// step loaded or removed), and a Stop pressed there ends the job.
+// step loaded or removed), and a Stop pressed between two runs of a job ends
+// the job.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -9,9 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -74,26 +73,13 @@ class HoldingPort : public apptest::RecordingPort {
   void show(Box kind, const std::string& caption, const std::string& text) override {
     RecordingPort::show(kind, caption, text);
     if (QThread::currentThread() == QCoreApplication::instance()->thread()) return;
-    std::unique_lock lock(hold_);
-    held_ = true;
-    wake_.wait(lock, [this] { return released_; });
+    hold_.wait();
   }
-  bool held() {
-    std::lock_guard lock(hold_);
-    return held_;
-  }
-  void release() {
-    {
-      std::lock_guard lock(hold_);
-      released_ = true;
-    }
-    wake_.notify_all();
-  }
+  bool held() { return hold_.held(); }
+  void release() { hold_.release(); }
 
  private:
-  std::mutex hold_;
-  std::condition_variable wake_;
-  bool held_ = false, released_ = false;
+  jobtest::ThreadHold hold_;
 };
 
 class RunGap : public jobtest::JobWindowSuite {
@@ -152,11 +138,24 @@ TEST_F(RunGap, JobStepCommandsWaitForThePoll) {
   }
 }
 
+// Run 1 over and run 2 prepared, its copy written, but not begun: the job's
+// thread is held as it tells the progress dialog of run 2.
 TEST_F(RunGap, AStopBetweenTwoRunsEndsTheJob) {
   auto port = edtest::Script();
-  StartJobAndWaitForTheGap();
+  for (const auto& f : fs::directory_iterator(dir_))
+    if (f.path().filename().string().rfind("decay-job_", 0) == 0 || f.path().extension() == ".rej") fs::remove(f.path());
+  edtest::ChooseFile(dir_ / "decay-job.slj");
+  SOLVARIONJOBFILE(MainDialog(), 30045, dlg_click);
+  ASSERT_TRUE(JobState.JobOpen);
+  const auto progress = std::make_shared<jobtest::HoldingProgress>(2, 1019);
+  sv::SetProgressPort(progress);
+  SOLVARIONJOBSTART(DialogTable[154], 1055, dlg_click);
+  ASSERT_TRUE(apptest::SpinUntil([&] { return progress->held(); }, 60000));
+  ASSERT_TRUE(fs::exists(dir_ / "decay-job_2.tmp"));
   SOLVARIONAPPLY(DialogTable[108], 1114, dlg_click);  // Stop Calculation
+  progress->release();
   ASSERT_TRUE(WaitForJob());
+  sv::SetProgressPort(nullptr);
   EXPECT_NE(std::find(port->status.begin(), port->status.end(), "3:Simulation interrupted"), port->status.end());
   EXPECT_FALSE(fs::exists(dir_ / "decay-job.rej"));
   EXPECT_FALSE(fs::exists(dir_ / "decay-job_2.tmp"));

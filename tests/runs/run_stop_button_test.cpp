@@ -12,12 +12,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <string>
 
 #include "../app/window_press.h"
@@ -58,28 +56,14 @@ class HeldInTheReport final : public DesktopProgressPort {
   void putInt(int control, int value) override {
     DesktopProgressPort::putInt(control, value);
     if (control != 1023 || !reporting_ || QThread::currentThread() == QCoreApplication::instance()->thread()) return;
-    std::unique_lock lock(m_);
-    if (released_) return;
-    held_ = true;
-    wake_.wait(lock, [this] { return released_; });
+    hold_.wait();
   }
-  bool held() {
-    std::lock_guard lock(m_);
-    return held_;
-  }
-  void release() {
-    {
-      std::lock_guard lock(m_);
-      released_ = true;
-    }
-    wake_.notify_all();
-  }
+  bool held() { return hold_.held(); }
+  void release() { hold_.release(); }
 
  private:
   std::atomic<bool> reporting_{false};
-  std::mutex m_;
-  std::condition_variable wake_;
-  bool held_ = false, released_ = false;
+  jobtest::ThreadHold hold_;
 };
 
 // The ways a user stops a run from its progress dialog.
