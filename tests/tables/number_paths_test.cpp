@@ -11,6 +11,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTest>
 
 #include <clocale>
@@ -31,6 +33,8 @@
 #include "app/pages/page_transfer.h"
 #include "app/commands/file_dialogs.h"
 #include "app/window/shell.h"
+#include "app/window/status_toolbar.h"
+#include "runs/run_command.h"
 #include "app/dialogs/dialog_values.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
@@ -389,7 +393,7 @@ TEST_F(NumberPaths, MaxPlotstepsAreJudgedWhenTheFieldIsLeft) {
     SCOPED_TRACE(bad);
     port_->shown.clear();
     TypeAndLeave(DialogTable[143], 1325, bad);
-    EXPECT_EQ(port_->shown, std::vector<std::string>{"You must enter a positive integer value"});
+    EXPECT_EQ(port_->shown, std::vector<std::string>{"You must enter a positive integer value\r\"" + std::string(bad) + "\""});
     EXPECT_EQ(sv::RunParameters.MAXPLOTSTEPS, 1500);
     std::string shown;
     DLGREADTEXT(DialogTable[143], 1325, shown);
@@ -406,14 +410,14 @@ TEST_F(NumberPaths, DigitsAreJudgedWhenTheFieldIsLeft) {
   EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
   EXPECT_EQ(sv::RunParameters.DIG, 10);
   TypeAndLeave(DialogTable[117], 1071, "1");
-  EXPECT_EQ(port_->shown, std::vector<std::string>{"Number of digits must be at least 2"});
+  EXPECT_EQ(port_->shown, std::vector<std::string>{"Number of digits must be at least 2\r\"1\""});
   EXPECT_EQ(sv::RunParameters.DIG, 2);
   std::string shown;
   DLGREADTEXT(DialogTable[117], 1071, shown);
   EXPECT_EQ(sv::Trim(shown), "2");
   port_->shown.clear();
   TypeAndLeave(DialogTable[117], 1071, "15");
-  EXPECT_EQ(port_->shown, std::vector<std::string>{"Number of digits is limited to 12"});
+  EXPECT_EQ(port_->shown, std::vector<std::string>{"Number of digits is limited to 12\r\"15\""});
   EXPECT_EQ(sv::RunParameters.DIG, 12);
 }
 
@@ -683,3 +687,95 @@ TEST_F(NumberPaths, ACaseTypedUnderADecimalCommaLocaleIsSavedWithPointsAndRuns) 
 }
 
 }  // namespace
+
+// Every number field of every page, each text of the list typed into it key
+// by key and then used without leaving the field: Enter, the tool bar's
+// Analyze, Ctrl+F5, the menu's Analyze and Save as. A text the reader
+// refuses whole is refused with one message naming it; nothing runs, nothing
+// is saved and the value before stays: no prefix of the text ("2" of
+// "2,000", "25" of "25x") is ever the value.
+TEST_F(NumberPaths, ATextTheReaderRefusesIsRefusedAtEveryUseOfEveryNumberField) {
+  Load(EveryFieldCase());
+  const sv::RunParametersRecord loaded = sv::RunParameters;
+  const bool convertDefault = sv::ConvertDefault, convertByUnit = sv::ConvertByUnit;
+  const std::vector<std::string> texts = {"2,000", "1,5", "2,5E-3", "25x", "1.5-3", "1.5D-3", "1E309", ".", "310x"};
+  enum class Way { Enter, ToolBar, CtrlF5, Menu, SaveAs };
+  const std::vector<std::pair<Way, const char*>> ways = {{Way::Enter, "Enter"},
+                                                         {Way::ToolBar, "tool bar Analyze"},
+                                                         {Way::CtrlF5, "Ctrl+F5"},
+                                                         {Way::Menu, "menu Analyze"},
+                                                         {Way::SaveAs, "Save as"}};
+  QToolButton* analyze = nullptr;
+  for (int b = 1; b <= 10 && !analyze; ++b)
+    if (ToolbarCommand(b) == 1013)
+      analyze = qobject_cast<QToolButton*>(ToolBarWindow()->widgetForAction(ToolBarWindow()->actions()[b - 1]));
+  ASSERT_NE(analyze, nullptr);
+  const fs::path saved = folder_ / "saved.slc", copy = folder_ / "numbers.tmp";
+  int chosen = 0;
+  SetFileChooser([&](bool, QWidget*, const std::string&, const std::string&, const std::string&) {
+    ++chosen;
+    return saved.string();
+  });
+  int tried = 0;
+  for (const PageNumberField& f : PageNumberFields()) {
+    for (const std::string& text : texts) {
+      double real = 0.0;
+      int count = 0;
+      const bool read = f.kind == NumberFieldKind::Real ? ReadFreeReal(text, real) : ReadFreeInt(text, count);
+      if (read) continue;  // the values a text means are the other tests' matter
+      for (const auto& [way, wayName] : ways) {
+        SCOPED_TRACE("page " + std::to_string(f.page) + " field " + std::to_string(f.id) + " \"" + text + "\" " +
+                     wayName);
+        sv::RunParameters = loaded;
+        sv::FirstStepAuto = sv::MaxStepInfinite = false;
+        sv::ConvertDefault = convertDefault;
+        sv::ConvertByUnit = convertByUnit;
+        SHOW_PARAMETERS();
+        press::Tab(f.page);
+        auto* e = qobject_cast<QLineEdit*>(DialogTable[f.page].widget(f.id));
+        ASSERT_NE(e, nullptr);
+        ASSERT_TRUE(e->isVisible() && e->isEnabled());
+        e->window()->activateWindow();
+        apptest::SpinUntil([e] { return QApplication::activeWindow() == e->window(); }, 300);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, QString::fromLatin1(text.c_str()));
+        ASSERT_TRUE(CaseChanged);
+        port_->shown.clear();
+        chosen = 0;
+        switch (way) {
+          case Way::Enter: QTest::keyClick(e, Qt::Key_Return); break;
+          case Way::ToolBar:
+            ASSERT_TRUE(analyze->isVisible() && analyze->isEnabled());
+            QTest::mouseClick(analyze, Qt::LeftButton, Qt::NoModifier, analyze->rect().center());
+            break;
+          case Way::CtrlF5: QTest::keyClick(e, Qt::Key_F5, Qt::ControlModifier); break;
+          case Way::Menu: press::Menu(1013); break;
+          case Way::SaveAs: press::Menu(30005); break;
+        }
+        apptest::SpinUntil([&] { return !port_->shown.empty() || RunBusy(); }, 2000);
+        apptest::Spin(5);
+        const bool ran = RunBusy() || fs::exists(copy);
+        if (RunBusy()) apptest::WaitForRun();
+        ++tried;
+        EXPECT_FALSE(ran);
+        EXPECT_EQ(chosen, 0) << "Save as asked for a file";
+        EXPECT_FALSE(fs::exists(saved));
+        ASSERT_EQ(port_->shown.size(), 1u) << (port_->shown.empty() ? "nothing said" : port_->shown.back());
+        EXPECT_NE(port_->shown[0].find("\"" + text + "\""), std::string::npos) << port_->shown[0];
+        if (f.real) {
+          EXPECT_EQ(sv::RunParameters.*f.real, loaded.*f.real);
+        }
+        if (f.count) {
+          EXPECT_EQ(sv::RunParameters.*f.count, loaded.*f.count);
+        }
+        fs::remove(copy);
+        fs::remove(saved);
+      }
+    }
+  }
+  EXPECT_GT(tried, 250);
+  SetFileChooser({});
+  sv::RunParameters = loaded;
+  SHOW_PARAMETERS();
+}
