@@ -779,3 +779,159 @@ TEST_F(NumberPaths, ATextTheReaderRefusesIsRefusedAtEveryUseOfEveryNumberField) 
   sv::RunParameters = loaded;
   SHOW_PARAMETERS();
 }
+
+// Every number field of every page, each text of the list typed into it key
+// by key and used without leaving the field (Enter, Save as) gives what
+// leaving it with Tab gives: the same value, the same message (none or one
+// naming the text), and Save as writes the case only when nothing was said.
+// A blank, a Fortran spelling or -0 is never judged otherwise because the
+// field was not left.
+TEST_F(NumberPaths, EveryUseOfAFieldJudgesItsTextAsLeavingItDoes) {
+  Load(EveryFieldCase());
+  const sv::RunParametersRecord loaded = sv::RunParameters;
+  const bool convertDefault = sv::ConvertDefault, convertByUnit = sv::ConvertByUnit;
+  const std::vector<std::string> texts = {"1.5-3", "1.5D-3", "-0", "  ", "", " 25 ", "2,000", "1E309"};
+  enum class Way { Tab, Enter, SaveAs };
+  const fs::path saved = folder_ / "used.slc";
+  int chosen = 0;
+  SetFileChooser([&](bool, QWidget*, const std::string&, const std::string&, const std::string&) {
+    ++chosen;
+    return saved.string();
+  });
+  struct Outcome {
+    double real = 0.0;
+    int count = 0;
+    bool firstAuto = false, maxInfinite = false;
+    std::vector<std::string> said;
+  };
+  int compared = 0;
+  for (const PageNumberField& f : PageNumberFields()) {
+    for (const std::string& text : texts) {
+      const auto first = text.find_first_not_of(' ');
+      const std::string trimmed = first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+      const std::string named = trimmed.empty() ? std::string() : "\"" + trimmed + "\"";
+      auto use = [&](Way way) {
+        Outcome o;
+        sv::RunParameters = loaded;
+        sv::FirstStepAuto = sv::MaxStepInfinite = false;
+        sv::ConvertDefault = convertDefault;
+        sv::ConvertByUnit = convertByUnit;
+        SHOW_PARAMETERS();
+        press::Tab(f.page);
+        auto* e = qobject_cast<QLineEdit*>(DialogTable[f.page].widget(f.id));
+        EXPECT_TRUE(e && e->isVisible() && e->isEnabled());
+        if (!e) return o;
+        e->window()->activateWindow();
+        apptest::SpinUntil([e] { return QApplication::activeWindow() == e->window(); }, 300);
+        e->setFocus();
+        e->selectAll();
+        if (text.empty()) QTest::keyClick(e, Qt::Key_Delete);
+        else QTest::keyClicks(e, QString::fromLatin1(text.c_str()));
+        port_->shown.clear();
+        chosen = 0;
+        fs::remove(saved);
+        switch (way) {
+          case Way::Tab: QTest::keyClick(e, Qt::Key_Tab); break;
+          case Way::Enter: QTest::keyClick(e, Qt::Key_Return); break;
+          case Way::SaveAs: press::Menu(30005); break;
+        }
+        if (way == Way::SaveAs) {
+          // Written when nothing was said, never when the text was refused
+          // (named); a notice of a value moved (a final time before the end
+          // of the irradiation) saves the value it says.
+          EXPECT_EQ(fs::exists(saved), chosen == 1);
+          if (port_->shown.empty()) {
+            EXPECT_EQ(chosen, 1);
+          }
+          if (!named.empty() && Mentions(port_->shown, named)) {
+            EXPECT_EQ(chosen, 0);
+          }
+        }
+        if (f.real) o.real = sv::RunParameters.*f.real;
+        if (f.count) o.count = sv::RunParameters.*f.count;
+        o.firstAuto = sv::FirstStepAuto;
+        o.maxInfinite = sv::MaxStepInfinite;
+        o.said = port_->shown;
+        return o;
+      };
+      SCOPED_TRACE("page " + std::to_string(f.page) + " field " + std::to_string(f.id) + " \"" + text + "\"");
+      const Outcome left = use(Way::Tab);
+      EXPECT_LE(left.said.size(), 1u);
+      // A text refused is named (a notice of a value moved aside).
+      if (!left.said.empty() && !named.empty() && left.said[0].rfind("Final time has been", 0) == std::string::npos) {
+        EXPECT_NE(left.said[0].find(named), std::string::npos) << left.said[0];
+      }
+      for (Way way : {Way::Enter, Way::SaveAs}) {
+        SCOPED_TRACE(way == Way::Enter ? "Enter" : "Save as");
+        const Outcome used = use(way);
+        ++compared;
+        EXPECT_EQ(used.real, left.real);
+        EXPECT_EQ(std::signbit(used.real), std::signbit(left.real));
+        EXPECT_EQ(used.count, left.count);
+        EXPECT_EQ(used.firstAuto, left.firstAuto);
+        EXPECT_EQ(used.maxInfinite, left.maxInfinite);
+        EXPECT_EQ(used.said, left.said);
+      }
+    }
+  }
+  EXPECT_GT(compared, 250);
+  SetFileChooser({});
+  CaseChanged = false;
+  sv::RunParameters = loaded;
+  SHOW_PARAMETERS();
+}
+
+// A text the reader takes, typed and used by the tool bar's Analyze or
+// Ctrl+F5 without leaving the field: the case the run reads holds the
+// value of the whole text (a Fortran spelling, blanks around a count).
+TEST_F(NumberPaths, AnalyzeWithoutLeavingRunsTheValueOfTheWholeText) {
+  QToolButton* analyze = nullptr;
+  for (int b = 1; b <= 10 && !analyze; ++b)
+    if (ToolbarCommand(b) == 1013)
+      analyze = qobject_cast<QToolButton*>(ToolBarWindow()->widgetForAction(ToolBarWindow()->actions()[b - 1]));
+  ASSERT_NE(analyze, nullptr);
+  const struct {
+    int page, id;
+    const char* text;
+    const char* key;
+    double value;
+  } uses[] = {
+      {111, 1027, "1.5D2", "TEND=", 150.0},
+      {117, 1067, " 25 ", "PRINTS=", 25.0},
+      {106, 1054, "3", "NRR=", 3.0},
+  };
+  for (bool toolBar : {true, false}) {
+    for (const auto& u : uses) {
+      SCOPED_TRACE(std::string(u.text) + (toolBar ? " tool bar Analyze" : " Ctrl+F5"));
+      Load(EveryFieldCase());
+      const fs::path copy = folder_ / "numbers.tmp";
+      fs::remove(copy);
+      press::Tab(u.page);
+      auto* e = qobject_cast<QLineEdit*>(DialogTable[u.page].widget(u.id));
+      ASSERT_NE(e, nullptr);
+      e->window()->activateWindow();
+      apptest::SpinUntil([e] { return QApplication::activeWindow() == e->window(); }, 300);
+      e->setFocus();
+      e->selectAll();
+      QTest::keyClicks(e, QString::fromLatin1(u.text));
+      if (toolBar) {
+        ASSERT_TRUE(analyze->isVisible() && analyze->isEnabled());
+        QTest::mouseClick(analyze, Qt::LeftButton, Qt::NoModifier, analyze->rect().center());
+      } else {
+        QTest::keyClick(e, Qt::Key_F5, Qt::ControlModifier);
+      }
+      apptest::SpinUntil([&] { return RunBusy() || fs::exists(copy) || !port_->shown.empty(); });
+      ASSERT_TRUE(RunBusy() || fs::exists(copy)) << (port_->shown.empty() ? "nothing said" : port_->shown.back());
+      ASSERT_TRUE(apptest::WaitForRun());
+      EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+      std::string line;
+      for (const auto& l : Lines(copy))
+        if (l.rfind(u.key, 0) == 0) line = l;
+      ASSERT_FALSE(line.empty()) << u.key;
+      double v = 0.0;
+      ASSERT_TRUE(sv::ReadNumberText(line.substr(std::string(u.key).size()), v)) << line;
+      EXPECT_EQ(v, u.value) << line;
+    }
+  }
+  CaseChanged = false;
+}
