@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "app/dialogs/dialog_values.h"
@@ -104,44 +105,41 @@ std::string BuildLine(int n, const ReactionFields& f) {
   return line;
 }
 
-// A value with a blank inside ("1.5 2", "3 E10") is refused: the run reads
-// a case line with its blanks squeezed out and would take 1.52 and 3E10.
-// False (after the warning naming the text, the field focused) for the
-// first such field.
-bool ValuesAreWhole(const ReactionFields& f) {
+// The first value of F that JUDGE refuses (JUDGE gives the message, empty
+// for a value it takes) is told and its field focused: false then. The rate
+// constant of a reaction that uses a table is no value.
+bool ValuesPass(const ReactionFields& f, const std::function<std::string(int, const std::string&)>& judge) {
   const std::pair<int, const std::string*> values[] = {{1075, &f.a}, {1076, &f.ea}, {1077, &f.b}, {1078, &f.q}};
   for (const auto& [id, text] : values) {
     if (f.table && id == 1075) continue;
-    const std::string t = Trim(*text);
-    if (t.find_first_of(" \t") == std::string::npos) continue;
-    WARN("You must enter a proper (real) value" + NamedText(t));
+    const std::string refusal = judge(id, Trim(*text));
+    if (refusal.empty()) continue;
+    WARN(refusal);
     FocusField = id;
     return false;
   }
   return true;
 }
 
+// A value with a blank inside ("1.5 2", "3 E10") is refused: the run reads
+// a case line with its blanks squeezed out and would take 1.52 and 3E10.
+bool ValuesAreWhole(const ReactionFields& f) {
+  return ValuesPass(f, [](int, const std::string& t) {
+    return t.find_first_of(" \t") == std::string::npos ? std::string()
+                                                        : "You must enter a proper (real) value" + NamedText(t);
+  });
+}
+
 // What the run takes but cannot mean, asked once the run's reader has taken
 // the line (its own message comes first where it has one): an empty rate
 // constant, which the run takes as k = 0, and a value the run's number
-// reader reads as another number ("." as 0). False (after the warning
-// naming the text, the field focused) for the first such field.
+// reader reads as another number ("." as 0).
 bool ValuesMeant(const ReactionFields& f) {
-  const std::pair<int, const std::string*> values[] = {{1075, &f.a}, {1076, &f.ea}, {1077, &f.b}, {1078, &f.q}};
-  for (const auto& [id, text] : values) {
-    if (f.table && id == 1075) continue;
-    const std::string t = Trim(*text);
-    if (id == 1075 && t.empty()) {
-      WARN("You must enter a rate constant (A) or use a table");
-    } else if (!t.empty() && t[0] != '<' && !RunReadsNumber(t)) {
-      WARN("You must enter a proper (real) value" + NamedText(t));
-    } else {
-      continue;
-    }
-    FocusField = id;
-    return false;
-  }
-  return true;
+  return ValuesPass(f, [](int id, const std::string& t) {
+    if (id == 1075 && t.empty()) return std::string("You must enter a rate constant (A) or use a table");
+    if (!t.empty() && t[0] != '<' && !RunReadsNumber(t)) return "You must enter a proper (real) value" + NamedText(t);
+    return std::string();
+  });
 }
 
 // A line too long for the case is refused here, before it is stored.

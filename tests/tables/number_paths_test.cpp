@@ -164,6 +164,16 @@ std::string EveryFieldCase() {
          "$MISCELLANEOUS\nTEMP=300\nR=8.0\nCONVERT=1.0E-7\n$END DATA\n";
 }
 
+// The values LOADED (with the conversion flags) shown again, PAGE in front.
+void ShowLoadedValues(const sv::RunParametersRecord& loaded, bool convertDefault, bool convertByUnit, int page) {
+  sv::RunParameters = loaded;
+  sv::FirstStepAuto = sv::MaxStepInfinite = false;
+  sv::ConvertDefault = convertDefault;
+  sv::ConvertByUnit = convertByUnit;
+  SHOW_PARAMETERS();
+  press::Tab(page);
+}
+
 // Every number field of every page, found from the templates of the pages
 // and the bindings of every handler that hears their keys, is in the table
 // of number fields (the one text field of those pages aside).
@@ -288,12 +298,7 @@ TEST_F(NumberPaths, EverySpellingTypedKeyByKeyIntoEveryNumberFieldOfEveryPage) {
     for (const auto& s : numbertest::Spellings()) {
       if (s.text.empty()) continue;  // a blank field has each field's own meaning
       SCOPED_TRACE("page " + std::to_string(f.page) + " field " + std::to_string(f.id) + " \"" + s.text + "\"");
-      sv::RunParameters = loaded;
-      sv::FirstStepAuto = sv::MaxStepInfinite = false;
-      sv::ConvertDefault = convertDefault;
-      sv::ConvertByUnit = convertByUnit;
-      SHOW_PARAMETERS();
-      press::Tab(f.page);
+      ShowLoadedValues(loaded, convertDefault, convertByUnit, f.page);
       const double oldReal = f.real ? loaded.*f.real : 0.0;
       const int oldCount = f.count ? loaded.*f.count : 0;
       auto* e = qobject_cast<QLineEdit*>(DialogTable[f.page].widget(f.id));
@@ -688,6 +693,17 @@ TEST_F(NumberPaths, ACaseTypedUnderADecimalCommaLocaleIsSavedWithPointsAndRuns) 
 
 }  // namespace
 
+namespace {
+// The tool bar's Analyze button as shown.
+QToolButton* AnalyzeButton() {
+  for (int b = 1; b <= 10; ++b)
+    if (ToolbarCommand(b) == 1013)
+      return qobject_cast<QToolButton*>(ToolBarWindow()->widgetForAction(ToolBarWindow()->actions()[b - 1]));
+  return nullptr;
+}
+
+}  // namespace
+
 // Every number field of every page, each text of the list typed into it key
 // by key and then used without leaving the field: Enter, the tool bar's
 // Analyze, Ctrl+F5, the menu's Analyze and Save as. A text the reader
@@ -705,10 +721,7 @@ TEST_F(NumberPaths, ATextTheReaderRefusesIsRefusedAtEveryUseOfEveryNumberField) 
                                                          {Way::CtrlF5, "Ctrl+F5"},
                                                          {Way::Menu, "menu Analyze"},
                                                          {Way::SaveAs, "Save as"}};
-  QToolButton* analyze = nullptr;
-  for (int b = 1; b <= 10 && !analyze; ++b)
-    if (ToolbarCommand(b) == 1013)
-      analyze = qobject_cast<QToolButton*>(ToolBarWindow()->widgetForAction(ToolBarWindow()->actions()[b - 1]));
+  QToolButton* analyze = AnalyzeButton();
   ASSERT_NE(analyze, nullptr);
   const fs::path saved = folder_ / "saved.slc", copy = folder_ / "numbers.tmp";
   int chosen = 0;
@@ -726,20 +739,9 @@ TEST_F(NumberPaths, ATextTheReaderRefusesIsRefusedAtEveryUseOfEveryNumberField) 
       for (const auto& [way, wayName] : ways) {
         SCOPED_TRACE("page " + std::to_string(f.page) + " field " + std::to_string(f.id) + " \"" + text + "\" " +
                      wayName);
-        sv::RunParameters = loaded;
-        sv::FirstStepAuto = sv::MaxStepInfinite = false;
-        sv::ConvertDefault = convertDefault;
-        sv::ConvertByUnit = convertByUnit;
-        SHOW_PARAMETERS();
-        press::Tab(f.page);
-        auto* e = qobject_cast<QLineEdit*>(DialogTable[f.page].widget(f.id));
-        ASSERT_NE(e, nullptr);
-        ASSERT_TRUE(e->isVisible() && e->isEnabled());
-        e->window()->activateWindow();
-        apptest::SpinUntil([e] { return QApplication::activeWindow() == e->window(); }, 300);
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClicks(e, QString::fromLatin1(text.c_str()));
+        ShowLoadedValues(loaded, convertDefault, convertByUnit, f.page);
+        press::TypeOver(DialogTable[f.page], f.id, text);
+        QWidget* e = DialogTable[f.page].widget(f.id);
         ASSERT_TRUE(CaseChanged);
         port_->shown.clear();
         chosen = 0;
@@ -812,21 +814,9 @@ TEST_F(NumberPaths, EveryUseOfAFieldJudgesItsTextAsLeavingItDoes) {
       const std::string named = trimmed.empty() ? std::string() : "\"" + trimmed + "\"";
       auto use = [&](Way way) {
         Outcome o;
-        sv::RunParameters = loaded;
-        sv::FirstStepAuto = sv::MaxStepInfinite = false;
-        sv::ConvertDefault = convertDefault;
-        sv::ConvertByUnit = convertByUnit;
-        SHOW_PARAMETERS();
-        press::Tab(f.page);
-        auto* e = qobject_cast<QLineEdit*>(DialogTable[f.page].widget(f.id));
-        EXPECT_TRUE(e && e->isVisible() && e->isEnabled());
-        if (!e) return o;
-        e->window()->activateWindow();
-        apptest::SpinUntil([e] { return QApplication::activeWindow() == e->window(); }, 300);
-        e->setFocus();
-        e->selectAll();
-        if (text.empty()) QTest::keyClick(e, Qt::Key_Delete);
-        else QTest::keyClicks(e, QString::fromLatin1(text.c_str()));
+        ShowLoadedValues(loaded, convertDefault, convertByUnit, f.page);
+        press::TypeOver(DialogTable[f.page], f.id, text);
+        QWidget* e = DialogTable[f.page].widget(f.id);
         port_->shown.clear();
         chosen = 0;
         fs::remove(saved);
@@ -885,10 +875,7 @@ TEST_F(NumberPaths, EveryUseOfAFieldJudgesItsTextAsLeavingItDoes) {
 // Ctrl+F5 without leaving the field: the case the run reads holds the
 // value of the whole text (a Fortran spelling, blanks around a count).
 TEST_F(NumberPaths, AnalyzeWithoutLeavingRunsTheValueOfTheWholeText) {
-  QToolButton* analyze = nullptr;
-  for (int b = 1; b <= 10 && !analyze; ++b)
-    if (ToolbarCommand(b) == 1013)
-      analyze = qobject_cast<QToolButton*>(ToolBarWindow()->widgetForAction(ToolBarWindow()->actions()[b - 1]));
+  QToolButton* analyze = AnalyzeButton();
   ASSERT_NE(analyze, nullptr);
   const struct {
     int page, id;
@@ -907,13 +894,8 @@ TEST_F(NumberPaths, AnalyzeWithoutLeavingRunsTheValueOfTheWholeText) {
       const fs::path copy = folder_ / "numbers.tmp";
       fs::remove(copy);
       press::Tab(u.page);
-      auto* e = qobject_cast<QLineEdit*>(DialogTable[u.page].widget(u.id));
-      ASSERT_NE(e, nullptr);
-      e->window()->activateWindow();
-      apptest::SpinUntil([e] { return QApplication::activeWindow() == e->window(); }, 300);
-      e->setFocus();
-      e->selectAll();
-      QTest::keyClicks(e, QString::fromLatin1(u.text));
+      press::TypeOver(DialogTable[u.page], u.id, u.text);
+      QWidget* e = DialogTable[u.page].widget(u.id);
       if (toolBar) {
         ASSERT_TRUE(analyze->isVisible() && analyze->isEnabled());
         QTest::mouseClick(analyze, Qt::LeftButton, Qt::NoModifier, analyze->rect().center());
