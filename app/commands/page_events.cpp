@@ -759,8 +759,17 @@ bool TakeTypedNumber() {
   Checking guard;
   // A refresh of the pages since (the command's own, before it asked) shows
   // the value taken on the way: the text the user typed is the one judged.
+  // A value the program put there since (another case loaded) ends the
+  // typing instead: the typed text is no longer the field's.
   DialogObject& page = DialogTable[typing.page];
-  if (TypedText(page, f->id) != typing.typed) DLGPUTTEXT(page, f->id, typing.typed);
+  if (TypedText(page, f->id) != typing.typed) {
+    const bool taken = f->real ? P().*f->real == typing.takenReal : P().*f->count == typing.takenCount;
+    if (!taken) {
+      EndTyping();
+      return true;
+    }
+    DLGPUTTEXT(page, f->id, typing.typed);
+  }
   NumberLeft(page, *f);
   return !JudgedField.refused;
 }
