@@ -23,6 +23,7 @@
 #include "engine/base/text_routines.h"
 #include "engine/base/user_files.h"
 #include "engine/input/translation.h"
+#include "engine/input/line_checks.h"
 
 namespace solvarion {
 
@@ -213,7 +214,7 @@ void Identification(Writer& w) {
 bool HasListPlace(const std::string& line) {
   const int p = Index(line, ":");
   int n = 0;
-  return p >= 4 && ListInt(Sub(line, line.rfind('!', 0) == 0 ? 4 : 3, p - 1), n) && n >= 1 && n <= MaxReactionNumber;
+  return p >= 4 && ReadLineInt(Sub(line, line.rfind('!', 0) == 0 ? 4 : 3, p - 1), SIGN_POSITIVE, n) && n <= MaxReactionNumber;
 }
 
 void Reactions(Writer& w) {

@@ -8,6 +8,7 @@
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
 #include "engine/input/isotope_reader.h"
+#include "engine/input/line_checks.h"
 
 namespace solvarion {
 
@@ -175,7 +176,7 @@ void StoreSymbols(int n) {
         bang == std::string::npos ? std::string() : Trimmed(LeftAdjust(l.substr(bang + 1)));
     const std::string value = bang != std::string::npos && bang > eq ? l.substr(eq + 1, bang - eq - 1) : l.substr(eq + 1);
     double x = 0.0;
-    if (!ListReal(value, x)) {
+    if (!ReadLineReal(value, SIGN_ANY, x)) {
       LogSyntaxError(l);
       SymbolUnreadLines(first + i) = l;
     } else
@@ -210,7 +211,7 @@ void StoreNuclearReactions(int n) {
     int k = 0;
     // A number below 1 or unreadable has no place in the list: the line is
     // reported and left out.
-    if (colon != std::string::npos && colon >= 2 && ListInt(l.substr(2, colon - 2), k) && k >= 1) {
+    if (colon != std::string::npos && colon >= 2 && ReadLineInt(l.substr(2, colon - 2), SIGN_POSITIVE, k)) {
       numbers[static_cast<std::size_t>(i - 1)] = k;
       highest = std::max(highest, k);
     } else {

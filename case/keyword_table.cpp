@@ -5,6 +5,7 @@
 #include "case/case_text.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
+#include "engine/input/line_checks.h"
 
 namespace solvarion {
 
@@ -137,7 +138,15 @@ bool AssignVariable(const std::string& name, const CaseLine& line, int lineNumbe
   bool ok = true;
   switch (e->Kind) {
     case VariableKind::Text30:
-      if (placed) *e->TextTarget = Trimmed(Left(LeftAdjust(value), 30));
+      // A conversion factor given as a number is read whole as the run reads
+      // it: what the run refuses is listed and kept as written. A blank one
+      // is no factor (the run refuses it; the window would read it as none
+      // given).
+      if (e->TextTarget == &ConvertValueText && (value.empty() || value[0] != '<')) {
+        double x = 0.0;
+        ok = !value.empty() && ReadLineReal(value, SIGN_ANY, x);
+      }
+      if (ok && placed) *e->TextTarget = Trimmed(Left(LeftAdjust(value), 30));
       break;
     case VariableKind::Text2: {
       std::string v = LeftAdjust(value);
@@ -145,15 +154,18 @@ bool AssignVariable(const std::string& name, const CaseLine& line, int lineNumbe
       break;
     }
     case VariableKind::Real: {
-      // An unreadable number leaves the value as it was.
+      // The whole value as the run reads it, never a prefix: what the reader
+      // refuses leaves the value as it was and the line as written. Its sign
+      // is the window's own matter (FSTSTP=0: automatic, R=0: not given);
+      // the run's own check refuses what the run cannot mean.
       double x = 0.0;
-      ok = ListReal(value, x);
+      ok = ReadLineReal(value, SIGN_ANY, x);
       if (ok && placed) *e->RealTarget = x;
       break;
     }
     case VariableKind::Integer: {
       int x = 0;
-      ok = ListInt(value, x);
+      ok = ReadLineInt(value, SIGN_ANY, x);
       if (ok && placed) *e->IntTarget = x;
       break;
     }

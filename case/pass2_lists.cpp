@@ -21,7 +21,7 @@ namespace {
 bool LineNumberOf(const std::string& line, int from, int& n) {
   const int p = Index(line, ":");
   if (p < 4) return false;
-  return ListInt(Sub(line, from, p - 1), n) && n >= 1;
+  return ReadLineInt(Sub(line, from, p - 1), SIGN_POSITIVE, n);
 }
 
 // A line without a place in its list is kept. A disabled reaction that a

@@ -8,6 +8,7 @@
 #include "engine/base/text_routines.h"
 #include "engine/input/isotope_reader.h"
 #include "engine/input/species_names.h"
+#include "engine/input/line_checks.h"
 
 namespace solvarion {
 
@@ -97,7 +98,7 @@ void SettleOutputAndUnits() {
     ConvertByUnit = false;
     double x = 0.0;
     // A CONVERT= value stands whatever the dose unit, as in the run.
-    if (ListReal(convert, x)) p.CONVERT = x;
+    if (ReadLineReal(convert, SIGN_ANY, x)) p.CONVERT = x;
   }
   // 6. Gas constant.
   if (p.R == 0.0) {

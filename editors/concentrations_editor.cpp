@@ -13,7 +13,6 @@
 #include "case/case_document.h"
 #include "case/line_rewrite.h"
 #include "case/case_edit.h"
-#include "case/case_text.h"
 #include "editors/assignment_lines.h"
 #include "editors/editor_frame.h"
 #include "editors/number_fields.h"
@@ -66,7 +65,7 @@ bool HasKey(const std::string& key) {
 bool ProperValue(const std::string& value) {
   if (!value.empty() && value[0] == '#') return true;
   if (RunReadsNumber(value)) return true;
-  WARN("You must enter a proper (real) value");
+  WARN("You must enter a proper (real) value" + NamedText(value));
   return false;
 }
 
@@ -223,9 +222,9 @@ void LastSaved() {
     // starts where the run ended, not at the case's old TEMP.
     auto& p = RunParameters;
     for (const std::string& line : lines) {
-      const std::string s = COMPRESS(line);
+      const std::string s = ReaderForm(line);
       double temperature = 0.0;
-      if (CEQUAL(s, "TEMP=") && casetext::ListReal(s.substr(5), temperature) && temperature > 0.0 && p.ReactionHeatsGiven &&
+      if (CEQUAL(s, "TEMP=") && ReadLineReal(s.substr(5), SettingSignMode("TEMP"), temperature) && p.ReactionHeatsGiven &&
           !p.TABLETIMETEMP && temperature != p.TEMP) {
         p.TEMP = temperature;
         MarkCaseChanged(false);

@@ -69,7 +69,7 @@ bool ProperValue(const std::string& value) {
   }
   // The whole value, read as the run reads it ("0.55 per100eV" is no number).
   if (!RunReadsNumber(value)) {
-    WARN("You must fill in a proper value");
+    WARN("You must fill in a proper value" + NamedText(value));
     return false;
   }
   return true;

@@ -31,8 +31,6 @@ namespace solvarion::ui {
 bool NuclearReactionAddMode = false;
 // TRUE while the Primary Yields Editor serves Edit.
 bool IsotopeYieldEditMode = false;
-// The last accepted text of k (0) and of the decay fields DA..DN (1..4).
-std::array<std::string, 5> IsotopeFieldBackup;
 // The numbers offered to a new nuclear reaction.
 std::vector<int> FreeNuclearReactionSlots;
 
@@ -106,10 +104,7 @@ void LoadReaction(int s) {
   DLGPUTTEXT(d, 1181, f.mother);
   DLGPUTTEXT(d, 1182, f.daughter);
   DLGPUTTEXT(d, 1066, f.k);
-  for (int t = 0; t < 4; ++t) {
-    DLGPUTTEXT(d, DecayFields[t], f.decay[static_cast<std::size_t>(t)]);
-    IsotopeFieldBackup[static_cast<std::size_t>(t + 1)] = f.decay[static_cast<std::size_t>(t)];
-  }
+  for (int t = 0; t < 4; ++t) DLGPUTTEXT(d, DecayFields[t], f.decay[static_cast<std::size_t>(t)]);
   const auto daughter = DoseRateFlags(f.daughter);
   const auto mother = DoseRateFlags(f.mother);
   for (int t = 0; t < 4; ++t) {
@@ -166,36 +161,38 @@ bool ReactionAccepted(const NuclearReactionFields& f, int row) {
   // Every number is read whole, as the run reads it.
   double k = 0.0;
   if (!RunReadsNumber(f.k, k) || !(k > 0.0)) {
-    WARN(edit ? "You must enter a proper positive (real) value for k" : "You must enter a proper value for k");
+    WARN(std::string(edit ? "You must enter a proper positive (real) value for k" : "You must enter a proper value for k") +
+         NamedText(f.k));
     return false;
   }
   double a = 0.0;
   if (!RunReadsNumber(f.activity, a)) {
-    WARN("You must enter a proper number");
+    WARN("You must enter a proper number" + NamedText(f.activity));
     return false;
   }
   if (a < 0.0) {
-    WARN("Negative Initial activity is not allowed");
+    WARN("Negative Initial activity is not allowed" + NamedText(f.activity));
     return false;
   }
   bool doseRate = false;
   for (const std::string& v : f.decay) {
     double x = 0.0;
     if (!RunReadsNumber(v, x)) {
-      WARN("You must enter a proper number");
+      WARN("You must enter a proper number" + NamedText(v));
       return false;
     }
     doseRate = doseRate || x > 0.0;
   }
   // A dose rate is given for time zero: the run needs a start amount.
   if (a == 0.0 && doseRate) {
-    WARN("An Initial activity must be given for " + COMPRESS(f.mother) + ", whose decay gives a dose rate");
+    WARN("An Initial activity must be given for " + COMPRESS(f.mother) + ", whose decay gives a dose rate" +
+         NamedText(f.activity));
     return false;
   }
   // Only an isotope that another reaction feeds may start at nothing.
   if (a == 0.0 && !FedByAnotherReaction(COMPRESS(f.mother), row)) {
     WARN("The Initial activity of " + COMPRESS(f.mother) +
-         " must be greater than 0: only the daughter of another nuclear reaction may start at 0");
+         " must be greater than 0: only the daughter of another nuclear reaction may start at 0" + NamedText(f.activity));
     return false;
   }
   for (const std::string* name : {&f.mother, &f.daughter}) {
@@ -409,27 +406,6 @@ void ButtonsFollowSelection() {
   DLGPUTLOGICAL(page, 1173, n >= 1);
 }
 
-// ---- Field checks of the Isotopes Editor ----
-
-// A number still being typed ("4.17E", "4.17E-") passes silently; OK reads
-// it whole.
-void CheckNumberField(DialogObject& d, int id) {
-  const std::string text = Text(d, id).substr(0, 20);
-  const int backup = id == 1066 ? 0 : (id >= 1167 && id <= 1170 ? id - 1166 : -1);
-  if (!NumberUnderWay(text)) {
-    WARN("You must enter a proper number");
-    DLGPUTTEXT(d, id, backup >= 0 ? IsotopeFieldBackup[static_cast<std::size_t>(backup)] : std::string());
-    return;
-  }
-  double v = 0.0;
-  if (id == 1066 && !Blank(text) && RunReadsNumber(text, v) && v < 0.0) {
-    WARN("You must enter a positive value for k");
-    DLGPUTTEXT(d, id, "");
-    return;
-  }
-  if (backup >= 0) IsotopeFieldBackup[static_cast<std::size_t>(backup)] = text;
-}
-
 }  // namespace
 
 bool BAD_ISOTOPE(std::string& name) {
@@ -513,9 +489,9 @@ void REN_SETUP(DialogObject& dialog, int id, int kind) {
     std::string name = Text(dialog, id);
     name = name.substr(0, std::min(name.size(), NameLength));
     if (BAD_ISOTOPE(name)) DLGPUTTEXT(dialog, id, Trim(name));
-  } else if (id == 1066 || id == 1171 || (id >= 1167 && id <= 1170)) {
-    CheckNumberField(dialog, id);
   }
+  // The number fields are judged whole at OK: nothing is erased or said
+  // while they are typed.
 }
 
 void GIS_SETUP(DialogObject& dialog, int id, int kind) {

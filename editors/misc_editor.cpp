@@ -27,6 +27,7 @@ constexpr int HeatCapacityDialog = 155;
 constexpr int SpeciesBox = 1160;
 constexpr int ValueField = 1096;
 constexpr const char* ProperValue = "Please enter a proper value";
+constexpr const char* HeatCapacityAboveZero = "Please enter a heat capacity above 0";
 
 // The species of a heat-capacity line: the text between "HCV(" and ")="
 // (as the engine reads it, so a name holding ")" stays whole), or up to the
@@ -38,10 +39,14 @@ std::string SpeciesOfLine(const std::string& line) {
   return Trim(line.substr(4, end == std::string::npos ? std::string::npos : end - 4));
 }
 
-// A value the run reads as one number (a comment after it aside).
-bool ProperNumber(const std::string& value) {
+// The refusal of a value (empty when it is taken): the run must read it
+// as one number (a comment after it aside), above 0, as a heat capacity of
+// 0 or below has no meaning (0 stops the run at its start, a negative one
+// cools a solution that takes up heat).
+std::string ValueRefusal(const std::string& value) {
   const std::string number = COMPRESS(HEAD(value, 0, "!"));
-  return !number.empty() && RunReadsNumber(number);
+  if (number.empty() || !RunReadsNumber(number)) return ProperValue;
+  return RunReadsNumber(number, SIGN_POSITIVE) ? std::string() : HeatCapacityAboveZero;
 }
 
 // The Remove question: the one item named, or the number of items.
@@ -115,12 +120,14 @@ int RunHeatCapacityDialog(std::string& value, bool added) {
   for (;;) {
     const int code = DLGMODAL(d);
     DLGREADTEXT(d, ValueField, value);
-    if (code != 1 || Trim(value).empty() || ProperNumber(value)) return code;
+    const std::string refusal = ValueRefusal(value);
+    if (code != 1 || Trim(value).empty() || refusal.empty()) return code;
     // "Nothing added" needs a species as well; that answer comes first.
     std::string species;
     DLGREADTEXT(d, SpeciesBox, species);
     if (added && (species.empty() || species[0] == ' ')) return code;
-    WARN(ProperValue);
+    // The text stays as typed, named in the message.
+    WARN(refusal + NamedText(value));
   }
 }
 

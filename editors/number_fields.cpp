@@ -33,4 +33,11 @@ bool NumberUnderWay(std::string_view text) {
   return RunReadsNumber(more);
 }
 
+std::string NamedText(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return std::string();
+  const auto last = text.find_last_not_of(" \t");
+  return "\r\"" + std::string(text.substr(first, last - first + 1)) + "\"";
+}
+
 }  // namespace solvarion::ui

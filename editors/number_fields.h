@@ -1,6 +1,7 @@
 // Numbers typed into the editors' fields: read at OK exactly as the run
 // reads them, and let through while they are still being typed.
 #pragma once
+#include <string>
 #include <string_view>
 
 #include "engine/base/text_routines.h"
@@ -19,5 +20,8 @@ bool RunReadsNumber(std::string_view text, int mode = SIGN_ANY);
 // number, or a number once a digit follows ("-", ".", "4.17E", "4.17E-",
 // "1.5-"). Such a text passes silently; OK reads it whole.
 bool NumberUnderWay(std::string_view text);
+// The second line of a refusal that names the text refused (a line break,
+// the text in quotes); blank for a blank text.
+std::string NamedText(std::string_view text);
 
 }  // namespace solvarion::ui

@@ -6,10 +6,10 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "app/dialogs/dialog_values.h"
-#include "app/dialogs/field_checks.h"
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
 #include "app/services/timers.h"
@@ -24,6 +24,7 @@
 #include "case/references.h"
 #include "case/tables/table_store.h"
 #include "editors/editor_frame.h"
+#include "editors/number_fields.h"
 #include "editors/reaction_list.h"
 #include "editors/run_checks.h"
 #include "editors/section_comments.h"
@@ -104,20 +105,41 @@ std::string BuildLine(int n, const ReactionFields& f) {
   return line;
 }
 
-// A value with a blank inside ("1.5 2", "3 E10") is refused: the run reads
-// a case line with its blanks squeezed out and would take 1.52 and 3E10.
-// False (after the warning, the field focused) for the first such field.
-bool ValuesAreWhole(const ReactionFields& f) {
+// The first value of F that JUDGE refuses (JUDGE gives the message, empty
+// for a value it takes) is told and its field focused: false then. The rate
+// constant of a reaction that uses a table is no value.
+bool ValuesPass(const ReactionFields& f, const std::function<std::string(int, const std::string&)>& judge) {
   const std::pair<int, const std::string*> values[] = {{1075, &f.a}, {1076, &f.ea}, {1077, &f.b}, {1078, &f.q}};
   for (const auto& [id, text] : values) {
     if (f.table && id == 1075) continue;
-    const std::string t = Trim(*text);
-    if (t.find_first_of(" \t") == std::string::npos) continue;
-    WARN("You must enter a proper (real) value");
+    const std::string refusal = judge(id, Trim(*text));
+    if (refusal.empty()) continue;
+    WARN(refusal);
     FocusField = id;
     return false;
   }
   return true;
+}
+
+// A value with a blank inside ("1.5 2", "3 E10") is refused: the run reads
+// a case line with its blanks squeezed out and would take 1.52 and 3E10.
+bool ValuesAreWhole(const ReactionFields& f) {
+  return ValuesPass(f, [](int, const std::string& t) {
+    return t.find_first_of(" \t") == std::string::npos ? std::string()
+                                                        : "You must enter a proper (real) value" + NamedText(t);
+  });
+}
+
+// What the run takes but cannot mean, asked once the run's reader has taken
+// the line (its own message comes first where it has one): an empty rate
+// constant, which the run takes as k = 0, and a value the run's number
+// reader reads as another number ("." as 0).
+bool ValuesMeant(const ReactionFields& f) {
+  return ValuesPass(f, [](int id, const std::string& t) {
+    if (id == 1075 && t.empty()) return std::string("You must enter a rate constant (A) or use a table");
+    if (!t.empty() && t[0] != '<' && !RunReadsNumber(t)) return "You must enter a proper (real) value" + NamedText(t);
+    return std::string();
+  });
 }
 
 // A line too long for the case is refused here, before it is stored.
@@ -253,7 +275,7 @@ void AddOrInsert(int insertAt) {
       if (n > list.count()) list.grow(n == list.count() + 1 ? std::max(2 * list.count(), 1) : n + 20);
       list.set(n, line);
     };
-    if (!Fits(line) || RunRefuses(change)) continue;
+    if (!Fits(line) || RunRefuses(change) || !ValuesMeant(ReadFields())) continue;
     EditCaseList(CaseList::Reactions, change);
     ++RunParameters.ReactionLineCount;
     Remember(n);
@@ -514,7 +536,7 @@ void EditReaction(int n) {
     // An edited line is the run's to judge. Disable keeps the line (Restore
     // brings it back as it was); the lines of other sections that would lose
     // their species go with it, or the reaction stays enabled.
-    if (!Fits(line) || (code == 1 && RunRefuses(change))) continue;
+    if (!Fits(line) || (code == 1 && (RunRefuses(change) || !ValuesMeant(ReadFields())))) continue;
     std::vector<OrphanLine> orphans;
     if (code == 4 && !OrphansMayGo(change, orphans, "disabled", "Disable the reaction all the same?",
                                    "Remove them and disable the reaction?"))
@@ -705,10 +727,8 @@ void REACTION_SETUP(DialogObject& dialog, int id, int kind) {
     if (QWidget* w = dialog.widget(FocusField)) w->setFocus();
     return;
   }
-  if (kind == dlg_change && id >= 1075 && id <= 1078) {
-    bool ok = true;
-    CHECK_VALUE(dialog, id, false, ok);
-  }
+  // The values are judged whole at OK (ValuesAreWhole, then the run's
+  // reader): nothing is said while they are typed.
 }
 
 void REACTION_SPIN(DialogObject& dialog, int id, int kind) {

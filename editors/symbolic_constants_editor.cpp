@@ -96,7 +96,7 @@ void Add() {
     }
     double x = 0.0;
     if (!RunReadsNumber(Field(ValueField), x)) {
-      WARN("You must specify a proper real value");
+      WARN("You must specify a proper real value" + NamedText(Field(ValueField)));
       continue;
     }
     std::vector<SymbolEntry> entries = SymbolEntries();
@@ -136,7 +136,7 @@ void Edit(int position) {
     }
     double x = 0.0;
     if (!RunReadsNumber(Field(ValueField), x)) {
-      WARN("You must specify a proper real value");
+      WARN("You must specify a proper real value" + NamedText(Field(ValueField)));
       continue;
     }
     e.value = x;

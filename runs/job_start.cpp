@@ -14,6 +14,7 @@
 
 #include "app/commands/case_commands.h"
 #include "app/commands/dispatcher.h"
+#include "app/commands/page_events.h"
 #include "app/dialogs/dialog_layer.h"
 #include "app/services/services.h"
 #include "app/services/timers.h"
@@ -153,6 +154,7 @@ void EndJob(JobOutcome lastRun) {
 void SOLVARIONJOBSTART(D& dialog, int id, int kind) {
   if (RunBusy() || TimerPending(TimerProc::JobPoll) || MessageBoxOpen || CaseLoading || RunBlockingLibrarianShown())
     return;
+  if (!TakeTypedNumber()) return;
   InstallJobWindow();
   // A save offered and not done (cancelled, failed) runs no job: the job
   // would load its steps over the edits.

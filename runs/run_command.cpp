@@ -14,6 +14,7 @@
 
 #include "app/commands/case_commands.h"
 #include "app/commands/dispatcher.h"
+#include "app/commands/page_events.h"
 #include "app/commands/tab_switch.h"
 #include "app/dialogs/dialog_layer.h"
 #include "app/dialogs/dialog_values.h"
@@ -133,6 +134,8 @@ void SOLVARIONGO(D& dialog, int id, int kind) {
   DLGREADTEXT(main, 1006, label);
   CaseName = Trim(label);
   if (id != 1013) return;
+  // The number still being typed is judged whole, as when its field is left.
+  if (!TakeTypedNumber()) return;
   CaseSaved = !CaseChanged;
   JobRunning = false;
   solvarion::ProgressPercent = -1;  // the engine's, moved by the integration

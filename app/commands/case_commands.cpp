@@ -92,6 +92,10 @@ void NewCase(D& dialog) {
 
 // Save case as; false when the case was not written (cancel included).
 bool SaveCaseAs(D& dialog) {
+  // A number still being typed is judged first, whichever command asked for
+  // the save: a refused text saves nothing (the pages hold the value taken
+  // key by key, not the text).
+  if (!TakeTypedNumber()) return false;
   DialogObject& main = MainDialog();
   // A case read only in part is not offered a file at all: it cannot be
   // saved (SAVECASE refuses it), and the user is told why before choosing.
@@ -319,6 +323,8 @@ bool SaveJobAs() {
 void SOLVARIONJOBFILE(D& dialog, int id, int kind) {
   // Also refused until the poll has handled the outcome of the last run.
   if (RunBusy() || kind != dlg_click) return;
+  // A number still being typed is judged first: a refused text saves nothing.
+  if (!TakeTypedNumber()) return;
   StopRequest = false;
   switch (id) {
     case 30045: LoadJob(dialog, "", false); break;

@@ -442,6 +442,7 @@ bool ExitCommand(DialogObject& dialog) {
     StopRunAndWait();
     StatusTail();
   }
+  if (!TakeTypedNumber()) return false;
   // A save that was cancelled or failed leaves the document changed: the
   // program goes on, as after "C", rather than dropping the user's work.
   if (!MayDiscardCaseAndJob("before leaving?", exitCaseSave, exitJobSave)) return false;

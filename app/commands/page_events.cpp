@@ -50,6 +50,20 @@ bool FocusBack(DialogObject& d, int id) {
   return false;
 }
 
+// The number field being judged: its text as typed, and whether the judge
+// refused it (the text not taken as the value).
+struct JudgedFieldRecord {
+  std::string text;
+  bool refused = false;
+};
+JudgedFieldRecord JudgedField;
+
+// A typed number not taken as it stands: the message names the text.
+void RefuseTyped(const std::string& message) {
+  JudgedField.refused = true;
+  WARN(JudgedField.text.empty() ? message : message + "\r\"" + JudgedField.text + "\"");
+}
+
 void FocusAtStart(DialogObject& d, int id) {
   if (QWidget* w = d.widget(id)) {
     w->setFocus(Qt::OtherFocusReason);
@@ -225,7 +239,7 @@ void StepCountField(DialogObject& d, int id, int limit, int old, int& value, con
     DLGSETIVALUE(d, id, v);
     SHOW_PARAMETERS();
   } else {
-    WARN(warning);
+    RefuseTyped(warning);
     DLGSETIVALUE(d, id, old);
   }
 }
@@ -236,11 +250,11 @@ bool Prints(DialogObject& d) {
   if (DLGGETIVALUE(d, 1067, n)) {
     P().PRINTS = n;
     if (n < 0) {
-      WARN("Number of prints must be a nonnegative integer");
+      RefuseTyped("Number of prints must be a nonnegative integer");
       P().PRINTS = old;
       SHOW_PARAMETERS();
     } else if (n > 100000) {
-      WARN("Number of prints is limited to 100000");
+      RefuseTyped("Number of prints is limited to 100000");
       P().PRINTS = 100000;
       SHOW_PARAMETERS();
     }
@@ -258,10 +272,10 @@ bool IrradiationPrints(DialogObject& d) {
   int n = 0;
   if (DLGGETIVALUE(d, 1064, n)) {
     if (n < 0) {
-      WARN("Number of Irradiation prints must be a nonnegative integer");
+      RefuseTyped("Number of Irradiation prints must be a nonnegative integer");
       DLGSETIVALUE(d, 1064, previous);
     } else if (n > prints) {
-      WARN("Number of Irradiation prints is limited to the number of prints");
+      RefuseTyped("Number of Irradiation prints is limited to the number of prints");
       DLGSETIVALUE(d, 1064, prints);
     }
   } else {
@@ -276,14 +290,9 @@ bool IrradiationPrints(DialogObject& d) {
 // on its way to 10 and is judged when the field is left (DigitsLeft).
 bool Digits(DialogObject& d) {
   int n = P().DIG;
-  if (DLGGETIVALUE(d, 1071, n)) {
-    P().DIG = n;
-    if (n > 12) {
-      WARN("Number of digits is limited to 12");
-      P().DIG = 12;
-      DLGSETIVALUE(d, 1071, 12);
-    }
-  }
+  // A count above 12 is judged when the field is left: the keys typed stay
+  // where they are typed.
+  if (DLGGETIVALUE(d, 1071, n) && n <= 12) P().DIG = n;
   ChangeCase();
   return true;
 }
@@ -292,18 +301,18 @@ bool DigitsLeft(DialogObject& d) {
   int n = P().DIG;
   if (!DLGGETIVALUE(d, 1071, n)) {
     DLGSETIVALUE(d, 1071, P().DIG);  // the count kept
-    WARN("Syntax error in No. of digits");
+    RefuseTyped("Syntax error in No. of digits");
     return FocusBack(d, 1071);
   }
   if (n == 0 || n >= 2) {
     P().DIG = std::min(n, 12);
     if (n > 12) {
-      WARN("Number of digits is limited to 12");
+      RefuseTyped("Number of digits is limited to 12");
       DLGSETIVALUE(d, 1071, 12);
     }
     return true;
   }
-  WARN("Number of digits must be at least 2");
+  RefuseTyped("Number of digits must be at least 2");
   P().DIG = 2;
   DLGSETIVALUE(d, 1071, 2);
   ChangeCase();
@@ -319,7 +328,7 @@ void PutGasConstant(DialogObject& d, double value) {
 
 // The field's text as typed (30 characters), blanks around it off.
 std::string TypedText(DialogObject& d, int id) {
-  const std::string t = FieldText(d, id, 30);
+  const std::string t = FieldText(d, id, 1023);
   const std::size_t a = t.find_first_not_of(' ');
   return a == std::string::npos ? std::string() : Trim(t.substr(a));
 }
@@ -331,6 +340,7 @@ struct TypingStart {
   int page = 0, id = 0;
   double real = 0.0, takenReal = 0.0;  // before the typing; the last value taken while typed
   int count = 0, takenCount = 0;
+  std::string typed;  // the text as the last key left it
 };
 
 TypingStart& Started() {
@@ -347,7 +357,7 @@ void NoteTypingStart(const PageNumberField& f) {
   if (s.page == f.page && s.id == f.id && same) return;
   const double r = f.real ? P().*f.real : 0.0;
   const int c = f.count ? P().*f.count : 0;
-  s = {f.page, f.id, r, r, c, c};
+  s = {f.page, f.id, r, r, c, c, {}};
 }
 
 void Taken(const PageNumberField& f) {
@@ -382,6 +392,7 @@ bool NumberTyped(DialogObject& d, const PageNumberField& f) {
   ChangeCase();
   if (f.page == 111 && (f.id == 1035 || f.id == 1027)) TimesEdited = true;
   std::string text = TypedText(d, f.id);
+  Started().typed = text;
   if (f.kind == NumberFieldKind::Real) {
     if (f.id == 1066) {
       // A bracket of the shown default "[298.15]" is no part of a number.
@@ -438,7 +449,7 @@ bool RefuseNumber(DialogObject& d, const PageNumberField& f, const std::string& 
   RestoreTypingStart(f);
   EndTyping();
   ShowKept(d, f);
-  WARN(message);
+  RefuseTyped(message);
   return FocusBack(d, f.id);
 }
 
@@ -485,7 +496,7 @@ bool RealLeft(DialogObject& d, const PageNumberField& f) {
       P().EPS = 1.0e-05;
       EndTyping();
       DLGSETREAL8(d, f.id, f.format, P().EPS);
-      WARN("Relative Accuracy is set to default");
+      RefuseTyped("Relative Accuracy is set to default");
       return FocusBack(d, f.id);
     }
     return RefuseNumber(d, f, IllegalMessage(f.id));
@@ -495,7 +506,7 @@ bool RealLeft(DialogObject& d, const PageNumberField& f) {
       P().EPS = 1.0e-05;
       EndTyping();
       DLGSETREAL8(d, f.id, f.format, P().EPS);
-      WARN("Relative Accuracy is set to default");
+      RefuseTyped("Relative Accuracy is set to default");
       return FocusBack(d, f.id);
     }
     return RefuseNumber(d, f, NegativeMessage(f.id));
@@ -560,7 +571,7 @@ bool CountLeft(DialogObject& d, const PageNumberField& f) {
       int n = 0;
       if (!DLGGETIVALUE(d, f.id, n) || n < 0) {
         DLGSETIVALUE(d, f.id, std::max(0, P().NRR));
-        WARN("You must enter a positive integer value or 0");
+        RefuseTyped("You must enter a positive integer value or 0");
         return FocusBack(d, f.id);
       }
       P().NRR = n;
@@ -586,7 +597,7 @@ bool CountLeft(DialogObject& d, const PageNumberField& f) {
       int n = 0;
       if (!DLGGETIVALUE(d, f.id, n) || n < 1) {
         ShowMaxPlotsteps(d);
-        WARN("You must enter a positive integer value");
+        RefuseTyped("You must enter a positive integer value");
         return FocusBack(d, f.id);
       }
       if (n != P().MAXPLOTSTEPS) ChangeCase();
@@ -596,19 +607,19 @@ bool CountLeft(DialogObject& d, const PageNumberField& f) {
     case 1085: {
       int n = 0;
       if (!DLGGETIVALUE(d, f.id, n)) {
-        WARN("Syntax error in Linewidth");
+        RefuseTyped("Syntax error in Linewidth");
         DLGSETIVALUE(d, f.id, P().LINELE);
         return FocusBack(d, f.id);
       }
       if (n > 1023) {
-        WARN("Line length limited to 1023");
+        RefuseTyped("Line length limited to 1023");
         P().LINELE = 1023;
         DLGSETIVALUE(d, f.id, 1023);
         ChangeCase();
         return true;
       }
       if (n < 72) {
-        WARN("Linewidth should be an integer at least 72");
+        RefuseTyped("Linewidth should be an integer at least 72");
         P().LINELE = 72;
         DLGSETIVALUE(d, f.id, 72);
         ChangeCase();
@@ -621,8 +632,13 @@ bool CountLeft(DialogObject& d, const PageNumberField& f) {
   }
 }
 
+// The one judge of a number field's whole text, whenever it is used:
+// leaving the field, Enter, or a command that uses the case.
 bool NumberLeft(DialogObject& d, const PageNumberField& f) {
-  return f.kind == NumberFieldKind::Real ? RealLeft(d, f) : CountLeft(d, f);
+  JudgedField = {TypedText(d, f.id), false};
+  const bool ended = f.kind == NumberFieldKind::Real ? RealLeft(d, f) : CountLeft(d, f);
+  JudgedField.text.clear();
+  return ended;
 }
 
 // Zoom slider or x scroll bar of the graph page.
@@ -722,16 +738,45 @@ bool FocusOut(DialogObject& d, int id) {
 
 }  // namespace
 
+namespace {
+// A message box shown by a check lets the page's next events in while it is
+// open (the focus leaving the field for the box among them): they are not
+// checked again, so one mistake gives one message.
+bool checking = false;
+struct Checking {
+  Checking() { checking = true; }
+  ~Checking() { checking = false; }
+  Checking(const Checking&) = delete;
+  Checking& operator=(const Checking&) = delete;
+};
+}  // namespace
+
+bool TakeTypedNumber() {
+  const TypingStart typing = Started();
+  if (typing.page == 0 || checking || !DialogTable.find(typing.page)) return true;
+  const PageNumberField* f = FindPageNumberField(typing.page, typing.id);
+  if (!f) return true;
+  Checking guard;
+  // A refresh of the pages since (the command's own, before it asked) shows
+  // the value taken on the way: the text the user typed is the one judged.
+  // A value the program put there since (another case loaded) ends the
+  // typing instead: the typed text is no longer the field's.
+  DialogObject& page = DialogTable[typing.page];
+  if (TypedText(page, f->id) != typing.typed) {
+    const bool taken = f->real ? P().*f->real == typing.takenReal : P().*f->count == typing.takenCount;
+    if (!taken) {
+      EndTyping();
+      return true;
+    }
+    DLGPUTTEXT(page, f->id, typing.typed);
+  }
+  NumberLeft(page, *f);
+  return !JudgedField.refused;
+}
+
 bool PageFieldEvent(DialogObject& dialog, int id, int kind) {
-  // A message box shown by a check lets the page's next events in while it is
-  // open (the focus leaving the field for the box among them): they are not
-  // checked again, so one mistake gives one message.
-  static bool checking = false;
   if (checking) return kind == dlg_click || kind == dlg_change || kind == dlg_selchange || kind == dlg_focusout;
-  checking = true;
-  struct Done {
-    ~Done() { checking = false; }
-  } done;
+  Checking guard;
   if (kind == dlg_click) return Click(dialog, id);
   if (kind == dlg_change || kind == dlg_selchange) return Change(dialog, id, kind);
   if (kind == dlg_focusout) return FocusOut(dialog, id);

@@ -18,4 +18,10 @@ namespace solvarion::ui {
 // status tail follows; false when it returned early (focus given back).
 bool PageFieldEvent(DialogObject& dialog, int id, int kind);
 
+// The number field still being typed (its text not yet judged) judged now,
+// as when it is left: every command that uses the case (Analyze, Run job,
+// Save, Save as, the save on exit) asks first. False when its text was
+// refused (the message named it): the command does nothing.
+bool TakeTypedNumber();
+
 }  // namespace solvarion::ui

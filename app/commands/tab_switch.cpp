@@ -103,7 +103,9 @@ void CHANGETABSUB(DialogObject& dialog, int id, int kind) {
   }
   if (next == CurrentTab) return;
   const int left = CurrentTab;
-  SAVEPARAM(left, next);
+  // A number still being typed on the page left is judged whole first.
+  if (!TakeTypedNumber()) next = left;
+  else SAVEPARAM(left, next);
   if (next == left) {
     // The page left keeps invalid values: it stays in front.
     int shown = 0;

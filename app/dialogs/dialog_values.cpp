@@ -14,8 +14,6 @@
 namespace solvarion::ui {
 namespace {
 
-std::string Head(const std::string& s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
-
 std::string LeftAdjustTrim(const std::string& s) {
   std::size_t a = s.find_first_not_of(' ');
   if (a == std::string::npos) return {};
@@ -63,7 +61,8 @@ bool DLGSETIVALUE(DialogObject& dialog, int id, int value) {
 bool DLGGETIVALUE(DialogObject& dialog, int id, int& value) {
   std::string text;
   if (!DLGREADTEXT(dialog, id, text)) return false;
-  const std::string field = Head(text, 10);
+  // The whole text: a count is never read from its first characters.
+  const std::string& field = text;
   if (WithoutBlanks(field).empty()) {
     value = 0;
     return true;
@@ -110,13 +109,13 @@ bool DLGSETREAL8E(DialogObject& dialog, int id, std::string_view format, double 
 bool DLGGETREAL(DialogObject& dialog, int id, float& value) {
   std::string text;
   if (!DLGREADTEXT(dialog, id, text)) return false;
-  std::string field = WithoutBlanks(Head(text, 10));
+  std::string field = WithoutBlanks(text);
   if (field.empty()) {
     value = 0.0f;
     return true;
   }
   double v = 0;
-  if (!ReadNumberText(Head(text, 10), v)) return false;
+  if (!ReadNumberText(text, v)) return false;
   value = static_cast<float>(v);
   return true;
 }
@@ -124,7 +123,7 @@ bool DLGGETREAL(DialogObject& dialog, int id, float& value) {
 bool DLGGETREAL8(DialogObject& dialog, int id, double& value) {
   std::string text;
   if (!DLGREADTEXT(dialog, id, text)) return false;
-  std::string upper = CAPS_COPY(Head(text, 30));
+  std::string upper = CAPS_COPY(text);
   if (Trim(upper).empty() || upper.find_first_not_of(' ') == std::string::npos)
     return DLGPUTTEXT(dialog, id, "0.0");
   if (upper[0] == 'T') {

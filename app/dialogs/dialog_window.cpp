@@ -3,6 +3,7 @@
 // applies values (Impl::applying) the widgets' signals are ignored.
 #include "app/dialogs/dialog_window.h"
 
+#include <QKeyEvent>
 #include <QAction>
 #include <QSignalBlocker>
 #include <QApplication>
@@ -70,13 +71,22 @@ void Raise(DialogObject& obj, int id, int kind) {
   DLGSENDEVENT(obj, id, kind);
 }
 
-// Watches focus-out of edit fields.
+// Watches focus-out of edit fields. Enter in such a field of a page uses
+// its text as leaving it does: it is judged there and then (a dialog's
+// Enter is its default button).
 class FocusWatch : public QObject {
  public:
   FocusWatch(DialogObject& obj, int id, QObject* parent) : QObject(parent), obj_(obj), id_(id) {}
   bool eventFilter(QObject* o, QEvent* e) override {
     if (e->type() == QEvent::FocusOut) Raise(obj_, id_, dlg_focusout);
     else if (e->type() == QEvent::FocusIn) Raise(obj_, id_, dlg_gainfocus);
+    else if (e->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(e)->key();
+      // A page lies inside the main window; a dialog is a window of its own.
+      auto* field = qobject_cast<QWidget*>(o);
+      const bool page = field && obj_.window() && field->window() != obj_.window();
+      if (page && (key == Qt::Key_Return || key == Qt::Key_Enter)) Raise(obj_, id_, dlg_focusout);
+    }
     return QObject::eventFilter(o, e);
   }
  private:

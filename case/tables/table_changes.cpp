@@ -12,6 +12,7 @@
 #include "engine/base/messages.h"
 #include "engine/base/number_text.h"
 #include "engine/base/text_routines.h"
+#include "engine/input/line_checks.h"
 
 namespace solvarion {
 
@@ -104,8 +105,7 @@ std::vector<int> TabulatedReactions() {
     const std::string line = Upper(COMPRESS(ReactionLines(i)));
     const auto colon = line.find(':');
     int number = 0;
-    if (line.rfind("RE", 0) != 0 || colon == std::string::npos || !ListInt(line.substr(2, colon - 2), number) ||
-        number < 1)
+    if (line.rfind("RE", 0) != 0 || colon == std::string::npos || !ReadLineInt(line.substr(2, colon - 2), SIGN_POSITIVE, number))
       continue;
     const auto semicolon = line.find(';', colon);
     if (semicolon == std::string::npos) continue;

@@ -2,6 +2,7 @@
 #include "engine/input/line_checks.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "engine/base/common.h"
@@ -43,6 +44,30 @@ std::string ReaderForm(std::string_view line) {
   if (const std::size_t bang = squeezed.find('!'); bang != std::string::npos) squeezed.resize(bang);
   return squeezed;
 }
+
+bool ReadLineReal(std::string_view text, int mode, double& value) { return ReadReal(COMPRESS(text), mode, value); }
+
+bool ReadLineInt(std::string_view text, int mode, int& value) { return ReadInt(COMPRESS(text), mode, value); }
+
+int SettingSignMode(std::string_view key) {
+  struct Setting {
+    std::string_view key;
+    int mode;
+  };
+  static constexpr Setting settings[] = {
+      {"EPS", SIGN_POSITIVE},      {"FSTSTP", SIGN_POSITIVE},       {"HMAX", SIGN_POSITIVE},
+      {"JT", SIGN_POSITIVE},       {"TSTART", SIGN_NONNEGATIVE},    {"TEND", SIGN_NONNEGATIVE},
+      {"DIG", SIGN_POSITIVE},      {"LINELE", SIGN_POSITIVE},       {"PRINTS", SIGN_NONNEGATIVE},
+      {"RADPRS", SIGN_NONNEGATIVE}, {"NRR", SIGN_NONNEGATIVE},      {"RADTIME", SIGN_NONNEGATIVE},
+      {"TOTALDOSE", SIGN_NONNEGATIVE}, {"TTRAIN", SIGN_NONNEGATIVE}, {"R", SIGN_POSITIVE},
+      {"TEMP", SIGN_POSITIVE},     {"CONVERT", SIGN_POSITIVE},      {"MAXPLOTSTEPS", SIGN_POSITIVE},
+  };
+  for (const Setting& s : settings)
+    if (s.key == key) return s.mode;
+  return SIGN_ANY;
+}
+
+int SettingMost(std::string_view key) { return key == "JT" ? 3 : std::numeric_limits<int>::max(); }
 
 LineVerdict CheckSymbolLine(std::string_view line, SymbolLineParts& parts) {
   const std::string squeezed = ReaderForm(line);

@@ -19,6 +19,21 @@ inline constexpr const char* DuplicateReactionText = "DUPLICATE REACTION IS NOT 
 // The refusal of a reaction number above MaxReactionNumber.
 inline constexpr const char* ReactionNumberTooLargeText = "IDENT-NO. ABOVE 999999 IN RE....:";
 
+// A number of a case line as the block readers read it: the whole text
+// (blanks and tabs anywhere in it ignored) by the engine's one reader, a
+// comma refused, with the sign MODE (SIGN_POSITIVE, SIGN_NONNEGATIVE,
+// SIGN_ANY) allows. False where the run says "INVALID NUMBER"; never a
+// prefix of the text.
+bool ReadLineReal(std::string_view text, int mode, double& value);
+bool ReadLineInt(std::string_view text, int mode, int& value);
+
+// The sign the value of the setting "KEY=value" may have where its block
+// reader reads it; SIGN_ANY for a key no block reader reads.
+int SettingSignMode(std::string_view key);
+// The largest value of a whole-number setting its block reader takes (the
+// Jacobian type JT: 3); INT_MAX for the others.
+int SettingMost(std::string_view key);
+
 // A refusal: the reader's message and the column it marks (-1: the reader
 // leaves the column as it stands).
 struct LineVerdict {

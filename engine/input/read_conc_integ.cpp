@@ -61,7 +61,6 @@ void DATAINTE() {
     std::string line;
     while (NextBlockLine(line)) {
       double* real = nullptr;
-      int mode = SIGN_POSITIVE;
       bool present = false;
       std::string value;
       if (Key(line, "EPS=")) {
@@ -82,24 +81,22 @@ void DATAINTE() {
           return;
         }
         int jt = 0;
-        if (!ReadInt(After(line, "JT="), SIGN_POSITIVE, jt)) {
+        if (!ReadInt(After(line, "JT="), SettingSignMode("JT"), jt)) {
           SetNumberError(line);
           return;
         }
         rp.JT = jt;
-        if (jt >= 4) {
+        if (jt > SettingMost("JT")) {
           SetError("INVALID JACOBIAN TYPE CODE:", line, 4);
           return;
         }
         continue;
       } else if (Key(line, "TEND=")) {
         real = &rp.TEND;
-        mode = SIGN_NONNEGATIVE;
         present = rp.TEND > 0;
         value = After(line, "TEND=");
       } else if (Key(line, "TSTART=")) {
         real = &rp.TSTART;
-        mode = SIGN_NONNEGATIVE;
         present = rp.TSTART > 0;
         value = After(line, "TSTART=");
       } else {
@@ -110,6 +107,7 @@ void DATAINTE() {
         SetError(kDuplicate, line);
         return;
       }
+      const int mode = SettingSignMode(CAPS_COPY(line.substr(0, line.find('='))));
       if (!ReadReal(value, mode, *real)) {
         // A time before 0 is a number all the same: the message says what
         // is wrong with it.

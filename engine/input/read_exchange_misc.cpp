@@ -160,7 +160,7 @@ void ReadMiscellaneousLines(int& n, char& doseUnit) {
         if (ConvertUnitText.empty()) return fail("RP CONVERT NAME CANNOT BE BLANK:", line);
       } else {
         if (rp.CONVERT > 0) return fail(kDuplicate, line);
-        if (!ReadReal(value, SIGN_POSITIVE, rp.CONVERT)) return fail(kInvalidNumber, line);
+        if (!ReadReal(value, SettingSignMode("CONVERT"), rp.CONVERT)) return fail(kInvalidNumber, line);
       }
     } else if (Key(line, "DOSEUNIT=")) {
       if (doseUnit != ' ') return fail(kDuplicate, line);
@@ -196,7 +196,7 @@ void ReadMiscellaneousLines(int& n, char& doseUnit) {
       rp.NEGTEST = true;
     } else if (Key(line, "R=")) {
       if (rp.R > 0) return fail(kDuplicate, line);
-      if (!ReadReal(After(line, "R="), SIGN_POSITIVE, rp.R)) return fail(PositiveNumberError(After(line, "R="), "R MUST BE POSITIVE:"), line);
+      if (!ReadReal(After(line, "R="), SettingSignMode("R"), rp.R)) return fail(PositiveNumberError(After(line, "R="), "R MUST BE POSITIVE:"), line);
     } else if (Key(line, "TABLETIMETEMP")) {
       if (rp.TABLETIMETEMP) return fail(kDuplicate, line);
       if (rp.TEMP > 0) return fail("TEMP SETTING CONFLICTS WITH TABLE TIME TEMP", line);
@@ -204,7 +204,7 @@ void ReadMiscellaneousLines(int& n, char& doseUnit) {
     } else if (Key(line, "TEMP=")) {
       if (rp.TEMP > 0) return fail(kDuplicate, line);
       if (rp.TABLETIMETEMP) return fail("TEMP SETTING CONFLICTS WITH TABLE TIME TEMP", line);
-      if (!ReadReal(After(line, "TEMP="), SIGN_POSITIVE, rp.TEMP))
+      if (!ReadReal(After(line, "TEMP="), SettingSignMode("TEMP"), rp.TEMP))
         return fail(PositiveNumberError(After(line, "TEMP="), "TEMP MUST BE POSITIVE:"), line);
     } else if (Key(line, "UNBAL")) {
       if (rp.UNBAL) return fail(kDuplicate, line);

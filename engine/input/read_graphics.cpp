@@ -87,7 +87,7 @@ void DATAGRAP() {
         dfNumbers.push_back(number);
         DFLines(static_cast<int>(dfNumbers.size())) = line.substr(0, line.find(':') + 1) + name;
       } else if (Key(line, "MAXPLOTSTEPS=")) {
-        if (!ReadInt(After(line, "MAXPLOTSTEPS="), SIGN_POSITIVE, rp.MAXPLOTSTEPS)) {
+        if (!ReadInt(After(line, "MAXPLOTSTEPS="), SettingSignMode("MAXPLOTSTEPS"), rp.MAXPLOTSTEPS)) {
           SetErrorKeepColumn(kInvalidNumber, line);
           break;
         }

@@ -69,14 +69,14 @@ void DATAOUTP() {
       rp.DIFFEQ = true;
     } else if (Key(line, "DIG=")) {
       int dig = 0;
-      if (!ReadInt(After(line, "DIG="), SIGN_POSITIVE, dig)) {
+      if (!ReadInt(After(line, "DIG="), SettingSignMode("DIG"), dig)) {
         SetNumberError(line);
         return;
       }
       rp.DIG = std::clamp(dig, 2, 12);
     } else if (Key(line, "LINELE=")) {
       int linele = 0;
-      if (!ReadInt(After(line, "LINELE="), SIGN_POSITIVE, linele)) {
+      if (!ReadInt(After(line, "LINELE="), SettingSignMode("LINELE"), linele)) {
         SetNumberError(line);
         return;
       }
@@ -105,7 +105,7 @@ void DATAOUTP() {
         SetError(kDuplicate, line);
         return;
       }
-      if (!ReadInt(After(line, "PRINTS="), SIGN_NONNEGATIVE, rp.PRINTS)) {
+      if (!ReadInt(After(line, "PRINTS="), SettingSignMode("PRINTS"), rp.PRINTS)) {
         SetNumberError(line);
         return;
       }
@@ -114,7 +114,7 @@ void DATAOUTP() {
         SetError(kDuplicate, line);
         return;
       }
-      if (!ReadInt(After(line, "RADPRS="), SIGN_NONNEGATIVE, rp.RADPRS)) {
+      if (!ReadInt(After(line, "RADPRS="), SettingSignMode("RADPRS"), rp.RADPRS)) {
         SetNumberError(line);
         return;
       }
@@ -181,7 +181,7 @@ void DATAIRRA() {
           SetError(kDuplicate, line);
           break;
         }
-        if (!ReadInt(After(line, "NRR="), SIGN_NONNEGATIVE, rp.NRR)) {
+        if (!ReadInt(After(line, "NRR="), SettingSignMode("NRR"), rp.NRR)) {
           SetNumberError(line);
           break;
         }
@@ -206,7 +206,7 @@ void DATAIRRA() {
         SetError(kDuplicate, line);
         break;
       }
-      if (!ReadReal(value, SIGN_NONNEGATIVE, *real)) {
+      if (!ReadReal(value, SettingSignMode(CAPS_COPY(line.substr(0, line.find('=')))), *real)) {
         SetNumberError(line);
         break;
       }

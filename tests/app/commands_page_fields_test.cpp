@@ -44,9 +44,9 @@ TEST_F(Commands, CountsStepWithPlusAndMinus) {
   const std::vector<Case> cases = {{"12+", 12, 13, nullptr},
                                    {"0-", 0, 0, nullptr},
                                    {"100000+", 100000, 100000, nullptr},
-                                   {"-3", 7, 7, "Number of prints must be a nonnegative integer"},
-                                   {"250000", 7, 100000, "Number of prints is limited to 100000"},
-                                   {"abc", 7, 7, "Number of prints must be a nonnegative integer"},
+                                   {"-3", 7, 7, "Number of prints must be a nonnegative integer\r\"-3\""},
+                                   {"250000", 7, 100000, "Number of prints is limited to 100000\r\"250000\""},
+                                   {"abc", 7, 7, "Number of prints must be a nonnegative integer\r\"abc\""},
                                    {"25", 7, 25, nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -68,7 +68,7 @@ TEST_F(Commands, CountsStepWithPlusAndMinus) {
   DLGPUTTEXT(DialogTable[117], 1067, "10");
   Type(117, 1064, "15");
   Event(117, 1064, dlg_focusout);
-  EXPECT_EQ(port->shown.back(), "Number of Irradiation prints is limited to the number of prints");
+  EXPECT_EQ(port->shown.back(), "Number of Irradiation prints is limited to the number of prints\r\"15\"");
   EXPECT_EQ(Field(117, 1064), "10");
   sv::RunParameters.RADPRS = 4;
   Type(117, 1064, "4+");
@@ -81,16 +81,16 @@ TEST_F(Commands, LineWidthAndDigits) {
   EXPECT_TRUE(port->shown.empty());
   EXPECT_EQ(sv::RunParameters.LINELE, 50);
   Event(117, 1085, dlg_focusout);
-  EXPECT_EQ(port->shown.back(), "Linewidth should be an integer at least 72");
+  EXPECT_EQ(port->shown.back(), "Linewidth should be an integer at least 72\r\"50\"");
   EXPECT_EQ(Field(117, 1085), "72");
   EXPECT_EQ(sv::RunParameters.LINELE, 72);
   Type(117, 1085, "2000");
   Event(117, 1085, dlg_focusout);
-  EXPECT_EQ(port->shown.back(), "Line length limited to 1023");
+  EXPECT_EQ(port->shown.back(), "Line length limited to 1023\r\"2000\"");
   EXPECT_EQ(Field(117, 1085), "1023");
   Type(117, 1085, "7x");
   Event(117, 1085, dlg_focusout);
-  EXPECT_EQ(port->shown.back(), "Syntax error in Linewidth");
+  EXPECT_EQ(port->shown.back(), "Syntax error in Linewidth\r\"7x\"");
   EXPECT_EQ(Field(117, 1085), "1023");
 
   port->shown.clear();
@@ -105,11 +105,16 @@ TEST_F(Commands, LineWidthAndDigits) {
   EXPECT_EQ(sv::RunParameters.DIG, 10);
   Type(117, 1071, "1");
   Event(117, 1071, dlg_focusout);
-  EXPECT_EQ(port->shown.back(), "Number of digits must be at least 2");
+  EXPECT_EQ(port->shown.back(), "Number of digits must be at least 2\r\"1\"");
   EXPECT_EQ(Field(117, 1071), "2");
   EXPECT_EQ(sv::RunParameters.DIG, 2);
+  // Above 12 it is judged whole when the field is left, as every count.
+  port->shown.clear();
   Type(117, 1071, "15");
-  EXPECT_EQ(port->shown.back(), "Number of digits is limited to 12");
+  EXPECT_TRUE(port->shown.empty());
+  Event(117, 1071, dlg_focusout);
+  EXPECT_EQ(port->shown.back(), "Number of digits is limited to 12\r\"15\"");
+  EXPECT_EQ(Field(117, 1071), "12");
   EXPECT_EQ(sv::RunParameters.DIG, 12);
 }
 
@@ -179,18 +184,18 @@ TEST_F(Commands, FocusLossesRepairTheirFields) {
   EXPECT_EQ(Field(111, 1024), "2.00000E-06");
   DLGPUTTEXT(DialogTable[111], 1024, "-1");
   Event(111, 1024, dlg_focusout);
-  EXPECT_EQ(port->shown.back(), "Relative Accuracy is set to default");
+  EXPECT_EQ(port->shown.back(), "Relative Accuracy is set to default\r\"-1\"");
   EXPECT_EQ(sv::RunParameters.EPS, 1e-5);
 
   sv::RunParameters.TEND = 100.0;
   DLGPUTTEXT(DialogTable[111], 1027, "abc");
   Event(111, 1027, dlg_focusout);
-  EXPECT_EQ(port->shown.back(), "Illegal value (TEND)");
+  EXPECT_EQ(port->shown.back(), "Illegal value (TEND)\r\"abc\"");
   EXPECT_EQ(Field(111, 1027), "1.0000000E+02");
 
   DLGPUTTEXT(DialogTable[111], 1025, "-2");
   Event(111, 1025, dlg_focusout);
-  EXPECT_EQ(port->shown.back(), "First step must be positive");
+  EXPECT_EQ(port->shown.back(), "First step must be positive\r\"-2\"");
   EXPECT_EQ(Field(111, 1025), "");
 
   // A typed time sets the flag the tab switch reads.

@@ -72,7 +72,9 @@ TEST_F(Commands, RefusedPageStaysInFront) {
   // An unreadable final time: the Integration Parameters page is not left.
   DialogObject& p = DialogTable[111];
   for (int id : {1024, 1025, 1026, 1035}) DLGPUTTEXT(p, id, "1");
-  DLGPUTTEXT(p, 1027, "abc");
+  // Typed: the text judged is the one in the field, whatever a test before
+  // left typed in it.
+  Type(111, 1027, "abc");
   CurrentTab = 4;
   SelectTab(5);
   CHANGETABSUB(MainDialog(), 1011, dlg_selchange);

@@ -59,7 +59,7 @@ TEST_F(Commands, OneMistakeTypedGivesOneMessage) {
   Event(111, 1024, dlg_change);  // judged when complete: nothing said while typed
   EXPECT_TRUE(box->shown.empty());
   Event(111, 1024, dlg_focusout);
-  EXPECT_EQ(box->shown, std::vector<std::string>{"Relative Accuracy is set to default"});
+  EXPECT_EQ(box->shown, std::vector<std::string>{"Relative Accuracy is set to default\r\"abc\""});
 }
 
 TEST_F(Commands, RunGuardLetsOnlyStopAndExitThrough) {

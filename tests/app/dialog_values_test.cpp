@@ -28,14 +28,16 @@ struct ValuesTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(ValuesTest, IntegersWrittenAtMinimumWidthAndReadAsAFixedField) {
+// A count is read from its whole text, never from its first characters.
+TEST_F(ValuesTest, IntegersWrittenAtMinimumWidthAndReadWhole) {
   for (auto [v, text] : std::vector<std::pair<int, std::string>>{{0, "0"}, {-123, "-123"}, {INT_MAX, "2147483647"}}) {
     EXPECT_TRUE(DLGSETIVALUE(dlg, 1, v));
     EXPECT_EQ(Field(), text);
   }
   struct Case { const char* text; bool ok; int value; };
   for (const Case& c : std::vector<Case>{{"  42", true, 42}, {"4 2", false, 7}, {"", true, 0}, {"4.2", false, 7},
-                                         {"-17", true, -17}, {"12345678901", true, 1234567890}, {"x", false, 7},
+                                         {"-17", true, -17}, {"12345678901", false, 7}, {"1234567890", true, 1234567890}, {"2,000", false, 7},
+                                         {"1234567890 5", false, 7}, {"x", false, 7},
                                          {"-", false, 7}}) {
     SCOPED_TRACE(c.text);
     DLGPUTTEXT(dlg, 1, c.text);

@@ -51,8 +51,8 @@ inline void Type(int page, int id, const std::string& text) {
 }
 
 // Types TEXT over field ID of DIALOG with the keyboard, key by key (an
-// empty TEXT deletes what the field holds), then leaves the field with Tab.
-inline void TypeAndLeave(solvarion::ui::DialogObject& dialog, int id, const std::string& text) {
+// empty TEXT deletes what the field holds); the field keeps the focus.
+inline void TypeOver(solvarion::ui::DialogObject& dialog, int id, const std::string& text) {
   auto* e = qobject_cast<QLineEdit*>(dialog.widget(id));
   ASSERT_NE(e, nullptr) << id;
   ASSERT_TRUE(e->isVisible() && e->isEnabled()) << id;
@@ -62,7 +62,13 @@ inline void TypeAndLeave(solvarion::ui::DialogObject& dialog, int id, const std:
   e->selectAll();
   if (text.empty()) QTest::keyClick(e, Qt::Key_Delete);
   else QTest::keyClicks(e, QString::fromLatin1(text.c_str()));
-  QTest::keyClick(e, Qt::Key_Tab);
+}
+
+// TypeOver, then leaves the field with Tab.
+inline void TypeAndLeave(solvarion::ui::DialogObject& dialog, int id, const std::string& text) {
+  TypeOver(dialog, id, text);
+  if (::testing::Test::HasFatalFailure()) return;
+  QTest::keyClick(dialog.widget(id), Qt::Key_Tab);
   apptest::Spin(5);
 }
 

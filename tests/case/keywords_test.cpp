@@ -42,9 +42,9 @@ TEST_F(CaseKeywords, MessagesOfVariablesAndFlags) {
 }
 
 TEST_F(CaseKeywords, ValuesAsRead) {
-  ASSERT_TRUE(Load("$INTEGRATION\nTEND=1,5\n$OUTPUTCONTROL\nDIG=8 ! digits\n$MISCELLANEOUS\n"
+  ASSERT_TRUE(Load("$INTEGRATION\nTEND=1.5\n$OUTPUTCONTROL\nDIG=8 ! digits\n$MISCELLANEOUS\n"
                    "DOSEUNIT=Gray\nCONVERT=<Gy\n$IRRADIATION\nTENDRAD=3\n$GRAPHICS\nPLONPA=2\nOUTTYPE=1\n$ENDDATA\n"));
-  EXPECT_EQ(RunParameters.TEND, 1.0);
+  EXPECT_EQ(RunParameters.TEND, 1.5);
   EXPECT_EQ(RunParameters.DIG, 8);
   EXPECT_EQ(DoseUnitText, "G ");
   EXPECT_EQ(ConvertValueText, "<Gy");

@@ -137,6 +137,8 @@ TEST_F(IsotopesPage, NuclearReactionChecksOnOK) {
     Fields fields;
     std::string message;
   };
+  // A refused number is named in the message.
+  const auto Named = [](const std::string& message, const std::string& text) { return message + "\r\"" + text + "\""; };
   const std::string Co58AtZero =
       "The Initial activity of Co58 must be greater than 0: only the daughter of another nuclear reaction may start "
       "at 0";
@@ -146,17 +148,17 @@ TEST_F(IsotopesPage, NuclearReactionChecksOnOK) {
       {{{1181, "Co58"}, {1182, "Fe58"}}, "You must enter a proper value for k"},
       // The run takes no start at nothing for the top of a chain.
       {with({{1171, ""}}), Co58AtZero},
-      {with({{1171, "0"}}), Co58AtZero},
-      {with({{1171, "2.5E"}}), "You must enter a proper number"},
-      {with({{1066, "4.17E-"}}), "You must enter a proper value for k"},
-      {with({{1169, "1e+"}}), "You must enter a proper number"},
-      {with({{1066, "0"}}), "You must enter a proper value for k"},
-      {with({{1066, "-2"}}), "You must enter a proper value for k"},
-      {with({{1066, "1,5"}}), "You must enter a proper value for k"},
-      {with({{1066, "k"}}), "You must enter a proper value for k"},
-      {with({{1171, "-1"}}), "Negative Initial activity is not allowed"},
-      {with({{1171, "lots"}}), "You must enter a proper number"},
-      {with({{1168, "0.3x"}}), "You must enter a proper number"},
+      {with({{1171, "0"}}), Named(Co58AtZero, "0")},
+      {with({{1171, "2.5E"}}), Named("You must enter a proper number", "2.5E")},
+      {with({{1066, "4.17E-"}}), Named("You must enter a proper value for k", "4.17E-")},
+      {with({{1169, "1e+"}}), Named("You must enter a proper number", "1e+")},
+      {with({{1066, "0"}}), Named("You must enter a proper value for k", "0")},
+      {with({{1066, "-2"}}), Named("You must enter a proper value for k", "-2")},
+      {with({{1066, "1,5"}}), Named("You must enter a proper value for k", "1,5")},
+      {with({{1066, "k"}}), Named("You must enter a proper value for k", "k")},
+      {with({{1171, "-1"}}), Named("Negative Initial activity is not allowed", "-1")},
+      {with({{1171, "lots"}}), Named("You must enter a proper number", "lots")},
+      {with({{1168, "0.3x"}}), Named("You must enter a proper number", "0.3x")},
       {with({{1181, "2Co"}}), "The first character must be a letter"},
       {with({{1182, "Fe-58"}}), "Illegal character - only letters and digits are legal"},
       {with({{1054, "1"}}), "Nuclear Reaction number 1 is already in use"},
@@ -254,7 +256,9 @@ TEST_F(IsotopesPage, NuclearReactionLinesAreBuiltWhole) {
   EXPECT_EQ(sv::InputErrorCount, 0);
 }
 
-// The field checks while typing, and what each field holds afterwards.
+// The field checks while typing, and what each field holds afterwards: a
+// name is checked key by key; a number stays as typed, nothing said, and is
+// judged whole at OK (NuclearReactionChecksOnOK).
 TEST_F(IsotopesPage, FieldChecksWhileTyping) {
   Load();
   struct Typing {
@@ -266,13 +270,13 @@ TEST_F(IsotopesPage, FieldChecksWhileTyping) {
       {1181, "Co-", "Illegal character - only letters and digits are legal", "Co"},
       {1182, "Ni 6", "Illegal character - only letters and digits are legal", "Ni"},
       {1182, "Ni60", "", "Ni60"},
-      {1066, "-1", "You must enter a positive value for k", ""},
+      {1066, "-1", "", "-1"},
       {1066, "4.1E-9", "", "4.1E-9"},
-      {1066, "4.1E-9x", "You must enter a proper number", "4.1E-9"},
+      {1066, "4.1E-9x", "", "4.1E-9x"},
       {1167, "0.5", "", "0.5"},
-      {1167, "1,2", "You must enter a proper number", "0.5"},
+      {1167, "1,2", "", "1,2"},
       {1168, "0.25", "", "0.25"},
-      {1168, "0.25.", "You must enter a proper number", "0.25"},
+      {1168, "0.25.", "", "0.25."},
   };
   std::vector<std::pair<Lines, std::string>> seen;
   auto port = edtest::Script();

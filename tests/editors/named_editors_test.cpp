@@ -114,7 +114,7 @@ TEST_F(NamedEditors, SymbolicConstantsAddSortRemoveAndLibrarian) {
   EXPECT_EQ(port->shown, (Lines{"Nothing is added", "You must specify a symbolic constant",
                                 "We already have a Symbolic Constant with this name\rDUPLICATE COMMAND:\r#k1=1",
                                 "Illegal syntax for symbolic constant name: k 2\rBAD SYNTAX FOR SYMBOLIC CONSTANT:\r#k 2=1",
-                                "You must specify a proper real value"}));
+                                "You must specify a proper real value\r\"abc\""}));
   for (const char* n : {"b", "K1", "a1", "A"}) add({edtest::Fill({{1121, n}, {1185, "1"}, {1079, "note"}})});
   SYMBCONST_EDITOR(DialogTable[141], 1081, dlg_click);
   EXPECT_EQ(SymbolNamesNow(), (Lines{"A", "K1", "a1", "b", "k1"}));

@@ -378,7 +378,7 @@ TEST_F(OutputMiscPages, HeatCapacitiesAddedEditedAndRemoved) {
   EXPECT_EQ(again.value, "5");
   port->shown.clear();
   Misc(1404, {Heat("B", "4.0 x"), Heat("", "", &again, 2)});
-  EXPECT_EQ(port->shown, Lines{"Please enter a proper value"});
+  EXPECT_EQ(port->shown, Lines{"Please enter a proper value\r\"4.0 x\""});
   EXPECT_EQ(again.value, "4.0 x");
   EXPECT_EQ(Items(MiscPage, 1096), Lines{"HCV(A)=4.0"});
   EXPECT_FALSE(CaseChanged);
@@ -441,7 +441,7 @@ TEST_F(OutputMiscPages, HeatCapacityLinesAreReadAsTheRunReadsThem) {
   EXPECT_EQ(sv::CaseListLines(sv::CaseList::HCV), Lines{"HCV(Fe(OH)2)=6   ! measured"});
   Select(MiscPage, 1096, {1});
   Misc(1406, {Heat("", "! none", nullptr), Heat("", "", nullptr, 2)});
-  EXPECT_EQ(port->shown, Lines{"Please enter a proper value"});
+  EXPECT_EQ(port->shown, Lines{"Please enter a proper value\r\"! none\""});
   port->shown.clear();
 
   sv::EditCaseList(sv::CaseList::HCV, [](sv::CaseListEditor& l) { l.set(1, "HCV()=5"); });
@@ -456,16 +456,19 @@ TEST_F(OutputMiscPages, HeatCapacityLinesAreReadAsTheRunReadsThem) {
 // of the value or of its comment too, and nothing is said while it is
 // typed; OK judges it whole: a value the run cannot read is named and the
 // dialog comes again with the text as typed, a good one is stored whole.
+// A heat capacity of 0 or below is refused as well, named.
 TEST_F(OutputMiscPages, ValueFieldKeepsWhatIsTyped) {
   Load();
   auto port = edtest::Script();
   struct Typed {
     std::string typed;
-    bool taken;
+    const char* refusal;  // nullptr: taken
   };
+  constexpr const char* proper = "Please enter a proper value";
+  constexpr const char* aboveZero = "Please enter a heat capacity above 0";
   const Typed table[] = {
-      {"29,4", false}, {"12345678901234567890,5", false}, {"abc", false}, {"1,5E1 ! a, b", false},
-      {"29.4 ! water, pure", true},
+      {"29,4", proper},     {"12345678901234567890,5", proper}, {"abc", proper},           {"1,5E1 ! a, b", proper},
+      {"0", aboveZero},     {"-75.3", aboveZero},               {"-0 ! none", aboveZero}, {"29.4 ! water, pure", nullptr},
   };
   for (const auto& t : table) {
     SCOPED_TRACE(t.typed);
@@ -488,11 +491,11 @@ TEST_F(OutputMiscPages, ValueFieldKeepsWhatIsTyped) {
                   DLGSENDEVENT(d, 2, dlg_click);
                 }});
     EXPECT_EQ(left, t.typed);
-    if (t.taken) {
+    if (!t.refusal) {
       EXPECT_TRUE(port->shown.empty()) << port->shown.front();
       EXPECT_EQ(sv::CaseListLines(sv::CaseList::HCV), (Lines{"HCV(A)=4.0", "HCV(B)=" + t.typed}));
     } else {
-      EXPECT_EQ(port->shown, Lines{"Please enter a proper value"});
+      EXPECT_EQ(port->shown, Lines{std::string(t.refusal) + "\r\"" + t.typed + "\""});
       EXPECT_EQ(again, t.typed);
       EXPECT_EQ(sv::CaseListLines(sv::CaseList::HCV), Lines{"HCV(A)=4.0"});
     }

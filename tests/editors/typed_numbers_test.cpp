@@ -18,6 +18,7 @@
 #include "case/isotope_section.h"
 #include "case/named_lists.h"
 #include "editor_test_support.h"
+#include "editors/number_fields.h"
 #include "engine/base/common.h"
 
 using namespace solvarion::ui;
@@ -41,7 +42,7 @@ const char* const NumberCase =
 // dialog changed nothing.
 Lines Everything() {
   Lines all;
-  for (sv::CaseList l : {sv::CaseList::Concentrations, sv::CaseList::GValues, sv::CaseList::Reactions}) {
+  for (sv::CaseList l : {sv::CaseList::Concentrations, sv::CaseList::GValues, sv::CaseList::Reactions, sv::CaseList::HCV}) {
     const Lines part = sv::CaseListLines(l);
     all.insert(all.end(), part.begin(), part.end());
   }
@@ -124,25 +125,109 @@ TEST_F(TypedNumbers, KeyByKeyEveryNumberIsTakenAsTyped) {
   }
 }
 
-// Typed key by key, a value that is no number is still refused at the key
-// that spoils it, and the field keeps what it had.
-TEST_F(TypedNumbers, KeyByKeyAWrongKeyIsRefusedAtOnce) {
-  Load();
+// Every number field of the editors' item dialogs, each text of the list
+// typed key by key: the field holds exactly what was typed and nothing is
+// said (no character is erased, nothing is put back). At OK the whole text
+// is the value, stored as typed, or it is refused with a message naming it
+// and nothing is stored: never a comma erased ("2,5E-3" as 25E-3), never a
+// prefix ("1" of "1,5").
+TEST_F(TypedNumbers, KeyByKeyATextStaysAsTypedAndOKTakesItWholeOrNamesIt) {
+  using Fields = std::vector<std::pair<int, std::string>>;
   const struct {
-    int page, button, field;
-    std::string keys, left;
+    const char* name;
+    int page, button;
+    Fields fields;  // the other fields
+    int numberField;
+  } editors[] = {
+      {"concentration", 109, 1042, {{1083, "H2O2"}}, 1073},
+      {"heat capacity", 118, 1404, {{1160, "OH"}}, 1096},
+      {"primary yield", 106, 1042, {{1230, "H"}}, 1082},
+      {"nuclear reaction k", 137, 1174, {{1181, "Co58"}, {1182, "Fe58"}, {1171, "1"}}, 1066},
+      {"nuclear reaction activity", 137, 1174, {{1181, "Co58"}, {1182, "Fe58"}, {1066, "1"}}, 1171},
+      {"symbolic constant", 141, 1042, {{1121, "kx"}}, 1185},
+      {"reaction A", 105, 1042, {{1074, "OH=P"}}, 1075},
+      {"reaction Ea", 105, 1042, {{1074, "OH=P"}, {1075, "1"}}, 1076},
+  };
+  const std::vector<std::string> texts{"2,000", "1,5",  "2,5E-3", "75,3", "25x", "1.5-3",
+                                       "1.5D-3", "-0", "1E309",  ".",    "2.5x", "-75.3"};
+  for (const auto& e : editors) {
+    CaseChanged = false;
+    Load();
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(std::string(e.name) + " \"" + text + "\"");
+      const Lines before = Everything();
+      auto port = edtest::Script({'Y'});
+      std::string shown;
+      Lines said;
+      edtest::ModalDriver d({[&](DialogObject& dlg) {
+                               for (const auto& [id, t] : e.fields) DLGPUTTEXT(dlg, id, t);
+                               DLGPUTTEXT(dlg, e.numberField, "");
+                               edtest::TypeKeys(dlg.widget(e.numberField), text);
+                               shown = edtest::Text(dlg, e.numberField);
+                               said = port->shown;
+                               DLGSENDEVENT(dlg, 1, dlg_click);
+                             },
+                             [&](DialogObject& dlg) {
+                               // Refused: the dialog is back with the text as typed.
+                               EXPECT_EQ(sv::Trim(edtest::Text(dlg, e.numberField)), text);
+                               DLGSENDEVENT(dlg, 2, dlg_click);
+                             }});
+      DLGSENDEVENT(DialogTable[e.page], e.button, dlg_click);
+      EXPECT_EQ(shown, text);
+      EXPECT_EQ(said, Lines{});
+      if (Everything() != before || d.shown() == 1) {
+        // Taken: stored as typed, and the run reads it whole.
+        EXPECT_EQ(d.shown(), 1);
+        double v = 0.0;
+        EXPECT_TRUE(RunReadsNumber(text, v));
+        CaseChanged = false;
+        Load();
+      } else {
+        EXPECT_EQ(d.shown(), 2);
+        bool named = false;
+        for (const std::string& m : port->shown) named = named || m.find("\"" + text + "\"") != std::string::npos ||
+                                                                  m.find(text) != std::string::npos;
+        EXPECT_TRUE(named) << (port->shown.empty() ? "nothing said" : port->shown.back());
+      }
+    }
+  }
+}
+
+// Values the run reads but cannot mean are refused where they are typed: a
+// heat capacity of 0 or below (0 stops the run at its start, a negative one
+// cools a solution that takes up heat) and a reaction without a rate
+// constant (stored as "A=", the run takes k = 0).
+TEST_F(TypedNumbers, ValuesTheRunCannotMeanAreRefusedWhereTyped) {
+  using Fields = std::vector<std::pair<int, std::string>>;
+  const struct {
+    const char* name;
+    int page, button;
+    Fields fields;
   } cases[] = {
-      {137, 1174, 1066, "4.1x", "4.1"},
-      {137, 1174, 1168, "1..", "1."},
-      // The Concentrations Editor keeps "2.5x" as typed and refuses it whole
-      // at OK (SectionLists.ConcentrationValueKeepsWhatIsTyped).
+      {"heat capacity 0", 118, 1404, {{1160, "OH"}, {1096, "0"}}},
+      {"heat capacity 0.0E0", 118, 1404, {{1160, "OH"}, {1096, "0.0E0"}}},
+      {"heat capacity -75.3", 118, 1404, {{1160, "OH"}, {1096, "-75.3"}}},
+      {"reaction without A", 105, 1042, {{1074, "OH=P"}, {1075, ""}}},
+      {"reaction with blanks for A", 105, 1042, {{1074, "OH=P"}, {1075, "   "}}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CaseChanged = false;
+    Load();
+    const Lines before = Everything();
     auto port = edtest::Script();
-    const std::string shown = TypedInto(c.page, c.button, c.field, c.keys);
-    EXPECT_EQ(shown, c.left) << c.keys;
-    EXPECT_EQ(port->shown.size(), 1u) << c.keys;
+    edtest::ModalDriver d({edtest::Fill(c.fields), edtest::Press(2)});
+    DLGSENDEVENT(DialogTable[c.page], c.button, dlg_click);
+    EXPECT_EQ(d.shown(), 2);
+    ASSERT_EQ(port->shown.size(), 1u);
+    EXPECT_EQ(Everything(), before);
   }
+  // Above 0 it is taken.
+  CaseChanged = false;
+  Load();
+  edtest::ModalDriver d({edtest::Fill({{1160, "OH"}, {1096, "75.3"}})});
+  DLGSENDEVENT(DialogTable[118], 1404, dlg_click);
+  EXPECT_TRUE(edtest::Has(sv::CaseListLines(sv::CaseList::HCV), "HCV(OH)=75.3"));
 }
 
 // The run's bad-number cases fed to the numeric fields of every editor: OK

@@ -115,7 +115,7 @@ TEST_F(SectionLists, PrimaryYieldsAddEditRemoveWithTheirChecks) {
   G_VALUES_EDITOR(DialogTable[106], 1042, dlg_click);
   EXPECT_EQ(offered, (std::vector<std::string>{"H", "H2O"}));
   EXPECT_EQ(preselected, "H");
-  EXPECT_EQ(port->shown, (std::vector<std::string>{"You must fill in a proper value",
+  EXPECT_EQ(port->shown, (std::vector<std::string>{"You must fill in a proper value\r\"1,5\"",
                                                    "You must specify a known refreshable parameter",
                                                    "We already have a Primary Yield for this species"
                                                    "\rDUPLICATE SPECIES IN:\rG(OH)=3"}));
@@ -197,8 +197,8 @@ TEST_F(SectionLists, PrimaryYieldLibrarianReplacesTheWholeList) {
 
 // What is typed key by key into the value field stays as typed and nothing
 // is said while it is typed; OK reads it whole: a value the run cannot read
-// is refused and the dialog comes again with the text as typed, nothing
-// stored (never "2,5E-3" as 25E-3).
+// is refused, named, and the dialog comes again with the text as typed,
+// nothing stored (never "2,5E-3" as 25E-3).
 TEST_F(SectionLists, ConcentrationValueKeepsWhatIsTyped) {
   LoadText(YieldCase);
   const std::vector<std::string> before = Lines(sv::CaseList::Concentrations);
@@ -232,7 +232,7 @@ TEST_F(SectionLists, ConcentrationValueKeepsWhatIsTyped) {
       EXPECT_TRUE(port->shown.empty()) << port->shown.front();
       expected.push_back(std::string("Con(H)=") + c.typed);
     } else {
-      EXPECT_EQ(port->shown, std::vector<std::string>{"You must enter a proper (real) value"});
+      EXPECT_EQ(port->shown, std::vector<std::string>{std::string("You must enter a proper (real) value\r\"") + c.typed + "\""});
       EXPECT_EQ(again, c.typed);
     }
     EXPECT_EQ(Lines(sv::CaseList::Concentrations), expected);

@@ -257,7 +257,10 @@ TEST_F(GraphicsSetup, MaxPlotstepsTakesPositiveIntegersOnly) {
     EXPECT_EQ(sv::RunParameters.MAXPLOTSTEPS, 12);
     EXPECT_EQ(Text(Page(), 1325), "12");
   }
-  EXPECT_EQ(port->shown, std::vector<std::string>(3, "You must enter a positive integer value"));
+  // Each refusal names the text typed.
+  EXPECT_EQ(port->shown, (std::vector<std::string>{"You must enter a positive integer value\r\"12x\"",
+                                                   "You must enter a positive integer value\r\"0\"",
+                                                   "You must enter a positive integer value\r\"-5\""}));
   // The spin halves and doubles within 2 and 16384 and returns to its middle.
   auto step = [](int position) {
     DLGPUTINT(Page(), 1221, position, dlg_position);

@@ -11,6 +11,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTest>
 
 #include <clocale>
@@ -31,6 +33,8 @@
 #include "app/pages/page_transfer.h"
 #include "app/commands/file_dialogs.h"
 #include "app/window/shell.h"
+#include "app/window/status_toolbar.h"
+#include "runs/run_command.h"
 #include "app/dialogs/dialog_values.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
@@ -160,6 +164,16 @@ std::string EveryFieldCase() {
          "$MISCELLANEOUS\nTEMP=300\nR=8.0\nCONVERT=1.0E-7\n$END DATA\n";
 }
 
+// The values LOADED (with the conversion flags) shown again, PAGE in front.
+void ShowLoadedValues(const sv::RunParametersRecord& loaded, bool convertDefault, bool convertByUnit, int page) {
+  sv::RunParameters = loaded;
+  sv::FirstStepAuto = sv::MaxStepInfinite = false;
+  sv::ConvertDefault = convertDefault;
+  sv::ConvertByUnit = convertByUnit;
+  SHOW_PARAMETERS();
+  press::Tab(page);
+}
+
 // Every number field of every page, found from the templates of the pages
 // and the bindings of every handler that hears their keys, is in the table
 // of number fields (the one text field of those pages aside).
@@ -284,12 +298,7 @@ TEST_F(NumberPaths, EverySpellingTypedKeyByKeyIntoEveryNumberFieldOfEveryPage) {
     for (const auto& s : numbertest::Spellings()) {
       if (s.text.empty()) continue;  // a blank field has each field's own meaning
       SCOPED_TRACE("page " + std::to_string(f.page) + " field " + std::to_string(f.id) + " \"" + s.text + "\"");
-      sv::RunParameters = loaded;
-      sv::FirstStepAuto = sv::MaxStepInfinite = false;
-      sv::ConvertDefault = convertDefault;
-      sv::ConvertByUnit = convertByUnit;
-      SHOW_PARAMETERS();
-      press::Tab(f.page);
+      ShowLoadedValues(loaded, convertDefault, convertByUnit, f.page);
       const double oldReal = f.real ? loaded.*f.real : 0.0;
       const int oldCount = f.count ? loaded.*f.count : 0;
       auto* e = qobject_cast<QLineEdit*>(DialogTable[f.page].widget(f.id));
@@ -389,7 +398,7 @@ TEST_F(NumberPaths, MaxPlotstepsAreJudgedWhenTheFieldIsLeft) {
     SCOPED_TRACE(bad);
     port_->shown.clear();
     TypeAndLeave(DialogTable[143], 1325, bad);
-    EXPECT_EQ(port_->shown, std::vector<std::string>{"You must enter a positive integer value"});
+    EXPECT_EQ(port_->shown, std::vector<std::string>{"You must enter a positive integer value\r\"" + std::string(bad) + "\""});
     EXPECT_EQ(sv::RunParameters.MAXPLOTSTEPS, 1500);
     std::string shown;
     DLGREADTEXT(DialogTable[143], 1325, shown);
@@ -406,14 +415,14 @@ TEST_F(NumberPaths, DigitsAreJudgedWhenTheFieldIsLeft) {
   EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
   EXPECT_EQ(sv::RunParameters.DIG, 10);
   TypeAndLeave(DialogTable[117], 1071, "1");
-  EXPECT_EQ(port_->shown, std::vector<std::string>{"Number of digits must be at least 2"});
+  EXPECT_EQ(port_->shown, std::vector<std::string>{"Number of digits must be at least 2\r\"1\""});
   EXPECT_EQ(sv::RunParameters.DIG, 2);
   std::string shown;
   DLGREADTEXT(DialogTable[117], 1071, shown);
   EXPECT_EQ(sv::Trim(shown), "2");
   port_->shown.clear();
   TypeAndLeave(DialogTable[117], 1071, "15");
-  EXPECT_EQ(port_->shown, std::vector<std::string>{"Number of digits is limited to 12"});
+  EXPECT_EQ(port_->shown, std::vector<std::string>{"Number of digits is limited to 12\r\"15\""});
   EXPECT_EQ(sv::RunParameters.DIG, 12);
 }
 
@@ -683,3 +692,228 @@ TEST_F(NumberPaths, ACaseTypedUnderADecimalCommaLocaleIsSavedWithPointsAndRuns) 
 }
 
 }  // namespace
+
+namespace {
+// The tool bar's Analyze button as shown.
+QToolButton* AnalyzeButton() {
+  for (int b = 1; b <= 10; ++b)
+    if (ToolbarCommand(b) == 1013)
+      return qobject_cast<QToolButton*>(ToolBarWindow()->widgetForAction(ToolBarWindow()->actions()[b - 1]));
+  return nullptr;
+}
+
+}  // namespace
+
+// Every number field of every page, each text of the list typed into it key
+// by key and then used without leaving the field: Enter, the tool bar's
+// Analyze, Ctrl+F5, the menu's Analyze and Save as. A text the reader
+// refuses whole is refused with one message naming it; nothing runs, nothing
+// is saved and the value before stays: no prefix of the text ("2" of
+// "2,000", "25" of "25x") is ever the value.
+TEST_F(NumberPaths, ATextTheReaderRefusesIsRefusedAtEveryUseOfEveryNumberField) {
+  Load(EveryFieldCase());
+  const sv::RunParametersRecord loaded = sv::RunParameters;
+  const bool convertDefault = sv::ConvertDefault, convertByUnit = sv::ConvertByUnit;
+  const std::vector<std::string> texts = {"2,000", "1,5", "2,5E-3", "25x", "1.5-3", "1.5D-3", "1E309", ".", "310x"};
+  enum class Way { Enter, ToolBar, CtrlF5, Menu, SaveAs };
+  const std::vector<std::pair<Way, const char*>> ways = {{Way::Enter, "Enter"},
+                                                         {Way::ToolBar, "tool bar Analyze"},
+                                                         {Way::CtrlF5, "Ctrl+F5"},
+                                                         {Way::Menu, "menu Analyze"},
+                                                         {Way::SaveAs, "Save as"}};
+  QToolButton* analyze = AnalyzeButton();
+  ASSERT_NE(analyze, nullptr);
+  const fs::path saved = folder_ / "saved.slc", copy = folder_ / "numbers.tmp";
+  int chosen = 0;
+  SetFileChooser([&](bool, QWidget*, const std::string&, const std::string&, const std::string&) {
+    ++chosen;
+    return saved.string();
+  });
+  int tried = 0;
+  for (const PageNumberField& f : PageNumberFields()) {
+    for (const std::string& text : texts) {
+      double real = 0.0;
+      int count = 0;
+      const bool read = f.kind == NumberFieldKind::Real ? ReadFreeReal(text, real) : ReadFreeInt(text, count);
+      if (read) continue;  // the values a text means are the other tests' matter
+      for (const auto& [way, wayName] : ways) {
+        SCOPED_TRACE("page " + std::to_string(f.page) + " field " + std::to_string(f.id) + " \"" + text + "\" " +
+                     wayName);
+        ShowLoadedValues(loaded, convertDefault, convertByUnit, f.page);
+        press::TypeOver(DialogTable[f.page], f.id, text);
+        QWidget* e = DialogTable[f.page].widget(f.id);
+        ASSERT_TRUE(CaseChanged);
+        port_->shown.clear();
+        chosen = 0;
+        switch (way) {
+          case Way::Enter: QTest::keyClick(e, Qt::Key_Return); break;
+          case Way::ToolBar:
+            ASSERT_TRUE(analyze->isVisible() && analyze->isEnabled());
+            QTest::mouseClick(analyze, Qt::LeftButton, Qt::NoModifier, analyze->rect().center());
+            break;
+          case Way::CtrlF5: QTest::keyClick(e, Qt::Key_F5, Qt::ControlModifier); break;
+          case Way::Menu: press::Menu(1013); break;
+          case Way::SaveAs: press::Menu(30005); break;
+        }
+        apptest::SpinUntil([&] { return !port_->shown.empty() || RunBusy(); }, 2000);
+        apptest::Spin(5);
+        const bool ran = RunBusy() || fs::exists(copy);
+        if (RunBusy()) apptest::WaitForRun();
+        ++tried;
+        EXPECT_FALSE(ran);
+        EXPECT_EQ(chosen, 0) << "Save as asked for a file";
+        EXPECT_FALSE(fs::exists(saved));
+        ASSERT_EQ(port_->shown.size(), 1u) << (port_->shown.empty() ? "nothing said" : port_->shown.back());
+        EXPECT_NE(port_->shown[0].find("\"" + text + "\""), std::string::npos) << port_->shown[0];
+        if (f.real) {
+          EXPECT_EQ(sv::RunParameters.*f.real, loaded.*f.real);
+        }
+        if (f.count) {
+          EXPECT_EQ(sv::RunParameters.*f.count, loaded.*f.count);
+        }
+        fs::remove(copy);
+        fs::remove(saved);
+      }
+    }
+  }
+  EXPECT_GT(tried, 250);
+  SetFileChooser({});
+  sv::RunParameters = loaded;
+  SHOW_PARAMETERS();
+}
+
+// Every number field of every page, each text of the list typed into it key
+// by key and used without leaving the field (Enter, Save as) gives what
+// leaving it with Tab gives: the same value, the same message (none or one
+// naming the text), and Save as writes the case only when nothing was said.
+// A blank, a Fortran spelling or -0 is never judged otherwise because the
+// field was not left.
+TEST_F(NumberPaths, EveryUseOfAFieldJudgesItsTextAsLeavingItDoes) {
+  Load(EveryFieldCase());
+  const sv::RunParametersRecord loaded = sv::RunParameters;
+  const bool convertDefault = sv::ConvertDefault, convertByUnit = sv::ConvertByUnit;
+  const std::vector<std::string> texts = {"1.5-3", "1.5D-3", "-0", "  ", "", " 25 ", "2,000", "1E309"};
+  enum class Way { Tab, Enter, SaveAs };
+  const fs::path saved = folder_ / "used.slc";
+  int chosen = 0;
+  SetFileChooser([&](bool, QWidget*, const std::string&, const std::string&, const std::string&) {
+    ++chosen;
+    return saved.string();
+  });
+  struct Outcome {
+    double real = 0.0;
+    int count = 0;
+    bool firstAuto = false, maxInfinite = false;
+    std::vector<std::string> said;
+  };
+  int compared = 0;
+  for (const PageNumberField& f : PageNumberFields()) {
+    for (const std::string& text : texts) {
+      const auto first = text.find_first_not_of(' ');
+      const std::string trimmed = first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+      const std::string named = trimmed.empty() ? std::string() : "\"" + trimmed + "\"";
+      auto use = [&](Way way) {
+        Outcome o;
+        ShowLoadedValues(loaded, convertDefault, convertByUnit, f.page);
+        press::TypeOver(DialogTable[f.page], f.id, text);
+        QWidget* e = DialogTable[f.page].widget(f.id);
+        port_->shown.clear();
+        chosen = 0;
+        fs::remove(saved);
+        switch (way) {
+          case Way::Tab: QTest::keyClick(e, Qt::Key_Tab); break;
+          case Way::Enter: QTest::keyClick(e, Qt::Key_Return); break;
+          case Way::SaveAs: press::Menu(30005); break;
+        }
+        if (way == Way::SaveAs) {
+          // Written when nothing was said, never when the text was refused
+          // (named); a notice of a value moved (a final time before the end
+          // of the irradiation) saves the value it says.
+          EXPECT_EQ(fs::exists(saved), chosen == 1);
+          if (port_->shown.empty()) {
+            EXPECT_EQ(chosen, 1);
+          }
+          if (!named.empty() && Mentions(port_->shown, named)) {
+            EXPECT_EQ(chosen, 0);
+          }
+        }
+        if (f.real) o.real = sv::RunParameters.*f.real;
+        if (f.count) o.count = sv::RunParameters.*f.count;
+        o.firstAuto = sv::FirstStepAuto;
+        o.maxInfinite = sv::MaxStepInfinite;
+        o.said = port_->shown;
+        return o;
+      };
+      SCOPED_TRACE("page " + std::to_string(f.page) + " field " + std::to_string(f.id) + " \"" + text + "\"");
+      const Outcome left = use(Way::Tab);
+      EXPECT_LE(left.said.size(), 1u);
+      // A text refused is named (a notice of a value moved aside).
+      if (!left.said.empty() && !named.empty() && left.said[0].rfind("Final time has been", 0) == std::string::npos) {
+        EXPECT_NE(left.said[0].find(named), std::string::npos) << left.said[0];
+      }
+      for (Way way : {Way::Enter, Way::SaveAs}) {
+        SCOPED_TRACE(way == Way::Enter ? "Enter" : "Save as");
+        const Outcome used = use(way);
+        ++compared;
+        EXPECT_EQ(used.real, left.real);
+        EXPECT_EQ(std::signbit(used.real), std::signbit(left.real));
+        EXPECT_EQ(used.count, left.count);
+        EXPECT_EQ(used.firstAuto, left.firstAuto);
+        EXPECT_EQ(used.maxInfinite, left.maxInfinite);
+        EXPECT_EQ(used.said, left.said);
+      }
+    }
+  }
+  EXPECT_GT(compared, 250);
+  SetFileChooser({});
+  CaseChanged = false;
+  sv::RunParameters = loaded;
+  SHOW_PARAMETERS();
+}
+
+// A text the reader takes, typed and used by the tool bar's Analyze or
+// Ctrl+F5 without leaving the field: the case the run reads holds the
+// value of the whole text (a Fortran spelling, blanks around a count).
+TEST_F(NumberPaths, AnalyzeWithoutLeavingRunsTheValueOfTheWholeText) {
+  QToolButton* analyze = AnalyzeButton();
+  ASSERT_NE(analyze, nullptr);
+  const struct {
+    int page, id;
+    const char* text;
+    const char* key;
+    double value;
+  } uses[] = {
+      {111, 1027, "1.5D2", "TEND=", 150.0},
+      {117, 1067, " 25 ", "PRINTS=", 25.0},
+      {106, 1054, "3", "NRR=", 3.0},
+  };
+  for (bool toolBar : {true, false}) {
+    for (const auto& u : uses) {
+      SCOPED_TRACE(std::string(u.text) + (toolBar ? " tool bar Analyze" : " Ctrl+F5"));
+      Load(EveryFieldCase());
+      const fs::path copy = folder_ / "numbers.tmp";
+      fs::remove(copy);
+      press::Tab(u.page);
+      press::TypeOver(DialogTable[u.page], u.id, u.text);
+      QWidget* e = DialogTable[u.page].widget(u.id);
+      if (toolBar) {
+        ASSERT_TRUE(analyze->isVisible() && analyze->isEnabled());
+        QTest::mouseClick(analyze, Qt::LeftButton, Qt::NoModifier, analyze->rect().center());
+      } else {
+        QTest::keyClick(e, Qt::Key_F5, Qt::ControlModifier);
+      }
+      apptest::SpinUntil([&] { return RunBusy() || fs::exists(copy) || !port_->shown.empty(); });
+      ASSERT_TRUE(RunBusy() || fs::exists(copy)) << (port_->shown.empty() ? "nothing said" : port_->shown.back());
+      ASSERT_TRUE(apptest::WaitForRun());
+      EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+      std::string line;
+      for (const auto& l : Lines(copy))
+        if (l.rfind(u.key, 0) == 0) line = l;
+      ASSERT_FALSE(line.empty()) << u.key;
+      double v = 0.0;
+      ASSERT_TRUE(sv::ReadNumberText(line.substr(std::string(u.key).size()), v)) << line;
+      EXPECT_EQ(v, u.value) << line;
+    }
+  }
+  CaseChanged = false;
+}
