@@ -562,6 +562,9 @@ TEST_F(LayoutStates, AtEveryFontNumberFieldsAndTheStatusShowTheirTextsWhole) {
           << id << ": \"" << text.toStdString() << "\" of " << field << " is cut";
     }
     const QString loaded = QStringLiteral("Case file [water-electron-pulse-at-300K.slc] loaded");
+    // The last part as a load leaves it: a long outcome left by an earlier
+    // test's run would rightly make the second part give way.
+    SetStatusPart(3, "");
     SetStatusPart(2, loaded.toStdString());
     ASSERT_TRUE(apptest::WaitForRedraw());
     QLabel* part = nullptr;
