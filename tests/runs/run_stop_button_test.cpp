@@ -76,7 +76,19 @@ class RunStopButton : public jobtest::JobWindowSuite {
     sv::SetProgressPort(nullptr);
   }
   void StopDuringTheReport(StopBy by);
+  // Go on the loaded case, held in its report until the progress is released.
+  void GoHeldInTheReport(std::shared_ptr<HeldInTheReport>& progress);
 };
+
+void RunStopButton::GoHeldInTheReport(std::shared_ptr<HeldInTheReport>& progress) {
+  progress = std::make_shared<HeldInTheReport>();
+  sv::SetProgressPort(progress);
+  press::Menu(1013);  // Go
+  ASSERT_TRUE(RunBusy());
+  // A minute only guards against a hang: the worker is held in the report.
+  ASSERT_TRUE(apptest::SpinUntil([&] { return progress->held() || !RunBusy(); }, 60000));
+  ASSERT_TRUE(progress->held()) << "the run ended without writing its report";
+}
 
 void RunStopButton::StopDuringTheReport(StopBy by) {
   // The first-order decay with a hundred thousand printed steps: a report of
@@ -96,13 +108,9 @@ void RunStopButton::StopDuringTheReport(StopBy by) {
   ASSERT_TRUE(CaseLoaded);
   ASSERT_TRUE(apptest::SpinUntil([] { return !TimerPending(TimerProc::J); }));
   auto port = edtest::Script();
-  const auto progress = std::make_shared<HeldInTheReport>();
-  sv::SetProgressPort(progress);
-  press::Menu(1013);  // Go
-  ASSERT_TRUE(RunBusy());
-  // A minute only guards against a hang: the worker is held in the report.
-  ASSERT_TRUE(apptest::SpinUntil([&] { return progress->held() || !RunBusy(); }, 60000));
-  ASSERT_TRUE(progress->held()) << "the run ended without writing its report";
+  std::shared_ptr<HeldInTheReport> progress;
+  GoHeldInTheReport(progress);
+  if (HasFatalFailure()) return;
   QCoreApplication::sendPostedEvents();  // what the worker put before it was held is shown
   QWidget* dialog = ProgressDialog().window();
   ASSERT_TRUE(dialog && dialog->isVisible());
@@ -167,12 +175,9 @@ TEST_F(RunStopButton, AFieldTypedDuringTheRunIsToldItIsNotTaken) {
   ASSERT_NE(field, nullptr);
   const QString before = field->text();
   auto port = edtest::Script();
-  const auto progress = std::make_shared<HeldInTheReport>();
-  sv::SetProgressPort(progress);
-  press::Menu(1013);  // Go
-  ASSERT_TRUE(RunBusy());
-  ASSERT_TRUE(apptest::SpinUntil([&] { return progress->held() || !RunBusy(); }, 60000));
-  ASSERT_TRUE(progress->held()) << "the run ended without writing its report";
+  std::shared_ptr<HeldInTheReport> progress;
+  GoHeldInTheReport(progress);
+  if (HasFatalFailure()) return;
   press::TypeAndLeave(DialogTable[111], 1027, "5E-4");
   EXPECT_NE(std::find(port->status.begin(), port->status.end(), "3:Please wait: a simulation is running"),
             port->status.end());
