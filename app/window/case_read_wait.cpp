@@ -13,8 +13,10 @@
 #include <atomic>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "app/dialogs/dialog_layer.h"
 #include "app/dialogs/dialog_table.h"
@@ -115,6 +117,37 @@ void HideReadProgress() {
   PROGRESS(-1, -1);
 }
 
+// The progress dialog as a read found it shown (a job's, whose check of its
+// steps reads them): the read's own progress gives it back so, Stop and all,
+// when it closes; a dialog not shown is not kept.
+class ShownProgress {
+ public:
+  ShownProgress() {
+    DialogObject& d = ProgressDialog();
+    QWidget* w = d.window();
+    if (!w || !w->isVisible()) return;
+    shown_ = true;
+    DLGREADTEXT(d, 1020, text_);
+    for (int id : Kept)
+      if (QWidget* c = d.widget(id)) visible_.emplace_back(id, c->isVisible());
+  }
+  void restore() const {
+    if (!shown_) return;
+    PROGRESS(0, 0);
+    DialogObject& d = ProgressDialog();
+    DLGPUTTEXT(d, 1020, text_);
+    for (const auto& [id, visible] : visible_)
+      if (QWidget* c = d.widget(id)) c->setVisible(visible);
+    if (QWidget* w = d.window()) w->show();
+  }
+
+ private:
+  static constexpr int Kept[] = {1023, 1410, 1300, 1301, 1019, 1488};
+  bool shown_ = false;
+  std::string text_;
+  std::vector<std::pair<int, bool>> visible_;
+};
+
 class CaseReadWait final : public CaseReadPort {
  public:
   explicit CaseReadWait(std::shared_ptr<ReadLatch> latch) : latch_(std::move(latch)) {}
@@ -178,6 +211,7 @@ class CaseReadWait final : public CaseReadPort {
     // Its window may be gone (ended otherwise than by the read's end).
     QPointer<QWidget> dialog;
     std::optional<InputToTheProgressAlone> inputToIt;
+    std::optional<ShownProgress> before;
     bool shown = false;
     QTimer tick;
     tick.setInterval(10);
@@ -191,6 +225,7 @@ class CaseReadWait final : public CaseReadPort {
     tick.start();
     while (!finished) {
       if (stoppable && !shown && clock.elapsed() >= ReadProgressDelayMs) {
+        before.emplace();
         dialog = ShowReadProgress(path);
         inputToIt.emplace(dialog);
         shown = true;
@@ -199,7 +234,10 @@ class CaseReadWait final : public CaseReadPort {
       loop.exec(modal ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     }
     inputToIt.reset();
-    if (shown) HideReadProgress();
+    if (shown) {
+      HideReadProgress();
+      before->restore();
+    }
   }
 
   std::shared_ptr<ReadLatch> latch_;

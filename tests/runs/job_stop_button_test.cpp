@@ -20,6 +20,8 @@
 #include "job_window_support.h"
 #include "app/commands/case_commands.h"
 #include "app/dialogs/dialog_layer.h"
+#include "app/window/case_read_wait.h"
+#include "app/window/check_wait.h"
 #include "app/window/message_port.h"
 #include "case/case_check.h"
 #include "case/jobs/job_document.h"
@@ -179,7 +181,8 @@ TEST_F(JobStopButton, TheSaveOfferBeforeRunJobSaysWhatItIsFor) {
 }
 
 // Run job shows its progress with Stop while it checks the job's cases, each
-// read by the run's reader (held here until the progress has shown).
+// read by the run's reader (held here until the progress has shown); a step
+// whose read was long enough to show its own progress gives the job's back.
 TEST_F(JobStopButton, RunJobShowsItsProgressWhileTheStepsAreChecked) {
   const fs::path real = fs::path(SOLVARION_RUNNER).parent_path() / "solvarion-check";
   const fs::path program = dir_ / "held-check", latch = dir_ / "check-latch";
@@ -190,16 +193,34 @@ TEST_F(JobStopButton, RunJobShowsItsProgressWhileTheStepsAreChecked) {
   edtest::ChooseFile(dir_ / "decay-job.slj");
   press::Menu(30045);  // File > Load job
   ASSERT_TRUE(JobState.JobOpen);
-  // Only Run job's checks are held: the load's own check reads at once.
+  // Only Run job's checks are held: the load's own check reads at once. The
+  // first step's read waits until its own progress shows.
   sv::UseCaseCheckerProgram(program.string());
+  const auto reads = std::make_shared<ReadLatch>();
+  sv::SetCaseReadPort(MakeCaseReadWait(reads));
   auto port = edtest::Script({'N', 'N'});
   sv::SetProgressPort(std::make_shared<DesktopProgressPort>());
-  // The window serves its timers while the check waits for the reader.
-  bool shown = false;
+  const auto progressSays = [] {
+    std::string text;
+    DLGREADTEXT(ProgressDialog(), 1020, text);
+    return text;
+  };
+  const auto stopShown = [] {
+    QAbstractButton* stop = StopButton();
+    return stop && stop->isVisible() && stop->isEnabled();
+  };
+  // The window serves its timers while the check waits for the reader, as
+  // the desktop program waits.
+  sv::SetCaseCheckWaitPort(MakeCheckWaitPort());
+  bool readShown = false, shown = false;
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    QAbstractButton* stop = StopButton();
-    if (!shown && stop && stop->isVisible() && stop->isEnabled() && !fs::exists(latch)) {
+    const bool reading = progressSays().rfind("Loading Case file", 0) == 0;
+    if (!readShown && reads->holding() && stopShown() && reading) {
+      readShown = true;
+      reads->open();
+    }
+    if (readShown && !shown && !reading && stopShown() && !fs::exists(latch)) {
       shown = true;
       std::ofstream(latch) << "open\n";
     }
@@ -207,8 +228,12 @@ TEST_F(JobStopButton, RunJobShowsItsProgressWhileTheStepsAreChecked) {
   watch.start(5);
   apptest::ShowTab(154);
   press::Click(154, 1055);  // Run job
+  reads->open();
   std::ofstream(latch) << "open\n";  // a check that never showed it ends too
   watch.stop();
+  sv::SetCaseReadPort(nullptr);
+  sv::SetCaseCheckWaitPort(nullptr);
+  EXPECT_TRUE(readShown) << "the first step's read showed no progress";
   EXPECT_TRUE(shown) << "no progress while the job's cases were checked";
   ASSERT_TRUE(WaitForJob());
   sv::SetProgressPort(nullptr);
