@@ -33,6 +33,7 @@
 
 #include "app/dialogs/dialog_template.h"
 #include "app/dialogs/shown_text.h"
+#include "app/dialogs/source_list_view.h"
 
 namespace solvarion::ui {
 namespace {
@@ -294,7 +295,7 @@ QWidget* MakeWidget(DialogObject& obj, ControlRecord& rec, QWidget* client) {
       return new QGroupBox(Q(rec.text), client);
     case ControlClass::ListBox: {
       if (rec.noData) {
-        auto* v = new QListView(client);
+        auto* v = new SourceListView(client);
         v->setUniformItemSizes(true);  // no row is measured before it is shown
         v->setModel(new ListItemsModel(obj, id, v));
         v->setSelectionMode(rec.multiSelect ? QAbstractItemView::ExtendedSelection

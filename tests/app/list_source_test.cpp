@@ -158,3 +158,63 @@ TEST_F(ListSourceTest, SelectionKeysCopyAndAccessibilityWorkAsOnAnyList) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Name(QAccessibleInterface* face) { return face ? face->text(QAccessible::Name).toStdString() : "(none)"; }
+
+// A list of a case's length gives the accessibility tree the rows in sight
+// as children, named as shown, and every row through its table: a reader
+// walking the tree meets a window's worth of rows, not the whole list.
+TEST_F(ListSourceTest, ALongListGivesTheAccessibilityTreeTheRowsInSight) {
+  auto rows = std::make_shared<Rows>(100000);
+  ASSERT_TRUE(DlgSetListItems(dlg, 100, rows));
+  ASSERT_TRUE(DLGMODELESS(dlg, 5));
+  QListView* view = View();
+  ASSERT_NE(view, nullptr);
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->role(), QAccessible::List);
+  const auto inSight = [&] {
+    const QModelIndex top = view->indexAt(view->viewport()->rect().topLeft());
+    const QModelIndex bottom = view->indexAt(view->viewport()->rect().bottomLeft());
+    return std::pair<int, int>{top.row(), bottom.isValid() ? bottom.row() : view->model()->rowCount() - 1};
+  };
+  for (int topRow : {0, 5000, 99990}) {
+    SCOPED_TRACE(topRow);
+    view->scrollTo(view->model()->index(topRow, 0), QAbstractItemView::PositionAtTop);
+    const auto [first, last] = inSight();
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(list->childCount(), last - first + 1);
+    EXPECT_LT(list->childCount(), 100);
+    for (int k = 0; k < list->childCount(); ++k) {
+      QAccessibleInterface* row = list->child(k);
+      ASSERT_NE(row, nullptr);
+      EXPECT_EQ(row->role(), QAccessible::ListItem);
+      EXPECT_EQ(Name(row), "row " + std::to_string(first + k + 1));
+      EXPECT_EQ(list->indexOfChild(row), k);
+      EXPECT_EQ(row->parent(), list);
+    }
+    EXPECT_EQ(list->child(list->childCount()), nullptr);
+  }
+  // Every row stays reachable through the table, and selectable there.
+  QAccessibleTableInterface* table = list->tableInterface();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->rowCount(), 100000);
+  EXPECT_EQ(Name(table->cellAt(41, 0)), "row 42");
+  EXPECT_EQ(Name(table->cellAt(99999, 0)), "row 100000");
+  EXPECT_EQ(table->cellAt(100000, 0), nullptr);
+  ASSERT_TRUE(table->selectRow(41));
+  int current = 0;
+  DLGREADINT(dlg, 100, current, dlg_current);
+  EXPECT_EQ(current, 42);
+  EXPECT_TRUE(table->cellAt(41, 0)->state().selected);
+  // Rows the list no longer has are no children; a short list gives all.
+  ASSERT_TRUE(DlgSetListItems(dlg, 100, std::make_shared<Rows>(12)));
+  EXPECT_EQ(list->childCount(), 12);
+  EXPECT_EQ(Name(list->child(11)), "row 12");
+  EXPECT_EQ(table->rowCount(), 12);
+  EXPECT_LT(rows->reads, 5000);  // what was named, not the whole list
+}
+
+}  // namespace
