@@ -135,14 +135,19 @@ bool AssignVariable(const std::string& name, const CaseLine& line, int lineNumbe
   // The value as the simulation reads it: up to the comment, blanks and
   // tabs squeezed out ("1.0 E-3" is 1.0E-3 there).
   const std::string value = COMPRESS(UpToComment(line.text.substr(line.text.find('=') + 1)));
-  bool ok = true;
+  // A value of a setting the run reads is judged by the run's own check,
+  // its sign and range included: what the run refuses (DIG=0, PRINTS=-3,
+  // TEMP=0, JT=4, DOSEUNIT=X) is listed and kept as written, never taken
+  // and written back as another value.
+  const LineVerdict refused = placed && RunSetting(e->Name) ? CheckSettingValue(e->Name, value) : LineVerdict{};
+  bool ok = !refused;
   switch (e->Kind) {
     case VariableKind::Text30:
       // A conversion factor given as a number is read whole as the run reads
       // it: what the run refuses is listed and kept as written. A blank one
       // is no factor (the run refuses it; the window would read it as none
       // given).
-      if (e->TextTarget == &ConvertValueText && (value.empty() || value[0] != '<')) {
+      if (ok && e->TextTarget == &ConvertValueText && (value.empty() || value[0] != '<')) {
         double x = 0.0;
         ok = !value.empty() && ReadLineReal(value, SIGN_ANY, x);
       }
@@ -150,22 +155,20 @@ bool AssignVariable(const std::string& name, const CaseLine& line, int lineNumbe
       break;
     case VariableKind::Text2: {
       std::string v = LeftAdjust(value);
-      if (placed) *e->TextTarget = (v.empty() ? std::string(" ") : v.substr(0, 1)) + " ";
+      if (ok && placed) *e->TextTarget = (v.empty() ? std::string(" ") : v.substr(0, 1)) + " ";
       break;
     }
     case VariableKind::Real: {
       // The whole value as the run reads it, never a prefix: what the reader
-      // refuses leaves the value as it was and the line as written. Its sign
-      // is the window's own matter (FSTSTP=0: automatic, R=0: not given);
-      // the run's own check refuses what the run cannot mean.
+      // refuses leaves the value as it was and the line as written.
       double x = 0.0;
-      ok = ReadLineReal(value, SIGN_ANY, x);
+      ok = ok && ReadLineReal(value, SIGN_ANY, x);
       if (ok && placed) *e->RealTarget = x;
       break;
     }
     case VariableKind::Integer: {
       int x = 0;
-      ok = ReadLineInt(value, SIGN_ANY, x);
+      ok = ok && ReadLineInt(value, SIGN_ANY, x);
       if (ok && placed) *e->IntTarget = x;
       break;
     }
@@ -191,6 +194,8 @@ bool AssignVariable(const std::string& name, const CaseLine& line, int lineNumbe
     const std::size_t eq = line.text.find('=');
     const std::size_t at = line.text.find_first_not_of(" \t", eq + 1);
     LogCaret(head.size() + (at == std::string::npos ? eq + 1 : at));
+    // A number the run refuses for its sign or size: the run's own words.
+    if (refused && refused.text != InvalidNumberText) LogLine(refused.text);
   }
   SectionCheck(*e);
   return taken;

@@ -13,7 +13,7 @@ namespace solvarion::blocks {
 // Shared messages of the readers.
 inline constexpr const char* kUndefined = "UNDEFINED OR MISPLACED COMMAND:";
 inline constexpr const char* kDuplicate = DuplicateCommandText;
-inline constexpr const char* kInvalidNumber = "INVALID NUMBER:";
+inline constexpr const char* kInvalidNumber = InvalidNumberText;
 inline constexpr const char* kAssignExpected = ")= EXPECTED IN:";
 
 // True when LINE begins with KEY (capitals), letter case of LINE ignored;

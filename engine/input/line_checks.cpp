@@ -69,6 +69,48 @@ int SettingSignMode(std::string_view key) {
 
 int SettingMost(std::string_view key) { return key == "JT" ? 3 : std::numeric_limits<int>::max(); }
 
+namespace {
+// The whole-number settings; every other one the run reads is a real, but
+// the two of $MISCELL that may be a word (CONVERT=<name, DOSEUNIT=Gy).
+bool CountSetting(std::string_view key) {
+  for (std::string_view k : {"JT", "DIG", "LINELE", "PRINTS", "RADPRS", "NRR", "MAXPLOTSTEPS"})
+    if (k == key) return true;
+  return false;
+}
+}  // namespace
+
+bool RunSetting(std::string_view key) {
+  if (CountSetting(key) || key == "DOSEUNIT") return true;
+  for (std::string_view k : {"EPS", "FSTSTP", "HMAX", "TSTART", "TEND", "RADTIME", "TOTALDOSE", "TTRAIN", "TEMP", "R",
+                             "CONVERT"})
+    if (k == key) return true;
+  return false;
+}
+
+LineVerdict CheckSettingValue(std::string_view key, std::string_view value) {
+  const std::string text(value);
+  if (!RunSetting(key)) return {kUndefined};
+  if (key == "DOSEUNIT") {
+    const std::string letter = CAPS_COPY(text.substr(0, 1));
+    return letter == "G" || letter == "K" ? LineVerdict{} : LineVerdict{kUndefined};
+  }
+  if (key == "CONVERT" && !text.empty() && text[0] == '<')
+    return text.size() > 1 ? LineVerdict{} : LineVerdict{"RP CONVERT NAME CANNOT BE BLANK:"};
+  const int mode = SettingSignMode(key);
+  if (CountSetting(key)) {
+    int n = 0;
+    if (!ReadInt(text, mode, n)) return {kInvalidNumber};
+    if (n > SettingMost(key)) return {"INVALID JACOBIAN TYPE CODE:"};
+    return {};
+  }
+  double x = 0.0;
+  if (ReadReal(text, mode, x)) return {};
+  if (key == "TEMP" || key == "R") return {PositiveNumberError(text, key == "R" ? "R MUST BE POSITIVE:" : "TEMP MUST BE POSITIVE:")};
+  if (mode == SIGN_NONNEGATIVE && (key == "TSTART" || key == "TEND") && ReadReal(text, SIGN_ANY, x) && x < 0.0)
+    return {std::string(key) + " MUST NOT BE NEGATIVE:"};
+  return {kInvalidNumber};
+}
+
 LineVerdict CheckSymbolLine(std::string_view line, SymbolLineParts& parts) {
   const std::string squeezed = ReaderForm(line);
   const std::string rest = squeezed.empty() ? std::string() : squeezed.substr(1);

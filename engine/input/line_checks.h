@@ -15,6 +15,7 @@ namespace solvarion {
 inline constexpr const char* DuplicateCommandText = "DUPLICATE COMMAND:";
 inline constexpr const char* DuplicateSpeciesText = "DUPLICATE SPECIES IN:";
 inline constexpr const char* DuplicateReactionText = "DUPLICATE REACTION IS NOT ALLOWED";
+inline constexpr const char* InvalidNumberText = "INVALID NUMBER:";
 
 // The refusal of a reaction number above MaxReactionNumber.
 inline constexpr const char* ReactionNumberTooLargeText = "IDENT-NO. ABOVE 999999 IN RE....:";
@@ -41,6 +42,15 @@ struct LineVerdict {
   int column = 0;
   explicit operator bool() const { return !text.empty(); }
 };
+
+// Whether a block reader reads the setting "KEY=value" (KEY in capitals).
+bool RunSetting(std::string_view key);
+// The verdict of KEY's block reader on VALUE, the text after "KEY=" with
+// every blank squeezed out and the comment cut: blank when the run takes
+// it, else the run's message ("INVALID NUMBER:", "TEMP MUST BE POSITIVE:",
+// "INVALID JACOBIAN TYPE CODE:", ...). Repetitions and checks of one value
+// against another are not judged here.
+LineVerdict CheckSettingValue(std::string_view key, std::string_view value);
 
 // LINE as the block readers see it: blanks and tabs squeezed out, cut
 // before its first "!".

@@ -80,14 +80,13 @@ void DATAINTE() {
           SetError(kDuplicate, line);
           return;
         }
-        int jt = 0;
-        if (!ReadInt(After(line, "JT="), SettingSignMode("JT"), jt)) {
-          SetNumberError(line);
-          return;
-        }
-        rp.JT = jt;
-        if (jt > SettingMost("JT")) {
-          SetError("INVALID JACOBIAN TYPE CODE:", line, 4);
+        // A type beyond the last is stored all the same (the report names it).
+        const std::string jt = After(line, "JT=");
+        const LineVerdict refused = CheckSettingValue("JT", jt);
+        int type = 0;
+        if (ReadInt(jt, SettingSignMode("JT"), type)) rp.JT = type;
+        if (refused) {
+          SetError(refused.text, line, 4);
           return;
         }
         continue;
@@ -107,18 +106,13 @@ void DATAINTE() {
         SetError(kDuplicate, line);
         return;
       }
-      const int mode = SettingSignMode(CAPS_COPY(line.substr(0, line.find('='))));
-      if (!ReadReal(value, mode, *real)) {
-        // A time before 0 is a number all the same: the message says what
-        // is wrong with it.
-        double negative = 0.0;
-        if (mode == SIGN_NONNEGATIVE && ReadReal(value, SIGN_ANY, negative) && negative < 0.0)
-          SetError(line.substr(0, line.find('=')) + " MUST NOT BE NEGATIVE:", line,
-                   static_cast<int>(line.find('=')) + 2);
-        else
-          SetNumberError(line);
+      // The check the window's reader makes of the same line.
+      const std::string key = CAPS_COPY(line.substr(0, line.find('=')));
+      if (const LineVerdict refused = CheckSettingValue(key, value)) {
+        SetError(refused.text, line, static_cast<int>(line.find('=')) + 2);
         return;
       }
+      ReadReal(value, SettingSignMode(key), *real);
     }
   }
   // A run request's times stand in for the case's.

@@ -148,7 +148,9 @@ namespace {
 // DOSE_UNIT: the letter of a DOSEUNIT= line, blank without one.
 void ReadMiscellaneousLines(int& n, char& doseUnit) {
   RunParametersRecord& rp = RunParameters;
-  auto fail = [](const char* text, const std::string& line) { SetErrorKeepColumn(text, line); };
+  auto fail = [](const std::string& text, const std::string& line) { SetErrorKeepColumn(text, line); };
+  // A value the check the window's reader makes too refuses: its message.
+  auto refused = [](std::string_view key, const std::string& value) { return CheckSettingValue(key, value).text; };
   const int room = std::max(rp.HCVLineCount, 0);
   HCVLines.allocate(room);
   std::string line;
@@ -157,16 +159,17 @@ void ReadMiscellaneousLines(int& n, char& doseUnit) {
       const std::string value = After(line, "CONVERT=");
       if (!value.empty() && value[0] == '<') {
         ConvertUnitText = value.substr(1);
-        if (ConvertUnitText.empty()) return fail("RP CONVERT NAME CANNOT BE BLANK:", line);
+        if (const std::string text = refused("CONVERT", value); !text.empty()) return fail(text, line);
       } else {
         if (rp.CONVERT > 0) return fail(kDuplicate, line);
-        if (!ReadReal(value, SettingSignMode("CONVERT"), rp.CONVERT)) return fail(kInvalidNumber, line);
+        if (const std::string text = refused("CONVERT", value); !text.empty()) return fail(text, line);
+        ReadReal(value, SIGN_ANY, rp.CONVERT);
       }
     } else if (Key(line, "DOSEUNIT=")) {
       if (doseUnit != ' ') return fail(kDuplicate, line);
       const std::string letter = CAPS_COPY(After(line, "DOSEUNIT=").substr(0, 1));
       doseUnit = letter.empty() ? '?' : letter[0];
-      if (doseUnit != 'G' && doseUnit != 'K') return fail(kUndefined, line);
+      if (const std::string text = refused("DOSEUNIT", After(line, "DOSEUNIT=")); !text.empty()) return fail(text, line);
       if (doseUnit == 'K') rp.DOSEUNIT = false;
     } else if (Key(line, "HCV(")) {
       if (line.find(")=") == std::string::npos) return fail(kAssignExpected, line);
@@ -196,7 +199,8 @@ void ReadMiscellaneousLines(int& n, char& doseUnit) {
       rp.NEGTEST = true;
     } else if (Key(line, "R=")) {
       if (rp.R > 0) return fail(kDuplicate, line);
-      if (!ReadReal(After(line, "R="), SettingSignMode("R"), rp.R)) return fail(PositiveNumberError(After(line, "R="), "R MUST BE POSITIVE:"), line);
+      if (const std::string text = refused("R", After(line, "R=")); !text.empty()) return fail(text, line);
+      ReadReal(After(line, "R="), SIGN_ANY, rp.R);
     } else if (Key(line, "TABLETIMETEMP")) {
       if (rp.TABLETIMETEMP) return fail(kDuplicate, line);
       if (rp.TEMP > 0) return fail("TEMP SETTING CONFLICTS WITH TABLE TIME TEMP", line);
@@ -204,8 +208,8 @@ void ReadMiscellaneousLines(int& n, char& doseUnit) {
     } else if (Key(line, "TEMP=")) {
       if (rp.TEMP > 0) return fail(kDuplicate, line);
       if (rp.TABLETIMETEMP) return fail("TEMP SETTING CONFLICTS WITH TABLE TIME TEMP", line);
-      if (!ReadReal(After(line, "TEMP="), SettingSignMode("TEMP"), rp.TEMP))
-        return fail(PositiveNumberError(After(line, "TEMP="), "TEMP MUST BE POSITIVE:"), line);
+      if (const std::string text = refused("TEMP", After(line, "TEMP=")); !text.empty()) return fail(text, line);
+      ReadReal(After(line, "TEMP="), SIGN_ANY, rp.TEMP);
     } else if (Key(line, "UNBAL")) {
       if (rp.UNBAL) return fail(kDuplicate, line);
       rp.UNBAL = true;

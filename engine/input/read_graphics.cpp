@@ -87,10 +87,11 @@ void DATAGRAP() {
         dfNumbers.push_back(number);
         DFLines(static_cast<int>(dfNumbers.size())) = line.substr(0, line.find(':') + 1) + name;
       } else if (Key(line, "MAXPLOTSTEPS=")) {
-        if (!ReadInt(After(line, "MAXPLOTSTEPS="), SettingSignMode("MAXPLOTSTEPS"), rp.MAXPLOTSTEPS)) {
-          SetErrorKeepColumn(kInvalidNumber, line);
+        if (const LineVerdict refused = CheckSettingValue("MAXPLOTSTEPS", After(line, "MAXPLOTSTEPS="))) {
+          SetErrorKeepColumn(refused.text, line);
           break;
         }
+        ReadInt(After(line, "MAXPLOTSTEPS="), SIGN_ANY, rp.MAXPLOTSTEPS);
       } else if (Key(line, "PE")) {
         const int number = EntryNumber(line, peNumbers);
         if (number == 0 || static_cast<int>(peNumbers.size()) >= peRoom) {

@@ -47,6 +47,17 @@ std::string DefaultSaveFileName() {
   return path.substr(0, base) + ".sav";
 }
 
+// The count of the squeezed setting LINE ("KEY=value") into VALUE when the
+// check the window's reader makes too takes it; else the invalid number.
+bool ReadSetting(const std::string& line, std::string_view key, int& value) {
+  const std::string text = Rest(line, key.size() + 1);
+  if (CheckSettingValue(key, text)) {
+    SetNumberError(line);
+    return false;
+  }
+  return ReadInt(text, SIGN_ANY, value);
+}
+
 }  // namespace
 
 void DATAOUTP() {
@@ -69,17 +80,11 @@ void DATAOUTP() {
       rp.DIFFEQ = true;
     } else if (Key(line, "DIG=")) {
       int dig = 0;
-      if (!ReadInt(After(line, "DIG="), SettingSignMode("DIG"), dig)) {
-        SetNumberError(line);
-        return;
-      }
+      if (!ReadSetting(line, "DIG", dig)) return;
       rp.DIG = std::clamp(dig, 2, 12);
     } else if (Key(line, "LINELE=")) {
       int linele = 0;
-      if (!ReadInt(After(line, "LINELE="), SettingSignMode("LINELE"), linele)) {
-        SetNumberError(line);
-        return;
-      }
+      if (!ReadSetting(line, "LINELE", linele)) return;
       rp.LINELE = std::max(rp.LINELE, linele);
     } else if (Key(line, "MATHINFO")) {
       if (rp.MATHINFO) {
@@ -105,19 +110,13 @@ void DATAOUTP() {
         SetError(kDuplicate, line);
         return;
       }
-      if (!ReadInt(After(line, "PRINTS="), SettingSignMode("PRINTS"), rp.PRINTS)) {
-        SetNumberError(line);
-        return;
-      }
+      if (!ReadSetting(line, "PRINTS", rp.PRINTS)) return;
     } else if (Key(line, "RADPRS=")) {
       if (rp.RADPRS > 0) {
         SetError(kDuplicate, line);
         return;
       }
-      if (!ReadInt(After(line, "RADPRS="), SettingSignMode("RADPRS"), rp.RADPRS)) {
-        SetNumberError(line);
-        return;
-      }
+      if (!ReadSetting(line, "RADPRS", rp.RADPRS)) return;
     } else if (Key(line, "SAVE")) {
       if (rp.SAVE) {
         SetError(kDuplicate, line);
@@ -181,10 +180,7 @@ void DATAIRRA() {
           SetError(kDuplicate, line);
           break;
         }
-        if (!ReadInt(After(line, "NRR="), SettingSignMode("NRR"), rp.NRR)) {
-          SetNumberError(line);
-          break;
-        }
+        if (!ReadSetting(line, "NRR", rp.NRR)) break;
         continue;
       } else if (Key(line, "RADTIME=")) {
         real = &rp.RADTIME;
@@ -206,10 +202,11 @@ void DATAIRRA() {
         SetError(kDuplicate, line);
         break;
       }
-      if (!ReadReal(value, SettingSignMode(CAPS_COPY(line.substr(0, line.find('=')))), *real)) {
+      if (const LineVerdict refused = CheckSettingValue(CAPS_COPY(line.substr(0, line.find('='))), value)) {
         SetNumberError(line);
         break;
       }
+      ReadReal(value, SIGN_ANY, *real);
     }
   }
   // Only the lines stored are primary yields (none without the block).

@@ -435,6 +435,43 @@ TEST_F(CaseGate, AFailedLoadNamesWhatIsShownAndRunsNothing) {
   }
 }
 
+// A KEY= value the run refuses for its sign or size is listed as the run
+// refuses it, never taken as another value: the case has errors, Analyze
+// runs nothing, and nothing is saved over the file's own line.
+TEST_F(CaseGate, AKeyValueTheRunRefusesIsKeptAsWrittenAndRunsNothing) {
+  const std::vector<std::pair<std::string, std::string>> rows{
+      {"$OUTPUTCONTROL", "DIG = 0"}, {"$OUTPUTCONTROL", "PRINTS = -3"}, {"$MISCELLANEOUS", "TEMP = 0"}};
+  for (const auto& [block, line] : rows) {
+    SCOPED_TRACE(line);
+    const fs::path bad = dir_ / "refused-key.slc", saved = dir_ / "refused-key-saved.slc";
+    const std::string text = "$IDENTIFICATION\nKept\n$CHEMICAL REACTIONS\nRE1: A = B; A=1\n$CONCENTRATIONS\n"
+                             "CON(A)=1.0\n$INTEGRATION\nTEND=4\n" + block + "\n" + line + "  ! as typed\n$END DATA\n";
+    std::ofstream(bad, std::ios::binary | std::ios::trunc) << text;
+    auto port = apptest::Record();
+    edtest::ChooseFile(bad);
+    press::Menu(30002);
+    apptest::Spin(30);
+    std::string last2;
+    for (const std::string& s : port->status)
+      if (s.rfind("2:", 0) == 0) last2 = s;
+    EXPECT_EQ(last2, "2:Case file [refused-key.slc] has errors");
+    port->shown.clear();
+    press::Menu(1013);
+    apptest::Spin(30);
+    EXPECT_FALSE(RunBusy());
+    ASSERT_EQ(port->shown.size(), 1u);
+    EXPECT_EQ(port->shown.back(), "The case file " + bad.string() + " was not loaded\rMend the file and load it again");
+    EXPECT_FALSE(fs::exists(dir_ / "refused-key.res"));
+    // Save as writes no other value in place of the line.
+    edtest::ChooseFile(saved);
+    press::Menu(30005);
+    apptest::Spin(30);
+    EXPECT_FALSE(fs::exists(saved));
+    EXPECT_EQ(apptest::ReadAll(bad), text);
+    apptest::WaitForRun();
+  }
+}
+
 // The end concentrations the last run saved belong to the case that made
 // it: after another case comes in, "Last saved" offers nothing.
 TEST_F(CaseGate, TheLastRunsSavedConcentrationsStayWithItsCase) {

@@ -344,7 +344,8 @@ TEST_F(CaseCheck, ACopyIsRefusedAsTheCaseItselfIs) {
     WriteText(original, text);
     const CaseRefusal own = CheckCaseFile(original.string());
     ASSERT_TRUE(own) << "the run takes " << b.line;
-    ASSERT_TRUE(Load(text, false, "loaded.slc"));
+    // The window lists the line as the run refuses it, and keeps it.
+    EXPECT_FALSE(Load(text, false, "loaded.slc"));
     const std::filesystem::path copy = dir_ / "copy.slc";
     ASSERT_TRUE(SAVECASE(copy.string()));
     const CaseRefusal copied = CheckCaseFile(copy.string());

@@ -592,27 +592,39 @@ TEST_F(JobRunTest, AStepChangedOnDiskAfterTheLoadRunsForItsCasesDuration) {
 namespace solvarion::casetest {
 namespace {
 
+// A save file named like an output of the step's own run: the window's
+// reader takes the line, only the run's reader knows the run's outputs.
+const struct {
+  const char* line;
+  const char* message;
+} RefusedByTheRunOnly[] = {
+    {"SAVE step2.res", "SAVE FILE WOULD REPLACE THE REPORT FILE"},
+    {"SAVE ./step2.tbl", "SAVE FILE WOULD REPLACE THE PLOT TABLE FILE"},
+};
+
+std::string StepCaseRefusedByTheRun(const char* line) {
+  std::string text = DecayCase(0.25, 0.0, 1.0);
+  text.replace(text.find("PRINTS = 4\nSAVE"), 15, std::string("PRINTS = 4\n") + line);
+  return text;
+}
+
 // A step's case the run's reader refuses stops the job before it runs, with
 // the run's message and line, though the window's reader takes it.
 TEST_F(JobRunTest, AStepCaseTheRunRefusesIsRefusedBeforeTheJobRuns) {
-  for (const char* bad : {"TEMP = -5", "TEMP = 0", "PRINTS = -3"}) {
+  for (const auto& [bad, message] : RefusedByTheRunOnly) {
     SCOPED_TRACE(bad);
     std::string squeezed = bad;
     std::erase(squeezed, ' ');
-    std::string text = DecayCase(0.25, 0.0, 1.0);
-    if (std::string(bad).rfind("TEMP", 0) == 0)
-      text.insert(text.find("$ENDDATA"), std::string("$MISCELLANEOUS\n") + bad + "\n\n");
-    else
-      text.replace(text.find("PRINTS = 4"), 10, bad);
+    const std::string text = StepCaseRefusedByTheRun(bad);
     WriteText(File("step2.slc"), text);
     messages_->shown.clear();
     ASSERT_TRUE(LOADJOB(Job(), true));
     EXPECT_FALSE(JOB_CHECK());
     // The line by its number in the file, as the case's reader names it.
     const auto number = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(text.find(bad)), '\n');
-    EXPECT_TRUE(Shown("The run refuses the case of job step #2 (" + File("step2.slc").string() +
-                      ")\r" + (squeezed.rfind("TEMP", 0) == 0 ? "TEMP MUST BE POSITIVE:" : "INVALID NUMBER:") +
-                      "\rline " + std::to_string(number) + ": " + squeezed));
+    EXPECT_TRUE(Shown("The run refuses the case of job step #2 (" + File("step2.slc").string() + ")\r" + message +
+                      "\rline " + std::to_string(number) + ": " + squeezed))
+        << (messages_->shown.empty() ? "no message" : messages_->shown.back());
     EXPECT_EQ(RunJobHeadless(Job()), JobOutcome::Failed);
     EXPECT_FALSE(std::filesystem::exists(File("decay.rej")));
     // The check's scratch copies stand in its own folder, never beside the case.
@@ -737,9 +749,7 @@ TEST_F(JobRunTest, TheJobCheckReadsEachCaseOfTheStepsOnceWithTheRunsReader) {
   EXPECT_EQ(read, (std::vector<std::string>{File("step1.slc").string(), File("step2.slc").string()}));
 
   // A step case the run refuses (the reader of the window takes it).
-  std::string refused = DecayCase(0.25, 0.0, 1.0);
-  refused.insert(refused.find("$ENDDATA"), "$MISCELLANEOUS\nTEMP = -5\n\n");
-  WriteText(File("step2.slc"), refused);
+  WriteText(File("step2.slc"), StepCaseRefusedByTheRun(RefusedByTheRunOnly[0].line));
   std::filesystem::remove(log);
   messages_->shown.clear();
   EXPECT_FALSE(JOB_CHECK());
@@ -774,8 +784,7 @@ TEST_F(JobRunTest, StepChecksStartedAheadJudgeAsTheCheckOfEachStep) {
   for (int k = 1; k <= 6; ++k)
     steps += "STEP " + std::to_string(k) + "\nCASEFILE ./step" + std::to_string(2 - k % 2) + ".slc\n";
   WriteText(Job(), "$Solvarion Job\n$Job List\n" + steps + "$Graphics\nPLOT(TIME;PE1,PE2)\n$End Job\n");
-  std::string refused = DecayCase(0.25, 0.0, 1.0);
-  refused.insert(refused.find("$ENDDATA"), "$MISCELLANEOUS\nTEMP = -5\n\n");
+  const std::string refused = StepCaseRefusedByTheRun(RefusedByTheRunOnly[0].line);
   struct AgreeingWindow final : JobWindowHooks {
     bool correctStepCase(const std::string&, const std::string&, const std::string&) override { return true; }
   };

@@ -59,9 +59,16 @@ TEST_F(CasePass2, ExchangeSpeciesAfterAFailedTranslationNeverWritePastTheList) {
 }
 
 TEST_F(CasePass2, StepFlagsFollowTheCaseValues) {
-  ASSERT_TRUE(Load("$INTEGRATION\nFSTSTP=0\nHMAX=1E-9\n$ENDDATA\n"));
+  ASSERT_TRUE(Load("$INTEGRATION\nHMAX=1E-9\n$ENDDATA\n"));
   EXPECT_TRUE(FirstStepAuto);
   EXPECT_FALSE(MaxStepInfinite);
+  // A first step of 0 is refused as the run refuses it: the step stays
+  // automatic and the line is kept as written.
+  EXPECT_FALSE(Load("$INTEGRATION\nFSTSTP=0\nHMAX=1E-9\n$ENDDATA\n", false));
+  EXPECT_TRUE(FirstStepAuto);
+  EXPECT_FALSE(MaxStepInfinite);
+  const auto saved = Saved();
+  EXPECT_NE(std::find(saved.begin(), saved.end(), "FSTSTP=0"), saved.end());
   ASSERT_TRUE(Load("$INTEGRATION\nFSTSTP=1E-9\n$ENDDATA\n"));
   EXPECT_FALSE(FirstStepAuto);
   EXPECT_TRUE(MaxStepInfinite);
@@ -215,9 +222,14 @@ TEST_F(CasePass2, SettledOutputAndUnits) {
   EXPECT_TRUE(ConvertDefault);
 }
 
-TEST_F(CasePass2, MissingGasConstantAndTemperatureWithTable) {
+TEST_F(CasePass2, AGasConstantOf0AndTemperatureWithTable) {
   EXPECT_FALSE(Load("$MISCELLANEOUS\nR=0\nTEMP=300\nTABLE TIME TEMP\n$TABULAR\nTABLE TIME TEMP\n0 300\n1 301\n$ENDDATA\n", false));
-  EXPECT_TRUE(Logged("R = <value> is missing - R Units set to Joule * K-1 * mol-1"));
+  // A gas constant of 0 is refused as the run refuses it, and kept as
+  // written: never taken for none given.
+  EXPECT_TRUE(Logged("R MUST BE POSITIVE:"));
+  EXPECT_FALSE(Logged("R = <value> is missing - R Units set to Joule * K-1 * mol-1"));
+  const auto saved = Saved();
+  EXPECT_NE(std::find(saved.begin(), saved.end(), "R=0"), saved.end());
   EXPECT_TRUE(Logged("With TIMETEMP specified, TEMP must be unspecified"));
   EXPECT_TRUE(Shown("TIMETEMP and TEMP may not both be specified - TEMP is removed"));
   EXPECT_EQ(RunParameters.R, WindowGasConstant);

@@ -7,6 +7,7 @@
 
 #include "case_test_support.h"
 #include "engine/base/fortran_format.h"
+#include "engine/base/text_routines.h"
 
 namespace solvarion::casetest {
 namespace {
@@ -51,10 +52,14 @@ TEST_F(SettingValues, EveryNumberSettingIsReadWholeAsTheRunReadsItOrKeptAsWritte
       {"NRR", "$IRRADIATION", nullptr, &R::NRR},           {"RADTIME", "$IRRADIATION", &R::RADTIME, nullptr},
       {"TOTALDOSE", "$IRRADIATION", &R::TOTALDOSE, nullptr}, {"TTRAIN", "$IRRADIATION", &R::TTRAIN, nullptr},
       {"TEMP", "$MISCELLANEOUS", &R::TEMP, nullptr},       {"R", "$MISCELLANEOUS", &R::R, nullptr},
-      {"CONVERT", "$MISCELLANEOUS", nullptr, nullptr},     {"MAXPLOTSTEPS", "$GRAPHICS", nullptr, &R::MAXPLOTSTEPS},
+      {"CONVERT", "$MISCELLANEOUS", &R::CONVERT, nullptr}, {"DOSEUNIT", "$MISCELLANEOUS", nullptr, nullptr},
+      {"MAXPLOTSTEPS", "$GRAPHICS", nullptr, &R::MAXPLOTSTEPS},
   };
-  const std::vector<std::string> texts{"2,000", "1,5E-6", "298,15", "25x", "1;5", "0x14",
-                                       "1.5-3", "1.5D-3", "  ",     "-0",  "1E309", ".", "3"};
+  // Texts that are no number, numbers of every sign, and the words of the
+  // two settings that may be a word.
+  const std::vector<std::string> texts{"2,000", "1,5E-6", "298,15", "1,5", "2,5E-3", "25x", "1;5", "0x14",
+                                       "1.5-3", "1.5D-3", "  ", "", "-0", "0", "-3", "1E309", ".", "3", "4",
+                                       "20", "<", "<Gy", "Gy", "krad", "x"};
   for (const Setting& s : settings) {
     for (const std::string& value : texts) {
       const std::string line = std::string(s.key) + " = " + value;
@@ -69,23 +74,9 @@ TEST_F(SettingValues, EveryNumberSettingIsReadWholeAsTheRunReadsItOrKeptAsWritte
       std::string squeezed;
       for (char c : value)
         if (c != ' ') squeezed += c;
-      // The run reads a blank value as 0.
-      double meant = 0.0;
-      const bool number = squeezed.empty() || ReadFortranReal(squeezed, meant);
-      const std::string key = s.key;
-      // The window's own meaning of a value whose sign the run refuses: a
-      // gas constant of 0 is none given (the window's own, with a message),
-      // fewer than 2 digits are 2 (as the run takes 1).
-      const bool noGasConstant = key == "R" && number && meant == 0.0;
-      const bool fewDigits = key == "DIG" && number && meant < 2.0;
-      // The window never refuses what the run takes, and never takes a text
-      // that is no number at all.
-      if (!runnerRefuses) {
-        EXPECT_FALSE(Refused());
-      }
-      if (!number && runnerRefuses) {
-        EXPECT_TRUE(Refused());
-      }
+      // The window's verdict is the run's: a line the run refuses, by its
+      // text, its sign or its size, is listed; one it takes is taken.
+      EXPECT_EQ(Refused(), runnerRefuses);
       const std::vector<std::string> saved = Saved();
       if (Refused()) {
         // Kept as written, and the saved case refused as the case is.
@@ -93,26 +84,25 @@ TEST_F(SettingValues, EveryNumberSettingIsReadWholeAsTheRunReadsItOrKeptAsWritte
         EXPECT_TRUE(RunnerRefuses(dir_ / "saved.slc", line));
         continue;
       }
-      // Taken: the value of the whole text. A sign the run refuses (TEMP=-0)
-      // is the window's own matter; the saved case is refused by the run
-      // all the same, never repaired without a word.
-      ASSERT_TRUE(number);
-      if (noGasConstant) {
-        EXPECT_TRUE(Logged("R = <value> is missing - R Units set to Joule * K-1 * mol-1"));
+      // Taken: the value of the whole text; a blank one is 0 to the run.
+      const std::string key = s.key;
+      if (key == "DOSEUNIT") {
+        EXPECT_EQ(DoseUnitLetter, CAPS_COPY(squeezed.substr(0, 1))[0]);
         continue;
       }
-      if (fewDigits) {
-        EXPECT_EQ(RunParameters.DIG, 2);
+      if (key == "CONVERT" && squeezed[0] == '<') {
+        EXPECT_EQ(ConvertUnitText, squeezed.substr(1));
         continue;
       }
-      if (runnerRefuses) {
-        EXPECT_NE(RunnerOutput(dir_ / "saved.slc").find("ERROR STOP"), std::string::npos);
-      }
+      double meant = 0.0;
+      ASSERT_TRUE(squeezed.empty() || ReadFortranReal(squeezed, meant));
       if (s.real) {
         EXPECT_EQ(RunParameters.*s.real, meant);
       }
       if (s.count) {
-        EXPECT_EQ(RunParameters.*s.count, static_cast<int>(meant));
+        // The run takes fewer digits than 2 as 2 and more than 12 as 12.
+        const int count = static_cast<int>(meant);
+        EXPECT_EQ(RunParameters.*s.count, key == "DIG" ? std::clamp(count, 2, 12) : count);
       }
     }
   }
