@@ -99,13 +99,34 @@ int BalanceExactly(int n, const std::vector<std::vector<std::pair<int, long long
     basic.push_back(0);
   }
   const std::size_t m = T.size();
-  // The cost row: reduced costs -sum of the column, right-hand side -sum b
-  // (minus the sum of the artificial variables, which is to reach 0).
+  // A species of one reaction starts in the basis in place of that row's
+  // artificial variable where its value b / T(r, s) is not negative (a row
+  // with b = 0 may change its sign): fewer exchanges to make.
+  {
+    std::vector<int> uses(static_cast<std::size_t>(n) + 1, 0);
+    for (const Row& row : T)
+      for (const auto& [c, v] : row) ++uses[static_cast<std::size_t>(c)];
+    for (std::size_t r = 0; r < m; ++r) {
+      Row& row = T[r];
+      const bool free = row.front().first != 0;  // b = 0
+      for (const auto& [c, v] : row) {
+        if (c == 0 || uses[static_cast<std::size_t>(c)] != 1 || (v < 0 && !free)) continue;
+        if (v < 0)
+          for (auto& e : row) e.second = -e.second;
+        basic[r] = c;
+        break;
+      }
+    }
+  }
+  // The cost row: reduced costs -sum of the column, right-hand side -sum b,
+  // over the rows whose artificial variable is basic (minus the sum of the
+  // artificial variables, which is to reach 0).
   Row cost;
   {
     std::vector<mpz_class> sum(static_cast<std::size_t>(n) + 1);
-    for (const Row& row : T)
-      for (const auto& [c, v] : row) sum[static_cast<std::size_t>(c)] -= v;
+    for (std::size_t r = 0; r < m; ++r)
+      if (basic[r] == 0)
+        for (const auto& [c, v] : T[r]) sum[static_cast<std::size_t>(c)] -= v;
     for (int c = 0; c <= n; ++c)
       if (sum[static_cast<std::size_t>(c)] != 0) cost.emplace_back(c, sum[static_cast<std::size_t>(c)]);
   }
