@@ -25,6 +25,13 @@ struct MergedSystem {
 };
 int BalanceByMerging(int n, const std::vector<std::vector<std::pair<int, int>>>& rows, MergedSystem* left = nullptr);
 
+// The quick verdict of the simplex method in floating point on the M reactions
+// ROWS (as for BalanceExactly): balanced (0), unbalanced (1), undecided (2:
+// no end within its bound of exchanges) or BalanceStopped. Its rounding can
+// drift on large systems (a balanced one called unbalanced): only its
+// balanced verdict is taken as it stands.
+int BalanceByTableau(int m, int n, std::vector<std::vector<std::pair<int, double>>> rows);
+
 // The exact verdict on ROWS (species 1..n, any integer coefficients):
 // balanced, unbalanced, or BalanceStopped when the run asked to stop.
 int BalanceExactly(int n, const std::vector<std::vector<std::pair<int, long long>>>& rows);

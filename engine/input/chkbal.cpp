@@ -4,8 +4,10 @@
 // (exact ratios; that alone settles chains and most edits of a large
 // system), a large system is then offered positive integer weights checked
 // reaction by reaction, and what is left goes to phase one of the simplex
-// method in exact integer arithmetic (balance_exact.cpp).
+// method: in floating point first (balance_tableau.cpp), whose balanced
+// verdict stands, then in exact integer arithmetic (balance_exact.cpp).
 #include <algorithm>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,34 @@ using Rows = std::vector<std::vector<std::pair<int, int>>>;
 // about linear time, they spare it a long pivoting.
 constexpr long WeightsFrom = 100000;
 
+// The verdict on ROWS (any integer coefficients): the quick floating-point
+// one where it says balanced, else the exact one: its rounding has been seen
+// to call balanced systems unbalanced, and the exact pivoting costs seconds
+// on large systems where the quick one costs milliseconds.
+template <typename Coefficient>
+int Decide(int n, const std::vector<std::vector<std::pair<int, Coefficient>>>& rows) {
+  constexpr long long Exact = 1LL << 40;  // coefficients a double holds with room to spare
+  bool small = true;
+  std::vector<std::vector<std::pair<int, double>>> real(rows.size());
+  for (std::size_t r = 0; r < rows.size() && small; ++r) {
+    // The tableau takes each row's species ascending, each once.
+    std::map<int, long long> row;
+    for (const auto& [s, v] : rows[r]) row[s] += static_cast<long long>(v);
+    for (const auto& [s, v] : row) {
+      small = small && v < Exact && v > -Exact;
+      if (v != 0) real[r].emplace_back(s, static_cast<double>(v));
+    }
+  }
+  if (small) {
+    const int quick = BalanceByTableau(static_cast<int>(rows.size()), n, std::move(real));
+    if (quick == BalanceBalanced || quick == BalanceStopped) return quick;
+  }
+  std::vector<std::vector<std::pair<int, long long>>> wide(rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (const auto& [s, v] : rows[r]) wide[r].emplace_back(s, static_cast<long long>(v));
+  return BalanceExactly(n, wide);
+}
+
 // rows[r - 1]: the nonzero M(r, s) of reaction r, s ascending (1..n).
 int BalanceTest(int n, const Rows& rows) {
   // A large system takes a while: a stop request of the run ends the test
@@ -33,14 +63,11 @@ int BalanceTest(int n, const Rows& rows) {
   if (const int merged = BalanceByMerging(n, rows, &left); merged != BalanceUndecided) return merged;
   const bool reduced = !left.rows.empty();
   const auto cells = [](std::size_t rows, int columns) { return static_cast<long>(rows) * (columns + 1); };
-  if (reduced && cells(left.rows.size(), left.n) < WeightsFrom) return BalanceExactly(left.n, left.rows);
+  if (reduced && cells(left.rows.size(), left.n) < WeightsFrom) return Decide(left.n, left.rows);
   if (cells(rows.size(), n) >= WeightsFrom && !BalanceWeights(n, rows).empty()) return BalanceBalanced;
-  if (reduced) return BalanceExactly(left.n, left.rows);
+  if (reduced) return Decide(left.n, left.rows);
   // The merged coefficients outgrew 64 bits: the system as it stands.
-  std::vector<std::vector<std::pair<int, long long>>> wide(rows.size());
-  for (std::size_t r = 0; r < rows.size(); ++r)
-    for (const auto& [s, v] : rows[r]) wide[r].emplace_back(s, v);
-  return BalanceExactly(n, wide);
+  return Decide(n, rows);
 }
 
 }  // namespace
