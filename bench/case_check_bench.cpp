@@ -88,6 +88,13 @@ void Huge(const std::filesystem::path& dir) {
   reactions("Add reaction", 2054, [&](CaseListEditor& l) { l.set(n + 1, next + "S1 = S3; A=1"); });
   reactions("Add reaction", 2953, [&](CaseListEditor& l) { l.set(n + 1, next + "S1 + S2 + S3 = S4; A=1"); });
   reactions("Add reaction, unbalancing", 60009, [&](CaseListEditor& l) { l.set(n + 1, next + "S1 + S2 = S3; A=1"); });
+  // Charged reactions: the merged chain leaves a system of a few classes.
+  const auto added = [&](const std::string& what, const std::string& reaction) {
+    const double ms = Ms([&] { verdict = CheckListChange(CaseList::Reactions, [&](CaseListEditor& l) { l.set(n + 1, next + reaction); }); }, 1);
+    Row(what + ", 100,000 reactions" + said(), ms);
+  };
+  added("Add charged reaction of three species", "Fe[++] = Fe[+++] + e[-]; A=1");
+  added("Add charged reaction, unbalancing", "S1 = S2 + H[+] + e[-]; A=1");
   reactions("Edit reaction", 1206, [&](CaseListEditor& l) { l.set(500, "RE500: S500 + E = S501 + E; A=2E3"); });
   reactions("Edit reaction", 1982, [&](CaseListEditor& l) { l.set(500, "RE500: S500 + E + S1 = S501 + E; A=2E3"); });
   reactions("Insert reaction", 1362, [&](CaseListEditor& l) { l.insert(500, "RE500: S1 = S3; A=1"); });

@@ -5,7 +5,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 
 packages=(g++ cmake ninja-build ccache pkg-config
-          libsuitesparse-dev libgtest-dev
+          libsuitesparse-dev libgtest-dev libgmp-dev
           qt6-base-dev libgl-dev xvfb xauth libemf-dev poppler-utils
           clang libclang-rt-14-dev
           fonts-liberation2   # the metric twins of Arial, Times New Roman, Courier New

@@ -64,6 +64,7 @@ class Classes {
   // w(c) = ratio x w(class of c).
   std::pair<int, Ratio> find(int c) const { return of_[static_cast<std::size_t>(c)]; }
   std::vector<int>& rows(int root) { return rows_[static_cast<std::size_t>(root)]; }
+  std::size_t count() const { return of_.size(); }
   // What absorbing the class costs: its species and its reactions.
   std::size_t size(int root) const {
     return members_[static_cast<std::size_t>(root)].size() + rows_[static_cast<std::size_t>(root)].size();
@@ -95,9 +96,73 @@ class Classes {
   std::vector<std::vector<int>> members_;  // by class: its species
 };
 
+// ROW in the weights of the classes, one term per class, zero terms left
+// out; false when a ratio grew too large.
+bool ReadInClasses(const Classes& classes, const std::vector<std::pair<int, int>>& row,
+                   std::vector<std::pair<int, Ratio>>& terms) {
+  terms.clear();
+  for (const auto& [c, a] : row) {
+    const auto [root, ratio] = classes.find(c);
+    const std::optional<Ratio> t = Times(Ratio{a, 1}, ratio);
+    if (!t) return false;
+    terms.emplace_back(root, *t);
+  }
+  std::sort(terms.begin(), terms.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < terms.size(); ++k) {
+    if (kept > 0 && terms[kept - 1].first == terms[k].first) {
+      const std::optional<Ratio> sum = Plus(terms[kept - 1].second, terms[k].second);
+      if (!sum) return false;
+      terms[kept - 1].second = *sum;
+    } else {
+      terms[kept++] = terms[k];
+    }
+    if (terms[kept - 1].second.p == 0) --kept;
+  }
+  terms.resize(kept);
+  return true;
+}
+
+// The reactions not met, over the classes they name (renumbered from 1),
+// each multiplied by the common denominator of its terms; nothing when a
+// coefficient does not fit.
+void LeftOver(const Classes& classes, const Rows& rows, const std::vector<char>& met, MergedSystem& left) {
+  std::vector<int> number(rows.empty() ? 0 : classes.count(), 0);
+  std::vector<std::pair<int, Ratio>> terms;
+  constexpr __int128 Fits = static_cast<__int128>(1) << 62;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (met[i]) continue;
+    if (!ReadInClasses(classes, rows[i], terms)) {
+      left = MergedSystem{};
+      return;
+    }
+    __int128 common = 1;
+    for (const auto& [root, t] : terms) {
+      common = common / std::gcd(static_cast<long long>(common % t.q), t.q) * t.q;
+      if (common > Fits) {
+        left = MergedSystem{};
+        return;
+      }
+    }
+    std::vector<std::pair<int, long long>> row;
+    for (const auto& [root, t] : terms) {
+      const __int128 v = static_cast<__int128>(t.p) * (common / t.q);
+      if (v > Fits || v < -Fits) {
+        left = MergedSystem{};
+        return;
+      }
+      int& k = number[static_cast<std::size_t>(root)];
+      if (k == 0) k = ++left.n;
+      row.emplace_back(k, static_cast<long long>(v));
+    }
+    left.rows.push_back(std::move(row));
+  }
+}
+
 }  // namespace
 
-int BalanceByMerging(int n, const Rows& rows) {
+int BalanceByMerging(int n, const Rows& rows, MergedSystem* left) {
+  if (left) *left = MergedSystem{};
   if (n <= 0) return BalanceUndecided;
   Classes classes(n);
   for (std::size_t i = 0; i < rows.size(); ++i)
@@ -115,27 +180,7 @@ int BalanceByMerging(int n, const Rows& rows) {
     work.pop_back();
     queued[static_cast<std::size_t>(i)] = 0;
     if (met[static_cast<std::size_t>(i)]) continue;
-    // The reaction in the weights of the classes, one term per class.
-    terms.clear();
-    for (const auto& [c, a] : rows[static_cast<std::size_t>(i)]) {
-      const auto [root, ratio] = classes.find(c);
-      const std::optional<Ratio> t = Times(Ratio{a, 1}, ratio);
-      if (!t) return BalanceUndecided;
-      terms.emplace_back(root, *t);
-    }
-    std::sort(terms.begin(), terms.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-    std::size_t kept = 0;
-    for (std::size_t k = 0; k < terms.size(); ++k) {
-      if (kept > 0 && terms[kept - 1].first == terms[k].first) {
-        const std::optional<Ratio> sum = Plus(terms[kept - 1].second, terms[k].second);
-        if (!sum) return BalanceUndecided;
-        terms[kept - 1].second = *sum;
-      } else {
-        terms[kept++] = terms[k];
-      }
-      if (terms[kept - 1].second.p == 0) --kept;
-    }
-    terms.resize(kept);
+    if (!ReadInClasses(classes, rows[static_cast<std::size_t>(i)], terms)) return BalanceUndecided;
     if (terms.empty()) {
       met[static_cast<std::size_t>(i)] = 1;
       continue;
@@ -162,7 +207,9 @@ int BalanceByMerging(int n, const Rows& rows) {
       }
     if (!classes.absorb(y, x, *r)) return BalanceUndecided;
   }
-  return std::all_of(met.begin(), met.end(), [](char m) { return m != 0; }) ? BalanceBalanced : BalanceUndecided;
+  if (std::all_of(met.begin(), met.end(), [](char m) { return m != 0; })) return BalanceBalanced;
+  if (left) LeftOver(classes, rows, met, *left);
+  return BalanceUndecided;
 }
 
 }  // namespace solvarion

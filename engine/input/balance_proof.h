@@ -15,6 +15,25 @@ std::vector<long long> BalanceWeights(int n, const std::vector<std::vector<std::
 // The exact verdict of merging species tied by reactions of two species (ROWS
 // as above): balanced, unbalanced, or undecided (the pivoting decides).
 inline constexpr int BalanceBalanced = 0, BalanceUnbalanced = 1, BalanceUndecided = -1;
-int BalanceByMerging(int n, const std::vector<std::vector<std::pair<int, int>>>& rows);
+// When LEFT is given and the merging leaves the verdict open, it receives the
+// reactions not yet met, over the classes of species numbered 1..LEFT->n
+// (each class weighing a positive multiple of its species); empty rows when
+// the coefficients outgrew 64 bits.
+struct MergedSystem {
+  int n = 0;
+  std::vector<std::vector<std::pair<int, long long>>> rows;
+};
+int BalanceByMerging(int n, const std::vector<std::vector<std::pair<int, int>>>& rows, MergedSystem* left = nullptr);
+
+// The quick verdict of the simplex method in floating point on the M reactions
+// ROWS (as for BalanceExactly): balanced (0), unbalanced (1), undecided (2:
+// no end within its bound of exchanges) or BalanceStopped. Its rounding can
+// drift on large systems (a balanced one called unbalanced): only its
+// balanced verdict is taken as it stands.
+int BalanceByTableau(int m, int n, std::vector<std::vector<std::pair<int, double>>> rows);
+
+// The exact verdict on ROWS (species 1..n, any integer coefficients):
+// balanced, unbalanced, or BalanceStopped when the run asked to stop.
+int BalanceExactly(int n, const std::vector<std::vector<std::pair<int, long long>>>& rows);
 
 }  // namespace solvarion

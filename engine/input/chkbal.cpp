@@ -1,26 +1,17 @@
-// Mass-balance test: do positive weights w exist with M w = 0? Phase one of
-// the simplex method (largest-coefficient rule) on M (1 + v) = 0, v >= 0,
-// with the artificial variables in the starting basis.
-//
-// A reaction names a handful of species, so the tableau starts sparse: each
-// row holds its nonzero entries sorted by column. When the exchanges have
-// filled it in (a sixteenth of all cells nonzero), the rest runs on a full
-// column-major tableau. Both forms give every entry the same operations in
-// the same order, so the pivots and the result are those of the full method
-// from the start; the sparse form only skips the zeros.
-//
-// A large system is first offered to the exact proofs of balance_proof.h:
-// species merged along reactions of two species, or positive integer weights
-// checked reaction by reaction, settle it at once (the pivoting would take
-// minutes there, and its rounding can drift so far that it calls such a
-// system unbalanced).
+// Mass-balance test: do positive weights w exist with M w = 0? Decided
+// exactly for every system, whatever its size, the order of its reactions or
+// the processor: species tied by reactions of two species are merged first
+// (exact ratios; that alone settles chains and most edits of a large
+// system), a large system is then offered positive integer weights checked
+// reaction by reaction, and what is left goes to phase one of the simplex
+// method: in floating point first (balance_tableau.cpp), whose balanced
+// verdict stands, then in exact integer arithmetic (balance_exact.cpp).
 #include <algorithm>
-#include <cmath>
+#include <map>
 #include <utility>
 #include <vector>
 
 #include "engine/base/common.h"
-#include "engine/base/memory_limit.h"
 #include "engine/input/balance_proof.h"
 #include "engine/input/translation.h"
 
@@ -28,333 +19,55 @@ namespace solvarion {
 
 namespace {
 
-using Entry = std::pair<int, double>;  // stored column, value
+using Rows = std::vector<std::vector<std::pair<int, int>>>;
 
-// Single-precision constants widened to 64 bits.
-const double Tolerance = static_cast<double>(1.0e-8f);
-const double Lowest = static_cast<double>(-1.0e30f);
+// Systems left with at least this many cells (reactions x (species + 1))
+// after the merging try integer weights before the exact simplex: found in
+// about linear time, they spare it a long pivoting.
+constexpr long WeightsFrom = 100000;
 
-// The full tableau takes over when more than 1/FullFrom of its cells are
-// nonzero: merging rows then costs more than running down whole columns.
-constexpr long FullFrom = 16;
-
-// Tableaus of at least this many cells try the exact proof first.
-constexpr long ProofFrom = 100000;
-
-// The exact verdict on a large system: 0 balanced (merged species or
-// positive integer weights prove it), 1 unbalanced (merged species prove it),
-// -1 when neither settles it.
-int ProvenBalance(int m, int n, const std::vector<std::vector<Entry>>& rows) {
-  if (static_cast<long>(m) * (n + 1) < ProofFrom) return BalanceUndecided;
-  std::vector<std::vector<std::pair<int, int>>> integral(rows.size());
+// The verdict on ROWS (any integer coefficients): the quick floating-point
+// one where it says balanced, else the exact one: its rounding has been seen
+// to call balanced systems unbalanced, and the exact pivoting costs seconds
+// on large systems where the quick one costs milliseconds.
+template <typename Coefficient>
+int Decide(int n, const std::vector<std::vector<std::pair<int, Coefficient>>>& rows) {
+  constexpr long long Exact = 1LL << 40;  // coefficients a double holds with room to spare
+  bool small = true;
+  std::vector<std::vector<std::pair<int, double>>> real(rows.size());
+  for (std::size_t r = 0; r < rows.size() && small; ++r) {
+    // The tableau takes each row's species ascending, each once.
+    std::map<int, long long> row;
+    for (const auto& [s, v] : rows[r]) row[s] += static_cast<long long>(v);
+    for (const auto& [s, v] : row) {
+      small = small && v < Exact && v > -Exact;
+      if (v != 0) real[r].emplace_back(s, static_cast<double>(v));
+    }
+  }
+  if (small) {
+    const int quick = BalanceByTableau(static_cast<int>(rows.size()), n, std::move(real));
+    if (quick == BalanceBalanced || quick == BalanceStopped) return quick;
+  }
+  std::vector<std::vector<std::pair<int, long long>>> wide(rows.size());
   for (std::size_t r = 0; r < rows.size(); ++r)
-    for (const auto& [s, v] : rows[r]) integral[r].emplace_back(s, static_cast<int>(v));
-  if (const int merged = BalanceByMerging(n, integral); merged != BalanceUndecided) return merged;
-  return BalanceWeights(n, integral).empty() ? BalanceUndecided : BalanceBalanced;
+    for (const auto& [s, v] : rows[r]) wide[r].emplace_back(s, static_cast<long long>(v));
+  return BalanceExactly(n, wide);
 }
-
-// Where the method stands: basis, costs, columns. Columns keep a stored
-// number (0..n); the tableau's column j is stored column at[j] (dropping
-// column q moves the last column's number into place q, as the full tableau
-// copies the column itself).
-struct State {
-  int m = 0, ncol = 0;
-  std::vector<int> at, variable;  // variable: by stored column
-  std::vector<double> D;          // by stored column
-  std::vector<int> rowBasic;      // by row; 0 = the row's artificial variable
-  long iteration = 0, limit = 0;
-};
-
-// The pivot column: the first j in 1..ncol with the smallest D below
-// -Tolerance, 0 when there is none.
-int PivotColumn(const State& s, const double* D, bool stored) {
-  int q = 0;
-  double dmin = -Tolerance;
-  for (int j = 1; j <= s.ncol; ++j) {
-    const double d = D[stored ? s.at[static_cast<std::size_t>(j)] : j];
-    if (d < dmin) { dmin = d; q = j; }
-  }
-  return q;
-}
-
-// The rest of the method on the full tableau T (rows 1..m, columns 0..ncol in
-// tableau order, column-major), D and variables also in tableau order.
-void FullTableau(State& s, std::vector<double>& T, std::vector<double>& D, std::vector<int>& variable, int& RESULT) {
-  const std::size_t m = static_cast<std::size_t>(s.m);
-  auto t = [&](int r, int j) -> double& { return T[static_cast<std::size_t>(r - 1) + m * static_cast<std::size_t>(j)]; };
-  std::vector<int> rows;
-  for (;; ++s.iteration) {
-    const int q = PivotColumn(s, D.data(), false);
-    if (q == 0) {
-      RESULT = D[0] <= Tolerance ? 0 : 1;
-      return;
-    }
-    RESULT = 2;
-    if (s.iteration >= s.limit) return;
-    if (RunStopRequested()) {
-      RESULT = BalanceStopped;
-      return;
-    }
-
-    int p = 0;
-    double best = Lowest;
-    for (int r = 1; r <= s.m; ++r) {
-      if (!(t(r, q) > Tolerance)) continue;
-      const double ratio = t(r, 0) / t(r, q);
-      if (ratio > best || (p != 0 && ratio == best && t(r, q) > t(p, q))) {
-        best = ratio;
-        p = r;
-      }
-    }
-    if (p == 0) return;
-
-    // Exchange.
-    const double P = t(p, q);
-    rows.clear();
-    for (int r = 1; r <= s.m; ++r)
-      if (r != p && std::fabs(t(r, q)) > Tolerance) rows.push_back(r);
-    const double* columnQ = &t(1, q) - 1;  // columnQ[r] = T(r, q)
-    for (int j = 0; j <= s.ncol; ++j) {
-      if (j == q || std::fabs(t(p, j)) < Tolerance) continue;
-      const double f = t(p, j) / P;
-      double* column = &t(1, j) - 1;
-      for (int r : rows) {
-        double v = column[r] - f * columnQ[r];
-        if (std::fabs(v) < Tolerance) v = 0.0;
-        column[r] = v;
-      }
-      t(p, j) = f;
-      D[static_cast<std::size_t>(j)] = D[static_cast<std::size_t>(j)] - f * D[static_cast<std::size_t>(q)];
-    }
-    const int leaving = s.rowBasic[static_cast<std::size_t>(p)];
-    s.rowBasic[static_cast<std::size_t>(p)] = variable[static_cast<std::size_t>(q)];
-    if (leaving == 0) {
-      // An artificial variable left the basis: its column is dropped.
-      for (int r = 1; r <= s.m; ++r) t(r, q) = t(r, s.ncol);
-      variable[static_cast<std::size_t>(q)] = variable[static_cast<std::size_t>(s.ncol)];
-      D[static_cast<std::size_t>(q)] = D[static_cast<std::size_t>(s.ncol)];
-      --s.ncol;
-    } else {
-      variable[static_cast<std::size_t>(q)] = leaving;
-      D[static_cast<std::size_t>(q)] = -D[static_cast<std::size_t>(q)] / P;
-      for (int r = 1; r <= s.m; ++r) t(r, q) = -t(r, q) / P;
-      t(p, q) = 1.0 / P;
-    }
-  }
-}
-
-class SparseTableau {
- public:
-  // rows[r - 1]: row r's nonzero entries sorted by column.
-  SparseTableau(int n, std::vector<std::vector<Entry>> rows)
-      : rows_(std::move(rows)), holders_(static_cast<std::size_t>(n) + 1), dropped_(static_cast<std::size_t>(n) + 1, 0) {
-    for (std::size_t k = 0; k < rows_.size(); ++k) {
-      entries_ += static_cast<long>(rows_[k].size());
-      for (const Entry& e : rows_[k]) holders_[static_cast<std::size_t>(e.first)].push_back(static_cast<int>(k) + 1);
-    }
-  }
-
-  long entries() const { return entries_; }
-  const std::vector<Entry>& row(int r) const { return rows_[static_cast<std::size_t>(r - 1)]; }
-
-  double value(int r, int column) const {
-    const std::vector<Entry>& row = rows_[static_cast<std::size_t>(r - 1)];
-    const auto it = std::lower_bound(row.begin(), row.end(), column,
-                                     [](const Entry& e, int c) { return e.first < c; });
-    return it != row.end() && it->first == column ? it->second : 0.0;
-  }
-  // An entry that is stored (nonzero).
-  double& cell(int r, int column) {
-    std::vector<Entry>& row = rows_[static_cast<std::size_t>(r - 1)];
-    return std::lower_bound(row.begin(), row.end(), column, [](const Entry& e, int c) { return e.first < c; })
-        ->second;
-  }
-
-  // The rows whose entry in COLUMN is nonzero, ascending, with the entries.
-  void column(int column, std::vector<Entry>& out) {
-    out.clear();
-    std::vector<int>& h = holders_[static_cast<std::size_t>(column)];
-    std::sort(h.begin(), h.end());
-    h.erase(std::unique(h.begin(), h.end()), h.end());
-    std::size_t kept = 0;
-    for (int r : h) {
-      const double v = value(r, column);
-      if (v == 0.0) continue;
-      h[kept++] = r;
-      out.emplace_back(r, v);
-    }
-    h.resize(kept);
-  }
-
-  // The pivot row's entries that take part in an exchange on column cq.
-  void pivotEntries(int p, int cq, double P, std::vector<Entry>& out) const {
-    out.clear();
-    for (const Entry& e : rows_[static_cast<std::size_t>(p - 1)]) {
-      if (e.first == cq || dropped_[static_cast<std::size_t>(e.first)] || std::fabs(e.second) < Tolerance) continue;
-      out.emplace_back(e.first, e.second / P);
-    }
-  }
-
-  // T(r, j) = T(r, j) - f(j) * t for the pivot entries (j, f(j)), values
-  // below the tolerance becoming 0: row r merged with the pivot entries.
-  void eliminate(int r, double t, const std::vector<Entry>& pivot) {
-    std::vector<Entry>& row = rows_[static_cast<std::size_t>(r - 1)];
-    merged_.clear();
-    auto a = row.begin();
-    const auto end = row.end();
-    for (const auto& [j, f] : pivot) {
-      for (; a != end && a->first < j; ++a)
-        if (!dropped_[static_cast<std::size_t>(a->first)]) merged_.push_back(*a);
-      double old = 0.0;
-      const bool present = a != end && a->first == j;
-      if (present) old = (a++)->second;
-      double v = old - f * t;
-      if (std::fabs(v) < Tolerance) v = 0.0;
-      if (v != 0.0) {
-        merged_.emplace_back(j, v);
-        if (!present) holders_[static_cast<std::size_t>(j)].push_back(r);
-      }
-    }
-    for (; a != end; ++a)
-      if (!dropped_[static_cast<std::size_t>(a->first)]) merged_.push_back(*a);
-    entries_ += static_cast<long>(merged_.size()) - static_cast<long>(row.size());
-    row.swap(merged_);
-  }
-
-  void drop(int column) {
-    dropped_[static_cast<std::size_t>(column)] = 1;
-    std::vector<int>().swap(holders_[static_cast<std::size_t>(column)]);
-  }
-
- private:
-  std::vector<std::vector<Entry>> rows_;
-  std::vector<std::vector<int>> holders_;  // by stored column: rows that may hold an entry
-  std::vector<char> dropped_;
-  long entries_ = 0;  // stored entries, dropped columns' ones included until their row is merged
-  std::vector<Entry> merged_;
-};
 
 // rows[r - 1]: the nonzero M(r, s) of reaction r, s ascending (1..n).
-void BalanceTest(int m, int n, std::vector<std::vector<Entry>> rows, int& RESULT) {
-  if (const int proven = ProvenBalance(m, n, rows); proven != BalanceUndecided) {
-    RESULT = proven;
-    return;
-  }
-  State s;
-  s.m = m;
-  s.ncol = n;
-  s.at.resize(static_cast<std::size_t>(n) + 1);
-  s.variable.resize(static_cast<std::size_t>(n) + 1);
-  s.D.assign(static_cast<std::size_t>(n) + 1, 0.0);
-  s.rowBasic.assign(static_cast<std::size_t>(m) + 1, 0);
-  // The rule has no anti-cycling safeguard; a bound on the exchanges ends a
-  // (theoretically possible) cycle with the result 2 instead of hanging.
-  s.limit = 1000L + 50L * (static_cast<long>(m) + n);
-
-  std::vector<double> sum(static_cast<std::size_t>(n) + 1, 0.0);
-  for (int r = 1; r <= m; ++r) {
-    // A large system takes a while here: a stop request of the run ends the
-    // test (the run driver reports the stop, not this result).
-    if (RunStopRequested()) {
-      RESULT = BalanceStopped;
-      return;
-    }
-    std::vector<Entry>& row = rows[static_cast<std::size_t>(r - 1)];
-    long b = 0;
-    for (const Entry& e : row) b += static_cast<long>(e.second);
-    if (b != 0) row.insert(row.begin(), {0, static_cast<double>(b)});
-    if (static_cast<double>(b) > 0.0)
-      for (Entry& e : row) e.second = -e.second;
-    for (const Entry& e : row) sum[static_cast<std::size_t>(e.first)] += e.second;
-  }
-  for (int j = 0; j <= n; ++j) {
-    s.D[static_cast<std::size_t>(j)] = -sum[static_cast<std::size_t>(j)];
-    s.at[static_cast<std::size_t>(j)] = j;
-    s.variable[static_cast<std::size_t>(j)] = j;
-  }
-  SparseTableau T(n, std::move(rows));
-
-  std::vector<Entry> columnQ;  // row, T(r, q)
-  std::vector<Entry> pivot;    // column, f
-  for (;; ++s.iteration) {
-    if (T.entries() > static_cast<long>(m) * (s.ncol + 1) / FullFrom) {
-      // Filled in: the rest on the full tableau, in tableau order.
-      const std::size_t cells = static_cast<std::size_t>(m) * (static_cast<std::size_t>(s.ncol) + 1);
-      RequireMemory(static_cast<double>(cells), sizeof(double));
-      std::vector<int> position(static_cast<std::size_t>(n) + 1, -1);  // stored column -> tableau column
-      for (int j = 0; j <= s.ncol; ++j) position[static_cast<std::size_t>(s.at[static_cast<std::size_t>(j)])] = j;
-      std::vector<double> full(cells, 0.0);
-      for (int r = 1; r <= m; ++r)
-        for (const auto& [c, v] : T.row(r)) {
-          const int j = position[static_cast<std::size_t>(c)];
-          if (j >= 0) full[static_cast<std::size_t>(r - 1) + static_cast<std::size_t>(m) * static_cast<std::size_t>(j)] = v;
-        }
-      T = SparseTableau(0, {});
-      std::vector<double> D(static_cast<std::size_t>(s.ncol) + 1);
-      std::vector<int> variable(static_cast<std::size_t>(s.ncol) + 1);
-      for (int j = 0; j <= s.ncol; ++j) {
-        D[static_cast<std::size_t>(j)] = s.D[static_cast<std::size_t>(s.at[static_cast<std::size_t>(j)])];
-        variable[static_cast<std::size_t>(j)] = s.variable[static_cast<std::size_t>(s.at[static_cast<std::size_t>(j)])];
-      }
-      FullTableau(s, full, D, variable, RESULT);
-      return;
-    }
-
-    const int q = PivotColumn(s, s.D.data(), true);
-    if (q == 0) {
-      RESULT = s.D[0] <= Tolerance ? 0 : 1;
-      return;
-    }
-    RESULT = 2;
-    if (s.iteration >= s.limit) return;
-    if (RunStopRequested()) {
-      RESULT = BalanceStopped;
-      return;
-    }
-
-    const int cq = s.at[static_cast<std::size_t>(q)];
-    T.column(cq, columnQ);
-    int p = 0;
-    double best = Lowest, P = 0.0;
-    for (const auto& [r, t] : columnQ) {
-      if (!(t > Tolerance)) continue;
-      const double ratio = T.value(r, 0) / t;
-      if (ratio > best || (p != 0 && ratio == best && t > P)) {
-        best = ratio;
-        p = r;
-        P = t;
-      }
-    }
-    if (p == 0) return;
-
-    // Exchange.
-    T.pivotEntries(p, cq, P, pivot);
-    for (const auto& [r, t] : columnQ)
-      if (r != p && std::fabs(t) > Tolerance) T.eliminate(r, t, pivot);
-    const double Dq = s.D[static_cast<std::size_t>(cq)];
-    for (const auto& [j, f] : pivot) {
-      T.cell(p, j) = f;
-      double& d = s.D[static_cast<std::size_t>(j)];
-      d = d - f * Dq;
-    }
-
-    const int leaving = s.rowBasic[static_cast<std::size_t>(p)];
-    s.rowBasic[static_cast<std::size_t>(p)] = s.variable[static_cast<std::size_t>(cq)];
-    if (leaving == 0) {
-      // An artificial variable left the basis: its column is dropped.
-      T.drop(cq);
-      s.at[static_cast<std::size_t>(q)] = s.at[static_cast<std::size_t>(s.ncol)];
-      --s.ncol;
-    } else {
-      s.variable[static_cast<std::size_t>(cq)] = leaving;
-      s.D[static_cast<std::size_t>(cq)] = -Dq / P;
-      for (const auto& [r, t] : columnQ) {
-        double& c = T.cell(r, cq);
-        c = -c / P;
-      }
-      T.cell(p, cq) = 1.0 / P;
-    }
-  }
+int BalanceTest(int n, const Rows& rows) {
+  // A large system takes a while: a stop request of the run ends the test
+  // (the run driver reports the stop, not this result).
+  if (RunStopRequested()) return BalanceStopped;
+  MergedSystem left;
+  if (const int merged = BalanceByMerging(n, rows, &left); merged != BalanceUndecided) return merged;
+  const bool reduced = !left.rows.empty();
+  const auto cells = [](std::size_t rows, int columns) { return static_cast<long>(rows) * (columns + 1); };
+  if (reduced && cells(left.rows.size(), left.n) < WeightsFrom) return Decide(left.n, left.rows);
+  if (cells(rows.size(), n) >= WeightsFrom && !BalanceWeights(n, rows).empty()) return BalanceBalanced;
+  if (reduced) return Decide(left.n, left.rows);
+  // The merged coefficients outgrew 64 bits: the system as it stands.
+  return Decide(n, rows);
 }
 
 }  // namespace
@@ -363,31 +76,31 @@ void CHKBAL(int m, int n, const SparseIntMatrix& M, int& RESULT) {
   // Never read beyond the matrix handed in.
   m = std::max(0, std::min(m, M.ubound1()));
   n = std::max(0, std::min(n, M.ubound2()));
-  std::vector<std::vector<Entry>> rows(static_cast<std::size_t>(m));
+  Rows rows(static_cast<std::size_t>(m));
   for (int r = 1; r <= m; ++r) {
-    std::vector<Entry>& row = rows[static_cast<std::size_t>(r - 1)];
+    auto& row = rows[static_cast<std::size_t>(r - 1)];
     for (const auto& [s, v] : M.row(r)) {
       if (s > n) break;
-      row.emplace_back(s, static_cast<double>(v));
+      if (v != 0) row.emplace_back(s, v);
     }
   }
-  BalanceTest(m, n, std::move(rows), RESULT);
+  RESULT = BalanceTest(n, rows);
 }
 
 void CHKBAL(int m, int n, const Array2<int>& M, int& RESULT) {
   // Never read beyond the matrix handed in.
   m = std::max(0, std::min(m, M.ubound1()));
   n = std::max(0, std::min(n, M.ubound2()));
-  std::vector<std::vector<Entry>> rows(static_cast<std::size_t>(m));
+  Rows rows(static_cast<std::size_t>(m));
   // Column by column, as the matrix is stored; each row's entries come out
   // sorted by column.
   for (int s = 1; s <= n; ++s) {
     for (int r = 1; r <= m; ++r) {
       const int v = M(r, s);
-      if (v != 0) rows[static_cast<std::size_t>(r - 1)].emplace_back(s, static_cast<double>(v));
+      if (v != 0) rows[static_cast<std::size_t>(r - 1)].emplace_back(s, v);
     }
   }
-  BalanceTest(m, n, std::move(rows), RESULT);
+  RESULT = BalanceTest(n, rows);
 }
 
 }  // namespace solvarion

@@ -61,9 +61,10 @@ void R_IETERM(int N);  // ReactionTerms to N entries
 void CHARGE();
 
 // Mass-balance test of the system M (m reactions x n species, as
-// StoichiometryMatrix). RESULT: 0 balanced, 1 not balanced, 2 the pivoting
-// failed (no pivot row, or no end within its exchange limit), BalanceStopped
-// a stop of the run ended the test (no verdict, and no input error).
+// StoichiometryMatrix), decided exactly. RESULT: 0 balanced, 1 not
+// balanced, BalanceStopped a stop of the run ended the test (no verdict, and
+// no input error). The callers still read 2 as the test's own failure, which
+// exact arithmetic leaves no way to reach.
 inline constexpr int BalanceStopped = 3;
 void CHKBAL(int m, int n, const SparseIntMatrix& M, int& RESULT);
 void CHKBAL(int m, int n, const Array2<int>& M, int& RESULT);

@@ -712,5 +712,27 @@ TEST_F(CaseCheck, ManyRefusedYieldsAndConcentrationsAreThoseOfOneReadEach) {
   }
 }
 
+// A balanced case of 379 reactions X + Y = Z (species XkWw weighs w) that
+// the check once called unbalanced: loaded as balanced, an Add that keeps
+// weights taken, a reaction that makes a species from nothing refused with
+// the run's message, added or in place of another.
+TEST_F(CaseCheck, AThreeSpeciesCaseIsJudgedByItsWeightsWhateverIsAdded) {
+  std::ifstream in(std::string(SOLVARION_TEST_DATA) + "/balance/three_species_379.slc", std::ios::binary);
+  ASSERT_TRUE(in);
+  ASSERT_TRUE(Load(std::string(std::istreambuf_iterator<char>(in), {})));
+  EXPECT_FALSE(UnbalancedSystem);
+  const std::vector<std::string> before = Snapshot();
+  // RE1: X2W24 = X0W5 + X1W19.
+  EXPECT_FALSE(CheckListChange(CaseList::Reactions, [](CaseListEditor& l) { l.set(380, "RE380: X0W5 + X3W3 = NEWW8; A=1"); }));
+  for (const int at : {2, 200, 380}) {  // an Edit of a reaction or an Add
+    SCOPED_TRACE(at);
+    const std::string line = "RE" + std::to_string(at) + ": X0W5 + X1W19 = X2W24 + X3W3; A=1";
+    const CaseRefusal r = CheckListChange(CaseList::Reactions, [&](CaseListEditor& l) { l.set(at, line); });
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r.message.rfind("STOICHIOMETRIC BALANCE FAILURE", 0), 0u) << r.text();
+    EXPECT_EQ(Snapshot(), before);
+  }
+}
+
 }  // namespace
 }  // namespace solvarion::casetest

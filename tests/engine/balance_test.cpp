@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "engine/base/common.h"
 #include "engine/input/balance_proof.h"
 #include "engine/input/translation.h"
+#include "tests/support/c_numbers.h"
 
 namespace solvarion {
 namespace {
@@ -498,6 +501,167 @@ TEST(BalanceTest, MergingAgreesWithThePivotingWhereverItDecides) {
   }
   EXPECT_GT(balanced, 100);
   EXPECT_GT(unbalanced, 100);
+}
+
+}  // namespace
+}  // namespace solvarion
+
+namespace solvarion {
+namespace {
+
+using WeightedRows = std::vector<std::vector<std::pair<int, int>>>;
+
+// The verdict on sparse ROWS (species 1..n) through the stored matrix.
+int SparseBalance(int n, const WeightedRows& rows) {
+  const int m = static_cast<int>(rows.size());
+  SparseIntMatrix M;
+  M.allocate(m, n);
+  for (int r = 1; r <= m; ++r)
+    for (const auto& [s, v] : rows[static_cast<std::size_t>(r - 1)]) M.add(r, s, v);
+  int result = -1;
+  CHKBAL(m, n, M, result);
+  return result;
+}
+
+// True when every reaction's weighted sum is 0 under WEIGHT (by species - 1).
+bool MeetsWeights(const WeightedRows& rows, const std::vector<int>& weight) {
+  for (const auto& row : rows) {
+    long sum = 0;
+    for (const auto& [s, a] : row) sum += static_cast<long>(a) * weight[static_cast<std::size_t>(s - 1)];
+    if (sum != 0) return false;
+  }
+  return true;
+}
+
+// REACTIONS reactions X + Y = Z (or Z = X + Y) over species of planted weights
+// 1..40, Z weighing what X and Y weigh together; species of one weight are
+// reused often, so many weightings meet the system and the reactions tie the
+// species in long cycles no reaction of two species settles.
+WeightedRows ThreeSpeciesSystem(int reactions, unsigned seed, std::vector<int>& weight) {
+  Draws next(seed);
+  weight.clear();
+  std::vector<std::vector<int>> byWeight(41);
+  auto species = [&](int w) {
+    auto& pool = byWeight[static_cast<std::size_t>(w)];
+    if (pool.empty() || next(10) < 3) {
+      weight.push_back(w);
+      pool.push_back(static_cast<int>(weight.size()));
+    }
+    return pool[static_cast<std::size_t>(next(static_cast<int>(pool.size())))];
+  };
+  WeightedRows rows;
+  std::vector<std::vector<std::pair<int, int>>> seen;
+  while (static_cast<int>(rows.size()) < reactions) {
+    const int a = 1 + next(20), b = 1 + next(20);
+    const int x = species(a), y = species(b), z = species(a + b);
+    if (x == y) continue;
+    const int sign = next(2) ? 1 : -1;
+    std::vector<std::pair<int, int>> row{{x, -sign}, {y, -sign}, {z, sign}};
+    std::sort(row.begin(), row.end());
+    std::vector<std::pair<int, int>> key{{row[0].first, 0}, {row[1].first, 0}, {row[2].first, 0}};
+    if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+    seen.push_back(key);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// ROWS in an order drawn from SEED.
+WeightedRows Shuffled(WeightedRows rows, unsigned seed) {
+  Draws next(seed);
+  for (std::size_t i = rows.size(); i > 1; --i) std::swap(rows[i - 1], rows[static_cast<std::size_t>(next(static_cast<int>(i)))]);
+  return rows;
+}
+
+TEST(BalanceTest, ThreeSpeciesSystemsWithPlantedWeightsAreBalancedInEveryOrder) {
+  // Sizes on both sides of the size from which the integer weights are tried
+  // first; each system as drawn, reversed and shuffled. One reaction that
+  // gives back an existing one's reactants and one species more makes that
+  // species weigh nothing: unbalanced wherever it stands.
+  for (const int reactions : {12, 60, 200, 379}) {
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+      std::vector<int> weight;
+      const WeightedRows rows = ThreeSpeciesSystem(reactions, seed, weight);
+      const int n = static_cast<int>(weight.size());
+      ASSERT_TRUE(MeetsWeights(rows, weight));
+      std::vector<WeightedRows> orders{rows, WeightedRows(rows.rbegin(), rows.rend())};
+      for (unsigned k = 0; k < 2; ++k) orders.push_back(Shuffled(rows, 100 * seed + k));
+      Draws next(seed + 7);
+      for (std::size_t k = 0; k < orders.size(); ++k) {
+        const WeightedRows& order = orders[k];
+        EXPECT_EQ(SparseBalance(n, order), BalanceBalanced) << reactions << " reactions, seed " << seed << ", order " << k;
+        // Z = X + Y + S beside X + Y = Z: S is made from nothing.
+        WeightedRows created = order;
+        auto row = created[static_cast<std::size_t>(next(static_cast<int>(created.size())))];
+        for (auto& [s, a] : row) a = -a;
+        const int extra = 1 + next(n);
+        const auto at = std::find_if(row.begin(), row.end(), [&](const auto& e) { return e.first == extra; });
+        if (at != row.end()) at->second += 1;
+        else row.emplace_back(extra, 1);
+        std::sort(row.begin(), row.end());
+        created.insert(created.begin() + next(static_cast<int>(created.size()) + 1), row);
+        EXPECT_EQ(SparseBalance(n, created), BalanceUnbalanced) << reactions << " reactions, seed " << seed << ", order " << k;
+      }
+    }
+  }
+}
+
+// The reactions of a case file, blanks taken out, as the reaction section holds them.
+std::vector<std::string> CaseReactions(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("RE", 0) != 0) continue;
+    line.erase(std::remove(line.begin(), line.end(), ' '), line.end());
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The balance verdict on translated LINES.
+int TranslatedBalance(const std::vector<std::string>& lines) {
+  RunParameters = RunParametersRecord{};
+  ErrorText.clear();
+  ReleaseTranslation();
+  ReactionLines.allocate(1, static_cast<int>(lines.size()));
+  for (std::size_t i = 0; i < lines.size(); ++i) ReactionLines(static_cast<int>(i) + 1) = lines[i];
+  RunParameters.ReactionLineCount = static_cast<int>(lines.size());
+  CHEMTRAN();
+  CHARGE();
+  EXPECT_FALSE(ErrorSet()) << ErrorText;
+  int result = -1;
+  CHKBAL(RunParameters.ReactionLineCount, RunParameters.ChemicalSpeciesCount, StoichiometryMatrix, result);
+  return result;
+}
+
+TEST(BalanceTest, AThreeSpeciesCaseOnceCalledUnbalancedIsBalancedInEveryOrder) {
+  // 379 reactions X + Y = Z; species XkWw weighs w (the planted truth,
+  // checked here first). In the order of the file the check once called it
+  // unbalanced.
+  const std::vector<std::string> lines = CaseReactions(std::string(SOLVARION_TEST_DATA) + "/balance/three_species_379.slc");
+  ASSERT_EQ(lines.size(), 379u);
+  for (const std::string& line : lines) {
+    const std::string equation = line.substr(line.find(':') + 1, line.find(';') - line.find(':') - 1);
+    long sides[2] = {0, 0};
+    int side = 0;
+    for (std::size_t at = 0; at < equation.size(); ++at) {
+      if (equation[at] == '=') side = 1;
+      if (equation[at] != 'W') continue;
+      sides[side] += static_cast<long>(ctest::CNumber(equation.substr(at + 1, equation.find_first_not_of("0123456789", at + 1) - at - 1)));
+    }
+    ASSERT_EQ(sides[0], sides[1]) << line;
+  }
+  EXPECT_EQ(TranslatedBalance(lines), 0);
+  EXPECT_EQ(TranslatedBalance(std::vector<std::string>(lines.rbegin(), lines.rend())), 0);
+  std::vector<std::string> shuffled = lines;
+  Draws next(379);
+  for (std::size_t i = shuffled.size(); i > 1; --i) std::swap(shuffled[i - 1], shuffled[static_cast<std::size_t>(next(static_cast<int>(i)))]);
+  EXPECT_EQ(TranslatedBalance(shuffled), 0);
+  // Two reactions that together make QE from nothing.
+  std::vector<std::string> bad = lines;
+  bad.insert(bad.begin() + 100, "RE900:QA+QB=QC+QD;A=1");
+  bad.push_back("RE901:QC+QD=QA+QB+QE;A=1");
+  EXPECT_EQ(TranslatedBalance(bad), 1);
 }
 
 }  // namespace

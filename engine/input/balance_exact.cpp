@@ -1,0 +1,225 @@
+// The balance of a system decided in exact integer arithmetic: phase one of
+// the simplex method on M v = -M 1, v >= 0 (w = 1 + v > 0), with artificial
+// variables in the starting basis. Every decision reads only signs and
+// ratios within one row, so each row is kept as a primitive integer vector
+// (a positive multiple of the real tableau row): no rounding, no tolerance,
+// the same verdict on every processor. The largest-coefficient rule picks
+// the entering column; a run of degenerate exchanges switches to Bland's
+// rule (smallest indices), which cannot cycle, until the sum of the
+// artificial variables falls again.
+#include <gmpxx.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "engine/base/common.h"
+#include "engine/input/balance_proof.h"
+#include "engine/input/translation.h"
+
+namespace solvarion {
+
+namespace {
+
+using Entry = std::pair<int, mpz_class>;  // column (0: right-hand side), value
+using Row = std::vector<Entry>;           // sorted by column, zeros left out
+
+// Degenerate exchanges in a row before Bland's rule takes over.
+constexpr int DegenerateRun = 50;
+
+mpz_class Big(long long v) {
+  static_assert(sizeof(long) == sizeof(long long));
+  return mpz_class(static_cast<long>(v));
+}
+
+// Divides ROW by the greatest common divisor of its entries.
+void Primitive(Row& row) {
+  mpz_class g = 0;
+  for (const auto& [c, v] : row) {
+    mpz_gcd(g.get_mpz_t(), g.get_mpz_t(), v.get_mpz_t());
+    if (g == 1) return;
+  }
+  if (g > 1)
+    for (auto& [c, v] : row) mpz_divexact(v.get_mpz_t(), v.get_mpz_t(), g.get_mpz_t());
+}
+
+const mpz_class* Find(const Row& row, int column) {
+  const auto it = std::lower_bound(row.begin(), row.end(), column, [](const Entry& e, int c) { return e.first < c; });
+  return it != row.end() && it->first == column ? &it->second : nullptr;
+}
+
+// ROW := a ROW - t PIVOT, made primitive (a > 0: the same real row up to a
+// positive factor after the elimination of the pivot column).
+void Eliminate(Row& row, const mpz_class& a, const mpz_class& t, const Row& pivot, Row& scratch,
+               std::vector<int>* added) {
+  scratch.clear();
+  auto x = row.begin();
+  auto y = pivot.begin();
+  mpz_class v;
+  while (x != row.end() || y != pivot.end()) {
+    if (y == pivot.end() || (x != row.end() && x->first < y->first)) {
+      scratch.emplace_back(x->first, a * x->second);
+      ++x;
+    } else if (x == row.end() || y->first < x->first) {
+      v = -t * y->second;
+      scratch.emplace_back(y->first, v);
+      if (added) added->push_back(y->first);
+      ++y;
+    } else {
+      v = a * x->second - t * y->second;
+      if (v != 0) scratch.emplace_back(x->first, v);
+      ++x;
+      ++y;
+    }
+  }
+  row.swap(scratch);
+  Primitive(row);
+}
+
+}  // namespace
+
+int BalanceExactly(int n, const std::vector<std::vector<std::pair<int, long long>>>& rows) {
+  // Rows with a right-hand side b = -(sum of the row) >= 0; a row that is
+  // all zeros says nothing and is left out.
+  std::vector<Row> T;
+  std::vector<int> basic;  // by row: the basic variable, 0 for the row's artificial one
+  for (const auto& source : rows) {
+    mpz_class b = 0;
+    for (const auto& [c, v] : source) b -= Big(v);
+    Row row;
+    if (b != 0) row.emplace_back(0, b);
+    for (const auto& [c, v] : source)
+      if (v != 0) row.emplace_back(c, Big(v));
+    if (row.empty()) continue;
+    std::sort(row.begin(), row.end(), [](const Entry& x, const Entry& y) { return x.first < y.first; });
+    if (b < 0)
+      for (auto& [c, v] : row) v = -v;
+    Primitive(row);
+    T.push_back(std::move(row));
+    basic.push_back(0);
+  }
+  const std::size_t m = T.size();
+  // A species of one reaction starts in the basis in place of that row's
+  // artificial variable where its value b / T(r, s) is not negative (a row
+  // with b = 0 may change its sign): fewer exchanges to make.
+  {
+    std::vector<int> uses(static_cast<std::size_t>(n) + 1, 0);
+    for (const Row& row : T)
+      for (const auto& [c, v] : row) ++uses[static_cast<std::size_t>(c)];
+    for (std::size_t r = 0; r < m; ++r) {
+      Row& row = T[r];
+      const bool free = row.front().first != 0;  // b = 0
+      for (const auto& [c, v] : row) {
+        if (c == 0 || uses[static_cast<std::size_t>(c)] != 1 || (v < 0 && !free)) continue;
+        if (v < 0)
+          for (auto& e : row) e.second = -e.second;
+        basic[r] = c;
+        break;
+      }
+    }
+  }
+  // The cost row: reduced costs -sum of the column, right-hand side -sum b,
+  // over the rows whose artificial variable is basic (minus the sum of the
+  // artificial variables, which is to reach 0).
+  Row cost;
+  {
+    std::vector<mpz_class> sum(static_cast<std::size_t>(n) + 1);
+    for (std::size_t r = 0; r < m; ++r)
+      if (basic[r] == 0)
+        for (const auto& [c, v] : T[r]) sum[static_cast<std::size_t>(c)] -= v;
+    for (int c = 0; c <= n; ++c)
+      if (sum[static_cast<std::size_t>(c)] != 0) cost.emplace_back(c, sum[static_cast<std::size_t>(c)]);
+  }
+  // holders[c]: the rows that may hold an entry in column c.
+  std::vector<std::vector<int>> holders(static_cast<std::size_t>(n) + 1);
+  for (std::size_t r = 0; r < m; ++r)
+    for (const auto& [c, v] : T[r]) holders[static_cast<std::size_t>(c)].push_back(static_cast<int>(r));
+
+  Row scratch;
+  std::vector<int> added;
+  std::vector<std::pair<int, mpz_class>> column;
+  int degenerate = 0;
+  for (;;) {
+    if (!cost.empty() && cost.front().first == 0 && cost.front().second != 0) {
+      // Some artificial variable is still positive.
+    } else {
+      return BalanceBalanced;
+    }
+    if (RunStopRequested()) return BalanceStopped;
+    const bool bland = degenerate >= DegenerateRun;
+    int q = 0;
+    const mpz_class* most = nullptr;
+    for (const auto& [c, v] : cost) {
+      if (c == 0 || v >= 0) continue;
+      if (bland) {
+        q = c;
+        break;
+      }
+      if (!most || v < *most) {
+        most = &v;
+        q = c;
+      }
+    }
+    if (q == 0) return BalanceUnbalanced;  // the least sum of artificial variables is above 0
+
+    // The rows holding column q, and among those with a positive entry the
+    // least ratio b / T(r, q) (ties: an artificial variable leaves first,
+    // then the smallest variable number).
+    auto& held = holders[static_cast<std::size_t>(q)];
+    std::sort(held.begin(), held.end());
+    held.erase(std::unique(held.begin(), held.end()), held.end());
+    column.clear();
+    std::size_t kept = 0;
+    for (int r : held) {
+      const mpz_class* t = Find(T[static_cast<std::size_t>(r)], q);
+      if (!t) continue;
+      held[kept++] = r;
+      column.emplace_back(r, *t);
+    }
+    held.resize(kept);
+    int p = -1;
+    const mpz_class* bp = nullptr;
+    const mpz_class* ap = nullptr;
+    static const mpz_class zero = 0;
+    for (const auto& [r, t] : column) {
+      if (t <= 0) continue;
+      const mpz_class* b = Find(T[static_cast<std::size_t>(r)], 0);
+      if (!b) b = &zero;
+      bool better = p < 0;
+      if (!better) {
+        const int order = cmp((*b) * (*ap), (*bp) * t);
+        const auto rank = [&](int row) {
+          const int v = basic[static_cast<std::size_t>(row)];
+          return v == 0 ? -1 : v;
+        };
+        better = order < 0 || (order == 0 && rank(r) < rank(p));
+      }
+      if (better) {
+        p = r;
+        bp = b;
+        ap = &t;
+      }
+    }
+    // Phase one is bounded below: a column with a negative reduced cost has
+    // a positive entry in some row.
+    if (p < 0) return BalanceUnbalanced;
+    degenerate = *bp == 0 ? degenerate + 1 : 0;
+
+    // Exchange: every other row and the cost row lose their entry in q.
+    const mpz_class a = *ap;
+    const Row& pivot = T[static_cast<std::size_t>(p)];
+    for (const auto& [r, t] : column) {
+      if (r == p) continue;
+      added.clear();
+      Eliminate(T[static_cast<std::size_t>(r)], a, t, pivot, scratch, &added);
+      for (int c : added) holders[static_cast<std::size_t>(c)].push_back(r);
+    }
+    if (const mpz_class* t = Find(cost, q)) {
+      const mpz_class f = *t;
+      Eliminate(cost, a, f, pivot, scratch, nullptr);
+    }
+    basic[static_cast<std::size_t>(p)] = q;
+  }
+}
+
+}  // namespace solvarion
