@@ -78,6 +78,9 @@ class CaseGate : public ::testing::Test {
     apptest::StopProgram(saved_);
     sv::ClearJob();
   }
+  // Every test starts from the examples as shipped: a test that saves the
+  // window's case writes into them, and the next would read its edit.
+  void SetUp() override { CopyExamples(dir_); }
   void TearDown() override {
     SetFileChooser({});
     CaseChanged = false;
