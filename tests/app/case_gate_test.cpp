@@ -402,7 +402,7 @@ TEST_F(CaseGate, AFailedLoadNamesWhatIsShownAndRunsNothing) {
     port->status.clear();
     edtest::ChooseFile(r.file);
     press::Menu(30002);
-    apptest::Spin(30);
+    ASSERT_TRUE(apptest::WaitForTabSwitch());
     EXPECT_EQ(port->shown.size(), 1u) << (port->shown.empty() ? "" : port->shown.back());
     std::string label;
     DLGREADTEXT(MainDialog(), 1006, label);

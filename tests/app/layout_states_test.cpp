@@ -191,7 +191,7 @@ class LayoutStates : public ::testing::Test {
     chosen_ = 0;
     CaseChanged = false;
     SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
-    apptest::Spin(30);
+    apptest::WaitForTabSwitch();
     chosen_ = 0;
   }
   // The page of TAB as a click on its tab shows it.
@@ -365,6 +365,7 @@ TEST_F(LayoutStates, EveryPageInEveryState) {
 // The Identification page with its job controls (the job changed: its
 // marker shows), before and after the job ran.
 TEST_F(LayoutStates, JobPagesInEveryState) {
+  LayOut(8, 800, 630);  // not the window an earlier test left
   const fs::path dir = case_.parent_path();
   for (const char* f : {"decay-job.slj", "decay-fast.slc", "decay-slow.slc"})
     fs::copy_file(std::string(SOLVARION_EXAMPLES) + "/" + f, dir / f, fs::copy_options::overwrite_existing);
