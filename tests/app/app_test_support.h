@@ -150,6 +150,13 @@ inline bool WaitForRedraw(int limit = 10000) {
   return done;
 }
 
+// Runs the event loop until the tab switch that a load or New starts (the
+// first tab shown a moment later) has run: late on a loaded machine, it
+// would otherwise switch the tab in the middle of what the test does next.
+inline bool WaitForTabSwitch() {
+  return SpinUntil([] { return !solvarion::ui::TimerPending(solvarion::ui::TimerProc::J); });
+}
+
 // Waits (a minute at most) until the run started with Go has ended.
 inline bool WaitForRun() {
   QElapsedTimer clock;
@@ -214,7 +221,7 @@ inline bool StartProgram(const std::string& tag, solvarion::ui::SettingsRecord& 
   const int delay = solvarion::ui::EmptyCaseWarningDelayMs;
   solvarion::ui::EmptyCaseWarningDelayMs = 0;
   const bool started = solvarion::ui::StartUp((dir / "solvarion").string()) && WaitForStartUp();
-  if (started) Spin(150);
+  if (started) WaitForRedraw();
   solvarion::ui::EmptyCaseWarningDelayMs = delay;
   return started;
 }

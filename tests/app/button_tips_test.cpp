@@ -42,7 +42,7 @@ class ButtonTips : public ::testing::Test {
     SetCommandLine({"solvarion"});
     ASSERT_TRUE(StartUp((dir / "solvarion").string()));
     ASSERT_TRUE(apptest::WaitForStartUp());
-    apptest::Spin(100);
+    apptest::WaitForRedraw();
   }
   void TearDown() override {
     REMOVE_TIP();

@@ -356,7 +356,7 @@ TEST_F(CaseArrival, LookingAtThePlotCommandsChangesNothing) {
   ASSERT_NE(spin, nullptr);
   ASSERT_TRUE(spin->isVisible() && spin->isEnabled());
   QTest::mouseClick(spin, Qt::LeftButton, Qt::NoModifier, QPoint(spin->width() - 4, 3));
-  apptest::Spin(30);
+  apptest::WaitForRedraw();
   EXPECT_EQ(Position(143, 1218), 2);
   EXPECT_FALSE(CaseChanged);
   EXPECT_EQ(Field(101, 1099), "Case file");

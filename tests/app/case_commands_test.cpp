@@ -340,7 +340,7 @@ TEST_F(CaseCommands, NewCaseAndSaveAsProposesUntitled) {
   EXPECT_EQ(chooser.calls[0].proposal, "Untitled.slc");
   Click(30099);
   EXPECT_EQ(port->shown.back(), "Not yet programmed");
-  apptest::Spin(30);  // the pending tab switch
+  EXPECT_TRUE(apptest::WaitForTabSwitch());
 }
 
 TEST_F(CaseCommands, JobCommandsNothingToSaveAndCancel) {

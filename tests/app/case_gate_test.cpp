@@ -78,6 +78,9 @@ class CaseGate : public ::testing::Test {
     apptest::StopProgram(saved_);
     sv::ClearJob();
   }
+  // Every test starts from the examples as shipped: a test that saves the
+  // window's case writes into them, and the next would read its edit.
+  void SetUp() override { CopyExamples(dir_); }
   void TearDown() override {
     SetFileChooser({});
     CaseChanged = false;
@@ -399,7 +402,7 @@ TEST_F(CaseGate, AFailedLoadNamesWhatIsShownAndRunsNothing) {
     port->status.clear();
     edtest::ChooseFile(r.file);
     press::Menu(30002);
-    apptest::Spin(30);
+    ASSERT_TRUE(apptest::WaitForTabSwitch());
     EXPECT_EQ(port->shown.size(), 1u) << (port->shown.empty() ? "" : port->shown.back());
     std::string label;
     DLGREADTEXT(MainDialog(), 1006, label);

@@ -100,7 +100,7 @@ TEST_F(GraphZoom, LabelsAndReadoutFitAndTheBarStopsAtTheEnd) {
   ASSERT_TRUE(slider && bar && picture);
   ASSERT_TRUE(apptest::SpinUntil([&] { return picture->isVisible(); }));
   for (int i = 0; i < 6; ++i) slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-  apptest::Spin(150);
+  ASSERT_TRUE(apptest::WaitForRedraw());
   ASSERT_EQ(slider->value(), 6);
   bool atEnd = false;
   for (int step = 0; step < 40 && !atEnd; ++step) {
@@ -123,7 +123,7 @@ TEST_F(GraphZoom, LabelsAndReadoutFitAndTheBarStopsAtTheEnd) {
     EXPECT_FALSE(readout.empty());
     EXPECT_EQ(readout.find('*'), std::string::npos) << readout;
     bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-    apptest::Spin(150);
+    ASSERT_TRUE(apptest::WaitForRedraw());
   }
   EXPECT_TRUE(atEnd) << "the bar reaches its end";
 }

@@ -88,13 +88,13 @@ class GraphicsPagesLayout : public ::testing::Test {
   }
   static void Show(int page) {
     apptest::ShowTab(page);
-    apptest::Spin(150);  // the page's redraw timer
+    apptest::WaitForRedraw();
   }
   static void LayOut(int s, int width, int height) {
     Settings.WindowFontSize = s;
     MainWindow()->resize(width, height);
     RESIZE_SOLVARION();
-    apptest::Spin(30);
+    apptest::WaitForRedraw();
   }
   static std::string Text(int page, int id) {
     std::string t;
@@ -132,7 +132,7 @@ TEST_F(GraphicsPagesLayout, AfterGoNextAndALongExpression) {
         if (step == 0) Grab("graphics_output_" + std::to_string(s) + "_" + std::to_string(w));
         if (step == 0) {
           SOLVARIONAPPLY_SUB(MainDialog(), 1153, dlg_click);  // Next
-          apptest::Spin(100);
+          apptest::WaitForRedraw();
         }
       }
       // Graphics Setup showing the command Next stepped to, with the long expression selected.
@@ -141,7 +141,7 @@ TEST_F(GraphicsPagesLayout, AfterGoNextAndALongExpression) {
       DLGPUTLOGICAL(DialogTable[143], 1063, false, 1);
       DLGPUTLOGICAL(DialogTable[143], 1063, true, 2);
       CallHandler("PLOTEXPRESSION_EDITOR", DialogTable[143], 1063, dlg_selchange);
-      apptest::Spin(150);
+      apptest::WaitForRedraw();
       for (int id : {1051, 1068, 1306, 1305, 1326}) ExpectWhole(143, id, what + " setup");
       QWidget* bar = DialogTable[143].widget(1211);
       ASSERT_NE(bar, nullptr);
@@ -156,12 +156,12 @@ TEST_F(GraphicsPagesLayout, AfterGoNextAndALongExpression) {
       QWheelEvent wheel(at, area->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                         Qt::NoScrollPhase, false);
       QCoreApplication::sendEvent(area, &wheel);
-      apptest::Spin(50);
+      apptest::WaitForRedraw();
       DLGREADINT(DialogTable[143], 1211, after, dlg_position);
       EXPECT_GT(after, before) << what << ": wheel";
       // The bar moves the formula sideways: its right arrow steps it on.
       QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() - 4, bar->height() / 2));
-      apptest::Spin(50);
+      apptest::WaitForRedraw();
       int stepped = 0;
       DLGREADINT(DialogTable[143], 1211, stepped, dlg_position);
       EXPECT_GT(stepped, after) << what << ": the bar's right arrow";
@@ -172,7 +172,7 @@ TEST_F(GraphicsPagesLayout, AfterGoNextAndALongExpression) {
       EXPECT_FALSE(bar->isVisible()) << what << ": no expression selected";
       DLGPUTLOGICAL(DialogTable[143], 1063, true, 2);
       CallHandler("PLOTEXPRESSION_EDITOR", DialogTable[143], 1063, dlg_selchange);
-      apptest::Spin(150);
+      apptest::WaitForRedraw();
       DLGPUTINT(DialogTable[143], 1211, 0, dlg_position);
       Grab("graphics_setup_" + std::to_string(s) + "_" + std::to_string(w));
     }

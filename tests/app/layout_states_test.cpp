@@ -185,13 +185,13 @@ class LayoutStates : public ::testing::Test {
     CreateWindowFonts(s, true);  // as the menu's font sizes make them
     MainWindow()->resize(width, height);
     RESIZE_SOLVARION();
-    apptest::Spin(20);
+    apptest::WaitForRedraw();
   }
   static void Load() {
     chosen_ = 0;
     CaseChanged = false;
     SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
-    apptest::Spin(30);
+    apptest::WaitForTabSwitch();
     chosen_ = 0;
   }
   // The page of TAB as a click on its tab shows it.
@@ -253,7 +253,7 @@ class LayoutStates : public ::testing::Test {
     QAction* item = DlgMenuAction(MainDialog(), id);
     ASSERT_NE(item, nullptr);
     item->trigger();
-    apptest::Spin(60);
+    apptest::WaitForRedraw();  // the layout the font asks for
   }
   // The window lies on the free room of SCREEN; each control of the main
   // window and of the page shown can be scrolled into view and then shows
@@ -328,7 +328,7 @@ TEST_F(LayoutStates, EveryPageInEveryState) {
 
   Enter(TabOf(112));
   ASSERT_TRUE(Go());
-  apptest::Spin(100);
+  apptest::WaitForRedraw();
   ASSERT_NE(std::find(port_->status.begin(), port_->status.end(), "3:Simulation completed - see Report"),
             port_->status.end())
       << Joined(port_->status) << Joined(port_->shown) << Joined(port_->asked);
@@ -340,7 +340,7 @@ TEST_F(LayoutStates, EveryPageInEveryState) {
     LayOut(s, 100, 100);
     Enter(TabOf(107));
     ASSERT_TRUE(Go());
-    apptest::Spin(100);
+    apptest::WaitForRedraw();
     CheckShownPage("the report of a run S=" + std::to_string(s));
     Load();
     CheckShownPage("Text Output after a load S=" + std::to_string(s));
@@ -349,15 +349,15 @@ TEST_F(LayoutStates, EveryPageInEveryState) {
 
   Enter(TabOf(112));
   DLGSENDEVENT(MainDialog(), 1153, dlg_click);
-  apptest::Spin(50);
+  apptest::WaitForRedraw();
   CheckEveryPage("after Next");
   Enter(TabOf(112));
   DLGSENDEVENT(MainDialog(), 1152, dlg_click);
-  apptest::Spin(50);
+  apptest::WaitForRedraw();
   CheckEveryPage("after Prev");
 
   SOLVARIONCASEFILE(MainDialog(), 30022, dlg_click);
-  apptest::Spin(50);
+  apptest::WaitForRedraw();
   graphShown_ = false;
   CheckEveryPage("after New");
 }
@@ -365,6 +365,7 @@ TEST_F(LayoutStates, EveryPageInEveryState) {
 // The Identification page with its job controls (the job changed: its
 // marker shows), before and after the job ran.
 TEST_F(LayoutStates, JobPagesInEveryState) {
+  LayOut(8, 800, 630);  // not the window an earlier test left
   const fs::path dir = case_.parent_path();
   for (const char* f : {"decay-job.slj", "decay-fast.slc", "decay-slow.slc"})
     fs::copy_file(std::string(SOLVARION_EXAMPLES) + "/" + f, dir / f, fs::copy_options::overwrite_existing);
@@ -372,7 +373,7 @@ TEST_F(LayoutStates, JobPagesInEveryState) {
     return save ? std::string() : (dir / "decay-job.slj").string();
   });
   SOLVARIONJOBFILE(DialogTable[154], 30045, dlg_click);
-  apptest::Spin(50);
+  apptest::WaitForRedraw();
   ASSERT_TRUE(JobState.JobMode);
   CheckShownPage("Load job");
   JobState.JobChanged = true;
@@ -380,12 +381,12 @@ TEST_F(LayoutStates, JobPagesInEveryState) {
   CheckEveryPage("job loaded");
   DLGSENDEVENT(DialogTable[154], 1055, dlg_click);  // Run job
   ASSERT_TRUE(WaitForRun());
-  apptest::Spin(100);
+  apptest::WaitForRedraw();
   CheckEveryPage("job run");
   JobState.JobChanged = false;
   SetUpChooser();
   Load();  // back to a case, out of the job mode
-  apptest::Spin(30);
+  apptest::WaitForRedraw();
 }
 
 // After New, nothing of the case before is shown: not the Graphics Output
@@ -394,7 +395,7 @@ TEST_F(LayoutStates, NewLeavesNothingOfTheCaseBefore) {
   Load();
   Enter(TabOf(112));
   ASSERT_TRUE(Go());
-  apptest::Spin(100);
+  apptest::WaitForRedraw();
   Enter(TabOf(112));
   ASSERT_TRUE(MainDialog().control(1537)->visible);
   FillGraphReadouts();
@@ -402,8 +403,8 @@ TEST_F(LayoutStates, NewLeavesNothingOfTheCaseBefore) {
   solvarion::SETSTATUSTEXT(1, "Case changed");
   port_->answer = 'N';
   SOLVARIONCASEFILE(MainDialog(), 30022, dlg_click);
-  apptest::SpinUntil([] { return ShownTab() == 1; }, 2000);
-  apptest::Spin(30);
+  EXPECT_TRUE(apptest::SpinUntil([] { return ShownTab() == 1; }));
+  apptest::WaitForRedraw();
   EXPECT_EQ(CurrentTab, 1);
   for (int id : {1537, 1152, 1153}) EXPECT_FALSE(MainDialog().control(id)->visible) << id;
   std::string text;
@@ -507,7 +508,7 @@ TEST_F(LayoutStates, LargeFontOnSmallScreens) {
     LayOut(8, 800, 630);
     MainWindow()->move(screen->availableGeometry().topLeft());
     RESIZE_SOLVARION();
-    apptest::Spin(30);
+    apptest::WaitForRedraw();
     Choose(30043);  // Help > Font size > Large
     ASSERT_EQ(Settings.WindowFontSize, 12);
     for (const std::string state : {"Large", "after a restart"}) {
@@ -523,7 +524,7 @@ TEST_F(LayoutStates, LargeFontOnSmallScreens) {
       MainWindow()->resize(1500, 900);
       ApplyWindowPlacement(Settings);
       RESIZE_SOLVARION();
-      apptest::Spin(30);
+      apptest::WaitForRedraw();
     }
     Choose(30041);  // back to Normal
     Enter(1);
@@ -606,7 +607,7 @@ TEST_F(LayoutStates, ASearchAndTheFocusLeaveTheWindowWhereItWas) {
   LayOut(8, 800, 630);
   MainWindow()->move(screen->availableGeometry().topLeft());
   RESIZE_SOLVARION();
-  apptest::Spin(30);
+  apptest::WaitForRedraw();
   Choose(30043);
   QScrollArea* area = ClientArea();
   ASSERT_NE(area, nullptr);
@@ -618,7 +619,7 @@ TEST_F(LayoutStates, ASearchAndTheFocusLeaveTheWindowWhereItWas) {
     for (int i = 0; i < 40; ++i) out << std::string(230, '.') << (i == 20 ? " faraway" : "") << "\n";
   }
   ASSERT_TRUE(ShowResultFile(file.string(), "wide", false, true));
-  apptest::Spin(20);
+  apptest::WaitForRedraw();
   // The window active, the focus on the line-number box: the search gives
   // it to the text at the match.
   MainWindow()->activateWindow();

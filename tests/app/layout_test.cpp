@@ -70,7 +70,7 @@ class Layout : public ::testing::Test {
     Settings.WindowFontSize = s;
     MainWindow()->resize(width, height);
     RESIZE_SOLVARION();
-    apptest::Spin(20);
+    apptest::WaitForRedraw();
   }
 };
 
@@ -147,10 +147,9 @@ TEST_F(Layout, MainControlsDoNotOverlapAtAnyFontOrSize) {
   // Pictures for a person to look at.
   LayOut(12, 1300, 800);
   SelectTab(TabOf(105));
-  apptest::Spin(20);
+  apptest::WaitForRedraw();
   MainWindow()->grab().save(QString(SOLVARION_APP_TEST_OUTPUT) + "/layout_large_font.png");
   LayOut(8, 100, 100);
-  apptest::Spin(20);
   MainWindow()->grab().save(QString(SOLVARION_APP_TEST_OUTPUT) + "/layout_small_window.png");
 }
 
@@ -183,14 +182,13 @@ TEST_F(Layout, DrawnPagesRedrawAfterALayout) {
   EXPECT_TRUE(TimerPending(TimerProc::G));
   SelectTab(TabOf(140));
   CHANGETABSUB(MainDialog(), 1011, dlg_click);
-  apptest::Spin(120);
+  ASSERT_TRUE(apptest::WaitForRedraw());
   RESIZE_SOLVARION();
   EXPECT_FALSE(TimerPending(TimerProc::A));
   // A request gives one layout 10 ms later.
   RESIZING();
   EXPECT_TRUE(TimerPending(TimerProc::Resize));
-  apptest::Spin(40);
-  EXPECT_FALSE(TimerPending(TimerProc::Resize));
+  EXPECT_TRUE(apptest::SpinUntil([] { return !TimerPending(TimerProc::Resize); }));
   SelectTab(1);
 }
 

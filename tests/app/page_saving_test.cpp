@@ -43,7 +43,7 @@ TEST_F(PageTransfer, FilledPagesArePictured) {
     QWidget* w = d.window();
     ASSERT_NE(w, nullptr);
     w->resize(d.width, d.height);
-    apptest::Spin(30);
+    apptest::WaitForRedraw();
     if (page == 105) {
       auto* list = qobject_cast<QAbstractItemView*>(d.widget(1012));
       ASSERT_NE(list, nullptr);

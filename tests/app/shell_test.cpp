@@ -127,9 +127,9 @@ TEST(Shell, ProgramStartsShowsItsPagesAndExits) {
   EXPECT_TRUE(TimerPending(TimerProc::S));  // hidden 3000 ms later
   EXPECT_TRUE(TimerPending(TimerProc::I));  // the deferred start-up
   // The deferred start-up and the tab selections.
-  apptest::SpinUntil([] { return StatusPartText(1) == "Ready" && DialogTable[154].window() &&
-                                 DialogTable[154].window()->isVisible(); });
-  apptest::Spin(50);
+  EXPECT_TRUE(apptest::SpinUntil([] { return StatusPartText(1) == "Ready" && DialogTable[154].window() &&
+                                             DialogTable[154].window()->isVisible(); }));
+  ASSERT_TRUE(apptest::WaitForStartUp());
 
   QWidget* main = MainWindow();
   ASSERT_NE(main, nullptr);
@@ -231,7 +231,7 @@ TEST(Shell, ProgramStartsShowsItsPagesAndExits) {
 
   // A picture for a person to look at.
   main->resize(900, 620);
-  apptest::Spin(50);
+  apptest::WaitForRedraw();
   const std::string png = std::string(SOLVARION_APP_TEST_OUTPUT) + "/main_window.png";
   QPixmap shot = main->grab();
   EXPECT_TRUE(shot.save(QString::fromStdString(png)));

@@ -63,7 +63,7 @@ class StartUpLog : public ::testing::Test {
     SetCommandLine({"solvarion", argument});
     ASSERT_TRUE(StartUp((dir / "solvarion").string()));
     ASSERT_TRUE(apptest::WaitForStartUp());
-    apptest::Spin(150);
+    apptest::WaitForRedraw();
   }
   std::shared_ptr<apptest::RecordingPort> port;
   fs::path dir;
@@ -86,7 +86,7 @@ TEST_F(StartUpLog, CaseOnTheCommandLineIsLoadedAndLogged) {
   // A picture of the window with its case, for a person to look at.
   MainWindow()->resize(900, 620);
   SelectTab(TabOf(105));
-  apptest::Spin(150);
+  apptest::WaitForRedraw();
   MainWindow()->grab().save(QString(SOLVARION_APP_TEST_OUTPUT) + "/main_window_case.png");
   SelectTab(1);
 
@@ -275,8 +275,9 @@ TEST_F(StartUpLog, SettingsTheWindowCannotShowAreRefusedOnceAndNotWrittenBack) {
 
 TEST_F(StartUpLog, FirstStartWarnsOfTheEmptyCaseAndRestartsWithoutSettings) {
   Start("");
-  apptest::Spin(30);
-  EXPECT_TRUE(Contains(port->shown, "An empty (default) case is loaded - fill in data or load an existing case file"));
+  EXPECT_TRUE(apptest::SpinUntil([this] {
+    return Contains(port->shown, "An empty (default) case is loaded - fill in data or load an existing case file");
+  }));
   EXPECT_TRUE(Contains(port->status, "2:No data"));
   EXPECT_EQ(CaseName, "Untitled");
   QStatusBar* statusBar = StatusBarWindow();

@@ -5,6 +5,20 @@
 
 using namespace solvarion::ui;
 
+namespace {
+
+// Runs the event loop until a timer of MS started now has ticked: a timer
+// pending before it, due no later, would have ticked first.
+bool WaitPastTheTimersBefore(int ms) {
+  bool later = false;
+  StartTimer(TimerProc::F, ms, [&] { later = true; });
+  const bool ticked = apptest::SpinUntil([&] { return later; });
+  KillTimer(TimerProc::F);
+  return ticked;
+}
+
+}  // namespace
+
 TEST(Timers, RestartingKillsThePendingTimerOfTheSameProcedure) {
   apptest::App();
   int runs = 0;
@@ -15,7 +29,8 @@ TEST(Timers, RestartingKillsThePendingTimerOfTheSameProcedure) {
       entryClearedFirst = TimerIdTable[TimerProc::G] == 0;
     });
   EXPECT_TRUE(TimerPending(TimerProc::G));
-  apptest::Spin(120);
+  // The killed ones would have ticked before the last, started after them.
+  EXPECT_TRUE(apptest::SpinUntil([] { return !TimerPending(TimerProc::G); }));
   EXPECT_EQ(runs, 1);
   EXPECT_TRUE(entryClearedFirst);
   EXPECT_FALSE(TimerPending(TimerProc::G));
@@ -28,7 +43,7 @@ TEST(Timers, ProceduresAreIndependentAndKillStopsOne) {
   StartTimer(TimerProc::E, 10, [&] { ++e; });
   KillTimer(TimerProc::E);
   KillTimer(TimerProc::E);  // nothing pending: no effect
-  apptest::Spin(80);
+  EXPECT_TRUE(WaitPastTheTimersBefore(10));
   EXPECT_EQ(a, 1);
   EXPECT_EQ(e, 0);
 }
@@ -39,10 +54,10 @@ TEST(Timers, RepeatingWatchRunsUntilItKillsItself) {
   StartTimer(TimerProc::U, 10, [&] {
     if (++ticks == 3) KillTimer(TimerProc::U);
   }, true);
-  // A loaded machine delivers ticks late: wait for the third, then give a
-  // fourth the time it would need to show up.
+  // A loaded machine delivers ticks late: wait for the third, then for a
+  // timer started after it, which a fourth tick would come before.
   EXPECT_TRUE(apptest::SpinUntil([&] { return ticks >= 3; }));
-  apptest::Spin(50);
+  EXPECT_TRUE(WaitPastTheTimersBefore(10));
   EXPECT_EQ(ticks, 3);
   EXPECT_FALSE(TimerPending(TimerProc::U));
 }
@@ -55,6 +70,6 @@ TEST(Timers, ShutDownEndsEveryPendingTimer) {
   ShutDown();
   EXPECT_FALSE(TimerPending(TimerProc::G));
   EXPECT_FALSE(TimerPending(TimerProc::U));
-  apptest::Spin(60);
+  EXPECT_TRUE(WaitPastTheTimersBefore(10));
   EXPECT_EQ(runs, 0);
 }

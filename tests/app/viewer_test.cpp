@@ -74,7 +74,7 @@ class Viewer : public ::testing::Test {
   static void SetUpTestSuite() {
     ASSERT_TRUE(apptest::StartProgram("viewer", savedSettings_, dir_));
     MainWindow()->resize(900, 700);
-    apptest::Spin(50);
+    apptest::WaitForRedraw();
   }
   static void TearDownTestSuite() {
     apptest::StopProgram(savedSettings_);
@@ -148,7 +148,7 @@ TEST_F(Viewer, ShowsReportEmptyFileAndSwitchesToTheTextPage) {
   EXPECT_NE(PageText().find("Chem"), std::string::npos);
 
   // A picture of the page for a person to look at.
-  apptest::Spin(150);
+  apptest::WaitForRedraw();
   MainWindow()->grab().save(QString::fromStdString(std::string(SOLVARION_APP_TEST_OUTPUT) + "/text_output_report.png"));
 
   // With line numbers.

@@ -122,7 +122,7 @@ class WindowArrivalStates : public ::testing::Test {
       if (HasFatalFailure()) return;
     }
     press::Tab(112);
-    apptest::Spin(150);  // the graph is drawn, its limits shown
+    ASSERT_TRUE(apptest::WaitForRedraw());  // the graph is drawn, its limits shown
     if (auto* zoom = qobject_cast<QAbstractSlider*>(DialogTable[112].widget(1263))) zoom->setValue(2);
     for (auto [page, list] : PageLists()) {
       list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
@@ -259,7 +259,7 @@ TEST_F(WindowArrivalStates, TheStartWithoutSettingsFileShowsOnlyTheFileItReads) 
       press::Menu(1013);
       ASSERT_TRUE(apptest::WaitForRun());
       press::Tab(112);
-      apptest::Spin(150);
+      ASSERT_TRUE(apptest::WaitForRedraw());
       press::Tab(107);
     }
     press::Menu(30027);

@@ -124,13 +124,15 @@ TEST_F(WindowCommands, EveryCheckableMenuItemShowsWhatItsCommandDid) {
   press::Menu(30041);  // back to the normal size
 }
 
-// Alt+G typed into the main window, its Tabular Data page shown.
+// Alt+G typed into the main window, its Tabular Data page shown: the
+// page turns from table to graph or back.
 void AltG() {
   MainWindow()->activateWindow();
   DialogTable[140].widget(1499)->setFocus();
   apptest::Spin(10);
+  const bool graph = Flag(140, 1502);
   QTest::keyClick(MainWindow()->windowHandle(), Qt::Key_G, Qt::AltModifier);
-  apptest::Spin(200);  // a key that clicks a button clicks it a moment later
+  EXPECT_TRUE(apptest::SpinUntil([graph] { return Flag(140, 1502) != graph; })) << "Alt+G turned no view";
 }
 
 // Looking at the tables (Alt+G, the view buttons, x-Log) changes nothing of
@@ -145,7 +147,7 @@ TEST_F(WindowCommands, LookingAtTheTablesChangesNoCase) {
   ASSERT_GE(selector->count(), 2);
   selector->setCurrentIndex(1);
   emit selector->activated(1);
-  apptest::Spin(30);
+  ASSERT_TRUE(apptest::WaitForRedraw());
   ASSERT_EQ(Label(), "Case file");
   const struct {
     const char* what;
@@ -161,7 +163,7 @@ TEST_F(WindowCommands, LookingAtTheTablesChangesNoCase) {
   for (const auto& look : looks) {
     SCOPED_TRACE(look.what);
     look.press();
-    apptest::Spin(30);
+    ASSERT_TRUE(apptest::WaitForRedraw());
     EXPECT_FALSE(CaseChanged);
     EXPECT_EQ(Label(), "Case file");
     if (std::string(look.what).rfind("Alt+G", 0) == 0) {
@@ -187,15 +189,18 @@ TEST_F(WindowCommands, FindOffersTheTakenOverTextForReplacing) {
   const std::string taken = c.selectedText().toStdString();
   ASSERT_FALSE(taken.empty());
   std::string typedIn, shownFirst;
-  QTimer::singleShot(200, [&] {
-    auto* field = qobject_cast<QLineEdit*>(DialogTable[152].widget(1401));
-    if (!field) return;
-    shownFirst = field->text().toStdString();
-    QTest::keyClicks(QApplication::focusWidget(), "zz");
-    typedIn = field->text().toStdString();
-    DLGEXIT(DialogTable[152]);
-  });
+  // Typed once the dialog is up and its field has the focus.
+  edtest::ModalDriver driver({[&](DialogObject& d) {
+    if (auto* field = qobject_cast<QLineEdit*>(d.widget(1401))) {
+      shownFirst = field->text().toStdString();
+      EXPECT_TRUE(apptest::SpinUntil([field] { return QApplication::focusWidget() == field; }));
+      if (QWidget* focus = QApplication::focusWidget()) QTest::keyClicks(focus, "zz");
+      typedIn = field->text().toStdString();
+    }
+    DLGEXIT(d);
+  }});
   QTest::keyClick(text, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(driver.shown(), 1);
   EXPECT_EQ(shownFirst, taken);
   EXPECT_EQ(typedIn, "zz");
 }
@@ -256,7 +261,7 @@ TEST(ReportFromItsEnd, ThePageNeverOpenedShowsHalfAPage) {
   }
   ASSERT_NE(ShownTab(), TabOf(107));
   ASSERT_TRUE(ShowResultFile(file.string(), "Report", true, true));
-  apptest::Spin(50);
+  apptest::WaitForRedraw();
   ASSERT_EQ(ShownTab(), TabOf(107));
   auto* text = qobject_cast<QPlainTextEdit*>(DialogTable[107].widget(1015));
   ASSERT_NE(text, nullptr);

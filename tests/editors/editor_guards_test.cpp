@@ -269,7 +269,7 @@ TEST_F(EditorGuards, AddedReactionsAreStoredInTheFormEditReads) {
 // follow that selection.
 TEST_F(EditorGuards, ANewlyAddedReactionIsSelectedWithItsButtons) {
   Load();
-  apptest::Spin(100);  // the start-up's own choice of tab is made by then
+  ASSERT_TRUE(apptest::WaitForTabSwitch());  // the load's own choice of tab is made
   SelectTab(2);
   CHANGETABSUB(MainDialog(), 1011, dlg_selchange);
   auto port = edtest::Script();
@@ -285,7 +285,7 @@ TEST_F(EditorGuards, ANewlyAddedReactionIsSelectedWithItsButtons) {
 // page list behind it.
 TEST_F(EditorGuards, CtrlAInAFieldIsTheFields) {
   Load();
-  apptest::Spin(100);  // the start-up's own choice of tab is made by then
+  ASSERT_TRUE(apptest::WaitForTabSwitch());  // the load's own choice of tab is made
   SelectTab(2);
   CHANGETABSUB(MainDialog(), 1011, dlg_selchange);
   edtest::Select(105, 1012, {});

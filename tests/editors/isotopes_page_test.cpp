@@ -720,10 +720,10 @@ TEST_F(IsotopesPage, EditedOnThePageSavedLoadedAndRun) {
   EXPECT_EQ(Items(137, 1110), Lines{"DOSERATEB(Mo99)"});
 
   // A picture of the page as the user sees it.
-  apptest::Spin(200);
+  apptest::WaitForTabSwitch();
   SelectTab(15);
   CHANGETABSUB(MainDialog(), 1011, dlg_selchange);
-  apptest::Spin(100);
+  apptest::WaitForRedraw();
   EXPECT_EQ(CurrentTab, 15);
   const std::string png = std::string(SOLVARION_APP_TEST_OUTPUT) + "/page_isotopes.png";
   EXPECT_TRUE(MainWindow()->grab().save(QString::fromStdString(png)));

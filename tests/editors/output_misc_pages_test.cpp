@@ -627,14 +627,14 @@ TEST_F(OutputMiscPages, PagesFitTheSmallestWindow) {
     Settings.WindowFontSize = size;
     MainWindow()->resize(100, 100);
     RESIZE_SOLVARION();
-    apptest::Spin(20);
+    apptest::WaitForRedraw();
     for (const auto& [page, ids] : {std::pair<int, std::vector<int>>{OutputPage, {1087, 1028, 1090, 1158, 1159, 1160, 1073, 1125,
                                                                                1126, 1131, 1133, 1132, 1130, 1135, 1134,
                                                                                1136, 1138, 1137, 1075}},
                                     {MiscPage, {1188, 1095, 1402, 1403, 1144, 1096, 1404, 1406, 1405, 1075}}}) {
       SelectTab(TabOf(page));
       CHANGETABSUB(MainDialog(), 1011, dlg_click);
-      apptest::Spin(30);
+      apptest::WaitForRedraw();
       QWidget* area = DialogTable[page].window();
       ASSERT_NE(area, nullptr);
       const QRect all(0, 0, area->width(), area->height());

@@ -96,7 +96,7 @@ class EditingPages : public ::testing::Test {
     edtest::ChooseFile(case_);
     CaseChanged = false;
     SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
-    apptest::Spin(30);
+    apptest::WaitForTabSwitch();
   }
 
   static QAbstractItemView* View(const EditingList& l) {

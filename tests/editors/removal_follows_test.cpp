@@ -53,7 +53,7 @@ class RemovalFollows : public ::testing::Test {
     edtest::ChooseFile(c);
     CaseChanged = false;
     SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
-    apptest::Spin(30);
+    apptest::WaitForTabSwitch();
   }
   static void Press(int page, int button) {
     QWidget* w = DialogTable[page].widget(button);
@@ -229,7 +229,7 @@ TEST_F(RemovalFollows, AnEditedReactionsLineIsNotSelectedAmongTheExchangeEquatio
     ASSERT_EQ(ok.left(), 0u);
   };
   auto selectedExchangeRows = [] {
-    apptest::Spin(250);  // the pending redraw has fired
+    apptest::WaitForRedraw();  // the pending redraw has fired
     auto* view = qobject_cast<QAbstractItemView*>(DialogTable[142].widget(1120));
     std::vector<int> rows;
     for (const QModelIndex& i : view->selectionModel()->selectedIndexes()) rows.push_back(i.row() + 1);

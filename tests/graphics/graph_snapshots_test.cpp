@@ -98,7 +98,7 @@ TEST_P(GraphSnapshots, PagesAfterGoShowGraphs) {
   ASSERT_TRUE(GraphicsTable.allocated());
   SelectTab(TabOf(112));
   CHANGETABSUB(MainDialog(), 1011, dlg_click);
-  apptest::Spin(200);
+  ASSERT_TRUE(apptest::WaitForRedraw());
   const fs::path out = fs::path(SOLVARION_APP_TEST_OUTPUT) / "snapshots";
   fs::create_directories(out);
   for (int plot = 1; plot <= RunParameters.PlotCommandCount; ++plot) {

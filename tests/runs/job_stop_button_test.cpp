@@ -66,7 +66,11 @@ TEST_F(JobStopButton, AShownStopEndsTheJobInterruptedDuringALaterRunAndBetweenRu
     clock.start();
     while (!progress->held() && clock.elapsed() < 60000) apptest::Spin(10);
     ASSERT_TRUE(progress->held());
-    apptest::Spin(50);  // what the worker put before it was held is shown
+    // What the worker put before it was held is shown, the Stop button with it.
+    EXPECT_TRUE(apptest::SpinUntil([] {
+      const QAbstractButton* b = StopButton();
+      return b && b->isVisible() && b->isEnabled();
+    }));
     QAbstractButton* stop = StopButton();
     ASSERT_NE(stop, nullptr);
     EXPECT_TRUE(stop->isVisible());

@@ -266,7 +266,7 @@ TEST_F(TablePage, XLogCaptionShowsWhole) {
     Settings.WindowFontSize = size;
     MainWindow()->resize(100, 100);
     RESIZE_SOLVARION();
-    apptest::Spin(20);
+    apptest::WaitForRedraw();
     auto* box = qobject_cast<QCheckBox*>(Page().widget(1463));
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(box->isVisibleTo(Page().window()));
