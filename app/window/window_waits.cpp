@@ -1,7 +1,11 @@
 #include "app/window/window_waits.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <utility>
 #include <vector>
@@ -72,6 +76,59 @@ void DoAgain() {
   for (const auto& [command, f] : again) f();
 }
 
+// The user's input to any window but the progress is dropped.
+class InputFilter final : public QObject {
+ public:
+  explicit InputFilter(QWidget* progress) : progress_(progress) { QCoreApplication::instance()->installEventFilter(this); }
+  ~InputFilter() override {
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+  }
+  InputFilter(const InputFilter&) = delete;
+  InputFilter& operator=(const InputFilter&) = delete;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (!UserInput(e->type()) || !progress_) return false;
+    if (auto* w = qobject_cast<QWidget*>(watched)) return w->window() != progress_;
+    if (auto* window = qobject_cast<QWindow*>(watched)) return window != progress_->windowHandle();
+    // A shortcut (the progress's Escape) or a shortcut's action: its owner's
+    // window decides.
+    for (QObject* owner = watched->parent(); owner; owner = owner->parent())
+      if (auto* w = qobject_cast<QWidget*>(owner)) return w->window() != progress_;
+    return true;
+  }
+
+ private:
+  static bool UserInput(QEvent::Type t) {
+    switch (t) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::NonClientAreaMouseButtonPress:
+      case QEvent::NonClientAreaMouseButtonRelease:
+      case QEvent::NonClientAreaMouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::ContextMenu:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::TabletPress:
+      case QEvent::TabletRelease:
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop:
+        return true;
+      default:
+        return false;
+    }
+  }
+  QPointer<QWidget> progress_;
+};
+
 }  // namespace
 
 WindowWait::WindowWait(std::string what, std::function<void()> stop) {
@@ -104,5 +161,9 @@ bool StopWaitsAndThen(int command, std::function<void()> again) {
   Again().emplace_back(command, std::move(again));
   return true;
 }
+
+InputToProgressAlone::InputToProgressAlone(QWidget* progress) : filter_(std::make_unique<InputFilter>(progress)) {}
+
+InputToProgressAlone::~InputToProgressAlone() = default;
 
 }  // namespace solvarion::ui

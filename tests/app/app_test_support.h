@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -148,6 +149,15 @@ inline bool WaitForRedraw(int limit = 10000) {
       limit);
   Spin(10);
   return done;
+}
+
+// The progress of a check of the case ("Checking the case ..."), when it
+// shows.
+inline QProgressDialog* CheckProgress() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible() && p->labelText() == "Checking the case ...")
+      return p;
+  return nullptr;
 }
 
 // Waits (a minute at most) until the run started with Go has ended.
