@@ -1,5 +1,6 @@
 #include "app/window/window_waits.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
@@ -71,8 +72,16 @@ void PostAgain() {
 
 void DoAgain() {
   if (!Waits().empty()) return;  // the end of the new wait posts it again
+  // A box the work's own command opened after the stop (the word that its
+  // change is not taken) is answered first: the command is not done inside
+  // its loop, which returns into that command.
+  if (QApplication::activeModalWidget()) {
+    QTimer::singleShot(50, QCoreApplication::instance(), DoAgain);
+    return;
+  }
   std::vector<std::pair<int, std::function<void()>>> again;
   again.swap(Again());
+  SetModalGate(nullptr);
   for (const auto& [command, f] : again) f();
 }
 
@@ -159,6 +168,10 @@ bool StopWaitsAndThen(int command, std::function<void()> again) {
   for (const auto& [given, f] : Again())
     if (given == command) return true;
   Again().emplace_back(command, std::move(again));
+  // The command that stopped the work comes next: the work's own command
+  // (an item dialog given again after its refused change) opens nothing
+  // meanwhile, or the command would wait inside it.
+  SetModalGate([] { return Again().empty(); });
   return true;
 }
 

@@ -546,3 +546,47 @@ TEST_F(BusyCheck, TheWordOfARefusedCommandGoesWithTheWait) {
     if (s.starts_with("3:")) last = s;
   EXPECT_FALSE(last.starts_with("3:Please wait")) << last;
 }
+
+// The close box while the check of a reaction added through its dialog is
+// held: the check is cancelled, the change is told not taken, the dialog
+// does not come again for the refused change, and the program ends as Exit
+// ends it (nothing was changed: nothing is asked).
+TEST_F(BusyCheck, TheCloseBoxDuringTheCheckOfAnAddLeaves) {
+  std::ofstream(dir_ / "open").put('\n');
+  press::LoadCase(dir_ / "chain.slc");
+  fs::remove(dir_ / "open");
+  apptest::ShowTab(105);
+  int dialogs = 0;
+  bool closed = false;
+  QTimer driver;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    ui::DialogObject& item = ui::DialogTable[113];
+    QWidget* w = item.window();
+    if (w && w->isVisible() && !w->property("answered").toBool()) {
+      w->setProperty("answered", true);
+      // Given again, the dialog is cancelled: the test must not hold a
+      // second check.
+      const int button = ++dialogs == 1 ? 1 : 2;
+      if (button == 1) {
+        ui::DLGPUTTEXT(item, 1074, "A300 = A1");
+        ui::DLGPUTTEXT(item, 1075, "1");
+      }
+      QWidget* b = item.widget(button);
+      if (b && b->isVisible() && b->isEnabled()) QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+      else ui::DLGSENDEVENT(item, 2, ui::dlg_click);
+      return;
+    }
+    if (!closed && apptest::CheckProgress()) {
+      closed = true;
+      press::CloseBox();
+    }
+  });
+  driver.start(5);
+  EXPECT_TRUE(RunProgramUntilItEnds([] { press::Click(105, 1042); }));
+  driver.stop();
+  EXPECT_TRUE(closed) << "the check of the Add showed no progress";
+  EXPECT_EQ(dialogs, 1) << "the Add's dialog came again after the close box";
+  EXPECT_TRUE(!ui::MainWindow() || !ui::MainWindow()->isVisible()) << "the program did not end";
+  EXPECT_TRUE(Has(port_->shown, "The check was cancelled: the change is not taken"));
+  EXPECT_TRUE(port_->asked.empty()) << port_->asked.front();
+}
