@@ -9,4 +9,9 @@ class DialogObject;
 
 void SetClickGate(std::function<bool(DialogObject& dialog, int id)> gate);
 
+// The gate of modal dialogs (DLGMODAL): while it says no (a command that
+// ends the program is about to be done), a modal dialog does not open and
+// answers as its Cancel (2). None: every one opens.
+void SetModalGate(std::function<bool()> gate);
+
 }  // namespace solvarion::ui

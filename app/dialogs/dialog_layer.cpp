@@ -234,6 +234,15 @@ std::function<bool(DialogObject&, int)>& ClickGate() {
 
 void SetClickGate(std::function<bool(DialogObject& dialog, int id)> gate) { ClickGate() = std::move(gate); }
 
+namespace {
+std::function<bool()>& ModalGate() {
+  static std::function<bool()> gate;
+  return gate;
+}
+}  // namespace
+
+void SetModalGate(std::function<bool()> gate) { ModalGate() = std::move(gate); }
+
 bool DLGSENDEVENT(DialogObject& dialog, int id, int kind) {
   if (kind == dlg_click && ClickGate() && !ClickGate()(dialog, id)) return true;
   if (id == dialog.templateId) {
@@ -275,6 +284,7 @@ bool DLGSENDEVENT(DialogObject& dialog, int id, int kind) {
 
 int DLGMODAL(DialogObject& dialog, QWidget* owner) {
   if (!dialog.loaded() || dialog.window()) return -1;
+  if (ModalGate() && !ModalGate()()) return 2;
   if (!owner) owner = DefaultOwner();
   if (auto* w = dynamic_cast<DialogWindow*>(owner); w && (w->detached || w->ending)) owner = nullptr;
   dialog.impl->modal = true;

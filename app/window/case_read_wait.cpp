@@ -7,7 +7,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
-#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
@@ -54,56 +53,6 @@ QWidget* ShowReadProgress(const std::string& path) {
   }
   return w;
 }
-
-// While the read's progress shows, the user's input goes to it alone, as to
-// a modal dialog; but the main window is not blocked by a modal dialog,
-// which would have the window manager drop the main window's close box
-// unseen: that close acts as Exit during a load.
-class InputToTheProgressAlone final : public QObject {
- public:
-  explicit InputToTheProgressAlone(QWidget* progress) : progress_(progress) { qApp->installEventFilter(this); }
-  ~InputToTheProgressAlone() override { qApp->removeEventFilter(this); }
-  InputToTheProgressAlone(const InputToTheProgressAlone&) = delete;
-  InputToTheProgressAlone& operator=(const InputToTheProgressAlone&) = delete;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* e) override {
-    if (!UserInput(e->type()) || !progress_) return false;
-    if (auto* w = qobject_cast<QWidget*>(watched)) return w->window() != progress_;
-    if (auto* window = qobject_cast<QWindow*>(watched)) return window != progress_->windowHandle();
-    return true;  // a shortcut's action
-  }
-
- private:
-  static bool UserInput(QEvent::Type t) {
-    switch (t) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::NonClientAreaMouseButtonPress:
-      case QEvent::NonClientAreaMouseButtonRelease:
-      case QEvent::NonClientAreaMouseButtonDblClick:
-      case QEvent::Wheel:
-      case QEvent::KeyPress:
-      case QEvent::KeyRelease:
-      case QEvent::ShortcutOverride:
-      case QEvent::Shortcut:
-      case QEvent::ContextMenu:
-      case QEvent::TouchBegin:
-      case QEvent::TouchUpdate:
-      case QEvent::TouchEnd:
-      case QEvent::TabletPress:
-      case QEvent::TabletRelease:
-      case QEvent::DragEnter:
-      case QEvent::DragMove:
-      case QEvent::Drop:
-        return true;
-      default:
-        return false;
-    }
-  }
-  QPointer<QWidget> progress_;
-};
 
 void HideReadProgress() {
   DialogObject& d = ProgressDialog();
@@ -210,7 +159,7 @@ class CaseReadWait final : public CaseReadPort {
     clock.start();
     // Its window may be gone (ended otherwise than by the read's end).
     QPointer<QWidget> dialog;
-    std::optional<InputToTheProgressAlone> inputToIt;
+    std::optional<InputToProgressAlone> inputToIt;
     std::optional<ShownProgress> before;
     bool shown = false;
     QTimer tick;

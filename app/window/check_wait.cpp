@@ -27,15 +27,20 @@ class CheckWaitDialog final : public CaseCheckWaitPort {
     if (!dialog_ && elapsed.count() >= CheckProgressDelayMs) {
       dialog_ = std::make_unique<QProgressDialog>("Checking the case ...", "Cancel", 0, 0, QApplication::activeWindow());
       dialog_->setWindowTitle("Solvarion");
-      dialog_->setWindowModality(Qt::ApplicationModal);
       dialog_->setMinimumDuration(0);
       dialog_->setAutoReset(false);
       dialog_->setAutoClose(false);
+      // Escape, wherever the focus is, cancels as Cancel does: the progress
+      // must not go and leave the check on unseen.
+      QObject::connect(dialog_.get(), &QDialog::rejected, dialog_.get(), &QProgressDialog::cancel);
       dialog_->show();
+      dialog_->raise();
+      dialog_->activateWindow();
+      inputToIt_.emplace(dialog_.get());
     }
     // Before the progress shows, the window only paints: a click now must
     // not start another command on the case being checked. Once it shows,
-    // it is modal and takes the user's input alone.
+    // it takes the user's input alone.
     serving_ = true;
     QCoreApplication::processEvents(dialog_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     serving_ = false;
@@ -43,6 +48,7 @@ class CheckWaitDialog final : public CaseCheckWaitPort {
   }
   void done() override {
     if (!qApp || QThread::currentThread() != qApp->thread() || serving_) return;
+    inputToIt_.reset();
     dialog_.reset();
     busy_.reset();
   }
@@ -51,6 +57,7 @@ class CheckWaitDialog final : public CaseCheckWaitPort {
   std::optional<WindowWait> busy_;
   bool stopped_ = false;
   std::unique_ptr<QProgressDialog> dialog_;
+  std::optional<InputToProgressAlone> inputToIt_;
   bool serving_ = false;
 };
 

@@ -1,6 +1,7 @@
 // The window's wait for a check of the case (case/case_check.h): the window
-// keeps painting, and a check that takes longer than a moment shows a modal
-// progress with Cancel.
+// keeps painting, and a check that takes longer than a moment shows its
+// progress with Cancel, which takes the user's input alone; the main window's
+// close box, Exit and the session's end cancel the check and act after it.
 #pragma once
 #include <memory>
 

@@ -1,7 +1,12 @@
 #include "app/window/window_waits.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <utility>
 #include <vector>
@@ -67,10 +72,71 @@ void PostAgain() {
 
 void DoAgain() {
   if (!Waits().empty()) return;  // the end of the new wait posts it again
+  // A box the work's own command opened after the stop (the word that its
+  // change is not taken) is answered first: the command is not done inside
+  // its loop, which returns into that command.
+  if (QApplication::activeModalWidget()) {
+    QTimer::singleShot(50, QCoreApplication::instance(), DoAgain);
+    return;
+  }
   std::vector<std::pair<int, std::function<void()>>> again;
   again.swap(Again());
+  SetModalGate(nullptr);
   for (const auto& [command, f] : again) f();
 }
+
+// The user's input to any window but the progress is dropped.
+class InputFilter final : public QObject {
+ public:
+  explicit InputFilter(QWidget* progress) : progress_(progress) { QCoreApplication::instance()->installEventFilter(this); }
+  ~InputFilter() override {
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+  }
+  InputFilter(const InputFilter&) = delete;
+  InputFilter& operator=(const InputFilter&) = delete;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (!UserInput(e->type()) || !progress_) return false;
+    if (auto* w = qobject_cast<QWidget*>(watched)) return w->window() != progress_;
+    if (auto* window = qobject_cast<QWindow*>(watched)) return window != progress_->windowHandle();
+    // A shortcut (the progress's Escape) or a shortcut's action: its owner's
+    // window decides.
+    for (QObject* owner = watched->parent(); owner; owner = owner->parent())
+      if (auto* w = qobject_cast<QWidget*>(owner)) return w->window() != progress_;
+    return true;
+  }
+
+ private:
+  static bool UserInput(QEvent::Type t) {
+    switch (t) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::NonClientAreaMouseButtonPress:
+      case QEvent::NonClientAreaMouseButtonRelease:
+      case QEvent::NonClientAreaMouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::ContextMenu:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::TabletPress:
+      case QEvent::TabletRelease:
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop:
+        return true;
+      default:
+        return false;
+    }
+  }
+  QPointer<QWidget> progress_;
+};
 
 }  // namespace
 
@@ -102,7 +168,15 @@ bool StopWaitsAndThen(int command, std::function<void()> again) {
   for (const auto& [given, f] : Again())
     if (given == command) return true;
   Again().emplace_back(command, std::move(again));
+  // The command that stopped the work comes next: the work's own command
+  // (an item dialog given again after its refused change) opens nothing
+  // meanwhile, or the command would wait inside it.
+  SetModalGate([] { return Again().empty(); });
   return true;
 }
+
+InputToProgressAlone::InputToProgressAlone(QWidget* progress) : filter_(std::make_unique<InputFilter>(progress)) {}
+
+InputToProgressAlone::~InputToProgressAlone() = default;
 
 }  // namespace solvarion::ui

@@ -6,7 +6,11 @@
 // once every wait is over.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
+
+class QObject;
+class QWidget;
 
 namespace solvarion::ui {
 
@@ -31,5 +35,21 @@ std::string WindowWaitWhat();
 // wait); COMMAND names it: the same command given twice meanwhile is done
 // once. Without a wait, AGAIN is not called and false is returned.
 bool StopWaitsAndThen(int command, std::function<void()> again);
+
+// While it lasts, the user's input (mouse, keys, shortcuts, drops) goes to
+// the window PROGRESS alone, as to a modal dialog; but no modal dialog
+// blocks the main window, whose close box the window manager would then
+// drop unseen: that close (and the session's end) acts as Exit during a
+// wait. A PROGRESS gone lets the input go everywhere again.
+class InputToProgressAlone {
+ public:
+  explicit InputToProgressAlone(QWidget* progress);
+  ~InputToProgressAlone();
+  InputToProgressAlone(const InputToProgressAlone&) = delete;
+  InputToProgressAlone& operator=(const InputToProgressAlone&) = delete;
+
+ private:
+  std::unique_ptr<QObject> filter_;
+};
 
 }  // namespace solvarion::ui

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -155,6 +156,15 @@ inline bool WaitForRedraw(int limit = 10000) {
 // would otherwise switch the tab in the middle of what the test does next.
 inline bool WaitForTabSwitch() {
   return SpinUntil([] { return !solvarion::ui::TimerPending(solvarion::ui::TimerProc::J); });
+}
+
+// The progress of a check of the case ("Checking the case ..."), when it
+// shows.
+inline QProgressDialog* CheckProgress() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible() && p->labelText() == "Checking the case ...")
+      return p;
+  return nullptr;
 }
 
 // Waits (a minute at most) until the run started with Go has ended.

@@ -1,21 +1,28 @@
-// Every command of the main window while it loads a case or a job: the
-// commands that end or reset the program stop the load first and then act
-// (never waiting inside the load for its end), Stop, the progress dialog's
-// close box and Escape stop it, the main window's close box acts as Exit,
-// and every other command is refused with a word. A load is no simulation:
-// nothing asks about one. Each read is held by a latch the test opens, and
-// the commands are pressed through the real widgets and through the
-// accessibility interface (which reaches the menu past the modal progress).
+// Every command of the main window while it loads a case or a job or checks
+// the case: the commands that end or reset the program stop the work first
+// and then act (never waiting inside the work for its end), Stop (Cancel),
+// the progress dialog's close box and Escape stop it, the main window's close
+// box acts as Exit, and every other command is refused with a word or, given
+// to the main window with the mouse or the keys, is not taken at all: the
+// progress takes the user's input alone while no modal dialog blocks the main
+// window. A load is no simulation: nothing asks about one. Each read is held
+// by a latch the test opens, each check by a reader program held until the
+// test makes a file, and the commands are pressed through the real widgets
+// and through the accessibility interface (which reaches the menu past the
+// progress).
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTabBar>
+#include <QToolBar>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -30,6 +37,7 @@
 
 #include "app/commands/file_dialogs.h"
 #include "app/dialogs/dialog_layer.h"
+#include "app/dialogs/dialog_template.h"
 #include "app/dialogs/dialog_table.h"
 #include "app/dialogs/dialog_window.h"
 #include "app/services/services.h"
@@ -37,6 +45,7 @@
 #include "app/window/check_wait.h"
 #include "app/window/message_port.h"
 #include "app/window/shell.h"
+#include "app/window/status_toolbar.h"
 #include "app/window/window_waits.h"
 #include "app_test_support.h"
 #include "chain_case.h"
@@ -54,7 +63,6 @@ namespace ui = solvarion::ui;
 namespace {
 
 constexpr int kSpecies = 300;
-constexpr const char* Busy = "3:Please wait: a case is being loaded";
 
 using apptest::WriteChain;
 
@@ -115,27 +123,48 @@ bool RunProgramUntilItEnds(const std::function<void()>& body) {
   return !late;
 }
 
-// The busy state: a case load, or a job load of two steps.
-enum class Load { Case, Job };
+std::string RealChecker() { return (fs::path(SOLVARION_RUNNER).parent_path() / "solvarion-check").string(); }
+
+// The reader program of the checks, held: it says it has started (the file
+// STARTED made) and waits until the file OPEN is made, then reads.
+void WriteHeldChecker(const fs::path& program, const fs::path& started, const fs::path& open) {
+  std::ofstream(program, std::ios::binary) << "#!/bin/sh\n: > '" << started.string() << "'\nwhile [ ! -e '"
+                                           << open.string() << "' ]; do sleep 0.01; done\nexec '" << RealChecker()
+                                           << "' \"$@\"\n";
+  fs::permissions(program, fs::perms::owner_all);
+}
+
+// The busy state: a case load, a job load of two steps, or the check of a
+// loaded case by the run's reader program.
+enum class Busy { CaseLoad, JobLoad, Check };
 
 // Ends with the program: one program per test.
-class BusyCommands : public ::testing::TestWithParam<Load> {
+class BusyCommands : public ::testing::TestWithParam<Busy> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(apptest::StartProgram("busy", saved_, dir_));
     port_ = apptest::Record();
     sv::SetProgressPort(std::make_shared<ui::DesktopProgressPort>());
-    latch_ = std::make_shared<ui::ReadLatch>();
-    sv::SetCaseReadPort(ui::MakeCaseReadWait(latch_));
     WriteChain(dir_ / "chain.slc", kSpecies);
     std::ofstream(dir_ / "chain-job.slj", std::ios::binary)
         << "$Solvarion Job\n Two steps\n$Job List\nSTEP 1\nTSTART  0.0000000E+00\nDURATION  1.0000000E+00\n"
         << "CASEFILE ./chain.slc\nSTEP 2\nTSTART  1.0000000E+00\nDURATION  1.0000000E+00\nCASEFILE ./chain.slc\n"
         << "$Graphics\n$Output control\nCYCLES=1\n$End Job\n";
+    if (GetParam() == Busy::Check) {
+      // The check waits as the program's does.
+      sv::SetCaseCheckWaitPort(ui::MakeCheckWaitPort());
+      WriteHeldChecker(dir_ / "held-check", dir_ / "started", dir_ / "open");
+      sv::UseCaseCheckerProgram((dir_ / "held-check").string());
+    } else {
+      latch_ = std::make_shared<ui::ReadLatch>();
+      sv::SetCaseReadPort(ui::MakeCaseReadWait(latch_));
+    }
   }
   void TearDown() override {
-    if (latch_) latch_->open();
+    release();
     apptest::SpinUntil([] { return !ui::WindowWaiting(); });
+    sv::UseCaseCheckerProgram(RealChecker());
+    sv::SetCaseCheckWaitPort(nullptr);
     sv::SetCaseReadPort(nullptr);
     sv::SetProgressPort(nullptr);
     ui::SetFileChooser({});
@@ -144,41 +173,85 @@ class BusyCommands : public ::testing::TestWithParam<Load> {
     apptest::StopProgram(saved_);
     sv::ClearJob();
   }
-  // Loads the case or the job through the File menu; ACT is done once,
-  // inside the load, when the read is held and READY holds; the read goes on
-  // after it.
+  // The work is held (a read waits at the latch, the reader program of the
+  // check has started).
+  bool held() const { return GetParam() == Busy::Check ? fs::exists(dir_ / "started") : latch_->holding(); }
+  // The held work goes on.
+  void release() {
+    if (GetParam() == Busy::Check) std::ofstream(dir_ / "open").put('\n');
+    else if (latch_) latch_->open();
+  }
+  // The work's progress shows with its Stop (the check's with its Cancel).
+  bool shown() const {
+    if (GetParam() != Busy::Check) {
+      // The read's own progress (the window may still show from before).
+      std::string text;
+      ui::DLGREADTEXT(ui::ProgressDialog(), 1020, text);
+      return StopShown() && text.rfind("Loading", 0) == 0;
+    }
+    QProgressDialog* p = apptest::CheckProgress();
+    QPushButton* cancel = p ? p->findChild<QPushButton*>() : nullptr;
+    return cancel && cancel->isVisible() && cancel->isEnabled();
+  }
+  // The progress's window.
+  QWidget* progress() const {
+    return GetParam() == Busy::Check ? static_cast<QWidget*>(apptest::CheckProgress()) : ui::ProgressDialog().window();
+  }
+  std::string busyWord() const {
+    return GetParam() == Busy::Check ? "3:Please wait: the case is being checked"
+                                     : "3:Please wait: a case is being loaded";
+  }
+  // Loads the case or the job through the File menu (a loaded case is
+  // checked); ACT is done once, inside the load or the check, when the work
+  // is held and READY holds; the work goes on after it.
   void LoadAnd(const std::function<bool()>& ready, const std::function<void()>& act) {
-    const fs::path file = dir_ / (GetParam() == Load::Case ? "chain.slc" : "chain-job.slj");
+    const fs::path file = dir_ / (GetParam() == Busy::JobLoad ? "chain-job.slj" : "chain.slc");
     ui::SetFileChooser(
         [file](bool, QWidget*, const std::string&, const std::string&, const std::string&) { return file.string(); });
     bool done = false;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
-      if (done || !latch_->holding() || !ready()) return;
+      if (done || !held() || !ready()) return;
       done = true;
       act();
-      latch_->open();
+      release();
     });
     timer.start(5);
-    press::Menu(GetParam() == Load::Case ? 30002 : 30045);
+    press::Menu(GetParam() == Busy::JobLoad ? 30045 : 30002);
     timer.stop();
-    ASSERT_TRUE(done) << "the load ended before the command was given";
+    ASSERT_TRUE(done) << "the work ended before the command was given";
   }
   bool Loaded() const {
-    return GetParam() == Load::Case ? sv::CaseLoaded && sv::ReactionCount == kSpecies - 1 : sv::JobState.JobOpen;
+    return GetParam() == Busy::JobLoad ? sv::JobState.JobOpen : sv::CaseLoaded && sv::ReactionCount == kSpecies - 1;
   }
   bool Ended() const { return !ui::MainWindow() || !ui::MainWindow()->isVisible(); }
-  // GIVE, given inside the load once READY holds, stops the load, and the
+  // The work was stopped: a load read no further and left nothing loaded;
+  // a check was cancelled (the case it checked stays) and says so.
+  void ExpectTheWorkStopped(const std::string& way = {}) const {
+    if (GetParam() == Busy::Check) {
+      EXPECT_TRUE(Has(port_->status, "3:The check of this case was cancelled")) << way;
+      EXPECT_FALSE(Has(port_->status, "3:The run refuses this case - see the log")) << way;
+      return;
+    }
+    EXPECT_EQ(latch_->reads("chain.slc"), 1) << way << ": the load went on";
+    EXPECT_FALSE(Loaded()) << way << ": the load went on to its end";
+  }
+  // The work went on to its end: the case or job loaded, the check's verdict
+  // taken.
+  void ExpectTheWorkDone() const {
+    EXPECT_TRUE(Loaded()) << "the work was stopped";
+    EXPECT_FALSE(Has(port_->status, "3:The check of this case was cancelled"));
+  }
+  // GIVE, given inside the work once READY holds, stops the work, and the
   // program ends as Exit ends it (nothing was changed: nothing is asked).
-  void ExpectTheLoadStoppedAndTheProgramEnded(const std::function<bool()>& ready, const std::function<void()>& give) {
+  void ExpectTheWorkStoppedAndTheProgramEnded(const std::function<bool()>& ready, const std::function<void()>& give) {
     EXPECT_TRUE(RunProgramUntilItEnds([&] { LoadAnd(ready, give); }));
     EXPECT_TRUE(Ended()) << "the program did not end";
     EXPECT_FALSE(AskedAboutARun(port_->asked));
     EXPECT_TRUE(port_->asked.empty()) << port_->asked.front();
     EXPECT_FALSE(ui::WindowWaiting());
     EXPECT_FALSE(sv::RunActive);
-    EXPECT_EQ(latch_->reads("chain.slc"), 1) << "the load went on";
-    EXPECT_FALSE(Loaded()) << "the load went on to its end";
+    ExpectTheWorkStopped();
   }
 
   fs::path dir_;
@@ -190,93 +263,203 @@ class BusyCommands : public ::testing::TestWithParam<Load> {
 }  // namespace
 
 // File > Exit through the accessibility interface while the progress shows:
-// the load stops, and the program ends as Exit ends it (nothing was changed:
+// the work stops, and the program ends as Exit ends it (nothing was changed:
 // nothing is asked). Before, Exit asked about a simulation and waited inside
 // the load for ever.
-TEST_P(BusyCommands, ExitStopsTheLoadAndLeaves) {
-  ExpectTheLoadStoppedAndTheProgramEnded(StopShown, [] { PressAccessible(30001); });
+TEST_P(BusyCommands, ExitStopsTheWorkAndLeaves) {
+  ExpectTheWorkStoppedAndTheProgramEnded([this] { return shown(); }, [] { PressAccessible(30001); });
 }
 
 // The main window's close box (a close of the window, as the window manager
 // and the session's end give it) acts as Exit, while the progress shows and
-// as soon as the read is held (before the progress shows). Before, the close
-// was kept until the read was over.
-TEST_P(BusyCommands, TheCloseBoxStopsTheLoadAndLeaves) {
-  ExpectTheLoadStoppedAndTheProgramEnded(StopShown, [] { press::CloseBox(); });
+// as soon as the work is held (before the progress shows). Before, the close
+// was kept until the read was over, and the check's modal progress had the
+// window manager drop it.
+TEST_P(BusyCommands, TheCloseBoxStopsTheWorkAndLeaves) {
+  ExpectTheWorkStoppedAndTheProgramEnded([this] { return shown(); }, [] { press::CloseBox(); });
 }
 
-TEST_P(BusyCommands, TheCloseBoxAtTheReadsStartStopsTheLoadAndLeaves) {
-  ExpectTheLoadStoppedAndTheProgramEnded([] { return true; }, [] { press::CloseBox(); });
+TEST_P(BusyCommands, TheCloseBoxAtTheWorksStartStopsItAndLeaves) {
+  ExpectTheWorkStoppedAndTheProgramEnded([] { return true; }, [] { press::CloseBox(); });
 }
 
-// Start without ini-file the same way: the load stops, and the program starts
+// Start without ini-file the same way: the work stops, and the program starts
 // afresh with the empty case.
-TEST_P(BusyCommands, StartWithoutIniFileStopsTheLoadAndStartsAfresh) {
-  LoadAnd(StopShown, [] { PressAccessible(30027); });
+TEST_P(BusyCommands, StartWithoutIniFileStopsTheWorkAndStartsAfresh) {
+  LoadAnd([this] { return shown(); }, [] { PressAccessible(30027); });
   ASSERT_TRUE(apptest::SpinUntil([] { return !ui::WindowWaiting() && !sv::RunActive; }));
   ASSERT_TRUE(apptest::SpinUntil([] { return ui::CaseName == "Untitled"; }));
   EXPECT_FALSE(AskedAboutARun(port_->asked));
   EXPECT_FALSE(Ended());
-  EXPECT_EQ(latch_->reads("chain.slc"), 1);
+  ExpectTheWorkStopped();
   EXPECT_FALSE(sv::JobState.JobOpen);
 }
 
-// Stop and Escape on the progress dialog stop the load: the
-// empty case stays (the job before, none, stays), the stop is told and
-// logged as a stop.
-TEST_P(BusyCommands, StopAndEscapeOfTheProgressStopTheLoad) {
+// Stop (the check's Cancel) and Escape on the progress dialog stop the work:
+// a load leaves the empty case (the job before, none, stays), the stop is
+// told and logged as a stop; a check leaves the case it checked.
+TEST_P(BusyCommands, StopAndEscapeOfTheProgressStopTheWork) {
   const std::vector<std::pair<const char*, std::function<void()>>> ways = {
       {"Stop",
-       [] {
-         QWidget* stop = ui::ProgressDialog().widget(1114);
+       [this] {
+         QWidget* stop = GetParam() == Busy::Check ? static_cast<QWidget*>(progress()->findChild<QPushButton*>())
+                                                   : ui::ProgressDialog().widget(1114);
          QTest::mouseClick(stop, Qt::LeftButton, Qt::NoModifier, stop->rect().center());
        }},
-      {"Escape", [] { QTest::keyClick(ui::ProgressDialog().window(), Qt::Key_Escape); }},
+      {"Escape", [this] { QTest::keyClick(progress(), Qt::Key_Escape); }},
   };
   for (const auto& [way, press] : ways) {
-    latch_ = std::make_shared<ui::ReadLatch>();
-    sv::SetCaseReadPort(ui::MakeCaseReadWait(latch_));
+    if (GetParam() == Busy::Check) {
+      fs::remove(dir_ / "started");
+      fs::remove(dir_ / "open");
+    } else {
+      latch_ = std::make_shared<ui::ReadLatch>();
+      sv::SetCaseReadPort(ui::MakeCaseReadWait(latch_));
+    }
     port_->status.clear();
     port_->shown.clear();
-    LoadAnd(StopShown, press);
-    EXPECT_EQ(latch_->reads("chain.slc"), 1) << way;
-    EXPECT_FALSE(Loaded()) << way;
-    EXPECT_TRUE(Has(port_->status, "3:Loading stopped")) << way;
+    LoadAnd([this] { return shown(); }, press);
+    ExpectTheWorkStopped(way);
+    if (GetParam() != Busy::Check) {
+      EXPECT_TRUE(Has(port_->status, "3:Loading stopped")) << way;
+    }
     EXPECT_TRUE(port_->shown.empty()) << way << ": " << port_->shown.front();
     EXPECT_FALSE(sv::RunActive) << way;
     EXPECT_FALSE(sv::StopRequest) << way;
     EXPECT_FALSE(Ended()) << way;
+    EXPECT_FALSE(ui::WindowWaiting()) << way;
+    EXPECT_FALSE(shown()) << way << ": the progress stays";
+    EXPECT_FALSE(StopShown()) << way << ": the progress stays";
   }
   // The log tells the stop, never a failure.
   const std::string log = apptest::ReadAll(ui::ModulePaths.LogFile);
   EXPECT_EQ(log.find("Loading failed"), std::string::npos) << log;
 }
 
-// Every other menu entry, pressed through the accessibility interface while
-// the progress shows, is refused with a word; the load goes on to its end.
+// Every other menu entry and every tool bar button, pressed through the
+// accessibility interface while the progress shows, is refused with a word;
+// the work goes on to its end.
 TEST_P(BusyCommands, EveryOtherCommandIsRefusedWithAWord) {
   std::vector<int> items;
-  LoadAnd(StopShown, [&] {
+  int buttons = 0;
+  const auto refusedWithAWord = [this](const std::function<void()>& press, const std::string& what) {
+    const auto before = port_->status.size();
+    press();
+    EXPECT_TRUE(Has(std::vector<std::string>(port_->status.begin() + static_cast<long>(before), port_->status.end()),
+                    busyWord()))
+        << what << " said nothing";
+  };
+  LoadAnd([this] { return shown(); }, [&] {
     for (const auto& [id, a] : ui::MainDialog().impl->actions) {
       if (id == 30001 || id == 30027 || !a->isVisible() || !a->isEnabled() || a->menu()) continue;
       items.push_back(id);
-      const auto before = port_->status.size();
-      PressAccessible(id);
-      EXPECT_TRUE(Has(std::vector<std::string>(port_->status.begin() + static_cast<long>(before), port_->status.end()),
-                      Busy))
-          << "menu item " << id << " said nothing";
+      refusedWithAWord([id = id] { PressAccessible(id); }, "menu item " + std::to_string(id));
+    }
+    QToolBar* bar = ui::ToolBarWindow();
+    ASSERT_NE(bar, nullptr);
+    for (QAction* a : bar->actions()) {
+      QWidget* button = bar->widgetForAction(a);
+      if (a->isSeparator() || !button || !button->isVisible() || !a->isEnabled()) continue;
+      ++buttons;
+      refusedWithAWord(
+          [button] {
+            QAccessibleInterface* item = QAccessible::queryAccessibleInterface(button);
+            ASSERT_NE(item, nullptr);
+            ASSERT_NE(item->actionInterface(), nullptr);
+            item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+          },
+          "tool bar button " + a->toolTip().toStdString());
     }
   });
   ASSERT_TRUE(apptest::SpinUntil([] { return !ui::WindowWaiting(); }, 60000));
   EXPECT_GE(items.size(), 20u);
-  EXPECT_TRUE(Loaded()) << "a refused command stopped the load";
+  EXPECT_GE(buttons, 5);
+  ExpectTheWorkDone();
   EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
   EXPECT_FALSE(AskedAboutARun(port_->asked));
   EXPECT_FALSE(Ended());
 }
 
-INSTANTIATE_TEST_SUITE_P(Load, BusyCommands, ::testing::Values(Load::Case, Load::Job),
-                         [](const ::testing::TestParamInfo<Load>& i) { return i.param == Load::Case ? "Case" : "Job"; });
+// The progress blocks no window (the window manager then keeps the main
+// window's close box), yet takes the user's input alone: a click on a tab,
+// on a tool bar button or on a menu of the main window, and every
+// accelerator key, given to the main window or to the progress, start
+// nothing; the work goes on to its end.
+TEST_P(BusyCommands, TheMouseAndTheKeysReachTheProgressAlone) {
+  bool unblocked = false;
+  int tabBefore = 0, tabAfter = 0;
+  std::size_t statusBefore = 0, statusAfter = 0;
+  int keys = 0;
+  LoadAnd([this] { return shown(); }, [&] {
+    unblocked = QGuiApplication::modalWindow() == nullptr && QApplication::activeModalWidget() == nullptr;
+    statusBefore = port_->status.size();
+    auto* tabs = ui::MainDialog().widget(1011)->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    tabBefore = tabs->currentIndex();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(tabBefore == 1 ? 2 : 1).center());
+    QToolBar* bar = ui::ToolBarWindow();
+    ASSERT_NE(bar, nullptr);
+    for (QAction* a : bar->actions())
+      if (QWidget* button = bar->widgetForAction(a); button && !a->isSeparator() && button->isVisible())
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    const ui::DialogTemplate* t = ui::LoadedTemplate(101);
+    ASSERT_NE(t, nullptr);
+    for (const auto& accelerator : t->accelerators) {
+      const QKeySequence key(QString::fromLatin1(accelerator.keys.c_str()));
+      if (key.isEmpty()) continue;
+      ++keys;
+      for (QWidget* to : {static_cast<QWidget*>(ui::MainWindow()), progress()}) {
+        const QKeyCombination k = key[0];
+        QTest::keyClick(to, k.key(), k.keyboardModifiers());
+      }
+    }
+    tabAfter = tabs->currentIndex();
+    statusAfter = port_->status.size();
+  });
+  ASSERT_TRUE(apptest::SpinUntil([] { return !ui::WindowWaiting(); }, 60000));
+  EXPECT_TRUE(unblocked) << "a modal progress blocks the main window";
+  EXPECT_EQ(tabAfter, tabBefore) << "a click on a tab reached the main window";
+  EXPECT_GE(keys, 5);
+  EXPECT_EQ(statusAfter, statusBefore) << port_->status.back();
+  ExpectTheWorkDone();
+  EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+  EXPECT_TRUE(port_->asked.empty()) << port_->asked.front();
+  EXPECT_FALSE(Ended());
+}
+
+INSTANTIATE_TEST_SUITE_P(Busy, BusyCommands, ::testing::Values(Busy::CaseLoad, Busy::JobLoad, Busy::Check),
+                         [](const ::testing::TestParamInfo<Busy>& i) {
+                           return i.param == Busy::CaseLoad ? "Case" : i.param == Busy::JobLoad ? "Job" : "Check";
+                         });
+
+// The work of a case (its load, its check) with a job changed: a stopped job
+// load leaves no job to save.
+namespace {
+class BusyCommandsWithAChangedJob : public BusyCommands {};
+}  // namespace
+
+// The close box with a changed job: the work stops, then Exit asks about the
+// save as ever; Cancel keeps the program and the job's change.
+TEST_P(BusyCommandsWithAChangedJob, TheCloseBoxAsksAboutTheSaveAfterTheWork) {
+  port_->answer = 'C';
+  LoadAnd([this] { return shown(); },
+          [] {
+            sv::JobState.JobChanged = true;
+            press::CloseBox();
+          });
+  ASSERT_TRUE(apptest::SpinUntil([this] { return !ui::WindowWaiting() && !port_->asked.empty(); }));
+  EXPECT_EQ(port_->asked.front().rfind("Do you want to save the job file", 0), 0u) << port_->asked.front();
+  EXPECT_NE(port_->asked.front().find("before leaving?"), std::string::npos) << port_->asked.front();
+  EXPECT_FALSE(AskedAboutARun(port_->asked));
+  EXPECT_FALSE(Ended());
+  EXPECT_TRUE(sv::JobState.JobChanged);
+  ExpectTheWorkStopped();
+}
+
+INSTANTIATE_TEST_SUITE_P(Busy, BusyCommandsWithAChangedJob, ::testing::Values(Busy::CaseLoad, Busy::Check),
+                         [](const ::testing::TestParamInfo<Busy>& i) {
+                           return i.param == Busy::CaseLoad ? "Case" : "Check";
+                         });
 
 namespace {
 
@@ -289,17 +472,12 @@ class BusyCheck : public ::testing::Test {
     port_ = apptest::Record();
     sv::SetCaseCheckWaitPort(ui::MakeCheckWaitPort());
     WriteChain(dir_ / "chain.slc", kSpecies);
-    const std::string real = (fs::path(SOLVARION_RUNNER).parent_path() / "solvarion-check").string();
-    std::ofstream(dir_ / "held-check", std::ios::binary)
-        << "#!/bin/sh\nwhile [ ! -e '" << (dir_ / "open").string() << "' ]; do sleep 0.01; done\nexec '" << real
-        << "' \"$@\"\n";
-    fs::permissions(dir_ / "held-check", fs::perms::owner_all);
+    WriteHeldChecker(dir_ / "held-check", dir_ / "started", dir_ / "open");
     sv::UseCaseCheckerProgram((dir_ / "held-check").string());
-    real_ = real;
   }
   void TearDown() override {
     std::ofstream(dir_ / "open").put('\n');
-    sv::UseCaseCheckerProgram(real_);
+    sv::UseCaseCheckerProgram(RealChecker());
     sv::SetCaseCheckWaitPort(nullptr);
     ui::SetFileChooser({});
     sv::CaseChanged = false;
@@ -314,7 +492,7 @@ class BusyCheck : public ::testing::Test {
     bool done = false;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
-      auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+      QProgressDialog* progress = apptest::CheckProgress();
       if (done || !progress || !progress->isVisible()) return;
       done = true;
       act(*progress);
@@ -325,7 +503,6 @@ class BusyCheck : public ::testing::Test {
     ASSERT_TRUE(done) << "the check ended before its progress showed";
   }
   fs::path dir_;
-  std::string real_;
   ui::SettingsRecord saved_;
   std::shared_ptr<apptest::RecordingPort> port_;
 };
@@ -368,4 +545,48 @@ TEST_F(BusyCheck, TheWordOfARefusedCommandGoesWithTheWait) {
   for (const std::string& s : port_->status)
     if (s.starts_with("3:")) last = s;
   EXPECT_FALSE(last.starts_with("3:Please wait")) << last;
+}
+
+// The close box while the check of a reaction added through its dialog is
+// held: the check is cancelled, the change is told not taken, the dialog
+// does not come again for the refused change, and the program ends as Exit
+// ends it (nothing was changed: nothing is asked).
+TEST_F(BusyCheck, TheCloseBoxDuringTheCheckOfAnAddLeaves) {
+  std::ofstream(dir_ / "open").put('\n');
+  press::LoadCase(dir_ / "chain.slc");
+  fs::remove(dir_ / "open");
+  apptest::ShowTab(105);
+  int dialogs = 0;
+  bool closed = false;
+  QTimer driver;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    ui::DialogObject& item = ui::DialogTable[113];
+    QWidget* w = item.window();
+    if (w && w->isVisible() && !w->property("answered").toBool()) {
+      w->setProperty("answered", true);
+      // Given again, the dialog is cancelled: the test must not hold a
+      // second check.
+      const int button = ++dialogs == 1 ? 1 : 2;
+      if (button == 1) {
+        ui::DLGPUTTEXT(item, 1074, "A300 = A1");
+        ui::DLGPUTTEXT(item, 1075, "1");
+      }
+      QWidget* b = item.widget(button);
+      if (b && b->isVisible() && b->isEnabled()) QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+      else ui::DLGSENDEVENT(item, 2, ui::dlg_click);
+      return;
+    }
+    if (!closed && apptest::CheckProgress()) {
+      closed = true;
+      press::CloseBox();
+    }
+  });
+  driver.start(5);
+  EXPECT_TRUE(RunProgramUntilItEnds([] { press::Click(105, 1042); }));
+  driver.stop();
+  EXPECT_TRUE(closed) << "the check of the Add showed no progress";
+  EXPECT_EQ(dialogs, 1) << "the Add's dialog came again after the close box";
+  EXPECT_TRUE(!ui::MainWindow() || !ui::MainWindow()->isVisible()) << "the program did not end";
+  EXPECT_TRUE(Has(port_->shown, "The check was cancelled: the change is not taken"));
+  EXPECT_TRUE(port_->asked.empty()) << port_->asked.front();
 }

@@ -138,7 +138,7 @@ TEST(DesktopPort, ABoxOfManyLinesFitsTheScreen) {
 }
 
 // A check of the case that takes long keeps the window painting and shows a
-// modal progress with Cancel; Cancel stops the check and nothing is taken.
+// progress with Cancel; Cancel stops the check and nothing is taken.
 // A short check shows nothing.
 TEST(CheckWait, ASlowCheckShowsProgressWithCancelAndCancelTakesNothing) {
   apptest::App();
@@ -150,7 +150,7 @@ TEST(CheckWait, ASlowCheckShowsProgressWithCancelAndCancelTakesNothing) {
   bool shownAtAll = false;
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) shownAtAll = true;
+    if (apptest::CheckProgress()) shownAtAll = true;
   });
   watch.start(5);
   QElapsedTimer quick;
@@ -168,7 +168,7 @@ TEST(CheckWait, ASlowCheckShowsProgressWithCancelAndCancelTakesNothing) {
   int ticksWhenShown = 0;
   QTimer cancel;
   QObject::connect(&cancel, &QTimer::timeout, [&] {
-    auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+    QProgressDialog* progress = apptest::CheckProgress();
     if (!progress || !progress->isVisible()) return;
     if (shownAfter < 0) {
       shownAfter = clock.elapsed();
@@ -188,5 +188,5 @@ TEST(CheckWait, ASlowCheckShowsProgressWithCancelAndCancelTakesNothing) {
   EXPECT_GE(shownAfter, CheckProgressDelayMs - 50);
   EXPECT_LT(clock.elapsed(), 10000);
   EXPECT_GT(ticks - ticksBefore, 10);  // the window's timers ran during the check
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(apptest::CheckProgress(), nullptr);
 }
