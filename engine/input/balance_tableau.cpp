@@ -57,6 +57,23 @@ int PivotColumn(const State& s, const double* D, bool stored) {
   return q;
 }
 
+// Whether the method ends before exchanging on pivot column Q (0: none
+// left), with RESULT: 0 or 1 at the optimum (cost D0), 2 at the bound of
+// exchanges, or stopped.
+bool Ended(const State& s, int q, double d0, int& RESULT) {
+  if (q == 0) {
+    RESULT = d0 <= Tolerance ? 0 : 1;
+    return true;
+  }
+  RESULT = 2;
+  if (s.iteration >= s.limit) return true;
+  if (RunStopRequested()) {
+    RESULT = BalanceStopped;
+    return true;
+  }
+  return false;
+}
+
 // The rest of the method on the full tableau T (rows 1..m, columns 0..ncol in
 // tableau order, column-major), D and variables also in tableau order.
 void FullTableau(State& s, std::vector<double>& T, std::vector<double>& D, std::vector<int>& variable, int& RESULT) {
@@ -65,16 +82,7 @@ void FullTableau(State& s, std::vector<double>& T, std::vector<double>& D, std::
   std::vector<int> rows;
   for (;; ++s.iteration) {
     const int q = PivotColumn(s, D.data(), false);
-    if (q == 0) {
-      RESULT = D[0] <= Tolerance ? 0 : 1;
-      return;
-    }
-    RESULT = 2;
-    if (s.iteration >= s.limit) return;
-    if (RunStopRequested()) {
-      RESULT = BalanceStopped;
-      return;
-    }
+    if (Ended(s, q, D[0], RESULT)) return;
 
     int p = 0;
     double best = Lowest;
@@ -276,16 +284,7 @@ void Tableau(int m, int n, std::vector<std::vector<Entry>> rows, int& RESULT) {
     }
 
     const int q = PivotColumn(s, s.D.data(), true);
-    if (q == 0) {
-      RESULT = s.D[0] <= Tolerance ? 0 : 1;
-      return;
-    }
-    RESULT = 2;
-    if (s.iteration >= s.limit) return;
-    if (RunStopRequested()) {
-      RESULT = BalanceStopped;
-      return;
-    }
+    if (Ended(s, q, s.D[0], RESULT)) return;
 
     const int cq = s.at[static_cast<std::size_t>(q)];
     T.column(cq, columnQ);
