@@ -199,6 +199,10 @@ TEST_F(WindowCommands, FindOffersTheTakenOverTextForReplacing) {
     }
     DLGEXIT(d);
   }});
+  // The key reaches its shortcut in the active window only: an earlier
+  // test's window may still hold the activation.
+  text->window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(text->window()));
   QTest::keyClick(text, Qt::Key_F, Qt::ControlModifier);
   EXPECT_EQ(driver.shown(), 1);
   EXPECT_EQ(shownFirst, taken);
