@@ -30,6 +30,10 @@ constexpr long WeightsFrom = 100000;
 // one where it says balanced, else the exact one: its rounding has been seen
 // to call balanced systems unbalanced, and the exact pivoting costs seconds
 // on large systems where the quick one costs milliseconds.
+// The most reactions (left after the merging) decided exactly when the
+// quick answer is not "balanced": about a second at most.
+constexpr std::size_t ExactUpTo = 700;
+
 template <typename Coefficient>
 int Decide(int n, const std::vector<std::vector<std::pair<int, Coefficient>>>& rows) {
   constexpr long long Exact = 1LL << 40;  // coefficients a double holds with room to spare
@@ -47,6 +51,10 @@ int Decide(int n, const std::vector<std::vector<std::pair<int, Coefficient>>>& r
   if (small) {
     const int quick = BalanceByTableau(static_cast<int>(rows.size()), n, std::move(real));
     if (quick == BalanceBalanced || quick == BalanceStopped) return quick;
+    // The exact pivoting's time grows steeply with the system (2,000
+    // reactions of three species take minutes): beyond this size the quick
+    // answer stands, as it always did.
+    if (rows.size() > ExactUpTo) return quick;
   }
   std::vector<std::vector<std::pair<int, long long>>> wide(rows.size());
   for (std::size_t r = 0; r < rows.size(); ++r)
