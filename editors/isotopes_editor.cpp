@@ -165,8 +165,10 @@ bool ReactionAccepted(const NuclearReactionFields& f, int row) {
          NamedText(f.k));
     return false;
   }
+  // A blank activity or dose rate is stored as 0 (the line then reads 0.0,
+  // the specifier omits it).
   double a = 0.0;
-  if (!RunReadsNumber(f.activity, a)) {
+  if (!Blank(f.activity) && !RunReadsNumber(f.activity, a)) {
     WARN("You must enter a proper number" + NamedText(f.activity));
     return false;
   }
@@ -177,7 +179,7 @@ bool ReactionAccepted(const NuclearReactionFields& f, int row) {
   bool doseRate = false;
   for (const std::string& v : f.decay) {
     double x = 0.0;
-    if (!RunReadsNumber(v, x)) {
+    if (!Blank(v) && !RunReadsNumber(v, x)) {
       WARN("You must enter a proper number" + NamedText(v));
       return false;
     }

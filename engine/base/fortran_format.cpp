@@ -638,12 +638,12 @@ std::string Fmt(std::string_view format, std::initializer_list<FItem> items) {
 }
 
 bool ReadFortranReal(std::string_view text, double& value) {
-  // Blanks are ignored anywhere in the field (a blank field is 0). Form:
+  // Blanks are ignored anywhere in the field. Form:
   // [sign] digits [. digits] [exponent], exponent = E|D|Q [sign] digits or
-  // sign digits. A field of a sign or a point alone, or a lettered exponent
-  // without mantissa digits, reads as 0 like the Fortran read; a doubled sign
-  // ("--1", "-+2") is refused, and so are infinities, NaN and
-  // values beyond the range of a 64-bit real are refused.
+  // sign digits. A mantissa without a digit (a blank field, a sign or a
+  // point alone, ".E5") is no number: read as 0 it would put a value
+  // nobody wrote into a case. A doubled sign ("--1", "-+2"), infinities,
+  // NaN and values beyond the range of a 64-bit real are refused too.
   std::string s;
   for (char c : text)
     if (!IsBlankChar(c)) s += c;
@@ -683,10 +683,7 @@ bool ReadFortranReal(std::string_view text, double& value) {
     }
     if (eneg) exp = -exp;
   }
-  if (mant.empty()) {
-    value = neg ? -0.0 : 0.0;
-    return true;
-  }
+  if (mant.empty()) return false;
   std::string norm = mant + "e" + std::to_string(exp - fracDigits);
   double v = 0.0;
   auto res = std::from_chars(norm.data(), norm.data() + norm.size(), v);

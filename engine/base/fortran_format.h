@@ -50,7 +50,8 @@ std::string Fmt(std::string_view format, const std::vector<FItem>& items);
 
 // Reads one real with an "Fw.0"-style read of the whole text the way the
 // engine's number reader does: blanks ignored, exponent with E, D, or a
-// bare sign ("1.5-3" = 1.5E-3). Returns false when TEXT is not a number.
+// bare sign ("1.5-3" = 1.5E-3). Returns false when TEXT is not a number,
+// among them a text whose mantissa has no digit ("", ".", "-", ".E5").
 bool ReadFortranReal(std::string_view text, double& value);
 // Reads one integer (Iw); blanks ignored; false when TEXT is not an integer.
 bool ReadFortranInt(std::string_view text, long long& value);

@@ -114,12 +114,12 @@ double DECIMAL(std::string_view text, int mode, int& ierr) {
   ierr = 1;
   if (!text.empty() && (text[0] == 'E' || text[0] == 'e')) return 0.0;
   if (text.find(',') != std::string_view::npos) return 0.0;
+  // A blank text is no number either: a value left out of a line is
+  // refused, not run as 0 (a caller for which a blank means 0 says so).
   double value = 0.0;
-  if (!IsBlankText(text)) {
-    std::string field = TrimView(text);
-    if (field.size() > MaxReadWidth) return 0.0;
-    if (!ReadFortranReal(field, value)) return 0.0;
-  }
+  std::string field = TrimView(text);
+  if (field.size() > MaxReadWidth) return 0.0;
+  if (!ReadFortranReal(field, value)) return 0.0;
   ierr = SignCheck(value, mode);
   return value;
 }

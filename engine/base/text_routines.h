@@ -27,7 +27,8 @@ std::string TAIL(std::string_view text, std::string_view delim);
 std::string TAIL(std::string_view text, int mode, std::string_view delim);
 // Sign modes of DECIMAL and INTVALUE.
 enum SignMode : int { SIGN_POSITIVE = 1, SIGN_NONNEGATIVE = 2, SIGN_ANY = 3 };
-// Reads a real; IERR 0 valid, 1 not a number, -1 sign not allowed.
+// Reads a real; IERR 0 valid, 1 not a number (a blank text, or one whose
+// mantissa has no digit, among them), -1 sign not allowed.
 double DECIMAL(std::string_view text, int mode, int& ierr);
 int INTVALUE(std::string_view text, int mode, int& ierr);
 // Appends B to A (trailing blanks of both dropped), or sets A to "&" when

@@ -42,8 +42,9 @@ void ISOPAR(const std::string& TEXT, double& K, std::array<double, 4>& W) {
     const std::size_t comma = copy.find(',');
     const std::string value = Trim(comma == std::string::npos ? copy : copy.substr(0, comma));
     copy = comma == std::string::npos ? std::string() : copy.substr(comma + 1);
+    // A key given without a value ("DA=") means 0 here.
     int ierr = 0;
-    const double v = DECIMAL(value, 3, ierr);
+    const double v = value.empty() ? 0.0 : DECIMAL(value, 3, ierr);
     if (ierr != 0) { fail(); return; }
     if (which == 0) {
       if (!(v > 0.0)) { fail(); return; }

@@ -4,6 +4,7 @@
 // never is the part before the comma ("1" of "1,5E-6") the value.
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 
 #include "case_test_support.h"
 #include "engine/base/fortran_format.h"
@@ -59,7 +60,8 @@ TEST_F(SettingValues, EveryNumberSettingIsReadWholeAsTheRunReadsItOrKeptAsWritte
   // two settings that may be a word.
   const std::vector<std::string> texts{"2,000", "1,5E-6", "298,15", "1,5", "2,5E-3", "25x", "1;5", "0x14",
                                        "1.5-3", "1.5D-3", "  ", "", "-0", "0", "-3", "1E309", ".", "3", "4",
-                                       "20", "<", "<Gy", "Gy", "krad", "x"};
+                                       "20", "<", "<Gy", "Gy", "krad", "x", "+", "-", "+.", "-.E5", ".E5",
+                                       "E5", "1.", ".5"};
   for (const Setting& s : settings) {
     for (const std::string& value : texts) {
       const std::string line = std::string(s.key) + " = " + value;
@@ -104,6 +106,82 @@ TEST_F(SettingValues, EveryNumberSettingIsReadWholeAsTheRunReadsItOrKeptAsWritte
         const int count = static_cast<int>(meant);
         EXPECT_EQ(RunParameters.*s.count, key == "DIG" ? std::clamp(count, 2, 12) : count);
       }
+    }
+  }
+}
+
+// A number text whose mantissa has no digit (a lone point or sign, ".E5",
+// a value left out) is no number wherever a case holds a value: the run
+// stops with INVALID NUMBER naming the line, and the window keeps the line
+// as written (a setting it lists as refused at once, as the run does).
+TEST_F(SettingValues, AValueWithoutADigitIsRefusedInEveryPlaceOfACase) {
+  struct Position {
+    const char* section;
+    const char* line;  // "@" stands for the value
+    bool setting;      // a KEY= setting, judged when the case is read
+  };
+  const std::vector<Position> positions{
+      {"$CONCENTRATIONS", "CON(A) = @", false},
+      {"$IRRADIATION", "G(A) = @", false},
+      {"$MISCELLANEOUS", "HCV(A) = @", false},
+      {"$SYMBOLIC CONSTANTS", "#K = @", false},
+      {"$CHEMICAL REACTIONS", "RE2: B = A; A=@", false},
+      {"$CHEMICAL REACTIONS", "RE2: B = A; A=1, EA=@", false},
+      {"$INTEGRATION", "TEND = @", true},
+      {"$INTEGRATION", "EPS = @", true},
+      {"$MISCELLANEOUS", "TEMP = @", true},
+      {"$IRRADIATION", "TOTALDOSE = @", true},
+  };
+  const std::vector<std::string> noDigit{".", "+", "-", "+.", "-.", "-.E5", ".E5", "E5", "", "  "};
+  const std::vector<std::string> numbers{"1.", ".5", "1.5-3", "1.5D-3", "2"};
+  std::vector<std::string> texts = noDigit;
+  texts.insert(texts.end(), numbers.begin(), numbers.end());
+  for (const Position& p : positions) {
+    for (const std::string& value : texts) {
+      std::string line = p.line;
+      line.replace(line.find('@'), 1, value);
+      line = line.substr(0, line.find_last_not_of(' ') + 1);
+      SCOPED_TRACE(line);
+      std::map<std::string, std::string> body{
+          {"$CHEMICAL REACTIONS", "RE1: A = B; A=1\n"},
+          {"$CONCENTRATIONS", "CON(A) = 1\n"},
+          {"$INTEGRATION", "TEND = 1\n"},
+      };
+      const std::string section = p.section;
+      const std::string key = line.substr(0, line.find(' '));
+      if (section == "$CONCENTRATIONS" || key == "TEND")
+        body[section] = line + "\n";
+      else
+        body[section] += line + "\n";
+      if (section == "$IRRADIATION") body[section] += key == "TOTALDOSE" ? "G(A) = 1\n" : "TOTALDOSE = 1\n";
+      if (section == "$IRRADIATION") body[section] += "RADTIME = 1E-6\n";
+      std::string text;
+      for (const char* title : {"$SYMBOLIC CONSTANTS", "$CHEMICAL REACTIONS", "$CONCENTRATIONS", "$INTEGRATION",
+                                "$IRRADIATION", "$MISCELLANEOUS"})
+        if (body.count(title)) text += std::string(title) + "\n" + body[title];
+      text += "$ENDDATA\n";
+      WriteText(dir_ / "case.slc", text);
+      const std::string out = RunnerOutput(dir_ / "case.slc");
+      const bool runnerRefuses = out.find("ERROR STOP") != std::string::npos;
+      const bool digitless = std::find(noDigit.begin(), noDigit.end(), value) != noDigit.end();
+      EXPECT_EQ(runnerRefuses, digitless) << out;
+      if (digitless) {
+        EXPECT_NE(out.find("INVALID NUMBER"), std::string::npos) << out;
+      }
+      Load(text, false);
+      if (p.setting) {
+        EXPECT_EQ(Refused(), runnerRefuses);
+      }
+      if (!digitless) continue;
+      // Kept as written (a list line in the window's squeezed form), and the
+      // saved case refused as the case is.
+      std::string squeezed;
+      for (char c : line)
+        if (c != ' ') squeezed += c;
+      const std::vector<std::string> saved = Saved();
+      EXPECT_TRUE(std::find(saved.begin(), saved.end(), p.setting ? line : squeezed) != saved.end())
+          << ::testing::PrintToString(saved);
+      EXPECT_NE(RunnerOutput(dir_ / "saved.slc").find("INVALID NUMBER"), std::string::npos);
     }
   }
 }

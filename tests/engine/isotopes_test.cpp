@@ -270,7 +270,7 @@ TEST(IsotopeReaderTest, AcceptedBlock) {
            "NR 1 : X = Y ; K = 1 , DB = 2 ! first\n"
            "NR2:Z=X;K=2\n"
            "ACTIVITY(X)=5\nACTIVITY(Z)=1\n"
-           "ga(OH)=1.5\nGB(OH)=\nGG(H2O2)=<k1\n"
+           "ga(OH)=1.5\nGB(OH)=0\nGG(H2O2)=<k1\n"
            "DECAYPRINT\n"
            "DOSERATEA(X,Z)\nDOSERATEB(Y)\n"
            "$ENDDATA\n");

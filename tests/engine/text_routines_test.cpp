@@ -70,11 +70,9 @@ TEST(TextCut, HeadAndTailSplitAtTheSamePosition) {
 TEST(TextNumbers, DecimalReadsFortranFormsWithSignRules) {
   struct D { const char* text; int mode; double value; int ierr; };
   const D cases[] = {
-      {"", 1, 0.0, -1}, {"   ", 2, 0.0, 0}, {"", 3, 0.0, 0},
       {"-5", 1, -5.0, -1}, {"-5", 2, -5.0, -1}, {"-5", 3, -5.0, 0},
       {"1.5D2", 1, 150.0, 0}, {"12", 1, 12.0, 0}, {"1.5-3", 1, 1.5e-3, 0},
       {"0", 1, 0.0, -1}, {"0.0", 2, 0.0, 0}, {"+2.5e1", 3, 25.0, 0}, {"1 000", 1, 1000.0, 0},
-      {" E5", 3, 0.0, 0},  // only a first character "E" is refused; the read sees no digits
   };
   for (const auto& c : cases) {
     int ierr = 99;
@@ -82,10 +80,15 @@ TEST(TextNumbers, DecimalReadsFortranFormsWithSignRules) {
     EXPECT_EQ(ierr, c.ierr) << c.text << " mode " << c.mode;
     EXPECT_EQ(v, c.value) << c.text;
   }
-  for (const char* bad : {"e5", "E5", "1,5", "1.2.3", "1.5x", "abc", "1E", "inf"}) {
-    int ierr = 99;
-    DECIMAL(bad, 3, ierr);
-    EXPECT_EQ(ierr, 1) << bad;
+  // A value left out, or one whose mantissa has no digit, is no number in
+  // any mode: a case line never runs it as 0.
+  for (const char* bad : {"e5", "E5", "1,5", "1.2.3", "1.5x", "abc", "1E", "inf", "", "   ", ".", "+", "-", "+.",
+                          " E5", ".E5", "-.E5", "-.", " . "}) {
+    for (int mode : {1, 2, 3}) {
+      int ierr = 99;
+      DECIMAL(bad, mode, ierr);
+      EXPECT_EQ(ierr, 1) << '"' << bad << "\" mode " << mode;
+    }
   }
   int ierr = 99;
   DECIMAL(std::string(99, '1'), 3, ierr);  // the widest readable field
