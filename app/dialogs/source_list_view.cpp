@@ -36,7 +36,11 @@ int ChildIndexOf(const QListView* view, int row) {
   return row >= given.first && row < given.first + given.count ? row - given.first : -1;
 }
 
-class SourceListFace;
+// Selects ROW of VIEW as a click does: alone in a list of single selection.
+void SelectRow(QListView* view, int row, QItemSelectionModel::SelectionFlags many) {
+  const bool single = view->selectionMode() == QAbstractItemView::SingleSelection;
+  view->selectionModel()->select(view->model()->index(row, 0), single ? QItemSelectionModel::ClearAndSelect : many);
+}
 
 // One row: a list item with its text, selectable and focusable.
 class RowFace final : public QAccessibleInterface,
@@ -101,8 +105,7 @@ class RowFace final : public QAccessibleInterface,
     if (name == setFocusAction()) {
       view_->setCurrentIndex(index());
     } else if (name == toggleAction()) {
-      const bool single = view_->selectionMode() == QAbstractItemView::SingleSelection;
-      view_->selectionModel()->select(index(), single ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Toggle);
+      SelectRow(view_, row_, QItemSelectionModel::Toggle);
     }
   }
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
@@ -169,9 +172,7 @@ class SourceListFace final : public QAccessibleWidget, public QAccessibleTableIn
   }
   bool selectRow(int r) override {
     if (r < 0 || r >= rowCount()) return false;
-    const bool single = view()->selectionMode() == QAbstractItemView::SingleSelection;
-    view()->selectionModel()->select(view()->model()->index(r, 0),
-                                     single ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select);
+    SelectRow(view(), r, QItemSelectionModel::Select);
     return true;
   }
   bool selectColumn(int) override { return false; }

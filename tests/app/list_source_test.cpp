@@ -52,6 +52,11 @@ struct ListSourceTest : ::testing::Test {
     SetTemplateFolder("");
   }
   QListView* View() { return qobject_cast<QListView*>(dlg.widget(100)); }
+  // The dialog shown with ROWS in its list.
+  QListView* Shown(const std::shared_ptr<Rows>& rows) {
+    if (!DlgSetListItems(dlg, 100, rows) || !DLGMODELESS(dlg, 5)) return nullptr;
+    return View();
+  }
   DialogObject dlg;
 };
 
@@ -92,9 +97,7 @@ TEST_F(ListSourceTest, ReadsSeeTheSourceAndPutsOfItemsAreRefused) {
 
 TEST_F(ListSourceTest, TheWindowShowsTheRowsInSightOnlyAndAnewWhenTold) {
   auto rows = std::make_shared<Rows>(100000);
-  ASSERT_TRUE(DlgSetListItems(dlg, 100, rows));
-  ASSERT_TRUE(DLGMODELESS(dlg, 5));
-  QListView* view = View();
+  QListView* view = Shown(rows);
   ASSERT_NE(view, nullptr);
   view->repaint();
   EXPECT_EQ(view->model()->rowCount(), 100000);
@@ -168,9 +171,7 @@ std::string Name(QAccessibleInterface* face) { return face ? face->text(QAccessi
 // walking the tree meets a window's worth of rows, not the whole list.
 TEST_F(ListSourceTest, ALongListGivesTheAccessibilityTreeTheRowsInSight) {
   auto rows = std::make_shared<Rows>(100000);
-  ASSERT_TRUE(DlgSetListItems(dlg, 100, rows));
-  ASSERT_TRUE(DLGMODELESS(dlg, 5));
-  QListView* view = View();
+  QListView* view = Shown(rows);
   ASSERT_NE(view, nullptr);
   QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
   ASSERT_NE(list, nullptr);
