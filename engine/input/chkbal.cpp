@@ -8,6 +8,8 @@
 // verdict stands, then in exact integer arithmetic (balance_exact.cpp).
 #include <algorithm>
 #include <map>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -26,39 +28,34 @@ using Rows = std::vector<std::vector<std::pair<int, int>>>;
 // about linear time, they spare it a long pivoting.
 constexpr long WeightsFrom = 100000;
 
-// The verdict on ROWS (any integer coefficients): the quick floating-point
-// one where it says balanced, else the exact one: its rounding has been seen
-// to call balanced systems unbalanced, and the exact pivoting costs seconds
-// on large systems where the quick one costs milliseconds.
-// The most reactions (left after the merging) decided exactly when the
-// quick answer is not "balanced": about a second at most.
-constexpr std::size_t ExactUpTo = 700;
-
+// The verdict on ROWS (any integer coefficients), always proven exactly:
+// from the basis the quick floating-point tableau ends with where that basis
+// yields a proof (a second at 5,000 reactions of three species), else by the
+// exact pivoting from the start (seconds to minutes on such systems).
 template <typename Coefficient>
 int Decide(int n, const std::vector<std::vector<std::pair<int, Coefficient>>>& rows) {
   constexpr long long Exact = 1LL << 40;  // coefficients a double holds with room to spare
   bool small = true;
-  std::vector<std::vector<std::pair<int, double>>> real(rows.size());
-  for (std::size_t r = 0; r < rows.size() && small; ++r) {
-    // The tableau takes each row's species ascending, each once.
+  // Each row's species ascending, each once, as the tableau takes them.
+  std::vector<std::vector<std::pair<int, long long>>> wide(rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) {
     std::map<int, long long> row;
     for (const auto& [s, v] : rows[r]) row[s] += static_cast<long long>(v);
     for (const auto& [s, v] : row) {
       small = small && v < Exact && v > -Exact;
-      if (v != 0) real[r].emplace_back(s, static_cast<double>(v));
+      if (v != 0) wide[r].emplace_back(s, v);
     }
   }
   if (small) {
-    const int quick = BalanceByTableau(static_cast<int>(rows.size()), n, std::move(real));
-    if (quick == BalanceBalanced || quick == BalanceStopped) return quick;
-    // The exact pivoting's time grows steeply with the system (2,000
-    // reactions of three species take minutes): beyond this size the quick
-    // answer stands, as it always did.
-    if (rows.size() > ExactUpTo) return quick;
+    std::vector<std::vector<std::pair<int, double>>> real(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      for (const auto& [s, v] : wide[r]) real[r].emplace_back(s, static_cast<double>(v));
+    std::vector<int> basis;
+    if (BalanceByTableau(static_cast<int>(rows.size()), n, std::move(real), &basis) == BalanceStopped) return BalanceStopped;
+    const int proven = BalanceByBasis(n, wide, basis);
+    if (getenv("BALDBG")) fprintf(stderr, "basis proof %d\n", proven);
+    if (proven != BalanceUndecided) return proven;
   }
-  std::vector<std::vector<std::pair<int, long long>>> wide(rows.size());
-  for (std::size_t r = 0; r < rows.size(); ++r)
-    for (const auto& [s, v] : rows[r]) wide[r].emplace_back(s, static_cast<long long>(v));
   return BalanceExactly(n, wide);
 }
 
