@@ -71,11 +71,15 @@ void Eliminate(Row& row, const mpz_class& a, const mpz_class& t, const Row& pivo
   Primitive(row);
 }
 
-// Solves the K equations ROWS (sum of a(c) x(c) over unknowns c = 1..K equal
-// to the entry at 0) exactly into X (1..K); false when they are singular or
-// the run asked to stop. Each step takes the unknown held by the fewest
-// equations left, in the shortest of them: little fill-in on sparse systems.
+// Solves the equations ROWS (sum of a(c) x(c) over unknowns c = 1..K equal
+// to the entry at 0) exactly into X (1..K). Where the equations are singular
+// (a basis the rounding led astray), an unknown no equation left determines
+// keeps its value from X as handed in and the equations left over are not
+// met: the caller's exact check judges the result. False when the run asked
+// to stop. Each step takes the unknown held by the fewest equations left, in
+// the shortest of them: little fill-in on sparse systems.
 bool Solve(int k, std::vector<Row> rows, std::vector<mpq_class>& x) {
+  x.resize(static_cast<std::size_t>(k) + 1);
   const std::size_t m = rows.size();
   std::vector<std::vector<int>> holders(static_cast<std::size_t>(k) + 1);
   std::vector<int> count(static_cast<std::size_t>(k) + 1, 0);
@@ -96,8 +100,10 @@ bool Solve(int k, std::vector<Row> rows, std::vector<mpq_class>& x) {
     if (RunStopRequested()) return false;
     int q = 0;
     for (int c = 1; c <= k; ++c)
-      if (!solved[static_cast<std::size_t>(c)] && (q == 0 || count[static_cast<std::size_t>(c)] < count[static_cast<std::size_t>(q)])) q = c;
-    if (count[static_cast<std::size_t>(q)] == 0) return false;  // singular
+      if (!solved[static_cast<std::size_t>(c)] && count[static_cast<std::size_t>(c)] > 0 &&
+          (q == 0 || count[static_cast<std::size_t>(c)] < count[static_cast<std::size_t>(q)]))
+        q = c;
+    if (q == 0) break;  // the unknowns left are free
     auto& held = holders[static_cast<std::size_t>(q)];
     std::sort(held.begin(), held.end());
     held.erase(std::unique(held.begin(), held.end()), held.end());
@@ -125,10 +131,6 @@ bool Solve(int k, std::vector<Row> rows, std::vector<mpq_class>& x) {
     solved[static_cast<std::size_t>(q)] = 1;
     order.emplace_back(p, q);
   }
-  // Every equation left must now read 0 = 0.
-  for (std::size_t r = 0; r < m; ++r)
-    if (!done[r] && !rows[r].empty()) return false;
-  x.assign(static_cast<std::size_t>(k) + 1, 0);
   mpq_class sum;
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     const auto [p, q] = *it;
@@ -192,7 +194,7 @@ int BalanceByBasis(int n, const Rows& rows, const std::vector<int>& basis) {
     if (rest != 0) row.emplace_back(0, rest);
     equations.push_back(Sorted(std::move(row)));
   }
-  std::vector<mpq_class> x;
+  std::vector<mpq_class> x(static_cast<std::size_t>(k) + 1, 1);
   if (Solve(k, std::move(equations), x)) {
     std::vector<mpq_class> w(static_cast<std::size_t>(n) + 1, 1);
     for (int s = 1; s <= n; ++s)
@@ -222,6 +224,8 @@ int BalanceByBasis(int n, const Rows& rows, const std::vector<int>& basis) {
     if (rest != 0) row.emplace_back(0, rest);
     equations.push_back(Sorted(std::move(row)));
   }
+  for (std::size_t r = 0; r < m; ++r)
+    if (unknown[r] != 0) x[static_cast<std::size_t>(unknown[r])] = sign[r];
   if (Solve(k, std::move(equations), x)) {
     std::vector<mpq_class> y(m);
     for (std::size_t r = 0; r < m; ++r) y[r] = unknown[r] != 0 ? x[static_cast<std::size_t>(unknown[r])] : mpq_class(sign[r]);

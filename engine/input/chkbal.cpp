@@ -8,8 +8,7 @@
 // verdict stands, then in exact integer arithmetic (balance_exact.cpp).
 #include <algorithm>
 #include <map>
-#include <cstdio>
-#include <cstdlib>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -32,6 +31,9 @@ constexpr long WeightsFrom = 100000;
 // from the basis the quick floating-point tableau ends with where that basis
 // yields a proof (a second at 5,000 reactions of three species), else by the
 // exact pivoting from the start (seconds to minutes on such systems).
+// Orders of the reactions the tableau is run in before the exact pivoting.
+constexpr int Attempts = 4;
+
 template <typename Coefficient>
 int Decide(int n, const std::vector<std::vector<std::pair<int, Coefficient>>>& rows) {
   constexpr long long Exact = 1LL << 40;  // coefficients a double holds with room to spare
@@ -47,14 +49,40 @@ int Decide(int n, const std::vector<std::vector<std::pair<int, Coefficient>>>& r
     }
   }
   if (small) {
-    std::vector<std::vector<std::pair<int, double>>> real(rows.size());
-    for (std::size_t r = 0; r < rows.size(); ++r)
-      for (const auto& [s, v] : wide[r]) real[r].emplace_back(s, static_cast<double>(v));
-    std::vector<int> basis;
-    if (BalanceByTableau(static_cast<int>(rows.size()), n, std::move(real), &basis) == BalanceStopped) return BalanceStopped;
-    const int proven = BalanceByBasis(n, wide, basis);
-    if (getenv("BALDBG")) fprintf(stderr, "basis proof %d\n", proven);
-    if (proven != BalanceUndecided) return proven;
+    // The tableau's rounding depends on the order of the reactions and of
+    // the species: where one order's basis proves nothing, others usually do.
+    std::vector<std::size_t> order(rows.size());
+    std::vector<int> renamed(static_cast<std::size_t>(n) + 1);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::iota(renamed.begin(), renamed.end(), 0);
+    unsigned seed = 12345u;
+    const auto shuffle = [&seed](auto first, std::size_t size) {
+      for (std::size_t i = size; i > 1; --i) {
+        seed = seed * 1664525u + 1013904223u;
+        std::swap(first[i - 1], first[(seed >> 8) % i]);
+      }
+    };
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+      if (attempt == 1) {
+        std::reverse(order.begin(), order.end());
+        std::reverse(renamed.begin() + 1, renamed.end());
+      } else if (attempt > 1) {
+        shuffle(order.begin(), order.size());
+        shuffle(renamed.begin() + 1, static_cast<std::size_t>(n));
+      }
+      std::vector<std::vector<std::pair<int, double>>> real(rows.size());
+      std::vector<std::vector<std::pair<int, long long>>> ordered(rows.size());
+      for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (const auto& [s, v] : wide[order[r]]) ordered[r].emplace_back(renamed[static_cast<std::size_t>(s)], v);
+        std::sort(ordered[r].begin(), ordered[r].end());
+        for (const auto& [s, v] : ordered[r]) real[r].emplace_back(s, static_cast<double>(v));
+      }
+      std::vector<int> basis;
+      const int quick = BalanceByTableau(static_cast<int>(rows.size()), n, std::move(real), &basis);
+      if (quick == BalanceStopped) return BalanceStopped;
+      const int proven = BalanceByBasis(n, ordered, basis);
+      if (proven != BalanceUndecided) return proven;
+    }
   }
   return BalanceExactly(n, wide);
 }
