@@ -17,59 +17,15 @@
 
 #include "engine/base/common.h"
 #include "engine/input/balance_proof.h"
+#include "engine/input/exact_rows.h"
 #include "engine/input/translation.h"
 
 namespace solvarion {
 
 namespace {
 
-using Entry = std::pair<int, mpz_class>;  // unknown (0: right-hand side), value
-using Row = std::vector<Entry>;           // sorted by unknown, zeros left out
+using namespace exact_rows;
 using Rows = std::vector<std::vector<std::pair<int, long long>>>;
-
-mpz_class Big(long long v) {
-  static_assert(sizeof(long) == sizeof(long long));
-  return mpz_class(static_cast<long>(v));
-}
-
-void Primitive(Row& row) {
-  mpz_class g = 0;
-  for (const auto& [c, v] : row) {
-    mpz_gcd(g.get_mpz_t(), g.get_mpz_t(), v.get_mpz_t());
-    if (g == 1) return;
-  }
-  if (g > 1)
-    for (auto& [c, v] : row) mpz_divexact(v.get_mpz_t(), v.get_mpz_t(), g.get_mpz_t());
-}
-
-const mpz_class* Find(const Row& row, int column) {
-  const auto it = std::lower_bound(row.begin(), row.end(), column, [](const Entry& e, int c) { return e.first < c; });
-  return it != row.end() && it->first == column ? &it->second : nullptr;
-}
-
-// ROW := a ROW - t PIVOT (the pivot's unknown drops out), made primitive.
-void Eliminate(Row& row, const mpz_class& a, const mpz_class& t, const Row& pivot, Row& scratch) {
-  scratch.clear();
-  auto x = row.begin();
-  auto y = pivot.begin();
-  mpz_class v;
-  while (x != row.end() || y != pivot.end()) {
-    if (y == pivot.end() || (x != row.end() && x->first < y->first)) {
-      scratch.emplace_back(x->first, a * x->second);
-      ++x;
-    } else if (x == row.end() || y->first < x->first) {
-      scratch.emplace_back(y->first, -t * y->second);
-      ++y;
-    } else {
-      v = a * x->second - t * y->second;
-      if (v != 0) scratch.emplace_back(x->first, v);
-      ++x;
-      ++y;
-    }
-  }
-  row.swap(scratch);
-  Primitive(row);
-}
 
 // Solves the equations ROWS (sum of a(c) x(c) over unknowns c = 1..K equal
 // to the entry at 0) exactly into X (1..K). Where the equations are singular
@@ -121,7 +77,7 @@ bool Solve(int k, std::vector<Row> rows, std::vector<mpq_class>& x) {
       Row& row = rows[static_cast<std::size_t>(r)];
       tally(row, -1);
       const mpz_class t = *Find(row, q);
-      Eliminate(row, a, t, pivot, scratch);
+      Eliminate(row, a, t, pivot, scratch, nullptr);
       tally(row, 1);
       for (const auto& [c, v] : row)
         if (c > 0) holders[static_cast<std::size_t>(c)].push_back(r);

@@ -1,11 +1,15 @@
-// Mass-balance test: do positive weights w exist with M w = 0? Decided
-// exactly for every system, whatever its size, the order of its reactions or
-// the processor: species tied by reactions of two species are merged first
-// (exact ratios; that alone settles chains and most edits of a large
-// system), a large system is then offered positive integer weights checked
-// reaction by reaction, and what is left goes to phase one of the simplex
-// method: in floating point first (balance_tableau.cpp), whose balanced
-// verdict stands, then in exact integer arithmetic (balance_exact.cpp).
+// Mass-balance test: do positive weights w exist with M w = 0? Every
+// verdict is proven exactly, whatever the size of the system, the order of
+// its reactions or the processor: species tied by reactions of two species
+// are merged first (exact ratios; that alone settles chains and most edits
+// of a large system), a large system is then offered positive integer
+// weights checked reaction by reaction, and what is left goes to phase one
+// of the simplex method in floating point (balance_tableau.cpp), whose final
+// basis is turned into exact weights or an exact combination of reactions
+// that makes a species from nothing (balance_basis.cpp). Where no basis
+// proves either, in four orders of reactions and species, the exact simplex
+// method decides from the start (balance_exact.cpp), which takes long on
+// large systems. Coefficients too large for the tableau go to it directly.
 #include <algorithm>
 #include <map>
 #include <numeric>
@@ -27,13 +31,11 @@ using Rows = std::vector<std::vector<std::pair<int, int>>>;
 // about linear time, they spare it a long pivoting.
 constexpr long WeightsFrom = 100000;
 
-// The verdict on ROWS (any integer coefficients), always proven exactly:
-// from the basis the quick floating-point tableau ends with where that basis
-// yields a proof (a second at 5,000 reactions of three species), else by the
-// exact pivoting from the start (seconds to minutes on such systems).
-// Orders of the reactions the tableau is run in before the exact pivoting.
+// Orders of reactions and species the tableau is run in before the exact
+// pivoting: its rounding, and so its basis, depends on them.
 constexpr int Attempts = 4;
 
+// The verdict on ROWS (any integer coefficients), proven exactly.
 template <typename Coefficient>
 int Decide(int n, const std::vector<std::vector<std::pair<int, Coefficient>>>& rows) {
   constexpr long long Exact = 1LL << 40;  // coefficients a double holds with room to spare
@@ -49,8 +51,7 @@ int Decide(int n, const std::vector<std::vector<std::pair<int, Coefficient>>>& r
     }
   }
   if (small) {
-    // The tableau's rounding depends on the order of the reactions and of
-    // the species: where one order's basis proves nothing, others usually do.
+    // As given, reversed, then shuffled (the same way on every machine).
     std::vector<std::size_t> order(rows.size());
     std::vector<int> renamed(static_cast<std::size_t>(n) + 1);
     std::iota(order.begin(), order.end(), std::size_t{0});

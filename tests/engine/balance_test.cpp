@@ -575,11 +575,13 @@ WeightedRows Shuffled(WeightedRows rows, unsigned seed) {
 
 TEST(BalanceTest, ThreeSpeciesSystemsWithPlantedWeightsAreBalancedInEveryOrder) {
   // Sizes on both sides of the size from which the integer weights are tried
-  // first; each system as drawn, reversed and shuffled. One reaction that
+  // first, and large ones on which the floating-point tableau's rounding has
+  // called the balanced system unbalanced (1,000 reactions, seed 1, as
+  // drawn); each system as drawn, reversed and shuffled. One reaction that
   // gives back an existing one's reactants and one species more makes that
   // species weigh nothing: unbalanced wherever it stands.
-  for (const int reactions : {12, 60, 200, 379}) {
-    for (unsigned seed = 1; seed <= 3; ++seed) {
+  for (const int reactions : {12, 60, 200, 379, 1000, 3000}) {
+    for (unsigned seed = 1; seed <= (reactions < 3000 ? 3u : 1u); ++seed) {
       std::vector<int> weight;
       const WeightedRows rows = ThreeSpeciesSystem(reactions, seed, weight);
       const int n = static_cast<int>(weight.size());
@@ -662,6 +664,63 @@ TEST(BalanceTest, AThreeSpeciesCaseOnceCalledUnbalancedIsBalancedInEveryOrder) {
   bad.insert(bad.begin() + 100, "RE900:QA+QB=QC+QD;A=1");
   bad.push_back("RE901:QC+QD=QA+QB+QE;A=1");
   EXPECT_EQ(TranslatedBalance(bad), 1);
+}
+
+// A basis proves only the true verdict (that of the exact pivoting), whether
+// the tableau reached it or it was drawn at random, singular or not; the
+// tableau's own basis proves one most of the time.
+TEST(BalanceTest, ABasisProvesNothingButTheTruth) {
+  Draws next(17);
+  int fromTableau = 0, decided[2] = {0, 0};
+  const int trials = 2000;
+  for (int trial = 0; trial < trials; ++trial) {
+    const int n = 2 + next(9), m = 1 + next(2 * n);
+    std::vector<std::vector<std::pair<int, long long>>> rows(static_cast<std::size_t>(m));
+    std::vector<int> mass(static_cast<std::size_t>(n) + 1);
+    for (int& w : mass) w = 1 + next(4);
+    for (auto& row : rows) {
+      // a + b = c + d in mass where one fits (balanced), else any three entries.
+      std::vector<int> entry(static_cast<std::size_t>(n) + 1, 0);
+      const int a = 1 + next(n), b = 1 + next(n), c = 1 + next(n);
+      int d = 0;
+      for (int k = 1; k <= n && d == 0; ++k)
+        if (mass[static_cast<std::size_t>(k)] == mass[static_cast<std::size_t>(a)] + mass[static_cast<std::size_t>(b)] - mass[static_cast<std::size_t>(c)]) d = k;
+      if (trial % 2 == 0 && d != 0) {
+        --entry[static_cast<std::size_t>(a)], --entry[static_cast<std::size_t>(b)], ++entry[static_cast<std::size_t>(c)], ++entry[static_cast<std::size_t>(d)];
+      } else {
+        for (int k = 0; k < 3; ++k) entry[static_cast<std::size_t>(1 + next(n))] += (next(2) ? 1 : -1) * (1 + next(2));
+      }
+      for (int s = 1; s <= n; ++s)
+        if (entry[static_cast<std::size_t>(s)] != 0) row.emplace_back(s, entry[static_cast<std::size_t>(s)]);
+    }
+    const int truth = BalanceExactly(n, rows);
+    ASSERT_TRUE(truth == BalanceBalanced || truth == BalanceUnbalanced);
+
+    std::vector<std::vector<std::pair<int, double>>> real(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      for (const auto& [c, v] : rows[r]) real[r].emplace_back(c, static_cast<double>(v));
+    std::vector<int> basis;
+    BalanceByTableau(m, n, real, &basis);
+    const int reached = BalanceByBasis(n, rows, basis);
+    EXPECT_TRUE(reached == BalanceUndecided || reached == truth) << "trial " << trial;
+    fromTableau += reached == truth ? 1 : 0;
+
+    // A basis drawn at random: a species of each row or its artificial variable.
+    std::vector<char> taken(static_cast<std::size_t>(n) + 1, 0);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      basis[r] = 0;
+      if (rows[r].empty() || next(3) == 0) continue;
+      const int s = rows[r][static_cast<std::size_t>(next(static_cast<int>(rows[r].size())))].first;
+      if (!taken[static_cast<std::size_t>(s)]) basis[r] = s, taken[static_cast<std::size_t>(s)] = 1;
+    }
+    const int drawn = BalanceByBasis(n, rows, basis);
+    EXPECT_TRUE(drawn == BalanceUndecided || drawn == truth) << "trial " << trial;
+    if (drawn == truth) ++decided[truth];
+    if (reached == truth) ++decided[truth];
+  }
+  EXPECT_GT(fromTableau, trials * 9 / 10);
+  EXPECT_GT(decided[BalanceBalanced], 200);
+  EXPECT_GT(decided[BalanceUnbalanced], 200);
 }
 
 }  // namespace
