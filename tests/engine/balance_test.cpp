@@ -636,34 +636,38 @@ int TranslatedBalance(const std::vector<std::string>& lines) {
   return result;
 }
 
-TEST(BalanceTest, AThreeSpeciesCaseOnceCalledUnbalancedIsBalancedInEveryOrder) {
-  // 379 reactions X + Y = Z; species XkWw weighs w (the planted truth,
-  // checked here first). In the order of the file the check once called it
-  // unbalanced.
-  const std::vector<std::string> lines = CaseReactions(std::string(SOLVARION_TEST_DATA) + "/balance/three_species_379.slc");
-  ASSERT_EQ(lines.size(), 379u);
-  for (const std::string& line : lines) {
-    const std::string equation = line.substr(line.find(':') + 1, line.find(';') - line.find(':') - 1);
-    long sides[2] = {0, 0};
-    int side = 0;
-    for (std::size_t at = 0; at < equation.size(); ++at) {
-      if (equation[at] == '=') side = 1;
-      if (equation[at] != 'W') continue;
-      sides[side] += static_cast<long>(ctest::CNumber(equation.substr(at + 1, equation.find_first_not_of("0123456789", at + 1) - at - 1)));
+TEST(BalanceTest, ThreeSpeciesCasesOnceCalledUnbalancedAreBalancedInEveryOrder) {
+  // Reactions X + Y = Z; species XkWw weighs w (the planted truth, checked
+  // here first). In the order of the file the check once called each
+  // unbalanced: 379 reactions (in floating point then exact), 1,500 (beyond
+  // the size the exact decision then took).
+  for (const auto& [file, count] : {std::pair<std::string, std::size_t>{"three_species_379.slc", 379},
+                                    {"three_species_1500.slc", 1500}}) {
+    const std::vector<std::string> lines = CaseReactions(std::string(SOLVARION_TEST_DATA) + "/balance/" + file);
+    ASSERT_EQ(lines.size(), count);
+    for (const std::string& line : lines) {
+      const std::string equation = line.substr(line.find(':') + 1, line.find(';') - line.find(':') - 1);
+      long sides[2] = {0, 0};
+      int side = 0;
+      for (std::size_t at = 0; at < equation.size(); ++at) {
+        if (equation[at] == '=') side = 1;
+        if (equation[at] != 'W') continue;
+        sides[side] += static_cast<long>(ctest::CNumber(equation.substr(at + 1, equation.find_first_not_of("0123456789", at + 1) - at - 1)));
+      }
+      ASSERT_EQ(sides[0], sides[1]) << line;
     }
-    ASSERT_EQ(sides[0], sides[1]) << line;
+    EXPECT_EQ(TranslatedBalance(lines), 0) << file;
+    EXPECT_EQ(TranslatedBalance(std::vector<std::string>(lines.rbegin(), lines.rend())), 0) << file;
+    std::vector<std::string> shuffled = lines;
+    Draws next(379);
+    for (std::size_t i = shuffled.size(); i > 1; --i) std::swap(shuffled[i - 1], shuffled[static_cast<std::size_t>(next(static_cast<int>(i)))]);
+    EXPECT_EQ(TranslatedBalance(shuffled), 0) << file;
+    // Two reactions that together make QE from nothing.
+    std::vector<std::string> bad = lines;
+    bad.insert(bad.begin() + 100, "RE9000:QA+QB=QC+QD;A=1");
+    bad.push_back("RE9001:QC+QD=QA+QB+QE;A=1");
+    EXPECT_EQ(TranslatedBalance(bad), 1) << file;
   }
-  EXPECT_EQ(TranslatedBalance(lines), 0);
-  EXPECT_EQ(TranslatedBalance(std::vector<std::string>(lines.rbegin(), lines.rend())), 0);
-  std::vector<std::string> shuffled = lines;
-  Draws next(379);
-  for (std::size_t i = shuffled.size(); i > 1; --i) std::swap(shuffled[i - 1], shuffled[static_cast<std::size_t>(next(static_cast<int>(i)))]);
-  EXPECT_EQ(TranslatedBalance(shuffled), 0);
-  // Two reactions that together make QE from nothing.
-  std::vector<std::string> bad = lines;
-  bad.insert(bad.begin() + 100, "RE900:QA+QB=QC+QD;A=1");
-  bad.push_back("RE901:QC+QD=QA+QB+QE;A=1");
-  EXPECT_EQ(TranslatedBalance(bad), 1);
 }
 
 // A basis proves only the true verdict (that of the exact pivoting), whether
