@@ -536,8 +536,11 @@ bool MeetsWeights(const WeightedRows& rows, const std::vector<int>& weight) {
 // REACTIONS reactions X + Y = Z (or Z = X + Y) over species of planted weights
 // 1..40, Z weighing what X and Y weigh together; species of one weight are
 // reused often, so many weightings meet the system and the reactions tie the
-// species in long cycles no reaction of two species settles.
-WeightedRows ThreeSpeciesSystem(int reactions, unsigned seed, std::vector<int>& weight) {
+// species in long cycles no reaction of two species settles. LINES, when
+// given, receives them as reaction lines, species k of weight w named
+// X(k-1)Ww.
+WeightedRows ThreeSpeciesSystem(int reactions, unsigned seed, std::vector<int>& weight,
+                                std::vector<std::string>* lines = nullptr) {
   Draws next(seed);
   weight.clear();
   std::vector<std::vector<int>> byWeight(41);
@@ -562,6 +565,13 @@ WeightedRows ThreeSpeciesSystem(int reactions, unsigned seed, std::vector<int>& 
     if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
     seen.push_back(key);
     rows.push_back(row);
+    if (lines) {
+      const auto name = [&](int s) {
+        return "X" + std::to_string(s - 1) + "W" + std::to_string(weight[static_cast<std::size_t>(s - 1)]);
+      };
+      const std::string reactants = name(x) + "+" + name(y);
+      lines->push_back("RE" + std::to_string(rows.size()) + ":" + (sign == 1 ? reactants + "=" + name(z) : name(z) + "=" + reactants) + ";A=1");
+    }
   }
   return rows;
 }
@@ -638,13 +648,17 @@ int TranslatedBalance(const std::vector<std::string>& lines) {
 
 TEST(BalanceTest, ThreeSpeciesCasesOnceCalledUnbalancedAreBalancedInEveryOrder) {
   // Reactions X + Y = Z; species XkWw weighs w (the planted truth, checked
-  // here first). In the order of the file the check once called each
-  // unbalanced: 379 reactions (in floating point then exact), 1,500 (beyond
-  // the size the exact decision then took).
-  for (const auto& [file, count] : {std::pair<std::string, std::size_t>{"three_species_379.slc", 379},
-                                    {"three_species_1500.slc", 1500}}) {
-    const std::vector<std::string> lines = CaseReactions(std::string(SOLVARION_TEST_DATA) + "/balance/" + file);
-    ASSERT_EQ(lines.size(), count);
+  // here first). In the order given the check once called each unbalanced:
+  // a case of 379 reactions (in floating point then exact), and 1,500 drawn
+  // (beyond the size the exact decision then took).
+  std::vector<std::string> drawn;
+  std::vector<int> weight;
+  ThreeSpeciesSystem(1500, 1, weight, &drawn);
+  const std::vector<std::pair<std::string, std::vector<std::string>>> systems{
+      {"three_species_379.slc", CaseReactions(std::string(SOLVARION_TEST_DATA) + "/balance/three_species_379.slc")},
+      {"1,500 drawn", drawn}};
+  for (const auto& [file, lines] : systems) {
+    ASSERT_EQ(lines.size(), file == "1,500 drawn" ? 1500u : 379u);
     for (const std::string& line : lines) {
       const std::string equation = line.substr(line.find(':') + 1, line.find(';') - line.find(':') - 1);
       long sides[2] = {0, 0};
