@@ -15,66 +15,17 @@
 
 #include "engine/base/common.h"
 #include "engine/input/balance_proof.h"
+#include "engine/input/exact_rows.h"
 #include "engine/input/translation.h"
 
 namespace solvarion {
 
 namespace {
 
-using Entry = std::pair<int, mpz_class>;  // column (0: right-hand side), value
-using Row = std::vector<Entry>;           // sorted by column, zeros left out
+using namespace exact_rows;
 
 // Degenerate exchanges in a row before Bland's rule takes over.
 constexpr int DegenerateRun = 50;
-
-mpz_class Big(long long v) {
-  static_assert(sizeof(long) == sizeof(long long));
-  return mpz_class(static_cast<long>(v));
-}
-
-// Divides ROW by the greatest common divisor of its entries.
-void Primitive(Row& row) {
-  mpz_class g = 0;
-  for (const auto& [c, v] : row) {
-    mpz_gcd(g.get_mpz_t(), g.get_mpz_t(), v.get_mpz_t());
-    if (g == 1) return;
-  }
-  if (g > 1)
-    for (auto& [c, v] : row) mpz_divexact(v.get_mpz_t(), v.get_mpz_t(), g.get_mpz_t());
-}
-
-const mpz_class* Find(const Row& row, int column) {
-  const auto it = std::lower_bound(row.begin(), row.end(), column, [](const Entry& e, int c) { return e.first < c; });
-  return it != row.end() && it->first == column ? &it->second : nullptr;
-}
-
-// ROW := a ROW - t PIVOT, made primitive (a > 0: the same real row up to a
-// positive factor after the elimination of the pivot column).
-void Eliminate(Row& row, const mpz_class& a, const mpz_class& t, const Row& pivot, Row& scratch,
-               std::vector<int>* added) {
-  scratch.clear();
-  auto x = row.begin();
-  auto y = pivot.begin();
-  mpz_class v;
-  while (x != row.end() || y != pivot.end()) {
-    if (y == pivot.end() || (x != row.end() && x->first < y->first)) {
-      scratch.emplace_back(x->first, a * x->second);
-      ++x;
-    } else if (x == row.end() || y->first < x->first) {
-      v = -t * y->second;
-      scratch.emplace_back(y->first, v);
-      if (added) added->push_back(y->first);
-      ++y;
-    } else {
-      v = a * x->second - t * y->second;
-      if (v != 0) scratch.emplace_back(x->first, v);
-      ++x;
-      ++y;
-    }
-  }
-  row.swap(scratch);
-  Primitive(row);
-}
 
 }  // namespace
 

@@ -28,9 +28,19 @@ int BalanceByMerging(int n, const std::vector<std::vector<std::pair<int, int>>>&
 // The quick verdict of the simplex method in floating point on the M reactions
 // ROWS (as for BalanceExactly): balanced (0), unbalanced (1), undecided (2:
 // no end within its bound of exchanges) or BalanceStopped. Its rounding can
-// drift on large systems (a balanced one called unbalanced): only its
-// balanced verdict is taken as it stands.
-int BalanceByTableau(int m, int n, std::vector<std::vector<std::pair<int, double>>> rows);
+// drift on large systems (a balanced one called unbalanced): its verdict is
+// only a guess. BASIS, when given, receives the basis it ended with: by row
+// (0..m-1) the species basic in it, 0 for the row's artificial variable.
+int BalanceByTableau(int m, int n, std::vector<std::vector<std::pair<int, double>>> rows,
+                     std::vector<int>* basis = nullptr);
+
+// The verdict proven exactly from a basis of the tableau (BASIS as
+// BalanceByTableau gives it, ROWS as for BalanceExactly, in the tableau's
+// order): balanced when the weights of that basis are positive and meet every
+// reaction, unbalanced when its multipliers combine the reactions into a net
+// change of one sign, else BalanceUndecided.
+int BalanceByBasis(int n, const std::vector<std::vector<std::pair<int, long long>>>& rows,
+                   const std::vector<int>& basis);
 
 // The exact verdict on ROWS (species 1..n, any integer coefficients):
 // balanced, unbalanced, or BalanceStopped when the run asked to stop.

@@ -222,8 +222,16 @@ class SparseTableau {
   std::vector<Entry> merged_;
 };
 
-void Tableau(int m, int n, std::vector<std::vector<Entry>> rows, int& RESULT) {
+void Tableau(int m, int n, std::vector<std::vector<Entry>> rows, int& RESULT, std::vector<int>* basis) {
   State s;
+  // However the method ends, the caller may read the basis it reached.
+  struct Basis {
+    const State& s;
+    std::vector<int>* out;
+    ~Basis() {
+      if (out) out->assign(s.rowBasic.begin() + 1, s.rowBasic.end());
+    }
+  } reached{s, basis};
   s.m = m;
   s.ncol = n;
   s.at.resize(static_cast<std::size_t>(n) + 1);
@@ -333,9 +341,9 @@ void Tableau(int m, int n, std::vector<std::vector<Entry>> rows, int& RESULT) {
 
 }  // namespace
 
-int BalanceByTableau(int m, int n, std::vector<std::vector<std::pair<int, double>>> rows) {
+int BalanceByTableau(int m, int n, std::vector<std::vector<std::pair<int, double>>> rows, std::vector<int>* basis) {
   int result = 2;
-  Tableau(m, n, std::move(rows), result);
+  Tableau(m, n, std::move(rows), result, basis);
   return result;
 }
 

@@ -1,13 +1,18 @@
-// Mass-balance test: do positive weights w exist with M w = 0? Decided
-// exactly for every system, whatever its size, the order of its reactions or
-// the processor: species tied by reactions of two species are merged first
-// (exact ratios; that alone settles chains and most edits of a large
-// system), a large system is then offered positive integer weights checked
-// reaction by reaction, and what is left goes to phase one of the simplex
-// method: in floating point first (balance_tableau.cpp), whose balanced
-// verdict stands, then in exact integer arithmetic (balance_exact.cpp).
+// Mass-balance test: do positive weights w exist with M w = 0? Every
+// verdict is proven exactly, whatever the size of the system, the order of
+// its reactions or the processor: species tied by reactions of two species
+// are merged first (exact ratios; that alone settles chains and most edits
+// of a large system), a large system is then offered positive integer
+// weights checked reaction by reaction, and what is left goes to phase one
+// of the simplex method in floating point (balance_tableau.cpp), whose final
+// basis is turned into exact weights or an exact combination of reactions
+// that makes a species from nothing (balance_basis.cpp). Where no basis
+// proves either, in four orders of reactions and species, the exact simplex
+// method decides from the start (balance_exact.cpp), which takes long on
+// large systems. Coefficients too large for the tableau go to it directly.
 #include <algorithm>
 #include <map>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -26,39 +31,60 @@ using Rows = std::vector<std::vector<std::pair<int, int>>>;
 // about linear time, they spare it a long pivoting.
 constexpr long WeightsFrom = 100000;
 
-// The verdict on ROWS (any integer coefficients): the quick floating-point
-// one where it says balanced, else the exact one: its rounding has been seen
-// to call balanced systems unbalanced, and the exact pivoting costs seconds
-// on large systems where the quick one costs milliseconds.
-// The most reactions (left after the merging) decided exactly when the
-// quick answer is not "balanced": about a second at most.
-constexpr std::size_t ExactUpTo = 700;
+// Orders of reactions and species the tableau is run in before the exact
+// pivoting: its rounding, and so its basis, depends on them.
+constexpr int Attempts = 4;
 
+// The verdict on ROWS (any integer coefficients), proven exactly.
 template <typename Coefficient>
 int Decide(int n, const std::vector<std::vector<std::pair<int, Coefficient>>>& rows) {
   constexpr long long Exact = 1LL << 40;  // coefficients a double holds with room to spare
   bool small = true;
-  std::vector<std::vector<std::pair<int, double>>> real(rows.size());
-  for (std::size_t r = 0; r < rows.size() && small; ++r) {
-    // The tableau takes each row's species ascending, each once.
+  // Each row's species ascending, each once, as the tableau takes them.
+  std::vector<std::vector<std::pair<int, long long>>> wide(rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) {
     std::map<int, long long> row;
     for (const auto& [s, v] : rows[r]) row[s] += static_cast<long long>(v);
     for (const auto& [s, v] : row) {
       small = small && v < Exact && v > -Exact;
-      if (v != 0) real[r].emplace_back(s, static_cast<double>(v));
+      if (v != 0) wide[r].emplace_back(s, v);
     }
   }
   if (small) {
-    const int quick = BalanceByTableau(static_cast<int>(rows.size()), n, std::move(real));
-    if (quick == BalanceBalanced || quick == BalanceStopped) return quick;
-    // The exact pivoting's time grows steeply with the system (2,000
-    // reactions of three species take minutes): beyond this size the quick
-    // answer stands, as it always did.
-    if (rows.size() > ExactUpTo) return quick;
+    // As given, reversed, then shuffled (the same way on every machine).
+    std::vector<std::size_t> order(rows.size());
+    std::vector<int> renamed(static_cast<std::size_t>(n) + 1);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::iota(renamed.begin(), renamed.end(), 0);
+    unsigned seed = 12345u;
+    const auto shuffle = [&seed](auto first, std::size_t size) {
+      for (std::size_t i = size; i > 1; --i) {
+        seed = seed * 1664525u + 1013904223u;
+        std::swap(first[i - 1], first[(seed >> 8) % i]);
+      }
+    };
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+      if (attempt == 1) {
+        std::reverse(order.begin(), order.end());
+        std::reverse(renamed.begin() + 1, renamed.end());
+      } else if (attempt > 1) {
+        shuffle(order.begin(), order.size());
+        shuffle(renamed.begin() + 1, static_cast<std::size_t>(n));
+      }
+      std::vector<std::vector<std::pair<int, double>>> real(rows.size());
+      std::vector<std::vector<std::pair<int, long long>>> ordered(rows.size());
+      for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (const auto& [s, v] : wide[order[r]]) ordered[r].emplace_back(renamed[static_cast<std::size_t>(s)], v);
+        std::sort(ordered[r].begin(), ordered[r].end());
+        for (const auto& [s, v] : ordered[r]) real[r].emplace_back(s, static_cast<double>(v));
+      }
+      std::vector<int> basis;
+      const int quick = BalanceByTableau(static_cast<int>(rows.size()), n, std::move(real), &basis);
+      if (quick == BalanceStopped) return BalanceStopped;
+      const int proven = BalanceByBasis(n, ordered, basis);
+      if (proven != BalanceUndecided) return proven;
+    }
   }
-  std::vector<std::vector<std::pair<int, long long>>> wide(rows.size());
-  for (std::size_t r = 0; r < rows.size(); ++r)
-    for (const auto& [s, v] : rows[r]) wide[r].emplace_back(s, static_cast<long long>(v));
   return BalanceExactly(n, wide);
 }
 

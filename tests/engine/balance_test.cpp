@@ -536,8 +536,11 @@ bool MeetsWeights(const WeightedRows& rows, const std::vector<int>& weight) {
 // REACTIONS reactions X + Y = Z (or Z = X + Y) over species of planted weights
 // 1..40, Z weighing what X and Y weigh together; species of one weight are
 // reused often, so many weightings meet the system and the reactions tie the
-// species in long cycles no reaction of two species settles.
-WeightedRows ThreeSpeciesSystem(int reactions, unsigned seed, std::vector<int>& weight) {
+// species in long cycles no reaction of two species settles. LINES, when
+// given, receives them as reaction lines, species k of weight w named
+// X(k-1)Ww.
+WeightedRows ThreeSpeciesSystem(int reactions, unsigned seed, std::vector<int>& weight,
+                                std::vector<std::string>* lines = nullptr) {
   Draws next(seed);
   weight.clear();
   std::vector<std::vector<int>> byWeight(41);
@@ -562,6 +565,13 @@ WeightedRows ThreeSpeciesSystem(int reactions, unsigned seed, std::vector<int>& 
     if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
     seen.push_back(key);
     rows.push_back(row);
+    if (lines) {
+      const auto name = [&](int s) {
+        return "X" + std::to_string(s - 1) + "W" + std::to_string(weight[static_cast<std::size_t>(s - 1)]);
+      };
+      const std::string reactants = name(x) + "+" + name(y);
+      lines->push_back("RE" + std::to_string(rows.size()) + ":" + (sign == 1 ? reactants + "=" + name(z) : name(z) + "=" + reactants) + ";A=1");
+    }
   }
   return rows;
 }
@@ -575,11 +585,13 @@ WeightedRows Shuffled(WeightedRows rows, unsigned seed) {
 
 TEST(BalanceTest, ThreeSpeciesSystemsWithPlantedWeightsAreBalancedInEveryOrder) {
   // Sizes on both sides of the size from which the integer weights are tried
-  // first; each system as drawn, reversed and shuffled. One reaction that
+  // first, and large ones on which the floating-point tableau's rounding has
+  // called the balanced system unbalanced (1,000 reactions, seed 1, as
+  // drawn); each system as drawn, reversed and shuffled. One reaction that
   // gives back an existing one's reactants and one species more makes that
   // species weigh nothing: unbalanced wherever it stands.
-  for (const int reactions : {12, 60, 200, 379}) {
-    for (unsigned seed = 1; seed <= 3; ++seed) {
+  for (const int reactions : {12, 60, 200, 379, 1000, 3000}) {
+    for (unsigned seed = 1; seed <= (reactions < 3000 ? 3u : 1u); ++seed) {
       std::vector<int> weight;
       const WeightedRows rows = ThreeSpeciesSystem(reactions, seed, weight);
       const int n = static_cast<int>(weight.size());
@@ -634,34 +646,99 @@ int TranslatedBalance(const std::vector<std::string>& lines) {
   return result;
 }
 
-TEST(BalanceTest, AThreeSpeciesCaseOnceCalledUnbalancedIsBalancedInEveryOrder) {
-  // 379 reactions X + Y = Z; species XkWw weighs w (the planted truth,
-  // checked here first). In the order of the file the check once called it
-  // unbalanced.
-  const std::vector<std::string> lines = CaseReactions(std::string(SOLVARION_TEST_DATA) + "/balance/three_species_379.slc");
-  ASSERT_EQ(lines.size(), 379u);
-  for (const std::string& line : lines) {
-    const std::string equation = line.substr(line.find(':') + 1, line.find(';') - line.find(':') - 1);
-    long sides[2] = {0, 0};
-    int side = 0;
-    for (std::size_t at = 0; at < equation.size(); ++at) {
-      if (equation[at] == '=') side = 1;
-      if (equation[at] != 'W') continue;
-      sides[side] += static_cast<long>(ctest::CNumber(equation.substr(at + 1, equation.find_first_not_of("0123456789", at + 1) - at - 1)));
+TEST(BalanceTest, ThreeSpeciesCasesOnceCalledUnbalancedAreBalancedInEveryOrder) {
+  // Reactions X + Y = Z; species XkWw weighs w (the planted truth, checked
+  // here first). In the order given the check once called each unbalanced:
+  // a case of 379 reactions (in floating point then exact), and 1,500 drawn
+  // (beyond the size the exact decision then took).
+  std::vector<std::string> drawn;
+  std::vector<int> weight;
+  ThreeSpeciesSystem(1500, 1, weight, &drawn);
+  const std::vector<std::pair<std::string, std::vector<std::string>>> systems{
+      {"three_species_379.slc", CaseReactions(std::string(SOLVARION_TEST_DATA) + "/balance/three_species_379.slc")},
+      {"1,500 drawn", drawn}};
+  for (const auto& [file, lines] : systems) {
+    ASSERT_EQ(lines.size(), file == "1,500 drawn" ? 1500u : 379u);
+    for (const std::string& line : lines) {
+      const std::string equation = line.substr(line.find(':') + 1, line.find(';') - line.find(':') - 1);
+      long sides[2] = {0, 0};
+      int side = 0;
+      for (std::size_t at = 0; at < equation.size(); ++at) {
+        if (equation[at] == '=') side = 1;
+        if (equation[at] != 'W') continue;
+        sides[side] += static_cast<long>(ctest::CNumber(equation.substr(at + 1, equation.find_first_not_of("0123456789", at + 1) - at - 1)));
+      }
+      ASSERT_EQ(sides[0], sides[1]) << line;
     }
-    ASSERT_EQ(sides[0], sides[1]) << line;
+    EXPECT_EQ(TranslatedBalance(lines), 0) << file;
+    EXPECT_EQ(TranslatedBalance(std::vector<std::string>(lines.rbegin(), lines.rend())), 0) << file;
+    std::vector<std::string> shuffled = lines;
+    Draws next(379);
+    for (std::size_t i = shuffled.size(); i > 1; --i) std::swap(shuffled[i - 1], shuffled[static_cast<std::size_t>(next(static_cast<int>(i)))]);
+    EXPECT_EQ(TranslatedBalance(shuffled), 0) << file;
+    // Two reactions that together make QE from nothing.
+    std::vector<std::string> bad = lines;
+    bad.insert(bad.begin() + 100, "RE9000:QA+QB=QC+QD;A=1");
+    bad.push_back("RE9001:QC+QD=QA+QB+QE;A=1");
+    EXPECT_EQ(TranslatedBalance(bad), 1) << file;
   }
-  EXPECT_EQ(TranslatedBalance(lines), 0);
-  EXPECT_EQ(TranslatedBalance(std::vector<std::string>(lines.rbegin(), lines.rend())), 0);
-  std::vector<std::string> shuffled = lines;
-  Draws next(379);
-  for (std::size_t i = shuffled.size(); i > 1; --i) std::swap(shuffled[i - 1], shuffled[static_cast<std::size_t>(next(static_cast<int>(i)))]);
-  EXPECT_EQ(TranslatedBalance(shuffled), 0);
-  // Two reactions that together make QE from nothing.
-  std::vector<std::string> bad = lines;
-  bad.insert(bad.begin() + 100, "RE900:QA+QB=QC+QD;A=1");
-  bad.push_back("RE901:QC+QD=QA+QB+QE;A=1");
-  EXPECT_EQ(TranslatedBalance(bad), 1);
+}
+
+// A basis proves only the true verdict (that of the exact pivoting), whether
+// the tableau reached it or it was drawn at random, singular or not; the
+// tableau's own basis proves one most of the time.
+TEST(BalanceTest, ABasisProvesNothingButTheTruth) {
+  Draws next(17);
+  int fromTableau = 0, decided[2] = {0, 0};
+  const int trials = 2000;
+  for (int trial = 0; trial < trials; ++trial) {
+    const int n = 2 + next(9), m = 1 + next(2 * n);
+    std::vector<std::vector<std::pair<int, long long>>> rows(static_cast<std::size_t>(m));
+    std::vector<int> mass(static_cast<std::size_t>(n) + 1);
+    for (int& w : mass) w = 1 + next(4);
+    for (auto& row : rows) {
+      // a + b = c + d in mass where one fits (balanced), else any three entries.
+      std::vector<int> entry(static_cast<std::size_t>(n) + 1, 0);
+      const int a = 1 + next(n), b = 1 + next(n), c = 1 + next(n);
+      int d = 0;
+      for (int k = 1; k <= n && d == 0; ++k)
+        if (mass[static_cast<std::size_t>(k)] == mass[static_cast<std::size_t>(a)] + mass[static_cast<std::size_t>(b)] - mass[static_cast<std::size_t>(c)]) d = k;
+      if (trial % 2 == 0 && d != 0) {
+        --entry[static_cast<std::size_t>(a)], --entry[static_cast<std::size_t>(b)], ++entry[static_cast<std::size_t>(c)], ++entry[static_cast<std::size_t>(d)];
+      } else {
+        for (int k = 0; k < 3; ++k) entry[static_cast<std::size_t>(1 + next(n))] += (next(2) ? 1 : -1) * (1 + next(2));
+      }
+      for (int s = 1; s <= n; ++s)
+        if (entry[static_cast<std::size_t>(s)] != 0) row.emplace_back(s, entry[static_cast<std::size_t>(s)]);
+    }
+    const int truth = BalanceExactly(n, rows);
+    ASSERT_TRUE(truth == BalanceBalanced || truth == BalanceUnbalanced);
+
+    std::vector<std::vector<std::pair<int, double>>> real(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      for (const auto& [c, v] : rows[r]) real[r].emplace_back(c, static_cast<double>(v));
+    std::vector<int> basis;
+    BalanceByTableau(m, n, real, &basis);
+    const int reached = BalanceByBasis(n, rows, basis);
+    EXPECT_TRUE(reached == BalanceUndecided || reached == truth) << "trial " << trial;
+    fromTableau += reached == truth ? 1 : 0;
+
+    // A basis drawn at random: a species of each row or its artificial variable.
+    std::vector<char> taken(static_cast<std::size_t>(n) + 1, 0);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      basis[r] = 0;
+      if (rows[r].empty() || next(3) == 0) continue;
+      const int s = rows[r][static_cast<std::size_t>(next(static_cast<int>(rows[r].size())))].first;
+      if (!taken[static_cast<std::size_t>(s)]) basis[r] = s, taken[static_cast<std::size_t>(s)] = 1;
+    }
+    const int drawn = BalanceByBasis(n, rows, basis);
+    EXPECT_TRUE(drawn == BalanceUndecided || drawn == truth) << "trial " << trial;
+    if (drawn == truth) ++decided[truth];
+    if (reached == truth) ++decided[truth];
+  }
+  EXPECT_GT(fromTableau, trials * 9 / 10);
+  EXPECT_GT(decided[BalanceBalanced], 200);
+  EXPECT_GT(decided[BalanceUnbalanced], 200);
 }
 
 }  // namespace
