@@ -63,10 +63,10 @@ void Row(const std::string& what, double ms) {
   std::printf("%-62s %10.1f  %s\n", what.c_str(), ms, ms < GoalMs ? "met" : "NOT MET");
 }
 
-// The same with the figure this row had before the check's copy wrote the
-// case through a small buffer, the reader program took large pages and the
-// balance test merged species (one busy 8-core machine, ms): the unbalancing
-// Add then ran out the check's minute.
+// The same with the figure this row had before the check's reader read the
+// case as the window does beside the run's reading and the copy's writer
+// found the reactions as read through a table of line numbers (an idle
+// 8-core machine, ms).
 void Row(const std::string& what, double ms, double before) {
   std::printf("%-62s %10.1f  %s  (before: %.0f)\n", what.c_str(), ms, ms < GoalMs ? "met" : "NOT MET", before);
 }
@@ -85,20 +85,20 @@ void Huge(const std::filesystem::path& dir) {
     Row(what + ", 100,000 reactions" + said(), ms, before);
   };
   const std::string next = "RE" + std::to_string(n + 1) + ": ";
-  reactions("Add reaction", 2054, [&](CaseListEditor& l) { l.set(n + 1, next + "S1 = S3; A=1"); });
-  reactions("Add reaction", 2953, [&](CaseListEditor& l) { l.set(n + 1, next + "S1 + S2 + S3 = S4; A=1"); });
-  reactions("Add reaction, unbalancing", 60009, [&](CaseListEditor& l) { l.set(n + 1, next + "S1 + S2 = S3; A=1"); });
+  reactions("Add reaction", 654, [&](CaseListEditor& l) { l.set(n + 1, next + "S1 = S3; A=1"); });
+  reactions("Add reaction", 919, [&](CaseListEditor& l) { l.set(n + 1, next + "S1 + S2 + S3 = S4; A=1"); });
+  reactions("Add reaction, unbalancing", 749, [&](CaseListEditor& l) { l.set(n + 1, next + "S1 + S2 = S3; A=1"); });
   // Charged reactions: the merged chain leaves a system of a few classes.
-  const auto added = [&](const std::string& what, const std::string& reaction) {
+  const auto added = [&](const std::string& what, double before, const std::string& reaction) {
     const double ms = Ms([&] { verdict = CheckListChange(CaseList::Reactions, [&](CaseListEditor& l) { l.set(n + 1, next + reaction); }); }, 1);
-    Row(what + ", 100,000 reactions" + said(), ms);
+    Row(what + ", 100,000 reactions" + said(), ms, before);
   };
-  added("Add charged reaction of three species", "Fe[++] = Fe[+++] + e[-]; A=1");
-  added("Add charged reaction, unbalancing", "S1 = S2 + H[+] + e[-]; A=1");
-  reactions("Edit reaction", 1206, [&](CaseListEditor& l) { l.set(500, "RE500: S500 + E = S501 + E; A=2E3"); });
-  reactions("Edit reaction", 1982, [&](CaseListEditor& l) { l.set(500, "RE500: S500 + E + S1 = S501 + E; A=2E3"); });
-  reactions("Insert reaction", 1362, [&](CaseListEditor& l) { l.insert(500, "RE500: S1 = S3; A=1"); });
-  reactions("Remove of one reaction", 1697, [&](CaseListEditor& l) { l.remove({n}); });
+  added("Add charged reaction of three species", 615, "Fe[++] = Fe[+++] + e[-]; A=1");
+  added("Add charged reaction, unbalancing", 841, "S1 = S2 + H[+] + e[-]; A=1");
+  reactions("Edit reaction", 741, [&](CaseListEditor& l) { l.set(500, "RE500: S500 + E = S501 + E; A=2E3"); });
+  reactions("Edit reaction", 804, [&](CaseListEditor& l) { l.set(500, "RE500: S500 + E + S1 = S501 + E; A=2E3"); });
+  reactions("Insert reaction", 362, [&](CaseListEditor& l) { l.insert(500, "RE500: S1 = S3; A=1"); });
+  reactions("Remove of one reaction", 507, [&](CaseListEditor& l) { l.remove({n}); });
   for (int every : {0, 10}) {
     std::vector<std::string> items;
     for (int i = 1; i <= 100; ++i)
@@ -114,7 +114,7 @@ void Huge(const std::filesystem::path& dir) {
           }, taken);
         }, 1);
     Row("Accept all of 100 reactions, 100,000 reactions, " + std::to_string(refused.size()) + " refused", ms,
-        every ? 6681 : 1713);
+        every ? 2960 : 734);
   }
 }
 

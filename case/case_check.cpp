@@ -31,6 +31,7 @@
 #include "case/case_text.h"
 #include "case/check_unanswered.h"
 #include "case/references.h"
+#include "case/text_in_copy.h"
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "engine/base/error_exit.h"
@@ -142,26 +143,10 @@ std::string TakenButMeantOtherwise() {
   return {};
 }
 
-// In the child: the case file PATH as the run reads it, then as the window
-// reads it. The verdict as "message \0 line".
-std::string ReadAsTheRunDoes(const std::string& path, bool* byTheRun = nullptr) {
-  ErrorText.clear();
-  ErrorLine.clear();
-  if (byTheRun) *byTheRun = false;
-  try {
-    TranslateCase(path);
-  } catch (const EngineErrorExit&) {
-  } catch (const std::exception& e) {
-    if (casetext::Trimmed(ErrorText).empty()) ErrorText = std::string("INTERNAL ERROR: ") + e.what();
-  }
-  CH(INPUT).close();
-  if (!casetext::Trimmed(ErrorText).empty()) {
-    if (byTheRun) *byTheRun = true;
-    return EngineVerdict(ErrorText, ErrorLine);
-  }
-  if (std::string meant = TakenButMeantOtherwise(); !meant.empty()) return meant;
-  // The document's reader and its second pass check what the run's reader
-  // leaves to the translation of the whole case.
+// In the child: the case file PATH as the window reads it (the document's
+// reader and its second pass check what the run's reader leaves to the
+// translation of the whole case). The verdict as "message \0 line".
+std::string ReadAsTheWindowDoes(const std::string& path) {
   auto log = std::make_shared<CollectedLog>();
   ScopedCaseLog scoped(log);
   ErrorText.clear();
@@ -184,13 +169,40 @@ std::string ReadAsTheRunDoes(const std::string& path, bool* byTheRun = nullptr) 
   return (text.empty() ? std::string("INPUT ERROR") : text) + '\0';
 }
 
+// In the child: the case file PATH as the run reads it, then as the window
+// reads it. The verdict as "message \0 line". SIDEBYSIDE: the window's
+// reading is made in a copy of this process while the run's goes on (the
+// verdict is the same: the window's counts only when the run takes the case).
+std::string ReadAsTheRunDoes(const std::string& path, bool sideBySide, bool* byTheRun = nullptr) {
+  std::optional<TextInCopy> windows;
+  if (sideBySide) windows.emplace([&] { return ReadAsTheWindowDoes(path); });
+  ErrorText.clear();
+  ErrorLine.clear();
+  if (byTheRun) *byTheRun = false;
+  try {
+    TranslateCase(path);
+  } catch (const EngineErrorExit&) {
+  } catch (const std::exception& e) {
+    if (casetext::Trimmed(ErrorText).empty()) ErrorText = std::string("INTERNAL ERROR: ") + e.what();
+  }
+  CH(INPUT).close();
+  if (!casetext::Trimmed(ErrorText).empty()) {
+    if (byTheRun) *byTheRun = true;
+    return EngineVerdict(ErrorText, ErrorLine);
+  }
+  if (std::string meant = TakenButMeantOtherwise(); !meant.empty()) return meant;
+  if (windows)
+    if (std::optional<std::string> verdict = windows->take()) return *verdict;
+  return ReadAsTheWindowDoes(path);
+}
+
 
 // In the child: every refusal of the case file PATH, each as "message \0
 // line" handed to EMIT as it is found. After a refusal that names a line of the file
 // the line is taken out of the copy and the copy read again, so a refusal
 // behind the first is found too (at most MOST reads). The copies stand in
 // SCRATCH (the check's own folder), never beside a file of the user's.
-void EveryRefusal(const std::string& path, const std::string& scratch, int most,
+void EveryRefusal(const std::string& path, const std::string& scratch, int most, CheckReading reading,
                   const std::function<void(const std::string&)>& send) {
   std::size_t sent = 0;
   const auto emit = [&](const std::string& one) {
@@ -214,7 +226,9 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
   std::string current = path;
   for (int round = 0; round < most; ++round) {
     bool byTheRun = false;
-    const std::string one = ReadAsTheRunDoes(current, &byTheRun);
+    // Side by side only in a fresh reader: a copy made after a reading
+    // would copy every page either of them then writes.
+    const std::string one = ReadAsTheRunDoes(current, round == 0 && reading == CheckReading::SideBySide, &byTheRun);
     if (one.empty()) break;
     emit(one);
     const std::string refused = one.substr(one.find('\0') + 1);
@@ -850,7 +864,7 @@ void UseCaseCheckerProgram(const std::string& path) {
   c.broken = false;
 }
 
-bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int most, int out) {
+bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int most, int out, CheckReading reading) {
   bool sent = true;
   const auto send = [&](const std::string& frame) { sent = sent && WriteAll(out, frame); };
   try {
@@ -859,7 +873,7 @@ bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int mo
     CaseWindowHooks none;
     ThreadCaseWindowHooks hooks(none);
     ScopedCaseLog quiet(std::make_shared<CollectedLog>());
-    EveryRefusal(path, scratch, most, [&](const std::string& one) { send(Frame(RefusalFrame, one)); });
+    EveryRefusal(path, scratch, most, reading, [&](const std::string& one) { send(Frame(RefusalFrame, one)); });
   } catch (const std::exception& e) {
     send(Frame(RefusalFrame, std::string("The case could not be checked: ") + e.what() + '\0'));
   }

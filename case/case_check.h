@@ -129,7 +129,12 @@ class RefusalLineIndex {
 // refusal as soon as it is found, then the end. False: OUT took not all.
 // A fresh process reads several times faster than a copy of a large program,
 // whose every page it writes must first be copied; the reading is the same.
-bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int most, int out);
+// READING: the window's reading of the case is made after the run's
+// (InTurn), or, in a fresh reader program, in a copy of it while the run's
+// goes on (SideBySide): the answer is the same, byte for byte.
+enum class CheckReading { SideBySide, InTurn };
+bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int most, int out,
+                     CheckReading reading = CheckReading::InTurn);
 
 // The reader program the checks start from now on ("": none, the copy reads
 // the case itself), instead of the one found beside the program.

@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <unordered_map>
+#include <string_view>
+#include <vector>
 
 #include "case/case_document.h"
 #include "case/case_files.h"
@@ -217,22 +218,80 @@ bool HasListPlace(const std::string& line) {
   return p >= 4 && ReadLineInt(Sub(line, line.rfind('!', 0) == 0 ? 4 : 3, p - 1), SIGN_POSITIVE, n) && n <= MaxReactionNumber;
 }
 
+// The lines as read, found by their text in the window's list
+// (ReactionListLine) without that text being made: a table of line numbers,
+// the first line of each text kept. A case of 100,000 reactions is written
+// at every check, in a copy of the program whose every page it writes must
+// first be copied: no string nor node per line.
+class ListTextIndex {
+ public:
+  explicit ListTextIndex(int lines) {
+    std::size_t size = 64;
+    while (size < 2 * static_cast<std::size_t>(std::max(lines, 0)) + 16) size *= 2;
+    slots_.assign(size, 0);
+  }
+  // Line AT of ReactionLines, unless an earlier one has its list text.
+  void add(int at) {
+    const Parts p = PartsOf(ReactionLines(at));
+    std::size_t i = Hash(p.head, p.rest) & (slots_.size() - 1);
+    for (; slots_[i] != 0; i = (i + 1) & (slots_.size() - 1))
+      if (Same(PartsOf(ReactionLines(slots_[i])), p.head, p.rest)) return;
+    slots_[i] = at;
+  }
+  // The first line added whose list text is TEXT; 0 when none is.
+  int find(const std::string& text) const {
+    std::size_t i = Hash(text, {}) & (slots_.size() - 1);
+    for (; slots_[i] != 0; i = (i + 1) & (slots_.size() - 1))
+      if (Same(PartsOf(ReactionLines(slots_[i])), text, {})) return slots_[i];
+    return 0;
+  }
+
+ private:
+  // ReactionListLine(line) is HEAD followed by REST.
+  struct Parts {
+    std::string_view head, rest;
+  };
+  static Parts PartsOf(const std::string& line) {
+    const bool commented = line.rfind('!', 0) == 0;
+    std::string_view rest = std::string_view(line).substr(commented ? 3 : 2);
+    rest = rest.substr(0, rest.find_last_not_of(' ') + 1);  // npos + 1: none left
+    return {commented ? "!Re" : "Re", rest};
+  }
+  // Whether the text of P is that of A followed by B.
+  static bool Same(const Parts& p, std::string_view a, std::string_view b) {
+    if (p.head.size() + p.rest.size() != a.size() + b.size()) return false;
+    const auto at = [&](std::size_t k) { return k < a.size() ? a[k] : b[k - a.size()]; };
+    for (std::size_t k = 0; k < p.head.size(); ++k)
+      if (p.head[k] != at(k)) return false;
+    for (std::size_t k = 0; k < p.rest.size(); ++k)
+      if (p.rest[k] != at(p.head.size() + k)) return false;
+    return true;
+  }
+  static std::size_t Hash(std::string_view a, std::string_view b) {
+    std::size_t h = 14695981039346656037ull;
+    for (std::string_view part : {a, b})
+      for (char c : part) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return h ^ (h >> 29);
+  }
+
+  std::vector<int> slots_;  // 0 empty, else a line of ReactionLines
+};
+
 void Reactions(Writer& w) {
   w.begin("$Chemical reactions");
   const bool edited = ReactionsEdited;
   const int n = edited ? ReactionCount : RunParameters.ReactionLineCount;
   const Array1<std::string>& list = edited ? ReactionList : ReactionLines;
   // A line of the edited list that is still the line as read is written as
-  // read, its label's letters included (the first line read so; found by
-  // hash, as a case of 100,000 reactions is written at every check).
-  std::unordered_map<std::string, int> asRead;
-  if (edited) asRead.reserve(static_cast<std::size_t>(std::max(RunParameters.ReactionLineCount, 0)));
-  for (int i = 1; edited && i <= RunParameters.ReactionLineCount && i <= ReactionLines.size(); ++i)
-    if (HasListPlace(ReactionLines(i))) asRead.emplace(ReactionListLine(ReactionLines(i)), i);
+  // read, its label's letters included (the first line read so).
+  const int read = edited ? std::min(RunParameters.ReactionLineCount, ReactionLines.size()) : 0;
+  ListTextIndex asRead(read);
+  for (int i = 1; i <= read; ++i)
+    if (HasListPlace(ReactionLines(i))) asRead.add(i);
   for (int i = 1; i <= n && i <= list.size(); ++i) {
     if (IsBlank(list(i))) continue;
-    const auto read = asRead.find(list(i));
-    w.put(read == asRead.end() ? list(i) : ReactionLines(read->second));
+    const int at = edited ? asRead.find(list(i)) : 0;
+    w.put(at == 0 ? list(i) : ReactionLines(at));
   }
   // The lines the numbered list has no place for (the run refuses them)
   // stay as read when the list was edited.

@@ -22,5 +22,9 @@ int main(int argc, char** argv) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != static_cast<pid_t>(std::atoll(argv[4]))) return 0;
   }
-  return solvarion::CaseCheckAnswer(argv[1], argv[2], std::atoi(argv[3]), STDOUT_FILENO) ? 0 : 1;
+  // A fresh process: the window's reading goes on beside the run's.
+  return solvarion::CaseCheckAnswer(argv[1], argv[2], std::atoi(argv[3]), STDOUT_FILENO,
+                                    solvarion::CheckReading::SideBySide)
+             ? 0
+             : 1;
 }

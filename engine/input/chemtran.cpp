@@ -139,7 +139,6 @@ void CHEMTRAN() {
   std::unordered_map<std::string, int> speciesIndex;  // name -> its number
   speciesIndex.reserve(static_cast<std::size_t>(nr) + 1);  // about one new species per reaction: no rehashing
   std::vector<NetChange> changes;
-  changes.reserve(3 * static_cast<std::size_t>(nr));
 
   // The growing arrays start empty, whatever an earlier translation left.
   SpeciesNames.release();
@@ -167,6 +166,9 @@ void CHEMTRAN() {
                                                        end == std::string::npos ? line.end() : line.begin() + static_cast<std::ptrdiff_t>(end), '+'));
   }
   ReactionTerms.vec().reserve(termBound);
+  // A net change per term as written (one more for a line refused at its
+  // third reactant): the list is never moved while it grows.
+  changes.reserve(termBound + 1);
 
   auto appendTerm = [&](const ReactionTerm& t) {
     int& count = RunParameters.ReactionTermCount;

@@ -1,0 +1,180 @@
+// The check's reader answers the same, byte for byte, whether the window's
+// reading of the case is made after the run's or beside it in a copy of the
+// reader (as the reader program does): every example case and generated
+// ones, each with random edits of its reactions and concentrations (added,
+// edited, removed, inserted; taken and refused; balancing and unbalancing;
+// charged).
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "case/case_check.h"
+
+#include "case_test_support.h"
+
+namespace solvarion::casetest {
+namespace {
+
+class CheckReading : public CaseFixture {
+ protected:
+  // The answer of the check's reader on PATH: read here in READING, or by
+  // the reader program (PROGRAM).
+  std::string Answer(const std::string& path, solvarion::CheckReading reading, bool program) {
+    const std::filesystem::path answer = dir_ / "answer", scratch = dir_ / "scratch";
+    std::filesystem::create_directories(scratch);
+    const int fd = ::open(answer.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (program) {
+        const std::string checker =
+            (std::filesystem::path(SOLVARION_RUNNER).parent_path() / "solvarion-check").string();
+        ::dup2(fd, STDOUT_FILENO);
+        ::execl(checker.c_str(), checker.c_str(), path.c_str(), scratch.c_str(), "200", static_cast<char*>(nullptr));
+        ::_exit(3);
+      }
+      ::_exit(CaseCheckAnswer(path, scratch.string(), 200, fd, reading) ? 0 : 1);
+    }
+    ::close(fd);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::ifstream in(answer, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string l;
+  for (char c : text) {
+    if (c == '\n') {
+      lines.push_back(l);
+      l.clear();
+    } else {
+      l += c;
+    }
+  }
+  if (!l.empty()) lines.push_back(l);
+  return lines;
+}
+
+bool Starts(const std::string& line, const std::string& head) {
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string::npos || line.size() - first < head.size()) return false;
+  return std::equal(head.begin(), head.end(), line.begin() + static_cast<std::ptrdiff_t>(first),
+                    [](char a, char b) { return a == std::toupper(static_cast<unsigned char>(b)); });
+}
+
+// One random edit of the case's lines, as an editor makes them.
+void Edit(std::vector<std::string>& lines, std::mt19937& random) {
+  std::vector<std::size_t> reactions;
+  std::size_t section = lines.size(), concentrations = lines.size();
+  int largest = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (Starts(lines[i], "$CHEMICAL REACTIONS")) section = i;
+    if (Starts(lines[i], "$CONCENTRATIONS")) concentrations = i;
+    if (Starts(lines[i], "RE") && lines[i].find(':') != std::string::npos) {
+      reactions.push_back(i);
+      largest = std::max(largest, std::atoi(lines[i].c_str() + lines[i].find_first_not_of(' ') + 2));
+    }
+  }
+  const std::string next = "RE" + std::to_string(largest + 1) + ": ";
+  const auto pick = [&](const std::vector<std::size_t>& from) { return from[random() % from.size()]; };
+  const auto side = [](const std::string& line, bool left) {
+    const std::size_t colon = line.find(':'), equals = line.find('='), semicolon = line.find(';');
+    if (colon == std::string::npos || equals == std::string::npos || semicolon == std::string::npos || equals > semicolon)
+      return std::string("X");
+    return left ? line.substr(colon + 1, equals - colon - 1) : line.substr(equals + 1, semicolon - equals - 1);
+  };
+  // Where a new reaction goes: after the last one, or under the title.
+  const std::size_t end = reactions.empty() ? std::min(section + 1, lines.size()) : reactions.back() + 1;
+  const auto add = [&](const std::string& line) { lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(end), line); };
+  switch (reactions.empty() ? random() % 4 : random() % 13) {
+    case 0: add(next + "Fe[++] = Fe[+++] + e[-]; A=1"); break;              // charged, balanced
+    case 1: add(next + "Q1 = Q2 + H[+]; A=1"); break;                        // charged, unbalancing
+    case 2: add(next + "= Q3; A=1"); break;                                  // bad syntax
+    case 3:
+      if (concentrations < lines.size())
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(concentrations + 1),
+                     random() % 2 ? "CON(NOSUCH) = 1" : "CON(Fe[++]) = 1E-3");
+      break;
+    case 4: add(next + side(lines[pick(reactions)], true) + "=" + side(lines[pick(reactions)], false) + "; A=1"); break;
+    case 5: add(next + side(lines[pick(reactions)], true) + "=" + side(lines[pick(reactions)], false) + "; A=1E3"); break;
+    case 6: add(next + side(lines[pick(reactions)], true) + "=" + side(lines[pick(reactions)], true) + "; A=2"); break;
+    case 7: add(next + side(lines[pick(reactions)], false) + "+ Q4 + Q5 = Q6; A=1"); break;  // order above 2
+    case 8: {  // a duplicate
+      const std::string& l = lines[pick(reactions)];
+      add(next + l.substr(l.find(':') + 1));
+      break;
+    }
+    case 9: {  // edited: its rate constant, or its products
+      std::string& l = lines[pick(reactions)];
+      const std::size_t a = l.find("A=");
+      if (random() % 2 && a != std::string::npos) l = l.substr(0, a) + "A=2E3";
+      else l = l.substr(0, l.find(':') + 1) + side(l, true) + "=" + side(lines[pick(reactions)], false) + "; A=5";
+      break;
+    }
+    case 10: lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(pick(reactions))); break;
+    case 11: {  // inserted between two reactions
+      const std::size_t at = pick(reactions);
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at),
+                   next + side(lines[pick(reactions)], true) + "= Q7; A=1");
+      break;
+    }
+    default: add(next + side(lines[pick(reactions)], false) + "=" + side(lines[pick(reactions)], true) + "; A=1"); break;
+  }
+}
+
+std::string Chain(int reactions, bool charged) {
+  std::string text = "$IDENTIFICATION\n chain\n$CHEMICAL REACTIONS\n";
+  for (int i = 1; i <= reactions; ++i) {
+    const std::string s = "S" + std::to_string(i), t = "S" + std::to_string(i + 1);
+    text += "RE" + std::to_string(i) + ": " +
+            (charged && i % 3 == 0 ? s + "[-] + H[+] = " + t + "; A=1E3\n" : s + " + E = " + t + " + E; A=1E3\n");
+  }
+  return text + "$CONCENTRATIONS\nCON(S1) = 1\nCON(E) = 1\n$INTEGRATION\nTEND = 1\n$ENDDATA\n";
+}
+
+TEST_F(CheckReading, TheReadingBesideTheRunsAnswersAsTheReadingAfterIt) {
+  std::vector<std::pair<std::string, std::string>> cases;
+  for (const auto& e : std::filesystem::directory_iterator(SOLVARION_EXAMPLES))
+    if (e.path().extension() == ".slc") {
+      std::ifstream in(e.path(), std::ios::binary);
+      cases.emplace_back(e.path().filename().string(), std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+  ASSERT_FALSE(cases.empty());
+  cases.emplace_back("chain", Chain(300, false));
+  cases.emplace_back("charged chain", Chain(300, true));
+  cases.emplace_back("two species", Chain(1, false));
+  std::mt19937 random(74);
+  int refused = 0, taken = 0;
+  for (const auto& [name, text] : cases) {
+    for (int trial = 0; trial < 8; ++trial) {
+      std::vector<std::string> lines = Lines(text);
+      for (int edits = 0; edits <= trial % 3; ++edits) Edit(lines, random);
+      std::string edited;
+      for (const std::string& l : lines) edited += l + "\n";
+      const std::filesystem::path file = dir_ / "edited.slc";
+      WriteText(file, edited);
+      SCOPED_TRACE(name + " edited:\n" + edited);
+      const std::string inTurn = Answer(file.string(), solvarion::CheckReading::InTurn, false);
+      EXPECT_EQ(Answer(file.string(), solvarion::CheckReading::SideBySide, false), inTurn);
+      EXPECT_EQ(Answer(file.string(), solvarion::CheckReading::SideBySide, true), inTurn);
+      ++(inTurn.rfind('R', 0) == 0 ? refused : taken);
+    }
+  }
+  // The edits give both verdicts.
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(taken, 0);
+}
+
+}  // namespace
+}  // namespace solvarion::casetest
