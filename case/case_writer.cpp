@@ -314,10 +314,11 @@ void Integration(Writer& w) {
   // copy must be refused as the case itself is, never run with a default.
   if (p.TSTART != 0 || Commented("TSTART")) w.put(K("TSTART=" + RealText(p.TSTART), "TSTART"));
   if (p.TEND != 0 || Commented("TEND")) w.put(K("TEND=" + RealText(p.TEND), "TEND"));
-  if ((!FirstStepAuto && p.FSTSTP > 0) || p.FSTSTP < 0 || (p.FSTSTP == 0 && Given("FSTSTP")))
+  // A step the user made automatic is no step: its 0 is not written.
+  if ((!FirstStepAuto && p.FSTSTP > 0) || p.FSTSTP < 0 || (!FirstStepAuto && p.FSTSTP == 0 && Given("FSTSTP")))
     w.put(K("FSTSTP=" + RealText(p.FSTSTP), "FSTSTP"));
   if (p.EPS != 1.0e-5 || Commented("EPS")) w.put(K("EPS=" + RealText(p.EPS), "EPS"));
-  if ((!MaxStepInfinite && p.HMAX > 0) || p.HMAX < 0 || (p.HMAX == 0 && Given("HMAX")))
+  if ((!MaxStepInfinite && p.HMAX > 0) || p.HMAX < 0 || (!MaxStepInfinite && p.HMAX == 0 && Given("HMAX")))
     w.put(K("HMAX=" + RealText(p.HMAX), "HMAX"));
   if (p.JT != 1 || Commented("JT")) w.put(K(Fmt("(A,I1)", {"JT=", p.JT}), "JT"));
   w.end();
@@ -489,7 +490,9 @@ void Miscellaneous(Writer& w) {
   if (p.NEGTEST) w.put(K("NEGTEST", "NEGTEST"));
   if (p.MaxconCount > 0) w.put(Joined("MAXCON(", MaxconList, p.MaxconCount) + SetComment(9));
   for (int i = 1; i <= p.HCVLineCount && i <= HCVLines.size(); ++i) w.put(HCVLines(i));
-  if (Given("TEMP") || (!p.TABLETIMETEMP && p.TEMP != 0 && p.TEMP != 298.15)) w.put(K("TEMP=" + RealText(p.TEMP), "TEMP"));
+  // A temperature the case gave stays written, 298.15 too; no temperature
+  // (0, a blank field) is no line: the run refuses TEMP=0.
+  if ((Given("TEMP") && p.TEMP != 0) || (!p.TABLETIMETEMP && p.TEMP != 0 && p.TEMP != 298.15)) w.put(K("TEMP=" + RealText(p.TEMP), "TEMP"));
   if (p.UNBAL) {
     w.put(K("UNBAL", "UNBAL"));
     // Said when the user's case is written or run; a job's copies, one

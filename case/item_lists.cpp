@@ -1,6 +1,7 @@
 // List groups of the window's reader: COLLECTLIST gathers a group of
 // consecutive item lines, PARSE_LIST stores it in the list of its key.
 #include <algorithm>
+#include <functional>
 
 #include "case/case_document.h"
 #include "case/case_reader.h"
@@ -233,6 +234,19 @@ void StoreNuclearReactions(int n) {
   }
 }
 
+// The yield, concentration or heat-capacity lines of the group whose value
+// the run cannot read (no digit, a comma, a word after the number) listed
+// by the run's own check of the line, every name taken as known (the names
+// are judged when the case is checked); the lines stay as written.
+void ListUnreadValues(int n, const std::function<LineVerdict(const std::string&, AssignmentLineParts&)>& check) {
+  for (int i = 1; i <= n; ++i) {
+    AssignmentLineParts parts;
+    if (check(ListScratch(i), parts)) LogSyntaxError(ListScratch(i));
+  }
+}
+
+int AnyName(const std::string&) { return 1; }
+
 }  // namespace
 
 void PARSE_LIST(const std::string& key, CaseLine& line, int& status) {
@@ -259,9 +273,13 @@ void PARSE_LIST(const std::string& key, CaseLine& line, int& status) {
   } else if (key == "G(") {
     misplaced("Misplaced G-value at", p.GValueLineCount);
     Store(GValueLines, p.GValueLineCount, n);
+    ListUnreadValues(n, [](const std::string& l, AssignmentLineParts& a) { return CheckGValueLine(l, AnyName, AnyName, a); });
   } else if (key == "CON(") {
     misplaced("Misplaced Initial concentration at", p.ConcentrationLineCount);
     Store(ConcentrationLines, p.ConcentrationLineCount, n);
+    ListUnreadValues(n, [](const std::string& l, AssignmentLineParts& a) {
+      return CheckConcentrationLine(l, AnyName, AnyName, a);
+    });
   } else if (key == "GA(" || key == "GB(" || key == "GG(" || key == "GN(") {
     Array1<std::string> grown(1, RadiationGCount + n);
     for (int i = 1; i <= RadiationGCount; ++i) grown(i) = RadiationGLines(i);
@@ -271,6 +289,7 @@ void PARSE_LIST(const std::string& key, CaseLine& line, int& status) {
   } else if (key == "HCV(") {
     misplaced("Misplaced HCV(...) at", p.HCVLineCount);
     Store(HCVLines, p.HCVLineCount, n);
+    ListUnreadValues(n, [](const std::string& l, AssignmentLineParts& a) { return CheckHeatCapacityLine(l, AnyName, a); });
   } else if (key == "ACTIVITY(") {
     misplaced("Misplaced ACTIVITY(...) at", p.ActivityLineCount);
     Store(ActivityLines, p.ActivityLineCount, n);

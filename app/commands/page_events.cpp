@@ -378,9 +378,29 @@ void RestoreTypingStart(const PageNumberField& f) {
 void EndTyping() { Started() = TypingStart{}; }
 
 void ShowKept(DialogObject& d, const PageNumberField& f) {
-  if (f.id == 1025 || f.id == 1026) PutStep(d, f.id, P().*f.real);
+  if (f.count) DLGSETIVALUE(d, f.id, P().*f.count);
+  else if (f.id == 1025 || f.id == 1026) PutStep(d, f.id, P().*f.real);
   else if (f.id == 1066 && P().TEMP == 0.0) DLGPUTTEXT(d, f.id, P().TABLETIMETEMP ? "" : "298.15");
   else DLGSETREAL8(d, f.id, f.format, P().*f.real);
+}
+
+// The run's refusal of the value of a field's whole text. The page's own
+// meanings come first: a blank field, a negative value (each field's own
+// message or repair), 0 as the automatic step, the default accuracy, the
+// least line length and plot steps. Any other value the run refuses for its
+// sign or size (a temperature or conversion factor of 0, no digits) is
+// refused where it is typed, in the run's words.
+std::string RunRefusal(const PageNumberField& f, const std::string& text) {
+  if (text.empty()) return {};
+  if (f.kind == NumberFieldKind::Real) {
+    double v = 0.0;
+    if (!ReadFreeReal(text, v) || v < 0.0 || f.id == 1024) return {};
+    if ((f.id == 1025 || f.id == 1026) && v == 0.0) return {};
+    return SettingRefusal(f.key, v, text);
+  }
+  int n = 0;
+  if (!ReadFreeInt(text, n) || n < 0 || f.id == 1085 || f.id == 1325) return {};
+  return SettingRefusal(f.key, n, text);
 }
 
 // One key in a number field: a text that reads whole is taken over, any
@@ -405,7 +425,7 @@ bool NumberTyped(DialogObject& d, const PageNumberField& f) {
       }
     }
     double v = 0.0;
-    if (text.empty() || !ReadFreeReal(text, v) || v < 0.0) return true;
+    if (text.empty() || !ReadFreeReal(text, v) || v < 0.0 || !RunRefusal(f, text).empty()) return true;
     if ((f.id == 1025 || f.id == 1026) && v == 0.0) return true;  // 0 means automatic: judged when left
     P().*f.real = v;
     Taken(f);
@@ -424,6 +444,7 @@ bool NumberTyped(DialogObject& d, const PageNumberField& f) {
       return true;
     }
   }
+  if (!RunRefusal(f, text).empty()) return true;  // judged when the field is left
   if (f.id == 1071) {
     Digits(d);
     Taken(f);
@@ -496,21 +517,23 @@ bool RealLeft(DialogObject& d, const PageNumberField& f) {
       P().EPS = 1.0e-05;
       EndTyping();
       DLGSETREAL8(d, f.id, f.format, P().EPS);
+      ChangeCase();
       RefuseTyped("Relative Accuracy is set to default");
       return FocusBack(d, f.id);
     }
     return RefuseNumber(d, f, IllegalMessage(f.id));
   }
-  if (v < 0.0) {
-    if (f.id == 1024) {
-      P().EPS = 1.0e-05;
-      EndTyping();
-      DLGSETREAL8(d, f.id, f.format, P().EPS);
-      RefuseTyped("Relative Accuracy is set to default");
-      return FocusBack(d, f.id);
-    }
-    return RefuseNumber(d, f, NegativeMessage(f.id));
+  if (f.id == 1024 && !(v > 0.0)) {
+    // The run takes no accuracy of 0: the default shown is the value used
+    // and saved.
+    P().EPS = 1.0e-05;
+    EndTyping();
+    DLGSETREAL8(d, f.id, f.format, P().EPS);
+    ChangeCase();
+    RefuseTyped("Relative Accuracy is set to default");
+    return FocusBack(d, f.id);
   }
+  if (v < 0.0) return RefuseNumber(d, f, NegativeMessage(f.id));
   EndTyping();
   switch (f.id) {
     case 1024:
@@ -636,7 +659,10 @@ bool CountLeft(DialogObject& d, const PageNumberField& f) {
 // leaving the field, Enter, or a command that uses the case.
 bool NumberLeft(DialogObject& d, const PageNumberField& f) {
   JudgedField = {TypedText(d, f.id), false};
-  const bool ended = f.kind == NumberFieldKind::Real ? RealLeft(d, f) : CountLeft(d, f);
+  const std::string refusal = RunRefusal(f, JudgedField.text);
+  const bool ended = !refusal.empty()                      ? RefuseNumber(d, f, refusal)
+                     : f.kind == NumberFieldKind::Real ? RealLeft(d, f)
+                                                       : CountLeft(d, f);
   JudgedField.text.clear();
   return ended;
 }

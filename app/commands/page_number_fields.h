@@ -17,6 +17,7 @@ enum class NumberFieldKind { Real, Count };
 struct PageNumberField {
   int page = 0;
   int id = 0;
+  const char* key = "";  // the case setting KEY= the field holds
   NumberFieldKind kind = NumberFieldKind::Real;
   // Where the value lives (one of the two).
   double RunParametersRecord::*real = nullptr;

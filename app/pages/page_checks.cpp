@@ -11,6 +11,7 @@
 #include "case/case_text.h"
 #include "engine/base/messages.h"
 #include "engine/input/block_readers.h"
+#include "engine/input/line_checks.h"
 
 namespace solvarion::ui {
 
@@ -35,7 +36,9 @@ void CheckIntegration(int& refused) {
   const int tab = IntegrationTab;
   if (!ReadReal(page, 1024, p.EPS)) return Refuse(tab, refused, page, 1024, "Syntax error in Relative Accuracy");
   if (p.EPS <= 0.0) {
+    // The default shown is the value used and saved: the case has changed.
     p.EPS = 1.0e-5;
+    CaseChanged = true;
     ShowReal(page, 1024, "(es12.5)", p.EPS);
     return Refuse(tab, refused, page, 1024, "Relative Accuracy is set to default");
   }
@@ -79,8 +82,14 @@ void CheckMiscellaneous(int& refused) {
   // The default shown for "no temperature" is no temperature either.
   if (IsBlank(text) || text == " [298.15]" || (p.TEMP == 0.0 && text == "298.15")) {
     p.TEMP = 0.0;
-  } else if (!ReadReal(page, 1066, p.TEMP)) {
-    return Refuse(MiscellaneousTab, refused, page, 1066, "Syntax error in Temperature");
+  } else {
+    double temp = p.TEMP;
+    if (!ReadReal(page, 1066, temp))
+      return Refuse(MiscellaneousTab, refused, page, 1066, "Syntax error in Temperature");
+    // A typed 0 is a temperature the run refuses, not the default.
+    if (const std::string refusal = SettingRefusal("TEMP", temp, text); !refusal.empty())
+      return Refuse(MiscellaneousTab, refused, page, 1066, refusal);
+    p.TEMP = temp;
   }
   p.TABLETIMETEMP = Checked(page, 1088);
   if (p.TABLETIMETEMP && p.TEMP > 0.0) {
@@ -105,6 +114,7 @@ void CheckIrradiation(int& refused) {
   if (p.NRR < 0) {
     p.NRR = 0;
     DLGPUTTEXT(page, 1054, "0");
+    CaseChanged = true;
     WARN("Negative pulse count set to 0");
     return;
   }
@@ -148,6 +158,21 @@ bool CHECK_TIME() {
   // a field's leaving finds the value taken, not the conflict told already.
   ShowReal(Page(111), 1027, "(es14.7)", p.TEND);
   return true;
+}
+
+namespace {
+std::string Refusal(std::string_view key, const std::string& written, std::string_view typed) {
+  const LineVerdict verdict = CheckSettingValue(key, written);
+  if (!verdict) return {};
+  return verdict.text + " " + std::string(key) + "=" + Trimmed(std::string(typed));
+}
+}  // namespace
+
+std::string SettingRefusal(std::string_view key, double value, std::string_view typed) {
+  return Refusal(key, RealText(value), typed);
+}
+std::string SettingRefusal(std::string_view key, int value, std::string_view typed) {
+  return Refusal(key, std::to_string(value), typed);
 }
 
 std::string RunTimeConflict() {

@@ -36,6 +36,12 @@ bool CHECK_DOSE();
 // The run's own message when its times would be refused (all prints fall in
 // the irradiation but the final time lies beyond it); blank when they fit.
 std::string RunTimeConflict();
+// The run's verdict on VALUE, read from the text TYPED of a page field, as
+// the setting KEY: blank when the run takes it, else the run's message with
+// the setting as typed ("TEMP MUST BE POSITIVE: TEMP=0"). The value is
+// judged as the case writer spells it, which is what the run reads.
+std::string SettingRefusal(std::string_view key, double value, std::string_view typed);
+std::string SettingRefusal(std::string_view key, int value, std::string_view typed);
 
 // The first-step and maximum-step rows of the Integration Parameters page:
 // the number field, the button that makes the row automatic (infinite), and

@@ -46,10 +46,12 @@ TEST_F(PageTransfer, IntegrationPageChecks) {
 
   SelectTab(1);
   Type(111, 1024, "0");
+  sv::CaseChanged = false;  // saved with the 0 before the page is left
   EXPECT_TRUE(leave());
   EXPECT_EQ(Messages(), std::vector<std::string>{"Relative Accuracy is set to default"});
   EXPECT_EQ(Text(111, 1024), "1.00000E-05");
   EXPECT_EQ(sv::RunParameters.EPS, 1e-5);
+  EXPECT_TRUE(sv::CaseChanged);  // the default shown is what a save writes
   EXPECT_EQ(tab(), 4);
   EXPECT_FALSE(leave());  // the repaired value passes
 
@@ -167,6 +169,14 @@ TEST_F(PageTransfer, MiscellaneousAndIrradiationPageChecks) {
   Type(118, 1066, "warm");
   EXPECT_TRUE(leave(12));
   EXPECT_EQ(Messages(), std::vector<std::string>{"Syntax error in Temperature"});
+  // A typed 0 is a temperature the run refuses, not "no temperature".
+  for (const char* zero : {"0", "-0", "1E-400"}) {
+    Type(118, 1066, zero);
+    EXPECT_TRUE(leave(12)) << zero;
+    EXPECT_EQ(Messages(), std::vector<std::string>{"TEMP MUST BE POSITIVE: TEMP=" + std::string(zero)});
+  }
+  Type(118, 1066, "300");
+  EXPECT_FALSE(leave(12));
 
   // Irradiation.
   struct Case {
@@ -201,9 +211,11 @@ TEST_F(PageTransfer, MiscellaneousAndIrradiationPageChecks) {
   Type(106, 1053, "0");
   Type(106, 1028, "0");
   Type(106, 1034, "0");
+  sv::CaseChanged = false;
   leave(14);
   EXPECT_EQ(Text(106, 1054), "0");
   EXPECT_EQ(sv::RunParameters.NRR, 0);
+  EXPECT_TRUE(sv::CaseChanged);  // the 0 shown is what a save writes
   Messages();
   ASSERT_EQ(sv::RunParameters.EPS, 1e-5);
 

@@ -156,8 +156,8 @@ TEST_F(CaseReaderLines, ACommentThatDoesNotFitBesideItsItemStaysWhole) {
   const std::string comment = "! " + std::string(200, 'c');
   ASSERT_TRUE(Load("$CONCENTRATIONS\nCON(A)=1\n" + comment + "\nCON(B)=2 \n! short\n$ENDDATA\n")) << ErrorText;
   EXPECT_EQ(ConcentrationLines(2), "CON(B)=2 ! short");
-  std::string longItem = "CON(A)=1";
-  while (longItem.size() < 900) longItem += "+0";
+  // Long by its species' name; a value the run reads.
+  const std::string longItem = "CON(" + std::string(893, 'A') + ")=1";
   ASSERT_TRUE(Load("$CONCENTRATIONS\n" + longItem + "\n" + comment + "\n$ENDDATA\n")) << ErrorText;
   EXPECT_EQ(ConcentrationLines(1), longItem);
   bool kept = false;

@@ -34,6 +34,15 @@ class SettingValues : public CaseFixture {
     return std::any_of(Log().begin(), Log().end(),
                        [](const std::string& l) { return l.find("Syntax-error reading line") != std::string::npos; });
   }
+  // True when the load lists LINE (squeezed) among the refused lines.
+  bool Listed(const std::string& squeezed) const {
+    return std::any_of(Log().begin(), Log().end(), [&](const std::string& l) {
+      std::string s;
+      for (char c : l)
+        if (c != ' ') s += c;
+      return s.find("Syntax-error") != std::string::npos && s.find(squeezed) != std::string::npos;
+    });
+  }
 };
 
 TEST_F(SettingValues, EveryNumberSettingIsReadWholeAsTheRunReadsItOrKeptAsWritten) {
@@ -119,18 +128,19 @@ TEST_F(SettingValues, AValueWithoutADigitIsRefusedInEveryPlaceOfACase) {
     const char* section;
     const char* line;  // "@" stands for the value
     bool setting;      // a KEY= setting, judged when the case is read
+    bool listed;       // a line whose value the load judges: refused ones are listed
   };
   const std::vector<Position> positions{
-      {"$CONCENTRATIONS", "CON(A) = @", false},
-      {"$IRRADIATION", "G(A) = @", false},
-      {"$MISCELLANEOUS", "HCV(A) = @", false},
-      {"$SYMBOLIC CONSTANTS", "#K = @", false},
-      {"$CHEMICAL REACTIONS", "RE2: B = A; A=@", false},
-      {"$CHEMICAL REACTIONS", "RE2: B = A; A=1, EA=@", false},
-      {"$INTEGRATION", "TEND = @", true},
-      {"$INTEGRATION", "EPS = @", true},
-      {"$MISCELLANEOUS", "TEMP = @", true},
-      {"$IRRADIATION", "TOTALDOSE = @", true},
+      {"$CONCENTRATIONS", "CON(A) = @", false, true},
+      {"$IRRADIATION", "G(A) = @", false, true},
+      {"$MISCELLANEOUS", "HCV(A) = @", false, true},
+      {"$SYMBOLIC CONSTANTS", "#K = @", false, true},
+      {"$CHEMICAL REACTIONS", "RE2: B = A; A=@", false, false},
+      {"$CHEMICAL REACTIONS", "RE2: B = A; A=1, EA=@", false, false},
+      {"$INTEGRATION", "TEND = @", true, true},
+      {"$INTEGRATION", "EPS = @", true, true},
+      {"$MISCELLANEOUS", "TEMP = @", true, true},
+      {"$IRRADIATION", "TOTALDOSE = @", true, true},
   };
   const std::vector<std::string> noDigit{".", "+", "-", "+.", "-.", "-.E5", ".E5", "E5", "", "  "};
   const std::vector<std::string> numbers{"1.", ".5", "1.5-3", "1.5D-3", "2"};
@@ -169,15 +179,19 @@ TEST_F(SettingValues, AValueWithoutADigitIsRefusedInEveryPlaceOfACase) {
         EXPECT_NE(out.find("INVALID NUMBER"), std::string::npos) << out;
       }
       Load(text, false);
+      std::string squeezed;
+      for (char c : line)
+        if (c != ' ') squeezed += c;
       if (p.setting) {
         EXPECT_EQ(Refused(), runnerRefuses);
+      }
+      // Listed by the load as the run refuses it, not only when it runs.
+      if (p.listed) {
+        EXPECT_EQ(Listed(squeezed), runnerRefuses) << ::testing::PrintToString(Log());
       }
       if (!digitless) continue;
       // Kept as written (a list line in the window's squeezed form), and the
       // saved case refused as the case is.
-      std::string squeezed;
-      for (char c : line)
-        if (c != ' ') squeezed += c;
       const std::vector<std::string> saved = Saved();
       EXPECT_TRUE(std::find(saved.begin(), saved.end(), p.setting ? line : squeezed) != saved.end())
           << ::testing::PrintToString(saved);

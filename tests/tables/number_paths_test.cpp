@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 
 #include "../app/window_press.h"
@@ -41,6 +42,8 @@
 #include "case/tables/table_store.h"
 #include "engine/base/common.h"
 #include "engine/base/number_text.h"
+#include "engine/base/text_routines.h"
+#include "engine/input/line_checks.h"
 #include "tables/table_builder.h"
 #include "tables/table_builder_grid.h"
 #include "tables/table_graph.h"
@@ -288,7 +291,7 @@ TEST_F(NumberPaths, EverySpellingTypedKeyByKeyIntoEveryNumberFieldOfEveryPage) {
     switch (id) {
       case 1067: return n < 0 ? old : std::min<long long>(n, 100000);
       case 1064: return n < 0 ? old : std::min<long long>(n, sv::RunParameters.PRINTS);
-      case 1071: return n > 12 ? 12 : (n == 1 ? 2 : (n < 0 ? old : n));
+      case 1071: return n > 12 ? 12 : (n == 1 ? 2 : (n <= 0 ? old : n));  // the run takes no DIG=0
       case 1085: return n > 1023 ? 1023 : std::max<long long>(n, 72);
       case 1325: return n < 1 ? old : n;
       default: return n < 0 ? old : n;
@@ -324,6 +327,12 @@ TEST_F(NumberPaths, EverySpellingTypedKeyByKeyIntoEveryNumberFieldOfEveryPage) {
           if ((f.id == 1025 || f.id == 1026) && s.value == 0.0) {
             EXPECT_TRUE(f.id == 1025 ? sv::FirstStepAuto : sv::MaxStepInfinite);
             if (f.id == 1026) continue;
+          } else if (s.value == 0.0 && sv::SettingSignMode(f.key) == sv::SIGN_POSITIVE) {
+            // A 0 the run refuses: the accuracy is the default, any other
+            // value stays as it was, and one message says so.
+            EXPECT_EQ(stored, f.id == 1024 ? 1.0e-5 : oldReal);
+            EXPECT_EQ(port_->shown.size(), 1u);
+            continue;
           }
           // A final time before the end of the irradiation is moved to it.
           const double end = loaded.TSTART + loaded.TTRAIN;
@@ -916,4 +925,144 @@ TEST_F(NumberPaths, AnalyzeWithoutLeavingRunsTheValueOfTheWholeText) {
     }
   }
   CaseChanged = false;
+}
+
+namespace {
+// The value the run takes for a setting the case leaves out.
+std::optional<double> RunDefault(const std::string& key) {
+  static const std::map<std::string, double> defaults = {
+      {"EPS", 1.0e-5}, {"FSTSTP", 0.0}, {"HMAX", 0.0},     {"TSTART", 0.0},  {"TEND", 0.0},
+      {"PRINTS", 0.0}, {"RADPRS", 0.0}, {"DIG", 5.0},      {"LINELE", 72.0}, {"NRR", 0.0},
+      {"TOTALDOSE", 0.0}, {"TTRAIN", 0.0}, {"RADTIME", 0.0}, {"TEMP", 298.15}, {"MAXPLOTSTEPS", 2048.0}};
+  const auto d = defaults.find(key);
+  return d == defaults.end() ? std::nullopt : std::optional<double>(d->second);
+}
+
+// The value of setting KEY the run reads from the case FILE, when the run
+// takes the line; none when the line is missing (DEFAULTED set) or refused.
+std::optional<double> RunReads(const fs::path& file, const std::string& key, bool& defaulted) {
+  defaulted = false;
+  for (const std::string& l : Lines(file)) {
+    if (l.rfind(key + "=", 0) != 0) continue;
+    const std::string value = sv::COMPRESS(l.substr(key.size() + 1, l.find('!') - key.size() - 1));
+    double v = 0.0;
+    if (sv::CheckSettingValue(key, value) || !sv::ReadNumberText(value, v)) return std::nullopt;
+    return v;
+  }
+  defaulted = true;
+  return RunDefault(key);
+}
+}  // namespace
+
+// Every number field of every page × a list of texts × every way of using
+// the text (leaving the field, then Save as; the tool bar's Analyze, Ctrl+F5
+// and Save as without leaving it): the case the run reads holds the value of
+// the whole text and the run takes it, or nothing runs and nothing is saved
+// and the text is refused with a message naming it (when left, the value
+// before is the one saved). A value the run refuses for its sign or size (a
+// temperature of 0) is never taken as another (the default).
+TEST_F(NumberPaths, EveryTextOfEveryFieldIsTheValueTheRunReadsOrRefusedWhereTyped) {
+  Load(EveryFieldCase());
+  const sv::RunParametersRecord loaded = sv::RunParameters;
+  const bool convertDefault = sv::ConvertDefault, convertByUnit = sv::ConvertByUnit;
+  const std::vector<std::string> texts = {"0",   "-0",  "1E-400", "2,000", "1,5", "25x", "1.5-3",
+                                          "1.5D-3", ".", "",      "   ",   "1E309"};
+  enum class Way { LeaveThenSave, ToolBar, CtrlF5, SaveAs };
+  const std::vector<std::pair<Way, const char*>> ways = {{Way::LeaveThenSave, "left, then Save as"},
+                                                         {Way::ToolBar, "tool bar Analyze"},
+                                                         {Way::CtrlF5, "Ctrl+F5"},
+                                                         {Way::SaveAs, "Save as"}};
+  QToolButton* analyze = AnalyzeButton();
+  ASSERT_NE(analyze, nullptr);
+  // The run's copy is named after the case, which Save as renames.
+  const fs::path saved = folder_ / "saved.slc", copy = folder_ / "numbers.tmp", savedCopy = folder_ / "saved.tmp";
+  int chosen = 0;
+  SetFileChooser([&](bool, QWidget*, const std::string&, const std::string&, const std::string&) {
+    ++chosen;
+    return saved.string();
+  });
+  for (const PageNumberField& f : PageNumberFields()) {
+    const std::string key = f.key;
+    const double before = f.real ? loaded.*f.real : loaded.*f.count;
+    for (const std::string& text : texts) {
+      const std::string trimmed = sv::Trim(text.substr(std::min(text.find_first_not_of(' '), text.size())));
+      double meant = 0.0;
+      int count = 0;
+      const bool read = f.real ? ReadFreeReal(trimmed, meant) : ReadFreeInt(trimmed, count);
+      if (f.count) meant = count;
+      for (const auto& [way, wayName] : ways) {
+        SCOPED_TRACE("page " + std::to_string(f.page) + " field " + std::to_string(f.id) + " \"" + text + "\" " +
+                     wayName);
+        ShowLoadedValues(loaded, convertDefault, convertByUnit, f.page);
+        for (const fs::path& p : {copy, saved, savedCopy}) fs::remove(p);
+        press::TypeOver(DialogTable[f.page], f.id, text);
+        QWidget* e = DialogTable[f.page].widget(f.id);
+        port_->shown.clear();
+        chosen = 0;
+        std::vector<std::string> whenLeft;
+        switch (way) {
+          case Way::LeaveThenSave:
+            QTest::keyClick(e, Qt::Key_Tab);
+            apptest::Spin(5);
+            whenLeft = port_->shown;
+            port_->shown.clear();
+            press::Menu(30005);
+            break;
+          case Way::ToolBar:
+            ASSERT_TRUE(analyze->isVisible() && analyze->isEnabled());
+            QTest::mouseClick(analyze, Qt::LeftButton, Qt::NoModifier, analyze->rect().center());
+            break;
+          case Way::CtrlF5: QTest::keyClick(e, Qt::Key_F5, Qt::ControlModifier); break;
+          case Way::SaveAs: press::Menu(30005); break;
+        }
+        apptest::SpinUntil([&] { return !port_->shown.empty() || RunBusy() || fs::exists(saved); }, 2000);
+        const bool ran = RunBusy() || fs::exists(copy) || fs::exists(savedCopy);
+        if (RunBusy()) ASSERT_TRUE(apptest::WaitForRun());
+        apptest::Spin(5);
+        const bool analyzed = way == Way::ToolBar || way == Way::CtrlF5;
+        const fs::path used = !analyzed ? saved : fs::exists(savedCopy) ? savedCopy : copy;
+        const bool refused = analyzed ? !ran : chosen == 0;
+        const std::vector<std::string>& said = way == Way::LeaveThenSave ? whenLeft : port_->shown;
+        const bool named = !trimmed.empty() && Mentions(said, "\"" + trimmed + "\"");
+        if (refused) {
+          // Nothing runs and nothing is saved; the text is named, or the
+          // page it stands on says what of its values does not fit.
+          EXPECT_FALSE(fs::exists(used));
+          EXPECT_FALSE(said.empty());
+          if (!trimmed.empty() && !named) {
+            int shown = 0;
+            DLGREADINT(MainDialog(), 1011, shown, dlg_current);
+            EXPECT_EQ(shown, TabOf(f.page)) << (said.empty() ? "nothing said" : said.front());
+          }
+          continue;
+        }
+        ASSERT_TRUE(fs::exists(used)) << (port_->shown.empty() ? "nothing said" : port_->shown.back()) << " end "
+                                      << static_cast<int>(LastRun.end);
+        bool defaulted = false;
+        const std::optional<double> runs = RunReads(used, key, defaulted);
+        ASSERT_TRUE(runs.has_value()) << key << " is refused by the run or has no default";
+        // A final time before the end of the irradiation is moved to it, and
+        // says so.
+        if (Mentions(said, "Final time has been")) continue;
+        if (named) {
+          // Refused when left: the value before is the one saved (a repair
+          // shows and saves the value it names).
+          if (*runs != before) {
+            EXPECT_EQ(*runs, f.real ? sv::RunParameters.*f.real : sv::RunParameters.*f.count);
+          }
+          continue;
+        }
+        if (trimmed.empty()) continue;  // a blank field: the field's own meaning, a value the run takes
+        // Nothing said but what the run reports of the case as a whole (the
+        // dose and pulse length an irradiation needs).
+        for (const std::string& m : said) EXPECT_EQ(m.rfind("Solvarion stopped after error", 0), 0u) << m;
+        ASSERT_TRUE(read) << "a text that does not read is taken";
+        EXPECT_EQ(*runs, meant) << key << (defaulted ? " left out" : "");
+      }
+    }
+  }
+  SetFileChooser({});
+  CaseChanged = false;
+  sv::RunParameters = loaded;
+  SHOW_PARAMETERS();
 }
