@@ -961,7 +961,10 @@ std::optional<double> RunReads(const fs::path& file, const std::string& key, boo
 // and the text is refused with a message naming it (when left, the value
 // before is the one saved). A value the run refuses for its sign or size (a
 // temperature of 0) is never taken as another (the default).
-TEST_F(NumberPaths, EveryTextOfEveryFieldIsTheValueTheRunReadsOrRefusedWhereTyped) {
+// One test per field: each runs its texts by every way (some 48 uses).
+class EveryPageNumberField : public NumberPaths, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(EveryPageNumberField, EveryTextIsTheValueTheRunReadsOrRefusedWhereTyped) {
   Load(EveryFieldCase());
   const sv::RunParametersRecord loaded = sv::RunParameters;
   const bool convertDefault = sv::ConvertDefault, convertByUnit = sv::ConvertByUnit;
@@ -981,7 +984,8 @@ TEST_F(NumberPaths, EveryTextOfEveryFieldIsTheValueTheRunReadsOrRefusedWhereType
     ++chosen;
     return saved.string();
   });
-  for (const PageNumberField& f : PageNumberFields()) {
+  {
+    const PageNumberField& f = PageNumberFields().at(GetParam());
     const std::string key = f.key;
     const double before = f.real ? loaded.*f.real : loaded.*f.count;
     for (const std::string& text : texts) {
@@ -1017,7 +1021,9 @@ TEST_F(NumberPaths, EveryTextOfEveryFieldIsTheValueTheRunReadsOrRefusedWhereType
         }
         apptest::SpinUntil([&] { return !port_->shown.empty() || RunBusy() || fs::exists(saved); }, 2000);
         const bool ran = RunBusy() || fs::exists(copy) || fs::exists(savedCopy);
-        if (RunBusy()) ASSERT_TRUE(apptest::WaitForRun());
+        if (RunBusy()) {
+          ASSERT_TRUE(apptest::WaitForRun());
+        }
         apptest::Spin(5);
         const bool analyzed = way == Way::ToolBar || way == Way::CtrlF5;
         const fs::path used = !analyzed ? saved : fs::exists(savedCopy) ? savedCopy : copy;
@@ -1066,3 +1072,9 @@ TEST_F(NumberPaths, EveryTextOfEveryFieldIsTheValueTheRunReadsOrRefusedWhereType
   sv::RunParameters = loaded;
   SHOW_PARAMETERS();
 }
+
+INSTANTIATE_TEST_SUITE_P(NumberPaths, EveryPageNumberField, ::testing::Range<std::size_t>(0, PageNumberFields().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                           const PageNumberField& f = PageNumberFields().at(info.param);
+                           return "Page" + std::to_string(f.page) + "Field" + std::to_string(f.id);
+                         });
