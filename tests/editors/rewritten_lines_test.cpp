@@ -120,7 +120,7 @@ class RewrittenLines : public ::testing::Test {
     press::Row(e.page, e.list, row);
     // The selection enables Edit once the click has been handled: late on a
     // loaded machine.
-    apptest::SpinUntil([&e] { return DialogTable[e.page].widget(1039)->isEnabled(); }, 2000);
+    apptest::SpinUntil([&e] { return DialogTable[e.page].widget(1039)->isEnabled(); });
     edtest::ModalDriver drv({std::move(step)});
     press::Click(e.page, 1039);
     return port;
