@@ -160,47 +160,49 @@ edtest::Step NewComment(const Editor& e, const std::string& text, std::string& s
 }
 
 // One case of the corpus a test, each in its own time.
-class RewrittenCase : public RewrittenLines, public ::testing::WithParamInterface<fs::path> {};
+class RewrittenCase : public RewrittenLines, public ::testing::WithParamInterface<fs::path> {
+ protected:
+  // EACH(editor, row, the editor's lines before) for every row of every editor.
+  template <class Each>
+  static void EveryRow(Each each) {
+    for (const Editor& e : Editors) {
+      SCOPED_TRACE(e.what);
+      const int rows = Rows(e);
+      for (int row = 1; row <= rows; ++row) {
+        SCOPED_TRACE(row);
+        each(e, row, sv::CaseListLines(e.lines));
+      }
+    }
+  }
+};
 
 TEST_P(RewrittenCase, AnUnchangedOkKeepsTheLineAndAChangedCommentKeepsTheRest) {
   const fs::path c = Case(GetParam());
   Load(c);
   const std::vector<std::string> before = Saved("before.slc");
-  for (const Editor& e : Editors) {
-    SCOPED_TRACE(e.what);
-    const int rows = Rows(e);
-    for (int row = 1; row <= rows; ++row) {
-      SCOPED_TRACE(row);
-      const std::vector<std::string> lines = sv::CaseListLines(e.lines);
-      Edit(e, row, PressOk(e.dialog));
-      EXPECT_EQ(sv::CaseListLines(e.lines), lines);
-    }
-  }
+  EveryRow([](const Editor& e, int row, const std::vector<std::string>& lines) {
+    Edit(e, row, PressOk(e.dialog));
+    EXPECT_EQ(sv::CaseListLines(e.lines), lines);
+  });
   // Every line confirmed unchanged: the save is the save before, byte for byte.
   EXPECT_EQ(Saved("after.slc"), before);
 
-  for (const Editor& e : Editors) {
-    SCOPED_TRACE(e.what);
-    const int rows = Rows(e);
-    for (int row = 1; row <= rows; ++row) {
-      SCOPED_TRACE(row);
-      const std::vector<std::string> lines = sv::CaseListLines(e.lines);
-      std::string shown;
-      const auto port = Edit(e, row, NewComment(e, "changed", shown));
-      const std::vector<std::string> now = sv::CaseListLines(e.lines);
-      if (now == lines) continue;  // a disabled line, one the run refuses, or no line of the editor's
-      ASSERT_EQ(now.size(), lines.size());
-      for (std::size_t i = 0; i < now.size(); ++i) {
-        if (now[i] == lines[i]) continue;
-        // The comment field showed the comment alone: all before it stays
-        // as written (a reaction's label letters too).
-        if (shown == CommentOf(lines[i])) {
-          EXPECT_EQ(Body(now[i]), Body(sv::ReactionAsRead(lines[i]))) << lines[i];
-        }
-        EXPECT_EQ(CommentOf(now[i]), "changed") << now[i];
+  EveryRow([](const Editor& e, int row, const std::vector<std::string>& lines) {
+    std::string shown;
+    const auto port = Edit(e, row, NewComment(e, "changed", shown));
+    const std::vector<std::string> now = sv::CaseListLines(e.lines);
+    if (now == lines) return;  // a disabled line, one the run refuses, or no line of the editor's
+    ASSERT_EQ(now.size(), lines.size());
+    for (std::size_t i = 0; i < now.size(); ++i) {
+      if (now[i] == lines[i]) continue;
+      // The comment field showed the comment alone: all before it stays
+      // as written (a reaction's label letters too).
+      if (shown == CommentOf(lines[i])) {
+        EXPECT_EQ(Body(now[i]), Body(sv::ReactionAsRead(lines[i]))) << lines[i];
       }
+      EXPECT_EQ(CommentOf(now[i]), "changed") << now[i];
     }
-  }
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, RewrittenCase, ::testing::ValuesIn(RewrittenLines::Files()),
