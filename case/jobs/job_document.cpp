@@ -3,16 +3,13 @@
 #include "case/jobs/job_document.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
-
-#include <unistd.h>
 
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
+#include "engine/base/stop_latch.h"
 
 namespace solvarion {
 
@@ -67,11 +64,7 @@ void StepLatch(const std::string& path) {
   const std::string file = std::filesystem::path(path).filename().string();
   if (colon == std::string::npos || held.substr(0, colon) != file) return;
   if (std::to_string(++named) != held.substr(colon + 1)) return;
-  const std::string said = "Held at " + held + "\n";
-  [[maybe_unused]] const auto written = ::write(STDERR_FILENO, said.data(), said.size());
-  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!StopRequest && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  HoldUntilStop(held);
 }
 
 JobWindowHooks& JobWindow() {

@@ -105,7 +105,7 @@ void SetJobWindowHooks(std::shared_ptr<JobWindowHooks> hooks);
 // For the tests of the runner's stop signals, which must send a signal while
 // a step's case is read at any machine speed: with SOLVARION_STEP_LATCH set
 // to "NAME:K", the K-th naming of a step case whose file name is NAME says
-// "Held at NAME:K" on standard error and waits (at most a minute) until a
+// "Held at NAME:K" on standard error and waits (HoldUntilStop) until a
 // stop is asked; the read that follows then meets the stop. Unset: nothing.
 void StepLatch(const std::string& path);
 JobWindowHooks& JobWindow();

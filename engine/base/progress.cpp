@@ -18,6 +18,7 @@
 #include "engine/base/fortran_format.h"
 #include "engine/base/job_progress.h"
 #include "engine/base/messages.h"
+#include "engine/base/stop_latch.h"
 
 namespace solvarion {
 namespace {
@@ -257,6 +258,7 @@ void PROGRESSBAR(double t) {
   // starts late starts at 0 %, not at TSTART / TEND; one without a span
   // counts as done), held within 1..100: a negative percentage would ask
   // PROGRESS to hide the dialog.
+  RunLatch("step");
   const double span = RunParameters.TEND - RunParameters.TSTART;
   const double share = span > 0.0 ? (t - RunParameters.TSTART) / span : 1.0;
   double raw = share * 100.0 + 1.0;

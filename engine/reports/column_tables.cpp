@@ -9,6 +9,7 @@
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
+#include "engine/base/stop_latch.h"
 #include "engine/base/table_real.h"
 
 namespace solvarion {
@@ -88,6 +89,7 @@ void TABPRINT(int N, const Array1<std::string>& NAMES, const Array1<double>& TIM
     }
     out.write("(1X,A)", {Trim(heading)});
     for (int r = 0; r <= rp.PRINTS; ++r) {
+      if (r == 0 && title == "RESULT TABLE") RunLatch("table");
       if (RunStopRequested()) return;
       // The elapsed time goes on counting while a long table is written;
       // every 256th row is often enough and costs nothing to speak of.

@@ -290,6 +290,8 @@ TEST_F(CaseArrival, TheFormulasOfTheNextCaseStartAtItsFirstReaction) {
   Copy({"water-gamma-steady.slc", "isotope-decay-chain.slc"});
   Load(dir_ / "water-gamma-steady.slc");
   apptest::ShowTab(105);
+  // The bar's range comes with the formulas' drawing, late on a loaded machine.
+  ASSERT_TRUE(apptest::WaitForRedraw());
   auto* bar = qobject_cast<QScrollBar*>(DialogTable[105].widget(1018));
   ASSERT_NE(bar, nullptr);
   ASSERT_TRUE(bar->isVisible());

@@ -33,7 +33,7 @@ TEST(DesktopProgress, WorkerAsksForTheDialogWithoutWaitingForTheWindowThread) {
     answered = true;
   });
   // The window thread does not look at its events meanwhile.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!answered && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   const bool withoutTheWindow = answered;
   while (!answered) QCoreApplication::processEvents();  // frees a worker that waits for the window

@@ -275,7 +275,7 @@ TEST_F(EditorGuards, ANewlyAddedReactionIsSelectedWithItsButtons) {
   auto port = edtest::Script();
   edtest::ModalDriver d({edtest::Fill({{1074, "H2O2=P"}, {1075, "1"}})});
   REACTIONS_EDITOR(DialogTable[105], 1042, dlg_click);
-  const bool sel = apptest::SpinUntil([] { return !SelectedOf(105, 1012).empty(); }, 3000);
+  const bool sel = apptest::SpinUntil([] { return !SelectedOf(105, 1012).empty(); });
   ASSERT_TRUE(sel);
   EXPECT_EQ(SelectedOf(105, 1012), std::vector<int>{3});
   for (int button : {1039, 1072, 1070}) EXPECT_TRUE(edtest::Enabled(105, button)) << button;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -84,15 +85,30 @@ class RewrittenLines : public ::testing::Test {
   // of the lines the editors dropped parts of.
   static std::vector<fs::path> Corpus() {
     std::vector<fs::path> out;
+    for (const fs::path& file : Files()) out.push_back(Case(file));
+    return out;
+  }
+  // The corpus's files, the heat case by its name (written at each use).
+ public:
+  static std::vector<fs::path> Files() {
+    std::vector<fs::path> out;
     for (const std::string& folder : {std::string(SOLVARION_EXAMPLES), std::string(SOLVARION_TEST_DATA) + "/case",
                                      std::string(SOLVARION_TEST_DATA) + "/refused"})
       for (const auto& e : fs::directory_iterator(folder))
         if (e.path().extension() == ".slc") out.push_back(e.path());
     std::sort(out.begin(), out.end());
+    out.push_back("heat.slc");
+    return out;
+  }
+ protected:
+  // The case of FILE ("heat.slc": the heat case, written now).
+  static fs::path Case(const fs::path& file) {
+    return file == "heat.slc" ? Heat() : file;
+  }
+  static fs::path Heat() {
     const fs::path heat = apptest::TempDir("rewritten") / "heat.slc";
     std::ofstream(heat) << HeatCase;
-    out.push_back(heat);
-    return out;
+    return heat;
   }
   // The rows of E's list that hold a line of the case (a list without one
   // shows a note on filler rows, and its Edit stays greyed).
@@ -120,7 +136,7 @@ class RewrittenLines : public ::testing::Test {
     press::Row(e.page, e.list, row);
     // The selection enables Edit once the click has been handled: late on a
     // loaded machine.
-    apptest::SpinUntil([&e] { return DialogTable[e.page].widget(1039)->isEnabled(); }, 2000);
+    apptest::SpinUntil([&e] { return DialogTable[e.page].widget(1039)->isEnabled(); });
     edtest::ModalDriver drv({std::move(step)});
     press::Click(e.page, 1039);
     return port;
@@ -143,50 +159,68 @@ edtest::Step NewComment(const Editor& e, const std::string& text, std::string& s
   };
 }
 
-TEST_F(RewrittenLines, AnUnchangedOkKeepsTheLineAndAChangedCommentKeepsTheRest) {
-  int opened = 0;
-  for (const fs::path& c : Corpus()) {
-    SCOPED_TRACE(c.filename().string());
-    Load(c);
-    const std::vector<std::string> before = Saved("before.slc");
+// One case of the corpus a test, each in its own time.
+class RewrittenCase : public RewrittenLines, public ::testing::WithParamInterface<fs::path> {
+ protected:
+  // EACH(editor, row, the editor's lines before) for every row of every editor.
+  template <class Each>
+  static void EveryRow(Each each) {
     for (const Editor& e : Editors) {
       SCOPED_TRACE(e.what);
       const int rows = Rows(e);
       for (int row = 1; row <= rows; ++row) {
         SCOPED_TRACE(row);
-        const std::vector<std::string> lines = sv::CaseListLines(e.lines);
-        Edit(e, row, PressOk(e.dialog));
-        ++opened;
-        EXPECT_EQ(sv::CaseListLines(e.lines), lines);
-      }
-    }
-    // Every line confirmed unchanged: the save is the save before, byte for byte.
-    EXPECT_EQ(Saved("after.slc"), before);
-
-    for (const Editor& e : Editors) {
-      SCOPED_TRACE(e.what);
-      const int rows = Rows(e);
-      for (int row = 1; row <= rows; ++row) {
-        SCOPED_TRACE(row);
-        const std::vector<std::string> lines = sv::CaseListLines(e.lines);
-        std::string shown;
-        const auto port = Edit(e, row, NewComment(e, "changed", shown));
-        const std::vector<std::string> now = sv::CaseListLines(e.lines);
-        if (now == lines) continue;  // a disabled line, one the run refuses, or no line of the editor's
-        ASSERT_EQ(now.size(), lines.size());
-        for (std::size_t i = 0; i < now.size(); ++i) {
-          if (now[i] == lines[i]) continue;
-          // The comment field showed the comment alone: all before it stays
-          // as written (a reaction's label letters too).
-          if (shown == CommentOf(lines[i])) {
-            EXPECT_EQ(Body(now[i]), Body(sv::ReactionAsRead(lines[i]))) << lines[i];
-          }
-          EXPECT_EQ(CommentOf(now[i]), "changed") << now[i];
-        }
+        each(e, row, sv::CaseListLines(e.lines));
       }
     }
   }
-  EXPECT_GT(opened, 100);
+};
+
+TEST_P(RewrittenCase, AnUnchangedOkKeepsTheLineAndAChangedCommentKeepsTheRest) {
+  const fs::path c = Case(GetParam());
+  Load(c);
+  const std::vector<std::string> before = Saved("before.slc");
+  EveryRow([](const Editor& e, int row, const std::vector<std::string>& lines) {
+    Edit(e, row, PressOk(e.dialog));
+    EXPECT_EQ(sv::CaseListLines(e.lines), lines);
+  });
+  // Every line confirmed unchanged: the save is the save before, byte for byte.
+  EXPECT_EQ(Saved("after.slc"), before);
+
+  EveryRow([](const Editor& e, int row, const std::vector<std::string>& lines) {
+    std::string shown;
+    const auto port = Edit(e, row, NewComment(e, "changed", shown));
+    const std::vector<std::string> now = sv::CaseListLines(e.lines);
+    if (now == lines) return;  // a disabled line, one the run refuses, or no line of the editor's
+    ASSERT_EQ(now.size(), lines.size());
+    for (std::size_t i = 0; i < now.size(); ++i) {
+      if (now[i] == lines[i]) continue;
+      // The comment field showed the comment alone: all before it stays
+      // as written (a reaction's label letters too).
+      if (shown == CommentOf(lines[i])) {
+        EXPECT_EQ(Body(now[i]), Body(sv::ReactionAsRead(lines[i]))) << lines[i];
+      }
+      EXPECT_EQ(CommentOf(now[i]), "changed") << now[i];
+    }
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, RewrittenCase, ::testing::ValuesIn(RewrittenLines::Files()),
+                         [](const ::testing::TestParamInfo<fs::path>& info) {
+                           std::string name = info.param.stem().string();
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name + "_" + std::to_string(info.index);
+                         });
+
+// The corpus gives the editors more than a hundred rows to open.
+TEST_F(RewrittenLines, TheCorpusHasRowsToOpen) {
+  int rows = 0;
+  for (const fs::path& c : Corpus()) {
+    Load(c);
+    for (const Editor& e : Editors) rows += Rows(e);
+  }
+  EXPECT_GT(rows, 100);
 }
 
 // A value changed is written in place and in an order the run reads: a heat

@@ -249,7 +249,7 @@ TEST_F(RunChecks, CtrlAInASpeciesBoxSelectsItsText) {
     box->setEditText("");
     dlg.window()->activateWindow();
     box->setFocus(Qt::OtherFocusReason);
-    apptest::SpinUntil([&] { return QApplication::focusWidget() == box; }, 2000);
+    apptest::SpinUntil([&] { return QApplication::focusWidget() == box; });
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : box;
     edtest::TypeKeys(target, "OH");
     Key(target, Qt::Key_A, Qt::ControlModifier, QString(QChar(1)));

@@ -10,7 +10,10 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/base/channels.h"
 #include "engine/base/file_names.h"
@@ -517,30 +520,47 @@ TEST_F(SolvarionRunner, ATemperatureBeyondARateTableIsToldOnBothSides) {
 }
 
 TEST_F(SolvarionRunner, InterruptAsksForAStopAndEndsThroughTheErrorExit) {
-  // Thousands of pulses keep the integration busy for seconds.
   const std::string casePath =
-      Write("long.slc", "$CHEMICA\nRE1: A + A = B ; A = 1.0E10\nRE2: B = A + A ; A = 1.0E3\n$CONCENT\nCON(A)=1.0\n"
-                        "$INTEGRA\nTEND=1000.0\n$IRRADIA\nG(A)=1\nNRR=400000\nRADTIME=1E-4\nTTRAIN=900\n"
+      Write("held.slc", "$CHEMICA\nRE1: A + A = B ; A = 1.0E10\nRE2: B = A + A ; A = 1.0E3\n$CONCENT\nCON(A)=1.0\n"
+                        "$INTEGRA\nTEND=1.0\n$IRRADIA\nG(A)=1\nNRR=10\nRADTIME=1E-4\nTTRAIN=0.5\n"
                         "TOTALDOSE=100\n$ENDDATA\n");
   const std::string errFile = (dir_ / "stderr.txt").string();
-  // The interrupt goes once the runner has computed for 1.5 s of processor
-  // time: the case is read by then however slow the build or the machine
-  // (a wall-clock wait may end while a sanitizer build still starts up).
-  const std::string script = std::string("'") + SOLVARION_RUNNER + "' '" + casePath + "' 2>'" + errFile +
-                             "' </dev/null & pid=$!; ticks=$(( $(getconf CLK_TCK) * 3 / 2 ));"
-                             " while [ -r /proc/$pid/stat ] &&"
-                             " [ $(awk '{print $14 + $15}' /proc/$pid/stat) -lt $ticks ]; do sleep 0.02; done;"
-                             " kill -INT $pid; wait $pid";
-  const int raw = std::system(script.c_str());
+  // The run is held at its first step until the stop is asked, however
+  // fast or slow the machine; the interrupt goes once it says so.
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv("SOLVARION_RUN_LATCH", "step", 1);
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || err < 0) ::_exit(126);
+    ::dup2(in, 0);
+    ::dup2(err, 2);
+    ::execl(SOLVARION_RUNNER, SOLVARION_RUNNER, casePath.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  const std::string held = "Held at step\n";
+  int raw = 0;
+  bool ended = false, sent = false;
+  while (!ended && !sent) {
+    ended = ::waitpid(pid, &raw, WNOHANG) == pid;
+    std::ifstream in(errFile);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (said.starts_with(held)) sent = ::kill(pid, SIGINT) == 0;
+    else if (!ended) ::usleep(1000);
+  }
+  if (!ended) ::waitpid(pid, &raw, 0);
+  ASSERT_TRUE(sent) << "the run ended without being held";
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 1);
   std::ifstream in(errFile);
   std::stringstream text;
   text << in.rdbuf();
+  const std::string told = text.str().substr(held.size());
   // A stop asked for is no error: its block, without the error message.
-  EXPECT_TRUE(text.str().starts_with(" SOLVARION ERROR STOP:\n Calculation stopped by user\n")) << text.str();
-  EXPECT_EQ(text.str().find("Solvarion stopped after error"), std::string::npos) << text.str();
-  EXPECT_NE(text.str().find(" ERROR OCCURRED AT SIMULATION TIME T ="), std::string::npos);
+  EXPECT_TRUE(told.starts_with(" SOLVARION ERROR STOP:\n Calculation stopped by user\n")) << told;
+  EXPECT_EQ(told.find("Solvarion stopped after error"), std::string::npos) << told;
+  EXPECT_NE(told.find(" ERROR OCCURRED AT SIMULATION TIME T ="), std::string::npos) << told;
 }
 
 }  // namespace

@@ -343,7 +343,8 @@ struct Child {
 // A signal for the runner. Without a cue it is sent at once: the runner
 // starts with it blocked and takes it when its handler is in. With a cue,
 // the runner's standard error is a terminal, where it draws its progress
-// line, and the signal is sent once that shows the cue.
+// line, and the signal is sent once that shows the cue. A cue "Held at
+// WHERE\n" holds the run there (SOLVARION_RUN_LATCH) until the signal's stop.
 struct SignalPlan {
   int signal = 0;
   std::string cue;
@@ -393,6 +394,8 @@ Child RunRunner(const std::vector<std::string>& args, const fs::path& dir, long 
     }
     // The signal's disposition is the plan's, whatever this test inherited.
     if (plan.signal != 0) std::signal(plan.signal, plan.ignored ? SIG_IGN : SIG_DFL);
+    if (const std::string held = "Held at "; plan.cue.starts_with(held) && plan.cue.ends_with("\n"))
+      ::setenv("SOLVARION_RUN_LATCH", plan.cue.substr(held.size(), plan.cue.size() - held.size() - 1).c_str(), 1);
     // A runner that hangs (an open that waits for ever) is ended, and the
     // test fails instead of waiting with it.
     ::alarm(60);
@@ -442,10 +445,10 @@ class HostileRunner : public testing::DriverFixture {};
 
 TEST_F(HostileRunner, TerminationAndHangupStopLikeCtrlC) {
   for (int signal : {SIGTERM, SIGHUP}) {
-    Write("long.slc", LongCase);
+    Write("long.slc", SmallCase("RE1: X = P; A=0.5", "$INTEGRATION\nTEND=2\n"));
     Write("long.res", "the report of the run before\n");
-    // Sent while the integration runs: the progress line shows its time.
-    const Child child = RunRunner({"long.slc"}, dir_, 0, {signal, "  T = "});
+    // Sent while the integration is held at its first step.
+    const Child child = RunRunner({"long.slc"}, dir_, 0, {signal, "Held at step\n"});
     EXPECT_EQ(child.status, 1) << signal;
     EXPECT_NE(child.err.find(" Calculation stopped by user\n"), std::string::npos) << child.err;
     const auto report = Lines((dir_ / "long.res").string());
@@ -467,7 +470,7 @@ TEST_F(HostileRunner, AHangupIgnoredAtStartStaysIgnored) {
   EXPECT_FALSE(report.empty());
   EXPECT_EQ(std::find(report.begin(), report.end(), " Calculation stopped by user"), report.end());
 
-  const Child interrupt = RunRunner({"steady.slc"}, dir_, 0, {SIGINT, "  T = ", true});
+  const Child interrupt = RunRunner({"steady.slc"}, dir_, 0, {SIGINT, "Held at step\n", true});
   EXPECT_EQ(interrupt.status, 1) << interrupt.err;
   report = Lines((dir_ / "steady.res").string());
   EXPECT_NE(std::find(report.begin(), report.end(), " Calculation stopped by user"), report.end());

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -38,11 +39,11 @@ std::string CaseText(const std::string& more) {
   return "$CHEMICAL REACTIONS\nRE1: X = P; A=0.5\n$CONCENTRATIONS\nCON(X)=1.0\n" + more + "$ENDDATA\n";
 }
 
-// Integrates for minutes unless stopped.
+// Integrates for minutes unless stopped (the processor time limit's case).
 const std::string LongCase = CaseText("$INTEGRATION\nTEND=1.0E6\nHMAX=1.0E-4\n");
-// Integrates at once, then writes a result table of 600,001 rows (tens of
-// megabytes, a good second of writing).
-constexpr int ManyPrints = 600000;
+// Integrates at once, then writes a result table of 20,001 rows (the stop,
+// asked while the table is held at its first row, ends it long before).
+constexpr int ManyPrints = 20000;
 const std::string ManyRowsCase =
     CaseText("$INTEGRATION\nTEND=10\n$OUTPUTCONTROL\nPRINTS=" + std::to_string(ManyPrints) + "\n$GRAPHICS\nPE1: X\n");
 // Small and quick, with a graphics table and a save file.
@@ -63,8 +64,8 @@ const std::string SlowStepCase = CaseText("$INTEGRATION\nTEND=1\nHMAX=1.0E-8\n$G
 enum class Phase {
   None,          // no signal
   Reading,       // at once: before the case (or the job) is read
-  Integrating,   // the progress line shows the simulated time
-  WritingTables, // the report being written holds the result table's title
+  Integrating,   // the run is held at its first step (SOLVARION_RUN_LATCH)
+  WritingTables, // the run is held at the result table's first row
   BetweenSteps,  // the job's log names the copy of its second run
   Held,          // the job is held where it names a step case (Limits::latch)
 };
@@ -92,19 +93,6 @@ std::vector<std::string> Leftovers(const fs::path& dir) {
   return hidden;
 }
 
-bool HiddenFileHolds(const fs::path& dir, const std::string& text) {
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    const std::string name = entry.path().filename().string();
-    if (!name.starts_with(".") || !name.ends_with(".tmp")) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::string head(1 << 16, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
-    if (head.find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
@@ -113,20 +101,21 @@ std::string Slurp(const fs::path& path) {
 }
 
 // Waits until the signal S sent to PID is no longer pending (taken by its
-// handler): a second one sent then is a signal of its own, never merged
-// into the first.
+// handler) or PID has ended: a second one sent then is a signal of its own,
+// never merged into the first, however long the runner waits for a core.
 void WaitTaken(pid_t pid, int s) {
   const std::string status = "/proc/" + std::to_string(pid) + "/status";
-  for (int tries = 0; tries < 5000; ++tries) {
+  for (;;) {
     std::ifstream in(status);
     std::string line;
-    bool pending = false, read = false;
+    bool pending = false, read = false, ended = false;
     while (std::getline(in, line)) {
+      if (line.starts_with("State:")) ended = line.find_first_of("ZX", 6) != std::string::npos;
       if (!line.starts_with("ShdPnd:") && !line.starts_with("SigPnd:")) continue;
       read = true;
       pending = pending || (std::stoull(line.substr(7), nullptr, 16) >> (s - 1) & 1) != 0;
     }
-    if (!read || !pending) return;
+    if (!read || !pending || ended) return;
     ::usleep(1000);
   }
 }
@@ -184,7 +173,11 @@ Ended RunRunner(const fs::path& dir, const std::string& arg, Phase phase, const 
       ::setrlimit(RLIMIT_CPU, &limit);
     }
     if (!latch.empty()) ::setenv("SOLVARION_STEP_LATCH", latch.c_str(), 1);
-    ::alarm(60);  // a runner that hangs ends, and the test fails
+    if (phase == Phase::Integrating) ::setenv("SOLVARION_RUN_LATCH", "step", 1);
+    if (phase == Phase::WritingTables) ::setenv("SOLVARION_RUN_LATCH", "table", 1);
+    // A runner left behind by a test ended from outside ends in the end;
+    // a hang while the test watches is caught there (SilentFor).
+    ::alarm(600);
     ::execl(SOLVARION_RUNNER, SOLVARION_RUNNER, arg.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -199,25 +192,36 @@ Ended RunRunner(const fs::path& dir, const std::string& arg, Phase phase, const 
     terminal.slave = -1;
     // Read until the runner has ended (the terminal's read then fails);
     // the signals go once the cue shows.
-    const std::string cue = phase == Phase::Integrating    ? "  T = "
-                            : phase == Phase::BetweenSteps ? "Analysing " + (dir / "job_2.tmp").string()
-                            : phase == Phase::Held         ? std::string("Held at ")
-                                                           : "";
+    const std::string cue = phase == Phase::Integrating     ? "Held at step\n"
+                            : phase == Phase::WritingTables ? "Held at table\n"
+                            : phase == Phase::BetweenSteps  ? "Analysing " + (dir / "job_2.tmp").string()
+                            : phase == Phase::Held          ? std::string("Held at ")
+                                                            : "";
     bool sent = !watched;
     char buffer[4096];
+    // A runner that says nothing for this long hangs: a slow one that goes
+    // on (its progress line redraws every second) is never taken for one.
+    constexpr auto SilentFor = std::chrono::seconds(90);
+    auto heard = std::chrono::steady_clock::now();
     for (;;) {
       pollfd ready{terminal.master, POLLIN, 0};
-      const int n = ::poll(&ready, 1, 2);
+      const int n = ::poll(&ready, 1, 1000);
       if (n < 0 && errno != EINTR) break;
       if (n > 0) {
         const ssize_t got = ::read(terminal.master, buffer, sizeof buffer);
         if (got <= 0 && errno != EINTR) break;
-        if (got > 0) ended.err.append(buffer, static_cast<std::size_t>(got));
+        if (got > 0) {
+          ended.err.append(buffer, static_cast<std::size_t>(got));
+          heard = std::chrono::steady_clock::now();
+        }
+      }
+      if (std::chrono::steady_clock::now() - heard > SilentFor) {
+        ADD_FAILURE() << "the runner hangs, silent since:\n" << ended.err;
+        ::kill(pid, SIGKILL);
+        break;
       }
       if (sent) continue;
-      const bool cued = phase == Phase::WritingTables ? HiddenFileHolds(dir, "RESULT TABLE")
-                                                      : ended.err.find(cue) != std::string::npos;
-      if (cued) {
+      if (ended.err.find(cue) != std::string::npos) {
         SendAll(pid, signals);
         sent = true;
       }
@@ -272,7 +276,7 @@ TEST_F(RunnerEnvironment, EveryStopSignalAtEveryPhaseEndsTheRunAsStoppedAndLeave
         EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << what;
         continue;
       }
-      const std::string& text = phase == Phase::Integrating ? LongCase : phase == Phase::WritingTables ? ManyRowsCase : SmallCase;
+      const std::string& text = phase == Phase::WritingTables ? ManyRowsCase : SmallCase;
       Fresh({{"c.slc", text}, {"c.res", old}});
       const Ended ended = RunRunner(dir_, "c.slc", phase, {signal});
       EXPECT_EQ(ended.status, 1) << what << "\n" << ended.err;
@@ -346,7 +350,7 @@ TEST_F(RunnerEnvironment, EveryStopSignalWhileAJobReadsChecksOrPreparesAStepStop
 TEST_F(RunnerEnvironment, ASecondSignalEndsAtOnceLeavingWholeFilesAndNoTemporaryOrLock) {
   const std::string old = "the report of the run before\n";
   for (const Phase phase : {Phase::Integrating, Phase::WritingTables}) {
-    Fresh({{"c.slc", phase == Phase::Integrating ? LongCase : ManyRowsCase}, {"c.res", old}});
+    Fresh({{"c.slc", phase == Phase::Integrating ? SmallCase : ManyRowsCase}, {"c.res", old}});
     const Ended ended = RunRunner(dir_, "c.slc", phase, {SIGINT, SIGINT});
     const std::string report = Slurp(dir_ / "c.res");
     if (ended.signal == SIGINT) {

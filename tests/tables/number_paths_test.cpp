@@ -231,7 +231,7 @@ TEST_F(NumberPaths, EverySpellingTypedKeyByKeyIntoMaxPlotsteps) {
     const bool taken = ReadFreeInt(s.text, n) && n >= 1;
     // The field's leaving is handled once the events reach it: late on a
     // loaded machine.
-    apptest::SpinUntil([&] { return taken ? sv::RunParameters.MAXPLOTSTEPS == n : !port_->shown.empty(); }, 2000);
+    apptest::SpinUntil([&] { return taken ? sv::RunParameters.MAXPLOTSTEPS == n : !port_->shown.empty(); });
     apptest::Spin(5);
     if (taken) {
       EXPECT_EQ(sv::RunParameters.MAXPLOTSTEPS, n);
@@ -269,7 +269,7 @@ TEST_F(NumberPaths, ARefusedCountBringsBackTheValueShownSinceTheTypingBegan) {
     port_->shown.clear();
     type("1.5E-4");
     QTest::keyClick(e, Qt::Key_Tab);
-    apptest::SpinUntil([&] { return !port_->shown.empty(); }, 2000);
+    apptest::SpinUntil([&] { return !port_->shown.empty(); });
     EXPECT_EQ(port_->shown.size(), 1u);
     EXPECT_EQ(sv::RunParameters.MAXPLOTSTEPS, shown);
     EXPECT_EQ(sv::Trim(e->text().toStdString()), std::to_string(shown));
@@ -764,7 +764,7 @@ TEST_F(NumberPaths, ATextTheReaderRefusesIsRefusedAtEveryUseOfEveryNumberField) 
           case Way::Menu: press::Menu(1013); break;
           case Way::SaveAs: press::Menu(30005); break;
         }
-        apptest::SpinUntil([&] { return !port_->shown.empty() || RunBusy(); }, 2000);
+        apptest::SpinUntil([&] { return !port_->shown.empty() || RunBusy(); });
         apptest::Spin(5);
         const bool ran = RunBusy() || fs::exists(copy);
         if (RunBusy()) apptest::WaitForRun();

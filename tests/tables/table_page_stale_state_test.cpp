@@ -152,7 +152,7 @@ TEST_F(TablePageState, GraphViewBottomRowShowsEveryValueWhole) {
       RESIZE_SOLVARION();
       // The graph's redraw shows the "10^" read-outs: its timer fires late
       // on a loaded machine.
-      apptest::SpinUntil([] { return Shown(1467) && Shown(1468); }, 5000);
+      apptest::SpinUntil([] { return Shown(1467) && Shown(1468); });
       const std::string what = std::to_string(font) + " " + std::to_string(width) + "x" + std::to_string(height);
       // The widest value the read-outs take.
       for (int id : {1267, 1266}) DLGPUTTEXT(Page(), id, "-2.74800E+00");
