@@ -45,15 +45,17 @@ class SettingValues : public CaseFixture {
   }
 };
 
-TEST_F(SettingValues, EveryNumberSettingIsReadWholeAsTheRunReadsItOrKeptAsWritten) {
-  struct Setting {
-    const char* key;
-    const char* section;
-    double RunParametersRecord::*real;
-    int RunParametersRecord::*count;
-  };
+struct NumberSetting {
+  const char* key;
+  const char* section;
+  double RunParametersRecord::*real;
+  int RunParametersRecord::*count;
+};
+
+// The number settings of a case, the section each stands in and the field it fills.
+const std::vector<NumberSetting>& NumberSettings() {
   using R = RunParametersRecord;
-  const std::vector<Setting> settings{
+  static const std::vector<NumberSetting> settings{
       {"EPS", "$INTEGRATION", &R::EPS, nullptr},           {"FSTSTP", "$INTEGRATION", &R::FSTSTP, nullptr},
       {"HMAX", "$INTEGRATION", &R::HMAX, nullptr},         {"TSTART", "$INTEGRATION", &R::TSTART, nullptr},
       {"TEND", "$INTEGRATION", &R::TEND, nullptr},         {"JT", "$INTEGRATION", nullptr, &R::JT},
@@ -65,13 +67,21 @@ TEST_F(SettingValues, EveryNumberSettingIsReadWholeAsTheRunReadsItOrKeptAsWritte
       {"CONVERT", "$MISCELLANEOUS", &R::CONVERT, nullptr}, {"DOSEUNIT", "$MISCELLANEOUS", nullptr, nullptr},
       {"MAXPLOTSTEPS", "$GRAPHICS", nullptr, &R::MAXPLOTSTEPS},
   };
+  return settings;
+}
+
+// One test per setting: each runs the runner on every text (some 35 runs).
+class EveryNumberSetting : public SettingValues, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(EveryNumberSetting, IsReadWholeAsTheRunReadsItOrKeptAsWritten) {
+  const NumberSetting& s = NumberSettings().at(GetParam());
   // Texts that are no number, numbers of every sign, and the words of the
   // two settings that may be a word.
   const std::vector<std::string> texts{"2,000", "1,5E-6", "298,15", "1,5", "2,5E-3", "25x", "1;5", "0x14",
                                        "1.5-3", "1.5D-3", "  ", "", "-0", "0", "-3", "1E309", ".", "3", "4",
                                        "20", "<", "<Gy", "Gy", "krad", "x", "+", "-", "+.", "-.E5", ".E5",
                                        "E5", "1.", ".5"};
-  for (const Setting& s : settings) {
+  {
     for (const std::string& value : texts) {
       const std::string line = std::string(s.key) + " = " + value;
       SCOPED_TRACE(line);
@@ -118,6 +128,11 @@ TEST_F(SettingValues, EveryNumberSettingIsReadWholeAsTheRunReadsItOrKeptAsWritte
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(SettingValues, EveryNumberSetting, ::testing::Range<std::size_t>(0, NumberSettings().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                           return std::string(NumberSettings().at(info.param).key);
+                         });
 
 // A number text whose mantissa has no digit (a lone point or sign, ".E5",
 // a value left out) is no number wherever a case holds a value: the run

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -262,9 +263,12 @@ TEST_F(OneJudge, EveryEditorAndLibrarianIsRowedHere) {
   }
 }
 
-TEST_F(OneJudge, BadLinesAreRefusedWithTheRunsMessageAndGoodOnesRun) {
-  for (const Row& r : Rows()) {
-    SCOPED_TRACE(r.handler);
+// One test per editor or librarian: each enters its lines and runs them.
+class EveryEditor : public OneJudge, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(EveryEditor, BadLinesAreRefusedWithTheRunsMessageAndGoodOnesRun) {
+  {
+    const Row& r = Rows().at(GetParam());
     for (const Bad& b : r.bad) {
       SCOPED_TRACE(b.what);
       Load();
@@ -310,6 +314,14 @@ TEST_F(OneJudge, BadLinesAreRefusedWithTheRunsMessageAndGoodOnesRun) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(OneJudge, EveryEditor, ::testing::Range<std::size_t>(0, Rows().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                           std::string name = Rows().at(info.param).handler;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name + "_" + std::to_string(info.param);
+                         });
 
 }  // namespace
 

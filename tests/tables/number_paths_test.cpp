@@ -1019,7 +1019,7 @@ TEST_P(EveryPageNumberField, EveryTextIsTheValueTheRunReadsOrRefusedWhereTyped) 
           case Way::CtrlF5: QTest::keyClick(e, Qt::Key_F5, Qt::ControlModifier); break;
           case Way::SaveAs: press::Menu(30005); break;
         }
-        apptest::SpinUntil([&] { return !port_->shown.empty() || RunBusy() || fs::exists(saved); }, 2000);
+        apptest::SpinUntil([&] { return !port_->shown.empty() || RunBusy() || fs::exists(saved); });
         const bool ran = RunBusy() || fs::exists(copy) || fs::exists(savedCopy);
         if (RunBusy()) {
           ASSERT_TRUE(apptest::WaitForRun());
