@@ -333,7 +333,7 @@ constexpr double kJobEndPause = 1.0;
 // Run job in the window beside the runner's run of the same job: from Run
 // job to the job's end handled (its outcome shown and the case read again),
 // without the pause before the outcome; how soon the progress with its Stop
-// shows, and the window thread's longest pause meanwhile.
+// shows, and the window thread's longest pause meanwhile and at the end.
 struct JobRow {
   std::string label;
   fs::path goJob, runnerJob;
@@ -344,6 +344,21 @@ struct JobRow {
 };
 
 bool JobBusy() { return ui::RunBusy() || ui::TimerPending(ui::TimerProc::JobPoll); }
+
+std::string FileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The window's result table of the job is the runner's, but for the folder
+// each names: a faster job that computes otherwise is no faster job.
+bool SameResultTable(const JobRow& row) {
+  std::string runner = FileText(fs::path(row.runnerJob).replace_extension(".rej"));
+  const std::string from = row.runnerJob.parent_path().string(), to = row.goJob.parent_path().string();
+  for (std::size_t at = runner.find(from); at != std::string::npos; at = runner.find(from, at + to.size()))
+    runner.replace(at, from.size(), to);
+  return !runner.empty() && runner == FileText(fs::path(row.goJob).replace_extension(".rej"));
+}
 
 void MeasureJob(QuietPort& port, JobRow& row, const Options& o) {
   for (int k = 0; k < o.repeat; ++k) {
@@ -381,6 +396,11 @@ void MeasureJob(QuietPort& port, JobRow& row, const Options& o) {
     ui::SOLVARIONJOBSTART(ui::DialogTable[154], 1055, ui::dlg_click);
     const auto limit = start + std::chrono::duration<double>(o.timeout);
     while (JobBusy() && Clock::now() < limit) Spin(1);
+    const Clock::time_point end = Clock::now();
+    // The job's end (its outcome, the report shown, the case read again) is
+    // handled in the tick that leaves the job idle: the probe ticks once
+    // more after it, and after what it queued.
+    Spin(300);
     watch.stop();
     const double pause = probe.stopMs();
     if (JobBusy()) {
@@ -390,8 +410,9 @@ void MeasureJob(QuietPort& port, JobRow& row, const Options& o) {
       return;
     }
     for (const std::string& m : port.take()) row.problem += (row.problem.empty() ? "" : " | ") + m;
+    if (row.problem.empty() && !SameResultTable(row)) row.problem = "the window's result table is not the runner's";
     if (!row.problem.empty()) return;
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count() - kJobEndPause;
+    const double seconds = std::chrono::duration<double>(end - start).count() - kJobEndPause;
     if (k == 0 || seconds < row.jobSeconds) row.jobSeconds = seconds;
     if (k == 0 || shown > row.stopShownMs) row.stopShownMs = shown;
     if (k == 0 || pause > row.pauseMs) row.pauseMs = pause;
@@ -411,10 +432,7 @@ fs::path PlaceJob(const fs::path& work, const std::string& folder, const std::ve
   return Place(work, folder, "job.slj", job);
 }
 
-std::string ExampleText(const char* name) {
-  std::ifstream in(fs::path(SOLVARION_BENCH_DIR) / ".." / "examples" / name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string ExampleText(const char* name) { return FileText(fs::path(SOLVARION_BENCH_DIR) / ".." / "examples" / name); }
 
 }  // namespace
 
