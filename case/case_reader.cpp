@@ -103,6 +103,12 @@ void KeepComment(const std::string& line, bool skipping) {
 }
 
 // The list key of a name: cut at its first digit or "(" (a "(" is kept).
+// The keys of the item lists whose lines name their item in brackets.
+bool IsItemListKey(const std::string& key) {
+  static const char* const keys[] = {"CON(", "G(", "GA(", "GB(", "GG(", "GN(", "HCV(", "ACTIVITY(", "D("};
+  return std::any_of(std::begin(keys), std::end(keys), [&](const char* k) { return key == k; });
+}
+
 bool ListKey(const std::string& name, std::string& key) {
   auto p = name.find_first_of("0123456789(");
   if (p == std::string::npos) return false;
@@ -274,7 +280,12 @@ void CHEM_INPUT(bool showmsg) {
         // line, whose file name may hold one, and in a table's lines.
         const auto paren = squeezed.find('(');
         const bool word = first4 == "SAVE" || (first4 == "TABL" && SectionIndex == SEC_TABULAR);
-        if (paren != std::string::npos && paren >= 1 && !word) {
+        if (paren != std::string::npos && paren >= 1 && !word && IsItemListKey(Upper(squeezed.substr(0, paren + 1)))) {
+          // An item line cut before its "=" ("CON(H2O"): its list judges it,
+          // as it does when the line follows another item of the list.
+          key = Upper(squeezed.substr(0, paren + 1));
+          toList = true;
+        } else if (paren != std::string::npos && paren >= 1 && !word) {
           // 5.5 Set command. An error left by an earlier command is kept
           // for the loader, but only a new one is logged here.
           const std::string before = ErrorText;

@@ -84,6 +84,9 @@ TEST_F(RefusedLines, StayAsWrittenInTheirSectionThroughAnEditAndASave) {
       {"a reaction numbered too high", "", {"RE1000000:B=C;A=1"}, "$CHEMICA", "RE1000000: B = C; A=1\n"},
       {"a reaction without number", "", {"RE:B=C;A=1"}, "$CHEMICA", "RE: B = C; A=1\n"},
       {"a Latin-1 word", "T\xC4ND = 5\n", {"T\xC4ND = 5"}, "$INTEGRA"},
+      // An item line cut before its "=", first of its list or after another.
+      {"a yield cut before its value", "$IRRADIATION\nG(A\nG(B) = 1\n", {"G(A"}, "$IRRADIA"},
+      {"a heat capacity cut before its value", "$MISCELLANEOUS\nHCV(B) = 75\nHCV(A\n", {"HCV(A"}, "$MISCELL"},
   };
   for (const Kind& k : kinds) {
     SCOPED_TRACE(k.what);
