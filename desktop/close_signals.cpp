@@ -47,7 +47,7 @@ void CloseAsTheCloseBox() {
   char bytes[16];
   while (::read(pipeEnds[0], bytes, sizeof bytes) > 0) {
   }
-  if (QWidget* w = MainWindow(); w && w->isVisible()) w->close();
+  if (QWidget* w = MainWindow()) w->close();
   handling = 0;
 }
 

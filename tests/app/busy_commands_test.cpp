@@ -672,12 +672,15 @@ TEST_F(BusyStartLoad, NewCaseIsRefusedWithAWord) {
 }
 
 // Start without ini-file during the start's load stops the load and starts
-// afresh with the empty case.
+// afresh: as every start without the settings file, it loads the case named
+// on the command line, this time whole.
 TEST_F(BusyStartLoad, StartWithoutIniFileStopsTheLoadAndStartsAfresh) {
   StartAnd([] { press::Accessible(30027); });
-  ASSERT_TRUE(apptest::SpinUntil([] { return !ui::WindowWaiting() && ui::CaseName == "Untitled"; }))
-      << "the start without ini-file did not come: " << ui::CaseName;
-  EXPECT_EQ(latch_->reads("chain.slc"), 1) << "the load went on";
-  EXPECT_FALSE(sv::CaseLoaded && sv::ReactionCount == kSpecies - 1) << "the load went on to its end";
+  ASSERT_TRUE(apptest::SpinUntil([this] { return !ui::WindowWaiting() && latch_->reads("chain.slc") == 2; }))
+      << "the start without ini-file did not come";
+  ASSERT_TRUE(apptest::WaitForStartUp());
+  EXPECT_TRUE(Has(port_->status, "3:Loading stopped")) << "the first load went on";
+  EXPECT_TRUE(sv::CaseLoaded);
+  EXPECT_EQ(sv::ReactionCount, kSpecies - 1);
   EXPECT_TRUE(ui::MainWindow() && ui::MainWindow()->isVisible());
 }
