@@ -552,7 +552,6 @@ TEST_F(BusyCheck, TheWordOfARefusedCommandGoesWithTheWait) {
 TEST_F(BusyCheck, TheCloseBoxDuringTheCheckOfAnAddWaitsForItsVerdict) {
   std::ofstream(dir_ / "open").put('\n');
   press::LoadCase(dir_ / "chain.slc");
-  ASSERT_EQ(sv::ReactionCount, kSpecies - 1);
   fs::remove(dir_ / "open");
   apptest::ShowTab(105);
   port_->answer = 'C';
@@ -597,7 +596,12 @@ TEST_F(BusyCheck, TheCloseBoxDuringTheCheckOfAnAddWaitsForItsVerdict) {
   EXPECT_TRUE(analyzeTold) << "Analyze during the check said nothing";
   EXPECT_EQ(dialogs, 1) << "the Add's dialog came again";
   EXPECT_FALSE(Has(port_->shown, "The check was cancelled: the change is not taken"));
-  EXPECT_EQ(sv::ReactionCount, kSpecies) << "the reaction the user confirmed was not taken";
+  int rows = 0;
+  ui::DLGREADINT(ui::DialogTable[105], 1012, rows, ui::dlg_itemcount);
+  std::string last;
+  ui::DLGREADTEXT(ui::DialogTable[105], 1012, last, rows);
+  EXPECT_EQ(rows, kSpecies) << "the reaction the user confirmed was not taken";
+  EXPECT_NE(last.find("A300=A1"), std::string::npos) << last;
   EXPECT_TRUE(sv::CaseChanged);
   EXPECT_EQ(port_->asked.front().rfind("Do you want to save", 0), 0u) << port_->asked.front();
   EXPECT_TRUE(ui::MainWindow() && ui::MainWindow()->isVisible()) << "Cancel of the save question ended the program";

@@ -24,6 +24,7 @@
 #include "../app/window_press.h"
 #include "job_window_support.h"
 #include "app/dialogs/dialog_table.h"
+#include "app/dialogs/dialog_window.h"
 #include "app/window/message_port.h"
 #include "app/window/status_toolbar.h"
 #include "engine/base/messages.h"
