@@ -506,9 +506,13 @@ class CheckCopy {
     }
     // A copy slow to end after its whole answer is not waited for.
     stop();
-    // The reader program ended without its whole answer: it is not used
-    // again, and the copy reads the case itself.
-    if (!cancelled && !killed && (!ended_ || unreadable_) && checked_) {
+    // The reader program ended without its whole answer, or gave none in
+    // the check's time (it is killed by now, its whole group): it is not
+    // used again, and the copy reads the case itself, in a time of its own.
+    if (!cancelled && (killed || !ended_ || unreadable_) && checked_) {
+      if (killed)
+        LogLine("The check by the reader program timed out after " + std::to_string(wait.count()) +
+                " ms: it was stopped, and the case is read by the window itself");
       CheckerFailed();
       reply_.clear();
       refusals_.clear();
@@ -519,7 +523,7 @@ class CheckCopy {
         for (const auto& entry : std::filesystem::directory_iterator(folder_.path(), ec))
           std::filesystem::remove_all(entry.path(), ec);
       launch();
-      return answer(start, wait, moved, firstRefusal);
+      return answer(killed ? std::chrono::steady_clock::now() : start, wait, moved, firstRefusal);
     }
     if (cancelled) return {{CheckCancelledText, ""}};
     if (unreadable_) return {{NoAnswerText, ""}};

@@ -13,6 +13,7 @@
 #include "app/window/message_port.h"
 #include "app/window/shell.h"
 #include "app/window/startup_log.h"
+#include "desktop/close_signals.h"
 #include "engine/run/stop_signals.h"
 
 namespace {
@@ -60,6 +61,9 @@ int main(int argc, char** argv) {
     solvarion::ui::ShutDown();
     return 0;
   }
+  // SIGTERM, SIGHUP and SIGINT close the window as its close box does: the
+  // user's edits are offered for saving, never dropped.
+  const solvarion::ui::CloseSignals closeSignals;
   int code = solvarion::ui::RunMessageLoop();
   solvarion::ui::ShutDown();
   return code;

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/commands/case_commands.h"
+#include "app/commands/dispatcher.h"
 #include "app/commands/file_dialogs.h"
 #include "app/dialogs/dialog_layer.h"
 #include "app/services/services.h"
@@ -306,7 +307,9 @@ void RemoveStep() {
 }  // namespace
 
 void JOB_CONTROL(D& dialog, int id, int kind) {
-  if (RunActive) return;
+  // A click while a run or a job is busy is told so; nothing else acts
+  // during a run.
+  if ((kind == dlg_click || RunActive) && RefusedWhileRunning(kind)) return;
   InstallJobWindow();
   if (&dialog == &Page()) {
     int row = 0;

@@ -127,8 +127,8 @@ void THREADPROC(std::string casePath) {
 void SOLVARIONGO(D& dialog, int id, int kind) {
   // A worker still to be joined or an outcome still pending counts as busy
   // too: a second worker must never start over the first.
-  if (RunBusy() || MessageBoxOpen || CaseLoading || RunBlockingLibrarianShown()) return;
-  if (kind != dlg_click) return;
+  if (kind != dlg_click || RefusedWhileRunning(kind)) return;
+  if (MessageBoxOpen || CaseLoading || RunBlockingLibrarianShown()) return;
   DialogObject& main = MainDialog();
   std::string label;
   DLGREADTEXT(main, 1006, label);

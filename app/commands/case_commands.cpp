@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/commands/dispatcher.h"
 #include "app/commands/file_dialogs.h"
 #include "app/commands/page_events.h"
 #include "app/commands/tab_switch.h"
@@ -322,7 +323,7 @@ bool SaveJobAs() {
 
 void SOLVARIONJOBFILE(D& dialog, int id, int kind) {
   // Also refused until the poll has handled the outcome of the last run.
-  if (RunBusy() || kind != dlg_click) return;
+  if (kind != dlg_click || RefusedWhileRunning(kind)) return;
   // A number still being typed is judged first: a refused text saves nothing.
   if (!TakeTypedNumber()) return;
   StopRequest = false;
@@ -336,7 +337,7 @@ void SOLVARIONJOBFILE(D& dialog, int id, int kind) {
 
 void SOLVARIONCASEFILE(D& dialog, int id, int kind) {
   // Also refused until the poll has handled the outcome of the last run.
-  if (RunBusy() || kind != dlg_click) return;
+  if (kind != dlg_click || RefusedWhileRunning(kind)) return;
   StopRequest = false;
   switch (id) {
     case 30022: NewCase(dialog); break;

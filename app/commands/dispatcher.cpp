@@ -390,6 +390,12 @@ bool Click(DialogObject& dialog, int id) {
 
 void SOLVARIONAPPLY(DialogObject& dialog, int id, int kind) { SOLVARIONAPPLY_SUB(dialog, id, kind); }
 
+bool RefusedWhileRunning(int kind) {
+  if (!RunActive && !RunBusy()) return false;
+  if (kind == dlg_change || kind == dlg_click) SETSTATUSTEXT(3, "Please wait: a simulation is running");
+  return true;
+}
+
 void SOLVARIONAPPLY_SUB(DialogObject& dialog, int id, int kind) {
   // While a run is active only Stop, the exit commands and the start
   // without settings file act; the last two stop the run first.

@@ -14,6 +14,12 @@ namespace solvarion::ui {
 // (ShownTextEditable): app/services/shell_state.h; titles are made with
 // LONG_TITLE (app/viewer/report_viewer.h).
 
+// The run guard of a command that may not act while a run or a job is busy
+// (RunBusy: also until its end is handled): true when it is, and a click or
+// a change is then told so ("Please wait: a simulation is running"), never
+// left without a word.
+bool RefusedWhileRunning(int kind);
+
 // The dispatcher: run guard, then page-field events or click commands.
 void SOLVARIONAPPLY_SUB(DialogObject& dialog, int id, int kind);
 

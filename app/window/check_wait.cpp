@@ -18,12 +18,12 @@ class CheckWaitDialog final : public CaseCheckWaitPort {
     // A check of another thread (a job's) has no window to keep; a check
     // begun while the events of another one are served waits plainly.
     if (!qApp || QThread::currentThread() != qApp->thread() || serving_) return true;
-    // A command that ends the program cancels the check and is given again
-    // after it.
-    if (!busy_) {
-      stopped_ = false;
-      busy_.emplace("the case is being checked", [this] { stopped_ = true; });
-    }
+    // A command that ends or resets the program (Exit, the close box, the
+    // session's end, Start without ini-file) waits for the verdict, which
+    // the check's time limit bounds, and is given again after it: the
+    // change the user confirmed is taken or refused as ever first. Only
+    // Cancel, the user's own choice, cancels the check.
+    if (!busy_) busy_.emplace("the case is being checked", nullptr);
     if (!dialog_ && elapsed.count() >= CheckProgressDelayMs) {
       dialog_ = std::make_unique<QProgressDialog>("Checking the case ...", "Cancel", 0, 0, QApplication::activeWindow());
       dialog_->setWindowTitle("Solvarion");
@@ -44,7 +44,7 @@ class CheckWaitDialog final : public CaseCheckWaitPort {
     serving_ = true;
     QCoreApplication::processEvents(dialog_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     serving_ = false;
-    return !stopped_ && !(dialog_ && dialog_->wasCanceled());
+    return !(dialog_ && dialog_->wasCanceled());
   }
   void done() override {
     if (!qApp || QThread::currentThread() != qApp->thread() || serving_) return;
@@ -55,7 +55,6 @@ class CheckWaitDialog final : public CaseCheckWaitPort {
 
  private:
   std::optional<WindowWait> busy_;
-  bool stopped_ = false;
   std::unique_ptr<QProgressDialog> dialog_;
   std::optional<InputToProgressAlone> inputToIt_;
   bool serving_ = false;

@@ -1,7 +1,8 @@
 // The window's wait for a check of the case (case/case_check.h): the window
 // keeps painting, and a check that takes longer than a moment shows its
 // progress with Cancel, which takes the user's input alone; the main window's
-// close box, Exit and the session's end cancel the check and act after it.
+// close box, Exit, the session's end and Start without ini-file wait for the
+// check's verdict and act after it.
 #pragma once
 #include <memory>
 

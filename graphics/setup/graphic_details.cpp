@@ -449,7 +449,7 @@ void FILL_PLOTARG(DialogObject& d, std::array<std::string, 9>& names, int& ny) {
 }
 
 void GRAPHIC_DETAILS(DialogObject& dialog, int id, int kind) {
-  if (RunActive) return;
+  if (RunActive && RefusedWhileRunning(kind)) return;
   if (dialog.templateId == 144) {
     if (kind == dlg_opened) Opened(dialog);
     else if (kind == dlg_selchange && id >= FirstNameList && id <= FirstNameList + 8) CommonUpdate(dialog, id);

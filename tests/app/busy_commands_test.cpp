@@ -1,6 +1,7 @@
 // Every command of the main window while it loads a case or a job or checks
-// the case: the commands that end or reset the program stop the work first
-// and then act (never waiting inside the work for its end), Stop (Cancel),
+// the case: the commands that end or reset the program stop a load first and
+// wait for a check's verdict, and then act (never waiting inside the work
+// for its end), Stop (Cancel),
 // the progress dialog's close box and Escape stop it, the main window's close
 // box acts as Exit, and every other command is refused with a word or, given
 // to the main window with the mouse or the keys, is not taken at all: the
@@ -35,6 +36,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/commands/dispatcher.h"
 #include "app/commands/file_dialogs.h"
 #include "app/dialogs/dialog_layer.h"
 #include "app/dialogs/dialog_template.h"
@@ -45,8 +47,10 @@
 #include "app/window/check_wait.h"
 #include "app/window/message_port.h"
 #include "app/window/shell.h"
+#include "app/window/startup_log.h"
 #include "app/window/status_toolbar.h"
 #include "app/window/window_waits.h"
+#include "accessible_press.h"
 #include "app_test_support.h"
 #include "chain_case.h"
 #include "case/case_check.h"
@@ -65,30 +69,6 @@ namespace {
 constexpr int kSpecies = 300;
 
 using apptest::WriteChain;
-
-// The menu item ID of the main window pressed through the accessibility
-// interface, as a screen reader or voice control presses it: it reaches the
-// item also while a modal dialog takes the mouse and the keys. A greyed
-// item does nothing.
-void PressAccessible(int id) {
-  QAction* a = ui::DlgMenuAction(ui::MainDialog(), id);
-  ASSERT_NE(a, nullptr) << "menu item " << id;
-  for (QObject* holder : a->associatedObjects()) {
-    QList<QAction*> items;
-    if (auto* menu = qobject_cast<QMenu*>(holder)) items = menu->actions();
-    else if (auto* bar = qobject_cast<QMenuBar*>(holder)) items = bar->actions();
-    else continue;
-    QAccessibleInterface* owner = QAccessible::queryAccessibleInterface(holder);
-    ASSERT_NE(owner, nullptr);
-    QAccessibleInterface* item = owner->child(static_cast<int>(items.indexOf(a)));
-    ASSERT_NE(item, nullptr) << "menu item " << id;
-    ASSERT_NE(item->actionInterface(), nullptr);
-    ASSERT_FALSE(item->state().disabled) << "menu item " << id << " is greyed";
-    item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    return;
-  }
-  FAIL() << "menu item " << id << " is in no menu";
-}
 
 bool StopShown() {
   QWidget* w = ui::ProgressDialog().window();
@@ -236,14 +216,23 @@ class BusyCommands : public ::testing::TestWithParam<Busy> {
     EXPECT_EQ(latch_->reads("chain.slc"), 1) << way << ": the load went on";
     EXPECT_FALSE(Loaded()) << way << ": the load went on to its end";
   }
+  // A command that ends or resets the program stopped a load; a check it
+  // waited for: its verdict was taken, never cancelled (the check is bounded
+  // by its own time, and Cancel stays the user's choice).
+  void ExpectTheWorkEndedForTheCommand(const std::string& way = {}) const {
+    if (GetParam() != Busy::Check) return ExpectTheWorkStopped(way);
+    EXPECT_FALSE(Has(port_->status, "3:The check of this case was cancelled")) << way << ": the check was cancelled";
+    EXPECT_FALSE(Has(port_->status, "3:The run refuses this case - see the log")) << way;
+  }
   // The work went on to its end: the case or job loaded, the check's verdict
   // taken.
   void ExpectTheWorkDone() const {
     EXPECT_TRUE(Loaded()) << "the work was stopped";
     EXPECT_FALSE(Has(port_->status, "3:The check of this case was cancelled"));
   }
-  // GIVE, given inside the work once READY holds, stops the work, and the
-  // program ends as Exit ends it (nothing was changed: nothing is asked).
+  // GIVE, given inside the work once READY holds, stops a load or waits for
+  // a check's verdict, and the program ends as Exit ends it (nothing was
+  // changed: nothing is asked).
   void ExpectTheWorkStoppedAndTheProgramEnded(const std::function<bool()>& ready, const std::function<void()>& give) {
     EXPECT_TRUE(RunProgramUntilItEnds([&] { LoadAnd(ready, give); }));
     EXPECT_TRUE(Ended()) << "the program did not end";
@@ -251,7 +240,7 @@ class BusyCommands : public ::testing::TestWithParam<Busy> {
     EXPECT_TRUE(port_->asked.empty()) << port_->asked.front();
     EXPECT_FALSE(ui::WindowWaiting());
     EXPECT_FALSE(sv::RunActive);
-    ExpectTheWorkStopped();
+    ExpectTheWorkEndedForTheCommand();
   }
 
   fs::path dir_;
@@ -263,15 +252,17 @@ class BusyCommands : public ::testing::TestWithParam<Busy> {
 }  // namespace
 
 // File > Exit through the accessibility interface while the progress shows:
-// the work stops, and the program ends as Exit ends it (nothing was changed:
-// nothing is asked). Before, Exit asked about a simulation and waited inside
-// the load for ever.
+// a load stops, a check gives its verdict first, and the program ends as
+// Exit ends it (nothing was changed: nothing is asked). Before, Exit asked
+// about a simulation and waited inside the load for ever, and cancelled a
+// check (an edit the user had confirmed was dropped).
 TEST_P(BusyCommands, ExitStopsTheWorkAndLeaves) {
-  ExpectTheWorkStoppedAndTheProgramEnded([this] { return shown(); }, [] { PressAccessible(30001); });
+  ExpectTheWorkStoppedAndTheProgramEnded([this] { return shown(); }, [] { press::Accessible(30001); });
 }
 
-// The main window's close box (a close of the window, as the window manager
-// and the session's end give it) acts as Exit, while the progress shows and
+// The main window's close box (a close of the window, as the window manager,
+// the session's end and a stop signal give it) acts as Exit, while the
+// progress shows and
 // as soon as the work is held (before the progress shows). Before, the close
 // was kept until the read was over, and the check's modal progress had the
 // window manager drop it.
@@ -283,15 +274,16 @@ TEST_P(BusyCommands, TheCloseBoxAtTheWorksStartStopsItAndLeaves) {
   ExpectTheWorkStoppedAndTheProgramEnded([] { return true; }, [] { press::CloseBox(); });
 }
 
-// Start without ini-file the same way: the work stops, and the program starts
-// afresh with the empty case.
+// Start without ini-file the same way: a load stops, a check gives its
+// verdict first (the change it checks is then offered for saving), and the
+// program starts afresh with the empty case.
 TEST_P(BusyCommands, StartWithoutIniFileStopsTheWorkAndStartsAfresh) {
-  LoadAnd([this] { return shown(); }, [] { PressAccessible(30027); });
+  LoadAnd([this] { return shown(); }, [] { press::Accessible(30027); });
   ASSERT_TRUE(apptest::SpinUntil([] { return !ui::WindowWaiting() && !sv::RunActive; }));
   ASSERT_TRUE(apptest::SpinUntil([] { return ui::CaseName == "Untitled"; }));
   EXPECT_FALSE(AskedAboutARun(port_->asked));
   EXPECT_FALSE(Ended());
-  ExpectTheWorkStopped();
+  ExpectTheWorkEndedForTheCommand();
   EXPECT_FALSE(sv::JobState.JobOpen);
 }
 
@@ -353,7 +345,7 @@ TEST_P(BusyCommands, EveryOtherCommandIsRefusedWithAWord) {
     for (const auto& [id, a] : ui::MainDialog().impl->actions) {
       if (id == 30001 || id == 30027 || !a->isVisible() || !a->isEnabled() || a->menu()) continue;
       items.push_back(id);
-      refusedWithAWord([id = id] { PressAccessible(id); }, "menu item " + std::to_string(id));
+      refusedWithAWord([id = id] { press::Accessible(id); }, "menu item " + std::to_string(id));
     }
     QToolBar* bar = ui::ToolBarWindow();
     ASSERT_NE(bar, nullptr);
@@ -361,14 +353,7 @@ TEST_P(BusyCommands, EveryOtherCommandIsRefusedWithAWord) {
       QWidget* button = bar->widgetForAction(a);
       if (a->isSeparator() || !button || !button->isVisible() || !a->isEnabled()) continue;
       ++buttons;
-      refusedWithAWord(
-          [button] {
-            QAccessibleInterface* item = QAccessible::queryAccessibleInterface(button);
-            ASSERT_NE(item, nullptr);
-            ASSERT_NE(item->actionInterface(), nullptr);
-            item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-          },
-          "tool bar button " + a->toolTip().toStdString());
+      refusedWithAWord([button] { press::AccessibleButton(button); }, "tool bar button " + a->toolTip().toStdString());
     }
   });
   ASSERT_TRUE(apptest::SpinUntil([] { return !ui::WindowWaiting(); }, 60000));
@@ -438,8 +423,9 @@ namespace {
 class BusyCommandsWithAChangedJob : public BusyCommands {};
 }  // namespace
 
-// The close box with a changed job: the work stops, then Exit asks about the
-// save as ever; Cancel keeps the program and the job's change.
+// The close box with a changed job: a load stops, a check gives its verdict,
+// then Exit asks about the save as ever; Cancel keeps the program and the
+// job's change.
 TEST_P(BusyCommandsWithAChangedJob, TheCloseBoxAsksAboutTheSaveAfterTheWork) {
   port_->answer = 'C';
   LoadAnd([this] { return shown(); },
@@ -453,7 +439,7 @@ TEST_P(BusyCommandsWithAChangedJob, TheCloseBoxAsksAboutTheSaveAfterTheWork) {
   EXPECT_FALSE(AskedAboutARun(port_->asked));
   EXPECT_FALSE(Ended());
   EXPECT_TRUE(sv::JobState.JobChanged);
-  ExpectTheWorkStopped();
+  ExpectTheWorkEndedForTheCommand();
 }
 
 INSTANTIATE_TEST_SUITE_P(Busy, BusyCommandsWithAChangedJob, ::testing::Values(Busy::CaseLoad, Busy::Check),
@@ -523,11 +509,21 @@ TEST_F(BusyCheck, ACancelledCheckSaysSo) {
 }
 
 // File > Exit through the accessibility interface while the check's
-// progress shows: the check is cancelled and the program ends.
-TEST_F(BusyCheck, ExitCancelsTheCheckAndLeaves) {
-  EXPECT_TRUE(RunProgramUntilItEnds([this] { LoadAnd([](QProgressDialog&) { PressAccessible(30001); }); }));
+// progress shows: Exit waits for the check's verdict (the program stands
+// until the reader is let go), and the program ends then.
+TEST_F(BusyCheck, ExitWaitsForTheChecksVerdictAndLeaves) {
+  bool stoodAfterExit = false;
+  EXPECT_TRUE(RunProgramUntilItEnds([&] {
+    LoadAnd([&](QProgressDialog&) {
+      press::Accessible(30001);
+      stoodAfterExit = ui::MainWindow() && ui::MainWindow()->isVisible() && apptest::CheckProgress();
+      std::ofstream(dir_ / "open").put('\n');
+    });
+  }));
+  EXPECT_TRUE(stoodAfterExit) << "Exit did not wait for the check";
   EXPECT_TRUE(!ui::MainWindow() || !ui::MainWindow()->isVisible()) << "the program did not end";
   EXPECT_FALSE(AskedAboutARun(port_->asked));
+  EXPECT_FALSE(Has(port_->status, "3:The check of this case was cancelled"));
   EXPECT_FALSE(Has(port_->status, "3:The run refuses this case - see the log"));
 }
 
@@ -536,7 +532,7 @@ TEST_F(BusyCheck, ExitCancelsTheCheckAndLeaves) {
 // "Please wait".
 TEST_F(BusyCheck, TheWordOfARefusedCommandGoesWithTheWait) {
   LoadAnd([this](QProgressDialog&) {
-    PressAccessible(1013);  // Analyze
+    press::Accessible(1013);  // Analyze
     EXPECT_TRUE(Has(port_->status, "3:Please wait: the case is being checked"));
     std::ofstream(dir_ / "open").put('\n');
   });
@@ -548,16 +544,19 @@ TEST_F(BusyCheck, TheWordOfARefusedCommandGoesWithTheWait) {
 }
 
 // The close box while the check of a reaction added through its dialog is
-// held: the check is cancelled, the change is told not taken, the dialog
-// does not come again for the refused change, and the program ends as Exit
-// ends it (nothing was changed: nothing is asked).
-TEST_F(BusyCheck, TheCloseBoxDuringTheCheckOfAnAddLeaves) {
+// held (Analyze given before it is refused with a word): the check goes on to its verdict (the program stands meanwhile),
+// the reaction the user confirmed is taken, and then Exit asks about the
+// save of the changed case; Cancel keeps the program with the reaction.
+// Before, the check was cancelled, the change told not taken, and a Yes to
+// the save question saved the case without it.
+TEST_F(BusyCheck, TheCloseBoxDuringTheCheckOfAnAddWaitsForItsVerdict) {
   std::ofstream(dir_ / "open").put('\n');
   press::LoadCase(dir_ / "chain.slc");
   fs::remove(dir_ / "open");
   apptest::ShowTab(105);
+  port_->answer = 'C';
   int dialogs = 0;
-  bool closed = false;
+  bool closed = false, stoodAfterClose = false, analyzeTold = false;
   QTimer driver;
   QObject::connect(&driver, &QTimer::timeout, [&] {
     ui::DialogObject& item = ui::DialogTable[113];
@@ -578,15 +577,114 @@ TEST_F(BusyCheck, TheCloseBoxDuringTheCheckOfAnAddLeaves) {
     }
     if (!closed && apptest::CheckProgress()) {
       closed = true;
+      // Analyze meanwhile is refused with a word.
+      const auto before = port_->status.size();
+      press::Accessible(1013);
+      analyzeTold = Has(std::vector<std::string>(port_->status.begin() + static_cast<long>(before), port_->status.end()),
+                        "3:Please wait: the case is being checked");
       press::CloseBox();
+      stoodAfterClose = ui::MainWindow() && ui::MainWindow()->isVisible() && apptest::CheckProgress();
+      std::ofstream(dir_ / "open").put('\n');
     }
   });
   driver.start(5);
-  EXPECT_TRUE(RunProgramUntilItEnds([] { press::Click(105, 1042); }));
+  press::Click(105, 1042);
+  ASSERT_TRUE(apptest::SpinUntil([this] { return !ui::WindowWaiting() && !port_->asked.empty(); }));
   driver.stop();
   EXPECT_TRUE(closed) << "the check of the Add showed no progress";
-  EXPECT_EQ(dialogs, 1) << "the Add's dialog came again after the close box";
-  EXPECT_TRUE(!ui::MainWindow() || !ui::MainWindow()->isVisible()) << "the program did not end";
-  EXPECT_TRUE(Has(port_->shown, "The check was cancelled: the change is not taken"));
-  EXPECT_TRUE(port_->asked.empty()) << port_->asked.front();
+  EXPECT_TRUE(stoodAfterClose) << "the close box did not wait for the check";
+  EXPECT_TRUE(analyzeTold) << "Analyze during the check said nothing";
+  EXPECT_EQ(dialogs, 1) << "the Add's dialog came again";
+  EXPECT_FALSE(Has(port_->shown, "The check was cancelled: the change is not taken"));
+  int rows = 0;
+  ui::DLGREADINT(ui::DialogTable[105], 1012, rows, ui::dlg_itemcount);
+  std::string last;
+  ui::DLGREADTEXT(ui::DialogTable[105], 1012, last, rows);
+  EXPECT_EQ(rows, kSpecies) << "the reaction the user confirmed was not taken";
+  EXPECT_NE(last.find("A300=A1"), std::string::npos) << last;
+  EXPECT_TRUE(sv::CaseChanged);
+  EXPECT_EQ(port_->asked.front().rfind("Do you want to save", 0), 0u) << port_->asked.front();
+  EXPECT_TRUE(ui::MainWindow() && ui::MainWindow()->isVisible()) << "Cancel of the save question ended the program";
+}
+
+namespace {
+
+// The load of the case named on the command line, at the program's start,
+// held by a latch the test opens.
+class BusyStartLoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    apptest::App();
+    port_ = apptest::Record();
+    dir_ = apptest::TempDir("busystart");
+    WriteChain(dir_ / "chain.slc", kSpecies);
+    latch_ = std::make_shared<ui::ReadLatch>();
+    sv::SetCaseReadPort(ui::MakeCaseReadWait(latch_));
+    sv::SetProgressPort(std::make_shared<ui::DesktopProgressPort>());
+    ui::SetCommandLine({"solvarion", (dir_ / "chain.slc").string()});
+    ui::EmptyCaseWarningDelayMs = 0;
+  }
+  void TearDown() override {
+    latch_->open();
+    apptest::SpinUntil([] { return !ui::WindowWaiting(); });
+    sv::SetCaseReadPort(nullptr);
+    sv::SetProgressPort(nullptr);
+    ui::SetCommandLine({});
+    sv::CaseChanged = false;
+    if (ui::MainWindow()) ui::ExitCommand(ui::MainDialog());
+    ui::ShutDown();
+    ui::EmptyCaseWarningDelayMs = 1000;
+    sv::CaseLoaded = false;
+  }
+  // Starts the program; ACT is done once, when the start's read is held and
+  // its progress shows; the read goes on after it.
+  void StartAnd(const std::function<void()>& act) {
+    bool done = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (done || !latch_->holding() || !StopShown()) return;
+      done = true;
+      act();
+      latch_->open();
+    });
+    timer.start(5);
+    ASSERT_TRUE(ui::StartUp((dir_ / "solvarion").string()));
+    ASSERT_TRUE(apptest::WaitForStartUp());
+    timer.stop();
+    ASSERT_TRUE(done) << "the start's load ended before the command was given";
+    ASSERT_TRUE(apptest::SpinUntil([] { return !ui::WindowWaiting(); }));
+  }
+  fs::path dir_;
+  std::shared_ptr<apptest::RecordingPort> port_;
+  std::shared_ptr<ui::ReadLatch> latch_;
+};
+
+}  // namespace
+
+// New Solvarion case during the start's load is refused with a word, and
+// the load goes on to show the case.
+TEST_F(BusyStartLoad, NewCaseIsRefusedWithAWord) {
+  std::vector<std::string> said;
+  StartAnd([&] {
+    const auto before = port_->status.size();
+    press::Accessible(30022);
+    said.assign(port_->status.begin() + static_cast<long>(before), port_->status.end());
+  });
+  EXPECT_TRUE(Has(said, "3:Please wait: a case is being loaded")) << "New Solvarion case said nothing";
+  EXPECT_TRUE(sv::CaseLoaded);
+  EXPECT_EQ(sv::ReactionCount, kSpecies - 1);
+}
+
+// Start without ini-file during the start's load stops the load and starts
+// afresh: as every start without the settings file, it loads the case named
+// on the command line, this time whole.
+TEST_F(BusyStartLoad, StartWithoutIniFileStopsTheLoadAndStartsAfresh) {
+  StartAnd([] { press::Accessible(30027); });
+  ASSERT_TRUE(apptest::SpinUntil([this] { return !ui::WindowWaiting() && latch_->reads("chain.slc") == 2; }))
+      << "the start without ini-file did not come";
+  ASSERT_TRUE(apptest::WaitForStartUp());
+  EXPECT_TRUE(Has(port_->status, "3:Loading stopped")) << "the first load went on";
+  EXPECT_TRUE(sv::CaseLoaded);
+  EXPECT_EQ(sv::ReactionCount, kSpecies - 1);
+  EXPECT_TRUE(ui::MainWindow() && ui::MainWindow()->isVisible());
 }

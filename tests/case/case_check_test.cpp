@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -630,17 +631,31 @@ TEST_F(CaseCheck, AHeldReaderEndsWithItsCheckAndTheCheckSaysWhy) {
   ASSERT_TRUE(Load(DecayCase(0.5, 0.0, 2.0)));
   const auto add = [](CaseListEditor& l) { l.set(l.count() + 1, "CON(B) = 1.0E-3"); };
 
-  // The check's time runs out while the reader is held.
+  // The check's time runs out while the reader is held: that is no answer,
+  // as a reader that ends without one: the reader and its child are killed
+  // and the copy reads the case itself (in a time of its own), and the log
+  // says that the check timed out. The good change is taken, the bad one
+  // refused for what it is, never for the reader's silence.
   for (const char* pid : {"reader.pid", "child.pid"}) std::filesystem::remove(dir_ / pid);
   UseCaseCheckerProgram(program.string());
+  ClearMemoryLog();
   const CaseRefusal late =
-      CheckCaseChange([&] { EditCaseList(CaseList::Concentrations, add); }, std::chrono::milliseconds(300));
-  EXPECT_TRUE(CheckUnanswered(late)) << late.text();
-  EXPECT_FALSE(CheckCancelled(late));
-  for (const char* pid : {"reader.pid", "child.pid"})
-    if (Written(dir_ / pid)) {
-      EXPECT_TRUE(Gone(PidIn(dir_ / pid))) << pid << " still runs after its check";
-    }
+      CheckCaseChange([&] { EditCaseList(CaseList::Concentrations, add); }, std::chrono::milliseconds(1000));
+  EXPECT_FALSE(late) << late.text();
+  ASSERT_TRUE(Written(dir_ / "reader.pid"));
+  EXPECT_TRUE(GoneNow(PidIn(dir_ / "reader.pid"))) << "the reader program still runs after its verdict";
+  if (Written(dir_ / "child.pid")) {
+    EXPECT_TRUE(Gone(PidIn(dir_ / "child.pid"))) << "a child of the reader program still runs after its check";
+  }
+  const auto& log = MemoryLogLines();
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) { return l.find("timed out") != std::string::npos; }))
+      << "the log does not say that the check timed out";
+  UseCaseCheckerProgram(program.string());
+  const CaseRefusal unknown = CheckCaseChange(
+      [] { EditCaseList(CaseList::Concentrations, [](CaseListEditor& l) { l.set(l.count() + 1, "CON(Q) = 1.0"); }); },
+      std::chrono::milliseconds(1000));
+  EXPECT_TRUE(unknown) << "an unknown species was taken";
+  EXPECT_FALSE(CheckUnanswered(unknown)) << unknown.text();
 
   // Cancelled as soon as the reader has started its child.
   struct CancelOnceStarted final : CaseCheckWaitPort {

@@ -9,18 +9,24 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QThread>
+#include <QToolBar>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 
+#include "../app/accessible_press.h"
 #include "../app/window_press.h"
 #include "job_window_support.h"
+#include "app/dialogs/dialog_table.h"
+#include "app/dialogs/dialog_window.h"
 #include "app/window/message_port.h"
+#include "app/window/status_toolbar.h"
 #include "engine/base/messages.h"
 #include "runs/run_command.h"
 
@@ -186,6 +192,55 @@ TEST_F(RunStopButton, AFieldTypedDuringTheRunIsToldItIsNotTaken) {
   ASSERT_TRUE(apptest::WaitForRedraw());
   EXPECT_EQ(field->text().toStdString(), before.toStdString());
   EXPECT_FALSE(sv::CaseChanged);
+}
+
+// Every menu entry and tool bar button but Exit and Start without ini-file
+// (which ask about the run), the editor's choice and the help, pressed through the accessibility interface
+// while the run is held, is greyed or refused with a word; none does
+// nothing without one. Before, New and Load Solvarion case, Save Solvarion
+// case as, New Solvarion Job and Load Solvarion job said nothing.
+TEST_F(RunStopButton, EveryOtherCommandDuringTheRunIsRefusedWithAWord) {
+  const fs::path c = dir_ / (std::string(kCase) + ".slc");
+  std::string text = apptest::ReadAll(fs::path(SOLVARION_EXAMPLES) / "decay-fast.slc");
+  const auto prints = text.find("PRINTS = 4\n");
+  ASSERT_NE(prints, std::string::npos);
+  text.replace(prints, 11, "PRINTS = 100000\n");
+  std::ofstream(c, std::ios::binary) << text;
+  edtest::ChooseFile(c);
+  press::Menu(30002);
+  ASSERT_TRUE(CaseLoaded);
+  ASSERT_TRUE(apptest::SpinUntil([] { return !TimerPending(TimerProc::J); }));
+  auto port = edtest::Script();
+  std::shared_ptr<HeldInTheReport> progress;
+  GoHeldInTheReport(progress);
+  if (HasFatalFailure()) return;
+  const std::string word = "3:Please wait: a simulation is running";
+  const auto refusedWithAWord = [&](const std::function<void()>& give, const std::string& what) {
+    const auto before = port->status.size();
+    give();
+    EXPECT_NE(std::find(port->status.begin() + static_cast<long>(before), port->status.end(), word), port->status.end())
+        << what << " said nothing";
+  };
+  int items = 0;
+  for (const auto& [id, a] : MainDialog().impl->actions) {
+    // The choice of the editor and the help touch neither the case nor the
+    // run: they act.
+    if (id == 30001 || id == 30027 || id == 30020 || id == 1156) continue;
+    if (!a->isVisible() || !a->isEnabled() || a->menu()) continue;
+    ++items;
+    refusedWithAWord([id = id] { press::Accessible(id); }, "menu item " + std::to_string(id) + " " + a->text().toStdString());
+  }
+  QToolBar* bar = ToolBarWindow();
+  ASSERT_NE(bar, nullptr);
+  for (QAction* a : bar->actions()) {
+    QWidget* button = bar->widgetForAction(a);
+    if (a->isSeparator() || !button || !button->isVisible() || !a->isEnabled()) continue;
+    refusedWithAWord([button] { press::AccessibleButton(button); }, "tool bar button " + a->toolTip().toStdString());
+  }
+  EXPECT_GE(items, 20);
+  progress->release();
+  ASSERT_TRUE(apptest::WaitForRun());
+  EXPECT_TRUE(CaseLoaded);
 }
 
 }  // namespace

@@ -1,0 +1,87 @@
+#include "desktop/close_signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QWidget>
+
+#include <atomic>
+#include <cerrno>
+#include <memory>
+
+#include "app/dialogs/dialog_table.h"
+
+namespace solvarion::ui {
+
+namespace {
+
+constexpr int Signals[] = {SIGTERM, SIGHUP, SIGINT};
+
+// The pipe's ends (read, write): the handler writes, the event loop reads.
+int pipeEnds[2] = {-1, -1};
+// The signal being handled (0: none); a second one meanwhile ends the
+// program at once.
+std::atomic<int> handling{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+std::unique_ptr<QSocketNotifier>& Notifier() {
+  static std::unique_ptr<QSocketNotifier> notifier;
+  return notifier;
+}
+
+extern "C" void OnCloseSignal(int signal) {
+  int none = 0;
+  if (!handling.compare_exchange_strong(none, signal)) ::_exit(128 + signal);
+  const int saved = errno;
+  const char byte = static_cast<char>(signal);
+  [[maybe_unused]] const ssize_t n = ::write(pipeEnds[1], &byte, 1);
+  errno = saved;
+}
+
+// In the event loop: the close box is pressed, then the next signal is a
+// first one again (the user kept the program, or it ends now anyway).
+void CloseAsTheCloseBox() {
+  char bytes[16];
+  while (::read(pipeEnds[0], bytes, sizeof bytes) > 0) {
+  }
+  if (QWidget* w = MainWindow()) w->close();
+  handling = 0;
+}
+
+}  // namespace
+
+CloseSignals::CloseSignals() {
+  if (pipeEnds[0] >= 0 || ::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  Notifier() = std::make_unique<QSocketNotifier>(pipeEnds[0], QSocketNotifier::Read);
+  QObject::connect(Notifier().get(), &QSocketNotifier::activated, Notifier().get(), CloseAsTheCloseBox);
+  struct sigaction action {};
+  action.sa_handler = OnCloseSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigset_t taken;
+  sigemptyset(&taken);
+  for (int s : Signals) {
+    ::sigaction(s, &action, nullptr);
+    sigaddset(&taken, s);
+  }
+  // A parent that blocked them before the start loses no close.
+  ::pthread_sigmask(SIG_UNBLOCK, &taken, nullptr);
+}
+
+CloseSignals::~CloseSignals() {
+  if (pipeEnds[0] < 0) return;
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  for (int s : Signals) ::sigaction(s, &action, nullptr);
+  Notifier().reset();
+  ::close(pipeEnds[0]);
+  ::close(pipeEnds[1]);
+  pipeEnds[0] = pipeEnds[1] = -1;
+  handling = 0;
+}
+
+}  // namespace solvarion::ui
