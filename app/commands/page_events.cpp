@@ -498,6 +498,17 @@ const char* NegativeMessage(int id) {
 
 bool TakeTimes();
 
+// An accuracy the run cannot take gives way to the default, shown: the value
+// used and saved, so the case has changed.
+bool AccuracyToDefault(DialogObject& d, const PageNumberField& f) {
+  P().EPS = 1.0e-05;
+  EndTyping();
+  DLGSETREAL8(d, f.id, f.format, P().EPS);
+  ChangeCase();
+  RefuseTyped("Relative Accuracy is set to default");
+  return FocusBack(d, f.id);
+}
+
 bool RealLeft(DialogObject& d, const PageNumberField& f) {
   const std::string text = TypedText(d, f.id);
   double v = 0.0;
@@ -513,26 +524,11 @@ bool RealLeft(DialogObject& d, const PageNumberField& f) {
       default: DLGPUTTEXT(d, f.id, "0.0"); break;  // a blank field is 0 and says so
     }
   } else if (!ReadFreeReal(text, v)) {
-    if (f.id == 1024) {
-      P().EPS = 1.0e-05;
-      EndTyping();
-      DLGSETREAL8(d, f.id, f.format, P().EPS);
-      ChangeCase();
-      RefuseTyped("Relative Accuracy is set to default");
-      return FocusBack(d, f.id);
-    }
+    if (f.id == 1024) return AccuracyToDefault(d, f);
     return RefuseNumber(d, f, IllegalMessage(f.id));
   }
-  if (f.id == 1024 && !(v > 0.0)) {
-    // The run takes no accuracy of 0: the default shown is the value used
-    // and saved.
-    P().EPS = 1.0e-05;
-    EndTyping();
-    DLGSETREAL8(d, f.id, f.format, P().EPS);
-    ChangeCase();
-    RefuseTyped("Relative Accuracy is set to default");
-    return FocusBack(d, f.id);
-  }
+  // The run takes no accuracy of 0 either.
+  if (f.id == 1024 && !(v > 0.0)) return AccuracyToDefault(d, f);
   if (v < 0.0) return RefuseNumber(d, f, NegativeMessage(f.id));
   EndTyping();
   switch (f.id) {
