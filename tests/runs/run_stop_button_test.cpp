@@ -162,11 +162,10 @@ TEST_F(RunStopButton, EscapeOnTheProgressStopsTheRunAsTheButtonDoes) { StopDurin
 
 TEST_F(RunStopButton, TheProgressCloseBoxStopsTheRunAsTheButtonDoes) { StopDuringTheReport(StopBy::CloseBox); }
 
-// A page's field typed into during the run is told it is not taken (the run
-// reads the case as it was), and the run's end shows the case's value again:
-// never a typed value shown and then dropped without a word.
-TEST_F(RunStopButton, AFieldTypedDuringTheRunIsToldItIsNotTaken) {
-  const fs::path c = dir_ / (std::string(kCase) + ".slc");
+// Loads the fast decay case printing 100,000 rows, through the menu, and
+// waits for the load's page refresh.
+void LoadDecayWithManyPrints(const fs::path& dir) {
+  const fs::path c = dir / (std::string(kCase) + ".slc");
   std::string text = apptest::ReadAll(fs::path(SOLVARION_EXAMPLES) / "decay-fast.slc");
   const auto prints = text.find("PRINTS = 4\n");
   ASSERT_NE(prints, std::string::npos);
@@ -176,6 +175,14 @@ TEST_F(RunStopButton, AFieldTypedDuringTheRunIsToldItIsNotTaken) {
   press::Menu(30002);
   ASSERT_TRUE(CaseLoaded);
   ASSERT_TRUE(apptest::SpinUntil([] { return !TimerPending(TimerProc::J); }));
+}
+
+// A page's field typed into during the run is told it is not taken (the run
+// reads the case as it was), and the run's end shows the case's value again:
+// never a typed value shown and then dropped without a word.
+TEST_F(RunStopButton, AFieldTypedDuringTheRunIsToldItIsNotTaken) {
+  LoadDecayWithManyPrints(dir_);
+  if (HasFatalFailure()) return;
   press::Tab(111);
   auto* field = qobject_cast<QLineEdit*>(DialogTable[111].widget(1027));
   ASSERT_NE(field, nullptr);
@@ -200,16 +207,8 @@ TEST_F(RunStopButton, AFieldTypedDuringTheRunIsToldItIsNotTaken) {
 // nothing without one. Before, New and Load Solvarion case, Save Solvarion
 // case as, New Solvarion Job and Load Solvarion job said nothing.
 TEST_F(RunStopButton, EveryOtherCommandDuringTheRunIsRefusedWithAWord) {
-  const fs::path c = dir_ / (std::string(kCase) + ".slc");
-  std::string text = apptest::ReadAll(fs::path(SOLVARION_EXAMPLES) / "decay-fast.slc");
-  const auto prints = text.find("PRINTS = 4\n");
-  ASSERT_NE(prints, std::string::npos);
-  text.replace(prints, 11, "PRINTS = 100000\n");
-  std::ofstream(c, std::ios::binary) << text;
-  edtest::ChooseFile(c);
-  press::Menu(30002);
-  ASSERT_TRUE(CaseLoaded);
-  ASSERT_TRUE(apptest::SpinUntil([] { return !TimerPending(TimerProc::J); }));
+  LoadDecayWithManyPrints(dir_);
+  if (HasFatalFailure()) return;
   auto port = edtest::Script();
   std::shared_ptr<HeldInTheReport> progress;
   GoHeldInTheReport(progress);
