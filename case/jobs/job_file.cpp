@@ -148,6 +148,7 @@ class JobReader {
           why_ = "\rTSTART MUST NOT BE NEGATIVE: " + Trimmed(LeftAdjust(Sub(line, 7, static_cast<int>(line.size()))));
           return ReadEnd::Failed;
         }
+        startWritten_ = true;
       } else if (key == "DURAT") {
         if (!time(line, 10, duration_)) return ReadEnd::Failed;
       } else if (key == "CASEF") {
@@ -190,6 +191,7 @@ class JobReader {
     if (!ListInt(Left(LeftAdjust(line.substr(5)), 10), n)) return false;
     if (n != JobState.StepCount + 1) return false;
     open_ = n;
+    startWritten_ = false;
     return true;
   }
 
@@ -249,6 +251,8 @@ class JobReader {
     JobSteps.StepStartTimes(n) = n == 1 && loaded && caseStart ? RunParameters.TSTART : start_;
     JobSteps.StepDurations(n) = loaded ? RunParameters.TEND - RunParameters.TSTART : duration_;
     JobSteps.StepCaseFiles(n) = path;
+    if (written_.size() <= static_cast<std::size_t>(n)) written_.resize(static_cast<std::size_t>(n) + 1, false);
+    written_[static_cast<std::size_t>(n)] = startWritten_;
     if (n == 1) {
       TakeReferenceSpecies();
       TakeReferencePlotExpressions();
@@ -299,11 +303,25 @@ class JobReader {
   ReadEnd end(const std::string& line) {
     if (open_ != 0 && open_ > JobState.StepCount) return ReadEnd::Failed;
     if (CaseLoaded) SETSTATUSTEXT(2, "Case file [" + NameAndExtension(Trimmed(InputFileName)) + "] loaded");
+    fillInStartTimes();
     ChainStartTimes();
     if (Trimmed(Upper(line)) != "$END JOB") return ReadEnd::Failed;
     ENSURE_JOBS(std::max(JobState.StepCount, 1));
     JobSteps.JobListRows(0) = JobListHeader();
     return ReadEnd::Ok;
+  }
+
+  // A step written without its start time starts where the steps before it
+  // end: the read fills the time in, which is no change of the job (only a
+  // written time that differs from the chained one is).
+  void fillInStartTimes() {
+    if (JobState.StepCount < 1) return;
+    double t = std::max(JobSteps.StepStartTimes(1), 0.0);
+    for (int k = 1; k <= JobState.StepCount; ++k) {
+      if (static_cast<std::size_t>(k) >= written_.size() || !written_[static_cast<std::size_t>(k)])
+        JobSteps.StepStartTimes(k) = t;
+      t += JobSteps.StepDurations(k);
+    }
   }
 
   std::string jobName_;
@@ -317,6 +335,8 @@ class JobReader {
   std::string why_;       // the cause of a refusal the line alone does not tell
   double start_ = 0.0;    // "TSTART" and "DURATION" of that step
   double duration_ = 0.0;
+  bool startWritten_ = false;     // the open step has its "TSTART" record
+  std::vector<bool> written_;     // per step 1..StepCount: its start was written
   bool graphicsRead_ = false;
   bool exhausted_ = false;  // a line was wanted after the last one
 };

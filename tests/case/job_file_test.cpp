@@ -78,6 +78,44 @@ TEST_F(JobFile, ReadsStepsWithTheirCasesAndWritesThemBackUnchanged) {
   EXPECT_EQ(ReadLines(dir_ / "again.slj"), first);
 }
 
+// Start times the file leaves out are filled in by the read (chained from
+// the steps before) and are what a save writes; filling them in is no
+// change of the job. A start time written but differing from the chained
+// one is.
+TEST_F(JobFile, StartTimesLeftOutAreFilledInWithoutMarkingTheJobChanged) {
+  struct Case {
+    const char* what;
+    std::string steps;
+    bool changed;
+    double start1, start2;
+  };
+  const Case cases[] = {
+      {"no times", "STEP 1\nCASEFILE ./one.slc\nSTEP 2\nCASEFILE ./sub/two.slc\n", false, 0.0, 2.0},
+      {"durations only", "STEP 1\nDURATION 9\nCASEFILE ./one.slc\nSTEP 2\nDURATION 9\nCASEFILE ./sub/two.slc\n", false,
+       0.0, 2.0},
+      {"step 1's start only", "STEP 1\nTSTART 5\nCASEFILE ./one.slc\nSTEP 2\nCASEFILE ./sub/two.slc\n", false, 5.0,
+       7.0},
+      {"step 2's start only, as chained", "STEP 1\nCASEFILE ./one.slc\nSTEP 2\nTSTART 2\nCASEFILE ./sub/two.slc\n",
+       false, 0.0, 2.0},
+      {"step 2's start only, differing", "STEP 1\nCASEFILE ./one.slc\nSTEP 2\nTSTART 3\nCASEFILE ./sub/two.slc\n",
+       true, 0.0, 2.0},
+      {"steps 1 and 3 written as chained, step 2 left out",
+       "STEP 1\nTSTART 5\nCASEFILE ./one.slc\nSTEP 2\nCASEFILE ./sub/two.slc\nSTEP 3\nTSTART 8\nCASEFILE ./one.slc\n",
+       false, 5.0, 7.0},
+  };
+  for (const Case& c : cases) {
+    FreshJob();
+    ASSERT_TRUE(LoadText(Body(c.steps))) << c.what;
+    EXPECT_EQ(JobState.JobChanged, c.changed) << c.what;
+    EXPECT_EQ(JobSteps.StepStartTimes(1), c.start1) << c.what;
+    EXPECT_EQ(JobSteps.StepStartTimes(2), c.start2) << c.what;
+    // What the read filled in is what a save writes.
+    ASSERT_TRUE(SAVEJOB(Job("saved.slj"))) << c.what;
+    const auto lines = ReadLines(dir_ / "saved.slj");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "TSTART " + Fmt("(ES14.7)", {c.start2})), lines.end()) << c.what;
+  }
+}
+
 TEST_F(JobFile, CasePathsAreReadAgainstTheJobsFolderWhereverTheProgramRuns) {
   // The job and its cases move to another folder together.
   const auto moved = dir_ / "moved";

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../app/window_press.h"
 #include "job_window_support.h"
 #include "app/commands/file_dialogs.h"
 #include "app/pages/page_transfer.h"
@@ -170,6 +171,34 @@ TEST_F(SaveOffers, ACopiedStepIsWrittenUnderTheNameItGets) {
             port->status.end());
   EXPECT_NE(apptest::ReadAll(dir_ / "decay-job.rej").find("   3/2 "), std::string::npos);
   fs::remove(dir_ / "decay-job.rej");
+}
+
+// A job file that leaves out its steps' start times (a job written by hand)
+// loaded through the File menu: the load fills the times in, which is no
+// change of the user's, so Run job pressed on the Identification page runs
+// at once without offering a save; the times filled in are what runs.
+TEST_F(SaveOffers, AJobLoadedWithoutStartTimesRunsWithoutASaveQuestion) {
+  const fs::path job = dir_ / "no-times.slj";
+  std::ofstream(job, std::ios::binary) << "$Solvarion Job\n Written by hand\n$Job List\nSTEP 1\nCASEFILE ./decay-fast.slc\n"
+                                       << "STEP 2\nCASEFILE ./decay-slow.slc\n$Graphics\n$Output control\nCYCLES=1\n$End Job\n";
+  auto port = edtest::Script();  // any question is cancelled: no job would run
+  edtest::ChooseFile(job);
+  press::Menu(30045);
+  ASSERT_TRUE(JobState.JobOpen);
+  ASSERT_EQ(JobState.StepCount, 2);
+  EXPECT_EQ(JobSteps.StepStartTimes(2), 2.0);
+  EXPECT_FALSE(JobState.JobChanged);
+  press::Tab(154);
+  EXPECT_EQ(Field(154, 1482), "Job file");
+  press::Click(154, 1055);
+  ASSERT_TRUE(WaitForJob());
+  EXPECT_TRUE(port->asked.empty()) << port->asked.front();
+  EXPECT_NE(std::find(port->status.begin(), port->status.end(), "3:Simulation completed - see Report"),
+            port->status.end());
+  // Step 2 ran from the end of step 1 (2 s) to 3 s.
+  EXPECT_NE(apptest::ReadAll(dir_ / "no-times_2.tmp").find("\nTSTART=2E+00\nTEND=3E+00\n"), std::string::npos)
+      << apptest::ReadAll(dir_ / "no-times_2.tmp");
+  EXPECT_FALSE(JobState.JobChanged);
 }
 
 }  // namespace
