@@ -378,8 +378,6 @@ void MeasureJob(QuietPort& port, JobRow& row, const Options& o) {
       row.problem = "the job did not load";
       return;
     }
-    // The step times the window filled in: nothing of the user's to save.
-    solvarion::JobState.JobChanged = false;
     port.take();
     double shown = NAN;
     Clock::time_point start;

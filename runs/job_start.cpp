@@ -152,8 +152,10 @@ void EndJob(JobOutcome lastRun) {
 }  // namespace
 
 void SOLVARIONJOBSTART(D& dialog, int id, int kind) {
-  if (RunBusy() || TimerPending(TimerProc::JobPoll) || MessageBoxOpen || CaseLoading || RunBlockingLibrarianShown())
-    return;
+  // Pressed during a run or a job (its end pending too) it is told, as
+  // every other command is, that it is not taken.
+  if (RefusedWhileRunning(dlg_click) || TimerPending(TimerProc::JobPoll)) return;
+  if (MessageBoxOpen || CaseLoading || RunBlockingLibrarianShown()) return;
   if (!TakeTypedNumber()) return;
   InstallJobWindow();
   // A save offered and not done (cancelled, failed) runs no job: the job
