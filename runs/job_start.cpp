@@ -85,6 +85,7 @@ struct StepsRecord {
   // Written by the thread, read once it is joined.
   JobOutcome run = JobOutcome::Failed;  // the outcome of the latest run
   bool next = false;                    // the next run is prepared
+  bool begun = false;                   // the job began: its files made, run 1 prepared
 };
 StepsRecord Steps;
 
@@ -94,12 +95,19 @@ struct RanCopy {
   double from, to;
 };
 
-void StartSteps() {
+// BEGIN: the thread begins the job first (step 1's case read, the job's
+// files made, the copy of run 1 written; a large case takes seconds), and
+// the window paints meanwhile behind the progress.
+void StartSteps(bool begin = false) {
   Steps.calls.clear();
   Steps.finished = false;
-  WorkerThread.thread = std::thread([] {
+  WorkerThread.thread = std::thread([begin, job = JobName] {
     ThreadCaseWindowHooks hooks(Steps.calls);
-    do {
+    if (begin) {
+      Steps.begun = BeginJobRun(job);  // with run 1's copy, shown as the step about to run
+      Steps.next = Steps.begun;
+    }
+    while (Steps.next) {
       Steps.run = RunJobCopy(JobRun.RunCopy);
       const RanCopy ran{JobRun.RunCopy, JobRun.RunFrom, JobRun.RunTo};
       // The job stays active between its runs: the next step's read stops
@@ -117,15 +125,28 @@ void StartSteps() {
         JobRun.RunTo = ran.to;
         Steps.next = false;
       }
-    } while (Steps.next && std::chrono::steady_clock::now() - Steps.shown < ShowStepPeriod);
+      if (std::chrono::steady_clock::now() - Steps.shown >= ShowStepPeriod) break;
+    }
     Steps.finished = true;
     WakePoll();
   });
 }
 
-// The job's end, after the pause: outcome, files, report shown, case reloaded.
-void EndJob(JobOutcome lastRun) {
-  const JobOutcome outcome = FinishJobRun(lastRun);
+// The job did not begin (a step that does not check or load, a file of the
+// job that cannot be made): no run, the pages show the case as it stands.
+void NoJobBegun() {
+  RunActive = false;
+  PROGRESS(-1, -1);
+  // A step's read the user stopped left the empty case: the stopped case
+  // stays named nowhere Analyze could run it from.
+  if (CaseReadWasStopped()) CaseNotLoaded(CaseName);
+  SHOW_PARAMETERS();
+}
+
+// The job's end, once its files are finished: outcome, report shown, case
+// reloaded.
+void EndJob(JobOutcome outcome) {
+  PresentJobCase();
   const std::string report = CaseBase(JobRun.RunCopy) + ".res";
   ReportFileName = report;
   TitleText = LONG_TITLE("Solvarion output file: ", report);
@@ -147,6 +168,32 @@ void EndJob(JobOutcome lastRun) {
   DLGPUTTEXT(MainDialog(), 1006, CaseName);
   SHOW_PARAMETERS();
   ShowRunOutcome(report, completed);
+}
+
+// The job's files finished (its graphics table read back, its result table
+// and report written; a large job's take long) on a thread of their own
+// after the pause, the job still active and the window painting meanwhile.
+void EndJobFiles() {
+  if (!Steps.finished) {
+    StartTimer(TimerProc::JobPoll, PollPeriod, EndJobFiles);
+    return;
+  }
+  if (WorkerThread.thread.joinable()) WorkerThread.thread.join();
+  Steps.finished = false;
+  Steps.calls.doAll(CaseWindow());
+  EndJob(Steps.run);
+}
+
+void FinishJobFilesAside(JobOutcome lastRun) {
+  Steps.calls.clear();
+  Steps.finished = false;
+  WorkerThread.thread = std::thread([lastRun] {
+    ThreadCaseWindowHooks hooks(Steps.calls);
+    Steps.run = FinishJobFiles(lastRun);
+    Steps.finished = true;
+    WakePoll();
+  });
+  StartTimer(TimerProc::JobPoll, PollPeriod, EndJobFiles);
 }
 
 }  // namespace
@@ -177,20 +224,17 @@ void SOLVARIONJOBSTART(D& dialog, int id, int kind) {
   // side, while the window reads the steps.
   StepChecksAhead ahead;
   for (int k = 1; k <= JobState.StepCount; ++k) ahead.start(Trim(JobSteps.StepCaseFiles(k)));
-  const bool ready = JOB_CHECK(true, &ahead) && BeginJobRun(JobName);
-  if (!ready) {
-    PROGRESS(-1, -1);
-    // A step's read the user stopped left the empty case: the stopped case
-    // stays named nowhere Analyze could run it from.
-    if (CaseReadWasStopped()) CaseNotLoaded(CaseName);
-    SHOW_PARAMETERS();
+  if (!JOB_CHECK(true, &ahead)) {
+    NoJobBegun();
     return;
   }
-  CaseChanged = false;
   showProgress();  // again, where a read's own progress has closed it
-  ShowJobProgress();
-  Steps.shown = std::chrono::steady_clock::now();  // by the read of step 1
-  StartSteps();
+  Steps.begun = false;
+  Steps.shown = std::chrono::steady_clock::now();  // by the job's check
+  // The job is active from here on: a stop during the read of step 1 stops
+  // that read, as it stops a run, and every other command waits.
+  RunActive = true;
+  StartSteps(true);
   StartPoll(FirstTick);
   CurrentPlot = 1;
   (void)dialog;
@@ -208,6 +252,10 @@ void JOBTIMER() {
   if (WorkerThread.thread.joinable()) WorkerThread.thread.join();
   Steps.finished = false;  // taken over: a later tick waits for the next thread
   Steps.calls.doAll(CaseWindow());
+  if (!Steps.begun) {
+    NoJobBegun();
+    return;
+  }
   if (Steps.next) {
     SHOW_PARAMETERS();
     Steps.shown = std::chrono::steady_clock::now();
@@ -216,7 +264,7 @@ void JOBTIMER() {
     return;
   }
   PROGRESS(-1, -1);
-  StartTimer(TimerProc::JobPoll, EndPause, [lastRun = Steps.run] { EndJob(lastRun); });
+  StartTimer(TimerProc::JobPoll, EndPause, [lastRun = Steps.run] { FinishJobFilesAside(lastRun); });
 }
 
 }  // namespace solvarion::ui

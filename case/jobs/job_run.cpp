@@ -745,7 +745,7 @@ bool PrepareJobRun() {
   return true;
 }
 
-JobOutcome FinishJobRun(JobOutcome lastRun, bool presentCase) {
+JobOutcome FinishJobFiles(JobOutcome lastRun) {
   JobRunRecord& j = JobRun;
   JobOutcome outcome = j.Failed ? JobOutcome::Failed : lastRun;
   // A Stop pressed after the last run began and not seen by the engine (the
@@ -767,7 +767,6 @@ JobOutcome FinishJobRun(JobOutcome lastRun, bool presentCase) {
       outcome = JobOutcome::Failed;
     }
   }
-  RunActive = false;
   std::error_code ec;
   const std::string lastReport = LastRun >= 1 && std::filesystem::is_regular_file(JobRunFile(LastRun, ".res"), ec)
                                      ? JobRunFile(LastRun, ".res")
@@ -805,6 +804,12 @@ JobOutcome FinishJobRun(JobOutcome lastRun, bool presentCase) {
     DropEarlierOutputs();
   }
   JobLock.release();
+  return outcome;
+}
+
+void PresentJobCase(bool presentCase) {
+  JobRunRecord& j = JobRun;
+  RunActive = false;
   // The present case is the case of the last run as the user keeps it, not
   // the run's copy: an Analyze after the job would write over that run's
   // copy, report, save file and table, which the job's report names, and
@@ -815,9 +820,14 @@ JobOutcome FinishJobRun(JobOutcome lastRun, bool presentCase) {
   const std::string stepCase = Trim(JobSteps.StepCaseFiles(j.CaseStep));
   // A large case takes seconds to read: the runner, which ends here (a
   // stop signal among the ways), reads none.
-  if (!presentCase) return outcome;
+  if (!presentCase) return;
   JobWindow().caseNamed(stepCase);
   LOADCASE(stepCase, false);
+}
+
+JobOutcome FinishJobRun(JobOutcome lastRun, bool presentCase) {
+  const JobOutcome outcome = FinishJobFiles(lastRun);
+  PresentJobCase(presentCase);
   return outcome;
 }
 

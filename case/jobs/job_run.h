@@ -99,6 +99,11 @@ bool PrepareJobRun();
 // PRESENTCASE: the case of the last run is loaded as the present case, for
 // the window; a runner that ends with the job has none to show.
 JobOutcome FinishJobRun(JobOutcome lastRun, bool presentCase = true);
+// FinishJobRun in its two halves: the job's files (the run stays active; a
+// window does this on a thread of its own), then the job no longer active
+// and, with PRESENTCASE, the case of the last run read as the present case.
+JobOutcome FinishJobFiles(JobOutcome lastRun);
+void PresentJobCase(bool presentCase = true);
 
 // Chains the case in memory from the restart save file SAVEPATH of the run
 // before (end time PREVIOUSEND): its end time becomes TSTART, TSTART +

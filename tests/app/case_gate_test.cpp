@@ -14,7 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include <QTimer>
+
 #include "../editors/editor_test_support.h"
+#include "../runs/job_window_support.h"
 #include "app/bindings/bindings.h"
 #include "app/commands/case_commands.h"
 #include "app/commands/file_dialogs.h"
@@ -304,11 +307,24 @@ TEST_F(ExitDuringARun, TheCloseBoxDuringAJobStopsTheJobAndLeaves) {
   ASSERT_TRUE(JobState.JobOpen);
   apptest::ShowTab(154);
   port->answers = {'N', 'N', 'N'};
+  // The job is held in its first run until the stop comes.
+  const auto progress = std::make_shared<jobtest::HoldingProgress>(1);
+  sv::SetProgressPort(progress);
   press::Click(154, 1055);
   ASSERT_TRUE(RunBusy());
+  ASSERT_TRUE(apptest::SpinUntil([&] { return progress->held() || !RunBusy(); }, 60000));
+  ASSERT_TRUE(progress->held());
+  QTimer opener;
+  QObject::connect(&opener, &QTimer::timeout, [&] {
+    if (sv::StopRequest) progress->release();
+  });
+  opener.start(5);
   port->asked.clear();
   port->answers = {'Y', 'N', 'N'};
   press::CloseBox();
+  opener.stop();
+  progress->release();
+  sv::SetProgressPort(nullptr);
   ASSERT_FALSE(port->asked.empty());
   EXPECT_EQ(port->asked[0], "A simulation is running.\rDo you want to stop it and leave Solvarion?");
   EXPECT_FALSE(RunBusy());

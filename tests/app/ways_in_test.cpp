@@ -89,8 +89,8 @@ const std::vector<Elsewhere>& Table() {
        "as ReloadEditedCase"},
       {"runs/job_control.cpp", "ReadStepCase", "runs/job_control.cpp:OfferStepCaseSave", "",
        "every step action asks before it reads the step's case"},
-      {"runs/job_start.cpp", "SOLVARIONJOBSTART", "", "runs/job_start.cpp:EndJob",
-       "the job's runs take the window in at the job's end"},
+      {"runs/job_start.cpp", "StartSteps", "runs/job_start.cpp:SOLVARIONJOBSTART", "runs/job_start.cpp:EndJob",
+       "the job begins on its thread once Run job has asked; the job's runs take the window in at the job's end"},
       {"runs/run_command.cpp", "PreReadThread", "-", "runs/run_command.cpp:SOLVARIONGO",
        "Go reads its own copy of the same case on a thread of its own, after SOLVARIONGO took the window in; "
        "the edits stay, marked changed"},
