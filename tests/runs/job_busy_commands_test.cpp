@@ -159,14 +159,17 @@ class JobBusyCommands : public jobtest::JobWindowSuite {
   std::shared_ptr<apptest::RecordingPort> port_ = apptest::Record();
 };
 
-// During run 3 and between runs 1 and 2 every command is refused with a
-// word or asks about the run; the job then ends completed.
+// As the job begins (its thread holds the copy of run 1 just written, the
+// window answering meanwhile), during run 3 and between runs 1 and 2 every
+// command is refused with a word or asks about the run; the job then ends
+// completed.
 TEST_F(JobBusyCommands, EveryCommandDuringAJobIsRefusedWithAWordOrAsksAboutTheRun) {
   struct Case {
     const char* when;
     int run, bar;
   };
-  for (const Case c : {Case{"during run 3", 3, 1023}, Case{"between runs 1 and 2", 2, 1019}}) {
+  for (const Case c : {Case{"as the job begins", 1, 1019}, Case{"during run 3", 3, 1023},
+                       Case{"between runs 1 and 2", 2, 1019}}) {
     SCOPED_TRACE(c.when);
     port_ = apptest::Record();  // No to every question
     fs::remove(dir_ / "decay-job.rej");
