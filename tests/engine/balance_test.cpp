@@ -10,6 +10,7 @@
 #include "engine/base/common.h"
 #include "engine/input/balance_proof.h"
 #include "engine/input/translation.h"
+#include "tests/support/balance_systems.h"
 #include "tests/support/c_numbers.h"
 
 namespace solvarion {
@@ -100,18 +101,7 @@ int Balance(const std::vector<std::vector<int>>& rows) {
   return result;
 }
 
-// Numbers 0..range-1 from a linear congruential sequence started at SEED.
-class Draws {
- public:
-  explicit Draws(unsigned seed) : seed_(seed) {}
-  int operator()(int range) {
-    seed_ = seed_ * 1664525u + 1013904223u;
-    return static_cast<int>((seed_ >> 10) % static_cast<unsigned>(range));
-  }
-
- private:
-  unsigned seed_;
-};
+using balance_systems::Draws;
 
 TEST(BalanceTest, KnownSystems) {
   EXPECT_EQ(Balance({}), 0);                                       // no reactions
@@ -523,65 +513,9 @@ int SparseBalance(int n, const WeightedRows& rows) {
   return result;
 }
 
-// True when every reaction's weighted sum is 0 under WEIGHT (by species - 1).
-bool MeetsWeights(const WeightedRows& rows, const std::vector<int>& weight) {
-  for (const auto& row : rows) {
-    long sum = 0;
-    for (const auto& [s, a] : row) sum += static_cast<long>(a) * weight[static_cast<std::size_t>(s - 1)];
-    if (sum != 0) return false;
-  }
-  return true;
-}
-
-// REACTIONS reactions X + Y = Z (or Z = X + Y) over species of planted weights
-// 1..40, Z weighing what X and Y weigh together; species of one weight are
-// reused often, so many weightings meet the system and the reactions tie the
-// species in long cycles no reaction of two species settles. LINES, when
-// given, receives them as reaction lines, species k of weight w named
-// X(k-1)Ww.
-WeightedRows ThreeSpeciesSystem(int reactions, unsigned seed, std::vector<int>& weight,
-                                std::vector<std::string>* lines = nullptr) {
-  Draws next(seed);
-  weight.clear();
-  std::vector<std::vector<int>> byWeight(41);
-  auto species = [&](int w) {
-    auto& pool = byWeight[static_cast<std::size_t>(w)];
-    if (pool.empty() || next(10) < 3) {
-      weight.push_back(w);
-      pool.push_back(static_cast<int>(weight.size()));
-    }
-    return pool[static_cast<std::size_t>(next(static_cast<int>(pool.size())))];
-  };
-  WeightedRows rows;
-  std::vector<std::vector<std::pair<int, int>>> seen;
-  while (static_cast<int>(rows.size()) < reactions) {
-    const int a = 1 + next(20), b = 1 + next(20);
-    const int x = species(a), y = species(b), z = species(a + b);
-    if (x == y) continue;
-    const int sign = next(2) ? 1 : -1;
-    std::vector<std::pair<int, int>> row{{x, -sign}, {y, -sign}, {z, sign}};
-    std::sort(row.begin(), row.end());
-    std::vector<std::pair<int, int>> key{{row[0].first, 0}, {row[1].first, 0}, {row[2].first, 0}};
-    if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
-    seen.push_back(key);
-    rows.push_back(row);
-    if (lines) {
-      const auto name = [&](int s) {
-        return "X" + std::to_string(s - 1) + "W" + std::to_string(weight[static_cast<std::size_t>(s - 1)]);
-      };
-      const std::string reactants = name(x) + "+" + name(y);
-      lines->push_back("RE" + std::to_string(rows.size()) + ":" + (sign == 1 ? reactants + "=" + name(z) : name(z) + "=" + reactants) + ";A=1");
-    }
-  }
-  return rows;
-}
-
-// ROWS in an order drawn from SEED.
-WeightedRows Shuffled(WeightedRows rows, unsigned seed) {
-  Draws next(seed);
-  for (std::size_t i = rows.size(); i > 1; --i) std::swap(rows[i - 1], rows[static_cast<std::size_t>(next(static_cast<int>(i)))]);
-  return rows;
-}
+using balance_systems::MeetsWeights;
+using balance_systems::Shuffled;
+using balance_systems::ThreeSpeciesSystem;
 
 TEST(BalanceTest, ThreeSpeciesSystemsWithPlantedWeightsAreBalancedInEveryOrder) {
   // Sizes on both sides of the size from which the integer weights are tried
@@ -603,15 +537,10 @@ TEST(BalanceTest, ThreeSpeciesSystemsWithPlantedWeightsAreBalancedInEveryOrder) 
         const WeightedRows& order = orders[k];
         EXPECT_EQ(SparseBalance(n, order), BalanceBalanced) << reactions << " reactions, seed " << seed << ", order " << k;
         // Z = X + Y + S beside X + Y = Z: S is made from nothing.
-        WeightedRows created = order;
-        auto row = created[static_cast<std::size_t>(next(static_cast<int>(created.size())))];
-        for (auto& [s, a] : row) a = -a;
+        const std::size_t reversed = static_cast<std::size_t>(next(static_cast<int>(order.size())));
         const int extra = 1 + next(n);
-        const auto at = std::find_if(row.begin(), row.end(), [&](const auto& e) { return e.first == extra; });
-        if (at != row.end()) at->second += 1;
-        else row.emplace_back(extra, 1);
-        std::sort(row.begin(), row.end());
-        created.insert(created.begin() + next(static_cast<int>(created.size()) + 1), row);
+        const std::size_t at = static_cast<std::size_t>(next(static_cast<int>(order.size()) + 1));
+        const WeightedRows created = balance_systems::Created(order, reversed, extra, at);
         EXPECT_EQ(SparseBalance(n, created), BalanceUnbalanced) << reactions << " reactions, seed " << seed << ", order " << k;
       }
     }
