@@ -185,35 +185,25 @@ int BalanceExactly(int n, const std::vector<std::vector<std::pair<int, long long
   return Pivoting(n, std::move(T), std::move(basic));
 }
 
-int BalanceExactlyFrom(int n, const std::vector<std::vector<std::pair<int, long long>>>& rows,
-                       const std::vector<int>& basis) {
-  const std::size_t m = rows.size();
-  if (basis.size() != m) return BalanceExactly(n, rows);
-  // The reactions with their right-hand sides b = -(sum of the row).
-  std::vector<Row> T(m);
-  std::vector<char> chosen(static_cast<std::size_t>(n) + 1, 0);  // basic in the basis handed in
-  for (std::size_t r = 0; r < m; ++r) {
-    mpz_class b = 0;
-    for (const auto& [c, v] : rows[r]) {
-      if (c < 1 || c > n) return BalanceExactly(n, rows);
-      b -= Big(v);
-      if (v != 0) T[r].emplace_back(c, Big(v));
-    }
-    if (b != 0) T[r].emplace_back(0, b);
-    std::sort(T[r].begin(), T[r].end(), [](const Entry& x, const Entry& y) { return x.first < y.first; });
-    Primitive(T[r]);
-    if (basis[r] >= 1 && basis[r] <= n) chosen[static_cast<std::size_t>(basis[r])] = 1;
-  }
-  // Each chosen species made basic by elimination from every other row:
-  // first the one held by the fewest rows still free, in the shortest of
-  // them (little fill-in). One that no free row holds stays outside.
+namespace {
+
+// The rows T (right-hand side at column 0) pivoted on: each CHOSEN species
+// made basic in one of the ELIGIBLE rows by elimination from every other
+// row, then phase one from there.
+int FromElimination(int n, std::vector<Row> T, std::vector<char> chosen, const std::vector<char>& eligible) {
+  const std::size_t m = T.size();
+  // Each chosen species made basic by elimination from the rows still free:
+  // first the one held by the fewest of them, in the shortest (little
+  // fill-in). One that no free row holds stays outside. Then, last pivot
+  // first, each basic species eliminated from the earlier pivot rows: the
+  // fill-in of the rows already pivoted stays that of the end.
   std::vector<std::vector<int>> holders(static_cast<std::size_t>(n) + 1);
   std::vector<int> count(static_cast<std::size_t>(n) + 1, 0);
   for (std::size_t r = 0; r < m; ++r)
     for (const auto& [c, v] : T[r])
       if (c > 0) {
         holders[static_cast<std::size_t>(c)].push_back(static_cast<int>(r));
-        ++count[static_cast<std::size_t>(c)];
+        if (eligible[r]) ++count[static_cast<std::size_t>(c)];
       }
   const auto tally = [&](const Row& row, int by) {
     for (const auto& [c, v] : row)
@@ -222,6 +212,8 @@ int BalanceExactlyFrom(int n, const std::vector<std::vector<std::pair<int, long 
   std::vector<int> basic(m, 0);
   Row scratch;
   std::vector<int> added, others;
+  std::vector<std::pair<int, int>> order;  // (row, species) of each pivot
+  std::vector<int> step(m, -1);            // by row: its place in ORDER
   for (;;) {
     if (RunStopRequested()) return BalanceStopped;
     int q = 0;
@@ -237,9 +229,9 @@ int BalanceExactlyFrom(int n, const std::vector<std::vector<std::pair<int, long 
     int p = -1;
     others.clear();
     for (int r : held) {
-      if (!Find(T[static_cast<std::size_t>(r)], q)) continue;
+      if (basic[static_cast<std::size_t>(r)] != 0 || !Find(T[static_cast<std::size_t>(r)], q)) continue;
       others.push_back(r);
-      if (basic[static_cast<std::size_t>(r)] == 0 &&
+      if (eligible[static_cast<std::size_t>(r)] &&
           (p < 0 || T[static_cast<std::size_t>(r)].size() < T[static_cast<std::size_t>(p)].size()))
         p = r;
     }
@@ -251,7 +243,7 @@ int BalanceExactlyFrom(int n, const std::vector<std::vector<std::pair<int, long 
     for (int r : others) {
       if (r == p) continue;
       Row& row = T[static_cast<std::size_t>(r)];
-      const bool free = basic[static_cast<std::size_t>(r)] == 0;
+      const bool free = eligible[static_cast<std::size_t>(r)];
       if (free) tally(row, -1);
       const mpz_class t = *Find(row, q);
       added.clear();
@@ -261,6 +253,23 @@ int BalanceExactlyFrom(int n, const std::vector<std::vector<std::pair<int, long 
     }
     tally(pivot, -1);
     basic[static_cast<std::size_t>(p)] = q;
+    step[static_cast<std::size_t>(p)] = static_cast<int>(order.size());
+    order.emplace_back(p, q);
+  }
+  for (std::size_t k = order.size(); k-- > 0;) {
+    if (RunStopRequested()) return BalanceStopped;
+    const auto [p, q] = order[k];
+    const Row& pivot = T[static_cast<std::size_t>(p)];
+    const mpz_class a = *Find(pivot, q);
+    for (int r : holders[static_cast<std::size_t>(q)]) {
+      const int at = step[static_cast<std::size_t>(r)];
+      if (at < 0 || static_cast<std::size_t>(at) >= k) continue;
+      Row& row = T[static_cast<std::size_t>(r)];
+      const mpz_class* t = Find(row, q);
+      if (!t) continue;
+      const mpz_class f = *t;
+      Eliminate(row, a, f, pivot, scratch, nullptr);
+    }
   }
   // A basic species whose value b / T(p, q) came out negative leaves its
   // row to the artificial variable; every row of an artificial variable
@@ -279,6 +288,47 @@ int BalanceExactlyFrom(int n, const std::vector<std::vector<std::pair<int, long 
     keptBasic.push_back(basic[r]);
   }
   return Pivoting(n, std::move(kept), std::move(keptBasic));
+}
+
+// The reactions with their right-hand sides b = -(sum of the row), sorted,
+// primitive; empty when a species lies outside 1..n.
+std::vector<Row> Tableau(int n, const std::vector<std::vector<std::pair<int, long long>>>& rows) {
+  std::vector<Row> T(rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    mpz_class b = 0;
+    for (const auto& [c, v] : rows[r]) {
+      if (c < 1 || c > n) return {};
+      b -= Big(v);
+      if (v != 0) T[r].emplace_back(c, Big(v));
+    }
+    if (b != 0) T[r].emplace_back(0, b);
+    std::sort(T[r].begin(), T[r].end(), [](const Entry& x, const Entry& y) { return x.first < y.first; });
+    Primitive(T[r]);
+  }
+  return T;
+}
+
+}  // namespace
+
+int BalanceExactlyFrom(int n, const std::vector<std::vector<std::pair<int, long long>>>& rows,
+                       const std::vector<int>& basis) {
+  const std::size_t m = rows.size();
+  std::vector<Row> T = Tableau(n, rows);
+  if (basis.size() != m || T.size() != m) return BalanceExactly(n, rows);
+  std::vector<char> chosen(static_cast<std::size_t>(n) + 1, 0);
+  for (int s : basis)
+    if (s >= 1 && s <= n) chosen[static_cast<std::size_t>(s)] = 1;
+  return FromElimination(n, std::move(T), std::move(chosen), std::vector<char>(m, 1));
+}
+
+int BalanceExactlyFromKept(int n, const std::vector<std::vector<std::pair<int, long long>>>& rows) {
+  const std::size_t m = rows.size();
+  std::vector<Row> T = Tableau(n, rows);
+  if (T.size() != m) return BalanceExactly(n, rows);
+  // b = 0: any basic species keeps every right-hand side as it is.
+  std::vector<char> kept(m);
+  for (std::size_t r = 0; r < m; ++r) kept[r] = T[r].empty() || T[r].front().first != 0;
+  return FromElimination(n, std::move(T), std::vector<char>(static_cast<std::size_t>(n) + 1, 1), kept);
 }
 
 }  // namespace solvarion

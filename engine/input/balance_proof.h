@@ -60,4 +60,11 @@ int BalanceExactly(int n, const std::vector<std::vector<std::pair<int, long long
 int BalanceExactlyFrom(int n, const std::vector<std::vector<std::pair<int, long long>>>& rows,
                        const std::vector<int>& basis);
 
+// The same verdict, the pivoting started from the reactions that equal
+// weights already meet (those keeping the sum of their species): each takes
+// a basic species by exact elimination, which leaves every right-hand side
+// as it is, so only the other reactions' artificial variables are to be
+// driven out.
+int BalanceExactlyFromKept(int n, const std::vector<std::vector<std::pair<int, long long>>>& rows);
+
 }  // namespace solvarion

@@ -286,11 +286,27 @@ void Tableau(int m, int n, std::vector<std::vector<Entry>> rows, int& RESULT, st
     s.at[static_cast<std::size_t>(j)] = j;
     s.variable[static_cast<std::size_t>(j)] = j;
   }
+  // A species of one reaction whose entry there passes the ratio test
+  // enters the basis first in place of that row's artificial variable: no
+  // other row changes, and the pivoting has that many exchanges fewer.
+  std::vector<std::pair<int, int>> crash;  // (row, stored column)
+  {
+    std::vector<int> uses(static_cast<std::size_t>(n) + 1, 0);
+    for (const auto& row : rows)
+      for (const Entry& e : row) ++uses[static_cast<std::size_t>(e.first)];
+    for (int r = 1; r <= m; ++r)
+      for (const Entry& e : rows[static_cast<std::size_t>(r - 1)])
+        if (e.first > 0 && uses[static_cast<std::size_t>(e.first)] == 1 && e.second > Tolerance) {
+          crash.emplace_back(r, e.first);
+          break;
+        }
+  }
   SparseTableau T(n, std::move(rows));
 
   std::vector<Entry> columnQ;  // row, T(r, q)
   std::vector<Entry> pivot;    // column, f
   bool fits = true;  // the full tableau, as far as known
+  std::size_t crashed = 0;
   for (;; ++s.iteration) {
     const long cells = static_cast<long>(m) * (s.ncol + 1);
     bool filled = T.entries() > cells / FilledFrom;
@@ -318,7 +334,13 @@ void Tableau(int m, int n, std::vector<std::vector<Entry>> rows, int& RESULT, st
       return;
     }
 
-    const int q = PivotColumn(s, s.D.data(), true);
+    int q = 0;
+    if (crashed < crash.size()) {
+      const int stored = crash[crashed++].second;
+      while (s.at[static_cast<std::size_t>(++q)] != stored) {}
+    } else {
+      q = PivotColumn(s, s.D.data(), true);
+    }
     if (Ended(s, q, s.D[0], RESULT)) return;
 
     const int cq = s.at[static_cast<std::size_t>(q)];

@@ -4,7 +4,9 @@
 // are merged first (exact ratios; that alone settles chains and most edits
 // of a large system), reactions met by a species of their own are peeled
 // off (balance_peel.cpp), a large system is then offered positive integer
-// weights checked reaction by reaction, and what is left goes to phase one
+// weights checked reaction by reaction. A system mostly of reactions that
+// keep the sum of their species goes to the exact simplex method started
+// from those reactions (balance_exact.cpp); what is left goes to phase one
 // of the simplex method in floating point (balance_tableau.cpp), whose final
 // basis is turned into exact weights or an exact combination of reactions
 // that makes a species from nothing (balance_basis.cpp). Where no basis
@@ -52,6 +54,15 @@ int Decide(int n, const std::vector<std::vector<std::pair<int, Coefficient>>>& r
       if (v != 0) wide[r].emplace_back(s, v);
     }
   }
+  // Mostly reactions that keep the sum of their species (A + B = C + D): the
+  // tableau's exchanges are then mostly degenerate and fill it in, while
+  // exact elimination leaves only the other reactions to pivot on.
+  const auto kept = std::count_if(wide.begin(), wide.end(), [](const auto& row) {
+    __int128 sum = 0;
+    for (const auto& [s, v] : row) sum += v;
+    return sum == 0;
+  });
+  if (2 * static_cast<std::size_t>(kept) >= wide.size()) return BalanceExactlyFromKept(n, wide);
   if (small) {
     // As given, reversed, then shuffled (the same way on every machine).
     std::vector<std::size_t> order(rows.size());
