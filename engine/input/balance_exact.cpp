@@ -197,14 +197,9 @@ int FromElimination(int n, std::vector<Row> T, std::vector<char> chosen, const s
   // fill-in). One that no free row holds stays outside. Then, last pivot
   // first, each basic species eliminated from the earlier pivot rows: the
   // fill-in of the rows already pivoted stays that of the end.
-  std::vector<std::vector<int>> holders(static_cast<std::size_t>(n) + 1);
-  std::vector<int> count(static_cast<std::size_t>(n) + 1, 0);
-  for (std::size_t r = 0; r < m; ++r)
-    for (const auto& [c, v] : T[r])
-      if (c > 0) {
-        holders[static_cast<std::size_t>(c)].push_back(static_cast<int>(r));
-        if (eligible[r]) ++count[static_cast<std::size_t>(c)];
-      }
+  std::vector<std::vector<int>> holders;
+  std::vector<int> count;
+  IndexColumns(T, n, &eligible, holders, count);
   const auto tally = [&](const Row& row, int by) {
     for (const auto& [c, v] : row)
       if (c > 0) count[static_cast<std::size_t>(c)] += by;
