@@ -37,14 +37,9 @@ using Rows = std::vector<std::vector<std::pair<int, long long>>>;
 bool Solve(int k, std::vector<Row> rows, std::vector<mpq_class>& x) {
   x.resize(static_cast<std::size_t>(k) + 1);
   const std::size_t m = rows.size();
-  std::vector<std::vector<int>> holders(static_cast<std::size_t>(k) + 1);
-  std::vector<int> count(static_cast<std::size_t>(k) + 1, 0);
-  for (std::size_t r = 0; r < m; ++r)
-    for (const auto& [c, v] : rows[r])
-      if (c > 0) {
-        holders[static_cast<std::size_t>(c)].push_back(static_cast<int>(r));
-        ++count[static_cast<std::size_t>(c)];
-      }
+  std::vector<std::vector<int>> holders;
+  std::vector<int> count;
+  IndexColumns(rows, k, nullptr, holders, count);
   std::vector<char> done(m, 0), solved(static_cast<std::size_t>(k) + 1, 0);
   std::vector<std::pair<int, int>> order;  // (row, unknown) of each step
   Row scratch;

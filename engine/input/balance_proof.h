@@ -25,6 +25,13 @@ struct MergedSystem {
 };
 int BalanceByMerging(int n, const std::vector<std::vector<std::pair<int, int>>>& rows, MergedSystem* left = nullptr);
 
+// SYSTEM without the reactions a species of their own meets whatever the
+// others weigh (a species of that one reaction only, the others all on its
+// other side), repeated while any is found, its species renumbered from 1:
+// balanced when nothing is left, unbalanced when a reaction's species all
+// stand on one side, else BalanceUndecided.
+int BalanceByPeeling(MergedSystem& system);
+
 // The quick verdict of the simplex method in floating point on the M reactions
 // ROWS (as for BalanceExactly): balanced (0), unbalanced (1), undecided (2:
 // no end within its bound of exchanges) or BalanceStopped. Its rounding can
@@ -45,5 +52,19 @@ int BalanceByBasis(int n, const std::vector<std::vector<std::pair<int, long long
 // The exact verdict on ROWS (species 1..n, any integer coefficients):
 // balanced, unbalanced, or BalanceStopped when the run asked to stop.
 int BalanceExactly(int n, const std::vector<std::vector<std::pair<int, long long>>>& rows);
+
+// The same verdict, the pivoting started from BASIS (as BalanceByTableau
+// gives it for ROWS in its order): its species made basic exactly where they
+// can be with values not negative, the other rows left to their artificial
+// variables. A basis near the end spares most of the exchanges.
+int BalanceExactlyFrom(int n, const std::vector<std::vector<std::pair<int, long long>>>& rows,
+                       const std::vector<int>& basis);
+
+// The same verdict, the pivoting started from the reactions that equal
+// weights already meet (those keeping the sum of their species): each takes
+// a basic species by exact elimination, which leaves every right-hand side
+// as it is, so only the other reactions' artificial variables are to be
+// driven out.
+int BalanceExactlyFromKept(int n, const std::vector<std::vector<std::pair<int, long long>>>& rows);
 
 }  // namespace solvarion

@@ -1,13 +1,17 @@
 // The balance test's quick answer: phase one of the simplex method
 // (largest-coefficient rule) in floating point on M (1 + v) = 0, v >= 0, with
-// the artificial variables in the starting basis.
+// the artificial variables in the starting basis. The pivot row is chosen by
+// a two-pass ratio test: the least ratio with every right-hand side relaxed
+// by a small amount, then among the rows within it the largest pivot. Small
+// pivots are what let the rounding drift into a basis that proves nothing.
 //
 // A reaction names a handful of species, so the tableau starts sparse: each
 // row holds its nonzero entries sorted by column. When the exchanges have
-// filled it in (a sixteenth of all cells nonzero), the rest runs on a full
-// column-major tableau. Both forms give every entry the same operations in
-// the same order, so the pivots and the result are those of the full method
-// from the start; the sparse form only skips the zeros.
+// filled it in, the rest runs on a full column-major tableau, which then
+// touches only the entries an exchange changes. Both forms give every entry
+// the same operations in the same order, so the pivots and the result are
+// those of the full method from the start; the sparse form only skips the
+// zeros.
 #include "engine/input/balance_proof.h"
 
 #include <algorithm>
@@ -30,8 +34,32 @@ const double Tolerance = static_cast<double>(1.0e-8f);
 const double Lowest = static_cast<double>(-1.0e30f);
 
 // The full tableau takes over when more than 1/FullFrom of its cells are
-// nonzero: merging rows then costs more than running down whole columns.
-constexpr long FullFrom = 16;
+// nonzero and it fits in memory: merging whole rows then costs more than
+// updating the full tableau's changed entries. At 1/FilledFrom it takes over
+// in any case (the sparse rows then take as much memory).
+constexpr long FullFrom = 64, FilledFrom = 16;
+
+// How far the ratio test relaxes each right-hand side.
+const double Relaxed = 1.0e-7;
+
+// The pivot row among the rows (r, T(r, q)) of column q: of those with
+// T(r, q) above the tolerance, the largest pivot among the ratios within
+// the relaxed least one (the right-hand sides, at column 0, are not
+// positive); 0 when there is none.
+template <typename Rows, typename Rhs>
+int PivotRow(const Rows& column, const Rhs& rhs) {
+  double bound = Lowest;
+  for (const auto& [r, t] : column)
+    if (t > Tolerance) bound = std::max(bound, (rhs(r) - Relaxed) / t);
+  int p = 0;
+  double P = 0.0;
+  for (const auto& [r, t] : column)
+    if (t > Tolerance && rhs(r) / t >= bound && t > P) {
+      p = r;
+      P = t;
+    }
+  return p;
+}
 
 // Where the method stands: basis, costs, columns. Columns keep a stored
 // number (0..n); the tableau's column j is stored column at[j] (dropping
@@ -80,20 +108,15 @@ void FullTableau(State& s, std::vector<double>& T, std::vector<double>& D, std::
   const std::size_t m = static_cast<std::size_t>(s.m);
   auto t = [&](int r, int j) -> double& { return T[static_cast<std::size_t>(r - 1) + m * static_cast<std::size_t>(j)]; };
   std::vector<int> rows;
+  std::vector<std::pair<int, double>> column;  // rows with a positive entry in column q
   for (;; ++s.iteration) {
     const int q = PivotColumn(s, D.data(), false);
     if (Ended(s, q, D[0], RESULT)) return;
 
-    int p = 0;
-    double best = Lowest;
-    for (int r = 1; r <= s.m; ++r) {
-      if (!(t(r, q) > Tolerance)) continue;
-      const double ratio = t(r, 0) / t(r, q);
-      if (ratio > best || (p != 0 && ratio == best && t(r, q) > t(p, q))) {
-        best = ratio;
-        p = r;
-      }
-    }
+    column.clear();
+    for (int r = 1; r <= s.m; ++r)
+      if (t(r, q) > Tolerance) column.emplace_back(r, t(r, q));
+    const int p = PivotRow(column, [&](int r) { return t(r, 0); });
     if (p == 0) return;
 
     // Exchange.
@@ -263,18 +286,38 @@ void Tableau(int m, int n, std::vector<std::vector<Entry>> rows, int& RESULT, st
     s.at[static_cast<std::size_t>(j)] = j;
     s.variable[static_cast<std::size_t>(j)] = j;
   }
+  // A species of one reaction whose entry there passes the ratio test
+  // enters the basis first in place of that row's artificial variable: no
+  // other row changes, and the pivoting has that many exchanges fewer.
+  std::vector<std::pair<int, int>> crash;  // (row, stored column)
+  {
+    std::vector<int> uses(static_cast<std::size_t>(n) + 1, 0);
+    for (const auto& row : rows)
+      for (const Entry& e : row) ++uses[static_cast<std::size_t>(e.first)];
+    for (int r = 1; r <= m; ++r)
+      for (const Entry& e : rows[static_cast<std::size_t>(r - 1)])
+        if (e.first > 0 && uses[static_cast<std::size_t>(e.first)] == 1 && e.second > Tolerance) {
+          crash.emplace_back(r, e.first);
+          break;
+        }
+  }
   SparseTableau T(n, std::move(rows));
 
   std::vector<Entry> columnQ;  // row, T(r, q)
   std::vector<Entry> pivot;    // column, f
+  bool fits = true;  // the full tableau, as far as known
+  std::size_t crashed = 0;
   for (;; ++s.iteration) {
-    if (T.entries() > static_cast<long>(m) * (s.ncol + 1) / FullFrom) {
+    const long cells = static_cast<long>(m) * (s.ncol + 1);
+    bool filled = T.entries() > cells / FilledFrom;
+    if (!filled && fits && T.entries() > cells / FullFrom)
+      filled = fits = FitsInMemory(static_cast<double>(cells) * sizeof(double));
+    if (filled) {
       // Filled in: the rest on the full tableau, in tableau order.
-      const std::size_t cells = static_cast<std::size_t>(m) * (static_cast<std::size_t>(s.ncol) + 1);
       RequireMemory(static_cast<double>(cells), sizeof(double));
       std::vector<int> position(static_cast<std::size_t>(n) + 1, -1);  // stored column -> tableau column
       for (int j = 0; j <= s.ncol; ++j) position[static_cast<std::size_t>(s.at[static_cast<std::size_t>(j)])] = j;
-      std::vector<double> full(cells, 0.0);
+      std::vector<double> full(static_cast<std::size_t>(cells), 0.0);
       for (int r = 1; r <= m; ++r)
         for (const auto& [c, v] : T.row(r)) {
           const int j = position[static_cast<std::size_t>(c)];
@@ -291,23 +334,20 @@ void Tableau(int m, int n, std::vector<std::vector<Entry>> rows, int& RESULT, st
       return;
     }
 
-    const int q = PivotColumn(s, s.D.data(), true);
+    int q = 0;
+    if (crashed < crash.size()) {
+      const int stored = crash[crashed++].second;
+      while (s.at[static_cast<std::size_t>(++q)] != stored) {}
+    } else {
+      q = PivotColumn(s, s.D.data(), true);
+    }
     if (Ended(s, q, s.D[0], RESULT)) return;
 
     const int cq = s.at[static_cast<std::size_t>(q)];
     T.column(cq, columnQ);
-    int p = 0;
-    double best = Lowest, P = 0.0;
-    for (const auto& [r, t] : columnQ) {
-      if (!(t > Tolerance)) continue;
-      const double ratio = T.value(r, 0) / t;
-      if (ratio > best || (p != 0 && ratio == best && t > P)) {
-        best = ratio;
-        p = r;
-        P = t;
-      }
-    }
+    const int p = PivotRow(columnQ, [&T](int r) { return T.value(r, 0); });
     if (p == 0) return;
+    const double P = T.value(p, cq);
 
     // Exchange.
     T.pivotEntries(p, cq, P, pivot);

@@ -2,14 +2,18 @@
 // verdict is proven exactly, whatever the size of the system, the order of
 // its reactions or the processor: species tied by reactions of two species
 // are merged first (exact ratios; that alone settles chains and most edits
-// of a large system), a large system is then offered positive integer
-// weights checked reaction by reaction, and what is left goes to phase one
+// of a large system), reactions met by a species of their own are peeled
+// off (balance_peel.cpp), a large system is then offered positive integer
+// weights checked reaction by reaction. A system mostly of reactions that
+// keep the sum of their species goes to the exact simplex method started
+// from those reactions (balance_exact.cpp); what is left goes to phase one
 // of the simplex method in floating point (balance_tableau.cpp), whose final
 // basis is turned into exact weights or an exact combination of reactions
 // that makes a species from nothing (balance_basis.cpp). Where no basis
 // proves either, in four orders of reactions and species, the exact simplex
-// method decides from the start (balance_exact.cpp), which takes long on
-// large systems. Coefficients too large for the tableau go to it directly.
+// method goes on from the last basis (balance_exact.cpp). Coefficients too
+// large for the tableau go to it from the start, which takes long on large
+// systems.
 #include <algorithm>
 #include <map>
 #include <numeric>
@@ -50,6 +54,15 @@ int Decide(int n, const std::vector<std::vector<std::pair<int, Coefficient>>>& r
       if (v != 0) wide[r].emplace_back(s, v);
     }
   }
+  // Mostly reactions that keep the sum of their species (A + B = C + D): the
+  // tableau's exchanges are then mostly degenerate and fill it in, while
+  // exact elimination leaves only the other reactions to pivot on.
+  const auto kept = std::count_if(wide.begin(), wide.end(), [](const auto& row) {
+    __int128 sum = 0;
+    for (const auto& [s, v] : row) sum += v;
+    return sum == 0;
+  });
+  if (2 * static_cast<std::size_t>(kept) >= wide.size()) return BalanceExactlyFromKept(n, wide);
   if (small) {
     // As given, reversed, then shuffled (the same way on every machine).
     std::vector<std::size_t> order(rows.size());
@@ -63,6 +76,8 @@ int Decide(int n, const std::vector<std::vector<std::pair<int, Coefficient>>>& r
         std::swap(first[i - 1], first[(seed >> 8) % i]);
       }
     };
+    std::vector<std::vector<std::pair<int, long long>>> ordered;
+    std::vector<int> basis;
     for (int attempt = 0; attempt < Attempts; ++attempt) {
       if (attempt == 1) {
         std::reverse(order.begin(), order.end());
@@ -72,17 +87,17 @@ int Decide(int n, const std::vector<std::vector<std::pair<int, Coefficient>>>& r
         shuffle(renamed.begin() + 1, static_cast<std::size_t>(n));
       }
       std::vector<std::vector<std::pair<int, double>>> real(rows.size());
-      std::vector<std::vector<std::pair<int, long long>>> ordered(rows.size());
+      ordered.assign(rows.size(), {});
       for (std::size_t r = 0; r < rows.size(); ++r) {
         for (const auto& [s, v] : wide[order[r]]) ordered[r].emplace_back(renamed[static_cast<std::size_t>(s)], v);
         std::sort(ordered[r].begin(), ordered[r].end());
         for (const auto& [s, v] : ordered[r]) real[r].emplace_back(s, static_cast<double>(v));
       }
-      std::vector<int> basis;
       const int quick = BalanceByTableau(static_cast<int>(rows.size()), n, std::move(real), &basis);
       if (quick == BalanceStopped) return BalanceStopped;
       const int proven = BalanceByBasis(n, ordered, basis);
       if (proven != BalanceUndecided) return proven;
+      if (attempt + 1 == Attempts) return BalanceExactlyFrom(n, ordered, basis);
     }
   }
   return BalanceExactly(n, wide);
@@ -95,13 +110,17 @@ int BalanceTest(int n, const Rows& rows) {
   if (RunStopRequested()) return BalanceStopped;
   MergedSystem left;
   if (const int merged = BalanceByMerging(n, rows, &left); merged != BalanceUndecided) return merged;
-  const bool reduced = !left.rows.empty();
+  if (left.rows.empty()) {
+    // The merged coefficients outgrew 64 bits: the system as it stands.
+    left.n = n;
+    for (const auto& row : rows) left.rows.emplace_back(row.begin(), row.end());
+  }
+  if (const int peeled = BalanceByPeeling(left); peeled != BalanceUndecided) return peeled;
   const auto cells = [](std::size_t rows, int columns) { return static_cast<long>(rows) * (columns + 1); };
-  if (reduced && cells(left.rows.size(), left.n) < WeightsFrom) return Decide(left.n, left.rows);
-  if (cells(rows.size(), n) >= WeightsFrom && !BalanceWeights(n, rows).empty()) return BalanceBalanced;
-  if (reduced) return Decide(left.n, left.rows);
-  // The merged coefficients outgrew 64 bits: the system as it stands.
-  return Decide(n, rows);
+  if (cells(left.rows.size(), left.n) >= WeightsFrom && cells(rows.size(), n) >= WeightsFrom &&
+      !BalanceWeights(n, rows).empty())
+    return BalanceBalanced;
+  return Decide(left.n, left.rows);
 }
 
 }  // namespace

@@ -29,6 +29,21 @@ inline void Primitive(Row& row) {
     for (auto& [c, v] : row) mpz_divexact(v.get_mpz_t(), v.get_mpz_t(), g.get_mpz_t());
 }
 
+// By column 1..K, HOLDERS: the rows holding an entry there (rows that gain
+// one later are added by the caller), COUNT: how many of them are COUNTED
+// (all when not given): the index of a sparse elimination.
+inline void IndexColumns(const std::vector<Row>& rows, int k, const std::vector<char>* counted,
+                         std::vector<std::vector<int>>& holders, std::vector<int>& count) {
+  holders.assign(static_cast<std::size_t>(k) + 1, {});
+  count.assign(static_cast<std::size_t>(k) + 1, 0);
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (const auto& [c, v] : rows[r])
+      if (c > 0) {
+        holders[static_cast<std::size_t>(c)].push_back(static_cast<int>(r));
+        if (!counted || (*counted)[r]) ++count[static_cast<std::size_t>(c)];
+      }
+}
+
 inline const mpz_class* Find(const Row& row, int column) {
   const auto it = std::lower_bound(row.begin(), row.end(), column, [](const Entry& e, int c) { return e.first < c; });
   return it != row.end() && it->first == column ? &it->second : nullptr;

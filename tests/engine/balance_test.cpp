@@ -10,6 +10,7 @@
 #include "engine/base/common.h"
 #include "engine/input/balance_proof.h"
 #include "engine/input/translation.h"
+#include "tests/support/balance_systems.h"
 #include "tests/support/c_numbers.h"
 
 namespace solvarion {
@@ -100,18 +101,7 @@ int Balance(const std::vector<std::vector<int>>& rows) {
   return result;
 }
 
-// Numbers 0..range-1 from a linear congruential sequence started at SEED.
-class Draws {
- public:
-  explicit Draws(unsigned seed) : seed_(seed) {}
-  int operator()(int range) {
-    seed_ = seed_ * 1664525u + 1013904223u;
-    return static_cast<int>((seed_ >> 10) % static_cast<unsigned>(range));
-  }
-
- private:
-  unsigned seed_;
-};
+using balance_systems::Draws;
 
 TEST(BalanceTest, KnownSystems) {
   EXPECT_EQ(Balance({}), 0);                                       // no reactions
@@ -523,65 +513,9 @@ int SparseBalance(int n, const WeightedRows& rows) {
   return result;
 }
 
-// True when every reaction's weighted sum is 0 under WEIGHT (by species - 1).
-bool MeetsWeights(const WeightedRows& rows, const std::vector<int>& weight) {
-  for (const auto& row : rows) {
-    long sum = 0;
-    for (const auto& [s, a] : row) sum += static_cast<long>(a) * weight[static_cast<std::size_t>(s - 1)];
-    if (sum != 0) return false;
-  }
-  return true;
-}
-
-// REACTIONS reactions X + Y = Z (or Z = X + Y) over species of planted weights
-// 1..40, Z weighing what X and Y weigh together; species of one weight are
-// reused often, so many weightings meet the system and the reactions tie the
-// species in long cycles no reaction of two species settles. LINES, when
-// given, receives them as reaction lines, species k of weight w named
-// X(k-1)Ww.
-WeightedRows ThreeSpeciesSystem(int reactions, unsigned seed, std::vector<int>& weight,
-                                std::vector<std::string>* lines = nullptr) {
-  Draws next(seed);
-  weight.clear();
-  std::vector<std::vector<int>> byWeight(41);
-  auto species = [&](int w) {
-    auto& pool = byWeight[static_cast<std::size_t>(w)];
-    if (pool.empty() || next(10) < 3) {
-      weight.push_back(w);
-      pool.push_back(static_cast<int>(weight.size()));
-    }
-    return pool[static_cast<std::size_t>(next(static_cast<int>(pool.size())))];
-  };
-  WeightedRows rows;
-  std::vector<std::vector<std::pair<int, int>>> seen;
-  while (static_cast<int>(rows.size()) < reactions) {
-    const int a = 1 + next(20), b = 1 + next(20);
-    const int x = species(a), y = species(b), z = species(a + b);
-    if (x == y) continue;
-    const int sign = next(2) ? 1 : -1;
-    std::vector<std::pair<int, int>> row{{x, -sign}, {y, -sign}, {z, sign}};
-    std::sort(row.begin(), row.end());
-    std::vector<std::pair<int, int>> key{{row[0].first, 0}, {row[1].first, 0}, {row[2].first, 0}};
-    if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
-    seen.push_back(key);
-    rows.push_back(row);
-    if (lines) {
-      const auto name = [&](int s) {
-        return "X" + std::to_string(s - 1) + "W" + std::to_string(weight[static_cast<std::size_t>(s - 1)]);
-      };
-      const std::string reactants = name(x) + "+" + name(y);
-      lines->push_back("RE" + std::to_string(rows.size()) + ":" + (sign == 1 ? reactants + "=" + name(z) : name(z) + "=" + reactants) + ";A=1");
-    }
-  }
-  return rows;
-}
-
-// ROWS in an order drawn from SEED.
-WeightedRows Shuffled(WeightedRows rows, unsigned seed) {
-  Draws next(seed);
-  for (std::size_t i = rows.size(); i > 1; --i) std::swap(rows[i - 1], rows[static_cast<std::size_t>(next(static_cast<int>(i)))]);
-  return rows;
-}
+using balance_systems::MeetsWeights;
+using balance_systems::Shuffled;
+using balance_systems::ThreeSpeciesSystem;
 
 TEST(BalanceTest, ThreeSpeciesSystemsWithPlantedWeightsAreBalancedInEveryOrder) {
   // Sizes on both sides of the size from which the integer weights are tried
@@ -603,15 +537,10 @@ TEST(BalanceTest, ThreeSpeciesSystemsWithPlantedWeightsAreBalancedInEveryOrder) 
         const WeightedRows& order = orders[k];
         EXPECT_EQ(SparseBalance(n, order), BalanceBalanced) << reactions << " reactions, seed " << seed << ", order " << k;
         // Z = X + Y + S beside X + Y = Z: S is made from nothing.
-        WeightedRows created = order;
-        auto row = created[static_cast<std::size_t>(next(static_cast<int>(created.size())))];
-        for (auto& [s, a] : row) a = -a;
+        const std::size_t reversed = static_cast<std::size_t>(next(static_cast<int>(order.size())));
         const int extra = 1 + next(n);
-        const auto at = std::find_if(row.begin(), row.end(), [&](const auto& e) { return e.first == extra; });
-        if (at != row.end()) at->second += 1;
-        else row.emplace_back(extra, 1);
-        std::sort(row.begin(), row.end());
-        created.insert(created.begin() + next(static_cast<int>(created.size()) + 1), row);
+        const std::size_t at = static_cast<std::size_t>(next(static_cast<int>(order.size()) + 1));
+        const WeightedRows created = balance_systems::Created(order, reversed, extra, at);
         EXPECT_EQ(SparseBalance(n, created), BalanceUnbalanced) << reactions << " reactions, seed " << seed << ", order " << k;
       }
     }
@@ -686,7 +615,9 @@ TEST(BalanceTest, ThreeSpeciesCasesOnceCalledUnbalancedAreBalancedInEveryOrder) 
 
 // A basis proves only the true verdict (that of the exact pivoting), whether
 // the tableau reached it or it was drawn at random, singular or not; the
-// tableau's own basis proves one most of the time.
+// tableau's own basis proves one most of the time. The exact pivoting
+// started from either basis, or from the reactions that equal weights meet,
+// reaches that verdict too.
 TEST(BalanceTest, ABasisProvesNothingButTheTruth) {
   Draws next(17);
   int fromTableau = 0, decided[2] = {0, 0};
@@ -722,6 +653,8 @@ TEST(BalanceTest, ABasisProvesNothingButTheTruth) {
     const int reached = BalanceByBasis(n, rows, basis);
     EXPECT_TRUE(reached == BalanceUndecided || reached == truth) << "trial " << trial;
     fromTableau += reached == truth ? 1 : 0;
+    EXPECT_EQ(BalanceExactlyFrom(n, rows, basis), truth) << "trial " << trial;
+    EXPECT_EQ(BalanceExactlyFromKept(n, rows), truth) << "trial " << trial;
 
     // A basis drawn at random: a species of each row or its artificial variable.
     std::vector<char> taken(static_cast<std::size_t>(n) + 1, 0);
@@ -733,12 +666,102 @@ TEST(BalanceTest, ABasisProvesNothingButTheTruth) {
     }
     const int drawn = BalanceByBasis(n, rows, basis);
     EXPECT_TRUE(drawn == BalanceUndecided || drawn == truth) << "trial " << trial;
+    EXPECT_EQ(BalanceExactlyFrom(n, rows, basis), truth) << "trial " << trial;
     if (drawn == truth) ++decided[truth];
     if (reached == truth) ++decided[truth];
   }
   EXPECT_GT(fromTableau, trials * 9 / 10);
   EXPECT_GT(decided[BalanceBalanced], 200);
   EXPECT_GT(decided[BalanceUnbalanced], 200);
+}
+
+// Peeling settles a reaction by a species of its own only where any weights
+// of the others leave that species a positive one: known systems, then
+// random ones beside the exact pivoting on the whole and on what is left.
+TEST(BalanceTest, PeelingTakesOffOnlyReactionsASpeciesOfTheirOwnMeets) {
+  using System = std::vector<std::vector<std::pair<int, long long>>>;
+  struct Case {
+    int n;
+    System rows;
+    int verdict;
+    std::size_t left;  // reactions left when undecided
+  };
+  const std::vector<Case> cases{
+      {3, {{{1, -1}, {2, -1}, {3, 1}}}, BalanceBalanced, 0},                               // A+B=C
+      {5, {{{1, -1}, {2, -1}, {3, 1}}, {{3, -1}, {4, -1}, {5, 1}}}, BalanceBalanced, 0},  // A+B=C, C+D=E
+      {3, {{{1, -1}, {2, -1}}, {{2, 1}, {3, -1}}}, BalanceUnbalanced, 0},                  // A+B= (nothing), C=B
+      // A=B+C and B=A+D: C and D each of one reaction, but with A and B on
+      // both sides (2*B=A+... balances, B=A+... does not): left as they are.
+      {4, {{{1, -1}, {2, 1}, {3, 1}}, {{1, 1}, {2, -1}, {4, 1}}}, BalanceUndecided, 2},
+      // The same beside E+F=G: only that one goes.
+      {7, {{{1, -1}, {2, 1}, {3, 1}}, {{5, -1}, {6, -1}, {7, 1}}, {{1, 1}, {2, -1}, {4, 1}}}, BalanceUndecided, 2},
+  };
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    MergedSystem system{cases[k].n, cases[k].rows};
+    EXPECT_EQ(BalanceByPeeling(system), cases[k].verdict) << "case " << k;
+    if (cases[k].verdict != BalanceUndecided) continue;
+    ASSERT_EQ(system.rows.size(), cases[k].left) << "case " << k;
+    EXPECT_EQ(system.n, 4) << "case " << k;  // renumbered 1..4
+    for (const auto& row : system.rows)
+      for (const auto& [s, v] : row) EXPECT_TRUE(s >= 1 && s <= system.n) << "case " << k;
+    EXPECT_EQ(BalanceExactly(system.n, system.rows), BalanceUnbalanced) << "case " << k;
+  }
+
+  Draws next(23);
+  int taken = 0, decided = 0;
+  for (int trial = 0; trial < 2000; ++trial) {
+    // Reactions of two to four species, many species of one reaction.
+    const int n = 3 + next(12), m = 1 + next(n);
+    System rows(static_cast<std::size_t>(m));
+    for (auto& row : rows) {
+      std::vector<int> entry(static_cast<std::size_t>(n) + 1, 0);
+      const int spread = 2 + next(3);
+      for (int k = 0; k < spread; ++k) entry[static_cast<std::size_t>(1 + next(n))] += (next(2) ? 1 : -1) * (1 + next(2));
+      for (int s = 1; s <= n; ++s)
+        if (entry[static_cast<std::size_t>(s)] != 0) row.emplace_back(s, entry[static_cast<std::size_t>(s)]);
+    }
+    const int truth = BalanceExactly(n, rows);
+    MergedSystem system{n, rows};
+    const int peeled = BalanceByPeeling(system);
+    taken += system.rows.size() < rows.size() ? 1 : 0;
+    if (peeled != BalanceUndecided) {
+      EXPECT_EQ(peeled, truth) << "trial " << trial;
+      ++decided;
+    } else {
+      EXPECT_EQ(BalanceExactly(system.n, system.rows), truth) << "trial " << trial;
+    }
+  }
+  EXPECT_GT(taken, 500);
+  EXPECT_GT(decided, 200);
+}
+
+// The shapes that took longest, each with planted weights, balanced and
+// made unbalanced, in three orders: reactions A + B = C + D (the sum of the
+// species kept by every one: all exchanges degenerate), three reactants
+// giving four products, and X + Y = Z.
+TEST(BalanceTest, PlantedSystemsOfEveryShapeAreDecidedRightInEveryOrder) {
+  struct Shape {
+    const char* name;
+    int reactions, left, right;
+  };
+  for (const Shape& shape : {Shape{"A+B=C+D", 3000, 2, 2}, Shape{"A+B+C=D+E+F+G", 300, 3, 4},
+                             Shape{"X+Y=Z", 1000, 2, 1}}) {
+    std::vector<int> weight;
+    const WeightedRows rows = shape.right == 1 ? ThreeSpeciesSystem(shape.reactions, 2, weight)
+                                               : balance_systems::PlantedSystem(shape.reactions, shape.left, shape.right, 2, weight);
+    const int n = static_cast<int>(weight.size());
+    ASSERT_TRUE(MeetsWeights(rows, weight)) << shape.name;
+    const std::vector<WeightedRows> orders{rows, WeightedRows(rows.rbegin(), rows.rend()), Shuffled(rows, 31)};
+    Draws next(5);
+    for (std::size_t k = 0; k < orders.size(); ++k) {
+      EXPECT_EQ(SparseBalance(n, orders[k]), BalanceBalanced) << shape.name << ", order " << k;
+      const std::size_t reversed = static_cast<std::size_t>(next(shape.reactions));
+      const int extra = 1 + next(n);
+      const std::size_t at = static_cast<std::size_t>(next(shape.reactions + 1));
+      EXPECT_EQ(SparseBalance(n, balance_systems::Created(orders[k], reversed, extra, at)), BalanceUnbalanced)
+          << shape.name << ", order " << k;
+    }
+  }
 }
 
 }  // namespace
