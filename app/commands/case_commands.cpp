@@ -132,7 +132,9 @@ bool SaveCaseAs(D& dialog) {
   DLGPUTTEXT(main, 1006, CaseName);
   const bool saved = SAVECASE(CaseName);
   if (saved) {
-    CaseChanged = ReactionsEdited = false;
+    // The edited list stays the one written (the lines as read are not the
+    // file's any more): ReactionsEdited is left as it stands.
+    CaseChanged = false;
     CaseSaved = true;
     CaseOnDisk = true;
     SORT_PROJ(false);
@@ -307,7 +309,7 @@ bool SaveJobAs() {
     DLGPUTTEXT(DialogTable[154], 1483, JobName);
     JobSaved = true;
     JobOnDisk = true;
-    JobState.JobChanged = ReactionsEdited = false;
+    JobState.JobChanged = false;  // the case is not saved with the job
     SETSTATUSTEXT(1, "Ready for Analysis");
     SETSTATUSTEXT(2, "Job file [" + NameAndExtension(parts) + "] saved");
     SORT_PROJ(true);

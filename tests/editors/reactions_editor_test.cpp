@@ -627,3 +627,42 @@ TEST_F(ReactionsPage, ACommentBeyondLatin1IsKeptAndShownAsInTheList) {
   EXPECT_EQ(Reactions()[0], "Re1:A=B;A=1 ! r\xC3\xA9sum\xC3\xA9");
   EXPECT_EQ(Reactions()[1], "Re2:B=C;A=2 ! caf\xE9");
 }
+
+// A save leaves the case as the window holds it: saved again at once, after
+// a job was saved, or written for a run, it writes the edited line, never
+// the line as first read.
+TEST_F(ReactionsPage, EverySaveAfterAnEditWritesTheEditedLine) {
+  Load({"RE1: A=B; A=1, Q=1.0E6 ! kept as written", "RE2: B=C; A=2, B=0.5"});
+  Select({2});
+  auto port = edtest::Script({'Y', 'Y', 'Y', 'Y'});
+  edtest::ModalDriver drv({edtest::Fill({{1075, "3"}})});
+  REACTIONS_EDITOR(Page(), 1012, dlg_doubleclick);
+  ASSERT_EQ(drv.left(), 0u);
+  ASSERT_TRUE(CaseChanged);
+  const fs::path dir = apptest::TempDir("resave");
+  const std::vector<fs::path> saves{dir / "one.slc", dir / "two.slc", dir / "three.slc"};
+  edtest::ChooseFiles(saves);
+  press::Menu(30005);
+  ASSERT_TRUE(fs::exists(saves[0]));
+  const std::string first = apptest::ReadAll(saves[0]);
+  EXPECT_NE(first.find("RE1:A=B;A=1,Q=1.0E6 ! kept as written"), std::string::npos) << first;
+  EXPECT_NE(first.find("A=3"), std::string::npos) << first;
+  EXPECT_EQ(first.find("A=2"), std::string::npos) << first;
+  // Nothing changed in between: the next save writes the same bytes.
+  press::Menu(30005);
+  ASSERT_TRUE(fs::exists(saves[1]));
+  EXPECT_EQ(apptest::ReadAll(saves[1]), first);
+  // A job saved in between does not save the case: the case keeps its edit.
+  edtest::ChooseFile(dir / "job.slj");
+  press::Menu(30046);
+  edtest::ChooseFile(saves[2]);
+  CaseChanged = true;
+  press::Menu(30005);
+  ASSERT_TRUE(fs::exists(saves[2]));
+  EXPECT_EQ(apptest::ReadAll(saves[2]), first);
+  // What a run reads is what was saved.
+  const fs::path copy = dir / "copy.slc";
+  ASSERT_TRUE(sv::SAVECASE(copy.string(), sv::CaseFileKind::ProgramCopy));
+  EXPECT_NE(apptest::ReadAll(copy).find("A=3"), std::string::npos);
+  EXPECT_EQ(apptest::ReadAll(copy).find("A=2"), std::string::npos);
+}
