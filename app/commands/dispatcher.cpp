@@ -21,6 +21,7 @@
 #include "app/viewer/external_editor.h"
 #include "app/viewer/report_viewer.h"
 #include "app/window/fonts.h"
+#include "app/window/message_port.h"
 #include "app/window/metric_fonts.h"
 #include "app/window/shell.h"
 #include "app/window/startup_log.h"
@@ -45,6 +46,18 @@ bool FileExists(const std::string& path) {
 // Drive, folder and name of the present case with another extension.
 std::string CaseFileWith(const std::string& extension) {
   return Trim(PathParts.Drive) + Trim(PathParts.Folder) + Trim(PathParts.Name) + extension;
+}
+
+// A command that ends what a run uses asks first while one is in progress
+// (QUESTION: "A simulation is running.\r..."), and stops it once the user
+// agrees. A run that ends while the question is open closes it: the command
+// goes on as if there had been no run. False when the user said No.
+bool MayStopRun(const char* question) {
+  if (!RunBusy()) return true;
+  const QuestionWhile whileRunning(RunBusy);
+  if (!ASK_NY(question) && !whileRunning.ended()) return false;
+  StopRunAndWait();
+  return true;
 }
 
 void SetSaveTip(const std::string& tip) {
@@ -163,10 +176,7 @@ void StartWithoutSettings() {
   if (StopWaitsAndThen(30027, StartWithoutSettings)) return;
   // A run in progress is stopped first, as by Exit: its worker must not
   // use the case data the start resets.
-  if (RunBusy()) {
-    if (!ASK_NY("A simulation is running.\rDo you want to stop it and start without the ini-file?")) return;
-    StopRunAndWait();
-  }
+  if (!MayStopRun("A simulation is running.\rDo you want to stop it and start without the ini-file?")) return;
   if (!MayDiscardCaseAndJob("before starting without the ini-file?")) return;
   for (auto& f : FontHandles.FormulaFonts) f.reset();
   Channel& ch = CH(LogUnit);
@@ -443,11 +453,9 @@ bool ExitCommand(DialogObject& dialog) {
   // A run in progress is stopped first, once the user agrees: its worker is
   // joined and its files completed while the program still stands, and the
   // case is whole again for the save question.
-  if (RunBusy()) {
-    if (!ASK_NY("A simulation is running.\rDo you want to stop it and leave Solvarion?")) return false;
-    StopRunAndWait();
-    StatusTail();
-  }
+  const bool running = RunBusy();
+  if (!MayStopRun("A simulation is running.\rDo you want to stop it and leave Solvarion?")) return false;
+  if (running) StatusTail();
   if (!TakeTypedNumber()) return false;
   // A save that was cancelled or failed leaves the document changed: the
   // program goes on, as after "C", rather than dropping the user's work.

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/dialogs/dialog_layer.h"
@@ -100,6 +101,16 @@ void DesktopMessagePort::show(Box kind, const std::string& caption, const std::s
   });
 }
 
+namespace {
+QuestionWhile* OpenQuestionWhile = nullptr;
+}  // namespace
+
+QuestionWhile::QuestionWhile(std::function<bool()> holds) : holds_(std::move(holds)), outer_(OpenQuestionWhile) {
+  OpenQuestionWhile = this;
+}
+
+QuestionWhile::~QuestionWhile() { OpenQuestionWhile = outer_; }
+
 char DesktopMessagePort::ask(Buttons buttons, bool defaultYes, const std::string& caption, const std::string& text) {
   char answer = 'C';
   RunOnUiThread([&] {
@@ -113,6 +124,21 @@ char DesktopMessagePort::ask(Buttons buttons, bool defaultYes, const std::string
     box.setStandardButtons(set);
     box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
     if (buttons == Buttons::YesNoCancel) box.setEscapeButton(QMessageBox::Cancel);
+    // A question about a state that may end meanwhile closes once it has
+    // ended, looked at as often as the run's own poll looks at its worker;
+    // the question asked next (a save question) is not this one.
+    QuestionWhile* watched = std::exchange(OpenQuestionWhile, nullptr);
+    QTimer watch;
+    if (watched) {
+      QObject::connect(&watch, &QTimer::timeout, &box, [&] {
+        // An answer given already stands.
+        if (!box.isVisible() || watched->holds_()) return;
+        watched->ended_ = true;
+        watch.stop();
+        box.done(QMessageBox::NoButton);
+      });
+      watch.start(50);
+    }
     int r = box.exec();
     answer = r == QMessageBox::Yes ? 'Y' : r == QMessageBox::No ? 'N' : 'C';
   });

@@ -44,6 +44,25 @@ class DesktopProgressPort : public ProgressPort {
   DesktopProgressPort();
 };
 
+// While it lives, a question the desktop port asks on the user-interface
+// thread is about a state that may end while it is open (a run that
+// finishes): the question closes by itself once HOLDS turns false, and
+// ended() then says so (the answer read is then no answer of the user's).
+class QuestionWhile {
+ public:
+  explicit QuestionWhile(std::function<bool()> holds);
+  ~QuestionWhile();
+  QuestionWhile(const QuestionWhile&) = delete;
+  QuestionWhile& operator=(const QuestionWhile&) = delete;
+  bool ended() const { return ended_; }
+
+ private:
+  friend class DesktopMessagePort;
+  std::function<bool()> holds_;
+  QuestionWhile* outer_;
+  bool ended_ = false;
+};
+
 // Installs both ports.
 void InstallDesktopPorts();
 
