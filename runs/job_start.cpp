@@ -154,7 +154,7 @@ void EndJob(JobOutcome lastRun) {
 void SOLVARIONJOBSTART(D& dialog, int id, int kind) {
   if (RunBusy() || TimerPending(TimerProc::JobPoll) || MessageBoxOpen || CaseLoading || RunBlockingLibrarianShown())
     return;
-  if (!TakeTypedNumber()) return;
+  if (!PageValuesTaken()) return;
   InstallJobWindow();
   // A save offered and not done (cancelled, failed) runs no job: the job
   // would load its steps over the edits.
