@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/common.h"
+
 namespace solvarion {
 
 // The error listing written next to a case that failed to load.
@@ -46,6 +48,13 @@ std::vector<std::string> CaseFileLines(const std::string& folder = {}, CaseFileK
 // The same lines handed to LINE one by one as they are made (a large case is
 // written without holding all its lines at once).
 void EachCaseFileLine(const std::string& folder, CaseFileKind kind, const std::function<void(const std::string&)>& line);
+// The pulse width SAVECASE writes for the document's settings P: a single
+// pulse lasts its train, unless both stand as the case gave them.
+double SavedPulseWidth(const RunParametersRecord& p);
+// The settings P as the run reads them back from the case SAVECASE writes,
+// judged by the run's checks of settings against one another: blank when
+// the run takes them, else its message.
+std::string SavedSettingsRefusal(const RunParametersRecord& p);
 // The nuclear-reaction line with its letter case normalised.
 std::string RENFIX(const std::string& line);
 

@@ -19,6 +19,7 @@
 #include "case/tables/table_store.h"
 #include "engine/base/channels.h"
 #include "engine/base/fortran_format.h"
+#include "engine/input/block_readers.h"
 #include "engine/input/isotope_reader.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
@@ -351,9 +352,8 @@ void Irradiation(Writer& w) {
   if (p.NRR > 0) {
     w.put(K(Fmt("(A,I0)", {"NRR=", p.NRR}), "NRR"));
     if (p.TTRAIN != 0) w.put(K("TTRAIN=" + RealText(p.TTRAIN), "TTRAIN"));
-    const bool asRead = p.TTRAIN == PulsesAsRead.TTRAIN && p.RADTIME == PulsesAsRead.RADTIME;
     if (p.NRR == 1)
-      w.put(K("RADTIME=" + RealText(asRead ? p.RADTIME : p.TTRAIN), "RADTIME"));
+      w.put(K("RADTIME=" + RealText(SavedPulseWidth(p)), "RADTIME"));
     else if (p.RADTIME != 0)
       w.put(K("RADTIME=" + RealText(p.RADTIME), "RADTIME"));
   } else {
@@ -563,6 +563,18 @@ bool SAVECASE(const std::string& caseName, CaseFileKind kind) {
   MoveDataFileNames(folder);
   CaseLoaded = true;
   return true;
+}
+
+double SavedPulseWidth(const RunParametersRecord& p) {
+  if (p.NRR != 1) return p.RADTIME;
+  const bool asRead = p.TTRAIN == PulsesAsRead.TTRAIN && p.RADTIME == PulsesAsRead.RADTIME;
+  return asRead ? p.RADTIME : p.TTRAIN;
+}
+
+std::string SavedSettingsRefusal(const RunParametersRecord& p) {
+  RunParametersRecord saved = p;
+  saved.RADTIME = SavedPulseWidth(saved);
+  return SettingsRefusal(saved);
 }
 
 }  // namespace solvarion

@@ -8,6 +8,7 @@
 #include "app/commands/case_commands.h"
 #include "app/commands/dispatcher.h"
 #include "app/commands/file_dialogs.h"
+#include "app/commands/page_events.h"
 #include "app/dialogs/dialog_layer.h"
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
@@ -184,6 +185,7 @@ bool StepAccepted(const std::string& name) {
 // an existing file is replaced only when the user agrees. False when the
 // copy was not written.
 bool SaveStepCopy() {
+  if (!PageValuesTaken()) return false;
   const std::string path = Trim(CaseName);
   std::error_code ec;
   if (std::filesystem::exists(path, ec) && !ASK_NY(path + " already exists.\rDo you want to replace it?")) return false;

@@ -203,7 +203,7 @@ void SOLVARIONJOBSTART(D& dialog, int id, int kind) {
   // every other command is, that it is not taken.
   if (RefusedWhileRunning(dlg_click) || TimerPending(TimerProc::JobPoll)) return;
   if (MessageBoxOpen || CaseLoading || RunBlockingLibrarianShown()) return;
-  if (!TakeTypedNumber()) return;
+  if (!PageValuesTaken()) return;
   InstallJobWindow();
   // A save offered and not done (cancelled, failed) runs no job: the job
   // would load its steps over the edits.

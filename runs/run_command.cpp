@@ -18,6 +18,7 @@
 #include "app/commands/tab_switch.h"
 #include "app/dialogs/dialog_layer.h"
 #include "app/dialogs/dialog_values.h"
+#include "app/pages/page_transfer.h"
 #include "app/services/services.h"
 #include "app/services/timers.h"
 #include "app/viewer/report_viewer.h"
@@ -147,6 +148,9 @@ void SOLVARIONGO(D& dialog, int id, int kind) {
       return;
     }
   }
+  // Settings the run would refuse one against another are refused here,
+  // before a copy of the case is written.
+  if (SettingsRefused(0, errPage)) return;
   if (CaseName.empty()) {
     if (!CaseChanged) {
       WARN("No case file available - load or create one");

@@ -94,9 +94,10 @@ void NewCase(D& dialog) {
 // Save case as; false when the case was not written (cancel included).
 bool SaveCaseAs(D& dialog) {
   // A number still being typed is judged first, whichever command asked for
-  // the save: a refused text saves nothing (the pages hold the value taken
-  // key by key, not the text).
-  if (!TakeTypedNumber()) return false;
+  // the save, and so are the values of the pages: a refused text or pair of
+  // values saves nothing (the pages hold the value taken key by key, not the
+  // text).
+  if (!PageValuesTaken()) return false;
   DialogObject& main = MainDialog();
   // A case read only in part is not offered a file at all: it cannot be
   // saved (SAVECASE refuses it), and the user is told why before choosing.

@@ -50,11 +50,13 @@ bool FocusBack(DialogObject& d, int id) {
   return false;
 }
 
-// The number field being judged: its text as typed, and whether the judge
-// refused it (the text not taken as the value).
+// The number field being judged: its text as typed, whether the judge
+// refused it (the text not taken as the value), and whether its value, taken,
+// makes the settings refused one against another (said at once).
 struct JudgedFieldRecord {
   std::string text;
   bool refused = false;
+  bool conflict = false;
 };
 JudgedFieldRecord JudgedField;
 
@@ -520,8 +522,9 @@ bool RealLeft(DialogObject& d, const PageNumberField& f) {
       case 1066: P().TEMP = 0.0; ChangeCase(); SHOW_PARAMETERS(); return true;
       case 1069: ShowKept(d, f); return true;  // the factor stays
       case 1068: return RefuseNumber(d, f, IllegalMessage(f.id));
-      case 1024: break;                      // judged below as 0
-      default: DLGPUTTEXT(d, f.id, "0.0"); break;  // a blank field is 0 and says so
+      case 1024: break;  // judged below as 0
+      // No number: the run reads none either.
+      default: return RefuseNumber(d, f, SettingRefusal(f.key, text));
     }
   } else if (!ReadFreeReal(text, v)) {
     if (f.id == 1024) return AccuracyToDefault(d, f);
@@ -529,6 +532,7 @@ bool RealLeft(DialogObject& d, const PageNumberField& f) {
   }
   // The run takes no accuracy of 0 either.
   if (f.id == 1024 && !(v > 0.0)) return AccuracyToDefault(d, f);
+  if (v == 0.0) v = 0.0;  // "-0" is 0: the sign of no amount is no value
   if (v < 0.0) return RefuseNumber(d, f, NegativeMessage(f.id));
   EndTyping();
   switch (f.id) {
@@ -587,8 +591,9 @@ bool CountLeft(DialogObject& d, const PageNumberField& f) {
   EndTyping();
   switch (f.id) {
     case 1054: {
+      // A blank field holds no count: it is not read as none.
       int n = 0;
-      if (!DLGGETIVALUE(d, f.id, n) || n < 0) {
+      if (Blank(JudgedField.text) || !DLGGETIVALUE(d, f.id, n) || n < 0) {
         DLGSETIVALUE(d, f.id, std::max(0, P().NRR));
         RefuseTyped("You must enter a positive integer value or 0");
         return FocusBack(d, f.id);
@@ -651,14 +656,35 @@ bool CountLeft(DialogObject& d, const PageNumberField& f) {
   }
 }
 
+// The run's refusal of the settings as they stood before F was typed.
+std::string ConflictBeforeTyping(const PageNumberField& f) {
+  RunParametersRecord settings = P();
+  const TypingStart& s = Started();
+  if (s.page == f.page && s.id == f.id) {
+    if (f.real) settings.*f.real = s.real;
+    if (f.count) settings.*f.count = s.count;
+  }
+  return SettingsConflict(settings);
+}
+
 // The one judge of a number field's whole text, whenever it is used:
 // leaving the field, Enter, or a command that uses the case.
 bool NumberLeft(DialogObject& d, const PageNumberField& f) {
-  JudgedField = {TypedText(d, f.id), false};
+  JudgedField = {TypedText(d, f.id), false, false};
+  const std::string before = ConflictBeforeTyping(f);
   const std::string refusal = RunRefusal(f, JudgedField.text);
   const bool ended = !refusal.empty()                      ? RefuseNumber(d, f, refusal)
                      : f.kind == NumberFieldKind::Real ? RealLeft(d, f)
                                                        : CountLeft(d, f);
+  // A value that makes a pair of settings the run refuses is said at once,
+  // in the run's words, and kept: the user goes on to the other value of the
+  // pair, and the page, Analyze and the saves refuse the pair until then.
+  if (!JudgedField.refused) {
+    const std::string conflict = SettingsConflict();
+    JudgedField.conflict = !conflict.empty() && conflict != before;
+    if (JudgedField.conflict)
+      WARN(Blank(JudgedField.text) ? conflict : conflict + "\r\"" + Trim(JudgedField.text) + "\"");
+  }
   JudgedField.text.clear();
   return ended;
 }
@@ -793,7 +819,19 @@ bool TakeTypedNumber() {
     DLGPUTTEXT(page, f->id, typing.typed);
   }
   NumberLeft(page, *f);
-  return !JudgedField.refused;
+  // A value that makes the settings refused was said when it was judged: the
+  // command stops there, without a second message.
+  return !JudgedField.refused && !JudgedField.conflict;
+}
+
+bool PageValuesTaken() {
+  if (!TakeTypedNumber()) return false;
+  int refused = 0;
+  if (CurrentTab > 0) {
+    SAVEPARAM(CurrentTab, refused);
+    if (refused == CurrentTab) return false;
+  }
+  return !SettingsRefused(0, refused);
 }
 
 bool PageFieldEvent(DialogObject& dialog, int id, int kind) {

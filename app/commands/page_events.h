@@ -21,7 +21,15 @@ bool PageFieldEvent(DialogObject& dialog, int id, int kind);
 // The number field still being typed (its text not yet judged) judged now,
 // as when it is left: every command that uses the case (Analyze, Run job,
 // Save, Save as, the save on exit) asks first. False when its text was
-// refused (the message named it): the command does nothing.
+// refused, or its value makes the settings refused one against another (the
+// message named it): the command does nothing.
 bool TakeTypedNumber();
+
+// Every use of the pages' values (Analyze, Run job, Save, Save as, the save
+// on exit) asks here first: the number being typed judged whole, the page
+// in front checked as when it is left, and the settings judged by the run's
+// checks of one against another. False when any refused (its message shown,
+// the page of the value in front): the command does nothing.
+bool PageValuesTaken();
 
 }  // namespace solvarion::ui

@@ -43,7 +43,11 @@ bool FormatInto(std::string_view format, double x, std::size_t width, std::strin
 
 }  // namespace
 
-bool ReadFreeReal(std::string_view text, double& value) { return ReadNumberText(text, value); }
+// A typed value becomes a "KEY=value" line of the case, whose reader takes
+// no comma: a decimal comma is refused here, not read as another number.
+bool ReadFreeReal(std::string_view text, double& value) {
+  return text.find(',') == std::string_view::npos && ReadNumberText(text, value);
+}
 
 bool ReadFreeInt(std::string_view text, int& value) {
   const std::string t = LeftAdjustTrim(std::string(text));
@@ -115,7 +119,7 @@ bool DLGGETREAL(DialogObject& dialog, int id, float& value) {
     return true;
   }
   double v = 0;
-  if (!ReadNumberText(text, v)) return false;
+  if (!ReadFreeReal(text, v)) return false;
   value = static_cast<float>(v);
   return true;
 }

@@ -22,9 +22,10 @@ bool DLGGETREAL8(DialogObject& dialog, int id, double& value);
 // Removes the trailing zeros of a fixed-point fraction ("  2.00" -> "  2.").
 void FIX_DOT_ZERO(std::string& text);
 
-// A typed number read whole (engine/base/number_text.h: a comma is the
-// decimal point, Fortran spellings such as 1.5D-3 and 1.5-3), or refused:
-// false for a blank text, a text with more than the number, no number.
+// A typed number read whole as the run reads the value of a "KEY=" line
+// (engine/base/number_text.h: Fortran spellings such as 1.5D-3 and 1.5-3),
+// or refused: false for a blank text, a text with more than the number, a
+// comma (the run takes none in a setting), no number.
 bool ReadFreeReal(std::string_view text, double& value);
 bool ReadFreeInt(std::string_view text, int& value);
 

@@ -2,14 +2,18 @@
 // Irradiation pages read, checked and repaired when the page is left or a
 // run starts; a page with a value it cannot accept is shown again with the
 // focus on that field.
+#include <algorithm>
+
 #include "app/dialogs/dialog_values.h"
 #include "app/pages/page_parts.h"
 #include "app/pages/page_transfer.h"
 #include "app/services/services.h"
 #include "app/window/shell.h"
 #include "case/case_document.h"
+#include "case/case_files.h"
 #include "case/case_text.h"
 #include "engine/base/messages.h"
+#include "engine/base/text_routines.h"
 #include "engine/input/block_readers.h"
 #include "engine/input/line_checks.h"
 
@@ -20,7 +24,7 @@ using namespace casetext;
 
 namespace {
 
-constexpr int IntegrationTab = 4, MiscellaneousTab = 12, IrradiationTab = 14;
+constexpr int IntegrationTab = 4, OutputTab = 5, MiscellaneousTab = 12, IrradiationTab = 14;
 
 // The page refuses to be left: message, page in front, focus on the field.
 void Refuse(int tab, int& refused, DialogObject& page, int field, const std::string& message) {
@@ -66,9 +70,9 @@ void CheckIntegration(int& refused) {
     SHOW_PARAMETERS();
     return Refuse(tab, refused, page, 1035, "");
   }
-  // A final time the run would refuse is refused here, with the run's words.
-  if (const std::string conflict = RunTimeConflict(); !conflict.empty())
-    return Refuse(tab, refused, page, 1027, conflict);
+  // Times the run would refuse with the other settings are refused here,
+  // with the run's words.
+  if (SettingsRefused(tab, refused)) return;
   int jt = 0;
   if (DLGREADINT(page, 1119, jt, dlg_current) && jt >= 1) p.JT = jt;
 }
@@ -124,8 +128,68 @@ void CheckIrradiation(int& refused) {
   } else if (CHECK_DOSE()) {
     WARN("Radiation finished before end of the last pulse");
     refused = tab;
+  } else {
+    SettingsRefused(tab, refused);
   }
 }
+
+// A setting's field: its page (template) and control.
+struct SettingField {
+  int page, field;
+};
+
+// The fields whose values make a refusal of the settings, by the run's
+// message; the user is sent to the first on the page in front, else to the
+// first of all.
+const std::vector<SettingField>& FieldsOf(const std::string& refusal) {
+  static const std::vector<std::pair<std::string, std::vector<SettingField>>> table = {
+      {"TEND < TSTART", {{111, 1027}, {111, 1035}}},
+      {"TTRAIN MUST BE SPECIFIED", {{106, 1034}, {106, 1054}}},
+      {"NRR = 1 BUT TTRAIN", {{106, 1034}, {106, 1054}}},
+      {"RADPRS MUST NOT EXCEED PRINTS", {{117, 1064}, {117, 1067}}},
+      {"PRINTS > RADPRS REQUIRED", {{117, 1067}, {117, 1064}, {111, 1027}, {106, 1034}}},
+      {"RADTIME > TTRAIN", {{106, 1028}, {106, 1034}, {106, 1054}}},
+      {"END OF IRRADIATION IS BEYOND TEND", {{111, 1027}, {106, 1034}}},
+      {"BOTH TOTALDOSE AND RADTIME", {{106, 1053}, {106, 1028}, {106, 1034}, {106, 1054}}},
+      {"IRRADIATION DATA FOUND", {{106, 1054}, {106, 1053}, {106, 1028}, {106, 1034}}},
+      {"IRRADIATION PRINTS > 0", {{117, 1064}, {106, 1054}}},
+      {"DOSE RATE OF THE PULSES", {{106, 1053}, {106, 1028}, {106, 1034}}},
+      {"TEND = TSTART BUT PRINTS", {{111, 1027}, {111, 1035}, {117, 1067}}},
+  };
+  static const std::vector<SettingField> none;
+  for (const auto& [start, fields] : table)
+    if (refusal.rfind(start, 0) == 0) return fields;
+  return none;
+}
+
+}  // namespace
+
+std::string SettingsConflict(const RunParametersRecord& settings) {
+  std::string refusal = SavedSettingsRefusal(settings);
+  std::replace(refusal.begin(), refusal.end(), '&', '\r');
+  return refusal;
+}
+
+bool SettingsRefused(int tab, int& refused) {
+  const std::string refusal = SettingsConflict();
+  if (refusal.empty()) return false;
+  const std::vector<SettingField>& fields = FieldsOf(refusal);
+  const SettingField* at = nullptr;
+  for (const int front : {tab, CurrentTab})
+    for (const SettingField& f : fields)
+      if (!at && front > 0 && TabOf(f.page) == front) at = &f;
+  if (tab > 0 && !at) return false;  // no value of this page makes it
+  if (!at && !fields.empty()) at = &fields.front();
+  if (!at) {
+    WARN(refusal);
+    refused = tab > 0 ? tab : CurrentTab;
+    return true;
+  }
+  Refuse(TabOf(at->page), refused, Page(at->page), at->field, refusal);
+  return true;
+}
+
+namespace {
 
 }  // namespace
 
@@ -134,6 +198,7 @@ void SAVEPARAM(int tab, int& refused) {
     case IntegrationTab: CheckIntegration(refused); break;
     case MiscellaneousTab: CheckMiscellaneous(refused); break;
     case IrradiationTab: CheckIrradiation(refused); break;
+    case OutputTab: SettingsRefused(tab, refused); break;
     default: break;
   }
 }
@@ -145,6 +210,10 @@ void SAVEPARAM(int tab, int& refused) {
 bool CHECK_TIME() {
   auto& p = RunParameters;
   if (!(p.TEND < p.TSTART + p.TTRAIN)) return false;
+  // A final time equal to the start asks for a run of no time: it is not
+  // moved to a time nobody typed; the run's checks judge it (prints or an
+  // irradiation make it refused, see SettingsRefused).
+  if (p.TEND == p.TSTART) return false;
   const double fitted = p.TTRAIN > 0.0 ? p.TSTART + p.TTRAIN : p.TSTART + p.EPS;
   if (p.TEND <= p.TSTART) {
     p.TEND = fitted;
@@ -174,12 +243,8 @@ std::string SettingRefusal(std::string_view key, double value, std::string_view 
 std::string SettingRefusal(std::string_view key, int value, std::string_view typed) {
   return Refusal(key, std::to_string(value), typed);
 }
-
-std::string RunTimeConflict() {
-  const auto& p = RunParameters;
-  if (p.PRINTS > 0 && p.RADPRS == p.PRINTS && p.TSTART + p.TTRAIN < p.TEND)
-    return DarkPeriodMessage('\r');
-  return {};
+std::string SettingRefusal(std::string_view key, std::string_view typed) {
+  return Refusal(key, COMPRESS(std::string(typed)), typed);
 }
 
 bool CHECK_DOSE() {

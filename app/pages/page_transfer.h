@@ -33,15 +33,23 @@ void SAVEPARAM(int tab, int& refused);
 bool CHECK_TIME();
 // True when the pulses do not fit into the irradiation time.
 bool CHECK_DOSE();
-// The run's own message when its times would be refused (all prints fall in
-// the irradiation but the final time lies beyond it); blank when they fit.
-std::string RunTimeConflict();
+// The run's message (line breaks for the box) when it refuses SETTINGS (the
+// pages' by default) as the case would be saved: one against another
+// (prints and times, pulses and dose); blank when it takes them.
+std::string SettingsConflict(const RunParametersRecord& settings = RunParameters);
+// When the run refuses those settings: its message, the page of a value that
+// makes the refusal in front (page TAB when it holds one, else the page
+// shown, else the first), the focus on that value; REFUSED := that tab and
+// true. With TAB > 0 only a refusal a value of page TAB makes counts.
+bool SettingsRefused(int tab, int& refused);
 // The run's verdict on VALUE, read from the text TYPED of a page field, as
 // the setting KEY: blank when the run takes it, else the run's message with
 // the setting as typed ("TEMP MUST BE POSITIVE: TEMP=0"). The value is
 // judged as the case writer spells it, which is what the run reads.
 std::string SettingRefusal(std::string_view key, double value, std::string_view typed);
 std::string SettingRefusal(std::string_view key, int value, std::string_view typed);
+// The same for the text TYPED itself (an empty field: "INVALID NUMBER: TEND=").
+std::string SettingRefusal(std::string_view key, std::string_view typed);
 
 // The first-step and maximum-step rows of the Integration Parameters page:
 // the number field, the button that makes the row automatic (infinite), and

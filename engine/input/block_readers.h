@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/base/arrays.h"
+#include "engine/base/common.h"
 
 namespace solvarion {
 
@@ -30,6 +31,17 @@ void DATAIRRA();  // $IRRADIA: primary yields and the pulse schedule
 // for the report, '\r' for a message box). A case with one pulse never sets
 // TTRAIN, so the message says what TTRAIN stands for there.
 std::string DarkPeriodMessage(char lineBreak);
+// The run's checks of its settings against one another, each with the
+// message of the run, blank when the run takes them: the integration
+// interval (DATAINTE's end), the irradiation schedule against the interval
+// and the print counts (DATAIRRA's end; it settles NRR, TTRAIN and
+// DosePerPulse in RP as the run does) and prints in a run of no time (the
+// integration's). SettingsRefusal makes all three on a copy, in the run's
+// order: what the window lets a case hold is what the run takes.
+std::string IntegrationEndCheck(const RunParametersRecord& rp);
+std::string IrradiationEndCheck(RunParametersRecord& rp);
+std::string PrintTimesCheck(const RunParametersRecord& rp);
+std::string SettingsRefusal(RunParametersRecord rp);
 void DATAEXCH();  // $EXCHANG: exchange equations D(x)/DT=expression
 void DATAMISC();  // $MISCELL: conversion, dose unit, HCV, IONIC, MAXCON ...
 void DATAGRAP();  // $GRAPHIC: PE, DF, PLOT(, SSD(, MAXPLOTSTEPS=

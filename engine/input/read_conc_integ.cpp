@@ -118,7 +118,11 @@ void DATAINTE() {
   // A run request's times stand in for the case's.
   if (TimeOverrides.TStart) rp.TSTART = *TimeOverrides.TStart;
   if (TimeOverrides.TEnd) rp.TEND = *TimeOverrides.TEnd;
-  if (rp.TEND < rp.TSTART) ErrorText = "TEND < TSTART: INTEGRATION MUST BE FORWARD";
+  if (const std::string refusal = IntegrationEndCheck(rp); !refusal.empty()) ErrorText = refusal;
+}
+
+std::string IntegrationEndCheck(const RunParametersRecord& rp) {
+  return rp.TEND < rp.TSTART ? "TEND < TSTART: INTEGRATION MUST BE FORWARD" : std::string();
 }
 
 

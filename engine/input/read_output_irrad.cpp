@@ -214,18 +214,21 @@ void DATAIRRA() {
   if (ErrorSet()) return;
 
   // End checks; the first message ends them, none names a line.
-  auto fail = [](const std::string& text) { ErrorText = text; };
+  if (const std::string refusal = IrradiationEndCheck(rp); !refusal.empty()) ErrorText = refusal;
+}
+
+std::string IrradiationEndCheck(RunParametersRecord& rp) {
   if (rp.NRR < 0) {
     rp.NRR = rp.RADTIME > 0 ? 1 : 0;
   } else if (rp.NRR >= 2 && rp.TTRAIN <= 0) {
-    return fail("TTRAIN MUST BE SPECIFIED WHEN NRR > 1 IS SET");
+    return "TTRAIN MUST BE SPECIFIED WHEN NRR > 1 IS SET";
   }
   if (rp.NRR == 1) {
-    if (rp.TTRAIN > 0 && rp.TTRAIN != rp.RADTIME) return fail("NRR = 1 BUT TTRAIN DIFFERS FROM RADTIME");
+    if (rp.TTRAIN > 0 && rp.TTRAIN != rp.RADTIME) return "NRR = 1 BUT TTRAIN DIFFERS FROM RADTIME";
     rp.TTRAIN = rp.RADTIME;
   }
   if (rp.NRR > 0) rp.DosePerPulse = rp.TOTALDOSE / rp.NRR;
-  if (rp.RADPRS > rp.PRINTS) return fail("RADPRS MUST NOT EXCEED PRINTS");
+  if (rp.RADPRS > rp.PRINTS) return "RADPRS MUST NOT EXCEED PRINTS";
   // A train and a run of one length may differ by the rounding of the
   // times written (TSTART + TTRAIN against TEND, 0.7 + 0.1 against 0.8):
   // a ten-billionth of the run and the tick of the time of day. A train
@@ -233,17 +236,29 @@ void DATAIRRA() {
   const double duration = rp.TEND - rp.TSTART;
   const double rounding = 1.0e-10 * std::fabs(duration) +
                           2.0 * std::numeric_limits<double>::epsilon() * std::max(std::fabs(rp.TSTART), std::fabs(rp.TEND));
-  if (rp.PRINTS > 0 && rp.RADPRS == rp.PRINTS && duration - rp.TTRAIN > rounding) return fail(DarkPeriodMessage('&'));
-  if (rp.NRR * rp.RADTIME > rp.TTRAIN) return fail("RADTIME > TTRAIN / NRR");
-  if (rp.TTRAIN - duration > rounding) return fail("END OF IRRADIATION IS BEYOND TEND");
-  if (rp.NRR > 0 && rp.TOTALDOSE * rp.RADTIME <= 0) return fail("BOTH TOTALDOSE AND RADTIME MUST BE > 0");
-  if (rp.NRR == 0 && rp.TOTALDOSE + rp.RADTIME > 0) return fail("IRRADIATION DATA FOUND BUT NO PULSES DEFINED");
-  if (rp.NRR == 0 && rp.RADPRS > 0) return fail("IRRADIATION PRINTS > 0 BUT NO IRRADIATION DATA");
+  if (rp.PRINTS > 0 && rp.RADPRS == rp.PRINTS && duration - rp.TTRAIN > rounding) return DarkPeriodMessage('&');
+  if (rp.NRR * rp.RADTIME > rp.TTRAIN) return "RADTIME > TTRAIN / NRR";
+  if (rp.TTRAIN - duration > rounding) return "END OF IRRADIATION IS BEYOND TEND";
+  if (rp.NRR > 0 && rp.TOTALDOSE * rp.RADTIME <= 0) return "BOTH TOTALDOSE AND RADTIME MUST BE > 0";
+  if (rp.NRR == 0 && rp.TOTALDOSE + rp.RADTIME > 0) return "IRRADIATION DATA FOUND BUT NO PULSES DEFINED";
+  if (rp.NRR == 0 && rp.RADPRS > 0) return "IRRADIATION PRINTS > 0 BUT NO IRRADIATION DATA";
   // A pulse so short that its dose rate is no number would feed every
   // primary yield an infinite source: named here, with what made it.
   if (rp.NRR > 0 && !std::isfinite(rp.DosePerPulse / rp.RADTIME))
-    return fail("DOSE RATE OF THE PULSES IS NOT A FINITE NUMBER: TOTALDOSE / (NRR * RADTIME)&= " +
-                Number(rp.TOTALDOSE) + " / (" + std::to_string(rp.NRR) + " * " + Number(rp.RADTIME) + ")");
+    return "DOSE RATE OF THE PULSES IS NOT A FINITE NUMBER: TOTALDOSE / (NRR * RADTIME)&= " + Number(rp.TOTALDOSE) +
+           " / (" + std::to_string(rp.NRR) + " * " + Number(rp.RADTIME) + ")";
+  return {};
+}
+
+std::string PrintTimesCheck(const RunParametersRecord& rp) {
+  if (rp.PRINTS > 0 && rp.TEND - rp.TSTART == 0.0) return "TEND = TSTART BUT PRINTS > 0";
+  return {};
+}
+
+std::string SettingsRefusal(RunParametersRecord rp) {
+  if (std::string refusal = IntegrationEndCheck(rp); !refusal.empty()) return refusal;
+  if (std::string refusal = IrradiationEndCheck(rp); !refusal.empty()) return refusal;
+  return PrintTimesCheck(rp);
 }
 
 std::string DarkPeriodMessage(char lineBreak) {

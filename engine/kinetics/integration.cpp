@@ -271,8 +271,8 @@ void CheckIntegrationInput() {
   RPANALYS(marks);
   if (ErrorSet()) return;
   if (!NamesKnown(nu)) return;
-  if (rp.PRINTS > 0 && rp.TEND - rp.TSTART == 0.0) {
-    SetError("TEND = TSTART BUT PRINTS > 0");
+  if (const std::string refusal = PrintTimesCheck(rp); !refusal.empty()) {
+    SetError(refusal);
     return;
   }
   // What the compiler lets through and the evaluator refuses at the first
@@ -398,8 +398,8 @@ void INTEGRAT() {
   work.setMaxStep(rp.HMAX);
 
   // 11.
-  if (rp.PRINTS > 0 && rp.TEND - rp.TSTART == 0.0) {
-    SetError("TEND = TSTART BUT PRINTS > 0");
+  if (const std::string refusal = PrintTimesCheck(rp); !refusal.empty()) {
+    SetError(refusal);
     return;
   }
 

@@ -102,7 +102,7 @@ TEST_F(ValuesTest, GraphNumbersKeepTheExponentLetter) {
 TEST_F(ValuesTest, RealReadsOf32And64Bits) {
   struct Case { const char* text; bool ok; float value; };
   for (const Case& c : std::vector<Case>{{"2", true, 2.0f}, {"2.5", true, 2.5f}, {"1e3", true, 1000.0f},
-                                         {"abc", false, -9.0f}, {"", true, 0.0f}}) {
+                                         {"abc", false, -9.0f}, {"", true, 0.0f}, {"2,5", false, -9.0f}}) {
     SCOPED_TRACE(c.text);
     DLGPUTTEXT(dlg, 1, c.text);
     float x = -9.0f;
@@ -110,11 +110,12 @@ TEST_F(ValuesTest, RealReadsOf32And64Bits) {
     EXPECT_FLOAT_EQ(x, c.value);
   }
   struct Case8 { const char* text; bool ok; double value; };
-  // A typed number is read whole or refused; a comma is its decimal point.
-  for (const Case8& c : std::vector<Case8>{{"1.5d-3", true, 0.0015}, {"2,3", true, 2.3}, {"1.5 abc", false, -9.0},
+  // A typed number is read whole or refused, a comma too: the run takes
+  // none in the value of a setting.
+  for (const Case8& c : std::vector<Case8>{{"1.5d-3", true, 0.0015}, {"2,3", false, -9.0}, {"1,000", false, -9.0}, {"1.5 abc", false, -9.0},
                                            {"1.5abc", false, -9.0}, {"Tend", false, -1.0}, {"true", false, -1.0},
                                            {"1.5+3", true, 1500.0}, {"1e", false, -9.0}, {"1e-", false, -9.0},
-                                           {"2*5", false, -9.0}, {",7", true, 0.7}, {"/", false, -9.0},
+                                           {"2*5", false, -9.0}, {",7", false, -9.0}, {"/", false, -9.0},
                                            {"-.", false, -9.0}, {".", false, -9.0}, {"+", false, -9.0},
                                            {"1..2", false, -9.0}}) {
     SCOPED_TRACE(c.text);

@@ -59,10 +59,11 @@ TEST_F(FieldChecks, RefusedTextsWarnAndAreCutOrKept) {
   EXPECT_NE(Typed(dialogs[111], 1024, "1.5 2", true, ok), "1.5");
   EXPECT_EQ(port->shown, std::vector<std::string>{"You must enter a proper (real) value"});
 
-  // A comma is the decimal point of a typed number (number_text.h).
-  EXPECT_EQ(Typed(dialogs[111], 1024, "1,5", true, ok), "1,5");
-  EXPECT_TRUE(ok);
-  EXPECT_TRUE(port->shown.empty());
+  // A comma is no part of a setting's value: the run refuses it, so does
+  // the field.
+  Typed(dialogs[111], 1024, "1,5", true, ok);
+  EXPECT_TRUE(ok);  // the real rule warns but leaves OK alone
+  EXPECT_EQ(port->shown, std::vector<std::string>{"You must enter a proper (real) value"});
 
   Typed(dialogs[111], 1024, "1e5x", true, ok);
   EXPECT_TRUE(ok);  // the real rule warns but leaves OK alone

@@ -222,6 +222,7 @@ TEST_F(PageTransfer, MiscellaneousAndIrradiationPageChecks) {
   // The irradiation stretching past the final time raises it.
   Type(111, 1027, "5");
   Type(106, 1054, "1");
+  Type(106, 1053, "20");
   Type(106, 1028, "10");
   Type(106, 1034, "10");
   EXPECT_FALSE(leave(14));

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTest>
@@ -37,6 +38,7 @@
 #include "app/window/status_toolbar.h"
 #include "runs/run_command.h"
 #include "app/dialogs/dialog_values.h"
+#include "case/case_check.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "case/tables/table_store.h"
@@ -130,7 +132,8 @@ class NumberPaths : public ::testing::Test {
   static inline fs::path dir_;
 };
 
-// The Final Time field of the Integration Parameters page, typed and left.
+// The Final Time field of the Integration Parameters page, typed and left:
+// the value of the whole text as the run reads it in "TEND=", or refused.
 TEST_F(NumberPaths, EverySpellingTypedIntoAPageField) {
   Load(RateCase());
   press::Tab(111);
@@ -140,18 +143,18 @@ TEST_F(NumberPaths, EverySpellingTypedIntoAPageField) {
     DLGSETREAL8(DialogTable[111], 1027, "(es14.7)", 4.0);
     port_->shown.clear();
     TypeAndLeave(DialogTable[111], 1027, s.text);
-    if (s.text.empty()) {
-      // A blank field is 0 (and says so).
-      std::string shown;
-      DLGREADTEXT(DialogTable[111], 1027, shown);
-      EXPECT_EQ(sv::Trim(shown), "0.0");
-      EXPECT_EQ(sv::RunParameters.TEND, 0.0);
-    } else if (s.read) {
+    // The value of a setting is read as the run reads its line: no comma.
+    if (s.read && s.text.find(',') == std::string::npos) {
       // "-0": the field takes no sign and reads 0 (numerically the same).
       EXPECT_EQ(sv::RunParameters.TEND, s.value);
     } else {
+      // Refused (a blank field too: it holds no time), the time before kept
+      // and shown.
       EXPECT_EQ(sv::RunParameters.TEND, 4.0);
       EXPECT_FALSE(port_->shown.empty());
+      std::string shown;
+      DLGREADTEXT(DialogTable[111], 1027, shown);
+      EXPECT_EQ(sv::Trim(shown), "4.0000000E+00");
     }
   }
 }
@@ -318,10 +321,13 @@ TEST_F(NumberPaths, EverySpellingTypedKeyByKeyIntoEveryNumberFieldOfEveryPage) {
       EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
       QTest::keyClick(e, Qt::Key_Tab);
       apptest::Spin(5);
-      EXPECT_LE(port_->shown.size(), 1u);
+      // One message; a final time moved may be followed by the run's refusal
+      // of the time it had to take (a start beyond any irradiation's end).
+      EXPECT_LE(port_->shown.size(), Mentions(port_->shown, "Final time has been") ? 2u : 1u);
       if (f.kind == NumberFieldKind::Real) {
         const double stored = sv::RunParameters.*f.real;
-        if (s.read && !(s.value < 0.0)) {
+        // The value of a setting is read as the run reads its line: no comma.
+        if (s.read && s.text.find(',') == std::string::npos && !(s.value < 0.0)) {
           // A step of 0 is the automatic step: the row says so, the largest
           // step keeps its number for "Enter value".
           if ((f.id == 1025 || f.id == 1026) && s.value == 0.0) {
@@ -334,9 +340,10 @@ TEST_F(NumberPaths, EverySpellingTypedKeyByKeyIntoEveryNumberFieldOfEveryPage) {
             EXPECT_EQ(port_->shown.size(), 1u);
             continue;
           }
-          // A final time before the end of the irradiation is moved to it.
+          // A final time before the end of the irradiation is moved to it;
+          // one at the start is a run of no time, kept (the run judges it).
           const double end = loaded.TSTART + loaded.TTRAIN;
-          EXPECT_EQ(stored, f.id == 1027 && s.value < end ? end : s.value);
+          EXPECT_EQ(stored, f.id == 1027 && s.value < end && s.value != loaded.TSTART ? end : s.value);
         } else {
           EXPECT_EQ(stored, oldReal);
           EXPECT_EQ(port_->shown.size(), 1u);
@@ -670,13 +677,17 @@ TEST_F(NumberPaths, GeneratedThreeColumnTableFillsEveryCellOnce) {
 }
 
 // Typed under a decimal-comma locale (as a German desktop gives it), saved
-// and run by the runner: the case holds points and runs.
+// and run by the runner: the case holds points and runs; a value typed
+// with the locale's comma is refused as the run refuses it.
 TEST_F(NumberPaths, ACaseTypedUnderADecimalCommaLocaleIsSavedWithPointsAndRuns) {
   const std::string before = std::setlocale(LC_ALL, nullptr);
   if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale here (scripts/setup.sh makes one)";
   Load(RateCase());
   press::Tab(111);
+  // The locale's decimal comma is no part of a setting's value: refused.
   TypeAndLeave(DialogTable[111], 1027, "1,5E-4");
+  EXPECT_EQ(sv::RunParameters.TEND, 4.0);
+  TypeAndLeave(DialogTable[111], 1027, "1.5E-4");
   EXPECT_EQ(sv::RunParameters.TEND, 1.5e-4);
   TypeAndLeave(DialogTable[111], 1024, "1.0E-7");
   const fs::path saved = folder_ / "typed_german.slc";
@@ -957,10 +968,12 @@ std::optional<double> RunReads(const fs::path& file, const std::string& key, boo
 // Every number field of every page × a list of texts × every way of using
 // the text (leaving the field, then Save as; the tool bar's Analyze, Ctrl+F5
 // and Save as without leaving it): the case the run reads holds the value of
-// the whole text and the run takes it, or nothing runs and nothing is saved
-// and the text is refused with a message naming it (when left, the value
-// before is the one saved). A value the run refuses for its sign or size (a
-// temperature of 0) is never taken as another (the default).
+// the whole text and the run takes it, the case whole, or nothing runs and
+// nothing is saved and the text is refused with a message naming it (when
+// left, the value before is the one saved). A value the run refuses for its
+// sign or size (a temperature of 0), with another value (no pulses for a
+// dose) or for want of a number (a blank final time) is never taken as
+// another (the default, a time moved).
 // One test per field: each runs its texts by every way (some 48 uses).
 class EveryPageNumberField : public NumberPaths, public ::testing::WithParamInterface<std::size_t> {};
 
@@ -968,7 +981,7 @@ TEST_P(EveryPageNumberField, EveryTextIsTheValueTheRunReadsOrRefusedWhereTyped) 
   Load(EveryFieldCase());
   const sv::RunParametersRecord loaded = sv::RunParameters;
   const bool convertDefault = sv::ConvertDefault, convertByUnit = sv::ConvertByUnit;
-  const std::vector<std::string> texts = {"0",   "-0",  "1E-400", "2,000", "1,5", "25x", "1.5-3",
+  const std::vector<std::string> texts = {"0",   "-0",  "1E-400", "2,000", "1,5", "2,5E-3", "25x", "1.5-3",
                                           "1.5D-3", ".", "",      "   ",   "1E309"};
   enum class Way { LeaveThenSave, ToolBar, CtrlF5, SaveAs };
   const std::vector<std::pair<Way, const char*>> ways = {{Way::LeaveThenSave, "left, then Save as"},
@@ -1047,6 +1060,20 @@ TEST_P(EveryPageNumberField, EveryTextIsTheValueTheRunReadsOrRefusedWhereTyped) 
         bool defaulted = false;
         const std::optional<double> runs = RunReads(used, key, defaulted);
         ASSERT_TRUE(runs.has_value()) << key << " is refused by the run or has no default";
+        // The case written is taken whole by the run: no value of it refused
+        // with another (a dose without pulses, prints in a run of no time).
+        if (!analyzed) {
+          const sv::CaseRefusal verdict = sv::CheckCaseFile(used.string());
+          EXPECT_FALSE(verdict) << verdict.text();
+        }
+        // A blank field holds no number: the value before stays, unless the
+        // field gives a blank its own meaning (a step left to the solver, no
+        // temperature, the factor or plot steps kept, the default accuracy,
+        // no prints).
+        if (trimmed.empty() && (f.real ? f.id != 1025 && f.id != 1026 && f.id != 1066 && f.id != 1069 && f.id != 1024
+                                       : f.id == 1054)) {
+          EXPECT_EQ(*runs, before) << key << " blank";
+        }
         // A final time before the end of the irradiation is moved to it, and
         // says so.
         if (Mentions(said, "Final time has been")) continue;
@@ -1059,9 +1086,9 @@ TEST_P(EveryPageNumberField, EveryTextIsTheValueTheRunReadsOrRefusedWhereTyped) 
           continue;
         }
         if (trimmed.empty()) continue;  // a blank field: the field's own meaning, a value the run takes
-        // Nothing said but what the run reports of the case as a whole (the
-        // dose and pulse length an irradiation needs).
-        for (const std::string& m : said) EXPECT_EQ(m.rfind("Solvarion stopped after error", 0), 0u) << m;
+        // Nothing said: a value the run would refuse with another is refused
+        // where typed, never left for the run to stop at.
+        EXPECT_TRUE(said.empty()) << said.front();
         ASSERT_TRUE(read) << "a text that does not read is taken";
         EXPECT_EQ(*runs, meant) << key << (defaulted ? " left out" : "");
       }
@@ -1078,3 +1105,127 @@ INSTANTIATE_TEST_SUITE_P(NumberPaths, EveryPageNumberField, ::testing::Range<std
                            const PageNumberField& f = PageNumberFields().at(info.param);
                            return "Page" + std::to_string(f.page) + "Field" + std::to_string(f.id);
                          });
+
+namespace {
+// A click on tab TAB (from 1) of the main window's tab bar; the tab shown
+// after it.
+int ClickTab(int tab) {
+  auto* bar = MainDialog().widget(1011)->findChild<QTabBar*>();
+  if (!bar) return 0;
+  const QRect r = bar->tabRect(tab - 1);
+  if (bar->rect().contains(r)) QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, r.center());
+  else bar->setCurrentIndex(tab - 1);
+  apptest::Spin(20);
+  return ShownTab();
+}
+
+// A case without irradiation whose final time may meet its start.
+std::string NoIrradiationCase(int prints) {
+  return "$IDENTIFICATION\nNo irradiation\n$CHEMICAL REACTIONS\nRE1: A = B; A=1.0\n$CONCENTRATIONS\nCON(A)=1.0\n"
+         "$INTEGRATION\nTEND=4\n$OUTPUTCONTROL\nPRINTS=" +
+         std::to_string(prints) + "\n$END DATA\n";
+}
+}  // namespace
+
+// A value that the run refuses together with another (a dose without
+// pulses, more irradiation prints than prints, a final time at the start
+// with prints or an irradiation beyond it) is told when its field is left,
+// in the run's words and naming the text, and kept: the user goes on to the
+// other value. Until then the page is not left, and Analyze, Ctrl+F5 and
+// Save as do nothing but say why. The next value typed makes a pair the run
+// takes: it is saved, and the run takes the saved case. A final time at the
+// start with neither prints nor an irradiation is a run of no time, taken.
+TEST_F(NumberPaths, APairTheRunRefusesIsToldWhereTypedAndNeitherRunNorSaved) {
+  const struct {
+    std::string caseText;
+    int page, id;
+    const char* text;
+    const char* message;  // blank: the pair is one the run takes
+    int fixPage, fixId;
+    const char* fix;
+    const char* commandMessage = nullptr;  // what the commands say, when the page's own check says it first
+  } pairs[] = {
+      {EveryFieldCase(), 106, 1053, "0", "BOTH TOTALDOSE AND RADTIME MUST BE > 0", 106, 1053, "5"},
+      {EveryFieldCase(), 106, 1054, "0", "IRRADIATION DATA FOUND BUT NO PULSES DEFINED", 106, 1054, "4"},
+      {EveryFieldCase(), 106, 1034, "0", "TTRAIN MUST BE SPECIFIED WHEN NRR > 1 IS SET", 106, 1034, "20",
+       "Time of final Radiation must be > 0.0"},
+      {EveryFieldCase(), 111, 1027, "0", "END OF IRRADIATION IS BEYOND TEND", 111, 1027, "50"},
+      {EveryFieldCase(), 111, 1027, "-0", "END OF IRRADIATION IS BEYOND TEND", 111, 1027, "50"},
+      {NoIrradiationCase(4), 111, 1027, "0", "TEND = TSTART BUT PRINTS > 0", 111, 1027, "2"},
+      {NoIrradiationCase(0), 111, 1027, "0", "", 0, 0, "", nullptr},
+  };
+  QToolButton* analyze = AnalyzeButton();
+  ASSERT_NE(analyze, nullptr);
+  const fs::path saved = folder_ / "pair.slc", copy = folder_ / "numbers.tmp";
+  int chosen = 0;
+  auto saveAs = [&] {
+    // A load answers the file dialog with its case: Save as is answered anew.
+    SetFileChooser([&](bool, QWidget*, const std::string&, const std::string&, const std::string&) {
+      ++chosen;
+      return saved.string();
+    });
+    chosen = 0;
+    fs::remove(saved);
+    port_->shown.clear();
+    press::Menu(30005);
+    apptest::SpinUntil([&] { return !port_->shown.empty() || fs::exists(saved); });
+    apptest::Spin(5);
+    return chosen == 1 && fs::exists(saved);
+  };
+  for (const auto& p : pairs) {
+    const std::string told = p.commandMessage ? p.commandMessage : p.message;
+    SCOPED_TRACE("page " + std::to_string(p.page) + " field " + std::to_string(p.id) + " \"" + p.text + "\"");
+    Load(p.caseText);
+    press::Tab(p.page);
+    TypeAndLeave(DialogTable[p.page], p.id, p.text);
+    if (std::string(p.message).empty()) {
+      EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+      ASSERT_TRUE(saveAs()) << (port_->shown.empty() ? "nothing said" : port_->shown.front());
+      const sv::CaseRefusal verdict = sv::CheckCaseFile(saved.string());
+      EXPECT_FALSE(verdict) << verdict.text();
+      continue;
+    }
+    // Told at once, the text named; the value kept in the field.
+    ASSERT_EQ(port_->shown.size(), 1u);
+    EXPECT_EQ(port_->shown[0].rfind(p.message, 0), 0u) << port_->shown[0];
+    EXPECT_NE(port_->shown[0].find("\"" + std::string(p.text) + "\""), std::string::npos) << port_->shown[0];
+    std::string shown;
+    DLGREADTEXT(DialogTable[p.page], p.id, shown);
+    double typed = 0.0, held = -1.0;
+    ASSERT_TRUE(ReadFreeReal(p.text, typed));
+    EXPECT_TRUE(ReadFreeReal(shown, held) && held == typed) << shown;
+    // The page stays in front; nothing runs, nothing is saved.
+    port_->shown.clear();
+    EXPECT_EQ(ClickTab(2), TabOf(p.page));
+    EXPECT_FALSE(port_->shown.empty());
+    for (int use = 0; use < 2; ++use) {
+      port_->shown.clear();
+      fs::remove(copy);
+      if (use == 0) QTest::mouseClick(analyze, Qt::LeftButton, Qt::NoModifier, analyze->rect().center());
+      else QTest::keyClick(DialogTable[p.page].widget(p.id), Qt::Key_F5, Qt::ControlModifier);
+      apptest::SpinUntil([&] { return !port_->shown.empty() || RunBusy(); });
+      const bool ran = RunBusy() || fs::exists(copy);
+      if (RunBusy()) apptest::WaitForRun();
+      EXPECT_FALSE(ran) << (use == 0 ? "tool bar Analyze" : "Ctrl+F5");
+      ASSERT_FALSE(port_->shown.empty());
+      EXPECT_NE(port_->shown.front().find(told), std::string::npos) << port_->shown.front();
+      EXPECT_EQ(ShownTab(), TabOf(p.page));
+    }
+    EXPECT_FALSE(saveAs());
+    EXPECT_EQ(chosen, 0) << "Save as asked for a file";
+    ASSERT_FALSE(port_->shown.empty());
+    EXPECT_NE(port_->shown.front().find(told), std::string::npos) << port_->shown.front();
+    // The other value mends the pair: nothing said, the page left, the case
+    // saved as the run takes it.
+    if (ShownTab() != TabOf(p.fixPage)) press::Tab(p.fixPage);
+    port_->shown.clear();
+    TypeAndLeave(DialogTable[p.fixPage], p.fixId, p.fix);
+    EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+    EXPECT_TRUE(saveAs()) << (port_->shown.empty() ? "nothing said" : port_->shown.front()) << " chosen " << chosen;
+    const sv::CaseRefusal verdict = sv::CheckCaseFile(saved.string());
+    EXPECT_FALSE(verdict) << verdict.text();
+    EXPECT_EQ(ClickTab(2), 2);
+  }
+  SetFileChooser({});
+  CaseChanged = false;
+}
