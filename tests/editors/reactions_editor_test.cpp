@@ -431,9 +431,9 @@ TEST_F(ReactionsPage, LibrarianKeepsTwoLinesOfOneFreeNumber) {
   std::vector<std::string> stored;
   for (const std::string& l : Reactions())
     if (!l.empty() && l.find(':') != std::string::npos) stored.push_back(l.substr(l.find(':') + 1));
-  EXPECT_EQ(stored, (std::vector<std::string>{"A=B;A=1", "Y=Z;A=6!second block", "X=Y;A=5!first block"}))
+  EXPECT_EQ(stored, (std::vector<std::string>{"A=B;A=1", "Y=Z;A=6 ! second block", "X=Y;A=5 ! first block"}))
       << ::testing::PrintToString(Reactions());
-  EXPECT_EQ(Reactions()[100], "Re101:X=Y;A=5!first block");
+  EXPECT_EQ(Reactions()[100], "Re101:X=Y;A=5 ! first block");
 }
 
 TEST_F(ReactionsPage, NothingHappensDuringARun) {
