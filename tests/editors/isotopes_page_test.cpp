@@ -596,7 +596,7 @@ TEST_F(IsotopesPage, ALibraryValueWithABlankInsideIsNotListed) {
     SCOPED_TRACE(k.button);
     auto port = edtest::Script();
     ChooseFile(lib);
-    press::Tab(137);
+    apptest::ShowTab(137);
     press::Click(137, k.button);
     EXPECT_EQ(Items(k.librarian, k.list), k.listed);
     ASSERT_EQ(port->shown.size(), 1u);
