@@ -2,6 +2,7 @@
 // the line as written.
 #include "case/line_rewrite.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/base/text_routines.h"
@@ -122,14 +123,18 @@ std::string KeptRewrite(std::string_view original, std::string_view shown, std::
       body += std::string(1, o.items[k].separator) + o.items[k].text;
     }
   }
-  const std::string comment = n.comment == s.comment ? o.comment : n.comment;
+  std::string comment = n.comment == s.comment ? o.comment : n.comment;
+  // A changed comment keeps the "!" and the blanks after it as written.
+  const auto text = [](const std::string& c) { return std::min(c.size(), c.find_first_not_of(" \t", 1)); };
+  if (comment != o.comment && !comment.empty() && !o.comment.empty())
+    comment = o.comment.substr(0, text(o.comment)) + comment.substr(text(comment));
   const auto trimmed = [](std::string t) {
     while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
     return t;
   };
-  // The blanks before a comment kept are those written before it.
+  // The blanks before a comment are those written before it.
   if (comment.empty()) body = trimmed(body);
-  else if (rebuilt && comment == o.comment) body = trimmed(body) + o.body.substr(trimmed(o.body).size());
+  else if (rebuilt && !o.comment.empty()) body = trimmed(body) + o.body.substr(trimmed(o.body).size());
   return body + comment;
 }
 

@@ -161,7 +161,9 @@ bool TakeOver(const std::vector<LibraryItem>& items, bool all = false) {
   std::vector<std::string> lines;
   for (const LibraryItem& item : items) {
     if (item.text.find('=') == std::string::npos) continue;
-    if (!refused.takes(ConcentrationVerdict(item.text, names), item.text) || !refused.fits(item.text)) continue;
+    if (!refused.takes(LineVerdict{LineValuesRefusal(item.text)}, item.text) ||
+        !refused.takes(ConcentrationVerdict(item.text, names), item.text) || !refused.fits(item.text))
+      continue;
     good.push_back(item);
     lines.push_back(item.text);
   }

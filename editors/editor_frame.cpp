@@ -159,6 +159,16 @@ std::string LeftAdjusted(const std::string& s) {
   return p == std::string::npos ? std::string() : s.substr(p);
 }
 
+// A library line listed squeezed: its key (before the first "=") with its
+// blanks squeezed out, its value and comment as written - a value with a
+// blank inside stays one to be refused, never squeezed into another number.
+std::string SqueezedKey(const std::string& line) {
+  const std::string item = Trim(LeftAdjusted(line));
+  const std::size_t eq = item.find('=');
+  if (eq == std::string::npos || item.substr(0, eq).find('!') != std::string::npos) return item;
+  return COMPRESS(item.substr(0, eq)) + "=" + LeftAdjusted(item.substr(eq + 1));
+}
+
 }  // namespace
 
 std::vector<std::string> ScanLibraryLines(const std::vector<std::string>& lines, const LibrarianSpec& spec,
@@ -169,7 +179,7 @@ std::vector<std::string> ScanLibraryLines(const std::vector<std::string>& lines,
     if (key.size() < spec.key.size() || !CEQUAL(key, spec.key)) continue;
     bool marked = false;
     if (!matcher(key, marked)) continue;
-    std::string item = spec.squeeze ? COMPRESS(line) : Trim(LeftAdjusted(line));
+    std::string item = spec.squeeze ? SqueezedKey(line) : Trim(LeftAdjusted(line));
     if (marked) item.insert(item.begin(), spec.mark);
     items.push_back(std::move(item));
   }

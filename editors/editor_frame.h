@@ -111,7 +111,7 @@ struct LibrarianSpec {
   std::string filter = LibraryFilter;
   std::string key;       // the section keyword in capitals ("RE", "CON(", "G(")
   char mark = KeyPresentMark;
-  bool squeeze = false;  // list the line with every blank squeezed out
+  bool squeeze = false;  // list the line with the blanks of its key squeezed out
   std::string emptyItem; // listed when no line matched (blank: nothing)
 };
 // Checks the rest of a matching key (squeezed, without its comment); false

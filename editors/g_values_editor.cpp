@@ -238,7 +238,9 @@ void G_VALUES_LIBRARIAN(DialogObject& dialog, int id, int kind) {
     if (!t.empty() && t[0] == Spec().mark) t.erase(0, 1);
     const std::string key = AssignmentKeyOf(t);
     const bool again = keys.count(key) > 0;
-    if (!refused.takes(again ? LineVerdict{DuplicateSpeciesText} : GValueVerdict(t, names), t) || !refused.fits(t)) continue;
+    if (!refused.takes(LineVerdict{LineValuesRefusal(t)}, t) ||
+        !refused.takes(again ? LineVerdict{DuplicateSpeciesText} : GValueVerdict(t, names), t) || !refused.fits(t))
+      continue;
     keys.insert(key);
     items.push_back(t);
   }

@@ -17,6 +17,7 @@
 #include "case/case_check.h"
 #include "editors/run_checks.h"
 #include "editors/editor_frame.h"
+#include "editors/number_fields.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
@@ -75,6 +76,26 @@ std::string CaseFolderPattern() {
   return folder.empty() ? std::string("*.sta") : (folder / "*.sta").string();
 }
 
+// The lines of the isotope block of LINES whose values have a blank inside
+// ("K=4.1 7E-9", which the run would read squeezed as another number) are
+// taken out, each told with its refusal: they are not listed.
+void TakeOutSplitValues(std::vector<std::string>& lines) {
+  LibraryRefusals refused;
+  bool block = false;
+  for (std::string& line : lines) {
+    const std::string item = HEAD(COMPRESS(line), 0, "!");
+    if (CEQUAL(item, "$")) {
+      if (block) break;
+      block = CEQUAL(item, "$ISOTOPE");
+      continue;
+    }
+    // The values: a reaction's after its ";", a yield's after its "=".
+    const bool valued = item.find(';') != std::string::npos || CEQUAL(item, "G");
+    if (block && valued && !refused.takes(LineVerdict{LineValuesRefusal(line)}, line)) line.clear();
+  }
+  refused.tell("Not listed.");
+}
+
 // Choosing and reading a file into the librarian (NUCLEAR: the reactions
 // and dose rates, else the yields), then showing it.
 void Open(const LibrarianSpec& spec, bool nuclear) {
@@ -89,6 +110,7 @@ void Open(const LibrarianSpec& spec, bool nuclear) {
     if (Trim(LibraryFileName).empty()) return;
     std::vector<std::string> lines;
     if (!ReadLibraryLines(LibraryFileName, lines)) return;
+    TakeOutSplitValues(lines);
     DLGPUTTEXT(lib, FileField, LibraryFileName);
     const IsotopeLibraryBlock block = ScanIsotopeLibrary(lines);
     if (nuclear) {

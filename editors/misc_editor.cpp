@@ -40,11 +40,12 @@ std::string SpeciesOfLine(const std::string& line) {
 }
 
 // The refusal of a value (empty when it is taken): the run must read it
-// as one number (a comment after it aside), above 0, as a heat capacity of
-// 0 or below has no meaning (0 stops the run at its start, a negative one
-// cools a solution that takes up heat).
+// as one number, whole (a comment after it aside; "1.5 2" is no number
+// though the run would read it squeezed as 1.52), above 0, as a heat
+// capacity of 0 or below has no meaning (0 stops the run at its start, a
+// negative one cools a solution that takes up heat).
 std::string ValueRefusal(const std::string& value) {
-  const std::string number = COMPRESS(HEAD(value, 0, "!"));
+  const std::string number = LeftTrim(HEAD(value, 0, "!"));
   if (number.empty() || !RunReadsNumber(number)) return ProperValue;
   return RunReadsNumber(number, SIGN_POSITIVE) ? std::string() : HeatCapacityAboveZero;
 }

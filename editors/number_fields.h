@@ -20,6 +20,15 @@ bool RunReadsNumber(std::string_view text, int mode = SIGN_ANY);
 // number, or a number once a digit follows ("-", ".", "4.17E", "4.17E-",
 // "1.5-"). Such a text passes silently; OK reads it whole.
 bool NumberUnderWay(std::string_view text);
+// The refusal of a VALUE written with a blank inside ("1.5 2", "55.56
+// E-3"), which the run would read squeezed as another number (1.52,
+// 55.56E-3): "You must enter a proper (real) value" naming it; blank when
+// the value is one word.
+std::string SplitValueRefusal(std::string_view value);
+// The same for the values of a LINE taken from a library: the value after
+// the first "=" of an assignment ("CON(A) = 1.5 2"), or each value of a
+// reaction's rate part ("A=1.5 2, Q=1E6"); the comment is not looked at.
+std::string LineValuesRefusal(std::string_view line);
 // The second line of a refusal that names the text refused (a line break,
 // the text in quotes); blank for a blank text.
 std::string NamedText(std::string_view text);

@@ -78,14 +78,15 @@ int PositionOfReaction(int n) {
 }
 
 std::string SqueezedReaction(std::string_view text) {
-  // The comment as the item dialog writes it: "!" and the text left-adjusted.
-  std::string comment = TAIL(text, 0, "!");
-  if (!comment.empty()) {
-    const std::size_t from = comment.find_first_not_of(' ', 1);
-    comment = from == std::string::npos ? std::string() : "!" + comment.substr(from);
-  }
-  while (!comment.empty() && comment.back() == ' ') comment.pop_back();
-  return COMPRESS(HEAD(text, 0, "!")) + comment;
+  // The comment in its bytes, one blank before it where one was written.
+  const std::size_t bang = text.find('!');
+  const std::string body = COMPRESS(std::string(text.substr(0, bang)));
+  if (bang == std::string_view::npos) return body;
+  std::string comment(text.substr(bang));
+  while (!comment.empty() && (comment.back() == ' ' || comment.back() == '\t')) comment.pop_back();
+  if (comment.find_first_not_of(" \t", 1) == std::string::npos) return body;  // a bare "!"
+  const bool blank = bang > 0 && (text[bang - 1] == ' ' || text[bang - 1] == '\t');
+  return Trim(body) + (blank ? " " : "") + comment;
 }
 
 void REALLOCATE_RE_LIST(CaseListEditor& list, int n) { list.grow(n); }

@@ -29,7 +29,8 @@ int PositionOfReaction(int n);
 
 // A reaction text (what follows "Re<n>:") in the one form the editors
 // store and read: every blank squeezed out before its comment, as the run
-// reads it ("C + B = E; A = 1" becomes "C+B=E;A=1").
+// reads it ("C + B = E; A = 1" becomes "C+B=E;A=1"); the comment kept in its
+// bytes, after one blank where blanks stood before it.
 std::string SqueezedReaction(std::string_view text);
 
 // Grows the reaction list to N lines (never shrinks).

@@ -124,10 +124,7 @@ bool ValuesPass(const ReactionFields& f, const std::function<std::string(int, co
 // A value with a blank inside ("1.5 2", "3 E10") is refused: the run reads
 // a case line with its blanks squeezed out and would take 1.52 and 3E10.
 bool ValuesAreWhole(const ReactionFields& f) {
-  return ValuesPass(f, [](int, const std::string& t) {
-    return t.find_first_of(" \t") == std::string::npos ? std::string()
-                                                        : "You must enter a proper (real) value" + NamedText(t);
-  });
+  return ValuesPass(f, [](int, const std::string& t) { return SplitValueRefusal(t); });
 }
 
 // What the run takes but cannot mean, asked once the run's reader has taken

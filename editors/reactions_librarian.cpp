@@ -3,6 +3,7 @@
 #include "app/window/shell.h"
 #include "case/case_check.h"
 #include "editors/editor_frame.h"
+#include "editors/number_fields.h"
 #include "editors/reaction_list.h"
 #include "editors/run_checks.h"
 #include "engine/base/common.h"
@@ -33,6 +34,8 @@ void Accept(bool all) {
     const std::size_t colon = item.text.find(':');
     if (colon == std::string::npos || LibraryNumber(item.text) <= 0) continue;
     const std::string line = "Re" + std::to_string(LibraryNumber(item.text)) + ":" + SqueezedReaction(item.text.substr(colon + 1));
+    // A value with a blank inside is refused, not squeezed into another number.
+    if (!refused.takes(LineVerdict{LineValuesRefusal(item.text)}, item.text)) continue;
     if (!refused.fits("Re" + std::to_string(MaxReactionNumber) + ":" + SqueezedReaction(item.text.substr(colon + 1)))) continue;
     items.push_back(item);
     lines.push_back(line);

@@ -226,7 +226,7 @@ void Accept(bool all) {
     std::string text = item.text;
     std::string comment;
     if (const auto x = text.find('!'); x != std::string::npos) {
-      comment = text.substr(x + 1);
+      comment = LeftTrim(text.substr(x + 1));
       text.erase(x);
     }
     if (text.find('=') == std::string::npos) continue;
@@ -237,6 +237,7 @@ void Accept(bool all) {
     const std::string& name = parts.name;
     const double value = parts.value;
     if (!verdict && !item.marked && Known(entries, name)) verdict = {DuplicateCommandText};
+    if (!verdict) verdict = {LineValuesRefusal(text)};
     if (!refused.takes(verdict, item.text)) continue;
     comment = comment.substr(0, std::min<std::size_t>(comment.size(), 80));
     if (!item.marked) {

@@ -146,7 +146,23 @@ void BUILD_NEW_TABLE_VIEW(int ncol, int nrow) {
   }
 }
 
-void EndingB() { Enable(1, B().BuilderAcceptable); }
+// True when the entry fields hold values typed and not yet entered: the
+// current entry differs from what they show.
+bool EntryTyped() {
+  if (BuilderEntryCount < 1 || BuilderEntryCount > BuilderCellRows) return false;
+  const int k = std::clamp(B().BuilderEntry, 1, BuilderEntryCount);
+  const auto same = [&](int id, int column) {
+    const std::string cell = Trimmed(LeftAdjust(BuilderCells(column, k)));
+    return Trimmed(LeftAdjust(Text(id))) == (column > 1 && cell == "-" ? std::string() : cell);
+  };
+  return !(same(1455, 1) && same(1446, 2) && (BuilderColumnCount < 3 || same(1447, 3)));
+}
+
+// Accept Table: open once an entry was stored, or while a typed value waits
+// to be entered (Accept enters it first: a typed value is never lost).
+bool AcceptOpen() { return B().BuilderAcceptable || EntryTyped(); }
+
+void EndingB() { Enable(1, AcceptOpen()); }
 
 // Insert and Remove entry for the current entry, which the list selects.
 void MarkEntry() {
@@ -160,7 +176,7 @@ void MarkEntry() {
 }
 void EndingA() {
   Put(1475, std::to_string(B().BuilderEntryPhase));
-  Enable(1, B().BuilderAcceptable);
+  Enable(1, AcceptOpen());
   Enable(1473, (BuilderColumnCount == 2 && B().BuilderEntryPhase == 4) || B().BuilderEntryPhase == 5);
 }
 
@@ -664,14 +680,8 @@ bool StoreTypedEntry(int k) {
 // before the table is taken or another entry shown: stored, or false after
 // the refusal.
 bool TakeTypedEntry() {
-  if (BuilderEntryCount < 1 || BuilderEntryCount > BuilderCellRows) return true;
-  const int k = std::clamp(B().BuilderEntry, 1, BuilderEntryCount);
-  const auto same = [&](int id, int column) {
-    const std::string cell = Trimmed(LeftAdjust(BuilderCells(column, k)));
-    return Trimmed(LeftAdjust(Text(id))) == (column > 1 && cell == "-" ? std::string() : cell);
-  };
-  if (same(1455, 1) && same(1446, 2) && (BuilderColumnCount < 3 || same(1447, 3))) return true;
-  if (!StoreTypedEntry(k)) return false;
+  if (!EntryTyped()) return true;
+  if (!StoreTypedEntry(std::clamp(B().BuilderEntry, 1, BuilderEntryCount))) return false;
   B().BuilderAcceptable = true;
   return true;
 }

@@ -18,7 +18,7 @@ TEST(KeptRewrite, ChangesOnlyWhatTheFieldsChanged) {
   };
   const std::vector<Case> cases{
       {"nothing changed", written, shown, shown, written},
-      {"the comment", written, shown, "Re1:A+B=C;A=table,Q=1.0E6!new", "RE1:A+B=C;A=TABLE,Q=1.0E6 !new"},
+      {"the comment", written, shown, "Re1:A+B=C;A=table,Q=1.0E6!new  text", "RE1:A+B=C;A=TABLE,Q=1.0E6 ! new  text"},
       {"the comment gone", written, shown, "Re1:A+B=C;A=table,Q=1.0E6", "RE1:A+B=C;A=TABLE,Q=1.0E6"},
       {"one value", written, shown, "Re1:A+B=C;A=table,Q=2E6!a long comment with " + mu + "M",
        "RE1:A+B=C;A=TABLE,Q=2E6 ! a long comment with " + mu + "M"},
@@ -34,9 +34,13 @@ TEST(KeptRewrite, ChangesOnlyWhatTheFieldsChanged) {
       {"an item unknown to the dialog, shown in its comment", "RE4:A=B;A=1,X=3 ! c", "Re4:A=B;A=1!X=3 c",
        "Re4:A=B;A=2!X=3 c", "RE4:A=B;A=2,X=3 ! c"},
       {"the same, its comment rewritten", "RE4:A=B;A=1,X=3 ! c", "Re4:A=B;A=1!X=3 c", "Re4:A=B;A=1!c",
-       "RE4:A=B;A=1!c"},
+       "RE4:A=B;A=1 ! c"},
       {"a comma inside parentheses", "G(X(1,2)) = 2.7 ! y", "G(X(1,2))=2.7!y", "G(X(1,2))=2.8!y", "G(X(1,2)) = 2.8 ! y"},
-      {"a disabled line's mark is no comment", "!PE1: [A] ! c", "!PE1:[A]!c", "!PE1:[A]!d", "!PE1: [A] !d"},
+      {"a comment given to a line without one", "CON(OH) = 2.5E-4", "Con(OH)=2.5E-4", "Con(OH)=2.5E-4!air",
+       "CON(OH) = 2.5E-4!air"},
+      {"the separator as written, no blank after the mark", "HCV(B)=1 !old", "HCV(B)=1!old", "HCV(B)=1!new",
+       "HCV(B)=1 !new"},
+      {"a disabled line's mark is no comment", "!PE1: [A] ! c", "!PE1:[A]!c", "!PE1:[A]!d", "!PE1: [A] ! d"},
   };
   for (const Case& c : cases) EXPECT_EQ(KeptRewrite(c.written, c.shown, c.now), c.kept) << c.what;
 }

@@ -223,10 +223,10 @@ TEST_F(PlotCommands, AnOptionTickedKeepsTheCommentWhole) {
   grid.Grid = true;
   const std::string kept = KeptPlotCommand(written, read, Format(grid));
   EXPECT_EQ(kept, "PLOT (TIME;   PE1,   PE2:   GRID)   !  " + comment);
-  // A new comment is the one written.
+  // A new comment is the one written, after the "!" and its blanks as written.
   std::string now;
   XY_LIST2PLOT(grid, "new", now);
-  EXPECT_EQ(KeptPlotCommand(written, read, now), "PLOT (TIME;   PE1,   PE2:   GRID) ! new");
+  EXPECT_EQ(KeptPlotCommand(written, read, now), "PLOT (TIME;   PE1,   PE2:   GRID)   !  new");
 }
 
 }  // namespace

@@ -249,7 +249,7 @@ TEST_F(EditorGuards, AddedReactionsAreStoredInTheFormEditReads) {
   edtest::ChooseFile(Library("RE9: C + E = F ; A = 2 ! from the library\n"));
   REACTIONS_EDITOR(DialogTable[105], 1071, dlg_click);
   REACTIONS_LIBRARIAN(DialogTable[121], 5, dlg_click);
-  const Lines added = {"Re3:C+B=E;A=1.0E10", "Re9:C+E=F;A=2!from the library"};
+  const Lines added = {"Re3:C+B=E;A=1.0E10", "Re9:C+E=F;A=2 ! from the library"};
   Lines now = Reactions();
   ASSERT_EQ(now.size(), 4u);
   EXPECT_EQ(Lines(now.begin() + 2, now.end()), added);

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../app/window_press.h"
 #include "app/commands/file_dialogs.h"
 #include "app/dialogs/dialog_layer.h"
 #include "app/services/services.h"
@@ -575,6 +576,35 @@ TEST_F(IsotopesPage, NuclearReactionLibrarianReplacesAll) {
   EXPECT_TRUE(IsotopeNamesNow().empty());
   EXPECT_EQ(Text(DialogTable[137], 1170), "Add from file");
   EXPECT_EQ(Text(DialogTable[145], 1157), "Add all");
+}
+
+// A library value with a blank inside (which the run would read squeezed
+// as another number) is named and not listed, by either librarian; the
+// other lines are.
+TEST_F(IsotopesPage, ALibraryValueWithABlankInsideIsNotListed) {
+  const fs::path c = Load();
+  const fs::path lib = c.parent_path() / "split.sta";
+  std::ofstream(lib) << "$ISOTOPES\nNR1: Sr90 = Y90; K=7.6 292E-10\nNR2: Y90 = Zr90; K=3.0085E-6\n"
+                        "GA(OH)=2.7\nGA(H)=0.5 5\n$ENDDATA\n";
+  const struct {
+    int button, librarian, list;
+    Lines listed;
+    std::string named;
+  } cases[] = {{1170, 145, 1108, {"NR2:Y90=Zr90;K=3.0085E-6"}, "\"7.6 292E-10\""},
+               {1043, 147, 1109, {"GA(OH)=2.7"}, "\"0.5 5\""}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.button);
+    auto port = edtest::Script();
+    ChooseFile(lib);
+    apptest::ShowTab(137);
+    press::Click(137, k.button);
+    EXPECT_EQ(Items(k.librarian, k.list), k.listed);
+    ASSERT_EQ(port->shown.size(), 1u);
+    EXPECT_NE(port->shown[0].find("You must enter a proper (real) value\r" + k.named), std::string::npos) << port->shown[0];
+    press::Click(k.librarian, 2);  // Close
+    apptest::SpinUntil([&] { return !sv::LibrarianShown(k.librarian == 145 ? sv::Librarian::IsotopesNuclear
+                                                                            : sv::Librarian::IsotopesYields); });
+  }
 }
 
 // Add from file of the yields: Accept all, Accept of the selection by a

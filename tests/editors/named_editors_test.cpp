@@ -149,7 +149,7 @@ TEST_F(NamedEditors, SymbolicConstantsAddSortRemoveAndLibrarian) {
   std::ofstream(lib) << "$SYMBOLIC CONSTANTS\n#kw = 1.0E-14 ! water\n#k1 = 7 ! new\n#bad\n";
   ChooseFile(lib);
   SYMBCONST_EDITOR(DialogTable[141], 1071, dlg_click);
-  EXPECT_EQ(Items(169, 1412), (Lines{"#kw=1.0E-14!water", std::string(1, '\xA4') + "#k1=7!new", "#bad"}));
+  EXPECT_EQ(Items(169, 1412), (Lines{"#kw=1.0E-14 ! water", std::string(1, '\xA4') + "#k1=7 ! new", "#bad"}));
   SYMBCONST_LIBRARIAN(DialogTable[169], 5, dlg_click);
   const auto e = sv::SymbolEntries();
   ASSERT_EQ(e.size(), 4u);
@@ -203,14 +203,14 @@ TEST_F(NamedEditors, RefreshableRenameIsCheckedAndLongLibraryItemsStayWhole) {
   REFRESHABLE_EDITOR(DialogTable[138], 1071, dlg_click);
   const Lines items = Items(170, 1413);
   ASSERT_EQ(items.size(), 2u);
-  EXPECT_EQ(items[0], "<big=" + sum + "!long");
+  EXPECT_EQ(items[0], "<big=" + sum + " ! long");
   EXPECT_EQ(items[1], std::string(1, '\xA4') + "<kr=5");
   REFRESHABLE_LIBRARIAN(DialogTable[170], 5, dlg_click);
   const auto e = sv::RefreshableEntries();
   ASSERT_EQ(e.size(), 2u);
   EXPECT_EQ(e[0].expression, "5");
   EXPECT_EQ(e[1].name, "big");
-  EXPECT_EQ(e[1].expression, sum + "!long");
+  EXPECT_EQ(e[1].expression, sum + " ! long");
 }
 
 TEST_F(NamedEditors, ExchangeEditNeverRemovesAndLibraryReplaces) {

@@ -87,6 +87,9 @@ std::vector<Bad> ReactionLines(bool library) {
       line("a value that is no number", "A=Q", "abc", "INVALID NUMBER"),
       line("an unknown parameter", "A=Q", "<NOSUCH", "INPUT AFTER SEMICOLON INCORRECT"),
       line("a decimal comma", "A=Q", "2,5E3", "INPUT AFTER SEMICOLON INCORRECT"),
+      // The run would read them squeezed, as 1.52 and 55.56E-3.
+      line("a blank inside a number", "A=Q", "1.5 2", "You must enter a proper (real) value\r\"1.5 2\""),
+      line("a blank before an exponent", "A=Q", "55.56 E-3", "You must enter a proper (real) value"),
       line("an unknown symbol", "A=Q", "#NOSUCH", ""),
       line("a name of 25 characters", Long25 + "=Q", "1", ""),
       line("a reaction given twice", "B+A=C", "5", "DUPLICATE REACTION IS NOT ALLOWED"),
@@ -106,10 +109,12 @@ const std::vector<Row>& Rows() {
     r.push_back({"G_VALUES_EDITOR", 106, 1018, 1042, 0, 0, {{1230, "B"}, {1082, "0.5"}}, "", "",
                  {yield("a species of no reaction", "Q", "0.5", "G-VALUE ERROR: UNKNOWN SPECIES:"),
                   yield("a Latin-1 letter", "\xE4", "0.5", ""), yield("a name of 25 characters", Long25, "0.5", ""),
-                  yield("a species named twice", "A", "1", "")}});
+                  yield("a species named twice", "A", "1", ""),
+                  yield("a blank inside a number", "B", "0.5 5", "You must fill in a proper value")}});
     r.push_back({"G_VALUES_LIBRARIAN", 106, 1018, 1071, 123, 5, {}, "G(A) = 2.7\nG(B) = 0.5\n", "G(B)=0.5",
                  {yield("a species of no reaction", "Q", "0.5", "G-VALUE ERROR: UNKNOWN SPECIES:"),
-                  yield("a Latin-1 letter", "\xE4", "0.5", "")},
+                  yield("a Latin-1 letter", "\xE4", "0.5", ""),
+                  yield("a blank inside a number", "B", "0.5 5", "You must enter a proper (real) value")},
                  true});
     const auto concentration = [](const char* what, const std::string& species, const std::string& value,
                                   std::string message) {
@@ -118,12 +123,17 @@ const std::vector<Row>& Rows() {
     r.push_back({"CONCENTRATIONS_EDITOR", 109, 1017, 1042, 0, 0, {{1083, "B"}, {1073, "1"}}, "", "",
                  {concentration("a species of no reaction", "Q", "1", "CON-VALUE ERROR: UNKNOWN SPECIES:"),
                   concentration("a Latin-1 letter", "\xE4", "1", ""),
-                  concentration("a name of 25 characters", Long25, "1", "")}});
+                  concentration("a name of 25 characters", Long25, "1", ""),
+                  concentration("a blank inside a number", "B", "1.5 2", "You must enter a proper (real) value")}});
     r.push_back({"CONCENTRATIONS_LIBRARIAN", 109, 1017, 1071, 122, 5, {}, "CON(B) = 1\n", "CON(B)=1",
                  {concentration("a species of no reaction", "Q", "1", "CON-VALUE ERROR: UNKNOWN SPECIES:"),
-                  concentration("a Latin-1 letter", "\xE4", "1", "")}});
+                  concentration("a Latin-1 letter", "\xE4", "1", ""),
+                  concentration("a blank inside a number", "B", "1.5 2", "You must enter a proper (real) value"),
+                  concentration("a blank before an exponent", "C", "55.56 E-3", "You must enter a proper (real) value")}});
     r.push_back({"MISC_EDITOR", 118, 1096, 1404, 0, 0, {{1160, "B"}, {1096, "1"}}, "", "",
-                 {Bad{"a species of no reaction", {{1160, "Q"}, {1096, "1"}}, "", "HCV-ERROR: UNKNOWN SPECIES:"}}});
+                 {Bad{"a species of no reaction", {{1160, "Q"}, {1096, "1"}}, "", "HCV-ERROR: UNKNOWN SPECIES:"},
+                  Bad{"a blank inside a number", {{1160, "B"}, {1096, "1.5 2"}}, "", "Please enter a proper value"},
+                  Bad{"a blank before an exponent", {{1160, "B"}, {1096, "55.56 E-3"}}, "", "Please enter a proper value"}}});
     const auto exchange = [](const char* what, const std::string& species, const std::string& expression,
                              std::string message) {
       return Bad{what, {{1083, species}, {1186, expression}}, "D(" + species + ")/DT = " + expression + "\n",
@@ -136,9 +146,11 @@ const std::vector<Row>& Rows() {
                  {exchange("a bad name", "1x", "0", "ERROR IN EXCHANGE SPECIES NAME"),
                   exchange("a Latin-1 letter", "\xE4", "0", "")}});
     r.push_back({"SYMBCONST_EDITOR", 141, 1121, 1042, 0, 0, {{1121, "c2"}, {1185, "3"}}, "", "",
-                 {Bad{"a bad name", {{1121, "a+b"}, {1185, "3"}}, "", "BAD SYNTAX FOR SYMBOLIC CONSTANT:"}}});
+                 {Bad{"a bad name", {{1121, "a+b"}, {1185, "3"}}, "", "BAD SYNTAX FOR SYMBOLIC CONSTANT:"},
+                  Bad{"a blank inside a number", {{1121, "c3"}, {1185, "1.5 2"}}, "", ""}}});
     r.push_back({"SYMBCONST_LIBRARIAN", 141, 1121, 1071, 169, 5, {}, "#c2 = 3\n", "#c2 = 3E+00",
-                 {Bad{"a bad name", {}, "#a+b = 3\n", "BAD SYNTAX FOR SYMBOLIC CONSTANT:"}}});
+                 {Bad{"a bad name", {}, "#a+b = 3\n", "BAD SYNTAX FOR SYMBOLIC CONSTANT:"},
+                  Bad{"a blank inside a number", {}, "#c3 = 1.5 2\n", "You must enter a proper (real) value"}}});
     r.push_back({"REFRESHABLE_LIBRARIAN", 138, 1113, 1071, 170, 5, {}, "<k2 = 2*A\n", "<k2 = 2*A",
                  {Bad{"a bad name", {}, "<1bad = 1\n", "BAD SYNTAX FOR RP NAME:"},
                   Bad{"a species' name", {}, "<A = 1\n", ""}}});

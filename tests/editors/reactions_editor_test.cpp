@@ -200,7 +200,7 @@ TEST_F(ReactionsPage, EditSplitsTheLineDisablesAndRestores) {
   REACTIONS_EDITOR(Page(), 1012, dlg_doubleclick);
   ASSERT_EQ(port->shown.size(), 1u);
   EXPECT_EQ(port->shown[0], "ILLEGAL SYNTAX\rRe1:A+B(aq=D;A=1.5,Ea=20,X=3");
-  EXPECT_EQ(Reactions()[0], "Re1:A+B=2*D;A=1.5,EA=20!edited");  // the values as written, X=3 of the comment gone with it
+  EXPECT_EQ(Reactions()[0], "Re1:A+B=2*D;A=1.5,EA=20 ! edited");  // the values and the "!" as written, X=3 of the comment gone with it
 
   // Disable keeps the line as it stood before the dialog.
   Select({2});
@@ -391,8 +391,8 @@ TEST_F(ReactionsPage, LibrarianAcceptsFreeNumbersFirstThenRenumbersMarkedLines) 
   const std::vector<std::string> r = Reactions();
   ASSERT_EQ(r.size(), 16u);  // the list doubled until number 12 fitted
   EXPECT_EQ(std::vector<std::string>(r.begin(), r.begin() + 4),
-            (std::vector<std::string>{"Re1:A=B;A=1", "Re2:B=C;A=2", "Re3:Y=Z;A=6", "Re4:X=Y;A=5!from the library"}));
-  EXPECT_EQ(r[11], "Re12:P=Q;A=1!" + std::string(600, 'c'));
+            (std::vector<std::string>{"Re1:A=B;A=1", "Re2:B=C;A=2", "Re3:Y=Z;A=6", "Re4:X=Y;A=5 ! from the library"}));
+  EXPECT_EQ(r[11], "Re12:P=Q;A=1 !" + std::string(600, 'c'));
   EXPECT_EQ(PageItems().size(), 5u);
   EXPECT_FALSE(sv::LibrarianShown(sv::Librarian::Reactions));
   EXPECT_TRUE(CaseChanged);
@@ -431,9 +431,9 @@ TEST_F(ReactionsPage, LibrarianKeepsTwoLinesOfOneFreeNumber) {
   std::vector<std::string> stored;
   for (const std::string& l : Reactions())
     if (!l.empty() && l.find(':') != std::string::npos) stored.push_back(l.substr(l.find(':') + 1));
-  EXPECT_EQ(stored, (std::vector<std::string>{"A=B;A=1", "Y=Z;A=6!second block", "X=Y;A=5!first block"}))
+  EXPECT_EQ(stored, (std::vector<std::string>{"A=B;A=1", "Y=Z;A=6 ! second block", "X=Y;A=5 ! first block"}))
       << ::testing::PrintToString(Reactions());
-  EXPECT_EQ(Reactions()[100], "Re101:X=Y;A=5!first block");
+  EXPECT_EQ(Reactions()[100], "Re101:X=Y;A=5 ! first block");
 }
 
 TEST_F(ReactionsPage, NothingHappensDuringARun) {

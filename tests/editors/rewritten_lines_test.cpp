@@ -72,6 +72,15 @@ std::string CommentOf(const std::string& line) {
   return c;
 }
 
+// The blanks before a comment, its "!" and the blanks after it.
+std::string Separator(const std::string& line) {
+  const std::size_t bang = line.find('!', 1);
+  if (bang == std::string::npos) return "";
+  const std::size_t from = line.find_last_not_of(' ', bang - 1) + 1;
+  const std::size_t to = line.find_first_not_of(' ', bang + 1);
+  return line.substr(from, (to == std::string::npos ? line.size() : to) - from);
+}
+
 class RewrittenLines : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(apptest::StartProgram("rewritten", saved_, dir_)); }
@@ -189,7 +198,7 @@ TEST_P(RewrittenCase, AnUnchangedOkKeepsTheLineAndAChangedCommentKeepsTheRest) {
 
   EveryRow([](const Editor& e, int row, const std::vector<std::string>& lines) {
     std::string shown;
-    const auto port = Edit(e, row, NewComment(e, "changed", shown));
+    const auto port = Edit(e, row, NewComment(e, "changed  as typed", shown));
     const std::vector<std::string> now = sv::CaseListLines(e.lines);
     if (now == lines) return;  // a disabled line, one the run refuses, or no line of the editor's
     ASSERT_EQ(now.size(), lines.size());
@@ -200,9 +209,66 @@ TEST_P(RewrittenCase, AnUnchangedOkKeepsTheLineAndAChangedCommentKeepsTheRest) {
       if (shown == CommentOf(lines[i])) {
         EXPECT_EQ(Body(now[i]), Body(sv::ReactionAsRead(lines[i]))) << lines[i];
       }
-      EXPECT_EQ(CommentOf(now[i]), "changed") << now[i];
+      EXPECT_EQ(CommentOf(now[i]), "changed  as typed") << now[i];
+      // The "!" and the blanks around it as written.
+      if (!CommentOf(lines[i]).empty()) EXPECT_EQ(Separator(now[i]), Separator(lines[i])) << now[i];
     }
   });
+}
+
+// The comment of LINE from its "!" on, without trailing blanks, in its bytes.
+std::string CommentBytes(const std::string& line) {
+  const std::size_t bang = line.find('!', 1);
+  if (bang == std::string::npos) return "";
+  std::string c = line.substr(bang);
+  while (!c.empty() && (c.back() == ' ' || c.back() == '\r')) c.pop_back();
+  return c;
+}
+
+// The text after the first "=" of LINE's body, less its leading blanks.
+std::string ValueOf(const std::string& line) {
+  const std::string body = Body(line);
+  const std::size_t from = body.find_first_not_of(' ', body.find('=') + 1);
+  return from == std::string::npos ? std::string() : body.substr(from);
+}
+
+// Every reaction and start concentration of the case, taken by its
+// librarian into a case that has none: each line taken keeps its comment in
+// its bytes, and its values as the file wrote them (the blanks of the key
+// aside).
+TEST_P(RewrittenCase, ALibrarianKeepsEachCommentInItsBytes) {
+  const fs::path library = Case(GetParam());
+  const fs::path bare = apptest::TempDir("rewritten") / "bare.slc";
+  std::ofstream(bare) << "$IDENTIFICATION\n bare\n$INTEGRATION\nTEND = 1\n$ENDDATA\n";
+  Load(bare);
+  std::vector<std::string> comments, values;
+  for (const std::string& line : edtest::FileLines(library)) {
+    if (!CommentBytes(line).empty()) comments.push_back(CommentBytes(line));
+    const std::size_t eq = line.find('=');
+    if (eq != std::string::npos && eq < Body(line).size()) values.push_back(ValueOf(line));
+  }
+  const struct {
+    int page, librarian;
+    sv::CaseList lines;
+  } librarians[] = {{105, 121, sv::CaseList::Reactions}, {109, 122, sv::CaseList::Concentrations}};
+  for (const auto& l : librarians) {
+    SCOPED_TRACE(l.page);
+    auto port = edtest::Script({'Y', 'Y', 'Y', 'Y'});
+    edtest::ChooseFile(library);
+    press::Tab(l.page);
+    press::Click(l.page, 1071);
+    if (QWidget* w = DialogTable[l.librarian].widget(5); w && w->isEnabled()) press::Click(l.librarian, 5);
+    if (QWidget* w = DialogTable[l.librarian].window()) w->hide();
+    sv::LibrarianShown(l.page == 105 ? sv::Librarian::Reactions : sv::Librarian::Concentrations) = false;
+    for (const std::string& line : sv::CaseListLines(l.lines)) {
+      const std::string comment = CommentBytes(line);
+      if (!comment.empty()) EXPECT_NE(std::find(comments.begin(), comments.end(), comment), comments.end()) << line;
+      if (l.lines != sv::CaseList::Concentrations) continue;
+      const std::string value = ValueOf(line);
+      EXPECT_NE(std::find(values.begin(), values.end(), value), values.end()) << line;
+    }
+  }
+  SetFileChooser({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, RewrittenCase, ::testing::ValuesIn(RewrittenLines::Files()),

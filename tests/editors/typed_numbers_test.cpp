@@ -36,6 +36,7 @@ const char* const NumberCase =
     "$OUTPUTCONTROL\nPRINTS = 5\n"
     "$IRRADIATION\nG(OH) = 2.7\nRADTIME = 1.0E-3\nTOTALDOSE = 1\n"
     "$ISOTOPES\nNR1: Co60 = Ni60; K=4.17E-9 ! cobalt\nACTIVITY(Co60) = 1.0E3\n"
+    "$MISCELLANEOUS\nHCV(H2O) = 75.3 ! water\n"
     "$ENDDATA\n";
 
 // What every case list and store of the case holds, to see that a refused
@@ -148,8 +149,10 @@ TEST_F(TypedNumbers, KeyByKeyATextStaysAsTypedAndOKTakesItWholeOrNamesIt) {
       {"reaction A", 105, 1042, {{1074, "OH=P"}}, 1075},
       {"reaction Ea", 105, 1042, {{1074, "OH=P"}, {1075, "1"}}, 1076},
   };
-  const std::vector<std::string> texts{"2,000", "1,5",  "2,5E-3", "75,3", "25x", "1.5-3",
-                                       "1.5D-3", "-0", "1E309",  ".",    "2.5x", "-75.3"};
+  // A blank inside a number is no number: the run would read the text
+  // squeezed ("1.5 2" as 1.52).
+  const std::vector<std::string> texts{"2,000", "1,5", "2,5E-3", "75,3", "25x",   "1.5-3",    "1.5D-3",
+                                       "-0",    "1E309", ".",    "2.5x", "-75.3", "1.5 2", "55.56 E-3"};
   for (const auto& e : editors) {
     CaseChanged = false;
     Load();
@@ -245,6 +248,8 @@ TEST_F(TypedNumbers, AtOKEveryEditorRefusesWhatTheRunRefuses) {
   } editors[] = {
       {"concentration Add", 109, 1042, false, {{1083, "H2O2"}}, 1073},
       {"concentration Edit", 109, 1017, true, {}, 1073},
+      {"heat capacity Add", 118, 1404, false, {{1160, "OH"}}, 1096},
+      {"heat capacity Edit", 118, 1096, true, {}, 1096},
       {"primary yield Add", 106, 1042, false, {{1230, "H"}}, 1082},
       {"primary yield Edit", 106, 1018, true, {}, 1082},
       {"nuclear reaction k", 137, 1174, false, {{1181, "Co58"}, {1182, "Fe58"}, {1171, "1"}}, 1066},

@@ -280,7 +280,7 @@ TEST_F(SectionLists, ConcentrationsAddEditRemoveAndLibrarian) {
   std::ofstream(lib) << "$CONCENTRATIONS\nCON( H2O ) = 50 ! lib water\nCON(H2)=1E-9\nCON(X)1=5\nG(OH)=1\n";
   ChooseFile(lib);
   CONCENTRATIONS_EDITOR(DialogTable[109], 1071, dlg_click);
-  EXPECT_EQ(Items(122, 1101), (std::vector<std::string>{"\xA4" "CON(H2O)=50!libwater", "CON(H2)=1E-9", "CON(X)1=5"}));
+  EXPECT_EQ(Items(122, 1101), (std::vector<std::string>{"\xA4" "CON(H2O)=50 ! lib water", "CON(H2)=1E-9", "CON(X)1=5"}));
   // A species no reaction uses and a line without ")=" are refused, as the run refuses them.
   port = edtest::Script();
   CONCENTRATIONS_LIBRARIAN(DialogTable[122], 5, dlg_click);
@@ -288,7 +288,7 @@ TEST_F(SectionLists, ConcentrationsAddEditRemoveAndLibrarian) {
   EXPECT_EQ(port->shown, std::vector<std::string>{"2 lines the run would refuse:\rCON-VALUE ERROR: UNKNOWN SPECIES:\r"
                                                   "CON(H2)=1E-9\r)= EXPECTED IN:\rCON(X)1=5\rThe other lines are taken."});
   EXPECT_EQ(Lines(sv::CaseList::Concentrations),
-            (std::vector<std::string>{"CON(H2O)=50!libwater", "CON(OH)=1.0E-6", "Con(H)=1.0E-9!trace"}));
+            (std::vector<std::string>{"CON(H2O)=50 ! lib water", "CON(OH)=1.0E-6", "Con(H)=1.0E-9!trace"}));
   // Lines as a case file may hold them.
   sv::EditCaseList(sv::CaseList::Concentrations, [](sv::CaseListEditor& l) {
     l.append("CON(H2)=1E-9");

@@ -316,6 +316,22 @@ TEST_F(Builder, AcceptAndUpDownTakeTheTypedValues) {
   EXPECT_EQ(sv::TableRows(1), (std::vector<std::string>{"290 7.0", "310 5.0E9"}));
 }
 
+// A value typed into an entry field before any Enter opens Accept Table
+// (pressed, not sent), which takes it; nothing typed, Accept stays greyed.
+TEST_F(Builder, AValueTypedFirstOpensAcceptWhichTakesIt) {
+  Load(RateCase);
+  Edit(1);
+  ASSERT_EQ(BuilderEntryCount, 2);
+  ASSERT_TRUE(apptest::SpinUntil([] { return Dlg().widget(1446)->isVisible(); }));
+  EXPECT_FALSE(Dlg().widget(1)->isEnabled());
+  press::Type(173, 1446, "5.0E9");
+  port_->answers = {'Y'};
+  press::Click(173, 1);
+  EXPECT_FALSE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+  ASSERT_EQ(sv::TableCount, 1);
+  EXPECT_EQ(sv::TableRows(1), (std::vector<std::string>{"290 5.0E9", "310 1.0"}));
+}
+
 // A table of one entry is refused with the run's message before the replace
 // question: the good table of that header stays, the dialog stays open.
 TEST_F(Builder, AOneEntryTableNeverReplacesAGoodOne) {
