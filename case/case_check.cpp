@@ -173,13 +173,17 @@ std::string ReadAsTheWindowDoes(const std::string& path) {
 // reads it. The verdict as "message \0 line". SIDEBYSIDE: the window's
 // reading is made in a copy of this process while the run's goes on (the
 // verdict is the same: the window's counts only when the run takes the case).
-std::string ReadAsTheRunDoes(const std::string& path, bool sideBySide, bool* byTheRun = nullptr) {
+std::string ReadAsTheRunDoes(const std::string& path, bool sideBySide, bool* byTheRun = nullptr,
+                             const std::function<bool()>& pass = {}) {
   std::optional<TextInCopy> windows;
   if (sideBySide) windows.emplace([&] { return ReadAsTheWindowDoes(path); });
   ErrorText.clear();
   ErrorLine.clear();
   if (byTheRun) *byTheRun = false;
   try {
+    // Only the run's reading passes over refused reaction lines.
+    std::optional<ReactionRefusalPass> passing;
+    if (pass) passing.emplace(pass);
     TranslateCase(path);
   } catch (const EngineErrorExit&) {
   } catch (const std::exception& e) {
@@ -197,13 +201,42 @@ std::string ReadAsTheRunDoes(const std::string& path, bool sideBySide, bool* byT
 }
 
 
+// A line's text as the run compares it: blanks out, capitals, no leading
+// "!", no trailing comment.
+std::string Squeezed(const std::string& line) {
+  std::string s;
+  for (char c : line) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    s += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  if (!s.empty() && s[0] == '!') s.erase(0, 1);
+  if (const auto bang = s.find('!'); bang != std::string::npos) s.erase(bang);
+  return s;
+}
+
+std::string AfterColon(const std::string& s) {
+  const auto colon = s.find(':');
+  return colon == std::string::npos ? s : s.substr(colon + 1);
+}
+
+// The two texts a refusal names a line by: its squeezed text and what
+// follows its label (both blank for a line that names nothing).
+struct RefusalKeys {
+  std::string squeezed, labelled;
+};
+RefusalKeys KeysOf(const std::string& line) {
+  RefusalKeys keys{Squeezed(line), {}};
+  if (!keys.squeezed.empty()) keys.labelled = AfterColon(keys.squeezed);
+  return keys;
+}
+
 // In the child: every refusal of the case file PATH, each as "message \0
 // line" handed to EMIT as it is found. After a refusal that names a line of the file
 // the line is taken out of the copy and the copy read again, so a refusal
 // behind the first is found too (at most MOST reads). The copies stand in
 // SCRATCH (the check's own folder), never beside a file of the user's.
 void EveryRefusal(const std::string& path, const std::string& scratch, int most, CheckReading reading,
-                  const std::function<void(const std::string&)>& send) {
+                  RefusalReads gather, const std::function<void(const std::string&)>& send) {
   std::size_t sent = 0;
   const auto emit = [&](const std::string& one) {
     ++sent;
@@ -223,25 +256,64 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
       }
     return false;
   };
+  const auto readLines = [&] {
+    if (!lines.empty()) return;
+    InputFile in(path);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    out.assign(lines.size(), false);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::size_t first = lines[i].find_first_not_of(' ');
+      if (first != std::string::npos && lines[i][first] != '$') index.add(lines[i], i);
+    }
+  };
+  // The reads the case was read so far as one read for each refusal would
+  // have read it: a reaction line passed over in a read counts as one.
+  int round = 0;
+  // A refused reaction line is passed over (and its refusal sent) where
+  // the reading one refusal a read would go on after it with that very
+  // line taken out: the one line still in that the refusal names. The read
+  // that passed over lines is then no verdict: the case without them is
+  // read next.
+  int passed = 0;
+  const auto pass = [&] {
+    const std::string one = EngineVerdict(ErrorText, ErrorLine);
+    const std::string refused = one.substr(one.find('\0') + 1);
+    if (refused.empty() || round + 1 >= most || sent + 1 >= MaxAnswerRefusals) return false;
+    readLines();
+    std::vector<std::size_t> named = index.named(refused);
+    std::erase_if(named, [&](std::size_t i) { return out[i]; });
+    if (named.size() != 1 || Squeezed(lines[named.front()]) != Squeezed(refused)) return false;
+    emit(one);
+    out[named.front()] = true;
+    ++round;
+    ++passed;
+    return true;
+  };
   std::string current = path;
-  for (int round = 0; round < most; ++round) {
+  const auto writeNext = [&] {
+    current = scratch + "/next-" + std::filesystem::path(path).filename().string();
+    std::ofstream copy(current, std::ios::binary | std::ios::trunc);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (!out[i]) copy << lines[i] << '\n';
+    return static_cast<bool>(copy);
+  };
+  for (bool first = true; round < most; first = false, ++round) {
     bool byTheRun = false;
+    passed = 0;
     // Side by side only in a fresh reader: a copy made after a reading
     // would copy every page either of them then writes.
-    const std::string one = ReadAsTheRunDoes(current, round == 0 && reading == CheckReading::SideBySide, &byTheRun);
+    const std::string one = ReadAsTheRunDoes(current, first && reading == CheckReading::SideBySide, &byTheRun,
+                                             gather == RefusalReads::Gathered ? pass : std::function<bool()>());
+    if (passed > 0 && one == EngineVerdict(PassedOverText, "")) {
+      if (!writeNext()) break;
+      --round;  // the next read is the one the passes stood for
+      continue;
+    }
     if (one.empty()) break;
     emit(one);
     const std::string refused = one.substr(one.find('\0') + 1);
     if (refused.empty() || round + 1 >= most || full()) break;
-    if (lines.empty()) {
-      InputFile in(path);
-      for (std::string l; std::getline(in, l);) lines.push_back(l);
-      out.assign(lines.size(), false);
-      for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::size_t first = lines[i].find_first_not_of(' ');
-        if (first != std::string::npos && lines[i][first] != '$') index.add(lines[i], i);
-      }
-    }
+    readLines();
     if (!takeOut(refused)) break;
     // The converters of the yields and concentrations check their lines one
     // after another against what the case read: the lines after a refused
@@ -254,11 +326,7 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
         emit(EngineVerdict(r.text, r.line));
       }
     if (full()) break;
-    current = scratch + "/next-" + std::filesystem::path(path).filename().string();
-    std::ofstream copy(current, std::ios::binary | std::ios::trunc);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-      if (!out[i]) copy << lines[i] << '\n';
-    if (!copy) break;
+    if (!writeNext()) break;
   }
 }
 
@@ -468,13 +536,16 @@ class CheckCopy {
   // The refusals of the copy's answer, waited for until START + WAIT (the
   // check's start; the port is told the time since). A copy that has not
   // answered by then is stopped (NoEndText); a cancel stops it too.
-  // FIRSTREFUSAL is called once, as soon as a first refusal has come.
+  // ENOUGH is asked with the refusals so far whenever more have come: true
+  // ends the wait with them (the copy is stopped; the ones it would have
+  // sent later are not wanted).
   std::vector<CaseRefusal> answer(std::chrono::steady_clock::time_point start, std::chrono::milliseconds wait,
-                                  Moved* moved = nullptr, const std::function<void()>& firstRefusal = {}) {
+                                  Moved* moved = nullptr,
+                                  const std::function<bool(const std::vector<CaseRefusal>&)>& enough = {}) {
     if (!failure_.empty()) return {{failure_, ""}};
     const auto until = start + wait;
     const std::shared_ptr<CaseCheckWaitPort> port = WaitPort();
-    bool killed = false, cancelled = false;
+    bool killed = false, cancelled = false, early = false;
     char buffer[65536];
     while (!ended_) {
       const auto now = std::chrono::steady_clock::now();
@@ -499,13 +570,20 @@ class CheckCopy {
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       reply_.append(buffer, static_cast<std::size_t>(n));
-      const bool none = refusals_.empty();
+      const std::size_t had = refusals_.size();
       takeFrames();
       if (unreadable_) break;
-      if (none && !refusals_.empty() && firstRefusal) firstRefusal();
+      if (refusals_.size() > had && enough && enough(refusals_)) {
+        early = true;
+        break;
+      }
     }
     // A copy slow to end after its whole answer is not waited for.
     stop();
+    if (early) {
+      if (moved) readMoved(*moved);
+      return refusals_;
+    }
     // The reader program ended without its whole answer, or gave none in
     // the check's time (it is killed by now, its whole group): it is not
     // used again, and the copy reads the case itself, in a time of its own.
@@ -523,16 +601,20 @@ class CheckCopy {
         for (const auto& entry : std::filesystem::directory_iterator(folder_.path(), ec))
           std::filesystem::remove_all(entry.path(), ec);
       launch();
-      return answer(killed ? std::chrono::steady_clock::now() : start, wait, moved, firstRefusal);
+      return answer(killed ? std::chrono::steady_clock::now() : start, wait, moved, enough);
     }
     if (cancelled) return {{CheckCancelledText, ""}};
     if (unreadable_) return {{NoAnswerText, ""}};
     if (killed || !ended_) return {{NoEndText, ""}};
-    if (moved && !folder_.path().empty()) {
-      std::ifstream record(folder_.path() + MovedFile, std::ios::binary);
-      ReadMoved(std::string(std::istreambuf_iterator<char>(record), {}), *moved);
-    }
+    if (moved) readMoved(*moved);
     return refusals_;
+  }
+  // The numbers the change moved, as the copy recorded them before its
+  // reading.
+  void readMoved(Moved& moved) const {
+    if (folder_.path().empty()) return;
+    std::ifstream record(folder_.path() + MovedFile, std::ios::binary);
+    ReadMoved(std::string(std::istreambuf_iterator<char>(record), {}), moved);
   }
 
  private:
@@ -705,35 +787,6 @@ CaseRefusal First(const std::vector<CaseRefusal>& refusals) {
   return refusals.empty() ? CaseRefusal{} : refusals.front();
 }
 
-// A line's text as the run compares it: blanks out, capitals, no leading
-// "!", no trailing comment.
-std::string Squeezed(const std::string& line) {
-  std::string s;
-  for (char c : line) {
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-    s += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-  if (!s.empty() && s[0] == '!') s.erase(0, 1);
-  if (const auto bang = s.find('!'); bang != std::string::npos) s.erase(bang);
-  return s;
-}
-
-std::string AfterColon(const std::string& s) {
-  const auto colon = s.find(':');
-  return colon == std::string::npos ? s : s.substr(colon + 1);
-}
-
-// The two texts a refusal names a line by: its squeezed text and what
-// follows its label (both blank for a line that names nothing).
-struct RefusalKeys {
-  std::string squeezed, labelled;
-};
-RefusalKeys KeysOf(const std::string& line) {
-  RefusalKeys keys{Squeezed(line), {}};
-  if (!keys.squeezed.empty()) keys.labelled = AfterColon(keys.squeezed);
-  return keys;
-}
-
 // Whether two refusals are one: the same message naming the same line.
 bool SameRefusal(const CaseRefusal& a, const CaseRefusal& b) {
   return a.message == b.message && Squeezed(a.line) == Squeezed(b.line);
@@ -802,8 +855,12 @@ CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::func
   return CheckCaseChange(change, settle, std::chrono::milliseconds(AnswerWaitMs));
 }
 
-std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change, const std::function<void()>& settle,
-                                         std::chrono::milliseconds wait) {
+namespace {
+
+// The refusals CHANGE brings (NewCaseRefusals); FIRSTONLY: only the first of
+// them is wanted (CheckCaseChange), and the wait ends as soon as it is known.
+std::vector<CaseRefusal> NewRefusals(const std::function<void()>& change, const std::function<void()>& settle,
+                                     std::chrono::milliseconds wait, bool firstOnly) {
   const auto settled = [&] {
     if (settle) settle();
   };
@@ -815,37 +872,63 @@ std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change, co
         settled();
       },
       {});
-  // The case as it stands is needed only when the change brings a refusal:
-  // it is read from the first refusal on, beside the rest of the changed
-  // case's reading.
-  std::optional<CheckCopy> asItStands;
+  // The case as it stands is read beside the changed one from the start: a
+  // change it refuses is answered about as soon as one it takes. Its answer
+  // is waited for only when the change brings a refusal.
+  CheckCopy asItStands(settled, std::string());
   Moved moved;
-  std::vector<CaseRefusal> changed =
-      after.answer(start, wait, &moved, [&] { asItStands.emplace(settled, std::string()); });
-  if (changed.empty() || CheckUnanswered(changed.front()) || CheckCancelled(changed.front())) return changed;
+  std::optional<std::vector<CaseRefusal>> before;
+  // The older refusals, each naming a line the change renumbered by its new
+  // number (it is the same refusal).
+  const auto readBefore = [&] {
+    if (before) return;
+    before = asItStands.answer(start, wait);
+    if (!before->empty() && CheckCancelled(before->front())) return;
+    if (!before->empty() && CheckUnanswered(before->front())) before->clear();
+    for (CaseRefusal& b : *before) {
+      b.line = RenumberedRefusalLine(b.line, NamedKind::Reaction, moved.reactions);
+      b.line = RenumberedRefusalLine(b.line, NamedKind::PlotExpression, moved.plotExpressions);
+      b.message = RenumberedMessage(b.message, NamedKind::Reaction, moved.reactions);
+      b.message = RenumberedMessage(b.message, NamedKind::PlotExpression, moved.plotExpressions);
+    }
+  };
   // A change is taken when it brings no refusal the case did not have
-  // already: every refusal is compared, so a fault behind an older one is
-  // not hidden by it, and mending one line of several is not refused for
-  // the next.
-  if (!asItStands) asItStands.emplace(settled, std::string());
-  std::vector<CaseRefusal> before = asItStands->answer(start, wait);
-  if (!before.empty() && CheckCancelled(before.front())) return before;
-  if (!before.empty() && CheckUnanswered(before.front())) before.clear();
-  // An older refusal of a line the change renumbered is the same refusal:
-  // it names the line by its new number now.
-  for (CaseRefusal& b : before) {
-    b.line = RenumberedRefusalLine(b.line, NamedKind::Reaction, moved.reactions);
-    b.line = RenumberedRefusalLine(b.line, NamedKind::PlotExpression, moved.plotExpressions);
-    b.message = RenumberedMessage(b.message, NamedKind::Reaction, moved.reactions);
-    b.message = RenumberedMessage(b.message, NamedKind::PlotExpression, moved.plotExpressions);
-  }
-  std::erase_if(changed, [&](const CaseRefusal& r) {
-    const auto same = std::find_if(before.begin(), before.end(), [&](const CaseRefusal& b) { return SameRefusal(r, b); });
-    if (same == before.end()) return false;
-    before.erase(same);
-    return true;
-  });
-  return changed;
+  // already: every refusal is compared (each older one stands for one of
+  // the changed case), so a fault behind an older one is not hidden by it,
+  // and mending one line of several is not refused for the next.
+  const auto withoutOlder = [&](std::vector<CaseRefusal> changed) {
+    std::vector<CaseRefusal> older = *before;
+    std::erase_if(changed, [&](const CaseRefusal& r) {
+      const auto same = std::find_if(older.begin(), older.end(), [&](const CaseRefusal& b) { return SameRefusal(r, b); });
+      if (same == older.end()) return false;
+      older.erase(same);
+      return true;
+    });
+    return changed;
+  };
+  bool cancelled = false;
+  // The first new refusal is known once the case as it stands is: the ones
+  // after it cannot change it.
+  const auto enough = [&](const std::vector<CaseRefusal>& sofar) {
+    if (!firstOnly) return false;
+    after.readMoved(moved);
+    readBefore();
+    cancelled = !before->empty() && CheckCancelled(before->front());
+    return cancelled || !withoutOlder(sofar).empty();
+  };
+  std::vector<CaseRefusal> changed = after.answer(start, wait, &moved, enough);
+  if (cancelled) return {*before->begin()};
+  if (changed.empty() || CheckUnanswered(changed.front()) || CheckCancelled(changed.front())) return changed;
+  readBefore();
+  if (!before->empty() && CheckCancelled(before->front())) return *before;
+  return withoutOlder(changed);
+}
+
+}  // namespace
+
+std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change, const std::function<void()>& settle,
+                                         std::chrono::milliseconds wait) {
+  return NewRefusals(change, settle, wait, false);
 }
 
 std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change) {
@@ -854,7 +937,7 @@ std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change) {
 
 CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::function<void()>& settle,
                             std::chrono::milliseconds wait) {
-  return First(NewCaseRefusals(change, settle, wait));
+  return First(NewRefusals(change, settle, wait, true));
 }
 
 CaseRefusal CheckListChange(CaseList list, const std::function<void(CaseListEditor&)>& change) {
@@ -868,7 +951,8 @@ void UseCaseCheckerProgram(const std::string& path) {
   c.broken = false;
 }
 
-bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int most, int out, CheckReading reading) {
+bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int most, int out, CheckReading reading,
+                     RefusalReads gather) {
   bool sent = true;
   const auto send = [&](const std::string& frame) { sent = sent && WriteAll(out, frame); };
   try {
@@ -877,7 +961,7 @@ bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int mo
     CaseWindowHooks none;
     ThreadCaseWindowHooks hooks(none);
     ScopedCaseLog quiet(std::make_shared<CollectedLog>());
-    EveryRefusal(path, scratch, most, reading, [&](const std::string& one) { send(Frame(RefusalFrame, one)); });
+    EveryRefusal(path, scratch, most, reading, gather, [&](const std::string& one) { send(Frame(RefusalFrame, one)); });
   } catch (const std::exception& e) {
     send(Frame(RefusalFrame, std::string("The case could not be checked: ") + e.what() + '\0'));
   }
