@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -66,6 +67,46 @@ constexpr int WaitSliceMs = 20;
 // found, then the end. The parent knows a whole answer when it has the end,
 // whether or not the copy has ended, and may act on a first refusal before.
 constexpr char RefusalFrame = 'R', EndFrame = 'E', ClashFrame = 'C';
+// The digest of the case text the copy wrote, sent before its reading
+// (TextFrame), and of the text whose read took the case, sent before the
+// end (TakenFrame): the items left after a check of many are not read again
+// when their case is that text.
+constexpr char TextFrame = 'D', TakenFrame = 'T';
+constexpr std::size_t MaxDigestText = 64;
+
+// A digest of a text: its length and two 64-bit hashes of its bytes, apart.
+class TextDigest {
+ public:
+  void add(std::string_view bytes) {
+    for (const char c : bytes) {
+      const auto u = static_cast<unsigned char>(c);
+      fnv_ = (fnv_ ^ u) * 1099511628211ull;
+      mix_ = (mix_ + u + 1) * 0x9E3779B97F4A7C15ull;
+      mix_ ^= mix_ >> 31;
+    }
+    length_ += bytes.size();
+  }
+  std::string text() const {
+    char out[MaxDigestText + 1];
+    std::snprintf(out, sizeof out, "%zx-%016llx-%016llx", length_, static_cast<unsigned long long>(fnv_),
+                  static_cast<unsigned long long>(mix_));
+    return out;
+  }
+
+ private:
+  std::size_t length_ = 0;
+  std::uint64_t fnv_ = 14695981039346656037ull, mix_ = 0x243F6A8885A308D3ull;
+};
+
+// The digest of the file PATH's bytes ("" when it cannot be read).
+std::string FileDigest(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  TextDigest digest;
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) digest.add(std::string_view(buffer, static_cast<std::size_t>(in.gcount())));
+  return digest.text();
+}
 constexpr std::size_t LengthDigits = 12;
 
 // The numbers a change moved, old to new.
@@ -236,7 +277,8 @@ RefusalKeys KeysOf(const std::string& line) {
 // behind the first is found too (at most MOST reads). The copies stand in
 // SCRATCH (the check's own folder), never beside a file of the user's.
 void EveryRefusal(const std::string& path, const std::string& scratch, int most, CheckReading reading,
-                  RefusalReads gather, const std::function<void(const std::string&)>& send) {
+                  RefusalReads gather, const std::function<void(const std::string&)>& send,
+                  const std::function<void(const std::string&)>& taken) {
   std::size_t sent = 0;
   const auto emit = [&](const std::string& one) {
     ++sent;
@@ -309,7 +351,10 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
       --round;  // the next read is the one the passes stood for
       continue;
     }
-    if (one.empty()) break;
+    if (one.empty()) {
+      taken(FileDigest(current));
+      break;
+    }
     emit(one);
     const std::string refused = one.substr(one.find('\0') + 1);
     if (refused.empty() || round + 1 >= most || full()) break;
@@ -464,13 +509,16 @@ constexpr const char* MovedFile = "/moved";
       std::string text;
       text.reserve(Chunk + 4096);
       bool written = true;
+      TextDigest digest;
       EachCaseFileLine(folder, CaseFileKind::User, [&](const std::string& l) {
         text += l;
         text += '\n';
         if (text.size() < Chunk) return;
+        digest.add(text);
         written = written && WriteAll(fd, text);
         text.clear();
       });
+      digest.add(text);
       written = written && WriteAll(fd, text);
       ::close(fd);
       if (const std::string moved = MovedRecord(watch); written && !moved.empty()) {
@@ -483,6 +531,8 @@ constexpr const char* MovedFile = "/moved";
       // report of the same clash (a case it reads whole) once only.
       if (written && !clash.empty() &&
           !WriteAll(out, Frame(ClashFrame, ClashText(clash) + '\0' + "#" + clash)))
+        throw std::runtime_error("the answer could not be sent");
+      if (written && !WriteAll(out, Frame(TextFrame, digest.text())))
         throw std::runtime_error("the answer could not be sent");
       if (written) {
         read(name, MaxRefusals);
@@ -595,6 +645,8 @@ class CheckCopy {
       reply_.clear();
       refusals_.clear();
       clash_.reset();
+      text_.clear();
+      taken_.clear();
       ended_ = unreadable_ = false;
       std::error_code ec;
       if (!folder_.path().empty())
@@ -609,6 +661,12 @@ class CheckCopy {
     if (moved) readMoved(*moved);
     return refusals_;
   }
+  // A text of this digest was read and taken (TakenFrame of an earlier
+  // check): the copy's answer is that, without a reading, when it writes it.
+  void takeTextAsRead(const std::string& digest) { knownTaken_ = digest; }
+  // The digest of the text whose read took the case ("" when none did or
+  // the answer did not say).
+  const std::string& takenText() const { return taken_; }
   // The numbers the change moved, as the copy recorded them before its
   // reading.
   void readMoved(Moved& moved) const {
@@ -625,13 +683,15 @@ class CheckCopy {
     while (!ended_ && !unreadable_ && reply_.size() - at >= 1 + LengthDigits) {
       const char kind = reply_[at];
       const std::string_view digits = std::string_view(reply_).substr(at + 1, LengthDigits);
-      if ((kind != RefusalFrame && kind != EndFrame && kind != ClashFrame) ||
+      if ((kind != RefusalFrame && kind != EndFrame && kind != ClashFrame && kind != TextFrame &&
+           kind != TakenFrame) ||
           digits.find_first_not_of("0123456789") != std::string_view::npos) {
         unreadable_ = true;
         break;
       }
       const std::size_t length = std::strtoull(std::string(digits).c_str(), nullptr, 10);
-      if (length > MaxFrameText || (kind == EndFrame && length != 0)) {
+      if (length > MaxFrameText || (kind == EndFrame && length != 0) ||
+          ((kind == TextFrame || kind == TakenFrame) && length > MaxDigestText)) {
         unreadable_ = true;
         break;
       }
@@ -641,6 +701,21 @@ class CheckCopy {
       if (kind == EndFrame) {
         ended_ = true;
         break;
+      }
+      if (kind == TextFrame || kind == TakenFrame) {
+        if (text.find_first_not_of("0123456789abcdef-") != std::string_view::npos) {
+          unreadable_ = true;
+          break;
+        }
+        (kind == TextFrame ? text_ : taken_) = std::string(text);
+        // A text already read and taken, with no refusal before its
+        // reading: the answer is that reading's.
+        if (kind == TextFrame && refusals_.empty() && !knownTaken_.empty() && text_ == knownTaken_) {
+          taken_ = text_;
+          ended_ = true;
+          break;
+        }
+        continue;
       }
       if (!RefusalText(text) || refusals_.size() >= MaxAnswerRefusals + 2) {
         unreadable_ = true;
@@ -772,6 +847,8 @@ class CheckCopy {
   std::string reply_;  // what has come and is no whole frame yet
   std::vector<CaseRefusal> refusals_;
   std::optional<CaseRefusal> clash_;  // the clash the copy saw in its lists
+  std::string text_, taken_;  // TextFrame, TakenFrame
+  std::string knownTaken_;  // takeTextAsRead
   bool ended_ = false;
   bool unreadable_ = false;  // a frame that is none of the check's came
 };
@@ -859,8 +936,12 @@ namespace {
 
 // The refusals CHANGE brings (NewCaseRefusals); FIRSTONLY: only the first of
 // them is wanted (CheckCaseChange), and the wait ends as soon as it is known.
+// KNOWNTAKEN: the digest of a text read and taken (see takeTextAsRead);
+// TAKEN, when given, receives that of the changed text when its read took
+// it.
 std::vector<CaseRefusal> NewRefusals(const std::function<void()>& change, const std::function<void()>& settle,
-                                     std::chrono::milliseconds wait, bool firstOnly) {
+                                     std::chrono::milliseconds wait, bool firstOnly,
+                                     const std::string& knownTaken = {}, std::string* taken = nullptr) {
   const auto settled = [&] {
     if (settle) settle();
   };
@@ -916,7 +997,9 @@ std::vector<CaseRefusal> NewRefusals(const std::function<void()>& change, const 
     cancelled = !before->empty() && CheckCancelled(before->front());
     return cancelled || !withoutOlder(sofar).empty();
   };
+  after.takeTextAsRead(knownTaken);
   std::vector<CaseRefusal> changed = after.answer(start, wait, &moved, enough);
+  if (taken) *taken = after.takenText();
   if (cancelled) return {*before->begin()};
   if (changed.empty() || CheckUnanswered(changed.front()) || CheckCancelled(changed.front())) return changed;
   readBefore();
@@ -961,7 +1044,11 @@ bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int mo
     CaseWindowHooks none;
     ThreadCaseWindowHooks hooks(none);
     ScopedCaseLog quiet(std::make_shared<CollectedLog>());
-    EveryRefusal(path, scratch, most, reading, gather, [&](const std::string& one) { send(Frame(RefusalFrame, one)); });
+    EveryRefusal(
+        path, scratch, most, reading, gather, [&](const std::string& one) { send(Frame(RefusalFrame, one)); },
+        [&](const std::string& digest) {
+          if (!digest.empty()) send(Frame(TakenFrame, digest));
+        });
   } catch (const std::exception& e) {
     send(Frame(RefusalFrame, std::string("The case could not be checked: ") + e.what() + '\0'));
   }
@@ -1003,9 +1090,12 @@ std::vector<CaseRefusal> CheckItemsChange(const std::vector<std::string>& items,
   taken.clear();
   for (int i = 0; i < static_cast<int>(items.size()); ++i) taken.push_back(i);
   // One check names every refused item at once; the items left are checked
-  // again, since an item may stand on one that went.
+  // again, since an item may stand on one that went (a case the check read
+  // already without the items that went is not read again).
+  std::string read;
   while (!taken.empty()) {
-    const std::vector<CaseRefusal> found = NewCaseRefusals([&] { apply(taken); });
+    const std::vector<CaseRefusal> found =
+        NewRefusals([&] { apply(taken); }, {}, std::chrono::milliseconds(AnswerWaitMs), false, read, &read);
     if (found.empty()) break;
     if (CheckCancelled(found.front())) {
       // Cancelled: nothing is taken.

@@ -6,6 +6,7 @@
 // on every example case and on generated ones, a case the run refuses
 // already among them. Each change taken is made, so the next is judged on
 // the case as it then stands.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -144,6 +145,67 @@ TEST_F(FirstRefusal, TheFirstRefusalOfAChangeIsTheFirstOfEveryRefusalItBrings) {
   // The changes give both verdicts.
   EXPECT_GT(refused, 0);
   EXPECT_LT(refused, changes);
+}
+
+// Many items put in at once, judged as a check of each change whole would
+// judge them: one check finds every refused item, the rest is checked again
+// until it is taken.
+std::vector<CaseRefusal> ItemsOneCheckEach(const std::vector<std::string>& items,
+                                           const std::function<void(const std::vector<int>&)>& apply,
+                                           std::vector<int>& taken) {
+  std::vector<CaseRefusal> refused;
+  taken.clear();
+  for (int i = 0; i < static_cast<int>(items.size()); ++i) taken.push_back(i);
+  while (!taken.empty()) {
+    const std::vector<CaseRefusal> found = NewCaseRefusals([&] { apply(taken); });
+    if (found.empty()) break;
+    bool named = false;
+    for (const CaseRefusal& r : found) {
+      const auto item = std::find_if(taken.begin(), taken.end(),
+                                     [&](int i) { return RefusalNames(r, items[static_cast<std::size_t>(i)]); });
+      if (item == taken.end()) continue;
+      refused.push_back(r);
+      taken.erase(item);
+      named = true;
+    }
+    if (!named) return {};  // not met by these items
+  }
+  return refused;
+}
+
+// Accept all of many reactions, some refused (at their own lines, or with
+// the others), answers as checks of the whole changed case, round after
+// round, would: the same refusals and the same items kept.
+TEST_F(FirstRefusal, ManyItemsAtOnceAreJudgedAsWholeChecksJudgeThem) {
+  std::mt19937 random(7401);
+  int refusedItems = 0;
+  for (int trial = 0; trial < 8; ++trial) {
+    ASSERT_TRUE(Load(Chain(60, trial % 2 == 1, trial % 4 == 3 ? "CON(NOSUCH) = 1\n" : ""), false));
+    const std::vector<std::string> held = CaseListLines(CaseList::Reactions);
+    const int count = static_cast<int>(held.size());
+    std::vector<std::string> items;
+    for (int k = 0; k < 3 + static_cast<int>(random() % 10); ++k)
+      items.push_back("RE" + std::to_string(count + 1 + k) + ": " + Reaction(random, held));
+    const auto apply = [&](const std::vector<int>& chosen) {
+      EditCaseList(CaseList::Reactions, [&](CaseListEditor& l) {
+        for (int c : chosen) l.set(count + 1 + c, items[static_cast<std::size_t>(c)]);
+      }, true);
+    };
+    std::string said;
+    for (const std::string& i : items) said += i + "\n";
+    SCOPED_TRACE(said);
+    std::vector<int> takenFast, takenWhole;
+    const std::vector<CaseRefusal> fast = CheckItemsChange(items, apply, takenFast);
+    const std::vector<CaseRefusal> whole = ItemsOneCheckEach(items, apply, takenWhole);
+    EXPECT_EQ(takenFast, takenWhole);
+    ASSERT_EQ(fast.size(), whole.size());
+    for (std::size_t k = 0; k < fast.size(); ++k) {
+      EXPECT_EQ(fast[k].message, whole[k].message);
+      EXPECT_EQ(fast[k].line, whole[k].line);
+    }
+    refusedItems += static_cast<int>(whole.size());
+  }
+  EXPECT_GT(refusedItems, 8);
 }
 
 }  // namespace
