@@ -586,16 +586,12 @@ class CheckCopy {
   // The refusals of the copy's answer, waited for until START + WAIT (the
   // check's start; the port is told the time since). A copy that has not
   // answered by then is stopped (NoEndText); a cancel stops it too.
-  // ENOUGH is asked with the refusals so far whenever more have come: true
-  // ends the wait with them (the copy is stopped; the ones it would have
-  // sent later are not wanted).
   std::vector<CaseRefusal> answer(std::chrono::steady_clock::time_point start, std::chrono::milliseconds wait,
-                                  Moved* moved = nullptr,
-                                  const std::function<bool(const std::vector<CaseRefusal>&)>& enough = {}) {
+                                  Moved* moved = nullptr) {
     if (!failure_.empty()) return {{failure_, ""}};
     const auto until = start + wait;
     const std::shared_ptr<CaseCheckWaitPort> port = WaitPort();
-    bool killed = false, cancelled = false, early = false;
+    bool killed = false, cancelled = false;
     char buffer[65536];
     while (!ended_) {
       const auto now = std::chrono::steady_clock::now();
@@ -620,20 +616,11 @@ class CheckCopy {
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       reply_.append(buffer, static_cast<std::size_t>(n));
-      const std::size_t had = refusals_.size();
       takeFrames();
       if (unreadable_) break;
-      if (refusals_.size() > had && enough && enough(refusals_)) {
-        early = true;
-        break;
-      }
     }
     // A copy slow to end after its whole answer is not waited for.
     stop();
-    if (early) {
-      if (moved) readMoved(*moved);
-      return refusals_;
-    }
     // The reader program ended without its whole answer, or gave none in
     // the check's time (it is killed by now, its whole group): it is not
     // used again, and the copy reads the case itself, in a time of its own.
@@ -653,7 +640,7 @@ class CheckCopy {
         for (const auto& entry : std::filesystem::directory_iterator(folder_.path(), ec))
           std::filesystem::remove_all(entry.path(), ec);
       launch();
-      return answer(killed ? std::chrono::steady_clock::now() : start, wait, moved, enough);
+      return answer(killed ? std::chrono::steady_clock::now() : start, wait, moved);
     }
     if (cancelled) return {{CheckCancelledText, ""}};
     if (unreadable_) return {{NoAnswerText, ""}};
@@ -934,14 +921,13 @@ CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::func
 
 namespace {
 
-// The refusals CHANGE brings (NewCaseRefusals); FIRSTONLY: only the first of
-// them is wanted (CheckCaseChange), and the wait ends as soon as it is known.
+// The refusals CHANGE brings (NewCaseRefusals).
 // KNOWNTAKEN: the digest of a text read and taken (see takeTextAsRead);
 // TAKEN, when given, receives that of the changed text when its read took
 // it.
 std::vector<CaseRefusal> NewRefusals(const std::function<void()>& change, const std::function<void()>& settle,
-                                     std::chrono::milliseconds wait, bool firstOnly,
-                                     const std::string& knownTaken = {}, std::string* taken = nullptr) {
+                                     std::chrono::milliseconds wait, const std::string& knownTaken = {},
+                                     std::string* taken = nullptr) {
   const auto settled = [&] {
     if (settle) settle();
   };
@@ -987,20 +973,11 @@ std::vector<CaseRefusal> NewRefusals(const std::function<void()>& change, const 
     });
     return changed;
   };
-  bool cancelled = false;
-  // The first new refusal is known once the case as it stands is: the ones
-  // after it cannot change it.
-  const auto enough = [&](const std::vector<CaseRefusal>& sofar) {
-    if (!firstOnly) return false;
-    after.readMoved(moved);
-    readBefore();
-    cancelled = !before->empty() && CheckCancelled(before->front());
-    return cancelled || !withoutOlder(sofar).empty();
-  };
+  // The whole answer is waited for: a first refusal is no verdict before
+  // the answer it starts has proved to be one (bounded and ended).
   after.takeTextAsRead(knownTaken);
-  std::vector<CaseRefusal> changed = after.answer(start, wait, &moved, enough);
+  std::vector<CaseRefusal> changed = after.answer(start, wait, &moved);
   if (taken) *taken = after.takenText();
-  if (cancelled) return {*before->begin()};
   if (changed.empty() || CheckUnanswered(changed.front()) || CheckCancelled(changed.front())) return changed;
   readBefore();
   if (!before->empty() && CheckCancelled(before->front())) return *before;
@@ -1011,7 +988,7 @@ std::vector<CaseRefusal> NewRefusals(const std::function<void()>& change, const 
 
 std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change, const std::function<void()>& settle,
                                          std::chrono::milliseconds wait) {
-  return NewRefusals(change, settle, wait, false);
+  return NewRefusals(change, settle, wait);
 }
 
 std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change) {
@@ -1020,7 +997,7 @@ std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change) {
 
 CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::function<void()>& settle,
                             std::chrono::milliseconds wait) {
-  return First(NewRefusals(change, settle, wait, true));
+  return First(NewRefusals(change, settle, wait));
 }
 
 CaseRefusal CheckListChange(CaseList list, const std::function<void(CaseListEditor&)>& change) {
@@ -1095,7 +1072,7 @@ std::vector<CaseRefusal> CheckItemsChange(const std::vector<std::string>& items,
   std::string read;
   while (!taken.empty()) {
     const std::vector<CaseRefusal> found =
-        NewRefusals([&] { apply(taken); }, {}, std::chrono::milliseconds(AnswerWaitMs), false, read, &read);
+        NewRefusals([&] { apply(taken); }, {}, std::chrono::milliseconds(AnswerWaitMs), read, &read);
     if (found.empty()) break;
     if (CheckCancelled(found.front())) {
       // Cancelled: nothing is taken.

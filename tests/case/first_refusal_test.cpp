@@ -1,12 +1,18 @@
-// The verdict of one change (the first refusal it brings, known as soon as
-// the case as it stands is read) is the first of every refusal it brings,
-// found by reading both cases whole: random sequences of editors' changes
+// The verdict of one change (the refused reaction lines gathered in one
+// read, the case as it stands read beside the changed one) is that of a
+// fresh full check of the same texts, one read for each refusal: random
+// sequences of editors' changes
 // (reactions added, edited, removed, inserted, many at once; taken and
 // refused; balancing and unbalancing; charged; duplicates; concentrations)
 // on every example case and on generated ones, a case the run refuses
 // already among them. Each change taken is made, so the next is judged on
 // the case as it then stands.
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,7 +28,64 @@
 namespace solvarion::casetest {
 namespace {
 
-class FirstRefusal : public CaseFixture {};
+class FirstRefusal : public CaseFixture {
+ protected:
+  // Every refusal of the case file PATH, one read for each, read in a
+  // child process (the readers fill the shared lists).
+  std::vector<CaseRefusal> WholeCheck(const std::filesystem::path& path) {
+    const std::filesystem::path answer = dir_ / "answer", scratch = dir_ / "scratch";
+    std::filesystem::create_directories(scratch);
+    const int fd = ::open(answer.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const pid_t pid = ::fork();
+    if (pid == 0)
+      ::_exit(CaseCheckAnswer(path.string(), scratch.string(), 200, fd, CheckReading::InTurn, RefusalReads::OnePerRead)
+                  ? 0
+                  : 1);
+    ::close(fd);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::ifstream in(answer, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::vector<CaseRefusal> refusals;
+    for (std::size_t at = 0; at + 13 <= text.size() && text[at] == 'R';) {
+      const std::size_t length = std::stoul(text.substr(at + 1, 12));
+      const std::string frame = text.substr(at + 13, length);
+      const std::size_t zero = frame.find('\0');
+      refusals.push_back({frame.substr(0, zero), zero == std::string::npos ? "" : frame.substr(zero + 1)});
+      at += 13 + length;
+    }
+    return refusals;
+  }
+  // The case file as the document holds it, with CHANGE made in a child
+  // process (the document here stays as it is); false when the change
+  // renumbered lines.
+  bool Written(const std::filesystem::path& path, CaseList list, const std::function<void(CaseListEditor&)>& change) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      RenumberingWatch watch;
+      if (change) EditCaseList(list, change, true);
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      for (const std::string& l : CaseFileLines(dir_.string(), CaseFileKind::User)) out << l << '\n';
+      out.close();  // _exit flushes nothing
+      ::_exit(!out ? 1 : watch.reactions().empty() && watch.plotExpressions().empty() ? 0 : 2);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 1);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+};
+
+// A line's text as a refusal names it: blanks out, capitals, no comment.
+std::string Squeezed(const std::string& line) {
+  std::string s;
+  for (char c : line)
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') s += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (!s.empty() && s[0] == '!') s.erase(0, 1);
+  if (const auto bang = s.find('!'); bang != std::string::npos) s.erase(bang);
+  return s;
+}
 
 std::string Chain(int reactions, bool charged, const std::string& concentrations) {
   std::string text = "$IDENTIFICATION\n chain\n$CHEMICAL REACTIONS\n";
@@ -55,19 +118,20 @@ std::string Reaction(std::mt19937& random, const std::vector<std::string>& held)
   }
 }
 
-// Checks one change both ways; a change taken is made. False: the verdicts differ.
-bool Judge(CaseList list, const std::function<void(CaseListEditor&)>& change, int& refused) {
-  const CaseRefusal first = CheckListChange(list, change);
-  const std::vector<CaseRefusal> every = NewCaseRefusals([&] { EditCaseList(list, change, true); });
-  const CaseRefusal whole = every.empty() ? CaseRefusal{} : every.front();
-  EXPECT_EQ(first.message, whole.message);
-  EXPECT_EQ(first.line, whole.line);
-  if (first) ++refused;
-  else EditCaseList(list, change, true);
-  return first.message == whole.message && first.line == whole.line;
+// The first refusal of AFTER that BEFORE does not have (each of BEFORE
+// stands for one of AFTER).
+CaseRefusal FirstNew(std::vector<CaseRefusal> after, std::vector<CaseRefusal> before) {
+  for (const CaseRefusal& r : after) {
+    const auto same = std::find_if(before.begin(), before.end(), [&](const CaseRefusal& b) {
+      return b.message == r.message && Squeezed(b.line) == Squeezed(r.line);
+    });
+    if (same == before.end()) return r;
+    before.erase(same);
+  }
+  return {};
 }
 
-TEST_F(FirstRefusal, TheFirstRefusalOfAChangeIsTheFirstOfEveryRefusalItBrings) {
+TEST_F(FirstRefusal, EachChangeIsJudgedAsAFreshFullCheckOfItsTextsJudgesIt) {
   std::vector<std::pair<std::string, std::string>> cases;
   for (const auto& e : std::filesystem::directory_iterator(SOLVARION_EXAMPLES))
     if (e.path().extension() == ".slc") {
@@ -139,7 +203,17 @@ TEST_F(FirstRefusal, TheFirstRefusalOfAChangeIsTheFirstOfEveryRefusalItBrings) {
       }
       SCOPED_TRACE(said);
       ++changes;
-      if (!Judge(list, change, refused)) break;
+      const CaseRefusal verdict = CheckListChange(list, change);
+      // A renumbering makes older refusals name lines by their new numbers:
+      // the fresh texts are compared only without one.
+      if (Written(dir_ / "before.slc", list, {}) && Written(dir_ / "after.slc", list, change)) {
+        const CaseRefusal whole = FirstNew(WholeCheck(dir_ / "after.slc"), WholeCheck(dir_ / "before.slc"));
+        EXPECT_EQ(verdict.message, whole.message);
+        EXPECT_EQ(verdict.line, whole.line);
+        if (verdict.message != whole.message) break;
+      }
+      if (verdict) ++refused;
+      else EditCaseList(list, change, true);
     }
   }
   // The changes give both verdicts.
