@@ -4,8 +4,8 @@
 // it), on cases of a few hundred to a few thousand reactions; each row says
 // whether the change was taken; Add of a concentration to a case of 100,000 reactions
 // and to a case with a 100,000-row table; Accept all of 1000 reactions (one
-// check for the whole list, and again with some refused: each refused line
-// costs its own checks on this path) and Remove of 1000 reactions; "huge":
+// check for the whole list, and again with some refused: the refused
+// reaction lines are gathered in one read) and Remove of 1000 reactions; "huge":
 // every edit of a case of 100,000 reactions (Add taken and refused, Edit,
 // Insert, Remove of one reaction, Accept all of 100 with and without
 // refused ones), each beside its figure before this round of work. The goal
@@ -63,10 +63,10 @@ void Row(const std::string& what, double ms) {
   std::printf("%-62s %10.1f  %s\n", what.c_str(), ms, ms < GoalMs ? "met" : "NOT MET");
 }
 
-// The same with the figure this row had before the check's reader read the
-// case as the window does beside the run's reading and the copy's writer
-// found the reactions as read through a table of line numbers (an idle
-// 8-core machine, ms).
+// The same with the figure this row had before the check gathered the
+// refusals of reaction lines in one read, read the case as it stands beside
+// the changed one and ended at the first new refusal (the shared 8-core
+// machine at a load of about 2, ms).
 void Row(const std::string& what, double ms, double before) {
   std::printf("%-62s %10.1f  %s  (before: %.0f)\n", what.c_str(), ms, ms < GoalMs ? "met" : "NOT MET", before);
 }
@@ -85,20 +85,20 @@ void Huge(const std::filesystem::path& dir) {
     Row(what + ", 100,000 reactions" + said(), ms, before);
   };
   const std::string next = "RE" + std::to_string(n + 1) + ": ";
-  reactions("Add reaction", 654, [&](CaseListEditor& l) { l.set(n + 1, next + "S1 = S3; A=1"); });
-  reactions("Add reaction", 919, [&](CaseListEditor& l) { l.set(n + 1, next + "S1 + S2 + S3 = S4; A=1"); });
-  reactions("Add reaction, unbalancing", 749, [&](CaseListEditor& l) { l.set(n + 1, next + "S1 + S2 = S3; A=1"); });
+  reactions("Add reaction", 883, [&](CaseListEditor& l) { l.set(n + 1, next + "S1 = S3; A=1"); });
+  reactions("Add reaction", 1401, [&](CaseListEditor& l) { l.set(n + 1, next + "S1 + S2 + S3 = S4; A=1"); });
+  reactions("Add reaction, unbalancing", 771, [&](CaseListEditor& l) { l.set(n + 1, next + "S1 + S2 = S3; A=1"); });
   // Charged reactions: the merged chain leaves a system of a few classes.
   const auto added = [&](const std::string& what, double before, const std::string& reaction) {
     const double ms = Ms([&] { verdict = CheckListChange(CaseList::Reactions, [&](CaseListEditor& l) { l.set(n + 1, next + reaction); }); }, 1);
     Row(what + ", 100,000 reactions" + said(), ms, before);
   };
-  added("Add charged reaction of three species", 615, "Fe[++] = Fe[+++] + e[-]; A=1");
-  added("Add charged reaction, unbalancing", 841, "S1 = S2 + H[+] + e[-]; A=1");
-  reactions("Edit reaction", 741, [&](CaseListEditor& l) { l.set(500, "RE500: S500 + E = S501 + E; A=2E3"); });
-  reactions("Edit reaction", 804, [&](CaseListEditor& l) { l.set(500, "RE500: S500 + E + S1 = S501 + E; A=2E3"); });
-  reactions("Insert reaction", 362, [&](CaseListEditor& l) { l.insert(500, "RE500: S1 = S3; A=1"); });
-  reactions("Remove of one reaction", 507, [&](CaseListEditor& l) { l.remove({n}); });
+  added("Add charged reaction of three species", 470, "Fe[++] = Fe[+++] + e[-]; A=1");
+  added("Add charged reaction, unbalancing", 697, "S1 = S2 + H[+] + e[-]; A=1");
+  reactions("Edit reaction", 652, [&](CaseListEditor& l) { l.set(500, "RE500: S500 + E = S501 + E; A=2E3"); });
+  reactions("Edit reaction", 1828, [&](CaseListEditor& l) { l.set(500, "RE500: S500 + E + S1 = S501 + E; A=2E3"); });
+  reactions("Insert reaction", 596, [&](CaseListEditor& l) { l.insert(500, "RE500: S1 = S3; A=1"); });
+  reactions("Remove of one reaction", 745, [&](CaseListEditor& l) { l.remove({n}); });
   for (int every : {0, 10}) {
     std::vector<std::string> items;
     for (int i = 1; i <= 100; ++i)
@@ -114,7 +114,7 @@ void Huge(const std::filesystem::path& dir) {
           }, taken);
         }, 1);
     Row("Accept all of 100 reactions, 100,000 reactions, " + std::to_string(refused.size()) + " refused", ms,
-        every ? 2960 : 734);
+        every ? 4753 : 719);
   }
 }
 

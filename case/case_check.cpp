@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -66,6 +67,46 @@ constexpr int WaitSliceMs = 20;
 // found, then the end. The parent knows a whole answer when it has the end,
 // whether or not the copy has ended, and may act on a first refusal before.
 constexpr char RefusalFrame = 'R', EndFrame = 'E', ClashFrame = 'C';
+// The digest of the case text the copy wrote, sent before its reading
+// (TextFrame), and of the text whose read took the case, sent before the
+// end (TakenFrame): the items left after a check of many are not read again
+// when their case is that text.
+constexpr char TextFrame = 'D', TakenFrame = 'T';
+constexpr std::size_t MaxDigestText = 64;
+
+// A digest of a text: its length and two 64-bit hashes of its bytes, apart.
+class TextDigest {
+ public:
+  void add(std::string_view bytes) {
+    for (const char c : bytes) {
+      const auto u = static_cast<unsigned char>(c);
+      fnv_ = (fnv_ ^ u) * 1099511628211ull;
+      mix_ = (mix_ + u + 1) * 0x9E3779B97F4A7C15ull;
+      mix_ ^= mix_ >> 31;
+    }
+    length_ += bytes.size();
+  }
+  std::string text() const {
+    char out[MaxDigestText + 1];
+    std::snprintf(out, sizeof out, "%zx-%016llx-%016llx", length_, static_cast<unsigned long long>(fnv_),
+                  static_cast<unsigned long long>(mix_));
+    return out;
+  }
+
+ private:
+  std::size_t length_ = 0;
+  std::uint64_t fnv_ = 14695981039346656037ull, mix_ = 0x243F6A8885A308D3ull;
+};
+
+// The digest of the file PATH's bytes ("" when it cannot be read).
+std::string FileDigest(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  TextDigest digest;
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) digest.add(std::string_view(buffer, static_cast<std::size_t>(in.gcount())));
+  return digest.text();
+}
 constexpr std::size_t LengthDigits = 12;
 
 // The numbers a change moved, old to new.
@@ -173,13 +214,17 @@ std::string ReadAsTheWindowDoes(const std::string& path) {
 // reads it. The verdict as "message \0 line". SIDEBYSIDE: the window's
 // reading is made in a copy of this process while the run's goes on (the
 // verdict is the same: the window's counts only when the run takes the case).
-std::string ReadAsTheRunDoes(const std::string& path, bool sideBySide, bool* byTheRun = nullptr) {
+std::string ReadAsTheRunDoes(const std::string& path, bool sideBySide, bool* byTheRun = nullptr,
+                             const std::function<bool()>& pass = {}) {
   std::optional<TextInCopy> windows;
   if (sideBySide) windows.emplace([&] { return ReadAsTheWindowDoes(path); });
   ErrorText.clear();
   ErrorLine.clear();
   if (byTheRun) *byTheRun = false;
   try {
+    // Only the run's reading passes over refused reaction lines.
+    std::optional<ReactionRefusalPass> passing;
+    if (pass) passing.emplace(pass);
     TranslateCase(path);
   } catch (const EngineErrorExit&) {
   } catch (const std::exception& e) {
@@ -197,13 +242,43 @@ std::string ReadAsTheRunDoes(const std::string& path, bool sideBySide, bool* byT
 }
 
 
+// A line's text as the run compares it: blanks out, capitals, no leading
+// "!", no trailing comment.
+std::string Squeezed(const std::string& line) {
+  std::string s;
+  for (char c : line) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    s += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  if (!s.empty() && s[0] == '!') s.erase(0, 1);
+  if (const auto bang = s.find('!'); bang != std::string::npos) s.erase(bang);
+  return s;
+}
+
+std::string AfterColon(const std::string& s) {
+  const auto colon = s.find(':');
+  return colon == std::string::npos ? s : s.substr(colon + 1);
+}
+
+// The two texts a refusal names a line by: its squeezed text and what
+// follows its label (both blank for a line that names nothing).
+struct RefusalKeys {
+  std::string squeezed, labelled;
+};
+RefusalKeys KeysOf(const std::string& line) {
+  RefusalKeys keys{Squeezed(line), {}};
+  if (!keys.squeezed.empty()) keys.labelled = AfterColon(keys.squeezed);
+  return keys;
+}
+
 // In the child: every refusal of the case file PATH, each as "message \0
 // line" handed to EMIT as it is found. After a refusal that names a line of the file
 // the line is taken out of the copy and the copy read again, so a refusal
 // behind the first is found too (at most MOST reads). The copies stand in
 // SCRATCH (the check's own folder), never beside a file of the user's.
 void EveryRefusal(const std::string& path, const std::string& scratch, int most, CheckReading reading,
-                  const std::function<void(const std::string&)>& send) {
+                  RefusalReads gather, const std::function<void(const std::string&)>& send,
+                  const std::function<void(const std::string&)>& taken) {
   std::size_t sent = 0;
   const auto emit = [&](const std::string& one) {
     ++sent;
@@ -223,25 +298,67 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
       }
     return false;
   };
+  const auto readLines = [&] {
+    if (!lines.empty()) return;
+    InputFile in(path);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    out.assign(lines.size(), false);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::size_t first = lines[i].find_first_not_of(' ');
+      if (first != std::string::npos && lines[i][first] != '$') index.add(lines[i], i);
+    }
+  };
+  // The reads the case was read so far as one read for each refusal would
+  // have read it: a reaction line passed over in a read counts as one.
+  int round = 0;
+  // A refused reaction line is passed over (and its refusal sent) where
+  // the reading one refusal a read would go on after it with that very
+  // line taken out: the one line still in that the refusal names. The read
+  // that passed over lines is then no verdict: the case without them is
+  // read next.
+  int passed = 0;
+  const auto pass = [&] {
+    const std::string one = EngineVerdict(ErrorText, ErrorLine);
+    const std::string refused = one.substr(one.find('\0') + 1);
+    if (refused.empty() || round + 1 >= most || sent + 1 >= MaxAnswerRefusals) return false;
+    readLines();
+    std::vector<std::size_t> named = index.named(refused);
+    std::erase_if(named, [&](std::size_t i) { return out[i]; });
+    if (named.size() != 1 || Squeezed(lines[named.front()]) != Squeezed(refused)) return false;
+    emit(one);
+    out[named.front()] = true;
+    ++round;
+    ++passed;
+    return true;
+  };
   std::string current = path;
-  for (int round = 0; round < most; ++round) {
+  const auto writeNext = [&] {
+    current = scratch + "/next-" + std::filesystem::path(path).filename().string();
+    std::ofstream copy(current, std::ios::binary | std::ios::trunc);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (!out[i]) copy << lines[i] << '\n';
+    return static_cast<bool>(copy);
+  };
+  for (bool first = true; round < most; first = false, ++round) {
     bool byTheRun = false;
+    passed = 0;
     // Side by side only in a fresh reader: a copy made after a reading
     // would copy every page either of them then writes.
-    const std::string one = ReadAsTheRunDoes(current, round == 0 && reading == CheckReading::SideBySide, &byTheRun);
-    if (one.empty()) break;
+    const std::string one = ReadAsTheRunDoes(current, first && reading == CheckReading::SideBySide, &byTheRun,
+                                             gather == RefusalReads::Gathered ? pass : std::function<bool()>());
+    if (passed > 0 && one == EngineVerdict(PassedOverText, "")) {
+      if (!writeNext()) break;
+      --round;  // the next read is the one the passes stood for
+      continue;
+    }
+    if (one.empty()) {
+      taken(FileDigest(current));
+      break;
+    }
     emit(one);
     const std::string refused = one.substr(one.find('\0') + 1);
     if (refused.empty() || round + 1 >= most || full()) break;
-    if (lines.empty()) {
-      InputFile in(path);
-      for (std::string l; std::getline(in, l);) lines.push_back(l);
-      out.assign(lines.size(), false);
-      for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::size_t first = lines[i].find_first_not_of(' ');
-        if (first != std::string::npos && lines[i][first] != '$') index.add(lines[i], i);
-      }
-    }
+    readLines();
     if (!takeOut(refused)) break;
     // The converters of the yields and concentrations check their lines one
     // after another against what the case read: the lines after a refused
@@ -254,11 +371,7 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
         emit(EngineVerdict(r.text, r.line));
       }
     if (full()) break;
-    current = scratch + "/next-" + std::filesystem::path(path).filename().string();
-    std::ofstream copy(current, std::ios::binary | std::ios::trunc);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-      if (!out[i]) copy << lines[i] << '\n';
-    if (!copy) break;
+    if (!writeNext()) break;
   }
 }
 
@@ -396,13 +509,16 @@ constexpr const char* MovedFile = "/moved";
       std::string text;
       text.reserve(Chunk + 4096);
       bool written = true;
+      TextDigest digest;
       EachCaseFileLine(folder, CaseFileKind::User, [&](const std::string& l) {
         text += l;
         text += '\n';
         if (text.size() < Chunk) return;
+        digest.add(text);
         written = written && WriteAll(fd, text);
         text.clear();
       });
+      digest.add(text);
       written = written && WriteAll(fd, text);
       ::close(fd);
       if (const std::string moved = MovedRecord(watch); written && !moved.empty()) {
@@ -415,6 +531,8 @@ constexpr const char* MovedFile = "/moved";
       // report of the same clash (a case it reads whole) once only.
       if (written && !clash.empty() &&
           !WriteAll(out, Frame(ClashFrame, ClashText(clash) + '\0' + "#" + clash)))
+        throw std::runtime_error("the answer could not be sent");
+      if (written && !WriteAll(out, Frame(TextFrame, digest.text())))
         throw std::runtime_error("the answer could not be sent");
       if (written) {
         read(name, MaxRefusals);
@@ -468,9 +586,8 @@ class CheckCopy {
   // The refusals of the copy's answer, waited for until START + WAIT (the
   // check's start; the port is told the time since). A copy that has not
   // answered by then is stopped (NoEndText); a cancel stops it too.
-  // FIRSTREFUSAL is called once, as soon as a first refusal has come.
   std::vector<CaseRefusal> answer(std::chrono::steady_clock::time_point start, std::chrono::milliseconds wait,
-                                  Moved* moved = nullptr, const std::function<void()>& firstRefusal = {}) {
+                                  Moved* moved = nullptr) {
     if (!failure_.empty()) return {{failure_, ""}};
     const auto until = start + wait;
     const std::shared_ptr<CaseCheckWaitPort> port = WaitPort();
@@ -499,10 +616,8 @@ class CheckCopy {
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       reply_.append(buffer, static_cast<std::size_t>(n));
-      const bool none = refusals_.empty();
       takeFrames();
       if (unreadable_) break;
-      if (none && !refusals_.empty() && firstRefusal) firstRefusal();
     }
     // A copy slow to end after its whole answer is not waited for.
     stop();
@@ -517,22 +632,34 @@ class CheckCopy {
       reply_.clear();
       refusals_.clear();
       clash_.reset();
+      text_.clear();
+      taken_.clear();
       ended_ = unreadable_ = false;
       std::error_code ec;
       if (!folder_.path().empty())
         for (const auto& entry : std::filesystem::directory_iterator(folder_.path(), ec))
           std::filesystem::remove_all(entry.path(), ec);
       launch();
-      return answer(killed ? std::chrono::steady_clock::now() : start, wait, moved, firstRefusal);
+      return answer(killed ? std::chrono::steady_clock::now() : start, wait, moved);
     }
     if (cancelled) return {{CheckCancelledText, ""}};
     if (unreadable_) return {{NoAnswerText, ""}};
     if (killed || !ended_) return {{NoEndText, ""}};
-    if (moved && !folder_.path().empty()) {
-      std::ifstream record(folder_.path() + MovedFile, std::ios::binary);
-      ReadMoved(std::string(std::istreambuf_iterator<char>(record), {}), *moved);
-    }
+    if (moved) readMoved(*moved);
     return refusals_;
+  }
+  // A text of this digest was read and taken (TakenFrame of an earlier
+  // check): the copy's answer is that, without a reading, when it writes it.
+  void takeTextAsRead(const std::string& digest) { knownTaken_ = digest; }
+  // The digest of the text whose read took the case ("" when none did or
+  // the answer did not say).
+  const std::string& takenText() const { return taken_; }
+  // The numbers the change moved, as the copy recorded them before its
+  // reading.
+  void readMoved(Moved& moved) const {
+    if (folder_.path().empty()) return;
+    std::ifstream record(folder_.path() + MovedFile, std::ios::binary);
+    ReadMoved(std::string(std::istreambuf_iterator<char>(record), {}), moved);
   }
 
  private:
@@ -543,13 +670,15 @@ class CheckCopy {
     while (!ended_ && !unreadable_ && reply_.size() - at >= 1 + LengthDigits) {
       const char kind = reply_[at];
       const std::string_view digits = std::string_view(reply_).substr(at + 1, LengthDigits);
-      if ((kind != RefusalFrame && kind != EndFrame && kind != ClashFrame) ||
+      if ((kind != RefusalFrame && kind != EndFrame && kind != ClashFrame && kind != TextFrame &&
+           kind != TakenFrame) ||
           digits.find_first_not_of("0123456789") != std::string_view::npos) {
         unreadable_ = true;
         break;
       }
       const std::size_t length = std::strtoull(std::string(digits).c_str(), nullptr, 10);
-      if (length > MaxFrameText || (kind == EndFrame && length != 0)) {
+      if (length > MaxFrameText || (kind == EndFrame && length != 0) ||
+          ((kind == TextFrame || kind == TakenFrame) && length > MaxDigestText)) {
         unreadable_ = true;
         break;
       }
@@ -559,6 +688,21 @@ class CheckCopy {
       if (kind == EndFrame) {
         ended_ = true;
         break;
+      }
+      if (kind == TextFrame || kind == TakenFrame) {
+        if (text.find_first_not_of("0123456789abcdef-") != std::string_view::npos) {
+          unreadable_ = true;
+          break;
+        }
+        (kind == TextFrame ? text_ : taken_) = std::string(text);
+        // A text already read and taken, with no refusal before its
+        // reading: the answer is that reading's.
+        if (kind == TextFrame && refusals_.empty() && !knownTaken_.empty() && text_ == knownTaken_) {
+          taken_ = text_;
+          ended_ = true;
+          break;
+        }
+        continue;
       }
       if (!RefusalText(text) || refusals_.size() >= MaxAnswerRefusals + 2) {
         unreadable_ = true;
@@ -690,6 +834,8 @@ class CheckCopy {
   std::string reply_;  // what has come and is no whole frame yet
   std::vector<CaseRefusal> refusals_;
   std::optional<CaseRefusal> clash_;  // the clash the copy saw in its lists
+  std::string text_, taken_;  // TextFrame, TakenFrame
+  std::string knownTaken_;  // takeTextAsRead
   bool ended_ = false;
   bool unreadable_ = false;  // a frame that is none of the check's came
 };
@@ -703,35 +849,6 @@ struct CheckEnd {
 
 CaseRefusal First(const std::vector<CaseRefusal>& refusals) {
   return refusals.empty() ? CaseRefusal{} : refusals.front();
-}
-
-// A line's text as the run compares it: blanks out, capitals, no leading
-// "!", no trailing comment.
-std::string Squeezed(const std::string& line) {
-  std::string s;
-  for (char c : line) {
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-    s += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-  if (!s.empty() && s[0] == '!') s.erase(0, 1);
-  if (const auto bang = s.find('!'); bang != std::string::npos) s.erase(bang);
-  return s;
-}
-
-std::string AfterColon(const std::string& s) {
-  const auto colon = s.find(':');
-  return colon == std::string::npos ? s : s.substr(colon + 1);
-}
-
-// The two texts a refusal names a line by: its squeezed text and what
-// follows its label (both blank for a line that names nothing).
-struct RefusalKeys {
-  std::string squeezed, labelled;
-};
-RefusalKeys KeysOf(const std::string& line) {
-  RefusalKeys keys{Squeezed(line), {}};
-  if (!keys.squeezed.empty()) keys.labelled = AfterColon(keys.squeezed);
-  return keys;
 }
 
 // Whether two refusals are one: the same message naming the same line.
@@ -802,8 +919,15 @@ CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::func
   return CheckCaseChange(change, settle, std::chrono::milliseconds(AnswerWaitMs));
 }
 
-std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change, const std::function<void()>& settle,
-                                         std::chrono::milliseconds wait) {
+namespace {
+
+// The refusals CHANGE brings (NewCaseRefusals).
+// KNOWNTAKEN: the digest of a text read and taken (see takeTextAsRead);
+// TAKEN, when given, receives that of the changed text when its read took
+// it.
+std::vector<CaseRefusal> NewRefusals(const std::function<void()>& change, const std::function<void()>& settle,
+                                     std::chrono::milliseconds wait, const std::string& knownTaken = {},
+                                     std::string* taken = nullptr) {
   const auto settled = [&] {
     if (settle) settle();
   };
@@ -815,37 +939,56 @@ std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change, co
         settled();
       },
       {});
-  // The case as it stands is needed only when the change brings a refusal:
-  // it is read from the first refusal on, beside the rest of the changed
-  // case's reading.
-  std::optional<CheckCopy> asItStands;
+  // The case as it stands is read beside the changed one from the start: a
+  // change it refuses is answered about as soon as one it takes. Its answer
+  // is waited for only when the change brings a refusal.
+  CheckCopy asItStands(settled, std::string());
   Moved moved;
-  std::vector<CaseRefusal> changed =
-      after.answer(start, wait, &moved, [&] { asItStands.emplace(settled, std::string()); });
-  if (changed.empty() || CheckUnanswered(changed.front()) || CheckCancelled(changed.front())) return changed;
+  std::optional<std::vector<CaseRefusal>> before;
+  // The older refusals, each naming a line the change renumbered by its new
+  // number (it is the same refusal).
+  const auto readBefore = [&] {
+    if (before) return;
+    before = asItStands.answer(start, wait);
+    if (!before->empty() && CheckCancelled(before->front())) return;
+    if (!before->empty() && CheckUnanswered(before->front())) before->clear();
+    for (CaseRefusal& b : *before) {
+      b.line = RenumberedRefusalLine(b.line, NamedKind::Reaction, moved.reactions);
+      b.line = RenumberedRefusalLine(b.line, NamedKind::PlotExpression, moved.plotExpressions);
+      b.message = RenumberedMessage(b.message, NamedKind::Reaction, moved.reactions);
+      b.message = RenumberedMessage(b.message, NamedKind::PlotExpression, moved.plotExpressions);
+    }
+  };
   // A change is taken when it brings no refusal the case did not have
-  // already: every refusal is compared, so a fault behind an older one is
-  // not hidden by it, and mending one line of several is not refused for
-  // the next.
-  if (!asItStands) asItStands.emplace(settled, std::string());
-  std::vector<CaseRefusal> before = asItStands->answer(start, wait);
-  if (!before.empty() && CheckCancelled(before.front())) return before;
-  if (!before.empty() && CheckUnanswered(before.front())) before.clear();
-  // An older refusal of a line the change renumbered is the same refusal:
-  // it names the line by its new number now.
-  for (CaseRefusal& b : before) {
-    b.line = RenumberedRefusalLine(b.line, NamedKind::Reaction, moved.reactions);
-    b.line = RenumberedRefusalLine(b.line, NamedKind::PlotExpression, moved.plotExpressions);
-    b.message = RenumberedMessage(b.message, NamedKind::Reaction, moved.reactions);
-    b.message = RenumberedMessage(b.message, NamedKind::PlotExpression, moved.plotExpressions);
-  }
-  std::erase_if(changed, [&](const CaseRefusal& r) {
-    const auto same = std::find_if(before.begin(), before.end(), [&](const CaseRefusal& b) { return SameRefusal(r, b); });
-    if (same == before.end()) return false;
-    before.erase(same);
-    return true;
-  });
-  return changed;
+  // already: every refusal is compared (each older one stands for one of
+  // the changed case), so a fault behind an older one is not hidden by it,
+  // and mending one line of several is not refused for the next.
+  const auto withoutOlder = [&](std::vector<CaseRefusal> changed) {
+    std::vector<CaseRefusal> older = *before;
+    std::erase_if(changed, [&](const CaseRefusal& r) {
+      const auto same = std::find_if(older.begin(), older.end(), [&](const CaseRefusal& b) { return SameRefusal(r, b); });
+      if (same == older.end()) return false;
+      older.erase(same);
+      return true;
+    });
+    return changed;
+  };
+  // The whole answer is waited for: a first refusal is no verdict before
+  // the answer it starts has proved to be one (bounded and ended).
+  after.takeTextAsRead(knownTaken);
+  std::vector<CaseRefusal> changed = after.answer(start, wait, &moved);
+  if (taken) *taken = after.takenText();
+  if (changed.empty() || CheckUnanswered(changed.front()) || CheckCancelled(changed.front())) return changed;
+  readBefore();
+  if (!before->empty() && CheckCancelled(before->front())) return *before;
+  return withoutOlder(changed);
+}
+
+}  // namespace
+
+std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change, const std::function<void()>& settle,
+                                         std::chrono::milliseconds wait) {
+  return NewRefusals(change, settle, wait);
 }
 
 std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change) {
@@ -854,7 +997,7 @@ std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change) {
 
 CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::function<void()>& settle,
                             std::chrono::milliseconds wait) {
-  return First(NewCaseRefusals(change, settle, wait));
+  return First(NewRefusals(change, settle, wait));
 }
 
 CaseRefusal CheckListChange(CaseList list, const std::function<void(CaseListEditor&)>& change) {
@@ -868,7 +1011,8 @@ void UseCaseCheckerProgram(const std::string& path) {
   c.broken = false;
 }
 
-bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int most, int out, CheckReading reading) {
+bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int most, int out, CheckReading reading,
+                     RefusalReads gather) {
   bool sent = true;
   const auto send = [&](const std::string& frame) { sent = sent && WriteAll(out, frame); };
   try {
@@ -877,7 +1021,11 @@ bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int mo
     CaseWindowHooks none;
     ThreadCaseWindowHooks hooks(none);
     ScopedCaseLog quiet(std::make_shared<CollectedLog>());
-    EveryRefusal(path, scratch, most, reading, [&](const std::string& one) { send(Frame(RefusalFrame, one)); });
+    EveryRefusal(
+        path, scratch, most, reading, gather, [&](const std::string& one) { send(Frame(RefusalFrame, one)); },
+        [&](const std::string& digest) {
+          if (!digest.empty()) send(Frame(TakenFrame, digest));
+        });
   } catch (const std::exception& e) {
     send(Frame(RefusalFrame, std::string("The case could not be checked: ") + e.what() + '\0'));
   }
@@ -919,9 +1067,12 @@ std::vector<CaseRefusal> CheckItemsChange(const std::vector<std::string>& items,
   taken.clear();
   for (int i = 0; i < static_cast<int>(items.size()); ++i) taken.push_back(i);
   // One check names every refused item at once; the items left are checked
-  // again, since an item may stand on one that went.
+  // again, since an item may stand on one that went (a case the check read
+  // already without the items that went is not read again).
+  std::string read;
   while (!taken.empty()) {
-    const std::vector<CaseRefusal> found = NewCaseRefusals([&] { apply(taken); });
+    const std::vector<CaseRefusal> found =
+        NewRefusals([&] { apply(taken); }, {}, std::chrono::milliseconds(AnswerWaitMs), read, &read);
     if (found.empty()) break;
     if (CheckCancelled(found.front())) {
       // Cancelled: nothing is taken.

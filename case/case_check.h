@@ -132,9 +132,14 @@ class RefusalLineIndex {
 // READING: the window's reading of the case is made after the run's
 // (InTurn), or, in a fresh reader program, in a copy of it while the run's
 // goes on (SideBySide): the answer is the same, byte for byte.
+// GATHER: the refusals of reaction lines that stand one after another are
+// gathered in one read, each line passed over as the read without it would
+// go on (Gathered), or the case is read again for each (OnePerRead): the
+// answer is the same, byte for byte.
 enum class CheckReading { SideBySide, InTurn };
+enum class RefusalReads { Gathered, OnePerRead };
 bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int most, int out,
-                     CheckReading reading = CheckReading::InTurn);
+                     CheckReading reading = CheckReading::InTurn, RefusalReads gather = RefusalReads::Gathered);
 
 // The reader program the checks start from now on ("": none, the copy reads
 // the case itself), instead of the one found beside the program.

@@ -53,20 +53,31 @@ bool LineCharge(const std::string& line, long& sum) {
 
 }  // namespace
 
-void CHARGE() {
+namespace {
+
+// The first reaction line CHARGE refuses (0 when none).
+int FirstUnbalancedCharge() {
   int count = RunParameters.ReactionLineCount;
   count = ReactionLines.allocated() ? std::min(count, ReactionLines.ubound()) : 0;
   for (int i = 1; i <= count; ++i) {
     const std::string& stored = ReactionLines(i);
-    const std::string line = stored.substr(0, stored.find('!'));
     long sum = 0;
-    if (!LineCharge(line, sum) || sum != 0) {
-      // A digit in a charge ("Fe[2+]") is the usual cause: say what to write.
-      ErrorText = "ELECTRO NEUTRALITY VIOLATED OR BAD SYNTAX IN REACTION:" + ChargeDigitHint(line);
-      ErrorLine = stored;
-      return;
-    }
+    if (!LineCharge(stored.substr(0, stored.find('!')), sum) || sum != 0) return i;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void CHARGE() {
+  if (const int i = FirstUnbalancedCharge()) {
+    const std::string& stored = ReactionLines(i);
+    // A digit in a charge ("Fe[2+]") is the usual cause: say what to write.
+    ErrorText = "ELECTRO NEUTRALITY VIOLATED OR BAD SYNTAX IN REACTION:" + ChargeDigitHint(stored.substr(0, stored.find('!')));
+    ErrorLine = stored;
   }
 }
+
+bool EveryReactionNeutral() { return FirstUnbalancedCharge() == 0; }
 
 }  // namespace solvarion

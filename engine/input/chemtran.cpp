@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <array>
+#include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -72,7 +74,19 @@ class SeenReactions {
     slots_[i] = pool_.size() + 1;
     pool_.push_back(static_cast<int>(key_.size()));
     pool_.insert(pool_.end(), key_.begin(), key_.end());
+    last_ = i;
+    ++size_;
     return true;
+  }
+  std::size_t size() const { return size_; }
+  // The last reaction inserted forgotten when there are more than SIZE. No
+  // later entry can have probed past its slot, so emptying it keeps every
+  // other entry found.
+  void forgetLast(std::size_t size) {
+    if (size_ <= size) return;
+    pool_.resize(slots_[last_] - 1);
+    slots_[last_] = 0;
+    --size_;
   }
 
  private:
@@ -85,7 +99,13 @@ class SeenReactions {
   std::vector<std::size_t> slots_;  // 0 empty, else 1 + the entry's place in the pool
   std::vector<int> pool_;           // per entry: its length, then its key
   std::vector<int> key_;
+  std::size_t last_ = 0, size_ = 0;
 };
+
+thread_local const std::function<bool()>* ReactionPass = nullptr;
+
+// Whether the refused line in ErrorText / ErrorLine is passed over.
+bool PassedOver() { return ReactionPass && (*ReactionPass)(); }
 
 // One net change of the stoichiometric matrix: reaction, species, change.
 struct NetChange {
@@ -123,6 +143,14 @@ int StoredReactionLines() {
 }
 
 }  // namespace
+
+const char* const PassedOverText = "REACTION LINES PASSED OVER";
+
+ReactionRefusalPass::ReactionRefusalPass(std::function<bool()> pass) : pass_(std::move(pass)), outer_(ReactionPass) {
+  ReactionPass = &pass_;
+}
+
+ReactionRefusalPass::~ReactionRefusalPass() { ReactionPass = outer_; }
 
 void CHEMTRAN() {
   RunParameters.ReactionLineCount = StoredReactionLines();
@@ -186,205 +214,232 @@ void CHEMTRAN() {
   // would have left it.
   bool anyTable = false;
   bool completed = false;
+  // One line translated: false when it is refused (ErrorText set).
+  const auto translate = [&](int i) -> bool {
+    const std::string& stored = ReactionLines(i);
+    Cursor cur;
+    cur.text = stored.substr(0, stored.find('!'));
+
+    // Label "RE<n>:" (the case reader has checked it; a line from elsewhere
+    // without it is refused rather than misread).
+    const std::size_t colon = cur.text.find(':');
+    int ierr = 1;
+    int n = 0;
+    if (CEQUAL(cur.text, "RE") && colon != std::string::npos && colon >= 2)
+      n = INTVALUE(cur.text.substr(2, colon - 2), 1, ierr);
+    if (ierr != 0) {
+      Fail(Trim(cur.text).empty() ? "AN EMPTY REACTION IS NOT ALLOWED"
+                                  : "BAD OR MISSING IDENT-NO. IN RE....:",
+           stored, 0);
+      return false;
+    }
+    cur.drop(static_cast<int>(colon) + 1);
+
+    if (cur.blank()) { Fail("AN EMPTY REACTION IS NOT ALLOWED", stored, cur.column); return false; }
+    if (cur.first() == '=') { Fail("BAD REACTION SYNTAX IN:", stored, cur.column + 1); return false; }
+
+    bool leftSide = true;
+    int order = 0;
+    std::array<int, 2> slot{0, 0};
+    int reactantCoefficient = 0;
+    int nReactants = 0, nProducts = 0;
+    Multisets ms;
+
+    for (;;) {
+      // One species term: optional factor "d*", the name, its separator.
+      int f = 1;
+      if (cur.at(1) == '*') {
+        int ferr = 0;
+        f = INTVALUE(std::string(1, cur.first()), 1, ferr);
+        if (ferr != 0) { Fail("INVALID NUMBER:", stored, cur.column + 1); return false; }
+        cur.drop(1);
+        if (leftSide && f > 2) { Fail("STOICHIOMETRIC FACTOR EXCEEDS 2 IN:", stored, cur.column); return false; }
+        cur.drop(1);
+      }
+      int len = 0, nerr = 0;
+      SPECNAME(cur.text, "+=;", len, nerr);
+      if (nerr != 0) { Fail("ILLEGAL SYNTAX", stored, cur.column + len); return false; }
+      const std::string name = cur.text.substr(0, static_cast<std::size_t>(len));
+      cur.drop(len);
+      const char sep = cur.first();
+      cur.drop(1);
+
+      auto [found, isNew] = speciesIndex.try_emplace(name, ns + 1);
+      const int s = found->second;
+      if (isNew) {
+        ++ns;
+        if (ns > speciesCapacity) {
+          speciesCapacity = std::max(2 * speciesCapacity, 1);
+          R_RNA(speciesCapacity);
+        }
+        SpeciesNames(ns) = name;
+      }
+
+      if (leftSide) {
+        changes.push_back({i, s, -f});
+        reactantCoefficient = -f;
+        ++order;
+        if (f == 1) {
+          if (order > 2 || slot[static_cast<std::size_t>(order - 1)] != 0) {
+            Fail("ORDER OF REACTION EXCEEDS 2 IN:", stored, cur.column);
+            return false;
+          }
+          slot[static_cast<std::size_t>(order - 1)] = s;
+          if (order == 2 && slot[0] == slot[1]) {
+            reactantCoefficient = -2;
+            order = 1;
+          }
+        } else {
+          if (order > 1) { Fail("ORDER OF REACTION EXCEEDS 2 IN:", stored, cur.column); return false; }
+          slot = {s, s};
+        }
+        if (sep == '=') {
+          if (cur.first() == ';') { Fail("BAD REACTION SYNTAX IN:", stored, cur.column - 1); return false; }
+          leftSide = false;
+          for (int k = 0; k < order; ++k)
+            if (slot[static_cast<std::size_t>(k)] != 0)
+              appendTerm({slot[static_cast<std::size_t>(k)], reactantCoefficient, i, slot[0], slot[1]});
+          ReactantTable(1, i) = slot[0];
+          ReactantTable(2, i) = slot[1];
+        } else if (sep == ';') {
+          Fail("BAD REACTION SYNTAX IN:", stored, cur.column);
+          return false;
+        }
+        for (int k = 0; k < f && nReactants < 2; ++k) ms.reactants[static_cast<std::size_t>(nReactants++)] = s;
+        continue;
+      }
+
+      // Right side.
+      if (sep == '=') { Fail("DUPLICATE EQUALITY SIGN:", stored, cur.column); return false; }
+      changes.push_back({i, s, f});
+      appendTerm({s, f, i, slot[0], slot[1]});
+      if (nProducts + f > ProductSlots) { Fail("REACTION PRODUCT TOO COMPLICATED", stored, cur.column); return false; }
+      for (int k = 0; k < f; ++k) ms.products[static_cast<std::size_t>(nProducts++)] = s;
+      if (sep == ';') break;
+    }
+
+    // Duplicate test on the sorted multisets (rate parameters not compared).
+    ms.reactants = Sorted(ms.reactants);
+    ms.products = Sorted(ms.products);
+    if (!seen.insert(ms)) {
+      Fail("DUPLICATE REACTION IS NOT ALLOWED", stored, cur.column);
+      return false;
+    }
+    cur.column += 1;  // from here the column is that of the next character
+
+    // Rate parameters.
+    bool seenA = false, seenB = false, seenEA = false, seenQ = false, table = false, reference = false;
+    for (;;) {
+      auto refuse = [&]() { Fail("INPUT AFTER SEMICOLON INCORRECT IN:", stored, cur.column); };
+      enum class Key { A, B, EA, Q } key = Key::A;
+      int keyLength = 0;
+      if (CEQUAL(cur.text, "A=") && !seenA) { key = Key::A; keyLength = 2; seenA = true; }
+      else if (CEQUAL(cur.text, "B=") && !seenB) { key = Key::B; keyLength = 2; seenB = true; }
+      else if (CEQUAL(cur.text, "EA=") && !seenEA) { key = Key::EA; keyLength = 3; seenEA = true; }
+      else if (CEQUAL(cur.text, "Q=") && !seenQ) { key = Key::Q; keyLength = 2; seenQ = true; }
+      else { refuse(); return false; }
+      cur.drop(keyLength);
+
+      bool haveNumber = true;
+      if (key == Key::A && CEQUAL(cur.text, "TABLE")) {
+        haveNumber = false;
+        cur.drop(5);
+        if (!Trim(cur.text.substr(0, cur.text.find(','))).empty()) { refuse(); return false; }
+        table = true;
+        anyTable = true;
+        RATETAB(n, i);  // its error stays in ErrorText; the translation goes on
+      } else if (key == Key::A && cur.first() == '<') {
+        haveNumber = false;
+        cur.text.erase(0, 1);  // dropped without counting
+        const std::string ref = Trim(cur.text);
+        int found = 0;
+        if (!ref.empty() && RPNames.allocated())
+          for (int k = 1; k <= std::min(RunParameters.RPCount, RPNames.ubound()); ++k)
+            if (Trim(RPNames(k)) == ref) { found = k; break; }
+        if (found == 0) { refuse(); return false; }
+        RateLaws(i).N = -found;
+        reference = true;
+        cur.text.clear();
+      }
+      if (haveNumber) {
+        const std::string number = HEAD(cur.text, 1, NumberCharacters);
+        const std::string run = Trim(number);
+        int derr = 0;
+        const double value = DECIMAL(run, 3, derr);
+        // A value left out, or a sign or a point without a digit, is no
+        // number (the reader's blank-as-0 would make it a rate constant
+        // of 0 or drop the B, EA or Q).
+        if (derr != 0 || run.find_first_of("0123456789") == std::string::npos) {
+          Fail("INVALID NUMBER:", stored, cur.column);
+          return false;
+        }
+        switch (key) {
+          case Key::A:
+            // A negative or non-finite constant would drive the
+            // concentrations without bound: the run stops here, as it
+            // does for a table that gives one.
+            if (!std::isfinite(value) || value < 0.0) {
+              SetError("RATE CONSTANT OF RE" + std::to_string(n) + (std::isfinite(value) ? " IS NEGATIVE:" : " IS NOT FINITE:"),
+                       stored, cur.column);
+              return false;
+            }
+            RateLaws(i).A = value;
+            break;
+          case Key::B:
+            TemperatureExponents(i) = value;
+            RunParameters.TemperatureDependentRates = true;
+            break;
+          case Key::EA:
+            ActivationEnergies(i) = value;
+            RunParameters.TemperatureDependentRates = true;
+            break;
+          case Key::Q:
+            ReactionHeats(i) = value;
+            if (value != 0.0) RunParameters.ReactionHeatsGiven = true;
+            break;
+        }
+        cur.drop(static_cast<int>(run.size()));
+      }
+      if (cur.first() == ',') { cur.drop(1); continue; }
+      if (!cur.blank()) { refuse(); return false; }
+      break;
+    }
+    // A table or a parameter is the whole rate constant: a temperature
+    // exponent or an activation energy beside it would be dropped.
+    if ((table || reference) && (seenB || seenEA)) { Fail("INPUT AFTER SEMICOLON INCORRECT IN:", stored, 0); return false; }
+    ReactionNumbers(i) = n;
+    return true;
+  };
+  // A line passed over (PassReactionRefusal) is taken back: its new
+  // species, terms and net changes and its multiset are forgotten.
+  int passed = 0;
+  std::optional<bool> neutral;
   [&] {
     for (int i = 1; i <= nr; ++i) {
       // A long reaction list must not keep a stop request waiting; the run
       // driver reports the stop.
       if (RunStopRequested()) return;
-      const std::string& stored = ReactionLines(i);
-      Cursor cur;
-      cur.text = stored.substr(0, stored.find('!'));
-
-      // Label "RE<n>:" (the case reader has checked it; a line from elsewhere
-      // without it is refused rather than misread).
-      const std::size_t colon = cur.text.find(':');
-      int ierr = 1;
-      int n = 0;
-      if (CEQUAL(cur.text, "RE") && colon != std::string::npos && colon >= 2)
-        n = INTVALUE(cur.text.substr(2, colon - 2), 1, ierr);
-      if (ierr != 0) {
-        Fail(Trim(cur.text).empty() ? "AN EMPTY REACTION IS NOT ALLOWED"
-                                    : "BAD OR MISSING IDENT-NO. IN RE....:",
-             stored, 0);
-        return;
-      }
-      cur.drop(static_cast<int>(colon) + 1);
-
-      if (cur.blank()) { Fail("AN EMPTY REACTION IS NOT ALLOWED", stored, cur.column); return; }
-      if (cur.first() == '=') { Fail("BAD REACTION SYNTAX IN:", stored, cur.column + 1); return; }
-
-      bool leftSide = true;
-      int order = 0;
-      std::array<int, 2> slot{0, 0};
-      int reactantCoefficient = 0;
-      int nReactants = 0, nProducts = 0;
-      Multisets ms;
-
-      for (;;) {
-        // One species term: optional factor "d*", the name, its separator.
-        int f = 1;
-        if (cur.at(1) == '*') {
-          int ferr = 0;
-          f = INTVALUE(std::string(1, cur.first()), 1, ferr);
-          if (ferr != 0) { Fail("INVALID NUMBER:", stored, cur.column + 1); return; }
-          cur.drop(1);
-          if (leftSide && f > 2) { Fail("STOICHIOMETRIC FACTOR EXCEEDS 2 IN:", stored, cur.column); return; }
-          cur.drop(1);
-        }
-        int len = 0, nerr = 0;
-        SPECNAME(cur.text, "+=;", len, nerr);
-        if (nerr != 0) { Fail("ILLEGAL SYNTAX", stored, cur.column + len); return; }
-        const std::string name = cur.text.substr(0, static_cast<std::size_t>(len));
-        cur.drop(len);
-        const char sep = cur.first();
-        cur.drop(1);
-
-        auto [found, isNew] = speciesIndex.try_emplace(name, ns + 1);
-        const int s = found->second;
-        if (isNew) {
-          ++ns;
-          if (ns > speciesCapacity) {
-            speciesCapacity = std::max(2 * speciesCapacity, 1);
-            R_RNA(speciesCapacity);
-          }
-          SpeciesNames(ns) = name;
-        }
-
-        if (leftSide) {
-          changes.push_back({i, s, -f});
-          reactantCoefficient = -f;
-          ++order;
-          if (f == 1) {
-            if (order > 2 || slot[static_cast<std::size_t>(order - 1)] != 0) {
-              Fail("ORDER OF REACTION EXCEEDS 2 IN:", stored, cur.column);
-              return;
-            }
-            slot[static_cast<std::size_t>(order - 1)] = s;
-            if (order == 2 && slot[0] == slot[1]) {
-              reactantCoefficient = -2;
-              order = 1;
-            }
-          } else {
-            if (order > 1) { Fail("ORDER OF REACTION EXCEEDS 2 IN:", stored, cur.column); return; }
-            slot = {s, s};
-          }
-          if (sep == '=') {
-            if (cur.first() == ';') { Fail("BAD REACTION SYNTAX IN:", stored, cur.column - 1); return; }
-            leftSide = false;
-            for (int k = 0; k < order; ++k)
-              if (slot[static_cast<std::size_t>(k)] != 0)
-                appendTerm({slot[static_cast<std::size_t>(k)], reactantCoefficient, i, slot[0], slot[1]});
-            ReactantTable(1, i) = slot[0];
-            ReactantTable(2, i) = slot[1];
-          } else if (sep == ';') {
-            Fail("BAD REACTION SYNTAX IN:", stored, cur.column);
-            return;
-          }
-          for (int k = 0; k < f && nReactants < 2; ++k) ms.reactants[static_cast<std::size_t>(nReactants++)] = s;
-          continue;
-        }
-
-        // Right side.
-        if (sep == '=') { Fail("DUPLICATE EQUALITY SIGN:", stored, cur.column); return; }
-        changes.push_back({i, s, f});
-        appendTerm({s, f, i, slot[0], slot[1]});
-        if (nProducts + f > ProductSlots) { Fail("REACTION PRODUCT TOO COMPLICATED", stored, cur.column); return; }
-        for (int k = 0; k < f; ++k) ms.products[static_cast<std::size_t>(nProducts++)] = s;
-        if (sep == ';') break;
-      }
-
-      // Duplicate test on the sorted multisets (rate parameters not compared).
-      ms.reactants = Sorted(ms.reactants);
-      ms.products = Sorted(ms.products);
-      if (!seen.insert(ms)) {
-        Fail("DUPLICATE REACTION IS NOT ALLOWED", stored, cur.column);
-        return;
-      }
-      cur.column += 1;  // from here the column is that of the next character
-
-      // Rate parameters.
-      bool seenA = false, seenB = false, seenEA = false, seenQ = false, table = false, reference = false;
-      for (;;) {
-        auto refuse = [&]() { Fail("INPUT AFTER SEMICOLON INCORRECT IN:", stored, cur.column); };
-        enum class Key { A, B, EA, Q } key = Key::A;
-        int keyLength = 0;
-        if (CEQUAL(cur.text, "A=") && !seenA) { key = Key::A; keyLength = 2; seenA = true; }
-        else if (CEQUAL(cur.text, "B=") && !seenB) { key = Key::B; keyLength = 2; seenB = true; }
-        else if (CEQUAL(cur.text, "EA=") && !seenEA) { key = Key::EA; keyLength = 3; seenEA = true; }
-        else if (CEQUAL(cur.text, "Q=") && !seenQ) { key = Key::Q; keyLength = 2; seenQ = true; }
-        else { refuse(); return; }
-        cur.drop(keyLength);
-
-        bool haveNumber = true;
-        if (key == Key::A && CEQUAL(cur.text, "TABLE")) {
-          haveNumber = false;
-          cur.drop(5);
-          if (!Trim(cur.text.substr(0, cur.text.find(','))).empty()) { refuse(); return; }
-          table = true;
-          anyTable = true;
-          RATETAB(n, i);  // its error stays in ErrorText; the translation goes on
-        } else if (key == Key::A && cur.first() == '<') {
-          haveNumber = false;
-          cur.text.erase(0, 1);  // dropped without counting
-          const std::string ref = Trim(cur.text);
-          int found = 0;
-          if (!ref.empty() && RPNames.allocated())
-            for (int k = 1; k <= std::min(RunParameters.RPCount, RPNames.ubound()); ++k)
-              if (Trim(RPNames(k)) == ref) { found = k; break; }
-          if (found == 0) { refuse(); return; }
-          RateLaws(i).N = -found;
-          reference = true;
-          cur.text.clear();
-        }
-        if (haveNumber) {
-          const std::string number = HEAD(cur.text, 1, NumberCharacters);
-          const std::string run = Trim(number);
-          int derr = 0;
-          const double value = DECIMAL(run, 3, derr);
-          // A value left out, or a sign or a point without a digit, is no
-          // number (the reader's blank-as-0 would make it a rate constant
-          // of 0 or drop the B, EA or Q).
-          if (derr != 0 || run.find_first_of("0123456789") == std::string::npos) {
-            Fail("INVALID NUMBER:", stored, cur.column);
-            return;
-          }
-          switch (key) {
-            case Key::A:
-              // A negative or non-finite constant would drive the
-              // concentrations without bound: the run stops here, as it
-              // does for a table that gives one.
-              if (!std::isfinite(value) || value < 0.0) {
-                SetError("RATE CONSTANT OF RE" + std::to_string(n) + (std::isfinite(value) ? " IS NEGATIVE:" : " IS NOT FINITE:"),
-                         stored, cur.column);
-                return;
-              }
-              RateLaws(i).A = value;
-              break;
-            case Key::B:
-              TemperatureExponents(i) = value;
-              RunParameters.TemperatureDependentRates = true;
-              break;
-            case Key::EA:
-              ActivationEnergies(i) = value;
-              RunParameters.TemperatureDependentRates = true;
-              break;
-            case Key::Q:
-              ReactionHeats(i) = value;
-              if (value != 0.0) RunParameters.ReactionHeatsGiven = true;
-              break;
-          }
-          cur.drop(static_cast<int>(run.size()));
-        }
-        if (cur.first() == ',') { cur.drop(1); continue; }
-        if (!cur.blank()) { refuse(); return; }
-        break;
-      }
-      // A table or a parameter is the whole rate constant: a temperature
-      // exponent or an activation energy beside it would be dropped.
-      if ((table || reference) && (seenB || seenEA)) { Fail("INPUT AFTER SEMICOLON INCORRECT IN:", stored, 0); return; }
-      ReactionNumbers(i) = n;
+      const int speciesBefore = ns, termsBefore = RunParameters.ReactionTermCount;
+      const std::size_t changesBefore = changes.size(), seenBefore = seen.size();
+      if (translate(i)) continue;
+      // A table's rate is read into the case's tables: no line is passed
+      // over in a case that has one. The charge test after the translation
+      // judges every line, whatever it refused: a line it refuses is the
+      // read's refusal, and no line is passed over.
+      if (anyTable) return;
+      if (!neutral) neutral = EveryReactionNeutral();
+      if (!*neutral || !PassedOver()) return;
+      for (int s = speciesBefore + 1; s <= ns; ++s) speciesIndex.erase(SpeciesNames(s));
+      ns = speciesBefore;
+      RunParameters.ReactionTermCount = termsBefore;
+      changes.resize(changesBefore);
+      seen.forgetLast(seenBefore);
+      ErrorText.clear();
+      ErrorLine.clear();
+      ++passed;
     }
-    completed = true;
+    completed = passed == 0;
+    if (passed > 0) SetError(PassedOverText);
   }();
   WriteStoichiometry(changes, nr, completed ? ns : speciesCapacity);
   if (!completed) return;

@@ -2,6 +2,7 @@
 // stoichiometry, reactants, rate laws and rate terms, and the charge and
 // balance tests of the translated system.
 #pragma once
+#include <functional>
 #include <string>
 
 #include "engine/base/arrays.h"
@@ -51,6 +52,27 @@ extern Array1<ReactionTerm> ReactionTerms;
 // First failure: ErrorText / ErrorLine / ErrorColumn, return.
 void CHEMTRAN();
 
+// The refusals of many reaction lines gathered in one reading (the check of
+// a case): while one of these lives, CHEMTRAN on its thread asks PASS at a
+// refused line (its refusal in ErrorText / ErrorLine) whether to pass over
+// it as a reading of the case without the line would: the line is taken
+// back (its new species and its reaction forgotten) and the lines after it
+// translated. A translation that passed over a line ends after the lines,
+// refused with PassedOverText: the rest of the case would be judged with
+// the lines in place. Never in a case with a rate table.
+class ReactionRefusalPass {
+ public:
+  explicit ReactionRefusalPass(std::function<bool()> pass);
+  ~ReactionRefusalPass();
+  ReactionRefusalPass(const ReactionRefusalPass&) = delete;
+  ReactionRefusalPass& operator=(const ReactionRefusalPass&) = delete;
+
+ private:
+  std::function<bool()> pass_;
+  const std::function<bool()>* outer_;
+};
+extern const char* const PassedOverText;
+
 // Resizing family (keeps what lies inside both shapes; creates the array
 // first when it does not exist).
 void R_RNA(int N);     // SpeciesNames to 0..N (created as 0..0 = "TIME")
@@ -59,6 +81,8 @@ void R_IETERM(int N);  // ReactionTerms to N entries
 // Charge test of every reaction line: first failing line gives
 // "ELECTRO NEUTRALITY VIOLATED OR BAD SYNTAX IN REACTION:".
 void CHARGE();
+// Whether CHARGE takes every reaction line.
+bool EveryReactionNeutral();
 
 // Mass-balance test of the system M (m reactions x n species, as
 // StoichiometryMatrix), decided exactly. RESULT: 0 balanced, 1 not

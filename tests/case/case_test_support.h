@@ -182,6 +182,9 @@ class CaseFixture : public ::testing::Test {
     SetMessagePort(nullptr);
     SetProgressPort(nullptr);
     ErrorText.clear();
+    // A run a test began and did not end would leave the lists to a worker
+    // for every later test: list edits would be refused.
+    RunActive = false;
     if (std::getenv("SOLVARION_KEEP_TEST_FILES")) return;  // for looking at a failure
     std::filesystem::remove_all(dir_, ec);
   }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,7 +28,8 @@ class CheckReading : public CaseFixture {
  protected:
   // The answer of the check's reader on PATH: read here in READING, or by
   // the reader program (PROGRAM).
-  std::string Answer(const std::string& path, solvarion::CheckReading reading, bool program) {
+  std::string Answer(const std::string& path, solvarion::CheckReading reading, bool program,
+                     RefusalReads gather = RefusalReads::Gathered, int most = 200) {
     const std::filesystem::path answer = dir_ / "answer", scratch = dir_ / "scratch";
     std::filesystem::create_directories(scratch);
     const int fd = ::open(answer.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -37,10 +39,11 @@ class CheckReading : public CaseFixture {
         const std::string checker =
             (std::filesystem::path(SOLVARION_RUNNER).parent_path() / "solvarion-check").string();
         ::dup2(fd, STDOUT_FILENO);
-        ::execl(checker.c_str(), checker.c_str(), path.c_str(), scratch.c_str(), "200", static_cast<char*>(nullptr));
+        const std::string count = std::to_string(most);
+        ::execl(checker.c_str(), checker.c_str(), path.c_str(), scratch.c_str(), count.c_str(), static_cast<char*>(nullptr));
         ::_exit(3);
       }
-      ::_exit(CaseCheckAnswer(path, scratch.string(), 200, fd, reading) ? 0 : 1);
+      ::_exit(CaseCheckAnswer(path, scratch.string(), most, fd, reading, gather) ? 0 : 1);
     }
     ::close(fd);
     int status = 0;
@@ -174,6 +177,110 @@ TEST_F(CheckReading, TheReadingBesideTheRunsAnswersAsTheReadingAfterIt) {
   // The edits give both verdicts.
   EXPECT_GT(refused, 0);
   EXPECT_GT(taken, 0);
+}
+
+// The refusals of an answer (its frames before the end).
+int Refusals(const std::string& answer) {
+  int count = 0;
+  for (std::size_t at = 0; at + 13 <= answer.size() && answer[at] == 'R'; ++count)
+    at += 13 + std::stoul(answer.substr(at + 1, 12));
+  return count;
+}
+
+// Many reactions put in at once, as a librarian's Accept all puts them: new
+// ones that the run takes, and ones it refuses at their own line (a reactant
+// too many, a factor above 2, bad syntax, a bad or negative rate constant,
+// a parameter it does not know, a duplicate of a reaction of the case or of
+// an item before), and some it refuses only with the others (a reaction
+// whose bad rate is followed by the same reaction with a good one, an
+// unbalancing or charged one, a name of a species a refused item brought).
+void AddMany(std::vector<std::string>& lines, std::mt19937& random) {
+  std::vector<std::size_t> reactions;
+  std::size_t section = lines.size();
+  int largest = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (Starts(lines[i], "$CHEMICAL REACTIONS")) section = i;
+    if (Starts(lines[i], "RE") && lines[i].find(':') != std::string::npos) {
+      reactions.push_back(i);
+      largest = std::max(largest, std::atoi(lines[i].c_str() + lines[i].find_first_not_of(' ') + 2));
+    }
+  }
+  if (section == lines.size()) return;
+  std::vector<std::string> items;
+  const auto next = [&] { return "RE" + std::to_string(++largest) + ": "; };
+  const auto body = [](const std::string& line) { return line.substr(line.find(':') + 1); };
+  const auto fresh = [&] { return "N" + std::to_string(random() % 6); };
+  const int count = 2 + static_cast<int>(random() % 12);
+  for (int k = 0; k < count; ++k) {
+    switch (random() % 14) {
+      case 0: items.push_back(next() + fresh() + " + " + fresh() + " + " + fresh() + " = " + fresh() + "; A=1"); break;
+      case 1: items.push_back(next() + "3*" + fresh() + " = " + fresh() + "; A=1"); break;
+      case 2: items.push_back(next() + fresh() + " = ; A=1"); break;
+      case 3: {  // refused after its duplicate test, then the same one good
+        const std::string r = fresh() + " = " + fresh();
+        items.push_back(next() + r + (random() % 2 ? "; A=" : "; A=-1"));
+        items.push_back(next() + r + "; A=2");
+        break;
+      }
+      case 4: items.push_back(next() + fresh() + " = " + fresh() + "; A=<NOSUCH"); break;
+      case 5: items.push_back(next() + fresh() + " = " + fresh() + "; A=1, X=2"); break;
+      case 6:
+        if (!reactions.empty()) items.push_back(next() + body(lines[reactions[random() % reactions.size()]]));
+        break;
+      case 7:
+        if (!items.empty()) items.push_back(next() + body(items[random() % items.size()]));
+        break;
+      case 8: items.push_back(next() + fresh() + " = " + fresh() + " + H[+]; A=1"); break;
+      case 9: items.push_back(next() + fresh() + "[-] = " + fresh() + "[-]; A=1"); break;
+      case 10: items.push_back(next() + fresh() + " + " + fresh() + " = " + fresh() + "; A=1E3"); break;
+      case 11: items.push_back(next() + fresh() + " = " + fresh() + " + " + fresh() + "; A=1, B=2"); break;
+      case 12: items.push_back(next() + "= " + fresh() + "; A=1"); break;
+      default: items.push_back(next() + fresh() + " = " + fresh() + "; A=1"); break;
+    }
+  }
+  const std::size_t end = reactions.empty() ? section + 1 : reactions.back() + 1;
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(end), items.begin(), items.end());
+}
+
+// The refusals of reaction lines gathered in one read are those of one read
+// for each, in their order and words, whatever the edits before, and
+// wherever the reads one at a time would stop (a few reads, or all): every
+// example case and generated ones, edited at random and given many
+// reactions at once, read here and by the reader program.
+TEST_F(CheckReading, RefusedReactionsGatheredInOneReadAnswerAsOneReadForEach) {
+  std::vector<std::pair<std::string, std::string>> cases;
+  for (const auto& e : std::filesystem::directory_iterator(SOLVARION_EXAMPLES))
+    if (e.path().extension() == ".slc") {
+      std::ifstream in(e.path(), std::ios::binary);
+      cases.emplace_back(e.path().filename().string(), std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+  ASSERT_FALSE(cases.empty());
+  cases.emplace_back("chain", Chain(300, false));
+  cases.emplace_back("charged chain", Chain(300, true));
+  cases.emplace_back("two species", Chain(1, false));
+  std::mt19937 random(7474);
+  int gathered = 0;
+  for (const auto& [name, text] : cases) {
+    for (int trial = 0; trial < 6; ++trial) {
+      std::vector<std::string> lines = Lines(text);
+      for (int edits = 0; edits < trial % 3; ++edits) Edit(lines, random);
+      AddMany(lines, random);
+      if (trial % 2) AddMany(lines, random);
+      std::string edited;
+      for (const std::string& l : lines) edited += l + "\n";
+      const std::filesystem::path file = dir_ / "edited.slc";
+      WriteText(file, edited);
+      const int most = std::array{1, 2, 3, 5, 200, 200}[static_cast<std::size_t>(trial)];
+      SCOPED_TRACE(name + ", at most " + std::to_string(most) + " reads, edited:\n" + edited);
+      const std::string oneByOne =
+          Answer(file.string(), solvarion::CheckReading::InTurn, false, RefusalReads::OnePerRead, most);
+      EXPECT_EQ(Answer(file.string(), solvarion::CheckReading::InTurn, false, RefusalReads::Gathered, most), oneByOne);
+      EXPECT_EQ(Answer(file.string(), solvarion::CheckReading::SideBySide, true, RefusalReads::Gathered, most), oneByOne);
+      gathered += Refusals(oneByOne) > 1 ? 1 : 0;
+    }
+  }
+  // Many edits are refused for several lines.
+  EXPECT_GT(gathered, 10);
 }
 
 }  // namespace
