@@ -211,7 +211,9 @@ TEST_P(RewrittenCase, AnUnchangedOkKeepsTheLineAndAChangedCommentKeepsTheRest) {
       }
       EXPECT_EQ(CommentOf(now[i]), "changed  as typed") << now[i];
       // The "!" and the blanks around it as written.
-      if (!CommentOf(lines[i]).empty()) EXPECT_EQ(Separator(now[i]), Separator(lines[i])) << now[i];
+      if (!CommentOf(lines[i]).empty()) {
+        EXPECT_EQ(Separator(now[i]), Separator(lines[i])) << now[i];
+      }
     }
   });
 }
@@ -262,7 +264,9 @@ TEST_P(RewrittenCase, ALibrarianKeepsEachCommentInItsBytes) {
     sv::LibrarianShown(l.page == 105 ? sv::Librarian::Reactions : sv::Librarian::Concentrations) = false;
     for (const std::string& line : sv::CaseListLines(l.lines)) {
       const std::string comment = CommentBytes(line);
-      if (!comment.empty()) EXPECT_NE(std::find(comments.begin(), comments.end(), comment), comments.end()) << line;
+      if (!comment.empty()) {
+        EXPECT_NE(std::find(comments.begin(), comments.end(), comment), comments.end()) << line;
+      }
       if (l.lines != sv::CaseList::Concentrations) continue;
       const std::string value = ValueOf(line);
       EXPECT_NE(std::find(values.begin(), values.end(), value), values.end()) << line;
