@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "case/case_document.h"
@@ -216,5 +218,16 @@ class CaseFixture : public ::testing::Test {
   std::filesystem::path cwd_;
   std::shared_ptr<RecordedMessages> messages_;
 };
+
+// Every example case, by file name, with its text as bytes.
+inline std::vector<std::pair<std::string, std::string>> ExampleCaseTexts() {
+  std::vector<std::pair<std::string, std::string>> cases;
+  for (const auto& e : std::filesystem::directory_iterator(SOLVARION_EXAMPLES))
+    if (e.path().extension() == ".slc") {
+      std::ifstream in(e.path(), std::ios::binary);
+      cases.emplace_back(e.path().filename().string(), std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+  return cases;
+}
 
 }  // namespace solvarion::casetest

@@ -147,12 +147,7 @@ std::string Chain(int reactions, bool charged) {
 }
 
 TEST_F(CheckReading, TheReadingBesideTheRunsAnswersAsTheReadingAfterIt) {
-  std::vector<std::pair<std::string, std::string>> cases;
-  for (const auto& e : std::filesystem::directory_iterator(SOLVARION_EXAMPLES))
-    if (e.path().extension() == ".slc") {
-      std::ifstream in(e.path(), std::ios::binary);
-      cases.emplace_back(e.path().filename().string(), std::string(std::istreambuf_iterator<char>(in), {}));
-    }
+  std::vector<std::pair<std::string, std::string>> cases = solvarion::casetest::ExampleCaseTexts();
   ASSERT_FALSE(cases.empty());
   cases.emplace_back("chain", Chain(300, false));
   cases.emplace_back("charged chain", Chain(300, true));
@@ -248,12 +243,7 @@ void AddMany(std::vector<std::string>& lines, std::mt19937& random) {
 // example case and generated ones, edited at random and given many
 // reactions at once, read here and by the reader program.
 TEST_F(CheckReading, RefusedReactionsGatheredInOneReadAnswerAsOneReadForEach) {
-  std::vector<std::pair<std::string, std::string>> cases;
-  for (const auto& e : std::filesystem::directory_iterator(SOLVARION_EXAMPLES))
-    if (e.path().extension() == ".slc") {
-      std::ifstream in(e.path(), std::ios::binary);
-      cases.emplace_back(e.path().filename().string(), std::string(std::istreambuf_iterator<char>(in), {}));
-    }
+  std::vector<std::pair<std::string, std::string>> cases = solvarion::casetest::ExampleCaseTexts();
   ASSERT_FALSE(cases.empty());
   cases.emplace_back("chain", Chain(300, false));
   cases.emplace_back("charged chain", Chain(300, true));

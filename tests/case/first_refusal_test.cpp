@@ -132,12 +132,7 @@ CaseRefusal FirstNew(std::vector<CaseRefusal> after, std::vector<CaseRefusal> be
 }
 
 TEST_F(FirstRefusal, EachChangeIsJudgedAsAFreshFullCheckOfItsTextsJudgesIt) {
-  std::vector<std::pair<std::string, std::string>> cases;
-  for (const auto& e : std::filesystem::directory_iterator(SOLVARION_EXAMPLES))
-    if (e.path().extension() == ".slc") {
-      std::ifstream in(e.path(), std::ios::binary);
-      cases.emplace_back(e.path().filename().string(), std::string(std::istreambuf_iterator<char>(in), {}));
-    }
+  std::vector<std::pair<std::string, std::string>> cases = solvarion::casetest::ExampleCaseTexts();
   ASSERT_FALSE(cases.empty());
   cases.emplace_back("chain", Chain(40, false, ""));
   cases.emplace_back("charged chain", Chain(40, true, ""));

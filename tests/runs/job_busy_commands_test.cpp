@@ -42,21 +42,6 @@ constexpr const char* kStopQuestion = "A simulation is running.";
 
 bool Has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
 
-// The window's progress, holding the run's worker at its first bar update
-// until the test lets it go (a case run: no job step).
-class HeldCaseRun final : public DesktopProgressPort {
- public:
-  void putInt(int control, int value) override {
-    DesktopProgressPort::putInt(control, value);
-    if (control != 1023 || QThread::currentThread() == QCoreApplication::instance()->thread()) return;
-    hold_.wait();
-  }
-  bool held() { return hold_.held(); }
-  void release() { hold_.release(); }
-
- private:
-  jobtest::ThreadHold hold_;
-};
 
 class JobBusyCommands : public jobtest::JobWindowSuite {
  protected:
@@ -194,7 +179,7 @@ TEST_F(JobBusyCommands, RunJobDuringACaseRunIsRefusedWithAWord) {
   press::Menu(30045);
   ASSERT_TRUE(JobState.JobOpen);
   fs::remove(dir_ / "decay-job_1.tmp");
-  const auto run = std::make_shared<HeldCaseRun>();
+  const auto run = std::make_shared<jobtest::HeldRunProgress>();
   sv::SetProgressPort(run);
   apptest::ShowTab(154);
   press::Menu(1013);  // Analyze

@@ -100,6 +100,22 @@ class HoldingProgress final : public solvarion::ui::DesktopProgressPort {
   ThreadHold hold_;
 };
 
+// The window's progress dialog, holding a case run's worker at its bar's
+// first update until the test lets it go.
+class HeldRunProgress final : public solvarion::ui::DesktopProgressPort {
+ public:
+  void putInt(int control, int value) override {
+    solvarion::ui::DesktopProgressPort::putInt(control, value);
+    if (control != 1023 || QThread::currentThread() == QCoreApplication::instance()->thread()) return;
+    hold_.wait();
+  }
+  bool held() { return hold_.held(); }
+  void release() { hold_.release(); }
+
+ private:
+  ThreadHold hold_;
+};
+
 // The program started once per suite in a fresh folder holding the example
 // job (decay-job.slj) and its cases (decay-fast.slc, decay-slow.slc).
 class JobWindowSuite : public ::testing::Test {

@@ -32,21 +32,6 @@ namespace sv = solvarion;
 
 namespace {
 
-// The window's progress, holding the run's worker at its bar's first update
-// until the test lets it go.
-class HeldRunProgress final : public DesktopProgressPort {
- public:
-  void putInt(int control, int value) override {
-    DesktopProgressPort::putInt(control, value);
-    if (control != 1023 || QThread::currentThread() == QCoreApplication::instance()->thread()) return;
-    hold_.wait();
-  }
-  bool held() { return hold_.held(); }
-  void release() { hold_.release(); }
-
- private:
-  jobtest::ThreadHold hold_;
-};
 
 // What the user meets after the command is given, as the boxes come: the run
 // question (the run is let go once it is up), then the save question,
@@ -56,7 +41,7 @@ class HeldRunProgress final : public DesktopProgressPort {
 // other box is closed with its default button (recorded).
 class Questions {
  public:
-  explicit Questions(HeldRunProgress& progress) : progress_(progress) {
+  explicit Questions(jobtest::HeldRunProgress& progress) : progress_(progress) {
     QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
     timer_.start(10);
   }
@@ -84,7 +69,7 @@ class Questions {
       QTest::mouseClick(box->defaultButton(), Qt::LeftButton);
     }
   }
-  HeldRunProgress& progress_;
+  jobtest::HeldRunProgress& progress_;
   QTimer timer_;
   QElapsedTimer ended_;
 };
@@ -128,7 +113,7 @@ TEST_P(RunEndsWhileAsked, TheQuestionClosesAndTheCommandGoesOn) {
   ASSERT_TRUE(CaseChanged);
 
   sv::SetMessagePort(std::make_shared<DesktopMessagePort>());
-  const auto progress = std::make_shared<HeldRunProgress>();
+  const auto progress = std::make_shared<jobtest::HeldRunProgress>();
   sv::SetProgressPort(progress);
   press::Menu(1013);  // Go
   ASSERT_TRUE(RunBusy());
