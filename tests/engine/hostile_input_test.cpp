@@ -462,7 +462,9 @@ TEST_F(HostileRunner, TerminationAndHangupStopLikeCtrlC) {
 // goes on to its end. An ignored interrupt still stops it (a script's
 // kill -INT of a background run).
 TEST_F(HostileRunner, AHangupIgnoredAtStartStaysIgnored) {
-  Write("steady.slc", SmallCase("RE1: X = P; A=0.5", "$INTEGRATION\nTEND=150\nHMAX=1.0E-4\n"));
+  // The hangup goes at the first progress line, so a short run is enough:
+  // the run must end well inside the guard's minute on a sanitized build.
+  Write("steady.slc", SmallCase("RE1: X = P; A=0.5", "$INTEGRATION\nTEND=15\nHMAX=1.0E-4\n"));
   const Child hangup = RunRunner({"steady.slc"}, dir_, 0, {SIGHUP, "  T = ", true});
   EXPECT_EQ(hangup.status, 0) << hangup.err;
   EXPECT_EQ(hangup.err.find("stopped by user"), std::string::npos) << hangup.err;
