@@ -128,6 +128,10 @@ TEST_F(Commands, PulsesEnableTheIrradiationFields) {
     EXPECT_EQ(Flag(p, 1028, dlg_enabled), width);
   }
   EXPECT_EQ(sv::RunParameters.NRR, 2);
+  // No pulses left behind for the suite's next tests (pulses without a dose
+  // keep a page in front).
+  Type(106, 1054, "0");
+  EXPECT_EQ(sv::RunParameters.NRR, 0);
 }
 
 TEST_F(Commands, StepRowsKeepTheirNumbers) {
