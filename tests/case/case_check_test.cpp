@@ -24,6 +24,7 @@
 #include "engine/base/fork_locks.h"
 #include "engine/base/messages.h"
 
+#include "check_answer.h"
 #include "job_test_support.h"
 
 namespace solvarion::casetest {
@@ -392,24 +393,9 @@ TEST_F(CaseCheck, TheReaderProgramAnswersAsTheCopyWouldItself) {
       {DecayCase(-0.5, 0.0, 2.0), true},
   };
   const auto read = [&](const std::string& path, const std::string& scratch, bool program) {
-    const std::filesystem::path answer = dir_ / "answer";
-    const int fd = ::open(answer.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      if (program) {
-        ::dup2(fd, STDOUT_FILENO);
-        ::execl(checker.c_str(), checker.c_str(), path.c_str(), scratch.c_str(), "200", static_cast<char*>(nullptr));
-        ::_exit(3);
-      }
-      ::_exit(CaseCheckAnswer(path, scratch, 200, fd) ? 0 : 1);
-    }
-    ::close(fd);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    std::ifstream in(answer, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return casetest::CheckAnswer(dir_, path, scratch, program);
   };
+
   for (const auto& row : texts) {
     const std::string& text = row.first;
     SCOPED_TRACE(text);

@@ -20,6 +20,7 @@
 #include "case/case_check.h"
 
 #include "case_test_support.h"
+#include "check_answer.h"
 
 namespace solvarion::casetest {
 namespace {
@@ -30,27 +31,9 @@ class CheckReading : public CaseFixture {
   // the reader program (PROGRAM).
   std::string Answer(const std::string& path, solvarion::CheckReading reading, bool program,
                      RefusalReads gather = RefusalReads::Gathered, int most = 200) {
-    const std::filesystem::path answer = dir_ / "answer", scratch = dir_ / "scratch";
+    const std::filesystem::path scratch = dir_ / "scratch";
     std::filesystem::create_directories(scratch);
-    const int fd = ::open(answer.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      if (program) {
-        const std::string checker =
-            (std::filesystem::path(SOLVARION_RUNNER).parent_path() / "solvarion-check").string();
-        ::dup2(fd, STDOUT_FILENO);
-        const std::string count = std::to_string(most);
-        ::execl(checker.c_str(), checker.c_str(), path.c_str(), scratch.c_str(), count.c_str(), static_cast<char*>(nullptr));
-        ::_exit(3);
-      }
-      ::_exit(CaseCheckAnswer(path, scratch.string(), most, fd, reading, gather) ? 0 : 1);
-    }
-    ::close(fd);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    std::ifstream in(answer, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return CheckAnswer(dir_, path, scratch.string(), program, most, reading, gather);
   }
 };
 
