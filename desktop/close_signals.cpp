@@ -13,6 +13,8 @@
 #include <memory>
 
 #include "app/dialogs/dialog_table.h"
+#include "app/services/services.h"
+#include "app/window/window_waits.h"
 
 namespace solvarion::ui {
 
@@ -41,14 +43,28 @@ extern "C" void OnCloseSignal(int signal) {
   errno = saved;
 }
 
-// In the event loop: the close box is pressed, then the next signal is a
+// The work stopped, the close box is pressed, then the next signal is a
 // first one again (the user kept the program, or it ends now anyway).
+void CloseWithNothingRunning() {
+  // A signal is no user at the screen to answer whether to stop a run or a
+  // job: it stops the work as Stop does (its files whole), and the close
+  // box then finds nothing running (a changed case is offered for saving).
+  StopRunAndWait();
+  if (QWidget* w = MainWindow()) w->close();
+  handling = 0;
+}
+
+// In the event loop. Inside a wait of the window (a load, a check) the
+// work is stopped first and the close comes once the wait is over; until
+// then a second signal ends the program at once.
 void CloseAsTheCloseBox() {
   char bytes[16];
   while (::read(pipeEnds[0], bytes, sizeof bytes) > 0) {
   }
-  if (QWidget* w = MainWindow()) w->close();
-  handling = 0;
+  // A job being started ends there, as at Stop.
+  if (JobStarting) StopRequest = true;
+  if (StopWaitsAndThen(2, CloseWithNothingRunning)) return;
+  CloseWithNothingRunning();
 }
 
 }  // namespace

@@ -224,7 +224,12 @@ void SOLVARIONJOBSTART(D& dialog, int id, int kind) {
   // side, while the window reads the steps.
   StepChecksAhead ahead;
   for (int k = 1; k <= JobState.StepCount; ++k) ahead.start(Trim(JobSteps.StepCaseFiles(k)));
-  if (!JOB_CHECK(true, &ahead)) {
+  // The job is busy from here on: Exit and the close box ask about it as
+  // about a running job, in every phase.
+  JobStarting = true;
+  const bool checked = JOB_CHECK(true, &ahead);
+  JobStarting = false;
+  if (!checked) {
     NoJobBegun();
     return;
   }

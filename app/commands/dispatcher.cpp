@@ -60,6 +60,17 @@ bool MayStopRun(const char* question) {
   return true;
 }
 
+// A job being started reads and checks its steps inside the window's waits:
+// a command that stops it asks as about a running job, and once the user
+// agrees the start ends as at Stop when the waits are stopped.
+bool MayStopStartingJob(const char* question) {
+  if (!JobStarting || !WindowWaiting()) return true;
+  const QuestionWhile whileStarting([] { return JobStarting; });
+  if (!ASK_NY(question) && !whileStarting.ended()) return false;
+  StopRequest = true;
+  return true;
+}
+
 void SetSaveTip(const std::string& tip) {
   SaveButtonTip = tip;
   TOOLBARTIPTEXT(10, tip);
@@ -173,6 +184,7 @@ void ClearLog() {
 // "Start with&out ini-file": the case and the job start afresh, so they
 // are offered for saving first.
 void StartWithoutSettings() {
+  if (!MayStopStartingJob("A simulation is running.\rDo you want to stop it and start without the ini-file?")) return;
   if (StopWaitsAndThen(30027, StartWithoutSettings)) return;
   // A run in progress is stopped first, as by Exit: its worker must not
   // use the case data the start resets.
@@ -449,6 +461,7 @@ bool ExitCommand(DialogObject& dialog) {
   // interface reaches the menu past the modal progress): the work is stopped
   // and Exit given again once the wait is over. Here it would wait for an
   // end that comes only after it returns.
+  if (!MayStopStartingJob("A simulation is running.\rDo you want to stop it and leave Solvarion?")) return false;
   if (StopWaitsAndThen(30001, [] { ExitCommand(MainDialog()); })) return false;
   // A run in progress is stopped first, once the user agrees: its worker is
   // joined and its files completed while the program still stands, and the

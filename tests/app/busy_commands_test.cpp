@@ -216,14 +216,9 @@ class BusyCommands : public ::testing::TestWithParam<Busy> {
     EXPECT_EQ(latch_->reads("chain.slc"), 1) << way << ": the load went on";
     EXPECT_FALSE(Loaded()) << way << ": the load went on to its end";
   }
-  // A command that ends or resets the program stopped a load; a check it
-  // waited for: its verdict was taken, never cancelled (the check is bounded
-  // by its own time, and Cancel stays the user's choice).
-  void ExpectTheWorkEndedForTheCommand(const std::string& way = {}) const {
-    if (GetParam() != Busy::Check) return ExpectTheWorkStopped(way);
-    EXPECT_FALSE(Has(port_->status, "3:The check of this case was cancelled")) << way << ": the check was cancelled";
-    EXPECT_FALSE(Has(port_->status, "3:The run refuses this case - see the log")) << way;
-  }
+  // A command that ends or resets the program stopped the load or the
+  // load's check (nothing of the user's waits for its verdict).
+  void ExpectTheWorkEndedForTheCommand(const std::string& way = {}) const { ExpectTheWorkStopped(way); }
   // The work went on to its end: the case or job loaded, the check's verdict
   // taken.
   void ExpectTheWorkDone() const {
@@ -509,21 +504,13 @@ TEST_F(BusyCheck, ACancelledCheckSaysSo) {
 }
 
 // File > Exit through the accessibility interface while the check's
-// progress shows: Exit waits for the check's verdict (the program stands
-// until the reader is let go), and the program ends then.
-TEST_F(BusyCheck, ExitWaitsForTheChecksVerdictAndLeaves) {
-  bool stoodAfterExit = false;
-  EXPECT_TRUE(RunProgramUntilItEnds([&] {
-    LoadAnd([&](QProgressDialog&) {
-      press::Accessible(30001);
-      stoodAfterExit = ui::MainWindow() && ui::MainWindow()->isVisible() && apptest::CheckProgress();
-      std::ofstream(dir_ / "open").put('\n');
-    });
-  }));
-  EXPECT_TRUE(stoodAfterExit) << "Exit did not wait for the check";
+// progress shows, its reader never let go: the load's check is stopped and
+// the program ends at once. Before, Exit waited for the check's time limit.
+TEST_F(BusyCheck, ExitEndsTheLoadsCheckAndLeaves) {
+  EXPECT_TRUE(RunProgramUntilItEnds([&] { LoadAnd([&](QProgressDialog&) { press::Accessible(30001); }); }));
   EXPECT_TRUE(!ui::MainWindow() || !ui::MainWindow()->isVisible()) << "the program did not end";
   EXPECT_FALSE(AskedAboutARun(port_->asked));
-  EXPECT_FALSE(Has(port_->status, "3:The check of this case was cancelled"));
+  EXPECT_TRUE(Has(port_->status, "3:The check of this case was cancelled"));
   EXPECT_FALSE(Has(port_->status, "3:The run refuses this case - see the log"));
 }
 
