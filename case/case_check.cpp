@@ -278,7 +278,7 @@ RefusalKeys KeysOf(const std::string& line) {
 // SCRATCH (the check's own folder), never beside a file of the user's.
 void EveryRefusal(const std::string& path, const std::string& scratch, int most, CheckReading reading,
                   RefusalReads gather, const std::function<void(const std::string&)>& send,
-                  const std::function<void(const std::string&)>& taken) {
+                  const std::function<void(const std::string&)>& taken, const std::function<void()>& finished) {
   std::size_t sent = 0;
   const auto emit = [&](const std::string& one) {
     ++sent;
@@ -373,6 +373,9 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
     if (full()) break;
     if (!writeNext()) break;
   }
+  // Told before the lines and their index are freed (a tenth of a second
+  // for a case of 100,000 reactions): the answer is whole now.
+  finished();
 }
 
 // One frame of the answer.
@@ -1013,8 +1016,12 @@ void UseCaseCheckerProgram(const std::string& path) {
 
 bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int most, int out, CheckReading reading,
                      RefusalReads gather) {
-  bool sent = true;
+  bool sent = true, ended = false;
   const auto send = [&](const std::string& frame) { sent = sent && WriteAll(out, frame); };
+  const auto end = [&] {
+    send(Frame(EndFrame, ""));
+    ended = true;
+  };
   try {
     SetMessagePort(std::make_shared<SilentPort>());
     SetProgressPort(nullptr);
@@ -1025,11 +1032,12 @@ bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int mo
         path, scratch, most, reading, gather, [&](const std::string& one) { send(Frame(RefusalFrame, one)); },
         [&](const std::string& digest) {
           if (!digest.empty()) send(Frame(TakenFrame, digest));
-        });
+        },
+        end);
   } catch (const std::exception& e) {
-    send(Frame(RefusalFrame, std::string("The case could not be checked: ") + e.what() + '\0'));
+    if (!ended) send(Frame(RefusalFrame, std::string("The case could not be checked: ") + e.what() + '\0'));
   }
-  send(Frame(EndFrame, ""));
+  if (!ended) end();
   return sent;
 }
 
@@ -1039,22 +1047,61 @@ bool RefusalNames(const CaseRefusal& refusal, const std::string& line) {
   return a.squeezed == b.squeezed || (!a.labelled.empty() && a.labelled == b.labelled);
 }
 
+namespace {
+
+std::uint64_t KeyHash(std::string_view key) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const char c : key) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return h ^ (h >> 29);
+}
+
+}  // namespace
+
 void RefusalLineIndex::add(const std::string& line, std::size_t at) {
-  const RefusalKeys keys = KeysOf(line);
-  if (keys.squeezed.empty()) return;
-  squeezed_[keys.squeezed].push_back(at);
-  if (!keys.labelled.empty()) labelled_[keys.labelled].push_back(at);
+  // Squeezed and labelled as KeysOf makes them, written straight into the pool.
+  const std::size_t from = pool_.size();
+  for (const char c : line) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    pool_ += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  std::string_view squeezed = std::string_view(pool_).substr(from);
+  if (!squeezed.empty() && squeezed.front() == '!') squeezed.remove_prefix(1);
+  if (const auto bang = squeezed.find('!'); bang != std::string_view::npos) squeezed = squeezed.substr(0, bang);
+  if (squeezed.empty()) {
+    pool_.resize(from);
+    return;
+  }
+  const auto start = static_cast<std::size_t>(squeezed.data() - pool_.data());
+  const auto place = [&](std::string_view key) {
+    return Key{KeyHash(key), static_cast<std::size_t>(key.data() - pool_.data()), key.size(), at};
+  };
+  squeezed_.push_back(place(squeezed));
+  const auto colon = squeezed.find(':');
+  const std::string_view labelled = colon == std::string_view::npos ? squeezed : squeezed.substr(colon + 1);
+  if (!labelled.empty()) labelled_.push_back(place(labelled));
+  pool_.resize(start + squeezed.size());
+  sorted_ = false;
+}
+
+void RefusalLineIndex::matching(const std::vector<Key>& keys, std::string_view key, std::vector<std::size_t>& out) const {
+  if (key.empty()) return;
+  const std::uint64_t hash = KeyHash(key);
+  auto it = std::lower_bound(keys.begin(), keys.end(), hash, [](const Key& k, std::uint64_t h) { return k.hash < h; });
+  for (; it != keys.end() && it->hash == hash; ++it)
+    if (std::string_view(pool_).substr(it->from, it->length) == key) out.push_back(it->at);
 }
 
 std::vector<std::size_t> RefusalLineIndex::named(const std::string& refused) const {
+  if (!sorted_) {
+    // By hash, and within one hash in the order the lines were added.
+    for (std::vector<Key>* keys : {&squeezed_, &labelled_})
+      std::stable_sort(keys->begin(), keys->end(), [](const Key& a, const Key& b) { return a.hash < b.hash; });
+    sorted_ = true;
+  }
   const RefusalKeys keys = KeysOf(refused);
-  static const std::vector<std::size_t> none;
-  const auto lookUp = [](const auto& map, const std::string& key) -> const std::vector<std::size_t>& {
-    const auto at = key.empty() ? map.end() : map.find(key);
-    return at == map.end() ? none : at->second;
-  };
-  const std::vector<std::size_t>& a = lookUp(squeezed_, keys.squeezed);
-  const std::vector<std::size_t>& b = lookUp(labelled_, keys.labelled);
+  std::vector<std::size_t> a, b;
+  matching(squeezed_, keys.squeezed, a);
+  matching(labelled_, keys.labelled, b);
   std::vector<std::size_t> both;
   std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
   return both;
