@@ -13,10 +13,13 @@
 // progress).
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -57,6 +60,7 @@
 #include "case/case_document.h"
 #include "case/case_read_port.h"
 #include "case/jobs/job_document.h"
+#include "desktop/close_signals.h"
 #include "engine/base/common.h"
 #include "window_press.h"
 
@@ -272,6 +276,35 @@ TEST_P(BusyCommands, TheCloseBoxStopsTheWorkAndLeaves) {
 
 TEST_P(BusyCommands, TheCloseBoxAtTheWorksStartStopsItAndLeaves) {
   ExpectTheWorkStoppedAndTheProgramEnded([] { return true; }, [] { press::CloseBox(); });
+}
+
+// The stop signals (a kill, the terminal closed, Ctrl+C in it) act as the
+// close box while the progress shows: a load stops, a check gives its
+// verdict first, and the program ends (one program for each signal).
+TEST_P(BusyCommands, EveryStopSignalStopsTheWorkAndLeaves) {
+  struct CloseSeen final : QObject {
+    bool seen = false;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Close) seen = true;
+      return false;
+    }
+  };
+  for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGHUP, "SIGHUP"}, std::pair{SIGINT, "SIGINT"}}) {
+    SCOPED_TRACE(name);
+    if (signal != SIGTERM) {
+      TearDown();
+      SetUp();
+    }
+    ui::CloseSignals taken;
+    ExpectTheWorkStoppedAndTheProgramEnded([this] { return shown(); }, [signal = signal] {
+      // Given once the window took it, as the work goes on after this.
+      CloseSeen close;
+      ui::MainWindow()->installEventFilter(&close);
+      ::raise(signal);
+      EXPECT_TRUE(apptest::SpinUntil([&] { return close.seen; })) << "the signal did not reach the window";
+      if (ui::MainWindow()) ui::MainWindow()->removeEventFilter(&close);
+    });
+  }
 }
 
 // Start without ini-file the same way: a load stops, a check gives its
