@@ -255,6 +255,42 @@ TEST_F(JobBusyCommands, EveryCommandDuringACaseRunIsRefusedWithAWordOrAsksAboutT
   EXPECT_TRUE(MainWindow() && MainWindow()->isVisible());
 }
 
+// During a case run begun from the Graphics Output page (its Colours and
+// lines and Refresh shown, the run before drawn), every page the user clicks shows
+// only its own buttons in the row below the tabs; the run ends as ever.
+TEST_F(JobBusyCommands, EveryPageShowsOnlyItsOwnButtonsDuringARun) {
+  edtest::ChooseFile(dir_ / "decay-fast.slc");
+  press::Menu(30002);
+  ASSERT_TRUE(CaseLoaded);
+  press::Menu(1013);  // a run first: its graph shows on the page
+  ASSERT_TRUE(apptest::WaitForRun());
+  press::Tab(112);
+  ASSERT_TRUE(apptest::SpinUntil([] {
+    QWidget* colours = MainDialog().widget(1537);
+    return colours && colours->isVisible();
+  })) << "the graph page shows no Colours and lines";
+  const auto run = std::make_shared<jobtest::HeldRunProgress>();
+  sv::SetProgressPort(run);
+  press::Menu(1013);  // Analyze
+  ASSERT_TRUE(apptest::SpinUntil([&] { return run->held() || !RunBusy(); }, 60000));
+  ASSERT_TRUE(run->held());
+  // The row's buttons and the page each belongs to.
+  const std::vector<std::pair<int, std::vector<int>>> owners = {
+      {1537, {112}}, {1152, {112}}, {1153, {112}}, {1073, {112, 105}}, {1039, {107}}};
+  for (int page : PageTemplates) {
+    if (TabOf(page) == 0) continue;
+    press::Tab(page);
+    for (const auto& [button, pages] : owners) {
+      if (std::find(pages.begin(), pages.end(), page) != pages.end()) continue;
+      QWidget* w = MainDialog().widget(button);
+      EXPECT_FALSE(w && w->isVisible()) << "button " << button << " stays on the page " << page;
+    }
+  }
+  run->release();
+  ASSERT_TRUE(apptest::WaitForRun());
+  EXPECT_TRUE(Has(port_->status, "3:Simulation completed - see Report"));
+}
+
 // Run job while a case runs (Go on the Identification page, the job loaded)
 // is refused with a word, through the mouse and the accessibility
 // interface; the case's run ends as ever and no job starts.
