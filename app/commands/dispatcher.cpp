@@ -400,9 +400,19 @@ bool Click(DialogObject& dialog, int id) {
 
 void SOLVARIONAPPLY(DialogObject& dialog, int id, int kind) { SOLVARIONAPPLY_SUB(dialog, id, kind); }
 
+namespace {
+// The word of a command refused during a run: it stands until the run's
+// outcome or the next command's word, not covered by the next run of a job.
+void TellRunning(int kind) {
+  if (kind != dlg_change && kind != dlg_click) return;
+  SETSTATUSTEXT(3, "Please wait: a simulation is running");
+  KeepStatusWord(3);
+}
+}  // namespace
+
 bool RefusedWhileRunning(int kind) {
   if (!RunActive && !RunBusy()) return false;
-  if (kind == dlg_change || kind == dlg_click) SETSTATUSTEXT(3, "Please wait: a simulation is running");
+  TellRunning(kind);
   return true;
 }
 
@@ -412,7 +422,7 @@ void SOLVARIONAPPLY_SUB(DialogObject& dialog, int id, int kind) {
   if (RunActive && id != 1114 && id != 2 && id != 30001 && id != 30027) {
     // The case stays as the run reads it: a text typed or a button pressed
     // meanwhile is told it is not taken, and the run's end shows the case.
-    if (kind == dlg_change || kind == dlg_click) SETSTATUSTEXT(3, "Please wait: a simulation is running");
+    TellRunning(kind);
     return;
   }
   if (kind == dlg_change || kind == dlg_selchange || kind == dlg_focusout) {

@@ -14,6 +14,7 @@
 #include "app/dialogs/click_gate.h"
 #include "app/dialogs/dialog_layer.h"
 #include "app/dialogs/dialog_table.h"
+#include "app/window/status_toolbar.h"
 #include "engine/base/messages.h"
 
 namespace solvarion::ui {
@@ -60,6 +61,7 @@ bool WaitingClickGate(DialogObject& dialog, int id) {
   }
   if (&dialog == &MainDialog() && (id == 2 || id == 30001 || id == 30027)) return true;
   SETSTATUSTEXT(3, "Please wait: " + Waits().back().what);
+  KeepStatusWord(3);
   Told() = true;
   return false;
 }
