@@ -19,6 +19,10 @@ void SaveJobAsCommand(DialogObject&, int, int) { CallHandler("SOLVARIONJOBFILE",
 }  // namespace
 
 bool OfferCaseSave(const std::string& question, DialogHandler saveAs) {
+  // The pages' typed values are taken before the question: a refused one is
+  // said once and ends the command (no save is offered that would refuse
+  // it again), and a value taken makes the case changed before it is asked.
+  if (Services().PageValuesTaken && !Services().PageValuesTaken()) return false;
   // A table built or edited in the Table Editor is not yet the case's: the
   // case leaving closes the editor, so the user says first that it may go.
   if (Services().UnacceptedTable && Services().UnacceptedTable() &&
