@@ -18,7 +18,7 @@ void RegisterCommands() {
   RegisterHandler("CHANGETABSUB", CHANGETABSUB);
   Services().ACCELCHAR = AccelCharPressed;
   Services().EXITCOMMAND = [] { return ExitCommand(MainDialog()); };
-  Services().PageValuesTaken = PageValuesTaken;
+  Services().TakeTypedNumber = TakeTypedNumber;
 }
 
 }  // namespace solvarion::ui

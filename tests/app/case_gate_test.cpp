@@ -260,6 +260,41 @@ TEST_F(CaseGate, ARefusedTypedValueEndsEveryCommandThatOffersASaveBeforeItsQuest
   }
 }
 
+// A pair of values the run refuses, kept on its page (more irradiation
+// prints than prints): New job, which saves the case in any event, says so
+// once and asks nothing; Load may still leave the case unsaved.
+TEST_F(CaseGate, APairKeptOnAPageIsSaidOnceByNewJobAndTheCaseMayStillBeLeft) {
+  auto port = apptest::Record();
+  port->answer = 'N';
+  fs::copy_file(fs::path(SOLVARION_EXAMPLES) / "water-gamma-steady.slc", dir_ / "pair.slc",
+                fs::copy_options::overwrite_existing);
+  edtest::ChooseFile(dir_ / "pair.slc");
+  press::Menu(30002);
+  ASSERT_TRUE(apptest::SpinUntil([] { return !TimerPending(TimerProc::J); }));
+  apptest::ShowTab(117);
+  port->shown.clear();
+  press::TypeAndLeave(DialogTable[117], 1067, "10");
+  ASSERT_EQ(port->shown.size(), 1u);
+  ASSERT_EQ(port->shown[0].rfind("RADPRS MUST NOT EXCEED PRINTS", 0), 0u) << port->shown[0];
+  const std::string job = sv::Trim(JobName);
+  edtest::ChooseFile(dir_ / "decay-fast.slc");
+  port->shown.clear();
+  port->asked.clear();
+  port->answer = 'Y';
+  press::Menu(1046);
+  apptest::Spin(30);
+  EXPECT_TRUE(port->asked.empty()) << port->asked.front();
+  ASSERT_EQ(port->shown.size(), 1u);
+  EXPECT_EQ(port->shown[0].rfind("RADPRS MUST NOT EXCEED PRINTS", 0), 0u) << port->shown[0];
+  EXPECT_EQ(sv::Trim(CaseName), (dir_ / "pair.slc").string());
+  EXPECT_EQ(sv::Trim(JobName), job);
+  // No to the save: the other case comes in.
+  port->answer = 'N';
+  edtest::ChooseFile(dir_ / "first-case.slc");
+  press::Menu(30002);
+  EXPECT_EQ(sv::Trim(CaseName), (dir_ / "first-case.slc").string());
+}
+
 TEST_F(CaseGate, StartWithoutIniFileSavesTheChangedCaseFirst) {
   auto port = apptest::Record();
   ChangedCase(port);
