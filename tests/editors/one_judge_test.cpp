@@ -339,6 +339,41 @@ INSTANTIATE_TEST_SUITE_P(OneJudge, EveryEditor, ::testing::Range<std::size_t>(0,
 
 namespace {
 
+// A blank inside a number of an expression: the run squeezes it out and
+// reads one number ("1.5 2" as 1.52). Every editor and librarian of
+// expressions takes the line as the run does and names the text and what
+// the run reads of it; the saved case runs.
+TEST_F(OneJudge, ABlankInsideANumberOfAnExpressionIsNamedWithWhatTheRunReads) {
+  struct Entry {
+    const char* handler;
+    Fields fields;
+    std::string library;
+  };
+  const std::vector<Entry> entries{
+      {"EXCHANGE_EDITOR", {{1083, "Y"}, {1186, "1.5 2*A"}}, ""},
+      {"EXCHANGE_LIBRARIAN", {}, "D(Y)/DT = 1.5 2*A\n"},
+      {"REFRESHABLE_EDITOR", {{1083, "k2"}, {1186, "1.5 2*A"}}, ""},
+      {"REFRESHABLE_LIBRARIAN", {}, "<k2 = 1.5 2*A\n"},
+      {"PLOTEXPRESSION_EDITOR", {{1063, "1.5 2*A"}}, ""},
+  };
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(e.handler);
+    const auto row = std::find_if(Rows().begin(), Rows().end(), [&](const Row& r) { return r.handler == std::string(e.handler); });
+    ASSERT_NE(row, Rows().end());
+    Load();
+    apptest::ShowTab(row->page);
+    const Lines before = edtest::Items(row->page, row->list);
+    auto port = edtest::Script();
+    Enter(*row, e.fields, e.library);
+    EXPECT_TRUE(Names(port->shown, "1.5 2 is read as 1.52")) << ::testing::PrintToString(port->shown);
+    EXPECT_EQ(edtest::Items(row->page, row->list).size(), before.size() + 1);
+    const fs::path saved = apptest::TempDir("onejudge") / "saved.slc";
+    ASSERT_TRUE(sv::SAVECASE(saved.string()));
+    const RunnerResult run = RunFile(saved);
+    EXPECT_EQ(run.status, 0) << run.err;
+  }
+}
+
 // A case the window's reader takes but the run refuses is told at its load,
 // with the run's message: the user learns it before Go.
 TEST_F(OneJudge, ALoadedCaseTheRunRefusesIsToldAtItsLoad) {

@@ -297,6 +297,33 @@ TEST_F(RewrittenLines, TheCorpusHasRowsToOpen) {
 // of reaction beside a rate parameter's name, the table and the heat of a
 // tabled reaction, a value of a line written with blanks, the label's
 // letters as written; a value the run refuses leaves the line as it was.
+// The Heat Capacity Editor's value field holds the value and its comment:
+// a comment emptied to its lone "!" and then given anew is written as typed,
+// its blank after the "!" kept.
+TEST_F(RewrittenLines, AHeatCapacityCommentEmptiedAndGivenAgainIsWrittenAsTyped) {
+  const fs::path heat = apptest::TempDir("rewritten") / "heat-comment.slc";
+  std::ofstream(heat) << HeatCase;
+  Load(heat);
+  const struct {
+    const char* typed;
+    const char* line;
+  } steps[] = {{"75.3 ! first", "HCV(A)=75.3 ! first"}, {"75.3 !", "HCV(A)=75.3 !"}, {"75.3 ! new", "HCV(A)=75.3 ! new"}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.typed);
+    auto port = edtest::Script({'N'});
+    press::Tab(118);
+    press::Row(118, 1096, 1);
+    apptest::SpinUntil([] { return DialogTable[118].widget(1406)->isEnabled(); });
+    edtest::ModalDriver drv({[&s](DialogObject&) {
+      press::Type(155, 1096, s.typed);
+      press::Click(155, 1);
+    }});
+    press::Click(118, 1406);
+    EXPECT_TRUE(port->shown.empty()) << ::testing::PrintToString(port->shown);
+    EXPECT_EQ(sv::CaseListLines(sv::CaseList::HCV).at(0), s.line);
+  }
+}
+
 TEST_F(RewrittenLines, AChangedValueIsWrittenWhereTheRunReadsIt) {
   const fs::path heat = apptest::TempDir("rewritten") / "heat-values.slc";
   std::ofstream(heat) << HeatCase;
