@@ -39,6 +39,7 @@
 #include "engine/base/input_file.h"
 #include "engine/base/fork_locks.h"
 #include "engine/base/messages.h"
+#include "engine/base/text_routines.h"
 #include "engine/input/block_readers.h"
 #include "engine/input/translation.h"
 #include "engine/kinetics/integration.h"
@@ -272,10 +273,12 @@ RefusalKeys KeysOf(const std::string& line) {
 }
 
 // In the child: every refusal of the case file PATH, each as "message \0
-// line" handed to EMIT as it is found. After a refusal that names a line of the file
-// the line is taken out of the copy and the copy read again, so a refusal
-// behind the first is found too (at most MOST reads). The copies stand in
-// SCRATCH (the check's own folder), never beside a file of the user's.
+// line" handed to EMIT as it is found. After a refusal that names a line of
+// the file the line is taken out of the copy and the copy read again, so a
+// refusal behind the first is found too (at most MOST reads); after one its
+// block reader gave that names no line, the block's data lines go out. The
+// copies stand in SCRATCH (the check's own folder), never beside a file of
+// the user's.
 void EveryRefusal(const std::string& path, const std::string& scratch, int most, CheckReading reading,
                   RefusalReads gather, const std::function<void(const std::string&)>& send,
                   const std::function<void(const std::string&)>& taken, const std::function<void()>& finished) {
@@ -331,6 +334,27 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
     ++passed;
     return true;
   };
+  // A refusal its block reader gave that names no line of the file (an
+  // isotope of the block without its activity, say): the block's data
+  // lines go out together, so that what the run reads after it is judged
+  // too.
+  const auto takeOutBlock = [&](const std::string& block) {
+    if (casetext::Trimmed(block).empty()) return false;
+    bool inside = false, any = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::size_t first = lines[i].find_first_not_of(" \t");
+      if (first == std::string::npos) continue;
+      const char c = lines[i][first];
+      if (c == '$') {
+        inside = CEQUAL(COMPRESS(lines[i]), casetext::Trimmed(block));
+        continue;
+      }
+      if (!inside || c == '!' || c == '*' || out[i]) continue;
+      out[i] = true;
+      any = true;
+    }
+    return any;
+  };
   std::string current = path;
   const auto writeNext = [&] {
     current = scratch + "/next-" + std::filesystem::path(path).filename().string();
@@ -346,6 +370,7 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
     // would copy every page either of them then writes.
     const std::string one = ReadAsTheRunDoes(current, first && reading == CheckReading::SideBySide, &byTheRun,
                                              gather == RefusalReads::Gathered ? pass : std::function<bool()>());
+    const std::string block = byTheRun ? RunParameters.CurrentBlock : std::string();
     if (passed > 0 && one == EngineVerdict(PassedOverText, "")) {
       if (!writeNext()) break;
       --round;  // the next read is the one the passes stood for
@@ -359,7 +384,10 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
     const std::string refused = one.substr(one.find('\0') + 1);
     if (refused.empty() || round + 1 >= most || full()) break;
     readLines();
-    if (!takeOut(refused)) break;
+    if (!takeOut(refused)) {
+      if (!takeOutBlock(block) || !writeNext()) break;
+      continue;
+    }
     // The converters of the yields and concentrations check their lines one
     // after another against what the case read: the lines after a refused
     // one that they refuse too are told now, as reads without the ones

@@ -327,6 +327,42 @@ TEST_P(EveryEditor, BadLinesAreRefusedWithTheRunsMessageAndGoodOnesRun) {
   }
 }
 
+// A case that holds a refusal the run gives at its isotope block, naming no
+// line (an isotope with a dose rate and no activity): every later line is
+// judged all the same, each bad line typed refused with its text named and
+// nothing stored.
+TEST_P(EveryEditor, BadLinesAreRefusedBesideARefusalTheCaseHolds) {
+  const Row& r = Rows().at(GetParam());
+  if (r.librarian != 0) GTEST_SKIP() << "the librarians read their lines from a file";
+  std::string text = BaseCase;
+  text.insert(text.find("$ENDDATA"), "$ISOTOPES\nNR1: Sr90 = Y90; K=7.6E-10, DB=1.0E-4\n");
+  const fs::path c = apptest::TempDir("onejudge") / "held.slc";
+  std::ofstream(c) << text;
+  for (const Bad& b : r.bad) {
+    SCOPED_TRACE(b.what);
+    CaseChanged = false;
+    auto port = edtest::Script();
+    edtest::ChooseFile(c);
+    SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
+    ASSERT_EQ(sv::Trim(CaseName), c.string());
+    ASSERT_TRUE(std::find(port->status.begin(), port->status.end(), "3:The run refuses this case - see the log") !=
+                port->status.end())
+        << ::testing::PrintToString(port->status);
+    CaseChanged = false;
+    port->shown.clear();
+    apptest::ShowTab(r.page);
+    const Lines before = edtest::Items(r.page, r.list);
+    const std::vector<std::string> caseBefore = sv::CaseFileLines();
+    Enter(r, b.fields, "");
+    ASSERT_FALSE(port->shown.empty()) << ::testing::PrintToString(sv::CaseFileLines());
+    if (!b.message.empty()) {
+      EXPECT_TRUE(Names(port->shown, b.message)) << port->shown.back();
+    }
+    EXPECT_EQ(edtest::Items(r.page, r.list), before);
+    EXPECT_EQ(sv::CaseFileLines(), caseBefore);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(OneJudge, EveryEditor, ::testing::Range<std::size_t>(0, Rows().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                            std::string name = Rows().at(info.param).handler;
