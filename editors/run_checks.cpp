@@ -192,6 +192,7 @@ bool RemovalTakes(const std::function<void()>& remove, const std::vector<Gone>& 
       // else the refresh between the two would meet a plot command naming an
       // expression that is gone, and warn of it.
       withIt = [naming] {
+        PagesRefreshedOnce once;
         for (CaseList list : {CaseList::Reactions, CaseList::Concentrations, CaseList::GValues, CaseList::SSDCommands,
                               CaseList::PlotCommands, CaseList::Exchange, CaseList::HCV, CaseList::Maxcon,
                               CaseList::Derivatives, CaseList::PrintOnly, CaseList::PrintOnlyRP,
