@@ -350,8 +350,11 @@ TEST_F(RewrittenLines, AChangedNuclearReactionKeepsEveryOtherPart) {
     EXPECT_TRUE(told.empty()) << ::testing::PrintToString(port->shown);
     const std::vector<std::string> now = sv::NuclearReactionRows();
     ASSERT_EQ(now.size(), rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-      if (static_cast<int>(i) + 1 != c.row) EXPECT_EQ(now[i], rows[i]);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (static_cast<int>(i) + 1 != c.row) {
+        EXPECT_EQ(now[i], rows[i]);
+      }
+    }
     const std::string& line = now[static_cast<std::size_t>(c.row - 1)];
     sv::NuclearReactionFields is;
     ASSERT_TRUE(sv::LoadNuclearReaction(line, is)) << line;

@@ -139,7 +139,9 @@ TEST(IsotopeSpecifierTest, AcceptedAndRefused) {
       const double v = values[i].empty() ? 0.0 : DECIMAL(values[i], 3, ierr);
       EXPECT_EQ(ierr, 0) << c.text;
       EXPECT_DOUBLE_EQ(v, read[i]) << c.text << " " << i;
-      if (given[i] && !values[i].empty()) EXPECT_NE(c.text.find(values[i]), std::string::npos) << values[i];
+      if (given[i] && !values[i].empty()) {
+        EXPECT_NE(c.text.find(values[i]), std::string::npos) << values[i];
+      }
     }
   }
 }
