@@ -98,10 +98,10 @@ std::string CommentText(std::string line) {
   return from == std::string::npos || to < from ? std::string() : line.substr(from, to - from + 1);
 }
 
-// A load and a save keep the comment of every line of the isotope section
-// (nuclear reactions, activities, primary yields, dose-rate selections), in
-// its bytes.
-TEST_P(RoundTrip, SaveKeepsTheCommentOfEveryIsotopeLine) {
+// A load and a save keep the comment of every item line of every section
+// (reactions, plot expressions, data files, concentrations, settings,
+// isotope lines ...), whole and in its bytes.
+TEST_P(RoundTrip, SaveKeepsTheCommentOfEveryItemLine) {
   const fs::path original = CopyCase(GetParam(), dir_);
   ASSERT_TRUE(LOADCASE(original.string(), false)) << "does not load cleanly: " << GetParam() << "\n" << ErrorText;
   ASSERT_TRUE(SAVECASE((dir_ / "commented.slc").string()));
@@ -111,12 +111,9 @@ TEST_P(RoundTrip, SaveKeepsTheCommentOfEveryIsotopeLine) {
     saved.push_back(CommentText(l));
     file += l + "\n";
   }
-  bool isotopes = false;
   for (const std::string& line : ReadLines(original)) {
-    const std::string squeezed = CAPS_COPY(COMPRESS(line));
-    if (!squeezed.empty() && squeezed[0] == '$') isotopes = squeezed.rfind("$ISOTOPE", 0) == 0;
     const std::string comment = CommentText(line);
-    if (!isotopes || comment.empty()) continue;
+    if (comment.empty()) continue;
     EXPECT_NE(std::find(saved.begin(), saved.end(), comment), saved.end()) << line << "\nsaved:\n" << file;
   }
 }
