@@ -44,6 +44,7 @@
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "bench_args.h"
+#include "edit_rows.h"
 #include "runner_row.h"
 #include "scale_cases.h"
 
@@ -64,17 +65,19 @@ struct Options {
   std::string only;  // pulses, network, chain or job; empty: all
   std::vector<int> chainSizes;  // empty: 20000, 100000 and 200000 species
   int jobSpecies = 20000;        // each of the job's two large steps
+  int editReactions = 100000;    // the case the edits row edits
 };
 
 constexpr const char* kUsage =
-    "usage: desktop_bench [--smoke] [--repeat N] [--timeout SECONDS] [--runner PATH] [--only pulses|network|chain|job] [--chain N]...\n"
+    "usage: desktop_bench [--smoke] [--repeat N] [--timeout SECONDS] [--runner PATH] [--only pulses|network|chain|job|edits] [--chain N]...\n"
     "  --smoke    a small network, one run each (seconds)\n"
     "  --repeat   runs per row, the fastest is shown (default 3)\n"
     "  --timeout  a run still going after this fails the row (default 120 s)\n"
     "  --runner   the headless runner to compare with (default: the one of this build)\n"
     "  --only     one of the rows\n"
     "  --chain    a chain of N species instead of the three sizes (may be repeated)\n"
-    "  --job-species  the species of each of the two large steps of the job row (default 20000)\n";
+    "  --job-species  the species of each of the two large steps of the job row (default 20000)\n"
+    "  --edit-reactions  the reactions of the case the edits row edits (default 100000)\n";
 
 // Messages are kept, never shown: a box would wait for a click offscreen.
 class QuietPort : public solvarion::MessagePort {
@@ -447,6 +450,7 @@ int main(int argc, char** argv) {
     else if (a == "--only") o.only = value();
     else if (a == "--chain") o.chainSizes.push_back(std::max(2, std::atoi(value().c_str())));
     else if (a == "--job-species") o.jobSpecies = std::max(2, std::atoi(value().c_str()));
+    else if (a == "--edit-reactions") o.editReactions = std::max(1000, std::atoi(value().c_str()));
     else if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
@@ -562,6 +566,13 @@ int main(int argc, char** argv) {
     MeasureJob(*port, row, o);
     failed = failed || !row.ok || !row.problem.empty();
   }
+  std::vector<bench::EditRow> edits;
+  if (o.only.empty() || o.only == "edits") {
+    fs::create_directories(work / "edits");
+    edits = bench::MeasureEdits(work / "edits", o.smoke ? 2000 : o.editReactions);
+    solvarion::SetMessagePort(port);
+    for (const bench::EditRow& row : edits) failed = failed || !row.problem.empty();
+  }
   ui::CaseChanged = false;
   solvarion::JobState.JobChanged = false;
   ui::EXITCOMMAND();
@@ -610,6 +621,16 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (!edits.empty()) {
+    std::printf("\nEdits of the Reaction System page: the longest wait from a press of the user (the button, OK,\n"
+                "Yes, Accept all) to the window's next word (a message, a question, the page shown with the change).\n");
+    std::printf("%-62s %10s  %s\n", "edit", "answer ms", "the window's last word");
+    for (const bench::EditRow& row : edits) {
+      std::printf("%-62s %10s  %s\n", row.label.c_str(), Num(row.answerMs, "%.0f").c_str(), row.outcome.substr(0, 60).c_str());
+      if (!row.problem.empty()) std::printf("  failed: %s\n", row.problem.c_str());
+    }
+  }
+
   std::printf("\nGoals\n  %-58s %10s %10s\n", "", "measured", "goal");
   for (const Row& row : rows) {
     if (row.label.rfind("pulses", 0) == 0) {
@@ -635,6 +656,9 @@ int main(int argc, char** argv) {
     Goal(row.label + ": Stop shown after Run job (ms)", row.stopShownMs, "<= 300", row.stopShownMs <= 300.0);
     Goal(row.label + ": longest window pause (ms)", row.pauseMs, "<= 300", row.pauseMs <= 300.0);
   }
+
+  for (const bench::EditRow& row : edits)
+    Goal(row.label + " (ms)", row.answerMs, "<= 300", row.answerMs >= 0 && row.answerMs <= 300.0);
 
   std::error_code ec;
   fs::remove_all(work, ec);

@@ -40,6 +40,7 @@
 #include "engine/base/input_file.h"
 #include "engine/base/fork_locks.h"
 #include "engine/base/messages.h"
+#include "engine/base/text_routines.h"
 #include "engine/input/block_readers.h"
 #include "engine/input/translation.h"
 #include "engine/kinetics/integration.h"
@@ -273,13 +274,15 @@ RefusalKeys KeysOf(const std::string& line) {
 }
 
 // In the child: every refusal of the case file PATH, each as "message \0
-// line" handed to EMIT as it is found. After a refusal that names a line of the file
-// the line is taken out of the copy and the copy read again, so a refusal
-// behind the first is found too (at most MOST reads). The copies stand in
-// SCRATCH (the check's own folder), never beside a file of the user's.
+// line" handed to EMIT as it is found. After a refusal that names a line of
+// the file the line is taken out of the copy and the copy read again, so a
+// refusal behind the first is found too (at most MOST reads); after one its
+// block reader gave that names no line, the block's data lines go out. The
+// copies stand in SCRATCH (the check's own folder), never beside a file of
+// the user's.
 void EveryRefusal(const std::string& path, const std::string& scratch, int most, CheckReading reading,
                   RefusalReads gather, const std::function<void(const std::string&)>& send,
-                  const std::function<void(const std::string&)>& taken) {
+                  const std::function<void(const std::string&)>& taken, const std::function<void()>& finished) {
   std::size_t sent = 0;
   const auto emit = [&](const std::string& one) {
     ++sent;
@@ -332,6 +335,27 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
     ++passed;
     return true;
   };
+  // A refusal its block reader gave that names no line of the file (an
+  // isotope of the block without its activity, say): the block's data
+  // lines go out together, so that what the run reads after it is judged
+  // too.
+  const auto takeOutBlock = [&](const std::string& block) {
+    if (casetext::Trimmed(block).empty()) return false;
+    bool inside = false, any = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::size_t first = lines[i].find_first_not_of(" \t");
+      if (first == std::string::npos) continue;
+      const char c = lines[i][first];
+      if (c == '$') {
+        inside = CEQUAL(COMPRESS(lines[i]), casetext::Trimmed(block));
+        continue;
+      }
+      if (!inside || c == '!' || c == '*' || out[i]) continue;
+      out[i] = true;
+      any = true;
+    }
+    return any;
+  };
   std::string current = path;
   const auto writeNext = [&] {
     current = scratch + "/next-" + std::filesystem::path(path).filename().string();
@@ -347,6 +371,7 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
     // would copy every page either of them then writes.
     const std::string one = ReadAsTheRunDoes(current, first && reading == CheckReading::SideBySide, &byTheRun,
                                              gather == RefusalReads::Gathered ? pass : std::function<bool()>());
+    const std::string block = byTheRun ? RunParameters.CurrentBlock : std::string();
     if (passed > 0 && one == EngineVerdict(PassedOverText, "")) {
       if (!writeNext()) break;
       --round;  // the next read is the one the passes stood for
@@ -360,7 +385,10 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
     const std::string refused = one.substr(one.find('\0') + 1);
     if (refused.empty() || round + 1 >= most || full()) break;
     readLines();
-    if (!takeOut(refused)) break;
+    if (!takeOut(refused)) {
+      if (!takeOutBlock(block) || !writeNext()) break;
+      continue;
+    }
     // The converters of the yields and concentrations check their lines one
     // after another against what the case read: the lines after a refused
     // one that they refuse too are told now, as reads without the ones
@@ -374,6 +402,9 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
     if (full()) break;
     if (!writeNext()) break;
   }
+  // Told before the lines and their index are freed (a tenth of a second
+  // for a case of 100,000 reactions): the answer is whole now.
+  finished();
 }
 
 // One frame of the answer.
@@ -1025,8 +1056,12 @@ void UseCaseCheckerProgram(const std::string& path) {
 
 bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int most, int out, CheckReading reading,
                      RefusalReads gather) {
-  bool sent = true;
+  bool sent = true, ended = false;
   const auto send = [&](const std::string& frame) { sent = sent && WriteAll(out, frame); };
+  const auto end = [&] {
+    send(Frame(EndFrame, ""));
+    ended = true;
+  };
   try {
     SetMessagePort(std::make_shared<SilentPort>());
     SetProgressPort(nullptr);
@@ -1037,11 +1072,12 @@ bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int mo
         path, scratch, most, reading, gather, [&](const std::string& one) { send(Frame(RefusalFrame, one)); },
         [&](const std::string& digest) {
           if (!digest.empty()) send(Frame(TakenFrame, digest));
-        });
+        },
+        end);
   } catch (const std::exception& e) {
-    send(Frame(RefusalFrame, std::string("The case could not be checked: ") + e.what() + '\0'));
+    if (!ended) send(Frame(RefusalFrame, std::string("The case could not be checked: ") + e.what() + '\0'));
   }
-  send(Frame(EndFrame, ""));
+  if (!ended) end();
   return sent;
 }
 
@@ -1051,22 +1087,61 @@ bool RefusalNames(const CaseRefusal& refusal, const std::string& line) {
   return a.squeezed == b.squeezed || (!a.labelled.empty() && a.labelled == b.labelled);
 }
 
+namespace {
+
+std::uint64_t KeyHash(std::string_view key) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const char c : key) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return h ^ (h >> 29);
+}
+
+}  // namespace
+
 void RefusalLineIndex::add(const std::string& line, std::size_t at) {
-  const RefusalKeys keys = KeysOf(line);
-  if (keys.squeezed.empty()) return;
-  squeezed_[keys.squeezed].push_back(at);
-  if (!keys.labelled.empty()) labelled_[keys.labelled].push_back(at);
+  // Squeezed and labelled as KeysOf makes them, written straight into the pool.
+  const std::size_t from = pool_.size();
+  for (const char c : line) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    pool_ += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  std::string_view squeezed = std::string_view(pool_).substr(from);
+  if (!squeezed.empty() && squeezed.front() == '!') squeezed.remove_prefix(1);
+  if (const auto bang = squeezed.find('!'); bang != std::string_view::npos) squeezed = squeezed.substr(0, bang);
+  if (squeezed.empty()) {
+    pool_.resize(from);
+    return;
+  }
+  const auto start = static_cast<std::size_t>(squeezed.data() - pool_.data());
+  const auto place = [&](std::string_view key) {
+    return Key{KeyHash(key), static_cast<std::size_t>(key.data() - pool_.data()), key.size(), at};
+  };
+  squeezed_.push_back(place(squeezed));
+  const auto colon = squeezed.find(':');
+  const std::string_view labelled = colon == std::string_view::npos ? squeezed : squeezed.substr(colon + 1);
+  if (!labelled.empty()) labelled_.push_back(place(labelled));
+  pool_.resize(start + squeezed.size());
+  sorted_ = false;
+}
+
+void RefusalLineIndex::matching(const std::vector<Key>& keys, std::string_view key, std::vector<std::size_t>& out) const {
+  if (key.empty()) return;
+  const std::uint64_t hash = KeyHash(key);
+  auto it = std::lower_bound(keys.begin(), keys.end(), hash, [](const Key& k, std::uint64_t h) { return k.hash < h; });
+  for (; it != keys.end() && it->hash == hash; ++it)
+    if (std::string_view(pool_).substr(it->from, it->length) == key) out.push_back(it->at);
 }
 
 std::vector<std::size_t> RefusalLineIndex::named(const std::string& refused) const {
+  if (!sorted_) {
+    // By hash, and within one hash in the order the lines were added.
+    for (std::vector<Key>* keys : {&squeezed_, &labelled_})
+      std::stable_sort(keys->begin(), keys->end(), [](const Key& a, const Key& b) { return a.hash < b.hash; });
+    sorted_ = true;
+  }
   const RefusalKeys keys = KeysOf(refused);
-  static const std::vector<std::size_t> none;
-  const auto lookUp = [](const auto& map, const std::string& key) -> const std::vector<std::size_t>& {
-    const auto at = key.empty() ? map.end() : map.find(key);
-    return at == map.end() ? none : at->second;
-  };
-  const std::vector<std::size_t>& a = lookUp(squeezed_, keys.squeezed);
-  const std::vector<std::size_t>& b = lookUp(labelled_, keys.labelled);
+  std::vector<std::size_t> a, b;
+  matching(squeezed_, keys.squeezed, a);
+  matching(labelled_, keys.labelled, b);
   std::vector<std::size_t> both;
   std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
   return both;

@@ -9,9 +9,11 @@
 // never touched by it, whatever the readers do.
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -123,7 +125,17 @@ class RefusalLineIndex {
   std::vector<std::size_t> named(const std::string& refused) const;
 
  private:
-  std::unordered_map<std::string, std::vector<std::size_t>> squeezed_, labelled_;
+  // A line's key: its place in the pool of keys, its hash and its number.
+  // The keys of a hundred thousand lines are one text and two flat lists
+  // (no string or list of their own per line, each made and freed).
+  struct Key {
+    std::uint64_t hash;
+    std::size_t from, length, at;
+  };
+  void matching(const std::vector<Key>& keys, std::string_view key, std::vector<std::size_t>& out) const;
+  std::string pool_;  // the squeezed lines one after another
+  mutable std::vector<Key> squeezed_, labelled_;
+  mutable bool sorted_ = true;
 };
 
 // The check's reading in a fresh process (the program solvarion-check, found

@@ -55,9 +55,29 @@ ListRef RefOf(CaseList list) {
   return {&ConcentrationLines, &p.ConcentrationLineCount, false};
 }
 
-void Refresh() { CaseWindow().showParameters(); }
+thread_local PagesRefreshedOnce* HeldRefresh = nullptr;
+
+void Refresh() {
+  if (!PagesRefreshedOnce::hold(CaseWindow())) CaseWindow().showParameters();
+}
 
 }  // namespace
+
+PagesRefreshedOnce::PagesRefreshedOnce() : outer_(HeldRefresh), hooks_(&CaseWindow()) { HeldRefresh = this; }
+
+PagesRefreshedOnce::~PagesRefreshedOnce() {
+  HeldRefresh = outer_;
+  if (!pending_) return;
+  // An outer hold of the same pages takes the refresh over.
+  if (outer_ && outer_->hooks_ == hooks_) outer_->pending_ = true;
+  else hooks_->showParameters();
+}
+
+bool PagesRefreshedOnce::hold(const CaseWindowHooks& hooks) {
+  if (!HeldRefresh || HeldRefresh->hooks_ != &hooks) return false;
+  HeldRefresh->pending_ = true;
+  return true;
+}
 
 CaseListEditor::CaseListEditor(Array1<std::string>& lines, int& count, bool numbered)
     : lines_(lines), count_(count), numbered_(numbered) {

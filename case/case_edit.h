@@ -15,6 +15,8 @@
 
 namespace solvarion {
 
+class CaseWindowHooks;  // case/case_document.h
+
 // The case lists an editor may change.
 enum class CaseList {
   Reactions,       // ReactionList / ReactionCount (numbered; sets ReactionsEdited)
@@ -97,6 +99,26 @@ class CaseListEditor {
 // MARKALWAYS), CaseChanged is set (ReactionsEdited too for the reactions)
 // and the pages are refreshed. Returns whether the list changed.
 bool EditCaseList(CaseList list, const std::function<void(CaseListEditor&)>& change, bool markAlways = false);
+
+// While one of these lives, the lists EditCaseList changes from the calling
+// thread refresh the pages once, when it ends: a change of several lists
+// (a removal that takes the lines naming what goes along) refreshes the
+// pages of a large case once, not once per list. A check of a change made
+// meanwhile (its own window hooks) is not held.
+class PagesRefreshedOnce {
+ public:
+  PagesRefreshedOnce();
+  ~PagesRefreshedOnce();
+  PagesRefreshedOnce(const PagesRefreshedOnce&) = delete;
+  PagesRefreshedOnce& operator=(const PagesRefreshedOnce&) = delete;
+  // True (the refresh kept for the end) when the pages of HOOKS are held.
+  static bool hold(const CaseWindowHooks& hooks);
+
+ private:
+  PagesRefreshedOnce* outer_;
+  CaseWindowHooks* hooks_;
+  bool pending_ = false;
+};
 
 // The renumberings EditCaseList carries while one of these lives: the
 // numbers of reactions (Reactions) and plot expressions (PlotExpressions)

@@ -232,7 +232,7 @@ void CHEM_INPUT(bool showmsg) {
       // 4. Comment; "!PE" is a disabled plot expression, and "!RE<n>:" of
       // the reactions' section a disabled reaction.
       const bool disabledReaction = SectionIndex == SEC_CHEMICA && IsDisabledReaction(line.text);
-      if ((Upper(Left(line.text, 3)) == "!PE" || disabledReaction) && !skipping) {
+      if ((IsDisabledPlotExpression(line.text) || disabledReaction) && !skipping) {
         int status = 0;
         PARSE_LIST(disabledReaction ? "RE" : "PE", line, status);
         if (status != 0) {

@@ -35,6 +35,8 @@ std::size_t AfterShown(std::string_view text, std::size_t n) {
   return at;
 }
 
+bool IsDisabledPlotExpression(std::string_view text) { return Upper(Left(text, 3)) == "!PE"; }
+
 bool IsDisabledReaction(std::string_view text) {
   const std::size_t start = text.find_first_not_of(' ');
   if (start == std::string_view::npos) return false;

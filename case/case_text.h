@@ -23,6 +23,10 @@ std::size_t AfterShown(std::string_view text, std::size_t n);
 // reaction list wherever it stands, never one of the section's comments:
 // a reaction disabled in the window reads back as it was written.
 bool IsDisabledReaction(std::string_view text);
+// A disabled plot expression: a line that begins "!PE" (any letter case).
+// It is a line of a plot-expression group wherever it stands, never the
+// comment of the item before it.
+bool IsDisabledPlotExpression(std::string_view text);
 // TEXT in capitals (CAPS rules).
 std::string Upper(std::string_view text);
 // The first N characters (all when shorter).

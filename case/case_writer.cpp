@@ -404,13 +404,7 @@ void Isotopes(Writer& w) {
       for (int s = 1; s <= ns && s <= SpeciesNames.ubound(); ++s) {
         const GValueRecord& rec = IsotopeGTable(t, s);
         if (rec.Index < 0) continue;
-        std::string l = std::string("G") + RadiationTypeLetters[t - 1] + "(" + Trimmed(SpeciesNames(s)) + ")=";
-        // A value is written so that it reads back exactly.
-        if (rec.Index == 0)
-          l += YieldValueText(rec.G);
-        else if (rec.Index <= RPNames.size())
-          l += "<" + Trimmed(RPNames(rec.Index));
-        w.put(l);
+        w.put(IsotopeYieldLine(t, s));
       }
     }
   }

@@ -15,6 +15,7 @@
 #include "engine/base/fortran_format.h"
 #include "engine/base/text_routines.h"
 #include "engine/input/isotope_reader.h"
+#include "engine/input/isotopes.h"
 #include "engine/input/line_checks.h"
 #include "engine/input/species_names.h"
 #include "engine/input/translation.h"
@@ -171,8 +172,8 @@ std::string NuclearReactionLine(const NuclearReactionFields& f, bool edit) {
   std::string line = "NR" + Field(f.number) + ":" + Field(f.mother) + "=" + Field(f.daughter) +
                      (edit ? ";k=" : ";K=") + Field(f.k);
   for (int t = 0; t < 4; ++t)
-    if (!IsBlank(f.decay[static_cast<std::size_t>(t)]))
-      line += std::string(",D") + Letters[t] + "=" + Field(f.decay[static_cast<std::size_t>(t)]);
+    if (const std::size_t i = static_cast<std::size_t>(t); !IsBlank(f.decay[i]) || f.decayKeyOnly[i])
+      line += std::string(",D") + Letters[t] + "=" + Field(f.decay[i]);
   if (!IsBlank(f.comment)) line += "!" + Field(f.comment);
   return line;
 }
@@ -191,18 +192,14 @@ bool LoadNuclearReaction(const std::string& stored, NuclearReactionFields& f) {
   f.number = COMPRESS(line.substr(2, p1 - 2));
   f.mother = COMPRESS(line.substr(p1 + 1, p2 - p1 - 1));
   f.daughter = COMPRESS(line.substr(p2 + 1, p3 - p2 - 1));
-  std::string rest = COMPRESS(line.substr(p3 + 1));
-  if (rest.size() < 2 || (rest[0] != 'k' && rest[0] != 'K') || rest[1] != '=') return false;
-  const std::size_t comma = rest.find(',', 2);
-  f.k = rest.substr(2, comma == std::string::npos ? std::string::npos : comma - 2);
-  rest = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
-  CAPS(rest);
-  while (rest.size() >= 3 && rest[0] == 'D' && rest[2] == '=') {
-    const int t = TypeOfLetter(rest[1]);
-    if (t == 0) return false;
-    const std::size_t next = rest.find(',');
-    f.decay[static_cast<std::size_t>(t - 1)] = rest.substr(3, next == std::string::npos ? std::string::npos : next - 3);
-    rest = next == std::string::npos ? std::string() : rest.substr(next + 1);
+  // The specifier as the run reads it: its keys in any order.
+  std::array<std::string, 5> values;
+  std::array<bool, 5> given;
+  if (!NuclearReactionSpecifier(COMPRESS(line.substr(p3 + 1)), values, given)) return false;
+  f.k = values[0];
+  for (std::size_t t = 0; t < 4; ++t) {
+    f.decay[t] = values[t + 1];
+    f.decayKeyOnly[t] = given[t + 1] && values[t + 1].empty();
   }
   return true;
 }
@@ -266,10 +263,13 @@ bool StoreNuclearReaction(int row, const NuclearReactionFields& f, bool edit, Nu
   if (RunActive) return false;
   std::vector<std::string> rows = NuclearReactionRows();
   if (row < 0 || row > static_cast<int>(rows.size())) return false;
-  std::string line = NuclearReactionLine(f, edit);
   // An edited line keeps what the fields did not change, as written.
-  if (NuclearReactionFields was; row > 0 && LoadNuclearReaction(rows[static_cast<std::size_t>(row - 1)], was))
-    line = KeptRewrite(rows[static_cast<std::size_t>(row - 1)], NuclearReactionLine(was, edit), line);
+  NuclearReactionFields was;
+  const bool loaded = row > 0 && LoadNuclearReaction(rows[static_cast<std::size_t>(row - 1)], was);
+  NuclearReactionFields now = f;
+  if (loaded) now.decayKeyOnly = was.decayKeyOnly;
+  std::string line = NuclearReactionLine(now, edit);
+  if (loaded) line = KeptRewrite(rows[static_cast<std::size_t>(row - 1)], NuclearReactionLine(was, edit), line);
   if (line.size() > CaseLineLength) return false;
   const std::string mother = COMPRESS(f.mother), daughter = COMPRESS(f.daughter);
   if (notes) {
@@ -282,16 +282,30 @@ bool StoreNuclearReaction(int row, const NuclearReactionFields& f, bool edit, Nu
     rows[static_cast<std::size_t>(row - 1)] = line;
   StoreRows(rows);
 
-  // The mother's activity: its line replaced, or a new one.
+  // The mother's activity: its line rewritten, the line of a renamed mother
+  // no reaction names any more carried to the new name, or a new line.
   const std::string value = IsBlank(f.activity) ? std::string("0.0") : Field(f.activity);
-  const std::string activity = "ACTIVITY(" + mother + ")=" + value;
   std::vector<std::string> activities = Activities();
-  const auto own = std::find_if(activities.begin(), activities.end(), [&](const std::string& l) {
-    const ActivityParts a = SplitActivity(l);
-    return a.ok && a.name == mother;
-  });
+  const auto lineOf = [&](const std::string& name) {
+    return std::find_if(activities.begin(), activities.end(), [&](const std::string& l) {
+      const ActivityParts a = SplitActivity(l);
+      return a.ok && a.name == name;
+    });
+  };
+  auto own = lineOf(mother);
+  std::string ownName = mother;
+  if (own == activities.end() && loaded) {
+    const std::string before = COMPRESS(was.mother);
+    const bool named = std::any_of(rows.begin(), rows.end(),
+                                   [&](const std::string& r) { return MotherOf(r) == before || DaughterOf(r) == before; });
+    if (!named) {
+      own = lineOf(before);
+      ownName = before;
+    }
+  }
+  const std::string activity = "ACTIVITY(" + mother + ")=" + value;
   if (own != activities.end())
-    *own = activity;
+    *own = KeptRewrite(*own, "ACTIVITY(" + ownName + ")=" + SplitActivity(*own).value, activity);
   else
     activities.push_back(activity);
   StoreActivities(activities);
@@ -345,6 +359,31 @@ std::string YieldCell(const GValueRecord& rec) {
   if (rec.Index == 0) return YieldValueText(rec.G);
   const bool known = RPNames.allocated() && rec.Index <= RPNames.ubound() && rec.Index <= RunParameters.RPCount;
   return "<" + (known ? Trimmed(RPNames(rec.Index)) : std::string());
+}
+
+std::string IsotopeYieldLine(int t, int s) {
+  const GValueRecord& rec = IsotopeGTable(t, s);
+  const std::string species = Trimmed(SpeciesNames(s));
+  std::string line = std::string("G") + Letters[t - 1] + "(" + species + ")=";
+  // A value is written so that it reads back exactly.
+  if (rec.Index == 0) line += YieldValueText(rec.G);
+  else if (RPNames.allocated() && rec.Index <= RPNames.ubound()) line += "<" + Trimmed(RPNames(rec.Index));
+  // The line read for this yield (the first: a second one was refused).
+  const int n = RadiationGLines.allocated() ? std::min(RadiationGCount, RadiationGLines.ubound()) : 0;
+  for (int i = 1; i <= n; ++i) {
+    const std::string& read = RadiationGLines(i);
+    const std::string body = COMPRESS(HEAD(read, 0, "!"));
+    const std::size_t close = body.find(")=");
+    if (close == std::string::npos || close < 3 || body[2] != '(' || TypeOfLetter(body[1]) != t ||
+        body.substr(3, close - 3) != species)
+      continue;
+    const std::size_t bang = read.find('!');
+    if (bang == std::string::npos) return line;
+    // The blanks before the comment as written.
+    const std::size_t end = read.find_last_not_of(" \t", bang == 0 ? 0 : bang - 1);
+    return line + read.substr(end == std::string::npos ? bang : end + 1);
+  }
+  return line;
 }
 
 int ChemicalSpecies(const std::string& name) {

@@ -18,15 +18,20 @@ struct NuclearReactionFields {
   std::string number, mother, daughter, k, activity, comment;
   std::array<std::string, 4> decay;  // DA DB DG DN
   std::array<bool, 4> motherDose{}, daughterDose{};
+  // A decay key written without a value ("DA=", read as 0): the line keeps
+  // it while its field stays blank.
+  std::array<bool, 4> decayKeyOnly{};
 };
 // "NR" + n + ":" + mother + "=" + daughter + ";K=" + k (";k=" when EDIT),
-// then "," + "D" + letter + "=" + value for every decay field given and "!"
+// then "," + "D" + letter + "=" + value for every decay field given (or
+// a key kept without its value) and "!"
 // + comment; every part trimmed. The line is never cut: a line longer than
 // a case line is refused by the store.
 std::string NuclearReactionLine(const NuclearReactionFields& f, bool edit);
-// Loads stored LINE into F (number, names, k, decay values, comment). Returns
-// false where the line lacks its parts ("NR..:", "=", ";", "k="); the fields
-// found before stay filled.
+// Loads stored LINE into F (number, names, k, decay values, comment), the
+// specifier read as the run reads it (its keys in any order). Returns false
+// where the line lacks its parts ("NR..:", "=", ";") or the run refuses its
+// specifier; the fields found before stay filled.
 bool LoadNuclearReaction(const std::string& line, NuclearReactionFields& f);
 // The mother and daughter of a stored line (blanks squeezed out; blank when
 // the line does not have ":" before "=" before ";").
@@ -47,7 +52,8 @@ struct NuclearReactionNotes {
   bool newMother = false, newDaughter = false;
 };
 // Stores F as page row ROW (0: a new last row): the line, the mother's
-// activity ("0.0" when blank), the isotope names and the dose-rate flags of
+// activity ("0.0" when blank; its line keeps what did not change, its
+// comment too, and follows a renamed mother), the isotope names and the dose-rate flags of
 // mother and daughter. The isotope names, their dose-rate flags and the
 // activities then follow the reactions: a name no reaction uses any more
 // goes, with its flags and activity, since the simulation refuses them.
@@ -65,6 +71,12 @@ std::string YieldValueText(double g);
 // A cell of the page's yield list: "    -", the value, or "<" + the
 // parameter's whole name.
 std::string YieldCell(const GValueRecord& rec);
+// The case line of the yield of radiation type T (1..4) and chemical
+// species S (a record that holds one): "G" + letter + "(" + species + ")="
+// + the value (YieldValueText) or "<" + the parameter's name, then the
+// comment of the line read for that yield, when it had one, with the
+// blanks before it as written.
+std::string IsotopeYieldLine(int t, int s);
 // The chemical species' position in SpeciesNames (0 when none) and the
 // refreshable parameter's position in RPNames (0 when none).
 int ChemicalSpecies(const std::string& name);

@@ -78,6 +78,13 @@ void COLLECTLIST(const std::string& key, int& count, CaseLine& line, bool& endOf
         if (key == "RE") continue;
         break;
       }
+      // A disabled plot expression likewise: one more item of a plot
+      // expression group, the end of a group of another kind; joined as a
+      // comment it would take the item's own comment with it.
+      if (IsDisabledPlotExpression(line.text)) {
+        if (key == "PE") continue;
+        break;
+      }
       // Joined only while the item and its comment fit in one case line;
       // otherwise the comment stays a line of its own (never cut).
       std::string joined = Trimmed(items.back()) + " !" + Trimmed(line.text.substr(1));
@@ -93,6 +100,7 @@ void COLLECTLIST(const std::string& key, int& count, CaseLine& line, bool& endOf
     bool ended = false;
     while (IsBlank(line.text) || line.text[0] == '!' || line.text[0] == '*') {
       if (key == "RE" && IsDisabledReaction(line.text)) break;
+      if (IsDisabledPlotExpression(line.text)) break;
       if (dropped && !IsBlank(line.text)) dropped(Trimmed(line.text));
       if (!ReadLeftAdjusted(line, read)) {
         ended = true;
@@ -106,6 +114,7 @@ void COLLECTLIST(const std::string& key, int& count, CaseLine& line, bool& endOf
     // 8. The group goes on while the key begins the line.
     // (Blanks are not looked at, as in the key itself.)
     if (key == "RE" && IsDisabledReaction(line.text)) continue;
+    if (key == "PE" && IsDisabledPlotExpression(line.text)) continue;
     if (Upper(Left(COMPRESS(line.text), key.size())) != key) break;
   }
   count = static_cast<int>(items.size());

@@ -124,9 +124,10 @@ std::string KeptRewrite(std::string_view original, std::string_view shown, std::
     }
   }
   std::string comment = n.comment == s.comment ? o.comment : n.comment;
-  // A changed comment keeps the "!" and the blanks after it as written.
+  // A changed comment keeps the "!" and the blanks after it as written; a
+  // lone "!" (a comment emptied) has no text whose layout it could keep.
   const auto text = [](const std::string& c) { return std::min(c.size(), c.find_first_not_of(" \t", 1)); };
-  if (comment != o.comment && !comment.empty() && !o.comment.empty())
+  if (comment != o.comment && !comment.empty() && text(o.comment) < o.comment.size())
     comment = o.comment.substr(0, text(o.comment)) + comment.substr(text(comment));
   const auto trimmed = [](std::string t) {
     while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();

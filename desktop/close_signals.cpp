@@ -6,15 +6,12 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
-#include <QWidget>
 
 #include <atomic>
 #include <cerrno>
 #include <memory>
 
-#include "app/dialogs/dialog_table.h"
-#include "app/services/services.h"
-#include "app/window/window_waits.h"
+#include "app/commands/dispatcher.h"
 
 namespace solvarion::ui {
 
@@ -43,28 +40,16 @@ extern "C" void OnCloseSignal(int signal) {
   errno = saved;
 }
 
-// The work stopped, the close box is pressed, then the next signal is a
-// first one again (the user kept the program, or it ends now anyway).
-void CloseWithNothingRunning() {
-  // A signal is no user at the screen to answer whether to stop a run or a
-  // job: it stops the work as Stop does (its files whole), and the close
-  // box then finds nothing running (a changed case is offered for saving).
-  StopRunAndWait();
-  if (QWidget* w = MainWindow()) w->close();
-  handling = 0;
-}
-
-// In the event loop. Inside a wait of the window (a load, a check) the
-// work is stopped first and the close comes once the wait is over; until
-// then a second signal ends the program at once.
+// In the event loop: the close box is given for the signal; once that
+// close is over the next signal is a first one again (the user kept the
+// program, or it ends now anyway). Until then (a run being stopped, a wait
+// of the window being ended, the save question open) a second signal ends
+// the program at once.
 void CloseAsTheCloseBox() {
   char bytes[16];
   while (::read(pipeEnds[0], bytes, sizeof bytes) > 0) {
   }
-  // A job being started ends there, as at Stop.
-  if (JobStarting) StopRequest = true;
-  if (StopWaitsAndThen(2, CloseWithNothingRunning)) return;
-  CloseWithNothingRunning();
+  CloseForStopSignal([] { handling = 0; });
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ void Add() {
     const auto change = [&](CaseListEditor& list) { list.append(line); };
     if (!Takes(line) || !CaseTakes(CaseList::Exchange, change)) continue;  // the dialog again, as typed
     EditCaseList(CaseList::Exchange, change);
-    WarnMinusDigits(SplitExchangeLine(line).expression);
+    WarnExpressionNumbers(SplitExchangeLine(line).expression);
     ShowFormula(line);
     return;
   }
@@ -119,7 +119,7 @@ void Edit(int k) {
     const auto change = [&](CaseListEditor& list) { list.set(k, line); };
     if (!Takes(line) || !CaseTakes(CaseList::Exchange, change)) continue;
     EditCaseList(CaseList::Exchange, change);
-    WarnMinusDigits(SplitExchangeLine(line).expression);
+    WarnExpressionNumbers(SplitExchangeLine(line).expression);
     ShowFormula(line);
     StartTimerProc(TimerProc::F, 100);
     return;
@@ -287,6 +287,9 @@ void Take(bool all, bool replace) {
   HideLibrarian(Spec());
   SHOW_PARAMETERS();
   refused.tell(taken.empty() ? "Not taken." : "The other lines are taken.");
+  std::vector<std::string> expressions;
+  for (int i : taken) expressions.push_back(SplitExchangeLine(items[static_cast<std::size_t>(i)].line).expression);
+  WarnExpressionNumbers(expressions);
 }
 
 }  // namespace

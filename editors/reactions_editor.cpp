@@ -369,6 +369,7 @@ bool Known(const std::vector<OrphanLine>& orphans, CaseList list, int position) 
 }
 
 void RemoveOrphans(const std::vector<OrphanLine>& orphans) {
+  PagesRefreshedOnce once;
   std::vector<std::string> yields;
   for (const OrphanLine& o : orphans)
     if (!o.species.empty()) yields.push_back(o.species);
@@ -407,6 +408,13 @@ void AddFollowers(std::vector<OrphanLine>& orphans) {
 // Returns the run's refusal of a line of no such section, on the case with
 // every orphan gone (blank: none).
 CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, std::vector<OrphanLine>& orphans) {
+  // The lines of the lists by the texts a refusal names them by: indexed
+  // once, at the first refusal (the case's lines stay as they are until the
+  // user has answered; a list of 100,000 lines is read once, not per check).
+  std::vector<std::vector<std::string>> lines;
+  std::vector<std::pair<std::size_t, int>> where;  // list and position of each line indexed
+  RefusalLineIndex index;
+  bool indexed = false;
   for (;;) {
     const std::vector<CaseRefusal> found = NewCaseRefusals([&] {
       EditCaseList(CaseList::Reactions, remove);
@@ -416,18 +424,15 @@ CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, std:
     if (CheckCancelled(found.front())) return found.front();
     CaseRefusal rest;
     bool placed = false;
-    // The lines of the lists by the texts a refusal names them by, and the
-    // orphans known: a removal of thousands of reactions names thousands.
-    std::vector<std::vector<std::string>> lines;
-    std::vector<std::pair<std::size_t, int>> where;  // list and position of each line indexed
-    RefusalLineIndex index;
-    for (std::size_t l = 0; l < std::size(SpeciesLists); ++l) {
+    for (std::size_t l = 0; l < std::size(SpeciesLists) && !indexed; ++l) {
       lines.push_back(CaseListLines(SpeciesLists[l]));
       for (int i = 0; i < static_cast<int>(lines[l].size()); ++i) {
         index.add(lines[l][static_cast<std::size_t>(i)], where.size());
         where.push_back({l, i});
       }
     }
+    indexed = true;
+    // The orphans known: a removal of thousands of reactions names thousands.
     std::set<std::pair<CaseList, int>> known;
     std::set<std::string> knownYields;
     for (const OrphanLine& o : orphans) {
@@ -538,8 +543,11 @@ void EditReaction(int n) {
     if (code == 4 && !OrphansMayGo(change, orphans, "disabled", "Disable the reaction all the same?",
                                    "Remove them and disable the reaction?"))
       return;
-    EditCaseList(CaseList::Reactions, change);
-    RemoveOrphans(orphans);
+    {
+      PagesRefreshedOnce once;
+      EditCaseList(CaseList::Reactions, change);
+      RemoveOrphans(orphans);
+    }
     DLGPUTLOGICAL(ThePage(), 1039, false);
     DLGPUTLOGICAL(ThePage(), 1072, false);
     Remember(n);
@@ -604,8 +612,11 @@ void RemoveReactions(const std::vector<int>& positions) {
       return;
     }
     const int lastRemoved = *std::max_element(gone.begin(), gone.end());
-    EditCaseList(CaseList::Reactions, remove);
-    RemoveOrphans(orphans);
+    {
+      PagesRefreshedOnce once;
+      EditCaseList(CaseList::Reactions, remove);
+      RemoveOrphans(orphans);
+    }
     ListSelections.ReactionOrExchange = PositionOfReaction(lastRemoved);
     DLGPUTLOGICAL(ThePage(), 1070, false);
     DLGPUTLOGICAL(ThePage(), 1074, false);

@@ -127,7 +127,7 @@ void Add() {
     entries.push_back({name, expression, 0});
     if (!CaseTakes([&] { StoreRefreshableEntries(entries, nullptr); })) continue;
     Store(entries);
-    WarnMinusDigits(expression);
+    WarnExpressionNumbers(expression);
     ShowFormula(FormulaOf(entries.back()));
     return;
   }
@@ -168,7 +168,7 @@ void Edit(int p) {
     if (!CaseTakes([&] { StoreRefreshableEntries(changed, nullptr); })) continue;
     entries = changed;
     Store(entries);
-    WarnMinusDigits(expression);
+    WarnExpressionNumbers(expression);
     DLGPUTLOGICAL(ThePage(), List, true, p);
     ShowFormula(FormulaOf(entries[static_cast<std::size_t>(p - 1)]));
     break;
@@ -304,6 +304,12 @@ void Accept(bool all) {
   else
     SHOW_PARAMETERS();
   refused.tell(taken.empty() ? "Not taken." : "The other lines are taken.");
+  std::vector<std::string> expressions;
+  for (int i : taken) {
+    const std::string& line = lines[static_cast<std::size_t>(i)];
+    expressions.push_back(line.substr(line.find('=') + 1));
+  }
+  WarnExpressionNumbers(expressions);
 }
 
 }  // namespace

@@ -192,6 +192,7 @@ bool RemovalTakes(const std::function<void()>& remove, const std::vector<Gone>& 
       // else the refresh between the two would meet a plot command naming an
       // expression that is gone, and warn of it.
       withIt = [naming] {
+        PagesRefreshedOnce once;
         for (CaseList list : {CaseList::Reactions, CaseList::Concentrations, CaseList::GValues, CaseList::SSDCommands,
                               CaseList::PlotCommands, CaseList::Exchange, CaseList::HCV, CaseList::Maxcon,
                               CaseList::Derivatives, CaseList::PrintOnly, CaseList::PrintOnlyRP,
@@ -248,12 +249,66 @@ std::string MinusDigitsNumber(const std::string& expression) {
   return {};
 }
 
-void WarnMinusDigits(const std::string& expression) {
-  const std::string number = MinusDigitsNumber(expression);
-  if (number.empty()) return;
-  const std::size_t minus = number.find('-');
-  WARN("In an expression " + number + " is " + number.substr(0, minus) + " minus " + number.substr(minus + 1) +
-       ".\rFor the number write " + number.substr(0, minus) + "E" + number.substr(minus) + ".");
+std::string BlankSplitNumber(const std::string& expression) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto nameChar = [&](char c) {
+    return digit(c) || c == '_' || c == '.' || c == '[' || c == ']' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  };
+  const std::string body = expression.substr(0, expression.find('!'));
+  const auto startsNumber = [&](std::size_t at) {
+    return at < body.size() && (digit(body[at]) || (body[at] == '.' && at + 1 < body.size() && digit(body[at + 1])));
+  };
+  for (std::size_t at = 0; at < body.size(); ++at) {
+    if (!startsNumber(at) || (at > 0 && nameChar(body[at - 1]))) continue;
+    std::size_t end = at;
+    while (end < body.size() && (digit(body[end]) || body[end] == '.')) ++end;
+    // An exponent belongs to the number: "1.5E-3 2" is read as 1.5E-32.
+    if (end < body.size() && std::string("EeDd").find(body[end]) != std::string::npos) {
+      std::size_t e = end + 1;
+      if (e < body.size() && (body[e] == '+' || body[e] == '-')) ++e;
+      if (e < body.size() && digit(body[e])) {
+        end = e;
+        while (end < body.size() && digit(body[end])) ++end;
+      }
+    }
+    std::size_t next = end;
+    while (next < body.size() && body[next] == ' ') ++next;
+    if (next > end && startsNumber(next)) {
+      std::size_t last = next;
+      while (last < body.size() && (digit(body[last]) || body[last] == '.' || body[last] == ' ')) ++last;
+      while (last > next && body[last - 1] == ' ') --last;
+      return body.substr(at, last - at);
+    }
+    at = end;
+  }
+  return {};
+}
+
+std::string ExpressionNumbersNote(const std::string& expression) {
+  std::string note;
+  if (const std::string number = MinusDigitsNumber(expression); !number.empty()) {
+    const std::size_t minus = number.find('-');
+    note = "In an expression " + number + " is " + number.substr(0, minus) + " minus " + number.substr(minus + 1) +
+           ".\rFor the number write " + number.substr(0, minus) + "E" + number.substr(minus) + ".";
+  }
+  if (const std::string number = BlankSplitNumber(expression); !number.empty()) {
+    std::string read = number;
+    std::erase(read, ' ');
+    if (!note.empty()) note += "\r";
+    note += "In an expression " + number + " is read as " + read +
+            ": blanks are squeezed out.\rFor a product write the operator *.";
+  }
+  return note;
+}
+
+void WarnExpressionNumbers(const std::string& expression) { WarnExpressionNumbers(std::vector{expression}); }
+
+void WarnExpressionNumbers(const std::vector<std::string>& expressions) {
+  std::string notes;
+  for (const std::string& e : expressions)
+    if (const std::string note = ExpressionNumbersNote(e); !note.empty() && notes.find(note) == std::string::npos)
+      notes += (notes.empty() ? "" : "\r") + note;
+  if (!notes.empty()) WARN(notes);
 }
 
 void TellRefusals(const std::vector<CaseRefusal>& refusals, const std::string& outcome) {

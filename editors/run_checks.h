@@ -75,8 +75,16 @@ bool ChangeTakes(const std::function<void()>& change, const std::string& lead = 
 // The first number of EXPRESSION written as a value field takes it ("1.5-3")
 // but which an expression reads as a subtraction; blank when there is none.
 std::string MinusDigitsNumber(const std::string& expression);
+// The first number of EXPRESSION with blanks inside it ("1.5 2", "1 .5"):
+// the run squeezes every blank out of the line and reads one number (1.52);
+// blank when there is none.
+std::string BlankSplitNumber(const std::string& expression);
+// What the run reads of those numbers, for the user; blank when neither.
+std::string ExpressionNumbersNote(const std::string& expression);
 // Warns of it when there is one (the line is stored all the same).
-void WarnMinusDigits(const std::string& expression);
+void WarnExpressionNumbers(const std::string& expression);
+// The same for the EXPRESSIONS a librarian took, in one message.
+void WarnExpressionNumbers(const std::vector<std::string>& expressions);
 
 // Many refused lines told at once in a message that fits the screen: the
 // count and the first few refusals, then OUTCOME.

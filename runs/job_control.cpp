@@ -85,6 +85,8 @@ void EnableButtons() {
 
 void NewJob() {
   DialogObject& main = MainDialog();
+  // A refused page value ends the command before any question.
+  if (!PageValuesTaken()) return;
   if (JobState.JobOpen &&
       !OfferJobSave("Do you want to save the present Job file " + Trim(JobName) + " before loading another?"))
     return;

@@ -23,6 +23,7 @@
 #include "app/window/shell.h"
 #include "app/window/startup_log.h"
 #include "app/window/status_toolbar.h"
+#include "app/window/window_waits.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "case/case_read_port.h"
@@ -224,11 +225,16 @@ void SOLVARIONJOBSTART(D& dialog, int id, int kind) {
   // side, while the window reads the steps.
   StepChecksAhead ahead;
   for (int k = 1; k <= JobState.StepCount; ++k) ahead.start(Trim(JobSteps.StepCaseFiles(k)));
-  // The job is busy from here on: Exit and the close box ask about it as
-  // about a running job, in every phase.
-  JobStarting = true;
-  const bool checked = JOB_CHECK(true, &ahead);
-  JobStarting = false;
+  bool checked = false;
+  {
+    // The job is busy from here on (Exit and the close box ask about it as
+    // about a running job). A command that ends or resets the program, given
+    // inside a step's read or verdict, ends the check at once: no job begins
+    // for a user who leaves.
+    const JobStartingFlag starting;
+    WindowWait busy("the job is being checked", [] { StopRequest = true; });
+    checked = JOB_CHECK(true, &ahead) && !StopRequest;
+  }
   if (!checked) {
     NoJobBegun();
     return;

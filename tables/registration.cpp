@@ -23,7 +23,7 @@ void RegisterTables() {
   RegisterHandler("TABLE_LIBRARIAN", TABLE_LIBRARIAN);
   SetPicturePainter(PictureArea::TableGraph, OnPainter(DRAW_TABLE));
   SetTableGraphRenderer(PLOT_TABLE);
-  Services().UnacceptedTable = [] { return LibrarianShown(Librarian::TableBuilder) && TableBuilder.BuilderAcceptable; };
+  Services().UnacceptedTable = [] { return LibrarianShown(Librarian::TableBuilder) && BuilderHoldsUnaccepted(); };
 }
 
 }  // namespace solvarion::ui

@@ -818,6 +818,8 @@ void NotYet(const char* what, int id, int kind) {
 
 }  // namespace
 
+bool BuilderHoldsUnaccepted() { return AcceptOpen(); }
+
 void TABLE_BUILDER(DialogObject& dialog, int id, int kind) { TABLE_BUILDER_SUB(dialog, id, kind); }
 
 void TABLE_BUILDER_SUB(DialogObject& dialog, int id, int kind) {

@@ -25,6 +25,10 @@ extern TableBuilderRecord TableBuilder;
 // viewport); -1: take the pointer's position.
 extern int BuilderPressY;
 
+// True when the editor holds what Accept would take: an entry stored since
+// the table was shown, or a value typed into the entry fields not entered.
+bool BuilderHoldsUnaccepted();
+
 void TABLE_BUILDER(DialogObject& dialog, int id, int kind);
 void TABLE_BUILDER_SUB(DialogObject& dialog, int id, int kind);
 

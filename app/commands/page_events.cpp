@@ -273,12 +273,12 @@ bool IrradiationPrints(DialogObject& d) {
   const int previous = P().RADPRS;
   int n = 0;
   if (DLGGETIVALUE(d, 1064, n)) {
+    // More than the prints is the pair the run refuses ("RADPRS MUST NOT
+    // EXCEED PRINTS"): kept and said in the run's words where the field is
+    // left, never lowered on the way.
     if (n < 0) {
       RefuseTyped("Number of Irradiation prints must be a nonnegative integer");
       DLGSETIVALUE(d, 1064, previous);
-    } else if (n > prints) {
-      RefuseTyped("Number of Irradiation prints is limited to the number of prints");
-      DLGSETIVALUE(d, 1064, prints);
     }
   } else {
     StepCountField(d, 1064, prints, previous, P().RADPRS,
@@ -607,7 +607,7 @@ bool CountLeft(DialogObject& d, const PageNumberField& f) {
     case 1064: {
       const bool ended = IrradiationPrints(d);
       int n = 0;
-      if (DLGGETIVALUE(d, f.id, n) && n >= 0 && n <= std::max(0, P().PRINTS)) P().RADPRS = n;
+      if (DLGGETIVALUE(d, f.id, n) && n >= 0) P().RADPRS = n;
       return ended;
     }
     case 1071: return DigitsLeft(d);

@@ -4,6 +4,7 @@
 
 #include "app/commands/accelerators.h"
 #include "app/commands/dispatcher.h"
+#include "app/commands/page_events.h"
 #include "app/services/registry.h"
 #include "app/services/services.h"
 #include "app/window/shell.h"
@@ -17,6 +18,7 @@ void RegisterCommands() {
   RegisterHandler("CHANGETABSUB", CHANGETABSUB);
   Services().ACCELCHAR = AccelCharPressed;
   Services().EXITCOMMAND = [] { return ExitCommand(MainDialog()); };
+  Services().TakeTypedNumber = TakeTypedNumber;
 }
 
 }  // namespace solvarion::ui

@@ -59,6 +59,7 @@ struct ServiceTable {
   std::function<void(DialogObject& dialog)> PAINT_SETUP;  // nothing
   std::function<int(int)> CaseSpeciesCount;  // the species of the case, counted up to one beyond its argument
   std::function<bool()> UnacceptedTable;  // false: the Table Editor holds no table the user has not accepted
+  std::function<bool()> TakeTypedNumber;  // true: no number being typed on a page to judge
 };
 ServiceTable& Services();
 

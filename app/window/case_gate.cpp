@@ -19,6 +19,12 @@ void SaveJobAsCommand(DialogObject&, int, int) { CallHandler("SOLVARIONJOBFILE",
 }  // namespace
 
 bool OfferCaseSave(const std::string& question, DialogHandler saveAs) {
+  // A number still being typed is judged before the question: a refused
+  // text is said once and ends the command (no save is offered that would
+  // refuse it again), and a value taken is an edit the question is about.
+  // Values kept on the pages (a pair the run refuses) are the save's to
+  // refuse: the case may still be left without saving.
+  if (Services().TakeTypedNumber && !Services().TakeTypedNumber()) return false;
   // A table built or edited in the Table Editor is not yet the case's: the
   // case leaving closes the editor, so the user says first that it may go.
   if (Services().UnacceptedTable && Services().UnacceptedTable() &&

@@ -30,6 +30,7 @@ namespace {
 struct StatusState {
   std::mutex mutex;
   std::array<std::string, 4> texts;  // parts 1..3
+  std::array<bool, 4> kept{};        // a word told to the user stands
   QPointer<QStatusBar> bar;
   std::array<QPointer<QLabel>, 4> labels;
   int firstWidth = 0;   // the first part's width as created
@@ -161,12 +162,22 @@ void FitStatusParts() {
 void SetStatusPart(int part, std::string_view text) {
   if (part < 1 || part > 3) return;
   auto& s = Status();
+  const QCoreApplication* app = QCoreApplication::instance();
+  const bool fromWork = app && QThread::currentThread() != app->thread();
   {
     std::lock_guard lock(s.mutex);
+    if (s.kept[part] && fromWork) return;
+    s.kept[part] = false;
     s.texts[part] = Trim(std::string(text));
   }
   // The widget is written on the user-interface thread; the worker waits.
   RunOnUiThread([part] { ShowPart(part); }, true);
+}
+
+void KeepStatusWord(int part) {
+  if (part < 1 || part > 3) return;
+  std::lock_guard lock(Status().mutex);
+  Status().kept[part] = true;
 }
 
 std::string StatusPartText(int part) {

@@ -16,6 +16,12 @@ namespace solvarion::ui {
 void CREATESTATUSBAR(int parts, const int* rightEdges, int id = 201);
 // Status part 1..3; trailing blanks removed. Any thread.
 void SetStatusPart(int part, std::string_view text);
+// The text of PART now shown is a word told to the user (a command refused
+// while work goes on): the texts the work puts from its own thread do not
+// cover it (the next run of a job would within milliseconds), the window's
+// next text for the part does (the work's outcome, the next command's
+// word). Window thread.
+void KeepStatusWord(int part);
 // The first part holds short state words ("Ready for Analysis"): it is
 // as wide as its text needs in the bar's font, at least as created.
 void FitStatusParts();

@@ -14,6 +14,7 @@
 #include "app/dialogs/click_gate.h"
 #include "app/dialogs/dialog_layer.h"
 #include "app/dialogs/dialog_table.h"
+#include "app/window/status_toolbar.h"
 #include "engine/base/messages.h"
 
 namespace solvarion::ui {
@@ -60,6 +61,7 @@ bool WaitingClickGate(DialogObject& dialog, int id) {
   }
   if (&dialog == &MainDialog() && (id == 2 || id == 30001 || id == 30027)) return true;
   SETSTATUSTEXT(3, "Please wait: " + Waits().back().what);
+  KeepStatusWord(3);
   Told() = true;
   return false;
 }
@@ -98,6 +100,9 @@ class InputFilter final : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (!UserInput(e->type()) || !progress_) return false;
+    // A question asked meanwhile (whether to stop the work) is answered
+    // through its own modal loop, which keeps the other windows' input.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != progress_->window()) return false;
     if (auto* w = qobject_cast<QWidget*>(watched)) return w->window() != progress_;
     if (auto* window = qobject_cast<QWindow*>(watched)) return window != progress_->windowHandle();
     // A shortcut (the progress's Escape) or a shortcut's action: its owner's

@@ -56,6 +56,9 @@ int FindName(const Array1<std::string>& list, int from, int count, const std::st
 
 // FindName by hash for many lookups in one list: built once over the same
 // range, then each lookup finds the same (first) position.
+// The list's range is taken as it stands at the first lookups: a few are a
+// walk over it, and only more lookups (or an add) build the hash, so a
+// section of no or few lines costs no index of 100,000 species.
 class NameIndex {
  public:
   NameIndex() = default;
@@ -66,7 +69,11 @@ class NameIndex {
   void add(const std::string& name, int position);
 
  private:
-  std::unordered_map<std::string, int> positions_;
+  void build() const;
+  mutable const Array1<std::string>* list_ = nullptr;  // not indexed yet
+  int first_ = 0, last_ = -1;
+  mutable int walks_ = 0;
+  mutable std::unordered_map<std::string, int> positions_;
 };
 
 // The text between PREFIX_LENGTH characters and the first occurrence of

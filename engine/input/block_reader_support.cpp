@@ -194,18 +194,41 @@ int FindName(const Array1<std::string>& list, int from, int count, const std::st
 
 NameIndex::NameIndex(const Array1<std::string>& list, int from, int count) {
   if (!list.allocated()) return;
-  const int first = std::max(from, list.lbound());
-  const int last = std::min(count, list.ubound());
-  if (last >= first) positions_.reserve(static_cast<std::size_t>(last - first + 1));
-  for (int i = first; i <= last; ++i) positions_.try_emplace(Trim(list(i)), i);
+  list_ = &list;
+  first_ = std::max(from, list.lbound());
+  last_ = std::min(count, list.ubound());
+}
+
+void NameIndex::build() const {
+  if (!list_) return;
+  if (last_ >= first_) positions_.reserve(static_cast<std::size_t>(last_ - first_ + 1));
+  for (int i = first_; i <= last_; ++i) positions_.try_emplace(Trim((*list_)(i)), i);
+  list_ = nullptr;
 }
 
 int NameIndex::find(const std::string& name) const {
+  // A walk costs less than the hash of a long list for the first few names.
+  constexpr int Walks = 8;
+  if (list_ && walks_ < Walks) {
+    ++walks_;
+    const auto trimmed = [](std::string_view s) {
+      const std::size_t n = s.find_last_not_of(' ');
+      return n == std::string_view::npos ? std::string_view() : s.substr(0, n + 1);
+    };
+    const std::string_view wanted = trimmed(name);
+    for (int i = first_; i <= last_; ++i)
+      if (trimmed((*list_)(i)) == wanted) return i;
+    return 0;
+  }
+  build();
   const auto it = positions_.find(Trim(name));
   return it == positions_.end() ? 0 : it->second;
 }
 
-void NameIndex::add(const std::string& name, int position) { positions_.try_emplace(Trim(name), position); }
+void NameIndex::add(const std::string& name, int position) {
+  build();
+  positions_.try_emplace(Trim(name), position);
+}
 
 bool SplitAssignment(const std::string& line, std::size_t prefixLength, std::string_view sep,
                      std::string& x, std::string& v) {

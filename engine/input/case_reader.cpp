@@ -204,6 +204,9 @@ void PRESCANC() {
 
 void CHEMINP() {
   RunParametersRecord& p = RunParameters;
+  // The block being read: none outside the block loop, so that a refusal
+  // tells whether a block reader gave it.
+  p.CurrentBlock.clear();
   PRESCANC();
   if (ErrorSet()) return;
   CheckTitles();
@@ -218,6 +221,7 @@ void CHEMINP() {
     ReadBlock(i);
     if (ErrorSet()) return;
   }
+  p.CurrentBlock.clear();
 
   p.UnknownCount = p.SpeciesCount + (p.ReactionHeatsGiven ? 1 : 0);
   CheckRPNames();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -102,6 +103,59 @@ class SeenReactions {
   std::size_t last_ = 0, size_ = 0;
 };
 
+// The species found so far by name, each held as its number in one
+// open-addressed table beside its hash, the name itself being the one in
+// SpeciesNames: a case of 100,000 species looks up four names a line
+// without a node per name to chase.
+class SpeciesTable {
+ public:
+  explicit SpeciesTable(std::size_t expected) { resize(expected); }
+  // The number of NAME, or 0 when it is not in the table yet.
+  int find(std::string_view name, std::size_t hash) const {
+    for (std::size_t i = hash & mask_; slots_[i] != 0; i = (i + 1) & mask_) {
+      const int s = slots_[i];
+      if (hashes_[static_cast<std::size_t>(s)] == hash && SpeciesNames(s) == name) return s;
+    }
+    return 0;
+  }
+  // Species S (numbered one after the last, its name in SpeciesNames) is in.
+  void insert(int s, std::size_t hash) {
+    if (hashes_.size() <= static_cast<std::size_t>(s)) hashes_.resize(static_cast<std::size_t>(s) + 1);
+    hashes_[static_cast<std::size_t>(s)] = hash;
+    if (2 * (count_ + 1) > slots_.size()) resize(2 * (count_ + 1));
+    place(s);
+    ++count_;
+  }
+  // The last species inserted goes out again. Entries go in by ascending
+  // number, so none inserted before it probed past its slot.
+  void eraseLast(int s) {
+    std::size_t i = hashes_[static_cast<std::size_t>(s)] & mask_;
+    while (slots_[i] != s) i = (i + 1) & mask_;
+    slots_[i] = 0;
+    --count_;
+  }
+  static std::size_t Hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+
+ private:
+  void place(int s) {
+    std::size_t i = hashes_[static_cast<std::size_t>(s)] & mask_;
+    while (slots_[i] != 0) i = (i + 1) & mask_;
+    slots_[i] = s;
+  }
+  // Room for EXPECTED species at most half full; the species in are put
+  // back by ascending number.
+  void resize(std::size_t expected) {
+    std::size_t size = 64;
+    while (size < 2 * expected + 16) size *= 2;
+    slots_.assign(size, 0);
+    mask_ = size - 1;
+    for (int s = 1; s <= static_cast<int>(count_); ++s) place(s);
+  }
+  std::vector<int> slots_;  // 0 empty, else a species number
+  std::vector<std::size_t> hashes_;  // by species number
+  std::size_t mask_ = 0, count_ = 0;
+};
+
 thread_local const std::function<bool()>* ReactionPass = nullptr;
 
 // Whether the refused line in ErrorText / ErrorLine is passed over.
@@ -164,8 +218,7 @@ void CHEMTRAN() {
   ReactionHeats.allocate(1, nr);
   TemperatureExponents.allocate(1, nr);
   SeenReactions seen(static_cast<std::size_t>(nr));
-  std::unordered_map<std::string, int> speciesIndex;  // name -> its number
-  speciesIndex.reserve(static_cast<std::size_t>(nr) + 1);  // about one new species per reaction: no rehashing
+  SpeciesTable speciesIndex(static_cast<std::size_t>(nr) + 1);  // about one new species per reaction: no rehashing
   std::vector<NetChange> changes;
 
   // The growing arrays start empty, whatever an earlier translation left.
@@ -264,15 +317,16 @@ void CHEMTRAN() {
       const char sep = cur.first();
       cur.drop(1);
 
-      auto [found, isNew] = speciesIndex.try_emplace(name, ns + 1);
-      const int s = found->second;
-      if (isNew) {
-        ++ns;
+      const std::size_t hash = SpeciesTable::Hash(name);
+      int s = speciesIndex.find(name, hash);
+      if (s == 0) {
+        s = ++ns;
         if (ns > speciesCapacity) {
           speciesCapacity = std::max(2 * speciesCapacity, 1);
           R_RNA(speciesCapacity);
         }
         SpeciesNames(ns) = name;
+        speciesIndex.insert(ns, hash);
       }
 
       if (leftSide) {
@@ -429,7 +483,7 @@ void CHEMTRAN() {
       if (anyTable) return;
       if (!neutral) neutral = EveryReactionNeutral();
       if (!*neutral || !PassedOver()) return;
-      for (int s = speciesBefore + 1; s <= ns; ++s) speciesIndex.erase(SpeciesNames(s));
+      for (int s = ns; s > speciesBefore; --s) speciesIndex.eraseLast(s);
       ns = speciesBefore;
       RunParameters.ReactionTermCount = termsBefore;
       changes.resize(changesBefore);

@@ -18,31 +18,48 @@ Array1<double> DistinctDecayConstants;
 Array1<int> DecayConstantIndex;
 Array1<DecayTermList> IsotopeDecayTerms;
 
+bool NuclearReactionSpecifier(const std::string& TEXT, std::array<std::string, 5>& VALUES,
+                              std::array<bool, 5>& GIVEN) {
+  VALUES = {};
+  GIVEN = {};
+  // The keys are compared in capitals; the values are kept as written.
+  std::string caps = TEXT;
+  CAPS(caps);
+  if (NCHAR(caps, '=') != NCHAR(caps, ',') + 1) return false;
+  static constexpr const char* keys[5] = {"K", "DA", "DB", "DG", "DN"};
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t eq = caps.find('=', at);
+    if (eq == std::string::npos) break;
+    const std::string key = Trim(caps.substr(at, eq - at));
+    int which = -1;
+    for (int k = 0; k < 5; ++k)
+      if (key == keys[k]) which = k;
+    if (which < 0 || GIVEN[static_cast<std::size_t>(which)]) return false;
+    GIVEN[static_cast<std::size_t>(which)] = true;
+    const std::size_t comma = caps.find(',', eq + 1);
+    const std::size_t end = comma == std::string::npos ? TEXT.size() : comma;
+    VALUES[static_cast<std::size_t>(which)] = Trim(TEXT.substr(eq + 1, end - eq - 1));
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  return GIVEN[0];
+}
+
 void ISOPAR(const std::string& TEXT, double& K, std::array<double, 4>& W) {
   auto fail = [&]() {
     ErrorText = "BAD NUCLEAR REACTION SPECIFIER:";
     ErrorLine = TEXT;
   };
-  std::string copy = TEXT;
-  CAPS(copy);
-  if (NCHAR(copy, '=') != NCHAR(copy, ',') + 1) { fail(); return; }
   K = 0.0;
   W = {0.0, 0.0, 0.0, 0.0};
-  static constexpr const char* keys[5] = {"K", "DA", "DB", "DG", "DN"};
-  bool seen[5] = {false, false, false, false, false};
-  std::size_t eq;
-  while ((eq = copy.find('=')) != std::string::npos) {
-    const std::string key = Trim(copy.substr(0, eq));
-    copy.erase(0, eq + 1);
-    int which = -1;
-    for (int k = 0; k < 5; ++k)
-      if (key == keys[k]) which = k;
-    if (which < 0 || seen[which]) { fail(); return; }
-    seen[which] = true;
-    const std::size_t comma = copy.find(',');
-    const std::string value = Trim(comma == std::string::npos ? copy : copy.substr(0, comma));
-    copy = comma == std::string::npos ? std::string() : copy.substr(comma + 1);
+  std::array<std::string, 5> values;
+  std::array<bool, 5> given;
+  if (!NuclearReactionSpecifier(TEXT, values, given)) { fail(); return; }
+  for (std::size_t which = 0; which < 5; ++which) {
+    if (!given[which]) continue;
     // A key given without a value ("DA=") means 0 here.
+    const std::string& value = values[which];
     int ierr = 0;
     const double v = value.empty() ? 0.0 : DECIMAL(value, 3, ierr);
     if (ierr != 0) { fail(); return; }
@@ -50,10 +67,9 @@ void ISOPAR(const std::string& TEXT, double& K, std::array<double, 4>& W) {
       if (!(v > 0.0)) { fail(); return; }
       K = v;
     } else {
-      W[static_cast<std::size_t>(which - 1)] = v;
+      W[which - 1] = v;
     }
   }
-  if (!seen[0]) fail();
 }
 
 void ISOSETUP() {

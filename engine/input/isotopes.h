@@ -43,6 +43,13 @@ extern Array1<DecayTermList> IsotopeDecayTerms;       // per isotope: its amount
 // K and W (W[0..3] = DA, DB, DG, DN). Failure: "BAD NUCLEAR REACTION
 // SPECIFIER:" with the specifier in ErrorLine.
 void ISOPAR(const std::string& TEXT, double& K, std::array<double, 4>& W);
+// The value texts of a specifier as ISOPAR reads them, in any order:
+// VALUES[0..4] = K, DA, DB, DG, DN, each trimmed as written, GIVEN telling
+// which keys stand in TEXT. False where ISOPAR refuses the form (a "=" and
+// "," count that do not match, a key other than these, a key given twice,
+// no K); the values are then not to be used.
+bool NuclearReactionSpecifier(const std::string& TEXT, std::array<std::string, 5>& VALUES,
+                              std::array<bool, 5>& GIVEN);
 // Mother / daughter lists, decay constants and their groups, empty term lists.
 void ISOSETUP();
 // Fills IsotopeDecayTerms; a cycle gives "ISOTOPE ERROR: CIRCULAR

@@ -197,7 +197,7 @@ void AddOrInsert(int insertAt) {
     // The run's reader judges the case with the line (the one judge).
     if (!CaseTakes(CaseList::PlotExpressions, store)) continue;
     EditCaseList(CaseList::PlotExpressions, store);
-    WarnMinusDigits(expression);
+    WarnExpressionNumbers(expression);
     Show(line);  // the new line is the one selected
     SHOW_PARAMETERS();
     break;
@@ -248,7 +248,7 @@ void Edit() {
     const auto store = [&](CaseListEditor& list) { list.set(k, line); };
     if (!CaseTakes(CaseList::PlotExpressions, store)) continue;
     EditCaseList(CaseList::PlotExpressions, store, true);
-    WarnMinusDigits(line.substr(line.find(':') + 1));
+    WarnExpressionNumbers(line.substr(line.find(':') + 1));
     Show(line);
     SHOW_PARAMETERS();
     return;

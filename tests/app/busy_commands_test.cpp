@@ -13,10 +13,13 @@
 // progress).
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -57,6 +60,7 @@
 #include "case/case_document.h"
 #include "case/case_read_port.h"
 #include "case/jobs/job_document.h"
+#include "desktop/close_signals.h"
 #include "engine/base/common.h"
 #include "window_press.h"
 
@@ -267,6 +271,35 @@ TEST_P(BusyCommands, TheCloseBoxStopsTheWorkAndLeaves) {
 
 TEST_P(BusyCommands, TheCloseBoxAtTheWorksStartStopsItAndLeaves) {
   ExpectTheWorkStoppedAndTheProgramEnded([] { return true; }, [] { press::CloseBox(); });
+}
+
+// The stop signals (a kill, the terminal closed, Ctrl+C in it) act as the
+// close box while the progress shows: a load stops, a load's check ends,
+// and the program ends (one program for each signal).
+TEST_P(BusyCommands, EveryStopSignalStopsTheWorkAndLeaves) {
+  struct CloseSeen final : QObject {
+    bool seen = false;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Close) seen = true;
+      return false;
+    }
+  };
+  for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGHUP, "SIGHUP"}, std::pair{SIGINT, "SIGINT"}}) {
+    SCOPED_TRACE(name);
+    if (signal != SIGTERM) {
+      TearDown();
+      SetUp();
+    }
+    ui::CloseSignals taken;
+    ExpectTheWorkStoppedAndTheProgramEnded([this] { return shown(); }, [signal = signal] {
+      // Given once the window took it, as the work goes on after this.
+      CloseSeen close;
+      ui::MainWindow()->installEventFilter(&close);
+      ::raise(signal);
+      EXPECT_TRUE(apptest::SpinUntil([&] { return close.seen; })) << "the signal did not reach the window";
+      if (ui::MainWindow()) ui::MainWindow()->removeEventFilter(&close);
+    });
+  }
 }
 
 // Start without ini-file the same way: a load stops, a check gives its
@@ -675,3 +708,247 @@ TEST_F(BusyStartLoad, StartWithoutIniFileStopsTheLoadAndStartsAfresh) {
   EXPECT_EQ(sv::ReactionCount, kSpecies - 1);
   EXPECT_TRUE(ui::MainWindow() && ui::MainWindow()->isVisible());
 }
+
+namespace {
+
+// Run job's check of the job's steps (each step's case read, then judged by
+// the run's reader program), held in a step's read by a latch or in its
+// verdict by the reader program, both let go by the test.
+enum class JobCheckHold { StepRead, StepVerdict };
+
+class BusyJobCheck : public ::testing::TestWithParam<JobCheckHold> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(apptest::StartProgram("busyjobcheck", saved_, dir_));
+    port_ = apptest::Record();
+    sv::SetProgressPort(std::make_shared<ui::DesktopProgressPort>());
+    sv::SetCaseCheckWaitPort(ui::MakeCheckWaitPort());
+    WriteHeldChecker(dir_ / "held-check", dir_ / "started", dir_ / "open");
+    sv::UseCaseCheckerProgram((dir_ / "held-check").string());
+    std::ofstream(dir_ / "open").put('\n');
+    WriteChain(dir_ / "chain.slc", kSpecies);
+    std::ofstream(dir_ / "chain-job.slj", std::ios::binary)
+        << "$Solvarion Job\n Two steps\n$Job List\nSTEP 1\nTSTART  0.0000000E+00\nDURATION  1.0000000E+00\n"
+        << "CASEFILE ./chain.slc\nSTEP 2\nTSTART  1.0000000E+00\nDURATION  1.0000000E+00\nCASEFILE ./chain.slc\n"
+        << "$Graphics\n$Output control\nCYCLES=1\n$End Job\n";
+    const fs::path job = dir_ / "chain-job.slj";
+    ui::SetFileChooser(
+        [job](bool, QWidget*, const std::string&, const std::string&, const std::string&) { return job.string(); });
+    press::Menu(30045);
+    ASSERT_TRUE(sv::JobState.JobOpen);
+    ui::SetFileChooser({});
+    // From here the work of Run job is held.
+    if (GetParam() == JobCheckHold::StepRead) {
+      latch_ = std::make_shared<ui::ReadLatch>();
+      sv::SetCaseReadPort(ui::MakeCaseReadWait(latch_));
+    } else {
+      fs::remove(dir_ / "open");
+      fs::remove(dir_ / "started");
+    }
+  }
+  void TearDown() override {
+    release();
+    apptest::SpinUntil([] { return !ui::WindowWaiting() && !Busy(); }, 60000);
+    sv::UseCaseCheckerProgram(RealChecker());
+    sv::SetCaseCheckWaitPort(nullptr);
+    sv::SetCaseReadPort(nullptr);
+    sv::SetProgressPort(nullptr);
+    sv::CaseChanged = false;
+    sv::JobState.JobChanged = false;
+    apptest::StopProgram(saved_);
+    sv::ClearJob();
+  }
+  static bool Busy() { return ui::RunBusy() || ui::TimerPending(ui::TimerProc::JobPoll); }
+  bool held() const { return GetParam() == JobCheckHold::StepRead ? latch_->holding() : fs::exists(dir_ / "started"); }
+  void release() {
+    if (GetParam() == JobCheckHold::StepRead) {
+      if (latch_) latch_->open();
+    } else {
+      std::ofstream(dir_ / "open").put('\n');
+    }
+  }
+  // The held work's progress shows (the read's Stop, the check's Cancel).
+  bool shown() const {
+    if (GetParam() == JobCheckHold::StepVerdict) {
+      QProgressDialog* p = apptest::CheckProgress();
+      QPushButton* cancel = p ? p->findChild<QPushButton*>() : nullptr;
+      return cancel && cancel->isVisible() && cancel->isEnabled();
+    }
+    std::string text;
+    ui::DLGREADTEXT(ui::ProgressDialog(), 1020, text);
+    return StopShown() && text.rfind("Loading", 0) == 0;
+  }
+  std::string busyWord() const {
+    return GetParam() == JobCheckHold::StepVerdict ? "3:Please wait: the case is being checked"
+                                                   : "3:Please wait: a case is being loaded";
+  }
+  // Run job pressed on the job's page; ACT is done once, inside the check
+  // of the steps, while the held work's progress shows; the work goes on
+  // after it.
+  void RunJobAnd(const std::function<void()>& act) {
+    bool done = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (done || !held() || !shown()) return;
+      done = true;
+      // What Run job asked before its check (the save of the case it
+      // loaded) is not this command's.
+      port_->asked.clear();
+      act();
+      release();
+    });
+    timer.start(5);
+    apptest::ShowTab(154);
+    press::Click(154, 1055);
+    timer.stop();
+    ASSERT_TRUE(done) << "the check of the steps ended before the command was given";
+  }
+  // No run of the job began.
+  void ExpectNoJobRan(const std::string& way) const {
+    EXPECT_FALSE(Has(port_->status, "3:Simulating ...")) << way << ": the job began";
+    EXPECT_FALSE(fs::exists(dir_ / "chain-job.rej")) << way << ": the job ran";
+  }
+  // The command asked QUESTION about the job alone.
+  void ExpectAskedAboutTheJob(const std::string& way, const std::string& question) const {
+    ASSERT_EQ(port_->asked.size(), 1u) << way << " asked " << port_->asked.size() << " questions";
+    EXPECT_EQ(port_->asked.front(), question) << way;
+  }
+
+  fs::path dir_;
+  ui::SettingsRecord saved_;
+  std::shared_ptr<apptest::RecordingPort> port_;
+  std::shared_ptr<ui::ReadLatch> latch_;
+};
+
+std::string JobCheckHoldName(const ::testing::TestParamInfo<JobCheckHold>& i) {
+  return i.param == JobCheckHold::StepRead ? "StepRead" : "StepVerdict";
+}
+
+}  // namespace
+
+// Exit (through the accessibility interface), the main window's close box
+// and a stop signal during the check of the job's steps: Exit and the close
+// box ask about the job as during its runs, and the answer Yes ends the
+// check; a signal (no user to ask) ends it at once. The job does not begin,
+// and the program ends (one program for each way).
+TEST_P(BusyJobCheck, TheWaysOutEndTheCheckAndLeaveWithoutAJob) {
+  struct Way {
+    const char* name;
+    bool asks;
+    std::function<void()> give;
+  };
+  const std::vector<Way> ways = {
+      {"Exit", true, [] { press::Accessible(30001); }},
+      {"the close box", true, [] { press::CloseBox(); }},
+      {"SIGTERM", false,
+       [] {
+         ::raise(SIGTERM);
+         QCoreApplication::processEvents();  // the signal's pipe is read
+       }},
+  };
+  bool first = true;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    if (!std::exchange(first, false)) {
+      TearDown();
+      SetUp();
+    }
+    ui::CloseSignals taken;
+    EXPECT_TRUE(RunProgramUntilItEnds([&] {
+      RunJobAnd([&] {
+        port_->answer = 'Y';
+        way.give();
+      });
+    }));
+    EXPECT_TRUE(!ui::MainWindow() || !ui::MainWindow()->isVisible()) << "the program did not end";
+    if (way.asks) ExpectAskedAboutTheJob(way.name, "A simulation is running.\rDo you want to stop it and leave Solvarion?");
+    else EXPECT_TRUE(port_->asked.empty()) << port_->asked.front();
+    ExpectNoJobRan(way.name);
+    EXPECT_FALSE(sv::RunActive);
+  }
+}
+
+// Exit and the close box during the check of the job's steps, answered No:
+// the check goes on and the job runs to its end, the program standing.
+TEST_P(BusyJobCheck, TheWaysOutAnsweredNoLeaveTheJobGoingOn) {
+  const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+      {"Exit", [] { press::Accessible(30001); }},
+      {"the close box", [] { press::CloseBox(); }},
+  };
+  bool first = true;
+  for (const auto& [way, give] : ways) {
+    SCOPED_TRACE(way);
+    if (!std::exchange(first, false)) {
+      TearDown();
+      SetUp();
+    }
+    RunJobAnd([&] {
+      port_->answer = 'N';
+      give();
+    });
+    ExpectAskedAboutTheJob(way, "A simulation is running.\rDo you want to stop it and leave Solvarion?");
+    ASSERT_TRUE(apptest::SpinUntil([] { return !ui::WindowWaiting() && !Busy(); }, 60000));
+    EXPECT_TRUE(Has(port_->status, "3:Simulation completed - see Report")) << way;
+    EXPECT_TRUE(ui::MainWindow() && ui::MainWindow()->isVisible()) << way;
+  }
+}
+
+// Start without ini-file during the check of the job's steps asks about the
+// job as during its runs; Yes ends the check: the job does not begin, and
+// the program starts afresh with the empty case.
+TEST_P(BusyJobCheck, StartWithoutIniFileEndsTheCheckAndStartsAfreshWithoutAJob) {
+  RunJobAnd([this] {
+    port_->answer = 'Y';
+    press::Accessible(30027);
+  });
+  ASSERT_TRUE(apptest::SpinUntil(
+      [] { return !ui::WindowWaiting() && !Busy() && ui::CaseName == "Untitled" && !sv::JobState.JobOpen; }, 60000))
+      << "the program did not start afresh";
+  ExpectAskedAboutTheJob("Start without ini-file",
+                         "A simulation is running.\rDo you want to stop it and start without the ini-file?");
+  ExpectNoJobRan("Start without ini-file");
+  EXPECT_TRUE(ui::MainWindow() && ui::MainWindow()->isVisible());
+}
+
+// Every other menu entry, every tool bar button and Run job, pressed through
+// the accessibility interface during the check of the job's steps, is
+// refused with a word; the job then runs to its end.
+TEST_P(BusyJobCheck, EveryOtherCommandIsRefusedWithAWordAndTheJobRuns) {
+  int items = 0, buttons = 0;
+  const auto refusedWithAWord = [this](const std::function<void()>& press, const std::string& what) {
+    const auto before = port_->status.size();
+    press();
+    const bool said = apptest::SpinUntil([&] {
+      return Has(std::vector<std::string>(port_->status.begin() + static_cast<long>(before), port_->status.end()),
+                 busyWord());
+    });
+    EXPECT_TRUE(said) << what << " said nothing";
+  };
+  RunJobAnd([&] {
+    for (const auto& [id, a] : ui::MainDialog().impl->actions) {
+      if (id == 30001 || id == 30027 || !a->isVisible() || !a->isEnabled() || a->menu()) continue;
+      ++items;
+      refusedWithAWord([id = id] { press::Accessible(id); }, "menu item " + std::to_string(id));
+    }
+    QToolBar* bar = ui::ToolBarWindow();
+    ASSERT_NE(bar, nullptr);
+    for (QAction* a : bar->actions()) {
+      QWidget* button = bar->widgetForAction(a);
+      if (a->isSeparator() || !button || !button->isVisible() || !a->isEnabled()) continue;
+      ++buttons;
+      refusedWithAWord([button] { press::AccessibleButton(button); }, "tool bar button " + a->toolTip().toStdString());
+    }
+    QWidget* runJob = ui::DialogTable[154].widget(1055);
+    ASSERT_NE(runJob, nullptr);
+    refusedWithAWord([runJob] { press::AccessibleButton(runJob); }, "Run job");
+  });
+  ASSERT_TRUE(apptest::SpinUntil([] { return !ui::WindowWaiting() && !Busy(); }, 60000));
+  EXPECT_GE(items, 20);
+  EXPECT_GE(buttons, 5);
+  EXPECT_TRUE(Has(port_->status, "3:Simulation completed - see Report"));
+  EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+  EXPECT_TRUE(port_->asked.empty()) << port_->asked.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Busy, BusyJobCheck, ::testing::Values(JobCheckHold::StepRead, JobCheckHold::StepVerdict),
+                         JobCheckHoldName);

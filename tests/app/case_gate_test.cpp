@@ -214,6 +214,87 @@ TEST_F(CaseGate, EveryCommandThatReplacesOrEndsTheCaseAsksFirstAndCancelKeepsThe
   }
 }
 
+// A text the run refuses, typed and not yet left: every command that would
+// offer a save first judges it, says so once and stops, asking nothing (a
+// save offered then would only refuse it again).
+TEST_F(CaseGate, ARefusedTypedValueEndsEveryCommandThatOffersASaveBeforeItsQuestion) {
+  struct Row {
+    const char* what;
+    std::function<void()> press;
+  };
+  const auto menu = [](int id) { return [id] { press::Menu(id); }; };
+  const std::vector<Row> rows{
+      {"New case", menu(30022)},       {"Load case", menu(30002)},
+      {"recent 1", menu(30009)},       {"New job (menu)", menu(1046)},
+      {"Load job", menu(30045)},       {"Start without ini-file", menu(30027)},
+      {"Exit", menu(30001)},           {"close box", [] { press::CloseBox(); }},
+  };
+  fs::copy_file(dir_ / "first-case.slc", dir_ / "recent1.slc", fs::copy_options::overwrite_existing);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    auto port = apptest::Record();
+    Settings.RecentCases[1] = (dir_ / "recent1.slc").string();
+    ChangedCase(port);
+    ShowRecentList();
+    if (HasFatalFailure()) return;
+    const std::string name = sv::Trim(CaseName), job = sv::Trim(JobName);
+    apptest::ShowTab(111);
+    press::TypeOver(DialogTable[111], 1027, "1,5E-4");
+    if (HasFatalFailure()) return;
+    edtest::ChooseFile(dir_ / "decay-fast.slc");
+    port->asked.clear();
+    port->shown.clear();
+    port->answer = 'Y';
+    r.press();
+    apptest::Spin(30);
+    EXPECT_TRUE(port->asked.empty()) << port->asked.front();
+    ASSERT_EQ(port->shown.size(), 1u);
+    EXPECT_NE(port->shown.front().find("1,5E-4"), std::string::npos) << port->shown.front();
+    EXPECT_EQ(sv::Trim(CaseName), name);
+    EXPECT_DOUBLE_EQ(sv::RunParameters.TEND, 2E-4);
+    EXPECT_EQ(sv::Trim(JobName), job);
+    ASSERT_NE(MainWindow(), nullptr);
+    EXPECT_TRUE(MainWindow()->isVisible());
+    // The field is left as the user sets it right, for the next row.
+    press::TypeAndLeave(DialogTable[111], 1027, "2E-4");
+  }
+}
+
+// A pair of values the run refuses, kept on its page (more irradiation
+// prints than prints): New job, which saves the case in any event, says so
+// once and asks nothing; Load may still leave the case unsaved.
+TEST_F(CaseGate, APairKeptOnAPageIsSaidOnceByNewJobAndTheCaseMayStillBeLeft) {
+  auto port = apptest::Record();
+  port->answer = 'N';
+  fs::copy_file(fs::path(SOLVARION_EXAMPLES) / "water-gamma-steady.slc", dir_ / "pair.slc",
+                fs::copy_options::overwrite_existing);
+  edtest::ChooseFile(dir_ / "pair.slc");
+  press::Menu(30002);
+  ASSERT_TRUE(apptest::SpinUntil([] { return !TimerPending(TimerProc::J); }));
+  apptest::ShowTab(117);
+  port->shown.clear();
+  press::TypeAndLeave(DialogTable[117], 1067, "10");
+  ASSERT_EQ(port->shown.size(), 1u);
+  ASSERT_EQ(port->shown[0].rfind("RADPRS MUST NOT EXCEED PRINTS", 0), 0u) << port->shown[0];
+  const std::string job = sv::Trim(JobName);
+  edtest::ChooseFile(dir_ / "decay-fast.slc");
+  port->shown.clear();
+  port->asked.clear();
+  port->answer = 'Y';
+  press::Menu(1046);
+  apptest::Spin(30);
+  EXPECT_TRUE(port->asked.empty()) << port->asked.front();
+  ASSERT_EQ(port->shown.size(), 1u);
+  EXPECT_EQ(port->shown[0].rfind("RADPRS MUST NOT EXCEED PRINTS", 0), 0u) << port->shown[0];
+  EXPECT_EQ(sv::Trim(CaseName), (dir_ / "pair.slc").string());
+  EXPECT_EQ(sv::Trim(JobName), job);
+  // No to the save: the other case comes in.
+  port->answer = 'N';
+  edtest::ChooseFile(dir_ / "first-case.slc");
+  press::Menu(30002);
+  EXPECT_EQ(sv::Trim(CaseName), (dir_ / "first-case.slc").string());
+}
+
 TEST_F(CaseGate, StartWithoutIniFileSavesTheChangedCaseFirst) {
   auto port = apptest::Record();
   ChangedCase(port);

@@ -64,12 +64,14 @@ TEST_F(Commands, CountsStepWithPlusAndMinus) {
       EXPECT_TRUE(port->shown.empty());
     }
   }
-  // Irradiation prints are limited to the number of prints.
+  // More irradiation prints than prints is the pair the run refuses: told
+  // in its words and kept, never lowered on the way.
   DLGPUTTEXT(DialogTable[117], 1067, "10");
   Type(117, 1064, "15");
   Event(117, 1064, dlg_focusout);
-  EXPECT_EQ(port->shown.back(), "Number of Irradiation prints is limited to the number of prints\r\"15\"");
-  EXPECT_EQ(Field(117, 1064), "10");
+  EXPECT_EQ(port->shown.back(), "RADPRS MUST NOT EXCEED PRINTS\r\"15\"");
+  EXPECT_EQ(Field(117, 1064), "15");
+  EXPECT_EQ(sv::RunParameters.RADPRS, 15);
   sv::RunParameters.RADPRS = 4;
   Type(117, 1064, "4+");
   EXPECT_EQ(Field(117, 1064), "5");

@@ -256,5 +256,66 @@ TEST_F(CheckReading, RefusedReactionsGatheredInOneReadAnswerAsOneReadForEach) {
   EXPECT_GT(gathered, 10);
 }
 
+// The index the check finds refused lines by names the lines a walk over
+// every line finds (RefusalNames), in their order: every line of every
+// example case and generated ones, edited at random, with comments,
+// blanks, tabs and letter case varied, asked for by each line and by the
+// refusals of its case.
+TEST_F(CheckReading, TheLineIndexNamesTheLinesEveryLineWalkNames) {
+  std::vector<std::pair<std::string, std::string>> cases = solvarion::casetest::ExampleCaseTexts();
+  ASSERT_FALSE(cases.empty());
+  cases.emplace_back("chain", Chain(300, false));
+  cases.emplace_back("charged chain", Chain(300, true));
+  std::mt19937 random(4774);
+  int several = 0;
+  for (const auto& [name, text] : cases) {
+    std::vector<std::string> lines = Lines(text);
+    for (int edits = 0; edits < 3; ++edits) Edit(lines, random);
+    AddMany(lines, random);
+    // Lines as a user writes them: spaced out, tabbed, in small letters,
+    // commented out, with a comment, or twice.
+    for (int k = 0; k < 12 && !lines.empty(); ++k) {
+      std::string l = lines[random() % lines.size()];
+      switch (random() % 6) {
+        case 0: for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c))); break;
+        case 1: l = " \t" + l + "  "; break;
+        case 2: l = "!" + l; break;
+        case 3: l += " ! a comment"; break;
+        case 4: l = "RE9" + std::to_string(k) + l.substr(std::min(l.size(), l.find(':'))); break;
+        default: break;
+      }
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(random() % (lines.size() + 1)), l);
+    }
+    lines.push_back("");
+    lines.push_back(" ! ");
+    lines.push_back(":");
+    RefusalLineIndex index;
+    for (std::size_t i = 0; i < lines.size(); ++i) index.add(lines[i], i);
+    std::vector<std::string> asked = lines;
+    const std::filesystem::path file = dir_ / "edited.slc";
+    std::string edited;
+    for (const std::string& l : lines) edited += l + "\n";
+    WriteText(file, edited);
+    const std::string answer = Answer(file.string(), solvarion::CheckReading::InTurn, false);
+    for (std::size_t at = 0; at + 13 <= answer.size() && answer[at] == 'R';) {
+      const std::size_t length = std::stoul(answer.substr(at + 1, 12));
+      const std::string frame = answer.substr(at + 13, length);
+      asked.push_back(frame.substr(frame.find('\0') + 1));
+      at += 13 + length;
+    }
+    SCOPED_TRACE(name + ":\n" + edited);
+    for (const std::string& refused : asked) {
+      std::vector<std::size_t> walked;
+      for (std::size_t i = 0; i < lines.size(); ++i)
+        if (RefusalNames(CaseRefusal{"refused", refused}, lines[i])) walked.push_back(i);
+      EXPECT_EQ(index.named(refused), walked) << "asked for: " << refused;
+      several += walked.size() > 1 ? 1 : 0;
+    }
+  }
+  // Some lines are named with others (the same text, or the same after
+  // their labels).
+  EXPECT_GT(several, 0);
+}
+
 }  // namespace
 }  // namespace solvarion::casetest

@@ -40,6 +40,8 @@ TEST(KeptRewrite, ChangesOnlyWhatTheFieldsChanged) {
        "CON(OH) = 2.5E-4!air"},
       {"the separator as written, no blank after the mark", "HCV(B)=1 !old", "HCV(B)=1!old", "HCV(B)=1!new",
        "HCV(B)=1 !new"},
+      {"a comment emptied to its mark, then given again", "HCV(B)=75.3 !", "HCV(B)=75.3 !", "HCV(B)=75.3 ! new",
+       "HCV(B)=75.3 ! new"},
       {"a disabled line's mark is no comment", "!PE1: [A] ! c", "!PE1:[A]!c", "!PE1:[A]!d", "!PE1: [A] ! d"},
   };
   for (const Case& c : cases) EXPECT_EQ(KeptRewrite(c.written, c.shown, c.now), c.kept) << c.what;

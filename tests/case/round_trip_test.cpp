@@ -6,6 +6,7 @@
 
 #include "case/plots/plot_commands.h"
 #include "case_test_support.h"
+#include "engine/base/text_routines.h"
 
 namespace solvarion::casetest {
 namespace {
@@ -82,6 +83,39 @@ TEST_P(RoundTrip, SavedCaseRunsToTheSameReport) {
   EXPECT_EQ(a.completed, b.completed);
   EXPECT_EQ(a.errorBlock, b.errorBlock);
   EXPECT_EQ(FirstDifference(ComparableReport(a.reportPath), ComparableReport(b.reportPath)), "");
+}
+
+// The text of LINE's trailing comment (after its "!", blanks trimmed);
+// blank for a line without one, a comment line or a section title.
+std::string CommentText(std::string line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  const std::size_t first = line.find_first_not_of(" \t");
+  if (first == std::string::npos || line[first] == '!' || line[first] == '*' || line[first] == '$') return "";
+  const std::size_t bang = line.find('!', first);
+  if (bang == std::string::npos) return "";
+  const std::size_t from = line.find_first_not_of(" \t", bang + 1);
+  const std::size_t to = line.find_last_not_of(" \t");
+  return from == std::string::npos || to < from ? std::string() : line.substr(from, to - from + 1);
+}
+
+// A load and a save keep the comment of every item line of every section
+// (reactions, plot expressions, data files, concentrations, settings,
+// isotope lines ...), whole and in its bytes.
+TEST_P(RoundTrip, SaveKeepsTheCommentOfEveryItemLine) {
+  const fs::path original = CopyCase(GetParam(), dir_);
+  ASSERT_TRUE(LOADCASE(original.string(), false)) << "does not load cleanly: " << GetParam() << "\n" << ErrorText;
+  ASSERT_TRUE(SAVECASE((dir_ / "commented.slc").string()));
+  std::vector<std::string> saved;
+  std::string file;
+  for (const std::string& l : ReadLines(dir_ / "commented.slc")) {
+    saved.push_back(CommentText(l));
+    file += l + "\n";
+  }
+  for (const std::string& line : ReadLines(original)) {
+    const std::string comment = CommentText(line);
+    if (comment.empty()) continue;
+    EXPECT_NE(std::find(saved.begin(), saved.end(), comment), saved.end()) << line << "\nsaved:\n" << file;
+  }
 }
 
 std::string CaseTestName(const ::testing::TestParamInfo<fs::path>& info) {

@@ -327,6 +327,42 @@ TEST_P(EveryEditor, BadLinesAreRefusedWithTheRunsMessageAndGoodOnesRun) {
   }
 }
 
+// A case that holds a refusal the run gives at its isotope block, naming no
+// line (an isotope with a dose rate and no activity): every later line is
+// judged all the same, each bad line typed refused with its text named and
+// nothing stored.
+TEST_P(EveryEditor, BadLinesAreRefusedBesideARefusalTheCaseHolds) {
+  const Row& r = Rows().at(GetParam());
+  if (r.librarian != 0) GTEST_SKIP() << "the librarians read their lines from a file";
+  std::string text = BaseCase;
+  text.insert(text.find("$ENDDATA"), "$ISOTOPES\nNR1: Sr90 = Y90; K=7.6E-10, DB=1.0E-4\n");
+  const fs::path c = apptest::TempDir("onejudge") / "held.slc";
+  std::ofstream(c) << text;
+  for (const Bad& b : r.bad) {
+    SCOPED_TRACE(b.what);
+    CaseChanged = false;
+    auto port = edtest::Script();
+    edtest::ChooseFile(c);
+    SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
+    ASSERT_EQ(sv::Trim(CaseName), c.string());
+    ASSERT_TRUE(std::find(port->status.begin(), port->status.end(), "3:The run refuses this case - see the log") !=
+                port->status.end())
+        << ::testing::PrintToString(port->status);
+    CaseChanged = false;
+    port->shown.clear();
+    apptest::ShowTab(r.page);
+    const Lines before = edtest::Items(r.page, r.list);
+    const std::vector<std::string> caseBefore = sv::CaseFileLines();
+    Enter(r, b.fields, "");
+    ASSERT_FALSE(port->shown.empty()) << ::testing::PrintToString(sv::CaseFileLines());
+    if (!b.message.empty()) {
+      EXPECT_TRUE(Names(port->shown, b.message)) << port->shown.back();
+    }
+    EXPECT_EQ(edtest::Items(r.page, r.list), before);
+    EXPECT_EQ(sv::CaseFileLines(), caseBefore);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(OneJudge, EveryEditor, ::testing::Range<std::size_t>(0, Rows().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                            std::string name = Rows().at(info.param).handler;
@@ -338,6 +374,41 @@ INSTANTIATE_TEST_SUITE_P(OneJudge, EveryEditor, ::testing::Range<std::size_t>(0,
 }  // namespace
 
 namespace {
+
+// A blank inside a number of an expression: the run squeezes it out and
+// reads one number ("1.5 2" as 1.52). Every editor and librarian of
+// expressions takes the line as the run does and names the text and what
+// the run reads of it; the saved case runs.
+TEST_F(OneJudge, ABlankInsideANumberOfAnExpressionIsNamedWithWhatTheRunReads) {
+  struct Entry {
+    const char* handler;
+    Fields fields;
+    std::string library;
+  };
+  const std::vector<Entry> entries{
+      {"EXCHANGE_EDITOR", {{1083, "Y"}, {1186, "1.5 2*A"}}, ""},
+      {"EXCHANGE_LIBRARIAN", {}, "D(Y)/DT = 1.5 2*A\n"},
+      {"REFRESHABLE_EDITOR", {{1083, "k2"}, {1186, "1.5 2*A"}}, ""},
+      {"REFRESHABLE_LIBRARIAN", {}, "<k2 = 1.5 2*A\n"},
+      {"PLOTEXPRESSION_EDITOR", {{1063, "1.5 2*A"}}, ""},
+  };
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(e.handler);
+    const auto row = std::find_if(Rows().begin(), Rows().end(), [&](const Row& r) { return r.handler == std::string(e.handler); });
+    ASSERT_NE(row, Rows().end());
+    Load();
+    apptest::ShowTab(row->page);
+    const Lines before = edtest::Items(row->page, row->list);
+    auto port = edtest::Script();
+    Enter(*row, e.fields, e.library);
+    EXPECT_TRUE(Names(port->shown, "1.5 2 is read as 1.52")) << ::testing::PrintToString(port->shown);
+    EXPECT_EQ(edtest::Items(row->page, row->list).size(), before.size() + 1);
+    const fs::path saved = apptest::TempDir("onejudge") / "saved.slc";
+    ASSERT_TRUE(sv::SAVECASE(saved.string()));
+    const RunnerResult run = RunFile(saved);
+    EXPECT_EQ(run.status, 0) << run.err;
+  }
+}
 
 // A case the window's reader takes but the run refuses is told at its load,
 // with the run's message: the user learns it before Go.

@@ -436,3 +436,13 @@ TEST(ExpressionNumbers, ANumberFollowedByMinusDigitsIsFound) {
       {"1.5E-3*A", ""},   {"A2-3", ""},         {"OH*1E6 ! 2-3", ""},     {"(A+B)*.5-2", ".5-2"}};
   for (const auto& [expression, number] : rows) EXPECT_EQ(MinusDigitsNumber(expression), number) << expression;
 }
+
+// A number with blanks inside it is one number to the run, which squeezes
+// every blank out of the line: it is found whole, exponent included.
+TEST(ExpressionNumbers, ANumberWithABlankInsideIsFound) {
+  const std::vector<std::pair<std::string, std::string>> rows{
+      {"1.5 2*A", "1.5 2"},     {"A*1 .5", "1 .5"},         {"1.5E-3 2*A", "1.5E-3 2"}, {"2 * A", ""},
+      {"A2 3", ""},             {"KT*A", ""},               {"1.5*A ! 2 3", ""},       {"(A+B)*.5  25", ".5  25"},
+      {"1.5 E-3*A", ""},        {"K0*EXP(-TIME/TAU)", ""}};
+  for (const auto& [expression, number] : rows) EXPECT_EQ(BlankSplitNumber(expression), number) << expression;
+}

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -576,6 +577,71 @@ TEST_F(ReactionsPage, RemoveOfThousandsOfReactionsTakesTheirYieldsAlong) {
   EXPECT_TRUE(sv::CaseListLines(sv::CaseList::GValues).empty());
   EXPECT_EQ(Reactions().front(), "Re1:A=B;A=1");
   ExpectSavedCaseRuns("yields-removed.slc");
+}
+
+// The pages as the window refreshes them, counted: the window's own hooks
+// do the refresh.
+class CountedRefreshes : public sv::CaseWindowHooks {
+ public:
+  explicit CountedRefreshes(sv::CaseWindowHooks& window) : window_(window) {}
+  void showParameters() override {
+    ++count;
+    window_.showParameters();
+  }
+  int count = 0;
+
+ private:
+  sv::CaseWindowHooks& window_;
+};
+
+// Removing (or disabling) a reaction whose species lines of several other
+// lists name: the same question names them, Yes takes them all, and the
+// pages are refreshed once for the whole change (each refresh of a large
+// case reads every list again).
+TEST_F(ReactionsPage, RemoveAndDisableWithLinesOfSeveralListsRefreshThePagesOnce) {
+  struct Way {
+    const char* name;
+    int button;
+    std::deque<char> answers;
+    std::vector<edtest::Step> dialogs;
+    const char* what;
+    std::string kept;  // reaction 2 after the change ("" when gone)
+  };
+  const Way ways[] = {
+      {"Remove", 1070, {'Y', 'Y'}, {}, "removed", ""},
+      {"Disable", 1039, {'Y'}, {edtest::Press(4)}, "disabled", "!Re2:X=Y;A=1"},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    Load({"RE1: A=B; A=1", "RE2: X=Y; A=1"}, true,
+         "$MISCELLANEOUS\nHCV(X) = 1\n$GRAPHICS\nPE1: X\nPLOT(TIME; PE1)\n");
+    std::string named = std::string("These lines name species no reaction has without the ") + way.what + " one(s):";
+    for (sv::CaseList l : {sv::CaseList::HCV, sv::CaseList::PlotExpressions, sv::CaseList::PlotCommands}) {
+      ASSERT_EQ(sv::CaseListLines(l).size(), 1u);
+      named += "\r" + sv::Trim(sv::CaseListLines(l).front());
+    }
+    press::Tab(105);
+    press::Row(105, 1012, 2);
+    auto port = edtest::Script(way.answers);
+    edtest::ModalDriver drv(way.dialogs);
+    CountedRefreshes counted(sv::CaseWindow());
+    {
+      sv::ThreadCaseWindowHooks hooks(counted);
+      press::Click(105, way.button);
+    }
+    ASSERT_FALSE(port->asked.empty());
+    EXPECT_EQ(port->asked.back(), named + "\r" + (way.kept.empty() ? "Remove them with the reaction(s)?"
+                                                                   : "Remove them and disable the reaction?"));
+    EXPECT_EQ(counted.count, 1);
+    // A numbered list keeps the number's place blank.
+    for (sv::CaseList l : {sv::CaseList::HCV, sv::CaseList::PlotExpressions, sv::CaseList::PlotCommands})
+      for (const std::string& line : sv::CaseListLines(l)) EXPECT_EQ(sv::Trim(line), "") << static_cast<int>(l);
+    const std::vector<std::string> r = Reactions();
+    ASSERT_FALSE(r.empty());
+    EXPECT_EQ(r.front(), "Re1:A=B;A=1");
+    if (way.kept.empty()) EXPECT_EQ(PageItems().size(), 1u);
+    else EXPECT_EQ(r.at(1), way.kept);
+  }
 }
 
 // A comment typed with a character beyond Latin-1 is kept, never a "?": the

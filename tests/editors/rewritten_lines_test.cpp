@@ -1,6 +1,7 @@
 // A line the window rewrites keeps what the user did not change: every
-// reaction, start concentration and primary yield of every example, fixture
-// and refused-lines case, opened in its editor and confirmed unchanged, is
+// reaction, start concentration, primary yield and nuclear reaction (with
+// its activity) of every example, fixture and refused-lines case, opened
+// in its editor and confirmed unchanged, is
 // the line as written and saves byte for byte; with its comment changed
 // every other part of the line stays as written; and a value changed is
 // written where the run reads it, the lines not edited saved as written.
@@ -20,8 +21,10 @@
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "case/case_reader.h"
+#include "case/isotope_section.h"
 #include "editor_test_support.h"
 #include "engine/base/common.h"
+#include "engine/input/isotope_reader.h"
 
 using namespace solvarion::ui;
 namespace fs = std::filesystem;
@@ -44,15 +47,29 @@ const std::string HeatCase = "$IDENTIFICATION\n heat and parameters\n"
                              "$MISCELLANEOUS\nTEMP = 298\nHCV(A) = 75.3\n"
                              "$TABULAR\nTABLE TEMP RE1\n290 1.0E6\n310 2.0E6\n$ENDDATA\n";
 
+template <sv::CaseList L>
+std::vector<std::string> ListLines() {
+  return sv::CaseListLines(L);
+}
+// The nuclear reactions with the activities their dialog rewrites (none
+// without a reaction: the list then shows only a note).
+std::vector<std::string> NuclearReactionLines() {
+  std::vector<std::string> lines = sv::NuclearReactionRows();
+  if (lines.empty()) return lines;
+  for (int i = 1; i <= sv::RunParameters.ActivityLineCount; ++i) lines.push_back(sv::ActivityLines(i));
+  return lines;
+}
+
 struct Editor {
   const char* what;
-  int page, list, dialog, comment;
-  sv::CaseList lines;
+  int page, list, dialog, comment, edit;
+  std::vector<std::string> (*lines)();
 };
 const Editor Editors[] = {
-    {"reactions", 105, 1012, 113, 1079, sv::CaseList::Reactions},
-    {"concentrations", 109, 1017, 115, 1079, sv::CaseList::Concentrations},
-    {"primary yields", 106, 1018, 114, 1079, sv::CaseList::GValues},
+    {"reactions", 105, 1012, 113, 1079, 1039, ListLines<sv::CaseList::Reactions>},
+    {"concentrations", 109, 1017, 115, 1079, 1039, ListLines<sv::CaseList::Concentrations>},
+    {"primary yields", 106, 1018, 114, 1079, 1039, ListLines<sv::CaseList::GValues>},
+    {"nuclear reactions", 137, 1108, 146, 1079, 1171, NuclearReactionLines},
 };
 
 // The part of LINE before its comment (a leading "!" marks a disabled line),
@@ -122,7 +139,7 @@ class RewrittenLines : public ::testing::Test {
   // The rows of E's list that hold a line of the case (a list without one
   // shows a note on filler rows, and its Edit stays greyed).
   static int Rows(const Editor& e) {
-    const std::vector<std::string> lines = sv::CaseListLines(e.lines);
+    const std::vector<std::string> lines = e.lines();
     if (std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return sv::Trim(l).empty(); })) return 0;
     return static_cast<int>(edtest::Items(e.page, e.list).size());
   }
@@ -145,9 +162,9 @@ class RewrittenLines : public ::testing::Test {
     press::Row(e.page, e.list, row);
     // The selection enables Edit once the click has been handled: late on a
     // loaded machine.
-    apptest::SpinUntil([&e] { return DialogTable[e.page].widget(1039)->isEnabled(); });
+    apptest::SpinUntil([&e] { return DialogTable[e.page].widget(e.edit)->isEnabled(); });
     edtest::ModalDriver drv({std::move(step)});
-    press::Click(e.page, 1039);
+    press::Click(e.page, e.edit);
     return port;
   }
   static inline fs::path dir_;
@@ -179,7 +196,7 @@ class RewrittenCase : public RewrittenLines, public ::testing::WithParamInterfac
       const int rows = Rows(e);
       for (int row = 1; row <= rows; ++row) {
         SCOPED_TRACE(row);
-        each(e, row, sv::CaseListLines(e.lines));
+        each(e, row, e.lines());
       }
     }
   }
@@ -189,9 +206,15 @@ TEST_P(RewrittenCase, AnUnchangedOkKeepsTheLineAndAChangedCommentKeepsTheRest) {
   const fs::path c = Case(GetParam());
   Load(c);
   const std::vector<std::string> before = Saved("before.slc");
-  EveryRow([](const Editor& e, int row, const std::vector<std::string>& lines) {
-    Edit(e, row, PressOk(e.dialog));
-    EXPECT_EQ(sv::CaseListLines(e.lines), lines);
+  // A case of lines the run refuses may have its OK refused; any other is
+  // taken without a word.
+  const bool refused = c.parent_path().filename() == "refused";
+  EveryRow([refused](const Editor& e, int row, const std::vector<std::string>& lines) {
+    const auto port = Edit(e, row, PressOk(e.dialog));
+    EXPECT_EQ(e.lines(), lines);
+    if (!refused) {
+      EXPECT_TRUE(port->shown.empty()) << ::testing::PrintToString(port->shown);
+    }
   });
   // Every line confirmed unchanged: the save is the save before, byte for byte.
   EXPECT_EQ(Saved("after.slc"), before);
@@ -199,7 +222,7 @@ TEST_P(RewrittenCase, AnUnchangedOkKeepsTheLineAndAChangedCommentKeepsTheRest) {
   EveryRow([](const Editor& e, int row, const std::vector<std::string>& lines) {
     std::string shown;
     const auto port = Edit(e, row, NewComment(e, "changed  as typed", shown));
-    const std::vector<std::string> now = sv::CaseListLines(e.lines);
+    const std::vector<std::string> now = e.lines();
     if (now == lines) return;  // a disabled line, one the run refuses, or no line of the editor's
     ASSERT_EQ(now.size(), lines.size());
     for (std::size_t i = 0; i < now.size(); ++i) {
@@ -293,10 +316,110 @@ TEST_F(RewrittenLines, TheCorpusHasRowsToOpen) {
   EXPECT_GT(rows, 100);
 }
 
+// A field of a nuclear reaction changed, in a line written in any order the
+// run reads: the line keeps every other part (values, keys, comment in its
+// bytes) and the mother's activity line keeps its comment, following a
+// renamed mother; every other line stays as it was.
+TEST_F(RewrittenLines, AChangedNuclearReactionKeepsEveryOtherPart) {
+  const fs::path orders = fs::path(SOLVARION_TEST_DATA) / "case" / "nuclear-reaction-orders.slc";
+  const struct {
+    int row, field;
+    std::string text;
+  } changes[] = {
+      {2, 1066, "1.5E-6"},  // k of a line that gives DB= first
+      {1, 1171, "2.0E6"},   // the activity of a commented activity line
+      {1, 1181, "Sr89"},    // the mother renamed
+      {3, 1168, "0.4"},     // DB of a line that gives k last
+      {4, 1066, "7.0E-10"}, {5, 1170, "3"}, {6, 1167, "5"}, {3, 1182, "Ni61"},
+  };
+  const Editor& isotopes = Editors[3];
+  for (const auto& c : changes) {
+    SCOPED_TRACE(::testing::Message() << "row " << c.row << ", field " << c.field << " = " << c.text);
+    Load(orders);
+    const std::vector<std::string> rows = sv::NuclearReactionRows();
+    const std::vector<std::string> activities(sv::ActivityLines.vec().begin(),
+                                              sv::ActivityLines.vec().begin() + sv::RunParameters.ActivityLineCount);
+    sv::NuclearReactionFields was;
+    ASSERT_TRUE(sv::LoadNuclearReaction(rows[static_cast<std::size_t>(c.row - 1)], was));
+    auto port = Edit(isotopes, c.row, [&c](DialogObject&) {
+      press::Type(146, c.field, c.text);
+      press::Click(146, 1);
+    });
+    std::vector<std::string> told = port->shown;
+    std::erase_if(told, [](const std::string& t) { return t.rfind("New ", 0) == 0; });
+    EXPECT_TRUE(told.empty()) << ::testing::PrintToString(port->shown);
+    const std::vector<std::string> now = sv::NuclearReactionRows();
+    ASSERT_EQ(now.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (static_cast<int>(i) + 1 != c.row) {
+        EXPECT_EQ(now[i], rows[i]);
+      }
+    }
+    const std::string& line = now[static_cast<std::size_t>(c.row - 1)];
+    sv::NuclearReactionFields is;
+    ASSERT_TRUE(sv::LoadNuclearReaction(line, is)) << line;
+    sv::NuclearReactionFields expected = was;
+    if (c.field == 1066) expected.k = c.text;
+    if (c.field == 1181) expected.mother = c.text;
+    if (c.field == 1182) expected.daughter = c.text;
+    for (int t = 0; t < 4; ++t)
+      if (c.field == 1167 + t) expected.decay[static_cast<std::size_t>(t)] = c.text;
+    EXPECT_EQ(sv::NuclearReactionLine(is, false), sv::NuclearReactionLine(expected, false)) << line;
+    EXPECT_EQ(CommentBytes(line), CommentBytes(rows[static_cast<std::size_t>(c.row - 1)])) << line;
+    // The activities: the mother's keeps its comment, the others stay.
+    ASSERT_EQ(sv::RunParameters.ActivityLineCount, static_cast<int>(activities.size()));
+    for (std::size_t i = 0; i < activities.size(); ++i) {
+      const std::string& a = sv::ActivityLines(static_cast<int>(i) + 1);
+      if (activities[i].find("(" + was.mother + ")") == std::string::npos) {
+        EXPECT_EQ(a, activities[i]);
+        continue;
+      }
+      EXPECT_EQ(CommentBytes(a), CommentBytes(activities[i])) << a;
+      EXPECT_NE(a.find("(" + sv::Trim(is.mother) + ")"), std::string::npos) << a;
+      if (c.field == 1171) EXPECT_NE(a.find(c.text), std::string::npos) << a;
+      else EXPECT_EQ(a.substr(a.find('=')), activities[i].substr(activities[i].find('='))) << a;
+    }
+  }
+  // The line the run reads with DB= before K=, its k changed: DB= is kept.
+  Load(orders);
+  auto port = Edit(isotopes, 2, [](DialogObject&) {
+    press::Type(146, 1066, "1.5E-6");
+    press::Click(146, 1);
+  });
+  EXPECT_EQ(sv::NuclearReactionRows()[1], "NR2:Y90=Zr90;K=1.5E-6,DB=2.0E-5");
+}
+
 // A value changed is written in place and in an order the run reads: a heat
 // of reaction beside a rate parameter's name, the table and the heat of a
 // tabled reaction, a value of a line written with blanks, the label's
 // letters as written; a value the run refuses leaves the line as it was.
+// The Heat Capacity Editor's value field holds the value and its comment:
+// a comment emptied to its lone "!" and then given anew is written as typed,
+// its blank after the "!" kept.
+TEST_F(RewrittenLines, AHeatCapacityCommentEmptiedAndGivenAgainIsWrittenAsTyped) {
+  const fs::path heat = apptest::TempDir("rewritten") / "heat-comment.slc";
+  std::ofstream(heat) << HeatCase;
+  Load(heat);
+  const struct {
+    const char* typed;
+    const char* line;
+  } steps[] = {{"75.3 ! first", "HCV(A)=75.3 ! first"}, {"75.3 !", "HCV(A)=75.3 !"}, {"75.3 ! new", "HCV(A)=75.3 ! new"}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.typed);
+    auto port = edtest::Script({'N'});
+    press::Tab(118);
+    press::Row(118, 1096, 1);
+    apptest::SpinUntil([] { return DialogTable[118].widget(1406)->isEnabled(); });
+    edtest::ModalDriver drv({[&s](DialogObject&) {
+      press::Type(155, 1096, s.typed);
+      press::Click(155, 1);
+    }});
+    press::Click(118, 1406);
+    EXPECT_TRUE(port->shown.empty()) << ::testing::PrintToString(port->shown);
+    EXPECT_EQ(sv::CaseListLines(sv::CaseList::HCV).at(0), s.line);
+  }
+}
+
 TEST_F(RewrittenLines, AChangedValueIsWrittenWhereTheRunReadsIt) {
   const fs::path heat = apptest::TempDir("rewritten") / "heat-values.slc";
   std::ofstream(heat) << HeatCase;

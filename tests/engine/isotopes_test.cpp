@@ -10,6 +10,7 @@
 
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
+#include "engine/base/text_routines.h"
 #include "engine/input/isotope_reader.h"
 #include "engine/input/isotopes.h"
 #include "engine/input/translation.h"
@@ -98,6 +99,7 @@ TEST(IsotopeSpecifierTest, AcceptedAndRefused) {
       {"K=1E-3,DA=", true, 1e-3, {0, 0, 0, 0}},
       {"K=1E-3,DG=-0.2", true, 1e-3, {0, 0, -0.2, 0}},
       {"DN=4,K=2,DB=3", true, 2.0, {0, 3, 0, 4}},
+      {"db=2.0E-5,k=3.0085e-6", true, 3.0085e-6, {0, 2.0e-5, 0, 0}},
       {"K=1E-3,DA=1,DA=2", false, 0, {}},
       {"K=1E-3;DA=1", false, 0, {}},
       {"K=0", false, 0, {}},
@@ -123,6 +125,23 @@ TEST(IsotopeSpecifierTest, AcceptedAndRefused) {
       EXPECT_EQ(ErrorText, "BAD NUCLEAR REACTION SPECIFIER:") << c.text;
       EXPECT_EQ(ErrorLine, c.text);
       EXPECT_EQ(RunParameters.ErrorColumn, 5);
+    }
+    // The texts the window shows of the specifier are those the run reads,
+    // letter case kept, in any order.
+    std::array<std::string, 5> values;
+    std::array<bool, 5> given;
+    const bool form = NuclearReactionSpecifier(c.text, values, given);
+    if (!c.ok) continue;
+    ASSERT_TRUE(form) << c.text;
+    const std::array<double, 5> read{c.k, c.w[0], c.w[1], c.w[2], c.w[3]};
+    for (std::size_t i = 0; i < 5; ++i) {
+      int ierr = 0;
+      const double v = values[i].empty() ? 0.0 : DECIMAL(values[i], 3, ierr);
+      EXPECT_EQ(ierr, 0) << c.text;
+      EXPECT_DOUBLE_EQ(v, read[i]) << c.text << " " << i;
+      if (given[i] && !values[i].empty()) {
+        EXPECT_NE(c.text.find(values[i]), std::string::npos) << values[i];
+      }
     }
   }
 }

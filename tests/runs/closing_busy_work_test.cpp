@@ -71,15 +71,23 @@ class ClosingBusyWork : public jobtest::JobWindowSuite {
 
 }  // namespace
 
-// A stop signal during a case's run (its worker held) and during a job's
-// run: the work is stopped as by Stop, nothing asks about it, and the close
-// goes on to the save question of the changed case or job (Cancel keeps the
-// program). Before, the signal asked "A simulation is running ..." and the
-// run went on for as long as it took.
+// A stop signal during a case's run (its worker held) and during a job (its
+// thread held as it begins, between two runs, in a run): the work is stopped
+// as by Stop, nothing asks about it, and the close goes on to the save
+// question of the changed case or job (Cancel keeps the program). Before,
+// the signal asked "A simulation is running ..." and the run went on for as
+// long as it took.
 TEST_F(ClosingBusyWork, AStopSignalStopsTheRunOrJobAndAsksOnlyAboutTheSave) {
-  for (const bool job : {false, true}) {
+  struct Work {
+    const char* what;
+    bool job;
+    int run, bar;  // where a job's thread is held
+  };
+  for (const Work w : {Work{"a case's run", false, 0, 0}, Work{"a job as it begins", true, 1, 1019},
+                       Work{"a job between runs 1 and 2", true, 2, 1019}, Work{"a job in run 2", true, 2, 1023}}) {
+    const bool job = w.job;
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
-      SCOPED_TRACE((job ? "a job, " : "a case's run, ") + SignalName(signal));
+      SCOPED_TRACE(std::string(w.what) + ", " + SignalName(signal));
       port_->asked.clear();
       port_->status.clear();
       std::function<bool()> held;
@@ -88,7 +96,7 @@ TEST_F(ClosingBusyWork, AStopSignalStopsTheRunOrJobAndAsksOnlyAboutTheSave) {
         edtest::ChooseFile(dir_ / "decay-job.slj");
         press::Menu(30045);
         ASSERT_TRUE(sv::JobState.JobOpen);
-        auto progress = std::make_shared<jobtest::HoldingProgress>(2, 1023);
+        auto progress = std::make_shared<jobtest::HoldingProgress>(w.run, w.bar);
         sv::SetProgressPort(progress);
         held = [progress] { return progress->held(); };
         release = [progress] { progress->release(); };

@@ -100,8 +100,12 @@ class NumberPaths : public ::testing::Test {
     const fs::path c = folder_ / "numbers.slc";
     std::ofstream(c, std::ios::binary) << text;
     CaseChanged = false;  // the case before is dropped unasked
+    // A number a test before left being typed is an edit: its save declined.
+    port_->answers = {'N'};
     press::LoadCase(c);
+    port_->answers.clear();
     port_->shown.clear();
+    port_->asked.clear();
   }
   static void Choose(const fs::path& p) {
     SetFileChooser([p](bool, QWidget*, const std::string&, const std::string&, const std::string&) { return p.string(); });
@@ -293,7 +297,7 @@ TEST_F(NumberPaths, EverySpellingTypedKeyByKeyIntoEveryNumberFieldOfEveryPage) {
   auto countRule = [](int id, long long n, int old) -> long long {
     switch (id) {
       case 1067: return n < 0 ? old : std::min<long long>(n, 100000);
-      case 1064: return n < 0 ? old : std::min<long long>(n, sv::RunParameters.PRINTS);
+      case 1064: return n < 0 ? old : n;  // more than the prints: kept, the pair told
       case 1071: return n > 12 ? 12 : (n == 1 ? 2 : (n <= 0 ? old : n));  // the run takes no DIG=0
       case 1085: return n > 1023 ? 1023 : std::max<long long>(n, 72);
       case 1325: return n < 1 ? old : n;
@@ -714,6 +718,13 @@ TEST_F(NumberPaths, ACaseTypedUnderADecimalCommaLocaleIsSavedWithPointsAndRuns) 
 }  // namespace
 
 namespace {
+// Where a key the user presses goes: the widget with the focus (a refusal
+// may have sent it to the other field of a pair), else field ID of PAGE.
+QWidget* FocusOrField(int page, int id) {
+  QWidget* w = QApplication::focusWidget();
+  return w ? w : DialogTable[page].widget(id);
+}
+
 // The tool bar's Analyze button as shown.
 QToolButton* AnalyzeButton() {
   for (int b = 1; b <= 10; ++b)
@@ -1150,6 +1161,8 @@ TEST_F(NumberPaths, APairTheRunRefusesIsToldWhereTypedAndNeitherRunNorSaved) {
       {EveryFieldCase(), 106, 1034, "0", "TTRAIN MUST BE SPECIFIED WHEN NRR > 1 IS SET", 106, 1034, "20",
        "Time of final Radiation must be > 0.0"},
       {EveryFieldCase(), 111, 1027, "0", "END OF IRRADIATION IS BEYOND TEND", 111, 1027, "50"},
+      {EveryFieldCase(), 117, 1067, "0", "RADPRS MUST NOT EXCEED PRINTS", 117, 1064, "0"},
+      {EveryFieldCase(), 117, 1064, "15", "RADPRS MUST NOT EXCEED PRINTS", 117, 1064, "2"},
       {EveryFieldCase(), 111, 1027, "-0", "END OF IRRADIATION IS BEYOND TEND", 111, 1027, "50"},
       {NoIrradiationCase(4), 111, 1027, "0", "TEND = TSTART BUT PRINTS > 0", 111, 1027, "2"},
       {NoIrradiationCase(0), 111, 1027, "0", "", 0, 0, "", nullptr},
@@ -1198,16 +1211,17 @@ TEST_F(NumberPaths, APairTheRunRefusesIsToldWhereTypedAndNeitherRunNorSaved) {
     port_->shown.clear();
     EXPECT_EQ(ClickTab(2), TabOf(p.page));
     EXPECT_FALSE(port_->shown.empty());
-    for (int use = 0; use < 2; ++use) {
+    // Every press says why, the tool bar's again after Ctrl+F5.
+    for (int use = 0; use < 3; ++use) {
       port_->shown.clear();
       fs::remove(copy);
-      if (use == 0) QTest::mouseClick(analyze, Qt::LeftButton, Qt::NoModifier, analyze->rect().center());
-      else QTest::keyClick(DialogTable[p.page].widget(p.id), Qt::Key_F5, Qt::ControlModifier);
+      if (use != 1) QTest::mouseClick(analyze, Qt::LeftButton, Qt::NoModifier, analyze->rect().center());
+      else QTest::keyClick(FocusOrField(p.page, p.id), Qt::Key_F5, Qt::ControlModifier);
       apptest::SpinUntil([&] { return !port_->shown.empty() || RunBusy(); });
       const bool ran = RunBusy() || fs::exists(copy);
       if (RunBusy()) apptest::WaitForRun();
-      EXPECT_FALSE(ran) << (use == 0 ? "tool bar Analyze" : "Ctrl+F5");
-      ASSERT_FALSE(port_->shown.empty());
+      EXPECT_FALSE(ran) << (use != 1 ? "tool bar Analyze" : "Ctrl+F5");
+      ASSERT_FALSE(port_->shown.empty()) << (use != 1 ? "tool bar Analyze" : "Ctrl+F5");
       EXPECT_NE(port_->shown.front().find(told), std::string::npos) << port_->shown.front();
       EXPECT_EQ(ShownTab(), TabOf(p.page));
     }

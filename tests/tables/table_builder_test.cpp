@@ -950,4 +950,19 @@ TEST_F(Builder, TheTableEditorGoesWithItsCase) {
   EXPECT_TRUE(port_->asked.empty());
   EXPECT_FALSE(sv::LibrarianShown(sv::Librarian::TableBuilder));
   EXPECT_EQ(sv::TableCount, 0);
+  // A value typed into an entry field and not entered is what Accept and
+  // Up/Down would take: the case leaving asks for it too, and No keeps it.
+  Load(RateCase);
+  Edit(1);
+  ASSERT_TRUE(apptest::SpinUntil([] { return Dlg().widget(1446)->isVisible(); }));
+  press::Type(173, 1446, "0.7");
+  port_->asked.clear();
+  port_->answers = {'N'};
+  Choose(other);
+  press::Menu(30002);
+  ASSERT_FALSE(port_->asked.empty());
+  EXPECT_EQ(port_->asked[0], "The Table Editor holds a table that is not accepted\rDiscard it?");
+  EXPECT_EQ(sv::Trim(CaseName), (folder_ / "built.slc").string());
+  EXPECT_TRUE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+  EXPECT_EQ(Text(1446), "0.7");
 }
