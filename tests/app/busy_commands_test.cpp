@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTabBar>
@@ -891,6 +892,40 @@ TEST_P(BusyJobCheck, TheWaysOutAnsweredNoLeaveTheJobGoingOn) {
     EXPECT_TRUE(Has(port_->status, "3:Simulation completed - see Report")) << way;
     EXPECT_TRUE(ui::MainWindow() && ui::MainWindow()->isVisible()) << way;
   }
+}
+
+// The question about the job, asked by Exit while the check's progress takes
+// the user's input, is the program's own box and takes the mouse: No pressed
+// on it keeps the job, which runs to its end. Before, the progress kept the
+// input from the box.
+TEST_P(BusyJobCheck, TheQuestionAboutTheJobTakesTheMouse) {
+  std::string question;
+  bool dropped = false;
+  QTimer answerer;
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || !question.empty()) return;
+    question = box->text().toStdString();
+    QAbstractButton* no = box->button(QMessageBox::No);
+    if (!no) return;
+    QTest::mouseClick(no, Qt::LeftButton, Qt::NoModifier, no->rect().center());
+    if (!box->isVisible()) return;
+    dropped = true;
+    no->click();  // the box is answered all the same: the test goes on
+  });
+  answerer.start(10);
+  RunJobAnd([] {
+    // The program's own boxes from here on.
+    sv::SetMessagePort(std::make_shared<ui::DesktopMessagePort>());
+    press::Accessible(30001);
+  });
+  answerer.stop();
+  sv::SetMessagePort(port_);
+  EXPECT_EQ(question, "A simulation is running.\nDo you want to stop it and leave Solvarion?");
+  EXPECT_FALSE(dropped) << "the box did not take the mouse";
+  ASSERT_TRUE(apptest::SpinUntil([] { return !ui::WindowWaiting() && !Busy(); }, 60000));
+  EXPECT_TRUE(fs::exists(dir_ / "chain-job.rej")) << "the job did not run";
+  EXPECT_TRUE(ui::MainWindow() && ui::MainWindow()->isVisible());
 }
 
 // Start without ini-file during the check of the job's steps asks about the
