@@ -25,6 +25,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <unordered_set>
+#include <utility>
 
 #include "case/case_document.h"
 #include "case/case_files.h"
@@ -914,8 +915,19 @@ CaseFileCheck::CaseFileCheck(const std::string& path, bool direct) : running_(st
 
 CaseFileCheck::~CaseFileCheck() = default;
 
+namespace {
+thread_local bool checkingFile = false;
+}  // namespace
+
+bool CheckOfCaseFile() { return checkingFile; }
+
 CaseRefusal CaseFileCheck::verdict() {
   if (!running_) return CaseRefusal{"The case could not be checked (its verdict was taken already)", ""};
+  const bool outer = std::exchange(checkingFile, true);
+  struct Restore {
+    bool was;
+    ~Restore() { checkingFile = was; }
+  } restore{outer};
   const CheckEnd end;
   const std::vector<CaseRefusal> refusals = running_->copy.answer(running_->start, std::chrono::milliseconds(AnswerWaitMs));
   running_.reset();  // reaped and its folder gone before the port is told

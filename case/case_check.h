@@ -103,6 +103,10 @@ class CaseCheckWaitPort {
   virtual void done() = 0;
 };
 void SetCaseCheckWaitPort(std::shared_ptr<CaseCheckWaitPort> port);
+// Whether the check the calling thread waits for is of a case file (a load's,
+// a job's): no change of the user's waits for its verdict, so the port may
+// end it for a command that ends the program. False for a change's check.
+bool CheckOfCaseFile();
 
 // The message of a check the user cancelled.
 extern const char* const CheckCancelledText;

@@ -6,13 +6,12 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
-#include <QWidget>
 
 #include <atomic>
 #include <cerrno>
 #include <memory>
 
-#include "app/dialogs/dialog_table.h"
+#include "app/commands/dispatcher.h"
 
 namespace solvarion::ui {
 
@@ -41,14 +40,16 @@ extern "C" void OnCloseSignal(int signal) {
   errno = saved;
 }
 
-// In the event loop: the close box is pressed, then the next signal is a
-// first one again (the user kept the program, or it ends now anyway).
+// In the event loop: the close box is given for the signal; once that
+// close is over the next signal is a first one again (the user kept the
+// program, or it ends now anyway). Until then (a run being stopped, a wait
+// of the window being ended, the save question open) a second signal ends
+// the program at once.
 void CloseAsTheCloseBox() {
   char bytes[16];
   while (::read(pipeEnds[0], bytes, sizeof bytes) > 0) {
   }
-  if (QWidget* w = MainWindow()) w->close();
-  handling = 0;
+  CloseForStopSignal([] { handling = 0; });
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The window's side of the job file: LOADJOB and SAVEJOB on the present job
 // file JobName, with the open-file dialog for a missing case file.
 #include <memory>
+#include <string>
 
 #include "app/commands/file_dialogs.h"
 #include "app/dialogs/dialog_layer.h"
 #include "app/services/services.h"
 #include "app/window/message_port.h"
 #include "app/window/shell.h"
+#include "app/window/startup_log.h"
 #include "case/jobs/job_document.h"
 #include "case/jobs/job_file.h"
 #include "engine/base/messages.h"
@@ -46,7 +48,13 @@ void InstallJobWindow() {
 
 bool LoadJobFile(bool report) {
   InstallJobWindow();
-  return solvarion::LOADJOB(JobName, report);
+  const bool read = solvarion::LOADJOB(JobName, report);
+  // A step whose DURATION is not its case's runs for its case's time: the
+  // job as read differs from its file, and the log says why, as the runner
+  // does.
+  if (read)
+    for (const std::string& notice : StepDurationNotices(JobName)) LogWrite(notice);
+  return read;
 }
 
 bool SaveJobFile() { return solvarion::SAVEJOB(JobName); }

@@ -227,11 +227,19 @@ void SOLVARIONJOBSTART(D& dialog, int id, int kind) {
   for (int k = 1; k <= JobState.StepCount; ++k) ahead.start(Trim(JobSteps.StepCaseFiles(k)));
   bool checked = false;
   {
-    // A command that ends or resets the program, given inside a step's read
-    // or verdict, ends the check at once: no job begins for a user who
-    // leaves (a step's verdict is waited for, then no further step read).
-    WindowWait busy("the job is being checked", [] { StopRequest = true; });
-    checked = JOB_CHECK(true, &ahead) && !StopRequest;
+    // The job is busy from here on (Exit and the close box ask about it as
+    // about a running job). A command that ends or resets the program, given
+    // inside a step's read or verdict, ends the check at once: no job begins
+    // for a user who leaves.
+    // A step's read sets the stop request back as it was before it once it
+    // ends: the job keeps its own word that it was stopped.
+    const JobStartingFlag starting;
+    bool stopped = false;
+    WindowWait busy("the job is being checked", [&stopped] {
+      stopped = true;
+      StopRequest = true;
+    });
+    checked = JOB_CHECK(true, &ahead) && !StopRequest && !stopped;
   }
   if (!checked) {
     NoJobBegun();

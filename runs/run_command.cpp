@@ -103,7 +103,7 @@ WorkerThreadRecord::~WorkerThreadRecord() {
 }
 
 bool RunInProgress() {
-  return RunActive || WorkerThread.thread.joinable() || TimerPending(TimerProc::ThreadPoll) ||
+  return RunActive || JobStarting || WorkerThread.thread.joinable() || TimerPending(TimerProc::ThreadPoll) ||
          TimerPending(TimerProc::JobPoll);
 }
 

@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <functional>
 #include <tuple>
+#include <utility>
 
 #include "app/commands/case_commands.h"
 #include "app/commands/page_events.h"
+#include "app/dialogs/dialog_table.h"
 #include "app/dialogs/dialog_values.h"
 #include "app/pages/page_transfer.h"
 #include "app/services/services.h"
@@ -48,15 +50,47 @@ std::string CaseFileWith(const std::string& extension) {
   return Trim(PathParts.Drive) + Trim(PathParts.Folder) + Trim(PathParts.Name) + extension;
 }
 
+// The close in progress was given by a stop signal (TERM, HUP, INT): told
+// once it is over. A signal is no user at the screen to answer whether to
+// stop the work: it stops it as Stop does.
+std::function<void()> signalCloseDone;
+bool signalCloseTaken = false;  // the exit command took it
+
+bool SignalClose() { return static_cast<bool>(signalCloseDone); }
+
+void EndSignalClose() {
+  if (auto done = std::exchange(signalCloseDone, nullptr)) done();
+}
+
+struct SignalCloseEnd {
+  SignalCloseEnd() = default;
+  SignalCloseEnd(const SignalCloseEnd&) = delete;
+  SignalCloseEnd& operator=(const SignalCloseEnd&) = delete;
+  ~SignalCloseEnd() { EndSignalClose(); }
+};
+
 // A command that ends what a run uses asks first while one is in progress
 // (QUESTION: "A simulation is running.\r..."), and stops it once the user
 // agrees. A run that ends while the question is open closes it: the command
 // goes on as if there had been no run. False when the user said No.
 bool MayStopRun(const char* question) {
   if (!RunBusy()) return true;
-  const QuestionWhile whileRunning(RunBusy);
-  if (!ASK_NY(question) && !whileRunning.ended()) return false;
+  if (!SignalClose()) {
+    const QuestionWhile whileRunning(RunBusy);
+    if (!ASK_NY(question) && !whileRunning.ended()) return false;
+  }
   StopRunAndWait();
+  return true;
+}
+
+// A job being started reads and checks its steps inside the window's waits
+// (whose loops the question nests in: the start cannot end meanwhile): a
+// command that stops it asks as about a running job, and once the user
+// agrees the start ends as at Stop when the waits are stopped.
+bool MayStopStartingJob(const char* question) {
+  if (!JobStarting) return true;
+  if (!SignalClose() && !ASK_NY(question)) return false;
+  StopRequest = true;
   return true;
 }
 
@@ -173,6 +207,7 @@ void ClearLog() {
 // "Start with&out ini-file": the case and the job start afresh, so they
 // are offered for saving first.
 void StartWithoutSettings() {
+  if (!MayStopStartingJob("A simulation is running.\rDo you want to stop it and start without the ini-file?")) return;
   if (StopWaitsAndThen(30027, StartWithoutSettings)) return;
   // A run in progress is stopped first, as by Exit: its worker must not
   // use the case data the start resets.
@@ -459,7 +494,11 @@ bool ExitCommand(DialogObject& dialog) {
   // interface reaches the menu past the modal progress): the work is stopped
   // and Exit given again once the wait is over. Here it would wait for an
   // end that comes only after it returns.
+  signalCloseTaken = true;
+  if (!MayStopStartingJob("A simulation is running.\rDo you want to stop it and leave Solvarion?")) return false;
   if (StopWaitsAndThen(30001, [] { ExitCommand(MainDialog()); })) return false;
+  // A close given by a signal is over with this command.
+  const SignalCloseEnd signalCloseEnd;
   // A run in progress is stopped first, once the user agrees: its worker is
   // joined and its files completed while the program still stands, and the
   // case is whole again for the save question.
@@ -476,6 +515,15 @@ bool ExitCommand(DialogObject& dialog) {
   CH(LogUnit).close();
   DLGEXIT(MainDialog());
   return true;
+}
+
+void CloseForStopSignal(std::function<void()> done) {
+  signalCloseDone = std::move(done);
+  signalCloseTaken = false;
+  if (QWidget* w = MainWindow()) w->close();
+  // A close the window did not take (its end under way, a box it cannot
+  // leave) is over now.
+  if (!signalCloseTaken) EndSignalClose();
 }
 
 void StatusTail() {

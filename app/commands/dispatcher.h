@@ -3,6 +3,7 @@
 // run guard, the show commands of the Text Output page, the log commands,
 // page setup, toggles, window font size, About and the exit command.
 #pragma once
+#include <functional>
 #include <string>
 
 #include "app/dialogs/dialog_layer.h"
@@ -27,6 +28,13 @@ void SOLVARIONAPPLY_SUB(DialogObject& dialog, int id, int kind);
 // log, end of the main dialog. False when the program goes on (answer "C",
 // or a save that was cancelled or failed).
 bool ExitCommand(DialogObject& dialog);
+// The close box given for a stop signal (TERM, HUP, INT): no user at the
+// screen answers whether to stop the work, so a run, a job or a job's start
+// is stopped as Stop stops it, a load or a check as Exit stops it; the close
+// then goes on as the close box with nothing running (a changed case or job
+// offered for saving). DONE is called once that close is over: the program
+// ends, or the user kept it.
+void CloseForStopSignal(std::function<void()> done);
 // The "save as" commands the exit command calls for a changed case (30005)
 // and job (30046); null restores SOLVARIONCASEFILE and SOLVARIONJOBFILE.
 void SetExitSaveCommands(DialogHandler caseSave, DialogHandler jobSave);

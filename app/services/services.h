@@ -53,6 +53,17 @@ void SORT_PROJ(bool isJob);
 // The present case / job was loaded from its file.
 extern bool CaseOnDisk;
 extern bool JobOnDisk;
+// Run job was given and the job's first run has not begun: its steps are
+// read and checked inside the window's waits. The job is busy (RunBusy).
+extern bool JobStarting;
+// JobStarting for its lifetime (window thread).
+class JobStartingFlag {
+ public:
+  JobStartingFlag() { JobStarting = true; }
+  ~JobStartingFlag() { JobStarting = false; }
+  JobStartingFlag(const JobStartingFlag&) = delete;
+  JobStartingFlag& operator=(const JobStartingFlag&) = delete;
+};
 // The report of the present case and the restart save file of the last run.
 extern std::string ReportFileName;
 extern std::string LastSaveFileName;

@@ -14,6 +14,7 @@ std::string CaseName;
 std::string JobName;
 bool CaseOnDisk = false;
 bool JobOnDisk = false;
+bool JobStarting = false;
 std::string ReportFileName;
 std::string LastSaveFileName;
 int CurrentTab = 0;

@@ -100,6 +100,9 @@ class InputFilter final : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (!UserInput(e->type()) || !progress_) return false;
+    // A question asked meanwhile (whether to stop the work) is answered
+    // through its own modal loop, which keeps the other windows' input.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != progress_->window()) return false;
     if (auto* w = qobject_cast<QWidget*>(watched)) return w->window() != progress_;
     if (auto* window = qobject_cast<QWindow*>(watched)) return window != progress_->windowHandle();
     // A shortcut (the progress's Escape) or a shortcut's action: its owner's

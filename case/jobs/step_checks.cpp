@@ -221,7 +221,9 @@ bool JOB_CHECK(bool tellReaderError, StepChecksAhead* ahead) {
     // alone does not run on: the step's run judges its readings where the
     // job puts it.
     if (refusal.message.rfind(DataTimeOutOfRange, 0) == 0) refusal = {};
-    if (RunStopRequested()) return false;
+    // A stop asked for meanwhile (one that ends the program ends the check
+    // too) ends the job's check as a stop.
+    if (StopRequest) return false;
     // A check the user cancelled refuses nothing: the job does not run.
     if (CheckCancelled(refusal)) {
       WARN("The check of job step #" + std::to_string(k) + " (" + path + ") was cancelled\rThe job does not run");

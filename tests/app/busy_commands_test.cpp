@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTabBar>
@@ -220,14 +221,9 @@ class BusyCommands : public ::testing::TestWithParam<Busy> {
     EXPECT_EQ(latch_->reads("chain.slc"), 1) << way << ": the load went on";
     EXPECT_FALSE(Loaded()) << way << ": the load went on to its end";
   }
-  // A command that ends or resets the program stopped a load; a check it
-  // waited for: its verdict was taken, never cancelled (the check is bounded
-  // by its own time, and Cancel stays the user's choice).
-  void ExpectTheWorkEndedForTheCommand(const std::string& way = {}) const {
-    if (GetParam() != Busy::Check) return ExpectTheWorkStopped(way);
-    EXPECT_FALSE(Has(port_->status, "3:The check of this case was cancelled")) << way << ": the check was cancelled";
-    EXPECT_FALSE(Has(port_->status, "3:The run refuses this case - see the log")) << way;
-  }
+  // A command that ends or resets the program stopped the load or the
+  // load's check (nothing of the user's waits for its verdict).
+  void ExpectTheWorkEndedForTheCommand(const std::string& way = {}) const { ExpectTheWorkStopped(way); }
   // The work went on to its end: the case or job loaded, the check's verdict
   // taken.
   void ExpectTheWorkDone() const {
@@ -279,8 +275,8 @@ TEST_P(BusyCommands, TheCloseBoxAtTheWorksStartStopsItAndLeaves) {
 }
 
 // The stop signals (a kill, the terminal closed, Ctrl+C in it) act as the
-// close box while the progress shows: a load stops, a check gives its
-// verdict first, and the program ends (one program for each signal).
+// close box while the progress shows: a load stops, a load's check ends,
+// and the program ends (one program for each signal).
 TEST_P(BusyCommands, EveryStopSignalStopsTheWorkAndLeaves) {
   struct CloseSeen final : QObject {
     bool seen = false;
@@ -542,21 +538,13 @@ TEST_F(BusyCheck, ACancelledCheckSaysSo) {
 }
 
 // File > Exit through the accessibility interface while the check's
-// progress shows: Exit waits for the check's verdict (the program stands
-// until the reader is let go), and the program ends then.
-TEST_F(BusyCheck, ExitWaitsForTheChecksVerdictAndLeaves) {
-  bool stoodAfterExit = false;
-  EXPECT_TRUE(RunProgramUntilItEnds([&] {
-    LoadAnd([&](QProgressDialog&) {
-      press::Accessible(30001);
-      stoodAfterExit = ui::MainWindow() && ui::MainWindow()->isVisible() && apptest::CheckProgress();
-      std::ofstream(dir_ / "open").put('\n');
-    });
-  }));
-  EXPECT_TRUE(stoodAfterExit) << "Exit did not wait for the check";
+// progress shows, its reader never let go: the load's check is stopped and
+// the program ends at once. Before, Exit waited for the check's time limit.
+TEST_F(BusyCheck, ExitEndsTheLoadsCheckAndLeaves) {
+  EXPECT_TRUE(RunProgramUntilItEnds([&] { LoadAnd([&](QProgressDialog&) { press::Accessible(30001); }); }));
   EXPECT_TRUE(!ui::MainWindow() || !ui::MainWindow()->isVisible()) << "the program did not end";
   EXPECT_FALSE(AskedAboutARun(port_->asked));
-  EXPECT_FALSE(Has(port_->status, "3:The check of this case was cancelled"));
+  EXPECT_TRUE(Has(port_->status, "3:The check of this case was cancelled"));
   EXPECT_FALSE(Has(port_->status, "3:The run refuses this case - see the log"));
 }
 
@@ -820,7 +808,11 @@ class BusyJobCheck : public ::testing::TestWithParam<JobCheckHold> {
   void ExpectNoJobRan(const std::string& way) const {
     EXPECT_FALSE(Has(port_->status, "3:Simulating ...")) << way << ": the job began";
     EXPECT_FALSE(fs::exists(dir_ / "chain-job.rej")) << way << ": the job ran";
-    EXPECT_FALSE(AskedAboutARun(port_->asked)) << way << ": " << port_->asked.front();
+  }
+  // The command asked QUESTION about the job alone.
+  void ExpectAskedAboutTheJob(const std::string& way, const std::string& question) const {
+    ASSERT_EQ(port_->asked.size(), 1u) << way << " asked " << port_->asked.size() << " questions";
+    EXPECT_EQ(port_->asked.front(), question) << way;
   }
 
   fs::path dir_;
@@ -836,18 +828,53 @@ std::string JobCheckHoldName(const ::testing::TestParamInfo<JobCheckHold>& i) {
 }  // namespace
 
 // Exit (through the accessibility interface), the main window's close box
-// and a stop signal during the check of the job's steps: the job does not
-// begin, and the program ends as Exit ends it, asking nothing (one program
-// for each way).
+// and a stop signal during the check of the job's steps: Exit and the close
+// box ask about the job as during its runs, and the answer Yes ends the
+// check; a signal (no user to ask) ends it at once. The job does not begin,
+// and the program ends (one program for each way).
 TEST_P(BusyJobCheck, TheWaysOutEndTheCheckAndLeaveWithoutAJob) {
-  const std::vector<std::pair<const char*, std::function<void()>>> ways = {
-      {"Exit", [] { press::Accessible(30001); }},
-      {"the close box", [] { press::CloseBox(); }},
-      {"SIGTERM",
+  struct Way {
+    const char* name;
+    bool asks;
+    std::function<void()> give;
+  };
+  const std::vector<Way> ways = {
+      {"Exit", true, [] { press::Accessible(30001); }},
+      {"the close box", true, [] { press::CloseBox(); }},
+      {"SIGTERM", false,
        [] {
          ::raise(SIGTERM);
          QCoreApplication::processEvents();  // the signal's pipe is read
        }},
+  };
+  bool first = true;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    if (!std::exchange(first, false)) {
+      TearDown();
+      SetUp();
+    }
+    ui::CloseSignals taken;
+    EXPECT_TRUE(RunProgramUntilItEnds([&] {
+      RunJobAnd([&] {
+        port_->answer = 'Y';
+        way.give();
+      });
+    }));
+    EXPECT_TRUE(!ui::MainWindow() || !ui::MainWindow()->isVisible()) << "the program did not end";
+    if (way.asks) ExpectAskedAboutTheJob(way.name, "A simulation is running.\rDo you want to stop it and leave Solvarion?");
+    else EXPECT_TRUE(port_->asked.empty()) << port_->asked.front();
+    ExpectNoJobRan(way.name);
+    EXPECT_FALSE(sv::RunActive);
+  }
+}
+
+// Exit and the close box during the check of the job's steps, answered No:
+// the check goes on and the job runs to its end, the program standing.
+TEST_P(BusyJobCheck, TheWaysOutAnsweredNoLeaveTheJobGoingOn) {
+  const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+      {"Exit", [] { press::Accessible(30001); }},
+      {"the close box", [] { press::CloseBox(); }},
   };
   bool first = true;
   for (const auto& [way, give] : ways) {
@@ -856,22 +883,64 @@ TEST_P(BusyJobCheck, TheWaysOutEndTheCheckAndLeaveWithoutAJob) {
       TearDown();
       SetUp();
     }
-    ui::CloseSignals taken;
-    EXPECT_TRUE(RunProgramUntilItEnds([&] { RunJobAnd(give); }));
-    EXPECT_TRUE(!ui::MainWindow() || !ui::MainWindow()->isVisible()) << "the program did not end";
-    EXPECT_TRUE(port_->asked.empty()) << port_->asked.front();
-    ExpectNoJobRan(way);
-    EXPECT_FALSE(sv::RunActive);
+    RunJobAnd([&] {
+      port_->answer = 'N';
+      give();
+    });
+    ExpectAskedAboutTheJob(way, "A simulation is running.\rDo you want to stop it and leave Solvarion?");
+    ASSERT_TRUE(apptest::SpinUntil([] { return !ui::WindowWaiting() && !Busy(); }, 60000));
+    EXPECT_TRUE(Has(port_->status, "3:Simulation completed - see Report")) << way;
+    EXPECT_TRUE(ui::MainWindow() && ui::MainWindow()->isVisible()) << way;
   }
 }
 
-// Start without ini-file during the check of the job's steps: the job does
-// not begin, and the program starts afresh with the empty case.
+// The question about the job, asked by Exit while the check's progress takes
+// the user's input, is the program's own box and takes the mouse: No pressed
+// on it keeps the job, which runs to its end. Before, the progress kept the
+// input from the box.
+TEST_P(BusyJobCheck, TheQuestionAboutTheJobTakesTheMouse) {
+  std::string question;
+  bool dropped = false;
+  QTimer answerer;
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || !question.empty()) return;
+    question = box->text().toStdString();
+    QAbstractButton* no = box->button(QMessageBox::No);
+    if (!no) return;
+    QTest::mouseClick(no, Qt::LeftButton, Qt::NoModifier, no->rect().center());
+    if (!box->isVisible()) return;
+    dropped = true;
+    no->click();  // the box is answered all the same: the test goes on
+  });
+  answerer.start(10);
+  RunJobAnd([] {
+    // The program's own boxes from here on.
+    sv::SetMessagePort(std::make_shared<ui::DesktopMessagePort>());
+    press::Accessible(30001);
+  });
+  answerer.stop();
+  sv::SetMessagePort(port_);
+  EXPECT_EQ(question, "A simulation is running.\nDo you want to stop it and leave Solvarion?");
+  EXPECT_FALSE(dropped) << "the box did not take the mouse";
+  ASSERT_TRUE(apptest::SpinUntil([] { return !ui::WindowWaiting() && !Busy(); }, 60000));
+  EXPECT_TRUE(fs::exists(dir_ / "chain-job.rej")) << "the job did not run";
+  EXPECT_TRUE(ui::MainWindow() && ui::MainWindow()->isVisible());
+}
+
+// Start without ini-file during the check of the job's steps asks about the
+// job as during its runs; Yes ends the check: the job does not begin, and
+// the program starts afresh with the empty case.
 TEST_P(BusyJobCheck, StartWithoutIniFileEndsTheCheckAndStartsAfreshWithoutAJob) {
-  RunJobAnd([] { press::Accessible(30027); });
+  RunJobAnd([this] {
+    port_->answer = 'Y';
+    press::Accessible(30027);
+  });
   ASSERT_TRUE(apptest::SpinUntil(
       [] { return !ui::WindowWaiting() && !Busy() && ui::CaseName == "Untitled" && !sv::JobState.JobOpen; }, 60000))
       << "the program did not start afresh";
+  ExpectAskedAboutTheJob("Start without ini-file",
+                         "A simulation is running.\rDo you want to stop it and start without the ini-file?");
   ExpectNoJobRan("Start without ini-file");
   EXPECT_TRUE(ui::MainWindow() && ui::MainWindow()->isVisible());
 }

@@ -2,11 +2,10 @@
 // a run or between two runs, by a latch the test opens) and Run job while a
 // case runs: pressed through the real widgets and through the accessibility
 // interface, each is refused with a word, or (Exit, the close box, Start
-// without ini-file) asks whether to stop the run first; none does nothing
+// without ini-file) asks whether to stop the run first (the stop signals,
+// which ask nothing: closing_busy_work_test.cpp); none does nothing
 // without a word, none hangs, and the job goes on to its end.
 #include <gtest/gtest.h>
-
-#include <signal.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -31,7 +30,6 @@
 #include "app/dialogs/dialog_template.h"
 #include "app/dialogs/dialog_window.h"
 #include "app/window/status_toolbar.h"
-#include "desktop/close_signals.h"
 #include "runs/run_command.h"
 
 using namespace solvarion::ui;
@@ -188,22 +186,12 @@ class JobBusyCommands : public jobtest::JobWindowSuite {
     ExpectRefusedWithAWord([] { press::Click(154, 1055); }, "Run job");
     ExpectRefusedWithAWord([runJob] { press::AccessibleButton(runJob); }, "Run job (accessibility)");
     ExpectAskedToStop([] { press::CloseBox(); }, "the close box");
-    // The stop signals (a kill, the terminal closed, Ctrl+C in it) act as
-    // the close box.
-    for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGHUP, "SIGHUP"}, std::pair{SIGINT, "SIGINT"}})
-      ExpectAskedToStop(
-          [this, signal = signal] {
-            const auto asked = port_->asked.size();
-            ::raise(signal);
-            apptest::SpinUntil([&] { return port_->asked.size() > asked; });
-          },
-          name);
+    // The stop signals stop the work without a question: ClosingBusyWork.
     EXPECT_GE(items, 20);
     EXPECT_GE(buttons, 5);
   }
   std::shared_ptr<HoldingProgress> held_;
   std::shared_ptr<apptest::RecordingPort> port_ = apptest::Record();
-  CloseSignals signals_;
 };
 
 // As the job begins (its thread holds the copy of run 1 just written, the
