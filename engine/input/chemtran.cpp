@@ -4,6 +4,7 @@
 #include <cmath>
 #include <array>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -174,30 +175,16 @@ thread_local const std::function<bool()>* ReactionPass = nullptr;
 // Whether the refused line in ErrorText / ErrorLine is passed over.
 bool PassedOver() { return ReactionPass && (*ReactionPass)(); }
 
-// One net change of the stoichiometric matrix: reaction, species, change.
-struct NetChange {
-  int reaction, species, change;
-};
-
-// Writes the net changes into a fresh StoichiometryMatrix of ROWS x COLUMNS,
-// once at the end of the translation.
-// Each reaction's changes are summed by species first and go in by
-// ascending species: a row is written at its end, never shifted.
-void WriteStoichiometry(const std::vector<NetChange>& changes, int rows, int columns) {
-  StoichiometryMatrix.release();
-  StoichiometryMatrix.allocate(rows, columns);
-  std::vector<std::pair<int, int>> row;  // species, change
-  for (std::size_t k = 0; k < changes.size();) {
-    const int r = changes[k].reaction;
-    row.clear();
-    for (; k < changes.size() && changes[k].reaction == r; ++k) row.emplace_back(changes[k].species, changes[k].change);
-    std::sort(row.begin(), row.end());
-    for (std::size_t j = 0; j < row.size();) {
-      const int s = row[j].first;
-      int sum = 0;
-      for (; j < row.size() && row[j].first == s; ++j) sum += row[j].second;
-      if (sum != 0) StoichiometryMatrix.add(r, s, sum);
-    }
+// Writes the net changes CHANGES (species, change) of reaction R as its row
+// of StoichiometryMatrix: summed by species and put in by ascending species,
+// so the row is written at its end, never shifted. CHANGES is left sorted.
+void WriteStoichiometryRow(int r, std::vector<std::pair<int, int>>& changes) {
+  std::sort(changes.begin(), changes.end());
+  for (std::size_t j = 0; j < changes.size();) {
+    const int s = changes[j].first;
+    int sum = 0;
+    for (; j < changes.size() && changes[j].first == s; ++j) sum += changes[j].second;
+    if (sum != 0) StoichiometryMatrix.add(r, s, sum);
   }
 }
 
@@ -239,11 +226,17 @@ void CHEMTRAN() {
   TemperatureExponents.allocate(1, nr);
   SeenReactions seen(static_cast<std::size_t>(nr));
   SpeciesTable speciesIndex(static_cast<std::size_t>(nr) + 1);  // about one new species per reaction: no rehashing
-  std::vector<NetChange> changes;
+  // The net changes (species, change) of the line being translated, each
+  // written as its row of the stoichiometric matrix once the line is done
+  // (a line refused in the middle: the changes up to the refusal; a line
+  // passed over: none). The matrix takes any species until the end, when
+  // its columns are set to those of the species found.
+  std::vector<std::pair<int, int>> changes;
 
   // The growing arrays start empty, whatever an earlier translation left.
   SpeciesNames.release();
   StoichiometryMatrix.release();
+  StoichiometryMatrix.allocate(nr, std::numeric_limits<int>::max());
   ReactionTerms.release();
   RunParameters.ReactionTermCount = 0;
   int ns = 0;
@@ -267,9 +260,6 @@ void CHEMTRAN() {
                                                        end == std::string::npos ? line.end() : line.begin() + static_cast<std::ptrdiff_t>(end), '+'));
   }
   ReactionTerms.vec().reserve(termBound);
-  // A net change per term as written (one more for a line refused at its
-  // third reactant): the list is never moved while it grows.
-  changes.reserve(termBound + 1);
 
   // The lists grow by the entry (their room reserved above): each entry is
   // written once, never zeroed first. A term or species taken back by a
@@ -286,10 +276,9 @@ void CHEMTRAN() {
     else terms.push_back(t);
   };
 
-  // The stoichiometric matrix is written once when the lines are done (or
-  // one of them failed): with the species found, or on a failure with the
-  // columns the species list had room for, as growing it column by column
-  // would have left it.
+  // The stoichiometric matrix ends with the columns of the species found,
+  // or on a failure with the columns the species list had room for, as
+  // growing it column by column would have left it.
   bool anyTable = false;
   bool completed = false;
   // One line translated: false when it is refused (ErrorText set).
@@ -356,7 +345,7 @@ void CHEMTRAN() {
       }
 
       if (leftSide) {
-        changes.push_back({i, s, -f});
+        changes.emplace_back(s, -f);
         reactantCoefficient = -f;
         ++order;
         if (f == 1) {
@@ -391,7 +380,7 @@ void CHEMTRAN() {
 
       // Right side.
       if (sep == '=') { Fail("DUPLICATE EQUALITY SIGN:", stored, cur.column); return false; }
-      changes.push_back({i, s, f});
+      changes.emplace_back(s, f);
       appendTerm({s, f, i, slot[0], slot[1]});
       if (nProducts + f > ProductSlots) { Fail("REACTION PRODUCT TOO COMPLICATED", stored, cur.column); return false; }
       for (int k = 0; k < f; ++k) ms.products[static_cast<std::size_t>(nProducts++)] = s;
@@ -501,19 +490,26 @@ void CHEMTRAN() {
       // driver reports the stop.
       if (RunStopRequested()) return;
       const int speciesBefore = ns, termsBefore = RunParameters.ReactionTermCount;
-      const std::size_t changesBefore = changes.size(), seenBefore = seen.size();
-      if (translate(i)) continue;
+      const std::size_t seenBefore = seen.size();
+      changes.clear();
+      if (translate(i)) {
+        WriteStoichiometryRow(i, changes);
+        continue;
+      }
       // A table's rate is read into the case's tables: no line is passed
       // over in a case that has one. The charge test after the translation
       // judges every line, whatever it refused: a line it refuses is the
       // read's refusal, and no line is passed over.
-      if (anyTable) return;
-      if (!neutral) neutral = EveryReactionNeutral();
-      if (!*neutral || !PassedOver()) return;
+      bool passOver = !anyTable;
+      if (passOver && !neutral) neutral = EveryReactionNeutral();
+      passOver = passOver && *neutral && PassedOver();
+      if (!passOver) {
+        WriteStoichiometryRow(i, changes);
+        return;
+      }
       for (int s = ns; s > speciesBefore; --s) speciesIndex.eraseLast(s);
       ns = speciesBefore;
       RunParameters.ReactionTermCount = termsBefore;
-      changes.resize(changesBefore);
       seen.forgetLast(seenBefore);
       ErrorText.clear();
       ErrorLine.clear();
@@ -522,7 +518,7 @@ void CHEMTRAN() {
     completed = passed == 0;
     if (passed > 0) SetError(PassedOverText);
   }();
-  WriteStoichiometry(changes, nr, completed ? ns : speciesCapacity);
+  StoichiometryMatrix.resizeColumns(completed ? ns : speciesCapacity);
   if (!completed) {
     // The lists as long as their growth had made them.
     if (speciesCapacity > 0) R_RNA(speciesCapacity);
