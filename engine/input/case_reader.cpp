@@ -12,6 +12,7 @@
 #include "engine/base/messages.h"
 #include "engine/base/negative_minima.h"
 #include "engine/base/text_routines.h"
+#include "engine/input/block_reader_internal.h"
 #include "engine/input/block_readers.h"
 #include "engine/input/isotope_reader.h"
 #include "engine/input/line_checks.h"
@@ -118,12 +119,16 @@ static_assert(std::all_of(BlockNames.begin(), BlockNames.end(), [](std::string_v
 // before the first one, "$ENDDATA" present.
 void CheckTitles() {
   std::array<bool, BlockNames.size()> seen{};
+  bool anySeen = false;
   std::string line;
   for (;;) {
     if (!ReadLine(line)) {
       SetError("END OF FILE WHEN READING INPUT DATA");
       return;
     }
+    // After the first title only the "$" lines matter: the others are
+    // passed without squeezing.
+    if (anySeen && blocks::FirstShown(line) != '$') continue;
     // The titles are 8 characters long: the squeezed line's first 8 decide
     // (the whole squeezed line only for a message).
     const std::string squeezed = COMPRESS_HEAD(line, 8);
@@ -142,7 +147,8 @@ void CheckTitles() {
         return;
       }
       flag = true;
-    } else if (std::none_of(seen.begin(), seen.end(), [](bool b) { return b; })) {
+      anySeen = true;
+    } else if (!anySeen) {
       SetError("MISPLACED COMMAND BEFORE FIRST BLOCK", COMPRESS(line));
       return;
     }
