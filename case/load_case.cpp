@@ -75,6 +75,25 @@ std::string WriteErrorListing(const std::string& casePath) {
   return listing.string();
 }
 
+// The bytes of the file PATH, read in one piece (blank when it cannot be
+// read).
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  const std::streamoff size = in.tellg();
+  if (size <= 0) {
+    // No size known (a pipe, say): read to the end as it comes.
+    in.clear();
+    in.seekg(0);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), size);
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
+}
+
 std::shared_ptr<CaseReadPort>& ReadPort() {
   static std::shared_ptr<CaseReadPort> port;
   return port;
@@ -177,10 +196,7 @@ bool ReadCase(const std::string& caseName, bool showmsg) {
     INITGLOB();
     DEFAULT_VALUES();
     // Typed text goes into the case in the file's own encoding.
-    {
-      std::ifstream bytes(path, std::ios::binary);
-      CaseWrittenInUtf8 = WrittenInUtf8(std::string(std::istreambuf_iterator<char>(bytes), {}));
-    }
+    CaseWrittenInUtf8 = WrittenInUtf8(FileBytes(path));
     ErrorText.clear();
     ErrorLine.clear();
     InputErrorCount = 0;

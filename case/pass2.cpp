@@ -1,5 +1,9 @@
 // The second pass of the window's reader: the case checked as a whole with
 // the simulation's own routines, and the window's working copies built.
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "case/case_document.h"
 #include "case/case_reader.h"
 #include "case/case_text.h"
@@ -38,9 +42,14 @@ void CHEM_INPUT_PASS2(bool /*showmsg*/) {
 void CheckReactionSystem() {
   auto& p = RunParameters;
   const int all = p.ReactionLineCount;
+  // Disabled reactions ("!RE...") take no part in the translation: the
+  // enabled lines are translated alone, the list set back after. A case
+  // without one is translated as it stands (no copy of its lines).
+  bool anyDisabled = false;
+  for (int i = 1; i <= all && !anyDisabled; ++i) anyDisabled = ReactionLines(i).rfind('!', 0) == 0;
   std::vector<std::string> saved;
-  if (all >= 1) {
-    // Disabled reactions ("!RE...") take no part in the translation.
+  if (anyDisabled) {
+    saved.reserve(static_cast<std::size_t>(all));
     for (int i = 1; i <= all; ++i) saved.push_back(ReactionLines(i));
     int k = 0;
     for (int i = 1; i <= all; ++i)
@@ -71,10 +80,9 @@ void CheckReactionSystem() {
     LogLine(Trimmed(ErrorLine));
     ++InputErrorCount;
   }
-  if (all >= 1) {
-    for (int i = 1; i <= all; ++i) ReactionLines(i) = saved[static_cast<std::size_t>(i - 1)];
-    p.ReactionLineCount = all;
-  }
+  if (anyDisabled)
+    for (int i = 1; i <= all; ++i) ReactionLines(i) = std::move(saved[static_cast<std::size_t>(i - 1)]);
+  if (all >= 1) p.ReactionLineCount = all;
 }
 
 void CheckExchangeAndNames() {

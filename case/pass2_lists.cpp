@@ -1,6 +1,9 @@
 // Second pass: the reaction, plot-expression and data-file working lists,
 // and the plot and SSD commands.
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "case/case_document.h"
 #include "case/case_reader.h"
@@ -41,7 +44,16 @@ void KeepUnplaced(const std::string& line) {
 }  // namespace
 
 std::string ReactionListLine(const std::string& l) {
-  return l.rfind('!', 0) == 0 ? "!Re" + Trimmed(l.substr(3)) : "Re" + Trimmed(l.substr(2));
+  // Made in one piece: the label, then the rest up to its last non-blank.
+  const bool disabled = l.rfind('!', 0) == 0;
+  const std::string_view label = disabled ? "!Re" : "Re";
+  const std::string_view rest = std::string_view(l).substr(label.size());
+  const std::size_t end = rest.find_last_not_of(' ');
+  std::string line;
+  line.reserve(label.size() + (end == std::string_view::npos ? 0 : end + 1));
+  line.append(label);
+  if (end != std::string_view::npos) line.append(rest.substr(0, end + 1));
+  return line;
 }
 
 std::string ReactionAsRead(const std::string& listLine) {
@@ -55,6 +67,8 @@ void BuildReactionAndPlotLists() {
   auto reactionNumber = [](const std::string& l, int& n) { return LineNumberOf(l, l.rfind('!', 0) == 0 ? 4 : 3, n); };
   ReactionCount = 0;
   int n = 0;
+  // Each line's place in the list (-1: none), read once.
+  std::vector<int> places(static_cast<std::size_t>(std::max(p.ReactionLineCount, 0)), -1);
   for (int i = 1; i <= p.ReactionLineCount; ++i) {
     if (!reactionNumber(ReactionLines(i), n)) continue;
     // The window's list has a line per number: a huge number is an error of
@@ -63,15 +77,14 @@ void BuildReactionAndPlotLists() {
       LogError("Reaction number above " + std::to_string(MaxReactionNumber) + ": " + Trimmed(ReactionLines(i)));
       continue;
     }
+    places[static_cast<std::size_t>(i - 1)] = n;
     ReactionCount = std::max(ReactionCount, n);
   }
   ReactionList.release();
   ReactionList.allocate(ReactionCount);
-  for (int i = 1; i <= p.ReactionLineCount; ++i) {
-    const std::string& l = ReactionLines(i);
-    if (!reactionNumber(l, n) || n > MaxReactionNumber) continue;
-    ReactionList(n) = ReactionListLine(l);
-  }
+  for (int i = 1; i <= p.ReactionLineCount; ++i)
+    if (const int place = places[static_cast<std::size_t>(i - 1)]; place >= 0)
+      ReactionList(place) = ReactionListLine(ReactionLines(i));
 
   UnplacedGraphicsLines.clear();
   PlotExpressionCount = 0;

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <numeric>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/input/balance_proof.h"
 
@@ -53,47 +55,92 @@ std::optional<Ratio> Plus(const Ratio& a, const Ratio& b) {
   return Made(static_cast<__int128>(a.p) * b.q + static_cast<__int128>(b.p) * a.q, static_cast<__int128>(a.q) * b.q);
 }
 
+// The classes of species, each with its species and the reactions that may
+// name it as lists linked through flat arrays: absorbing a class splices
+// its lists onto the other's (in the same order a list of its own would
+// have them), and no class holds a list of its own.
 class Classes {
  public:
-  explicit Classes(int n) : of_(static_cast<std::size_t>(n) + 1), rows_(of_.size()), members_(of_.size()) {
+  Classes(int n, const Rows& rows)
+      : of_(static_cast<std::size_t>(n) + 1),
+        nextMember_(of_.size(), -1),
+        lastMember_(of_.size()),
+        members_(of_.size(), 1),
+        firstRow_(of_.size(), -1),
+        lastRow_(of_.size(), -1),
+        rowCount_(of_.size(), 0) {
     for (int c = 0; c <= n; ++c) {
       of_[static_cast<std::size_t>(c)] = {c, Ratio{1, 1}};
-      members_[static_cast<std::size_t>(c)] = {c};
+      lastMember_[static_cast<std::size_t>(c)] = c;
     }
+    std::size_t entries = 0;
+    for (const auto& row : rows) entries += row.size();
+    rowOf_.reserve(entries);
+    nextRow_.reserve(entries);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      for (const auto& [c, a] : rows[i]) {
+        if (c < 1 || c > n) return;  // the caller refuses such a system before using the classes
+        const int node = static_cast<int>(rowOf_.size());
+        rowOf_.push_back(static_cast<int>(i));
+        nextRow_.push_back(-1);
+        Append(firstRow_, lastRow_, nextRow_, c, node, node);
+        ++rowCount_[static_cast<std::size_t>(c)];
+      }
   }
   // w(c) = ratio x w(class of c).
   std::pair<int, Ratio> find(int c) const { return of_[static_cast<std::size_t>(c)]; }
-  std::vector<int>& rows(int root) { return rows_[static_cast<std::size_t>(root)]; }
+  // Calls F(reaction) for every reaction that may name class ROOT.
+  template <typename F>
+  void eachRow(int root, F f) const {
+    for (int k = firstRow_[static_cast<std::size_t>(root)]; k >= 0; k = nextRow_[static_cast<std::size_t>(k)])
+      f(rowOf_[static_cast<std::size_t>(k)]);
+  }
   std::size_t count() const { return of_.size(); }
   // What absorbing the class costs: its species and its reactions.
   std::size_t size(int root) const {
-    return members_[static_cast<std::size_t>(root)].size() + rows_[static_cast<std::size_t>(root)].size();
+    return members_[static_cast<std::size_t>(root)] + rowCount_[static_cast<std::size_t>(root)];
   }
   // Class FROM absorbed into class INTO with w(from) = r x w(into). False:
   // a ratio grew too large.
   bool absorb(int from, int into, const Ratio& r) {
-    for (int c : members_[static_cast<std::size_t>(from)]) {
+    for (int c = from; c >= 0; c = nextMember_[static_cast<std::size_t>(c)]) {
       auto& [root, ratio] = of_[static_cast<std::size_t>(c)];
       const std::optional<Ratio> moved = Times(ratio, r);
       if (!moved) return false;
       root = into;
       ratio = *moved;
     }
-    auto& to = members_[static_cast<std::size_t>(into)];
-    auto& away = members_[static_cast<std::size_t>(from)];
-    to.insert(to.end(), away.begin(), away.end());
-    std::vector<int>().swap(away);
-    auto& heldTo = rows_[static_cast<std::size_t>(into)];
-    auto& heldAway = rows_[static_cast<std::size_t>(from)];
-    heldTo.insert(heldTo.end(), heldAway.begin(), heldAway.end());
-    std::vector<int>().swap(heldAway);
+    // The species of FROM (headed by FROM itself) after those of INTO.
+    nextMember_[static_cast<std::size_t>(lastMember_[static_cast<std::size_t>(into)])] = from;
+    lastMember_[static_cast<std::size_t>(into)] = lastMember_[static_cast<std::size_t>(from)];
+    members_[static_cast<std::size_t>(into)] += members_[static_cast<std::size_t>(from)];
+    members_[static_cast<std::size_t>(from)] = 0;
+    const int first = firstRow_[static_cast<std::size_t>(from)];
+    if (first >= 0) Append(firstRow_, lastRow_, nextRow_, into, first, lastRow_[static_cast<std::size_t>(from)]);
+    firstRow_[static_cast<std::size_t>(from)] = lastRow_[static_cast<std::size_t>(from)] = -1;
+    rowCount_[static_cast<std::size_t>(into)] += rowCount_[static_cast<std::size_t>(from)];
+    rowCount_[static_cast<std::size_t>(from)] = 0;
     return true;
   }
 
  private:
+  // The chain FIRST..LAST (linked through NEXT) put at the end of class C's.
+  static void Append(std::vector<int>& heads, std::vector<int>& tails, std::vector<int>& next, int c, int first,
+                     int last) {
+    auto& head = heads[static_cast<std::size_t>(c)];
+    auto& tail = tails[static_cast<std::size_t>(c)];
+    if (head < 0) head = first;
+    else next[static_cast<std::size_t>(tail)] = first;
+    tail = last;
+  }
+
   std::vector<std::pair<int, Ratio>> of_;
-  std::vector<std::vector<int>> rows_;     // by class: the reactions that may name it
-  std::vector<std::vector<int>> members_;  // by class: its species
+  std::vector<int> nextMember_;  // by species: the next species of its class, -1 after the last
+  std::vector<int> lastMember_;  // by class: its last species
+  std::vector<std::size_t> members_;  // by class: how many species
+  std::vector<int> firstRow_, lastRow_;  // by class: the first and last node of its reactions
+  std::vector<std::size_t> rowCount_;    // by class: how many nodes
+  std::vector<int> rowOf_, nextRow_;     // by node: the reaction, the next node of its class
 };
 
 // ROW in the weights of the classes, one term per class, zero terms left
@@ -164,12 +211,10 @@ void LeftOver(const Classes& classes, const Rows& rows, const std::vector<char>&
 int BalanceByMerging(int n, const Rows& rows, MergedSystem* left) {
   if (left) *left = MergedSystem{};
   if (n <= 0) return BalanceUndecided;
-  Classes classes(n);
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    for (const auto& [c, a] : rows[i]) {
+  for (const auto& row : rows)
+    for (const auto& [c, a] : row)
       if (c < 1 || c > n) return BalanceUndecided;
-      classes.rows(c).push_back(static_cast<int>(i));
-    }
+  Classes classes(n, rows);
   std::vector<char> met(rows.size(), 0), queued(rows.size(), 1);
   std::vector<int> work(rows.size());
   std::iota(work.begin(), work.end(), 0);
@@ -200,11 +245,12 @@ int BalanceByMerging(int n, const Rows& rows, MergedSystem* left) {
     if (!r) return BalanceUndecided;
     met[static_cast<std::size_t>(i)] = 1;
     // Only the reactions naming the absorbed class read otherwise now.
-    for (int k : classes.rows(y))
+    classes.eachRow(y, [&](int k) {
       if (!met[static_cast<std::size_t>(k)] && !queued[static_cast<std::size_t>(k)]) {
         queued[static_cast<std::size_t>(k)] = 1;
         work.push_back(k);
       }
+    });
     if (!classes.absorb(y, x, *r)) return BalanceUndecided;
   }
   if (std::all_of(met.begin(), met.end(), [](char m) { return m != 0; })) return BalanceBalanced;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
@@ -12,6 +12,7 @@
 #include "engine/base/messages.h"
 #include "engine/base/negative_minima.h"
 #include "engine/base/text_routines.h"
+#include "engine/input/block_reader_internal.h"
 #include "engine/input/block_readers.h"
 #include "engine/input/isotope_reader.h"
 #include "engine/input/line_checks.h"
@@ -53,6 +54,10 @@ constexpr std::array<PrescanEntry, 12> kPrescan = {{
     {"SSD(", &RunParametersRecord::SSDCommandCount, 1},
 }};
 
+// Whether a line starting with C can match a key starting with K (a
+// capital letter or a sign): C is K or, for a letter, its small form.
+constexpr bool StartsAsKey(char c, char k) { return c == k || (k >= 'A' && k <= 'Z' && c == k + ('a' - 'A')); }
+
 // Title search of a block reader: true when the block CurrentBlock starts.
 bool FindTitle() {
   const std::string& title = RunParameters.CurrentBlock;
@@ -76,9 +81,9 @@ bool FindTitle() {
 }
 
 // Next significant line of the block, squeezed, without its comment; false
-// at the "$" line that ends the block (or at the end of the file).
-bool NextLine(std::string& squeezed) {
-  std::string line;
+// at the "$" line that ends the block (or at the end of the file). LINE is
+// the caller's buffer for the raw line, kept from line to line.
+bool NextLine(std::string& squeezed, std::string& line) {
   while (ReadLine(line)) {
     squeezed = COMPRESS(line);
     if (const std::size_t bang = squeezed.find('!'); bang != std::string::npos) squeezed.resize(bang);
@@ -114,12 +119,16 @@ static_assert(std::all_of(BlockNames.begin(), BlockNames.end(), [](std::string_v
 // before the first one, "$ENDDATA" present.
 void CheckTitles() {
   std::array<bool, BlockNames.size()> seen{};
+  bool anySeen = false;
   std::string line;
   for (;;) {
     if (!ReadLine(line)) {
       SetError("END OF FILE WHEN READING INPUT DATA");
       return;
     }
+    // After the first title only the "$" lines matter: the others are
+    // passed without squeezing.
+    if (anySeen && blocks::FirstShown(line) != '$') continue;
     // The titles are 8 characters long: the squeezed line's first 8 decide
     // (the whole squeezed line only for a message).
     const std::string squeezed = COMPRESS_HEAD(line, 8);
@@ -138,7 +147,8 @@ void CheckTitles() {
         return;
       }
       flag = true;
-    } else if (std::none_of(seen.begin(), seen.end(), [](bool b) { return b; })) {
+      anySeen = true;
+    } else if (!anySeen) {
       SetError("MISPLACED COMMAND BEFORE FIRST BLOCK", COMPRESS(line));
       return;
     }
@@ -192,8 +202,11 @@ void PRESCANC() {
     }
     if (!squeezed.empty() && squeezed[0] == '$') identification = false;
     if (identification) continue;
+    // A key matches only a line that starts with its first character (a
+    // letter in either case): the others are not compared.
+    const char first = squeezed.empty() ? ' ' : squeezed[0];
     for (const auto& entry : kPrescan)
-      if (CEQUAL(squeezed, entry.prefix)) p.*entry.count += entry.amount;
+      if (StartsAsKey(first, entry.prefix[0]) && CEQUAL(squeezed, entry.prefix)) p.*entry.count += entry.amount;
   }
   // A record the channel gave up on (no line end in many megabytes) is a
   // line too long, not the end of the file.
@@ -259,12 +272,13 @@ void DATACHEM() {
   RunParametersRecord& p = RunParameters;
   std::vector<std::string> stored;
   if (FindTitle()) {
-    std::unordered_set<int> numbers;
-    // The pre-scan's count bounds the lines: no regrowth of the lists.
-    numbers.reserve(static_cast<std::size_t>(std::max(p.ReactionLineCount, 0)));
+    // The numbers given so far, one bit each (a number is at most
+    // MaxReactionNumber): no node per line.
+    std::vector<bool> numbers(static_cast<std::size_t>(MaxReactionNumber) + 1);
+    // The pre-scan's count bounds the lines: no regrowth of the list.
     stored.reserve(static_cast<std::size_t>(std::max(p.ReactionLineCount, 0)));
-    std::string squeezed;
-    while (NextLine(squeezed)) {
+    std::string squeezed, raw;
+    while (NextLine(squeezed, raw)) {
       if (!CEQUAL(squeezed, "RE")) {
         SetError("UNDEFINED OR MISPLACED COMMAND:", squeezed);
         return;
@@ -284,10 +298,11 @@ void DATACHEM() {
         SetError(ReactionNumberTooLargeText, squeezed);
         return;
       }
-      if (!numbers.insert(number).second) {
+      if (numbers[static_cast<std::size_t>(number)]) {
         SetError("DUPLICATE IDENT-NO. IN RE....:", squeezed);
         return;
       }
+      numbers[static_cast<std::size_t>(number)] = true;
       stored.push_back(std::move(squeezed));
     }
   }

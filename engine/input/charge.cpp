@@ -2,6 +2,7 @@
 // sign groups ([+], [--], ...) of its species names.
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "engine/base/common.h"
 #include "engine/input/species_names.h"
@@ -14,32 +15,32 @@ namespace {
 // Net charge of products minus reactants of one line; false for a line whose
 // brackets or factors are malformed (such lines never pass the translation;
 // here they are reported like an unbalanced line instead of being misread).
-bool LineCharge(const std::string& line, long& sum) {
+bool LineCharge(std::string_view line, long& sum) {
   sum = 0;
   bool rightSide = false;
   const std::size_t n = line.size();
   std::size_t p = 0;
-  while (line.find('[', p) != std::string::npos) {
+  while (line.find('[', p) != std::string_view::npos) {
     const char ch = line[p];
     if (ch == '=') rightSide = true;
     if (ch != '[') { ++p; continue; }
     const std::size_t close = line.find(']', p + 1);
-    if (close == std::string::npos) return false;
+    if (close == std::string_view::npos) return false;
     const std::size_t e = close - p - 1;
-    const std::string content = line.substr(p + 1, e);
+    const std::string_view content = line.substr(p + 1, e);
     const bool digits = std::all_of(content.begin(), content.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!content.empty() && !digits) {
       int unit = 0;
-      if (content.find_first_not_of('+') == std::string::npos) unit = 1;
-      else if (content.find_first_not_of('-') == std::string::npos) unit = -1;
+      if (content.find_first_not_of('+') == std::string_view::npos) unit = 1;
+      else if (content.find_first_not_of('-') == std::string_view::npos) unit = -1;
       else return false;  // mixed signs or other characters
       if (!rightSide) unit = -unit;
       // Factor: the digit before the last "*" ahead of the "[", unless a
       // "+" or "=" lies between that "*" and the "[".
       long factor = 1;
-      const std::size_t star = p == 0 ? std::string::npos : line.rfind('*', p - 1);
-      if (star != std::string::npos &&
-          line.substr(star + 1, p - star - 1).find_first_of("+=") == std::string::npos) {
+      const std::size_t star = p == 0 ? std::string_view::npos : line.rfind('*', p - 1);
+      if (star != std::string_view::npos &&
+          line.substr(star + 1, p - star - 1).find_first_of("+=") == std::string_view::npos) {
         if (star == 0 || line[star - 1] < '0' || line[star - 1] > '9') return false;
         factor = line[star - 1] - '0';
       }
@@ -62,7 +63,7 @@ int FirstUnbalancedCharge() {
   for (int i = 1; i <= count; ++i) {
     const std::string& stored = ReactionLines(i);
     long sum = 0;
-    if (!LineCharge(stored.substr(0, stored.find('!')), sum) || sum != 0) return i;
+    if (!LineCharge(std::string_view(stored).substr(0, stored.find('!')), sum) || sum != 0) return i;
   }
   return 0;
 }

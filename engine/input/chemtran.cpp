@@ -4,10 +4,12 @@
 #include <cmath>
 #include <array>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/base/common.h"
@@ -24,34 +26,36 @@ namespace {
 constexpr int ProductSlots = 32;
 constexpr char NumberCharacters[] = "0123456789+-.DEde";
 
-// The rest of a reaction line being consumed from the front; Column counts
-// the characters of the stored line consumed so far (error marks).
+// The rest of a reaction line being consumed from the front, a view into
+// the stored line (no copy per line); Column counts the characters of the
+// stored line consumed so far (error marks).
 struct Cursor {
-  std::string text;
+  std::string_view text;
   int column = 0;
 
   char at(std::size_t k) const { return k < text.size() ? text[k] : ' '; }
   char first() const { return at(0); }
   void drop(int n) {
-    text.erase(0, std::min<std::size_t>(static_cast<std::size_t>(n), text.size()));
+    text.remove_prefix(std::min<std::size_t>(static_cast<std::size_t>(n), text.size()));
     column += n;
   }
-  bool blank() const { return text.find_first_not_of(' ') == std::string::npos; }
+  bool blank() const { return text.find_first_not_of(' ') == std::string_view::npos; }
 };
 
-// The reactant and product multisets of one reaction, sorted (for the
-// duplicate test).
+// The reactant and product multisets of one reaction (for the duplicate
+// test): the two reactant slots (0 for one left empty) and the products as
+// written, NPRODUCTS of them.
 struct Multisets {
   std::array<int, 2> reactants{};
   std::array<int, ProductSlots> products{};
-
-  bool operator==(const Multisets&) const = default;
+  int nProducts = 0;
 };
 
 // The reactions seen so far by their multisets, each held as its two
-// reactant slots and its products (the padding zeros left out) in one pool,
-// found by an open-addressed table: no record of its own per reaction, so a
-// list of 100,000 reactions is checked in a few megabytes.
+// reactant slots and its products in one pool, found by an open-addressed
+// table whose slots keep a part of the key's hash beside the entry's place:
+// a probe reads the pool only for a likely match, and no record of its own
+// per reaction, so a list of 100,000 reactions is checked in a few megabytes.
 class SeenReactions {
  public:
   // Room for EXPECTED reactions at most, the table never more than half full.
@@ -59,22 +63,31 @@ class SeenReactions {
     std::size_t size = 64;
     while (size < 2 * expected + 16) size *= 2;
     slots_.assign(size, 0);
+    pool_.reserve(4 * expected + 16);  // a bimolecular reaction of two products
   }
-  // False when a reaction of the same multisets was inserted before.
+  // False when a reaction of the same multisets was inserted before. The
+  // multisets are taken sorted: the reactant slots, then the products.
   bool insert(const Multisets& m) {
-    key_.assign(m.reactants.begin(), m.reactants.end());
-    for (int p : m.products)
-      if (p != 0) key_.push_back(p);
-    std::size_t i = Hash(key_.data(), key_.size()) & (slots_.size() - 1);
-    for (; slots_[i] != 0; i = (i + 1) & (slots_.size() - 1)) {
-      const std::size_t at = slots_[i] - 1;
-      const auto length = static_cast<std::size_t>(pool_[at]);
-      if (length == key_.size() && std::equal(key_.begin(), key_.end(), pool_.begin() + static_cast<std::ptrdiff_t>(at + 1)))
+    std::array<int, 2 + ProductSlots> key;
+    key[0] = m.reactants[0];
+    key[1] = m.reactants[1];
+    std::copy(m.products.begin(), m.products.begin() + m.nProducts, key.begin() + 2);
+    const std::size_t length = 2 + static_cast<std::size_t>(m.nProducts);
+    const std::uint64_t hash = Hash(key.data(), length);
+    const std::uint64_t tag = hash >> 32;
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = static_cast<std::size_t>(hash) & mask;
+    for (; slots_[i] != 0; i = (i + 1) & mask) {
+      if ((slots_[i] >> 32) != tag) continue;
+      const std::size_t at = Place(slots_[i]);
+      if (static_cast<std::size_t>(pool_[at]) == length &&
+          std::equal(key.begin(), key.begin() + static_cast<std::ptrdiff_t>(length),
+                     pool_.begin() + static_cast<std::ptrdiff_t>(at + 1)))
         return false;
     }
-    slots_[i] = pool_.size() + 1;
-    pool_.push_back(static_cast<int>(key_.size()));
-    pool_.insert(pool_.end(), key_.begin(), key_.end());
+    slots_[i] = (tag << 32) | (pool_.size() + 1);
+    pool_.push_back(static_cast<int>(length));
+    pool_.insert(pool_.end(), key.begin(), key.begin() + static_cast<std::ptrdiff_t>(length));
     last_ = i;
     ++size_;
     return true;
@@ -85,21 +98,22 @@ class SeenReactions {
   // other entry found.
   void forgetLast(std::size_t size) {
     if (size_ <= size) return;
-    pool_.resize(slots_[last_] - 1);
+    pool_.resize(Place(slots_[last_]));
     slots_[last_] = 0;
     --size_;
   }
 
  private:
-  static std::size_t Hash(const int* key, std::size_t length) {
-    std::size_t h = 14695981039346656037ull;
-    for (std::size_t k = 0; k < length; ++k) h = (h ^ static_cast<std::size_t>(static_cast<unsigned>(key[k]))) * 1099511628211ull;
+  static std::uint64_t Hash(const int* key, std::size_t length) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (std::size_t k = 0; k < length; ++k) h = (h ^ static_cast<std::uint64_t>(static_cast<unsigned>(key[k]))) * 1099511628211ull;
     return h ^ (h >> 29);
   }
+  static std::size_t Place(std::uint64_t slot) { return static_cast<std::size_t>(slot & 0xFFFFFFFFu) - 1; }
 
-  std::vector<std::size_t> slots_;  // 0 empty, else 1 + the entry's place in the pool
-  std::vector<int> pool_;           // per entry: its length, then its key
-  std::vector<int> key_;
+  // 0 empty, else the key hash's upper half and 1 + the entry's place in the pool
+  std::vector<std::uint64_t> slots_;
+  std::vector<int> pool_;  // per entry: its length, then its key
   std::size_t last_ = 0, size_ = 0;
 };
 
@@ -161,24 +175,17 @@ thread_local const std::function<bool()>* ReactionPass = nullptr;
 // Whether the refused line in ErrorText / ErrorLine is passed over.
 bool PassedOver() { return ReactionPass && (*ReactionPass)(); }
 
-// One net change of the stoichiometric matrix: reaction, species, change.
-struct NetChange {
-  int reaction, species, change;
-};
-
-// Writes the net changes into a fresh StoichiometryMatrix of ROWS x COLUMNS,
-// once at the end of the translation.
-void WriteStoichiometry(const std::vector<NetChange>& changes, int rows, int columns) {
-  StoichiometryMatrix.release();
-  StoichiometryMatrix.allocate(rows, columns);
-  for (const NetChange& c : changes) StoichiometryMatrix.add(c.reaction, c.species, c.change);
-}
-
-// The keys in ascending order (the values only: equal keys need no order).
-template <std::size_t K>
-std::array<int, K> Sorted(std::array<int, K> keys) {
-  std::sort(keys.begin(), keys.end());
-  return keys;
+// Writes the net changes CHANGES (species, change) of reaction R as its row
+// of StoichiometryMatrix: summed by species and put in by ascending species,
+// so the row is written at its end, never shifted. CHANGES is left sorted.
+void WriteStoichiometryRow(int r, std::vector<std::pair<int, int>>& changes) {
+  std::sort(changes.begin(), changes.end());
+  for (std::size_t j = 0; j < changes.size();) {
+    const int s = changes[j].first;
+    int sum = 0;
+    for (; j < changes.size() && changes[j].first == s; ++j) sum += changes[j].second;
+    if (sum != 0) StoichiometryMatrix.add(r, s, sum);
+  }
 }
 
 // Failure of the translation: the message, the stored line and the column.
@@ -219,11 +226,17 @@ void CHEMTRAN() {
   TemperatureExponents.allocate(1, nr);
   SeenReactions seen(static_cast<std::size_t>(nr));
   SpeciesTable speciesIndex(static_cast<std::size_t>(nr) + 1);  // about one new species per reaction: no rehashing
-  std::vector<NetChange> changes;
+  // The net changes (species, change) of the line being translated, each
+  // written as its row of the stoichiometric matrix once the line is done
+  // (a line refused in the middle: the changes up to the refusal; a line
+  // passed over: none). The matrix takes any species until the end, when
+  // its columns are set to those of the species found.
+  std::vector<std::pair<int, int>> changes;
 
   // The growing arrays start empty, whatever an earlier translation left.
   SpeciesNames.release();
   StoichiometryMatrix.release();
+  StoichiometryMatrix.allocate(nr, std::numeric_limits<int>::max());
   ReactionTerms.release();
   RunParameters.ReactionTermCount = 0;
   int ns = 0;
@@ -247,31 +260,32 @@ void CHEMTRAN() {
                                                        end == std::string::npos ? line.end() : line.begin() + static_cast<std::ptrdiff_t>(end), '+'));
   }
   ReactionTerms.vec().reserve(termBound);
-  // A net change per term as written (one more for a line refused at its
-  // third reactant): the list is never moved while it grows.
-  changes.reserve(termBound + 1);
 
+  // The lists grow by the entry (their room reserved above): each entry is
+  // written once, never zeroed first. A term or species taken back by a
+  // line passed over is written over by the next one. The capacities are
+  // what the lists would have grown to: a failed translation leaves them
+  // that long.
   auto appendTerm = [&](const ReactionTerm& t) {
     int& count = RunParameters.ReactionTermCount;
     ++count;
-    if (count > termCapacity) {
+    if (count > termCapacity)
       termCapacity = std::max(2 * termCapacity, static_cast<int>(std::min<std::size_t>(termBound, 1 << 30)));
-      R_IETERM(termCapacity);
-    }
-    ReactionTerms(count) = t;
+    auto& terms = ReactionTerms.vec();
+    if (static_cast<std::size_t>(count) <= terms.size()) terms[static_cast<std::size_t>(count - 1)] = t;
+    else terms.push_back(t);
   };
 
-  // The stoichiometric matrix is written once when the lines are done (or
-  // one of them failed): with the species found, or on a failure with the
-  // columns the species list had room for, as growing it column by column
-  // would have left it.
+  // The stoichiometric matrix ends with the columns of the species found,
+  // or on a failure with the columns the species list had room for, as
+  // growing it column by column would have left it.
   bool anyTable = false;
   bool completed = false;
   // One line translated: false when it is refused (ErrorText set).
   const auto translate = [&](int i) -> bool {
     const std::string& stored = ReactionLines(i);
     Cursor cur;
-    cur.text = stored.substr(0, stored.find('!'));
+    cur.text = std::string_view(stored).substr(0, stored.find('!'));
 
     // Label "RE<n>:" (the case reader has checked it; a line from elsewhere
     // without it is refused rather than misread).
@@ -281,7 +295,7 @@ void CHEMTRAN() {
     if (CEQUAL(cur.text, "RE") && colon != std::string::npos && colon >= 2)
       n = INTVALUE(cur.text.substr(2, colon - 2), 1, ierr);
     if (ierr != 0) {
-      Fail(Trim(cur.text).empty() ? "AN EMPTY REACTION IS NOT ALLOWED"
+      Fail(cur.blank() ? "AN EMPTY REACTION IS NOT ALLOWED"
                                   : "BAD OR MISSING IDENT-NO. IN RE....:",
            stored, 0);
       return false;
@@ -303,7 +317,7 @@ void CHEMTRAN() {
       int f = 1;
       if (cur.at(1) == '*') {
         int ferr = 0;
-        f = INTVALUE(std::string(1, cur.first()), 1, ferr);
+        f = INTVALUE(cur.text.substr(0, 1), 1, ferr);
         if (ferr != 0) { Fail("INVALID NUMBER:", stored, cur.column + 1); return false; }
         cur.drop(1);
         if (leftSide && f > 2) { Fail("STOICHIOMETRIC FACTOR EXCEEDS 2 IN:", stored, cur.column); return false; }
@@ -312,7 +326,7 @@ void CHEMTRAN() {
       int len = 0, nerr = 0;
       SPECNAME(cur.text, "+=;", len, nerr);
       if (nerr != 0) { Fail("ILLEGAL SYNTAX", stored, cur.column + len); return false; }
-      const std::string name = cur.text.substr(0, static_cast<std::size_t>(len));
+      const std::string_view name = cur.text.substr(0, static_cast<std::size_t>(len));
       cur.drop(len);
       const char sep = cur.first();
       cur.drop(1);
@@ -321,16 +335,17 @@ void CHEMTRAN() {
       int s = speciesIndex.find(name, hash);
       if (s == 0) {
         s = ++ns;
-        if (ns > speciesCapacity) {
-          speciesCapacity = std::max(2 * speciesCapacity, 1);
-          R_RNA(speciesCapacity);
-        }
-        SpeciesNames(ns) = name;
+        if (ns > speciesCapacity) speciesCapacity = std::max(2 * speciesCapacity, 1);
+        // The list has room for a name a line (reserved above): a species
+        // taken back by a line passed over is written over, not freed.
+        auto& names = SpeciesNames.vec();
+        if (static_cast<std::size_t>(ns) < names.size()) names[static_cast<std::size_t>(ns)] = name;
+        else names.emplace_back(name);
         speciesIndex.insert(ns, hash);
       }
 
       if (leftSide) {
-        changes.push_back({i, s, -f});
+        changes.emplace_back(s, -f);
         reactantCoefficient = -f;
         ++order;
         if (f == 1) {
@@ -365,16 +380,17 @@ void CHEMTRAN() {
 
       // Right side.
       if (sep == '=') { Fail("DUPLICATE EQUALITY SIGN:", stored, cur.column); return false; }
-      changes.push_back({i, s, f});
+      changes.emplace_back(s, f);
       appendTerm({s, f, i, slot[0], slot[1]});
       if (nProducts + f > ProductSlots) { Fail("REACTION PRODUCT TOO COMPLICATED", stored, cur.column); return false; }
       for (int k = 0; k < f; ++k) ms.products[static_cast<std::size_t>(nProducts++)] = s;
+      ms.nProducts = nProducts;
       if (sep == ';') break;
     }
 
     // Duplicate test on the sorted multisets (rate parameters not compared).
-    ms.reactants = Sorted(ms.reactants);
-    ms.products = Sorted(ms.products);
+    if (ms.reactants[0] > ms.reactants[1]) std::swap(ms.reactants[0], ms.reactants[1]);
+    std::sort(ms.products.begin(), ms.products.begin() + ms.nProducts);
     if (!seen.insert(ms)) {
       Fail("DUPLICATE REACTION IS NOT ALLOWED", stored, cur.column);
       return false;
@@ -398,14 +414,14 @@ void CHEMTRAN() {
       if (key == Key::A && CEQUAL(cur.text, "TABLE")) {
         haveNumber = false;
         cur.drop(5);
-        if (!Trim(cur.text.substr(0, cur.text.find(','))).empty()) { refuse(); return false; }
+        if (cur.text.substr(0, cur.text.find(',')).find_first_not_of(' ') != std::string_view::npos) { refuse(); return false; }
         table = true;
         anyTable = true;
         RATETAB(n, i);  // its error stays in ErrorText; the translation goes on
       } else if (key == Key::A && cur.first() == '<') {
         haveNumber = false;
-        cur.text.erase(0, 1);  // dropped without counting
-        const std::string ref = Trim(cur.text);
+        cur.text.remove_prefix(1);  // dropped without counting
+        const std::string ref = Trim(std::string(cur.text));
         int found = 0;
         if (!ref.empty() && RPNames.allocated())
           for (int k = 1; k <= std::min(RunParameters.RPCount, RPNames.ubound()); ++k)
@@ -413,7 +429,7 @@ void CHEMTRAN() {
         if (found == 0) { refuse(); return false; }
         RateLaws(i).N = -found;
         reference = true;
-        cur.text.clear();
+        cur.text = {};
       }
       if (haveNumber) {
         const std::string number = HEAD(cur.text, 1, NumberCharacters);
@@ -474,19 +490,26 @@ void CHEMTRAN() {
       // driver reports the stop.
       if (RunStopRequested()) return;
       const int speciesBefore = ns, termsBefore = RunParameters.ReactionTermCount;
-      const std::size_t changesBefore = changes.size(), seenBefore = seen.size();
-      if (translate(i)) continue;
+      const std::size_t seenBefore = seen.size();
+      changes.clear();
+      if (translate(i)) {
+        WriteStoichiometryRow(i, changes);
+        continue;
+      }
       // A table's rate is read into the case's tables: no line is passed
       // over in a case that has one. The charge test after the translation
       // judges every line, whatever it refused: a line it refuses is the
       // read's refusal, and no line is passed over.
-      if (anyTable) return;
-      if (!neutral) neutral = EveryReactionNeutral();
-      if (!*neutral || !PassedOver()) return;
+      bool passOver = !anyTable;
+      if (passOver && !neutral) neutral = EveryReactionNeutral();
+      passOver = passOver && *neutral && PassedOver();
+      if (!passOver) {
+        WriteStoichiometryRow(i, changes);
+        return;
+      }
       for (int s = ns; s > speciesBefore; --s) speciesIndex.eraseLast(s);
       ns = speciesBefore;
       RunParameters.ReactionTermCount = termsBefore;
-      changes.resize(changesBefore);
       seen.forgetLast(seenBefore);
       ErrorText.clear();
       ErrorLine.clear();
@@ -495,8 +518,13 @@ void CHEMTRAN() {
     completed = passed == 0;
     if (passed > 0) SetError(PassedOverText);
   }();
-  WriteStoichiometry(changes, nr, completed ? ns : speciesCapacity);
-  if (!completed) return;
+  StoichiometryMatrix.resizeColumns(completed ? ns : speciesCapacity);
+  if (!completed) {
+    // The lists as long as their growth had made them.
+    if (speciesCapacity > 0) R_RNA(speciesCapacity);
+    if (termCapacity > 0) R_IETERM(termCapacity);
+    return;
+  }
 
   // Once rate tables are read, a header that names no reaction of the case
   // is a mistake (a wrong number), not a table to ignore.

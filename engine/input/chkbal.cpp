@@ -132,6 +132,7 @@ void CHKBAL(int m, int n, const SparseIntMatrix& M, int& RESULT) {
   Rows rows(static_cast<std::size_t>(m));
   for (int r = 1; r <= m; ++r) {
     auto& row = rows[static_cast<std::size_t>(r - 1)];
+    row.reserve(M.row(r).size());  // one allocation a reaction
     for (const auto& [s, v] : M.row(r)) {
       if (s > n) break;
       if (v != 0) row.emplace_back(s, v);

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "engine/base/text_routines.h"
+#include "engine/input/block_reader_internal.h"
 #include "engine/input/block_readers.h"
 #include "engine/input/isotope_reader.h"
 
@@ -261,6 +263,10 @@ void PRESCANN() {
   std::string raw;
   bool skipping = false;
   while (blocks::ReadInputLine(raw)) {
+    // Only a title or a line of "ACTIVITY(", "G?(" or "NR" counts: a line
+    // that starts otherwise (a reaction, say) is passed without squeezing.
+    if (const char c = blocks::FirstShown(raw); std::string_view("$AaGgNn").find(c) == std::string_view::npos)
+      continue;
     // The keys are at most 9 characters long: the squeezed line's first 9
     // decide (the whole line only for a yield line, which must hold no "<").
     std::string line = COMPRESS_HEAD(raw, 9);

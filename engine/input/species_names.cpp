@@ -13,6 +13,14 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 enum class Group { Nothing, Plus, Minus, Digits };
 enum class Closed { None, Signs, Digits };
 
+// Whether C is one of STOPS (a few characters: compared in place, no
+// search call per character of a name).
+bool IsStop(char c, std::string_view stops) {
+  for (char s : stops)
+    if (s == c) return true;
+  return false;
+}
+
 bool IsBlankText(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
 std::string_view TrimView(std::string_view s) {
@@ -51,7 +59,7 @@ void SPECNAME(std::string_view text, std::string_view stops, int& n, int& ierr) 
       } else {
         return;
       }
-    } else if (stops.find(ch) != std::string_view::npos) {
+    } else if (IsStop(ch, stops)) {
       if (depth != 0) return;
       n = n - 1;
       const std::string_view name = text.substr(0, static_cast<std::size_t>(n));

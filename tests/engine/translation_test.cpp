@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/common.h"
@@ -304,6 +309,141 @@ TEST(TranslationTest, ScrambledLinesNeverFault) {
     }) << lines[0];
   }
   EXPECT_GT(translated, 5);  // the scrambling reaches the end of the translation too
+}
+
+// Generated reaction systems, each line built from a known left side,
+// products and rate constant, some with a comment that holds the syntax's
+// own characters and Latin-1 bytes, one now and then a duplicate or a line
+// refused for its order or a Latin-1 name: the translation gives what the
+// lines say. Up to the first refused line: the species in the order they
+// first appear, each reaction's net changes, reactant slots, terms, number
+// and rate constant; at a refused line its message, its line, and the
+// changes it had made up to its refusal, the matrix as wide as the species
+// list had grown.
+TEST(TranslationTest, GeneratedSystemsGiveWhatTheirLinesSay) {
+  const std::vector<std::string> pool{"A", "B2", "OH[-]", "Fe[++]", "H2O", "C(1)", "e[-]", "Xy", "O2[--]", "N"};
+  const std::vector<std::pair<std::string, double>> constants{{"1", 1.0}, {"1E3", 1000.0}, {"2.5E-3", 2.5e-3},
+                                                              {"7.25", 7.25}};
+  const std::vector<std::string> junk{" ", ";", "=", "+", "A=2", "\xE9", "\xC4", "!", "x", "[", "2*"};
+  unsigned seed = 11;
+  auto next = [&seed](std::size_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<std::size_t>((seed >> 8) % range);
+  };
+  int refusals = 0, whole = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    // The model: species by first appearance, net changes and terms by line.
+    std::vector<std::string> names;
+    std::map<std::string, int> number;
+    int capacity = 0;
+    auto species = [&](const std::string& name) {
+      auto [it, fresh] = number.emplace(name, static_cast<int>(names.size()) + 1);
+      if (fresh) {
+        names.push_back(name);
+        if (static_cast<int>(names.size()) > capacity) capacity = std::max(2 * capacity, 1);
+      }
+      return it->second;
+    };
+    std::vector<std::string> lines;
+    std::vector<std::map<int, int>> net;
+    std::vector<std::vector<std::vector<int>>> terms;
+    std::vector<std::array<int, 2>> slots;
+    std::vector<double> rate;
+    std::set<std::pair<std::array<int, 2>, std::vector<int>>> seen;
+    std::string refusal;
+    const int count = 1 + static_cast<int>(next(12));
+    for (int i = 1; i <= count && refusal.empty(); ++i) {
+      std::string line = "RE" + std::to_string(100 + i) + ":";
+      std::map<int, int> changes;
+      std::vector<std::vector<int>> lineTerms;
+      const std::size_t kind = next(20);
+      if (kind == 0) {
+        // Three reactants: refused at the third, its changes made.
+        const std::string x = pool[next(3)], y = pool[3 + next(3)], z = pool[6 + next(4)];
+        line += x + "+" + y + "+" + z + "=N;A=1";
+        for (const std::string& n : {x, y, z}) --changes[species(n)];
+        refusal = "ORDER OF REACTION EXCEEDS 2 IN:";
+      } else if (kind == 1) {
+        line += "\xC4X+A=B;A=1";  // a Latin-1 letter is no letter of a name
+        refusal = "ILLEGAL SYNTAX";
+      } else {
+        // One reactant, two, a doubled one or a factor 2.
+        std::array<int, 2> slot{0, 0};
+        int coefficient = -1, order = 2;
+        const std::string x = pool[next(pool.size())], y = pool[next(pool.size())];
+        switch (next(4)) {
+          case 0: line += x; slot = {species(x), 0}; order = 1; break;
+          case 1: line += "2*" + x; slot = {species(x), species(x)}; coefficient = -2; order = 1; break;
+          default:
+            line += x + "+" + y;
+            slot = {species(x), species(y)};
+            if (x == y) { coefficient = -2; order = 1; }
+        }
+        changes[slot[0]] += slot[1] == 0 || order == 2 ? -1 : -2;
+        if (order == 2) --changes[slot[1]];
+        for (int k = 0; k < order; ++k) lineTerms.push_back({slot[static_cast<std::size_t>(k)], coefficient, i, slot[0], slot[1]});
+        line += "=";
+        std::vector<int> products;
+        const std::size_t many = 1 + next(3);
+        for (std::size_t k = 0; k < many; ++k) {
+          const std::string p = pool[next(pool.size())];
+          const int f = next(4) == 0 ? 2 : 1;
+          line += (k ? "+" : "") + (f == 2 ? std::string("2*") : std::string()) + p;
+          const int s = species(p);
+          changes[s] += f;
+          lineTerms.push_back({s, f, i, slot[0], slot[1]});
+          for (int c = 0; c < f; ++c) products.push_back(s);
+        }
+        const auto& [text, value] = constants[next(constants.size())];
+        line += ";A=" + text;
+        std::array<int, 2> sortedSlots = slot;
+        if (sortedSlots[0] > sortedSlots[1]) std::swap(sortedSlots[0], sortedSlots[1]);
+        std::sort(products.begin(), products.end());
+        if (!seen.insert({sortedSlots, products}).second) refusal = "DUPLICATE REACTION IS NOT ALLOWED";
+        slots.push_back(slot);
+        rate.push_back(value);
+      }
+      if (next(3) == 0) {
+        line += "!";
+        for (std::size_t k = next(6); k > 0; --k) line += junk[next(junk.size())];
+      }
+      lines.push_back(line);
+      net.push_back(changes);
+      terms.push_back(lineTerms);
+    }
+
+    Translate(lines);
+    const std::string context = lines.back();
+    if (!refusal.empty()) {
+      ++refusals;
+      EXPECT_EQ(ErrorText, refusal) << context;
+      EXPECT_EQ(ErrorLine, lines.back()) << context;
+      EXPECT_EQ(StoichiometryMatrix.extent2(), capacity) << context;
+    } else {
+      ++whole;
+      ASSERT_FALSE(ErrorSet()) << context << ": " << ErrorText;
+      EXPECT_EQ(Species(), names) << context;
+      EXPECT_EQ(StoichiometryMatrix.extent2(), static_cast<int>(names.size())) << context;
+      std::vector<std::vector<int>> allTerms;
+      for (const auto& t : terms) allTerms.insert(allTerms.end(), t.begin(), t.end());
+      EXPECT_EQ(Terms(), allTerms) << context;
+      for (int i = 1; i <= count; ++i) {
+        EXPECT_EQ(ReactionNumbers(i), 100 + i) << context;
+        EXPECT_EQ(ReactantTable(1, i), slots[static_cast<std::size_t>(i - 1)][0]) << context;
+        EXPECT_EQ(ReactantTable(2, i), slots[static_cast<std::size_t>(i - 1)][1]) << context;
+        EXPECT_EQ(RateLaws(i).A, rate[static_cast<std::size_t>(i - 1)]) << context;
+      }
+    }
+    // The rows written, the refused line's too.
+    for (std::size_t r = 0; r < net.size(); ++r)
+      for (int s = 1; s <= static_cast<int>(names.size()); ++s) {
+        const auto it = net[r].find(s);
+        EXPECT_EQ(StoichiometryMatrix(static_cast<int>(r) + 1, s), it == net[r].end() ? 0 : it->second)
+            << context << " row " << r + 1 << " species " << names[static_cast<std::size_t>(s - 1)];
+      }
+  }
+  EXPECT_GT(refusals, 20);
+  EXPECT_GT(whole, 100);
 }
 
 // ---- Rate-constant tables ----
