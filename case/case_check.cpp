@@ -1038,6 +1038,11 @@ std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change) {
   return NewCaseRefusals(change, {}, std::chrono::milliseconds(AnswerWaitMs));
 }
 
+std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change, const std::string& knownTaken,
+                                         std::string& taken) {
+  return NewRefusals(change, {}, std::chrono::milliseconds(AnswerWaitMs), knownTaken, &taken);
+}
+
 CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::function<void()>& settle,
                             std::chrono::milliseconds wait) {
   return First(NewRefusals(change, settle, wait));

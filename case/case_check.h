@@ -52,6 +52,12 @@ CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::func
 std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change);
 std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change, const std::function<void()>& settle,
                                          std::chrono::milliseconds wait);
+// The same where an earlier check's reading took a text of digest
+// KNOWNTAKEN ("": none): a changed case that is that text is taken without
+// being read again. TAKEN receives the digest of the text this check's
+// reading took ("" when it took none).
+std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change, const std::string& knownTaken,
+                                         std::string& taken);
 // The same for one change of one list.
 CaseRefusal CheckListChange(CaseList list, const std::function<void(CaseListEditor&)>& change);
 

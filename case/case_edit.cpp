@@ -182,23 +182,31 @@ bool CaseListEditor::shiftUp(int from, int to, const std::function<std::string(c
   if (!numbered_ || from < 1 || to <= from) return false;
   grow(to);
   if (!lines_(to).empty()) return false;
+  // A number moved twice (two shifts of one change) keeps its first origin:
+  // the numbers an earlier shift moved lines to, by the origin each came
+  // from. A shift walks downwards and never meets a number it moved a line
+  // to itself, so only the earlier shifts' are looked up (none for the one
+  // shift of an insert, which moves every line of a large list).
+  std::map<int, int> origins;
+  for (const auto& [origin, number] : renumbered_) origins[number] = origin;
+  // The numbers are walked downwards, so each new key goes just before the
+  // one stored last: the last place is the hint.
+  auto last = renumbered_.end();
   for (int k = to - 1; k >= from; --k) {
     std::string moved = lines_(k).empty() ? std::string() : renumber(lines_(k), k + 1);
     if (!fits(moved)) return false;
     if (!moved.empty()) {
-      // A number moved twice (two shifts of one change) keeps its first
-      // origin; the origins are kept by the number they moved to, so that a
-      // shift of every line of a large list is one pass.
       int origin = k;
-      if (const auto from = origins_.find(k); from != origins_.end()) {
+      if (const auto from = origins.find(k); from != origins.end())
         if (const auto there = renumbered_.find(from->second); there != renumbered_.end() && there->second == k)
           origin = from->second;
-        origins_.erase(from);
-      }
-      renumbered_[origin] = k + 1;
-      origins_[k + 1] = origin;
+      last = renumbered_.insert_or_assign(last, origin, k + 1);
     }
-    lines_(k + 1) = std::move(moved);
+    // The new text goes into the old line's own buffer, which moves up: the
+    // lines keep their memory (in a check's copy of the program every page
+    // written anew is first copied).
+    lines_(k) = moved;
+    lines_(k + 1) = std::move(lines_(k));
   }
   lines_(from).clear();
   changed_ = true;
@@ -217,6 +225,13 @@ RenumberingWatch::~RenumberingWatch() { ActiveWatch() = outer_; }
 
 void RenumberingWatch::carried(CaseList list, const std::map<int, int>& moved) {
   std::map<int, int>& all = list == CaseList::Reactions ? reactions_ : plotExpressions_;
+  // The first renumbering of a change is what it moved (a shift of every
+  // line of a large list is copied, not rebuilt key by key).
+  if (all.empty()) {
+    all = moved;
+    if (outer_) outer_->carried(list, moved);
+    return;
+  }
   // A second renumbering of one change moves on from where the first left.
   std::map<int, int> next;
   for (const auto& [from, to] : all) {

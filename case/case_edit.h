@@ -89,7 +89,6 @@ class CaseListEditor {
   bool changed_ = false;
   int lastStored_ = 0;
   std::map<int, int> renumbered_;
-  std::map<int, int> origins_;  // renumbered_ turned round: new number to old
 };
 
 // Applies CHANGE to LIST. A renumbering of reactions or plot expressions

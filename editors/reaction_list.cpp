@@ -2,6 +2,7 @@
 #include "editors/reaction_list.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "case/case_document.h"
 #include "engine/base/common.h"
@@ -33,8 +34,14 @@ int ReactionNumberOf(std::string_view line) {
 
 std::string RenumberedReaction(const std::string& line, int n) {
   const std::size_t colon = line.find(':');
-  const std::string head = !line.empty() && line[0] == '!' ? "!Re" : "Re";
-  return head + std::to_string(n) + (colon == std::string::npos ? std::string(":") : line.substr(colon));
+  const std::string_view head = !line.empty() && line[0] == '!' ? "!Re" : "Re";
+  const std::string number = std::to_string(n);  // held in place: no allocation
+  const std::string_view rest = colon == std::string::npos ? std::string_view(":") : std::string_view(line).substr(colon);
+  // Built in one allocation: an insert renumbers every line after it.
+  std::string out;
+  out.reserve(head.size() + number.size() + rest.size());
+  out.append(head).append(number).append(rest);
+  return out;
 }
 
 std::vector<int> FreeReactionSlots() {

@@ -403,8 +403,10 @@ void AddFollowers(std::vector<OrphanLine>& orphans) {
 // The lines the run refuses once REMOVE is made: one check names every
 // refusal at once (a case of a thousand orphans is not read a thousand
 // times); checked again with them gone, since the reader stops naming after
-// its most and a line that goes may take others with it. Every line a
-// refusal names goes, a line of several species as soon as one is lost.
+// its most and a line that goes may take others with it. That case is
+// mostly the very text the first reading took after passing the refused
+// lines by: then it is not read again. Every line a refusal names goes, a
+// line of several species as soon as one is lost.
 // Returns the run's refusal of a line of no such section, on the case with
 // every orphan gone (blank: none).
 CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, std::vector<OrphanLine>& orphans) {
@@ -415,11 +417,14 @@ CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, std:
   std::vector<std::pair<std::size_t, int>> where;  // list and position of each line indexed
   RefusalLineIndex index;
   bool indexed = false;
+  std::string read;  // the digest of the text the last reading took
   for (;;) {
-    const std::vector<CaseRefusal> found = NewCaseRefusals([&] {
-      EditCaseList(CaseList::Reactions, remove);
-      RemoveOrphans(orphans);
-    });
+    const std::vector<CaseRefusal> found = NewCaseRefusals(
+        [&] {
+          EditCaseList(CaseList::Reactions, remove);
+          RemoveOrphans(orphans);
+        },
+        read, read);
     if (found.empty()) return {};
     if (CheckCancelled(found.front())) return found.front();
     CaseRefusal rest;

@@ -2,7 +2,10 @@
 // the changed flags, the page refresh and the refusal during a run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <numeric>
+#include <random>
 #include <memory>
 
 #include "case/case_document.h"
@@ -96,6 +99,50 @@ TEST_F(CaseEdit, AShiftOfEveryLineOfALargeListIsOnePass) {
   EXPECT_EQ(ReactionList(n + 2), "Re" + std::to_string(n + 2) + ":A=B;A=1");
   EXPECT_EQ(ReactionList(2), "Re2:X=Y;A=9");
   EXPECT_EQ(ReactionList(1), "Re1:P=Q;A=9");
+}
+
+// Several shifts of one change, over lists with free numbers between the
+// lines: each line is found where its number moved, and the renumbering
+// names every moved line from its first number to its last.
+TEST_F(CaseEdit, ShiftsOfOneChangeRecordEachLineFromItsFirstNumber) {
+  const auto relabel = [](const std::string& line, int k) { return "Re" + std::to_string(k) + line.substr(line.find(':')); };
+  std::mt19937 random(74);
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    const int n = 5 + static_cast<int>(random() % 40);
+    std::map<int, int> at;  // first number -> number now (the model)
+    EditCaseList(CaseList::Reactions, [&](CaseListEditor& l) {
+      l.remove([&] {
+        std::vector<int> all(static_cast<std::size_t>(std::max(l.count(), 0)));
+        std::iota(all.begin(), all.end(), 1);
+        return all;
+      }());
+      l.grow(n);
+      for (int i = 1; i <= n; ++i)
+        if (random() % 3 != 0) {
+          l.set(i, "Re" + std::to_string(i) + ":O" + std::to_string(i) + "=B;A=1");
+          at[i] = i;
+        }
+    });
+    std::map<int, int> moved;
+    EditCaseList(CaseList::Reactions, [&](CaseListEditor& l) {
+      for (int shift = 0; shift < 4; ++shift) {
+        const int from = 1 + static_cast<int>(random() % static_cast<unsigned>(l.count()));
+        int to = from + 1;
+        while (to <= l.count() && !l.line(to).empty()) ++to;
+        ASSERT_TRUE(l.shiftUp(from, to, relabel));
+        for (auto& [first, now] : at)
+          if (now >= from && now < to) ++now;
+      }
+      moved = l.renumbered();
+    });
+    for (const auto& [first, now] : at) {
+      ASSERT_EQ(ReactionList(now), "Re" + std::to_string(now) + ":O" + std::to_string(first) + "=B;A=1") << first;
+      if (now != first) EXPECT_EQ(moved[first], now) << first;
+      else EXPECT_FALSE(moved.contains(first)) << first;
+    }
+    EXPECT_EQ(moved.size(), static_cast<std::size_t>(std::count_if(at.begin(), at.end(), [](const auto& e) { return e.first != e.second; })));
+  }
 }
 
 TEST_F(CaseEdit, PlainListInsertsRemovesAndKeepsItsCount) {

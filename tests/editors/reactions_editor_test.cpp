@@ -23,6 +23,7 @@
 #include "app/services/settings_file.h"
 #include "app/services/timers.h"
 #include "app/window/shell.h"
+#include "case/case_check.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "case/case_files.h"
@@ -641,6 +642,62 @@ TEST_F(ReactionsPage, RemoveAndDisableWithLinesOfSeveralListsRefreshThePagesOnce
     EXPECT_EQ(r.front(), "Re1:A=B;A=1");
     if (way.kept.empty()) EXPECT_EQ(PageItems().size(), 1u);
     else EXPECT_EQ(r.at(1), way.kept);
+  }
+}
+
+// The case without the removed reaction and the lines that lose their
+// species is the text the first check's reading took once it had passed
+// those lines by: it is not read again. The reader program is held for ever
+// on that text, so a second reading would end only in the check's time,
+// stopped and logged; the question, the lists left and the page are those
+// of the reading all the same.
+TEST_F(ReactionsPage, RemoveDoesNotReadTheCaseWithoutItsOrphansAgain) {
+  struct Way {
+    const char* name;
+    std::string more;
+    std::vector<sv::CaseList> lists;  // the lists whose lines go with the reaction
+  };
+  const Way ways[] = {
+      {"a heat capacity", "$MISCELLANEOUS\nHCV(Q9) = 1\n", {sv::CaseList::HCV}},
+      {"two heat capacities", "$MISCELLANEOUS\nHCV(W9) = 2\nHCV(A) = 1\nHCV(Q9) = 3\n", {sv::CaseList::HCV}},
+  };
+  // What the check logs (a reader stopped at the end of its time says so).
+  struct HeardLog : sv::CaseLog {
+    void line(std::string_view text) override { lines.emplace_back(text); }
+    std::vector<std::string> lines;
+  };
+  const std::string real = (fs::path(SOLVARION_RUNNER).parent_path() / "solvarion-check").string();
+  const fs::path held = apptest::TempDir("rcase") / "held-without-q9";
+  std::ofstream(held, std::ios::binary | std::ios::trunc)
+      << "#!/bin/sh\nif grep -q -e Q9 -e W9 \"$1\"; then exec '" << real << "' \"$@\"; fi\nexec sleep 1000\n";
+  fs::permissions(held, fs::perms::owner_all);
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    Load({"RE1: A=B; A=1", "RE2: Q9=W9; A=1"}, true, way.more);
+    std::string named = "These lines name species no reaction has without the removed one(s):";
+    for (sv::CaseList l : way.lists)
+      for (const std::string& line : sv::CaseListLines(l))
+        if (line.find("9") != std::string::npos) named += "\r" + sv::Trim(line);
+    press::Tab(105);
+    press::Row(105, 1012, 2);
+    auto port = edtest::Script({'Y', 'Y'});
+    auto heard = std::make_shared<HeardLog>();
+    {
+      sv::ScopedCaseLog logged(heard);
+      sv::UseCaseCheckerProgram(held.string());
+      press::Click(105, 1070);
+      sv::UseCaseCheckerProgram(real);
+    }
+    const auto& log = heard->lines;
+    EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const std::string& l) { return l.find("timed out") != std::string::npos; }))
+        << "the case without the orphans was read again";
+    ASSERT_EQ(port->asked.size(), 2u);
+    EXPECT_EQ(port->asked[1], named + "\rRemove them with the reaction(s)?");
+    for (sv::CaseList l : way.lists)
+      for (const std::string& line : sv::CaseListLines(l)) EXPECT_EQ(line.find("9"), std::string::npos) << line;
+    EXPECT_EQ(Reactions().front(), "Re1:A=B;A=1");
+    EXPECT_EQ(PageItems().size(), 1u);
+    ExpectSavedCaseRuns("orphans-removed.slc");
   }
 }
 
