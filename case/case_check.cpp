@@ -666,6 +666,7 @@ class CheckCopy {
       clash_.reset();
       text_.clear();
       taken_.clear();
+      frames_ = 0;
       ended_ = unreadable_ = false;
       std::error_code ec;
       if (!folder_.path().empty())
@@ -717,6 +718,13 @@ class CheckCopy {
       if (reply_.size() - at - 1 - LengthDigits < length) break;
       const std::string_view text = std::string_view(reply_).substr(at + 1 + LengthDigits, length);
       at += 1 + LengthDigits + length;
+      // A whole answer is its refusals and a few marks: frames that are no
+      // refusal (digests, the clash told again) count too, or an answer of
+      // them alone would go on until the check's time is up.
+      if (++frames_ > MaxAnswerRefusals + 8) {
+        unreadable_ = true;
+        break;
+      }
       if (kind == EndFrame) {
         ended_ = true;
         break;
@@ -867,6 +875,7 @@ class CheckCopy {
   std::vector<CaseRefusal> refusals_;
   std::optional<CaseRefusal> clash_;  // the clash the copy saw in its lists
   std::string text_, taken_;  // TextFrame, TakenFrame
+  std::size_t frames_ = 0;  // the frames of the answer so far
   std::string knownTaken_;  // takeTextAsRead
   bool ended_ = false;
   bool unreadable_ = false;  // a frame that is none of the check's came

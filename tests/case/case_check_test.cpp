@@ -545,6 +545,9 @@ TEST_F(CaseCheck, AReaderProgramWithoutAWholeAnswerIsPassedBy) {
       // Without end, each unbounded answer would fill the window's memory.
       {"answers endlessly", "#!/bin/sh\nwhile :; do printf 'R000000000006hello\\000'; done\n"},
       {"sends one endless frame", "#!/bin/sh\nprintf R999999999999\nexec cat /dev/zero\n"},
+      {"answers endless digests", "#!/bin/sh\nwhile :; do printf 'D000000000003abc'; done\n"},
+      {"tells one clash endlessly",
+       "#!/bin/sh\nprintf 'C000000000006hello\\000'\nwhile :; do printf 'R000000000006hello\\000'; done\n"},
       {"sends random bytes and waits", "#!/bin/sh\nhead -c 70000 /dev/urandom\nexec sleep 1000\n"},
       {"sends a refusal of control bytes", "#!/bin/sh\nprintf 'R000000000004\\001\\002\\000xE000000000000'\n"},
   };

@@ -340,8 +340,8 @@ struct Child {
   std::string err, out;
 };
 
-// A signal for the runner. Without a cue it is sent at once: the runner
-// starts with it blocked and takes it when its handler is in. With a cue,
+// A signal for the runner. Without a cue it is pending from the start: the
+// runner starts with it blocked and takes it when its handler is in. With a cue,
 // the runner's standard error is a terminal, where it draws its progress
 // line, and the signal is sent once that shows the cue. A cue "Held at
 // WHERE\n" holds the run there (SOLVARION_RUN_LATCH) until the signal's stop.
@@ -399,6 +399,10 @@ Child RunRunner(const std::vector<std::string>& args, const fs::path& dir, long 
     // A runner that hangs (an open that waits for ever) is ended, and the
     // test fails instead of waiting with it.
     ::alarm(60);
+    // Without a cue the signal is pending (blocked) before the runner
+    // starts, whenever this process next gets the processor: sent from the
+    // parent, a slow machine could let a small run end before it arrives.
+    if (plan.signal != 0 && !onTerminal) ::raise(plan.signal);
     std::vector<char*> argv{const_cast<char*>(SOLVARION_RUNNER)};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -422,8 +426,6 @@ Child RunRunner(const std::vector<std::string>& args, const fs::path& dir, long 
       child.err.append(buffer, static_cast<std::size_t>(n));
       if (!sent && child.err.find(plan.cue) != std::string::npos) sent = ::kill(pid, plan.signal) == 0;
     }
-  } else if (plan.signal != 0) {
-    ::kill(pid, plan.signal);
   }
   int raw = 0;
   ::waitpid(pid, &raw, 0);
