@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <string_view>
 
 #include "app/dialogs/dialog_values.h"
 #include "app/services/services.h"
@@ -400,6 +401,67 @@ void AddFollowers(std::vector<OrphanLine>& orphans) {
   }
 }
 
+// The words of LINE that may be species names (a charge in brackets kept
+// with its name), as written: candidates only, each confirmed by LineNames.
+std::vector<std::string> NameWords(const std::string& line) {
+  std::vector<std::string> words;
+  std::string word;
+  const auto end = [&] {
+    if (!word.empty()) words.push_back(word);
+    word.clear();
+  };
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '[') {
+      const std::size_t close = line.find(']', i);
+      if (close == std::string::npos) break;
+      word += line.substr(i, close - i + 1);
+      i = close;
+    } else if (std::string_view(" \t,;=+-*/()!:^<>#\"'").find(c) != std::string_view::npos) {
+      end();
+    } else {
+      word += c;
+    }
+  }
+  end();
+  return words;
+}
+
+// The species LINE of LIST names (those its words show).
+std::vector<std::string> SpeciesNamedBy(CaseList list, const std::string& line) {
+  std::vector<std::string> named;
+  for (const std::string& w : NameWords(line))
+    if (std::find(named.begin(), named.end(), w) == named.end() && LineNames(list, line, NamedKind::Species, w))
+      named.push_back(w);
+  return named;
+}
+
+// Of the species WANTED, those a reaction line still in the case once CHANGE
+// is made names (an enabled line, whether the run takes it or not): a line
+// the run refuses only because a reaction the case already refused was
+// passed over in the reading keeps its species. The case is not touched.
+std::set<std::string> SpeciesStillMade(const std::function<void(CaseListEditor&)>& change,
+                                       const std::set<std::string>& wanted) {
+  const std::vector<std::string> now = CaseListLines(CaseList::Reactions);
+  int count = static_cast<int>(now.size());
+  Array1<std::string> lines(1, std::max(count, 1));
+  for (int i = 1; i <= count; ++i) lines(i) = now[static_cast<std::size_t>(i - 1)];
+  CaseListEditor editor(lines, count, true);
+  change(editor);
+  std::set<std::string> made;
+  for (int i = 1; i <= count; ++i) {
+    const std::string& line = editor.line(i);
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '!') continue;
+    // Its species stand before the rate law (whose "A=" names no species).
+    const std::string species = line.substr(0, std::min(line.find(';'), line.find('!')));
+    for (const std::string& w : NameWords(species))
+      if (wanted.count(w) && !made.count(w) && LineNames(CaseList::Reactions, species, NamedKind::Species, w))
+        made.insert(w);
+  }
+  return made;
+}
+
 // The lines the run refuses once REMOVE is made: one check names every
 // refusal at once (a case of a thousand orphans is not read a thousand
 // times); checked again with them gone, since the reader stops naming after
@@ -429,6 +491,7 @@ CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, std:
     if (CheckCancelled(found.front())) return found.front();
     CaseRefusal rest;
     bool placed = false;
+    std::vector<OrphanLine> candidates;
     for (std::size_t l = 0; l < std::size(SpeciesLists) && !indexed; ++l) {
       lines.push_back(CaseListLines(SpeciesLists[l]));
       for (int i = 0; i < static_cast<int>(lines[l].size()); ++i) {
@@ -465,11 +528,28 @@ CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, std:
       for (std::size_t at : named) {
         const auto [l, i] = where[at];
         const CaseList list = SpeciesLists[l];
-        if (!known.insert({list, i + 1}).second) continue;
-        orphans.push_back({list, i + 1, lines[l][static_cast<std::size_t>(i)], ""});
-        placed = true;
+        if (known.count({list, i + 1})) continue;
+        candidates.push_back({list, i + 1, lines[l][static_cast<std::size_t>(i)], ""});
       }
       if (named.empty() && !rest) rest = r;
+    }
+    // A line goes only when a species of it is made by no reaction left:
+    // every species it names that is still made keeps it.
+    std::vector<std::vector<std::string>> speciesOf;
+    std::set<std::string> wanted;
+    for (const OrphanLine& c : candidates) {
+      speciesOf.push_back(SpeciesNamedBy(c.list, c.line));
+      wanted.insert(speciesOf.back().begin(), speciesOf.back().end());
+    }
+    const std::set<std::string> made = wanted.empty() ? std::set<std::string>() : SpeciesStillMade(remove, wanted);
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+      const std::vector<std::string>& species = speciesOf[c];
+      if (!species.empty() &&
+          std::all_of(species.begin(), species.end(), [&](const std::string& n) { return made.count(n) > 0; }))
+        continue;
+      if (!known.insert({candidates[c].list, candidates[c].position}).second) continue;
+      orphans.push_back(candidates[c]);
+      placed = true;
     }
     AddFollowers(orphans);
     // In the order of the case, whatever order the run named them in.

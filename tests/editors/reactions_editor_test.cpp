@@ -284,6 +284,24 @@ TEST_F(ReactionsPage, RemoveNamesTheLinesThatLoseTheirSpecies) {
   EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
+// In a case the run already refuses for a reaction (charge), a species that
+// refused reaction still makes is not lost by removing another reaction that
+// makes it: only the lines of the species the removal takes are named.
+TEST_F(ReactionsPage, RemoveInARefusedCaseKeepsTheLinesOfSpeciesARefusedReactionMakes) {
+  Load({"RE1: A=B; A=1", "RE2: B=Q+T[+]; A=2", "RE3: Q+A=R; A=3E2"}, false,
+       "$MISCELLANEOUS\nUNBAL\nMAXCON(R,Q)\nHCV(R) = 4.2\n");
+  Select({3});
+  auto port = edtest::Script({'Y', 'Y'});
+  Click(1070);
+  ASSERT_FALSE(port->asked.empty());
+  const std::string& question = port->asked.back();
+  EXPECT_NE(question.find("MAXCON(R)"), std::string::npos) << question;
+  EXPECT_EQ(question.find("MAXCON(Q)"), std::string::npos) << question;
+  EXPECT_EQ(Reactions().size(), 3u);
+  EXPECT_EQ(sv::CaseListLines(sv::CaseList::Maxcon), std::vector<std::string>{"Q"});
+  EXPECT_TRUE(sv::CaseListLines(sv::CaseList::HCV).empty());
+}
+
 // Disabling the last reaction that makes a species names the lines of other
 // sections that name it; they go with the Disable, or the reaction stays
 // enabled. A Disable the run accepts asks nothing; Restore brings it back.
