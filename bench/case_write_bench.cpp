@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -42,12 +43,20 @@ std::string ChainCase(int reactions) {
 }
 
 struct Figures {
-  double change = 0, write = 0;
+  double change = 0, write = 0, changeCpu = 0, writeCpu = 0;
   std::size_t bytes = 0;
 };
 
 double MsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The processor time of this process (user and system, ms): on a shared
+// machine the elapsed time also holds the waits for a processor.
+double CpuMs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
 }
 
 // In a fresh copy: CHANGE applied to the reaction list (or LIST), then the
@@ -63,9 +72,12 @@ Figures InCopy(const std::string& folder, CaseList list, const std::function<voi
     ThreadCaseWindowHooks hooks(none);
     Figures f;
     auto start = std::chrono::steady_clock::now();
+    double cpu = CpuMs();
     if (change) EditCaseList(list, change);
     f.change = MsSince(start);
+    f.changeCpu = CpuMs() - cpu;
     start = std::chrono::steady_clock::now();
+    cpu = CpuMs();
     const std::string name = folder + "/case.slc";
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     constexpr std::size_t Chunk = 1 << 16;
@@ -85,6 +97,7 @@ Figures InCopy(const std::string& folder, CaseList list, const std::function<voi
     flush();
     if (fd >= 0) ::close(fd);
     f.write = MsSince(start);
+    f.writeCpu = CpuMs() - cpu;
     if (!ok) f.bytes = 0;
     if (::write(fds[1], &f, sizeof f) != static_cast<ssize_t>(sizeof f)) ::_exit(3);
     ::_exit(0);
@@ -137,19 +150,25 @@ int main(int argc, char** argv) {
        [](CaseListEditor& l) { l.set(700, "!" + l.line(700)); }},
       {"Add CON", CaseList::Concentrations, [](CaseListEditor& l) { l.append("CON(S2) = 1E-3"); }}};
   std::printf("%d reactions, median of %d, each in a forked copy\n", n, times);
-  std::printf("%-28s %10s %10s %10s %10s\n", "edit", "change ms", "write ms", "sum ms", "bytes");
+  std::printf("%-24s %18s %18s %18s %9s\n", "", "change ms", "write ms", "sum ms", "");
+  std::printf("%-24s %9s %8s %9s %8s %9s %8s %9s\n", "edit", "elapsed", "cpu", "elapsed", "cpu", "elapsed", "cpu",
+              "bytes");
   for (const auto& [what, list, change] : rows) {
     if (what.rfind(only, 0) != 0) continue;
-    std::vector<double> c, w, s;
+    std::vector<double> c, w, s, cc, wc, sc;
     std::size_t bytes = 0;
     for (int k = 0; k < times; ++k) {
       const Figures f = InCopy(dir.string(), list, change);
       c.push_back(f.change);
       w.push_back(f.write);
       s.push_back(f.change + f.write);
+      cc.push_back(f.changeCpu);
+      wc.push_back(f.writeCpu);
+      sc.push_back(f.changeCpu + f.writeCpu);
       bytes = f.bytes;
     }
-    std::printf("%-28s %10.1f %10.1f %10.1f %10zu\n", what.c_str(), Median(c), Median(w), Median(s), bytes);
+    std::printf("%-24s %9.1f %8.1f %9.1f %8.1f %9.1f %8.1f %9zu\n", what.c_str(), Median(c), Median(cc), Median(w),
+                Median(wc), Median(s), Median(sc), bytes);
   }
   std::filesystem::remove_all(dir);
   return 0;

@@ -1,6 +1,7 @@
 // The case writer: the document as a canonical case file. Sections in a
 // fixed order, a title only above what is written (or above comments kept
 // for the section), values only where they differ from the window defaults.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -94,7 +95,11 @@ class Writer {
   void joinNextTitle() { joined_ = true; }
   void put(const std::string& line) {
     header();
-    add(Trimmed(line));
+    // A line without trailing blanks (nearly every one) is handed on as it
+    // is held: no copy per line of a large case.
+    const auto last = line.find_last_not_of(' ');
+    if (last + 1 == line.size()) add(line);
+    else add(Trimmed(line));
   }
   // The end of a section: a section with kept comments keeps its title even
   // without data, so that a save never drops the user's comments.
@@ -212,70 +217,75 @@ void Identification(Writer& w) {
 }
 
 // Whether a reaction line as read has a place in the numbered list: a
-// number of 1 up to the largest before its colon.
-bool HasListPlace(const std::string& line) {
+// number N of 1 up to the largest before its colon.
+bool ListPlace(const std::string& line, int& n) {
   const int p = Index(line, ":");
-  int n = 0;
-  return p >= 4 && ReadLineInt(Sub(line, line.rfind('!', 0) == 0 ? 4 : 3, p - 1), SIGN_POSITIVE, n) && n <= MaxReactionNumber;
+  n = 0;
+  if (p < 4) return false;
+  const int from = line.rfind('!', 0) == 0 ? 4 : 3;
+  // A number of plain digits (nearly every label) is read here, without the
+  // copies the reader's routine makes; any other text as that routine reads it.
+  if (p - from >= 1 && p - from <= 6) {
+    int value = 0;
+    bool digits = true;
+    for (int k = from; k < p && digits; ++k) {
+      const char c = line[static_cast<std::size_t>(k - 1)];
+      digits = c >= '0' && c <= '9';
+      value = 10 * value + (c - '0');
+    }
+    if (digits) {
+      n = value;
+      return value >= 1;
+    }
+  }
+  return ReadLineInt(Sub(line, from, p - 1), SIGN_POSITIVE, n) && n <= MaxReactionNumber;
 }
 
 // The lines as read, found by their text in the window's list
-// (ReactionListLine) without that text being made: a table of line numbers,
-// the first line of each text kept. A case of 100,000 reactions is written
-// at every check, in a copy of the program whose every page it writes must
-// first be copied: no string nor node per line.
-class ListTextIndex {
+// (ReactionListLine) without that text being made. A list text and the line
+// it was made of have the same number (it is the same characters), so the
+// lines are kept by number, in the order read: a lookup is a search among
+// the lines of one number, which in order of the list walks the lines as
+// read in order too. A case of 100,000 reactions is written at every check,
+// in a copy of the program whose every page it writes must first be copied:
+// no string nor node per line.
+class ReadReactions {
  public:
-  explicit ListTextIndex(int lines) {
-    std::size_t size = 64;
-    while (size < 2 * static_cast<std::size_t>(std::max(lines, 0)) + 16) size *= 2;
-    slots_.assign(size, 0);
+  // The first READ lines of ReactionLines; PLACED(i): whether line i has a
+  // list place.
+  ReadReactions(int read, std::vector<bool>& placed) {
+    placed.assign(static_cast<std::size_t>(std::max(read, 0)) + 1, false);
+    for (int i = 1; i <= read; ++i) {
+      int n = 0;
+      if (!ListPlace(ReactionLines(i), n)) continue;
+      placed[static_cast<std::size_t>(i)] = true;
+      byNumber_.emplace_back(n, i);
+    }
+    // Read in order of number nearly always: sorted only when not.
+    if (!std::is_sorted(byNumber_.begin(), byNumber_.end())) std::sort(byNumber_.begin(), byNumber_.end());
   }
-  // Line AT of ReactionLines, unless an earlier one has its list text.
-  void add(int at) {
-    const Parts p = PartsOf(ReactionLines(at));
-    std::size_t i = Hash(p.head, p.rest) & (slots_.size() - 1);
-    for (; slots_[i] != 0; i = (i + 1) & (slots_.size() - 1))
-      if (Same(PartsOf(ReactionLines(slots_[i])), p.head, p.rest)) return;
-    slots_[i] = at;
-  }
-  // The first line added whose list text is TEXT; 0 when none is.
+  // The first line read whose list text is TEXT; 0 when none is.
   int find(const std::string& text) const {
-    std::size_t i = Hash(text, {}) & (slots_.size() - 1);
-    for (; slots_[i] != 0; i = (i + 1) & (slots_.size() - 1))
-      if (Same(PartsOf(ReactionLines(slots_[i])), text, {})) return slots_[i];
+    int n = 0;
+    if (!ListPlace(text, n)) return 0;
+    for (auto at = std::lower_bound(byNumber_.begin(), byNumber_.end(), std::pair<int, int>(n, 0));
+         at != byNumber_.end() && at->first == n; ++at)
+      if (ListTextIs(ReactionLines(at->second), text)) return at->second;
     return 0;
   }
 
  private:
-  // ReactionListLine(line) is HEAD followed by REST.
-  struct Parts {
-    std::string_view head, rest;
-  };
-  static Parts PartsOf(const std::string& line) {
+  // Whether ReactionListLine(LINE) is TEXT.
+  static bool ListTextIs(const std::string& line, std::string_view text) {
     const bool commented = line.rfind('!', 0) == 0;
-    std::string_view rest = std::string_view(line).substr(commented ? 3 : 2);
+    const std::string_view head = commented ? "!Re" : "Re";
+    std::string_view rest = std::string_view(line).substr(head.size());
     rest = rest.substr(0, rest.find_last_not_of(' ') + 1);  // npos + 1: none left
-    return {commented ? "!Re" : "Re", rest};
-  }
-  // Whether the text of P is that of A followed by B.
-  static bool Same(const Parts& p, std::string_view a, std::string_view b) {
-    if (p.head.size() + p.rest.size() != a.size() + b.size()) return false;
-    const auto at = [&](std::size_t k) { return k < a.size() ? a[k] : b[k - a.size()]; };
-    for (std::size_t k = 0; k < p.head.size(); ++k)
-      if (p.head[k] != at(k)) return false;
-    for (std::size_t k = 0; k < p.rest.size(); ++k)
-      if (p.rest[k] != at(p.head.size() + k)) return false;
-    return true;
-  }
-  static std::size_t Hash(std::string_view a, std::string_view b) {
-    std::size_t h = 14695981039346656037ull;
-    for (std::string_view part : {a, b})
-      for (char c : part) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    return h ^ (h >> 29);
+    return text.size() == head.size() + rest.size() && text.substr(0, head.size()) == head &&
+           text.substr(head.size()) == rest;
   }
 
-  std::vector<int> slots_;  // 0 empty, else a line of ReactionLines
+  std::vector<std::pair<int, int>> byNumber_;  // (number, line), in order of both
 };
 
 void Reactions(Writer& w) {
@@ -283,22 +293,26 @@ void Reactions(Writer& w) {
   const bool edited = ReactionsEdited;
   const int n = edited ? ReactionCount : RunParameters.ReactionLineCount;
   const Array1<std::string>& list = edited ? ReactionList : ReactionLines;
+  if (!edited) {
+    for (int i = 1; i <= n && i <= list.size(); ++i)
+      if (!IsBlank(list(i))) w.put(list(i));
+    w.end();
+    return;
+  }
   // A line of the edited list that is still the line as read is written as
   // read, its label's letters included (the first line read so).
-  const int read = edited ? std::min(RunParameters.ReactionLineCount, ReactionLines.size()) : 0;
-  ListTextIndex asRead(read);
-  for (int i = 1; i <= read; ++i)
-    if (HasListPlace(ReactionLines(i))) asRead.add(i);
+  const int read = std::min(RunParameters.ReactionLineCount, ReactionLines.size());
+  std::vector<bool> placed;
+  const ReadReactions asRead(read, placed);
   for (int i = 1; i <= n && i <= list.size(); ++i) {
     if (IsBlank(list(i))) continue;
-    const int at = edited ? asRead.find(list(i)) : 0;
+    const int at = asRead.find(list(i));
     w.put(at == 0 ? list(i) : ReactionLines(at));
   }
   // The lines the numbered list has no place for (the run refuses them)
-  // stay as read when the list was edited.
-  if (edited)
-    for (int i = 1; i <= RunParameters.ReactionLineCount && i <= ReactionLines.size(); ++i)
-      if (!IsBlank(ReactionLines(i)) && !HasListPlace(ReactionLines(i))) w.put(ReactionLines(i));
+  // stay as read.
+  for (int i = 1; i <= read; ++i)
+    if (!placed[static_cast<std::size_t>(i)] && !IsBlank(ReactionLines(i))) w.put(ReactionLines(i));
   w.end();
 }
 
@@ -399,14 +413,16 @@ void Isotopes(Writer& w) {
     if (!IsBlank(NuclearReactionLines(i))) w.put(NuclearReactionLines(i));
   for (int i = 1; i <= p.ActivityLineCount && i <= ActivityLines.size(); ++i) w.put(ActivityLines(i));
   if (IsotopeGTable.allocated()) {
-    const int ns = std::min(p.ChemicalSpeciesCount, IsotopeGTable.ubound2());
-    for (int t = 1; t <= 4; ++t) {
-      for (int s = 1; s <= ns && s <= SpeciesNames.ubound(); ++s) {
-        const GValueRecord& rec = IsotopeGTable(t, s);
-        if (rec.Index < 0) continue;
-        w.put(IsotopeYieldLine(t, s));
-      }
-    }
+    // The table walked once in the order it is held (the four types of a
+    // species side by side), the yields given written type by type: a case
+    // of 100,000 species and no yield reads the table once, writes nothing.
+    const int ns = std::min({p.ChemicalSpeciesCount, IsotopeGTable.ubound2(), SpeciesNames.ubound()});
+    std::array<std::vector<int>, 4> given;
+    for (int s = 1; s <= ns; ++s)
+      for (int t = 1; t <= 4; ++t)
+        if (IsotopeGTable(t, s).Index >= 0) given[static_cast<std::size_t>(t - 1)].push_back(s);
+    for (int t = 1; t <= 4; ++t)
+      for (int s : given[static_cast<std::size_t>(t - 1)]) w.put(IsotopeYieldLine(t, s));
   }
   if (p.DECAYPRINT) w.put(K("DECAYPRINT", "DECAYPRINT"));
   if (DoseRateSelection.allocated()) {

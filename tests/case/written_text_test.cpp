@@ -21,8 +21,9 @@ namespace solvarion::casetest {
 namespace {
 
 // Labels the reaction list has to match as read: a number with a leading
-// zero, lower case, a duplicate, a disabled twin, trailing blanks, comments,
-// a number beyond the list and a label without a number.
+// zero or a blank, lower case, a duplicate (its label in other letters), a
+// disabled twin, trailing blanks, comments, numbers out of the list's range
+// and a label without a number.
 constexpr const char* kReactionLabels = R"($IDENTIFICATION
  Reaction labels as written
 
@@ -31,9 +32,12 @@ RE1: A = B; A=1
 !RE2: B = C; A=1
 RE03: C = D; A=1 ! a leading zero
 re4: D = E; A=1
-RE5: E = F; A=1    
-RE5: E = F; A=1
 !RE5: E = F; A=1
+re5: E = F; A=1
+RE5: E = F; A=1    
+RE 10: A = C; A=1
+RE0: A = D; A=1
+RE1000000: A = E; A=1
 RE6: F = G; A=1   ! blanks before the comment
 RE8: G = H; A=2
 Re9 : H = A; A=1
