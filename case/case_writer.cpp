@@ -255,6 +255,7 @@ class ReadReactions {
   // list place.
   ReadReactions(int read, std::vector<bool>& placed) {
     placed.assign(static_cast<std::size_t>(std::max(read, 0)) + 1, false);
+    byNumber_.reserve(static_cast<std::size_t>(std::max(read, 0)));
     for (int i = 1; i <= read; ++i) {
       int n = 0;
       if (!ListPlace(ReactionLines(i), n)) continue;
