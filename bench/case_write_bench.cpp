@@ -20,13 +20,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "case/case_files.h"
-#include "case/references.h"
 #include "engine/base/console_ports.h"
 #include "engine/base/messages.h"
 
@@ -132,8 +132,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string next = "RE" + std::to_string(n + 1) + ": S1 = S3; A=1";
+  // The new label as the Reaction System page makes it (its text after the
+  // colon kept), in one allocation.
   const auto relabel = [](const std::string& line, int k) {
-    return RenumberedLine(CaseList::Reactions, line, NamedKind::Reaction, {{k - 1, k}});
+    const std::size_t colon = line.find(':');
+    const std::string_view head = !line.empty() && line[0] == '!' ? "!Re" : "Re";
+    const std::string number = std::to_string(k);
+    const std::string_view rest = colon == std::string::npos ? std::string_view(":") : std::string_view(line).substr(colon);
+    std::string out;
+    out.reserve(head.size() + number.size() + rest.size());
+    out.append(head).append(number).append(rest);
+    return out;
   };
   const std::vector<std::tuple<std::string, CaseList, std::function<void(CaseListEditor&)>>> rows = {
       {"the case as it stands", CaseList::Reactions, nullptr},
