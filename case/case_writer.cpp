@@ -219,9 +219,10 @@ void Identification(Writer& w) {
 // Whether a reaction line as read has a place in the numbered list: a
 // number N of 1 up to the largest before its colon.
 bool ListPlace(const std::string& line, int& n) {
-  const int p = Index(line, ":");
+  const std::size_t colon = line.find(':');
   n = 0;
-  if (p < 4) return false;
+  if (colon == std::string::npos || colon < 3) return false;
+  const int p = static_cast<int>(colon) + 1;  // 1-based, as Sub counts
   const int from = line.rfind('!', 0) == 0 ? 4 : 3;
   // A number of plain digits (nearly every label) is read here, without the
   // copies the reader's routine makes; any other text as that routine reads it.
@@ -244,34 +245,40 @@ bool ListPlace(const std::string& line, int& n) {
 // The lines as read, found by their text in the window's list
 // (ReactionListLine) without that text being made. A list text and the line
 // it was made of have the same number (it is the same characters), so the
-// lines are kept by number, in the order read: a lookup is a search among
-// the lines of one number, which in order of the list walks the lines as
-// read in order too. A case of 100,000 reactions is written at every check,
-// in a copy of the program whose every page it writes must first be copied:
-// no string nor node per line.
+// lines are kept by number, in the order read: a lookup is a look among the
+// lines of one number. A case of 100,000 reactions is written at every
+// check, in a copy of the program whose every page it writes must first be
+// copied: no string nor node per line, each line's number read once.
 class ReadReactions {
  public:
-  // The first READ lines of ReactionLines; PLACED(i): whether line i has a
-  // list place.
-  ReadReactions(int read, std::vector<bool>& placed) {
-    placed.assign(static_cast<std::size_t>(std::max(read, 0)) + 1, false);
-    byNumber_.reserve(static_cast<std::size_t>(std::max(read, 0)));
+  // The first READ lines of ReactionLines; NUMBER(i): the list place of line
+  // i (0: it has none).
+  ReadReactions(int read, std::vector<int>& number) {
+    number.assign(static_cast<std::size_t>(std::max(read, 0)) + 1, 0);
+    int highest = 0;
     for (int i = 1; i <= read; ++i) {
       int n = 0;
       if (!ListPlace(ReactionLines(i), n)) continue;
-      placed[static_cast<std::size_t>(i)] = true;
-      byNumber_.emplace_back(n, i);
+      number[static_cast<std::size_t>(i)] = n;
+      highest = std::max(highest, n);
     }
-    // Read in order of number nearly always: sorted only when not.
-    if (!std::is_sorted(byNumber_.begin(), byNumber_.end())) std::sort(byNumber_.begin(), byNumber_.end());
+    // The lines of number n are lines_[first_[n] .. first_[n + 1]), in the
+    // order read (a counting sort).
+    first_.assign(static_cast<std::size_t>(highest) + 2, 0);
+    for (int i = 1; i <= read; ++i)
+      if (const int n = number[static_cast<std::size_t>(i)]) ++first_[static_cast<std::size_t>(n) + 1];
+    for (std::size_t k = 1; k < first_.size(); ++k) first_[k] += first_[k - 1];
+    lines_.resize(static_cast<std::size_t>(first_.back()));
+    std::vector<int> next(first_.begin(), first_.end() - 1);
+    for (int i = 1; i <= read; ++i)
+      if (const int n = number[static_cast<std::size_t>(i)]) lines_[static_cast<std::size_t>(next[static_cast<std::size_t>(n)]++)] = i;
   }
   // The first line read whose list text is TEXT; 0 when none is.
   int find(const std::string& text) const {
     int n = 0;
-    if (!ListPlace(text, n)) return 0;
-    for (auto at = std::lower_bound(byNumber_.begin(), byNumber_.end(), std::pair<int, int>(n, 0));
-         at != byNumber_.end() && at->first == n; ++at)
-      if (ListTextIs(ReactionLines(at->second), text)) return at->second;
+    if (!ListPlace(text, n) || static_cast<std::size_t>(n) + 1 >= first_.size()) return 0;
+    for (int k = first_[static_cast<std::size_t>(n)]; k < first_[static_cast<std::size_t>(n) + 1]; ++k)
+      if (ListTextIs(ReactionLines(lines_[static_cast<std::size_t>(k)]), text)) return lines_[static_cast<std::size_t>(k)];
     return 0;
   }
 
@@ -286,7 +293,8 @@ class ReadReactions {
            text.substr(head.size()) == rest;
   }
 
-  std::vector<std::pair<int, int>> byNumber_;  // (number, line), in order of both
+  std::vector<int> first_;  // by number: where its lines start in lines_
+  std::vector<int> lines_;  // line numbers of ReactionLines, by number, in order read
 };
 
 void Reactions(Writer& w) {
@@ -303,8 +311,8 @@ void Reactions(Writer& w) {
   // A line of the edited list that is still the line as read is written as
   // read, its label's letters included (the first line read so).
   const int read = std::min(RunParameters.ReactionLineCount, ReactionLines.size());
-  std::vector<bool> placed;
-  const ReadReactions asRead(read, placed);
+  std::vector<int> number;
+  const ReadReactions asRead(read, number);
   for (int i = 1; i <= n && i <= list.size(); ++i) {
     if (IsBlank(list(i))) continue;
     const int at = asRead.find(list(i));
@@ -313,7 +321,7 @@ void Reactions(Writer& w) {
   // The lines the numbered list has no place for (the run refuses them)
   // stay as read.
   for (int i = 1; i <= read; ++i)
-    if (!placed[static_cast<std::size_t>(i)] && !IsBlank(ReactionLines(i))) w.put(ReactionLines(i));
+    if (number[static_cast<std::size_t>(i)] == 0 && !IsBlank(ReactionLines(i))) w.put(ReactionLines(i));
   w.end();
 }
 
@@ -419,9 +427,16 @@ void Isotopes(Writer& w) {
     // of 100,000 species and no yield reads the table once, writes nothing.
     const int ns = std::min({p.ChemicalSpeciesCount, IsotopeGTable.ubound2(), SpeciesNames.ubound()});
     std::array<std::vector<int>, 4> given;
+    // Read straight from the storage when it has the usual bounds (no index
+    // checks on 400,000 records).
+    const bool plain = IsotopeGTable.lbound1() == 1 && IsotopeGTable.extent1() == 4 && IsotopeGTable.lbound2() == 1;
+    const auto index = [plain](int t, int s) {
+      return plain ? IsotopeGTable.data()[4 * static_cast<std::size_t>(s - 1) + static_cast<std::size_t>(t - 1)].Index
+                   : IsotopeGTable(t, s).Index;
+    };
     for (int s = 1; s <= ns; ++s)
       for (int t = 1; t <= 4; ++t)
-        if (IsotopeGTable(t, s).Index >= 0) given[static_cast<std::size_t>(t - 1)].push_back(s);
+        if (index(t, s) >= 0) given[static_cast<std::size_t>(t - 1)].push_back(s);
     for (int t = 1; t <= 4; ++t)
       for (int s : given[static_cast<std::size_t>(t - 1)]) w.put(IsotopeYieldLine(t, s));
   }
