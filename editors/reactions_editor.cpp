@@ -436,27 +436,28 @@ std::vector<std::string> SpeciesNamedBy(CaseList list, const std::string& line) 
   return named;
 }
 
-// Of the species WANTED, those a reaction line still in the case once CHANGE
-// is made names (an enabled line, whether the run takes it or not): a line
-// the run refuses only because a reaction the case already refused was
-// passed over in the reading keeps its species. The case is not touched.
-std::set<std::string> SpeciesStillMade(const std::function<void(CaseListEditor&)>& change,
-                                       const std::set<std::string>& wanted) {
-  const std::vector<std::string> now = CaseListLines(CaseList::Reactions);
-  int count = static_cast<int>(now.size());
-  Array1<std::string> lines(1, std::max(count, 1));
-  for (int i = 1; i <= count; ++i) lines(i) = now[static_cast<std::size_t>(i - 1)];
-  CaseListEditor editor(lines, count, true);
-  change(editor);
+// Of the species WANTED, those a reaction line still in the case once the
+// reactions GONE (ascending) are removed or disabled names (an enabled line,
+// whether the run takes it or not): a line the run refuses only because a
+// reaction the case already refused was passed over in the reading keeps
+// its species. The case is read where it stands, not copied.
+std::set<std::string> SpeciesStillMade(const std::vector<int>& gone, const std::set<std::string>& wanted) {
   std::set<std::string> made;
-  for (int i = 1; i <= count; ++i) {
-    const std::string& line = editor.line(i);
+  const int count = std::min(ReactionCount, ReactionList.size());
+  for (int i = 1; i <= count && made.size() < wanted.size(); ++i) {
+    if (std::binary_search(gone.begin(), gone.end(), i)) continue;
+    const std::string_view line = ReactionList(i);
     const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == '!') continue;
+    if (first == std::string_view::npos || line[first] == '!') continue;
     // Its species stand before the rate law (whose "A=" names no species).
-    const std::string species = line.substr(0, std::min(line.find(';'), line.find('!')));
-    for (const std::string& w : NameWords(species))
-      if (wanted.count(w) && !made.count(w) && LineNames(CaseList::Reactions, species, NamedKind::Species, w))
+    const std::string_view species = line.substr(0, std::min(line.find(';'), line.find('!')));
+    // Most lines name none of them: only those that hold one are split.
+    if (std::none_of(wanted.begin(), wanted.end(),
+                     [&](const std::string& w) { return !made.count(w) && species.find(w) != std::string_view::npos; }))
+      continue;
+    const std::string text(species);
+    for (const std::string& w : NameWords(text))
+      if (wanted.count(w) && !made.count(w) && LineNames(CaseList::Reactions, text, NamedKind::Species, w))
         made.insert(w);
   }
   return made;
@@ -471,7 +472,9 @@ std::set<std::string> SpeciesStillMade(const std::function<void(CaseListEditor&)
 // line of several species as soon as one is lost.
 // Returns the run's refusal of a line of no such section, on the case with
 // every orphan gone (blank: none).
-CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, std::vector<OrphanLine>& orphans) {
+// GONE: the reactions REMOVE removes or disables, ascending.
+CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, const std::vector<int>& gone,
+                        std::vector<OrphanLine>& orphans) {
   // The lines of the lists by the texts a refusal names them by: indexed
   // once, at the first refusal (the case's lines stay as they are until the
   // user has answered; a list of 100,000 lines is read once, not per check).
@@ -507,21 +510,14 @@ CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, std:
       if (o.species.empty()) known.insert({o.list, o.position});
       else knownYields.insert(o.species);
     }
+    std::vector<OrphanLine> yields;  // the isotope yields named, one a species
     for (const CaseRefusal& r : found) {
       // An isotope yield of a species that goes goes with it: all its
       // yields, whichever the run named first.
       if (const std::string species = YieldSpeciesOf(r); !species.empty()) {
-        if (knownYields.insert(species).second) {
-          // Shown as every yield of the species, which all go.
-          std::string shown;
-          if (const int s = ChemicalSpecies(species); s > 0)
-            for (int t = 1; t <= 4; ++t)
-              if (const GValueRecord rec = IsotopeYield(t, s); rec.Index >= 0)
-                shown += std::string(shown.empty() ? "" : ", ") + "G" + "ABGN"[t - 1] + "(" + species + ")=" +
-                         Trim(YieldCell(rec));
-          orphans.push_back({CaseList::GValues, 0, shown.empty() ? Trim(r.line) : shown, species});
-          placed = true;
-        }
+        if (!knownYields.count(species) &&
+            std::none_of(yields.begin(), yields.end(), [&](const OrphanLine& y) { return y.species == species; }))
+          yields.push_back({CaseList::GValues, 0, Trim(r.line), species});
         continue;
       }
       const std::vector<std::size_t> named = index.named(r.line);
@@ -541,7 +537,21 @@ CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, std:
       speciesOf.push_back(SpeciesNamedBy(c.list, c.line));
       wanted.insert(speciesOf.back().begin(), speciesOf.back().end());
     }
-    const std::set<std::string> made = wanted.empty() ? std::set<std::string>() : SpeciesStillMade(remove, wanted);
+    for (const OrphanLine& y : yields) wanted.insert(y.species);
+    const std::set<std::string> made = wanted.empty() ? std::set<std::string>() : SpeciesStillMade(gone, wanted);
+    for (OrphanLine& y : yields) {
+      if (made.count(y.species)) continue;
+      // Shown as every yield of the species, which all go.
+      std::string shown;
+      if (const int s = ChemicalSpecies(y.species); s > 0)
+        for (int t = 1; t <= 4; ++t)
+          if (const GValueRecord rec = IsotopeYield(t, s); rec.Index >= 0)
+            shown += std::string(shown.empty() ? "" : ", ") + "G" + "ABGN"[t - 1] + "(" + y.species + ")=" +
+                     Trim(YieldCell(rec));
+      if (!shown.empty()) y.line = shown;
+      orphans.push_back(std::move(y));
+      placed = true;
+    }
     for (std::size_t c = 0; c < candidates.size(); ++c) {
       const std::vector<std::string>& species = speciesOf[c];
       if (!species.empty() &&
@@ -563,12 +573,13 @@ CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, std:
   }
 }
 
-// Finds the lines of other sections that lose their species by CHANGE and
-// asks whether they go with it (WHAT: "removed"/"disabled"; ANYWAY and
-// WITH: the closing questions). False: the user keeps everything as it is.
-bool OrphansMayGo(const std::function<void(CaseListEditor&)>& change, std::vector<OrphanLine>& orphans,
-                  const std::string& what, const std::string& anyway, const std::string& with) {
-  const CaseRefusal rest = FindOrphans(change, orphans);
+// Finds the lines of other sections that lose their species by CHANGE (which
+// removes or disables the reactions GONE, ascending) and asks whether they go
+// with it (WHAT: "removed"/"disabled"; ANYWAY and WITH: the closing questions). False: the user keeps everything as it is.
+bool OrphansMayGo(const std::function<void(CaseListEditor&)>& change, const std::vector<int>& gone,
+                  std::vector<OrphanLine>& orphans, const std::string& what, const std::string& anyway,
+                  const std::string& with) {
+  const CaseRefusal rest = FindOrphans(change, gone, orphans);
   if (CheckCancelled(rest)) {
     orphans.clear();
     WARN(rest.message);
@@ -625,7 +636,7 @@ void EditReaction(int n) {
     // their species go with it, or the reaction stays enabled.
     if (!Fits(line) || (code == 1 && (RunRefuses(change) || !ValuesMeant(ReadFields())))) continue;
     std::vector<OrphanLine> orphans;
-    if (code == 4 && !OrphansMayGo(change, orphans, "disabled", "Disable the reaction all the same?",
+    if (code == 4 && !OrphansMayGo(change, {n}, orphans, "disabled", "Disable the reaction all the same?",
                                    "Remove them and disable the reaction?"))
       return;
     {
@@ -691,7 +702,9 @@ void RemoveReactions(const std::vector<int>& positions) {
       if (!tables.empty()) DEFRAG_TABLES();
     };
     std::vector<OrphanLine> orphans;
-    if (!OrphansMayGo(remove, orphans, "removed", "Remove the reaction(s) all the same?",
+    std::vector<int> ascending = gone;
+    std::sort(ascending.begin(), ascending.end());
+    if (!OrphansMayGo(remove, ascending, orphans, "removed", "Remove the reaction(s) all the same?",
                       "Remove them with the reaction(s)?")) {
       DLGPUTLOGICAL(ThePage(), 1039, false);
       return;
