@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 
 #include "case/case_text.h"
 #include "engine/base/common.h"
@@ -28,30 +29,55 @@ bool ShownRows::take(const Array1<std::string>& lines, int count) {
   std::size_t tail = 0;
   while (tail < n - head && tail < old - head && lines_[old - 1 - tail] == line(n - 1 - tail)) ++tail;
   if (head == old && head == n && revision_ > 0) return false;
+  const std::size_t replaced = old - tail - head;
   whole_ = revision_ == 0;
   from_ = head;
   made_ = n - head - tail;
-  gone_.assign(std::make_move_iterator(lines_.begin() + static_cast<std::ptrdiff_t>(head)),
-               std::make_move_iterator(lines_.begin() + static_cast<std::ptrdiff_t>(old - tail)));
-  std::vector<std::string> made;
-  made.reserve(made_);
-  for (std::size_t i = head; i < n - tail; ++i) made.push_back(line(i));
-  const auto at = lines_.begin() + static_cast<std::ptrdiff_t>(head);
-  lines_.erase(at, at + static_cast<std::ptrdiff_t>(old - tail - head));
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(head), std::make_move_iterator(made.begin()),
-                std::make_move_iterator(made.end()));
+  // The lines between are replaced where they stand, and only as many as
+  // come or go are inserted or erased: the lines after them stay put.
+  gone_.clear();
+  const std::size_t common = std::min(replaced, made_);
+  for (std::size_t i = head; i < head + common; ++i) {
+    gone_.push_back(std::move(lines_[i]));
+    lines_[i] = line(i);
+  }
+  const auto at = lines_.begin() + static_cast<std::ptrdiff_t>(head + common);
+  if (made_ > common) {
+    std::vector<std::string> more;
+    more.reserve(made_ - common);
+    for (std::size_t i = head + common; i < head + made_; ++i) more.push_back(line(i));
+    lines_.insert(at, std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  } else if (replaced > common) {
+    const auto end = at + static_cast<std::ptrdiff_t>(replaced - common);
+    gone_.insert(gone_.end(), std::make_move_iterator(at), std::make_move_iterator(end));
+    lines_.erase(at, end);
+  }
   for (std::size_t i = head; i < head + made_; ++i)
-    if (!skipBlank_ || !casetext::IsBlank(lines_[i])) ++rowsTaken;
+    if (shown(lines_[i])) ++rowsTaken;
   ++revision_;
-  index();
+  index(head, old - tail, made_);
   return true;
 }
 
-void ShownRows::index() {
-  rows_.clear();
-  rows_.reserve(lines_.size());
-  for (std::size_t i = 0; i < lines_.size(); ++i)
-    if (!skipBlank_ || !casetext::IsBlank(lines_[i])) rows_.push_back(static_cast<int>(i));
+bool ShownRows::shown(const std::string& line) const { return !skipBlank_ || !casetext::IsBlank(line); }
+
+void ShownRows::index(std::size_t from, std::size_t to, std::size_t made) {
+  // The rows of the lines before FROM stay; those of the lines from TO on
+  // move with their lines.
+  const auto first = std::lower_bound(rows_.begin(), rows_.end(), static_cast<int>(from));
+  const auto last = std::lower_bound(first, rows_.end(), static_cast<int>(to));
+  const int moved = static_cast<int>(made) - static_cast<int>(to - from);
+  if (moved != 0)
+    for (auto r = last; r != rows_.end(); ++r) *r += moved;
+  std::vector<int> between;
+  for (std::size_t i = from; i < from + made; ++i)
+    if (shown(lines_[i])) between.push_back(static_cast<int>(i));
+  if (static_cast<std::size_t>(last - first) == between.size()) {
+    std::copy(between.begin(), between.end(), first);
+  } else {
+    const auto at = rows_.erase(first, last);
+    rows_.insert(at, between.begin(), between.end());
+  }
 }
 
 std::string ShownRows::rowOf(const std::string& line) const { return Trim(form_(line)); }
@@ -68,7 +94,6 @@ bool ShownRows::lastChange(std::vector<std::string>& removed, std::vector<std::s
   made.clear();
   if (whole_) return false;
   // The placeholder of an empty list has no columns to measure.
-  const auto shown = [&](const std::string& line) { return !skipBlank_ || !casetext::IsBlank(line); };
   for (const std::string& l : gone_)
     if (shown(l)) removed.push_back(rowOf(l));
   for (std::size_t i = from_; i < from_ + made_; ++i)

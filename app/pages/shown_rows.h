@@ -43,7 +43,9 @@ class ShownRows final : public ListItemSource {
 
  private:
   std::string rowOf(const std::string& line) const;
-  void index();
+  bool shown(const std::string& line) const;
+  // Lines FROM..TO-1 replaced by MADE lines: the rows follow.
+  void index(std::size_t from, std::size_t to, std::size_t made);
   Form form_;
   bool skipBlank_;
   std::string empty_;

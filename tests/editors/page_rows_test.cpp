@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -143,4 +145,62 @@ TEST_F(PageRows, AnEditRemakesTheRowsOfTheLinesItChangedAlone) {
   };
   EXPECT_EQ(shown("(A150)"), 0);
   EXPECT_EQ(shown("(A151)"), 1);
+}
+
+// Kept rows follow any sequence of changes of their lines (lines set, blanked,
+// inserted, removed, several at once, the list emptied): after each they are
+// the rows made afresh, and the rows the change made are reported with those
+// it removed so that the rows before it and those reported give the rows after.
+TEST(ShownRowsFollow, EverySequenceOfChangesOfTheirLines) {
+  for (const bool skipBlank : {true, false}) {
+    SCOPED_TRACE(skipBlank ? "blank lines make no row" : "every line a row");
+    std::mt19937 random(skipBlank ? 7 : 11);
+    pages::ShownRows rows(&ReactionItem, skipBlank, " - none -");
+    std::vector<std::string> lines;
+    const auto fresh = [&] {
+      Lines out;
+      for (const std::string& l : lines)
+        if (!skipBlank || l.find_first_not_of(' ') != std::string::npos) out.push_back(sv::Trim(ReactionItem(l)));
+      if (out.empty()) out.push_back(" - none -");
+      return out;
+    };
+    const auto shown = [&] {
+      Lines out;
+      for (int k = 1; k <= rows.count(); ++k) out.push_back(rows.item(k));
+      return out;
+    };
+    int made = 0;
+    for (int step = 0; step < 400; ++step) {
+      const Lines before = shown();
+      const auto at = [&](std::size_t extra) { return random() % (lines.size() + extra); };
+      const int kind = static_cast<int>(random() % 6);
+      const std::string text = "RE" + std::to_string(++made) + ": A = B; A=" + std::to_string(made % 5);
+      if (kind == 0 || lines.empty()) lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at(1)), text);
+      else if (kind == 1) lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at(0)));
+      else if (kind == 2) lines[at(0)] = text;
+      else if (kind == 3) lines[at(0)] = "";
+      else if (kind == 4) lines.resize(lines.size() + random() % 4);
+      else if (step % 50 == 0) lines.clear();
+      sv::Array1<std::string> document(1, std::max<int>(static_cast<int>(lines.size()), 1));
+      for (std::size_t i = 0; i < lines.size(); ++i) document(static_cast<int>(i + 1)) = lines[i];
+      const std::uint64_t revision = rows.revision();
+      const bool changed = rows.take(document, static_cast<int>(lines.size()));
+      ASSERT_EQ(shown(), fresh()) << "step " << step;
+      ASSERT_EQ(rows.revision(), revision + (changed ? 1 : 0));
+      std::vector<std::string> removed, added;
+      if (!rows.lastChange(removed, added) || !changed) continue;
+      // The rows before, less those removed and with those made, are the rows after.
+      std::multiset<std::string> expected(before.begin(), before.end()), now;
+      for (const std::string& r : shown()) now.insert(r);
+      for (const std::string& r : removed) {
+        const auto it = expected.find(r);
+        ASSERT_NE(it, expected.end()) << r;
+        expected.erase(it);
+      }
+      expected.insert(added.begin(), added.end());
+      expected.erase(" - none -");
+      now.erase(" - none -");
+      ASSERT_EQ(expected, now) << "step " << step;
+    }
+  }
 }
