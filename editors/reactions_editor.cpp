@@ -354,6 +354,32 @@ constexpr CaseList SpeciesLists[] = {CaseList::GValues,     CaseList::Concentrat
                                      CaseList::Maxcon,      CaseList::Derivatives,     CaseList::PrintOnly,
                                      CaseList::SSDCommands, CaseList::PlotExpressions, CaseList::PlotCommands};
 
+// The lines 1..count of a list of SpeciesLists, read where the document
+// holds them: a copy of a list of 100,000 lines costs more than the search.
+struct HeldLines {
+  const Array1<std::string>* lines;
+  int count;
+  const std::string& line(int n) const { return (*lines)(n); }
+};
+
+HeldLines HeldLinesOf(CaseList list) {
+  auto& p = RunParameters;
+  const auto held = [](const Array1<std::string>& lines, int count) {
+    return HeldLines{&lines, lines.allocated() ? std::clamp(count, 0, lines.ubound()) : 0};
+  };
+  switch (list) {
+    case CaseList::GValues: return held(GValueLines, p.GValueLineCount);
+    case CaseList::HCV: return held(HCVLines, p.HCVLineCount);
+    case CaseList::Maxcon: return held(MaxconList, p.MaxconCount);
+    case CaseList::Derivatives: return held(DerivativeList, p.DerivativeCount);
+    case CaseList::PrintOnly: return held(PrintOnlyList, p.PrintOnlyCount);
+    case CaseList::SSDCommands: return held(SSDCommands, p.SSDCommandCount);
+    case CaseList::PlotExpressions: return held(PlotExpressionList, PlotExpressionCount);
+    case CaseList::PlotCommands: return held(PlotCommandList, p.PlotCommandCount);
+    default: return held(ConcentrationLines, p.ConcentrationLineCount);
+  }
+}
+
 // An orphan as the user knows it: the name lists hold one name an entry.
 std::string Shown(const OrphanLine& o) {
   const char* command = o.list == CaseList::Maxcon        ? "MAXCON("
@@ -391,13 +417,22 @@ void RemoveOrphans(const std::vector<OrphanLine>& orphans) {
   }
 }
 
-// A plot expression that goes takes the plot and SSD commands naming it.
+// A plot expression that goes takes the plot and SSD commands naming it
+// (only those lists name one: the long lists of the case are not read).
 void AddFollowers(std::vector<OrphanLine>& orphans) {
+  std::vector<std::pair<CaseList, std::vector<std::string>>> commands;
   for (std::size_t i = 0; i < orphans.size(); ++i) {
     if (orphans[i].list != CaseList::PlotExpressions) continue;
-    for (const NamingLine& l : LinesNaming(NamedKind::PlotExpression, std::to_string(orphans[i].position)))
-      if ((l.list == CaseList::PlotCommands || l.list == CaseList::SSDCommands) && !Known(orphans, l.list, l.position))
-        orphans.push_back({l.list, l.position, l.line, ""});
+    if (commands.empty())
+      for (const CaseList list : {CaseList::SSDCommands, CaseList::PlotCommands})
+        commands.emplace_back(list, CaseListLines(list));
+    const std::string number = std::to_string(orphans[i].position);
+    for (const auto& [list, lines] : commands)
+      for (int p = 1; p <= static_cast<int>(lines.size()); ++p) {
+        const std::string& line = lines[static_cast<std::size_t>(p - 1)];
+        if (LineNames(list, line, NamedKind::PlotExpression, number) && !Known(orphans, list, p))
+          orphans.push_back({list, p, line, ""});
+      }
   }
 }
 
@@ -478,7 +513,7 @@ CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, cons
   // The lines of the lists by the texts a refusal names them by: indexed
   // once, at the first refusal (the case's lines stay as they are until the
   // user has answered; a list of 100,000 lines is read once, not per check).
-  std::vector<std::vector<std::string>> lines;
+  std::vector<HeldLines> lines;
   std::vector<std::pair<std::size_t, int>> where;  // list and position of each line indexed
   RefusalLineIndex index;
   bool indexed = false;
@@ -496,9 +531,9 @@ CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, cons
     bool placed = false;
     std::vector<OrphanLine> candidates;
     for (std::size_t l = 0; l < std::size(SpeciesLists) && !indexed; ++l) {
-      lines.push_back(CaseListLines(SpeciesLists[l]));
-      for (int i = 0; i < static_cast<int>(lines[l].size()); ++i) {
-        index.add(lines[l][static_cast<std::size_t>(i)], where.size());
+      lines.push_back(HeldLinesOf(SpeciesLists[l]));
+      for (int i = 0; i < lines[l].count; ++i) {
+        index.add(lines[l].line(i + 1), where.size());
         where.push_back({l, i});
       }
     }
@@ -525,7 +560,7 @@ CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, cons
         const auto [l, i] = where[at];
         const CaseList list = SpeciesLists[l];
         if (known.count({list, i + 1})) continue;
-        candidates.push_back({list, i + 1, lines[l][static_cast<std::size_t>(i)], ""});
+        candidates.push_back({list, i + 1, lines[l].line(i + 1), ""});
       }
       if (named.empty() && !rest) rest = r;
     }
