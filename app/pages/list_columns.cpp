@@ -147,8 +147,7 @@ void Measure(SourceWidths& kept, const ControlRecord& list, std::size_t columns,
   const std::uint64_t revision = rows ? rows->revision() : 0;
   const bool same = kept.source.lock() == list.source && kept.font == font && kept.columns == columns;
   if (same && kept.revision == revision) return;
-  if (same && rows && kept.candidates && revision == kept.revision + 1 && !rows->lastChangeWhole() &&
-      rows->lastChangeSize() < static_cast<std::size_t>(list.source->count()) / 2) {
+  if (same && rows && kept.candidates && revision == kept.revision + 1 && !rows->lastChangeWhole()) {
     std::vector<std::string> removed, made;
     rows->lastChange(removed, made);
     bool known = true;

@@ -19,8 +19,12 @@ ShownRows::ShownRows(Form form, bool skipBlank, std::string empty)
 std::uint64_t ShownRows::RowsTaken() { return rowsTaken.load(); }
 
 bool ShownRows::take(const Array1<std::string>& lines, int count) {
-  const std::size_t n = lines.allocated() ? static_cast<std::size_t>(std::clamp(count, 0, lines.ubound())) : 0;
+  std::size_t n = lines.allocated() ? static_cast<std::size_t>(std::clamp(count, 0, lines.ubound())) : 0;
   const auto line = [&](std::size_t i) -> const std::string& { return lines(static_cast<int>(i + 1)); };
+  // Blank lines at the end make no rows where blank lines make none (the
+  // free numbers a reaction list grows by).
+  if (skipBlank_)
+    while (n > 0 && casetext::IsBlank(line(n - 1))) --n;
   // What stayed at either end: an edit, an insert or a removal changes
   // the lines between.
   const std::size_t old = lines_.size();
@@ -30,15 +34,18 @@ bool ShownRows::take(const Array1<std::string>& lines, int count) {
   while (tail < n - head && tail < old - head && lines_[old - 1 - tail] == line(n - 1 - tail)) ++tail;
   if (head == old && head == n && revision_ > 0) return false;
   const std::size_t replaced = old - tail - head;
-  whole_ = revision_ == 0;
   from_ = head;
   made_ = n - head - tail;
+  // A change of most of the lines (an insert that renumbers those after
+  // it, another case) is measured anew as a whole: the lines it replaced
+  // are not kept for it.
+  whole_ = revision_ == 0 || replaced + made_ > std::max(old, n) / 2;
   // The lines between are replaced where they stand, and only as many as
   // come or go are inserted or erased: the lines after them stay put.
   gone_.clear();
   const std::size_t common = std::min(replaced, made_);
   for (std::size_t i = head; i < head + common; ++i) {
-    gone_.push_back(std::move(lines_[i]));
+    if (!whole_) gone_.push_back(lines_[i]);
     lines_[i] = line(i);
   }
   const auto at = lines_.begin() + static_cast<std::ptrdiff_t>(head + common);
@@ -49,7 +56,7 @@ bool ShownRows::take(const Array1<std::string>& lines, int count) {
     lines_.insert(at, std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
   } else if (replaced > common) {
     const auto end = at + static_cast<std::ptrdiff_t>(replaced - common);
-    gone_.insert(gone_.end(), std::make_move_iterator(at), std::make_move_iterator(end));
+    if (!whole_) gone_.insert(gone_.end(), std::make_move_iterator(at), std::make_move_iterator(end));
     lines_.erase(at, end);
   }
   for (std::size_t i = head; i < head + made_; ++i)

@@ -31,10 +31,8 @@ class ShownRows final : public ListItemSource {
   // Counts the takes that changed the lines.
   std::uint64_t revision() const { return revision_; }
   // The rows the last take removed and made (their texts), when it
-  // replaced part of the lines; false when it replaced them all.
+  // replaced a part of the lines; false when it replaced most or all.
   bool lastChange(std::vector<std::string>& removed, std::vector<std::string>& made) const;
-  // The lines the last take replaced and made (all of them: whole).
-  std::size_t lastChangeSize() const { return gone_.size() + made_; }
   bool lastChangeWhole() const { return whole_; }
 
   // The rows made anew by every take so far, of every list (none for a line
