@@ -510,13 +510,8 @@ std::set<std::string> SpeciesStillMade(const std::vector<int>& gone, const std::
 // GONE: the reactions REMOVE removes or disables, ascending.
 CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, const std::vector<int>& gone,
                         std::vector<OrphanLine>& orphans) {
-  // The lines of the lists by the texts a refusal names them by: indexed
-  // once, at the first refusal (the case's lines stay as they are until the
-  // user has answered; a list of 100,000 lines is read once, not per check).
   std::vector<HeldLines> lines;
-  std::vector<std::pair<std::size_t, int>> where;  // list and position of each line indexed
-  RefusalLineIndex index;
-  bool indexed = false;
+  for (const CaseList list : SpeciesLists) lines.push_back(HeldLinesOf(list));
   std::string read;  // the digest of the text the last reading took
   for (;;) {
     const std::vector<CaseRefusal> found = NewCaseRefusals(
@@ -530,14 +525,17 @@ CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, cons
     CaseRefusal rest;
     bool placed = false;
     std::vector<OrphanLine> candidates;
-    for (std::size_t l = 0; l < std::size(SpeciesLists) && !indexed; ++l) {
-      lines.push_back(HeldLinesOf(SpeciesLists[l]));
-      for (int i = 0; i < lines[l].count; ++i) {
-        index.add(lines[l].line(i + 1), where.size());
-        where.push_back({l, i});
-      }
-    }
-    indexed = true;
+    // The lines each refusal names: the refusals (a few, or thousands for a
+    // removal of thousands of reactions) are indexed by the texts they name,
+    // and every line of the lists is looked up once; the lines are read
+    // where they stand (the case stays as it is until the user has answered).
+    RefusalLineIndex refused;
+    for (std::size_t k = 0; k < found.size(); ++k)
+      if (YieldSpeciesOf(found[k]).empty()) refused.add(found[k].line, k);
+    std::vector<std::vector<std::pair<std::size_t, int>>> namedBy(found.size());  // list and position, in order
+    for (std::size_t l = 0; l < lines.size(); ++l)
+      for (int i = 1; i <= lines[l].count; ++i)
+        for (const std::size_t k : refused.named(lines[l].line(i))) namedBy[k].push_back({l, i});
     // The orphans known: a removal of thousands of reactions names thousands.
     std::set<std::pair<CaseList, int>> known;
     std::set<std::string> knownYields;
@@ -555,12 +553,11 @@ CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, cons
           yields.push_back({CaseList::GValues, 0, Trim(r.line), species});
         continue;
       }
-      const std::vector<std::size_t> named = index.named(r.line);
-      for (std::size_t at : named) {
-        const auto [l, i] = where[at];
+      const auto& named = namedBy[static_cast<std::size_t>(&r - found.data())];
+      for (const auto& [l, i] : named) {
         const CaseList list = SpeciesLists[l];
-        if (known.count({list, i + 1})) continue;
-        candidates.push_back({list, i + 1, lines[l].line(i + 1), ""});
+        if (known.count({list, i})) continue;
+        candidates.push_back({list, i, lines[l].line(i), ""});
       }
       if (named.empty() && !rest) rest = r;
     }
