@@ -623,10 +623,12 @@ int main(int argc, char** argv) {
 
   if (!edits.empty()) {
     std::printf("\nEdits of the Reaction System page: the longest wait from a press of the user (the button, OK,\n"
-                "Yes, Accept all) to the window's next word (a message, a question, the page shown with the change).\n");
-    std::printf("%-62s %10s  %s\n", "edit", "answer ms", "the window's last word");
+                "Yes, Accept all) to the window's next word (a message, a question, the page shown with the change),\n"
+                "the checks of the case in that wait, and the longest wait less its checks (the window's own).\n");
+    std::printf("%-62s %10s %9s %7s  %s\n", "edit", "answer ms", "check ms", "own ms", "the window's last word");
     for (const bench::EditRow& row : edits) {
-      std::printf("%-62s %10s  %s\n", row.label.c_str(), Num(row.answerMs, "%.0f").c_str(), row.outcome.substr(0, 60).c_str());
+      std::printf("%-62s %10s %9s %7s  %s\n", row.label.c_str(), Num(row.answerMs, "%.0f").c_str(),
+                  Num(row.checkMs, "%.0f").c_str(), Num(row.ownMs, "%.0f").c_str(), row.outcome.substr(0, 60).c_str());
       if (!row.problem.empty()) std::printf("  failed: %s\n", row.problem.c_str());
     }
   }
@@ -657,8 +659,10 @@ int main(int argc, char** argv) {
     Goal(row.label + ": longest window pause (ms)", row.pauseMs, "<= 300", row.pauseMs <= 300.0);
   }
 
-  for (const bench::EditRow& row : edits)
+  for (const bench::EditRow& row : edits) {
     Goal(row.label + " (ms)", row.answerMs, "<= 300", row.answerMs >= 0 && row.answerMs <= 300.0);
+    Goal(row.label + ", the window's own (ms)", row.ownMs, "< 50", row.ownMs >= 0 && row.ownMs < 50.0);
+  }
 
   std::error_code ec;
   fs::remove_all(work, ec);

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "app/commands/file_dialogs.h"
@@ -24,6 +25,7 @@
 #include "app/dialogs/dialog_table.h"
 #include "app/services/services.h"
 #include "app/services/timers.h"
+#include "app/window/check_wait.h"
 #include "app/window/shell.h"
 #include "case/case_document.h"
 #include "engine/base/messages.h"
@@ -39,21 +41,34 @@ using Clock = std::chrono::steady_clock;
 constexpr int Page = 105, List = 1012, Librarian = 121;
 
 // The user's presses and the window's words, in time: the longest wait from
-// a press to the next word is the row's figure.
+// a press to the next word is the row's figure; the checks of the case made
+// during a wait are told apart from the window's own share of it.
 class Watch {
  public:
-  void pressed() { since_ = Clock::now(); }
+  void pressed() {
+    since_ = Clock::now();
+    checks_ = 0;
+  }
+  void checked(double ms) { checks_ += ms; }
   void said() {
     if (since_ == Clock::time_point{}) return;
-    longest_ = std::max(longest_, std::chrono::duration<double, std::milli>(Clock::now() - since_).count());
+    const double wait = std::chrono::duration<double, std::milli>(Clock::now() - since_).count();
+    if (wait > longest_) {
+      longest_ = wait;
+      checksOfLongest_ = checks_;
+    }
+    own_ = std::max(own_, wait - checks_);
     since_ = {};
   }
   double longest() const { return longest_; }
+  double checksOfLongest() const { return checksOfLongest_; }
+  double own() const { return own_; }
   void reset() { *this = Watch(); }
 
  private:
   Clock::time_point since_{};
-  double longest_ = -1;
+  double checks_ = 0;
+  double longest_ = -1, checksOfLongest_ = -1, own_ = -1;
 };
 
 Watch& TheWatch() {
@@ -84,6 +99,25 @@ class AnsweringPort : public solvarion::MessagePort {
     TheWatch().pressed();
     return a;
   }
+};
+
+// The window's wait for a check, timed: from the check's start (the first
+// wait tells how long ago that was) to its end.
+class TimedCheckPort final : public solvarion::CaseCheckWaitPort {
+ public:
+  bool waiting(std::chrono::milliseconds elapsed) override {
+    if (!start_) start_ = Clock::now() - elapsed;
+    return window_->waiting(elapsed);
+  }
+  void done() override {
+    if (start_) TheWatch().checked(std::chrono::duration<double, std::milli>(Clock::now() - *start_).count());
+    start_.reset();
+    window_->done();
+  }
+
+ private:
+  std::shared_ptr<solvarion::CaseCheckWaitPort> window_ = ui::MakeCheckWaitPort();
+  std::optional<Clock::time_point> start_;
 };
 
 void Spin(int ms) {
@@ -174,6 +208,7 @@ std::vector<EditRow> MeasureEdits(const fs::path& folder, int n) {
   std::vector<EditRow> rows;
   const fs::path file = folder / "edits.slc";
   std::ofstream(file) << CaseText(n);
+  solvarion::SetCaseCheckWaitPort(std::make_shared<TimedCheckPort>());
   auto port = std::make_shared<AnsweringPort>();
   solvarion::SetMessagePort(port);
   ui::SetFileChooser([file](bool, QWidget*, const std::string&, const std::string&, const std::string&) { return file.string(); });
@@ -206,6 +241,8 @@ std::vector<EditRow> MeasureEdits(const fs::path& folder, int n) {
     if (r.problem.empty() && !Press(page, button)) r.problem = "the button is not there or greyed";
     Settle();
     r.answerMs = TheWatch().longest();
+    r.checkMs = TheWatch().checksOfLongest();
+    r.ownMs = TheWatch().own();
     r.outcome = port->last.empty() ? "taken" : port->last.substr(0, port->last.find('\r'));
     if (!port->last.empty()) std::fprintf(stderr, "  %s\n", port->last.substr(0, 400).c_str());
     rows.push_back(std::move(r));
@@ -230,6 +267,7 @@ std::vector<EditRow> MeasureEdits(const fs::path& folder, int n) {
     });
   }
   ui::CaseChanged = false;
+  solvarion::SetCaseCheckWaitPort(ui::MakeCheckWaitPort());
   return rows;
 }
 

@@ -14,6 +14,8 @@ struct EditRow {
   double answerMs = -1;  // the longest wait after one of the user's presses
   std::string outcome;   // what the window said last (or "taken")
   std::string problem;
+  double checkMs = -1;  // of the longest wait, the checks of the case
+  double ownMs = -1;    // the longest wait less its checks: the window's own share
 };
 
 // The case of REACTIONS reactions "REi: Ai = Bi" whose species the

@@ -354,6 +354,32 @@ constexpr CaseList SpeciesLists[] = {CaseList::GValues,     CaseList::Concentrat
                                      CaseList::Maxcon,      CaseList::Derivatives,     CaseList::PrintOnly,
                                      CaseList::SSDCommands, CaseList::PlotExpressions, CaseList::PlotCommands};
 
+// The lines 1..count of a list of SpeciesLists, read where the document
+// holds them: a copy of a list of 100,000 lines costs more than the search.
+struct HeldLines {
+  const Array1<std::string>* lines;
+  int count;
+  const std::string& line(int n) const { return (*lines)(n); }
+};
+
+HeldLines HeldLinesOf(CaseList list) {
+  auto& p = RunParameters;
+  const auto held = [](const Array1<std::string>& lines, int count) {
+    return HeldLines{&lines, lines.allocated() ? std::clamp(count, 0, lines.ubound()) : 0};
+  };
+  switch (list) {
+    case CaseList::GValues: return held(GValueLines, p.GValueLineCount);
+    case CaseList::HCV: return held(HCVLines, p.HCVLineCount);
+    case CaseList::Maxcon: return held(MaxconList, p.MaxconCount);
+    case CaseList::Derivatives: return held(DerivativeList, p.DerivativeCount);
+    case CaseList::PrintOnly: return held(PrintOnlyList, p.PrintOnlyCount);
+    case CaseList::SSDCommands: return held(SSDCommands, p.SSDCommandCount);
+    case CaseList::PlotExpressions: return held(PlotExpressionList, PlotExpressionCount);
+    case CaseList::PlotCommands: return held(PlotCommandList, p.PlotCommandCount);
+    default: return held(ConcentrationLines, p.ConcentrationLineCount);
+  }
+}
+
 // An orphan as the user knows it: the name lists hold one name an entry.
 std::string Shown(const OrphanLine& o) {
   const char* command = o.list == CaseList::Maxcon        ? "MAXCON("
@@ -391,13 +417,22 @@ void RemoveOrphans(const std::vector<OrphanLine>& orphans) {
   }
 }
 
-// A plot expression that goes takes the plot and SSD commands naming it.
+// A plot expression that goes takes the plot and SSD commands naming it
+// (only those lists name one: the long lists of the case are not read).
 void AddFollowers(std::vector<OrphanLine>& orphans) {
+  std::vector<std::pair<CaseList, std::vector<std::string>>> commands;
   for (std::size_t i = 0; i < orphans.size(); ++i) {
     if (orphans[i].list != CaseList::PlotExpressions) continue;
-    for (const NamingLine& l : LinesNaming(NamedKind::PlotExpression, std::to_string(orphans[i].position)))
-      if ((l.list == CaseList::PlotCommands || l.list == CaseList::SSDCommands) && !Known(orphans, l.list, l.position))
-        orphans.push_back({l.list, l.position, l.line, ""});
+    if (commands.empty())
+      for (const CaseList list : {CaseList::SSDCommands, CaseList::PlotCommands})
+        commands.emplace_back(list, CaseListLines(list));
+    const std::string number = std::to_string(orphans[i].position);
+    for (const auto& [list, lines] : commands)
+      for (int p = 1; p <= static_cast<int>(lines.size()); ++p) {
+        const std::string& line = lines[static_cast<std::size_t>(p - 1)];
+        if (LineNames(list, line, NamedKind::PlotExpression, number) && !Known(orphans, list, p))
+          orphans.push_back({list, p, line, ""});
+      }
   }
 }
 
@@ -436,27 +471,28 @@ std::vector<std::string> SpeciesNamedBy(CaseList list, const std::string& line) 
   return named;
 }
 
-// Of the species WANTED, those a reaction line still in the case once CHANGE
-// is made names (an enabled line, whether the run takes it or not): a line
-// the run refuses only because a reaction the case already refused was
-// passed over in the reading keeps its species. The case is not touched.
-std::set<std::string> SpeciesStillMade(const std::function<void(CaseListEditor&)>& change,
-                                       const std::set<std::string>& wanted) {
-  const std::vector<std::string> now = CaseListLines(CaseList::Reactions);
-  int count = static_cast<int>(now.size());
-  Array1<std::string> lines(1, std::max(count, 1));
-  for (int i = 1; i <= count; ++i) lines(i) = now[static_cast<std::size_t>(i - 1)];
-  CaseListEditor editor(lines, count, true);
-  change(editor);
+// Of the species WANTED, those a reaction line still in the case once the
+// reactions GONE (ascending) are removed or disabled names (an enabled line,
+// whether the run takes it or not): a line the run refuses only because a
+// reaction the case already refused was passed over in the reading keeps
+// its species. The case is read where it stands, not copied.
+std::set<std::string> SpeciesStillMade(const std::vector<int>& gone, const std::set<std::string>& wanted) {
   std::set<std::string> made;
-  for (int i = 1; i <= count; ++i) {
-    const std::string& line = editor.line(i);
+  const int count = std::min(ReactionCount, ReactionList.size());
+  for (int i = 1; i <= count && made.size() < wanted.size(); ++i) {
+    if (std::binary_search(gone.begin(), gone.end(), i)) continue;
+    const std::string_view line = ReactionList(i);
     const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == '!') continue;
+    if (first == std::string_view::npos || line[first] == '!') continue;
     // Its species stand before the rate law (whose "A=" names no species).
-    const std::string species = line.substr(0, std::min(line.find(';'), line.find('!')));
-    for (const std::string& w : NameWords(species))
-      if (wanted.count(w) && !made.count(w) && LineNames(CaseList::Reactions, species, NamedKind::Species, w))
+    const std::string_view species = line.substr(0, std::min(line.find(';'), line.find('!')));
+    // Most lines name none of them: only those that hold one are split.
+    if (std::none_of(wanted.begin(), wanted.end(),
+                     [&](const std::string& w) { return !made.count(w) && species.find(w) != std::string_view::npos; }))
+      continue;
+    const std::string text(species);
+    for (const std::string& w : NameWords(text))
+      if (wanted.count(w) && !made.count(w) && LineNames(CaseList::Reactions, text, NamedKind::Species, w))
         made.insert(w);
   }
   return made;
@@ -471,14 +507,11 @@ std::set<std::string> SpeciesStillMade(const std::function<void(CaseListEditor&)
 // line of several species as soon as one is lost.
 // Returns the run's refusal of a line of no such section, on the case with
 // every orphan gone (blank: none).
-CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, std::vector<OrphanLine>& orphans) {
-  // The lines of the lists by the texts a refusal names them by: indexed
-  // once, at the first refusal (the case's lines stay as they are until the
-  // user has answered; a list of 100,000 lines is read once, not per check).
-  std::vector<std::vector<std::string>> lines;
-  std::vector<std::pair<std::size_t, int>> where;  // list and position of each line indexed
-  RefusalLineIndex index;
-  bool indexed = false;
+// GONE: the reactions REMOVE removes or disables, ascending.
+CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, const std::vector<int>& gone,
+                        std::vector<OrphanLine>& orphans) {
+  std::vector<HeldLines> lines;
+  for (const CaseList list : SpeciesLists) lines.push_back(HeldLinesOf(list));
   std::string read;  // the digest of the text the last reading took
   for (;;) {
     const std::vector<CaseRefusal> found = NewCaseRefusals(
@@ -492,14 +525,17 @@ CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, std:
     CaseRefusal rest;
     bool placed = false;
     std::vector<OrphanLine> candidates;
-    for (std::size_t l = 0; l < std::size(SpeciesLists) && !indexed; ++l) {
-      lines.push_back(CaseListLines(SpeciesLists[l]));
-      for (int i = 0; i < static_cast<int>(lines[l].size()); ++i) {
-        index.add(lines[l][static_cast<std::size_t>(i)], where.size());
-        where.push_back({l, i});
-      }
-    }
-    indexed = true;
+    // The lines each refusal names: the refusals (a few, or thousands for a
+    // removal of thousands of reactions) are indexed by the texts they name,
+    // and every line of the lists is looked up once; the lines are read
+    // where they stand (the case stays as it is until the user has answered).
+    RefusalLineIndex refused;
+    for (std::size_t k = 0; k < found.size(); ++k)
+      if (YieldSpeciesOf(found[k]).empty()) refused.add(found[k].line, k);
+    std::vector<std::vector<std::pair<std::size_t, int>>> namedBy(found.size());  // list and position, in order
+    for (std::size_t l = 0; l < lines.size(); ++l)
+      for (int i = 1; i <= lines[l].count; ++i)
+        for (const std::size_t k : refused.named(lines[l].line(i))) namedBy[k].push_back({l, i});
     // The orphans known: a removal of thousands of reactions names thousands.
     std::set<std::pair<CaseList, int>> known;
     std::set<std::string> knownYields;
@@ -507,29 +543,21 @@ CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, std:
       if (o.species.empty()) known.insert({o.list, o.position});
       else knownYields.insert(o.species);
     }
+    std::vector<OrphanLine> yields;  // the isotope yields named, one a species
     for (const CaseRefusal& r : found) {
       // An isotope yield of a species that goes goes with it: all its
       // yields, whichever the run named first.
       if (const std::string species = YieldSpeciesOf(r); !species.empty()) {
-        if (knownYields.insert(species).second) {
-          // Shown as every yield of the species, which all go.
-          std::string shown;
-          if (const int s = ChemicalSpecies(species); s > 0)
-            for (int t = 1; t <= 4; ++t)
-              if (const GValueRecord rec = IsotopeYield(t, s); rec.Index >= 0)
-                shown += std::string(shown.empty() ? "" : ", ") + "G" + "ABGN"[t - 1] + "(" + species + ")=" +
-                         Trim(YieldCell(rec));
-          orphans.push_back({CaseList::GValues, 0, shown.empty() ? Trim(r.line) : shown, species});
-          placed = true;
-        }
+        if (!knownYields.count(species) &&
+            std::none_of(yields.begin(), yields.end(), [&](const OrphanLine& y) { return y.species == species; }))
+          yields.push_back({CaseList::GValues, 0, Trim(r.line), species});
         continue;
       }
-      const std::vector<std::size_t> named = index.named(r.line);
-      for (std::size_t at : named) {
-        const auto [l, i] = where[at];
+      const auto& named = namedBy[static_cast<std::size_t>(&r - found.data())];
+      for (const auto& [l, i] : named) {
         const CaseList list = SpeciesLists[l];
-        if (known.count({list, i + 1})) continue;
-        candidates.push_back({list, i + 1, lines[l][static_cast<std::size_t>(i)], ""});
+        if (known.count({list, i})) continue;
+        candidates.push_back({list, i, lines[l].line(i), ""});
       }
       if (named.empty() && !rest) rest = r;
     }
@@ -541,7 +569,21 @@ CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, std:
       speciesOf.push_back(SpeciesNamedBy(c.list, c.line));
       wanted.insert(speciesOf.back().begin(), speciesOf.back().end());
     }
-    const std::set<std::string> made = wanted.empty() ? std::set<std::string>() : SpeciesStillMade(remove, wanted);
+    for (const OrphanLine& y : yields) wanted.insert(y.species);
+    const std::set<std::string> made = wanted.empty() ? std::set<std::string>() : SpeciesStillMade(gone, wanted);
+    for (OrphanLine& y : yields) {
+      if (made.count(y.species)) continue;
+      // Shown as every yield of the species, which all go.
+      std::string shown;
+      if (const int s = ChemicalSpecies(y.species); s > 0)
+        for (int t = 1; t <= 4; ++t)
+          if (const GValueRecord rec = IsotopeYield(t, s); rec.Index >= 0)
+            shown += std::string(shown.empty() ? "" : ", ") + "G" + "ABGN"[t - 1] + "(" + y.species + ")=" +
+                     Trim(YieldCell(rec));
+      if (!shown.empty()) y.line = shown;
+      orphans.push_back(std::move(y));
+      placed = true;
+    }
     for (std::size_t c = 0; c < candidates.size(); ++c) {
       const std::vector<std::string>& species = speciesOf[c];
       if (!species.empty() &&
@@ -563,12 +605,13 @@ CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, std:
   }
 }
 
-// Finds the lines of other sections that lose their species by CHANGE and
-// asks whether they go with it (WHAT: "removed"/"disabled"; ANYWAY and
-// WITH: the closing questions). False: the user keeps everything as it is.
-bool OrphansMayGo(const std::function<void(CaseListEditor&)>& change, std::vector<OrphanLine>& orphans,
-                  const std::string& what, const std::string& anyway, const std::string& with) {
-  const CaseRefusal rest = FindOrphans(change, orphans);
+// Finds the lines of other sections that lose their species by CHANGE (which
+// removes or disables the reactions GONE, ascending) and asks whether they go
+// with it (WHAT: "removed"/"disabled"; ANYWAY and WITH: the closing questions). False: the user keeps everything as it is.
+bool OrphansMayGo(const std::function<void(CaseListEditor&)>& change, const std::vector<int>& gone,
+                  std::vector<OrphanLine>& orphans, const std::string& what, const std::string& anyway,
+                  const std::string& with) {
+  const CaseRefusal rest = FindOrphans(change, gone, orphans);
   if (CheckCancelled(rest)) {
     orphans.clear();
     WARN(rest.message);
@@ -625,7 +668,7 @@ void EditReaction(int n) {
     // their species go with it, or the reaction stays enabled.
     if (!Fits(line) || (code == 1 && (RunRefuses(change) || !ValuesMeant(ReadFields())))) continue;
     std::vector<OrphanLine> orphans;
-    if (code == 4 && !OrphansMayGo(change, orphans, "disabled", "Disable the reaction all the same?",
+    if (code == 4 && !OrphansMayGo(change, {n}, orphans, "disabled", "Disable the reaction all the same?",
                                    "Remove them and disable the reaction?"))
       return;
     {
@@ -691,7 +734,9 @@ void RemoveReactions(const std::vector<int>& positions) {
       if (!tables.empty()) DEFRAG_TABLES();
     };
     std::vector<OrphanLine> orphans;
-    if (!OrphansMayGo(remove, orphans, "removed", "Remove the reaction(s) all the same?",
+    std::vector<int> ascending = gone;
+    std::sort(ascending.begin(), ascending.end());
+    if (!OrphansMayGo(remove, ascending, orphans, "removed", "Remove the reaction(s) all the same?",
                       "Remove them with the reaction(s)?")) {
       DLGPUTLOGICAL(ThePage(), 1039, false);
       return;

@@ -13,10 +13,13 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <utility>
 
 #include "app/pages/page_transfer.h"
+#include "app/pages/shown_rows.h"
 
 namespace solvarion::ui {
 
@@ -51,53 +54,123 @@ class ColumnDelegate : public QStyledItemDelegate {
   }
 };
 
-// Widest text of each of the first COLUMNS columns of the items of LIST,
-// which may hold many thousand rows (a large case's reactions or species):
-// the advances of a text's characters, summed, pick a few widest candidates
-// per column, and only those are measured whole (the column gap covers what
+// The widest texts of each of the first columns of a list's items, which
+// may hold many thousand rows (a large case's reactions or species): the
+// advances of a text's characters, summed, pick a few widest candidates per
+// column, and only those are measured whole (the column gap covers what
 // kerning leaves between the sum and the whole text).
-std::vector<int> WidestColumns(const ControlRecord& list, std::size_t columns, const QFont& font) {
-  constexpr std::size_t Candidates = 8;
-  const QFontMetricsF approximate(font);
-  std::array<double, 256> advance{};
-  for (int ch = 0; ch < 256; ++ch) advance[static_cast<std::size_t>(ch)] = approximate.horizontalAdvance(QChar(ch));
-  // Per column the candidates, narrowest first.
-  std::vector<std::vector<std::pair<double, std::string>>> best(columns);
-  const int n = ListItemCount(list);
-  for (int k = 1; k <= n; ++k) {
-    const std::string item = ListItemText(list, k);
+class ColumnCandidates {
+ public:
+  ColumnCandidates(std::size_t columns, const QFont& font) : best_(columns) {
+    const QFontMetricsF approximate(font);
+    for (int ch = 0; ch < 256; ++ch) advance_[static_cast<std::size_t>(ch)] = approximate.horizontalAdvance(QChar(ch));
+  }
+  void add(const std::string& item) {
+    each(item, [&](std::size_t c, double width, std::size_t from, std::size_t length) {
+      auto& kept = best_[c];
+      if (kept.size() == Candidates && width <= kept.front().first) return;
+      if (kept.size() == Candidates) kept.erase(kept.begin());
+      const auto at =
+          std::upper_bound(kept.begin(), kept.end(), width, [](double w, const auto& e) { return w < e.first; });
+      kept.insert(at, {width, item.substr(from, length)});
+    });
+  }
+  // An item gone from the list. False: it may have been a candidate of a
+  // column whose next candidate is not known (the list is measured anew).
+  bool remove(const std::string& item) {
+    bool known = true;
+    each(item, [&](std::size_t c, double width, std::size_t from, std::size_t length) {
+      auto& kept = best_[c];
+      if (kept.size() == Candidates && width < kept.front().first) return;  // never among them
+      const std::string_view text(item.data() + from, length);
+      const auto it = std::find_if(kept.begin(), kept.end(), [&](const auto& e) { return e.second == text; });
+      // Fewer than the candidates: every text of the column is kept.
+      if (kept.size() < Candidates && it != kept.end()) kept.erase(it);
+      else known = false;
+    });
+    return known;
+  }
+  std::vector<int> widest(const QFont& font) const {
+    const QFontMetrics metrics(font);
+    std::vector<int> out(best_.size(), 0);
+    for (std::size_t c = 0; c < best_.size(); ++c)
+      for (const auto& e : best_[c])
+        out[c] = std::max(out[c], metrics.horizontalAdvance(QString::fromLatin1(e.second.c_str())));
+    return out;
+  }
+
+ private:
+  static constexpr std::size_t Candidates = 8;
+  template <class F>
+  void each(const std::string& item, F&& column) const {
     std::size_t from = 0;
-    for (std::size_t c = 0; c < columns; ++c) {
+    for (std::size_t c = 0; c < best_.size(); ++c) {
       const std::size_t tab = item.find('\t', from);
       if (tab == std::string::npos) break;  // the last column has no stop to keep to
       double width = 0;
-      for (std::size_t i = from; i < tab; ++i) width += advance[static_cast<unsigned char>(item[i])];
-      auto& kept = best[c];
-      if (kept.size() < Candidates || width > kept.front().first) {
-        if (kept.size() == Candidates) kept.erase(kept.begin());
-        auto at = std::upper_bound(kept.begin(), kept.end(), width,
-                                   [](double w, const auto& e) { return w < e.first; });
-        kept.insert(at, {width, item.substr(from, tab - from)});
-      }
+      for (std::size_t i = from; i < tab; ++i) width += advance_[static_cast<unsigned char>(item[i])];
+      column(c, width, from, tab - from);
       from = tab + 1;
     }
   }
-  const QFontMetrics metrics(font);
-  std::vector<int> widest(columns, 0);
-  for (std::size_t c = 0; c < columns; ++c)
-    for (const auto& e : best[c])
-      widest[c] = std::max(widest[c], metrics.horizontalAdvance(QString::fromLatin1(e.second.c_str())));
-  return widest;
+  std::array<double, 256> advance_{};
+  // Per column the candidates, narrowest first.
+  std::vector<std::vector<std::pair<double, std::string>>> best_;
+};
+
+ColumnCandidates CandidatesOf(const ControlRecord& list, std::size_t columns, const QFont& font) {
+  ColumnCandidates candidates(columns, font);
+  const int n = ListItemCount(list);
+  for (int k = 1; k <= n; ++k) candidates.add(ListItemText(list, k));
+  return candidates;
+}
+
+std::vector<int> WidestColumns(const ControlRecord& list, std::size_t columns, const QFont& font) {
+  return CandidatesOf(list, columns, font).widest(font);
 }
 
 // The widths of a source's columns, kept while the list shows that source
-// in that font (a page refresh that changes nothing measures nothing).
+// in that font (a page refresh that changes nothing measures nothing); a
+// list of kept rows (ShownRows) that changed a few is measured by those.
 struct SourceWidths {
   std::weak_ptr<const ListItemSource> source;
   QFont font;
   std::size_t columns = 0;
+  std::uint64_t revision = 0;
+  std::optional<ColumnCandidates> candidates;
   std::vector<int> widest;
 };
+
+// Brings KEPT to what LIST shows now.
+void Measure(SourceWidths& kept, const ControlRecord& list, std::size_t columns, const QFont& font) {
+  const auto* rows = dynamic_cast<const pages::ShownRows*>(list.source.get());
+  const std::uint64_t revision = rows ? rows->revision() : 0;
+  const bool same = kept.source.lock() == list.source && kept.font == font && kept.columns == columns;
+  if (same && kept.revision == revision) return;
+  if (same && rows && kept.candidates && revision == kept.revision + 1 && !rows->lastChangeWhole()) {
+    std::vector<std::string> removed, made;
+    rows->lastChange(removed, made);
+    bool known = true;
+    for (const std::string& r : removed) known = known && kept.candidates->remove(r);
+    if (known) {
+      for (const std::string& m : made) kept.candidates->add(m);
+      kept.revision = revision;
+      kept.widest = kept.candidates->widest(font);
+      return;
+    }
+  }
+  kept.source = list.source;
+  kept.font = font;
+  kept.columns = columns;
+  kept.revision = revision;
+  if (list.source) {
+    kept.candidates.emplace(CandidatesOf(list, columns, font));
+    kept.widest = kept.candidates->widest(font);
+  } else {
+    kept.candidates.reset();
+    kept.widest.assign(columns, 0);
+  }
+}
 
 std::map<std::pair<const DialogObject*, int>, SourceWidths>& KeptWidths() {
   static std::map<std::pair<const DialogObject*, int>, SourceWidths> kept;
@@ -158,10 +231,7 @@ void WidenListColumnStops(DialogObject& dialog, int id, const QFont& font) {
   std::vector<int> widest;
   if (list->noData) {
     SourceWidths& kept = KeptWidths()[{&dialog, id}];
-    if (kept.source.lock() != list->source || kept.font != font || kept.columns != stops.size() || !list->source) {
-      kept = {list->source, font, stops.size(),
-              list->source ? WidestColumns(*list, stops.size(), font) : std::vector<int>(stops.size(), 0)};
-    }
+    Measure(kept, *list, stops.size(), font);
     widest = kept.widest;
   } else {
     widest = KeptWidestColumns(dialog, id, *list, font, stops.size());

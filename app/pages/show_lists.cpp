@@ -8,11 +8,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/pages/page_parts.h"
 #include "app/pages/page_transfer.h"
+#include "app/pages/shown_rows.h"
 #include "app/dialogs/dialog_table.h"
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
@@ -37,43 +40,34 @@ int ClientWidth(DialogObject& page, int id) {
   return c ? c->w : 0;
 }
 
-// The lines of a long list as they were at the refresh: the view reads them
-// as it draws, while a run's worker may read the case into the document
-// anew. Holding them costs a string each, never a widget item.
-class ShownLines final : public ListItemSource {
- public:
-  explicit ShownLines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
-  int count() const override { return static_cast<int>(lines_.size()); }
-  std::string item(int n) const override { return lines_[static_cast<std::size_t>(n - 1)]; }
-  const std::vector<std::string>& lines() const { return lines_; }
-
- private:
-  std::vector<std::string> lines_;
-};
-
-// List ID shows LINES. The same lines again (the case read again after a
-// run) keep the list, its scroll position and its measured columns.
-void ShowLines(DialogObject& page, int id, std::vector<std::string> lines) {
-  for (std::string& line : lines) line = Trim(line);  // as a put item is kept
+// List ID shows lines 1..COUNT of LINES, each as FORM makes its row (a
+// blank one none when SKIPBLANK), EMPTY the only row when there are none. A
+// long list keeps its rows between refreshes and takes only the lines that
+// changed (see ShownRows); the same lines again (the case read again after
+// a run) keep the list, its scroll position and its measured columns.
+void ShowRows(DialogObject& page, int id, ShownRows::Form form, bool skipBlank, const std::string& empty,
+              const Array1<std::string>& lines, int count) {
   const ControlRecord* list = page.control(id);
   if (!list) return;
   if (!list->noData) {
-    SetCount(page, id, static_cast<int>(lines.size()));
-    for (std::size_t i = 0; i < lines.size(); ++i) SetItem(page, id, static_cast<int>(i + 1), lines[i]);
+    std::vector<std::string> items;
+    for (int i = 1; i <= Filled(lines, count); ++i)
+      if (!skipBlank || !IsBlank(lines(i))) items.push_back(Trim(form(lines(i))));
+    if (items.empty() && !empty.empty()) items.push_back(Trim(empty));
+    SetCount(page, id, static_cast<int>(items.size()));
+    for (std::size_t i = 0; i < items.size(); ++i) SetItem(page, id, static_cast<int>(i + 1), items[i]);
     return;
   }
-  if (const auto* shown = dynamic_cast<const ShownLines*>(list->source.get()); shown && shown->lines() == lines) return;
-  DlgSetListItems(page, id, std::make_shared<const ShownLines>(std::move(lines)));
+  static std::map<std::pair<const DialogObject*, int>, std::shared_ptr<ShownRows>> kept;
+  std::shared_ptr<ShownRows>& rows = kept[{&page, id}];
+  // A list given other items meanwhile starts afresh.
+  if (!rows || list->source != rows) rows = std::make_shared<ShownRows>(form, skipBlank, empty);
+  if (rows->take(lines, count) || list->source != rows) DlgSetListItems(page, id, rows);
 }
 
 // A list of the numbered LINES, EMPTY its only item when there are none.
 void NumberedList(DialogObject& page, int id, const Array1<std::string>& lines, int count, const std::string& empty) {
-  const int n = Filled(lines, count);
-  std::vector<std::string> items;
-  items.reserve(static_cast<std::size_t>(n));
-  for (int i = 1; i <= n; ++i) items.push_back(TabbedCommentForm(lines(i)));
-  if (n == 0 && !empty.empty()) items.push_back(empty);
-  ShowLines(page, id, std::move(items));
+  ShowRows(page, id, &TabbedCommentForm, false, empty, lines, count);
 }
 
 // A refilled list has no selection (a refill to as many lines would keep
@@ -122,17 +116,11 @@ void ShowReactions() {
   // No row is selected any more: the formula area marks none either.
   ListSelections.ReactionDrawing = 0;
   solvarion::FormulaTexts[1].clear();
-  // Every line of the list counts, whatever the case's reaction count says;
-  // a list of free numbers only shows the placeholder too.
-  const int n = Filled(ReactionList, ReactionCount);
-  std::vector<std::string> items;
-  items.reserve(static_cast<std::size_t>(n));
-  for (int i = 1; i <= n; ++i)
-    if (!IsBlank(ReactionList(i))) items.push_back(ReactionItem(ReactionList(i)));
-  if (items.empty()) items.push_back(" - no reactions specified -");
   // The formula drawing would read the list while it changes.
   KillTimer(TimerProc::F);
-  ShowLines(page, 1012, std::move(items));
+  // Every line of the list counts, whatever the case's reaction count says;
+  // a list of free numbers only shows the placeholder too.
+  ShowRows(page, 1012, &ReactionItem, true, " - no reactions specified -", ReactionList, ReactionCount);
 }
 
 void WidenColumnStops() {
@@ -200,16 +188,15 @@ void ShowIsotopes() {
   Append(page, 1109, "Species\t    A\t    B\t    G\t    N");
   if (IsotopeGTable.allocated() && SpeciesNames.allocated()) {
     const int ns = std::min({p.ChemicalSpeciesCount, IsotopeGTable.ubound2(), SpeciesNames.ubound()});
+    // A row for each species with a yield: the many species of a large case
+    // without one cost a look each, no text.
     for (int s = std::max(1, IsotopeGTable.lbound2()); s <= ns; ++s) {
-      std::string line = Trimmed(SpeciesNames(s));
       bool any = false;
-      for (int t = 1; t <= 4; ++t) {
-        const GValueRecord& rec = IsotopeGTable(t, s);
-        const std::string cell = YieldCell(rec);
-        any = any || rec.Index >= 0;
-        line += "\t" + cell;
-      }
-      if (any) Append(page, 1109, line);
+      for (int t = 1; t <= 4 && !any; ++t) any = IsotopeGTable(t, s).Index >= 0;
+      if (!any) continue;
+      std::string line = Trimmed(SpeciesNames(s));
+      for (int t = 1; t <= 4; ++t) line += "\t" + YieldCell(IsotopeGTable(t, s));
+      Append(page, 1109, line);
     }
   }
 

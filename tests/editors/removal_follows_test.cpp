@@ -184,6 +184,33 @@ TEST_F(RemovalFollows, ReactionRemoveTakesTheIsotopeYieldsOfItsSpecies) {
   EXPECT_TRUE(SavedHolds("isotope-yields-saved.slc", "GB(Z)"));
 }
 
+// In a case the run already refuses for a reaction (its charge), removing
+// another reaction keeps the isotope yield of a species the refused one still
+// makes, as it keeps that species' other lines: only the species the removal
+// takes lose their lines.
+TEST_F(RemovalFollows, ReactionRemoveInARefusedCaseKeepsTheYieldOfASpeciesARefusedReactionMakes) {
+  Load("refused-yields.slc",
+       "$CHEMICAL REACTIONS\nRE1: X = Y; A=1.0E-3\nRE2: Y = Q + T[+]; A=2.0E-3\nRE3: Q + X = R; A=3.0E-3\n"
+       "$CONCENTRATIONS\nCON(X) = 1.0E-6\n$INTEGRATION\nTEND = 2000\n"
+       "$ISOTOPES\nNR1: I1 = I2; K=1.0E-3, DB=1.0E-2, DA=1.0E-3\nACTIVITY(I1) = 1.0E6\n"
+       "GB(Q) = 2.0\nGB(R) = 1.0\nGB(X) = 0.5\nDOSERATEB(I1)\n$MISCELLANEOUS\nUNBAL\nCONVERT = 1.0E-7\nMAXCON(R, Q)\n"
+       "$ENDDATA\n");
+  apptest::ShowTab(105);
+  edtest::ClickRow(105, 1012, 3);
+  port_->answer = 'Y';
+  Press(105, 1070);
+  ASSERT_EQ(port_->asked.size(), 2u);
+  const std::string& q = port_->asked[1];
+  for (const char* line : {"MAXCON(R)", "GB(R)"}) EXPECT_NE(q.find(line), std::string::npos) << line << " not in\n" << q;
+  for (const char* line : {"MAXCON(Q)", "GB(Q)"}) EXPECT_EQ(q.find(line), std::string::npos) << line << " in\n" << q;
+  EXPECT_EQ(sv::CaseListLines(sv::CaseList::Maxcon), Lines{"Q"});
+  ASSERT_TRUE(sv::SAVECASE((dir_ / "refused-yields-saved.slc").string()));
+  EXPECT_TRUE(SavedHolds("refused-yields-saved.slc", "GB(Q)"));
+  EXPECT_TRUE(SavedHolds("refused-yields-saved.slc", "GB(X)"));
+  EXPECT_FALSE(SavedHolds("refused-yields-saved.slc", "GB(R)"));
+  EXPECT_FALSE(SavedHolds("refused-yields-saved.slc", "RE3"));
+}
+
 // Remove of an exchange equation whose species a plot expression plots:
 // the expression and the plot command naming it go after one question, with
 // no warning of a plot command naming a gone expression; the other plot
