@@ -174,7 +174,8 @@ TEST(ShownRowsFollow, EverySequenceOfChangesOfTheirLines) {
       const Lines before = shown();
       const auto at = [&](std::size_t extra) { return random() % (lines.size() + extra); };
       const int kind = static_cast<int>(random() % 6);
-      const std::string text = "RE" + std::to_string(++made) + ": A = B; A=" + std::to_string(made % 5);
+      ++made;
+      const std::string text = "RE" + std::to_string(made) + ": A = B; A=" + std::to_string(made % 5);
       if (kind == 0 || lines.empty()) lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at(1)), text);
       else if (kind == 1) lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at(0)));
       else if (kind == 2) lines[at(0)] = text;
