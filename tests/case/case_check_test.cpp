@@ -896,36 +896,47 @@ TEST_F(CaseCheck, ACancelEndsTheWarmReaders) {
 
 // The warm readers (and the copies reading beside them) end with the
 // program that started them, killed at once: here a copy of this test that
-// checks a change, tells its readers and waits until it is killed.
+// checks a change, tells its readers and waits until it is killed. Idle,
+// they would see their question pipe end; held stopped in a reading, only
+// the signal at their program's death ends them.
 TEST_F(CaseCheck, NoWarmReaderOutlivesTheProgramThatStartedIt) {
   FreshChecks();
   ASSERT_TRUE(Load(DecayCase(0.5, 0.0, 2.0)));
-  int told[2];
-  ASSERT_EQ(::pipe(told), 0);
-  const pid_t window = ::fork();
-  ASSERT_GE(window, 0);
-  if (window == 0) {
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held in a reading" : "idle");
+    int told[2];
+    ASSERT_EQ(::pipe(told), 0);
+    const pid_t window = ::fork();
+    ASSERT_GE(window, 0);
+    if (window == 0) {
+      ::close(told[0]);
+      const bool taken = !CheckCaseChange([] { AddCon("CON(B) = 1.0E-3"); });
+      std::string pids = taken ? "" : "refused ";
+      for (const pid_t pid : WarmReaderProcesses()) {
+        if (held) ::kill(pid, SIGSTOP);
+        pids += std::to_string(pid) + " ";
+      }
+      pids += "\n";
+      (void)!::write(told[1], pids.data(), pids.size());
+      for (;;) ::pause();
+    }
+    ::close(told[1]);
+    std::string said;
+    char c = 0;
+    while (::read(told[0], &c, 1) == 1 && c != '\n') said += c;
     ::close(told[0]);
-    const bool taken = !CheckCaseChange([] { AddCon("CON(B) = 1.0E-3"); });
-    std::string pids = taken ? "" : "refused ";
-    for (const pid_t pid : WarmReaderProcesses()) pids += std::to_string(pid) + " ";
-    pids += "\n";
-    (void)!::write(told[1], pids.data(), pids.size());
-    for (;;) ::pause();
+    ::kill(window, SIGKILL);
+    int status = 0;
+    ::waitpid(window, &status, 0);
+    std::istringstream in(said);
+    std::vector<pid_t> warm;
+    for (pid_t pid = 0; in >> pid;) warm.push_back(pid);
+    ASSERT_FALSE(warm.empty()) << said;
+    EXPECT_TRUE(AllGone(warm)) << "a warm reader outlived its program: " << said;
+    // None left stopped whatever the verdict.
+    for (const pid_t pid : warm)
+      if (!GoneNow(pid)) ::kill(pid, SIGKILL);
   }
-  ::close(told[1]);
-  std::string said;
-  char c = 0;
-  while (::read(told[0], &c, 1) == 1 && c != '\n') said += c;
-  ::close(told[0]);
-  ::kill(window, SIGKILL);
-  int status = 0;
-  ::waitpid(window, &status, 0);
-  std::istringstream in(said);
-  std::vector<pid_t> warm;
-  for (pid_t pid = 0; in >> pid;) warm.push_back(pid);
-  ASSERT_FALSE(warm.empty()) << said;
-  EXPECT_TRUE(AllGone(warm)) << "a warm reader outlived its program: " << said;
 }
 
 }  // namespace
