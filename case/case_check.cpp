@@ -218,10 +218,6 @@ std::string ReadAsTheWindowDoes(const std::string& path) {
   return (text.empty() ? std::string("INPUT ERROR") : text) + '\0';
 }
 
-// In the child: the case file PATH as the run reads it, then as the window
-// reads it. The verdict as "message \0 line". SIDEBYSIDE: the window's
-// reading is made in a copy of this process while the run's goes on (the
-// verdict is the same: the window's counts only when the run takes the case).
 // In a warm reader: its own copy made at its start that reads as the window
 // does, beside the run's reading (null elsewhere).
 TextsInCopy*& WindowReaderBeside() {
@@ -229,6 +225,10 @@ TextsInCopy*& WindowReaderBeside() {
   return beside;
 }
 
+// In the child: the case file PATH as the run reads it, then as the window
+// reads it. The verdict as "message \0 line". SIDEBYSIDE: the window's
+// reading is made in a copy of this process while the run's goes on (the
+// verdict is the same: the window's counts only when the run takes the case).
 std::string ReadAsTheRunDoes(const std::string& path, bool sideBySide, bool* byTheRun = nullptr,
                              const std::function<bool()>& pass = {}) {
   std::optional<TextInCopy> windows;
@@ -375,6 +375,9 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
   };
   std::string current = path;
   const auto writeNext = [&] {
+    // The window's reading beside a read that was refused is over before
+    // the next copy is written in its place.
+    if (TextsInCopy* const beside = WindowReaderBeside()) beside->drop();
     current = scratch + "/next-" + std::filesystem::path(path).filename().string();
     std::ofstream copy(current, std::ios::binary | std::ios::trunc);
     for (std::size_t i = 0; i < lines.size(); ++i)

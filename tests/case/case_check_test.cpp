@@ -671,6 +671,8 @@ TEST_F(CaseCheck, AHeldReaderEndsWithItsCheckAndTheCheckSaysWhy) {
   std::ofstream(latch).put('\n');
   UseCaseCheckerProgram(program.string());
   EXPECT_FALSE(CheckListChange(CaseList::Concentrations, add));
+  // Kept warm, the opened readers are let go with the child each started.
+  EndWarmCaseCheckers();
   UseCaseCheckerProgram(real);
 }
 
