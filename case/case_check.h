@@ -163,6 +163,17 @@ enum class RefusalReads { Gathered, OnePerRead };
 bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int most, int out,
                      CheckReading reading = CheckReading::InTurn, RefusalReads gather = RefusalReads::Gathered);
 
+// A warm reader (the reader program started with "--warm" by the program
+// that checks): reads each case file it is asked to read on IN (one question
+// at a time) and writes its answer on OUT as CaseCheckAnswer does in a fresh
+// reader, after the question's number; its heap, and that of the copy of it
+// made at its start that reads beside it as the window does, are kept from
+// one case to the next. Returns when IN ends.
+void ServeCaseChecks(int in, int out);
+// The warm readers of this program end now (reaped); the next check starts
+// fresh ones. A check cancelled, timed out or not answered ends them itself.
+void EndWarmCaseCheckers();
+
 // The reader program the checks start from now on ("": none, the copy reads
 // the case itself), instead of the one found beside the program.
 void UseCaseCheckerProgram(const std::string& path);

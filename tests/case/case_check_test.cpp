@@ -15,9 +15,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "case/case_document.h"
 #include "case/check_unanswered.h"
@@ -149,6 +152,9 @@ TEST_F(CaseCheck, NoCopyOfTheProgramNorFileOfItIsLeftWhateverWayTheCheckEnds) {
     const CaseRefusal r = CheckCaseChange(w.change, std::chrono::milliseconds(3000));
     EXPECT_EQ(static_cast<bool>(r), w.refused) << r.text();
     EXPECT_TRUE(std::filesystem::is_empty(tmp));
+    // The warm readers kept for the next check are no copy: let go, every
+    // process the check started is reaped.
+    EndWarmCaseCheckers();
     int status = 0;
     EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1) << "a copy of the program was not reaped";
   }
@@ -668,6 +674,8 @@ TEST_F(CaseCheck, AHeldReaderEndsWithItsCheckAndTheCheckSaysWhy) {
   std::ofstream(latch).put('\n');
   UseCaseCheckerProgram(program.string());
   EXPECT_FALSE(CheckListChange(CaseList::Concentrations, add));
+  // Kept warm, the opened readers are let go with the child each started.
+  EndWarmCaseCheckers();
   UseCaseCheckerProgram(real);
 }
 
@@ -735,6 +743,204 @@ TEST_F(CaseCheck, AThreeSpeciesCaseIsJudgedByItsWeightsWhateverIsAdded) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r.message.rfind("STOICHIOMETRIC BALANCE FAILURE", 0), 0u) << r.text();
     EXPECT_EQ(Snapshot(), before);
+  }
+}
+
+// The processes whose parent is PARENT.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+  std::vector<pid_t> children;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(text.substr(close + 2));
+    std::string state;
+    pid_t ppid = 0;
+    if (rest >> state >> ppid && ppid == parent && state != "Z") children.push_back(std::stoi(name));
+  }
+  std::sort(children.begin(), children.end());
+  return children;
+}
+
+// The warm readers this process keeps, each followed by the copy of it that
+// reads beside it.
+std::vector<pid_t> WarmReaderProcesses() {
+  std::vector<pid_t> found;
+  for (const pid_t child : ChildrenOf(::getpid())) {
+    std::ifstream in("/proc/" + std::to_string(child) + "/cmdline", std::ios::binary);
+    const std::string command((std::istreambuf_iterator<char>(in)), {});
+    if (command.find(std::string("--warm") + '\0') == std::string::npos) continue;
+    found.push_back(child);
+    for (const pid_t beside : ChildrenOf(child)) found.push_back(beside);
+  }
+  return found;
+}
+
+bool AllGone(const std::vector<pid_t>& pids) {
+  return std::all_of(pids.begin(), pids.end(), [](pid_t pid) { return Gone(pid); });
+}
+
+bool NoneOf(const std::vector<pid_t>& pids, const std::vector<pid_t>& others) {
+  return std::none_of(pids.begin(), pids.end(),
+                      [&](pid_t pid) { return std::find(others.begin(), others.end(), pid) != others.end(); });
+}
+
+// The real reader program, its warm readers let go: every test below starts
+// from none.
+std::string FreshChecks() {
+  const std::string real = (std::filesystem::path(SOLVARION_RUNNER).parent_path() / "solvarion-check").string();
+  UseCaseCheckerProgram(real);
+  EndWarmCaseCheckers();
+  return real;
+}
+
+void AddCon(const char* line) {
+  EditCaseList(CaseList::Concentrations, [&](CaseListEditor& l) { l.set(l.count() + 1, line); });
+}
+
+// Warm readers (each with its copy reading beside it) are kept from one
+// check to the next and answer the next; killed between checks, they are
+// replaced by fresh ones and the next checks judge as ever.
+TEST_F(CaseCheck, AWarmReaderKilledBetweenChecksIsReplaced) {
+  FreshChecks();
+  ASSERT_TRUE(Load(DecayCase(0.5, 0.0, 2.0)));
+  EXPECT_FALSE(CheckCaseChange([] { AddCon("CON(B) = 1.0E-3"); }));
+  const std::vector<pid_t> warm = WarmReaderProcesses();
+  ASSERT_FALSE(warm.empty()) << "no warm reader is kept";
+  const CaseRefusal unknown = CheckCaseChange([] { AddCon("CON(Q) = 1.0"); });
+  ASSERT_TRUE(unknown);
+  EXPECT_TRUE(RefusalNames(unknown, "CON(Q) = 1.0")) << unknown.text();
+  EXPECT_EQ(WarmReaderProcesses(), warm) << "the warm readers were not kept";
+  for (const pid_t pid : warm) ::kill(pid, SIGKILL);
+  ASSERT_TRUE(AllGone(warm));
+  EXPECT_FALSE(CheckCaseChange([] { AddCon("CON(B) = 1.0E-3"); }));
+  const CaseRefusal again = CheckCaseChange([] { AddCon("CON(Q) = 1.0"); });
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(CheckUnanswered(again)) << again.text();
+  EXPECT_TRUE(RefusalNames(again, "CON(Q) = 1.0")) << again.text();
+  const std::vector<pid_t> fresh = WarmReaderProcesses();
+  EXPECT_FALSE(fresh.empty()) << "no fresh warm reader was started";
+  EXPECT_TRUE(NoneOf(fresh, warm));
+  EndWarmCaseCheckers();
+  EXPECT_TRUE(WarmReaderProcesses().empty());
+}
+
+// A warm reader that does not answer in the check's time (held stopped
+// here), or answers what is no answer, is stopped with its copy and the
+// other warm readers; the check's copy reads the case itself and the
+// verdict is the case's, never the reader's silence.
+TEST_F(CaseCheck, AWarmReaderWithoutAnAnswerIsStoppedAndTheCopyReadsItself) {
+  const std::string real = FreshChecks();
+  ASSERT_TRUE(Load(DecayCase(0.5, 0.0, 2.0)));
+  EXPECT_FALSE(CheckCaseChange([] { AddCon("CON(B) = 1.0E-3"); }));
+  const std::vector<pid_t> held = WarmReaderProcesses();
+  ASSERT_FALSE(held.empty());
+  for (const pid_t pid : held) ::kill(pid, SIGSTOP);
+  ClearMemoryLog();
+  const CaseRefusal late = CheckCaseChange([] { AddCon("CON(Q) = 1.0"); }, std::chrono::milliseconds(1000));
+  ASSERT_TRUE(late) << "an unknown species was taken";
+  EXPECT_FALSE(CheckUnanswered(late)) << late.text();
+  EXPECT_TRUE(RefusalNames(late, "CON(Q) = 1.0")) << late.text();
+  EXPECT_TRUE(AllGone(held)) << "a held warm reader still runs after its check";
+  const auto& log = MemoryLogLines();
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) { return l.find("timed out") != std::string::npos; }));
+
+  // A warm reader that takes its question and answers with a frame of no
+  // kind of the check's, then waits.
+  const std::filesystem::path program = dir_ / "garbage-check";
+  std::ofstream(program, std::ios::binary | std::ios::trunc)
+      << "#!/bin/sh\nif [ \"$1\" != --warm ]; then exec '" << real << "' \"$@\"; fi\necho $$ >> '"
+      << (dir_ / "warm.pid").string() << "'\nhead -c 13 > /dev/null\nprintf 'S000000000001X000000000003abc'\nexec sleep 1000\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  for (const auto& [line, refused] : {std::pair{"CON(B) = 1.0E-3", false}, std::pair{"CON(Q) = 1.0", true}}) {
+    SCOPED_TRACE(line);
+    std::filesystem::remove(dir_ / "warm.pid");
+    UseCaseCheckerProgram(program.string());
+    const CaseRefusal r = CheckCaseChange([&] { AddCon(line); });
+    EXPECT_EQ(static_cast<bool>(r), refused) << r.text();
+    EXPECT_FALSE(CheckUnanswered(r)) << r.text();
+    std::ifstream pids(dir_ / "warm.pid");
+    std::vector<pid_t> started;
+    for (pid_t pid = 0; pids >> pid;) started.push_back(pid);
+    EXPECT_FALSE(started.empty()) << "no warm reader was asked";
+    EXPECT_TRUE(AllGone(started)) << "a warm reader that answered garbage still runs";
+  }
+  UseCaseCheckerProgram(real);
+}
+
+// A cancel while warm readers read (held stopped here) ends them at once:
+// the check says it was cancelled, and the next check starts fresh ones.
+TEST_F(CaseCheck, ACancelEndsTheWarmReaders) {
+  FreshChecks();
+  ASSERT_TRUE(Load(DecayCase(0.5, 0.0, 2.0)));
+  EXPECT_FALSE(CheckCaseChange([] { AddCon("CON(B) = 1.0E-3"); }));
+  const std::vector<pid_t> held = WarmReaderProcesses();
+  ASSERT_FALSE(held.empty());
+  for (const pid_t pid : held) ::kill(pid, SIGSTOP);
+  struct CancelAtThird final : CaseCheckWaitPort {
+    int asked = 0;
+    bool waiting(std::chrono::milliseconds) override { return ++asked < 3; }
+    void done() override {}
+  };
+  SetCaseCheckWaitPort(std::make_shared<CancelAtThird>());
+  const CaseRefusal cancelled = CheckCaseChange([] { AddCon("CON(B) = 1.0E-3"); });
+  SetCaseCheckWaitPort(nullptr);
+  EXPECT_TRUE(CheckCancelled(cancelled)) << cancelled.text();
+  EXPECT_TRUE(AllGone(held)) << "a warm reader still runs after the cancel";
+  const CaseRefusal unknown = CheckCaseChange([] { AddCon("CON(Q) = 1.0"); });
+  EXPECT_TRUE(RefusalNames(unknown, "CON(Q) = 1.0")) << unknown.text();
+  const std::vector<pid_t> fresh = WarmReaderProcesses();
+  EXPECT_FALSE(fresh.empty());
+  EXPECT_TRUE(NoneOf(fresh, held));
+  EndWarmCaseCheckers();
+}
+
+// The warm readers (and the copies reading beside them) end with the
+// program that started them, killed at once: here a copy of this test that
+// checks a change, tells its readers and waits until it is killed. Idle,
+// they would see their question pipe end; held stopped in a reading, only
+// the signal at their program's death ends them.
+TEST_F(CaseCheck, NoWarmReaderOutlivesTheProgramThatStartedIt) {
+  FreshChecks();
+  ASSERT_TRUE(Load(DecayCase(0.5, 0.0, 2.0)));
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held in a reading" : "idle");
+    int told[2];
+    ASSERT_EQ(::pipe(told), 0);
+    const pid_t window = ::fork();
+    ASSERT_GE(window, 0);
+    if (window == 0) {
+      ::close(told[0]);
+      const bool taken = !CheckCaseChange([] { AddCon("CON(B) = 1.0E-3"); });
+      std::string pids = taken ? "" : "refused ";
+      for (const pid_t pid : WarmReaderProcesses()) {
+        if (held) ::kill(pid, SIGSTOP);
+        pids += std::to_string(pid) + " ";
+      }
+      pids += "\n";
+      (void)!::write(told[1], pids.data(), pids.size());
+      for (;;) ::pause();
+    }
+    ::close(told[1]);
+    std::string said;
+    char c = 0;
+    while (::read(told[0], &c, 1) == 1 && c != '\n') said += c;
+    ::close(told[0]);
+    ::kill(window, SIGKILL);
+    int status = 0;
+    ::waitpid(window, &status, 0);
+    std::istringstream in(said);
+    std::vector<pid_t> warm;
+    for (pid_t pid = 0; in >> pid;) warm.push_back(pid);
+    ASSERT_FALSE(warm.empty()) << said;
+    EXPECT_TRUE(AllGone(warm)) << "a warm reader outlived its program: " << said;
+    // None left stopped whatever the verdict.
+    for (const pid_t pid : warm)
+      if (!GoneNow(pid)) ::kill(pid, SIGKILL);
   }
 }
 

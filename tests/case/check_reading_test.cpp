@@ -129,6 +129,9 @@ std::string Chain(int reactions, bool charged) {
   return text + "$CONCENTRATIONS\nCON(S1) = 1\nCON(E) = 1\n$INTEGRATION\nTEND = 1\n$ENDDATA\n";
 }
 
+// A warm reader program, asked one edited case after another (every edit of
+// every case in a row, each a text of its own or one case edited again and
+// again), answers each as a fresh reader program does.
 TEST_F(CheckReading, TheReadingBesideTheRunsAnswersAsTheReadingAfterIt) {
   std::vector<std::pair<std::string, std::string>> cases = solvarion::casetest::ExampleCaseTexts();
   ASSERT_FALSE(cases.empty());
@@ -137,19 +140,30 @@ TEST_F(CheckReading, TheReadingBesideTheRunsAnswersAsTheReadingAfterIt) {
   cases.emplace_back("two species", Chain(1, false));
   std::mt19937 random(74);
   int refused = 0, taken = 0;
+  WarmReaderProgram warm;
+  // The scratch folder of the other readings (a refusal may name a file in it).
+  const std::filesystem::path scratch = dir_ / "scratch";
+  std::filesystem::create_directories(scratch);
   for (const auto& [name, text] : cases) {
+    std::vector<std::string> again = Lines(text);
     for (int trial = 0; trial < 8; ++trial) {
       std::vector<std::string> lines = Lines(text);
       for (int edits = 0; edits <= trial % 3; ++edits) Edit(lines, random);
-      std::string edited;
-      for (const std::string& l : lines) edited += l + "\n";
-      const std::filesystem::path file = dir_ / "edited.slc";
-      WriteText(file, edited);
-      SCOPED_TRACE(name + " edited:\n" + edited);
-      const std::string inTurn = Answer(file.string(), solvarion::CheckReading::InTurn, false);
-      EXPECT_EQ(Answer(file.string(), solvarion::CheckReading::SideBySide, false), inTurn);
-      EXPECT_EQ(Answer(file.string(), solvarion::CheckReading::SideBySide, true), inTurn);
-      ++(inTurn.rfind('R', 0) == 0 ? refused : taken);
+      Edit(again, random);
+      for (const std::vector<std::string>* one : {&lines, &again}) {
+        std::string edited;
+        for (const std::string& l : *one) edited += l + "\n";
+        // A file of its own for each text, as each check of the window writes.
+        const std::filesystem::path file = dir_ / ("edited-" + std::to_string(trial) + (one == &lines ? "a" : "b") + ".slc");
+        WriteText(file, edited);
+        SCOPED_TRACE(name + " edited:\n" + edited);
+        const std::string inTurn = Answer(file.string(), solvarion::CheckReading::InTurn, false);
+        EXPECT_EQ(Answer(file.string(), solvarion::CheckReading::SideBySide, false), inTurn);
+        const std::string fresh = Answer(file.string(), solvarion::CheckReading::SideBySide, true);
+        EXPECT_EQ(fresh, inTurn);
+        EXPECT_EQ(warm.answer(file.string(), scratch.string()), fresh) << "the warm reader answers otherwise";
+        ++(inTurn.rfind('R', 0) == 0 ? refused : taken);
+      }
     }
   }
   // The edits give both verdicts.
