@@ -597,82 +597,100 @@ bool Gone(pid_t pid) {
   return GoneNow(pid);
 }
 
-// Whether FILE holds a whole line (the shell creates it before it writes).
-bool Written(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), {});
-  return !text.empty() && text.back() == '\n';
+bool AllGone(const std::vector<pid_t>& pids) {
+  return std::all_of(pids.begin(), pids.end(), [](pid_t pid) { return Gone(pid); });
 }
 
-pid_t PidIn(const std::filesystem::path& file) {
+// The processes whose numbers stand in FILE, one a line (each appended in
+// one write by the process itself: a line is whole or not there).
+std::vector<pid_t> PidsIn(const std::filesystem::path& file) {
   std::ifstream in(file);
-  pid_t pid = 0;
-  in >> pid;
-  return pid;
+  std::vector<pid_t> pids;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) pids.push_back(static_cast<pid_t>(std::atol(line.c_str())));
+  return pids;
 }
+
+// Holds a check (its time is not judged) until a reader program has
+// started its child; CANCEL: the check is then cancelled.
+struct HoldUntilStarted final : CaseCheckWaitPort {
+  std::filesystem::path children;
+  bool cancel = false;
+  bool waiting(std::chrono::milliseconds) override {
+    while (PidsIn(children).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return !cancel;
+  }
+  void done() override {}
+};
 
 // A reader program held by a latch the test opens (a file made): it starts a
 // child of its own and waits. A check that ends without its answer (in its
 // time, cancelled) says so, never that the run refuses the case; the program
-// and every child it started end with the check.
+// and every child it started end with the check. Every reader of a check
+// (the changed case's, the case's as it stands) tells its number and its
+// child's on lines of their own, so none is missed or read half written.
 TEST_F(CaseCheck, AHeldReaderEndsWithItsCheckAndTheCheckSaysWhy) {
   const std::string real = (std::filesystem::path(SOLVARION_RUNNER).parent_path() / "solvarion-check").string();
   const std::filesystem::path program = dir_ / "held-check", latch = dir_ / "open";
+  const std::filesystem::path readers = dir_ / "readers", children = dir_ / "children";
   std::ofstream(program, std::ios::binary | std::ios::trunc)
-      << "#!/bin/sh\necho $$ > '" << (dir_ / "reader.pid").string() << "'\nsleep 1000 &\necho $! > '"
-      << (dir_ / "child.pid").string() << "'\nwhile [ ! -e '" << latch.string() << "' ]; do sleep 0.01; done\nexec '"
-      << real << "' \"$@\"\n";
+      << "#!/bin/sh\necho $$ >> '" << readers.string() << "'\nsleep 1000 &\necho $! >> '" << children.string()
+      << "'\nwhile [ ! -e '" << latch.string() << "' ]; do sleep 0.01; done\nexec '" << real << "' \"$@\"\n";
   std::filesystem::permissions(program, std::filesystem::perms::owner_all);
   ASSERT_TRUE(Load(DecayCase(0.5, 0.0, 2.0)));
   const auto add = [](CaseListEditor& l) { l.set(l.count() + 1, "CON(B) = 1.0E-3"); };
+  const auto allGone = [&](const char* when) {
+    const std::vector<pid_t> r = PidsIn(readers), c = PidsIn(children);
+    EXPECT_FALSE(r.empty()) << when;
+    EXPECT_TRUE(AllGone(r)) << "a reader program still runs " << when;
+    EXPECT_TRUE(AllGone(c)) << "a child of the reader program still runs " << when;
+  };
+  auto port = std::make_shared<HoldUntilStarted>();
+  port->children = children;
+  const auto fresh = [&](bool cancel) {
+    for (const auto& file : {readers, children}) std::filesystem::remove(file);
+    port->cancel = cancel;
+    EndWarmCaseCheckers();
+    UseCaseCheckerProgram(program.string());
+  };
 
   // The check's time runs out while the reader is held: that is no answer,
   // as a reader that ends without one: the reader and its child are killed
   // and the copy reads the case itself (in a time of its own), and the log
   // says that the check timed out. The good change is taken, the bad one
   // refused for what it is, never for the reader's silence.
-  for (const char* pid : {"reader.pid", "child.pid"}) std::filesystem::remove(dir_ / pid);
-  UseCaseCheckerProgram(program.string());
+  fresh(false);
+  SetCaseCheckWaitPort(port);
   ClearMemoryLog();
   const CaseRefusal late =
       CheckCaseChange([&] { EditCaseList(CaseList::Concentrations, add); }, std::chrono::milliseconds(1000));
+  SetCaseCheckWaitPort(nullptr);
   EXPECT_FALSE(late) << late.text();
-  ASSERT_TRUE(Written(dir_ / "reader.pid"));
-  EXPECT_TRUE(GoneNow(PidIn(dir_ / "reader.pid"))) << "the reader program still runs after its verdict";
-  if (Written(dir_ / "child.pid")) {
-    EXPECT_TRUE(Gone(PidIn(dir_ / "child.pid"))) << "a child of the reader program still runs after its check";
-  }
+  allGone("after its verdict");
   const auto& log = MemoryLogLines();
   EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) { return l.find("timed out") != std::string::npos; }))
       << "the log does not say that the check timed out";
-  UseCaseCheckerProgram(program.string());
+  fresh(false);
+  SetCaseCheckWaitPort(port);
   const CaseRefusal unknown = CheckCaseChange(
       [] { EditCaseList(CaseList::Concentrations, [](CaseListEditor& l) { l.set(l.count() + 1, "CON(Q) = 1.0"); }); },
       std::chrono::milliseconds(1000));
+  SetCaseCheckWaitPort(nullptr);
   EXPECT_TRUE(unknown) << "an unknown species was taken";
   EXPECT_FALSE(CheckUnanswered(unknown)) << unknown.text();
+  allGone("after its verdict");
 
-  // Cancelled as soon as the reader has started its child.
-  struct CancelOnceStarted final : CaseCheckWaitPort {
-    std::filesystem::path started;
-    bool waiting(std::chrono::milliseconds) override { return !Written(started); }
-    void done() override {}
-  };
-  auto port = std::make_shared<CancelOnceStarted>();
-  port->started = dir_ / "child.pid";
-  for (const char* pid : {"reader.pid", "child.pid"}) std::filesystem::remove(dir_ / pid);
+  // Cancelled as soon as a reader has started its child.
+  fresh(true);
   SetCaseCheckWaitPort(port);
-  UseCaseCheckerProgram(program.string());
   const CaseRefusal cancelled = CheckListChange(CaseList::Concentrations, add);
   SetCaseCheckWaitPort(nullptr);
   EXPECT_TRUE(CheckCancelled(cancelled)) << cancelled.text();
-  ASSERT_TRUE(std::filesystem::exists(dir_ / "child.pid"));
-  EXPECT_TRUE(Gone(PidIn(dir_ / "reader.pid"))) << "the reader program still runs after its check";
-  EXPECT_TRUE(Gone(PidIn(dir_ / "child.pid"))) << "a child of the reader program still runs after its check";
+  allGone("after its check");
 
   // Opened, the same reader answers as the real one.
   std::ofstream(latch).put('\n');
-  UseCaseCheckerProgram(program.string());
+  fresh(false);
   EXPECT_FALSE(CheckListChange(CaseList::Concentrations, add));
   // Kept warm, the opened readers are let go with the child each started.
   EndWarmCaseCheckers();
@@ -780,10 +798,6 @@ std::vector<pid_t> WarmReaderProcesses() {
   return found;
 }
 
-bool AllGone(const std::vector<pid_t>& pids) {
-  return std::all_of(pids.begin(), pids.end(), [](pid_t pid) { return Gone(pid); });
-}
-
 bool NoneOf(const std::vector<pid_t>& pids, const std::vector<pid_t>& others) {
   return std::none_of(pids.begin(), pids.end(),
                       [&](pid_t pid) { return std::find(others.begin(), others.end(), pid) != others.end(); });
@@ -887,7 +901,8 @@ TEST_F(CaseCheck, ACancelEndsTheWarmReaders) {
     void done() override {}
   };
   SetCaseCheckWaitPort(std::make_shared<CancelAtThird>());
-  const CaseRefusal cancelled = CheckCaseChange([] { AddCon("CON(B) = 1.0E-3"); });
+  // A text not read before (one read and taken is not read again).
+  const CaseRefusal cancelled = CheckCaseChange([] { AddCon("CON(B) = 2.0E-3"); });
   SetCaseCheckWaitPort(nullptr);
   EXPECT_TRUE(CheckCancelled(cancelled)) << cancelled.text();
   EXPECT_TRUE(AllGone(held)) << "a warm reader still runs after the cancel";
