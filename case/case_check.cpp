@@ -118,6 +118,45 @@ std::string FileDigest(const std::string& path) {
 }
 constexpr std::size_t LengthDigits = 12;
 
+// The digests of texts a reading took: one of them written again is taken
+// without being read.
+using TakenTexts = std::vector<std::string>;
+bool Known(const TakenTexts& texts, const std::string& digest) {
+  return !digest.empty() && std::find(texts.begin(), texts.end(), digest) != texts.end();
+}
+
+// The texts the checks' readings took last, of the reader program in use
+// (forgotten when another is named): a text proves itself by its digest, so
+// no change of the document needs to be watched. The case as it stands is
+// mostly the text the last taken change wrote.
+constexpr std::size_t RememberedTexts = 4;
+struct TakenMemory {
+  std::mutex lock;
+  TakenTexts texts;  // the latest last
+};
+TakenMemory& Remembered() {
+  static TakenMemory memory;
+  return memory;
+}
+void RememberTaken(const std::string& digest) {
+  if (digest.empty()) return;
+  TakenMemory& m = Remembered();
+  const std::lock_guard<std::mutex> hold(m.lock);
+  std::erase(m.texts, digest);
+  m.texts.push_back(digest);
+  if (m.texts.size() > RememberedTexts) m.texts.erase(m.texts.begin());
+}
+TakenTexts RememberedTaken() {
+  TakenMemory& m = Remembered();
+  const std::lock_guard<std::mutex> hold(m.lock);
+  return m.texts;
+}
+void ForgetTaken() {
+  TakenMemory& m = Remembered();
+  const std::lock_guard<std::mutex> hold(m.lock);
+  m.texts.clear();
+}
+
 // The numbers a change moved, old to new.
 struct Moved {
   std::map<int, int> reactions, plotExpressions;
@@ -679,11 +718,14 @@ constexpr const char* MovedFile = "/moved";
 // In the copy: the change made, the case written and read (by the reader
 // program, started afresh in this process's place, or here when there is
 // none). CHECKER: the reader program's path, found before the copy was made.
-// WARM: the warm reader taken for the check, if any; KNOWNTAKEN: the digest
-// of a text read and taken (not read again).
+// WARM: the warm reader taken for the check, if any; KNOWNTAKEN: the
+// digests of texts read and taken (not read again). FIRSTONLY: only the
+// first new refusal is wanted, so when the case as it stands is one of
+// those texts (it has no refusal of its own), the changed case's first
+// refusal is the verdict: it is read once.
 [[noreturn]] void ChildCheck(int out, const std::function<void()>& change, const std::string& file,
                              const std::string& folder, const std::string& checker, const WarmTaken& warm,
-                             const std::string& knownTaken) {
+                             const TakenTexts& knownTaken, bool firstOnly) {
   // The reader program (or this process) reads the case file PATH.
   const auto read = [&](const std::string& path, int most) {
     if (!checker.empty() && ::dup2(out, STDOUT_FILENO) >= 0) {
@@ -709,6 +751,15 @@ constexpr const char* MovedFile = "/moved";
       // A file of the user's is read once: its copies would stand elsewhere.
       read(file, 1);
     } else {
+      int most = MaxRefusals;
+      if (firstOnly && !knownTaken.empty()) {
+        TextDigest standing;
+        EachCaseFileLine(folder, CaseFileKind::User, [&](const std::string& l) {
+          standing.add(l);
+          standing.add("\n");
+        });
+        if (Known(knownTaken, standing.text())) most = 1;
+      }
       RenumberingWatch watch;
       if (change) change();
       // One name for a constant and a parameter, seen in the lists as
@@ -752,13 +803,13 @@ constexpr const char* MovedFile = "/moved";
         throw std::runtime_error("the answer could not be sent");
       if (written && !WriteAll(out, Frame(TextFrame, digest.text())))
         throw std::runtime_error("the answer could not be sent");
-      if (written && clash.empty() && !knownTaken.empty() && digest.text() == knownTaken) {
+      if (written && clash.empty() && Known(knownTaken, digest.text())) {
         // The window has its answer already.
-      } else if (written && warm.to >= 0 && AskWarmReader(warm.to, warm.asked, name, folder, MaxRefusals)) {
+      } else if (written && warm.to >= 0 && AskWarmReader(warm.to, warm.asked, name, folder, most)) {
         // The window reads the warm reader's answer itself.
         if (!WriteAll(out, Frame(WarmFrame, ""))) throw std::runtime_error("the answer could not be sent");
       } else if (written) {
-        read(name, MaxRefusals);
+        read(name, most);
       } else {
         WriteAll(out, Frame(RefusalFrame, std::string("The copy of the case could not be written") + '\0') +
                           Frame(EndFrame, ""));
@@ -798,12 +849,12 @@ class CheckFolder {
 // reaped and its folder removed when this goes.
 class CheckCopy {
  public:
-  // KNOWNTAKEN: the digest of a text read and taken (TakenFrame of an
-  // earlier check): the copy's answer is that, without a reading, when it
-  // writes it.
+  // KNOWNTAKEN: the digests of texts read and taken (TakenFrame of earlier
+  // checks): the copy's answer is that, without a reading, when it writes
+  // one. FIRSTONLY: see ChildCheck.
   CheckCopy(const std::function<void()>& change, const std::string& file, bool direct = false,
-            const std::string& knownTaken = {})
-      : change_(change), file_(file), direct_(direct), knownTaken_(knownTaken) {
+            TakenTexts knownTaken = {}, bool firstOnly = false)
+      : change_(change), file_(file), direct_(direct), knownTaken_(std::move(knownTaken)), firstOnly_(firstOnly) {
     launch();
   }
   ~CheckCopy() { stop(); }
@@ -975,7 +1026,7 @@ class CheckCopy {
         (kind == TextFrame ? text_ : taken_) = std::string(text);
         // A text already read and taken, with no refusal before its
         // reading: the answer is that reading's.
-        if (kind == TextFrame && refusals_.empty() && !knownTaken_.empty() && text_ == knownTaken_) {
+        if (kind == TextFrame && refusals_.empty() && Known(knownTaken_, text_)) {
           taken_ = text_;
           ended_ = true;
           break;
@@ -1055,7 +1106,7 @@ class CheckCopy {
       // a window killed during a long check leaves no reading behind.
       ::prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (::getppid() != parent) ::_exit(0);
-      ChildCheck(ends[1], change_, file_, folder_.path(), checker, warm_, knownTaken_);
+      ChildCheck(ends[1], change_, file_, folder_.path(), checker, warm_, knownTaken_, firstOnly_);
     }
     // Set here too, so that the group stands before the parent may stop it.
     ::setpgid(pid_, pid_);
@@ -1119,7 +1170,8 @@ class CheckCopy {
   std::vector<CaseRefusal> refusals_;
   std::optional<CaseRefusal> clash_;  // the clash the copy saw in its lists
   std::string text_, taken_;  // TextFrame, TakenFrame
-  std::string knownTaken_;  // takeTextAsRead
+  TakenTexts knownTaken_;  // takeTextAsRead
+  bool firstOnly_ = false;
   WarmTaken warm_;  // the warm reader of the check, if any
   bool fromWarm_ = false;  // its answer comes from the warm reader
   bool warmStarted_ = false;  // its answer to this check's question has started
@@ -1223,25 +1275,32 @@ namespace {
 // The refusals CHANGE brings (NewCaseRefusals).
 // KNOWNTAKEN: the digest of a text read and taken (see takeTextAsRead);
 // TAKEN, when given, receives that of the changed text when its read took
-// it.
+// it. FIRST: only the first new refusal is wanted (CheckCaseChange).
 std::vector<CaseRefusal> NewRefusals(const std::function<void()>& change, const std::function<void()>& settle,
                                      std::chrono::milliseconds wait, const std::string& knownTaken = {},
-                                     std::string* taken = nullptr) {
+                                     std::string* taken = nullptr, bool first = false) {
   const auto settled = [&] {
     if (settle) settle();
   };
   const CheckEnd end;
   const auto start = std::chrono::steady_clock::now();
+  const TakenTexts remembered = RememberedTaken();
+  TakenTexts known = remembered;
+  if (!knownTaken.empty()) known.push_back(knownTaken);
+  // The first refusal alone is wanted when the case as it stands is known
+  // taken, which the copy sees before the change (a settle step would have
+  // to be made on the case as it stands too: then every refusal is read).
   CheckCopy after(
       [&] {
         change();
         settled();
       },
-      {}, false, knownTaken);
+      {}, false, known, first && !settle);
   // The case as it stands is read beside the changed one from the start: a
   // change it refuses is answered about as soon as one it takes. Its answer
-  // is waited for only when the change brings a refusal.
-  CheckCopy asItStands(settled, std::string());
+  // is waited for only when the change brings a refusal; a text known taken
+  // is not read again.
+  CheckCopy asItStands(settled, std::string(), false, remembered);
   Moved moved;
   std::optional<std::vector<CaseRefusal>> before;
   // The older refusals, each naming a line the change renumbered by its new
@@ -1249,6 +1308,7 @@ std::vector<CaseRefusal> NewRefusals(const std::function<void()>& change, const 
   const auto readBefore = [&] {
     if (before) return;
     before = asItStands.answer(start, wait);
+    RememberTaken(asItStands.takenText());
     if (!before->empty() && CheckCancelled(before->front())) return;
     if (!before->empty() && CheckUnanswered(before->front())) before->clear();
     for (CaseRefusal& b : *before) {
@@ -1276,11 +1336,13 @@ std::vector<CaseRefusal> NewRefusals(const std::function<void()>& change, const 
   // the answer it starts has proved to be one (bounded and ended).
   std::vector<CaseRefusal> changed = after.answer(start, wait, &moved);
   if (taken) *taken = after.takenText();
+  RememberTaken(after.takenText());
   if (changed.empty() || CheckUnanswered(changed.front()) || CheckCancelled(changed.front())) return changed;
   readBefore();
   if (!before->empty() && CheckCancelled(before->front())) return *before;
   return withoutOlder(changed);
 }
+
 
 }  // namespace
 
@@ -1300,7 +1362,7 @@ std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change, co
 
 CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::function<void()>& settle,
                             std::chrono::milliseconds wait) {
-  return First(NewRefusals(change, settle, wait));
+  return First(NewRefusals(change, settle, wait, {}, nullptr, true));
 }
 
 CaseRefusal CheckListChange(CaseList list, const std::function<void(CaseListEditor&)>& change) {
@@ -1314,6 +1376,8 @@ void UseCaseCheckerProgram(const std::string& path) {
   const std::lock_guard<std::mutex> hold(c.lock);
   c.named = path;
   c.broken = false;
+  // What another program took says nothing of this one.
+  ForgetTaken();
 }
 
 bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int most, int out, CheckReading reading,
