@@ -97,7 +97,14 @@ void Huge(const std::filesystem::path& dir) {
   added("Add charged reaction, unbalancing", 697, "S1 = S2 + H[+] + e[-]; A=1");
   reactions("Edit reaction", 652, [&](CaseListEditor& l) { l.set(500, "RE500: S500 + E = S501 + E; A=2E3"); });
   reactions("Edit reaction", 1828, [&](CaseListEditor& l) { l.set(500, "RE500: S500 + E + S1 = S501 + E; A=2E3"); });
-  reactions("Insert reaction", 596, [&](CaseListEditor& l) { l.insert(500, "RE500: S1 = S3; A=1"); });
+  // As the reaction editor inserts: the reactions from 500 on move one number up.
+  reactions("Insert reaction", 596, [&](CaseListEditor& l) {
+    l.grow(n + 1);
+    l.shiftUp(500, n + 1, [](const std::string& old, int k) {
+      return "RE" + std::to_string(k) + old.substr(std::min(old.find(':'), old.size()));
+    });
+    l.set(500, "RE500: S1 = S3; A=1");
+  });
   reactions("Remove of one reaction", 745, [&](CaseListEditor& l) { l.remove({n}); });
   for (int every : {0, 10}) {
     std::vector<std::string> items;
