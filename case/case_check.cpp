@@ -749,7 +749,11 @@ constexpr const char* MovedFile = "/moved";
     ScopedCaseLog quiet(std::make_shared<CollectedLog>());
     if (!file.empty()) {
       // A file of the user's is read once: its copies would stand elsewhere.
-      read(file, 1);
+      if (warm.to >= 0 && AskWarmReader(warm.to, warm.asked, file, folder, 1)) {
+        if (!WriteAll(out, Frame(WarmFrame, ""))) throw std::runtime_error("the answer could not be sent");
+      } else {
+        read(file, 1);
+      }
     } else {
       int most = MaxRefusals;
       if (firstOnly && !knownTaken.empty()) {
@@ -852,9 +856,12 @@ class CheckCopy {
   // KNOWNTAKEN: the digests of texts read and taken (TakenFrame of earlier
   // checks): the copy's answer is that, without a reading, when it writes
   // one. FIRSTONLY: see ChildCheck.
+  // WARMFILE: the case file FILE is read by a warm reader too (a change's
+  // case always is, when one can be had).
   CheckCopy(const std::function<void()>& change, const std::string& file, bool direct = false,
-            TakenTexts knownTaken = {}, bool firstOnly = false)
-      : change_(change), file_(file), direct_(direct), knownTaken_(std::move(knownTaken)), firstOnly_(firstOnly) {
+            TakenTexts knownTaken = {}, bool firstOnly = false, bool warmFile = false)
+      : change_(change), file_(file), direct_(direct), warmFile_(warmFile), knownTaken_(std::move(knownTaken)),
+        firstOnly_(firstOnly) {
     launch();
   }
   ~CheckCopy() { stop(); }
@@ -1076,7 +1083,7 @@ class CheckCopy {
     checked_ = !checker.empty();
     const pid_t parent = ::getpid();
     // A change is read by a warm reader when one can be had.
-    if (!direct_ && file_.empty() && checked_) warm_ = TakeWarmReader(checker);
+    if (!direct_ && (file_.empty() || warmFile_) && checked_) warm_ = TakeWarmReader(checker);
     // A case file is read by the reader program started straight away: no
     // copy of this process is made, whose every page it then writes (a
     // large case read next) would first fault.
@@ -1161,6 +1168,7 @@ class CheckCopy {
   std::function<void()> change_;
   std::string file_;
   bool direct_ = false;  // the reader program started straight away
+  bool warmFile_ = false;
   bool checked_ = false;  // read by the reader program
   CheckFolder folder_;
   std::string failure_;
@@ -1243,6 +1251,21 @@ CaseRefusal CaseFileCheck::verdict() {
 }
 
 CaseRefusal CheckCaseFile(const std::string& path) { return CaseFileCheck(path).verdict(); }
+
+CaseRefusal CheckLoadedCase(const std::string& path) {
+  const CheckEnd end;
+  const auto start = std::chrono::steady_clock::now();
+  const auto wait = std::chrono::milliseconds(AnswerWaitMs);
+  CheckCopy file({}, path, false, {}, false, true);
+  // Side by side with the file's reading, the document as the checks of
+  // its changes write it: its reader is warm for them, and its text, taken,
+  // is known taken.
+  CheckCopy asItStands({}, std::string(), false, RememberedTaken());
+  const CaseRefusal verdict = First(file.answer(start, wait));
+  if (CheckCancelled(verdict)) return verdict;
+  if (asItStands.answer(start, wait).empty()) RememberTaken(asItStands.takenText());
+  return verdict;
+}
 
 int RefusedLineNumber(const std::string& path, const CaseRefusal& refusal) {
   if (refusal.line.empty()) return 0;

@@ -64,6 +64,12 @@ CaseRefusal CheckListChange(CaseList list, const std::function<void(CaseListEdit
 // The verdict on the case file PATH as the run reads it (engine reader, then
 // the document's reader with its second pass), read in a copy of the program.
 CaseRefusal CheckCaseFile(const std::string& path);
+// The same for the case file PATH the document was just loaded from (a
+// load's check): read by a warm reader while another reads the document as
+// it stands, so that the checks of the changes after the load are read by
+// warm readers and find the case as it stands known taken. Only from the
+// thread the changes are checked on (the warm readers end with it).
+CaseRefusal CheckLoadedCase(const std::string& path);
 // The same check started now, its verdict taken when it is wanted: several
 // run side by side. However it ends (its verdict taken or not), its reader
 // is gone and no file of it is left.

@@ -914,6 +914,37 @@ TEST_F(CaseCheck, ACancelEndsTheWarmReaders) {
   EndWarmCaseCheckers();
 }
 
+// A load's check gives the file's verdict, as a check of the file alone,
+// and readies the checks of the changes after the load: the readers it
+// leaves warm read them, and the case as it stands is known taken (a
+// change it refuses is read once, never again without its refused line).
+TEST_F(CaseCheck, ALoadsCheckReadiesTheReadersOfTheChangesAfterIt) {
+  const std::string real = FreshChecks();
+  const std::string order4 =
+      "$IDENTIFICATION\n loaded\n$CHEMICAL REACTIONS\nRE1: A = B; A=1\nRE2: B + C + D + E = F; A=1\n"
+      "$CONCENTRATIONS\nCON(A) = 1\n$INTEGRATION\nTEND = 1\n$ENDDATA\n";
+  for (const auto& [what, text] : std::vector<std::pair<std::string, std::string>>{
+           {"taken", DecayCase(0.5, 0.0, 2.0)}, {"refused", order4}}) {
+    SCOPED_TRACE(what);
+    UseCaseCheckerProgram(real);
+    EndWarmCaseCheckers();
+    Load(text, false);
+    const std::string file = (dir_ / "case.slc").string();
+    const CaseRefusal loaded = CheckLoadedCase(file), alone = CheckCaseFile(file);
+    EXPECT_EQ(loaded.message, alone.message);
+    EXPECT_EQ(loaded.line, alone.line);
+    EXPECT_EQ(static_cast<bool>(loaded), what == "refused") << loaded.text();
+    const std::vector<pid_t> warm = WarmReaderProcesses();
+    ASSERT_FALSE(warm.empty()) << "the load's check keeps no warm reader";
+    // Taken, and refused behind a line that is refused as it stands.
+    EXPECT_FALSE(CheckCaseChange([] { AddCon("CON(B) = 1.0E-3"); }));
+    const CaseRefusal unknown = CheckCaseChange([] { AddCon("CON(Q) = 1.0"); });
+    EXPECT_TRUE(RefusalNames(unknown, "CON(Q) = 1.0")) << unknown.text();
+    EXPECT_EQ(WarmReaderProcesses(), warm) << "the changes were read by readers other than the load's";
+  }
+  EndWarmCaseCheckers();
+}
+
 // The warm readers (and the copies reading beside them) end with the
 // program that started them, killed at once: here a copy of this test that
 // checks a change, tells its readers and waits until it is killed. Idle,
