@@ -755,15 +755,18 @@ constexpr const char* MovedFile = "/moved";
         read(file, 1);
       }
     } else {
-      int most = MaxRefusals;
-      if (firstOnly && !knownTaken.empty()) {
-        TextDigest standing;
-        EachCaseFileLine(folder, CaseFileKind::User, [&](const std::string& l) {
-          standing.add(l);
-          standing.add("\n");
+      // The case as it stands is written out (for its digest) in a copy of
+      // this copy while this one makes the change and writes its case.
+      std::optional<TextInCopy> standing;
+      if (firstOnly && !knownTaken.empty())
+        standing.emplace([&] {
+          TextDigest digest;
+          EachCaseFileLine(folder, CaseFileKind::User, [&](const std::string& l) {
+            digest.add(l);
+            digest.add("\n");
+          });
+          return digest.text();
         });
-        if (Known(knownTaken, standing.text())) most = 1;
-      }
       RenumberingWatch watch;
       if (change) change();
       // One name for a constant and a parameter, seen in the lists as
@@ -807,6 +810,9 @@ constexpr const char* MovedFile = "/moved";
         throw std::runtime_error("the answer could not be sent");
       if (written && !WriteAll(out, Frame(TextFrame, digest.text())))
         throw std::runtime_error("the answer could not be sent");
+      int most = MaxRefusals;
+      if (standing)
+        if (const std::optional<std::string> stands = standing->take(); stands && Known(knownTaken, *stands)) most = 1;
       if (written && clash.empty() && Known(knownTaken, digest.text())) {
         // The window has its answer already.
       } else if (written && warm.to >= 0 && AskWarmReader(warm.to, warm.asked, name, folder, most)) {
