@@ -493,6 +493,7 @@ bool WriteAll(int fd, const std::string& text) {
 struct CheckerRecord {
   std::mutex lock;
   std::optional<std::string> named;  // UseCaseCheckerProgram
+  bool warm = true;  // kept warm between checks
   bool broken = false;
 };
 CheckerRecord& Checker() {
@@ -515,6 +516,12 @@ std::string CheckerProgram() {
   const std::lock_guard<std::mutex> hold(c.lock);
   if (c.broken) return std::string();
   return c.named ? *c.named : found;
+}
+
+bool CheckerKeptWarm() {
+  CheckerRecord& c = Checker();
+  const std::lock_guard<std::mutex> hold(c.lock);
+  return c.warm;
 }
 
 void CheckerFailed() {
@@ -1089,7 +1096,7 @@ class CheckCopy {
     checked_ = !checker.empty();
     const pid_t parent = ::getpid();
     // A change is read by a warm reader when one can be had.
-    if (!direct_ && (file_.empty() || warmFile_) && checked_) warm_ = TakeWarmReader(checker);
+    if (!direct_ && (file_.empty() || warmFile_) && checked_ && CheckerKeptWarm()) warm_ = TakeWarmReader(checker);
     // A case file is read by the reader program started straight away: no
     // copy of this process is made, whose every page it then writes (a
     // large case read next) would first fault.
@@ -1239,17 +1246,18 @@ CaseFileCheck::~CaseFileCheck() = default;
 
 namespace {
 thread_local bool checkingFile = false;
+// While one lives, the calling thread waits for the check of a case file.
+struct FileCheckMark {
+  const bool outer = std::exchange(checkingFile, true);
+  ~FileCheckMark() { checkingFile = outer; }
+};
 }  // namespace
 
 bool CheckOfCaseFile() { return checkingFile; }
 
 CaseRefusal CaseFileCheck::verdict() {
   if (!running_) return CaseRefusal{"The case could not be checked (its verdict was taken already)", ""};
-  const bool outer = std::exchange(checkingFile, true);
-  struct Restore {
-    bool was;
-    ~Restore() { checkingFile = was; }
-  } restore{outer};
+  const FileCheckMark mark;
   const CheckEnd end;
   const std::vector<CaseRefusal> refusals = running_->copy.answer(running_->start, std::chrono::milliseconds(AnswerWaitMs));
   running_.reset();  // reaped and its folder gone before the port is told
@@ -1259,6 +1267,7 @@ CaseRefusal CaseFileCheck::verdict() {
 CaseRefusal CheckCaseFile(const std::string& path) { return CaseFileCheck(path).verdict(); }
 
 CaseRefusal CheckLoadedCase(const std::string& path) {
+  const FileCheckMark mark;
   const CheckEnd end;
   const auto start = std::chrono::steady_clock::now();
   const auto wait = std::chrono::milliseconds(AnswerWaitMs);
@@ -1400,10 +1409,11 @@ CaseRefusal CheckListChange(CaseList list, const std::function<void(CaseListEdit
 
 void EndWarmCaseCheckers() { EndWarmReaders(); }
 
-void UseCaseCheckerProgram(const std::string& path) {
+void UseCaseCheckerProgram(const std::string& path, bool warm) {
   CheckerRecord& c = Checker();
   const std::lock_guard<std::mutex> hold(c.lock);
   c.named = path;
+  c.warm = warm;
   c.broken = false;
   // What another program took says nothing of this one.
   ForgetTaken();

@@ -181,7 +181,9 @@ void ServeCaseChecks(int in, int out);
 void EndWarmCaseCheckers();
 
 // The reader program the checks start from now on ("": none, the copy reads
-// the case itself), instead of the one found beside the program.
-void UseCaseCheckerProgram(const std::string& path);
+// the case itself), instead of the one found beside the program. WARM: it is
+// kept warm between checks (solvarion-check --warm); otherwise it is started
+// for each reading with the case file to read.
+void UseCaseCheckerProgram(const std::string& path, bool warm = true);
 
 }  // namespace solvarion
