@@ -265,6 +265,14 @@ TextsInCopy*& WindowReaderBeside() {
   return beside;
 }
 
+// In the child: whether the last case the run's reader read names data
+// files (its verdict then depends on their contents too, not on its text
+// alone).
+bool& NamesDataFiles() {
+  static bool names = false;
+  return names;
+}
+
 // In the child: the case file PATH as the run reads it, then as the window
 // reads it. The verdict as "message \0 line". SIDEBYSIDE: the window's
 // reading is made in a copy of this process while the run's goes on (the
@@ -282,7 +290,9 @@ std::string ReadAsTheRunDoes(const std::string& path, bool sideBySide, bool* byT
     // Only the run's reading passes over refused reaction lines.
     std::optional<ReactionRefusalPass> passing;
     if (pass) passing.emplace(pass);
+    NamesDataFiles() = true;
     TranslateCase(path);
+    NamesDataFiles() = RunParameters.DFLineCount > 0;
   } catch (const EngineErrorExit&) {
   } catch (const std::exception& e) {
     if (casetext::Trimmed(ErrorText).empty()) ErrorText = std::string("INTERNAL ERROR: ") + e.what();
@@ -440,7 +450,9 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
       continue;
     }
     if (one.empty()) {
-      taken(FileDigest(current));
+      // A text read and taken is known taken by its digest, unless the
+      // reading read data files the case names (they may change).
+      taken(NamesDataFiles() ? std::string() : FileDigest(current));
       break;
     }
     emit(one);

@@ -945,6 +945,27 @@ TEST_F(CaseCheck, ALoadsCheckReadiesTheReadersOfTheChangesAfterIt) {
   EndWarmCaseCheckers();
 }
 
+// A case that names a data file is judged on the file as it is at each
+// check: a text read and taken with the file as it was is not known taken
+// once the file changed. Here the file, changed after the load's check,
+// refuses the case as it stands; a change that brings nothing new is taken.
+TEST_F(CaseCheck, ACaseThatNamesADataFileIsJudgedOnTheFileAsItIsNow) {
+  FreshChecks();
+  const std::string text =
+      "$CHEMICAL REACTIONS\nRE1: A = B; A=0.5\n$CONCENTRATIONS\nCON(A)=1\n$INTEGRATION\nTEND=2\n"
+      "$GRAPHICS\nPE1: A\nDF1: \"data.csv\"\nSSD(DF1,PE1)\nPLOT(TIME;PE1,DF1)\n$ENDDATA\n";
+  WriteText(dir_ / "data.csv", "0;1\n1;0.6\n");
+  ASSERT_TRUE(Load(text, false));
+  const std::string file = (dir_ / "case.slc").string();
+  ASSERT_FALSE(CheckLoadedCase(file)) << "the case with its data file as written is refused";
+  WriteText(dir_ / "data.csv", "0;1\n9;0.6\n");
+  const CaseRefusal now = CheckCaseFile(file);
+  ASSERT_TRUE(now) << "a time beyond the run's end in the data file is taken";
+  const CaseRefusal added = CheckCaseChange([] { AddCon("CON(B) = 1.0E-3"); });
+  EXPECT_FALSE(added) << added.text();
+  EndWarmCaseCheckers();
+}
+
 // The warm readers (and the copies reading beside them) end with the
 // program that started them, killed at once: here a copy of this test that
 // checks a change, tells its readers and waits until it is killed. Idle,
