@@ -6,15 +6,18 @@
 // and to a case with a 100,000-row table; Accept all of 1000 reactions (one
 // check for the whole list, and again with some refused: the refused
 // reaction lines are gathered in one read) and Remove of 1000 reactions; "huge":
-// every edit of a case of 100,000 reactions (Add taken and refused, Edit,
-// Insert, Remove of one reaction, Accept all of 100 with and without
-// refused ones), each beside its figure before this round of work. The goal
+// the load's check of a case of 100,000 reactions and every edit after it
+// (Add taken and refused, Edit, Insert, Remove of one reaction, Accept all
+// of 100 with and without refused ones), the median of three rounds, each
+// beside its figure before this round of work. The goal
 // is printed beside the figures. Not run by the tests.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <numeric>
 #include <string>
 #include <utility>
@@ -71,18 +74,15 @@ void Row(const std::string& what, double ms, double before) {
   std::printf("%-62s %10.1f  %s  (before: %.0f)\n", what.c_str(), ms, ms < GoalMs ? "met" : "NOT MET", before);
 }
 
-// The edits of a reaction editor and a librarian on a case of 100,000
-// reactions, each timed once (a check of this size is what the user waits
-// for at every OK).
-void Huge(const std::filesystem::path& dir) {
-  constexpr int n = 100000;
-  if (!Load(dir, "chain" + std::to_string(n), ChainCase(n))) return;
+// The edits of one round of Huge on the case of N reactions loaded, each
+// timed once and handed to NOTE (what, ms, the figure before).
+void Edits(int n, const std::function<void(const std::string&, double, double)>& note) {
   CaseRefusal verdict;
   const auto said = [&verdict] { return std::string(verdict ? " (refused)" : " (taken)"); };
   const auto reactions = [&](const std::string& what, double before,
                              const std::function<void(CaseListEditor&)>& change) {
     const double ms = Ms([&] { verdict = CheckListChange(CaseList::Reactions, change); }, 1);
-    Row(what + ", 100,000 reactions" + said(), ms, before);
+    note(what + ", 100,000 reactions" + said(), ms, before);
   };
   const std::string next = "RE" + std::to_string(n + 1) + ": ";
   reactions("Add reaction", 883, [&](CaseListEditor& l) { l.set(n + 1, next + "S1 = S3; A=1"); });
@@ -91,13 +91,20 @@ void Huge(const std::filesystem::path& dir) {
   // Charged reactions: the merged chain leaves a system of a few classes.
   const auto added = [&](const std::string& what, double before, const std::string& reaction) {
     const double ms = Ms([&] { verdict = CheckListChange(CaseList::Reactions, [&](CaseListEditor& l) { l.set(n + 1, next + reaction); }); }, 1);
-    Row(what + ", 100,000 reactions" + said(), ms, before);
+    note(what + ", 100,000 reactions" + said(), ms, before);
   };
   added("Add charged reaction of three species", 470, "Fe[++] = Fe[+++] + e[-]; A=1");
   added("Add charged reaction, unbalancing", 697, "S1 = S2 + H[+] + e[-]; A=1");
   reactions("Edit reaction", 652, [&](CaseListEditor& l) { l.set(500, "RE500: S500 + E = S501 + E; A=2E3"); });
   reactions("Edit reaction", 1828, [&](CaseListEditor& l) { l.set(500, "RE500: S500 + E + S1 = S501 + E; A=2E3"); });
-  reactions("Insert reaction", 596, [&](CaseListEditor& l) { l.insert(500, "RE500: S1 = S3; A=1"); });
+  // As the reaction editor inserts: the reactions from 500 on move one number up.
+  reactions("Insert reaction", 596, [&](CaseListEditor& l) {
+    l.grow(n + 1);
+    l.shiftUp(500, n + 1, [](const std::string& old, int k) {
+      return "RE" + std::to_string(k) + old.substr(std::min(old.find(':'), old.size()));
+    });
+    l.set(500, "RE500: S1 = S3; A=1");
+  });
   reactions("Remove of one reaction", 745, [&](CaseListEditor& l) { l.remove({n}); });
   for (int every : {0, 10}) {
     std::vector<std::string> items;
@@ -113,8 +120,40 @@ void Huge(const std::filesystem::path& dir) {
             }, true);
           }, taken);
         }, 1);
-    Row("Accept all of 100 reactions, 100,000 reactions, " + std::to_string(refused.size()) + " refused", ms,
-        every ? 4753 : 719);
+    note("Accept all of 100 reactions, 100,000 reactions, " + std::to_string(refused.size()) + " refused", ms,
+         every ? 4753 : 719);
+  }
+}
+
+// The edits of a reaction editor and a librarian on a case of 100,000
+// reactions (a check of this size is what the user waits for at every OK),
+// after the load's check as the window makes it. The whole row of edits is
+// made ROUNDS times, each on a fresh load (its title apart, so nothing a
+// round's readings took is known to the next) with fresh readers; each row
+// prints the median.
+void Huge(const std::filesystem::path& dir, int rounds = 3) {
+  constexpr int n = 100000;
+  std::vector<std::string> order;
+  std::map<std::string, std::pair<std::vector<double>, double>> rows;  // times, before
+  const auto note = [&](const std::string& what, double ms, double before) {
+    if (!rows.count(what)) order.push_back(what);
+    rows[what].first.push_back(ms);
+    rows[what].second = before;
+  };
+  for (int round = 0; round < rounds; ++round) {
+    EndWarmCaseCheckers();
+    const std::string name = "chain" + std::to_string(n);
+    if (!Load(dir, name, ChainCase(n, " round " + std::to_string(round) + "\n"))) return;
+    const std::string file = (dir / (name + ".slc")).string();
+    note("The load's check, 100,000 reactions", Ms([&] { CheckLoadedCase(file); }, 1), 0);
+    Edits(n, note);
+  }
+  for (const std::string& what : order) {
+    std::vector<double>& times = rows[what].first;
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    if (rows[what].second > 0) Row(what, median, rows[what].second);
+    else Row(what, median);
   }
 }
 

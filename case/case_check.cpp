@@ -75,6 +75,13 @@ constexpr char RefusalFrame = 'R', EndFrame = 'E', ClashFrame = 'C';
 // when their case is that text.
 constexpr char TextFrame = 'D', TakenFrame = 'T';
 constexpr std::size_t MaxDigestText = 64;
+// A warm reader (ServeCaseChecks) is handed a question (QuestionFrame:
+// "number \0 file \0 scratch \0 most") by the check's copy, which then
+// tells the window (WarmFrame) that its answer comes from that reader: the
+// answer starts with StartFrame (the question's number), so that whoever
+// reads it next passes over the rest of an answer nobody waited for.
+constexpr char QuestionFrame = 'Q', StartFrame = 'S', WarmFrame = 'W';
+constexpr std::size_t MaxQuestionText = 3072;  // written in one piece
 
 // A digest of a text: its length and two 64-bit hashes of its bytes, apart.
 class TextDigest {
@@ -110,6 +117,45 @@ std::string FileDigest(const std::string& path) {
   return digest.text();
 }
 constexpr std::size_t LengthDigits = 12;
+
+// The digests of texts a reading took: one of them written again is taken
+// without being read.
+using TakenTexts = std::vector<std::string>;
+bool Known(const TakenTexts& texts, const std::string& digest) {
+  return !digest.empty() && std::find(texts.begin(), texts.end(), digest) != texts.end();
+}
+
+// The texts the checks' readings took last, of the reader program in use
+// (forgotten when another is named): a text proves itself by its digest, so
+// no change of the document needs to be watched. The case as it stands is
+// mostly the text the last taken change wrote.
+constexpr std::size_t RememberedTexts = 4;
+struct TakenMemory {
+  std::mutex lock;
+  TakenTexts texts;  // the latest last
+};
+TakenMemory& Remembered() {
+  static TakenMemory memory;
+  return memory;
+}
+void RememberTaken(const std::string& digest) {
+  if (digest.empty()) return;
+  TakenMemory& m = Remembered();
+  const std::lock_guard<std::mutex> hold(m.lock);
+  std::erase(m.texts, digest);
+  m.texts.push_back(digest);
+  if (m.texts.size() > RememberedTexts) m.texts.erase(m.texts.begin());
+}
+TakenTexts RememberedTaken() {
+  TakenMemory& m = Remembered();
+  const std::lock_guard<std::mutex> hold(m.lock);
+  return m.texts;
+}
+void ForgetTaken() {
+  TakenMemory& m = Remembered();
+  const std::lock_guard<std::mutex> hold(m.lock);
+  m.texts.clear();
+}
 
 // The numbers a change moved, old to new.
 struct Moved {
@@ -212,6 +258,21 @@ std::string ReadAsTheWindowDoes(const std::string& path) {
   return (text.empty() ? std::string("INPUT ERROR") : text) + '\0';
 }
 
+// In a warm reader: its own copy made at its start that reads as the window
+// does, beside the run's reading (null elsewhere).
+TextsInCopy*& WindowReaderBeside() {
+  static TextsInCopy* beside = nullptr;
+  return beside;
+}
+
+// In the child: whether the last case the run's reader read names data
+// files (its verdict then depends on their contents too, not on its text
+// alone).
+bool& NamesDataFiles() {
+  static bool names = false;
+  return names;
+}
+
 // In the child: the case file PATH as the run reads it, then as the window
 // reads it. The verdict as "message \0 line". SIDEBYSIDE: the window's
 // reading is made in a copy of this process while the run's goes on (the
@@ -219,7 +280,9 @@ std::string ReadAsTheWindowDoes(const std::string& path) {
 std::string ReadAsTheRunDoes(const std::string& path, bool sideBySide, bool* byTheRun = nullptr,
                              const std::function<bool()>& pass = {}) {
   std::optional<TextInCopy> windows;
-  if (sideBySide) windows.emplace([&] { return ReadAsTheWindowDoes(path); });
+  TextsInCopy* const beside = WindowReaderBeside();
+  const bool warmBeside = sideBySide && beside && beside->ask(path);
+  if (sideBySide && !warmBeside) windows.emplace([&] { return ReadAsTheWindowDoes(path); });
   ErrorText.clear();
   ErrorLine.clear();
   if (byTheRun) *byTheRun = false;
@@ -227,7 +290,9 @@ std::string ReadAsTheRunDoes(const std::string& path, bool sideBySide, bool* byT
     // Only the run's reading passes over refused reaction lines.
     std::optional<ReactionRefusalPass> passing;
     if (pass) passing.emplace(pass);
+    NamesDataFiles() = true;
     TranslateCase(path);
+    NamesDataFiles() = RunParameters.DFLineCount > 0;
   } catch (const EngineErrorExit&) {
   } catch (const std::exception& e) {
     if (casetext::Trimmed(ErrorText).empty()) ErrorText = std::string("INTERNAL ERROR: ") + e.what();
@@ -238,6 +303,8 @@ std::string ReadAsTheRunDoes(const std::string& path, bool sideBySide, bool* byT
     return EngineVerdict(ErrorText, ErrorLine);
   }
   if (std::string meant = TakenButMeantOtherwise(); !meant.empty()) return meant;
+  if (warmBeside)
+    if (std::optional<std::string> verdict = beside->take()) return *verdict;
   if (windows)
     if (std::optional<std::string> verdict = windows->take()) return *verdict;
   return ReadAsTheWindowDoes(path);
@@ -358,6 +425,9 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
   };
   std::string current = path;
   const auto writeNext = [&] {
+    // The window's reading beside a read that was refused is over before
+    // the next copy is written in its place.
+    if (TextsInCopy* const beside = WindowReaderBeside()) beside->drop();
     current = scratch + "/next-" + std::filesystem::path(path).filename().string();
     std::ofstream copy(current, std::ios::binary | std::ios::trunc);
     for (std::size_t i = 0; i < lines.size(); ++i)
@@ -367,9 +437,11 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
   for (bool first = true; round < most; first = false, ++round) {
     bool byTheRun = false;
     passed = 0;
-    // Side by side only in a fresh reader: a copy made after a reading
-    // would copy every page either of them then writes.
-    const std::string one = ReadAsTheRunDoes(current, first && reading == CheckReading::SideBySide, &byTheRun,
+    // Side by side only in a fresh reader (a copy made after a reading
+    // would copy every page either of them then writes), or at every read
+    // of a warm reader, whose copy beside was made at its start.
+    const bool beside = reading == CheckReading::SideBySide && (first || WindowReaderBeside());
+    const std::string one = ReadAsTheRunDoes(current, beside, &byTheRun,
                                              gather == RefusalReads::Gathered ? pass : std::function<bool()>());
     const std::string block = byTheRun ? RunParameters.CurrentBlock : std::string();
     if (passed > 0 && one == EngineVerdict(PassedOverText, "")) {
@@ -378,7 +450,9 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
       continue;
     }
     if (one.empty()) {
-      taken(FileDigest(current));
+      // A text read and taken is known taken by its digest, unless the
+      // reading read data files the case names (they may change).
+      taken(NamesDataFiles() ? std::string() : FileDigest(current));
       break;
     }
     emit(one);
@@ -431,6 +505,7 @@ bool WriteAll(int fd, const std::string& text) {
 struct CheckerRecord {
   std::mutex lock;
   std::optional<std::string> named;  // UseCaseCheckerProgram
+  bool warm = true;  // kept warm between checks
   bool broken = false;
 };
 CheckerRecord& Checker() {
@@ -453,6 +528,12 @@ std::string CheckerProgram() {
   const std::lock_guard<std::mutex> hold(c.lock);
   if (c.broken) return std::string();
   return c.named ? *c.named : found;
+}
+
+bool CheckerKeptWarm() {
+  CheckerRecord& c = Checker();
+  const std::lock_guard<std::mutex> hold(c.lock);
+  return c.warm;
 }
 
 void CheckerFailed() {
@@ -489,6 +570,166 @@ class CheckerEnvironment {
   std::vector<char*> pointers_;
 };
 
+// The warm readers: reader programs (ServeCaseChecks) kept from one check
+// to the next. A fresh reader of a case of 100,000 reactions spends most of
+// its time starting and faulting in fresh memory; a warm one has its heap
+// (and that of its copy reading beside) from the last case and reads the
+// next one in it. So idle readers outlive a check: they wait for the next
+// question and do nothing else, and they end with the window (a signal at
+// its death, and the end of their question pipe when it exits). A check
+// that is cancelled, timed out or not answered ends them all; the next
+// check starts fresh ones. Two: a change and the case as it stands are
+// read side by side.
+struct WarmReader {
+  pid_t pid = -1;
+  int to = -1, from = -1;  // questions, answers
+  bool busy = false;
+  std::uint64_t life = 0;   // one more for each reader started here
+  std::uint64_t asked = 0;  // the number of the last question handed out
+  std::string program;
+  std::string unread;  // what came of the answers and was not taken yet
+  // The number of the last answer that started, and the frames come since:
+  // answers nobody waited for are passed over, but only as many as were
+  // asked, each no longer than an answer can be.
+  std::uint64_t heard = 0;
+  std::size_t frames = 0;
+};
+constexpr std::size_t WarmReaderCount = 2;
+struct WarmRecord {
+  std::mutex lock;
+  WarmReader readers[WarmReaderCount];
+};
+WarmRecord& Warm() {
+  static WarmRecord record;
+  return record;
+}
+
+void EndWarm(WarmReader& r) {
+  for (int* fd : {&r.to, &r.from})
+    if (*fd >= 0) {
+      ::close(*fd);
+      *fd = -1;
+    }
+  if (r.pid > 0) {
+    // Its group: its copy that reads beside it goes too.
+    ::kill(-r.pid, SIGKILL);
+    ::kill(r.pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(r.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  r.pid = -1;
+  r.busy = false;
+  r.unread.clear();
+}
+
+bool StartWarm(WarmReader& r, const std::string& checker) {
+  int questions[2], answers[2];
+  if (::pipe2(questions, O_CLOEXEC) != 0) return false;
+  if (::pipe2(answers, O_CLOEXEC) != 0) {
+    ::close(questions[0]);
+    ::close(questions[1]);
+    return false;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  bool started = false;
+  pid_t pid = -1;
+  if (::posix_spawn_file_actions_init(&actions) == 0) {
+    if (::posix_spawnattr_init(&attributes) == 0) {
+      ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+      ::posix_spawnattr_setpgroup(&attributes, 0);
+      const std::string owner = std::to_string(::getpid());
+      const char* args[] = {checker.c_str(), "--warm", owner.c_str(), nullptr};
+      CheckerEnvironment environment;
+      started = ::posix_spawn_file_actions_adddup2(&actions, questions[0], STDIN_FILENO) == 0 &&
+                ::posix_spawn_file_actions_adddup2(&actions, answers[1], STDOUT_FILENO) == 0 &&
+                ::posix_spawn(&pid, checker.c_str(), &actions, &attributes, const_cast<char* const*>(args),
+                              environment.get()) == 0;
+      ::posix_spawnattr_destroy(&attributes);
+    }
+    ::posix_spawn_file_actions_destroy(&actions);
+  }
+  ::close(questions[0]);
+  ::close(answers[1]);
+  if (!started) {
+    ::close(questions[1]);
+    ::close(answers[0]);
+    return false;
+  }
+  r.pid = pid;
+  r.to = questions[1];
+  r.from = answers[0];
+  r.program = checker;
+  r.unread.clear();
+  r.asked = r.heard = 0;
+  r.frames = 0;
+  ++r.life;
+  return true;
+}
+
+// One warm reader of the program CHECKER taken for a check: its place, its
+// life, the number of the question it gets and its question pipe; false
+// when none can be had.
+struct WarmTaken {
+  int at = -1;
+  std::uint64_t life = 0, asked = 0;
+  int to = -1;
+};
+WarmTaken TakeWarmReader(const std::string& checker) {
+  WarmRecord& w = Warm();
+  const std::lock_guard<std::mutex> hold(w.lock);
+  for (std::size_t i = 0; i < WarmReaderCount; ++i) {
+    WarmReader& r = w.readers[i];
+    if (r.busy) continue;
+    // One that has ended (killed between checks) is reaped and replaced.
+    int status = 0;
+    if (r.pid > 0 && (r.program != checker || ::waitpid(r.pid, &status, WNOHANG) != 0)) EndWarm(r);
+    if (r.pid <= 0 && !StartWarm(r, checker)) return {};
+    r.busy = true;
+    return WarmTaken{static_cast<int>(i), r.life, ++r.asked, r.to};
+  }
+  return {};
+}
+
+// The reader at AT of LIFE, or none when it has ended since.
+WarmReader* WarmReaderAt(int at, std::uint64_t life) {
+  if (at < 0) return nullptr;
+  WarmReader& r = Warm().readers[at];
+  return r.pid > 0 && r.life == life ? &r : nullptr;
+}
+
+void LetWarmReaderGo(int at, std::uint64_t life) {
+  WarmRecord& w = Warm();
+  const std::lock_guard<std::mutex> hold(w.lock);
+  if (WarmReader* r = WarmReaderAt(at, life)) r->busy = false;
+}
+
+void EndWarmReaders() {
+  WarmRecord& w = Warm();
+  const std::lock_guard<std::mutex> hold(w.lock);
+  for (WarmReader& r : w.readers) EndWarm(r);
+}
+
+// In the copy: the question to read the case file PATH handed to the warm
+// reader on TO. False: it could not be (the reader has gone).
+bool AskWarmReader(int to, std::uint64_t asked, const std::string& path, const std::string& folder, int most) {
+  const std::string question =
+      std::to_string(asked) + '\0' + path + '\0' + folder + '\0' + std::to_string(most);
+  if (question.size() > MaxQuestionText) return false;
+  const std::string frame = Frame(QuestionFrame, question);
+  // Written in one piece (under the pipe's atomic size): a copy stopped
+  // halfway leaves no half question.
+  struct sigaction ignore {}, kept{};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &kept);
+  ssize_t n = -1;
+  do n = ::write(to, frame.data(), frame.size());
+  while (n < 0 && errno == EINTR);
+  ::sigaction(SIGPIPE, &kept, nullptr);
+  return n == static_cast<ssize_t>(frame.size());
+}
+
 // The record of the numbers the change moved goes into this file of the
 // check's folder: the reader program writes the pipe.
 constexpr const char* MovedFile = "/moved";
@@ -496,8 +737,14 @@ constexpr const char* MovedFile = "/moved";
 // In the copy: the change made, the case written and read (by the reader
 // program, started afresh in this process's place, or here when there is
 // none). CHECKER: the reader program's path, found before the copy was made.
+// WARM: the warm reader taken for the check, if any; KNOWNTAKEN: the
+// digests of texts read and taken (not read again). FIRSTONLY: only the
+// first new refusal is wanted, so when the case as it stands is one of
+// those texts (it has no refusal of its own), the changed case's first
+// refusal is the verdict: it is read once.
 [[noreturn]] void ChildCheck(int out, const std::function<void()>& change, const std::string& file,
-                             const std::string& folder, const std::string& checker) {
+                             const std::string& folder, const std::string& checker, const WarmTaken& warm,
+                             const TakenTexts& knownTaken, bool firstOnly) {
   // The reader program (or this process) reads the case file PATH.
   const auto read = [&](const std::string& path, int most) {
     if (!checker.empty() && ::dup2(out, STDOUT_FILENO) >= 0) {
@@ -521,8 +768,24 @@ constexpr const char* MovedFile = "/moved";
     ScopedCaseLog quiet(std::make_shared<CollectedLog>());
     if (!file.empty()) {
       // A file of the user's is read once: its copies would stand elsewhere.
-      read(file, 1);
+      if (warm.to >= 0 && AskWarmReader(warm.to, warm.asked, file, folder, 1)) {
+        if (!WriteAll(out, Frame(WarmFrame, ""))) throw std::runtime_error("the answer could not be sent");
+      } else {
+        read(file, 1);
+      }
     } else {
+      // The case as it stands is written out (for its digest) in a copy of
+      // this copy while this one makes the change and writes its case.
+      std::optional<TextInCopy> standing;
+      if (firstOnly && !knownTaken.empty())
+        standing.emplace([&] {
+          TextDigest digest;
+          EachCaseFileLine(folder, CaseFileKind::User, [&](const std::string& l) {
+            digest.add(l);
+            digest.add("\n");
+          });
+          return digest.text();
+        });
       RenumberingWatch watch;
       if (change) change();
       // One name for a constant and a parameter, seen in the lists as
@@ -566,8 +829,16 @@ constexpr const char* MovedFile = "/moved";
         throw std::runtime_error("the answer could not be sent");
       if (written && !WriteAll(out, Frame(TextFrame, digest.text())))
         throw std::runtime_error("the answer could not be sent");
-      if (written) {
-        read(name, MaxRefusals);
+      int most = MaxRefusals;
+      if (standing)
+        if (const std::optional<std::string> stands = standing->take(); stands && Known(knownTaken, *stands)) most = 1;
+      if (written && clash.empty() && Known(knownTaken, digest.text())) {
+        // The window has its answer already.
+      } else if (written && warm.to >= 0 && AskWarmReader(warm.to, warm.asked, name, folder, most)) {
+        // The window reads the warm reader's answer itself.
+        if (!WriteAll(out, Frame(WarmFrame, ""))) throw std::runtime_error("the answer could not be sent");
+      } else if (written) {
+        read(name, most);
       } else {
         WriteAll(out, Frame(RefusalFrame, std::string("The copy of the case could not be written") + '\0') +
                           Frame(EndFrame, ""));
@@ -607,8 +878,15 @@ class CheckFolder {
 // reaped and its folder removed when this goes.
 class CheckCopy {
  public:
-  CheckCopy(const std::function<void()>& change, const std::string& file, bool direct = false)
-      : change_(change), file_(file), direct_(direct) {
+  // KNOWNTAKEN: the digests of texts read and taken (TakenFrame of earlier
+  // checks): the copy's answer is that, without a reading, when it writes
+  // one. FIRSTONLY: see ChildCheck.
+  // WARMFILE: the case file FILE is read by a warm reader too (a change's
+  // case always is, when one can be had).
+  CheckCopy(const std::function<void()>& change, const std::string& file, bool direct = false,
+            TakenTexts knownTaken = {}, bool firstOnly = false, bool warmFile = false)
+      : change_(change), file_(file), direct_(direct), warmFile_(warmFile), knownTaken_(std::move(knownTaken)),
+        firstOnly_(firstOnly) {
     launch();
   }
   ~CheckCopy() { stop(); }
@@ -639,18 +917,25 @@ class CheckCopy {
         cancelled = true;
         break;
       }
-      pollfd p{fd_, POLLIN, 0};
+      // After the copy's word, the warm reader's answer (ended since: none).
+      WarmReader* const warm = fromWarm_ ? WarmReaderAt(warm_.at, warm_.life) : nullptr;
+      if (fromWarm_ && !warm) break;
+      const int source = warm ? warm->from : fd_;
+      pollfd p{source, POLLIN, 0};
       const int slice = std::min<int>(WaitSliceMs, static_cast<int>(left.count()));
       const int ready = ::poll(&p, 1, slice);
       if (ready < 0 && errno == EINTR) continue;
       if (ready <= 0) continue;
-      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      const ssize_t n = ::read(source, buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
-      reply_.append(buffer, static_cast<std::size_t>(n));
+      (warm ? warm->unread : reply_).append(buffer, static_cast<std::size_t>(n));
       takeFrames();
       if (unreadable_) break;
     }
+    // A warm reader whose answer did not come whole is ended with the
+    // others: the next check starts fresh ones.
+    if (warm_.at >= 0 && (cancelled || killed || !ended_ || unreadable_)) EndWarmReaders();
     // A copy slow to end after its whole answer is not waited for.
     stop();
     // The reader program ended without its whole answer, or gave none in
@@ -666,8 +951,8 @@ class CheckCopy {
       clash_.reset();
       text_.clear();
       taken_.clear();
+      ended_ = unreadable_ = fromWarm_ = warmStarted_ = false;
       frames_ = 0;
-      ended_ = unreadable_ = false;
       std::error_code ec;
       if (!folder_.path().empty())
         for (const auto& entry : std::filesystem::directory_iterator(folder_.path(), ec))
@@ -681,9 +966,6 @@ class CheckCopy {
     if (moved) readMoved(*moved);
     return refusals_;
   }
-  // A text of this digest was read and taken (TakenFrame of an earlier
-  // check): the copy's answer is that, without a reading, when it writes it.
-  void takeTextAsRead(const std::string& digest) { knownTaken_ = digest; }
   // The digest of the text whose read took the case ("" when none did or
   // the answer did not say).
   const std::string& takenText() const { return taken_; }
@@ -699,30 +981,69 @@ class CheckCopy {
   // The whole frames that have come, taken out of the reply. A frame that
   // is none of the check's marks the answer unreadable (unreadable_).
   void takeFrames() {
+    WarmReader* const warm = fromWarm_ ? WarmReaderAt(warm_.at, warm_.life) : nullptr;
+    if (fromWarm_ && !warm) return;
+    std::string& reply = warm ? warm->unread : reply_;
     std::size_t at = 0;
-    while (!ended_ && !unreadable_ && reply_.size() - at >= 1 + LengthDigits) {
-      const char kind = reply_[at];
-      const std::string_view digits = std::string_view(reply_).substr(at + 1, LengthDigits);
-      if ((kind != RefusalFrame && kind != EndFrame && kind != ClashFrame && kind != TextFrame &&
-           kind != TakenFrame) ||
-          digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    bool switched = false;
+    while (!ended_ && !unreadable_ && reply.size() - at >= 1 + LengthDigits) {
+      const char kind = reply[at];
+      const std::string_view digits = std::string_view(reply).substr(at + 1, LengthDigits);
+      // The copy's frames, or the warm reader's (its own start, no text of the copy's).
+      const bool known = warm ? (kind == RefusalFrame || kind == EndFrame || kind == TakenFrame || kind == StartFrame)
+                              : (kind == RefusalFrame || kind == EndFrame || kind == ClashFrame ||
+                                 kind == TextFrame || kind == TakenFrame || kind == WarmFrame);
+      if (!known || digits.find_first_not_of("0123456789") != std::string_view::npos) {
         unreadable_ = true;
         break;
       }
       const std::size_t length = std::strtoull(std::string(digits).c_str(), nullptr, 10);
-      if (length > MaxFrameText || (kind == EndFrame && length != 0) ||
-          ((kind == TextFrame || kind == TakenFrame) && length > MaxDigestText)) {
+      if (length > MaxFrameText || ((kind == EndFrame || kind == WarmFrame) && length != 0) ||
+          ((kind == TextFrame || kind == TakenFrame || kind == StartFrame) && length > MaxDigestText)) {
         unreadable_ = true;
         break;
       }
-      if (reply_.size() - at - 1 - LengthDigits < length) break;
-      const std::string_view text = std::string_view(reply_).substr(at + 1 + LengthDigits, length);
+      if (reply.size() - at - 1 - LengthDigits < length) break;
+      const std::string_view text = std::string_view(reply).substr(at + 1 + LengthDigits, length);
       at += 1 + LengthDigits + length;
+      if (warm && !warmStarted_) {
+        // The rest of answers nobody waited for, up to this check's.
+        if (kind == StartFrame) {
+          const std::string number(text);
+          const std::uint64_t n = std::strtoull(number.c_str(), nullptr, 10);
+          if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos || n <= warm->heard ||
+              n > warm_.asked) {
+            unreadable_ = true;
+            break;
+          }
+          warm->heard = n;
+          warm->frames = 0;
+          warmStarted_ = n == warm_.asked;
+        } else if (++warm->frames > MaxAnswerRefusals + 8) {
+          unreadable_ = true;
+          break;
+        }
+        continue;
+      }
       // A whole answer is its refusals and a few marks: frames that are no
       // refusal (digests, the clash told again) count too, or an answer of
       // them alone would go on until the check's time is up.
       if (++frames_ > MaxAnswerRefusals + 8) {
         unreadable_ = true;
+        break;
+      }
+      if (kind == StartFrame) {
+        unreadable_ = true;
+        break;
+      }
+      if (kind == WarmFrame) {
+        // The copy has handed the reading to the warm reader: nothing more
+        // comes from the copy.
+        if (warm_.at < 0) {
+          unreadable_ = true;
+          break;
+        }
+        fromWarm_ = switched = true;
         break;
       }
       if (kind == EndFrame) {
@@ -737,7 +1058,7 @@ class CheckCopy {
         (kind == TextFrame ? text_ : taken_) = std::string(text);
         // A text already read and taken, with no refusal before its
         // reading: the answer is that reading's.
-        if (kind == TextFrame && refusals_.empty() && !knownTaken_.empty() && text_ == knownTaken_) {
+        if (kind == TextFrame && refusals_.empty() && Known(knownTaken_, text_)) {
           taken_ = text_;
           ended_ = true;
           break;
@@ -758,7 +1079,8 @@ class CheckCopy {
       }
       refusals_.push_back(std::move(refusal));
     }
-    reply_.erase(0, at);
+    reply.erase(0, at);
+    if (switched) takeFrames();
   }
   // Whether TEXT reads as a refusal: a message (its lines apart by line
   // breaks, no other control character), a zero and the line named as the
@@ -785,6 +1107,8 @@ class CheckCopy {
     const std::string checker = CheckerProgram();
     checked_ = !checker.empty();
     const pid_t parent = ::getpid();
+    // A change is read by a warm reader when one can be had.
+    if (!direct_ && (file_.empty() || warmFile_) && checked_ && CheckerKeptWarm()) warm_ = TakeWarmReader(checker);
     // A case file is read by the reader program started straight away: no
     // copy of this process is made, whose every page it then writes (a
     // large case read next) would first fault.
@@ -814,7 +1138,7 @@ class CheckCopy {
       // a window killed during a long check leaves no reading behind.
       ::prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (::getppid() != parent) ::_exit(0);
-      ChildCheck(ends[1], change_, file_, folder_.path(), checker);
+      ChildCheck(ends[1], change_, file_, folder_.path(), checker, warm_, knownTaken_, firstOnly_);
     }
     // Set here too, so that the group stands before the parent may stop it.
     ::setpgid(pid_, pid_);
@@ -849,8 +1173,11 @@ class CheckCopy {
     return started;
   }
 
-  // The copy gone (killed if need be, always reaped), its pipe closed.
+  // The copy gone (killed if need be, always reaped), its pipe closed, its
+  // warm reader free for the next check.
   void stop() {
+    if (warm_.at >= 0) LetWarmReaderGo(warm_.at, warm_.life);
+    warm_ = {};
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (pid_ <= 0) return;
@@ -866,6 +1193,7 @@ class CheckCopy {
   std::function<void()> change_;
   std::string file_;
   bool direct_ = false;  // the reader program started straight away
+  bool warmFile_ = false;
   bool checked_ = false;  // read by the reader program
   CheckFolder folder_;
   std::string failure_;
@@ -875,8 +1203,12 @@ class CheckCopy {
   std::vector<CaseRefusal> refusals_;
   std::optional<CaseRefusal> clash_;  // the clash the copy saw in its lists
   std::string text_, taken_;  // TextFrame, TakenFrame
+  TakenTexts knownTaken_;  // takeTextAsRead
+  bool firstOnly_ = false;
+  WarmTaken warm_;  // the warm reader of the check, if any
+  bool fromWarm_ = false;  // its answer comes from the warm reader
+  bool warmStarted_ = false;  // its answer to this check's question has started
   std::size_t frames_ = 0;  // the frames of the answer so far
-  std::string knownTaken_;  // takeTextAsRead
   bool ended_ = false;
   bool unreadable_ = false;  // a frame that is none of the check's came
 };
@@ -926,17 +1258,18 @@ CaseFileCheck::~CaseFileCheck() = default;
 
 namespace {
 thread_local bool checkingFile = false;
+// While one lives, the calling thread waits for the check of a case file.
+struct FileCheckMark {
+  const bool outer = std::exchange(checkingFile, true);
+  ~FileCheckMark() { checkingFile = outer; }
+};
 }  // namespace
 
 bool CheckOfCaseFile() { return checkingFile; }
 
 CaseRefusal CaseFileCheck::verdict() {
   if (!running_) return CaseRefusal{"The case could not be checked (its verdict was taken already)", ""};
-  const bool outer = std::exchange(checkingFile, true);
-  struct Restore {
-    bool was;
-    ~Restore() { checkingFile = was; }
-  } restore{outer};
+  const FileCheckMark mark;
   const CheckEnd end;
   const std::vector<CaseRefusal> refusals = running_->copy.answer(running_->start, std::chrono::milliseconds(AnswerWaitMs));
   running_.reset();  // reaped and its folder gone before the port is told
@@ -944,6 +1277,22 @@ CaseRefusal CaseFileCheck::verdict() {
 }
 
 CaseRefusal CheckCaseFile(const std::string& path) { return CaseFileCheck(path).verdict(); }
+
+CaseRefusal CheckLoadedCase(const std::string& path) {
+  const FileCheckMark mark;
+  const CheckEnd end;
+  const auto start = std::chrono::steady_clock::now();
+  const auto wait = std::chrono::milliseconds(AnswerWaitMs);
+  CheckCopy file({}, path, false, {}, false, true);
+  // Side by side with the file's reading, the document as the checks of
+  // its changes write it: its reader is warm for them, and its text, taken,
+  // is known taken.
+  CheckCopy asItStands({}, std::string(), false, RememberedTaken());
+  const CaseRefusal verdict = First(file.answer(start, wait));
+  if (CheckCancelled(verdict)) return verdict;
+  if (asItStands.answer(start, wait).empty()) RememberTaken(asItStands.takenText());
+  return verdict;
+}
 
 int RefusedLineNumber(const std::string& path, const CaseRefusal& refusal) {
   if (refusal.line.empty()) return 0;
@@ -976,25 +1325,32 @@ namespace {
 // The refusals CHANGE brings (NewCaseRefusals).
 // KNOWNTAKEN: the digest of a text read and taken (see takeTextAsRead);
 // TAKEN, when given, receives that of the changed text when its read took
-// it.
+// it. FIRST: only the first new refusal is wanted (CheckCaseChange).
 std::vector<CaseRefusal> NewRefusals(const std::function<void()>& change, const std::function<void()>& settle,
                                      std::chrono::milliseconds wait, const std::string& knownTaken = {},
-                                     std::string* taken = nullptr) {
+                                     std::string* taken = nullptr, bool first = false) {
   const auto settled = [&] {
     if (settle) settle();
   };
   const CheckEnd end;
   const auto start = std::chrono::steady_clock::now();
+  const TakenTexts remembered = RememberedTaken();
+  TakenTexts known = remembered;
+  if (!knownTaken.empty()) known.push_back(knownTaken);
+  // The first refusal alone is wanted when the case as it stands is known
+  // taken, which the copy sees before the change (a settle step would have
+  // to be made on the case as it stands too: then every refusal is read).
   CheckCopy after(
       [&] {
         change();
         settled();
       },
-      {});
+      {}, false, known, first && !settle);
   // The case as it stands is read beside the changed one from the start: a
   // change it refuses is answered about as soon as one it takes. Its answer
-  // is waited for only when the change brings a refusal.
-  CheckCopy asItStands(settled, std::string());
+  // is waited for only when the change brings a refusal; a text known taken
+  // is not read again.
+  CheckCopy asItStands(settled, std::string(), false, remembered);
   Moved moved;
   std::optional<std::vector<CaseRefusal>> before;
   // The older refusals, each naming a line the change renumbered by its new
@@ -1002,6 +1358,7 @@ std::vector<CaseRefusal> NewRefusals(const std::function<void()>& change, const 
   const auto readBefore = [&] {
     if (before) return;
     before = asItStands.answer(start, wait);
+    RememberTaken(asItStands.takenText());
     if (!before->empty() && CheckCancelled(before->front())) return;
     if (!before->empty() && CheckUnanswered(before->front())) before->clear();
     for (CaseRefusal& b : *before) {
@@ -1027,14 +1384,15 @@ std::vector<CaseRefusal> NewRefusals(const std::function<void()>& change, const 
   };
   // The whole answer is waited for: a first refusal is no verdict before
   // the answer it starts has proved to be one (bounded and ended).
-  after.takeTextAsRead(knownTaken);
   std::vector<CaseRefusal> changed = after.answer(start, wait, &moved);
   if (taken) *taken = after.takenText();
+  RememberTaken(after.takenText());
   if (changed.empty() || CheckUnanswered(changed.front()) || CheckCancelled(changed.front())) return changed;
   readBefore();
   if (!before->empty() && CheckCancelled(before->front())) return *before;
   return withoutOlder(changed);
 }
+
 
 }  // namespace
 
@@ -1054,18 +1412,23 @@ std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change, co
 
 CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::function<void()>& settle,
                             std::chrono::milliseconds wait) {
-  return First(NewRefusals(change, settle, wait));
+  return First(NewRefusals(change, settle, wait, {}, nullptr, true));
 }
 
 CaseRefusal CheckListChange(CaseList list, const std::function<void(CaseListEditor&)>& change) {
   return CheckCaseChange([&] { EditCaseList(list, change, true); });
 }
 
-void UseCaseCheckerProgram(const std::string& path) {
+void EndWarmCaseCheckers() { EndWarmReaders(); }
+
+void UseCaseCheckerProgram(const std::string& path, bool warm) {
   CheckerRecord& c = Checker();
   const std::lock_guard<std::mutex> hold(c.lock);
   c.named = path;
+  c.warm = warm;
   c.broken = false;
+  // What another program took says nothing of this one.
+  ForgetTaken();
 }
 
 bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int most, int out, CheckReading reading,
@@ -1093,6 +1456,55 @@ bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int mo
   }
   if (!ended) end();
   return sent;
+}
+
+void ServeCaseChecks(int in, int out) {
+  SetMessagePort(std::make_shared<SilentPort>());
+  SetProgressPort(nullptr);
+  CaseWindowHooks none;
+  ThreadCaseWindowHooks hooks(none);
+  ScopedCaseLog quiet(std::make_shared<CollectedLog>());
+  // Made now, while this process is small: it reads beside every first
+  // reading of a case, in memory that stays its own.
+  TextsInCopy beside([](const std::string& path) { return ReadAsTheWindowDoes(path); });
+  struct Beside {
+    explicit Beside(TextsInCopy& b) { WindowReaderBeside() = &b; }
+    ~Beside() { WindowReaderBeside() = nullptr; }
+  } besideUsed(beside);
+  std::string pending;
+  char buffer[4096];
+  for (;;) {
+    // One question: its frame whole (a question is written in one piece).
+    while (pending.size() < 1 + LengthDigits ||
+           pending.size() < 1 + LengthDigits + std::strtoull(pending.substr(1, LengthDigits).c_str(), nullptr, 10)) {
+      if (pending.size() >= 1 + LengthDigits &&
+          (pending[0] != QuestionFrame ||
+           pending.substr(1, LengthDigits).find_first_not_of("0123456789") != std::string::npos ||
+           std::strtoull(pending.substr(1, LengthDigits).c_str(), nullptr, 10) > MaxQuestionText))
+        return;
+      const ssize_t n = ::read(in, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      // The window has let its readers go (or is gone).
+      if (n <= 0) return;
+      pending.append(buffer, static_cast<std::size_t>(n));
+    }
+    const std::size_t length = std::strtoull(pending.substr(1, LengthDigits).c_str(), nullptr, 10);
+    std::string question = pending.substr(1 + LengthDigits, length);
+    pending.erase(0, 1 + LengthDigits + length);
+    std::vector<std::string> parts;
+    for (std::size_t at = 0;;) {
+      const std::size_t zero = question.find('\0', at);
+      parts.push_back(question.substr(at, zero == std::string::npos ? std::string::npos : zero - at));
+      if (zero == std::string::npos) break;
+      at = zero + 1;
+    }
+    if (parts.size() != 4) return;
+    if (!WriteAll(out, Frame(StartFrame, parts[0]))) return;
+    if (!CaseCheckAnswer(parts[1], parts[2], std::atoi(parts[3].c_str()), out, CheckReading::SideBySide)) return;
+    // The window's reading of a case the run refused is not waited for by
+    // the answer, but ends before the next question.
+    beside.drop();
+  }
 }
 
 bool RefusalNames(const CaseRefusal& refusal, const std::string& line) {

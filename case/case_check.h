@@ -64,6 +64,12 @@ CaseRefusal CheckListChange(CaseList list, const std::function<void(CaseListEdit
 // The verdict on the case file PATH as the run reads it (engine reader, then
 // the document's reader with its second pass), read in a copy of the program.
 CaseRefusal CheckCaseFile(const std::string& path);
+// The same for the case file PATH the document was just loaded from (a
+// load's check): read by a warm reader while another reads the document as
+// it stands, so that the checks of the changes after the load are read by
+// warm readers and find the case as it stands known taken. Only from the
+// thread the changes are checked on (the warm readers end with it).
+CaseRefusal CheckLoadedCase(const std::string& path);
 // The same check started now, its verdict taken when it is wanted: several
 // run side by side. However it ends (its verdict taken or not), its reader
 // is gone and no file of it is left.
@@ -163,8 +169,21 @@ enum class RefusalReads { Gathered, OnePerRead };
 bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int most, int out,
                      CheckReading reading = CheckReading::InTurn, RefusalReads gather = RefusalReads::Gathered);
 
+// A warm reader (the reader program started with "--warm" by the program
+// that checks): reads each case file it is asked to read on IN (one question
+// at a time) and writes its answer on OUT as CaseCheckAnswer does in a fresh
+// reader, after the question's number; its heap, and that of the copy of it
+// made at its start that reads beside it as the window does, are kept from
+// one case to the next. Returns when IN ends.
+void ServeCaseChecks(int in, int out);
+// The warm readers of this program end now (reaped); the next check starts
+// fresh ones. A check cancelled, timed out or not answered ends them itself.
+void EndWarmCaseCheckers();
+
 // The reader program the checks start from now on ("": none, the copy reads
-// the case itself), instead of the one found beside the program.
-void UseCaseCheckerProgram(const std::string& path);
+// the case itself), instead of the one found beside the program. WARM: it is
+// kept warm between checks (solvarion-check --warm); otherwise it is started
+// for each reading with the case file to read.
+void UseCaseCheckerProgram(const std::string& path, bool warm = true);
 
 }  // namespace solvarion

@@ -212,7 +212,7 @@ void LoadCase(D& dialog, int id) {
     SORT_PROJ(false);
     SOLVARIONINISAVE();
     LogWrite("- loaded -");
-    TellRunRefusal(Trim(CaseName), "this case");
+    TellRunRefusal(Trim(CaseName), "this case", true);
   } else {
     LogWrite(CaseLoadEndLine());
     LogWrite("------------------");

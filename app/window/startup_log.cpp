@@ -214,8 +214,8 @@ void LoadStartFile(const StartFile& f) {
 
 }  // namespace
 
-bool TellRunRefusal(const std::string& file, const std::string& what) {
-  const CaseRefusal refusal = CheckCaseFile(file);
+bool TellRunRefusal(const std::string& file, const std::string& what, bool loaded) {
+  const CaseRefusal refusal = loaded ? CheckLoadedCase(file) : CheckCaseFile(file);
   if (!refusal) return false;
   if (CheckCancelled(refusal)) {
     LogWrite("The check of " + what + " was cancelled (" + file + ")");
@@ -239,7 +239,7 @@ void LoadStartCase() {
   LoadStartFile({"Case", CaseName, MainDialog(), 1006, false,
                  [] {
                    CaseLoaded = LOADCASE(CaseName, true);
-                   if (CaseLoaded) TellRunRefusal(Trim(CaseName), "this case");
+                   if (CaseLoaded) TellRunRefusal(Trim(CaseName), "this case", true);
                    return CaseLoaded.load();
                  },
                  CaseOnDisk});

@@ -30,8 +30,10 @@ void LogWrite(const std::string& line);
 // The run's own reader on a case file loaded: a case the window reads but
 // the run refuses is told before Go (in the log, with the run's message and
 // line, and on the status bar); a check cancelled or without a verdict says
-// so. WHAT names the case there ("this case"). True when anything was told.
-bool TellRunRefusal(const std::string& file, const std::string& what);
+// so. WHAT names the case there ("this case"). LOADED: FILE is the case the
+// document was just loaded from (its check readies the checks of its
+// changes). True when anything was told.
+bool TellRunRefusal(const std::string& file, const std::string& what, bool loaded = false);
 // The two header lines of the log.
 void WriteLogHeader();
 

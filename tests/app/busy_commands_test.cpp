@@ -574,6 +574,9 @@ TEST_F(BusyCheck, TheCloseBoxDuringTheCheckOfAnAddWaitsForItsVerdict) {
   std::ofstream(dir_ / "open").put('\n');
   press::LoadCase(dir_ / "chain.slc");
   fs::remove(dir_ / "open");
+  // The readers the load's check left warm have passed the latch: the Add's
+  // check starts fresh ones, held.
+  sv::EndWarmCaseCheckers();
   apptest::ShowTab(105);
   port_->answer = 'C';
   int dialogs = 0;

@@ -15,9 +15,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "case/case_document.h"
 #include "case/check_unanswered.h"
@@ -149,6 +152,9 @@ TEST_F(CaseCheck, NoCopyOfTheProgramNorFileOfItIsLeftWhateverWayTheCheckEnds) {
     const CaseRefusal r = CheckCaseChange(w.change, std::chrono::milliseconds(3000));
     EXPECT_EQ(static_cast<bool>(r), w.refused) << r.text();
     EXPECT_TRUE(std::filesystem::is_empty(tmp));
+    // The warm readers kept for the next check are no copy: let go, every
+    // process the check started is reaped.
+    EndWarmCaseCheckers();
     int status = 0;
     EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1) << "a copy of the program was not reaped";
   }
@@ -591,83 +597,103 @@ bool Gone(pid_t pid) {
   return GoneNow(pid);
 }
 
-// Whether FILE holds a whole line (the shell creates it before it writes).
-bool Written(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), {});
-  return !text.empty() && text.back() == '\n';
+bool AllGone(const std::vector<pid_t>& pids) {
+  return std::all_of(pids.begin(), pids.end(), [](pid_t pid) { return Gone(pid); });
 }
 
-pid_t PidIn(const std::filesystem::path& file) {
+// The processes whose numbers stand in FILE, one a line (each appended in
+// one write by the process itself: a line is whole or not there).
+std::vector<pid_t> PidsIn(const std::filesystem::path& file) {
   std::ifstream in(file);
-  pid_t pid = 0;
-  in >> pid;
-  return pid;
+  std::vector<pid_t> pids;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) pids.push_back(static_cast<pid_t>(std::atol(line.c_str())));
+  return pids;
 }
+
+// Holds a check (its time is not judged) until a reader program has
+// started its child; CANCEL: the check is then cancelled.
+struct HoldUntilStarted final : CaseCheckWaitPort {
+  std::filesystem::path children;
+  bool cancel = false;
+  bool waiting(std::chrono::milliseconds) override {
+    while (PidsIn(children).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return !cancel;
+  }
+  void done() override {}
+};
 
 // A reader program held by a latch the test opens (a file made): it starts a
 // child of its own and waits. A check that ends without its answer (in its
 // time, cancelled) says so, never that the run refuses the case; the program
-// and every child it started end with the check.
+// and every child it started end with the check. Every reader of a check
+// (the changed case's, the case's as it stands) tells its number and its
+// child's on lines of their own, so none is missed or read half written.
 TEST_F(CaseCheck, AHeldReaderEndsWithItsCheckAndTheCheckSaysWhy) {
   const std::string real = (std::filesystem::path(SOLVARION_RUNNER).parent_path() / "solvarion-check").string();
   const std::filesystem::path program = dir_ / "held-check", latch = dir_ / "open";
+  const std::filesystem::path readers = dir_ / "readers", children = dir_ / "children";
   std::ofstream(program, std::ios::binary | std::ios::trunc)
-      << "#!/bin/sh\necho $$ > '" << (dir_ / "reader.pid").string() << "'\nsleep 1000 &\necho $! > '"
-      << (dir_ / "child.pid").string() << "'\nwhile [ ! -e '" << latch.string() << "' ]; do sleep 0.01; done\nexec '"
-      << real << "' \"$@\"\n";
+      << "#!/bin/sh\necho $$ >> '" << readers.string() << "'\nsleep 1000 &\necho $! >> '" << children.string()
+      << "'\nwhile [ ! -e '" << latch.string() << "' ]; do sleep 0.01; done\nexec '" << real << "' \"$@\"\n";
   std::filesystem::permissions(program, std::filesystem::perms::owner_all);
   ASSERT_TRUE(Load(DecayCase(0.5, 0.0, 2.0)));
   const auto add = [](CaseListEditor& l) { l.set(l.count() + 1, "CON(B) = 1.0E-3"); };
+  const auto allGone = [&](const char* when) {
+    const std::vector<pid_t> r = PidsIn(readers), c = PidsIn(children);
+    EXPECT_FALSE(r.empty()) << when;
+    EXPECT_TRUE(AllGone(r)) << "a reader program still runs " << when;
+    EXPECT_TRUE(AllGone(c)) << "a child of the reader program still runs " << when;
+  };
+  auto port = std::make_shared<HoldUntilStarted>();
+  port->children = children;
+  const auto fresh = [&](bool cancel) {
+    for (const auto& file : {readers, children}) std::filesystem::remove(file);
+    port->cancel = cancel;
+    EndWarmCaseCheckers();
+    UseCaseCheckerProgram(program.string());
+  };
 
   // The check's time runs out while the reader is held: that is no answer,
   // as a reader that ends without one: the reader and its child are killed
   // and the copy reads the case itself (in a time of its own), and the log
   // says that the check timed out. The good change is taken, the bad one
   // refused for what it is, never for the reader's silence.
-  for (const char* pid : {"reader.pid", "child.pid"}) std::filesystem::remove(dir_ / pid);
-  UseCaseCheckerProgram(program.string());
+  fresh(false);
+  SetCaseCheckWaitPort(port);
   ClearMemoryLog();
   const CaseRefusal late =
       CheckCaseChange([&] { EditCaseList(CaseList::Concentrations, add); }, std::chrono::milliseconds(1000));
+  SetCaseCheckWaitPort(nullptr);
   EXPECT_FALSE(late) << late.text();
-  ASSERT_TRUE(Written(dir_ / "reader.pid"));
-  EXPECT_TRUE(GoneNow(PidIn(dir_ / "reader.pid"))) << "the reader program still runs after its verdict";
-  if (Written(dir_ / "child.pid")) {
-    EXPECT_TRUE(Gone(PidIn(dir_ / "child.pid"))) << "a child of the reader program still runs after its check";
-  }
+  allGone("after its verdict");
   const auto& log = MemoryLogLines();
   EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) { return l.find("timed out") != std::string::npos; }))
       << "the log does not say that the check timed out";
-  UseCaseCheckerProgram(program.string());
+  fresh(false);
+  SetCaseCheckWaitPort(port);
   const CaseRefusal unknown = CheckCaseChange(
       [] { EditCaseList(CaseList::Concentrations, [](CaseListEditor& l) { l.set(l.count() + 1, "CON(Q) = 1.0"); }); },
       std::chrono::milliseconds(1000));
+  SetCaseCheckWaitPort(nullptr);
   EXPECT_TRUE(unknown) << "an unknown species was taken";
   EXPECT_FALSE(CheckUnanswered(unknown)) << unknown.text();
+  allGone("after its verdict");
 
-  // Cancelled as soon as the reader has started its child.
-  struct CancelOnceStarted final : CaseCheckWaitPort {
-    std::filesystem::path started;
-    bool waiting(std::chrono::milliseconds) override { return !Written(started); }
-    void done() override {}
-  };
-  auto port = std::make_shared<CancelOnceStarted>();
-  port->started = dir_ / "child.pid";
-  for (const char* pid : {"reader.pid", "child.pid"}) std::filesystem::remove(dir_ / pid);
+  // Cancelled as soon as a reader has started its child.
+  fresh(true);
   SetCaseCheckWaitPort(port);
-  UseCaseCheckerProgram(program.string());
   const CaseRefusal cancelled = CheckListChange(CaseList::Concentrations, add);
   SetCaseCheckWaitPort(nullptr);
   EXPECT_TRUE(CheckCancelled(cancelled)) << cancelled.text();
-  ASSERT_TRUE(std::filesystem::exists(dir_ / "child.pid"));
-  EXPECT_TRUE(Gone(PidIn(dir_ / "reader.pid"))) << "the reader program still runs after its check";
-  EXPECT_TRUE(Gone(PidIn(dir_ / "child.pid"))) << "a child of the reader program still runs after its check";
+  allGone("after its check");
 
   // Opened, the same reader answers as the real one.
   std::ofstream(latch).put('\n');
-  UseCaseCheckerProgram(program.string());
+  fresh(false);
   EXPECT_FALSE(CheckListChange(CaseList::Concentrations, add));
+  // Kept warm, the opened readers are let go with the child each started.
+  EndWarmCaseCheckers();
   UseCaseCheckerProgram(real);
 }
 
@@ -735,6 +761,253 @@ TEST_F(CaseCheck, AThreeSpeciesCaseIsJudgedByItsWeightsWhateverIsAdded) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r.message.rfind("STOICHIOMETRIC BALANCE FAILURE", 0), 0u) << r.text();
     EXPECT_EQ(Snapshot(), before);
+  }
+}
+
+// The processes whose parent is PARENT.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+  std::vector<pid_t> children;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(text.substr(close + 2));
+    std::string state;
+    pid_t ppid = 0;
+    if (rest >> state >> ppid && ppid == parent && state != "Z") children.push_back(std::stoi(name));
+  }
+  std::sort(children.begin(), children.end());
+  return children;
+}
+
+// The warm readers this process keeps, each followed by the copy of it that
+// reads beside it.
+std::vector<pid_t> WarmReaderProcesses() {
+  std::vector<pid_t> found;
+  for (const pid_t child : ChildrenOf(::getpid())) {
+    std::ifstream in("/proc/" + std::to_string(child) + "/cmdline", std::ios::binary);
+    const std::string command((std::istreambuf_iterator<char>(in)), {});
+    if (command.find(std::string("--warm") + '\0') == std::string::npos) continue;
+    found.push_back(child);
+    for (const pid_t beside : ChildrenOf(child)) found.push_back(beside);
+  }
+  return found;
+}
+
+bool NoneOf(const std::vector<pid_t>& pids, const std::vector<pid_t>& others) {
+  return std::none_of(pids.begin(), pids.end(),
+                      [&](pid_t pid) { return std::find(others.begin(), others.end(), pid) != others.end(); });
+}
+
+// The real reader program, its warm readers let go: every test below starts
+// from none.
+std::string FreshChecks() {
+  const std::string real = (std::filesystem::path(SOLVARION_RUNNER).parent_path() / "solvarion-check").string();
+  UseCaseCheckerProgram(real);
+  EndWarmCaseCheckers();
+  return real;
+}
+
+void AddCon(const char* line) {
+  EditCaseList(CaseList::Concentrations, [&](CaseListEditor& l) { l.set(l.count() + 1, line); });
+}
+
+// Warm readers (each with its copy reading beside it) are kept from one
+// check to the next and answer the next; killed between checks, they are
+// replaced by fresh ones and the next checks judge as ever.
+TEST_F(CaseCheck, AWarmReaderKilledBetweenChecksIsReplaced) {
+  FreshChecks();
+  ASSERT_TRUE(Load(DecayCase(0.5, 0.0, 2.0)));
+  EXPECT_FALSE(CheckCaseChange([] { AddCon("CON(B) = 1.0E-3"); }));
+  const std::vector<pid_t> warm = WarmReaderProcesses();
+  ASSERT_FALSE(warm.empty()) << "no warm reader is kept";
+  const CaseRefusal unknown = CheckCaseChange([] { AddCon("CON(Q) = 1.0"); });
+  ASSERT_TRUE(unknown);
+  EXPECT_TRUE(RefusalNames(unknown, "CON(Q) = 1.0")) << unknown.text();
+  EXPECT_EQ(WarmReaderProcesses(), warm) << "the warm readers were not kept";
+  for (const pid_t pid : warm) ::kill(pid, SIGKILL);
+  ASSERT_TRUE(AllGone(warm));
+  EXPECT_FALSE(CheckCaseChange([] { AddCon("CON(B) = 1.0E-3"); }));
+  const CaseRefusal again = CheckCaseChange([] { AddCon("CON(Q) = 1.0"); });
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(CheckUnanswered(again)) << again.text();
+  EXPECT_TRUE(RefusalNames(again, "CON(Q) = 1.0")) << again.text();
+  const std::vector<pid_t> fresh = WarmReaderProcesses();
+  EXPECT_FALSE(fresh.empty()) << "no fresh warm reader was started";
+  EXPECT_TRUE(NoneOf(fresh, warm));
+  EndWarmCaseCheckers();
+  EXPECT_TRUE(WarmReaderProcesses().empty());
+}
+
+// A warm reader that does not answer in the check's time (held stopped
+// here), or answers what is no answer, is stopped with its copy and the
+// other warm readers; the check's copy reads the case itself and the
+// verdict is the case's, never the reader's silence.
+TEST_F(CaseCheck, AWarmReaderWithoutAnAnswerIsStoppedAndTheCopyReadsItself) {
+  const std::string real = FreshChecks();
+  ASSERT_TRUE(Load(DecayCase(0.5, 0.0, 2.0)));
+  EXPECT_FALSE(CheckCaseChange([] { AddCon("CON(B) = 1.0E-3"); }));
+  const std::vector<pid_t> held = WarmReaderProcesses();
+  ASSERT_FALSE(held.empty());
+  for (const pid_t pid : held) ::kill(pid, SIGSTOP);
+  ClearMemoryLog();
+  const CaseRefusal late = CheckCaseChange([] { AddCon("CON(Q) = 1.0"); }, std::chrono::milliseconds(1000));
+  ASSERT_TRUE(late) << "an unknown species was taken";
+  EXPECT_FALSE(CheckUnanswered(late)) << late.text();
+  EXPECT_TRUE(RefusalNames(late, "CON(Q) = 1.0")) << late.text();
+  EXPECT_TRUE(AllGone(held)) << "a held warm reader still runs after its check";
+  const auto& log = MemoryLogLines();
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) { return l.find("timed out") != std::string::npos; }));
+
+  // A warm reader that takes its question and answers with a frame of no
+  // kind of the check's, then waits.
+  const std::filesystem::path program = dir_ / "garbage-check";
+  std::ofstream(program, std::ios::binary | std::ios::trunc)
+      << "#!/bin/sh\nif [ \"$1\" != --warm ]; then exec '" << real << "' \"$@\"; fi\necho $$ >> '"
+      << (dir_ / "warm.pid").string() << "'\nhead -c 13 > /dev/null\nprintf 'S000000000001X000000000003abc'\nexec sleep 1000\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  for (const auto& [line, refused] : {std::pair{"CON(B) = 1.0E-3", false}, std::pair{"CON(Q) = 1.0", true}}) {
+    SCOPED_TRACE(line);
+    std::filesystem::remove(dir_ / "warm.pid");
+    UseCaseCheckerProgram(program.string());
+    const CaseRefusal r = CheckCaseChange([&] { AddCon(line); });
+    EXPECT_EQ(static_cast<bool>(r), refused) << r.text();
+    EXPECT_FALSE(CheckUnanswered(r)) << r.text();
+    std::ifstream pids(dir_ / "warm.pid");
+    std::vector<pid_t> started;
+    for (pid_t pid = 0; pids >> pid;) started.push_back(pid);
+    EXPECT_FALSE(started.empty()) << "no warm reader was asked";
+    EXPECT_TRUE(AllGone(started)) << "a warm reader that answered garbage still runs";
+  }
+  UseCaseCheckerProgram(real);
+}
+
+// A cancel while warm readers read (held stopped here) ends them at once:
+// the check says it was cancelled, and the next check starts fresh ones.
+TEST_F(CaseCheck, ACancelEndsTheWarmReaders) {
+  FreshChecks();
+  ASSERT_TRUE(Load(DecayCase(0.5, 0.0, 2.0)));
+  EXPECT_FALSE(CheckCaseChange([] { AddCon("CON(B) = 1.0E-3"); }));
+  const std::vector<pid_t> held = WarmReaderProcesses();
+  ASSERT_FALSE(held.empty());
+  for (const pid_t pid : held) ::kill(pid, SIGSTOP);
+  struct CancelAtThird final : CaseCheckWaitPort {
+    int asked = 0;
+    bool waiting(std::chrono::milliseconds) override { return ++asked < 3; }
+    void done() override {}
+  };
+  SetCaseCheckWaitPort(std::make_shared<CancelAtThird>());
+  // A text not read before (one read and taken is not read again).
+  const CaseRefusal cancelled = CheckCaseChange([] { AddCon("CON(B) = 2.0E-3"); });
+  SetCaseCheckWaitPort(nullptr);
+  EXPECT_TRUE(CheckCancelled(cancelled)) << cancelled.text();
+  EXPECT_TRUE(AllGone(held)) << "a warm reader still runs after the cancel";
+  const CaseRefusal unknown = CheckCaseChange([] { AddCon("CON(Q) = 1.0"); });
+  EXPECT_TRUE(RefusalNames(unknown, "CON(Q) = 1.0")) << unknown.text();
+  const std::vector<pid_t> fresh = WarmReaderProcesses();
+  EXPECT_FALSE(fresh.empty());
+  EXPECT_TRUE(NoneOf(fresh, held));
+  EndWarmCaseCheckers();
+}
+
+// A load's check gives the file's verdict, as a check of the file alone,
+// and readies the checks of the changes after the load: the readers it
+// leaves warm read them, and the case as it stands is known taken (a
+// change it refuses is read once, never again without its refused line).
+TEST_F(CaseCheck, ALoadsCheckReadiesTheReadersOfTheChangesAfterIt) {
+  const std::string real = FreshChecks();
+  const std::string order4 =
+      "$IDENTIFICATION\n loaded\n$CHEMICAL REACTIONS\nRE1: A = B; A=1\nRE2: B + C + D + E = F; A=1\n"
+      "$CONCENTRATIONS\nCON(A) = 1\n$INTEGRATION\nTEND = 1\n$ENDDATA\n";
+  for (const auto& [what, text] : std::vector<std::pair<std::string, std::string>>{
+           {"taken", DecayCase(0.5, 0.0, 2.0)}, {"refused", order4}}) {
+    SCOPED_TRACE(what);
+    UseCaseCheckerProgram(real);
+    EndWarmCaseCheckers();
+    Load(text, false);
+    const std::string file = (dir_ / "case.slc").string();
+    const CaseRefusal loaded = CheckLoadedCase(file), alone = CheckCaseFile(file);
+    EXPECT_EQ(loaded.message, alone.message);
+    EXPECT_EQ(loaded.line, alone.line);
+    EXPECT_EQ(static_cast<bool>(loaded), what == "refused") << loaded.text();
+    const std::vector<pid_t> warm = WarmReaderProcesses();
+    ASSERT_FALSE(warm.empty()) << "the load's check keeps no warm reader";
+    // Taken, and refused behind a line that is refused as it stands.
+    EXPECT_FALSE(CheckCaseChange([] { AddCon("CON(B) = 1.0E-3"); }));
+    const CaseRefusal unknown = CheckCaseChange([] { AddCon("CON(Q) = 1.0"); });
+    EXPECT_TRUE(RefusalNames(unknown, "CON(Q) = 1.0")) << unknown.text();
+    EXPECT_EQ(WarmReaderProcesses(), warm) << "the changes were read by readers other than the load's";
+  }
+  EndWarmCaseCheckers();
+}
+
+// A case that names a data file is judged on the file as it is at each
+// check: a text read and taken with the file as it was is not known taken
+// once the file changed. Here the file, changed after the load's check,
+// refuses the case as it stands; a change that brings nothing new is taken.
+TEST_F(CaseCheck, ACaseThatNamesADataFileIsJudgedOnTheFileAsItIsNow) {
+  FreshChecks();
+  const std::string text =
+      "$CHEMICAL REACTIONS\nRE1: A = B; A=0.5\n$CONCENTRATIONS\nCON(A)=1\n$INTEGRATION\nTEND=2\n"
+      "$GRAPHICS\nPE1: A\nDF1: \"data.csv\"\nSSD(DF1,PE1)\nPLOT(TIME;PE1,DF1)\n$ENDDATA\n";
+  WriteText(dir_ / "data.csv", "0;1\n1;0.6\n");
+  ASSERT_TRUE(Load(text, false));
+  const std::string file = (dir_ / "case.slc").string();
+  ASSERT_FALSE(CheckLoadedCase(file)) << "the case with its data file as written is refused";
+  WriteText(dir_ / "data.csv", "0;1\n9;0.6\n");
+  const CaseRefusal now = CheckCaseFile(file);
+  ASSERT_TRUE(now) << "a time beyond the run's end in the data file is taken";
+  const CaseRefusal added = CheckCaseChange([] { AddCon("CON(B) = 1.0E-3"); });
+  EXPECT_FALSE(added) << added.text();
+  EndWarmCaseCheckers();
+}
+
+// The warm readers (and the copies reading beside them) end with the
+// program that started them, killed at once: here a copy of this test that
+// checks a change, tells its readers and waits until it is killed. Idle,
+// they would see their question pipe end; held stopped in a reading, only
+// the signal at their program's death ends them.
+TEST_F(CaseCheck, NoWarmReaderOutlivesTheProgramThatStartedIt) {
+  FreshChecks();
+  ASSERT_TRUE(Load(DecayCase(0.5, 0.0, 2.0)));
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held in a reading" : "idle");
+    int told[2];
+    ASSERT_EQ(::pipe(told), 0);
+    const pid_t window = ::fork();
+    ASSERT_GE(window, 0);
+    if (window == 0) {
+      ::close(told[0]);
+      const bool taken = !CheckCaseChange([] { AddCon("CON(B) = 1.0E-3"); });
+      std::string pids = taken ? "" : "refused ";
+      for (const pid_t pid : WarmReaderProcesses()) {
+        if (held) ::kill(pid, SIGSTOP);
+        pids += std::to_string(pid) + " ";
+      }
+      pids += "\n";
+      (void)!::write(told[1], pids.data(), pids.size());
+      for (;;) ::pause();
+    }
+    ::close(told[1]);
+    std::string said;
+    char c = 0;
+    while (::read(told[0], &c, 1) == 1 && c != '\n') said += c;
+    ::close(told[0]);
+    ::kill(window, SIGKILL);
+    int status = 0;
+    ::waitpid(window, &status, 0);
+    std::istringstream in(said);
+    std::vector<pid_t> warm;
+    for (pid_t pid = 0; in >> pid;) warm.push_back(pid);
+    ASSERT_FALSE(warm.empty()) << said;
+    EXPECT_TRUE(AllGone(warm)) << "a warm reader outlived its program: " << said;
+    // None left stopped whatever the verdict.
+    for (const pid_t pid : warm)
+      if (!GoneNow(pid)) ::kill(pid, SIGKILL);
   }
 }
 

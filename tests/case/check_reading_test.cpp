@@ -12,12 +12,14 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "case/case_check.h"
+#include "case/case_edit.h"
 
 #include "case_test_support.h"
 #include "check_answer.h"
@@ -129,6 +131,9 @@ std::string Chain(int reactions, bool charged) {
   return text + "$CONCENTRATIONS\nCON(S1) = 1\nCON(E) = 1\n$INTEGRATION\nTEND = 1\n$ENDDATA\n";
 }
 
+// A warm reader program, asked one edited case after another (every edit of
+// every case in a row, each a text of its own or one case edited again and
+// again), answers each as a fresh reader program does.
 TEST_F(CheckReading, TheReadingBesideTheRunsAnswersAsTheReadingAfterIt) {
   std::vector<std::pair<std::string, std::string>> cases = solvarion::casetest::ExampleCaseTexts();
   ASSERT_FALSE(cases.empty());
@@ -137,22 +142,139 @@ TEST_F(CheckReading, TheReadingBesideTheRunsAnswersAsTheReadingAfterIt) {
   cases.emplace_back("two species", Chain(1, false));
   std::mt19937 random(74);
   int refused = 0, taken = 0;
+  WarmReaderProgram warm;
+  // The scratch folder of the other readings (a refusal may name a file in it).
+  const std::filesystem::path scratch = dir_ / "scratch";
+  std::filesystem::create_directories(scratch);
   for (const auto& [name, text] : cases) {
+    std::vector<std::string> again = Lines(text);
     for (int trial = 0; trial < 8; ++trial) {
       std::vector<std::string> lines = Lines(text);
       for (int edits = 0; edits <= trial % 3; ++edits) Edit(lines, random);
-      std::string edited;
-      for (const std::string& l : lines) edited += l + "\n";
-      const std::filesystem::path file = dir_ / "edited.slc";
-      WriteText(file, edited);
-      SCOPED_TRACE(name + " edited:\n" + edited);
-      const std::string inTurn = Answer(file.string(), solvarion::CheckReading::InTurn, false);
-      EXPECT_EQ(Answer(file.string(), solvarion::CheckReading::SideBySide, false), inTurn);
-      EXPECT_EQ(Answer(file.string(), solvarion::CheckReading::SideBySide, true), inTurn);
-      ++(inTurn.rfind('R', 0) == 0 ? refused : taken);
+      Edit(again, random);
+      for (const std::vector<std::string>* one : {&lines, &again}) {
+        std::string edited;
+        for (const std::string& l : *one) edited += l + "\n";
+        // A file of its own for each text, as each check of the window writes.
+        const std::filesystem::path file = dir_ / ("edited-" + std::to_string(trial) + (one == &lines ? "a" : "b") + ".slc");
+        WriteText(file, edited);
+        SCOPED_TRACE(name + " edited:\n" + edited);
+        const std::string inTurn = Answer(file.string(), solvarion::CheckReading::InTurn, false);
+        EXPECT_EQ(Answer(file.string(), solvarion::CheckReading::SideBySide, false), inTurn);
+        const std::string fresh = Answer(file.string(), solvarion::CheckReading::SideBySide, true);
+        EXPECT_EQ(fresh, inTurn);
+        EXPECT_EQ(warm.answer(file.string(), scratch.string()), fresh) << "the warm reader answers otherwise";
+        ++(inTurn.rfind('R', 0) == 0 ? refused : taken);
+      }
     }
   }
   // The edits give both verdicts.
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(taken, 0);
+}
+
+// One change of the document's reactions or concentrations as an editor
+// makes it (added, edited, removed, inserted; taken and refused; balancing
+// and unbalancing; charged), decided now and made when called.
+std::function<void()> OneChange(std::mt19937& random) {
+  std::vector<std::string> reactions;
+  EditCaseList(CaseList::Reactions, [&](CaseListEditor& l) {
+    for (int i = 1; i <= l.count(); ++i) reactions.push_back(l.line(i));
+  });
+  const int count = static_cast<int>(reactions.size());
+  const std::string next = "RE" + std::to_string(count + 1) + ": ";
+  const auto any = [&] { return reactions[random() % reactions.size()]; };
+  const auto side = [](const std::string& line, bool left) {
+    const std::size_t colon = line.find(':'), equals = line.find('='), semicolon = line.find(';');
+    if (colon == std::string::npos || equals == std::string::npos || semicolon == std::string::npos || equals > semicolon)
+      return std::string("X");
+    return left ? line.substr(colon + 1, equals - colon - 1) : line.substr(equals + 1, semicolon - equals - 1);
+  };
+  const auto reaction = [](std::function<void(CaseListEditor&)> edit) {
+    return [edit] { EditCaseList(CaseList::Reactions, edit); };
+  };
+  const auto added = [&](const std::string& line) {
+    return reaction([=](CaseListEditor& l) { l.set(count + 1, line); });
+  };
+  switch (count == 0 ? random() % 4 : random() % 12) {
+    case 0: return added(next + "Fe[++] = Fe[+++] + e[-]; A=1");  // charged, balanced
+    case 1: return added(next + "Q1 = Q2 + H[+]; A=1");            // charged, unbalancing
+    case 2: return added(next + "= Q3; A=1");                      // bad syntax
+    case 3: {
+      const std::string line = random() % 2 ? "CON(NOSUCH) = 1" : "CON(Fe[++]) = 1E-3";
+      return [line] { EditCaseList(CaseList::Concentrations, [&](CaseListEditor& l) { l.append(line); }); };
+    }
+    case 4: return added(next + side(any(), true) + "=" + side(any(), false) + "; A=1");
+    case 5: return added(next + side(any(), true) + "=" + side(any(), true) + "; A=2");
+    case 6: return added(next + side(any(), false) + "+ Q4 + Q5 = Q6; A=1");  // order above 2
+    case 7: {  // a duplicate
+      const std::string l = any();
+      return added(next + l.substr(l.find(':') + 1));
+    }
+    case 8: {  // edited: its rate constant, or its sides
+      const int at = 1 + static_cast<int>(random() % reactions.size());
+      std::string l = reactions[static_cast<std::size_t>(at - 1)];
+      const std::size_t a = l.find("A=");
+      if (random() % 2 && a != std::string::npos) l = l.substr(0, a) + "A=2E3";
+      else l = l.substr(0, l.find(':') + 1) + side(l, true) + "=" + side(any(), false) + "; A=5";
+      return reaction([=](CaseListEditor& e) { e.set(at, l); });
+    }
+    case 9: {
+      const int at = 1 + static_cast<int>(random() % reactions.size());
+      return reaction([=](CaseListEditor& l) { l.remove({at}); });
+    }
+    case 10: {  // inserted between two reactions
+      const int at = 1 + static_cast<int>(random() % reactions.size());
+      const std::string line = "RE" + std::to_string(at) + ": " + side(any(), true) + "= Q7; A=1";
+      return reaction([=](CaseListEditor& l) {
+        const int last = l.count() + 1;
+        l.grow(last);
+        l.shiftUp(at, last, [](const std::string& old, int n) {
+          return "RE" + std::to_string(n) + old.substr(std::min(old.find(':'), old.size()));
+        });
+        l.set(at, line);
+      });
+    }
+    default: return added(next + side(any(), false) + "=" + side(any(), true) + "; A=1");
+  }
+}
+
+// Single changes in a row, each checked as an editor checks it: the verdict
+// of a change checked alone (which reads only the changed case, and that
+// once, when the case as it stands is a text a reading took) is, byte for
+// byte, the first of every new refusal (every refusal of the changed case
+// compared with those of the case as it stands, nothing remembered). Taken
+// changes are made, and now and then a refused one, so that the case as it
+// stands is a case with refusals too.
+TEST_F(CheckReading, AChangeCheckedAloneIsTheFirstOfEveryNewRefusal) {
+  const std::string real = (std::filesystem::path(SOLVARION_RUNNER).parent_path() / "solvarion-check").string();
+  std::vector<std::pair<std::string, std::string>> cases = solvarion::casetest::ExampleCaseTexts();
+  ASSERT_FALSE(cases.empty());
+  cases.emplace_back("chain", Chain(300, false));
+  cases.emplace_back("charged chain", Chain(300, true));
+  cases.emplace_back("two species", Chain(1, false));
+  std::mt19937 random(7474);
+  int refused = 0, taken = 0;
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    if (!Load(text, false)) continue;
+    UseCaseCheckerProgram(real);
+    for (int step = 0; step < 12; ++step) {
+      const std::function<void()> change = OneChange(random);
+      const CaseRefusal alone = CheckCaseChange(change);
+      // Nothing remembered: the changed case and the case as it stands read whole.
+      UseCaseCheckerProgram(real);
+      const std::vector<CaseRefusal> every = NewCaseRefusals(change);
+      const CaseRefusal first = every.empty() ? CaseRefusal{} : every.front();
+      SCOPED_TRACE("step " + std::to_string(step));
+      EXPECT_EQ(alone.message, first.message);
+      EXPECT_EQ(alone.line, first.line);
+      ++(alone ? refused : taken);
+      if (!alone || random() % 4 == 0) change();
+    }
+  }
+  EndWarmCaseCheckers();
+  // The changes give both verdicts.
   EXPECT_GT(refused, 0);
   EXPECT_GT(taken, 0);
 }

@@ -702,7 +702,8 @@ TEST_F(ReactionsPage, RemoveDoesNotReadTheCaseWithoutItsOrphansAgain) {
     auto heard = std::make_shared<HeardLog>();
     {
       sv::ScopedCaseLog logged(heard);
-      sv::UseCaseCheckerProgram(held.string());
+      // Started for each reading with the file it reads (never kept warm).
+      sv::UseCaseCheckerProgram(held.string(), false);
       press::Click(105, 1070);
       sv::UseCaseCheckerProgram(real);
     }
