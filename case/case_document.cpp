@@ -41,6 +41,7 @@ Array1<std::string> RPLines;
 Array1<std::string> ExchangeLines;
 Array1<std::string> PELinesRead;
 Array1<std::string> RadiationGLines;
+std::vector<std::string> YieldLinesNotPlaced;
 int RadiationGCount = 0;
 int NuclearReactionSlots = 0;
 
@@ -229,6 +230,7 @@ void ReleaseWindowCaseLists() {
   ExchangeLines.release();
   PELinesRead.release();
   RadiationGLines.release();
+  YieldLinesNotPlaced.clear();
   RadiationGCount = 0;
   NuclearReactionSlots = 0;
   TableStore.TableFirstLine.release();

@@ -44,6 +44,10 @@ extern Array1<std::string> RPLines;          // parallel to RPNames: the text af
 extern Array1<std::string> ExchangeLines;    // count RunParameters.ExchangeLineCount
 extern Array1<std::string> PELinesRead;      // count RunParameters.PELineCount
 extern Array1<std::string> RadiationGLines;  // GA( GB( GG( GN( lines as read
+// The yield lines the window could not place in the yield table (a species
+// it does not know, a value it cannot read, a repeat): saved as read, so a
+// case is never saved without a line the user wrote.
+extern std::vector<std::string> YieldLinesNotPlaced;
 extern int RadiationGCount;
 extern int NuclearReactionSlots;             // room of NuclearReactionLines
 

@@ -425,7 +425,7 @@ void Isotopes(Writer& w) {
     // The table walked once in the order it is held (the four types of a
     // species side by side), the yields given written type by type: a case
     // of 100,000 species and no yield reads the table once, writes nothing.
-    const int ns = std::min({p.ChemicalSpeciesCount, IsotopeGTable.ubound2(), SpeciesNames.ubound()});
+    const int ns = std::min({YieldSpeciesCount(), IsotopeGTable.ubound2(), SpeciesNames.ubound()});
     std::array<std::vector<int>, 4> given;
     // Read straight from the storage when it has the usual bounds (no index
     // checks on 400,000 records).
@@ -440,6 +440,7 @@ void Isotopes(Writer& w) {
     for (int t = 1; t <= 4; ++t)
       for (int s : given[static_cast<std::size_t>(t - 1)]) w.put(IsotopeYieldLine(t, s));
   }
+  for (const std::string& line : YieldLinesNotPlaced) w.put(line);
   if (p.DECAYPRINT) w.put(K("DECAYPRINT", "DECAYPRINT"));
   if (DoseRateSelection.allocated()) {
     for (int t = 1; t <= 4; ++t) {

@@ -152,7 +152,7 @@ void Finding(const std::string& message, const std::string& line) {
 }
 
 void EnsureYieldTable() {
-  const int ns = std::max(RunParameters.ChemicalSpeciesCount, 0);
+  const int ns = YieldSpeciesCount();
   if (IsotopeGTable.allocated() && IsotopeGTable.ubound2() >= ns) return;
   Array2<GValueRecord> grown;
   grown.allocate(1, 4, 1, ns);
@@ -423,6 +423,11 @@ int YieldSpecies(const std::string& name) {
   p.SpeciesCount = count + 1;
   p.UnknownCount = p.SpeciesCount + (p.ReactionHeatsGiven ? 1 : 0);
   EnsureYieldTable();
+  // The yields of the exchange equations' species move up with them.
+  for (int t = 1; t <= 4; ++t) {
+    for (int s = std::min(count, IsotopeGTable.ubound2() - 1); s >= at; --s) IsotopeGTable(t, s + 1) = IsotopeGTable(t, s);
+    IsotopeGTable(t, at) = GValueRecord{-1, 0.0};
+  }
   return at;
 }
 
@@ -433,6 +438,10 @@ int RefreshableParameter(const std::string& name) {
   for (int k = 1; k <= nr; ++k)
     if (Trimmed(RPNames(k)) == n) return k;
   return 0;
+}
+
+int YieldSpeciesCount() {
+  return std::max({RunParameters.ChemicalSpeciesCount, RunParameters.SpeciesCount, 0});
 }
 
 GValueRecord IsotopeYield(int t, int s) {
@@ -455,7 +464,7 @@ bool SetIsotopeYield(int t, int s, const GValueRecord& rec) {
 bool RemoveIsotopeYields(const std::vector<std::string>& names) {
   if (RunActive) return false;
   EnsureYieldTable();
-  const int ns = std::min(RunParameters.ChemicalSpeciesCount, SpeciesNames.allocated() ? SpeciesNames.ubound() : 0);
+  const int ns = std::min(YieldSpeciesCount(), SpeciesNames.allocated() ? SpeciesNames.ubound() : 0);
   for (const std::string& name : names)
     for (int s = 1; s <= ns && s <= IsotopeGTable.ubound2(); ++s)
       if (Trimmed(SpeciesNames(s)) == Field(name))

@@ -85,6 +85,9 @@ int RefreshableParameter(const std::string& name);
 // enabled reaction names that was put in since the last read, its new place
 // among the chemical species (0: no reaction names it).
 int YieldSpecies(const std::string& name);
+// The species a yield may be given for, numbered from 1: the reactions'
+// and then the exchange equations' (the run gives both their yields).
+int YieldSpeciesCount();
 // The record of radiation type T (1..4) and chemical species S; the table is
 // grown to the species of the case first.
 GValueRecord IsotopeYield(int t, int s);

@@ -3,6 +3,7 @@
 #include "case/case_document.h"
 #include "case/case_reader.h"
 #include "case/case_text.h"
+#include "case/isotope_section.h"
 #include "engine/base/text_routines.h"
 #include "engine/input/isotope_reader.h"
 #include "engine/input/translation.h"
@@ -13,7 +14,10 @@ using namespace casetext;
 
 void CheckIsotopeYields() {
   auto& p = RunParameters;
-  const int ns = p.ChemicalSpeciesCount;
+  // Every species of the case, those of the exchange equations too: the
+  // run gives them their yields as well.
+  const int ns = std::min(YieldSpeciesCount(), SpeciesNames.allocated() ? SpeciesNames.ubound() : 0);
+  YieldLinesNotPlaced.clear();
   IsotopeGTable.release();
   IsotopeGTable.allocate(1, 4, 1, std::max(ns, 0));
   for (int t = 1; t <= 4; ++t)
@@ -29,6 +33,7 @@ void CheckIsotopeYields() {
   for (int i = 1; i <= RadiationGCount; ++i) {
     const std::string& l = RadiationGLines(i);
     auto finding = [&](const char* text) {
+      YieldLinesNotPlaced.push_back(l);
       ErrorText = text;
       LogLine(ErrorText);
       LogLine(" - in line: " + Trimmed(l));

@@ -187,7 +187,7 @@ void ShowIsotopes() {
   ClearList(page, 1109);
   Append(page, 1109, "Species\t    A\t    B\t    G\t    N");
   if (IsotopeGTable.allocated() && SpeciesNames.allocated()) {
-    const int ns = std::min({p.ChemicalSpeciesCount, IsotopeGTable.ubound2(), SpeciesNames.ubound()});
+    const int ns = std::min({YieldSpeciesCount(), IsotopeGTable.ubound2(), SpeciesNames.ubound()});
     // A row for each species with a yield: the many species of a large case
     // without one cost a look each, no text.
     for (int s = std::max(1, IsotopeGTable.lbound2()); s <= ns; ++s) {

@@ -24,6 +24,29 @@ class DamagedLines : public CaseFixture {
   }
 };
 
+// Isotope yields the window may not place in its table are saved as written:
+// a species only an exchange equation has (the run gives it its yield), and
+// every yield of a case whose reactions the run refuses (no species known).
+TEST_F(DamagedLines, YieldLinesAreSavedWhereverTheirSpeciesStands) {
+  const std::string isotopes =
+      "$ISOTOPES\nNR1: I1 = I2; K=1.0E-3, DB=1.0E-2\nACTIVITY(I1) = 1.0E6\nGA(X) = 1.5\nGB(A) = 0.6 ! kept\nGB(X) = 2.6\n"
+      "DOSERATEB(I1)\n";
+  for (const char* reactions : {"RE1: A = B; A=1\n", "RE1: A = B; A=1\nRE2: A + B + C = X; A=1\n"}) {
+    SCOPED_TRACE(reactions);
+    Load(std::string("$CHEMICAL REACTIONS\n") + reactions + "$CONCENTRATIONS\nCON(A) = 1\n$INTEGRATION\nTEND = 1\n" +
+             "$EXCHANGE EQUATIONS\nD(X)/DT = -1E-3*X\n" + isotopes + "$ENDDATA\n",
+         false, "yields.slc");
+    const auto saved = Saved();
+    for (const char* line : {"GA(X)", "GB(A)", "GB(X)"}) {
+      const auto has = std::find_if(saved.begin(), saved.end(), [&](const std::string& l) {
+        return l.find(line) != std::string::npos;
+      });
+      EXPECT_NE(has, saved.end()) << line;
+      EXPECT_EQ(std::count_if(saved.begin(), saved.end(), [&](const std::string& l) { return l.find(line) != std::string::npos; }), 1) << line;
+    }
+  }
+}
+
 // A data-file line cut anywhere, in its own section or among the reactions.
 TEST_F(DamagedLines, CutDataFileLineSurvivesSaveAndReload) {
   const std::string full = "DF1: \"data.csv\" ! measured";
