@@ -33,6 +33,7 @@
 #include "case/plots/plot_commands.h"
 #include "editors/balance_analyzer.h"
 #include "engine/base/common.h"
+#include "engine/base/file_names.h"
 #include "engine/base/messages.h"
 #include "engine/base/user_files.h"
 #include "engine/run/run_driver.h"
@@ -197,6 +198,7 @@ void SOLVARIONGO(D& dialog, int id, int kind) {
   WindowArrival(ArrivingAs::AsBefore, RunResults::Forgotten, CaseWindows::Kept);
   StopRequest = false;
   RunCase = {runPath, edited};
+  RunCopyOf = edited ? Trim(CaseName) : std::string();
   PathParts = SplitPath(runPath);
   PROGRESS(0, 0);
   if (DialogTable.find(108)) {

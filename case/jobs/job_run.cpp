@@ -459,6 +459,8 @@ bool WriteCopy() {
     return false;
   }
   JobRun.RunCopy = copy;
+  // A step is run from its own copy: the window's last run says nothing here.
+  RunCopyOf.clear();
   JobRun.RunFrom = rp.TSTART;
   JobRun.RunTo = rp.TEND;
   JobWindow().caseNamed(copy);

@@ -90,7 +90,10 @@ bool NamesSameFile(const std::string& a, const std::string& b) {
   return !ec && !ec2 && left == right;
 }
 
+std::string RunCopyOf;
+
 std::string RunOutputNamed(const std::string& path, const std::string& casePath) {
+  if (!RunCopyOf.empty() && NamesSameFile(path, CaseFilePath(RunCopyOf))) return "CASE";
   const std::string base = ResultsBase(casePath);
   const struct {
     const char* word;

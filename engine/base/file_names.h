@@ -40,5 +40,10 @@ bool NamesSameFile(const std::string& a, const std::string& b);
 // ("REPORT", "PLOT TABLE", "DLSODA MESSAGE", "CASE", "LOCK", "TEMPORARY");
 // blank when it names none of them.
 std::string RunOutputNamed(const std::string& path, const std::string& casePath);
+// The user's case file a run reads a copy of (the desktop program runs a
+// changed case from a copy beside it), "" when the run reads the case
+// itself: a file named there is "CASE" too, never replaced by an output.
+// Set before the run starts, by the thread that starts it.
+extern std::string RunCopyOf;
 
 }  // namespace solvarion
