@@ -1203,7 +1203,7 @@ class CheckCopy {
   std::vector<CaseRefusal> refusals_;
   std::optional<CaseRefusal> clash_;  // the clash the copy saw in its lists
   std::string text_, taken_;  // TextFrame, TakenFrame
-  TakenTexts knownTaken_;  // takeTextAsRead
+  TakenTexts knownTaken_;  // texts read and taken: not read again
   bool firstOnly_ = false;
   WarmTaken warm_;  // the warm reader of the check, if any
   bool fromWarm_ = false;  // its answer comes from the warm reader
@@ -1323,7 +1323,7 @@ CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::func
 namespace {
 
 // The refusals CHANGE brings (NewCaseRefusals).
-// KNOWNTAKEN: the digest of a text read and taken (see takeTextAsRead);
+// KNOWNTAKEN: the digest of a text read and taken (not read again);
 // TAKEN, when given, receives that of the changed text when its read took
 // it. FIRST: only the first new refusal is wanted (CheckCaseChange).
 std::vector<CaseRefusal> NewRefusals(const std::function<void()>& change, const std::function<void()>& settle,
@@ -1392,7 +1392,6 @@ std::vector<CaseRefusal> NewRefusals(const std::function<void()>& change, const 
   if (!before->empty() && CheckCancelled(before->front())) return *before;
   return withoutOlder(changed);
 }
-
 
 }  // namespace
 

@@ -607,7 +607,8 @@ CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, cons
 
 // Finds the lines of other sections that lose their species by CHANGE (which
 // removes or disables the reactions GONE, ascending) and asks whether they go
-// with it (WHAT: "removed"/"disabled"; ANYWAY and WITH: the closing questions). False: the user keeps everything as it is.
+// with it (WHAT: "removed"/"disabled"; ANYWAY and WITH: the closing
+// questions). False: the user keeps everything as it is.
 bool OrphansMayGo(const std::function<void(CaseListEditor&)>& change, const std::vector<int>& gone,
                   std::vector<OrphanLine>& orphans, const std::string& what, const std::string& anyway,
                   const std::string& with) {
