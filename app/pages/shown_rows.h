@@ -6,6 +6,7 @@
 // the others, and the list keeps its place.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,19 +42,25 @@ class ShownRows final : public ListItemSource {
 
  private:
   std::string rowOf(const std::string& line) const;
+  std::size_t rows() const;
   bool shown(const std::string& line) const;
   // Lines FROM..TO-1 replaced by MADE lines: the rows follow.
   void index(std::size_t from, std::size_t to, std::size_t made);
   Form form_;
   bool skipBlank_;
   std::string empty_;
-  std::vector<std::string> lines_;  // the lines shown, blank ones too
-  std::vector<int> rows_;           // the line of each row (from 0)
+  // The lines shown, blank ones too, and the line of each row (from 0)
+  // when blank lines make none. A line inserted or removed moves those on
+  // the shorter side of it: a removal near the top of a list of 100,000
+  // lines does not move the lines below it.
+  std::deque<std::string> lines_;
+  std::deque<int> rows_;
   std::uint64_t revision_ = 0;
-  // The last take: lines_[from_, from_ + made_) replaced GONE_ (whole_: all).
+  // The last take: the lines MADEAT_ (their places now) replaced GONE_
+  // (whole_: it replaced most or all, and neither is kept).
   bool whole_ = true;
-  std::size_t from_ = 0, made_ = 0;
   std::vector<std::string> gone_;
+  std::vector<std::size_t> madeAt_;
 };
 
 }  // namespace solvarion::ui::pages

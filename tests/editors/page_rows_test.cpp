@@ -149,7 +149,9 @@ TEST_F(PageRows, AnEditRemakesTheRowsOfTheLinesItChangedAlone) {
 
 // Kept rows follow any sequence of changes of their lines (lines set, blanked,
 // inserted, removed, several at once, the list emptied): after each they are
-// the rows made afresh, and the rows the change made are reported with those
+// the rows made afresh, a change of lines in place makes the rows of those
+// lines alone (lines set near both ends of a list remake none between), and
+// the rows the change made are reported with those
 // it removed so that the rows before it and those reported give the rows after.
 TEST(ShownRowsFollow, EverySequenceOfChangesOfTheirLines) {
   for (const bool skipBlank : {true, false}) {
@@ -173,10 +175,21 @@ TEST(ShownRowsFollow, EverySequenceOfChangesOfTheirLines) {
     for (int step = 0; step < 400; ++step) {
       const Lines before = shown();
       const auto at = [&](std::size_t extra) { return random() % (lines.size() + extra); };
-      const int kind = static_cast<int>(random() % 6);
+      const int kind = static_cast<int>(random() % 7);
       ++made;
       const std::string text = "RE" + std::to_string(made) + ": A = B; A=" + std::to_string(made % 5);
-      if (kind == 0 || lines.empty()) lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at(1)), text);
+      // The rows a change of lines in place makes: those of the lines whose
+      // text it changed (-1: not counted).
+      std::int64_t rowsMade = -1;
+      if (kind == 6 && lines.size() >= 8) {
+        // Lines set near both ends of the list at once, the others kept.
+        rowsMade = 0;
+        for (const std::size_t i : {random() % 3, lines.size() - 1 - random() % 3}) {
+          const std::string now = random() % 4 == 0 ? std::string() : text + std::to_string(i);
+          if (now != lines[i] && (!skipBlank || !now.empty())) ++rowsMade;
+          lines[i] = now;
+        }
+      } else if (kind == 0 || lines.empty()) lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at(1)), text);
       else if (kind == 1) lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at(0)));
       else if (kind == 2) lines[at(0)] = text;
       else if (kind == 3) lines[at(0)] = "";
@@ -185,8 +198,11 @@ TEST(ShownRowsFollow, EverySequenceOfChangesOfTheirLines) {
       sv::Array1<std::string> document(1, std::max<int>(static_cast<int>(lines.size()), 1));
       for (std::size_t i = 0; i < lines.size(); ++i) document(static_cast<int>(i + 1)) = lines[i];
       const std::uint64_t revision = rows.revision();
+      const std::uint64_t taken = pages::ShownRows::RowsTaken();
       const bool changed = rows.take(document, static_cast<int>(lines.size()));
       ASSERT_EQ(shown(), fresh()) << "step " << step;
+      if (rowsMade >= 0 && revision > 0)
+        ASSERT_EQ(pages::ShownRows::RowsTaken() - taken, static_cast<std::uint64_t>(rowsMade)) << "step " << step;
       ASSERT_EQ(rows.revision(), revision + (changed ? 1 : 0));
       std::vector<std::string> removed, added;
       if (!rows.lastChange(removed, added) || !changed) continue;
