@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "case/case_document.h"
 #include "case/references.h"
@@ -57,6 +58,38 @@ ListRef RefOf(CaseList list) {
 
 thread_local PagesRefreshedOnce* HeldRefresh = nullptr;
 
+RenumberingWatch*& ActiveWatch() {
+  static RenumberingWatch* watch = nullptr;
+  return watch;
+}
+
+// A shift of the reaction list made while a renumbering is watched (the
+// check's copy of the program, which writes the case once and ends): the
+// lines moved up, each left with the label of its number before, which the
+// case writer renumbers as it writes them. Every page of a moved line's
+// text stays the window's (a page written in the copy is first copied).
+// Lines LO+1..HI hold the text of the line one number below.
+struct LeftLabels {
+  int lo = 0, hi = 0;
+  std::function<std::string(const std::string&, int)> renumber;
+  bool covers(int n) const { return n > lo && n <= hi; }
+};
+
+LeftLabels& Left() {
+  static LeftLabels left;
+  return left;
+}
+
+// The labels left renumbered where the lines stand (anything that reads or
+// moves the lines of the range sees them as a shift made at once leaves them).
+void RenumberLeftLabels() {
+  LeftLabels& left = Left();
+  if (left.hi == 0) return;
+  const LeftLabels was = std::exchange(left, LeftLabels{});
+  for (int k = was.lo + 1; k <= was.hi && k <= ReactionList.size(); ++k)
+    if (!ReactionList(k).empty()) ReactionList(k) = was.renumber(ReactionList(k), k);
+}
+
 void Refresh() {
   if (!PagesRefreshedOnce::hold(CaseWindow())) CaseWindow().showParameters();
 }
@@ -81,12 +114,19 @@ bool PagesRefreshedOnce::hold(const CaseWindowHooks& hooks) {
 
 CaseListEditor::CaseListEditor(Array1<std::string>& lines, int& count, bool numbered)
     : lines_(lines), count_(count), numbered_(numbered) {
+  // Only the shift that left them and the case writer know of left labels.
+  if (&lines_ == &ReactionList) RenumberLeftLabels();
   // A list whose array is shorter than its claimed count is read as far as
   // it goes: the count follows the lines actually held.
   if (count_ > lines_.size()) count_ = lines_.allocated() ? lines_.size() : 0;
 }
 
+void CaseListEditor::labelsAt(int n) const {
+  if (&lines_ == &ReactionList && (n < 0 || Left().covers(n))) RenumberLeftLabels();
+}
+
 const std::string& CaseListEditor::line(int n) const {
+  labelsAt(n);
   if (n < 1 || n > count_ || n > lines_.size()) return Blank;
   return lines_(n);
 }
@@ -108,12 +148,14 @@ void CaseListEditor::grow(int n) {
 }
 
 void CaseListEditor::setCount(int n) {
+  labelsAt(-1);
   if (n < -1 || n > std::max(count_, 0) || n == count_) return;
   count_ = n;
   changed_ = true;
 }
 
 bool CaseListEditor::set(int n, std::string text) {
+  labelsAt(n);
   text = TrimmedLine(std::move(text));
   if (n < 1 || !fits(text)) return false;
   if (n > std::max(count_, 0)) {
@@ -141,6 +183,7 @@ bool CaseListEditor::insert(int n, std::string text) {
 }
 
 void CaseListEditor::remove(std::vector<int> positions) {
+  labelsAt(-1);
   std::sort(positions.begin(), positions.end());
   positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
   std::erase_if(positions, [this](int n) { return n < 1 || n > count_; });
@@ -165,6 +208,7 @@ void CaseListEditor::remove(std::vector<int> positions) {
 }
 
 bool CaseListEditor::replaceAll(std::vector<std::string> lines) {
+  labelsAt(-1);
   for (auto& l : lines) {
     l = TrimmedLine(std::move(l));
     if (!fits(l)) return false;
@@ -180,6 +224,7 @@ bool CaseListEditor::replaceAll(std::vector<std::string> lines) {
 
 bool CaseListEditor::shiftUp(int from, int to, const std::function<std::string(const std::string&, int)>& renumber) {
   if (!numbered_ || from < 1 || to <= from) return false;
+  labelsAt(-1);
   grow(to);
   if (!lines_(to).empty()) return false;
   // A number moved twice (two shifts of one change) keeps its first origin:
@@ -192,6 +237,9 @@ bool CaseListEditor::shiftUp(int from, int to, const std::function<std::string(c
   // The numbers are walked downwards, so each new key goes just before the
   // one stored last: the last place is the hint.
   auto last = renumbered_.end();
+  // In the check's copy the lines move with their labels as they were.
+  const bool leave = &lines_ == &ReactionList && ActiveWatch();
+  if (leave) Left() = {to, to, renumber};
   for (int k = to - 1; k >= from; --k) {
     std::string moved = lines_(k).empty() ? std::string() : renumber(lines_(k), k + 1);
     if (!fits(moved)) return false;
@@ -202,9 +250,13 @@ bool CaseListEditor::shiftUp(int from, int to, const std::function<std::string(c
           origin = from->second;
       last = renumbered_.insert_or_assign(last, origin, k + 1);
     }
+    if (leave) {
+      lines_(k + 1) = std::move(lines_(k));
+      Left().lo = k;
+      continue;
+    }
     // The new text goes into the old line's own buffer, which moves up: the
-    // lines keep their memory (in a check's copy of the program every page
-    // written anew is first copied).
+    // lines keep their memory.
     lines_(k) = moved;
     lines_(k + 1) = std::move(lines_(k));
   }
@@ -213,15 +265,21 @@ bool CaseListEditor::shiftUp(int from, int to, const std::function<std::string(c
   return true;
 }
 
-namespace {
-RenumberingWatch*& ActiveWatch() {
-  static RenumberingWatch* watch = nullptr;
-  return watch;
-}
-}  // namespace
-
 RenumberingWatch::RenumberingWatch() : outer_(ActiveWatch()) { ActiveWatch() = this; }
-RenumberingWatch::~RenumberingWatch() { ActiveWatch() = outer_; }
+RenumberingWatch::~RenumberingWatch() {
+  ActiveWatch() = outer_;
+  if (!outer_) RenumberLeftLabels();
+}
+
+void ReactionListWritten() { Left() = {}; }
+
+const std::string& ReactionListLine(int n, std::string& buffer) {
+  const LeftLabels& left = Left();
+  const std::string& line = ReactionList(n);
+  if (!left.covers(n) || line.empty()) return line;
+  buffer = left.renumber(line, n);
+  return buffer;
+}
 
 void RenumberingWatch::carried(CaseList list, const std::map<int, int>& moved) {
   std::map<int, int>& all = list == CaseList::Reactions ? reactions_ : plotExpressions_;
@@ -265,6 +323,7 @@ bool EditCaseList(CaseList list, const std::function<void(CaseListEditor&)>& cha
 }
 
 std::vector<std::string> CaseListLines(CaseList list) {
+  if (list == CaseList::Reactions) RenumberLeftLabels();
   ListRef ref = RefOf(list);
   std::vector<std::string> out;
   for (int i = 1; i <= *ref.count && i <= ref.lines->size(); ++i) out.push_back((*ref.lines)(i));

@@ -82,6 +82,9 @@ class CaseListEditor {
 
  private:
   bool fits(const std::string& text) const;
+  // Lines the reaction list's left labels cover are renumbered before line N
+  // (-1: any line) is read or written.
+  void labelsAt(int n) const;
   void ensureCapacity(int n);
   Array1<std::string>& lines_;
   int& count_;
@@ -137,6 +140,18 @@ class RenumberingWatch {
   RenumberingWatch* outer_;
   std::map<int, int> reactions_, plotExpressions_;
 };
+
+// Line N of the reaction list as the case holds it. A shift made while a
+// renumbering is watched (the check's copy, which writes the case once and
+// then reads what it wrote) moves the lines with the labels they had, which
+// the case writer renumbers as it writes them (BUFFER holds such a line):
+// the pages of the moved lines' texts are never written in the copy. They
+// are renumbered where they stand as soon as anything else reads or changes
+// the list before the case is written, or when the watch ends unwritten.
+const std::string& ReactionListLine(int n, std::string& buffer);
+// The case writer wrote the reaction list: the labels it renumbered as it
+// wrote stay as they are in the list (the copy reads the case it wrote).
+void ReactionListWritten();
 
 // The lines of list LIST as held (1..count), for reading.
 std::vector<std::string> CaseListLines(CaseList list);

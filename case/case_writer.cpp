@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "case/case_document.h"
+#include "case/case_edit.h"
 #include "case/case_files.h"
 #include "case/case_reader.h"
 #include "case/case_text.h"
@@ -313,11 +314,14 @@ void Reactions(Writer& w) {
   const int read = std::min(RunParameters.ReactionLineCount, ReactionLines.size());
   std::vector<int> number;
   const ReadReactions asRead(read, number);
+  std::string buffer;  // a line the check's copy moved, renumbered
   for (int i = 1; i <= n && i <= list.size(); ++i) {
-    if (IsBlank(list(i))) continue;
-    const int at = asRead.find(list(i));
-    w.put(at == 0 ? list(i) : ReactionLines(at));
+    const std::string& line = ReactionListLine(i, buffer);
+    if (IsBlank(line)) continue;
+    const int at = asRead.find(line);
+    w.put(at == 0 ? line : ReactionLines(at));
   }
+  ReactionListWritten();
   // The lines the numbered list has no place for (the run refuses them)
   // stay as read.
   for (int i = 1; i <= read; ++i)

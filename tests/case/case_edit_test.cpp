@@ -7,6 +7,13 @@
 #include <numeric>
 #include <random>
 #include <memory>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "case/case_document.h"
 #include "case/case_edit.h"
@@ -42,6 +49,19 @@ class CaseEdit : public ::testing::Test {
 };
 
 std::vector<std::string> Reactions() { return CaseListLines(CaseList::Reactions); }
+
+// The reaction list replaced by N lines, line I being LINE(I) (blank: a free
+// number).
+void RefillReactions(int n, const std::function<std::string(int)>& line) {
+  EditCaseList(CaseList::Reactions, [&](CaseListEditor& l) {
+    std::vector<int> all(static_cast<std::size_t>(std::max(l.count(), 0)));
+    std::iota(all.begin(), all.end(), 1);
+    l.remove(all);
+    l.grow(n);
+    for (int i = 1; i <= n; ++i)
+      if (std::string text = line(i); !text.empty()) l.set(i, std::move(text));
+  });
+}
 
 }  // namespace
 
@@ -111,18 +131,10 @@ TEST_F(CaseEdit, ShiftsOfOneChangeRecordEachLineFromItsFirstNumber) {
     SCOPED_TRACE(round);
     const int n = 5 + static_cast<int>(random() % 40);
     std::map<int, int> at;  // first number -> number now (the model)
-    EditCaseList(CaseList::Reactions, [&](CaseListEditor& l) {
-      l.remove([&] {
-        std::vector<int> all(static_cast<std::size_t>(std::max(l.count(), 0)));
-        std::iota(all.begin(), all.end(), 1);
-        return all;
-      }());
-      l.grow(n);
-      for (int i = 1; i <= n; ++i)
-        if (random() % 3 != 0) {
-          l.set(i, "Re" + std::to_string(i) + ":O" + std::to_string(i) + "=B;A=1");
-          at[i] = i;
-        }
+    RefillReactions(n, [&](int i) {
+      if (random() % 3 == 0) return std::string();
+      at[i] = i;
+      return "Re" + std::to_string(i) + ":O" + std::to_string(i) + "=B;A=1";
     });
     std::map<int, int> moved;
     EditCaseList(CaseList::Reactions, [&](CaseListEditor& l) {
@@ -232,4 +244,63 @@ TEST_F(CaseEdit, CountStatesKeepTheEntries) {
   RunActive = true;
   EXPECT_FALSE(EditCaseList(CaseList::PrintOnly, [](CaseListEditor& l) { l.setCount(-1); }));
   EXPECT_EQ(RunParameters.PrintOnlyCount, 1);
+}
+
+// A case written in the check's copy (a renumbering watched there) is the
+// case the window writes after the same change, byte for byte: inserts at
+// the first and the last line, over disabled lines and free numbers, several
+// in a row, and a moved line read or changed again by the same change.
+TEST_F(CaseEdit, ACheckCopyWritesTheShiftedCaseAsTheWindowHoldsIt) {
+  const auto relabel = [](const std::string& line, int k) {
+    return std::string(line[0] == '!' ? "!Re" : "Re") + std::to_string(k) + line.substr(line.find(':'));
+  };
+  const std::string dir = ::testing::TempDir();
+  // The case written in a child process with CHANGE made, WATCHED or not.
+  const auto written = [&](const std::function<void(CaseListEditor&)>& change, bool watched) {
+    const std::string path = dir + (watched ? "/watched.slc" : "/plain.slc");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      std::optional<RenumberingWatch> watch;
+      if (watched) watch.emplace();
+      EditCaseList(CaseList::Reactions, change);
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      for (const std::string& l : CaseFileLines(dir, CaseFileKind::User)) out << l << '\n';
+      out.close();
+      ::_exit(out ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  std::mt19937 random(10);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const int n = 3 + static_cast<int>(random() % 30);
+    RefillReactions(n, [&](int i) {
+      if (random() % 4 == 0) return std::string();
+      return std::string(random() % 5 == 0 ? "!" : "") + "Re" + std::to_string(i) + ":O" + std::to_string(i) + "=B;A=1";
+    });
+    const unsigned shifts = 1 + random() % 3;
+    const unsigned seed = random();
+    const auto change = [&](CaseListEditor& l) {
+      std::mt19937 r(seed);
+      for (unsigned s = 0; s < shifts; ++s) {
+        // The first line, the last or one between.
+        const int kind = static_cast<int>(r() % 3);
+        const int from = kind == 0 ? 1 : kind == 1 ? l.count() : 1 + static_cast<int>(r() % static_cast<unsigned>(l.count()));
+        int to = from + 1;
+        while (to <= l.count() && !l.line(to).empty()) ++to;
+        ASSERT_TRUE(l.shiftUp(from, to, relabel));
+        if (to > l.count()) l.grow(to == l.count() + 1 ? 2 * l.count() : to);
+        l.set(from, "Re" + std::to_string(from) + ":N" + std::to_string(s) + "=C;A=2");
+        // A moved line changed by the same change.
+        if (r() % 4 == 0 && to > from + 1 && !l.line(to).empty()) l.set(to, l.line(to) + "!again");
+      }
+    };
+    const std::string plain = written(change, false);
+    ASSERT_NE(plain.find(":N0=C;A=2"), std::string::npos);
+    ASSERT_EQ(written(change, true), plain);
+  }
 }
