@@ -70,6 +70,8 @@ Figures InCopy(const std::string& folder, CaseList list, const std::function<voi
     SetMessagePort(std::make_shared<SilentMessagePort>('N'));
     CaseWindowHooks none;
     ThreadCaseWindowHooks hooks(none);
+    // The check's copy watches the numbers a change moves.
+    RenumberingWatch watch;
     Figures f;
     auto start = std::chrono::steady_clock::now();
     double cpu = CpuMs();
