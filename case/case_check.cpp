@@ -810,10 +810,14 @@ constexpr const char* ForeseenFile = "/foreseen";
 // refusal is the verdict: it is read once. FORESEEN: the file of the digest
 // of the text a check beside writes (its warm reader stops at that text);
 // TELLDIGEST: this copy's digest is put in its ForeseenFile for such a reader.
+// STANDSFROM: where the digest of the case as it stands comes from (the
+// copy that writes that case for its own check tells it: it is written
+// once); STANDSTO: where this copy, writing the case as it stands, tells
+// its digest (-1: none).
 [[noreturn]] void ChildCheck(int out, const std::function<void()>& change, const std::string& file,
                              const std::string& folder, const std::string& checker, const WarmTaken& warm,
                              const TakenTexts& knownTaken, bool firstOnly, const std::string& foreseen,
-                             bool tellDigest) {
+                             bool tellDigest, int standsFrom, int standsTo) {
   // The reader program (or this process) reads the case file PATH.
   const auto read = [&](const std::string& path, int most) {
     if (!checker.empty() && ::dup2(out, STDOUT_FILENO) >= 0) {
@@ -843,18 +847,6 @@ constexpr const char* ForeseenFile = "/foreseen";
         read(file, 1);
       }
     } else {
-      // The case as it stands is written out (for its digest) in a copy of
-      // this copy while this one makes the change and writes its case.
-      std::optional<TextInCopy> standing;
-      if (firstOnly && !knownTaken.empty())
-        standing.emplace([&] {
-          TextDigest digest;
-          EachCaseFileLine(folder, CaseFileKind::User, [&](const std::string& l) {
-            digest.add(l);
-            digest.add("\n");
-          });
-          return digest.text();
-        });
       RenumberingWatch watch;
       if (change) change();
       // One name for a constant and a parameter, seen in the lists as
@@ -885,6 +877,16 @@ constexpr const char* ForeseenFile = "/foreseen";
       digest.add(text);
       written = written && WriteAll(fd, text);
       ::close(fd);
+      if (standsTo >= 0) {
+        // Told whole or not at all (a pipe takes a digest in one piece);
+        // a copy that no longer wants it has closed its end, which is no
+        // fault of this check.
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &ignore, nullptr);
+        if (written) WriteAll(standsTo, digest.text() + "\n");
+        ::close(standsTo);
+      }
       if (written && tellDigest) {
         // Written aside and renamed: the reader that looks for it finds it
         // whole or not at all.
@@ -907,9 +909,20 @@ constexpr const char* ForeseenFile = "/foreseen";
         throw std::runtime_error("the answer could not be sent");
       if (written && !WriteAll(out, Frame(TextFrame, digest.text())))
         throw std::runtime_error("the answer could not be sent");
+      // The first refusal alone is read when the case as it stands is known
+      // taken (no digest told: every refusal is read, the verdict the same).
       int most = MaxRefusals;
-      if (standing)
-        if (const std::optional<std::string> stands = standing->take(); stands && Known(knownTaken, *stands)) most = 1;
+      if (firstOnly && !knownTaken.empty() && standsFrom >= 0) {
+        std::string stands;
+        char c = 0;
+        for (ssize_t n = 0; stands.size() <= MaxDigestText;) {
+          n = ::read(standsFrom, &c, 1);
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0 || c == '\n') break;
+          stands += c;
+        }
+        if (c == '\n' && Known(knownTaken, stands)) most = 1;
+      }
       if (written && clash.empty() && Known(knownTaken, digest.text())) {
         // The window has its answer already.
       } else if (written && warm.to >= 0 && AskWarmReader(warm.to, warm.asked, name, folder, most, foreseen)) {
@@ -979,6 +992,18 @@ class CheckCopy {
   CheckCopy(const std::function<void()>& change, TakenTexts knownTaken, Beside beside)
       : change_(change), knownTaken_(std::move(knownTaken)), foreseen_(std::move(beside.foreseen)),
         foresees_(beside.foresees) {
+    launch();
+  }
+  // The two checks of a change, the case changed and as it stands, made
+  // side by side: the one as it stands tells the other its text's digest
+  // on a pipe (READ, WRITE its ends, the caller's to close once both are
+  // made), so that case is written once. WRITES: this is the one that tells.
+  struct Standing {
+    int read = -1, write = -1;
+    bool writes = false;
+  };
+  CheckCopy(const std::function<void()>& change, TakenTexts knownTaken, bool firstOnly, Standing standing)
+      : change_(change), knownTaken_(std::move(knownTaken)), firstOnly_(firstOnly), standing_(standing) {
     launch();
   }
   // Whether the copy was made (a foreseen check without a warm reader is not).
@@ -1248,9 +1273,18 @@ class CheckCopy {
       // a window killed during a long check leaves no reading behind.
       ::prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (::getppid() != parent) ::_exit(0);
+      // Of the pipe between the two checks of a change, the end it uses.
+      int standsFrom = -1, standsTo = -1;
+      if (standing_.read >= 0 && standing_.write >= 0) {
+        ::close(standing_.writes ? standing_.read : standing_.write);
+        (standing_.writes ? standsTo : standsFrom) = standing_.writes ? standing_.write : standing_.read;
+      }
       ChildCheck(ends[1], change_, file_, folder_.path(), checker, warm_, knownTaken_, firstOnly_, foreseen_,
-                 foresees_);
+                 foresees_, standsFrom, standsTo);
     }
+    // The pipe's ends are the caller's: a copy made again (its reader
+    // program failed) is made without them.
+    standing_ = {};
     // Set here too, so that the group stands before the parent may stop it.
     ::setpgid(pid_, pid_);
     // Closed before another copy is made: only this copy holds the write end.
@@ -1319,6 +1353,7 @@ class CheckCopy {
   std::string foreseen_;  // Beside::foreseen
   bool foresees_ = false;
   std::string continued_;  // ContinuedFrame
+  Standing standing_;  // the first launch's pipe between the two checks of a change
   WarmTaken warm_;  // the warm reader of the check, if any
   bool fromWarm_ = false;  // its answer comes from the warm reader
   bool warmStarted_ = false;  // its answer to this check's question has started
@@ -1471,15 +1506,27 @@ std::vector<CaseRefusal> NewRefusals(const std::function<void()>& change, const 
   // The first refusal alone is wanted when the case as it stands is known
   // taken, which the copy sees before the change (a settle step would have
   // to be made on the case as it stands too: then every refusal is read).
+  // The case as it stands, written for its own check, tells its digest to
+  // the changed case's copy: it is written once.
+  int stands[2] = {-1, -1};
+  const bool firstOnly = first && !settle && !ahead;
+  if (firstOnly && ::pipe2(stands, O_CLOEXEC) != 0) stands[0] = stands[1] = -1;
   std::optional<CheckCopy> afterMade;
   if (ahead) afterMade.emplace(changeSettled, known, CheckCopy::Beside{ahead->digestFile(), false});
-  else afterMade.emplace(changeSettled, std::string(), false, known, first && !settle);
+  else afterMade.emplace(changeSettled, known, firstOnly, CheckCopy::Standing{stands[0], stands[1], false});
   CheckCopy& after = *afterMade;
   // The case as it stands is read beside the changed one from the start: a
   // change it refuses is answered about as soon as one it takes. Its answer
   // is waited for only when the change brings a refusal; a text known taken
   // is not read again.
-  CheckCopy asItStands(settled, std::string(), false, remembered);
+  CheckCopy asItStands(settled, remembered, false, CheckCopy::Standing{stands[0], stands[1], true});
+  // Held now by the two copies alone: the changed case's copy finds the
+  // pipe's end when the other has told its digest or has gone.
+  for (int& fd : stands)
+    if (fd >= 0) {
+      ::close(fd);
+      fd = -1;
+    }
   Moved moved;
   std::optional<std::vector<CaseRefusal>> before;
   // The older refusals, each naming a line the change renumbered by its new
