@@ -1518,8 +1518,16 @@ std::vector<CaseRefusal> NewRefusals(const std::function<void()>& change, const 
   // The case as it stands is read beside the changed one from the start: a
   // change it refuses is answered about as soon as one it takes. Its answer
   // is waited for only when the change brings a refusal; a text known taken
-  // is not read again.
-  CheckCopy asItStands(settled, remembered, false, CheckCopy::Standing{stands[0], stands[1], true});
+  // is not read again. A change the caller expects to write a text known
+  // taken (the items left after a check of many) is answered at once: the
+  // case as it stands is copied only when the change did not.
+  std::optional<CheckCopy> asItStandsMade;
+  const auto standsMade = [&] {
+    if (!asItStandsMade)
+      asItStandsMade.emplace(settled, remembered, false, CheckCopy::Standing{stands[0], stands[1], true});
+    return &*asItStandsMade;
+  };
+  if (knownTaken.empty() || firstOnly) standsMade();
   // Held now by the two copies alone: the changed case's copy finds the
   // pipe's end when the other has told its digest or has gone.
   for (int& fd : stands)
@@ -1533,6 +1541,7 @@ std::vector<CaseRefusal> NewRefusals(const std::function<void()>& change, const 
   // number (it is the same refusal).
   const auto readBefore = [&] {
     if (before) return;
+    CheckCopy& asItStands = *standsMade();
     before = asItStands.answer(start, wait);
     RememberTaken(asItStands.takenText());
     if (!before->empty() && CheckCancelled(before->front())) return;
