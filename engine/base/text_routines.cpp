@@ -98,6 +98,16 @@ std::string COMPRESS_HEAD(std::string_view in, std::size_t n) {
   return out;
 }
 
+bool SQUEEZED_KEY(std::string_view text, std::string_view key) {
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < text.size() && k < key.size(); ++i) {
+    if (text[i] == ' ' || text[i] == '\t') continue;
+    if (static_cast<char>(Capital(static_cast<unsigned char>(text[i]))) != key[k]) return false;
+    ++k;
+  }
+  return k == key.size();
+}
+
 std::string HEAD(std::string_view text, int mode, std::string_view delim) {
   std::size_t p = SplitPosition(text, mode, delim);
   return std::string(p == std::string_view::npos ? text : text.substr(0, p));

@@ -46,18 +46,63 @@ class NamePositions {
     return none;
   }
 
+  // Asks the processor to fetch the slot where a probe for NAME starts (a
+  // look-up to come soon then seldom waits for memory). Changes nothing.
+  void prefetch(std::string_view name) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[Tag(name) & mask_]);
+  }
+
   // Stores POSITION for NAME unless NAME is there already (the first
   // position stays); true when stored.
   template <class NameAt>
   bool insert(std::string_view name, int position, const NameAt& nameAt) {
-    if (2 * (count_ + 1) > slots_.size()) rehash(2 * slots_.size() + 16);
+    bool stored = false;
+    findOrInsert(name, position, nameAt, stored);
+    return stored;
+  }
+
+  // The position stored for NAME; when there is none, POSITION is stored
+  // for it (STORED true) and returned. One hash and one probe for both.
+  template <class NameAt>
+  int findOrInsert(std::string_view name, int position, const NameAt& nameAt, bool& stored) {
+    if (2 * (count_ + 1) > slots_.size()) rehash(slots_.empty() ? 64 : 2 * slots_.size());
     const std::uint32_t tag = Tag(name);
     std::size_t i = tag & mask_;
-    for (; slots_[i] != 0; i = (i + 1) & mask_)
-      if (static_cast<std::uint32_t>(slots_[i] >> 32) == tag && nameAt(Position(slots_[i])) == name) return false;
+    for (; slots_[i] != 0; i = (i + 1) & mask_) {
+      if (static_cast<std::uint32_t>(slots_[i] >> 32) != tag) continue;
+      const int at = Position(slots_[i]);
+      if (nameAt(at) == name) {
+        stored = false;
+        return at;
+      }
+    }
     slots_[i] = (static_cast<std::uint64_t>(tag) << 32) | Code(position);
     ++count_;
-    return true;
+    stored = true;
+    return position;
+  }
+
+  // Takes NAME's entry out; the entries after it in its run move back
+  // where a probe still finds them, so every other name stays found.
+  template <class NameAt>
+  void erase(std::string_view name, const NameAt& nameAt) {
+    if (count_ == 0) return;
+    const std::uint32_t tag = Tag(name);
+    std::size_t hole = tag & mask_;
+    for (;; hole = (hole + 1) & mask_) {
+      if (slots_[hole] == 0) return;
+      if (static_cast<std::uint32_t>(slots_[hole] >> 32) == tag && nameAt(Position(slots_[hole])) == name) break;
+    }
+    for (std::size_t j = (hole + 1) & mask_; slots_[j] != 0; j = (j + 1) & mask_) {
+      const std::size_t home = static_cast<std::uint32_t>(slots_[j] >> 32) & mask_;
+      // An entry whose probe starts in (hole, j] would not be found past the hole.
+      const bool after = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+      if (after) continue;
+      slots_[hole] = slots_[j];
+      hole = j;
+    }
+    slots_[hole] = 0;
+    --count_;
   }
 
  private:

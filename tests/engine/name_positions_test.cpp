@@ -4,6 +4,8 @@
 // hash, also one under which every name collides.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <string_view>
@@ -112,6 +114,42 @@ TEST(NamePositions, RandomListsFindWhatTheWalkFinds) {
       for (int i = 1; i <= static_cast<int>(names.size()); ++i) table.insert(TrimmedName(names[static_cast<std::size_t>(i - 1)]), i, at);
       for (const std::string& n : names)
         ASSERT_EQ(table.find(TrimmedName(n), at), blocks::FindName(list, 1, list.ubound(), n)) << "'" << n << "'";
+    }
+  }
+}
+
+// Names taken out again (the species of a reaction line passed over), in
+// any order: every other name stays found, a name taken out is gone, and
+// it can come back at another position.
+TEST(NamePositions, NamesTakenOutLeaveEveryOtherFound) {
+  std::mt19937 random(7);
+  for (const HashCase& h : kHashes) {
+    SCOPED_TRACE(h.name);
+    for (int trial = 0; trial < 20; ++trial) {
+      std::vector<std::string> names;
+      for (int i = 0; i < 200; ++i) names.push_back("S" + std::to_string(random() % 1000));
+      std::map<std::string, int> in;  // what the table must hold
+      NamePositions table(h.hash);
+      const auto at = [&](int i) { return std::string_view(names[static_cast<std::size_t>(i)]); };
+      for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+        bool stored = false;
+        const int found = table.findOrInsert(names[static_cast<std::size_t>(i)], i, at, stored);
+        const auto [it, fresh] = in.emplace(names[static_cast<std::size_t>(i)], i);
+        ASSERT_EQ(stored, fresh);
+        ASSERT_EQ(found, it->second);
+        if (random() % 3 == 0) {  // one taken out again
+          auto victim = in.begin();
+          std::advance(victim, static_cast<long>(random() % in.size()));
+          table.erase(victim->first, at);
+          in.erase(victim);
+        }
+        ASSERT_EQ(table.size(), in.size());
+        for (int k = 0; k <= i; ++k) {
+          const std::string& n = names[static_cast<std::size_t>(k)];
+          const auto want = in.find(n);
+          ASSERT_EQ(table.find(n, at, -1), want == in.end() ? -1 : want->second) << n;
+        }
+      }
     }
   }
 }
