@@ -6,6 +6,7 @@
 #include "case/isotope_section.h"
 #include "engine/base/text_routines.h"
 #include "engine/input/isotope_reader.h"
+#include "engine/input/name_positions.h"
 #include "engine/input/translation.h"
 
 namespace solvarion {
@@ -46,7 +47,7 @@ void CheckIsotopeYields() {
     const std::string species = Sub(l, 4, at - 1);
     int s = 0;
     for (int k = 1; k <= ns && s == 0; ++k)
-      if (Trimmed(SpeciesNames(k)) == species) s = k;
+      if (TrimmedName(SpeciesNames(k)) == species) s = k;
     if (s == 0) { finding("ISOTOPE ERROR: G-VALUE FOR UNKNOWN SPECIES:"); continue; }
     GValueRecord& rec = IsotopeGTable(static_cast<int>(type) + 1, s);
     if (rec.Index >= 0) { finding("ISOTOPE ERROR: REPEATED INPUT:"); continue; }

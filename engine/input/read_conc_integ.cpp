@@ -138,13 +138,13 @@ namespace {
 // refusals after a first (LaterConverterRefusals).
 LineVerdict ConcentrationVerdictAt(int k, const NameIndex& species, AssignmentLineParts& parts) {
   return CheckConcentrationLine(
-      Trim(ConcentrationLines(k)), [&](const std::string& x) { return species.find(x); },
+      TrimmedName(ConcentrationLines(k)), [&](const std::string& x) { return species.find(x); },
       [](const std::string& name) { return FindName(SymbolNames, 1, RunParameters.SymbolCount, name); }, parts);
 }
 
 LineVerdict GValueVerdictAt(int k, const NameIndex& species, AssignmentLineParts& parts) {
   return CheckGValueLine(
-      Trim(GValueLines(k)), [&](const std::string& x) { return species.find(x); },
+      TrimmedName(GValueLines(k)), [&](const std::string& x) { return species.find(x); },
       [](const std::string& name) { return FindName(RPNames, 1, RunParameters.RPCount, name); }, parts);
 }
 
