@@ -28,12 +28,14 @@ std::string Prepare(std::string_view line) {
   std::size_t keepFrom = end;
   if (bang != std::string::npos)
     while (keepFrom > 0 && IsSpace(line[keepFrom - 1])) --keepFrom;
-  std::string out;
-  out.reserve(line.size());
+  std::string out(line.size(), ' ');
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < keepFrom; ++i)
-    if (!IsSpace(line[i])) out += line[i];
-  out.append(end - keepFrom, ' ');
-  out.append(line.substr(end));
+    if (!IsSpace(line[i])) out[kept++] = line[i];
+  kept += end - keepFrom;  // the blanks in front of the comment (OUT is blank there)
+  line.substr(end).copy(out.data() + kept, line.size() - end);
+  kept += line.size() - end;
+  out.resize(kept);
   out.resize(out.find_last_not_of(' ') + 1);  // npos + 1 = 0: all blank
   return out;
 }

@@ -49,6 +49,20 @@ struct Multisets {
   std::array<int, 2> reactants{};
   std::array<int, ProductSlots> products{};
   int nProducts = 0;
+  // Sums of a mix of each member's name hash, per side: a hash of the
+  // multisets that needs no species numbers, so the slot of a line's key can
+  // be fetched before the line is translated (names and numbers are one to
+  // one: equal multisets give equal sums).
+  std::uint64_t reactantSum = 0, productSum = 0;
+  void addReactant(std::uint64_t nameHash) { reactantSum += Mix(nameHash); }
+  void addProduct(std::uint64_t nameHash) { productSum += Mix(nameHash); }
+  std::uint64_t hash() const { return Mix(reactantSum ^ (productSum * 0x9E3779B97F4A7C15ull) ^ static_cast<std::uint64_t>(nProducts)); }
+  static std::uint64_t Mix(std::uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return h;
+  }
 };
 
 // The reactions seen so far by their multisets, each held as its two
@@ -73,7 +87,7 @@ class SeenReactions {
     key[1] = m.reactants[1];
     std::copy(m.products.begin(), m.products.begin() + m.nProducts, key.begin() + 2);
     const std::size_t length = 2 + static_cast<std::size_t>(m.nProducts);
-    const std::uint64_t hash = Hash(key.data(), length);
+    const std::uint64_t hash = m.hash();
     const std::uint64_t tag = hash >> 32;
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = static_cast<std::size_t>(hash) & mask;
@@ -93,6 +107,8 @@ class SeenReactions {
     return true;
   }
   std::size_t size() const { return size_; }
+  // Asks the processor to fetch the slot where a key of HASH is looked for.
+  void prefetch(std::uint64_t hash) const { __builtin_prefetch(&slots_[static_cast<std::size_t>(hash) & (slots_.size() - 1)]); }
   // The last reaction inserted forgotten when there are more than SIZE. No
   // later entry can have probed past its slot, so emptying it keeps every
   // other entry found.
@@ -104,11 +120,6 @@ class SeenReactions {
   }
 
  private:
-  static std::uint64_t Hash(const int* key, std::size_t length) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (std::size_t k = 0; k < length; ++k) h = (h ^ static_cast<std::uint64_t>(static_cast<unsigned>(key[k]))) * 1099511628211ull;
-    return h ^ (h >> 29);
-  }
   static std::size_t Place(std::uint64_t slot) { return static_cast<std::size_t>(slot & 0xFFFFFFFFu) - 1; }
 
   // 0 empty, else the key hash's upper half and 1 + the entry's place in the pool
@@ -123,20 +134,40 @@ thread_local const std::function<bool()>* ReactionPass = nullptr;
 bool PassedOver() { return ReactionPass && (*ReactionPass)(); }
 
 // Fetches ahead the table slots of the names a reaction line seems to hold
-// (split at "+" and "=" after its label, factors dropped): a rough look
-// that only speeds the translation's own look-ups, whatever the line holds.
-void PrefetchSpecies(std::string_view line, const NamePositions& species) {
+// (split at "+" and "=" after its label, a factor "d*" read) and the slot of
+// its multisets among the reactions seen: a rough look that only speeds the
+// translation's own look-ups, whatever the line holds.
+void PrefetchLine(std::string_view line, const NamePositions& species, const SeenReactions& seen) {
   std::size_t start = line.find(':');
   start = start == std::string_view::npos ? 0 : start + 1;
+  Multisets ms;
+  bool left = true;
+  int reactants = 0;
   for (std::size_t k = start;; ++k) {
     const char c = k < line.size() ? line[k] : ';';
     if (c != '+' && c != '=' && c != ';' && c != '!') continue;
     std::string_view name = line.substr(start, k - start);
-    if (name.size() > 2 && name[1] == '*') name.remove_prefix(2);
+    int f = 1;
+    if (name.size() > 2 && name[1] == '*') {
+      if (name[0] >= '0' && name[0] <= '9') f = name[0] - '0';
+      name.remove_prefix(2);
+    }
     species.prefetch(name);
-    if (c == ';' || c == '!') return;
+    const std::uint64_t h = HashNameBytes(name);
+    for (int n = 0; n < f && n < ProductSlots; ++n) {
+      if (!left) {
+        ms.addProduct(h);
+        ++ms.nProducts;
+      } else if (reactants < 2) {
+        ms.addReactant(h);
+        ++reactants;
+      }
+    }
+    if (c == '=') left = false;
+    if (c == ';' || c == '!') break;
     start = k + 1;
   }
+  seen.prefetch(ms.hash());
 }
 
 // Writes the net changes CHANGES (species, change) of reaction R as its row
@@ -300,6 +331,7 @@ void CHEMTRAN() {
       const char sep = cur.first();
       cur.drop(1);
 
+      const std::uint64_t nameHash = HashNameBytes(name);
       bool isNew = false;
       const int s = speciesIndex.findOrInsert(name, ns + 1, speciesAt, isNew);
       if (isNew) {
@@ -342,7 +374,10 @@ void CHEMTRAN() {
           Fail("BAD REACTION SYNTAX IN:", stored, cur.column);
           return false;
         }
-        for (int k = 0; k < f && nReactants < 2; ++k) ms.reactants[static_cast<std::size_t>(nReactants++)] = s;
+        for (int k = 0; k < f && nReactants < 2; ++k) {
+          ms.reactants[static_cast<std::size_t>(nReactants++)] = s;
+          ms.addReactant(nameHash);
+        }
         continue;
       }
 
@@ -351,7 +386,10 @@ void CHEMTRAN() {
       changes.emplace_back(s, f);
       appendTerm({s, f, i, slot[0], slot[1]});
       if (nProducts + f > ProductSlots) { Fail("REACTION PRODUCT TOO COMPLICATED", stored, cur.column); return false; }
-      for (int k = 0; k < f; ++k) ms.products[static_cast<std::size_t>(nProducts++)] = s;
+      for (int k = 0; k < f; ++k) {
+        ms.products[static_cast<std::size_t>(nProducts++)] = s;
+        ms.addProduct(nameHash);
+      }
       ms.nProducts = nProducts;
       if (sep == ';') break;
     }
@@ -461,7 +499,7 @@ void CHEMTRAN() {
       const std::size_t seenBefore = seen.size();
       changes.clear();
       // The next line's species are fetched while this one is translated.
-      if (i < nr) PrefetchSpecies(ReactionLines(i + 1), speciesIndex);
+      if (i < nr) PrefetchLine(ReactionLines(i + 1), speciesIndex, seen);
       if (translate(i)) {
         WriteStoichiometryRow(i, changes);
         continue;
