@@ -19,10 +19,8 @@ void CheckIsotopeYields() {
   // run gives them their yields as well.
   const int ns = std::min(YieldSpeciesCount(), SpeciesNames.allocated() ? SpeciesNames.ubound() : 0);
   YieldLinesNotPlaced.clear();
-  IsotopeGTable.release();
-  IsotopeGTable.allocate(1, 4, 1, std::max(ns, 0));
-  for (int t = 1; t <= 4; ++t)
-    for (int s = 1; s <= ns; ++s) IsotopeGTable(t, s).Index = -1;
+  // Every entry "no yield given" (its room kept from the last reading).
+  IsotopeGTable.allocate(1, 4, 1, std::max(ns, 0), GValueRecord{-1, 0.0});
   if (RadiationGCount > 0) {
     p.IsotopeGCount = RadiationGCount;
     IsotopeGValues.release();
