@@ -25,6 +25,7 @@
 
 #include "case/case_check.h"
 #include "case/case_document.h"
+#include "case/case_edit.h"
 #include "case/case_files.h"
 
 using namespace solvarion;
@@ -106,6 +107,26 @@ void Edits(int n, const std::function<void(const std::string&, double, double)>&
     l.set(500, "RE500: S1 = S3; A=1");
   });
   reactions("Remove of one reaction", 745, [&](CaseListEditor& l) { l.remove({n}); });
+  // Remove of the one reaction that makes S1, which CON(S1) names, as the
+  // Reaction System page checks it: the run refuses the concentration, and
+  // the case without it is checked next (read beside the first check).
+  {
+    const auto remove = [] { EditCaseList(CaseList::Reactions, [](CaseListEditor& l) { l.remove({1}); }, true); };
+    const auto orphanGone = [&] {
+      remove();
+      EditCaseList(CaseList::Concentrations, [](CaseListEditor& l) { l.remove({1}); }, true);
+    };
+    std::vector<CaseRefusal> found, after;
+    const double ms = Ms([&] {
+          std::string read;
+          bool foreseenTaken = false;
+          found = NewCaseRefusals(remove, read, read, orphanGone, foreseenTaken);
+          if (!foreseenTaken) after = NewCaseRefusals(orphanGone, read, read);
+        }, 1);
+    note("Remove of a reaction a concentration names, 100,000 reactions (" + std::to_string(found.size()) +
+             " refused, then " + (after.empty() ? "taken)" : "refused)"),
+         ms, 0);
+  }
   for (int every : {0, 10}) {
     std::vector<std::string> items;
     for (int i = 1; i <= 100; ++i)

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -75,6 +76,12 @@ constexpr char RefusalFrame = 'R', EndFrame = 'E', ClashFrame = 'C';
 // when their case is that text.
 constexpr char TextFrame = 'D', TakenFrame = 'T';
 constexpr std::size_t MaxDigestText = 64;
+// A reading told of the text its caller foresees as the next (the changed
+// case with the lines it expects refused gone, read beside by another
+// reader) stops where its next read would be of that text: it sends the
+// text's digest (ContinuedFrame) and its end, and the rest of its answer is
+// that reading's.
+constexpr char ContinuedFrame = 'N';
 // A warm reader (ServeCaseChecks) is handed a question (QuestionFrame:
 // "number \0 file \0 scratch \0 most") by the check's copy, which then
 // tells the window (WarmFrame) that its answer comes from that reader: the
@@ -83,28 +90,53 @@ constexpr std::size_t MaxDigestText = 64;
 constexpr char QuestionFrame = 'Q', StartFrame = 'S', WarmFrame = 'W';
 constexpr std::size_t MaxQuestionText = 3072;  // written in one piece
 
-// A digest of a text: its length and two 64-bit hashes of its bytes, apart.
+// A digest of a text: its length and two 64-bit hashes of its bytes, taken
+// eight at a time (a case of 100,000 reactions is megabytes; the digest lives
+// only in the memory of this build's processes, so it need match no other).
+// Texts given in pieces of any size digest as the whole text.
 class TextDigest {
  public:
   void add(std::string_view bytes) {
-    for (const char c : bytes) {
-      const auto u = static_cast<unsigned char>(c);
-      fnv_ = (fnv_ ^ u) * 1099511628211ull;
-      mix_ = (mix_ + u + 1) * 0x9E3779B97F4A7C15ull;
-      mix_ ^= mix_ >> 31;
-    }
     length_ += bytes.size();
+    if (held_ > 0) {
+      const std::size_t n = std::min(sizeof pending_ - held_, bytes.size());
+      std::memcpy(pending_ + held_, bytes.data(), n);
+      held_ += n;
+      bytes.remove_prefix(n);
+      if (held_ < sizeof pending_) return;
+      word(pending_);
+      held_ = 0;
+    }
+    for (; bytes.size() >= sizeof pending_; bytes.remove_prefix(sizeof pending_)) word(bytes.data());
+    std::memcpy(pending_, bytes.data(), bytes.size());
+    held_ = bytes.size();
   }
   std::string text() const {
+    TextDigest last = *this;
+    if (held_ > 0) {
+      // The last bytes, padded with zeros (the length tells them apart).
+      std::memset(last.pending_ + held_, 0, sizeof pending_ - held_);
+      last.word(last.pending_);
+    }
     char out[MaxDigestText + 1];
-    std::snprintf(out, sizeof out, "%zx-%016llx-%016llx", length_, static_cast<unsigned long long>(fnv_),
-                  static_cast<unsigned long long>(mix_));
+    std::snprintf(out, sizeof out, "%zx-%016llx-%016llx", length_, static_cast<unsigned long long>(last.a_),
+                  static_cast<unsigned long long>(last.b_));
     return out;
   }
 
  private:
+  void word(const char* eight) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, eight, sizeof w);
+    a_ = (a_ ^ w) * 0x9E3779B97F4A7C15ull;
+    a_ ^= a_ >> 29;
+    b_ = (b_ + w + 1) * 0xC2B2AE3D27D4EB4Full;
+    b_ = (b_ << 31) | (b_ >> 33);
+  }
   std::size_t length_ = 0;
-  std::uint64_t fnv_ = 14695981039346656037ull, mix_ = 0x243F6A8885A308D3ull;
+  std::uint64_t a_ = 14695981039346656037ull, b_ = 0x243F6A8885A308D3ull;
+  char pending_[8] = {};
+  std::size_t held_ = 0;
 };
 
 // The digest of the file PATH's bytes ("" when it cannot be read).
@@ -347,9 +379,13 @@ RefusalKeys KeysOf(const std::string& line) {
 // block reader gave that names no line, the block's data lines go out. The
 // copies stand in SCRATCH (the check's own folder), never beside a file of
 // the user's.
+// FORESEEN ("": none) names the file holding the digest of the text read
+// beside (ContinuedFrame): a copy of that text is not read here, CONTINUED
+// is told its digest.
 void EveryRefusal(const std::string& path, const std::string& scratch, int most, CheckReading reading,
                   RefusalReads gather, const std::function<void(const std::string&)>& send,
-                  const std::function<void(const std::string&)>& taken, const std::function<void()>& finished) {
+                  const std::function<void(const std::string&)>& taken, const std::function<void()>& finished,
+                  const std::string& foreseen = {}, const std::function<void(const std::string&)>& continued = {}) {
   std::size_t sent = 0;
   const auto emit = [&](const std::string& one) {
     ++sent;
@@ -424,10 +460,29 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
     return any;
   };
   std::string current = path;
+  std::string currentDigest;  // of the copy written last
+  // The digest of the foreseen text, once its writer has put it in place
+  // (none yet: every read is made here, as without it).
+  const auto foreseenText = [&] {
+    std::ifstream in(foreseen, std::ios::binary);
+    std::string digest;
+    if (in) std::getline(in, digest);
+    return digest;
+  };
+  bool foreseenNext = false;  // the next read would be of the foreseen text
   const auto writeNext = [&] {
     // The window's reading beside a read that was refused is over before
     // the next copy is written in its place.
     if (TextsInCopy* const beside = WindowReaderBeside()) beside->drop();
+    TextDigest digest;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (!out[i]) {
+        digest.add(lines[i]);
+        digest.add("\n");
+      }
+    currentDigest = digest.text();
+    // The foreseen text is read beside: it is not written here.
+    if (!foreseen.empty() && continued && currentDigest == foreseenText()) return foreseenNext = true;
     current = scratch + "/next-" + std::filesystem::path(path).filename().string();
     std::ofstream copy(current, std::ios::binary | std::ios::trunc);
     for (std::size_t i = 0; i < lines.size(); ++i)
@@ -435,6 +490,10 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
     return static_cast<bool>(copy);
   };
   for (bool first = true; round < most; first = false, ++round) {
+    if (foreseenNext) {
+      continued(currentDigest);
+      break;
+    }
     bool byTheRun = false;
     passed = 0;
     // Side by side only in a fresh reader (a copy made after a reading
@@ -452,7 +511,7 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
     if (one.empty()) {
       // A text read and taken is known taken by its digest, unless the
       // reading read data files the case names (they may change).
-      taken(NamesDataFiles() ? std::string() : FileDigest(current));
+      taken(NamesDataFiles() ? std::string() : current == path ? FileDigest(current) : currentDigest);
       break;
     }
     emit(one);
@@ -578,8 +637,7 @@ class CheckerEnvironment {
 // question and do nothing else, and they end with the window (a signal at
 // its death, and the end of their question pipe when it exits). A check
 // that is cancelled, timed out or not answered ends them all; the next
-// check starts fresh ones. Two: a change and the case as it stands are
-// read side by side.
+// check starts fresh ones.
 struct WarmReader {
   pid_t pid = -1;
   int to = -1, from = -1;  // questions, answers
@@ -594,7 +652,10 @@ struct WarmReader {
   std::uint64_t heard = 0;
   std::size_t frames = 0;
 };
-constexpr std::size_t WarmReaderCount = 2;
+// Three: a change, the case as it stands and the change foreseen after it
+// (NewCaseRefusals) are read side by side; the third starts with the first
+// foreseen check.
+constexpr std::size_t WarmReaderCount = 3;
 struct WarmRecord {
   std::mutex lock;
   WarmReader readers[WarmReaderCount];
@@ -713,9 +774,10 @@ void EndWarmReaders() {
 
 // In the copy: the question to read the case file PATH handed to the warm
 // reader on TO. False: it could not be (the reader has gone).
-bool AskWarmReader(int to, std::uint64_t asked, const std::string& path, const std::string& folder, int most) {
-  const std::string question =
-      std::to_string(asked) + '\0' + path + '\0' + folder + '\0' + std::to_string(most);
+bool AskWarmReader(int to, std::uint64_t asked, const std::string& path, const std::string& folder, int most,
+                   const std::string& foreseen = {}) {
+  std::string question = std::to_string(asked) + '\0' + path + '\0' + folder + '\0' + std::to_string(most);
+  if (!foreseen.empty()) question += '\0' + foreseen;
   if (question.size() > MaxQuestionText) return false;
   const std::string frame = Frame(QuestionFrame, question);
   // Written in one piece (under the pipe's atomic size): a copy stopped
@@ -733,6 +795,10 @@ bool AskWarmReader(int to, std::uint64_t asked, const std::string& path, const s
 // The record of the numbers the change moved goes into this file of the
 // check's folder: the reader program writes the pipe.
 constexpr const char* MovedFile = "/moved";
+// The digest of the case a foreseen check wrote goes into this file of its
+// folder, put in place whole once the case is written: the reader of the
+// check it was foreseen by stops where it would read that text.
+constexpr const char* ForeseenFile = "/foreseen";
 
 // In the copy: the change made, the case written and read (by the reader
 // program, started afresh in this process's place, or here when there is
@@ -741,10 +807,17 @@ constexpr const char* MovedFile = "/moved";
 // digests of texts read and taken (not read again). FIRSTONLY: only the
 // first new refusal is wanted, so when the case as it stands is one of
 // those texts (it has no refusal of its own), the changed case's first
-// refusal is the verdict: it is read once.
+// refusal is the verdict: it is read once. FORESEEN: the file of the digest
+// of the text a check beside writes (its warm reader stops at that text);
+// TELLDIGEST: this copy's digest is put in its ForeseenFile for such a reader.
+// STANDSFROM: where the digest of the case as it stands comes from (the
+// copy that writes that case for its own check tells it: it is written
+// once); STANDSTO: where this copy, writing the case as it stands, tells
+// its digest (-1: none).
 [[noreturn]] void ChildCheck(int out, const std::function<void()>& change, const std::string& file,
                              const std::string& folder, const std::string& checker, const WarmTaken& warm,
-                             const TakenTexts& knownTaken, bool firstOnly) {
+                             const TakenTexts& knownTaken, bool firstOnly, const std::string& foreseen,
+                             bool tellDigest, int standsFrom, int standsTo) {
   // The reader program (or this process) reads the case file PATH.
   const auto read = [&](const std::string& path, int most) {
     if (!checker.empty() && ::dup2(out, STDOUT_FILENO) >= 0) {
@@ -774,18 +847,6 @@ constexpr const char* MovedFile = "/moved";
         read(file, 1);
       }
     } else {
-      // The case as it stands is written out (for its digest) in a copy of
-      // this copy while this one makes the change and writes its case.
-      std::optional<TextInCopy> standing;
-      if (firstOnly && !knownTaken.empty())
-        standing.emplace([&] {
-          TextDigest digest;
-          EachCaseFileLine(folder, CaseFileKind::User, [&](const std::string& l) {
-            digest.add(l);
-            digest.add("\n");
-          });
-          return digest.text();
-        });
       RenumberingWatch watch;
       if (change) change();
       // One name for a constant and a parameter, seen in the lists as
@@ -816,6 +877,25 @@ constexpr const char* MovedFile = "/moved";
       digest.add(text);
       written = written && WriteAll(fd, text);
       ::close(fd);
+      if (standsTo >= 0) {
+        // Told whole or not at all (a pipe takes a digest in one piece);
+        // a copy that no longer wants it has closed its end, which is no
+        // fault of this check.
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &ignore, nullptr);
+        if (written) WriteAll(standsTo, digest.text() + "\n");
+        ::close(standsTo);
+      }
+      if (written && tellDigest) {
+        // Written aside and renamed: the reader that looks for it finds it
+        // whole or not at all.
+        const std::string aside = folder + ForeseenFile + ".part";
+        const int d = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const bool told = d >= 0 && WriteAll(d, digest.text() + "\n");
+        if (d >= 0) ::close(d);
+        if (told) ::rename(aside.c_str(), (folder + ForeseenFile).c_str());
+      }
       if (const std::string moved = MovedRecord(watch); written && !moved.empty()) {
         const int m = ::open((folder + MovedFile).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         const bool kept = m >= 0 && WriteAll(m, moved);
@@ -829,12 +909,23 @@ constexpr const char* MovedFile = "/moved";
         throw std::runtime_error("the answer could not be sent");
       if (written && !WriteAll(out, Frame(TextFrame, digest.text())))
         throw std::runtime_error("the answer could not be sent");
+      // The first refusal alone is read when the case as it stands is known
+      // taken (no digest told: every refusal is read, the verdict the same).
       int most = MaxRefusals;
-      if (standing)
-        if (const std::optional<std::string> stands = standing->take(); stands && Known(knownTaken, *stands)) most = 1;
+      if (firstOnly && !knownTaken.empty() && standsFrom >= 0) {
+        std::string stands;
+        char c = 0;
+        for (ssize_t n = 0; stands.size() <= MaxDigestText;) {
+          n = ::read(standsFrom, &c, 1);
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0 || c == '\n') break;
+          stands += c;
+        }
+        if (c == '\n' && Known(knownTaken, stands)) most = 1;
+      }
       if (written && clash.empty() && Known(knownTaken, digest.text())) {
         // The window has its answer already.
-      } else if (written && warm.to >= 0 && AskWarmReader(warm.to, warm.asked, name, folder, most)) {
+      } else if (written && warm.to >= 0 && AskWarmReader(warm.to, warm.asked, name, folder, most, foreseen)) {
         // The window reads the warm reader's answer itself.
         if (!WriteAll(out, Frame(WarmFrame, ""))) throw std::runtime_error("the answer could not be sent");
       } else if (written) {
@@ -889,6 +980,39 @@ class CheckCopy {
         firstOnly_(firstOnly) {
     launch();
   }
+  // A change's check beside another: FORESEEN ("": none) is the file of the
+  // digest of the text of a check foreseen after this one (ForeseenFile of
+  // its folder): this check's warm reader stops at that text. FORESEES: this
+  // check is that foreseen one: it tells its text's digest there, and it is
+  // made only by a warm reader (none free: it is not made at all).
+  struct Beside {
+    std::string foreseen;
+    bool foresees = false;
+  };
+  CheckCopy(const std::function<void()>& change, TakenTexts knownTaken, Beside beside)
+      : change_(change), knownTaken_(std::move(knownTaken)), foreseen_(std::move(beside.foreseen)),
+        foresees_(beside.foresees) {
+    launch();
+  }
+  // The two checks of a change, the case changed and as it stands, made
+  // side by side: the one as it stands tells the other its text's digest
+  // on a pipe (READ, WRITE its ends, the caller's to close once both are
+  // made), so that case is written once. WRITES: this is the one that tells.
+  struct Standing {
+    int read = -1, write = -1;
+    bool writes = false;
+  };
+  CheckCopy(const std::function<void()>& change, TakenTexts knownTaken, bool firstOnly, Standing standing)
+      : change_(change), knownTaken_(std::move(knownTaken)), firstOnly_(firstOnly), standing_(standing) {
+    launch();
+  }
+  // Whether the copy was made (a foreseen check without a warm reader is not).
+  bool made() const { return failure_.empty(); }
+  // Where this check tells its text's digest (Beside::foresees).
+  std::string digestFile() const { return folder_.path().empty() ? std::string() : folder_.path() + ForeseenFile; }
+  // The digest of the foreseen text at which the answer stopped ("": it did
+  // not), the rest of the answer being that text's reading.
+  const std::string& continuedAs() const { return continued_; }
   ~CheckCopy() { stop(); }
   CheckCopy(const CheckCopy&) = delete;
   CheckCopy& operator=(const CheckCopy&) = delete;
@@ -951,6 +1075,7 @@ class CheckCopy {
       clash_.reset();
       text_.clear();
       taken_.clear();
+      continued_.clear();
       ended_ = unreadable_ = fromWarm_ = warmStarted_ = false;
       frames_ = 0;
       std::error_code ec;
@@ -990,7 +1115,8 @@ class CheckCopy {
       const char kind = reply[at];
       const std::string_view digits = std::string_view(reply).substr(at + 1, LengthDigits);
       // The copy's frames, or the warm reader's (its own start, no text of the copy's).
-      const bool known = warm ? (kind == RefusalFrame || kind == EndFrame || kind == TakenFrame || kind == StartFrame)
+      const bool known = warm ? (kind == RefusalFrame || kind == EndFrame || kind == TakenFrame || kind == StartFrame ||
+                                 kind == ContinuedFrame)
                               : (kind == RefusalFrame || kind == EndFrame || kind == ClashFrame ||
                                  kind == TextFrame || kind == TakenFrame || kind == WarmFrame);
       if (!known || digits.find_first_not_of("0123456789") != std::string_view::npos) {
@@ -999,7 +1125,8 @@ class CheckCopy {
       }
       const std::size_t length = std::strtoull(std::string(digits).c_str(), nullptr, 10);
       if (length > MaxFrameText || ((kind == EndFrame || kind == WarmFrame) && length != 0) ||
-          ((kind == TextFrame || kind == TakenFrame || kind == StartFrame) && length > MaxDigestText)) {
+          ((kind == TextFrame || kind == TakenFrame || kind == StartFrame || kind == ContinuedFrame) &&
+           length > MaxDigestText)) {
         unreadable_ = true;
         break;
       }
@@ -1050,12 +1177,14 @@ class CheckCopy {
         ended_ = true;
         break;
       }
-      if (kind == TextFrame || kind == TakenFrame) {
-        if (text.find_first_not_of("0123456789abcdef-") != std::string_view::npos) {
+      if (kind == TextFrame || kind == TakenFrame || kind == ContinuedFrame) {
+        // Only a reading told of a foreseen text stops at it.
+        if (text.find_first_not_of("0123456789abcdef-") != std::string_view::npos ||
+            (kind == ContinuedFrame && (text.empty() || foreseen_.empty() || !continued_.empty()))) {
           unreadable_ = true;
           break;
         }
-        (kind == TextFrame ? text_ : taken_) = std::string(text);
+        (kind == TextFrame ? text_ : kind == TakenFrame ? taken_ : continued_) = std::string(text);
         // A text already read and taken, with no refusal before its
         // reading: the answer is that reading's.
         if (kind == TextFrame && refusals_.empty() && Known(knownTaken_, text_)) {
@@ -1109,6 +1238,12 @@ class CheckCopy {
     const pid_t parent = ::getpid();
     // A change is read by a warm reader when one can be had.
     if (!direct_ && (file_.empty() || warmFile_) && checked_ && CheckerKeptWarm()) warm_ = TakeWarmReader(checker);
+    if (foresees_ && warm_.at < 0) {
+      ::close(ends[0]);
+      ::close(ends[1]);
+      failure_ = "The case could not be checked beside (no reader)";
+      return;
+    }
     // A case file is read by the reader program started straight away: no
     // copy of this process is made, whose every page it then writes (a
     // large case read next) would first fault.
@@ -1138,8 +1273,18 @@ class CheckCopy {
       // a window killed during a long check leaves no reading behind.
       ::prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (::getppid() != parent) ::_exit(0);
-      ChildCheck(ends[1], change_, file_, folder_.path(), checker, warm_, knownTaken_, firstOnly_);
+      // Of the pipe between the two checks of a change, the end it uses.
+      int standsFrom = -1, standsTo = -1;
+      if (standing_.read >= 0 && standing_.write >= 0) {
+        ::close(standing_.writes ? standing_.read : standing_.write);
+        (standing_.writes ? standsTo : standsFrom) = standing_.writes ? standing_.write : standing_.read;
+      }
+      ChildCheck(ends[1], change_, file_, folder_.path(), checker, warm_, knownTaken_, firstOnly_, foreseen_,
+                 foresees_, standsFrom, standsTo);
     }
+    // The pipe's ends are the caller's: a copy made again (its reader
+    // program failed) is made without them.
+    standing_ = {};
     // Set here too, so that the group stands before the parent may stop it.
     ::setpgid(pid_, pid_);
     // Closed before another copy is made: only this copy holds the write end.
@@ -1205,6 +1350,10 @@ class CheckCopy {
   std::string text_, taken_;  // TextFrame, TakenFrame
   TakenTexts knownTaken_;  // texts read and taken: not read again
   bool firstOnly_ = false;
+  std::string foreseen_;  // Beside::foreseen
+  bool foresees_ = false;
+  std::string continued_;  // ContinuedFrame
+  Standing standing_;  // the first launch's pipe between the two checks of a change
   WarmTaken warm_;  // the warm reader of the check, if any
   bool fromWarm_ = false;  // its answer comes from the warm reader
   bool warmStarted_ = false;  // its answer to this check's question has started
@@ -1326,9 +1475,14 @@ namespace {
 // KNOWNTAKEN: the digest of a text read and taken (not read again);
 // TAKEN, when given, receives that of the changed text when its read took
 // it. FIRST: only the first new refusal is wanted (CheckCaseChange).
+// FORESEEN: the change the caller foresees checking next, read beside by a
+// warm reader of its own when one can be had (FORESEENTAKEN: whether the
+// run took it).
 std::vector<CaseRefusal> NewRefusals(const std::function<void()>& change, const std::function<void()>& settle,
                                      std::chrono::milliseconds wait, const std::string& knownTaken = {},
-                                     std::string* taken = nullptr, bool first = false) {
+                                     std::string* taken = nullptr, bool first = false,
+                                     const std::function<void()>& foreseen = {}, bool* foreseenTaken = nullptr) {
+  if (foreseenTaken) *foreseenTaken = false;
   const auto settled = [&] {
     if (settle) settle();
   };
@@ -1337,26 +1491,57 @@ std::vector<CaseRefusal> NewRefusals(const std::function<void()>& change, const 
   const TakenTexts remembered = RememberedTaken();
   TakenTexts known = remembered;
   if (!knownTaken.empty()) known.push_back(knownTaken);
+  // The foreseen change goes first: the changed case's reader is told
+  // where that text's digest will stand, and stops where its next read
+  // would be of that text (read beside, it is read once).
+  std::optional<CheckCopy> ahead;
+  if (foreseen && !settle && !first) {
+    ahead.emplace(foreseen, known, CheckCopy::Beside{{}, true});
+    if (!ahead->made()) ahead.reset();
+  }
+  const auto changeSettled = [&] {
+    change();
+    settled();
+  };
   // The first refusal alone is wanted when the case as it stands is known
   // taken, which the copy sees before the change (a settle step would have
   // to be made on the case as it stands too: then every refusal is read).
-  CheckCopy after(
-      [&] {
-        change();
-        settled();
-      },
-      {}, false, known, first && !settle);
+  // The case as it stands, written for its own check, tells its digest to
+  // the changed case's copy: it is written once.
+  int stands[2] = {-1, -1};
+  const bool firstOnly = first && !settle && !ahead;
+  if (firstOnly && ::pipe2(stands, O_CLOEXEC) != 0) stands[0] = stands[1] = -1;
+  std::optional<CheckCopy> afterMade;
+  if (ahead) afterMade.emplace(changeSettled, known, CheckCopy::Beside{ahead->digestFile(), false});
+  else afterMade.emplace(changeSettled, known, firstOnly, CheckCopy::Standing{stands[0], stands[1], false});
+  CheckCopy& after = *afterMade;
   // The case as it stands is read beside the changed one from the start: a
   // change it refuses is answered about as soon as one it takes. Its answer
   // is waited for only when the change brings a refusal; a text known taken
-  // is not read again.
-  CheckCopy asItStands(settled, std::string(), false, remembered);
+  // is not read again. A change the caller expects to write a text known
+  // taken (the items left after a check of many) is answered at once: the
+  // case as it stands is copied only when the change did not.
+  std::optional<CheckCopy> asItStandsMade;
+  const auto standsMade = [&] {
+    if (!asItStandsMade)
+      asItStandsMade.emplace(settled, remembered, false, CheckCopy::Standing{stands[0], stands[1], true});
+    return &*asItStandsMade;
+  };
+  if (knownTaken.empty() || firstOnly) standsMade();
+  // Held now by the two copies alone: the changed case's copy finds the
+  // pipe's end when the other has told its digest or has gone.
+  for (int& fd : stands)
+    if (fd >= 0) {
+      ::close(fd);
+      fd = -1;
+    }
   Moved moved;
   std::optional<std::vector<CaseRefusal>> before;
   // The older refusals, each naming a line the change renumbered by its new
   // number (it is the same refusal).
   const auto readBefore = [&] {
     if (before) return;
+    CheckCopy& asItStands = *standsMade();
     before = asItStands.answer(start, wait);
     RememberTaken(asItStands.takenText());
     if (!before->empty() && CheckCancelled(before->front())) return;
@@ -1385,8 +1570,27 @@ std::vector<CaseRefusal> NewRefusals(const std::function<void()>& change, const 
   // The whole answer is waited for: a first refusal is no verdict before
   // the answer it starts has proved to be one (bounded and ended).
   std::vector<CaseRefusal> changed = after.answer(start, wait, &moved);
-  if (taken) *taken = after.takenText();
-  RememberTaken(after.takenText());
+  std::string tookText = after.takenText();
+  if (ahead && !(!changed.empty() && (CheckUnanswered(changed.front()) || CheckCancelled(changed.front())))) {
+    const std::vector<CaseRefusal> next = ahead->answer(start, wait);
+    if (!next.empty() && CheckCancelled(next.front())) return next;
+    const bool aheadTaken = next.empty() && !ahead->takenText().empty();
+    if (aheadTaken) RememberTaken(ahead->takenText());
+    if (foreseenTaken) *foreseenTaken = aheadTaken;
+    if (!after.continuedAs().empty()) {
+      // The answer stopped at the foreseen text: whole when that text was
+      // taken; otherwise its every refusal is read as ever.
+      if (!aheadTaken || ahead->takenText() != after.continuedAs()) {
+        if (foreseenTaken) *foreseenTaken = false;
+        ahead.reset();
+        afterMade.reset();
+        return NewRefusals(change, settle, wait, knownTaken, taken, first);
+      }
+      tookText = after.continuedAs();
+    }
+  }
+  if (taken) *taken = tookText;
+  RememberTaken(tookText);
   if (changed.empty() || CheckUnanswered(changed.front()) || CheckCancelled(changed.front())) return changed;
   readBefore();
   if (!before->empty() && CheckCancelled(before->front())) return *before;
@@ -1407,6 +1611,13 @@ std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change) {
 std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change, const std::string& knownTaken,
                                          std::string& taken) {
   return NewRefusals(change, {}, std::chrono::milliseconds(AnswerWaitMs), knownTaken, &taken);
+}
+
+std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change, const std::string& knownTaken,
+                                         std::string& taken, const std::function<void()>& foreseen,
+                                         bool& foreseenTaken) {
+  return NewRefusals(change, {}, std::chrono::milliseconds(AnswerWaitMs), knownTaken, &taken, false, foreseen,
+                     &foreseenTaken);
 }
 
 CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::function<void()>& settle,
@@ -1431,7 +1642,7 @@ void UseCaseCheckerProgram(const std::string& path, bool warm) {
 }
 
 bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int most, int out, CheckReading reading,
-                     RefusalReads gather) {
+                     RefusalReads gather, const std::string& foreseen) {
   bool sent = true, ended = false;
   const auto send = [&](const std::string& frame) { sent = sent && WriteAll(out, frame); };
   const auto end = [&] {
@@ -1449,7 +1660,7 @@ bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int mo
         [&](const std::string& digest) {
           if (!digest.empty()) send(Frame(TakenFrame, digest));
         },
-        end);
+        end, foreseen, [&](const std::string& digest) { send(Frame(ContinuedFrame, digest)); });
   } catch (const std::exception& e) {
     if (!ended) send(Frame(RefusalFrame, std::string("The case could not be checked: ") + e.what() + '\0'));
   }
@@ -1497,9 +1708,11 @@ void ServeCaseChecks(int in, int out) {
       if (zero == std::string::npos) break;
       at = zero + 1;
     }
-    if (parts.size() != 4) return;
+    if (parts.size() != 4 && parts.size() != 5) return;
     if (!WriteAll(out, Frame(StartFrame, parts[0]))) return;
-    if (!CaseCheckAnswer(parts[1], parts[2], std::atoi(parts[3].c_str()), out, CheckReading::SideBySide)) return;
+    if (!CaseCheckAnswer(parts[1], parts[2], std::atoi(parts[3].c_str()), out, CheckReading::SideBySide,
+                         RefusalReads::Gathered, parts.size() == 5 ? parts[4] : std::string()))
+      return;
     // The window's reading of a case the run refused is not waited for by
     // the answer, but ends before the next question.
     beside.drop();

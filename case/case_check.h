@@ -58,6 +58,16 @@ std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change, co
 // reading took ("" when it took none).
 std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change, const std::string& knownTaken,
                                          std::string& taken);
+// The same where FORESEEN is the change the caller foresees checking next
+// when the refusals name what it expects (CHANGE with the lines it expects
+// refused gone): its case is read beside CHANGE's by a warm reader, and the
+// reading of CHANGE's case stops where its next read would be of that very
+// text. FORESEENTAKEN: whether the run took FORESEEN's case (a check of it
+// now would be taken at once). The refusals are those of the check without
+// FORESEEN, and so is TAKEN.
+std::vector<CaseRefusal> NewCaseRefusals(const std::function<void()>& change, const std::string& knownTaken,
+                                         std::string& taken, const std::function<void()>& foreseen,
+                                         bool& foreseenTaken);
 // The same for one change of one list.
 CaseRefusal CheckListChange(CaseList list, const std::function<void(CaseListEditor&)>& change);
 
@@ -164,10 +174,15 @@ class RefusalLineIndex {
 // gathered in one read, each line passed over as the read without it would
 // go on (Gathered), or the case is read again for each (OnePerRead): the
 // answer is the same, byte for byte.
+// FORESEEN ("": none): a file that holds, once it is there, the digest of a
+// text another reader reads beside this one; a read of a copy that is that
+// text is not made: the answer ends with the text's digest instead, the
+// rest of it being that other reading's.
 enum class CheckReading { SideBySide, InTurn };
 enum class RefusalReads { Gathered, OnePerRead };
 bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int most, int out,
-                     CheckReading reading = CheckReading::InTurn, RefusalReads gather = RefusalReads::Gathered);
+                     CheckReading reading = CheckReading::InTurn, RefusalReads gather = RefusalReads::Gathered,
+                     const std::string& foreseen = {});
 
 // A warm reader (the reader program started with "--warm" by the program
 // that checks): reads each case file it is asked to read on IN (one question

@@ -58,7 +58,9 @@ void KeepRefusedLine(const std::string& text) { RefusedCaseLines.push_back({Refu
 
 bool ReadCaseRecord(CaseLine& line) {
   if (LongRecord.number > 0) return false;
-  std::string text;
+  // One buffer for every record (its room kept from line to line): the
+  // line's own text takes a copy into the room it already has.
+  static thread_local std::string text;
   Channel& input = CH(INPUT);
   const bool read = input.readLine(text);
   if (read || input.interrupted()) ++RecordsRead;
@@ -76,7 +78,7 @@ bool ReadCaseRecord(CaseLine& line) {
     return false;
   }
   line.length = static_cast<int>(text.size());
-  line.text = std::move(text);
+  line.text.assign(text);
   return true;
 }
 

@@ -20,17 +20,24 @@ namespace {
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 
 // Blanks and tabs before the comment mark go (the simulation squeezes them
-// out), except the run directly in front of it, which stays as blanks.
-std::string Prepare(const std::string& line) {
+// out), except the run directly in front of it, which stays as blanks. Made
+// in one string, no copy between.
+std::string Prepare(std::string_view line) {
   const auto bang = line.find('!');
   const std::size_t end = bang == std::string::npos ? line.size() : bang;
   std::size_t keepFrom = end;
   if (bang != std::string::npos)
     while (keepFrom > 0 && IsSpace(line[keepFrom - 1])) --keepFrom;
-  std::string out = COMPRESS(std::string_view(line).substr(0, keepFrom));
-  out.append(end - keepFrom, ' ');
-  out.append(line, end, std::string::npos);
-  return Trimmed(out);
+  std::string out(line.size(), ' ');
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < keepFrom; ++i)
+    if (!IsSpace(line[i])) out[kept++] = line[i];
+  kept += end - keepFrom;  // the blanks in front of the comment (OUT is blank there)
+  line.substr(end).copy(out.data() + kept, line.size() - end);
+  kept += line.size() - end;
+  out.resize(kept);
+  out.resize(out.find_last_not_of(' ') + 1);  // npos + 1 = 0: all blank
+  return out;
 }
 
 // A data file line: its key squeezed as the simulation squeezes it; the
@@ -59,10 +66,12 @@ void COLLECTLIST(const std::string& key, int& count, CaseLine& line, bool& endOf
   const bool keepBlanks = key == "DF" || key == "SSD(";
   while (true) {
     // 2-4. The line in the buffer is the next item.
-    std::string item = Trimmed(line.text);
-    if (!keepBlanks && !(item.size() > 0 && item[0] == '!')) item = Prepare(item);
-    if (key == "DF") item = PrepareDataFile(item);
-    items.push_back(Left(item, ReaderLineLimit));
+    std::string_view shown = line.text;
+    shown = shown.substr(0, shown.find_last_not_of(' ') + 1);  // npos + 1 = 0: all blank
+    std::string item = !keepBlanks && !(!shown.empty() && shown[0] == '!') ? Prepare(shown) : std::string(shown);
+    if (key == "DF") item = PrepareDataFile(std::move(item));
+    if (item.size() > static_cast<std::size_t>(ReaderLineLimit)) item.resize(ReaderLineLimit);
+    items.push_back(std::move(item));
     // 5. Next record.
     if (!ReadLeftAdjusted(line, read)) {
       endOfFile = true;
@@ -115,7 +124,7 @@ void COLLECTLIST(const std::string& key, int& count, CaseLine& line, bool& endOf
     // (Blanks are not looked at, as in the key itself.)
     if (key == "RE" && IsDisabledReaction(line.text)) continue;
     if (key == "PE" && IsDisabledPlotExpression(line.text)) continue;
-    if (Upper(Left(COMPRESS(line.text), key.size())) != key) break;
+    if (!SQUEEZED_KEY(line.text, key)) break;
   }
   count = static_cast<int>(items.size());
   ListScratch.allocate(count + 10 - count % 10);
@@ -142,12 +151,14 @@ void Grow(Array1<T>& list, int kept, int total) {
 
 // The group's N lines after the COUNT lines an earlier group of the kind
 // left in LIST: a group that stands apart (a line of another kind between,
-// a line moved into another section) loses nothing.
-void Store(Array1<std::string>& list, int& count, int n) {
+// a line moved into another section) loses nothing. The lines are moved out
+// of ListScratch; the group's first entry in LIST is returned.
+int Store(Array1<std::string>& list, int& count, int n) {
   const int first = std::max(count, 0);
   Grow(list, first, first + n);
-  for (int i = 1; i <= n; ++i) list(first + i) = ListScratch(i);
+  for (int i = 1; i <= n; ++i) list(first + i) = std::move(ListScratch(i));
   count = first + n;
+  return first + 1;
 }
 
 void LogSyntaxError(const std::string& line) { LogError("Syntax-error in line: \"" + Trimmed(line) + "\""); }
@@ -247,10 +258,12 @@ void StoreNuclearReactions(int n) {
 // the run cannot read (no digit, a comma, a word after the number) listed
 // by the run's own check of the line, every name taken as known (the names
 // are judged when the case is checked); the lines stay as written.
-void ListUnreadValues(int n, const std::function<LineVerdict(const std::string&, AssignmentLineParts&)>& check) {
-  for (int i = 1; i <= n; ++i) {
+// The N lines of LIST from FIRST on whose value CHECK cannot read.
+void ListUnreadValues(const Array1<std::string>& list, int first, int n,
+                      const std::function<LineVerdict(const std::string&, AssignmentLineParts&)>& check) {
+  for (int i = first; i < first + n; ++i) {
     AssignmentLineParts parts;
-    if (check(ListScratch(i), parts)) LogSyntaxError(ListScratch(i));
+    if (check(list(i), parts)) LogSyntaxError(list(i));
   }
 }
 
@@ -281,12 +294,12 @@ void PARSE_LIST(const std::string& key, CaseLine& line, int& status) {
     StoreNuclearReactions(n);
   } else if (key == "G(") {
     misplaced("Misplaced G-value at", p.GValueLineCount);
-    Store(GValueLines, p.GValueLineCount, n);
-    ListUnreadValues(n, [](const std::string& l, AssignmentLineParts& a) { return CheckGValueLine(l, AnyName, AnyName, a); });
+    const int first = Store(GValueLines, p.GValueLineCount, n);
+    ListUnreadValues(GValueLines, first, n, [](const std::string& l, AssignmentLineParts& a) { return CheckGValueLine(l, AnyName, AnyName, a); });
   } else if (key == "CON(") {
     misplaced("Misplaced Initial concentration at", p.ConcentrationLineCount);
-    Store(ConcentrationLines, p.ConcentrationLineCount, n);
-    ListUnreadValues(n, [](const std::string& l, AssignmentLineParts& a) {
+    const int first = Store(ConcentrationLines, p.ConcentrationLineCount, n);
+    ListUnreadValues(ConcentrationLines, first, n, [](const std::string& l, AssignmentLineParts& a) {
       return CheckConcentrationLine(l, AnyName, AnyName, a);
     });
   } else if (key == "GA(" || key == "GB(" || key == "GG(" || key == "GN(") {
@@ -297,8 +310,8 @@ void PARSE_LIST(const std::string& key, CaseLine& line, int& status) {
     RadiationGCount += n;
   } else if (key == "HCV(") {
     misplaced("Misplaced HCV(...) at", p.HCVLineCount);
-    Store(HCVLines, p.HCVLineCount, n);
-    ListUnreadValues(n, [](const std::string& l, AssignmentLineParts& a) { return CheckHeatCapacityLine(l, AnyName, a); });
+    const int first = Store(HCVLines, p.HCVLineCount, n);
+    ListUnreadValues(HCVLines, first, n, [](const std::string& l, AssignmentLineParts& a) { return CheckHeatCapacityLine(l, AnyName, a); });
   } else if (key == "ACTIVITY(") {
     misplaced("Misplaced ACTIVITY(...) at", p.ActivityLineCount);
     Store(ActivityLines, p.ActivityLineCount, n);

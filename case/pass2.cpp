@@ -8,6 +8,7 @@
 #include "case/case_reader.h"
 #include "case/case_text.h"
 #include "engine/base/text_routines.h"
+#include "engine/input/name_positions.h"
 #include "engine/input/species_names.h"
 #include "engine/input/translation.h"
 
@@ -102,7 +103,7 @@ void CheckExchangeAndNames() {
     const std::string accepted = Left(name, static_cast<std::size_t>(std::max(0, n)));
     bool known = false;
     for (int s = 1; s <= count && !known; ++s)
-      known = SpeciesNames.allocated() && s <= SpeciesNames.ubound() && Trimmed(SpeciesNames(s)) == accepted;
+      known = SpeciesNames.allocated() && s <= SpeciesNames.ubound() && TrimmedName(SpeciesNames(s)) == accepted;
     if (!known) {
       // After a failed translation the list may be short: make room first.
       if (!SpeciesNames.allocated() || count + 1 > SpeciesNames.ubound()) R_RNA(count + 1 + 2);
@@ -117,7 +118,7 @@ void CheckExchangeAndNames() {
     const std::string name = Trimmed(RPNames(r));
     if (name.empty()) continue;
     for (int s = 1; s <= count; ++s) {
-      if (s <= SpeciesNames.ubound() && Trimmed(SpeciesNames(s)) == name) {
+      if (s <= SpeciesNames.ubound() && TrimmedName(SpeciesNames(s)) == name) {
         LogError("A species name cannot occur as an RP name: ");
         LogLine(name);
         break;

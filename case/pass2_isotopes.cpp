@@ -6,6 +6,7 @@
 #include "case/isotope_section.h"
 #include "engine/base/text_routines.h"
 #include "engine/input/isotope_reader.h"
+#include "engine/input/name_positions.h"
 #include "engine/input/translation.h"
 
 namespace solvarion {
@@ -18,10 +19,8 @@ void CheckIsotopeYields() {
   // run gives them their yields as well.
   const int ns = std::min(YieldSpeciesCount(), SpeciesNames.allocated() ? SpeciesNames.ubound() : 0);
   YieldLinesNotPlaced.clear();
-  IsotopeGTable.release();
-  IsotopeGTable.allocate(1, 4, 1, std::max(ns, 0));
-  for (int t = 1; t <= 4; ++t)
-    for (int s = 1; s <= ns; ++s) IsotopeGTable(t, s).Index = -1;
+  // Every entry "no yield given" (its room kept from the last reading).
+  IsotopeGTable.allocate(1, 4, 1, std::max(ns, 0), GValueRecord{-1, 0.0});
   if (RadiationGCount > 0) {
     p.IsotopeGCount = RadiationGCount;
     IsotopeGValues.release();
@@ -46,7 +45,7 @@ void CheckIsotopeYields() {
     const std::string species = Sub(l, 4, at - 1);
     int s = 0;
     for (int k = 1; k <= ns && s == 0; ++k)
-      if (Trimmed(SpeciesNames(k)) == species) s = k;
+      if (TrimmedName(SpeciesNames(k)) == species) s = k;
     if (s == 0) { finding("ISOTOPE ERROR: G-VALUE FOR UNKNOWN SPECIES:"); continue; }
     GValueRecord& rec = IsotopeGTable(static_cast<int>(type) + 1, s);
     if (rec.Index >= 0) { finding("ISOTOPE ERROR: REPEATED INPUT:"); continue; }

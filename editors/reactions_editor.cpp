@@ -498,6 +498,87 @@ std::set<std::string> SpeciesStillMade(const std::vector<int>& gone, const std::
   return made;
 }
 
+// The isotope yields of SPECIES shown as the question names them ("" when
+// it has none).
+std::string YieldsShown(const std::string& species) {
+  std::string shown;
+  if (const int s = ChemicalSpecies(species); s > 0)
+    for (int t = 1; t <= 4; ++t)
+      if (const GValueRecord rec = IsotopeYield(t, s); rec.Index >= 0)
+        shown += std::string(shown.empty() ? "" : ", ") + "G" + "ABGN"[t - 1] + "(" + species + ")=" +
+                 Trim(YieldCell(rec));
+  return shown;
+}
+
+// The orphans in the order of the case, the isotope yields last.
+void SortOrphans(std::vector<OrphanLine>& orphans) {
+  std::stable_sort(orphans.begin(), orphans.end(), [](const OrphanLine& x, const OrphanLine& y) {
+    if (x.species.empty() != y.species.empty()) return x.species.empty();
+    const auto at = [](CaseList list) { return std::find(std::begin(SpeciesLists), std::end(SpeciesLists), list); };
+    return at(x.list) != at(y.list) ? at(x.list) < at(y.list) : x.position < y.position;
+  });
+}
+
+// Whether two lists of orphans make the same change.
+bool SameOrphans(const std::vector<OrphanLine>& a, const std::vector<OrphanLine>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const OrphanLine& x, const OrphanLine& y) {
+    return x.list == y.list && x.position == y.position && x.species == y.species;
+  });
+}
+
+// The orphans the run's refusals are expected to name once the reactions
+// GONE (ascending) go, told from the case as it stands with the rule
+// FindOrphans applies to the lines the refusals name: the lines naming a
+// species only those reactions name, the isotope yields of such a species,
+// the commands naming a plot expression that goes. Only a guess that
+// spares a reading when the run bears it out.
+std::vector<OrphanLine> ForeseenOrphans(const std::vector<int>& gone) {
+  std::set<std::string> theirs;
+  for (const int g : gone) {
+    if (g < 1 || g > std::min(ReactionCount, ReactionList.size())) continue;
+    const std::string_view line = ReactionList(g);
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos || line[first] == '!') continue;
+    const std::string species(line.substr(0, std::min(line.find(';'), line.find('!'))));
+    for (const std::string& w : NameWords(species))
+      if (LineNames(CaseList::Reactions, species, NamedKind::Species, w)) theirs.insert(w);
+  }
+  std::vector<OrphanLine> orphans;
+  if (theirs.empty()) return orphans;
+  const std::set<std::string> made = SpeciesStillMade(gone, theirs);
+  std::set<std::string> lost;  // in capitals: a line may write a name in other letters
+  for (const std::string& w : theirs)
+    if (!made.count(w)) lost.insert(casetext::Upper(w));
+  if (lost.empty()) return orphans;
+  std::vector<OrphanLine> candidates;
+  std::vector<std::vector<std::string>> speciesOf;
+  std::set<std::string> wanted;
+  for (const CaseList list : SpeciesLists) {
+    const HeldLines lines = HeldLinesOf(list);
+    for (int i = 1; i <= lines.count; ++i) {
+      const std::string upper = casetext::Upper(lines.line(i));
+      if (std::none_of(lost.begin(), lost.end(), [&](const std::string& w) { return upper.find(w) != std::string::npos; }))
+        continue;
+      std::vector<std::string> species = SpeciesNamedBy(list, lines.line(i));
+      if (std::none_of(species.begin(), species.end(), [&](const std::string& n) { return lost.count(casetext::Upper(n)); }))
+        continue;
+      wanted.insert(species.begin(), species.end());
+      candidates.push_back({list, i, lines.line(i), ""});
+      speciesOf.push_back(std::move(species));
+    }
+  }
+  const std::set<std::string> kept = wanted.empty() ? std::set<std::string>() : SpeciesStillMade(gone, wanted);
+  for (std::size_t c = 0; c < candidates.size(); ++c)
+    if (!std::all_of(speciesOf[c].begin(), speciesOf[c].end(), [&](const std::string& n) { return kept.count(n) > 0; }))
+      orphans.push_back(candidates[c]);
+  for (const std::string& w : theirs)
+    if (!made.count(w))
+      if (std::string shown = YieldsShown(w); !shown.empty()) orphans.push_back({CaseList::GValues, 0, shown, w});
+  AddFollowers(orphans);
+  SortOrphans(orphans);
+  return orphans;
+}
+
 // The lines the run refuses once REMOVE is made: one check names every
 // refusal at once (a case of a thousand orphans is not read a thousand
 // times); checked again with them gone, since the reader stops naming after
@@ -513,13 +594,24 @@ CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, cons
   std::vector<HeldLines> lines;
   for (const CaseList list : SpeciesLists) lines.push_back(HeldLinesOf(list));
   std::string read;  // the digest of the text the last reading took
-  for (;;) {
-    const std::vector<CaseRefusal> found = NewCaseRefusals(
-        [&] {
-          EditCaseList(CaseList::Reactions, remove);
-          RemoveOrphans(orphans);
-        },
-        read, read);
+  // The case without the orphans foreseen is read beside the first check:
+  // when the run names just those, the check of the case without them has
+  // its answer already.
+  const std::vector<OrphanLine> foreseen = ForeseenOrphans(gone);
+  bool foreseenTaken = false;
+  for (bool first = true;; first = false) {
+    const auto changed = [&] {
+      EditCaseList(CaseList::Reactions, remove);
+      RemoveOrphans(orphans);
+    };
+    const std::vector<CaseRefusal> found =
+        first && !foreseen.empty() ? NewCaseRefusals(changed, read, read,
+                                                     [&] {
+                                                       EditCaseList(CaseList::Reactions, remove);
+                                                       RemoveOrphans(foreseen);
+                                                     },
+                                                     foreseenTaken)
+                                   : NewCaseRefusals(changed, read, read);
     if (found.empty()) return {};
     if (CheckCancelled(found.front())) return found.front();
     CaseRefusal rest;
@@ -574,13 +666,7 @@ CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, cons
     for (OrphanLine& y : yields) {
       if (made.count(y.species)) continue;
       // Shown as every yield of the species, which all go.
-      std::string shown;
-      if (const int s = ChemicalSpecies(y.species); s > 0)
-        for (int t = 1; t <= 4; ++t)
-          if (const GValueRecord rec = IsotopeYield(t, s); rec.Index >= 0)
-            shown += std::string(shown.empty() ? "" : ", ") + "G" + "ABGN"[t - 1] + "(" + y.species + ")=" +
-                     Trim(YieldCell(rec));
-      if (!shown.empty()) y.line = shown;
+      if (std::string shown = YieldsShown(y.species); !shown.empty()) y.line = shown;
       orphans.push_back(std::move(y));
       placed = true;
     }
@@ -595,13 +681,10 @@ CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, cons
     }
     AddFollowers(orphans);
     // In the order of the case, whatever order the run named them in.
-    // The isotope yields last.
-    std::stable_sort(orphans.begin(), orphans.end(), [](const OrphanLine& x, const OrphanLine& y) {
-      if (x.species.empty() != y.species.empty()) return x.species.empty();
-      const auto at = [](CaseList list) { return std::find(std::begin(SpeciesLists), std::end(SpeciesLists), list); };
-      return at(x.list) != at(y.list) ? at(x.list) < at(y.list) : x.position < y.position;
-    });
+    SortOrphans(orphans);
     if (!placed) return rest;
+    // The next check would be of the case read beside, which the run took.
+    if (first && foreseenTaken && SameOrphans(orphans, foreseen)) return {};
   }
 }
 

@@ -73,7 +73,8 @@ class Array2 {
  public:
   // Throws ProblemTooBig when the array would not fit the machine (or an
   // extent would not fit an int).
-  void allocate(int lo1, int hi1, int lo2, int hi2) {
+  // Every entry FILL (one pass over the array, not a blank one and a fill).
+  void allocate(int lo1, int hi1, int lo2, int hi2, const T& fill = T{}) {
     const long long m1 = hi1 >= lo1 ? static_cast<long long>(hi1) - lo1 + 1 : 0;
     const long long m2 = hi2 >= lo2 ? static_cast<long long>(hi2) - lo2 + 1 : 0;
     if (m1 > INT_MAX || m2 > INT_MAX) throw ProblemTooBig();
@@ -81,7 +82,7 @@ class Array2 {
     lo1_ = lo1; lo2_ = lo2;
     n1_ = static_cast<int>(m1);
     n2_ = static_cast<int>(m2);
-    data_.assign(static_cast<std::size_t>(n1_) * static_cast<std::size_t>(n2_), T{});
+    data_.assign(static_cast<std::size_t>(n1_) * static_cast<std::size_t>(n2_), fill);
     allocated_ = true;
   }
   void allocate(int n1, int n2) { allocate(1, n1, 1, n2); }

@@ -271,6 +271,9 @@ bool Channel::open(const std::string& path, bool forReading) {
     if (fd < 0) return false;
     std::FILE* f = ::fdopen(fd, "rb");
     if (!f) ::close(fd);
+    // A case is read in several passes: a buffer of 64 KiB makes each pass
+    // a few reads of the file, not one per 4 KiB.
+    else std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
     return adopt(f, path);
   }
   // Only a regular file is written: a FIFO or a device could hold the open

@@ -644,19 +644,27 @@ bool ReadFortranReal(std::string_view text, double& value) {
   // point alone, ".E5") is no number: read as 0 it would put a value
   // nobody wrote into a case. A doubled sign ("--1", "-+2"), infinities,
   // NaN and values beyond the range of a 64-bit real are refused too.
-  std::string s;
-  for (char c : text)
-    if (!IsBlankChar(c)) s += c;
-  std::size_t i = 0, n = s.size();
+  // The field is read in place, blanks passed over; the number goes to
+  // from_chars as "digits e exponent" in a buffer on the stack (a field of
+  // a case line fits; a longer one takes the heap).
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  const auto next = [&] {
+    while (i < n && IsBlankChar(text[i])) ++i;
+    return i < n;
+  };
+  char local[160];
+  std::string heap;
+  char* const norm = n + 32 <= sizeof local ? local : (heap.resize(n + 32), heap.data());
+  std::size_t digits = 0;  // the mantissa's digits in NORM
   bool neg = false;
-  if (i < n && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
-  std::string mant;
+  if (next() && (text[i] == '+' || text[i] == '-')) neg = text[i++] == '-';
   bool point = false;
   int fracDigits = 0;
-  for (; i < n; ++i) {
-    char c = s[i];
+  for (; next(); ++i) {
+    char c = text[i];
     if (c >= '0' && c <= '9') {
-      mant += c;
+      norm[digits++] = c;
       if (point) ++fracDigits;
     } else if (c == '.') {
       if (point) return false;
@@ -666,33 +674,36 @@ bool ReadFortranReal(std::string_view text, double& value) {
     }
   }
   long long exp = 0;
-  if (i < n) {
-    char c = s[i];
+  if (next()) {
+    char c = text[i];
     bool letter = c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q';
     if (letter) ++i;
     else if (c != '+' && c != '-') return false;
     // A sign-introduced exponent needs mantissa digits before it: "--1" and
     // "-+2" are doubled signs, not zero with an exponent.
-    else if (mant.empty()) return false;
+    else if (digits == 0) return false;
     bool eneg = false;
-    if (i < n && (s[i] == '+' || s[i] == '-')) eneg = s[i++] == '-';
-    if (i >= n) return false;
-    for (; i < n; ++i) {
-      if (s[i] < '0' || s[i] > '9') return false;
-      if (exp < 100000) exp = exp * 10 + (s[i] - '0');
+    if (next() && (text[i] == '+' || text[i] == '-')) eneg = text[i++] == '-';
+    if (!next()) return false;
+    for (; next(); ++i) {
+      if (text[i] < '0' || text[i] > '9') return false;
+      if (exp < 100000) exp = exp * 10 + (text[i] - '0');
     }
     if (eneg) exp = -exp;
   }
-  if (mant.empty()) return false;
-  std::string norm = mant + "e" + std::to_string(exp - fracDigits);
+  if (digits == 0) return false;
+  const std::string_view mant(norm, digits);
+  std::size_t length = digits;
+  norm[length++] = 'e';
+  length = static_cast<std::size_t>(std::to_chars(norm + length, norm + length + 24, exp - fracDigits).ptr - norm);
   double v = 0.0;
-  auto res = std::from_chars(norm.data(), norm.data() + norm.size(), v);
+  auto res = std::from_chars(norm, norm + length, v);
   if (res.ec == std::errc::result_out_of_range) {
     // Underflow reads as zero; overflow is no usable number.
-    bool allZero = mant.find_first_not_of('0') == std::string::npos;
+    bool allZero = mant.find_first_not_of('0') == std::string_view::npos;
     if (allZero || exp - fracDigits < 0) v = 0.0;
     else return false;
-  } else if (res.ec != std::errc() || res.ptr != norm.data() + norm.size()) {
+  } else if (res.ec != std::errc() || res.ptr != norm + length) {
     return false;
   }
   if (!std::isfinite(v)) return false;
@@ -701,25 +712,31 @@ bool ReadFortranReal(std::string_view text, double& value) {
 }
 
 bool ReadFortranInt(std::string_view text, long long& value) {
-  std::string s;
-  for (char c : text)
-    if (!IsBlankChar(c)) s += c;
-  if (s.empty()) {
+  // Blanks anywhere are skipped in place (no squeezed copy): an optional
+  // sign first, then digits only, at most 2^63 in magnitude.
+  std::size_t i = 0;
+  const auto skipBlanks = [&] {
+    while (i < text.size() && IsBlankChar(text[i])) ++i;
+  };
+  skipBlanks();
+  if (i == text.size()) {
     value = 0;
     return true;
   }
-  std::size_t i = 0;
   bool neg = false;
-  if (s[0] == '+' || s[0] == '-') {
-    neg = s[0] == '-';
-    i = 1;
+  if (text[i] == '+' || text[i] == '-') {
+    neg = text[i] == '-';
+    ++i;
+    skipBlanks();
+    if (i == text.size()) return false;
   }
-  if (i >= s.size()) return false;
+  constexpr unsigned long long Tenth = 922337203685477580ULL;  // 2^63 = 10 * Tenth + 8
   unsigned long long mag = 0;
-  for (; i < s.size(); ++i) {
-    if (s[i] < '0' || s[i] > '9') return false;
-    unsigned digit = static_cast<unsigned>(s[i] - '0');
-    if (mag > (9223372036854775808ULL - digit) / 10) return false;
+  for (; i < text.size(); ++i) {
+    if (IsBlankChar(text[i])) continue;
+    if (text[i] < '0' || text[i] > '9') return false;
+    const unsigned digit = static_cast<unsigned>(text[i] - '0');
+    if (mag > Tenth || (mag == Tenth && digit > 8)) return false;
     mag = mag * 10 + digit;
   }
   if (!neg && mag > 9223372036854775807ULL) return false;

@@ -18,6 +18,12 @@ std::string TrimView(std::string_view s) {
   return n == std::string_view::npos ? std::string() : std::string(s.substr(0, n + 1));
 }
 
+// TEXT without its trailing blanks, as a view.
+std::string_view TrimmedView(std::string_view s) {
+  const auto n = s.find_last_not_of(' ');
+  return n == std::string_view::npos ? std::string_view() : s.substr(0, n + 1);
+}
+
 bool IsBlankText(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
 bool InSet(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
@@ -98,6 +104,16 @@ std::string COMPRESS_HEAD(std::string_view in, std::size_t n) {
   return out;
 }
 
+bool SQUEEZED_KEY(std::string_view text, std::string_view key) {
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < text.size() && k < key.size(); ++i) {
+    if (text[i] == ' ' || text[i] == '\t') continue;
+    if (static_cast<char>(Capital(static_cast<unsigned char>(text[i]))) != key[k]) return false;
+    ++k;
+  }
+  return k == key.size();
+}
+
 std::string HEAD(std::string_view text, int mode, std::string_view delim) {
   std::size_t p = SplitPosition(text, mode, delim);
   return std::string(p == std::string_view::npos ? text : text.substr(0, p));
@@ -117,7 +133,7 @@ double DECIMAL(std::string_view text, int mode, int& ierr) {
   // A blank text is no number either: a value left out of a line is
   // refused, not run as 0 (a caller for which a blank means 0 says so).
   double value = 0.0;
-  std::string field = TrimView(text);
+  const std::string_view field = TrimmedView(text);
   if (field.size() > MaxReadWidth) return 0.0;
   if (!ReadFortranReal(field, value)) return 0.0;
   ierr = SignCheck(value, mode);
@@ -128,7 +144,7 @@ int INTVALUE(std::string_view text, int mode, int& ierr) {
   ierr = 1;
   long long value = 0;
   if (!IsBlankText(text)) {
-    std::string field = TrimView(text);
+    const std::string_view field = TrimmedView(text);
     if (field.size() > MaxReadWidth) return 0;
     if (!ReadFortranInt(field, value) || value < INT_MIN || value > INT_MAX) return 0;
   }

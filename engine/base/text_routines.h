@@ -16,6 +16,10 @@ std::string COMPRESS(std::string_view in);
 // The first N characters of COMPRESS(IN) (a look at how a line begins,
 // without squeezing all of it).
 std::string COMPRESS_HEAD(std::string_view in, std::size_t n);
+// True when the first KEY.size() characters of COMPRESS(TEXT), turned to
+// capitals as CAPS turns them, are KEY (false when it is shorter): a look
+// at how a squeezed line begins without a copy of it.
+bool SQUEEZED_KEY(std::string_view text, std::string_view key);
 // MODE 0: the part before the first character of DELIM;
 // MODE != 0: the leading run made of characters of DELIM.
 std::string HEAD(std::string_view text, int mode, std::string_view delim);

@@ -3,10 +3,12 @@
 #pragma once
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "engine/base/arrays.h"
+#include "engine/base/text_routines.h"
 #include "engine/input/line_checks.h"
+#include "engine/input/name_positions.h"
 
 namespace solvarion::blocks {
 
@@ -58,22 +60,30 @@ int FindName(const Array1<std::string>& list, int from, int count, const std::st
 // range, then each lookup finds the same (first) position.
 // The list's range is taken as it stands at the first lookups: a few are a
 // walk over it, and only more lookups (or an add) build the hash, so a
-// section of no or few lines costs no index of 100,000 species.
+// section of no or few lines costs no index of 100,000 species. The index
+// keeps positions only; a probe compares against the list's own bytes.
 class NameIndex {
  public:
   NameIndex() = default;
-  NameIndex(const Array1<std::string>& list, int from, int count);
-  int find(const std::string& name) const;  // 0 when absent
+  // HASH: the table's hash of a name's bytes (a test makes names collide).
+  NameIndex(const Array1<std::string>& list, int from, int count, NameHash hash = &HashNameBytes);
+  int find(std::string_view name) const;  // 0 when absent
   // Notes a name stored at POSITION after the index was built (an earlier
   // position of the same name is kept).
-  void add(const std::string& name, int position);
+  void add(std::string_view name, int position);
 
  private:
   void build() const;
-  mutable const Array1<std::string>* list_ = nullptr;  // not indexed yet
+  // The trimmed bytes a stored position stands for: an entry of the list,
+  // or (below 0) a name added.
+  std::string_view nameAt(int at) const;
+  const Array1<std::string>* list_ = nullptr;
   int first_ = 0, last_ = -1;
+  mutable bool built_ = false;
   mutable int walks_ = 0;
-  mutable std::unordered_map<std::string, int> positions_;
+  mutable NamePositions positions_;
+  std::vector<std::string> added_;  // the names added, trimmed...
+  std::vector<int> addedAt_;        // ...and their positions
 };
 
 // The text between PREFIX_LENGTH characters and the first occurrence of

@@ -186,48 +186,54 @@ int FindName(const Array1<std::string>& list, int from, int count, const std::st
   if (!list.allocated()) return 0;
   const int first = std::max(from, list.lbound());
   const int last = std::min(count, list.ubound());
-  const std::string wanted = Trim(name);
+  const std::string_view wanted = TrimmedName(name);
   for (int i = first; i <= last; ++i)
-    if (Trim(list(i)) == wanted) return i;
+    if (TrimmedName(list(i)) == wanted) return i;
   return 0;
 }
 
-NameIndex::NameIndex(const Array1<std::string>& list, int from, int count) {
+NameIndex::NameIndex(const Array1<std::string>& list, int from, int count, NameHash hash) : positions_(hash) {
   if (!list.allocated()) return;
   list_ = &list;
   first_ = std::max(from, list.lbound());
   last_ = std::min(count, list.ubound());
 }
 
-void NameIndex::build() const {
-  if (!list_) return;
-  if (last_ >= first_) positions_.reserve(static_cast<std::size_t>(last_ - first_ + 1));
-  for (int i = first_; i <= last_; ++i) positions_.try_emplace(Trim((*list_)(i)), i);
-  list_ = nullptr;
+std::string_view NameIndex::nameAt(int at) const {
+  return at < 0 ? std::string_view(added_[static_cast<std::size_t>(-at - 1)]) : TrimmedName((*list_)(at));
 }
 
-int NameIndex::find(const std::string& name) const {
+void NameIndex::build() const {
+  if (built_) return;
+  built_ = true;
+  if (!list_) return;
+  const auto at = [this](int i) { return nameAt(i); };
+  if (last_ >= first_) positions_.reserve(static_cast<std::size_t>(last_ - first_ + 1));
+  for (int i = first_; i <= last_; ++i) positions_.insert(TrimmedName((*list_)(i)), i, at);
+}
+
+int NameIndex::find(std::string_view name) const {
   // A walk costs less than the hash of a long list for the first few names.
   constexpr int Walks = 8;
-  if (list_ && walks_ < Walks) {
+  const std::string_view wanted = TrimmedName(name);
+  if (!built_ && list_ && walks_ < Walks) {
     ++walks_;
-    const auto trimmed = [](std::string_view s) {
-      const std::size_t n = s.find_last_not_of(' ');
-      return n == std::string_view::npos ? std::string_view() : s.substr(0, n + 1);
-    };
-    const std::string_view wanted = trimmed(name);
     for (int i = first_; i <= last_; ++i)
-      if (trimmed((*list_)(i)) == wanted) return i;
+      if (TrimmedName((*list_)(i)) == wanted) return i;
     return 0;
   }
   build();
-  const auto it = positions_.find(Trim(name));
-  return it == positions_.end() ? 0 : it->second;
+  const int at = positions_.find(wanted, [this](int i) { return nameAt(i); });
+  return at < 0 ? addedAt_[static_cast<std::size_t>(-at - 1)] : at;
 }
 
-void NameIndex::add(const std::string& name, int position) {
+void NameIndex::add(std::string_view name, int position) {
   build();
-  positions_.try_emplace(Trim(name), position);
+  added_.emplace_back(TrimmedName(name));
+  if (positions_.insert(added_.back(), -static_cast<int>(added_.size()), [this](int i) { return nameAt(i); }))
+    addedAt_.push_back(position);
+  else
+    added_.pop_back();
 }
 
 bool SplitAssignment(const std::string& line, std::size_t prefixLength, std::string_view sep,

@@ -16,6 +16,7 @@
 #include "engine/input/block_readers.h"
 #include "engine/input/isotope_reader.h"
 #include "engine/input/line_checks.h"
+#include "engine/input/name_positions.h"
 #include "engine/input/translation.h"
 
 namespace solvarion {
@@ -163,7 +164,7 @@ void CheckRPNames() {
     const std::string name = Trim(RPNames(k));
     if (name.empty()) continue;  // an entry no reader filled
     for (int j = SpeciesNames.lbound(); j <= SpeciesNames.ubound(); ++j) {
-      if (Trim(SpeciesNames(j)) == name) {
+      if (TrimmedName(SpeciesNames(j)) == name) {
         SetError("A SPECIES NAME CANNOT OCCUR AS AN RP NAME", name);
         return;
       }

@@ -8,13 +8,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/base/common.h"
 #include "engine/base/splines.h"
 #include "engine/base/text_routines.h"
+#include "engine/input/name_positions.h"
 #include "engine/input/rate_tables.h"
 #include "engine/input/species_names.h"
 #include "engine/input/translation.h"
@@ -49,6 +49,20 @@ struct Multisets {
   std::array<int, 2> reactants{};
   std::array<int, ProductSlots> products{};
   int nProducts = 0;
+  // Sums of a mix of each member's name hash, per side: a hash of the
+  // multisets that needs no species numbers, so the slot of a line's key can
+  // be fetched before the line is translated (names and numbers are one to
+  // one: equal multisets give equal sums).
+  std::uint64_t reactantSum = 0, productSum = 0;
+  void addReactant(std::uint64_t nameHash) { reactantSum += Mix(nameHash); }
+  void addProduct(std::uint64_t nameHash) { productSum += Mix(nameHash); }
+  std::uint64_t hash() const { return Mix(reactantSum ^ (productSum * 0x9E3779B97F4A7C15ull) ^ static_cast<std::uint64_t>(nProducts)); }
+  static std::uint64_t Mix(std::uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return h;
+  }
 };
 
 // The reactions seen so far by their multisets, each held as its two
@@ -73,7 +87,7 @@ class SeenReactions {
     key[1] = m.reactants[1];
     std::copy(m.products.begin(), m.products.begin() + m.nProducts, key.begin() + 2);
     const std::size_t length = 2 + static_cast<std::size_t>(m.nProducts);
-    const std::uint64_t hash = Hash(key.data(), length);
+    const std::uint64_t hash = m.hash();
     const std::uint64_t tag = hash >> 32;
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = static_cast<std::size_t>(hash) & mask;
@@ -93,6 +107,8 @@ class SeenReactions {
     return true;
   }
   std::size_t size() const { return size_; }
+  // Asks the processor to fetch the slot where a key of HASH is looked for.
+  void prefetch(std::uint64_t hash) const { __builtin_prefetch(&slots_[static_cast<std::size_t>(hash) & (slots_.size() - 1)]); }
   // The last reaction inserted forgotten when there are more than SIZE. No
   // later entry can have probed past its slot, so emptying it keeps every
   // other entry found.
@@ -104,11 +120,6 @@ class SeenReactions {
   }
 
  private:
-  static std::uint64_t Hash(const int* key, std::size_t length) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (std::size_t k = 0; k < length; ++k) h = (h ^ static_cast<std::uint64_t>(static_cast<unsigned>(key[k]))) * 1099511628211ull;
-    return h ^ (h >> 29);
-  }
   static std::size_t Place(std::uint64_t slot) { return static_cast<std::size_t>(slot & 0xFFFFFFFFu) - 1; }
 
   // 0 empty, else the key hash's upper half and 1 + the entry's place in the pool
@@ -117,63 +128,47 @@ class SeenReactions {
   std::size_t last_ = 0, size_ = 0;
 };
 
-// The species found so far by name, each held as its number in one
-// open-addressed table beside its hash, the name itself being the one in
-// SpeciesNames: a case of 100,000 species looks up four names a line
-// without a node per name to chase.
-class SpeciesTable {
- public:
-  explicit SpeciesTable(std::size_t expected) { resize(expected); }
-  // The number of NAME, or 0 when it is not in the table yet.
-  int find(std::string_view name, std::size_t hash) const {
-    for (std::size_t i = hash & mask_; slots_[i] != 0; i = (i + 1) & mask_) {
-      const int s = slots_[i];
-      if (hashes_[static_cast<std::size_t>(s)] == hash && SpeciesNames(s) == name) return s;
-    }
-    return 0;
-  }
-  // Species S (numbered one after the last, its name in SpeciesNames) is in.
-  void insert(int s, std::size_t hash) {
-    if (hashes_.size() <= static_cast<std::size_t>(s)) hashes_.resize(static_cast<std::size_t>(s) + 1);
-    hashes_[static_cast<std::size_t>(s)] = hash;
-    if (2 * (count_ + 1) > slots_.size()) resize(2 * (count_ + 1));
-    place(s);
-    ++count_;
-  }
-  // The last species inserted goes out again. Entries go in by ascending
-  // number, so none inserted before it probed past its slot.
-  void eraseLast(int s) {
-    std::size_t i = hashes_[static_cast<std::size_t>(s)] & mask_;
-    while (slots_[i] != s) i = (i + 1) & mask_;
-    slots_[i] = 0;
-    --count_;
-  }
-  static std::size_t Hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
-
- private:
-  void place(int s) {
-    std::size_t i = hashes_[static_cast<std::size_t>(s)] & mask_;
-    while (slots_[i] != 0) i = (i + 1) & mask_;
-    slots_[i] = s;
-  }
-  // Room for EXPECTED species at most half full; the species in are put
-  // back by ascending number.
-  void resize(std::size_t expected) {
-    std::size_t size = 64;
-    while (size < 2 * expected + 16) size *= 2;
-    slots_.assign(size, 0);
-    mask_ = size - 1;
-    for (int s = 1; s <= static_cast<int>(count_); ++s) place(s);
-  }
-  std::vector<int> slots_;  // 0 empty, else a species number
-  std::vector<std::size_t> hashes_;  // by species number
-  std::size_t mask_ = 0, count_ = 0;
-};
-
 thread_local const std::function<bool()>* ReactionPass = nullptr;
 
 // Whether the refused line in ErrorText / ErrorLine is passed over.
 bool PassedOver() { return ReactionPass && (*ReactionPass)(); }
+
+// Fetches ahead the table slots of the names a reaction line seems to hold
+// (split at "+" and "=" after its label, a factor "d*" read) and the slot of
+// its multisets among the reactions seen: a rough look that only speeds the
+// translation's own look-ups, whatever the line holds.
+void PrefetchLine(std::string_view line, const NamePositions& species, const SeenReactions& seen) {
+  std::size_t start = line.find(':');
+  start = start == std::string_view::npos ? 0 : start + 1;
+  Multisets ms;
+  bool left = true;
+  int reactants = 0;
+  for (std::size_t k = start;; ++k) {
+    const char c = k < line.size() ? line[k] : ';';
+    if (c != '+' && c != '=' && c != ';' && c != '!') continue;
+    std::string_view name = line.substr(start, k - start);
+    int f = 1;
+    if (name.size() > 2 && name[1] == '*') {
+      if (name[0] >= '0' && name[0] <= '9') f = name[0] - '0';
+      name.remove_prefix(2);
+    }
+    species.prefetch(name);
+    const std::uint64_t h = HashNameBytes(name);
+    for (int n = 0; n < f && n < ProductSlots; ++n) {
+      if (!left) {
+        ms.addProduct(h);
+        ++ms.nProducts;
+      } else if (reactants < 2) {
+        ms.addReactant(h);
+        ++reactants;
+      }
+    }
+    if (c == '=') left = false;
+    if (c == ';' || c == '!') break;
+    start = k + 1;
+  }
+  seen.prefetch(ms.hash());
+}
 
 // Writes the net changes CHANGES (species, change) of reaction R as its row
 // of StoichiometryMatrix: summed by species and put in by ascending species,
@@ -225,7 +220,12 @@ void CHEMTRAN() {
   ReactionHeats.allocate(1, nr);
   TemperatureExponents.allocate(1, nr);
   SeenReactions seen(static_cast<std::size_t>(nr));
-  SpeciesTable speciesIndex(static_cast<std::size_t>(nr) + 1);  // about one new species per reaction: no rehashing
+  // The species found so far by name: their numbers in a flat table, the
+  // names themselves those in SpeciesNames (about one new species per
+  // reaction reserved: seldom a rehash).
+  NamePositions speciesIndex;
+  speciesIndex.reserve(static_cast<std::size_t>(nr) + 1);
+  const auto speciesAt = [](int s) { return std::string_view(SpeciesNames(s)); };
   // The net changes (species, change) of the line being translated, each
   // written as its row of the stoichiometric matrix once the line is done
   // (a line refused in the middle: the changes up to the refusal; a line
@@ -331,17 +331,17 @@ void CHEMTRAN() {
       const char sep = cur.first();
       cur.drop(1);
 
-      const std::size_t hash = SpeciesTable::Hash(name);
-      int s = speciesIndex.find(name, hash);
-      if (s == 0) {
-        s = ++ns;
+      const std::uint64_t nameHash = HashNameBytes(name);
+      bool isNew = false;
+      const int s = speciesIndex.findOrInsert(name, ns + 1, speciesAt, isNew);
+      if (isNew) {
+        ++ns;
         if (ns > speciesCapacity) speciesCapacity = std::max(2 * speciesCapacity, 1);
         // The list has room for a name a line (reserved above): a species
         // taken back by a line passed over is written over, not freed.
         auto& names = SpeciesNames.vec();
         if (static_cast<std::size_t>(ns) < names.size()) names[static_cast<std::size_t>(ns)] = name;
         else names.emplace_back(name);
-        speciesIndex.insert(ns, hash);
       }
 
       if (leftSide) {
@@ -374,7 +374,10 @@ void CHEMTRAN() {
           Fail("BAD REACTION SYNTAX IN:", stored, cur.column);
           return false;
         }
-        for (int k = 0; k < f && nReactants < 2; ++k) ms.reactants[static_cast<std::size_t>(nReactants++)] = s;
+        for (int k = 0; k < f && nReactants < 2; ++k) {
+          ms.reactants[static_cast<std::size_t>(nReactants++)] = s;
+          ms.addReactant(nameHash);
+        }
         continue;
       }
 
@@ -383,7 +386,10 @@ void CHEMTRAN() {
       changes.emplace_back(s, f);
       appendTerm({s, f, i, slot[0], slot[1]});
       if (nProducts + f > ProductSlots) { Fail("REACTION PRODUCT TOO COMPLICATED", stored, cur.column); return false; }
-      for (int k = 0; k < f; ++k) ms.products[static_cast<std::size_t>(nProducts++)] = s;
+      for (int k = 0; k < f; ++k) {
+        ms.products[static_cast<std::size_t>(nProducts++)] = s;
+        ms.addProduct(nameHash);
+      }
       ms.nProducts = nProducts;
       if (sep == ';') break;
     }
@@ -492,6 +498,8 @@ void CHEMTRAN() {
       const int speciesBefore = ns, termsBefore = RunParameters.ReactionTermCount;
       const std::size_t seenBefore = seen.size();
       changes.clear();
+      // The next line's species are fetched while this one is translated.
+      if (i < nr) PrefetchLine(ReactionLines(i + 1), speciesIndex, seen);
       if (translate(i)) {
         WriteStoichiometryRow(i, changes);
         continue;
@@ -507,7 +515,7 @@ void CHEMTRAN() {
         WriteStoichiometryRow(i, changes);
         return;
       }
-      for (int s = ns; s > speciesBefore; --s) speciesIndex.eraseLast(s);
+      for (int s = ns; s > speciesBefore; --s) speciesIndex.erase(SpeciesNames(s), speciesAt);
       ns = speciesBefore;
       RunParameters.ReactionTermCount = termsBefore;
       seen.forgetLast(seenBefore);

@@ -341,9 +341,7 @@ void STOREACT() {
 
 void DATAISOT() {
   // Yields table: every case has one, all "no yield given".
-  IsotopeGTable.allocate(1, 4, 1, SpeciesDimension());
-  for (int s = 1; s <= SpeciesDimension(); ++s)
-    for (int t = 1; t <= 4; ++t) IsotopeGTable(t, s) = GValueRecord{-1, 0.0};
+  IsotopeGTable.allocate(1, 4, 1, SpeciesDimension(), GValueRecord{-1, 0.0});
 
   // Counts of this case only; they are lowered below to what was stored.
   RunParameters.NuclearReactionCount = 0;

@@ -23,17 +23,22 @@ bool Blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_
 
 // "KEY(x)=v": the species X among SPECIES, then the value by VALUE.
 template <class Value>
-LineVerdict CheckAssignment(std::string_view line, std::string_view key, const std::string& unknownSpecies,
+LineVerdict CheckAssignment(std::string_view line, std::string_view key, const char* unknownSpecies,
                             const NamePosition& species, AssignmentLineParts& parts, int column,
                             const Value& value) {
-  const std::string squeezed = ReaderForm(line);
+  // The squeezed line in a buffer kept from call to call: the converters
+  // check every concentration line of a case with it.
+  thread_local std::string squeezed;
+  squeezed.clear();
+  for (const char c : line.substr(0, line.find('!')))
+    if (c != ' ' && c != '\t') squeezed += c;
   if (squeezed.find(")=") == std::string::npos) return {kAssignExpected, column};
   std::string x, v;
   SplitAssignment(squeezed, key.size() + 1, ")=", x, v);
   parts.species = x;
   parts.speciesAt = species(x);
   parts.nameAt = 0;
-  if (parts.speciesAt == 0) return {unknownSpecies + ChargeDigitHint(x), column};
+  if (parts.speciesAt == 0) return {std::string(unknownSpecies) + ChargeDigitHint(x), column};
   return value(v);
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/base/common.h"
@@ -12,6 +11,7 @@
 #include "engine/input/block_reader_internal.h"
 #include "engine/input/block_readers.h"
 #include "engine/input/line_checks.h"
+#include "engine/input/name_positions.h"
 #include "engine/input/translation.h"
 
 namespace solvarion {
@@ -27,7 +27,12 @@ void DATACONC() {
   const int room = std::max(RunParameters.ConcentrationLineCount, 0);
   ConcentrationLines.allocate(room);
   int n = 0;
-  std::unordered_map<std::string, int> stored;  // key (the text between "CON(" and "=") -> its line
+  // The line stored for each key (the text between "CON(" and "="), found
+  // by the key's bytes in the stored line itself.
+  const auto keyOf = [](std::string_view line) { return line.substr(4, line.find('=') - 4); };
+  const auto keyAt = [&](int k) { return keyOf(ConcentrationLines(k)); };
+  NamePositions stored;
+  stored.reserve(static_cast<std::size_t>(room));
   if (FindBlock()) {
     std::string line;
     while (NextBlockLine(line)) {
@@ -40,12 +45,12 @@ void DATACONC() {
         break;
       }
       // The same key replaces the stored line in its place: the later value wins.
-      std::string key = line.substr(4, line.find('=') - 4);
-      if (const auto at = stored.find(key); at != stored.end()) {
-        ConcentrationLines(at->second) = line;
+      const std::string_view key = keyOf(line);
+      if (const int at = stored.find(key, keyAt); at != 0) {
+        ConcentrationLines(at) = line;
       } else if (n < room) {
         ConcentrationLines(++n) = line;
-        stored.emplace(std::move(key), n);
+        stored.insert(key, n, keyAt);
       } else {
         SetError(kUndefined, line);  // more lines than counted: never stored past the list
         break;
@@ -133,13 +138,13 @@ namespace {
 // refusals after a first (LaterConverterRefusals).
 LineVerdict ConcentrationVerdictAt(int k, const NameIndex& species, AssignmentLineParts& parts) {
   return CheckConcentrationLine(
-      Trim(ConcentrationLines(k)), [&](const std::string& x) { return species.find(x); },
+      TrimmedName(ConcentrationLines(k)), [&](const std::string& x) { return species.find(x); },
       [](const std::string& name) { return FindName(SymbolNames, 1, RunParameters.SymbolCount, name); }, parts);
 }
 
 LineVerdict GValueVerdictAt(int k, const NameIndex& species, AssignmentLineParts& parts) {
   return CheckGValueLine(
-      Trim(GValueLines(k)), [&](const std::string& x) { return species.find(x); },
+      TrimmedName(GValueLines(k)), [&](const std::string& x) { return species.find(x); },
       [](const std::string& name) { return FindName(RPNames, 1, RunParameters.RPCount, name); }, parts);
 }
 

@@ -945,6 +945,48 @@ TEST_F(CaseCheck, ALoadsCheckReadiesTheReadersOfTheChangesAfterIt) {
   EndWarmCaseCheckers();
 }
 
+// The questions a warm reader was asked, as logged by LOG: for each, the
+// number of refusals asked for at most.
+std::vector<int> MostAsked(const std::filesystem::path& log) {
+  std::ifstream in(log, std::ios::binary);
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  std::vector<int> most;
+  for (std::size_t at = 0; at + 13 <= text.size() && text[at] == 'Q';) {
+    const std::size_t length = std::stoul(text.substr(at + 1, 12));
+    const std::string question = text.substr(at + 13, length);
+    at += 13 + length;
+    std::size_t field = 0;
+    for (int k = 0; k < 3 && field != std::string::npos; ++k) field = question.find('\0', field) + 1;
+    most.push_back(std::atoi(question.c_str() + field));
+  }
+  return most;
+}
+
+// After a load's check the case as it stands is known taken: a change the
+// run refuses is read once and only to its first refusal (the copy that
+// writes the case as it stands for its own check tells the changed case's
+// copy its digest), and the case as it stands is not read.
+TEST_F(CaseCheck, ARefusedChangeOfACaseKnownTakenIsReadToItsFirstRefusal) {
+  const std::string real = FreshChecks();
+  const std::filesystem::path log = dir_ / "questions", program = dir_ / "logging-check";
+  // The real reader, its questions logged before it takes them.
+  std::ofstream(program, std::ios::binary | std::ios::trunc)
+      << "#!/bin/bash\nif [ \"$1\" = --warm ]; then\n  exec '" << real << "' \"$@\" < <(exec tee -a '"
+      << log.string() << "' /dev/fd/3 3>&1 >/dev/null)\nfi\nexec '" << real << "' \"$@\"\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  UseCaseCheckerProgram(program.string());
+  Load(DecayCase(0.5, 0.0, 2.0), false);
+  ASSERT_FALSE(CheckLoadedCase((dir_ / "case.slc").string()));
+  const std::size_t asked = MostAsked(log).size();
+  const CaseRefusal unknown = CheckCaseChange([] { AddCon("CON(Q) = 1.0"); });
+  EXPECT_TRUE(RefusalNames(unknown, "CON(Q) = 1.0")) << unknown.text();
+  const std::vector<int> most = MostAsked(log);
+  EXPECT_EQ(std::vector<int>(most.begin() + static_cast<std::ptrdiff_t>(std::min(asked, most.size())), most.end()),
+            std::vector<int>{1});
+  EndWarmCaseCheckers();
+  UseCaseCheckerProgram(real);
+}
+
 // A case that names a data file is judged on the file as it is at each
 // check: a text read and taken with the file as it was is not known taken
 // once the file changed. Here the file, changed after the load's check,

@@ -720,6 +720,90 @@ TEST_F(ReactionsPage, RemoveDoesNotReadTheCaseWithoutItsOrphansAgain) {
   }
 }
 
+// Remove of each reaction in turn, Yes to every question, as the user
+// meets it with the checks' readers kept warm (the case without the lines
+// the window expects to lose their species is read beside the first check)
+// and with a reader started afresh for each reading (every check made after
+// the one before): the same questions, and the same case left, byte for
+// byte. The examples and a made case whose lines of every kind name the
+// species of its reactions, one reaction disabled, one that alone makes a
+// species, a removal that leaves no reaction, and a case the run refuses.
+TEST_F(ReactionsPage, RemoveAsksAndLeavesTheSameWhetherTheNextCaseIsReadBesideOrAfter) {
+  struct Case {
+    std::string name;
+    fs::path file;
+    int stride;  // every STRIDE-th reaction is removed (each of a small case)
+  };
+  const fs::path made = apptest::TempDir("rcase") / "every-kind.slc";
+  std::ofstream(made, std::ios::binary | std::ios::trunc)
+      << "$IDENTIFICATION\n every kind\n$CHEMICAL REACTIONS\nRE1: A=B; A=1\nRE2: B=C; A=1\nRE3: C+D=E; A=1\n"
+         "RE4: F=G; A=1\n!RE5: H=I; A=1\nRE6: A+F=K; A=2\n$CONCENTRATIONS\nCON(A)=1\nCON(D)=1\nCON(F)=1\n"
+         "$IRRADIATION\nG(F) = 0.1\nG(K) = 0.2\nRADTIME = 1\nTOTALDOSE = 1\n$INTEGRATION\nTEND=1\n"
+         "$MISCELLANEOUS\nHCV(E) = 1\nHCV(A) = 2\nMAXCON(G,E)\nPRINTONLY(C,K)\n"
+         "$GRAPHICS\nPE1: A+E\nPE2: G\nPE3: K\nPLOT(TIME; PE1, PE2)\nPLOT(TIME; PE3)\n$ENDDATA\n";
+  const fs::path alone = apptest::TempDir("rcase") / "one-reaction.slc";
+  std::ofstream(alone, std::ios::binary | std::ios::trunc)
+      << "$IDENTIFICATION\n one\n$CHEMICAL REACTIONS\nRE1: A=B; A=1\n$CONCENTRATIONS\nCON(A)=1\nCON(B)=1\n"
+         "$INTEGRATION\nTEND=1\n$GRAPHICS\nPE1: B\nPLOT(TIME; PE1)\n$ENDDATA\n";
+  const fs::path refused = apptest::TempDir("rcase") / "refused-charge.slc";
+  std::ofstream(refused, std::ios::binary | std::ios::trunc)
+      << "$IDENTIFICATION\n refused\n$CHEMICAL REACTIONS\nRE1: A=B; A=1\nRE2: B=Q+T[+]; A=2\nRE3: Q+A=R; A=3E2\n"
+         "$CONCENTRATIONS\nCON(A)=1\n$INTEGRATION\nTEND=1\n$MISCELLANEOUS\nUNBAL\nMAXCON(R,Q)\nHCV(R) = 4.2\n$ENDDATA\n";
+  std::vector<Case> cases{{"every kind", made, 1}, {"one reaction", alone, 1}, {"refused as it stands", refused, 1}};
+  for (const auto& entry : fs::directory_iterator(SOLVARION_EXAMPLES))
+    if (entry.path().extension() == ".slc") {
+      const bool large = entry.path().filename().string().rfind("water-", 0) == 0;
+      cases.push_back({entry.path().filename().string(), entry.path(), large ? 9 : 1});
+    }
+  std::sort(cases.begin(), cases.end(), [](const Case& a, const Case& b) { return a.name < b.name; });
+  const std::string real = (fs::path(SOLVARION_RUNNER).parent_path() / "solvarion-check").string();
+  // The questions asked and the case saved after Remove of the rows ROWS
+  // of FILE (one row pressed, or more selected: All to the first question).
+  const auto removed = [&](const fs::path& file, const std::vector<int>& rows, bool warm) {
+    sv::UseCaseCheckerProgram(real, warm);
+    sv::EndWarmCaseCheckers();
+    CaseName = file.string();
+    sv::LOADCASE(CaseName, false);
+    SHOW_PARAMETERS();
+    CaseChanged = false;
+    press::Tab(105);
+    auto* view = qobject_cast<QAbstractItemView*>(Page().widget(1012));
+    view->scrollTo(view->model()->index(rows.front() - 1, 0));
+    press::Row(105, 1012, rows.front());
+    for (const int more : rows) DLGPUTLOGICAL(Page(), 1012, true, more);
+    auto port = edtest::Script({rows.size() > 1 ? 'A' : 'Y', 'Y', 'Y'});
+    press::Click(105, 1070);
+    const fs::path saved = apptest::TempDir("rcase") / (warm ? "beside.slc" : "after.slc");
+    EXPECT_TRUE(sv::SAVECASE(saved.string()));
+    std::ifstream in(saved, std::ios::binary);
+    std::vector<std::string> said = port->asked;
+    said.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return said;
+  };
+  for (const Case& c : cases) {
+    CaseName = c.file.string();
+    sv::LOADCASE(CaseName, false);
+    SHOW_PARAMETERS();
+    const int rows = static_cast<int>(PageItems().size());
+    for (int row = 1; row <= rows; row += c.stride) {
+      SCOPED_TRACE(c.name + ", row " + std::to_string(row));
+      const std::vector<std::string> after = removed(c.file, {row}, false);
+      EXPECT_EQ(removed(c.file, {row}, true), after);
+      if (HasFatalFailure()) break;
+    }
+  }
+  // More lines lose their species at once than one answer of the run names.
+  constexpr int Many = 600;
+  LoadChainNamedBy(Many, "$MISCELLANEOUS", "HCV", "1");
+  const fs::path chain = CaseName;
+  std::vector<int> all;
+  for (int row = 2; row <= Many + 1; ++row) all.push_back(row);
+  const std::vector<std::string> after = removed(chain, all, false);
+  EXPECT_EQ(removed(chain, all, true), after);
+  sv::UseCaseCheckerProgram(real);
+  CaseChanged = false;
+}
+
 // A comment typed with a character beyond Latin-1 is kept, never a "?": the
 // line stores it, the list shows it, and the item dialog shows it again as
 // the list does; a UTF-8 comment of a loaded case shows alike in both.

@@ -274,7 +274,14 @@ TEST(ReadFortranInt, AcceptsSignAndDigitsOnly) {
   EXPECT_EQ(v, 0);
   EXPECT_TRUE(ReadFortranInt("-9223372036854775808", v));
   EXPECT_EQ(v, std::numeric_limits<long long>::min());
-  for (const char* t : {"+", "-", "3.0", "1E3", "12a", "9223372036854775808", "99999999999999999999"}) {
+  EXPECT_TRUE(ReadFortranInt(" - 5 ", v));
+  EXPECT_EQ(v, -5);
+  EXPECT_TRUE(ReadFortranInt("9223372036854775807", v));
+  EXPECT_EQ(v, std::numeric_limits<long long>::max());
+  EXPECT_TRUE(ReadFortranInt("  0000000000000000000000000000042", v));
+  EXPECT_EQ(v, 42);
+  for (const char* t : {"+", "-", " + ", "3.0", "1E3", "12a", "5 +", "1\t2", "--1", "9223372036854775808",
+                        "-9223372036854775809", "99999999999999999999", "92233720368547758070"}) {
     EXPECT_FALSE(ReadFortranInt(t, v)) << t;
   }
 }
