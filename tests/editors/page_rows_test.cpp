@@ -201,8 +201,9 @@ TEST(ShownRowsFollow, EverySequenceOfChangesOfTheirLines) {
       const std::uint64_t taken = pages::ShownRows::RowsTaken();
       const bool changed = rows.take(document, static_cast<int>(lines.size()));
       ASSERT_EQ(shown(), fresh()) << "step " << step;
-      if (rowsMade >= 0 && revision > 0)
+      if (rowsMade >= 0 && revision > 0) {
         ASSERT_EQ(pages::ShownRows::RowsTaken() - taken, static_cast<std::uint64_t>(rowsMade)) << "step " << step;
+      }
       ASSERT_EQ(rows.revision(), revision + (changed ? 1 : 0));
       std::vector<std::string> removed, added;
       if (!rows.lastChange(removed, added) || !changed) continue;
