@@ -498,6 +498,21 @@ std::set<std::string> SpeciesStillMade(const std::vector<int>& gone, const std::
   return made;
 }
 
+// Whether the line whose words WORDS gave are SPECIES goes with a removal:
+// when a species of it is made by no reaction left (MADE). Only the words
+// some enabled reaction line of the case names (NAMED) count as species: a
+// key, a number or a constant of the line is none, and is never made.
+bool LosesASpecies(const std::vector<std::string>& species, const std::set<std::string>& named,
+                   const std::set<std::string>& made) {
+  bool any = false;
+  for (const std::string& n : species) {
+    if (!named.count(n)) continue;
+    any = true;
+    if (!made.count(n)) return true;
+  }
+  return !any;
+}
+
 // The isotope yields of SPECIES shown as the question names them ("" when
 // it has none).
 std::string YieldsShown(const std::string& species) {
@@ -568,9 +583,9 @@ std::vector<OrphanLine> ForeseenOrphans(const std::vector<int>& gone) {
     }
   }
   const std::set<std::string> kept = wanted.empty() ? std::set<std::string>() : SpeciesStillMade(gone, wanted);
+  const std::set<std::string> named = wanted.empty() ? std::set<std::string>() : SpeciesStillMade({}, wanted);
   for (std::size_t c = 0; c < candidates.size(); ++c)
-    if (!std::all_of(speciesOf[c].begin(), speciesOf[c].end(), [&](const std::string& n) { return kept.count(n) > 0; }))
-      orphans.push_back(candidates[c]);
+    if (LosesASpecies(speciesOf[c], named, kept)) orphans.push_back(candidates[c]);
   for (const std::string& w : theirs)
     if (!made.count(w))
       if (std::string shown = YieldsShown(w); !shown.empty()) orphans.push_back({CaseList::GValues, 0, shown, w});
@@ -663,6 +678,7 @@ CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, cons
     }
     for (const OrphanLine& y : yields) wanted.insert(y.species);
     const std::set<std::string> made = wanted.empty() ? std::set<std::string>() : SpeciesStillMade(gone, wanted);
+    const std::set<std::string> named = wanted.empty() ? std::set<std::string>() : SpeciesStillMade({}, wanted);
     for (OrphanLine& y : yields) {
       if (made.count(y.species)) continue;
       // Shown as every yield of the species, which all go.
@@ -671,10 +687,7 @@ CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, cons
       placed = true;
     }
     for (std::size_t c = 0; c < candidates.size(); ++c) {
-      const std::vector<std::string>& species = speciesOf[c];
-      if (!species.empty() &&
-          std::all_of(species.begin(), species.end(), [&](const std::string& n) { return made.count(n) > 0; }))
-        continue;
+      if (!LosesASpecies(speciesOf[c], named, made)) continue;
       if (!known.insert({candidates[c].list, candidates[c].position}).second) continue;
       orphans.push_back(candidates[c]);
       placed = true;

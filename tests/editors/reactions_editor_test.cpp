@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "../app/window_press.h"
 #include "app/commands/file_dialogs.h"
@@ -300,6 +301,42 @@ TEST_F(ReactionsPage, RemoveInARefusedCaseKeepsTheLinesOfSpeciesARefusedReaction
   EXPECT_EQ(Reactions().size(), 3u);
   EXPECT_EQ(sv::CaseListLines(sv::CaseList::Maxcon), std::vector<std::string>{"Q"});
   EXPECT_TRUE(sv::CaseListLines(sv::CaseList::HCV).empty());
+}
+
+// Beside a reaction the run refuses, a species it still makes keeps every
+// line naming it, whatever its kind (a key or a value of the line is no
+// species): Remove and Disable of another reaction that makes it ask nothing.
+TEST_F(ReactionsPage, ARefusedReactionKeepsTheLinesOfEveryKindNamingItsSpecies) {
+  for (const int button : {1070, 1039}) {
+    SCOPED_TRACE(button == 1070 ? "Remove" : "Disable");
+    const fs::path c = apptest::TempDir("rcase") / "kept.slc";
+    std::ofstream(c) << "$IDENTIFICATION\n kept\n$CHEMICAL REACTIONS\nRE1: A = B; A=1\nRE2: B = R; A=2\n"
+                        "RE3: B = R + T[+]; A=1\n$CONCENTRATIONS\nCON(A) = 1.0E-3\nCON(R) = 1.0E-6\n"
+                        "$INTEGRATION\nTEND = 1\n$GRAPHICS\nPE1: R*2\nPLOT(TIME; PE1)\n"
+                        "$MISCELLANEOUS\nUNBAL\nMAXCON(R)\nHCV(R) = 4.2\n$ENDDATA\n";
+    CaseName = c.string();
+    ASSERT_FALSE(sv::LOADCASE(CaseName, false));
+    SHOW_PARAMETERS();
+    CaseChanged = false;
+    const std::vector<std::vector<std::string>> before{
+        sv::CaseListLines(sv::CaseList::Concentrations), sv::CaseListLines(sv::CaseList::HCV),
+        sv::CaseListLines(sv::CaseList::Maxcon), sv::CaseListLines(sv::CaseList::PlotExpressions),
+        sv::CaseListLines(sv::CaseList::PlotCommands)};
+    Select({2});
+    auto port = edtest::Script({'Y', 'Y'});
+    std::optional<edtest::ModalDriver> drv;
+    if (button == 1039) drv.emplace(std::vector<edtest::Step>{edtest::Press(4)});
+    Click(button);
+    for (const std::string& q : port->asked) EXPECT_EQ(q.find("These lines"), std::string::npos) << q;
+    EXPECT_EQ((std::vector<std::vector<std::string>>{
+                  sv::CaseListLines(sv::CaseList::Concentrations), sv::CaseListLines(sv::CaseList::HCV),
+                  sv::CaseListLines(sv::CaseList::Maxcon), sv::CaseListLines(sv::CaseList::PlotExpressions),
+                  sv::CaseListLines(sv::CaseList::PlotCommands)}),
+              before);
+    const std::vector<std::string> reactions = Reactions();
+    ASSERT_EQ(reactions.size(), 3u);
+    EXPECT_EQ(reactions[1], button == 1070 ? "" : "!Re2:B=R;A=2");
+  }
 }
 
 // Disabling the last reaction that makes a species names the lines of other
