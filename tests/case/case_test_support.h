@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -228,6 +229,32 @@ inline std::vector<std::pair<std::string, std::string>> ExampleCaseTexts() {
       cases.emplace_back(e.path().filename().string(), std::string(std::istreambuf_iterator<char>(in), {}));
     }
   return cases;
+}
+
+// Holds NOW (a key and the digest of what it made) to FILE, the record an
+// earlier build made; with the environment variable RECORD set, NOW is
+// written to the file it names instead. A key no longer made (taken out of
+// the corpus) is passed over; WHAT says how a digest differs.
+inline void HoldToRecord(const std::map<std::string, std::string>& now, const char* record,
+                         const std::filesystem::path& file, const std::string& what) {
+  if (const char* to = std::getenv(record)) {
+    std::ofstream out(to);
+    for (const auto& [key, digest] : now) out << key << '\t' << digest << '\n';
+    return;
+  }
+  std::ifstream in(file);
+  ASSERT_TRUE(in) << "no record " << file;
+  std::string row;
+  bool compared = false;
+  while (std::getline(in, row)) {
+    const auto tab = row.find('\t');
+    ASSERT_NE(tab, std::string::npos) << row;
+    const auto made = now.find(row.substr(0, tab));
+    if (made == now.end()) continue;
+    compared = true;
+    EXPECT_EQ(made->second, row.substr(tab + 1)) << what << made->first;
+  }
+  EXPECT_TRUE(compared) << "nothing of " << file << " made";
 }
 
 }  // namespace solvarion::casetest

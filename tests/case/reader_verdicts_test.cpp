@@ -174,26 +174,8 @@ class ReaderVerdicts : public CaseFixture {
 };
 
 TEST_F(ReaderVerdicts, EveryDamagedCaseIsReadAsRecorded) {
-  const std::map<std::string, std::string> verdicts = Verdicts();
-  if (const char* record = std::getenv("SOLVARION_RECORD_READER_VERDICTS")) {
-    std::ofstream out(record);
-    for (const auto& [key, digests] : verdicts) out << key << '\t' << digests << '\n';
-    return;
-  }
-  std::ifstream in(fs::path(SOLVARION_TEST_DATA) / "reader" / "verdicts.txt");
-  ASSERT_TRUE(in) << "no record of the readers' verdicts";
-  std::string row;
-  bool any = false;
-  while (std::getline(in, row)) {
-    const auto tab = row.find('\t');
-    ASSERT_NE(tab, std::string::npos) << row;
-    // A case since taken out of the corpus is passed over.
-    const auto now = verdicts.find(row.substr(0, tab));
-    if (now == verdicts.end()) continue;
-    any = true;
-    EXPECT_EQ(now->second, row.substr(tab + 1)) << "read differently (run's digest, window's digest): " << now->first;
-  }
-  EXPECT_TRUE(any);
+  HoldToRecord(Verdicts(), "SOLVARION_RECORD_READER_VERDICTS", fs::path(SOLVARION_TEST_DATA) / "reader" / "verdicts.txt",
+               "read differently (run's digest, window's digest): ");
 }
 
 }  // namespace

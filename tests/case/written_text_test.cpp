@@ -179,27 +179,8 @@ class WrittenText : public CaseFixture {
 };
 
 TEST_F(WrittenText, EveryCaseAfterEveryEditIsWrittenAsRecorded) {
-  const std::map<std::string, std::string> written = Written();
-  if (const char* record = std::getenv("SOLVARION_RECORD_WRITTEN_TEXTS")) {
-    std::ofstream out(record);
-    for (const auto& [key, digest] : written) out << key << '\t' << digest << '\n';
-    return;
-  }
-  std::ifstream in(fs::path(SOLVARION_TEST_DATA) / "writer" / "written_texts.txt");
-  ASSERT_TRUE(in) << "no record of the written texts";
-  std::string row;
-  int compared = 0;
-  while (std::getline(in, row)) {
-    const auto tab = row.find('\t');
-    ASSERT_NE(tab, std::string::npos) << row;
-    const std::string key = row.substr(0, tab);
-    // A case since taken out of the corpus is passed over.
-    const auto now = written.find(key);
-    if (now == written.end()) continue;
-    ++compared;
-    EXPECT_EQ(now->second, row.substr(tab + 1)) << "written differently: " << key;
-  }
-  EXPECT_GT(compared, 0);
+  HoldToRecord(Written(), "SOLVARION_RECORD_WRITTEN_TEXTS", fs::path(SOLVARION_TEST_DATA) / "writer" / "written_texts.txt",
+               "written differently: ");
 }
 
 }  // namespace
