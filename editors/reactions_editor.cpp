@@ -476,24 +476,31 @@ std::vector<std::string> SpeciesNamedBy(CaseList list, const std::string& line) 
 // whether the run takes it or not): a line the run refuses only because a
 // reaction the case already refused was passed over in the reading keeps
 // its species. The case is read where it stands, not copied.
-std::set<std::string> SpeciesStillMade(const std::vector<int>& gone, const std::set<std::string>& wanted) {
+// NAMED (when given) receives those any enabled reaction line names, the
+// lines of GONE too, found in the same walk.
+std::set<std::string> SpeciesStillMade(const std::vector<int>& gone, const std::set<std::string>& wanted,
+                                       std::set<std::string>* named = nullptr) {
   std::set<std::string> made;
   const int count = std::min(ReactionCount, ReactionList.size());
-  for (int i = 1; i <= count && made.size() < wanted.size(); ++i) {
-    if (std::binary_search(gone.begin(), gone.end(), i)) continue;
+  for (int i = 1; i <= count && (named || made.size() < wanted.size()); ++i) {
+    const bool isGone = std::binary_search(gone.begin(), gone.end(), i);
+    if (isGone && !named) continue;
     const std::string_view line = ReactionList(i);
     const std::size_t first = line.find_first_not_of(" \t");
     if (first == std::string_view::npos || line[first] == '!') continue;
     // Its species stand before the rate law (whose "A=" names no species).
     const std::string_view species = line.substr(0, std::min(line.find(';'), line.find('!')));
     // Most lines name none of them: only those that hold one are split.
+    const auto open = [&](const std::string& w) { return !made.count(w) || (named && !named->count(w)); };
     if (std::none_of(wanted.begin(), wanted.end(),
-                     [&](const std::string& w) { return !made.count(w) && species.find(w) != std::string_view::npos; }))
+                     [&](const std::string& w) { return open(w) && species.find(w) != std::string_view::npos; }))
       continue;
     const std::string text(species);
     for (const std::string& w : NameWords(text))
-      if (wanted.count(w) && !made.count(w) && LineNames(CaseList::Reactions, text, NamedKind::Species, w))
-        made.insert(w);
+      if (wanted.count(w) && open(w) && LineNames(CaseList::Reactions, text, NamedKind::Species, w)) {
+        if (named) named->insert(w);
+        if (!isGone) made.insert(w);
+      }
   }
   return made;
 }
@@ -582,8 +589,8 @@ std::vector<OrphanLine> ForeseenOrphans(const std::vector<int>& gone) {
       speciesOf.push_back(std::move(species));
     }
   }
-  const std::set<std::string> kept = wanted.empty() ? std::set<std::string>() : SpeciesStillMade(gone, wanted);
-  const std::set<std::string> named = wanted.empty() ? std::set<std::string>() : SpeciesStillMade({}, wanted);
+  std::set<std::string> named;
+  const std::set<std::string> kept = wanted.empty() ? std::set<std::string>() : SpeciesStillMade(gone, wanted, &named);
   for (std::size_t c = 0; c < candidates.size(); ++c)
     if (LosesASpecies(speciesOf[c], named, kept)) orphans.push_back(candidates[c]);
   for (const std::string& w : theirs)
@@ -615,18 +622,16 @@ CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, cons
   const std::vector<OrphanLine> foreseen = ForeseenOrphans(gone);
   bool foreseenTaken = false;
   for (bool first = true;; first = false) {
-    const auto changed = [&] {
-      EditCaseList(CaseList::Reactions, remove);
-      RemoveOrphans(orphans);
+    // The removal with the lines of GOING taken out too.
+    const auto without = [&](const std::vector<OrphanLine>& going) {
+      return [&remove, &going] {
+        EditCaseList(CaseList::Reactions, remove);
+        RemoveOrphans(going);
+      };
     };
     const std::vector<CaseRefusal> found =
-        first && !foreseen.empty() ? NewCaseRefusals(changed, read, read,
-                                                     [&] {
-                                                       EditCaseList(CaseList::Reactions, remove);
-                                                       RemoveOrphans(foreseen);
-                                                     },
-                                                     foreseenTaken)
-                                   : NewCaseRefusals(changed, read, read);
+        first && !foreseen.empty() ? NewCaseRefusals(without(orphans), read, read, without(foreseen), foreseenTaken)
+                                   : NewCaseRefusals(without(orphans), read, read);
     if (found.empty()) return {};
     if (CheckCancelled(found.front())) return found.front();
     CaseRefusal rest;
@@ -677,8 +682,8 @@ CaseRefusal FindOrphans(const std::function<void(CaseListEditor&)>& remove, cons
       wanted.insert(speciesOf.back().begin(), speciesOf.back().end());
     }
     for (const OrphanLine& y : yields) wanted.insert(y.species);
-    const std::set<std::string> made = wanted.empty() ? std::set<std::string>() : SpeciesStillMade(gone, wanted);
-    const std::set<std::string> named = wanted.empty() ? std::set<std::string>() : SpeciesStillMade({}, wanted);
+    std::set<std::string> named;
+    const std::set<std::string> made = wanted.empty() ? std::set<std::string>() : SpeciesStillMade(gone, wanted, &named);
     for (OrphanLine& y : yields) {
       if (made.count(y.species)) continue;
       // Shown as every yield of the species, which all go.
