@@ -580,11 +580,23 @@ TEST_F(CaseCheck, AReaderProgramWithoutAWholeAnswerIsPassedBy) {
   UseCaseCheckerProgram(real);
 }
 
+// A file of a process under /proc, empty once the process is gone: a read
+// there then fails, and a stream's buffer would throw from the iterator.
+std::string ProcText(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string text;
+  char buffer[4096];
+  ssize_t n = 0;
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
+  return n < 0 ? std::string() : text;
+}
+
 // A process is gone once it has ended (a zombie no one reaps is gone too).
 bool GoneNow(pid_t pid) {
   if (::kill(pid, 0) != 0) return true;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  const std::string text = ProcText("/proc/" + std::to_string(pid) + "/stat");
   const auto close = text.rfind(')');
   return close == std::string::npos || text.substr(close + 2, 1) == "Z";
 }
@@ -771,8 +783,7 @@ std::vector<pid_t> ChildrenOf(pid_t parent) {
   for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const std::string text = ProcText((entry.path() / "stat").string());
     const auto close = text.rfind(')');
     if (close == std::string::npos) continue;
     std::istringstream rest(text.substr(close + 2));
@@ -789,8 +800,7 @@ std::vector<pid_t> ChildrenOf(pid_t parent) {
 std::vector<pid_t> WarmReaderProcesses() {
   std::vector<pid_t> found;
   for (const pid_t child : ChildrenOf(::getpid())) {
-    std::ifstream in("/proc/" + std::to_string(child) + "/cmdline", std::ios::binary);
-    const std::string command((std::istreambuf_iterator<char>(in)), {});
+    const std::string command = ProcText("/proc/" + std::to_string(child) + "/cmdline");
     if (command.find(std::string("--warm") + '\0') == std::string::npos) continue;
     found.push_back(child);
     for (const pid_t beside : ChildrenOf(child)) found.push_back(beside);
