@@ -131,16 +131,22 @@ std::string Chain(int reactions, bool charged) {
   return text + "$CONCENTRATIONS\nCON(S1) = 1\nCON(E) = 1\n$INTEGRATION\nTEND = 1\n$ENDDATA\n";
 }
 
+// The cases in slices, each a test of its own (the slices run side by side
+// where the tests do), each slice with edits of its own.
+class CheckReadingSlices : public CheckReading, public ::testing::WithParamInterface<int> {};
+
 // A warm reader program, asked one edited case after another (every edit of
 // every case in a row, each a text of its own or one case edited again and
 // again), answers each as a fresh reader program does.
-TEST_F(CheckReading, TheReadingBesideTheRunsAnswersAsTheReadingAfterIt) {
-  std::vector<std::pair<std::string, std::string>> cases = solvarion::casetest::ExampleCaseTexts();
-  ASSERT_FALSE(cases.empty());
-  cases.emplace_back("chain", Chain(300, false));
-  cases.emplace_back("charged chain", Chain(300, true));
-  cases.emplace_back("two species", Chain(1, false));
-  std::mt19937 random(74);
+TEST_P(CheckReadingSlices, TheReadingBesideTheRunsAnswersAsTheReadingAfterIt) {
+  std::vector<std::pair<std::string, std::string>> all = solvarion::casetest::ExampleCaseTexts();
+  ASSERT_FALSE(all.empty());
+  all.emplace_back("chain", Chain(300, false));
+  all.emplace_back("charged chain", Chain(300, true));
+  all.emplace_back("two species", Chain(1, false));
+  std::vector<std::pair<std::string, std::string>> cases;
+  for (std::size_t n = static_cast<std::size_t>(GetParam()); n < all.size(); n += 4) cases.push_back(all[n]);
+  std::mt19937 random(74 + GetParam());
   int refused = 0, taken = 0;
   WarmReaderProgram warm;
   // The scratch folder of the other readings (a refusal may name a file in it).
@@ -172,6 +178,8 @@ TEST_F(CheckReading, TheReadingBesideTheRunsAnswersAsTheReadingAfterIt) {
   EXPECT_GT(refused, 0);
   EXPECT_GT(taken, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CheckReadingSlices, ::testing::Range(0, 4));
 
 // One change of the document's reactions or concentrations as an editor
 // makes it (added, edited, removed, inserted; taken and refused; balancing

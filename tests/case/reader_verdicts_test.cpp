@@ -131,9 +131,11 @@ class ReaderVerdicts : public CaseFixture {
     return Placeless(out.str());
   }
 
-  // Every damaged case of the corpus: "case line damage" to its digests.
-  std::map<std::string, std::string> Verdicts() {
+  // Every damaged case of the corpus, or of its slice SLICE of SLICES (the
+  // damaged cases taken in turn): "case line damage" to its digests.
+  std::map<std::string, std::string> Verdicts(std::size_t slice = 0, std::size_t slices = 1) {
     std::map<std::string, std::string> out;
+    std::size_t turn = 0;
     for (const auto& c : Cases()) {
       fs::path path;
       std::string text;
@@ -152,6 +154,7 @@ class ReaderVerdicts : public CaseFixture {
       std::istringstream in(text);
       for (std::string l; std::getline(in, l);) lines.push_back(l);
       const auto verdicts = [&](const std::string& key, const std::string& damaged) {
+        if (turn++ % slices != slice) return;
         WriteText(path, damaged);
         std::ostringstream digest;
         digest << std::hex << Digest(RunVerdict(path)) << ' ' << Digest(WindowVerdict(path));
@@ -173,10 +176,21 @@ class ReaderVerdicts : public CaseFixture {
   }
 };
 
-TEST_F(ReaderVerdicts, EveryDamagedCaseIsReadAsRecorded) {
-  HoldToRecord(Verdicts(), "SOLVARION_RECORD_READER_VERDICTS", fs::path(SOLVARION_TEST_DATA) / "reader" / "verdicts.txt",
+// The corpus in slices, each a test of its own: the slices run side by side
+// where the tests do. The record is written whole, by the first slice.
+constexpr std::size_t kSlices = 8;
+
+class ReaderVerdictSlices : public ReaderVerdicts, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(ReaderVerdictSlices, EveryDamagedCaseIsReadAsRecorded) {
+  const char* record = "SOLVARION_RECORD_READER_VERDICTS";
+  if (std::getenv(record) && GetParam() != 0) GTEST_SKIP() << "the first slice records the whole corpus";
+  HoldToRecord(std::getenv(record) ? Verdicts() : Verdicts(GetParam(), kSlices), record,
+               fs::path(SOLVARION_TEST_DATA) / "reader" / "verdicts.txt",
                "read differently (run's digest, window's digest): ");
 }
+
+INSTANTIATE_TEST_SUITE_P(Corpus, ReaderVerdictSlices, ::testing::Range<std::size_t>(0, kSlices));
 
 }  // namespace
 }  // namespace solvarion::casetest
