@@ -37,6 +37,7 @@ const BlockTitlesRecord BlockTitles = [] {
 
 Array1<std::string> SymbolComments;
 Array1<std::string> SymbolUnreadLines;
+Array1<std::string> SymbolLinesRead;
 Array1<std::string> RPLines;
 Array1<std::string> ExchangeLines;
 Array1<std::string> PELinesRead;
@@ -60,6 +61,13 @@ int TableCount = 0;
 Array2<std::string> BlockComments;
 std::array<int, SectionCount + 1> BlockCommentCount{};
 int BlockCommentRows = 0;
+std::vector<StarredComment> StarredComments;
+
+char BlockCommentMark(int section, int row) {
+  for (const StarredComment& c : StarredComments)
+    if (c.section == section && c.row == row && row <= BlockCommentRows && BlockComments(row, section) == c.text) return '*';
+  return '!';
+}
 
 Array1<std::string> ListScratch;
 std::vector<std::string> CaseHeadComments;
@@ -204,6 +212,7 @@ void DEFAULT_VALUES() {
   BlockCommentRows = 0;
   BlockCommentCount.fill(0);
   BlockComments.release();
+  StarredComments.clear();
   RefusedCaseLines.clear();
   CaseWindow().resetPageControls();
 }
@@ -226,6 +235,7 @@ void BC_EXTEND(int need) {
 void ReleaseWindowCaseLists() {
   SymbolComments.release();
   SymbolUnreadLines.release();
+  SymbolLinesRead.release();
   RPLines.release();
   ExchangeLines.release();
   PELinesRead.release();

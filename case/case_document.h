@@ -40,6 +40,9 @@ extern Array1<std::string> SymbolComments;   // parallel to SymbolNames (80 char
 // read (blank otherwise); saved in place of the constant until its value
 // is given anew, so the saved case is refused as the case is.
 extern Array1<std::string> SymbolUnreadLines;
+// Parallel to SymbolNames: the line as read (blank for a constant given in
+// the window); saved as read while the constant keeps what it gave.
+extern Array1<std::string> SymbolLinesRead;
 extern Array1<std::string> RPLines;          // parallel to RPNames: the text after "="
 extern Array1<std::string> ExchangeLines;    // count RunParameters.ExchangeLineCount
 extern Array1<std::string> PELinesRead;      // count RunParameters.PELineCount
@@ -89,6 +92,16 @@ extern int TableCount;
 extern Array2<std::string> BlockComments;
 extern std::array<int, SectionCount + 1> BlockCommentCount;  // 1..16
 extern int BlockCommentRows;
+// The section comments read as "*" lines: written with their "*" again
+// while their row still holds the text read.
+struct StarredComment {
+  int section = 0;
+  int row = 0;
+  std::string text;
+};
+extern std::vector<StarredComment> StarredComments;
+// The mark of section comment ROW of SECTION as the writer writes it.
+char BlockCommentMark(int section, int row);
 
 // Lines the reader keeps so that a save loses nothing the user wrote:
 // comment lines standing before the first section, and every line after

@@ -99,6 +99,7 @@ void KeepComment(const std::string& line, bool skipping) {
     BC_EXTEND(BlockCommentCount[k]);
     ++BlockCommentCount[k];
     BlockComments(BlockCommentCount[k], k) = Trimmed(line.substr(1));
+    if (line[0] == '*') StarredComments.push_back({k, BlockCommentCount[k], BlockComments(BlockCommentCount[k], k)});
   } else if (k == 0) {
     CaseHeadComments.push_back(Trimmed(line));
   }
@@ -136,6 +137,7 @@ void StartReading() {
   RunParameters.DECAYPRINT = false;
   BlockCommentRows = 0;
   BlockComments.release();
+  StarredComments.clear();
   BUILDPARSER();
   SectionSeen.fill(false);
   InputErrorsFound = false;
@@ -449,6 +451,8 @@ void PARSE_BLOCK(int section, CaseLine& line, int& ieof) {
       BC_EXTEND(BlockCommentCount[section]);
       ++BlockCommentCount[section];
       BlockComments(BlockCommentCount[section], section) = blank ? std::string() : Trimmed(t.substr(1));
+      if (!blank && t[0] == '*')
+        StarredComments.push_back({section, BlockCommentCount[section], BlockComments(BlockCommentCount[section], section)});
       trailingBlanks = blank ? trailingBlanks + 1 : 0;
       continue;
     }

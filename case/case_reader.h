@@ -58,6 +58,10 @@ using DroppedCommentSink = std::function<void(const std::string& line)>;
 void COLLECTLIST(const std::string& key, int& count, CaseLine& line, bool& endOfFile,
                  const DroppedCommentSink& dropped = {},
                  const std::function<bool(CaseLine&)>& read = {});
+// An item line as a list group holds it: blanks around it gone, blanks and
+// tabs before its comment squeezed out (those in front of the "!" kept),
+// the comment in its bytes. A library line is taken in this form too.
+std::string ItemLineAsRead(std::string_view line);
 // The sink PARSE_LIST hands to COLLECTLIST while the reader runs.
 extern DroppedCommentSink ReaderCommentSink;
 

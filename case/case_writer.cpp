@@ -16,6 +16,7 @@
 #include "case/case_reader.h"
 #include "case/case_text.h"
 #include "case/isotope_section.h"
+#include "case/line_rewrite.h"
 #include "case/named_lists.h"
 #include "case/plots/data_files.h"
 #include "case/tables/table_store.h"
@@ -56,6 +57,57 @@ std::string RENFIX(const std::string& line) {
 
 namespace {
 
+// A keyword line with the comment it was read with.
+std::string K(const std::string& line, std::string_view keyword) {
+  const std::string c = KeywordComment(keyword);
+  return c.empty() ? line : line + " ! " + c;
+}
+
+// The entry of keyword NAME of SECTION that a line of the case set (a value
+// taken, or a flag), with that line; null when none did.
+const VariableEntry* ReadSetting(std::string_view name, int section) {
+  for (const auto& e : VariableTable.Entries)
+    if (e.Name == name && e.Section == section && (e.Assigned || (e.Kind == VariableKind::Flag && e.Named)) &&
+        !e.Line.empty())
+      return &e;
+  return nullptr;
+}
+
+// The value of a setting line: after its "=", up to its comment, blanks
+// and tabs squeezed out (as the run reads it).
+std::string ValuePart(std::string_view line) {
+  const auto eq = line.find('=');
+  if (eq == std::string_view::npos) return {};
+  std::string_view value = line.substr(eq + 1);
+  return COMPRESS(value.substr(0, value.find('!')));
+}
+
+// Whether the line E was read from gives the value MADE ("NAME=value", as
+// the writer makes it from the value held) gives: the same number, the same
+// text, a flag still set.
+bool SameValue(const VariableEntry& e, const std::string& made) {
+  const std::string was = ValuePart(e.Line), now = ValuePart(made);
+  switch (e.Kind) {
+    case VariableKind::Flag: return true;
+    case VariableKind::Integer: {
+      int a = 0, b = 0;
+      return ReadLineInt(was, SIGN_ANY, a) && ReadLineInt(now, SIGN_ANY, b) && a == b;
+    }
+    case VariableKind::Real: {
+      double a = 0.0, b = 0.0;
+      return ReadLineReal(was, SIGN_ANY, a) && ReadLineReal(now, SIGN_ANY, b) && a == b;
+    }
+    case VariableKind::Text2:  // only its first letter is taken
+      return !was.empty() && !now.empty() && Upper(was.substr(0, 1)) == Upper(now.substr(0, 1));
+    case VariableKind::Text30: {
+      double a = 0.0, b = 0.0;
+      if (ReadLineReal(was, SIGN_ANY, a) && ReadLineReal(now, SIGN_ANY, b)) return a == b;
+      return was == now;
+    }
+  }
+  return false;
+}
+
 // Whether the case read gave keyword NAME a value (of any section).
 bool Given(std::string_view name) {
   for (const auto& e : VariableTable.Entries)
@@ -87,7 +139,7 @@ class Writer {
     for (int k = 1; k <= SectionCount; ++k) {
       if (BlockTitles.Key[static_cast<std::size_t>(k)] != key) continue;
       for (int i = 1; i <= BlockCommentCount[static_cast<std::size_t>(k)] && i <= BlockCommentRows; ++i)
-        add("!" + Trimmed(BlockComments(i, k)));
+        add(BlockCommentMark(k, i) + Trimmed(BlockComments(i, k)));
     }
     pending_.clear();
   }
@@ -121,6 +173,35 @@ class Writer {
   // Whether section K's refused lines were written (its block was ended).
   bool ended(int k) const { return ended_[static_cast<std::size_t>(k)]; }
 
+  // Whether the line the case gave keyword NAME of this section still
+  // holds the value MADE ("NAME=value", made from the value held) holds.
+  bool asRead(std::string_view name, const std::string& made) const {
+    const VariableEntry* e = ReadSetting(name, section_);
+    return e && SameValue(*e, made);
+  }
+  // The line of keyword NAME, MADE ("NAME=value") from the value held: the
+  // line as read while its value is unchanged; a changed value in the line
+  // as read (its key's spelling, its blanks, its comment); a keyword no
+  // line of the section gave as MADE, with the comment it was read with.
+  std::string setting(std::string_view name, const std::string& made) const {
+    const VariableEntry* e = ReadSetting(name, section_);
+    if (!e) return K(made, name);
+    if (SameValue(*e, made)) return e->Line;
+    const std::string comment = e->Comment.empty() ? std::string() : " ! " + e->Comment;
+    const auto eq = made.find('=');
+    if (eq == std::string::npos) return made + comment;
+    // The new value without the blanks a format pads it with: the blanks
+    // around "=" are those read.
+    return KeptRewrite(e->Line, made.substr(0, eq + 1) + ValuePart(e->Line) + comment,
+                       made.substr(0, eq + 1) + ValuePart(made) + comment);
+  }
+  // The line of NAME when WANTED (the value differs from the default, or
+  // the writer keeps it for another reason) or when the case gave it with
+  // the value held: a line the user did not change stays.
+  void keyword(std::string_view name, const std::string& made, bool wanted) {
+    if (wanted || asRead(name, made)) put(setting(name, made));
+  }
+
   static int SectionOf(const std::string& title) {
     const std::string key = Left(Upper(COMPRESS(title)), 8);
     for (int k = 1; k <= SectionCount; ++k)
@@ -153,12 +234,6 @@ void RefusedBlocks(Writer& w) {
   }
 }
 
-// A keyword line with the comment it was read with.
-std::string K(const std::string& line, std::string_view keyword) {
-  const std::string c = KeywordComment(keyword);
-  return c.empty() ? line : line + " ! " + c;
-}
-
 // Whether keyword NAME was read with a comment: its line is written at the
 // default value too, so that a save keeps the comment.
 bool Commented(std::string_view name) { return !KeywordComment(name).empty(); }
@@ -168,6 +243,36 @@ std::string SetComment(int entry) {
   const std::string& t = DoseRateTexts[static_cast<std::size_t>(entry)];
   const auto b = t.find('!');
   return b == std::string::npos ? std::string() : " ! " + Trimmed(LeftAdjust(t.substr(b + 1)));
+}
+
+// The names a set command's text gives ("PRINTONLY(A, B) ! c": A and B),
+// blanks squeezed out, a "<" before a name dropped when DROPMARK; sorted
+// when the order does not count (a selection written in isotope order).
+std::vector<std::string> SetNames(std::string_view text, bool dropMark, bool anyOrder) {
+  std::vector<std::string> names;
+  text = text.substr(0, text.find('!'));
+  const auto open = text.find('('), close = text.rfind(')');
+  if (open == std::string_view::npos) return names;
+  const std::string_view list = text.substr(open + 1, (close == std::string_view::npos || close < open ? text.size() : close) - open - 1);
+  for (std::size_t from = 0; from <= list.size();) {
+    const auto comma = std::min(list.find(',', from), list.size());
+    std::string name = COMPRESS(list.substr(from, comma - from));
+    if (dropMark && !name.empty() && name[0] == '<') name.erase(0, 1);
+    if (!name.empty()) names.push_back(std::move(name));
+    from = comma + 1;
+  }
+  if (anyOrder) std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The set command MADE from its list: the command as read (the kept text
+// of ENTRY) while it names the same, else MADE with the comment read.
+std::string SetLine(const std::string& made, int entry, bool dropMark = false, bool anyOrder = false) {
+  const std::string& kept = DoseRateTexts[static_cast<std::size_t>(entry)];
+  if (!IsBlank(kept) && Upper(COMPRESS(Left(kept, kept.find('(')))) == Upper(Left(made, made.find('('))) &&
+      SetNames(kept, dropMark, anyOrder) == SetNames(made, dropMark, anyOrder))
+    return kept;
+  return made + SetComment(entry);
 }
 
 std::string Joined(const char* name, const Array1<std::string>& list, int count, bool dropMark = false) {
@@ -202,15 +307,6 @@ void Identification(Writer& w) {
   if (n <= 0) return;
   w.add({});
   w.add("$Identification");
-  // A text without any non-blank line (such as the one blank line the page
-  // refresh gives an empty identification) writes no line under the title.
-  int last = 0;
-  for (int i = 1; i <= n && i <= IdentificationLines.size(); ++i)
-    if (!IsBlank(IdentificationLines(i))) last = i;
-  if (last == 0) {
-    w.joinNextTitle();
-    return;
-  }
   // Every line as held, trailing blank lines included: the simulation takes
   // each of them as a line of the identification text.
   for (int i = 1; i <= n && i <= IdentificationLines.size(); ++i) w.add(Trimmed(IdentificationLines(i)));
@@ -340,32 +436,33 @@ void Integration(Writer& w) {
   w.begin("$Integration");
   // Every value the case holds is written, one the run refuses included: a
   // copy must be refused as the case itself is, never run with a default.
-  if (p.TSTART != 0 || Commented("TSTART")) w.put(K("TSTART=" + RealText(p.TSTART), "TSTART"));
-  if (p.TEND != 0 || Commented("TEND")) w.put(K("TEND=" + RealText(p.TEND), "TEND"));
+  w.keyword("TSTART", "TSTART=" + RealText(p.TSTART), p.TSTART != 0 || Commented("TSTART"));
+  w.keyword("TEND", "TEND=" + RealText(p.TEND), p.TEND != 0 || Commented("TEND"));
   // A step the user made automatic is no step: its 0 is not written.
   if ((!FirstStepAuto && p.FSTSTP > 0) || p.FSTSTP < 0 || (!FirstStepAuto && p.FSTSTP == 0 && Given("FSTSTP")))
-    w.put(K("FSTSTP=" + RealText(p.FSTSTP), "FSTSTP"));
-  if (p.EPS != 1.0e-5 || Commented("EPS")) w.put(K("EPS=" + RealText(p.EPS), "EPS"));
+    w.put(w.setting("FSTSTP", "FSTSTP=" + RealText(p.FSTSTP)));
+  w.keyword("EPS", "EPS=" + RealText(p.EPS), p.EPS != 1.0e-5 || Commented("EPS"));
   if ((!MaxStepInfinite && p.HMAX > 0) || p.HMAX < 0 || (!MaxStepInfinite && p.HMAX == 0 && Given("HMAX")))
-    w.put(K("HMAX=" + RealText(p.HMAX), "HMAX"));
-  if (p.JT != 1 || Commented("JT")) w.put(K(Fmt("(A,I1)", {"JT=", p.JT}), "JT"));
+    w.put(w.setting("HMAX", "HMAX=" + RealText(p.HMAX)));
+  w.keyword("JT", Fmt("(A,I1)", {"JT=", p.JT}), p.JT != 1 || Commented("JT"));
   w.end();
 }
 
 void OutputControl(Writer& w) {
   const auto& p = RunParameters;
   w.begin("$Output control");
-  if (p.PRINTS != 0 || Commented("PRINTS")) w.put(K("PRINTS=" + LeftAdjust(Fmt("(I12)", {p.PRINTS})), "PRINTS"));
-  if (p.RADPRS != 0 || Commented("RADPRS")) w.put(K("RADPRS=" + LeftAdjust(Fmt("(I12)", {p.RADPRS})), "RADPRS"));
-  if (p.DIFFEQ) w.put(K("DIFFEQ", "DIFFEQ"));
-  if (p.MATHINFO) w.put(K("MATHINFO", "MATHINFO"));
-  if (p.DIG != 5 || Commented("DIG")) w.put(K(Fmt("(A,I2)", {"DIG=", std::clamp(p.DIG, 2, 12)}), "DIG"));
-  if (p.LINELE != 72 || Commented("LINELE"))
-    w.put(K(Fmt(p.LINELE <= 9999 ? "(A,I4)" : "(A,I0)", {"LINELE=", p.LINELE}), "LINELE"));
+  w.keyword("PRINTS", "PRINTS=" + LeftAdjust(Fmt("(I12)", {p.PRINTS})), p.PRINTS != 0 || Commented("PRINTS"));
+  w.keyword("RADPRS", "RADPRS=" + LeftAdjust(Fmt("(I12)", {p.RADPRS})), p.RADPRS != 0 || Commented("RADPRS"));
+  if (p.DIFFEQ) w.put(w.setting("DIFFEQ", "DIFFEQ"));
+  if (p.MATHINFO) w.put(w.setting("MATHINFO", "MATHINFO"));
+  w.keyword("DIG", Fmt("(A,I2)", {"DIG=", std::clamp(p.DIG, 2, 12)}), p.DIG != 5 || Commented("DIG"));
+  w.keyword("LINELE", Fmt(p.LINELE <= 9999 ? "(A,I4)" : "(A,I0)", {"LINELE=", p.LINELE}),
+            p.LINELE != 72 || Commented("LINELE"));
   if (p.SAVE) w.put(IsBlank(SaveFileName) ? std::string("SAVE") : "SAVE " + Trimmed(SaveFileName));
-  if (p.DerivativeCount > 0) w.put(Joined("DERIVATIVE(", DerivativeList, p.DerivativeCount) + SetComment(8));
-  if (p.PrintOnlyCount >= 0) w.put(Joined("PRINTONLY(", PrintOnlyList, p.PrintOnlyCount) + SetComment(3));
-  if (p.PrintOnlyRPCount >= 0) w.put(Joined("PRINTONLY_RP(", PrintOnlyRPList, p.PrintOnlyRPCount, true) + SetComment(1));
+  if (p.DerivativeCount > 0) w.put(SetLine(Joined("DERIVATIVE(", DerivativeList, p.DerivativeCount), 8));
+  if (p.PrintOnlyCount >= 0) w.put(SetLine(Joined("PRINTONLY(", PrintOnlyList, p.PrintOnlyCount), 3));
+  if (p.PrintOnlyRPCount >= 0)
+    w.put(SetLine(Joined("PRINTONLY_RP(", PrintOnlyRPList, p.PrintOnlyRPCount, true), 1, true));
   w.end();
 }
 
@@ -375,22 +472,22 @@ void Irradiation(Writer& w) {
   for (int i = 1; i <= p.GValueLineCount && i <= GValueLines.size(); ++i) w.put(GValueLines(i));
   // Every value the case holds, one the run refuses (a negative one) too:
   // the saved case is refused as the case itself is.
-  if (p.TOTALDOSE != 0 || Commented("TOTALDOSE")) w.put(K("TOTALDOSE=" + RealText(p.TOTALDOSE), "TOTALDOSE"));
+  if (p.TOTALDOSE != 0 || Commented("TOTALDOSE")) w.put(w.setting("TOTALDOSE", "TOTALDOSE=" + RealText(p.TOTALDOSE)));
   if (p.NRR > 0) {
-    w.put(K(Fmt("(A,I0)", {"NRR=", p.NRR}), "NRR"));
-    if (p.TTRAIN != 0) w.put(K("TTRAIN=" + RealText(p.TTRAIN), "TTRAIN"));
+    w.put(w.setting("NRR", Fmt("(A,I0)", {"NRR=", p.NRR})));
+    if (p.TTRAIN != 0) w.put(w.setting("TTRAIN", "TTRAIN=" + RealText(p.TTRAIN)));
     if (p.NRR == 1)
-      w.put(K("RADTIME=" + RealText(SavedPulseWidth(p)), "RADTIME"));
+      w.put(w.setting("RADTIME", "RADTIME=" + RealText(SavedPulseWidth(p))));
     else if (p.RADTIME != 0)
-      w.put(K("RADTIME=" + RealText(p.RADTIME), "RADTIME"));
+      w.put(w.setting("RADTIME", "RADTIME=" + RealText(p.RADTIME)));
   } else {
     // No pulses: a count the case gave stays given (without it a pulse
     // length would make one pulse), and so do the times it gave.
     const bool train = p.TTRAIN != 0 || Commented("TTRAIN"), pulse = p.RADTIME != 0 || Commented("RADTIME");
     if (Given("NRR") || (p.NRR == 0 && (train || pulse || p.TOTALDOSE != 0)))
-      w.put(K(Fmt("(A,I0)", {"NRR=", p.NRR}), "NRR"));
-    if (train) w.put(K("TTRAIN=" + RealText(p.TTRAIN), "TTRAIN"));
-    if (pulse) w.put(K("RADTIME=" + RealText(p.RADTIME), "RADTIME"));
+      w.put(w.setting("NRR", Fmt("(A,I0)", {"NRR=", p.NRR})));
+    if (train) w.put(w.setting("TTRAIN", "TTRAIN=" + RealText(p.TTRAIN)));
+    if (pulse) w.put(w.setting("RADTIME", "RADTIME=" + RealText(p.RADTIME)));
   }
   w.end();
 }
@@ -403,9 +500,24 @@ void Symbols(Writer& w) {
       w.put(SymbolUnreadLines(i));
       continue;
     }
-    std::string l = "#" + Trimmed(SymbolNames(i)) + " = " + RealText(SymbolValues(i));
-    if (i <= SymbolComments.size() && !IsBlank(SymbolComments(i))) l += " ! " + Trimmed(SymbolComments(i));
-    w.put(l);
+    const std::string comment =
+        i <= SymbolComments.size() && !IsBlank(SymbolComments(i)) ? " ! " + Trimmed(SymbolComments(i)) : std::string();
+    const std::string made = "#" + Trimmed(SymbolNames(i)) + " = " + RealText(SymbolValues(i)) + comment;
+    // The line as read while it gives the same name, value and comment; a
+    // value changed in it, its layout kept.
+    const std::string read = i <= SymbolLinesRead.size() ? SymbolLinesRead(i) : std::string();
+    const auto eq = read.find('=');
+    double was = 0.0;
+    if (eq == std::string::npos || !ReadLineReal(ValuePart(read), SIGN_ANY, was) ||
+        COMPRESS(read.substr(1, eq - 1)) != Trimmed(SymbolNames(i))) {
+      w.put(made);
+      continue;
+    }
+    const auto bang = read.find('!', 1);
+    const std::string readComment = bang == std::string::npos ? std::string() : Trimmed(LeftAdjust(read.substr(bang + 1)));
+    const std::string key = "#" + Trimmed(SymbolNames(i)) + "=";
+    w.put(KeptRewrite(read, key + RealText(was) + (readComment.empty() ? "" : " ! " + readComment),
+                      key + RealText(SymbolValues(i)) + comment));
   }
   w.end();
 }
@@ -445,14 +557,15 @@ void Isotopes(Writer& w) {
       for (int s : given[static_cast<std::size_t>(t - 1)]) w.put(IsotopeYieldLine(t, s));
   }
   for (const std::string& line : YieldLinesNotPlaced) w.put(line);
-  if (p.DECAYPRINT) w.put(K("DECAYPRINT", "DECAYPRINT"));
+  if (p.DECAYPRINT) w.put(w.setting("DECAYPRINT", "DECAYPRINT"));
   if (DoseRateSelection.allocated()) {
     for (int t = 1; t <= 4; ++t) {
       std::string names;
       for (int k = 1; k <= p.IsotopeCount && k <= DoseRateSelection.ubound2() && k <= IsotopeNames.size(); ++k)
         if (DoseRateSelection(t, k)) names += (names.empty() ? "" : ",") + Trimmed(IsotopeNames(k));
       if (!names.empty())
-        w.put(Left(std::string("DOSERATE") + RadiationTypeLetters[t - 1] + "(" + names + ")", LineLength) + SetComment(3 + t));
+        w.put(SetLine(Left(std::string("DOSERATE") + RadiationTypeLetters[t - 1] + "(" + names + ")", LineLength), 3 + t,
+                      false, true));
     }
   }
   w.end();
@@ -479,7 +592,7 @@ void Graphics(Writer& w) {
   }
   bool stepsWritten = false;
   auto steps = [&] {
-    w.put(K(Fmt("(A,I0)", {"MAXPLOTSTEPS=", p.MAXPLOTSTEPS}), "MAXPLOTSTEPS"));
+    w.put(w.setting("MAXPLOTSTEPS", Fmt("(A,I0)", {"MAXPLOTSTEPS=", p.MAXPLOTSTEPS})));
     stepsWritten = true;
   };
   if (!unplacedPE.empty()) {
@@ -499,7 +612,7 @@ void Graphics(Writer& w) {
   }
   for (const auto& l : laterDF) w.put(l);
   for (int i = 1; i <= p.PlotCommandCount && i <= PlotCommandList.size(); ++i) w.put(PlotCommandText(PlotCommandList(i)));
-  if (!stepsWritten && p.MAXPLOTSTEPS != 2048) steps();
+  if (!stepsWritten && (p.MAXPLOTSTEPS != 2048 || w.asRead("MAXPLOTSTEPS", "MAXPLOTSTEPS=2048"))) steps();
   for (int i = 1; i <= p.SSDCommandCount && i <= SSDCommands.size(); ++i) w.put(SSDCommands(i));
   w.end();
 }
@@ -508,24 +621,25 @@ void Miscellaneous(Writer& w) {
   const auto& p = RunParameters;
   w.begin("$Miscellaneous");
   w.header();
-  if (p.R != 0 && (p.R != WindowGasConstant || GasConstantGiven)) w.put(K("R=" + RealText(p.R), "R"));
+  if (p.R != 0 && (p.R != WindowGasConstant || GasConstantGiven)) w.put(w.setting("R", "R=" + RealText(p.R)));
   if (ConvertByUnit)
-    w.put(K("CONVERT=<" + Trimmed(ConvertUnitText), "CONVERT"));
+    w.put(w.setting("CONVERT", "CONVERT=<" + Trimmed(ConvertUnitText)));
   else if (!ConvertDefault)
-    w.put(K("CONVERT=" + RealText(p.CONVERT), "CONVERT"));
+    w.put(w.setting("CONVERT", "CONVERT=" + RealText(p.CONVERT)));
   // A dose unit the case gave is kept as its letter: the values stay in it.
   for (const auto& e : VariableTable.Entries)
-    if (e.Name == "DOSEUNIT" && e.Assigned) w.put(K(std::string("DOSEUNIT=") + DoseUnitLetter, "DOSEUNIT"));
-  if (p.IONIC) w.put(K("IONIC", "IONIC"));
-  if (p.TABLETIMETEMP) w.put(K("TABLE TIME TEMP", "TABLETIMETEMP"));
-  if (p.NEGTEST) w.put(K("NEGTEST", "NEGTEST"));
-  if (p.MaxconCount > 0) w.put(Joined("MAXCON(", MaxconList, p.MaxconCount) + SetComment(9));
+    if (e.Name == "DOSEUNIT" && e.Assigned) w.put(w.setting("DOSEUNIT", std::string("DOSEUNIT=") + DoseUnitLetter));
+  if (p.IONIC) w.put(w.setting("IONIC", "IONIC"));
+  if (p.TABLETIMETEMP) w.put(w.setting("TABLETIMETEMP", "TABLE TIME TEMP"));
+  if (p.NEGTEST) w.put(w.setting("NEGTEST", "NEGTEST"));
+  if (p.MaxconCount > 0) w.put(SetLine(Joined("MAXCON(", MaxconList, p.MaxconCount), 9));
   for (int i = 1; i <= p.HCVLineCount && i <= HCVLines.size(); ++i) w.put(HCVLines(i));
   // A temperature the case gave stays written, 298.15 too; no temperature
   // (0, a blank field) is no line: the run refuses TEMP=0.
-  if ((Given("TEMP") && p.TEMP != 0) || (!p.TABLETIMETEMP && p.TEMP != 0 && p.TEMP != 298.15)) w.put(K("TEMP=" + RealText(p.TEMP), "TEMP"));
+  if ((Given("TEMP") && p.TEMP != 0) || (!p.TABLETIMETEMP && p.TEMP != 0 && p.TEMP != 298.15))
+    w.put(w.setting("TEMP", "TEMP=" + RealText(p.TEMP)));
   if (p.UNBAL) {
-    w.put(K("UNBAL", "UNBAL"));
+    w.put(w.setting("UNBAL", "UNBAL"));
     // Said when the user's case is written or run; a job's copies, one
     // before every run, would stop the job each time to say it again.
     if (!(w.runCopy && JobRunning.load())) {

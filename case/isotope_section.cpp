@@ -361,6 +361,41 @@ std::string YieldCell(const GValueRecord& rec) {
   return "<" + (known ? Trimmed(RPNames(rec.Index)) : std::string());
 }
 
+namespace {
+
+// The place in RadiationGLines of the line read for the yield of radiation
+// type T and species SPECIES (the first: a second one was refused); 0 when
+// none was read.
+int ReadYieldLine(int t, const std::string& species) {
+  const int n = RadiationGLines.allocated() ? std::min(RadiationGCount, RadiationGLines.ubound()) : 0;
+  for (int i = 1; i <= n; ++i) {
+    const std::string body = COMPRESS(HEAD(RadiationGLines(i), 0, "!"));
+    const std::size_t close = body.find(")=");
+    if (close != std::string::npos && close >= 3 && body[2] == '(' && TypeOfLetter(body[1]) == t &&
+        body.substr(3, close - 3) == species)
+      return i;
+  }
+  return 0;
+}
+
+// LINE (a yield taken from a library) becomes the line read for the yield
+// of type T and species S: it is written as it was taken, comment and all,
+// while its value stays.
+void KeepYieldLine(int t, int s, const std::string& line) {
+  if (const int i = ReadYieldLine(t, Trimmed(SpeciesNames(s)))) {
+    RadiationGLines(i) = line;
+    return;
+  }
+  Array1<std::string> grown(1, RadiationGCount + 1);
+  for (int i = 1; i <= RadiationGCount && RadiationGLines.allocated() && i <= RadiationGLines.ubound(); ++i)
+    grown(i) = RadiationGLines(i);
+  grown(RadiationGCount + 1) = line;
+  RadiationGLines = std::move(grown);
+  ++RadiationGCount;
+}
+
+}  // namespace
+
 std::string IsotopeYieldLine(int t, int s) {
   const GValueRecord& rec = IsotopeGTable(t, s);
   const std::string species = Trimmed(SpeciesNames(s));
@@ -368,15 +403,19 @@ std::string IsotopeYieldLine(int t, int s) {
   // A value is written so that it reads back exactly.
   if (rec.Index == 0) line += YieldValueText(rec.G);
   else if (RPNames.allocated() && rec.Index <= RPNames.ubound()) line += "<" + Trimmed(RPNames(rec.Index));
-  // The line read for this yield (the first: a second one was refused).
-  const int n = RadiationGLines.allocated() ? std::min(RadiationGCount, RadiationGLines.ubound()) : 0;
-  for (int i = 1; i <= n; ++i) {
+  // The line read for this yield.
+  if (const int i = ReadYieldLine(t, species)) {
     const std::string& read = RadiationGLines(i);
     const std::string body = COMPRESS(HEAD(read, 0, "!"));
-    const std::size_t close = body.find(")=");
-    if (close == std::string::npos || close < 3 || body[2] != '(' || TypeOfLetter(body[1]) != t ||
-        body.substr(3, close - 3) != species)
-      continue;
+    // The value read still held: the line as the case holds it.
+    const std::string value = body.substr(body.find(")=") + 2);
+    if (rec.Index == 0 && !value.empty() && value[0] != '<') {
+      int ierr = 0;
+      const double g = DECIMAL(value, SIGN_ANY, ierr);
+      if (ierr == 0 && g == rec.G) return Trimmed(read);
+    } else if (rec.Index > 0 && line.substr(line.find(")=") + 2) == value) {
+      return Trimmed(read);
+    }
     const std::size_t bang = read.find('!');
     if (bang == std::string::npos) return line;
     // The blanks before the comment as written.
@@ -483,11 +522,13 @@ IsotopeLibraryBlock ScanIsotopeLibrary(const std::vector<std::string>& lines) {
   if (i == lines.size()) return block;
   block.found = true;
   for (++i; i < lines.size(); ++i) {
-    const std::string item = HEAD(COMPRESS(lines[i]), 0, "!");
-    if (CEQUAL(item, "$")) break;
-    if (CEQUAL(item, "NR")) block.reactions.push_back(item);
-    else if (CEQUAL(item, "DOSERATE")) block.doseRates.push_back(item);
-    else if (CEQUAL(item, "G")) block.yields.push_back(item);
+    const std::string key = HEAD(COMPRESS(lines[i]), 0, "!");
+    if (CEQUAL(key, "$")) break;
+    // Each line as the reader takes it from a case, its comment kept: an
+    // item squeezed before its comment, a set command as written.
+    if (CEQUAL(key, "NR")) block.reactions.push_back(ItemLineAsRead(lines[i]));
+    else if (CEQUAL(key, "DOSERATE")) block.doseRates.push_back(casetext::Shown(lines[i]));
+    else if (CEQUAL(key, "G")) block.yields.push_back(ItemLineAsRead(lines[i]));
   }
   return block;
 }
@@ -506,7 +547,8 @@ bool ReplaceNuclearReactions(const std::vector<std::string>& reactions, const st
 
   for (int t = 4; t <= 7; ++t) DoseRateTexts[static_cast<std::size_t>(t)].clear();
   for (const std::string& item : doseRates) {
-    const int t = item.size() > 8 ? TypeOfLetter(item[8]) : 0;
+    const std::string command = COMPRESS(item.substr(0, item.find('!')));
+    const int t = command.size() > 8 ? TypeOfLetter(command[8]) : 0;
     if (t == 0) {
       Finding("ISOTOPE ERROR: DOSERATE RADIATION TYPE:", item);
       continue;
@@ -517,9 +559,10 @@ bool ReplaceNuclearReactions(const std::vector<std::string>& reactions, const st
   for (int t = 1; t <= 4; ++t) {
     const std::string& entry = DoseRateTexts[static_cast<std::size_t>(3 + t)];
     if (IsBlank(entry)) continue;
-    Array1<std::string> names(1, NCHAR(entry, ',') + 1);
+    const std::string command = COMPRESS(entry.substr(0, entry.find('!')));
+    Array1<std::string> names(1, NCHAR(command, ',') + 1);
     const std::string before = ErrorText;
-    SPECLIST(entry, names);
+    SPECLIST(command, names);
     ErrorText = before;
     bool undefined = false;
     for (int k = 1; k <= names.size(); ++k) {
@@ -559,7 +602,8 @@ bool TakeIsotopeYieldItems(const std::vector<std::string>& items) {
       Finding("ISOTOPE ERROR: G-VALUE FOR UNKNOWN SPECIES:", item);
       continue;
     }
-    const std::string value = Field(item.substr(q + 2));
+    // The value stops at a comment; the line taken keeps it.
+    const std::string value = Field(HEAD(item.substr(q + 2), 0, "!"));
     if (!value.empty() && value[0] == '<') {
       const int j = RefreshableParameter(value.substr(1));
       if (j == 0) {
@@ -567,6 +611,7 @@ bool TakeIsotopeYieldItems(const std::vector<std::string>& items) {
         continue;
       }
       changed = SetIsotopeYield(t, s, GValueRecord{j, IsotopeYield(t, s).G}) || changed;
+      KeepYieldLine(t, s, item);
       continue;
     }
     int ierr = 0;
@@ -576,6 +621,7 @@ bool TakeIsotopeYieldItems(const std::vector<std::string>& items) {
       continue;
     }
     changed = SetIsotopeYield(t, s, GValueRecord{0, g}) || changed;
+    KeepYieldLine(t, s, item);
   }
   return changed;
 }

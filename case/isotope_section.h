@@ -98,9 +98,10 @@ bool SetIsotopeYield(int t, int s, const GValueRecord& rec);
 bool RemoveIsotopeYields(const std::vector<std::string>& names);
 
 // ---- Isotope library files ----
-// The items of the isotope block of a library file: its lines squeezed and
-// without comment, from the line after the first title that begins with
-// "$ISOTOPE" (any case) to the next "$" line or the end.
+// The items of the isotope block of a library file, from the line after the
+// first title that begins with "$ISOTOPE" (any case) to the next "$" line or
+// the end: each line as the reader takes it from a case, its comment kept
+// (ItemLineAsRead; a DOSERATE command as written).
 struct IsotopeLibraryBlock {
   bool found = false;
   std::vector<std::string> reactions;  // "NR..."

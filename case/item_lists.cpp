@@ -58,6 +58,8 @@ bool ReadLeftAdjusted(CaseLine& line, const std::function<bool(CaseLine&)>& read
 
 }  // namespace
 
+std::string ItemLineAsRead(std::string_view line) { return Prepare(Shown(line)); }
+
 void COLLECTLIST(const std::string& key, int& count, CaseLine& line, bool& endOfFile,
                  const DroppedCommentSink& dropped, const std::function<bool(CaseLine&)>& read) {
   endOfFile = false;
@@ -183,6 +185,7 @@ void StoreSymbols(int n) {
   Grow(SymbolValues, first, first + n);
   Grow(SymbolComments, first, first + n);
   Grow(SymbolUnreadLines, first, first + n);
+  Grow(SymbolLinesRead, first, first + n);
   p.SymbolCount = first + n;
   for (int i = 1; i <= n; ++i) {
     const std::string& l = ListScratch(i);
@@ -192,6 +195,7 @@ void StoreSymbols(int n) {
       continue;
     }
     SymbolNames(first + i) = AssignedName(l, eq);
+    SymbolLinesRead(first + i) = l;
     const auto bang = l.find('!', 1);
     SymbolComments(first + i) =
         bang == std::string::npos ? std::string() : Trimmed(LeftAdjust(l.substr(bang + 1)));

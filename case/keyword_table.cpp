@@ -236,6 +236,7 @@ bool SetFlagWord(const std::string& word, const CaseLine& line, int lineNumber) 
   if (placed && e->Named) return false;
   if (placed) {
     *e->FlagTarget = true;
+    e->Line = line.text;
     e->Comment = CommentOf(line.text);
     e->Named = true;
   }

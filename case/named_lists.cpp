@@ -32,6 +32,7 @@ std::vector<SymbolEntry> SymbolEntries() {
     e.value = SymbolValues(i);
     if (SymbolComments.allocated() && i <= SymbolComments.ubound()) e.comment = Trimmed(SymbolComments(i));
     if (SymbolUnreadLines.allocated() && i <= SymbolUnreadLines.ubound()) e.unread = SymbolUnreadLines(i);
+    if (SymbolLinesRead.allocated() && i <= SymbolLinesRead.ubound()) e.read = SymbolLinesRead(i);
     out.push_back(std::move(e));
   }
   return out;
@@ -44,12 +45,14 @@ bool StoreSymbolEntries(const std::vector<SymbolEntry>& entries) {
   SymbolValues.allocate(n);
   SymbolComments.allocate(n);
   SymbolUnreadLines.allocate(n);
+  SymbolLinesRead.allocate(n);
   for (int i = 1; i <= n; ++i) {
     const SymbolEntry& e = entries[static_cast<std::size_t>(i - 1)];
     SymbolNames(i) = Trimmed(e.name);
     SymbolValues(i) = e.value;
     SymbolComments(i) = Trimmed(e.comment);
     SymbolUnreadLines(i) = e.unread;
+    SymbolLinesRead(i) = e.read;
   }
   RunParameters.SymbolCount = n;
   CaseChanged = true;

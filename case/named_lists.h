@@ -18,6 +18,8 @@ struct SymbolEntry {
   // The line as read when its value could not be read: saved in its place
   // until a value is given (see SymbolUnreadLines).
   std::string unread = {};
+  // The line as read (see SymbolLinesRead).
+  std::string read = {};
 };
 std::vector<SymbolEntry> SymbolEntries();
 // Replaces the constants. Refused (false) while a run is active; otherwise

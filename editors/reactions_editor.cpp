@@ -520,15 +520,16 @@ bool LosesASpecies(const std::vector<std::string>& species, const std::set<std::
   return !any;
 }
 
-// The isotope yields of SPECIES shown as the question names them ("" when
-// it has none).
+// The isotope yields of SPECIES shown as the question names them, each as
+// the case writes it, without its comment ("" when it has none).
 std::string YieldsShown(const std::string& species) {
   std::string shown;
   if (const int s = ChemicalSpecies(species); s > 0)
     for (int t = 1; t <= 4; ++t)
-      if (const GValueRecord rec = IsotopeYield(t, s); rec.Index >= 0)
-        shown += std::string(shown.empty() ? "" : ", ") + "G" + "ABGN"[t - 1] + "(" + species + ")=" +
-                 Trim(YieldCell(rec));
+      if (IsotopeYield(t, s).Index >= 0) {
+        const std::string line = IsotopeYieldLine(t, s);
+        shown += std::string(shown.empty() ? "" : ", ") + Trim(line.substr(0, line.find('!')));
+      }
   return shown;
 }
 

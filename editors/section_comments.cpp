@@ -21,6 +21,9 @@ constexpr int IdentificationDialog = 116;
 constexpr int CommentDialog = 165;
 // The typed text is shown again (instead of the case's) after a refusal.
 bool KeepTypedIdentification = false;
+// The text the identification editor opened with: an OK on it unchanged
+// leaves the lines as they are held (their blanks, their blank lines).
+std::string OpenedIdentification;
 
 int SectionOfPage(const DialogObject& page) {
   for (std::size_t i = 0; i < PageTemplates.size(); ++i)
@@ -71,6 +74,7 @@ void IDENTIFICATION_INIT(DialogObject& dialog, int id, int kind) {
     std::string text = lines.empty() ? std::string() : Trim(lines[0]);
     for (int i = 1; i < last; ++i) text += "\r\n" + Trim(lines[i]);
     DLGPUTTEXT(dialog, 1048, text);
+    DLGREADTEXT(dialog, 1048, OpenedIdentification);
   }
   if (QWidget* w = dialog.widget(1048)) w->setFocus();
 }
@@ -85,6 +89,7 @@ void IDENTIFICATION_EDITOR(DialogObject& dialog, int id, int kind) {
     }
     std::string text;
     DLGREADTEXT(editor, 1048, text);
+    if (text == OpenedIdentification) return;
     std::vector<std::string> lines;
     if (!SplitEditedText(text, "Identification", lines)) {
       KeepTypedIdentification = true;

@@ -177,13 +177,9 @@ void ShowIdentification() {
   DLGPUTTEXT(main, 1007, Left(CaseFileDate, 22));
   DLGPUTTEXT(main, 1052, "Dated");
 
-  // An empty identification gets one blank line.
-  if (p.IdentificationLineCount < 1 || !IdentificationLines.allocated() || IdentificationLines.ubound() < 1) {
-    if (!IdentificationLines.allocated() || IdentificationLines.ubound() < 1) IdentificationLines.allocate(1);
-    IdentificationLines(1).clear();
-    p.IdentificationLineCount = 1;
-  }
-  const int n = Filled(IdentificationLines, p.IdentificationLineCount);
+  // The page shows the identification; it adds no line to it (a case
+  // without one, or with one blank line, is saved as it was read).
+  const int n = IdentificationLines.allocated() ? Filled(IdentificationLines, p.IdentificationLineCount) : 0;
   int last = 0;
   for (int i = 1; i <= n; ++i)
     if (!IsBlank(IdentificationLines(i))) last = i;

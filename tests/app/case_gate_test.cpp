@@ -312,7 +312,7 @@ TEST_F(CaseGate, StartWithoutIniFileSavesTheChangedCaseFirst) {
   edtest::ChooseFile(saved);
   press::Menu(30027);
   ASSERT_TRUE(fs::exists(saved));
-  EXPECT_NE(apptest::ReadAll(saved).find("TEND=2E-04"), std::string::npos);
+  EXPECT_NE(apptest::ReadAll(saved).find("TEND   = 2E-04"), std::string::npos);  // its line as written, the new value
   EXPECT_FALSE(CaseChanged);
 }
 

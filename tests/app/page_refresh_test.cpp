@@ -127,8 +127,8 @@ TEST_F(PageTransfer, RefreshAndReadBackNormaliseValues) {
   EXPECT_EQ(Text(117, 1137), "Print all");
   EXPECT_FALSE(Enabled(117, 1138));
 
-  // An empty identification becomes one blank line.
-  EXPECT_EQ(p.IdentificationLineCount, 1);
+  // An empty identification is an empty page: the case gains no line.
+  EXPECT_EQ(p.IdentificationLineCount, 0);
   EXPECT_EQ(Text(154, 1048), "");
   EXPECT_EQ(Items(109, 1017), std::vector<std::string>{" - no concentrations specified -"});
   EXPECT_EQ(Items(106, 1018), (std::vector<std::string>{"", "", "", "         - no Primary Yields specified -"}));

@@ -192,7 +192,7 @@ TEST_F(RunCommand, AChangedCaseRunsAsACopyAndStaysTheUsersCase) {
   // The run read the copy, which holds the edit; the user's file is as it was.
   const fs::path tmp = c.parent_path() / "ssd-comparison.tmp";
   ASSERT_TRUE(fs::exists(tmp));
-  EXPECT_NE(apptest::ReadAll(tmp).find("TEND=4E-05"), std::string::npos);
+  EXPECT_NE(apptest::ReadAll(tmp).find("TEND   = 4E-05"), std::string::npos);
   EXPECT_EQ(apptest::ReadAll(c), original);
   EXPECT_TRUE(fs::exists(c.parent_path() / "ssd-comparison.res"));
   EXPECT_DOUBLE_EQ(sv::RunParameters.TEND, 4.0E-5);
@@ -221,7 +221,7 @@ TEST_F(RunCommand, AChangedCaseRunsAsACopyAndStaysTheUsersCase) {
   SetFileChooser([c](bool, QWidget*, const std::string&, const std::string&, const std::string&) { return c.string(); });
   SOLVARIONCASEFILE(MainDialog(), 30005, dlg_click);
   EXPECT_FALSE(CaseChanged);
-  EXPECT_NE(apptest::ReadAll(c).find("TEND=4E-05"), std::string::npos);
+  EXPECT_NE(apptest::ReadAll(c).find("TEND   = 4E-05"), std::string::npos);
 }
 
 TEST_F(RunCommand, AStoppedRunIsInterrupted) {

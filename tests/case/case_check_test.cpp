@@ -375,7 +375,7 @@ TEST_F(CaseCheck, ValuesTheRunTakesAreWrittenUnbounded) {
   std::string all;
   for (const auto& l : lines) all += l + "\n";
   SCOPED_TRACE(all);
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "LINELE=2000"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "LINELE = 2000"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "MAXPLOTSTEPS=1"), lines.end());
   EXPECT_FALSE(CheckCaseFile(copy.string()));
 }

@@ -89,7 +89,7 @@ TEST_F(DamagedLines, TextAfterTheClosingQuoteIsKeptAsWritten) {
 }
 
 // Command words the run reads by their beginning ("MATHINFOS" is MATHINFO),
-// with blanks or tabs anywhere: read as flags, no error, and saved.
+// with blanks or tabs anywhere: read as flags, no error, and saved as written.
 TEST_F(DamagedLines, CommandWordsAreReadByTheirBeginning) {
   Load("$CHEMICAL REACTIONS\nRE1: A = B ; A = 1\n$OUTPUTCONTROL\nMATH INFOS\nDIFF EQUATIONS\n"
        "$MISCELLANEOUS\nUN BALANCED\nNEG\tTESTING\n$ENDDATA\n",
@@ -100,7 +100,7 @@ TEST_F(DamagedLines, CommandWordsAreReadByTheirBeginning) {
   EXPECT_TRUE(RunParameters.UNBAL);
   EXPECT_TRUE(RunParameters.NEGTEST);
   const auto saved = Saved();
-  for (const char* word : {"MATHINFO", "DIFFEQ", "UNBAL", "NEGTEST"})
+  for (const char* word : {"MATH INFOS", "DIFF EQUATIONS", "UN BALANCED", "NEG\tTESTING"})
     EXPECT_NE(std::find(saved.begin(), saved.end(), word), saved.end()) << word;
 }
 

@@ -214,9 +214,9 @@ TEST_F(CasePass2, SettledOutputAndUnits) {
   EXPECT_FALSE(CaseChanged);
   EXPECT_FALSE(ConvertDefault);
   const auto saved = Saved();
-  EXPECT_NE(std::find(saved.begin(), saved.end(), "DOSEUNIT=K"), saved.end());
-  EXPECT_NE(std::find(saved.begin(), saved.end(), "TOTALDOSE=5E+00"), saved.end());
-  EXPECT_NE(std::find(saved.begin(), saved.end(), "CONVERT=2.5E+00"), saved.end());
+  EXPECT_NE(std::find(saved.begin(), saved.end(), "DOSEUNIT=k"), saved.end());
+  EXPECT_NE(std::find(saved.begin(), saved.end(), "TOTALDOSE=5"), saved.end());
+  EXPECT_NE(std::find(saved.begin(), saved.end(), "CONVERT=2.5"), saved.end());
   ASSERT_TRUE(Load("$OUTPUTCONTROL\nDIG=5\n$ENDDATA\n"));
   EXPECT_EQ(RunParameters.NumberFormat, "ES11.04");
   EXPECT_EQ(RunParameters.R, WindowGasConstant);

@@ -119,7 +119,7 @@ TEST_F(RefusedLines, StayAsWrittenInTheirSectionThroughAnEditAndASave) {
     // The edit is there, the clean lines as the clean save writes them.
     EXPECT_NE(std::find(saved.begin(), saved.end(), "CON(B) = 2"), saved.end());
     EXPECT_NE(std::find(saved.begin(), saved.end(), "RE1: A = B; A=2"), saved.end());
-    EXPECT_NE(std::find(saved.begin(), saved.end(), "TEND=1E+00"), saved.end());
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "TEND = 1"), saved.end());
 
     // (b) The runner refuses the saved case with the same error, and the
     // window's run copy as well.

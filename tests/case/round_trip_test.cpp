@@ -4,8 +4,10 @@
 // report as running the original.
 #include <algorithm>
 
+#include "case/case_edit.h"
 #include "case/plots/plot_commands.h"
 #include "case_test_support.h"
+#include "tests/support/lines_as_written.h"
 #include "engine/base/text_routines.h"
 
 namespace solvarion::casetest {
@@ -116,6 +118,49 @@ TEST_P(RoundTrip, SaveKeepsTheCommentOfEveryItemLine) {
     if (comment.empty()) continue;
     EXPECT_NE(std::find(saved.begin(), saved.end(), comment), saved.end()) << line << "\nsaved:\n" << file;
   }
+}
+
+// A load and a save, as the case was read and after a change of another
+// line, write every setting, flag, set command and "*" comment line as it
+// was written (its spelling, blanks and comment), and every isotope yield
+// with its value as written: a value is never written anew from its number
+// ("TEMP = 300" never becomes "TEMP=3E+02", "GB(R)=2.6" never "2.600000").
+void ExpectSavedAsWritten(const fs::path& original, const fs::path& dir) {
+  ASSERT_TRUE(LOADCASE(original.string(), false)) << "does not load cleanly: " << original << "\n" << ErrorText;
+  const std::vector<aswritten::WrittenLine> kept = aswritten::LinesKeptAsWritten(original);
+  for (const bool edited : {false, true}) {
+    SCOPED_TRACE(edited ? "after a change of another line" : "as read");
+    if (edited) EditCaseList(CaseList::Concentrations, [](CaseListEditor& l) { l.append("CON(ZZ)=1"); });
+    ASSERT_TRUE(SAVECASE((dir / "as-written.slc").string()));
+    const std::vector<std::string> saved = ReadLines(dir / "as-written.slc");
+    std::string file;
+    for (const std::string& l : saved) file += l + "\n";
+    for (const aswritten::WrittenLine& line : kept) EXPECT_TRUE(aswritten::Holds(saved, line)) << line.text << "\nsaved:\n" << file;
+  }
+}
+
+TEST_P(RoundTrip, SaveWritesEveryLineNotChangedAsWritten) { ExpectSavedAsWritten(CopyCase(GetParam(), dir_), dir_); }
+
+// Every setting in the spellings a user writes: blanks around "=", small
+// letters, tabs, values at their defaults, comments; "*" comments inside
+// item groups; flags and set commands in small letters with blanks.
+constexpr const char* kSettingsAsWritten = "* settings as a user writes them\n"
+    "$IDENTIFICATION\n Settings as written\n\n"
+    "$CHEMICAL REACTIONS\nRE1: A = B ; A = 1\n* inside the reactions\nRE2: B = C ; A = 2\n"
+    "$CONCENTRATIONS\nCON(A) = 1\n* inside the concentrations\nCON(B) = 0\n"
+    "$INTEGRATION\ntstart = 0   ! from the start\nTEND = 100\nEPS = 1.0E-5\nHMAX\t=\t5 ! tab\n"
+    "FSTSTP = 1.0E-3\nJT = 1\n"
+    "$OUTPUT CONTROL\nPRINTS = 10\nRADPRS = 5\nDIG = 5\nLINELE = 72\ndiffeq ! derivatives\nMathInfo\n"
+    "printonly( A , B )\nDERIVATIVE(B) ! rate\n"
+    "$IRRADIATION\nG(A) = 1\nTOTALDOSE = 1.0E1\nNRR = 2\nTTRAIN = 1.0\nRADTIME = 0.50\n"
+    "$GRAPHICS\nMAXPLOTSTEPS = 2048\nPE1: A\nPLOT(TIME; PE1)\n"
+    "$SYMBOLIC CONSTANTS\n#K1 = 1.5E3 ! rate\n#k2 = 2.5\n"
+    "$MISCELLANEOUS\nR = 8.314\nTEMP = 300 ! room\nmaxcon(A)\nIonic\nnegtest\n"
+    "$END DATA\n";
+
+TEST_F(CaseFixture, EverySettingInTheSpellingsOfAUserIsSavedAsWritten) {
+  WriteText(dir_ / "settings.slc", kSettingsAsWritten);
+  ExpectSavedAsWritten(dir_ / "settings.slc", dir_);
 }
 
 std::string CaseTestName(const ::testing::TestParamInfo<fs::path>& info) {

@@ -4,9 +4,10 @@
 // names and numbers, and with tabs around every separator and before every
 // line; for each such variant:
 //  - the runner reads it as it reads the case (the variant is sound);
-//  - the window reads it without an error, and the case it saves gives the
-//    runner's numbers on the original (nothing dropped, nothing read
-//    otherwise);
+//  - the window reads it without an error, the case it saves is the
+//    original's save but for the blanks and tabs of the lines kept as
+//    written, and it gives the runner's numbers on the original (nothing
+//    dropped, nothing read otherwise);
 //  - as a one-step job it ends where the case alone ends.
 #include <cmath>
 
@@ -156,7 +157,13 @@ TEST_P(SpacingMeaning, WindowReadsTheCaseAsTheRunnerDoes) {
   ASSERT_TRUE(loaded) << ErrorText;
   const fs::path saved = dir_ / "saved.slc";
   ASSERT_TRUE(SAVECASE(saved.string()));
-  EXPECT_EQ(FirstDifference(ReadLines(dir_ / "saved-original.slc"), ReadLines(saved)), "");
+  // The same lines, each kept as it was written: only blanks and tabs differ.
+  const auto squeezed = [](const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines) out.push_back(Squeezed(l));
+    return out;
+  };
+  EXPECT_EQ(FirstDifference(squeezed(ReadLines(dir_ / "saved-original.slc")), squeezed(ReadLines(saved))), "");
   {
     SCOPED_TRACE("the runner on the case the window saved");
     const RunNumbers window = RunCase(saved);

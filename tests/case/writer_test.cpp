@@ -32,23 +32,24 @@ TEST_F(CaseWriter, EmptyDocument) {
   EXPECT_EQ(CaseFileLines(), (std::vector<std::string>{"", "$Miscellaneous", "R=8E+00", "$End data"}));
 }
 
-// The identification: a text of blank lines only (the page refresh gives an
-// empty identification one) writes the title alone; a text keeps its lines,
-// trailing blank ones included, and the next title follows directly.
+// The identification: every line held is written, blank ones included (a
+// case whose only identification line is blank keeps it), and the next
+// title follows directly; none held writes no title.
 TEST_F(CaseWriter, IdentificationLines) {
   struct Row {
     std::vector<std::string> held;
     std::vector<std::string> written;
   };
   const Row rows[] = {
-      {{""}, {"", "$Identification", "$Miscellaneous", "$End data"}},
-      {{"", ""}, {"", "$Identification", "$Miscellaneous", "$End data"}},
+      {{}, {"", "$Miscellaneous", "$End data"}},
+      {{""}, {"", "$Identification", "", "$Miscellaneous", "$End data"}},
+      {{"", ""}, {"", "$Identification", "", "", "$Miscellaneous", "$End data"}},
       {{"Run 1", ""}, {"", "$Identification", "Run 1", "", "$Miscellaneous", "$End data"}},
       {{"", "Run 2"}, {"", "$Identification", "", "Run 2", "$Miscellaneous", "$End data"}},
   };
   for (const auto& r : rows) {
     const int n = static_cast<int>(r.held.size());
-    IdentificationLines.allocate(n + 9);
+    IdentificationLines.allocate(n + 10);
     for (int i = 1; i <= n; ++i) IdentificationLines(i) = r.held[static_cast<std::size_t>(i - 1)];
     RunParameters.IdentificationLineCount = n;
     EXPECT_EQ(CaseFileLines(), r.written) << n;
@@ -57,7 +58,7 @@ TEST_F(CaseWriter, IdentificationLines) {
 
 TEST_F(CaseWriter, GasConstantGivenByTheCaseIsWrittenEvenAtTheDefault) {
   ASSERT_TRUE(Load("$MISCELLANEOUS\nR=8.314472198486328\n$ENDDATA\n"));
-  EXPECT_EQ(Section(CaseFileLines(), "$Miscellaneous"), (std::vector<std::string>{"R=8.314472198486328E+00"}));
+  EXPECT_EQ(Section(CaseFileLines(), "$Miscellaneous"), (std::vector<std::string>{"R=8.314472198486328"}));
 }
 
 TEST_F(CaseWriter, PrintOnlyWithAnEmptyList) {
@@ -68,7 +69,8 @@ TEST_F(CaseWriter, PrintOnlyWithAnEmptyList) {
 TEST_F(CaseWriter, KeptCommentsFollowTheirTitle) {
   ASSERT_TRUE(Load("$OUTPUTCONTROL\n! one\n* two\n\nPRINTS=3\n$CONCENTRATIONS\n! only a comment\n$ENDDATA\n"));
   const auto lines = CaseFileLines();
-  EXPECT_EQ(Section(lines, "$Output control"), (std::vector<std::string>{"! one", "! two", "!", "PRINTS=3"}));
+  // Each with the mark it was written with.
+  EXPECT_EQ(Section(lines, "$Output control"), (std::vector<std::string>{"! one", "* two", "!", "PRINTS=3"}));
   // A section without data keeps its title for its comments.
   EXPECT_EQ(Section(lines, "$Concentrations"), (std::vector<std::string>{"! only a comment"}));
 }
@@ -128,17 +130,28 @@ TEST(CaseRenfix, LetterCaseOfNuclearReactions) {
   for (const auto& [in, out] : cases) EXPECT_EQ(RENFIX(in), out) << in;
 }
 
+// Lists held as their parts (values, selections, names) are written as
+// read while the parts are those read, and rebuilt from them once changed.
 TEST_F(CaseWriter, ListsRebuiltFromTheirParts) {
   ASSERT_TRUE(Load("$CHEMICAL\nRE1: OH = P ; A=1\n$SYMBOLIC\n#K=1.5E3 ! rate\n$REFRESHABLE\n<R1=K1*2 ! note\n"
                    "$ISOTOPES\nNR1: U238 = Th234 ;K=1\nGA(OH)=2.7\nGB(P)=<R1\nDOSERATEB(Th234)\n"
                    "$OUTPUTCONTROL\nPRINTONLY_RP(R1)\n$MISCELLANEOUS\nMAXCON(OH, P) ! two\n$ENDDATA\n"));
   const auto lines = CaseFileLines();
-  EXPECT_EQ(Section(lines, "$Symbolic constants"), (std::vector<std::string>{"#K = 1.5E+03 ! rate"}));
+  EXPECT_EQ(Section(lines, "$Symbolic constants"), (std::vector<std::string>{"#K=1.5E3 ! rate"}));
   EXPECT_EQ(Section(lines, "$Refreshable parameters"), (std::vector<std::string>{"<R1 = K1*2 ! note"}));
   EXPECT_EQ(Section(lines, "$Isotopes"),
-            (std::vector<std::string>{"NR1:U238=Th234;K=1", "GA(OH)=2.700000", "GB(P)=<R1", "DOSERATEB(Th234)"}));
+            (std::vector<std::string>{"NR1:U238=Th234;K=1", "GA(OH)=2.7", "GB(P)=<R1", "DOSERATEB(Th234)"}));
   EXPECT_EQ(Section(lines, "$Output control"), (std::vector<std::string>{"PRINTONLY_RP(R1)"}));
-  EXPECT_EQ(Section(lines, "$Miscellaneous"), (std::vector<std::string>{"MAXCON(OH,P) ! two"}));
+  EXPECT_EQ(Section(lines, "$Miscellaneous"), (std::vector<std::string>{"MAXCON(OH, P) ! two"}));
+  // Changed: rebuilt, the comments and the layout read kept.
+  SymbolValues(1) = 2000;
+  IsotopeGTable(1, 1).G = 2.5;
+  RunParameters.MaxconCount = 1;
+  const auto changed = CaseFileLines();
+  EXPECT_EQ(Section(changed, "$Symbolic constants"), (std::vector<std::string>{"#K=2E+03 ! rate"}));
+  EXPECT_EQ(Section(changed, "$Isotopes"),
+            (std::vector<std::string>{"NR1:U238=Th234;K=1", "GA(OH)=2.500000", "GB(P)=<R1", "DOSERATEB(Th234)"}));
+  EXPECT_EQ(Section(changed, "$Miscellaneous"), (std::vector<std::string>{"MAXCON(OH) ! two"}));
 }
 
 TEST_F(CaseWriter, EditedReactionsAndDataFiles) {
@@ -172,10 +185,14 @@ TEST_F(CaseWriter, KeywordCommentsAreKept) {
   ASSERT_TRUE(Load("$INTEGRATION\nTEND = 8.64E5 ! 10 days\n$MISCELLANEOUS\nUNBAL ! water left out\n"
                    "CONVERT = 1.036E-7 ! a long comment that goes past thirty characters\n$ENDDATA\n"));
   const auto lines = CaseFileLines();
-  EXPECT_EQ(Section(lines, "$Integration"), (std::vector<std::string>{"TEND=8.64E+05 ! 10 days"}));
+  EXPECT_EQ(Section(lines, "$Integration"), (std::vector<std::string>{"TEND = 8.64E5 ! 10 days"}));
   EXPECT_EQ(Section(lines, "$Miscellaneous"),
-            (std::vector<std::string>{"CONVERT=1.036E-07 ! a long comment that goes past thirty characters",
+            (std::vector<std::string>{"CONVERT = 1.036E-7 ! a long comment that goes past thirty characters",
                                       "UNBAL ! water left out"}));
+  // A value changed is written in the line as read: its key's spelling,
+  // its blanks and its comment stay.
+  RunParameters.TEND = 100;
+  EXPECT_EQ(Section(CaseFileLines(), "$Integration"), (std::vector<std::string>{"TEND = 1E+02 ! 10 days"}));
 }
 
 TEST_F(CaseWriter, SaveReplacesTheFileAndLeavesNoTemporaryFile) {

@@ -511,9 +511,10 @@ TEST_F(IsotopesPage, YieldReferencesFollowTheirParameter) {
   EXPECT_EQ(sv::InputErrorCount, 0);
 }
 
-// Replace from file: the block found by its title, its lines squeezed and
-// without comments, a line the run refuses named and left out, dose-rate
-// items checked.
+// Replace from file: the block found by its title, its lines as the reader
+// takes them from a case (squeezed before their comments, which stay; a
+// dose-rate command as written), a line the run refuses named and left
+// out, dose-rate items checked.
 TEST_F(IsotopesPage, NuclearReactionLibrarianReplacesAll) {
   const fs::path c = Load();
   const fs::path none = c.parent_path() / "none.sta";
@@ -538,8 +539,8 @@ TEST_F(IsotopesPage, NuclearReactionLibrarianReplacesAll) {
   ISOTOPES_LIBRARIAN(DialogTable[137], 1170, dlg_click);
   EXPECT_EQ(port->shown, Lines{"This file contains no $Isotopes block - select another"});
   EXPECT_EQ(Items(145, 1108),
-            (Lines{"NR1:Sr90=Y90;K=7.6292E-10,DB=1.0E-4", "NR2:Y90=Zr90;K=3.0085E-6", "NR3:Bad=LineK=1"}));
-  EXPECT_EQ(Items(145, 1110), (Lines{"DOSERATEB(Sr90,Y90,Xx1)", "DOSERATEQ(Sr90)", longList}));
+            (Lines{"NR1:Sr90=Y90;K=7.6292E-10,DB=1.0E-4   ! strontium", "NR2:Y90=Zr90;K=3.0085E-6", "NR3:Bad=LineK=1"}));
+  EXPECT_EQ(Items(145, 1110), (Lines{"DOSERATEB(Sr90, Y90, Xx1)", "DOSERATEQ(Sr90)", longList}));
   EXPECT_EQ(Text(DialogTable[145], 1161), lib.string());
   EXPECT_TRUE(sv::LibrarianShown(sv::Librarian::IsotopesNuclear));
   EXPECT_TRUE(sv::RunBlockingLibrarianShown());
@@ -621,7 +622,7 @@ TEST_F(IsotopesPage, YieldLibrarianAcceptsWithItsChecks) {
   ISOTOPES_LIBRARIAN(DialogTable[137], 1043, dlg_click);
   EXPECT_EQ(port->shown, Lines{"This file contains no primary yields - select another"});
   EXPECT_EQ(Items(147, 1109),
-            (Lines{"GA(OH)=2.7", "GG(XYZ)=1.0", "GN(OH)=abc", "GB(H)=<ka", "GX(OH)=1", "GA(OH)2"}));
+            (Lines{"GA(OH)=2.7", "GG(XYZ)=1.0", "GN(OH)=abc", "GB(H)=<ka ! param", "GX(OH)=1", "GA(OH)2"}));
   EXPECT_TRUE(Enabled(147, 5));
   EXPECT_FALSE(Enabled(147, 4));
   EXPECT_TRUE(sv::LibrarianShown(sv::Librarian::IsotopesYields));

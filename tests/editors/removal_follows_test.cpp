@@ -187,13 +187,13 @@ TEST_F(RemovalFollows, ReactionRemoveTakesTheIsotopeYieldsOfItsSpecies) {
 // In a case the run already refuses for a reaction (its charge), removing
 // another reaction keeps the isotope yield of a species the refused one still
 // makes, as it keeps that species' other lines: only the species the removal
-// takes lose their lines.
+// takes lose their lines. The question shows a yield as the case holds it.
 TEST_F(RemovalFollows, ReactionRemoveInARefusedCaseKeepsTheYieldOfASpeciesARefusedReactionMakes) {
   Load("refused-yields.slc",
        "$CHEMICAL REACTIONS\nRE1: X = Y; A=1.0E-3\nRE2: Y = Q + T[+]; A=2.0E-3\nRE3: Q + X = R; A=3.0E-3\n"
        "$CONCENTRATIONS\nCON(X) = 1.0E-6\n$INTEGRATION\nTEND = 2000\n"
        "$ISOTOPES\nNR1: I1 = I2; K=1.0E-3, DB=1.0E-2, DA=1.0E-3\nACTIVITY(I1) = 1.0E6\n"
-       "GB(Q) = 2.0\nGB(R) = 1.0\nGB(X) = 0.5\nDOSERATEB(I1)\n$MISCELLANEOUS\nUNBAL\nCONVERT = 1.0E-7\nMAXCON(R, Q)\n"
+       "GB(Q) = 2.0\nGB(R) = 2.6 ! from the source\nGB(X) = 0.5\nDOSERATEB(I1)\n$MISCELLANEOUS\nUNBAL\nCONVERT = 1.0E-7\nMAXCON(R, Q)\n"
        "$ENDDATA\n");
   apptest::ShowTab(105);
   edtest::ClickRow(105, 1012, 3);
@@ -201,7 +201,8 @@ TEST_F(RemovalFollows, ReactionRemoveInARefusedCaseKeepsTheYieldOfASpeciesARefus
   Press(105, 1070);
   ASSERT_EQ(port_->asked.size(), 2u);
   const std::string& q = port_->asked[1];
-  for (const char* line : {"MAXCON(R)", "GB(R)"}) EXPECT_NE(q.find(line), std::string::npos) << line << " not in\n" << q;
+  for (const char* line : {"MAXCON(R)", "GB(R)=2.6"}) EXPECT_NE(q.find(line), std::string::npos) << line << " not in\n" << q;
+  EXPECT_EQ(q.find("2.600000"), std::string::npos) << q;
   for (const char* line : {"MAXCON(Q)", "GB(Q)"}) EXPECT_EQ(q.find(line), std::string::npos) << line << " in\n" << q;
   EXPECT_EQ(sv::CaseListLines(sv::CaseList::Maxcon), Lines{"Q"});
   ASSERT_TRUE(sv::SAVECASE((dir_ / "refused-yields-saved.slc").string()));

@@ -20,11 +20,13 @@
 #include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/case_edit.h"
+#include "case/case_files.h"
 #include "case/case_reader.h"
 #include "case/isotope_section.h"
 #include "editor_test_support.h"
 #include "engine/base/common.h"
 #include "engine/input/isotope_reader.h"
+#include "tests/support/lines_as_written.h"
 
 using namespace solvarion::ui;
 namespace fs = std::filesystem;
@@ -296,6 +298,122 @@ TEST_P(RewrittenCase, ALibrarianKeepsEachCommentInItsBytes) {
     }
   }
   SetFileChooser({});
+}
+
+// Through the window: the case loaded, each value page shown and left, one
+// line changed in its editor and the case saved with Save as: every
+// setting, flag, set command and "*" comment line of the case is in the
+// file as written (never "TEMP=3E+02" for "TEMP = 300"), every isotope
+// yield with its value as written.
+TEST_P(RewrittenCase, ASaveAfterAnEditKeepsEveryLineNotChangedAsWritten) {
+  const fs::path source = Case(GetParam());
+  // A case the run refuses for a pair of its values is kept on its page and
+  // saved by no command until it is mended (the case gate's rule).
+  if (source.parent_path().filename() == "refused") return;
+  const fs::path dir = apptest::TempDir("rewritten-as-written");
+  for (const auto& e : fs::directory_iterator(source.parent_path()))
+    if (e.is_regular_file()) fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing);
+  const fs::path c = dir / source.filename();
+  Load(c);
+  for (int page : {111, 117, 106, 118, 143, 154}) press::Tab(page);
+  bool edited = false;
+  for (const Editor& e : Editors) {
+    if (edited || Rows(e) == 0) continue;
+    std::string shown;
+    const auto port = Edit(e, 1, NewComment(e, "edited", shown));
+    edited = true;
+  }
+  auto port = edtest::Script({'N', 'N', 'N'});
+  const fs::path saved = dir / "saved-as.slc";
+  fs::remove(saved);
+  edtest::ChooseFile(saved);
+  press::Menu(30005);  // File > Save as
+  SetFileChooser({});
+  ASSERT_TRUE(fs::exists(saved)) << ::testing::PrintToString(port->shown);
+  const std::vector<std::string> lines = sv::aswritten::Lines(saved);
+  for (const sv::aswritten::WrittenLine& line : sv::aswritten::LinesKeptAsWritten(c)) {
+    EXPECT_TRUE(sv::aswritten::Holds(lines, line)) << line.text;
+  }
+}
+
+// The isotope lines of the case as the writer writes them: nuclear
+// reactions, yields and dose-rate selections.
+std::vector<std::string> IsotopeLinesWritten() {
+  std::vector<std::string> out;
+  bool in = false;
+  for (const std::string& l : sv::CaseFileLines()) {
+    if (!l.empty() && l[0] == '$') in = l == "$Isotopes";
+    else if (in && (l.rfind("NR", 0) == 0 || l.rfind("G", 0) == 0 || l.rfind("DOSERATE", 0) == 0)) out.push_back(l);
+  }
+  return out;
+}
+
+// The Isotopes page's librarians take a library line as every librarian
+// does, as the reader takes it from a case: its comment in its bytes, its
+// values as written. Replace from file and Add from file, pressed on a
+// case without isotopes, give the nuclear reactions, dose-rate selections
+// and yields that loading the library as a case gives.
+TEST_F(RewrittenLines, TheIsotopeLibrariansKeepEachCommentInItsBytes) {
+  const fs::path library = fs::path(SOLVARION_TEST_DATA) / "case" / "nuclear-reaction-orders.slc";
+  Load(library);
+  const std::vector<std::string> expected = IsotopeLinesWritten();
+  ASSERT_GT(expected.size(), 6u);
+  const fs::path bare = apptest::TempDir("rewritten") / "bare-isotopes.slc";
+  std::ofstream(bare) << "$IDENTIFICATION\n bare\n$CHEMICAL REACTIONS\nRE1: e[-] + OH = OH[-]; A=3E10\n"
+                         "$INTEGRATION\nTEND = 1\n$ENDDATA\n";
+  Load(bare);
+  auto port = edtest::Script({'Y', 'Y', 'Y', 'Y'});
+  press::Tab(137);
+  edtest::ChooseFile(library);
+  press::Click(137, 1170);  // Replace from file
+  ASSERT_TRUE(sv::LibrarianShown(sv::Librarian::IsotopesNuclear)) << ::testing::PrintToString(port->shown);
+  press::Click(145, 1157);  // Replace all
+  edtest::ChooseFile(library);
+  press::Click(137, 1043);  // Add from file (yields)
+  ASSERT_TRUE(sv::LibrarianShown(sv::Librarian::IsotopesYields)) << ::testing::PrintToString(port->shown);
+  press::Click(147, 5);  // Accept all
+  SetFileChooser({});
+  EXPECT_EQ(IsotopeLinesWritten(), expected) << ::testing::PrintToString(port->shown);
+}
+
+// The identification as read, through the window: a case whose only
+// identification line is blank, or whose lines have leading blanks and a
+// trailing blank line, is shown on its page, confirmed unchanged in its
+// editor, changed elsewhere and saved: the lines come back as they were
+// read; a case without one gains none.
+TEST_F(RewrittenLines, TheIdentificationIsSavedAsRead) {
+  const struct {
+    const char* identification;
+    std::vector<std::string> saved;  // the lines from "$Identification" to the next title
+  } cases[] = {
+      {"$IDENTIFICATION\n\n", {"$Identification", ""}},
+      {"$IDENTIFICATION\n  two blanks\n second\n\n", {"$Identification", "  two blanks", " second", ""}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.identification);
+    const fs::path path = apptest::TempDir("rewritten") / "identification.slc";
+    std::ofstream(path) << c.identification << "$CHEMICAL REACTIONS\nRE1: A = B; A=1\n$INTEGRATION\nTEND = 1\n$ENDDATA\n";
+    Load(path);
+    auto port = edtest::Script({'N', 'N'});
+    press::Tab(154);
+    {
+      edtest::ModalDriver drv({edtest::Press(1)});
+      press::Click(154, 1045);  // the identification editor, OK as it opened
+    }
+    press::Tab(111);
+    press::TypeAndLeave(DialogTable[111], 1027, "2");
+    const fs::path saved = apptest::TempDir("rewritten") / "identification-saved.slc";
+    fs::remove(saved);
+    edtest::ChooseFile(saved);
+    press::Menu(30005);  // File > Save as
+    SetFileChooser({});
+    const std::vector<std::string> lines = edtest::FileLines(saved);
+    std::vector<std::string> identification;
+    const auto title = std::find(lines.begin(), lines.end(), "$Identification");
+    for (auto l = title; l != lines.end() && (l == title || l->empty() || (*l)[0] != '$'); ++l) identification.push_back(*l);
+    EXPECT_EQ(identification, c.saved) << ::testing::PrintToString(lines);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, RewrittenCase, ::testing::ValuesIn(RewrittenLines::Files()),

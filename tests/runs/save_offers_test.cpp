@@ -196,7 +196,7 @@ TEST_F(SaveOffers, AJobLoadedWithoutStartTimesRunsWithoutASaveQuestion) {
   EXPECT_NE(std::find(port->status.begin(), port->status.end(), "3:Simulation completed - see Report"),
             port->status.end());
   // Step 2 ran from the end of step 1 (2 s) to 3 s.
-  EXPECT_NE(apptest::ReadAll(dir_ / "no-times_2.tmp").find("\nTSTART=2E+00\nTEND=3E+00\n"), std::string::npos)
+  EXPECT_NE(apptest::ReadAll(dir_ / "no-times_2.tmp").find("\nTSTART = 2E+00\nTEND   = 3E+00\n"), std::string::npos)
       << apptest::ReadAll(dir_ / "no-times_2.tmp");
   EXPECT_FALSE(JobState.JobChanged);
 }
