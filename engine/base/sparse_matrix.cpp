@@ -55,6 +55,18 @@ void SparseIntMatrix::add(int r, int c, int delta) {
   }
 }
 
+void SparseIntMatrix::addRow(int r, const std::vector<Entry>& entries) {
+  if (r < 1 || r > extent1()) ArrayIndexFault("SparseIntMatrix (row)", r, 1, extent1());
+  std::vector<Entry>& row = rows_[static_cast<std::size_t>(r - 1)];
+  if (!row.empty()) {
+    for (const auto& [c, v] : entries) add(r, c, v);
+    return;
+  }
+  for (const auto& [c, v] : entries) check(r, c);
+  row.reserve(entries.size());
+  row.assign(entries.begin(), entries.end());
+}
+
 const std::vector<SparseIntMatrix::Entry>& SparseIntMatrix::row(int r) const {
   if (r < 1 || r > extent1()) ArrayIndexFault("SparseIntMatrix (row)", r, 1, extent1());
   return rows_[static_cast<std::size_t>(r - 1)];

@@ -27,8 +27,14 @@ class SparseIntMatrix {
   int operator()(int r, int c) const;
   // Adds DELTA to element (r, c); an element that becomes 0 is no longer stored.
   void add(int r, int c, int delta);
+  // Adds the entries ENTRIES (columns ascending, each once, values not 0)
+  // to row r, as add would one by one; an empty row takes them in one
+  // allocation.
+  void addRow(int r, const std::vector<Entry>& entries);
   // Row r's nonzero entries, ascending by column.
   const std::vector<Entry>& row(int r) const;
+  // Every row, row r at r - 1.
+  const std::vector<std::vector<Entry>>& rows() const { return rows_; }
   // Keeps the rows, sets the column count, dropping entries beyond it.
   void resizeColumns(int columns);
 

@@ -9,9 +9,7 @@ namespace solvarion {
 
 // One tabulated function and its spline. On [X(i), X(i+1)]:
 //   S(u) = Y(i) + B(i)*dx + C(i)*dx^2 + D(i)*dx^3,  dx = u - X(i).
-// In RateLaws, N also selects the rate law of a reaction: 0 = A, B, EA law
-// (A holds the pre-exponential factor); -j = refreshable parameter j;
-// N > 0 = table of N points. Arrays are 1-based with N entries.
+// Arrays are 1-based with N entries.
 struct SplineTable {
   int N = 0;
   double A = 0.0;

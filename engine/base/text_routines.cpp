@@ -88,10 +88,15 @@ bool CEQUAL(std::string_view text, std::string_view key) {
 // line of a case passes through them, several times.
 std::string COMPRESS(std::string_view in) {
   std::string out(in.size(), '\0');
-  std::size_t kept = 0;
-  for (char c : in)
-    if (c != ' ' && c != '\t') out[kept++] = c;
-  out.resize(kept);
+  // Every character written, the pointer moved past the kept ones: no
+  // branch a character, and the buffer's address held in a register.
+  char* const first = out.data();
+  char* at = first;
+  for (const char c : in) {
+    *at = c;
+    at += c != ' ' && c != '\t';
+  }
+  out.resize(static_cast<std::size_t>(at - first));
   return out;
 }
 

@@ -34,6 +34,12 @@ std::optional<Ratio> Made(__int128 p, __int128 q) {
     q = -q;
   }
   if (q == 0) return std::nullopt;
+  // A whole number (the usual ratio of a chain of reactions) is in lowest
+  // terms already: no division of 128-bit numbers.
+  if (q == 1) {
+    if (p > Largest || p < -Largest) return std::nullopt;
+    return Ratio{static_cast<long long>(p), 1};
+  }
   __int128 a = p < 0 ? -p : p, b = q;
   while (b != 0) {
     const __int128 t = a % b;

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/base/arrays.h"
@@ -28,6 +29,12 @@ char FirstShown(std::string_view line);
 
 // The next line of the block with the line as written (cut, no CR).
 bool NextBlockLine(std::string& squeezed, std::string& raw);
+
+// The "$" lines of the file open on INPUT (its opening SERIAL) up to and
+// with its "$ENDDATA" line, as read, each with the position after it,
+// found by another pass over the whole file (the pre-scan's): the title
+// searches take them instead of a pass of their own.
+void NoteTitleLines(unsigned long serial, std::vector<std::pair<std::string, long>> lines);
 
 // ErrorText / ErrorLine set, ErrorColumn left as it is.
 void SetErrorKeepColumn(const std::string& text, const std::string& line);

@@ -81,6 +81,19 @@ void IndexTitles(Channel& in) {
   }
 }
 
+}  // namespace
+
+void NoteTitleLines(unsigned long serial, std::vector<std::pair<std::string, long>> lines) {
+  if (lines.empty()) return;
+  Titles = TitleIndex{};
+  Titles.serial = serial;
+  Titles.usable = Titles.endLine = true;
+  Titles.lines = std::move(lines);
+  Titles.end = Titles.lines.back().second;
+}
+
+namespace {
+
 // The search line by line from the start of the file.
 bool ScanForTitle(Channel& in, const std::function<TitleVerdict(const std::string&)>& judge) {
   in.rewind();

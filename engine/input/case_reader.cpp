@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/base/channels.h"
@@ -116,45 +118,67 @@ void ReadBlock(int i) {
 static_assert(std::all_of(BlockNames.begin(), BlockNames.end(), [](std::string_view t) { return t.size() <= 8; }),
               "the title pass looks at 8 characters");
 
-// The title pass: every title known and given once, nothing but comments
-// before the first one, "$ENDDATA" present.
-void CheckTitles() {
-  std::array<bool, BlockNames.size()> seen{};
-  bool anySeen = false;
-  std::string line;
-  for (;;) {
-    if (!ReadLine(line)) {
-      SetError("END OF FILE WHEN READING INPUT DATA");
-      return;
-    }
+
+// The title pass's judgement, line after line: every title known and given
+// once, nothing but comments before the first one, "$ENDDATA" present. Made
+// beside the pre-scan's counts in its pass over the file, or in a pass of
+// its own.
+class TitleCheck {
+ public:
+  // Judges the next line (as ReadLine gives it), FIRST its first character
+  // shown (blocks::FirstShown).
+  void judge(const std::string& line, char first) {
+    if (done_) return;
     // After the first title only the "$" lines matter: the others are
     // passed without squeezing.
-    if (anySeen && blocks::FirstShown(line) != '$') continue;
+    if (anySeen_ && first != '$') return;
     // The titles are 8 characters long: the squeezed line's first 8 decide
     // (the whole squeezed line only for a message).
     const std::string squeezed = COMPRESS_HEAD(line, 8);
-    if (squeezed.empty() || squeezed[0] == '*') continue;
-    if (CEQUAL(squeezed, "$ENDDATA")) return;
+    if (squeezed.empty() || squeezed[0] == '*') return;
+    if (CEQUAL(squeezed, "$ENDDATA")) {
+      done_ = true;
+      return;
+    }
     if (squeezed[0] == '$') {
       const auto it = std::find_if(BlockNames.begin(), BlockNames.end(),
                                    [&](std::string_view title) { return CEQUAL(squeezed, title); });
-      if (it == BlockNames.end()) {
-        SetError("ILLEGAL DATA BLOCK NAME:", COMPRESS(line));
-        return;
-      }
-      auto& flag = seen[static_cast<std::size_t>(it - BlockNames.begin())];
-      if (flag) {
-        SetError("MULTIPLE DATA BLOCKS FOUND WITH NAME:", std::string(*it));
-        return;
-      }
+      if (it == BlockNames.end()) return refuse("ILLEGAL DATA BLOCK NAME:", COMPRESS(line));
+      auto& flag = seen_[static_cast<std::size_t>(it - BlockNames.begin())];
+      if (flag) return refuse("MULTIPLE DATA BLOCKS FOUND WITH NAME:", std::string(*it));
       flag = true;
-      anySeen = true;
-    } else if (!anySeen) {
-      SetError("MISPLACED COMMAND BEFORE FIRST BLOCK", COMPRESS(line));
-      return;
+      anySeen_ = true;
+    } else if (!anySeen_) {
+      refuse("MISPLACED COMMAND BEFORE FIRST BLOCK", COMPRESS(line));
     }
   }
-}
+  // The file ended (or the reading stopped) before the judgement was made.
+  void ended() {
+    if (!done_) refuse("END OF FILE WHEN READING INPUT DATA", std::string());
+  }
+  bool done() const { return done_; }
+  // The refusal as SetError takes it; no text when the titles are sound.
+  const std::string& text() const { return text_; }
+  const std::string& line() const { return line_; }
+
+ private:
+  void refuse(std::string text, std::string line) {
+    text_ = std::move(text);
+    line_ = std::move(line);
+    done_ = true;
+  }
+  std::array<bool, BlockNames.size()> seen_{};
+  bool anySeen_ = false, done_ = false;
+  std::string text_, line_;
+};
+
+// The title pass's judgement of the file of one opening of INPUT, made in
+// the pre-scan's pass over it.
+struct JudgedTitles {
+  unsigned long serial = 0;
+  std::string text, line;
+};
+JudgedTitles Judged;
 
 // A refreshable parameter may not carry a species name.
 void CheckRPNames() {
@@ -174,8 +198,27 @@ void CheckRPNames() {
 
 }  // namespace
 
+void CheckTitles() {
+  Channel& in = CH(INPUT);
+  if (Judged.serial != 0 && in.isOpen() && Judged.serial == in.openSerial()) {
+    if (!Judged.text.empty()) SetError(Judged.text, Judged.line);
+    return;
+  }
+  TitleCheck titles;
+  std::string line;
+  while (!titles.done()) {
+    if (!ReadLine(line)) {
+      titles.ended();
+      break;
+    }
+    titles.judge(line, blocks::FirstShown(line));
+  }
+  if (!titles.text().empty()) SetError(titles.text(), titles.line());
+}
+
 void PRESCANC() {
   RunParametersRecord& p = RunParameters;
+  Channel& in = CH(INPUT);
   bool identification = false;
   std::string line;
   auto tooLong = [](int number, const std::string& length, const std::string& start) {
@@ -183,37 +226,65 @@ void PRESCANC() {
                  std::to_string(LineLength) + ")",
              start.substr(0, 72) + " ...");
   };
+  // The other readers' looks at the whole file made in this pass: the title
+  // pass's judgement, the isotope block's counts and the "$" lines the
+  // title searches go through. Kept for this opening of the file when the
+  // pass reaches "$ENDDATA" (or, for the judgement, the end of the file).
+  TitleCheck titles;
+  IsotopeLineCounts isotopes;
+  std::vector<std::pair<std::string, long>> dollarLines;
+  bool endLine = false;
   int number = 1;
   for (; ReadLine(line); ++number) {
     // A line longer than a case line is never cut silently (a refreshable
     // parameter would run with half its expression): this first pass over
     // the data refuses it.
-    if (const std::size_t length = CH(INPUT).recordLength(); length > static_cast<std::size_t>(LineLength)) {
+    if (const std::size_t length = in.recordLength(); length > static_cast<std::size_t>(LineLength)) {
       tooLong(number, std::to_string(length), line);
       break;
     }
+    const char first = blocks::FirstShown(line);
+    if (first == '$') dollarLines.emplace_back(line, in.tell());
+    titles.judge(line, first);
     if (!line.empty() && IsDigit(line[0])) continue;  // data rows of tables
     // Every key below is at most 8 characters long: the squeezed line's
     // first 8 decide.
     const std::string squeezed = COMPRESS_HEAD(line, 8);
-    if (CEQUAL(squeezed, "$ENDDATA")) break;
+    if (CEQUAL(squeezed, "$ENDDATA")) {
+      endLine = true;
+      break;
+    }
     if (CEQUAL(squeezed, "$IDENTIF")) {
       identification = true;
       continue;
     }
     if (!squeezed.empty() && squeezed[0] == '$') identification = false;
     if (identification) continue;
+    if (first != '$') {
+      // The isotope reader's records are cut lines without a CR.
+      std::string_view record(line);
+      if (!record.empty() && record.back() == '\r') record.remove_suffix(1);
+      CountIsotopeLine(record, isotopes);
+    }
     // A key matches only a line that starts with its first character (a
     // letter in either case): the others are not compared.
-    const char first = squeezed.empty() ? ' ' : squeezed[0];
+    const char head = squeezed.empty() ? ' ' : squeezed[0];
     for (const auto& entry : kPrescan)
-      if (StartsAsKey(first, entry.prefix[0]) && CEQUAL(squeezed, entry.prefix)) p.*entry.count += entry.amount;
+      if (StartsAsKey(head, entry.prefix[0]) && CEQUAL(squeezed, entry.prefix)) p.*entry.count += entry.amount;
   }
   // A record the channel gave up on (no line end in many megabytes) is a
   // line too long, not the end of the file.
-  if (!ErrorSet() && CH(INPUT).interrupted() && !RunStopRequested())
+  if (!ErrorSet() && in.interrupted() && !RunStopRequested())
     tooLong(number, "MORE THAN " + std::to_string(Channel::EndlessRecord), line);
-  CH(INPUT).rewind();
+  if (!ErrorSet() && !RunStopRequested()) {
+    if (!endLine) titles.ended();
+    Judged = {in.openSerial(), titles.text(), titles.line()};
+    if (endLine) {
+      NoteIsotopeLineCounts(in.openSerial(), isotopes);
+      blocks::NoteTitleLines(in.openSerial(), std::move(dollarLines));
+    }
+  }
+  in.rewind();
 }
 
 void CHEMINP() {

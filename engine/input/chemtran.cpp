@@ -152,8 +152,8 @@ void PrefetchLine(std::string_view line, const NamePositions& species, const See
       if (name[0] >= '0' && name[0] <= '9') f = name[0] - '0';
       name.remove_prefix(2);
     }
-    species.prefetch(name);
-    const std::uint64_t h = HashNameBytes(name);
+    const std::uint64_t h = species.hashOf(name);
+    species.prefetchHashed(h);
     for (int n = 0; n < f && n < ProductSlots; ++n) {
       if (!left) {
         ms.addProduct(h);
@@ -171,16 +171,20 @@ void PrefetchLine(std::string_view line, const NamePositions& species, const See
 }
 
 // Writes the net changes CHANGES (species, change) of reaction R as its row
-// of StoichiometryMatrix: summed by species and put in by ascending species,
-// so the row is written at its end, never shifted. CHANGES is left sorted.
+// of StoichiometryMatrix: summed by species, ascending, and written in one
+// piece. CHANGES is left as that row.
 void WriteStoichiometryRow(int r, std::vector<std::pair<int, int>>& changes) {
   std::sort(changes.begin(), changes.end());
+  // Summed in place: the row is written in one piece.
+  std::size_t kept = 0;
   for (std::size_t j = 0; j < changes.size();) {
     const int s = changes[j].first;
     int sum = 0;
     for (; j < changes.size() && changes[j].first == s; ++j) sum += changes[j].second;
-    if (sum != 0) StoichiometryMatrix.add(r, s, sum);
+    if (sum != 0) changes[kept++] = {s, sum};
   }
+  changes.resize(kept);
+  StoichiometryMatrix.addRow(r, changes);
 }
 
 // Failure of the translation: the message, the stored line and the column.
@@ -331,9 +335,9 @@ void CHEMTRAN() {
       const char sep = cur.first();
       cur.drop(1);
 
-      const std::uint64_t nameHash = HashNameBytes(name);
+      const std::uint64_t nameHash = speciesIndex.hashOf(name);
       bool isNew = false;
-      const int s = speciesIndex.findOrInsert(name, ns + 1, speciesAt, isNew);
+      const int s = speciesIndex.findOrInsertHashed(name, nameHash, ns + 1, speciesAt, isNew);
       if (isNew) {
         ++ns;
         if (ns > speciesCapacity) speciesCapacity = std::max(2 * speciesCapacity, 1);

@@ -129,6 +129,15 @@ void CHKBAL(int m, int n, const SparseIntMatrix& M, int& RESULT) {
   // Never read beyond the matrix handed in.
   m = std::max(0, std::min(m, M.ubound1()));
   n = std::max(0, std::min(n, M.ubound2()));
+  // The matrix's rows as they stand when they are the system (every row,
+  // every entry within the N species, as a translation leaves them): no
+  // copy of 100,000 rows.
+  if (m == M.extent1() && std::all_of(M.rows().begin(), M.rows().end(), [n](const auto& row) {
+        return row.empty() || row.back().first <= n;
+      })) {
+    RESULT = BalanceTest(n, M.rows());
+    return;
+  }
   Rows rows(static_cast<std::size_t>(m));
   for (int r = 1; r <= m; ++r) {
     auto& row = rows[static_cast<std::size_t>(r - 1)];

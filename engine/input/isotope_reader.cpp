@@ -259,28 +259,52 @@ void R_INA(int N) {
   IsotopeNames.vec().resize(static_cast<std::size_t>(std::max(N, 0)));
 }
 
+namespace {
+// The counts a pass over the file of one opening of INPUT found.
+struct NotedCounts {
+  unsigned long serial = 0;
+  IsotopeLineCounts counts;
+};
+NotedCounts Noted;
+}  // namespace
+
+void CountIsotopeLine(std::string_view raw, IsotopeLineCounts& counts) {
+  // Only a line of "ACTIVITY(", "G?(" or "NR" counts: a line that starts
+  // otherwise (a reaction, say) is passed without squeezing.
+  if (const char c = blocks::FirstShown(raw); std::string_view("AaGgNn").find(c) == std::string_view::npos) return;
+  // The keys are at most 9 characters long: the squeezed line's first 9
+  // decide (the whole line only for a yield line, which must hold no "<").
+  std::string line = COMPRESS_HEAD(raw, 9);
+  if (CEQUAL(line, "ACTIVITY(")) ++counts.activities;
+  line = HEAD(line, 0, "!");
+  if (line.size() >= 3 && (line[0] == 'G' || line[0] == 'g') && RadiationType(line[1]) != 0 && line[2] == '(' &&
+      HEAD(COMPRESS(raw), 0, "!").find('<') == std::string::npos)
+    ++counts.yields;
+  if (CEQUAL(line, "NR") && !CEQUAL(line, "NRR")) ++counts.nuclearReactions;
+}
+
+void NoteIsotopeLineCounts(unsigned long serial, const IsotopeLineCounts& counts) { Noted = {serial, counts}; }
+
 void PRESCANN() {
-  std::string raw;
-  bool skipping = false;
-  while (blocks::ReadInputLine(raw)) {
-    // Only a title or a line of "ACTIVITY(", "G?(" or "NR" counts: a line
-    // that starts otherwise (a reaction, say) is passed without squeezing.
-    if (const char c = blocks::FirstShown(raw); std::string_view("$AaGgNn").find(c) == std::string_view::npos)
-      continue;
-    // The keys are at most 9 characters long: the squeezed line's first 9
-    // decide (the whole line only for a yield line, which must hold no "<").
-    std::string line = COMPRESS_HEAD(raw, 9);
-    if (CEQUAL(line, "$ENDDATA")) break;
-    if (CEQUAL(line, "$IDENTIF")) { skipping = true; continue; }
-    if (!line.empty() && line[0] == '$') { skipping = false; continue; }
-    if (skipping) continue;
-    if (CEQUAL(line, "ACTIVITY(")) ++RunParameters.ActivityLineCount;
-    line = HEAD(line, 0, "!");
-    if (line.size() >= 3 && (line[0] == 'G' || line[0] == 'g') && RadiationType(line[1]) != 0 && line[2] == '(' &&
-        HEAD(COMPRESS(raw), 0, "!").find('<') == std::string::npos)
-      ++RunParameters.IsotopeGCount;
-    if (CEQUAL(line, "NR") && !CEQUAL(line, "NRR")) ++RunParameters.NuclearReactionCount;
+  IsotopeLineCounts counts;
+  if (Noted.serial != 0 && CH(INPUT).isOpen() && Noted.serial == CH(INPUT).openSerial()) {
+    counts = Noted.counts;
+  } else {
+    std::string raw;
+    bool skipping = false;
+    while (blocks::ReadInputLine(raw)) {
+      if (blocks::FirstShown(raw) != '$') {
+        if (!skipping) CountIsotopeLine(raw, counts);
+        continue;
+      }
+      const std::string line = COMPRESS_HEAD(raw, 9);
+      if (CEQUAL(line, "$ENDDATA")) break;
+      skipping = CEQUAL(line, "$IDENTIF");
+    }
   }
+  RunParameters.ActivityLineCount += counts.activities;
+  RunParameters.IsotopeGCount += counts.yields;
+  RunParameters.NuclearReactionCount += counts.nuclearReactions;
   CH(INPUT).rewind();
 }
 

@@ -5,6 +5,7 @@
 // in every table with a type dimension.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "engine/base/arrays.h"
 #include "engine/input/block_readers.h"
@@ -41,6 +42,17 @@ void DATAISOT();
 // Counts NR, ACTIVITY( and numeric yield lines (adds to the counts) and
 // rewinds the INPUT channel.
 void PRESCANN();
+// Those counts of one file.
+struct IsotopeLineCounts {
+  int activities = 0, yields = 0, nuclearReactions = 0;
+};
+// Counts RAW (a line as read: cut, no CR) into COUNTS as PRESCANN does: a
+// line outside the identification block that is no title.
+void CountIsotopeLine(std::string_view raw, IsotopeLineCounts& counts);
+// The counts of the whole file open on INPUT, its opening SERIAL, found by
+// another pass over it (the pre-scan's): PRESCANN takes them instead of a
+// pass of its own.
+void NoteIsotopeLineCounts(unsigned long serial, const IsotopeLineCounts& counts);
 // Resizes IsotopeNames to N entries keeping the first min(old, N).
 void R_INA(int N);
 // ActivityLines -> InitialActivities, with their checks.

@@ -46,10 +46,16 @@ class NamePositions {
     return none;
   }
 
+  // The hash this table takes of NAME: a caller that needs it too (and
+  // would hash the name again) hands it to the look-ups below.
+  std::uint64_t hashOf(std::string_view name) const { return hash_(name); }
+
   // Asks the processor to fetch the slot where a probe for NAME starts (a
   // look-up to come soon then seldom waits for memory). Changes nothing.
-  void prefetch(std::string_view name) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[Tag(name) & mask_]);
+  void prefetch(std::string_view name) const { prefetchHashed(hashOf(name)); }
+  // The same for a name of hash HASH (hashOf).
+  void prefetchHashed(std::uint64_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[TagOf(hash) & mask_]);
   }
 
   // Stores POSITION for NAME unless NAME is there already (the first
@@ -65,8 +71,13 @@ class NamePositions {
   // for it (STORED true) and returned. One hash and one probe for both.
   template <class NameAt>
   int findOrInsert(std::string_view name, int position, const NameAt& nameAt, bool& stored) {
+    return findOrInsertHashed(name, hashOf(name), position, nameAt, stored);
+  }
+  // The same for NAME of hash HASH (hashOf(NAME)).
+  template <class NameAt>
+  int findOrInsertHashed(std::string_view name, std::uint64_t hash, int position, const NameAt& nameAt, bool& stored) {
     if (2 * (count_ + 1) > slots_.size()) rehash(slots_.empty() ? 64 : 2 * slots_.size());
-    const std::uint32_t tag = Tag(name);
+    const std::uint32_t tag = TagOf(hash);
     std::size_t i = tag & mask_;
     for (; slots_[i] != 0; i = (i + 1) & mask_) {
       if (static_cast<std::uint32_t>(slots_[i] >> 32) != tag) continue;
@@ -108,10 +119,8 @@ class NamePositions {
  private:
   // The hash folded to the 32 bits a slot keeps: its probe start and the
   // first comparison (the bytes are compared only when these agree).
-  std::uint32_t Tag(std::string_view name) const {
-    const std::uint64_t h = hash_(name);
-    return static_cast<std::uint32_t>(h ^ (h >> 32));
-  }
+  std::uint32_t Tag(std::string_view name) const { return TagOf(hash_(name)); }
+  static std::uint32_t TagOf(std::uint64_t h) { return static_cast<std::uint32_t>(h ^ (h >> 32)); }
   // A position as a slot's lower half: never 0 (0 marks an empty slot).
   static std::uint32_t Code(int position) { return static_cast<std::uint32_t>(position) ^ 0x80000000u; }
   static int Position(std::uint64_t slot) {

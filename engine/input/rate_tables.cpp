@@ -2,6 +2,7 @@
 // followed by rows "temperature rate-constant"; the spline through the rows
 // gives the rate constant of reaction n at any temperature.
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -119,9 +120,9 @@ void RATETAB(int NR, int K) {
     }
   }
   CSPLIN(table);
-  SplineTable& target = RateLaws(K);
-  table.A = target.A;
-  target = std::move(table);
+  RateLaw& target = RateLaws(K);
+  target.N = table.N;
+  target.Table = std::make_unique<SplineTable>(std::move(table));
 }
 
 }  // namespace solvarion

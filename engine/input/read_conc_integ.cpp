@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/common.h"
@@ -34,8 +35,9 @@ void DATACONC() {
   NamePositions stored;
   stored.reserve(static_cast<std::size_t>(room));
   if (FindBlock()) {
-    std::string line;
-    while (NextBlockLine(line)) {
+    // The raw line's buffer kept from line to line.
+    std::string line, raw;
+    while (NextBlockLine(line, raw)) {
       if (!Key(line, "CON(")) {
         SetError(kUndefined, line);
         break;
@@ -44,13 +46,14 @@ void DATACONC() {
         SetError(kAssignExpected, line);
         break;
       }
-      // The same key replaces the stored line in its place: the later value wins.
-      const std::string_view key = keyOf(line);
-      if (const int at = stored.find(key, keyAt); at != 0) {
-        ConcentrationLines(at) = line;
+      // The same key replaces the stored line in its place: the later value
+      // wins. One look-up finds the key or places it at the next line.
+      bool isNew = false;
+      const int at = stored.findOrInsert(keyOf(line), n + 1, keyAt, isNew);
+      if (!isNew) {
+        ConcentrationLines(at) = std::move(line);
       } else if (n < room) {
-        ConcentrationLines(++n) = line;
-        stored.insert(key, n, keyAt);
+        ConcentrationLines(++n) = std::move(line);
       } else {
         SetError(kUndefined, line);  // more lines than counted: never stored past the list
         break;

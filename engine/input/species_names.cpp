@@ -1,5 +1,7 @@
 #include "engine/input/species_names.h"
 
+#include <cstdint>
+
 #include "engine/base/common.h"
 
 namespace solvarion {
@@ -13,14 +15,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 enum class Group { Nothing, Plus, Minus, Digits };
 enum class Closed { None, Signs, Digits };
 
-// Whether C is one of STOPS (a few characters: compared in place, no
-// search call per character of a name).
-bool IsStop(char c, std::string_view stops) {
-  for (char s : stops)
-    if (s == c) return true;
-  return false;
-}
-
 bool IsBlankText(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
 std::string_view TrimView(std::string_view s) {
@@ -30,9 +24,23 @@ std::string_view TrimView(std::string_view s) {
 
 }  // namespace
 
-void SPECNAME(std::string_view text, std::string_view stops, int& n, int& ierr) {
+namespace {
+
+// SPECNAME on locals (kept in registers: every name of every reaction line
+// passes here): the length N, IERR as SPECNAME gives them.
+int NameLength(std::string_view text, std::string_view stops, int& ierr) {
+  // The stops as a set of bytes: one test a character, not a walk of them.
+  std::uint64_t stopSet[4] = {0, 0, 0, 0};
+  for (const char s : stops) {
+    const auto b = static_cast<unsigned char>(s);
+    stopSet[b >> 6] |= std::uint64_t{1} << (b & 63);
+  }
+  const auto isStop = [&stopSet](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (stopSet[b >> 6] >> (b & 63)) & 1;
+  };
   ierr = 1;
-  n = 0;
+  int n = 0;
   int depth = 0;
   bool inGroup = false;
   Group holds = Group::Nothing;
@@ -41,45 +49,53 @@ void SPECNAME(std::string_view text, std::string_view stops, int& n, int& ierr) 
     ++n;
     // Beyond the end of TEXT every character is a blank.
     const char ch = n <= static_cast<int>(text.size()) ? text[static_cast<std::size_t>(n - 1)] : ' ';
-    if (n == 1 && !IsLetter(ch)) return;
+    if (n == 1 && !IsLetter(ch)) return n;
     if (inGroup) {
       if (ch == '+') {
-        if (holds == Group::Minus || holds == Group::Digits || previous == Closed::Signs) return;
+        if (holds == Group::Minus || holds == Group::Digits || previous == Closed::Signs) return n;
         holds = Group::Plus;
       } else if (ch == '-') {
-        if (holds == Group::Plus || holds == Group::Digits || previous == Closed::Signs) return;
+        if (holds == Group::Plus || holds == Group::Digits || previous == Closed::Signs) return n;
         holds = Group::Minus;
       } else if (IsDigit(ch)) {
-        if (holds == Group::Plus || holds == Group::Minus || previous == Closed::Digits) return;
+        if (holds == Group::Plus || holds == Group::Minus || previous == Closed::Digits) return n;
         holds = Group::Digits;
       } else if (ch == ']') {
-        if (holds == Group::Nothing) return;
+        if (holds == Group::Nothing) return n;
         previous = holds == Group::Digits ? Closed::Digits : Closed::Signs;
         inGroup = false;
       } else {
-        return;
+        return n;
       }
-    } else if (IsStop(ch, stops)) {
-      if (depth != 0) return;
+    } else if (isStop(ch)) {
+      if (depth != 0) return n;
       n = n - 1;
       const std::string_view name = text.substr(0, static_cast<std::size_t>(n));
-      if (name == "TEMP" || name == "TEMP2") return;
+      if (name == "TEMP" || name == "TEMP2") return n;
       ierr = name == "TIME" ? 1 : 0;
-      return;
+      return n;
     } else if (ch == '[') {
-      if (depth > 0) return;
+      if (depth > 0) return n;
       inGroup = true;
       holds = Group::Nothing;
     } else if (ch == '(') {
       ++depth;
     } else if (ch == ')') {
-      if (depth == 0) return;
+      if (depth == 0) return n;
       --depth;
     } else if (!IsLetter(ch) && !IsDigit(ch)) {
-      return;
+      return n;
     }
-    if (n > SpeciesNameLength) return;  // too long: N = 25
+    if (n > SpeciesNameLength) return n;  // too long: N = 25
   }
+}
+
+}  // namespace
+
+void SPECNAME(std::string_view text, std::string_view stops, int& n, int& ierr) {
+  int e = 1;
+  n = NameLength(text, stops, e);
+  ierr = e;
 }
 
 void SPECLIST(std::string_view text, Array1<std::string>& list, Array1<int>& pos) {

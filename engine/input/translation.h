@@ -3,6 +3,7 @@
 // balance tests of the translated system.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/base/arrays.h"
@@ -35,8 +36,17 @@ extern Array1<int> ReactionNumbers;
 // (1..2, reaction): species of the reactant slots; second slot 0 for a
 // first-order reaction.
 extern Array2<int> ReactantTable;
-// One record per reaction; its N selects the rate law (see SplineTable).
-extern Array1<SplineTable> RateLaws;
+// The rate law of one reaction: N 0 the A, B, EA law (A the pre-exponential
+// factor), -j refreshable parameter j, n > 0 a table of n points whose
+// spline Table holds. Small and flat: a case of 100,000 reactions makes
+// 100,000 of them at every reading, and only a tabulated law has arrays.
+struct RateLaw {
+  int N = 0;
+  double A = 0.0;
+  std::unique_ptr<SplineTable> Table;
+};
+// One record per reaction.
+extern Array1<RateLaw> RateLaws;
 extern Array1<double> TemperatureExponents;  // B per reaction, default 0
 extern Array1<double> ActivationEnergies;    // EA per reaction, default 0
 extern Array1<double> ReactionHeats;         // Q per reaction, default 0

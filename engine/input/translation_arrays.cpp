@@ -11,7 +11,7 @@ Array1<std::string> SpeciesNames;
 SparseIntMatrix StoichiometryMatrix;
 Array1<int> ReactionNumbers;
 Array2<int> ReactantTable;
-Array1<SplineTable> RateLaws;
+Array1<RateLaw> RateLaws;
 Array1<double> TemperatureExponents;
 Array1<double> ActivationEnergies;
 Array1<double> ReactionHeats;

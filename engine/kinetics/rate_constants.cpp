@@ -26,7 +26,7 @@ namespace {
 // of it changes (a new run, a new translation, RateConstants reallocated).
 struct Source {
   int reactions = -1;
-  const SplineTable* laws = nullptr;
+  const RateLaw* laws = nullptr;
   const double* exponents = nullptr;
   const double* energies = nullptr;
   const double* constants = nullptr;
@@ -46,7 +46,7 @@ struct Cache {
 Cache cache;
 
 bool DependsOnTemperature(int r) {
-  const SplineTable& law = RateLaws(r);
+  const RateLaw& law = RateLaws(r);
   if (law.N == 0) return TemperatureExponents(r) != 0.0 || ActivationEnergies(r) != 0.0;
   return law.N > 1;
 }
@@ -68,7 +68,7 @@ std::string TableName(int r) {
 // bound, so the run stops naming the reaction, the table, TEMP and the time
 // T it belongs to (a step being tried may lie beyond the time reached).
 double TableRateConstant(int r, double TEMP, double T) {
-  const SplineTable& law = RateLaws(r);
+  const SplineTable& law = *RateLaws(r).Table;
   const double k = SEVAL(law, TEMP);
   const std::string reaction = TableName(r).substr(11);
   if (!std::isfinite(k) || k < 0.0) {
@@ -90,7 +90,7 @@ double TableRateConstant(int r, double TEMP, double T) {
 
 // The law of reaction r at TEMP (the one formula F has always used).
 double RateConstantOf(int r, double TEMP, double R, double T) {
-  const SplineTable& law = RateLaws(r);
+  const RateLaw& law = RateLaws(r);
   double k;
   if (law.N == 0) {
     k = law.A;
@@ -104,7 +104,7 @@ double RateConstantOf(int r, double TEMP, double R, double T) {
   } else if (law.N < 0) {
     k = RPValues(-law.N);
   } else if (law.N == 1) {
-    k = law.Y(1);
+    k = law.Table->Y(1);
   } else {
     k = TableRateConstant(r, TEMP, T);
   }

@@ -45,6 +45,15 @@ TEST(SparseIntMatrixTest, StoresNonzeroEntriesSortedAndChecksIndices) {
   m.resizeColumns(4);  // the entry in column 5 goes
   EXPECT_TRUE(m.row(3).empty());
   EXPECT_THROW(m(3, 5), std::out_of_range);
+
+  // A whole row at once: as the entries added one by one, into an empty
+  // row or onto what a row holds (a sum of 0 no longer stored).
+  m.addRow(1, {{1, -1}, {3, 2}});
+  EXPECT_EQ(m.row(1), (std::vector<SparseIntMatrix::Entry>{{1, -1}, {3, 2}}));
+  m.addRow(2, {{1, -2}, {2, 5}, {4, 1}});
+  EXPECT_EQ(m.row(2), (std::vector<SparseIntMatrix::Entry>{{2, 5}, {4, 1}}));
+  EXPECT_THROW(m.addRow(3, {{1, 1}, {5, 1}}), std::out_of_range);
+  EXPECT_THROW(m.addRow(4, {{1, 1}}), std::out_of_range);
 }
 
 // A store sized for every possible plot row takes memory only for the

@@ -397,6 +397,24 @@ namespace {
 // A stop of the run while the balance is tested is a stop, not the test's
 // failure (2), which the readers count as an input error: every system, in
 // either form of the matrix.
+// The test of the first M reactions over the first N species of a larger
+// matrix judges that part alone: B -> A + C makes C from nothing, which a
+// part without C (or without that reaction) does not see.
+TEST(BalanceTest, APartOfTheMatrixIsJudgedAlone) {
+  SparseIntMatrix M;
+  M.allocate(2, 3);
+  M.addRow(1, {{1, -1}, {2, 1}});          // A -> B
+  M.addRow(2, {{1, 1}, {2, -1}, {3, 1}});  // B -> A + C
+  struct Part {
+    int m, n, verdict;
+  };
+  for (const Part& p : {Part{2, 3, 1}, Part{2, 2, 0}, Part{1, 3, 0}, Part{1, 2, 0}, Part{5, 9, 1}}) {
+    int result = -1;
+    CHKBAL(p.m, p.n, M, result);
+    EXPECT_EQ(result, p.verdict) << p.m << " x " << p.n;
+  }
+}
+
 TEST(BalanceTest, AStopOfTheRunEndsTheTestAsStoppedNotAsAFailure) {
   const std::vector<std::vector<std::vector<int>>> systems{
       {{-1, 1, 0}, {0, -1, 1}, {1, 0, -1}},  // balanced

@@ -39,6 +39,19 @@ TEST_F(BlockReaderTest, StartConcentrations) {
   EXPECT_DOUBLE_EQ(StartConcentrations(2), 3.0);
   EXPECT_DOUBLE_EQ(StartConcentrations(3), 0.0);
   EXPECT_DOUBLE_EQ(StartConcentrations(4), 0.25);
+  // A key given again takes the first line's place; each other key its own.
+  ASSERT_EQ(RunParameters.ConcentrationLineCount, 3);
+  EXPECT_EQ(ConcentrationLines(1), "CON(A)=2");
+  EXPECT_EQ(ConcentrationLines(2), "CON(B)=3");
+  EXPECT_EQ(ConcentrationLines(3), "CON(X)=#C0");
+
+  // More keys than the pre-scan counted: never stored past the list.
+  RunParameters.ConcentrationLineCount = 2;
+  Open("$CONCENT\nCON(A)=1\nCON(A)=4\nCON(B)=3\nCON(C)=2\n$ENDDATA\n");
+  Run(DATACONC, "$CONCENT");
+  EXPECT_EQ(ErrorText, "UNDEFINED OR MISPLACED COMMAND:");
+  EXPECT_EQ(ErrorLine, "CON(C)=2");
+  EXPECT_EQ(ConcentrationLines(1), "CON(A)=4");
 }
 
 TEST_F(BlockReaderTest, StartConcentrationRefusals) {

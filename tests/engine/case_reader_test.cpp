@@ -3,8 +3,18 @@
 // that is damaged in every way a file can be.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "engine/base/channels.h"
+#include "engine/base/common.h"
+#include "engine/input/block_readers.h"
 #include "engine/input/case_reader.h"
+#include "engine/input/isotope_reader.h"
 #include "engine/run/initglob.h"
 #include "engine/run/run_driver.h"
 #include "engine/run/stages.h"
@@ -52,6 +62,140 @@ TEST_F(CaseReader, PrescanCountsEveryKindOutsideIdentificationAndDataRows) {
   std::string line;
   ASSERT_TRUE(CH(INPUT).readLine(line));
   EXPECT_EQ(line.substr(0, 10), "* Lines of");
+}
+
+// What the other readers look for in the whole file: the title pass's
+// verdict, the isotope block's line counts, and where each block's title
+// search leaves the file.
+struct WholeFileFindings {
+  std::string titleText, titleLine;
+  int activities = 0, yields = 0, nuclearReactions = 0;
+  std::vector<std::pair<bool, long>> blocks;
+  bool operator==(const WholeFileFindings&) const = default;
+};
+
+// The findings of a fresh opening of PATH, after the pre-scan (false when
+// the pre-scan refuses the file: nothing else is read then) or by the
+// readers' passes of their own.
+bool FindingsOf(const std::string& path, bool afterPrescan, WholeFileFindings& f) {
+  CLEANUP();
+  ErrorText.clear();
+  ErrorLine.clear();
+  if (!CH(INPUT).open(path, true)) return false;
+  INITGLOB();
+  if (afterPrescan) {
+    PRESCANC();
+    if (ErrorSet()) return false;
+  }
+  CheckTitles();
+  f.titleText = ErrorText;
+  f.titleLine = ErrorLine;
+  ErrorText.clear();
+  ErrorLine.clear();
+  RunParameters.ActivityLineCount = RunParameters.IsotopeGCount = RunParameters.NuclearReactionCount = 0;
+  CH(INPUT).rewind();
+  PRESCANN();
+  f.activities = RunParameters.ActivityLineCount;
+  f.yields = RunParameters.IsotopeGCount;
+  f.nuclearReactions = RunParameters.NuclearReactionCount;
+  for (const std::string_view title : BlockNames) {
+    RunParameters.CurrentBlock = std::string(title);
+    const bool found = blocks::FindBlock();
+    f.blocks.emplace_back(found, CH(INPUT).tell());
+  }
+  CH(INPUT).close();
+  return true;
+}
+
+// Every example and fixture case and its damaged forms: cut after every
+// line, each "$" line dropped, doubled, in small letters, behind blanks
+// and a tab, refused or with an end line before it, a line too long
+// before it, CR line ends, a byte-order mark, a last line ending in a CR,
+// commands and table rows before the first title, isotope lines in the
+// identification block, in their block and after the end line.
+std::vector<std::pair<std::string, std::string>> WholeFileCorpus() {
+  std::vector<std::string> files;
+  for (const char* folder : {SOLVARION_EXAMPLES, SOLVARION_TEST_DATA})
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+      if (entry.path().extension() == ".slc") files.push_back(entry.path().string());
+  std::vector<std::pair<std::string, std::string>> corpus;
+  const auto join = [](const std::vector<std::string>& lines, std::string_view end = "\n") {
+    std::string text;
+    for (const auto& l : lines) text += l + std::string(end);
+    return text;
+  };
+  for (const std::string& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream whole;
+    whole << in.rdbuf();
+    const std::string text = whole.str();
+    std::vector<std::string> lines;
+    {
+      std::istringstream split(text);
+      for (std::string line; std::getline(split, line);) lines.push_back(line);
+    }
+    const std::string name = std::filesystem::path(file).filename().string();
+    corpus.emplace_back(name, text);
+    corpus.emplace_back(name + " CRLF", join(lines, "\r\n"));
+    corpus.emplace_back(name + " BOM", "\xEF\xBB\xBF" + text);
+    corpus.emplace_back(name + " last CR", join(lines).substr(0, join(lines).size() - 1) + "\r");
+    corpus.emplace_back(name + " command first", "RE1: A = B; A=1\n" + text);
+    corpus.emplace_back(name + " row first", "12 34\n" + text);
+    std::size_t firstTitle = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::vector<std::string> cut(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(i));
+      corpus.emplace_back(name + " cut " + std::to_string(i), join(cut));
+      const auto shown = lines[i].find_first_not_of(" \t");
+      if (shown == std::string::npos || lines[i][shown] != '$') continue;
+      firstTitle = std::min(firstTitle, i);
+      const auto with = [&](const std::string& what, std::vector<std::string> replacing, bool keep) {
+        std::vector<std::string> v(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(i));
+        v.insert(v.end(), replacing.begin(), replacing.end());
+        v.insert(v.end(), lines.begin() + static_cast<std::ptrdiff_t>(i + (keep ? 0 : 1)), lines.end());
+        corpus.emplace_back(name + " " + what + " " + std::to_string(i), join(v));
+      };
+      std::string lower = lines[i];
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      with("dropped", {}, false);
+      with("doubled", {lines[i]}, true);
+      with("small", {lower}, false);
+      with("indented", {" \t " + lines[i]}, false);
+      with("refused", {"$BOGUS"}, false);
+      with("end before", {"$ENDDATA"}, true);
+      with("long before", {"* " + std::string(LineLength + 10, 'x')}, true);
+      with("isotopes before", {"NR1: I1 = I2; K=1E-3", "ACTIVITY(I1) = 1", "GA(X) = 1", "G B ( Y ) = 2 ! yield",
+                               "ga(z) = <p>", "NRR", "$ISOTOPES", "NR2: I2 = I3; K=2E-3"},
+           true);
+    }
+    if (firstTitle < lines.size()) {
+      std::vector<std::string> v(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(firstTitle + 1));
+      v.insert(v.end(), {"NR1: I1 = I2; K=1", "ACTIVITY(I1) = 1", "GA(X) = 1", "$IDENTIFICATION", "NR5: A = B"});
+      v.insert(v.end(), lines.begin() + static_cast<std::ptrdiff_t>(firstTitle + 1), lines.end());
+      v.insert(v.end(), {"NR9: I8 = I9; K=1", "ACTIVITY(I8) = 1", "$ISOTOPES", "GN(W) = 1"});
+      corpus.emplace_back(name + " isotopes everywhere", join(v));
+    }
+  }
+  return corpus;
+}
+
+TEST_F(CaseReader, ThePrescansPassFindsWhatThePassesOfTheirOwnFind) {
+  const auto corpus = WholeFileCorpus();
+  ASSERT_GT(corpus.size(), 100u);
+  int compared = 0;
+  for (const auto& [name, text] : corpus) {
+    const std::string path = Write("whole.slc", text);
+    WholeFileFindings own, prescanned;
+    ASSERT_TRUE(FindingsOf(path, false, own)) << name;
+    if (!FindingsOf(path, true, prescanned)) continue;
+    ++compared;
+    EXPECT_EQ(prescanned.titleText, own.titleText) << name;
+    EXPECT_EQ(prescanned.titleLine, own.titleLine) << name;
+    EXPECT_EQ(std::tie(prescanned.activities, prescanned.yields, prescanned.nuclearReactions),
+              std::tie(own.activities, own.yields, own.nuclearReactions))
+        << name;
+    EXPECT_EQ(prescanned.blocks, own.blocks) << name;
+  }
+  EXPECT_GT(compared, 100);
 }
 
 struct TitleCase {

@@ -454,7 +454,9 @@ const std::vector<std::string> kTable{"TABLE TIME TEMP", "0 300", "10 310",
 TEST(RateTableTest, TableIsFittedAndEvaluated) {
   Translate({"RE1:X=Y;A=1", "RE3:A+B=C;A=table,Q=5"}, {}, kTable);
   ASSERT_FALSE(ErrorSet()) << ErrorText;
-  const SplineTable& t = RateLaws(2);
+  ASSERT_EQ(RateLaws(2).N, 3);
+  ASSERT_TRUE(RateLaws(2).Table);
+  const SplineTable& t = *RateLaws(2).Table;
   ASSERT_EQ(t.N, 3);
   EXPECT_DOUBLE_EQ(SEVAL(t, 300.0), 2.0e9);
   // Three rows: the parabola 2 + 1.5u + 0.5u^2 (u = (T - 300)/20), also outside.
@@ -467,8 +469,9 @@ TEST(RateTableTest, TableIsFittedAndEvaluated) {
   // Two rows: the straight line, beyond the rows too.
   Translate({"RE3:A=B;A=TABLE"}, {}, {"TABLE TEMP RE3", "300 1", "310 3"});
   ASSERT_FALSE(ErrorSet()) << ErrorText;
-  EXPECT_DOUBLE_EQ(SEVAL(RateLaws(1), 330.0), 7.0);
-  EXPECT_DOUBLE_EQ(SEVAL(RateLaws(1), 290.0), -1.0);
+  ASSERT_TRUE(RateLaws(1).Table);
+  EXPECT_DOUBLE_EQ(SEVAL(*RateLaws(1).Table, 330.0), 7.0);
+  EXPECT_DOUBLE_EQ(SEVAL(*RateLaws(1).Table, 290.0), -1.0);
 }
 
 TEST(RateTableTest, TableErrors) {
