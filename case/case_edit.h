@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/base/arrays.h"
@@ -70,11 +71,16 @@ class CaseListEditor {
   void setCount(int n);
   // Numbered list: lines FROM..TO-1 move one number up (line TO must be
   // blank), each renumbered by RENUMBER(old line, new number); line FROM is
-  // blank afterwards.
+  // blank afterwards. RENUMBER changes a line's label alone: it makes the
+  // line longer by no more than the digits of the new number.
   bool shiftUp(int from, int to, const std::function<std::string(const std::string&, int)>& renumber);
+  // The same for the reaction list, each line given the label
+  // RenumberedReaction gives it, where it stands (no line is made anew).
+  bool shiftUp(int from, int to);
 
   // The numbers the shifts moved, old to new (the references follow them).
   const std::map<int, int>& renumbered() const { return renumbered_; }
+  std::map<int, int> takeRenumbered() { return std::move(renumbered_); }
 
   bool changed() const { return changed_; }
   // The position of the last line stored (0 none).
@@ -82,6 +88,9 @@ class CaseListEditor {
 
  private:
   bool fits(const std::string& text) const;
+  using Renumber = std::function<std::string(const std::string&, int)>;
+  // shiftUp by RENUMBER, or (null) by the reaction list's labels in place.
+  bool shift(int from, int to, const Renumber* renumber);
   // Lines the reaction list's left labels cover are renumbered before line N
   // (-1: any line) is read or written.
   void labelsAt(int n) const;
@@ -134,12 +143,18 @@ class RenumberingWatch {
   RenumberingWatch& operator=(const RenumberingWatch&) = delete;
   const std::map<int, int>& reactions() const { return reactions_; }
   const std::map<int, int>& plotExpressions() const { return plotExpressions_; }
-  void carried(CaseList list, const std::map<int, int>& moved);
+  // MOVED is what one renumbering of LIST moved (taken over: a shift of
+  // every line of a large list is not copied).
+  void carried(CaseList list, std::map<int, int>&& moved);
 
  private:
   RenumberingWatch* outer_;
   std::map<int, int> reactions_, plotExpressions_;
 };
+
+// LINE of the reaction list labelled N: "Re" + N + its text from its colon
+// on, a leading "!" kept (the label a line moved to number N is given).
+std::string RenumberedReaction(const std::string& line, int n);
 
 // Line N of the reaction list as the case holds it. A shift made while a
 // renumbering is watched (the check's copy, which writes the case once and
