@@ -284,8 +284,11 @@ bool CaseListEditor::shift(int from, int to, const Renumber* renumber) {
   // from. A shift walks downwards and never meets a number it moved a line
   // to itself, so only the earlier shifts' are looked up (none for the one
   // shift of an insert, which moves every line of a large list).
+  // The first shift of a change lists the numbers it moves (put in the map
+  // when it is asked for); a later one finds them in the map.
+  const bool first = !moved();
   std::map<int, int> origins;
-  for (const auto& [origin, number] : renumbered_) origins[number] = origin;
+  for (const auto& [origin, number] : renumbered()) origins[number] = origin;
   // The numbers are walked downwards, so each new key goes just before the
   // one stored last: the last place is the hint.
   auto last = renumbered_.end();
@@ -306,17 +309,21 @@ bool CaseListEditor::shift(int from, int to, const Renumber* renumber) {
       } else if (!leave) {
         // The new text goes into the old line's own buffer, which moves up:
         // the lines keep their memory.
-        std::string moved = (*renumber)(line, k + 1);
-        if (!fits(moved)) return false;
-        line = std::move(moved);
+        std::string relabelled = (*renumber)(line, k + 1);
+        if (!fits(relabelled)) return false;
+        line = std::move(relabelled);
       } else if (line.size() + LabelGrowth > CaseLineLength && !fits((*renumber)(line, k + 1))) {
         return false;
       }
-      int origin = k;
-      if (const auto was = origins.find(k); was != origins.end())
-        if (const auto there = renumbered_.find(was->second); there != renumbered_.end() && there->second == k)
-          origin = was->second;
-      last = renumbered_.insert_or_assign(last, origin, k + 1);
+      if (first) {
+        movedUp_.push_back(k);
+      } else {
+        int origin = k;
+        if (const auto was = origins.find(k); was != origins.end())
+          if (const auto there = renumbered_.find(was->second); there != renumbered_.end() && there->second == k)
+            origin = was->second;
+        last = renumbered_.insert_or_assign(last, origin, k + 1);
+      }
     }
     lines_(k + 1) = std::move(line);
     if (leave) Left().lo = k;
@@ -324,6 +331,19 @@ bool CaseListEditor::shift(int from, int to, const Renumber* renumber) {
   lines_(from).clear();
   changed_ = true;
   return true;
+}
+
+const std::map<int, int>& CaseListEditor::renumbered() const {
+  // Walked downwards: each key goes just before the one stored last.
+  auto last = renumbered_.end();
+  for (const int k : movedUp_) last = renumbered_.emplace_hint(last, k, k + 1);
+  movedUp_.clear();
+  return renumbered_;
+}
+
+std::map<int, int> CaseListEditor::takeRenumbered() {
+  renumbered();
+  return std::move(renumbered_);
 }
 
 RenumberingWatch::RenumberingWatch() : outer_(ActiveWatch()) { ActiveWatch() = this; }
@@ -370,8 +390,10 @@ bool EditCaseList(CaseList list, const std::function<void(CaseListEditor&)>& cha
   ListRef ref = RefOf(list);
   CaseListEditor editor(*ref.lines, *ref.count, ref.numbered);
   change(editor);
-  if (!editor.renumbered().empty()) {
-    if (list == CaseList::Reactions) CarryRenumbering(NamedKind::Reaction, editor.renumbered());
+  if (editor.moved()) {
+    // Only the rate tables' headers name reactions by number (the map of
+    // every line an insert moved is made only for them).
+    if (list == CaseList::Reactions && TableCount > 0) CarryRenumbering(NamedKind::Reaction, editor.renumbered());
     if (list == CaseList::PlotExpressions) CarryRenumbering(NamedKind::PlotExpression, editor.renumbered());
     if (ActiveWatch() && (list == CaseList::Reactions || list == CaseList::PlotExpressions))
       ActiveWatch()->carried(list, editor.takeRenumbered());

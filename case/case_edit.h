@@ -79,8 +79,10 @@ class CaseListEditor {
   bool shiftUp(int from, int to);
 
   // The numbers the shifts moved, old to new (the references follow them).
-  const std::map<int, int>& renumbered() const { return renumbered_; }
-  std::map<int, int> takeRenumbered() { return std::move(renumbered_); }
+  const std::map<int, int>& renumbered() const;
+  std::map<int, int> takeRenumbered();
+  // Whether a shift moved any line.
+  bool moved() const { return !renumbered_.empty() || !movedUp_.empty(); }
 
   bool changed() const { return changed_; }
   // The position of the last line stored (0 none).
@@ -100,7 +102,12 @@ class CaseListEditor {
   bool numbered_;
   bool changed_ = false;
   int lastStored_ = 0;
-  std::map<int, int> renumbered_;
+  // The numbers moved so far, and those the first shift moved up one (in
+  // the order moved: downwards), put in the map only when it is asked for:
+  // an insert into a large list moves every line after it, which the
+  // window's own references rarely need by number.
+  mutable std::map<int, int> renumbered_;
+  mutable std::vector<int> movedUp_;
 };
 
 // Applies CHANGE to LIST. A renumbering of reactions or plot expressions
