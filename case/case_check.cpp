@@ -189,24 +189,40 @@ void ForgetTaken() {
   m.texts.clear();
 }
 
-// The numbers a change moved, old to new.
+// The numbers a change moved, old to new, as the copy recorded them; the
+// maps are made only for refusals the case had before the change.
 struct Moved {
+  std::string record;
   std::map<int, int> reactions, plotExpressions;
+  void expand();
 };
 
+// Each run of numbers that moved by as much one after another is one entry
+// "kind first to count": an insert moves every later reaction of a large
+// list by one, which is a few entries, not a hundred thousand.
 std::string MovedRecord(const RenumberingWatch& watch) {
   std::string text;
-  for (const auto& [from, to] : watch.reactions()) text += "R " + std::to_string(from) + " " + std::to_string(to) + " ";
-  for (const auto& [from, to] : watch.plotExpressions())
-    text += "P " + std::to_string(from) + " " + std::to_string(to) + " ";
+  const auto runs = [&text](char kind, const std::map<int, int>& moved) {
+    for (auto e = moved.begin(); e != moved.end();) {
+      const auto [from, to] = *e;
+      int count = 1;
+      for (++e; e != moved.end() && e->first == from + count && e->second == to + count; ++e) ++count;
+      text += std::string(1, kind) + " " + std::to_string(from) + " " + std::to_string(to) + " " + std::to_string(count) + " ";
+    }
+  };
+  runs('R', watch.reactions());
+  runs('P', watch.plotExpressions());
   return text;
 }
 
-void ReadMoved(const std::string& text, Moved& moved) {
-  std::istringstream in(text);
+void Moved::expand() {
+  std::istringstream in(std::exchange(record, {}));
   std::string kind;
-  int from = 0, to = 0;
-  while (in >> kind >> from >> to) (kind == "R" ? moved.reactions : moved.plotExpressions)[from] = to;
+  int from = 0, to = 0, count = 0;
+  while (in >> kind >> from >> to >> count) {
+    std::map<int, int>& into = kind == "R" ? reactions : plotExpressions;
+    for (int i = 0; i < count; ++i) into.insert_or_assign(into.end(), from + i, to + i);
+  }
 }
 
 std::shared_ptr<CaseCheckWaitPort>& WaitPort() {
@@ -1099,7 +1115,7 @@ class CheckCopy {
   void readMoved(Moved& moved) const {
     if (folder_.path().empty()) return;
     std::ifstream record(folder_.path() + MovedFile, std::ios::binary);
-    ReadMoved(std::string(std::istreambuf_iterator<char>(record), {}), moved);
+    moved.record.assign(std::istreambuf_iterator<char>(record), {});
   }
 
  private:
@@ -1546,6 +1562,7 @@ std::vector<CaseRefusal> NewRefusals(const std::function<void()>& change, const 
     RememberTaken(asItStands.takenText());
     if (!before->empty() && CheckCancelled(before->front())) return;
     if (!before->empty() && CheckUnanswered(before->front())) before->clear();
+    if (!before->empty()) moved.expand();
     for (CaseRefusal& b : *before) {
       b.line = RenumberedRefusalLine(b.line, NamedKind::Reaction, moved.reactions);
       b.line = RenumberedRefusalLine(b.line, NamedKind::PlotExpression, moved.plotExpressions);

@@ -3,6 +3,8 @@
 #include "case/case_edit.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 #include <set>
 #include <utility>
 
@@ -222,7 +224,57 @@ bool CaseListEditor::replaceAll(std::vector<std::string> lines) {
   return true;
 }
 
-bool CaseListEditor::shiftUp(int from, int to, const std::function<std::string(const std::string&, int)>& renumber) {
+bool CaseListEditor::shiftUp(int from, int to, const Renumber& renumber) { return shift(from, to, &renumber); }
+
+bool CaseListEditor::shiftUp(int from, int to) { return &lines_ == &ReactionList && shift(from, to, nullptr); }
+
+namespace {
+
+// The label RenumberedReaction gives LINE (its head and number) and where
+// the rest of the line starts.
+struct ReactionLabel {
+  std::string_view head;
+  std::array<char, 12> digits{};
+  std::size_t length = 0, rest = 0;
+  ReactionLabel(const std::string& line, int n) : head(!line.empty() && line[0] == '!' ? "!Re" : "Re") {
+    length = static_cast<std::size_t>(std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr - digits.data());
+    rest = line.find(':');
+  }
+  std::string_view number() const { return {digits.data(), length}; }
+  // The length of the line relabelled.
+  std::size_t size(const std::string& line) const {
+    return head.size() + length + (rest == std::string::npos ? 1 : line.size() - rest);
+  }
+  // LINE relabelled where it stands: a label of as many characters is
+  // written over, no line is made.
+  void apply(std::string& line) const {
+    if (rest == std::string::npos) {
+      line.assign(head).append(number()).push_back(':');
+      return;
+    }
+    if (rest == head.size() + length && line.compare(0, head.size(), head) == 0 &&
+        line.compare(head.size(), length, number()) == 0)
+      return;
+    std::array<char, 16> label{};
+    std::copy(head.begin(), head.end(), label.begin());
+    std::copy(digits.begin(), digits.begin() + static_cast<std::ptrdiff_t>(length), label.begin() + static_cast<std::ptrdiff_t>(head.size()));
+    line.replace(0, rest, label.data(), head.size() + length);
+  }
+};
+
+}  // namespace
+
+std::string RenumberedReaction(const std::string& line, int n) {
+  std::string out;
+  const ReactionLabel label(line, n);
+  out.reserve(label.size(line));
+  out.append(label.head).append(label.number());
+  if (label.rest == std::string::npos) out.push_back(':');
+  else out.append(std::string_view(line).substr(label.rest));
+  return out;
+}
+
+bool CaseListEditor::shift(int from, int to, const Renumber* renumber) {
   if (!numbered_ || from < 1 || to <= from) return false;
   labelsAt(-1);
   grow(to);
@@ -232,37 +284,66 @@ bool CaseListEditor::shiftUp(int from, int to, const std::function<std::string(c
   // from. A shift walks downwards and never meets a number it moved a line
   // to itself, so only the earlier shifts' are looked up (none for the one
   // shift of an insert, which moves every line of a large list).
+  // The first shift of a change lists the numbers it moves (put in the map
+  // when it is asked for); a later one finds them in the map.
+  const bool first = !moved();
   std::map<int, int> origins;
-  for (const auto& [origin, number] : renumbered_) origins[number] = origin;
+  for (const auto& [origin, number] : renumbered()) origins[number] = origin;
   // The numbers are walked downwards, so each new key goes just before the
   // one stored last: the last place is the hint.
   auto last = renumbered_.end();
-  // In the check's copy the lines move with their labels as they were.
+  // In the check's copy the lines move with their labels as they were: a
+  // line is renumbered as the case is written (every line made anew here
+  // would take memory pages of the window's to copy). A line is only
+  // renumbered here to see that it still fits, when it may not.
   const bool leave = &lines_ == &ReactionList && ActiveWatch();
-  if (leave) Left() = {to, to, renumber};
+  if (leave) Left() = {to, to, renumber ? *renumber : Renumber(&RenumberedReaction)};
+  constexpr std::size_t LabelGrowth = 12;  // the digits of any number, and more
   for (int k = to - 1; k >= from; --k) {
-    std::string moved = lines_(k).empty() ? std::string() : renumber(lines_(k), k + 1);
-    if (!fits(moved)) return false;
-    if (!moved.empty()) {
-      int origin = k;
-      if (const auto from = origins.find(k); from != origins.end())
-        if (const auto there = renumbered_.find(from->second); there != renumbered_.end() && there->second == k)
-          origin = from->second;
-      last = renumbered_.insert_or_assign(last, origin, k + 1);
+    std::string& line = lines_(k);
+    if (!line.empty()) {
+      if (!renumber) {
+        const ReactionLabel label(line, k + 1);
+        if (label.size(line) > CaseLineLength) return false;
+        if (!leave) label.apply(line);
+      } else if (!leave) {
+        // The new text goes into the old line's own buffer, which moves up:
+        // the lines keep their memory.
+        std::string relabelled = (*renumber)(line, k + 1);
+        if (!fits(relabelled)) return false;
+        line = std::move(relabelled);
+      } else if (line.size() + LabelGrowth > CaseLineLength && !fits((*renumber)(line, k + 1))) {
+        return false;
+      }
+      if (first) {
+        movedUp_.push_back(k);
+      } else {
+        int origin = k;
+        if (const auto was = origins.find(k); was != origins.end())
+          if (const auto there = renumbered_.find(was->second); there != renumbered_.end() && there->second == k)
+            origin = was->second;
+        last = renumbered_.insert_or_assign(last, origin, k + 1);
+      }
     }
-    if (leave) {
-      lines_(k + 1) = std::move(lines_(k));
-      Left().lo = k;
-      continue;
-    }
-    // The new text goes into the old line's own buffer, which moves up: the
-    // lines keep their memory.
-    lines_(k) = moved;
-    lines_(k + 1) = std::move(lines_(k));
+    lines_(k + 1) = std::move(line);
+    if (leave) Left().lo = k;
   }
   lines_(from).clear();
   changed_ = true;
   return true;
+}
+
+const std::map<int, int>& CaseListEditor::renumbered() const {
+  // Walked downwards: each key goes just before the one stored last.
+  auto last = renumbered_.end();
+  for (const int k : movedUp_) last = renumbered_.emplace_hint(last, k, k + 1);
+  movedUp_.clear();
+  return renumbered_;
+}
+
+std::map<int, int> CaseListEditor::takeRenumbered() {
+  renumbered();
+  return std::move(renumbered_);
 }
 
 RenumberingWatch::RenumberingWatch() : outer_(ActiveWatch()) { ActiveWatch() = this; }
@@ -281,13 +362,13 @@ const std::string& ReactionListLine(int n, std::string& buffer) {
   return buffer;
 }
 
-void RenumberingWatch::carried(CaseList list, const std::map<int, int>& moved) {
+void RenumberingWatch::carried(CaseList list, std::map<int, int>&& moved) {
   std::map<int, int>& all = list == CaseList::Reactions ? reactions_ : plotExpressions_;
   // The first renumbering of a change is what it moved (a shift of every
-  // line of a large list is copied, not rebuilt key by key).
+  // line of a large list is taken over, not rebuilt key by key).
   if (all.empty()) {
-    all = moved;
-    if (outer_) outer_->carried(list, moved);
+    if (outer_) outer_->carried(list, std::map<int, int>(moved));
+    all = std::move(moved);
     return;
   }
   // A second renumbering of one change moves on from where the first left.
@@ -301,7 +382,7 @@ void RenumberingWatch::carried(CaseList list, const std::map<int, int>& moved) {
   for (const auto& m : moved)
     if (!reached.contains(m.first)) next.emplace(m.first, m.second);
   all = std::move(next);
-  if (outer_) outer_->carried(list, moved);
+  if (outer_) outer_->carried(list, std::move(moved));
 }
 
 bool EditCaseList(CaseList list, const std::function<void(CaseListEditor&)>& change, bool markAlways) {
@@ -309,11 +390,13 @@ bool EditCaseList(CaseList list, const std::function<void(CaseListEditor&)>& cha
   ListRef ref = RefOf(list);
   CaseListEditor editor(*ref.lines, *ref.count, ref.numbered);
   change(editor);
-  if (!editor.renumbered().empty()) {
-    if (list == CaseList::Reactions) CarryRenumbering(NamedKind::Reaction, editor.renumbered());
+  if (editor.moved()) {
+    // Only the rate tables' headers name reactions by number (the map of
+    // every line an insert moved is made only for them).
+    if (list == CaseList::Reactions && TableCount > 0) CarryRenumbering(NamedKind::Reaction, editor.renumbered());
     if (list == CaseList::PlotExpressions) CarryRenumbering(NamedKind::PlotExpression, editor.renumbered());
     if (ActiveWatch() && (list == CaseList::Reactions || list == CaseList::PlotExpressions))
-      ActiveWatch()->carried(list, editor.renumbered());
+      ActiveWatch()->carried(list, editor.takeRenumbered());
   }
   if (!editor.changed() && !markAlways) return false;
   CaseChanged = true;

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/base/arrays.h"
@@ -70,11 +71,18 @@ class CaseListEditor {
   void setCount(int n);
   // Numbered list: lines FROM..TO-1 move one number up (line TO must be
   // blank), each renumbered by RENUMBER(old line, new number); line FROM is
-  // blank afterwards.
+  // blank afterwards. RENUMBER changes a line's label alone: it makes the
+  // line longer by no more than the digits of the new number.
   bool shiftUp(int from, int to, const std::function<std::string(const std::string&, int)>& renumber);
+  // The same for the reaction list, each line given the label
+  // RenumberedReaction gives it, where it stands (no line is made anew).
+  bool shiftUp(int from, int to);
 
   // The numbers the shifts moved, old to new (the references follow them).
-  const std::map<int, int>& renumbered() const { return renumbered_; }
+  const std::map<int, int>& renumbered() const;
+  std::map<int, int> takeRenumbered();
+  // Whether a shift moved any line.
+  bool moved() const { return !renumbered_.empty() || !movedUp_.empty(); }
 
   bool changed() const { return changed_; }
   // The position of the last line stored (0 none).
@@ -82,6 +90,9 @@ class CaseListEditor {
 
  private:
   bool fits(const std::string& text) const;
+  using Renumber = std::function<std::string(const std::string&, int)>;
+  // shiftUp by RENUMBER, or (null) by the reaction list's labels in place.
+  bool shift(int from, int to, const Renumber* renumber);
   // Lines the reaction list's left labels cover are renumbered before line N
   // (-1: any line) is read or written.
   void labelsAt(int n) const;
@@ -91,7 +102,12 @@ class CaseListEditor {
   bool numbered_;
   bool changed_ = false;
   int lastStored_ = 0;
-  std::map<int, int> renumbered_;
+  // The numbers moved so far, and those the first shift moved up one (in
+  // the order moved: downwards), put in the map only when it is asked for:
+  // an insert into a large list moves every line after it, which the
+  // window's own references rarely need by number.
+  mutable std::map<int, int> renumbered_;
+  mutable std::vector<int> movedUp_;
 };
 
 // Applies CHANGE to LIST. A renumbering of reactions or plot expressions
@@ -134,12 +150,18 @@ class RenumberingWatch {
   RenumberingWatch& operator=(const RenumberingWatch&) = delete;
   const std::map<int, int>& reactions() const { return reactions_; }
   const std::map<int, int>& plotExpressions() const { return plotExpressions_; }
-  void carried(CaseList list, const std::map<int, int>& moved);
+  // MOVED is what one renumbering of LIST moved (taken over: a shift of
+  // every line of a large list is not copied).
+  void carried(CaseList list, std::map<int, int>&& moved);
 
  private:
   RenumberingWatch* outer_;
   std::map<int, int> reactions_, plotExpressions_;
 };
+
+// LINE of the reaction list labelled N: "Re" + N + its text from its colon
+// on, a leading "!" kept (the label a line moved to number N is given).
+std::string RenumberedReaction(const std::string& line, int n);
 
 // Line N of the reaction list as the case holds it. A shift made while a
 // renumbering is watched (the check's copy, which writes the case once and

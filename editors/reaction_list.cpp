@@ -32,18 +32,6 @@ int ReactionNumberOf(std::string_view line) {
   return digit ? static_cast<int>(n) : 0;
 }
 
-std::string RenumberedReaction(const std::string& line, int n) {
-  const std::size_t colon = line.find(':');
-  const std::string_view head = !line.empty() && line[0] == '!' ? "!Re" : "Re";
-  const std::string number = std::to_string(n);  // held in place: no allocation
-  const std::string_view rest = colon == std::string::npos ? std::string_view(":") : std::string_view(line).substr(colon);
-  // Built in one allocation: an insert renumbers every line after it.
-  std::string out;
-  out.reserve(head.size() + number.size() + rest.size());
-  out.append(head).append(number).append(rest);
-  return out;
-}
-
 std::vector<int> FreeReactionSlots() {
   std::vector<int> out;
   for (int n = 1; n <= ReactionCount && n <= ReactionList.size(); ++n)

@@ -13,8 +13,6 @@ namespace solvarion::ui {
 // The number of a reaction line ("Re<n>:..." or "!Re<n>:..."), 0 when the
 // line carries none.
 int ReactionNumberOf(std::string_view line);
-// The line renumbered: "Re" + N + the rest from its ":", a leading "!" kept.
-std::string RenumberedReaction(const std::string& line, int n);
 // The free numbers (blank lines of ReactionList) in ascending order.
 std::vector<int> FreeReactionSlots();
 // The K-th free number, counting the numbers beyond the list as free.

@@ -267,7 +267,7 @@ void AddOrInsert(int insertAt) {
     if (verdict == 0) continue;
     const std::string line = BuildLine(n, ReadFields());
     const auto change = [&](CaseListEditor& list) {
-      if (shiftTo > 0) list.shiftUp(n, shiftTo, RenumberedReaction);
+      if (shiftTo > 0) list.shiftUp(n, shiftTo);
       // The first number past the list doubles it; a number typed further
       // out grows it with room to spare.
       if (n > list.count()) list.grow(n == list.count() + 1 ? std::max(2 * list.count(), 1) : n + 20);

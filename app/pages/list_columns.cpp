@@ -10,6 +10,7 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <map>
 #include <memory>
@@ -67,12 +68,7 @@ class ColumnCandidates {
   }
   void add(const std::string& item) {
     each(item, [&](std::size_t c, double width, std::size_t from, std::size_t length) {
-      auto& kept = best_[c];
-      if (kept.size() == Candidates && width <= kept.front().first) return;
-      if (kept.size() == Candidates) kept.erase(kept.begin());
-      const auto at =
-          std::upper_bound(kept.begin(), kept.end(), width, [](double w, const auto& e) { return w < e.first; });
-      kept.insert(at, {width, item.substr(from, length)});
+      keep(best_[c], width, std::string_view(item).substr(from, length));
     });
   }
   // An item gone from the list. False: it may have been a candidate of a
@@ -82,13 +78,41 @@ class ColumnCandidates {
     each(item, [&](std::size_t c, double width, std::size_t from, std::size_t length) {
       auto& kept = best_[c];
       if (kept.size() == Candidates && width < kept.front().first) return;  // never among them
-      const std::string_view text(item.data() + from, length);
-      const auto it = std::find_if(kept.begin(), kept.end(), [&](const auto& e) { return e.second == text; });
+      const auto it = find(kept, std::string_view(item.data() + from, length));
       // Fewer than the candidates: every text of the column is kept.
       if (kept.size() < Candidates && it != kept.end()) kept.erase(it);
       else known = false;
     });
     return known;
+  }
+  // A row whose text became NOW: false when the widest of a column may be
+  // another row now (one narrower than it was among the candidates, or a
+  // row that was not found where it should have been).
+  bool replace(const std::string& was, const std::string& now) {
+    std::vector<std::pair<double, std::string>> before, after;
+    each(was, [&](std::size_t, double width, std::size_t from, std::size_t length) { before.emplace_back(width, was.substr(from, length)); });
+    each(now, [&](std::size_t, double width, std::size_t from, std::size_t length) { after.emplace_back(width, now.substr(from, length)); });
+    if (before.size() != after.size()) return remove(was) && (add(now), true);
+    for (std::size_t c = 0; c < before.size(); ++c) {
+      if (before[c].second == after[c].second) continue;
+      auto& kept = best_[c];
+      const auto it = find(kept, before[c].second);
+      if (it != kept.end()) {
+        // The row was a candidate: it stays one if it grew, as nothing
+        // unkept is wider than the narrowest candidate.
+        if (after[c].first < before[c].first) return false;
+        kept.erase(it);
+      } else if (kept.size() < Candidates || before[c].first > kept.front().first) {
+        return false;  // every text of the column should have been kept
+      }
+      keep(kept, after[c].first, after[c].second);
+    }
+    return true;
+  }
+  // Whether every digit is as wide as every other (a row renumbered within
+  // as many digits is as wide as before).
+  bool evenDigits() const {
+    return std::all_of(advance_.begin() + '0', advance_.begin() + '9' + 1, [&](double a) { return a == advance_['0']; });
   }
   std::vector<int> widest(const QFont& font) const {
     const QFontMetrics metrics(font);
@@ -101,6 +125,29 @@ class ColumnCandidates {
 
  private:
   static constexpr std::size_t Candidates = 8;
+  using Kept = std::vector<std::pair<double, std::string>>;
+  // The candidate TEXT among KEPT. Where every digit is as wide, a text
+  // whose label ("Re12:") holds other digits is the same row as an insert
+  // left it renumbered (as wide; the candidate keeps the text it had).
+  Kept::iterator find(Kept& kept, std::string_view text) const {
+    const auto exact = std::find_if(kept.begin(), kept.end(), [&](const auto& e) { return e.second == text; });
+    if (exact != kept.end() || !evenDigits()) return exact;
+    const std::size_t label = text.find(':');
+    if (label == std::string_view::npos) return exact;
+    const auto digits = [](char a, char b) { return a == b || (std::isdigit(static_cast<unsigned char>(a)) && std::isdigit(static_cast<unsigned char>(b))); };
+    return std::find_if(kept.begin(), kept.end(), [&](const auto& e) {
+      const std::string_view k = e.second;
+      return k.size() == text.size() && k.substr(label) == text.substr(label) &&
+             std::equal(k.begin(), k.begin() + static_cast<std::ptrdiff_t>(label), text.begin(), digits);
+    });
+  }
+  // TEXT of WIDTH among the candidates KEPT of its column, if it is one.
+  static void keep(std::vector<std::pair<double, std::string>>& kept, double width, std::string_view text) {
+    if (kept.size() == Candidates && width <= kept.front().first) return;
+    if (kept.size() == Candidates) kept.erase(kept.begin());
+    const auto at = std::upper_bound(kept.begin(), kept.end(), width, [](double w, const auto& e) { return w < e.first; });
+    kept.insert(at, {width, std::string(text)});
+  }
   template <class F>
   void each(const std::string& item, F&& column) const {
     std::size_t from = 0;
@@ -150,7 +197,12 @@ void Measure(SourceWidths& kept, const ControlRecord& list, std::size_t columns,
   if (same && rows && kept.candidates && revision == kept.revision + 1 && !rows->lastChangeWhole()) {
     std::vector<std::string> removed, made;
     rows->lastChange(removed, made);
-    bool known = true;
+    // Rows renumbered by an insert: those whose number has as many digits
+    // as before are as wide as before where every digit is as wide.
+    std::vector<std::pair<std::string, std::string>> relabelled;
+    const bool moved = rows->lastChangeRelabelled(relabelled);
+    bool known = !moved || kept.candidates->evenDigits();
+    for (const auto& [was, now] : relabelled) known = known && kept.candidates->replace(was, now);
     for (const std::string& r : removed) known = known && kept.candidates->remove(r);
     if (known) {
       for (const std::string& m : made) kept.candidates->add(m);
@@ -247,3 +299,4 @@ std::vector<int> ListColumnStops(DialogObject& dialog, int id) {
 }
 
 }  // namespace solvarion::ui
+

@@ -46,7 +46,7 @@ int ClientWidth(DialogObject& page, int id) {
 // changed (see ShownRows); the same lines again (the case read again after
 // a run) keep the list, its scroll position and its measured columns.
 void ShowRows(DialogObject& page, int id, ShownRows::Form form, bool skipBlank, const std::string& empty,
-              const Array1<std::string>& lines, int count) {
+              const Array1<std::string>& lines, int count, bool labelled = false) {
   const ControlRecord* list = page.control(id);
   if (!list) return;
   if (!list->noData) {
@@ -61,7 +61,7 @@ void ShowRows(DialogObject& page, int id, ShownRows::Form form, bool skipBlank, 
   static std::map<std::pair<const DialogObject*, int>, std::shared_ptr<ShownRows>> kept;
   std::shared_ptr<ShownRows>& rows = kept[{&page, id}];
   // A list given other items meanwhile starts afresh.
-  if (!rows || list->source != rows) rows = std::make_shared<ShownRows>(form, skipBlank, empty);
+  if (!rows || list->source != rows) rows = std::make_shared<ShownRows>(form, skipBlank, empty, labelled);
   if (rows->take(lines, count) || list->source != rows) DlgSetListItems(page, id, rows);
 }
 
@@ -120,7 +120,8 @@ void ShowReactions() {
   KillTimer(TimerProc::F);
   // Every line of the list counts, whatever the case's reaction count says;
   // a list of free numbers only shows the placeholder too.
-  ShowRows(page, 1012, &ReactionItem, true, " - no reactions specified -", ReactionList, ReactionCount);
+  // A reaction labelled by its number keeps its row when an insert moves it.
+  ShowRows(page, 1012, &ReactionItem, true, " - no reactions specified -", ReactionList, ReactionCount, true);
 }
 
 void WidenColumnStops() {

@@ -284,7 +284,7 @@ TEST_F(CaseEdit, ACheckCopyWritesTheShiftedCaseAsTheWindowHoldsIt) {
     });
     const unsigned shifts = 1 + random() % 3;
     const unsigned seed = random();
-    const auto change = [&](CaseListEditor& l) {
+    const auto change = [&](bool own) { return [&, own](CaseListEditor& l) {
       std::mt19937 r(seed);
       for (unsigned s = 0; s < shifts; ++s) {
         // The first line, the last or one between.
@@ -292,15 +292,51 @@ TEST_F(CaseEdit, ACheckCopyWritesTheShiftedCaseAsTheWindowHoldsIt) {
         const int from = kind == 0 ? 1 : kind == 1 ? l.count() : 1 + static_cast<int>(r() % static_cast<unsigned>(l.count()));
         int to = from + 1;
         while (to <= l.count() && !l.line(to).empty()) ++to;
-        ASSERT_TRUE(l.shiftUp(from, to, relabel));
+        ASSERT_TRUE(own ? l.shiftUp(from, to) : l.shiftUp(from, to, relabel));
         if (to > l.count()) l.grow(to == l.count() + 1 ? 2 * l.count() : to);
         l.set(from, "Re" + std::to_string(from) + ":N" + std::to_string(s) + "=C;A=2");
         // A moved line changed by the same change.
         if (r() % 4 == 0 && to > from + 1 && !l.line(to).empty()) l.set(to, l.line(to) + "!again");
       }
-    };
-    const std::string plain = written(change, false);
+    }; };
+    const std::string plain = written(change(false), false);
     ASSERT_NE(plain.find(":N0=C;A=2"), std::string::npos);
-    ASSERT_EQ(written(change, true), plain);
+    ASSERT_EQ(written(change(false), true), plain);
+    // The reaction list's own relabelling writes the same.
+    ASSERT_EQ(written(change(true), false), plain);
+    ASSERT_EQ(written(change(true), true), plain);
+  }
+}
+
+// The reaction list's own shift gives every moved line the label
+// RenumberedReaction gives it, odd labels too; a line it would make too
+// long stops it, in the window and in the check's copy alike.
+TEST_F(CaseEdit, TheReactionListsOwnShiftRelabelsEveryMovedLine) {
+  const std::vector<std::string> odd = {"RE 05:A=B;A=1", "!re6:B=C;A=1", "Re7:C=D;A=1!c", "no colon", "Re9:x", ""};
+  for (const bool watched : {false, true}) {
+    SCOPED_TRACE(watched ? "watched" : "plain");
+    ReactionList.release();
+    ReactionCount = 0;
+    std::optional<RenumberingWatch> watch;
+    if (watched) watch.emplace();
+    RefillReactions(static_cast<int>(odd.size()), [&](int i) { return odd[static_cast<std::size_t>(i - 1)]; });
+    EditCaseList(CaseList::Reactions, [](CaseListEditor& l) { ASSERT_TRUE(l.shiftUp(1, 6)); });
+    EXPECT_EQ(Reactions(), (std::vector<std::string>{"", "Re2:A=B;A=1", "!Re3:B=C;A=1", "Re4:C=D;A=1!c", "Re5:", "Re6:x"}));
+    std::map<int, int> moved;
+    EditCaseList(CaseList::Reactions, [&](CaseListEditor& l) {
+      ASSERT_TRUE(l.shiftUp(5, 7));
+      moved = l.renumbered();
+    });
+    EXPECT_EQ(moved, (std::map<int, int>{{5, 6}, {6, 7}}));
+    EXPECT_EQ(Reactions()[6], "Re7:x");
+    // A line of the longest length whose number gains a digit.
+    RefillReactions(10, [](int i) { return i == 9 ? "Re9:" + std::string(CaseLineLength - 4, 'A') : std::string(); });
+    EditCaseList(CaseList::Reactions, [](CaseListEditor& l) {
+      EXPECT_FALSE(l.shiftUp(9, 10));
+      EXPECT_FALSE(l.shiftUp(9, 10, RenumberedReaction));
+    });
+    // The same list without the watch: its lines as the shift left them.
+    watch.reset();
+    EXPECT_EQ(Reactions()[8].size(), CaseLineLength);
   }
 }

@@ -75,6 +75,28 @@ std::string Relabelled(const std::string& line, int n) {
   return RenumberedLine(CaseList::Reactions, line, NamedKind::Reaction, {{n - 1, n}});
 }
 
+int LastLine(const CaseListEditor& l) {
+  for (int i = l.count(); i >= 1; --i)
+    if (!l.line(i).empty()) return i;
+  return 1;
+}
+
+// The first enabled line with a comment after its reaction (0: none).
+int CommentedLine(const CaseListEditor& l) {
+  for (int i = 1; i <= l.count(); ++i)
+    if (!l.line(i).empty() && l.line(i)[0] != '!' && l.line(i).find('!') != std::string::npos) return i;
+  return 0;
+}
+
+// A reaction inserted at line K as the Reactions Editor inserts it: the
+// lines from K on move one number up into the next free one.
+void InsertAt(CaseListEditor& l, int k) {
+  int to = k + 1;
+  while (to <= l.count() && !l.line(to).empty()) ++to;
+  l.shiftUp(k, to, Relabelled);
+  l.set(k, "RE" + std::to_string(k) + ": A = Z; A=1");
+}
+
 std::vector<Edit> Edits() {
   std::vector<Edit> edits = {
       {"as_it_stands", CaseList::Reactions, nullptr},
@@ -96,6 +118,24 @@ std::vector<Edit> Edits() {
          const int k = std::max(FirstLine(l, false), 1);
          l.shiftUp(k, l.count() + 1, Relabelled);
          l.set(k, "RE" + std::to_string(k) + ": A = Z; A=1");
+       }},
+      // Inserts over the last line, a disabled line and a line with a
+      // comment, and two in a row (the second over the line the first put in).
+      {"reaction_inserted_at_last", CaseList::Reactions,
+       [](CaseListEditor& l) { InsertAt(l, LastLine(l)); }},
+      {"reaction_inserted_at_disabled", CaseList::Reactions,
+       [](CaseListEditor& l) {
+         if (const int k = FirstLine(l, true)) InsertAt(l, k);
+       }},
+      {"reaction_inserted_at_comment", CaseList::Reactions,
+       [](CaseListEditor& l) {
+         if (const int k = CommentedLine(l)) InsertAt(l, k);
+       }},
+      {"reaction_inserted_twice", CaseList::Reactions,
+       [](CaseListEditor& l) {
+         const int k = std::max(FirstLine(l, false), 1);
+         InsertAt(l, k);
+         InsertAt(l, k);
        }},
       {"reaction_removed", CaseList::Reactions,
        [](CaseListEditor& l) {

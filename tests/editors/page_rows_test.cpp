@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +114,10 @@ TEST_F(PageRows, AnEditRemakesTheRowsOfTheLinesItChangedAlone) {
       {"Remove named by a concentration", 150, 1070, {}, 0, "", 150},
       {"Insert into the free number", 150, 1072, {Fill({{1074, "X1 = Y1"}, {1075, "1"}})}, 1, "X1=Y1", 150},
       {"Disable", 200, 1039, {edtest::Press(4)}, 1, "!", 200},
+      // Every reaction after it moves one number up: their rows stay, each
+      // drawn with its new number, but for the one edited above, whose
+      // label ("RE250") the move writes anew ("Re251").
+      {"Insert with renumbering", 100, 1072, {Fill({{1074, "X2 = Y2"}, {1075, "1"}})}, 2, "X2=Y2", 100},
   };
   for (const RowEdit& e : edits) {
     SCOPED_TRACE(e.name);
@@ -153,6 +158,91 @@ TEST_F(PageRows, AnEditRemakesTheRowsOfTheLinesItChangedAlone) {
 // lines alone (lines set near both ends of a list remake none between), and
 // the rows the change made are reported with those
 // it removed so that the rows before it and those reported give the rows after.
+// Rows of lines labelled by their place ("Re12:") follow inserts that move
+// the lines after them one number up, relabelled, as the reaction list
+// moves them (over free numbers, disabled lines, lines labelled otherwise,
+// across a power of ten): the rows are those made afresh, an insert makes
+// the row of the line it put in alone, and the rows it reports removed,
+// made and renumbered give the rows after (a renumbered row as wide as
+// before is one whose number keeps its count of digits).
+TEST(ShownRowsFollow, InsertsThatRenumberTheLinesAfterThem) {
+  std::mt19937 random(74);
+  pages::ShownRows rows(&ReactionItem, true, " - none -", true);
+  std::vector<std::string> lines;
+  const auto label = [](const std::string& line, std::size_t at) {
+    const std::string head = line[0] == '!' ? "!Re" : "Re";
+    return head + std::to_string(at + 1) + line.substr(line.find(':'));
+  };
+  for (int i = 0; i < 95; ++i)
+    lines.push_back(i % 9 == 4 ? std::string() : label(std::string(i % 7 == 3 ? "!" : "") + ":A" + std::to_string(i) + "=B;A=1", static_cast<std::size_t>(i)));
+  lines[20] = "RE 21: C=D;A=1";  // a label of its own: its row is its text
+  const auto take = [&] {
+    sv::Array1<std::string> document(1, static_cast<int>(lines.size()));
+    for (std::size_t i = 0; i < lines.size(); ++i) document(static_cast<int>(i + 1)) = lines[i];
+    return rows.take(document, static_cast<int>(lines.size()));
+  };
+  const auto shown = [&] {
+    Lines out;
+    for (int k = 1; k <= rows.count(); ++k) out.push_back(rows.item(k));
+    return out;
+  };
+  const auto fresh = [&] {
+    Lines out;
+    for (const std::string& l : lines)
+      if (!l.empty()) out.push_back(sv::Trim(ReactionItem(l)));
+    return out;
+  };
+  // A row with the digits of its label left out.
+  const auto width = [](std::string row) {
+    const std::size_t colon = row.find(':');
+    for (std::size_t i = 0; i < colon && i < row.size(); ++i)
+      if (std::isdigit(static_cast<unsigned char>(row[i]))) row[i] = '#';
+    return row;
+  };
+  take();
+  for (int step = 0; step < 60; ++step) {
+    SCOPED_TRACE(step);
+    const Lines before = shown();
+    // An insert at AT: the lines from AT on move up to the first free number.
+    const std::size_t at = random() % lines.size();
+    std::size_t to = at + 1;
+    while (to < lines.size() && !lines[to].empty()) ++to;
+    if (to == lines.size()) lines.emplace_back();
+    for (std::size_t k = to; k > at; --k)
+      lines[k] = lines[k - 1].empty() || lines[k - 1].starts_with("RE ") ? lines[k - 1] : label(lines[k - 1], k);
+    lines[at] = label(":N" + std::to_string(step) + "=M;A=2", at);
+    const std::uint64_t taken = pages::ShownRows::RowsTaken();
+    ASSERT_TRUE(take());
+    ASSERT_EQ(shown(), fresh());
+    // The lines it moved stayed; the one put in (and a line labelled
+    // otherwise, which is not moved so) is made.
+    const bool other = at <= 20 && to > 20 && lines[21].starts_with("RE ");
+    EXPECT_LE(pages::ShownRows::RowsTaken() - taken, other ? 3u : 1u);
+    std::vector<std::string> removed, made;
+    std::vector<std::pair<std::string, std::string>> renumbered;
+    ASSERT_TRUE(rows.lastChange(removed, made));
+    rows.lastChangeRelabelled(renumbered);
+    std::multiset<std::string> expected, now;
+    for (const std::string& r : before) expected.insert(r);
+    for (const auto& [was, is] : renumbered) {
+      const auto it = expected.find(was);
+      ASSERT_NE(it, expected.end()) << was;
+      expected.erase(it);
+      expected.insert(is);
+    }
+    for (const std::string& r : removed) {
+      const auto it = expected.find(r);
+      ASSERT_NE(it, expected.end()) << r;
+      expected.erase(it);
+    }
+    expected.insert(made.begin(), made.end());
+    std::multiset<std::string> e, n;
+    for (const std::string& r : expected) e.insert(width(r));
+    for (const std::string& r : shown()) n.insert(width(r));
+    ASSERT_EQ(e, n);
+  }
+}
+
 TEST(ShownRowsFollow, EverySequenceOfChangesOfTheirLines) {
   for (const bool skipBlank : {true, false}) {
     SCOPED_TRACE(skipBlank ? "blank lines make no row" : "every line a row");
