@@ -11,7 +11,10 @@
 // of 100 with and without refused ones), the median of three rounds, each
 // beside its figure before this round of work. The goal
 // is printed beside the figures. Not run by the tests.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -77,11 +80,13 @@ void Row(const std::string& what, double ms, double before) {
 
 // The edits of one round of Huge on the case of N reactions loaded, each
 // timed once and handed to NOTE (what, ms, the figure before).
-void Edits(int n, const std::function<void(const std::string&, double, double)>& note) {
+void Edits(int n, const std::function<bool(const std::string&)>& wanted,
+           const std::function<void(const std::string&, double, double)>& note) {
   CaseRefusal verdict;
   const auto said = [&verdict] { return std::string(verdict ? " (refused)" : " (taken)"); };
   const auto reactions = [&](const std::string& what, double before,
                              const std::function<void(CaseListEditor&)>& change) {
+    if (!wanted(what)) return;
     const double ms = Ms([&] { verdict = CheckListChange(CaseList::Reactions, change); }, 1);
     note(what + ", 100,000 reactions" + said(), ms, before);
   };
@@ -91,6 +96,7 @@ void Edits(int n, const std::function<void(const std::string&, double, double)>&
   reactions("Add reaction, unbalancing", 771, [&](CaseListEditor& l) { l.set(n + 1, next + "S1 + S2 = S3; A=1"); });
   // Charged reactions: the merged chain leaves a system of a few classes.
   const auto added = [&](const std::string& what, double before, const std::string& reaction) {
+    if (!wanted(what)) return;
     const double ms = Ms([&] { verdict = CheckListChange(CaseList::Reactions, [&](CaseListEditor& l) { l.set(n + 1, next + reaction); }); }, 1);
     note(what + ", 100,000 reactions" + said(), ms, before);
   };
@@ -110,7 +116,7 @@ void Edits(int n, const std::function<void(const std::string&, double, double)>&
   // Remove of the one reaction that makes S1, which CON(S1) names, as the
   // Reaction System page checks it: the run refuses the concentration, and
   // the case without it is checked next (read beside the first check).
-  {
+  if (wanted("Remove of a reaction a concentration names")) {
     const auto remove = [] { EditCaseList(CaseList::Reactions, [](CaseListEditor& l) { l.remove({1}); }, true); };
     const auto orphanGone = [&] {
       remove();
@@ -128,6 +134,7 @@ void Edits(int n, const std::function<void(const std::string&, double, double)>&
          ms, 0);
   }
   for (int every : {0, 10}) {
+    if (!wanted("Accept all of 100 reactions")) break;
     std::vector<std::string> items;
     for (int i = 1; i <= 100; ++i)
       items.push_back("RE" + std::to_string(n + i) + ": S" + std::to_string(i) +
@@ -152,7 +159,8 @@ void Edits(int n, const std::function<void(const std::string&, double, double)>&
 // made ROUNDS times, each on a fresh load (its title apart, so nothing a
 // round's readings took is known to the next) with fresh readers; each row
 // prints the median.
-void Huge(const std::filesystem::path& dir, int rounds = 3) {
+// WANTED picks the edit rows by their text (the load's check is always made).
+void Huge(const std::filesystem::path& dir, const std::function<bool(const std::string&)>& wanted, int rounds = 3) {
   constexpr int n = 100000;
   std::vector<std::string> order;
   std::map<std::string, std::pair<std::vector<double>, double>> rows;  // times, before
@@ -167,7 +175,7 @@ void Huge(const std::filesystem::path& dir, int rounds = 3) {
     if (!Load(dir, name, ChainCase(n, " round " + std::to_string(round) + "\n"))) return;
     const std::string file = (dir / (name + ".slc")).string();
     note("The load's check, 100,000 reactions", Ms([&] { CheckLoadedCase(file); }, 1), 0);
-    Edits(n, note);
+    Edits(n, wanted, note);
   }
   for (const std::string& what : order) {
     std::vector<double>& times = rows[what].first;
@@ -181,10 +189,17 @@ void Huge(const std::filesystem::path& dir, int rounds = 3) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // An argument picks the rows: "add", "large", "lists", "huge" (default: all).
+  // An argument picks the rows: "add", "large", "lists", "huge" (default:
+  // all); after "huge", texts apart by "|" pick the edits whose rows hold
+  // one of them, and a number the rounds (3).
   const std::string only = argc > 1 ? argv[1] : "";
+  const std::string edits = argc > 2 ? argv[2] : "";
+  const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
   const auto want = [&](const char* rows) { return only.empty() || only == rows; };
-  const auto dir = std::filesystem::temp_directory_path() / "solvarion-case-check-bench";
+  // A folder of this run's own: benchmarks run side by side on a shared
+  // machine would remove each other's cases.
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("solvarion-case-check-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::printf("%-62s %10s  goal < %.0f ms\n", "check", "ms", GoalMs);
   for (int n : want("add") ? std::vector<int>{100, 300, 1000, 3000} : std::vector<int>{}) {
@@ -251,7 +266,15 @@ int main(int argc, char** argv) {
         }, 1);
     Row("Remove of 1000 reactions" + taken(), ms);
   }
-  if (want("huge")) Huge(dir);
+  const auto picked = [&](const std::string& what) {
+    for (std::size_t at = 0;;) {
+      const std::size_t bar = edits.find('|', at);
+      if (what.find(edits.substr(at, bar - at)) != std::string::npos) return true;
+      if (bar == std::string::npos) return false;
+      at = bar + 1;
+    }
+  };
+  if (want("huge")) Huge(dir, picked, rounds);
   std::filesystem::remove_all(dir);
   return 0;
 }

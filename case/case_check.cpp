@@ -82,6 +82,11 @@ constexpr std::size_t MaxDigestText = 64;
 // text's digest (ContinuedFrame) and its end, and the rest of its answer is
 // that reading's.
 constexpr char ContinuedFrame = 'N';
+// The first read that passed over refused reaction lines (the gathered
+// refusals sent) is followed by the read of the case without them: its
+// digest is sent first (PassedFrame), so that the caller may make the change
+// it expects next (the items left) while that read goes on.
+constexpr char PassedFrame = 'P';
 // A warm reader (ServeCaseChecks) is handed a question (QuestionFrame:
 // "number \0 file \0 scratch \0 most") by the check's copy, which then
 // tells the window (WarmFrame) that its answer comes from that reader: the
@@ -358,10 +363,20 @@ std::string ReadAsTheRunDoes(const std::string& path, bool sideBySide, bool* byT
   return ReadAsTheWindowDoes(path);
 }
 
+// The whole of TEXT written on FD; false when it could not be.
+bool WriteAll(int fd, std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += static_cast<std::size_t>(n);
+  }
+  return true;
+}
 
 // A line's text as the run compares it: blanks out, capitals, no leading
 // "!", no trailing comment.
-std::string Squeezed(const std::string& line) {
+std::string Squeezed(std::string_view line) {
   std::string s;
   for (char c : line) {
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
@@ -397,19 +412,24 @@ RefusalKeys KeysOf(const std::string& line) {
 // the user's.
 // FORESEEN ("": none) names the file holding the digest of the text read
 // beside (ContinuedFrame): a copy of that text is not read here, CONTINUED
-// is told its digest.
+// is told its digest. PASSEDOVER is told the digest of the text read after
+// the first read that passed over refused lines, before that read (once:
+// the answer stays within its bound of frames).
 void EveryRefusal(const std::string& path, const std::string& scratch, int most, CheckReading reading,
                   RefusalReads gather, const std::function<void(const std::string&)>& send,
                   const std::function<void(const std::string&)>& taken, const std::function<void()>& finished,
-                  const std::string& foreseen = {}, const std::function<void(const std::string&)>& continued = {}) {
+                  const std::string& foreseen = {}, const std::function<void(const std::string&)>& continued = {},
+                  std::function<void(const std::string&)> passedOver = {}) {
   std::size_t sent = 0;
   const auto emit = [&](const std::string& one) {
     ++sent;
     send(one);
   };
   const auto full = [&] { return sent >= MaxAnswerRefusals; };
-  // The file's lines, those taken out marked.
-  std::vector<std::string> lines;
+  // The file's lines (in its text, read in one piece: a case of 100,000
+  // reactions is no hundred thousand strings), those taken out marked.
+  std::string text;
+  std::vector<std::string_view> lines;
   std::vector<bool> out;
   RefusalLineIndex index;
   // The first line still in that the refusal of REFUSED names goes out.
@@ -424,7 +444,15 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
   const auto readLines = [&] {
     if (!lines.empty()) return;
     InputFile in(path);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+      text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    // As getline splits it: a last line without its line end is a line.
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = std::min(text.find('\n', at), text.size());
+      lines.emplace_back(text.data() + at, end - at);
+      at = end + 1;
+    }
     out.assign(lines.size(), false);
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const std::size_t first = lines[i].find_first_not_of(' ');
@@ -466,7 +494,7 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
       if (first == std::string::npos) continue;
       const char c = lines[i][first];
       if (c == '$') {
-        inside = CEQUAL(COMPRESS(lines[i]), casetext::Trimmed(block));
+        inside = CEQUAL(COMPRESS(std::string(lines[i])), casetext::Trimmed(block));
         continue;
       }
       if (!inside || c == '!' || c == '*' || out[i]) continue;
@@ -490,20 +518,37 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
     // The window's reading beside a read that was refused is over before
     // the next copy is written in its place.
     if (TextsInCopy* const beside = WindowReaderBeside()) beside->drop();
-    TextDigest digest;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-      if (!out[i]) {
-        digest.add(lines[i]);
-        digest.add("\n");
+    // The lines still in, each with its line end: the runs of them as they
+    // stand in the text, one piece each.
+    const auto eachPiece = [&](const auto& take) {
+      for (std::size_t i = 0; i < lines.size();) {
+        if (out[i]) {
+          ++i;
+          continue;
+        }
+        const char* const from = lines[i].data();
+        while (i < lines.size() && !out[i]) ++i;
+        const char* const to = lines[i - 1].data() + lines[i - 1].size();
+        if (to < text.data() + text.size()) {
+          take(std::string_view(from, static_cast<std::size_t>(to - from) + 1));
+        } else {
+          // The last line, without its line end in the file.
+          take(std::string_view(from, static_cast<std::size_t>(to - from)));
+          take(std::string_view("\n"));
+        }
       }
+    };
+    TextDigest digest;
+    eachPiece([&](std::string_view piece) { digest.add(piece); });
     currentDigest = digest.text();
     // The foreseen text is read beside: it is not written here.
     if (!foreseen.empty() && continued && currentDigest == foreseenText()) return foreseenNext = true;
     current = scratch + "/next-" + std::filesystem::path(path).filename().string();
-    std::ofstream copy(current, std::ios::binary | std::ios::trunc);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-      if (!out[i]) copy << lines[i] << '\n';
-    return static_cast<bool>(copy);
+    const int fd = ::open(current.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool written = true;
+    eachPiece([&](std::string_view piece) { written = written && WriteAll(fd, piece); });
+    return ::close(fd) == 0 && written;
   };
   for (bool first = true; round < most; first = false, ++round) {
     if (foreseenNext) {
@@ -521,6 +566,7 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
     const std::string block = byTheRun ? RunParameters.CurrentBlock : std::string();
     if (passed > 0 && one == EngineVerdict(PassedOverText, "")) {
       if (!writeNext()) break;
+      if (!foreseenNext && passedOver) std::exchange(passedOver, {})(currentDigest);
       --round;  // the next read is the one the passes stood for
       continue;
     }
@@ -561,16 +607,6 @@ std::string Frame(char kind, const std::string& text) {
   char length[LengthDigits + 1];
   std::snprintf(length, sizeof length, "%0*zu", static_cast<int>(LengthDigits), text.size());
   return kind + std::string(length, LengthDigits) + text;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  for (std::size_t at = 0; at < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    at += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // The reader program of the checks, beside the running program or one
@@ -780,6 +816,14 @@ void LetWarmReaderGo(int at, std::uint64_t life) {
   WarmRecord& w = Warm();
   const std::lock_guard<std::mutex> hold(w.lock);
   if (WarmReader* r = WarmReaderAt(at, life)) r->busy = false;
+}
+
+// The reader at AT of LIFE ended, if it is still that one: the question it
+// was asked is of no use any more.
+void EndWarmReader(int at, std::uint64_t life) {
+  WarmRecord& w = Warm();
+  const std::lock_guard<std::mutex> hold(w.lock);
+  if (WarmReader* r = WarmReaderAt(at, life)) EndWarm(*r);
 }
 
 void EndWarmReaders() {
@@ -1030,6 +1074,14 @@ class CheckCopy {
   // not), the rest of the answer being that text's reading.
   const std::string& continuedAs() const { return continued_; }
   ~CheckCopy() { stop(); }
+  // The copy stopped with its answer not wanted: the warm reader it took,
+  // which may be reading its case, is ended too (a reader still at work on
+  // a question nobody waits for would hold up the next check).
+  void abandon() {
+    // Ended while this check holds it: no other check can have taken it.
+    if (warm_.at >= 0) EndWarmReader(warm_.at, warm_.life);
+    stop();
+  }
   CheckCopy(const CheckCopy&) = delete;
   CheckCopy& operator=(const CheckCopy&) = delete;
 
@@ -1110,6 +1162,11 @@ class CheckCopy {
   // The digest of the text whose read took the case ("" when none did or
   // the answer did not say).
   const std::string& takenText() const { return taken_; }
+  // Told, while the answer is waited for, the refusals so far and the
+  // digest of the text read next when a read passed over refused lines
+  // (PassedFrame), once.
+  using PassedOver = std::function<void(const std::vector<CaseRefusal>& sofar, const std::string& next)>;
+  void whenPassedOver(PassedOver hook) { passedOver_ = std::move(hook); }
   // The numbers the change moved, as the copy recorded them before its
   // reading.
   void readMoved(Moved& moved) const {
@@ -1132,16 +1189,17 @@ class CheckCopy {
       const std::string_view digits = std::string_view(reply).substr(at + 1, LengthDigits);
       // The copy's frames, or the warm reader's (its own start, no text of the copy's).
       const bool known = warm ? (kind == RefusalFrame || kind == EndFrame || kind == TakenFrame || kind == StartFrame ||
-                                 kind == ContinuedFrame)
+                                 kind == ContinuedFrame || kind == PassedFrame)
                               : (kind == RefusalFrame || kind == EndFrame || kind == ClashFrame ||
-                                 kind == TextFrame || kind == TakenFrame || kind == WarmFrame);
+                                 kind == TextFrame || kind == TakenFrame || kind == WarmFrame || kind == PassedFrame);
       if (!known || digits.find_first_not_of("0123456789") != std::string_view::npos) {
         unreadable_ = true;
         break;
       }
       const std::size_t length = std::strtoull(std::string(digits).c_str(), nullptr, 10);
       if (length > MaxFrameText || ((kind == EndFrame || kind == WarmFrame) && length != 0) ||
-          ((kind == TextFrame || kind == TakenFrame || kind == StartFrame || kind == ContinuedFrame) &&
+          ((kind == TextFrame || kind == TakenFrame || kind == StartFrame || kind == ContinuedFrame ||
+            kind == PassedFrame) &&
            length > MaxDigestText)) {
         unreadable_ = true;
         break;
@@ -1192,6 +1250,16 @@ class CheckCopy {
       if (kind == EndFrame) {
         ended_ = true;
         break;
+      }
+      if (kind == PassedFrame) {
+        if (text.empty() || text.find_first_not_of("0123456789abcdef-") != std::string_view::npos) {
+          unreadable_ = true;
+          break;
+        }
+        // Told once: the hook may make a copy of the program, which is
+        // made from here.
+        if (passedOver_) std::exchange(passedOver_, {})(refusals_, std::string(text));
+        continue;
       }
       if (kind == TextFrame || kind == TakenFrame || kind == ContinuedFrame) {
         // Only a reading told of a foreseen text stops at it.
@@ -1369,6 +1437,7 @@ class CheckCopy {
   std::string foreseen_;  // Beside::foreseen
   bool foresees_ = false;
   std::string continued_;  // ContinuedFrame
+  PassedOver passedOver_;
   Standing standing_;  // the first launch's pipe between the two checks of a change
   WarmTaken warm_;  // the warm reader of the check, if any
   bool fromWarm_ = false;  // its answer comes from the warm reader
@@ -1487,17 +1556,28 @@ CaseRefusal CheckCaseChange(const std::function<void()>& change, const std::func
 
 namespace {
 
+// The check of the items left after a round of CheckItemsChange, made
+// while that round's check was read (the next round's changed case copy),
+// and what that round's changed case copy tells when its read passed over
+// refused lines.
+struct ItemsAhead {
+  std::unique_ptr<CheckCopy> made;
+  CheckCopy::PassedOver passedOver;
+};
+
 // The refusals CHANGE brings (NewCaseRefusals).
 // KNOWNTAKEN: the digest of a text read and taken (not read again);
 // TAKEN, when given, receives that of the changed text when its read took
 // it. FIRST: only the first new refusal is wanted (CheckCaseChange).
 // FORESEEN: the change the caller foresees checking next, read beside by a
 // warm reader of its own when one can be had (FORESEENTAKEN: whether the
-// run took it).
+// run took it). ITEMS: a round of CheckItemsChange (its copy of CHANGE may
+// be made already: then neither FIRST nor SETTLE nor FORESEEN is given).
 std::vector<CaseRefusal> NewRefusals(const std::function<void()>& change, const std::function<void()>& settle,
                                      std::chrono::milliseconds wait, const std::string& knownTaken = {},
                                      std::string* taken = nullptr, bool first = false,
-                                     const std::function<void()>& foreseen = {}, bool* foreseenTaken = nullptr) {
+                                     const std::function<void()>& foreseen = {}, bool* foreseenTaken = nullptr,
+                                     ItemsAhead* items = nullptr) {
   if (foreseenTaken) *foreseenTaken = false;
   const auto settled = [&] {
     if (settle) settle();
@@ -1527,10 +1607,15 @@ std::vector<CaseRefusal> NewRefusals(const std::function<void()>& change, const 
   int stands[2] = {-1, -1};
   const bool firstOnly = first && !settle && !ahead;
   if (firstOnly && ::pipe2(stands, O_CLOEXEC) != 0) stands[0] = stands[1] = -1;
-  std::optional<CheckCopy> afterMade;
-  if (ahead) afterMade.emplace(changeSettled, known, CheckCopy::Beside{ahead->digestFile(), false});
-  else afterMade.emplace(changeSettled, known, firstOnly, CheckCopy::Standing{stands[0], stands[1], false});
+  // Made ahead as it would be made here, its change being CHANGE.
+  std::unique_ptr<CheckCopy> afterMade = items ? std::move(items->made) : nullptr;
+  if (!afterMade && ahead)
+    afterMade = std::make_unique<CheckCopy>(changeSettled, known, CheckCopy::Beside{ahead->digestFile(), false});
+  else if (!afterMade)
+    afterMade = std::make_unique<CheckCopy>(changeSettled, known, firstOnly,
+                                            CheckCopy::Standing{stands[0], stands[1], false});
   CheckCopy& after = *afterMade;
+  if (items && items->passedOver) after.whenPassedOver(std::move(items->passedOver));
   // The case as it stands is read beside the changed one from the start: a
   // change it refuses is answered about as soon as one it takes. Its answer
   // is waited for only when the change brings a refusal; a text known taken
@@ -1677,7 +1762,8 @@ bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int mo
         [&](const std::string& digest) {
           if (!digest.empty()) send(Frame(TakenFrame, digest));
         },
-        end, foreseen, [&](const std::string& digest) { send(Frame(ContinuedFrame, digest)); });
+        end, foreseen, [&](const std::string& digest) { send(Frame(ContinuedFrame, digest)); },
+        [&](const std::string& digest) { send(Frame(PassedFrame, digest)); });
   } catch (const std::exception& e) {
     if (!ended) send(Frame(RefusalFrame, std::string("The case could not be checked: ") + e.what() + '\0'));
   }
@@ -1752,7 +1838,7 @@ std::uint64_t KeyHash(std::string_view key) {
 
 }  // namespace
 
-void RefusalLineIndex::add(const std::string& line, std::size_t at) {
+void RefusalLineIndex::add(std::string_view line, std::size_t at) {
   // Squeezed and labelled as KeysOf makes them, written straight into the pool.
   const std::size_t from = pool_.size();
   for (const char c : line) {
@@ -1770,28 +1856,42 @@ void RefusalLineIndex::add(const std::string& line, std::size_t at) {
   const auto place = [&](std::string_view key) {
     return Key{KeyHash(key), static_cast<std::size_t>(key.data() - pool_.data()), key.size(), at};
   };
-  squeezed_.push_back(place(squeezed));
+  squeezed_.keys.push_back(place(squeezed));
   const auto colon = squeezed.find(':');
   const std::string_view labelled = colon == std::string_view::npos ? squeezed : squeezed.substr(colon + 1);
-  if (!labelled.empty()) labelled_.push_back(place(labelled));
+  if (!labelled.empty()) labelled_.keys.push_back(place(labelled));
   pool_.resize(start + squeezed.size());
-  sorted_ = false;
+  built_ = false;
 }
 
-void RefusalLineIndex::matching(const std::vector<Key>& keys, std::string_view key, std::vector<std::size_t>& out) const {
-  if (key.empty()) return;
+void RefusalLineIndex::Table::build() {
+  // Twice as many buckets as keys at least; each bucket's chain in the
+  // order the keys were added (put in from the last to the first).
+  std::size_t size = 16;
+  while (size < 2 * keys.size()) size *= 2;
+  heads.assign(size, None);
+  next.assign(keys.size(), None);
+  for (std::size_t k = keys.size(); k-- > 0;) {
+    const std::size_t bucket = keys[k].hash & (size - 1);
+    next[k] = heads[bucket];
+    heads[bucket] = static_cast<std::uint32_t>(k);
+  }
+}
+
+void RefusalLineIndex::matching(const Table& table, std::string_view key, std::vector<std::size_t>& out) const {
+  if (key.empty() || table.heads.empty()) return;
   const std::uint64_t hash = KeyHash(key);
-  auto it = std::lower_bound(keys.begin(), keys.end(), hash, [](const Key& k, std::uint64_t h) { return k.hash < h; });
-  for (; it != keys.end() && it->hash == hash; ++it)
-    if (std::string_view(pool_).substr(it->from, it->length) == key) out.push_back(it->at);
+  for (std::uint32_t k = table.heads[hash & (table.heads.size() - 1)]; k != Table::None; k = table.next[k]) {
+    const Key& found = table.keys[k];
+    if (found.hash == hash && std::string_view(pool_).substr(found.from, found.length) == key) out.push_back(found.at);
+  }
 }
 
 std::vector<std::size_t> RefusalLineIndex::named(const std::string& refused) const {
-  if (!sorted_) {
-    // By hash, and within one hash in the order the lines were added.
-    for (std::vector<Key>* keys : {&squeezed_, &labelled_})
-      std::stable_sort(keys->begin(), keys->end(), [](const Key& a, const Key& b) { return a.hash < b.hash; });
-    sorted_ = true;
+  if (!built_) {
+    squeezed_.build();
+    labelled_.build();
+    built_ = true;
   }
   const RefusalKeys keys = KeysOf(refused);
   std::vector<std::size_t> a, b;
@@ -1808,28 +1908,66 @@ std::vector<CaseRefusal> CheckItemsChange(const std::vector<std::string>& items,
   std::vector<CaseRefusal> refused;
   taken.clear();
   for (int i = 0; i < static_cast<int>(items.size()); ++i) taken.push_back(i);
+  // The items of FROM that the refusals FOUND leave, in their order: each
+  // refusal takes out the first item still in that it names (NAMED gets it).
+  const auto left = [&items](std::vector<int> from, const std::vector<CaseRefusal>& found,
+                             std::vector<CaseRefusal>* named) {
+    for (const CaseRefusal& r : found) {
+      const auto item = std::find_if(from.begin(), from.end(),
+                                     [&](int i) { return RefusalNames(r, items[static_cast<std::size_t>(i)]); });
+      if (item == from.end()) continue;
+      if (named) named->push_back(r);
+      from.erase(item);
+    }
+    return from;
+  };
   // One check names every refused item at once; the items left are checked
   // again, since an item may stand on one that went (a case the check read
   // already without the items that went is not read again).
   std::string read;
+  // The items left by the refused reaction lines a round's read passed over
+  // are put in a copy while the case without those lines is read: when that
+  // read takes it and the round names just those items, the copy is the
+  // next round's (its text is then known taken, or read beside at once).
+  std::unique_ptr<CheckCopy> next;
+  std::vector<int> nextTaken;
+  std::string nextText;
+  // However the check ends, a copy made for a round that did not come is
+  // ended with its reader.
+  struct Unwanted {
+    std::unique_ptr<CheckCopy>& copy;
+    ~Unwanted() {
+      if (copy) copy->abandon();
+    }
+  } unwanted{next};
   while (!taken.empty()) {
-    const std::vector<CaseRefusal> found =
-        NewRefusals([&] { apply(taken); }, {}, std::chrono::milliseconds(AnswerWaitMs), read, &read);
+    ItemsAhead ahead;
+    if (next && nextTaken == taken && !read.empty() && nextText == read) ahead.made = std::move(next);
+    if (next) next->abandon();
+    next.reset();
+    ahead.passedOver = [&](const std::vector<CaseRefusal>& sofar, const std::string& text) {
+      std::vector<int> kept = left(taken, sofar, nullptr);
+      if (kept.size() == taken.size() || kept.empty()) return;
+      // Taken when that text is (the next round knows it taken then).
+      TakenTexts known = RememberedTaken();
+      known.push_back(text);
+      next = std::make_unique<CheckCopy>([&apply, kept] { apply(kept); }, std::move(known), false,
+                                         CheckCopy::Standing{});
+      nextTaken = std::move(kept);
+      nextText = text;
+    };
+    const std::vector<CaseRefusal> found = NewRefusals([&] { apply(taken); }, {},
+                                                       std::chrono::milliseconds(AnswerWaitMs), read, &read, false,
+                                                       {}, nullptr, &ahead);
     if (found.empty()) break;
     if (CheckCancelled(found.front())) {
       // Cancelled: nothing is taken.
       taken.clear();
       return {found.front()};
     }
-    bool named = false;
-    for (const CaseRefusal& r : found) {
-      const auto item = std::find_if(taken.begin(), taken.end(),
-                                     [&](int i) { return RefusalNames(r, items[static_cast<std::size_t>(i)]); });
-      if (item == taken.end()) continue;
-      refused.push_back(r);
-      taken.erase(item);
-      named = true;
-    }
+    const std::size_t before = refused.size();
+    taken = left(std::move(taken), found, &refused);
+    const bool named = refused.size() > before;
     if (named) continue;
     // The refusals name no item (a case-wide finding): each item on its own.
     std::vector<int> kept;

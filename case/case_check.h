@@ -142,7 +142,7 @@ bool RefusalNames(const CaseRefusal& refusal, const std::string& line);
 class RefusalLineIndex {
  public:
   // The line numbered AT (in the caller's own numbering, ascending) reads LINE.
-  void add(const std::string& line, std::size_t at);
+  void add(std::string_view line, std::size_t at);
   // The numbers of the lines a refusal naming REFUSED names, ascending.
   std::vector<std::size_t> named(const std::string& refused) const;
 
@@ -154,10 +154,18 @@ class RefusalLineIndex {
     std::uint64_t hash;
     std::size_t from, length, at;
   };
-  void matching(const std::vector<Key>& keys, std::string_view key, std::vector<std::size_t>& out) const;
+  // Keys found by hash: the chains of keys of one bucket, in the order the
+  // keys were added (built at the first look: no sort of all the keys).
+  struct Table {
+    static constexpr std::uint32_t None = ~std::uint32_t{0};
+    std::vector<Key> keys;
+    std::vector<std::uint32_t> heads, next;
+    void build();
+  };
+  void matching(const Table& table, std::string_view key, std::vector<std::size_t>& out) const;
   std::string pool_;  // the squeezed lines one after another
-  mutable std::vector<Key> squeezed_, labelled_;
-  mutable bool sorted_ = true;
+  mutable Table squeezed_, labelled_;
+  mutable bool built_ = true;
 };
 
 // The check's reading in a fresh process (the program solvarion-check, found
@@ -173,7 +181,8 @@ class RefusalLineIndex {
 // GATHER: the refusals of reaction lines that stand one after another are
 // gathered in one read, each line passed over as the read without it would
 // go on (Gathered), or the case is read again for each (OnePerRead): the
-// answer is the same, byte for byte.
+// answer is the same, byte for byte, but for the marks a gathered answer
+// puts where the read of the case without the lines passed over starts.
 // FORESEEN ("": none): a file that holds, once it is there, the digest of a
 // text another reader reads beside this one; a read of a copy that is that
 // text is not made: the answer ends with the text's digest instead, the

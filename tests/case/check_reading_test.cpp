@@ -287,6 +287,19 @@ TEST_F(CheckReading, AChangeCheckedAloneIsTheFirstOfEveryNewRefusal) {
   EXPECT_GT(taken, 0);
 }
 
+// The answer without the marks of where a read of the case without the
+// lines passed over starts (a read for each line has none); PASSES counts them.
+std::string WithoutPassMarks(const std::string& answer, int& passes) {
+  std::string kept;
+  for (std::size_t at = 0; at + 13 <= answer.size();) {
+    const std::size_t whole = 13 + std::stoul(answer.substr(at + 1, 12));
+    if (answer[at] == 'P') ++passes;
+    else kept += answer.substr(at, whole);
+    at += whole;
+  }
+  return kept;
+}
+
 // The refusals of an answer (its frames before the end).
 int Refusals(const std::string& answer) {
   int count = 0;
@@ -362,7 +375,7 @@ TEST_F(CheckReading, RefusedReactionsGatheredInOneReadAnswerAsOneReadForEach) {
   cases.emplace_back("charged chain", Chain(300, true));
   cases.emplace_back("two species", Chain(1, false));
   std::mt19937 random(7474);
-  int gathered = 0;
+  int gathered = 0, passMarks = 0;
   for (const auto& [name, text] : cases) {
     for (int trial = 0; trial < 6; ++trial) {
       std::vector<std::string> lines = Lines(text);
@@ -377,13 +390,24 @@ TEST_F(CheckReading, RefusedReactionsGatheredInOneReadAnswerAsOneReadForEach) {
       SCOPED_TRACE(name + ", at most " + std::to_string(most) + " reads, edited:\n" + edited);
       const std::string oneByOne =
           Answer(file.string(), solvarion::CheckReading::InTurn, false, RefusalReads::OnePerRead, most);
-      EXPECT_EQ(Answer(file.string(), solvarion::CheckReading::InTurn, false, RefusalReads::Gathered, most), oneByOne);
-      EXPECT_EQ(Answer(file.string(), solvarion::CheckReading::SideBySide, true, RefusalReads::Gathered, most), oneByOne);
+      int none = 0;
+      EXPECT_EQ(WithoutPassMarks(oneByOne, none), oneByOne);
+      EXPECT_EQ(none, 0);
+      int here = 0, program = 0;
+      const std::string inTurn =
+          Answer(file.string(), solvarion::CheckReading::InTurn, false, RefusalReads::Gathered, most);
+      const std::string byProgram =
+          Answer(file.string(), solvarion::CheckReading::SideBySide, true, RefusalReads::Gathered, most);
+      EXPECT_EQ(WithoutPassMarks(inTurn, here), oneByOne);
+      EXPECT_EQ(WithoutPassMarks(byProgram, program), oneByOne);
+      EXPECT_EQ(here, program);
       gathered += Refusals(oneByOne) > 1 ? 1 : 0;
+      passMarks += here;
     }
   }
-  // Many edits are refused for several lines.
+  // Many edits are refused for several lines, many of them gathered.
   EXPECT_GT(gathered, 10);
+  EXPECT_GT(passMarks, 10);
 }
 
 // The index the check finds refused lines by names the lines a walk over

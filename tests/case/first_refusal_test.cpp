@@ -218,7 +218,8 @@ TEST_F(FirstRefusal, EachChangeIsJudgedAsAFreshFullCheckOfItsTextsJudgesIt) {
 
 // Many items put in at once, judged as a check of each change whole would
 // judge them: one check finds every refused item, the rest is checked again
-// until it is taken.
+// until it is taken; a round whose refusals name none of the items judges
+// them one by one, each with those kept before it.
 std::vector<CaseRefusal> ItemsOneCheckEach(const std::vector<std::string>& items,
                                            const std::function<void(const std::vector<int>&)>& apply,
                                            std::vector<int>& taken) {
@@ -237,9 +238,51 @@ std::vector<CaseRefusal> ItemsOneCheckEach(const std::vector<std::string>& items
       taken.erase(item);
       named = true;
     }
-    if (!named) return {};  // not met by these items
+    if (named) continue;
+    std::vector<int> kept;
+    for (int i : taken) {
+      std::vector<int> one = kept;
+      one.push_back(i);
+      const std::vector<CaseRefusal> alone = NewCaseRefusals([&] { apply(one); });
+      if (alone.empty()) {
+        kept.push_back(i);
+        continue;
+      }
+      const CaseRefusal& r = alone.front();
+      refused.push_back({r.message, r.line.empty() ? items[static_cast<std::size_t>(i)] : r.line});
+    }
+    taken = kept;
+    break;
   }
   return refused;
+}
+
+// ITEMS (reactions put in from place COUNT + 1 on, each at its own) judged
+// by CheckItemsChange as ItemsOneCheckEach judges them: the same refusals,
+// the same items kept. Each is judged apart (no text one took is known
+// taken by the other). The refusals.
+std::vector<CaseRefusal> JudgedAsWholeChecks(const std::vector<std::string>& items, int count) {
+  const auto apply = [&](const std::vector<int>& chosen) {
+    EditCaseList(CaseList::Reactions, [&](CaseListEditor& l) {
+      for (int c : chosen) l.set(count + 1 + c, items[static_cast<std::size_t>(c)]);
+    }, true);
+  };
+  std::string said;
+  for (const std::string& i : items) said += i + "\n";
+  SCOPED_TRACE(said);
+  const std::string checker = (std::filesystem::path(SOLVARION_RUNNER).parent_path() / "solvarion-check").string();
+  std::vector<int> takenFast, takenWhole;
+  UseCaseCheckerProgram(checker);
+  const std::vector<CaseRefusal> fast = CheckItemsChange(items, apply, takenFast);
+  UseCaseCheckerProgram(checker);
+  const std::vector<CaseRefusal> whole = ItemsOneCheckEach(items, apply, takenWhole);
+  EXPECT_EQ(takenFast, takenWhole);
+  EXPECT_EQ(fast.size(), whole.size());
+  for (std::size_t k = 0; k < fast.size() && k < whole.size(); ++k) {
+    EXPECT_EQ(fast[k].message, whole[k].message);
+    EXPECT_EQ(fast[k].line, whole[k].line);
+  }
+  return whole;
 }
 
 // Accept all of many reactions, some refused (at their own lines, or with
@@ -255,26 +298,103 @@ TEST_F(FirstRefusal, ManyItemsAtOnceAreJudgedAsWholeChecksJudgeThem) {
     std::vector<std::string> items;
     for (int k = 0; k < 3 + static_cast<int>(random() % 10); ++k)
       items.push_back("RE" + std::to_string(count + 1 + k) + ": " + Reaction(random, held));
-    const auto apply = [&](const std::vector<int>& chosen) {
-      EditCaseList(CaseList::Reactions, [&](CaseListEditor& l) {
-        for (int c : chosen) l.set(count + 1 + c, items[static_cast<std::size_t>(c)]);
-      }, true);
-    };
-    std::string said;
-    for (const std::string& i : items) said += i + "\n";
-    SCOPED_TRACE(said);
-    std::vector<int> takenFast, takenWhole;
-    const std::vector<CaseRefusal> fast = CheckItemsChange(items, apply, takenFast);
-    const std::vector<CaseRefusal> whole = ItemsOneCheckEach(items, apply, takenWhole);
-    EXPECT_EQ(takenFast, takenWhole);
-    ASSERT_EQ(fast.size(), whole.size());
-    for (std::size_t k = 0; k < fast.size(); ++k) {
-      EXPECT_EQ(fast[k].message, whole[k].message);
-      EXPECT_EQ(fast[k].line, whole[k].line);
-    }
-    refusedItems += static_cast<int>(whole.size());
+    refusedItems += static_cast<int>(JudgedAsWholeChecks(items, count).size());
   }
   EXPECT_GT(refusedItems, 8);
+}
+
+// A batch of reactions as a librarian's Accept all brings them, labelled
+// from NEXT on: taken ones, ones the run refuses at their own lines (passed
+// over in one read), ones refused only with the rest of the case (read
+// after the others), the same reaction as a refused one under another
+// label, and ones naming a species only a refused one brings.
+std::vector<std::string> AcceptAllBatch(std::mt19937& random, int next, bool charged) {
+  std::vector<std::string> items, bodies;
+  const auto fresh = [&] { return "M" + std::to_string(random() % 6); };
+  const int size = 4 + static_cast<int>(random() % 9);
+  for (int k = 0; k < size; ++k) {
+    std::string body;
+    switch (random() % 12) {
+      case 0:
+      case 1:  // a reactant too many
+        body = fresh() + " + " + fresh() + " + " + fresh() + " + Z" + std::to_string(k) + " = " + fresh() + "; A=1";
+        break;
+      case 2: body = fresh() + " = ; A=1"; break;
+      case 3: body = fresh() + " = " + fresh() + "; A=-1"; break;
+      case 4: body = fresh() + " + " + fresh() + " = " + fresh() + "; A=1"; break;  // unbalancing
+      case 5: body = fresh() + " = " + fresh() + "; A=1, Q=5"; break;            // a heat, no capacity
+      case 6:  // charged: the charge test judges every line of the read
+        if (charged) {
+          body = fresh() + " = " + fresh() + " + H[+]; A=1";
+          break;
+        }
+        [[fallthrough]];
+      case 7:
+        if (!bodies.empty()) {
+          body = bodies[random() % bodies.size()];
+          break;
+        }
+        [[fallthrough]];
+      case 8:  // a species a refused one brings (Zk)
+        if (k > 0) {
+          body = "Z" + std::to_string(random() % static_cast<unsigned>(k)) + " = " + fresh() + "; A=1";
+          break;
+        }
+        [[fallthrough]];
+      default: body = fresh() + " = " + fresh() + "; A=1E2"; break;
+    }
+    bodies.push_back(body);
+    items.push_back("RE" + std::to_string(next + k) + ": " + body);
+  }
+  return items;
+}
+
+// Accept all of reaction batches (AcceptAllBatch) on every example case and
+// generated ones is judged as checks of each whole changed case, round after
+// round, judge it: the same refusals in their order and words, the same
+// items kept (so the same case after). The refused lines gathered in one
+// read and the items left checked while the case without them is read
+// change nothing of that.
+TEST_F(FirstRefusal, AcceptAllBatchesAreJudgedAsWholeChecksJudgeThem) {
+  std::vector<std::pair<std::string, std::string>> cases = solvarion::casetest::ExampleCaseTexts();
+  ASSERT_FALSE(cases.empty());
+  cases.emplace_back("chain", Chain(60, false, ""));
+  cases.emplace_back("charged chain", Chain(60, true, ""));
+  cases.emplace_back("chain with an unknown species", Chain(60, false, "CON(NOSUCH) = 1\n"));
+  // Batches of known paths on the chain (60 reactions): refused lines
+  // gathered, then a refusal of the case without them that names no line
+  // (the items then judged one by one), or one that names a line, or none.
+  const std::vector<std::vector<std::string>> known = {
+      {"M1 + M2 + M3 + M4 = M5; A=1", "M1 = M2; A=1, Q=5", "M2 = M3; A=1", "M3 = ; A=1"},
+      {"M1 = M2; A=-1", "M1 + M2 = M3; A=1", "M2 = M3; A=1", "M1 = M2; A=-1"},
+      {"M1 + M2 + M3 + Z0 = M5; A=1", "Z0 = M1; A=1", "M4 = M5; A=1", "Z0 = M1; A=1"},
+  };
+  std::mt19937 random(7402);
+  int compared = 0, refusedItems = 0, mixed = 0;
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    if (!Load(text, false)) continue;
+    const int count = static_cast<int>(CaseListLines(CaseList::Reactions).size());
+    for (int batch = 0; batch < 4 + (name == "chain" ? static_cast<int>(known.size()) : 0); ++batch) {
+      std::vector<std::string> items = AcceptAllBatch(random, count + 1, batch == 3);
+      if (batch >= 4) {
+        items = known[static_cast<std::size_t>(batch - 4)];
+        for (std::size_t k = 0; k < items.size(); ++k)
+          items[k] = "RE" + std::to_string(count + 1 + static_cast<int>(k)) + ": " + items[k];
+      }
+      const std::vector<CaseRefusal> whole = JudgedAsWholeChecks(items, count);
+      ++compared;
+      refusedItems += static_cast<int>(whole.size());
+      // Refused at their own lines (gathered) and for another reason.
+      const auto own = [](const CaseRefusal& r) {
+        return r.message.find("ORDER") != std::string::npos || r.message.find("NEGATIVE") != std::string::npos;
+      };
+      mixed += std::any_of(whole.begin(), whole.end(), own) && !std::all_of(whole.begin(), whole.end(), own) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(compared, 20);
+  EXPECT_GT(refusedItems, 40);
+  EXPECT_GT(mixed, 10);
 }
 
 }  // namespace
