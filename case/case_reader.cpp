@@ -3,6 +3,8 @@
 #include "case/case_reader.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "case/case_document.h"
 #include "case/case_files.h"
@@ -84,6 +86,15 @@ bool ReadCaseRecord(CaseLine& line) {
 
 namespace {
 
+// TEXT becomes the next comment line of section K; STARRED: it was a "*"
+// line (a save keeps its mark while its text stays).
+void AddBlockComment(int k, std::string text, bool starred) {
+  BC_EXTEND(BlockCommentCount[k]);
+  const int row = ++BlockCommentCount[k];
+  BlockComments(row, k) = std::move(text);
+  if (starred) StarredComments.push_back({k, row, BlockComments(row, k)});
+}
+
 // A comment line that no list keeps: it stays with the comments of the
 // section it stands in (or with the lines before the first section).
 void KeepComment(const std::string& line, bool skipping) {
@@ -96,10 +107,7 @@ void KeepComment(const std::string& line, bool skipping) {
   }
   const int k = SectionIndex;
   if (k >= 2 && k <= 15) {
-    BC_EXTEND(BlockCommentCount[k]);
-    ++BlockCommentCount[k];
-    BlockComments(BlockCommentCount[k], k) = Trimmed(line.substr(1));
-    if (line[0] == '*') StarredComments.push_back({k, BlockCommentCount[k], BlockComments(BlockCommentCount[k], k)});
+    AddBlockComment(k, Trimmed(line.substr(1)), line[0] == '*');
   } else if (k == 0) {
     CaseHeadComments.push_back(Trimmed(line));
   }
@@ -448,11 +456,7 @@ void PARSE_BLOCK(int section, CaseLine& line, int& ieof) {
     if (!blank && t[shown] == '$') dropTrailingBlanks();
     if (section == SEC_CHEMICA && IsDisabledReaction(t)) return;
     if (blank || t[0] == '!' || t[0] == '*') {
-      BC_EXTEND(BlockCommentCount[section]);
-      ++BlockCommentCount[section];
-      BlockComments(BlockCommentCount[section], section) = blank ? std::string() : Trimmed(t.substr(1));
-      if (!blank && t[0] == '*')
-        StarredComments.push_back({section, BlockCommentCount[section], BlockComments(BlockCommentCount[section], section)});
+      AddBlockComment(section, blank ? std::string() : Trimmed(t.substr(1)), !blank && t[0] == '*');
       trailingBlanks = blank ? trailingBlanks + 1 : 0;
       continue;
     }

@@ -56,7 +56,7 @@ ShownRows::Kept ShownRows::keep(const std::string& line, std::size_t at) const {
 
 bool ShownRows::same(const Kept& kept, const std::string& line, std::size_t at) {
   if (!kept.numbered) return kept.text == line;
-  const std::size_t head = kept.text[0] == '!' ? 3 : 2;
+  const std::size_t head = LabelHead(kept.text);
   const PlaceNumber number(at);
   return line.size() == kept.text.size() + number.length && line.compare(0, head, kept.text, 0, head) == 0 &&
          line.compare(head, number.length, number.text()) == 0 &&
@@ -65,7 +65,7 @@ bool ShownRows::same(const Kept& kept, const std::string& line, std::size_t at) 
 
 std::string ShownRows::lineOf(const Kept& kept, std::size_t at) {
   if (!kept.numbered) return kept.text;
-  const std::size_t head = kept.text[0] == '!' ? 3 : 2;
+  const std::size_t head = LabelHead(kept.text);
   const PlaceNumber number(at);
   std::string line;
   line.reserve(kept.text.size() + number.length);
