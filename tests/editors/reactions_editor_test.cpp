@@ -765,7 +765,13 @@ TEST_F(ReactionsPage, RemoveDoesNotReadTheCaseWithoutItsOrphansAgain) {
 // byte. The examples and a made case whose lines of every kind name the
 // species of its reactions, one reaction disabled, one that alone makes a
 // species, a removal that leaves no reaction, and a case the run refuses.
-TEST_F(ReactionsPage, RemoveAsksAndLeavesTheSameWhetherTheNextCaseIsReadBesideOrAfter) {
+// The corpus runs in slices, each a test of its own: a few cases each, the
+// chain of many lines alone.
+class RemoveCorpusSlices : public ReactionsPage, public ::testing::WithParamInterface<int> {};
+constexpr int kRemoveSlices = 5;  // slices of the cases; one more holds the chain
+
+TEST_P(RemoveCorpusSlices, RemoveAsksAndLeavesTheSameWhetherTheNextCaseIsReadBesideOrAfter) {
+  const int slice = GetParam();
   struct Case {
     std::string name;
     fs::path file;
@@ -817,7 +823,9 @@ TEST_F(ReactionsPage, RemoveAsksAndLeavesTheSameWhetherTheNextCaseIsReadBesideOr
     said.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return said;
   };
-  for (const Case& c : cases) {
+  for (std::size_t at = 0; slice < kRemoveSlices && at < cases.size(); ++at) {
+    if (static_cast<int>(at % kRemoveSlices) != slice) continue;
+    const Case& c = cases[at];
     CaseName = c.file.string();
     sv::LOADCASE(CaseName, false);
     SHOW_PARAMETERS();
@@ -830,16 +838,19 @@ TEST_F(ReactionsPage, RemoveAsksAndLeavesTheSameWhetherTheNextCaseIsReadBesideOr
     }
   }
   // More lines lose their species at once than one answer of the run names.
-  constexpr int Many = 600;
-  LoadChainNamedBy(Many, "$MISCELLANEOUS", "HCV", "1");
-  const fs::path chain = CaseName;
-  std::vector<int> all;
-  for (int row = 2; row <= Many + 1; ++row) all.push_back(row);
-  const std::vector<std::string> after = removed(chain, all, false);
-  EXPECT_EQ(removed(chain, all, true), after);
+  if (slice == kRemoveSlices) {
+    constexpr int Many = 600;
+    LoadChainNamedBy(Many, "$MISCELLANEOUS", "HCV", "1");
+    const fs::path chain = CaseName;
+    std::vector<int> all;
+    for (int row = 2; row <= Many + 1; ++row) all.push_back(row);
+    const std::vector<std::string> after = removed(chain, all, false);
+    EXPECT_EQ(removed(chain, all, true), after);
+  }
   sv::UseCaseCheckerProgram(real);
   CaseChanged = false;
 }
+INSTANTIATE_TEST_SUITE_P(Corpus, RemoveCorpusSlices, ::testing::Range(0, kRemoveSlices + 1));
 
 // A comment typed with a character beyond Latin-1 is kept, never a "?": the
 // line stores it, the list shows it, and the item dialog shows it again as
