@@ -204,7 +204,7 @@ class RewrittenCase : public RewrittenLines, public ::testing::WithParamInterfac
   }
 };
 
-TEST_P(RewrittenCase, AnUnchangedOkKeepsTheLineAndAChangedCommentKeepsTheRest) {
+TEST_P(RewrittenCase, AnUnchangedOkKeepsTheLine) {
   const fs::path c = Case(GetParam());
   Load(c);
   const std::vector<std::string> before = Saved("before.slc");
@@ -220,7 +220,10 @@ TEST_P(RewrittenCase, AnUnchangedOkKeepsTheLineAndAChangedCommentKeepsTheRest) {
   });
   // Every line confirmed unchanged: the save is the save before, byte for byte.
   EXPECT_EQ(Saved("after.slc"), before);
+}
 
+TEST_P(RewrittenCase, AChangedCommentKeepsTheRestOfTheLine) {
+  Load(Case(GetParam()));
   EveryRow([](const Editor& e, int row, const std::vector<std::string>& lines) {
     std::string shown;
     const auto port = Edit(e, row, NewComment(e, "changed  as typed", shown));
