@@ -874,14 +874,14 @@ void Draw(Drawing& d, bool noGraphNo) {
     DLGSETIVALUE(page, 1266, static_cast<int>(GraphAxes.XSpan) + GraphAxes.XDecadeCount);
   } else {
     // The window's ends with the decimals of the pointer's read-out when it
-    // needs more than five (a window of microseconds at 3600 s), as many as
-    // the read-out's 15 characters hold.
+    // needs more than five (a window of microseconds at 3600 s, zoomed),
+    // as many as the fields show whole.
     int decimals = 5;
     if (const std::string& r = GraphAxes.XReadoutFormat; r.rfind("(es", 0) == 0 && r.find('.') != std::string::npos)
-      decimals = std::clamp(std::atoi(r.c_str() + r.find('.') + 1), 5, 8);
+      decimals = std::clamp(std::atoi(r.c_str() + r.find('.') + 1), 5, 14);
     const std::string range = "(es" + std::to_string(decimals + 8) + "." + std::to_string(decimals) + ")";
-    DLGSETREAL8E(page, 1267, range, GraphAxes.XFrom);
-    DLGSETREAL8E(page, 1266, range, GraphAxes.XFrom + GraphAxes.XSpan);
+    DLGSETREAL8FIT(page, 1267, range, GraphAxes.XFrom);
+    DLGSETREAL8FIT(page, 1266, range, GraphAxes.XFrom + GraphAxes.XSpan);
   }
 
   // Graph number, buttons, and from here on only the frame is drawn into.

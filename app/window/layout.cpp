@@ -711,12 +711,17 @@ GraphRow GraphBottomRow(DialogObject& d, const PageSize& p, int y, int l20, int 
   const QFontMetrics metrics(FontHandles.WindowFont);
   const int row = GraphRowHeight();
   const int power = std::max(l20, metrics.horizontalAdvance(QStringLiteral("10^")) + 4);
-  const int readout = std::max(70, metrics.horizontalAdvance(QStringLiteral("-0.00000E+00")) + 6);
-  // The cursor read-outs hold a "(es12.5)" value, their "X:" and "Y:"
-  // captions beside them, the pair centred on the page; the bar and the
-  // slider keep clear of them.
-  const int cursor = std::max(70, metrics.horizontalAdvance(QStringLiteral("-1.23457E-99")) + 6);
   const int mark = std::max(12, metrics.horizontalAdvance(QStringLiteral("X:")) + 3);
+  // The x-range read-outs and the cursor read-outs (beside their "X:" and
+  // "Y:" captions, the pair centred on the page) hold a value of five
+  // decimals at least, and of up to ten where the row has room (the ends
+  // of a zoomed window late in a run differ in their tenth decimal); the
+  // bar (20 pixels at least) and the slider (100) keep clear of them.
+  const int narrow = std::max(70, metrics.horizontalAdvance(QStringLiteral("-0.00000E+00")) + 6);
+  const int wide = metrics.horizontalAdvance(QStringLiteral("-0.0000000000E+00")) + 6;
+  const int others = 2 * power + 2 * mark + 20 + 104 + lead + 2 * aside + 8 * Gap + 40;
+  const int readout = std::clamp((p.W - others) / 4, narrow, std::max(narrow, wide));
+  const int cursor = readout;
   const int cursorLeft = h - 1 - cursor - mark, cursorRight = h + 6 + mark + cursor;
   Place(d, 1468, 5, y, power, row);
   Place(d, 1267, power + 7, y, readout, row);
