@@ -109,10 +109,6 @@ bool HoldsRaisedCharge(const std::string& text, int bound, int depth = 0) {
 // root sign).
 int RootBarLift(const ExpressionItem& it, int bound) { return HoldsRaisedCharge(it.right_part, bound) ? 10 : 0; }
 
-// How far a denominator moves down so that a charge raised in it (9 pixels
-// above its line) stays below the fraction bar and is read as its own.
-int DenominatorDrop(const ExpressionItem& it, int bound) { return HoldsRaisedCharge(it.right_part, bound) ? 9 : 0; }
-
 bool IsSpeciesName(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos || !SpeciesNames.allocated()) return false;
@@ -219,15 +215,15 @@ void DrawItemNumber(int k, int X, int Y, int& xend, int level) {
       break;
     case op_fraction:
       if (it.font <= 2) {
-        // Numerator and denominator centred on each other, each clear of
-        // the bar (8 pixels below the top line) however deep it is.
+        // Numerator and denominator centred on each other, 2 pixels above
+        // and below the bar (8 pixels below the top line) however tall
+        // they are: a raised charge of the denominator under the bar too.
         const ItemBox& n = it.left_box;
         const ItemBox& m = it.right_box;
         const int d = (m.width - n.width) / 2;
         const int bar = Y + 8;
-        const int yn = std::min(Y - LevelHeights(it.left_level) * Lh / 24, bar - n.bottom);
-        const int yd =
-            std::max(Y + LevelHeights(it.right_level) * Rh / 24 + DenominatorDrop(it, k), bar + 1 - m.top);
+        const int yn = bar - 2 - n.bottom;
+        const int yd = bar + 2 - m.top;
         const int xn = part(" " + it.left_part, X + std::max(d, 0), yn, it.left_level);
         const int xd = part(" " + it.right_part, X + std::max(-d, 0), yd, it.right_level);
         const int xr = std::max(xn, xd);
@@ -465,7 +461,7 @@ void POSITIONEXPRESSION(const std::string& text) {
         aligned(width("  " + OperatorTextOf(it.op), level));
         break;
       case op_fraction:
-        d = {Lh + 2, Lh + Rh + 4 + DenominatorDrop(it, i), std::max(Lw, Rw)};
+        d = {Lh + 2, Lh + Rh + 4 + (HoldsRaisedCharge(it.right_part, i) ? 9 : 0), std::max(Lw, Rw)};
         break;
       case op_power:
         d = {Ly + Ry, Lh + Rh / 3, Lw + Rw};
