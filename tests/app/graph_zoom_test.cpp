@@ -164,8 +164,16 @@ ReadNumber Read(const std::string& text) {
 // digits it shows, and the ends of a window at 3600 s tell its start from
 // its end even at the deepest zoom.
 TEST_F(GraphZoom, ReadoutsOfALateShortRunAreWholeNumbers) {
+  // At the window's smallest size and at a larger one, in the window font.
+  struct Window {
+    int width, height;
+  };
+  for (const Window w : {Window{800, 630}, Window{1024, 768}})
   for (const double start : {3600.0, 1e5}) {
-    SCOPED_TRACE(start);
+    SCOPED_TRACE(std::to_string(start) + " in " + std::to_string(w.width) + "x" + std::to_string(w.height));
+    Settings.WindowFontSize = 8;
+    MainWindow()->resize(w.width, w.height);
+    RESIZE_SOLVARION();
     RunResults(100, start, 1e-6);
     DLGPUTINT(DialogTable[112], 1263, 0, dlg_position);
     DLGPUTINT(DialogTable[112], 1262, 0, dlg_position);
