@@ -293,26 +293,29 @@ void CutComment(std::string& text) {
   text = RightTrimmed(text);
 }
 
-void ProtectChargeSigns(std::string& text) {
+namespace {
+
+// In the charge groups of TEXT (a "[" followed by one of OPEN, to the next
+// "]"), PLUS becomes TOPLUS and MINUS TOMINUS.
+void MapChargeSigns(std::string& text, const char* open, char plus, char minus, char toPlus, char toMinus) {
   bool charge = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '[' && i + 1 < text.size() && In(text[i + 1], "+-0")) charge = true;
+    if (text[i] == '[' && i + 1 < text.size() && In(text[i + 1], open)) charge = true;
     else if (text[i] == ']') charge = false;
-    else if (charge && text[i] == '+') text[i] = 'p';
-    else if (charge && text[i] == '-') text[i] = 'm';
+    else if (charge && text[i] == plus) text[i] = toPlus;
+    else if (charge && text[i] == minus) text[i] = toMinus;
   }
 }
 
+// TEXT with the signs of its protected charge groups back ("[mmm]" is "[---]").
 std::string ChargeSignsRestored(std::string text) {
-  bool charge = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '[' && i + 1 < text.size() && In(text[i + 1], "pm0")) charge = true;
-    else if (text[i] == ']') charge = false;
-    else if (charge && text[i] == 'p') text[i] = '+';
-    else if (charge && text[i] == 'm') text[i] = '-';
-  }
+  MapChargeSigns(text, "pm0", 'p', 'm', '+', '-');
   return text;
 }
+
+}  // namespace
+
+void ProtectChargeSigns(std::string& text) { MapChargeSigns(text, "+-0", '+', '-', 'p', 'm'); }
 
 void ProtectSpeciesNames(std::string& text) {
   if (SpeciesTotal() == 0) return;

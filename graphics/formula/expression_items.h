@@ -78,8 +78,6 @@ void IDENTIFY_SPECIES(const std::string& name, int& index);
 void CutComment(std::string& text);
 void ProtectChargeSigns(std::string& text);
 void ProtectSpeciesNames(std::string& text);
-// TEXT with the signs of its protected charge groups back ("[mmm]" is "[---]").
-std::string ChargeSignsRestored(std::string text);
 
 // Analyses TEXT into items; TEXT becomes the reference of the item standing
 // for it, or stays plain text when it holds no operator.
