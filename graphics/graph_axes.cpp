@@ -99,6 +99,14 @@ void ExtendScale(double min, double max, double& nlo, double& nhi, double step) 
   if (nhi - max < step / 2 && Finite(nhi + step) && Finite(nhi + step - nlo)) nhi += step;
 }
 
+void GiveExtent(double& lo, double& hi) {
+  if (!Finite(lo) || !Finite(hi) || hi - lo > 1e-12 * std::max(std::abs(lo), std::abs(hi))) return;
+  const double v = lo + (hi - lo) / 2;
+  const double d = v != 0.0 ? std::abs(v) / 10 : 1.0;
+  lo = v - d;
+  hi = v + d;
+}
+
 void FullXScale(double xmin, double xmax, bool xlog) {
   GraphAxesRecord& g = GraphAxes;
   double nlo = 0, nhi = 0, step = 0;
@@ -174,7 +182,7 @@ void XLabelFormats(double s, double xmin, double xfrom, double xspan, std::strin
 
 void X_AXIS(Canvas& dc, bool xlog, double xmin, double xmax, int left, int right, int ypos, bool labels, int scroll,
             double zoom, int& decades, double& xspan, double& xfrom, int& nsub, bool grid, int yother,
-            double& xscale, double yscale, bool uniscale) {
+            double& xscale, double yscale, bool uniscale, int labelEnd) {
   GraphAxesRecord& g = GraphAxes;
   const int u = GraphUnit;
   const int width = right - left;
@@ -251,8 +259,9 @@ void X_AXIS(Canvas& dc, bool xlog, double xmin, double xmax, int left, int right
       if (labels) {
         const std::string text = LabelText(g.XLabelFormat, t);
         const int w = dc.textExtent(text).x;
-        // Centred on its tick; one that would touch the one before is left out.
-        if (!labelled || x - w / 2 > lastEnd) {
+        // Centred on its tick; one that would touch the one before, or run
+        // past the picture, is left out.
+        if ((!labelled || x - w / 2 > lastEnd) && x + (w + 1) / 2 <= labelEnd) {
           int lx = x, ly = ypos + 14 * u;
           PRINT_C(dc, lx, ly, text);
           lastEnd = x + (w + 1) / 2 + 6 * u;

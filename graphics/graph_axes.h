@@ -4,6 +4,7 @@
 // the pen and font the caller selected, on any canvas, and leave the scale
 // of the last drawing for the page controls and the mouse.
 #pragma once
+#include <climits>
 #include <string>
 
 #include "graphics/canvas.h"
@@ -34,6 +35,11 @@ void LISCAL(double lo, double hi, double& nlo, double& nhi, double& step, int& n
 // Widens NLO..NHI by a step where the data MIN..MAX come within half a step
 // of an end (NLO only for negative data).
 void ExtendScale(double min, double max, double& nlo, double& nhi, double step);
+// A range LO..HI without extent (its ends equal to twelve digits: a
+// constant, a single reading) becomes a range around its value, a tenth of
+// it on each side (1 around 0), so that a linear axis spans it and the
+// values stand inside the frame, not on its side.
+void GiveExtent(double& lo, double& hi);
 // The full (unzoomed) x scale for data XMIN..XMAX into GraphAxes: the
 // rounded scale, widened on a linear axis (a logarithmic one keeps the last
 // full span).
@@ -55,10 +61,10 @@ std::string DecadeLabel(int e);
 int DecadeLabelEvery(Canvas& dc, int first, int count, int length, int unit);
 
 // The horizontal axis at YPOS between LEFT and RIGHT (ticks, labels and grid
-// lines up to YOTHER).
+// lines up to YOTHER); no label reaches past LABELEND (the picture's side).
 void X_AXIS(Canvas& dc, bool xlog, double xmin, double xmax, int left, int right, int ypos, bool labels, int scroll,
             double zoom, int& decades, double& xspan, double& xfrom, int& nsub, bool grid, int yother,
-            double& xscale, double yscale, bool uniscale);
+            double& xscale, double yscale, bool uniscale, int labelEnd = INT_MAX);
 // The vertical axis at XPOS between BOTTOM and TOP (grid lines up to XOTHER).
 void Y_AXIS(Canvas& dc, bool ylog, double ymin, double ymax, int xpos, int bottom, int top, bool labels,
             double& yspan, double& yfrom, int& decades, bool grid, int xother);

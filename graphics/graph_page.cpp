@@ -123,14 +123,15 @@ void AutoXScaleGraph() {
         lo = std::min(lo, GraphicsTable(r, column));
         hi = std::max(hi, GraphicsTable(r, column));
       }
-      if (hi < lo + 1e-10) hi = lo + 1e-10;
     }
   }
   if (cmd.LogX) {
     WARN("Logarithmic x-axis already autoscaled");
     return;
   }
-  // Data without extent leave the controls as they are.
+  // Data without extent (a constant, a single reading) have the scale
+  // around their value the drawing gives them.
+  GiveExtent(lo, hi);
   if (!(hi > lo) || !std::isfinite(hi - lo)) return;
   // The full scale the drawing takes for these data.
   FullXScale(lo, hi, false);

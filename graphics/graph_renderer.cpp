@@ -107,6 +107,17 @@ int Px(const Drawing& d, int n) { return static_cast<int>(std::lround(n * d.res 
 
 void NoData(Drawing& d) { Message(d, "No graphics data available", "Analyze with Plot Expressions or Experimental data"); }
 
+// The message for a curve of the results when there are none to draw: a
+// run that stopped (an error, or the user) says so with its report's
+// error, for nothing has changed since and the same run would stop again.
+void NoResults(Drawing& d, const std::string& first, const std::string& second) {
+  if (!RunActive && !GraphicsTableStop.empty())
+    return Message(d, "The run stopped: " + GraphicsTableStop, "No results to draw - see the Report");
+  Message(d, first, second);
+}
+void NoResults(Drawing& d) { NoResults(d, "No graphics data available", "Analyze with Plot Expressions or Experimental data"); }
+void SetupChanged(Drawing& d) { NoResults(d, "The setup has changed", "Analyze again"); }
+
 // The message for a data column NAME (file DF, column COLUMN) the graph
 // cannot draw: a column or a file the case does not have is named; a file
 // that does not read leaves the general message.
@@ -286,13 +297,14 @@ long long PointsBeyondLogAxis(const Drawing& d, const std::vector<Curve>& curves
 }
 
 // The points of CURVES a logarithmic axis cannot show at their values:
-// readings of 0 or below, which are left out, and computed values below 0,
-// which stand on the lowest decade (a 0 of the graphics table is a value
-// below 1E-99, whose place that is; so is the start of a run at time 0).
+// readings of 0 or below, which are left out, and computed values of 0 or
+// below, which stand on the frame's side (only a run's start at time 0 has
+// its place there, the start of the time axis).
 long long PointsAtOrBelowZero(const Drawing& d, const std::vector<Curve>& curves) {
   long long count = 0;
   EachPoint(d, curves, [&](double vx, double vy, bool reading) {
-    if (reading ? LeftOut(d, vx, vy) : (d.cmd.LogX && vx < 0) || (d.cmd.LogY && vy < 0)) ++count;
+    if (reading ? LeftOut(d, vx, vy) : (d.cmd.LogX && !(vx > 0) && !(d.xIsTime && vx == 0)) || (d.cmd.LogY && !(vy > 0)))
+      ++count;
   });
   return count;
 }
@@ -358,7 +370,7 @@ void Draw(Drawing& d, bool noGraphNo) {
     if (!LoadForDrawing(d.xFile)) return NoData(d);
     xTitle = xName;
   } else {
-    if (!results) return NoData(d);
+    if (!results) return NoResults(d);
     d.xColumn = TableColumn(xName);
     d.xIsTime = d.xColumn == 0;
     // A name the case does not define is named: analysing again would not
@@ -369,11 +381,10 @@ void Draw(Drawing& d, bool noGraphNo) {
     if (d.xColumn < 0 && !defined)
       return Message(d, "Unknown x name " + xName + " in " + Trimmed(line),
                      "Use TIME, a plot expression (PE...) or a data column (DF...)");
-    if (d.xColumn < 0 || (!d.xIsTime && PlotExpressionChangedSinceRun(xName)))
-      return Message(d, "The setup has changed", "Analyze again");
+    if (d.xColumn < 0 || (!d.xIsTime && PlotExpressionChangedSinceRun(xName))) return SetupChanged(d);
     if (d.n < 2) {
-      return Message(d, "Only one data point generated",
-                     "Increase Final Time of Simulation (Integration Param) and analyze again");
+      return NoResults(d, "Only one data point generated",
+                       "Increase Final Time of Simulation (Integration Param) and analyze again");
     }
     xTitle = "Time (sec)";
     if (!d.xIsTime) {
@@ -403,11 +414,11 @@ void Draw(Drawing& d, bool noGraphNo) {
       skipped.push_back(name);
       continue;
     } else if (StartsWith(name, "PE")) {
-      if (!results) return NoData(d);
+      if (!results) return NoResults(d);
       c.column = TableColumn(name);
       // A missing column, or one computed from another expression than the
       // one the legend would name.
-      if (c.column < 1 || PlotExpressionChangedSinceRun(name)) return Message(d, "The setup has changed", "Analyze again");
+      if (c.column < 1 || PlotExpressionChangedSinceRun(name)) return SetupChanged(d);
       anyPE = true;
     } else {
       break;
@@ -433,8 +444,11 @@ void Draw(Drawing& d, bool noGraphNo) {
     xmax = TableRange(0, d.n, false, lo, hi) && hi > xmin ? hi : std::max(RunParameters.TEND, 1e-10);
   } else {
     if (!TableRange(d.xColumn, d.n, false, xmin, xmax)) return NoData(d);
-    if (xmax < xmin + 1e-10) xmax = xmin + 1e-10;
+    if (d.cmd.LogX && xmax < xmin + 1e-10) xmax = xmin + 1e-10;
   }
+  // A constant x (a single reading) stands inside the frame, on a scale
+  // around its value.
+  if (!d.cmd.LogX) GiveExtent(xmin, xmax);
 
   // The y range over every curve.
   double ymin = 0, ymax = 0;
@@ -458,6 +472,7 @@ void Draw(Drawing& d, bool noGraphNo) {
     yAny = true;
   }
   if (!yAny) return NoData(d);
+  if (!d.cmd.LogY) GiveExtent(ymin, ymax);
 
   const int lh = PrintJobState.LineHeight;
   const int h = dc.textExtent("ABC").y;
@@ -495,7 +510,7 @@ void Draw(Drawing& d, bool noGraphNo) {
     int xdecades = 0, nsub = 1;
     double xspan = 0, xfrom = 0, xscale = 0;
     X_AXIS(c, d.cmd.LogX, xmin, xmax, f.PlotLeft, f.PlotRight, f.PlotBottom, true, scroll, zoom, xdecades, xspan,
-           xfrom, nsub, d.cmd.Grid, f.PlotTop, xscale, yscale, d.cmd.Uniscale);
+           xfrom, nsub, d.cmd.Grid, f.PlotTop, xscale, yscale, d.cmd.Uniscale, d.right - Px(d, 2));
     X_AXIS(c, d.cmd.LogX, xmin, xmax, f.PlotLeft, f.PlotRight, f.PlotTop, false, scroll, zoom, xdecades, xspan, xfrom,
            nsub, false, f.PlotBottom, xscale, yscale, d.cmd.Uniscale);
   };
@@ -740,8 +755,11 @@ void Draw(Drawing& d, bool noGraphNo) {
   const int legendWidthBelow = legendColumnsBelow * (legendBlock.width + columnGap) - columnGap;
   const int legendHeightBelow = 20 * u * (legendRowsBelow - 1) + rowHeight;
   // Below the frame the legend starts under its left side, or as far left
-  // as it needs to end inside the box.
-  const int legendLeft = std::max(d.left + Px(d, 10), std::min(f.PlotLeft, d.right - legendWidthBelow));
+  // as it needs to end inside the box, or to leave the sums room beside it
+  // where the box is wide enough for both.
+  const int besideNeeds = legendWidthBelow + columnGap + sumColumn + sumBlock.across;
+  const int legendEnd = sumCount > 0 && d.right - d.left - Px(d, 10) >= besideNeeds ? besideNeeds : legendWidthBelow;
+  const int legendLeft = std::max(d.left + Px(d, 10), std::min(f.PlotLeft, d.right - legendEnd));
   bool legendBelow = false, sumsBelow = false, sumsBeside = false;
   int legendRows = K;
   CanvasRect legendAt{}, sumsAt{};
@@ -797,7 +815,13 @@ void Draw(Drawing& d, bool noGraphNo) {
   // lacks of half its height, the half growing with the box (the screen's
   // picture cannot grow: there the frame gives way).
   const int frameLacks = legendBelow || sumsBelow ? halfFrame - (f.PlotBottom - f.PlotTop) : 0;
-  f.Shortfall = std::max(0, lowest - d.bottom) + 2 * std::max(0, frameLacks);
+  // Sums left out for want of rows: the room below grows by half of what
+  // the box grows (the frame keeps the other half).
+  const int sumRowsLacking =
+      sumsBelow && sumsUnder.shown < sumCount
+          ? (sumCount + sumsUnder.columns - 1) / sumsUnder.columns - sumsUnder.rows
+          : 0;
+  f.Shortfall = std::max(0, lowest - d.bottom) + 2 * std::max(0, frameLacks) + 2 * std::max(0, sumRowsLacking) * strip;
 
   // Header, titles.
   const int hy = d.top + static_cast<int>(1.3f * d.res) / 2 + 4 * u;
@@ -850,14 +874,14 @@ void Draw(Drawing& d, bool noGraphNo) {
     DLGSETIVALUE(page, 1266, static_cast<int>(GraphAxes.XSpan) + GraphAxes.XDecadeCount);
   } else {
     // The window's ends with the decimals of the pointer's read-out when it
-    // needs more than five (a window of microseconds at 3600 s), as many as
-    // the read-out's 15 characters hold.
+    // needs more than five (a window of microseconds at 3600 s, zoomed),
+    // as many as the fields show whole.
     int decimals = 5;
     if (const std::string& r = GraphAxes.XReadoutFormat; r.rfind("(es", 0) == 0 && r.find('.') != std::string::npos)
-      decimals = std::clamp(std::atoi(r.c_str() + r.find('.') + 1), 5, 8);
+      decimals = std::clamp(std::atoi(r.c_str() + r.find('.') + 1), 5, 14);
     const std::string range = "(es" + std::to_string(decimals + 8) + "." + std::to_string(decimals) + ")";
-    DLGSETREAL8E(page, 1267, range, GraphAxes.XFrom);
-    DLGSETREAL8E(page, 1266, range, GraphAxes.XFrom + GraphAxes.XSpan);
+    DLGSETREAL8FIT(page, 1267, range, GraphAxes.XFrom);
+    DLGSETREAL8FIT(page, 1266, range, GraphAxes.XFrom + GraphAxes.XSpan);
   }
 
   // Graph number, buttons, and from here on only the frame is drawn into.

@@ -27,6 +27,7 @@
 #include "graphics/free_place.h"
 #include "graphics/graph_page.h"
 #include "graphics/graph_renderer.h"
+#include "graphics/measuring_canvas.h"
 #include "graphics/painter_canvas.h"
 
 namespace solvarion::ui {
@@ -47,36 +48,6 @@ ScreenMetricsRunner& ScreenMetrics() {
   };
   return runner;
 }
-
-// A canvas that draws nothing but takes the fonts, and so measures texts,
-// as the canvas DC does: a graph laid out on it is laid out as on DC.
-class MeasuringCanvas final : public Canvas {
- public:
-  explicit MeasuringCanvas(Canvas& dc) : dc_(dc) {}
-  void setPen(int, int, PenStyle) override {}
-  void setBrush(int) override {}
-  void setTextColour(int) override {}
-  void polyline(const std::vector<CanvasPoint>&) override {}
-  void polygon(const std::vector<CanvasPoint>&) override {}
-  void rectangle(int, int, int, int) override {}
-  void setFont(const std::string& face, int height, bool bold, bool italic, int angleTenths) override {
-    dc_.setFont(face, height, bold, italic, angleTenths);
-  }
-  void text(int, int, const std::string&) override {}
-  CanvasPoint textExtent(const std::string& text) override { return dc_.textExtent(text); }
-  void setClip(const CanvasRect&) override {}
-  void clearClip() override {}
-  void save() override { dc_.save(); }
-  void restore() override { dc_.restore(); }
-  double unitsPerCm() const override { return dc_.unitsPerCm(); }
-  int dpiX() const override { return dc_.dpiX(); }
-  int dpiY() const override { return dc_.dpiY(); }
-  int width() const override { return dc_.width(); }
-  int height() const override { return dc_.height(); }
-
- private:
-  Canvas& dc_;
-};
 
 // Draws the graph page as its picture shows it, onto nothing: the page's
 // controls, Prev and Next and the frame the mouse reads follow the graph

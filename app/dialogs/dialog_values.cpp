@@ -1,6 +1,9 @@
 // Numbers to and from field texts through the dialog layer's text access.
 #include "app/dialogs/dialog_values.h"
 
+#include <QFontMetrics>
+#include <QWidget>
+
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -107,6 +110,25 @@ bool DLGSETREAL8E(DialogObject& dialog, int id, std::string_view format, double 
   const bool ok = FormatInto(format, value, 24, text, true);
   if (!ok) text = "*";
   const bool put = DLGPUTTEXT(dialog, id, LeftAdjustTrim(text));
+  return ok && put;
+}
+
+bool DLGSETREAL8FIT(DialogObject& dialog, int id, std::string_view format, double value) {
+  std::string text;
+  bool ok = FormatInto(format, value, 24, text, true);
+  text = ok ? LeftAdjustTrim(text) : "*";
+  const QWidget* field = dialog.widget(id);
+  const int room = field ? field->contentsRect().width() : 0;
+  auto fits = [&](const std::string& t) {
+    return room <= 0 || QFontMetrics(field->font()).horizontalAdvance(QString::fromLatin1(t.c_str())) <= room;
+  };
+  for (int decimals = 14; ok && !fits(text) && decimals >= 1; --decimals) {
+    std::string shorter;
+    if (FormatInto("(ES" + std::to_string(decimals + 8) + "." + std::to_string(decimals) + ")", value, 24, shorter, true) &&
+        LeftAdjustTrim(shorter).size() < text.size())
+      text = LeftAdjustTrim(shorter);
+  }
+  const bool put = DLGPUTTEXT(dialog, id, text);
   return ok && put;
 }
 

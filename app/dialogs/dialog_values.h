@@ -18,6 +18,10 @@ bool DLGSETREAL8(DialogObject& dialog, int id, std::string_view format, double v
 // DLGSETREAL8 keeping the exponent letter where the format would drop it
 // ("1.00000E-100", not "1.00000-100"), as every number of a graph is written.
 bool DLGSETREAL8E(DialogObject& dialog, int id, std::string_view format, double value);
+// DLGSETREAL8E into a read-out that shows its text whole: where the field
+// is too narrow for VALUE written with FORMAT, VALUE in the ES form with as
+// many decimals as the field holds (one at least) takes its place.
+bool DLGSETREAL8FIT(DialogObject& dialog, int id, std::string_view format, double value);
 bool DLGGETREAL8(DialogObject& dialog, int id, double& value);
 // Removes the trailing zeros of a fixed-point fraction ("  2.00" -> "  2.").
 void FIX_DOT_ZERO(std::string& text);

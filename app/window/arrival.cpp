@@ -24,6 +24,7 @@
 #include "case/plots/plot_commands.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
+#include "engine/reports/graphics_table.h"
 
 namespace solvarion::ui {
 
@@ -64,6 +65,7 @@ void ForgetShownText() {
 void ForgetGraph(RunResults results) {
   if (results == RunResults::Forgotten) {
     GraphicsTable.release();
+    GraphicsTableStop.clear();
     ForgetPlotExpressionsOfRun();
   }
   DialogObject& graph = DialogTable[112];

@@ -711,13 +711,19 @@ GraphRow GraphBottomRow(DialogObject& d, const PageSize& p, int y, int l20, int 
   const QFontMetrics metrics(FontHandles.WindowFont);
   const int row = GraphRowHeight();
   const int power = std::max(l20, metrics.horizontalAdvance(QStringLiteral("10^")) + 4);
-  const int readout = std::max(70, metrics.horizontalAdvance(QStringLiteral("-0.00000E+00")) + 6);
-  // The cursor read-outs hold a "(es12.5)" value, their "X:" and "Y:"
-  // captions beside them, the pair centred on the page; the bar and the
-  // slider keep clear of them.
-  const int cursor = std::max(70, metrics.horizontalAdvance(QStringLiteral("-1.23457E-99")) + 6);
   const int mark = std::max(12, metrics.horizontalAdvance(QStringLiteral("X:")) + 3);
-  const int cursorLeft = h - 1 - cursor - mark, cursorRight = h + 6 + mark + cursor;
+  // The x-range read-outs and the cursor's x read-out (beside its "X:", the
+  // pair of cursor read-outs centred on the page) hold a value of five
+  // decimals at least, and of up to ten where the row has room (the ends
+  // of a zoomed window late in a run differ in their tenth decimal); the
+  // cursor's y read-out one of five; the bar (20 pixels at least) and the
+  // slider (60 at least) keep clear of them.
+  const int narrow = std::max(70, metrics.horizontalAdvance(QStringLiteral("-0.00000E+00")) + 6);
+  const int wide = metrics.horizontalAdvance(QStringLiteral("-0.0000000000E+00")) + 8;
+  const int others = 2 * power + 2 * mark + narrow + 20 + 60 + lead + 2 * aside + 8 * Gap + 20;
+  const int readout = std::clamp((p.W - others) / 3, narrow, std::max(narrow, wide));
+  const int cursor = readout, cursorY = narrow;
+  const int cursorLeft = h - 1 - cursor - mark, cursorRight = h + 6 + mark + cursorY;
   Place(d, 1468, 5, y, power, row);
   Place(d, 1267, power + 7, y, readout, row);
   const int barX = power + readout + 12;
@@ -725,7 +731,7 @@ GraphRow GraphBottomRow(DialogObject& d, const PageSize& p, int y, int l20, int 
   Place(d, 1271, cursorLeft, y, mark, row);
   Place(d, 1269, h - cursor, y, cursor, row);
   Place(d, 1272, h + 5, y, mark, row);
-  Place(d, 1270, h + 6 + mark, y, cursor, row);
+  Place(d, 1270, h + 6 + mark, y, cursorY, row);
   // The slider keeps its 100 pixels where the row has them, at any font.
   const int rightX = p.W - 18 - readout, powerX = rightX - 2 - power;
   const int sliderX = std::max(powerX - 104, cursorRight + aside + Gap + lead);

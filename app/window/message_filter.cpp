@@ -30,7 +30,6 @@
 #include "case/tables/table_store.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
-#include "engine/base/table_real.h"
 #include "engine/base/messages.h"
 
 namespace solvarion::ui {
@@ -290,20 +289,6 @@ void SetPictureCursor(DialogObject& page, Qt::CursorShape shape) {
   if (QWidget* w = page.widget(1023)) w->setCursor(shape);
 }
 
-// VALUE in FORMAT in at most 15 characters: a longer text is written with
-// the significant digits 15 characters hold, never cut (a cut text would
-// lose its exponent).
-std::string Readout(std::string_view format, double value) {
-  const auto written = [value](std::string_view f) {
-    const std::string t = RealWithExponentLetter(f, value);
-    return Trim(t.substr(std::min(t.size(), t.find_first_not_of(' '))));
-  };
-  std::string t = written(format);
-  for (int decimals = 8; t.size() > 15 && decimals >= 1; --decimals)
-    t = written("(ES" + std::to_string(decimals + 7) + "." + std::to_string(decimals) + ")");
-  return t.size() > 15 ? t.substr(0, 15) : t;
-}
-
 }  // namespace
 
 // ---- Zoom helpers ----
@@ -358,16 +343,16 @@ void CHECKMOUSEACTION(const MouseMessage& msg) {
   const double X = GraphState.XLog
                        ? std::pow(10.0, GraphState.XFirstDecade + fx * (GraphState.XLastDecade - GraphState.XFirstDecade))
                        : GraphState.XMinimum + fx * GraphState.XSpan;
-  DLGPUTTEXT(page, 1269, Readout(GraphState.XLabelFormat, X));
+  DLGSETREAL8FIT(page, 1269, GraphState.XLabelFormat, X);
   // 5. Y read-out.
   const double gy = static_cast<double>(y - f.Bottom) / (f.Top - f.Bottom);
   if (GraphState.YLog) {
     const double Y = std::pow(10.0, GraphState.YFirstDecade + gy * (GraphState.YLastDecade - GraphState.YFirstDecade));
-    DLGPUTTEXT(page, 1270, Readout("(ES9.2)", Y));
+    DLGSETREAL8FIT(page, 1270, "(ES9.2)", Y);
   } else {
     const double Y = yMin + gy * ySpan;
     const float span = static_cast<float>(ySpan);
-    DLGPUTTEXT(page, 1270, Readout(span >= 99.99f || ySpan <= 1.0 ? "(ES9.2)" : "(F7.2)", Y));
+    DLGSETREAL8FIT(page, 1270, span >= 99.99f || ySpan <= 1.0 ? "(ES9.2)" : "(F7.2)", Y);
   }
   // 6.
   if (MouseZoomState == 0) MouseZoomState = 1;
@@ -408,7 +393,7 @@ void CHECKMOUSEACTION(const MouseMessage& msg) {
       } else {
         MouseZoomState = 3;
         ClickedXValue = GraphState.XMinimum + static_cast<double>(x - f.Left) * GraphState.XSpan / width;
-        DLGSETREAL8E(page, 1269, "(es13.5)", ClickedXValue);
+        DLGSETREAL8FIT(page, 1269, "(es13.5)", ClickedXValue);
         SetPictureCursor(page, Qt::OpenHandCursor);
       }
       break;

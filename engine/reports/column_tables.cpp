@@ -56,21 +56,25 @@ void TABPRINT(int N, const Array1<std::string>& NAMES, const Array1<double>& TIM
   const int lineLimit = std::max(rp.LINELE, timeCellWidth + cellWidth);
   const int blocks = (N + perBlock - 1) / perBlock;
 
-  // The row layout, e.g. "(1X,1(1X,ES11.04:,1X),5(1X,ES11.04:,1X))"; counts
-  // are written in full, so any number of columns per block stays
-  // expressible.
-  auto cell = [](int width, int number, const std::string& format, int count) {
+  // A row: a blank, then each number centred in its cell (the blanks of
+  // the cell's left part less one before it, those of its right part after
+  // it), none after the last. A number of three exponent digits keeps its
+  // letter, one column wider (1.0000E+150, as in the graphics table, where
+  // the layout alone would write 1.0000+150, which other programs read as
+  // 1 plus 150).
+  const std::string timeFormat = "(" +
+                                 (timeDigits == rp.DIG - 1 ? ValueFormat()
+                                                           : Fmt("('ES',I2.2,'.',I2.2)", {timeDigits + 7, timeDigits})) +
+                                 ")";
+  const std::string valueFormat = "(" + ValueFormat() + ")";
+  std::string row;
+  auto put = [&row](double value, int width, int number, const std::string& format, bool last) {
     const int room = width - number;
     const int left = room / 2;
-    return std::to_string(count) + "(" +
-           (left - 1 > 0 ? std::to_string(left - 1) + "X," : std::string()) + format + ":," +
-           std::to_string(room - left) + "X)";
+    row.append(static_cast<std::size_t>(std::max(left - 1, 0)), ' ');
+    row += RealWithExponentLetter(format, value);
+    if (!last) row.append(static_cast<std::size_t>(room - left), ' ');
   };
-  const std::string timeFormat = timeDigits == rp.DIG - 1
-                                     ? ValueFormat()
-                                     : Fmt("('ES',I2.2,'.',I2.2)", {timeDigits + 7, timeDigits});
-  const std::string rowFormat = "(1X," + cell(timeCellWidth, timeNumberWidth, timeFormat, 1) + "," +
-                                cell(cellWidth, numberWidth, ValueFormat(), perBlock) + ")";
   const std::string title = Trim(TITLE);
 
   for (int b = 0; b < blocks; ++b) {
@@ -97,9 +101,10 @@ void TABPRINT(int N, const Array1<std::string>& NAMES, const Array1<double>& TIM
         const long long rows = static_cast<long long>(blocks) * (rp.PRINTS + 1);
         PROGRESS(static_cast<int>(100 * (static_cast<long long>(b) * (rp.PRINTS + 1) + r + 1) / rows), 100);
       }
-      std::vector<FItem> items{TIMES(r)};
-      for (int k = first; k <= last; ++k) items.emplace_back(VALUES(k, r));
-      out.write(rowFormat, items);
+      row = " ";
+      put(TIMES(r), timeCellWidth, timeNumberWidth, timeFormat, first > last);
+      for (int k = first; k <= last; ++k) put(VALUES(k, r), cellWidth, numberWidth, valueFormat, k == last);
+      out.writeLine(row);
     }
   }
 }

@@ -27,6 +27,7 @@ namespace solvarion {
 
 std::string GraphicsTableSource;
 std::string GraphicsTableDate;
+std::string GraphicsTableStop;
 
 PERangesRecord PERanges;
 

@@ -24,6 +24,11 @@ extern PERangesRecord PERanges;
 // report gives it: what a graph of the table names. Blank with no table.
 extern std::string GraphicsTableSource;
 extern std::string GraphicsTableDate;
+// The last run ended without its results (an error, or the user's stop):
+// the first line of the error its report gives ("PLOT EXPRESSION FAILS
+// WITH OVERFLOW"), for the graphs that have nothing to draw. Blank after a
+// completed run and with no run.
+extern std::string GraphicsTableStop;
 
 // Plot expression I at time T as the graphics table computes it: Y holds
 // the unknowns (at least max(NU, 1) values; those no plot expression reads

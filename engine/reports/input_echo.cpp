@@ -91,7 +91,7 @@ void INP_ECHO() {
   if (rp.SymbolCount > 0) {
     out.write("(/,1X,13('='),' INPUT DATA: SYMBOLIC CONSTANTS ',12('='),/)");
     for (int i = 1; i <= reports::Filled(SymbolNames, rp.SymbolCount); ++i)
-      out.write("(' #',A,T27,'=',ES13.6)", {Entry(SymbolNames, i), SymbolValues(i)});
+      out.write("(' #',A,T27,'=',A)", {Entry(SymbolNames, i), RealWithExponentLetter("(ES13.6)", SymbolValues(i))});
   }
   if (rp.ReactionLineCount > 0) {
     out.write("(/,1X,10('='),' INPUT DATA: CHEMICAL REACTION SYSTEM ',11('='),/)");

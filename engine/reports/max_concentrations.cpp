@@ -105,8 +105,8 @@ void MAXICONC() {
     // of the field after the line's text are no part of the line.
     std::string field = m.entry;
     field.resize(LineLength, ' ');
-    out.writeLine(Trim(Fmt("(T2,A,T14,A,T38,'=',ES11.4,A,A,A)",
-                           {"MAXIMUM FOR", field, m.value, " AT TIME=", TableReal(m.time, digits + 7, digits), " SECS"})));
+    out.writeLine(Trim(Fmt("(T2,A,T14,A,T38,'=',A,A,A,A)", {"MAXIMUM FOR", field, RealWithExponentLetter("(ES11.4)", m.value),
+                                                           " AT TIME=", TableReal(m.time, digits + 7, digits), " SECS"})));
   }
 }
 

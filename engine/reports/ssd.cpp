@@ -21,6 +21,7 @@
 #include "engine/base/file_names.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/open_channel.h"
+#include "engine/base/table_real.h"
 #include "engine/base/text_routines.h"
 #include "engine/kinetics/expressions.h"
 #include "engine/kinetics/solution_samples.h"
@@ -322,7 +323,9 @@ void SSDCALC() {
       ErrorLine = S;
       return;
     }
-    out.write("(T10,A,T47,1P,E14.7)", {S.substr(0, std::min<std::size_t>(35, S.size())), sum});
+    // A sum of three exponent digits keeps its letter (8.2592385E+299, as
+    // the graphics table and the graph write it), one column wider.
+    out.write("(T10,A,T47,A)", {S.substr(0, std::min<std::size_t>(35, S.size())), RealWithExponentLetter("(1P,E14.7)", sum)});
     SSDValues(i) = sum;
   }
 }

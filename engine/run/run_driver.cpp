@@ -238,6 +238,7 @@ void ReleaseRunResults() {
   GraphicsTableHeader.clear();
   GraphicsTableSource.clear();
   GraphicsTableDate.clear();
+  GraphicsTableStop.clear();
   SSDValues.release();
   SSDData.release();
   PERanges.release();

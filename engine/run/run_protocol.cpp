@@ -2,6 +2,7 @@
 // end lines of a completed run, and the one outcome.
 #include "engine/run/run_protocol.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "engine/base/common.h"
@@ -10,6 +11,7 @@
 #include "engine/base/run_warnings.h"
 #include "engine/base/text_routines.h"
 #include "engine/base/time_overrides.h"
+#include "engine/reports/graphics_table.h"
 #include "engine/run/run_driver.h"
 
 namespace solvarion {
@@ -107,6 +109,17 @@ RunReport ExecuteRun(const RunRequest& request) {
     report = FaultReport(fault.what());
   } catch (...) {
     report = FaultReport("unknown exception");
+  }
+  // A run that ended without its results tells the graphs why.
+  if (report.end == RunEnd::Failed || report.end == RunEnd::Stopped) {
+    GraphicsTableStop = "see the Report";
+    for (const std::string& line : report.errorBlock) {
+      std::string text = Trim(line);
+      text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
+      if (text.empty() || text == "SOLVARION ERROR STOP:") continue;
+      GraphicsTableStop = text;
+      break;
+    }
   }
   // RunActive stays set: the run is over for its starter only once the
   // outcome has been handled (the window's poll clears it), so nothing acts

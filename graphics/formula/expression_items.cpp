@@ -72,11 +72,17 @@ int NewItem(int op, const std::string& left, const std::string& right, const std
 }
 
 // A base of a power that must be shown in parentheses so that the power is
-// read as it is computed: a leading sign (the run reads -A^2 as (-A)^2) and
-// a charged species (OH[-]^2 is (OH-)^2, not OH to the power -2).
+// read as it is computed: a leading sign (the run reads -A^2 as (-A)^2), a
+// charged species (OH[-]^2 is (OH-)^2, not OH to the power -2), and an item
+// other than a group or a call (a number in E notation, a product then:
+// 2E3^2 is (2E3)^2, not 2 times 10 to the power 3^2).
 bool BaseNeedsGroup(const std::string& left) {
   if (left.empty()) return false;
   if (left[0] == '-' || left[0] == '+') return true;
+  if (left.size() == 4 && left[0] == '\\') {
+    const int k = ReferenceAt(left, 0, ExpressionItems.count + 1);
+    if (k && ExpressionItems[k].op != op_group && ExpressionItems[k].op != op_function) return true;
+  }
   if (left.find("[p") != std::string::npos || left.find("[m") != std::string::npos) return true;
   if (left[0] == '#' && left.size() > 1 && left.find_first_not_of("0123456789", 1) == std::string::npos) {
     const int k = std::atoi(left.c_str() + 1);
@@ -116,9 +122,10 @@ void SplitInTwo(std::string& t, std::size_t p, int code, bool keepOpen) {
     if (const int group = NewItem(op_group, "", left, "(" + left + ")")) left = ItemReference(group);
   }
   std::string right = t.substr(p + 1);
-  std::string shownRight = right;
   const std::size_t first = right.find_first_not_of(' ');
-  if ((code == op_equals || code == op_colon) && first != std::string::npos &&
+  // A sign that goes with the base of a power (after "=", after "*": the
+  // run reads A*-B^2 as A*(-B)^2) makes no unary item of its own.
+  if (first != std::string::npos && (first == 0 || code == op_equals || code == op_colon) &&
       SignedBaseOfPower(right.substr(first))) {
     right = right.substr(first);
     ANALYZEEXPRESSION(right);
@@ -210,7 +217,10 @@ bool ReduceOnce(std::string& t) {
       return true;
     }
     if (k == op_minus || k == op_plus) {
-      while (p != std::string::npos && (p == 0 || In(t[p - 1], "eEdD"))) p = t.find(c, p + 1);
+      // Not a binary sign: a leading one, the exponent sign of a number,
+      // and a sign right after "*", "/" or "^", which belongs to the
+      // operand after it (A^-B is A to the power -B).
+      while (p != std::string::npos && (p == 0 || In(t[p - 1], "eEdD*/^"))) p = t.find(c, p + 1);
       if (p == std::string::npos) continue;
     }
     // An unmatched "(" in front stays in front of the item.
@@ -283,15 +293,29 @@ void CutComment(std::string& text) {
   text = RightTrimmed(text);
 }
 
-void ProtectChargeSigns(std::string& text) {
+namespace {
+
+// In the charge groups of TEXT (a "[" followed by one of OPEN, to the next
+// "]"), PLUS becomes TOPLUS and MINUS TOMINUS.
+void MapChargeSigns(std::string& text, const char* open, char plus, char minus, char toPlus, char toMinus) {
   bool charge = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '[' && i + 1 < text.size() && In(text[i + 1], "+-0")) charge = true;
+    if (text[i] == '[' && i + 1 < text.size() && In(text[i + 1], open)) charge = true;
     else if (text[i] == ']') charge = false;
-    else if (charge && text[i] == '+') text[i] = 'p';
-    else if (charge && text[i] == '-') text[i] = 'm';
+    else if (charge && text[i] == plus) text[i] = toPlus;
+    else if (charge && text[i] == minus) text[i] = toMinus;
   }
 }
+
+// TEXT with the signs of its protected charge groups back ("[mmm]" is "[---]").
+std::string ChargeSignsRestored(std::string text) {
+  MapChargeSigns(text, "pm0", 'p', 'm', '+', '-');
+  return text;
+}
+
+}  // namespace
+
+void ProtectChargeSigns(std::string& text) { MapChargeSigns(text, "+-0", '+', '-', 'p', 'm'); }
 
 void ProtectSpeciesNames(std::string& text) {
   if (SpeciesTotal() == 0) return;
@@ -302,12 +326,15 @@ void ProtectSpeciesNames(std::string& text) {
     std::size_t start = 0;
     long last = -1;
     int depth = 0;
-    // Looks the candidate START..LAST up; true when it was replaced.
+    // Looks the candidate START..LAST up, as written and with the signs
+    // of its charge group back (Fe(CN)6[---]); true when it was replaced.
     auto lookUp = [&]() {
       open = false;
       if (last < 0 || text[start] == '#') return false;
+      const std::string candidate = text.substr(start, static_cast<std::size_t>(last) + 1 - start);
       int k = 0;
-      IDENTIFY_SPECIES(text.substr(start, static_cast<std::size_t>(last) + 1 - start), k);
+      IDENTIFY_SPECIES(candidate, k);
+      if (!k) IDENTIFY_SPECIES(ChargeSignsRestored(candidate), k);
       if (!k) return false;
       const std::string mark = "#" + std::to_string(k);
       std::string changed = text.substr(0, start) + mark + text.substr(static_cast<std::size_t>(last) + 1);
@@ -379,7 +406,11 @@ void RestoreSpeciesNames(std::string& text) {
       int k = 0;
       while (end < part.size() && part[end] >= '0' && part[end] <= '9' && k < 100000) k = 10 * k + (part[end++] - '0');
       if (end == at + 1 || k < 1 || k > n) continue;
-      part = Cut(part.substr(0, at) + RightTrimmed(SpeciesNames(k)) + part.substr(end), limit);
+      // The name as the text around it stands: its charge signs protected,
+      // for the drawing to raise them.
+      std::string name = RightTrimmed(SpeciesNames(k));
+      ProtectChargeSigns(name);
+      part = Cut(part.substr(0, at) + name + part.substr(end), limit);
     }
   };
   for (int i = 1; i <= ExpressionItems.count; ++i) {

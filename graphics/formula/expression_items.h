@@ -23,6 +23,14 @@ struct ItemDims {
   int iy = 0, ih = 0, iw = 0;
 };
 
+// How far the drawing of a part or an item reaches from the point (x, y)
+// it is drawn at: above and below its top line y (cell edges, lines and
+// raised parts included; bottom just outside), and the x where the next
+// piece may start, less x. Measured once by the layout, read by the drawing.
+struct ItemBox {
+  int top = 0, bottom = 0, width = 0;
+};
+
 struct ExpressionItem {
   std::string left_part;       // at most 100 characters, no trailing blanks
   int op = op_none;
@@ -32,6 +40,7 @@ struct ExpressionItem {
   int left_level = -1, right_level = -1;
   int bar_offset = 0;
   ItemDims left_dims, right_dims, item_dims;
+  ItemBox left_box, right_box;  // the parts as the item draws them
 };
 
 // The table of one expression: items 1..count (entry 0 unused).

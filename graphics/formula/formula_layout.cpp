@@ -8,6 +8,8 @@
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
 #include "engine/input/translation.h"
+#include "graphics/formula/reach_canvas.h"
+#include "graphics/measuring_canvas.h"
 
 namespace solvarion::ui {
 
@@ -107,10 +109,6 @@ bool HoldsRaisedCharge(const std::string& text, int bound, int depth = 0) {
 // root sign).
 int RootBarLift(const ExpressionItem& it, int bound) { return HoldsRaisedCharge(it.right_part, bound) ? 10 : 0; }
 
-// How far a denominator moves down so that a charge raised in it (9 pixels
-// above its line) stays below the fraction bar and is read as its own.
-int DenominatorDrop(const ExpressionItem& it, int bound) { return HoldsRaisedCharge(it.right_part, bound) ? 9 : 0; }
-
 bool IsSpeciesName(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos || !SpeciesNames.allocated()) return false;
@@ -167,6 +165,33 @@ void Parenthesis(int& x, int y, int level, int contentHeight, const char* which)
   PRINT_L(dc, x, big ? y - LevelHeights(-1) / 3 : y, which);
 }
 
+// The item a part is, when it is one reference alone (0 otherwise).
+int WholeReference(const std::string& part, int bound) {
+  const std::string t = RightTrimmed(part);
+  const std::size_t first = t.find_first_not_of(' ');
+  return first != std::string::npos && t.size() - first == 4 ? ReferenceAt(t, first, bound) : 0;
+}
+
+// Whether PART, a side of a fraction set on one line, is shown in
+// parentheses, so that the line reads as it is computed. A deep fraction:
+// a sum or a difference on either side, on the right a product and a
+// quotient too (a/(b*c) is no a/b*c), the denominator's own parentheses
+// having been dropped for the bar it would have had. A run a/b/c reads as
+// computed as it stands, but a number in E notation in it is a product of
+// its mantissa and a power of ten: a/(3*10^-2)/b, not a/3*10^-2/b.
+bool InlineNeedsGroup(const std::string& part, int bound, bool denominator, bool run = false) {
+  const int k = WholeReference(part, bound);
+  if (!k) return false;
+  const ExpressionItem& it = ExpressionItems[k];
+  if (run) return it.op == op_times;
+  switch (it.op) {
+    case op_minus: case op_plus: return !RightTrimmed(it.left_part).empty();
+    case op_equals: case op_colon: case op_quote: return true;
+    case op_times: case op_fraction: case op_inline_fraction: return denominator;
+    default: return false;
+  }
+}
+
 void DrawItemNumber(int k, int X, int Y, int& xend, int level) {
   ExpressionItem& it = ExpressionItems[k];
   Canvas& dc = *FormulaDrawState.DrawDC;
@@ -176,7 +201,7 @@ void DrawItemNumber(int k, int X, int Y, int& xend, int level) {
     DrawText(text, px, py, end, partLevel, k);
     return end;
   };
-  const int Rh = it.right_dims.ih, Rw = it.right_dims.iw, Lh = it.left_dims.ih, Lw = it.left_dims.iw;
+  const int Rh = it.right_dims.ih, Lh = it.left_dims.ih;
   switch (it.op) {
     case op_group:
       Parenthesis(x, Y, level, Rh, "(");
@@ -190,29 +215,49 @@ void DrawItemNumber(int k, int X, int Y, int& xend, int level) {
       break;
     case op_fraction:
       if (it.font <= 2) {
-        const int d = (Rw - Lw) / 2;
-        const int xn = part(" " + it.left_part, X + std::max(d, 0), Y - LevelHeights(it.left_level) * Lh / 24,
-                            it.left_level);
-        const int xd = part(" " + it.right_part, X + std::max(-d, 0),
-                            Y + LevelHeights(it.right_level) * Rh / 24 + DenominatorDrop(it, k), it.right_level);
+        // Numerator and denominator centred on each other, 2 pixels above
+        // and below the bar (8 pixels below the top line) however tall
+        // they are: a raised charge of the denominator under the bar too.
+        const ItemBox& n = it.left_box;
+        const ItemBox& m = it.right_box;
+        const int d = (m.width - n.width) / 2;
+        const int bar = Y + 8;
+        const int yn = bar - 2 - n.bottom;
+        const int yd = bar + 2 - m.top;
+        const int xn = part(" " + it.left_part, X + std::max(d, 0), yn, it.left_level);
+        const int xd = part(" " + it.right_part, X + std::max(-d, 0), yd, it.right_level);
         const int xr = std::max(xn, xd);
-        dc.polyline({{X, Y + 8}, {xr, Y + 8}, {X, Y + 8}});
+        dc.polyline({{X, bar}, {xr, bar}, {X, bar}});
         x = xr + 5;
       } else {
+        // Deep: on one line, each side in parentheses where the line would
+        // read otherwise.
+        const bool groupLeft = InlineNeedsGroup(it.left_part, k, false);
+        const bool groupRight = InlineNeedsGroup(it.right_part, k, true);
+        if (groupLeft) Parenthesis(x, Y, it.font, Lh, "(");
         x = part(it.left_part, x, Y, it.font);
+        if (groupLeft) Parenthesis(x, Y, it.font, Lh, ")");
         SelectFormulaFont(dc, std::min(it.font, 3));
         PRINT_L(dc, x, Y, "/");
+        if (groupRight) Parenthesis(x, Y, it.font, Rh, "(");
         x = part(it.right_part, x, Y, it.font);
+        if (groupRight) Parenthesis(x, Y, it.font, Rh, ")");
       }
       break;
-    case op_power:
+    case op_power: {
       x = part(it.left_part, x, Y, it.left_level);
-      x = part(it.right_part, x, Y - 8, it.right_level);
+      // The exponent stands above the middle of the base: 8 pixels up, or
+      // as far as its lowest part needs (a fraction in it).
+      const int raise = std::max(8, it.right_box.bottom - (LevelHeights(it.left_level) / 2 - 1));
+      x = part(it.right_part, x, Y - raise, it.right_level);
       break;
+    }
     case op_function:
       if (it.left_part == "sqrt") {
         const int y0 = Rh < 31 ? Y : Y - LevelHeights(-1) / 3;
-        const int yr = y0 - RootBarLift(it, k);  // the bar; the hook stays on the line
+        // The bar over all of the radicand, a raised part of it included
+        // (a charge, an exponent); the hook stays on the line.
+        const int yr = std::min(y0 - RootBarLift(it, k), it.right_box.top < 0 ? Y + it.right_box.top - 1 : y0);
         // The hook starts at X: nothing drawn before the root is struck through.
         const int hx = X + Rh / 8;
         x = part(it.right_part, hx + 6, Y, it.right_level);
@@ -232,12 +277,20 @@ void DrawItemNumber(int k, int X, int Y, int& xend, int level) {
       }
       break;
     case op_equals: case op_colon: case op_minus: case op_plus: case op_quote: case op_open_brace:
-    case op_close_brace: case op_inline_fraction:
+    case op_close_brace: case op_inline_fraction: {
+      const bool run = it.op == op_inline_fraction;
+      const bool groupLeft = run && InlineNeedsGroup(it.left_part, k, false, true);
+      const bool groupRight = run && InlineNeedsGroup(it.right_part, k, true, true);
+      if (groupLeft) Parenthesis(x, Y, level, Lh, "(");
       x = part(it.left_part, x, Y, it.left_level);
+      if (groupLeft) Parenthesis(x, Y, level, Lh, ")");
       x = part(std::string(1, OperatorCharacters[it.op]), x, Y, level);
       x += 3;
+      if (groupRight) Parenthesis(x, Y, level, Rh, "(");
       x = part(it.right_part, x, Y, it.right_level);
+      if (groupRight) Parenthesis(x, Y, level, Rh, ")");
       break;
+    }
     default:
       break;
   }
@@ -264,6 +317,28 @@ void DrawText(const std::string& text, int x, int y, int& xend, int level, int b
   DrawItemNumber(k, at, y, xend, level);
   const std::string rest = text.substr(p + 4);
   if (!RightTrimmed(rest).empty()) DrawText(rest, xend, y, xend, level, bound);
+}
+
+// What TEXT reaches when drawn at LEVEL from (0, 0), measured on a canvas
+// that draws nothing; the items it refers to (below BOUND) are measured by then.
+ItemBox MeasurePart(const std::string& text, int level, int bound) {
+  FormulaDrawStateRecord& s = FormulaDrawState;
+  if (!s.DrawDC || level < 0 || RightTrimmed(text).empty()) return {};
+  Canvas* const dc = s.DrawDC;
+  const bool trace = s.TraceOn;
+  const int top = s.TopY, bottom = s.BottomY;
+  MeasuringCanvas nothing(*dc);
+  ReachCanvas reach(nothing);
+  s.DrawDC = &reach;
+  s.TraceOn = false;
+  int xend = 0;
+  DrawText(text, 0, 0, xend, level, bound);
+  s.DrawDC = dc;
+  s.TraceOn = trace;
+  s.TopY = top, s.BottomY = bottom;
+  ItemBox box{0, 0, xend};
+  if (reach.reached()) box.top = reach.reach().top, box.bottom = reach.reach().bottom;
+  return box;
 }
 
 // Sets the level of every item referred to in TEXT.
@@ -386,7 +461,7 @@ void POSITIONEXPRESSION(const std::string& text) {
         aligned(width("  " + OperatorTextOf(it.op), level));
         break;
       case op_fraction:
-        d = {Lh + 2, Lh + Rh + 4 + DenominatorDrop(it, i), std::max(Lw, Rw)};
+        d = {Lh + 2, Lh + Rh + 4 + (HoldsRaisedCharge(it.right_part, i) ? 9 : 0), std::max(Lw, Rw)};
         break;
       case op_power:
         d = {Ly + Ry, Lh + Rh / 3, Lw + Rw};
@@ -405,6 +480,15 @@ void POSITIONEXPRESSION(const std::string& text) {
         d.iw = std::max(Lw, Rw);
         break;
     }
+  }
+  // What each part reaches as its item draws it, in the order the items
+  // were made: a part refers to earlier items only, measured by then.
+  for (int i = 1; i <= t.count; ++i) {
+    ExpressionItem& it = t[i];
+    if (it.op <= op_none || it.font < 0) continue;
+    const std::string blank = it.op == op_fraction && it.font <= 2 ? " " : "";
+    it.left_box = MeasurePart(blank + it.left_part, it.left_level, i);
+    it.right_box = MeasurePart(blank + it.right_part, it.right_level, i);
   }
 }
 

@@ -188,6 +188,13 @@ void DrawExpression(DialogObject& dialog, int id, const std::string& text, int, 
     // pixels under the area's top and its bottom above the area's bottom.
     const int depth = FormulaDrawState.BottomY - FormulaDrawState.TopY;
     double scale = 1.0;
+    if (depth <= height - 10 && FormulaDrawState.BottomY > height - 5) {
+      // Deep below its line (a denominator of denominators): moved up until
+      // its bottom is 5 pixels above the area's, its top staying inside.
+      Y0 -= FormulaDrawState.BottomY - (height - 5);
+      FillWhite(dc, width, height);
+      W = DrawExpressionPass(dc, root, X0, Y0);
+    }
     if (depth > height - 10 && height > 10) {
       scale = (height - 10.0) / depth;
       painter.scale(scale, scale);

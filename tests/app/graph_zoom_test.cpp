@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractSlider>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -130,6 +132,15 @@ TEST_F(GraphZoom, LabelsAndReadoutFitAndTheBarStopsAtTheEnd) {
 
 namespace {
 
+// The text of field ID of the graph page fits its width: nothing cut at
+// either end.
+void ExpectShownWhole(int id) {
+  auto* label = qobject_cast<QLabel*>(DialogTable[112].widget(id));
+  ASSERT_NE(label, nullptr) << id;
+  EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->contentsRect().width())
+      << id << " \"" << label->text().toStdString() << "\"";
+}
+
 // TEXT read as a number, and half the unit of its last digit.
 struct ReadNumber {
   double value = 0.0, halfUnit = 0.0;
@@ -147,13 +158,22 @@ ReadNumber Read(const std::string& text) {
 
 }  // namespace
 
-// A short run late in time, zoomed: the pointer's x read-out and the
-// window's ends are whole numbers with their exponent letter, each the value
-// it stands for to the digits it shows, and the ends tell the window's
-// start from its end where 15 characters resolve them.
+// A short run late in time, zoomed to every level: the pointer's x
+// read-out and the window's ends are whole numbers with their exponent
+// letter, shown whole in their fields, each the value it stands for to the
+// digits it shows, and the ends of a window at 3600 s tell its start from
+// its end even at the deepest zoom.
 TEST_F(GraphZoom, ReadoutsOfALateShortRunAreWholeNumbers) {
+  // At the window's smallest size and at a larger one, in the window font.
+  struct Window {
+    int width, height;
+  };
+  for (const Window w : {Window{800, 630}, Window{1024, 768}})
   for (const double start : {3600.0, 1e5}) {
-    SCOPED_TRACE(start);
+    SCOPED_TRACE(std::to_string(start) + " in " + std::to_string(w.width) + "x" + std::to_string(w.height));
+    Settings.WindowFontSize = 8;
+    MainWindow()->resize(w.width, w.height);
+    RESIZE_SOLVARION();
     RunResults(100, start, 1e-6);
     DLGPUTINT(DialogTable[112], 1263, 0, dlg_position);
     DLGPUTINT(DialogTable[112], 1262, 0, dlg_position);
@@ -166,7 +186,7 @@ TEST_F(GraphZoom, ReadoutsOfALateShortRunAreWholeNumbers) {
     QWidget* picture = DialogTable[112].widget(1023);
     ASSERT_TRUE(slider && picture);
     ASSERT_TRUE(apptest::SpinUntil([&] { return picture->isVisible(); }));
-    for (int level = 0; level <= 4; level += 2) {
+    for (int level = 0; level <= 16; level += 2) {
       SCOPED_TRACE(level);
       while (slider->value() < level) slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
       // Drawn at this zoom: the window lies on the run, the whole run's
@@ -177,6 +197,7 @@ TEST_F(GraphZoom, ReadoutsOfALateShortRunAreWholeNumbers) {
                std::abs(GraphAxes.XSpan * zoom / GraphAxes.XFullSpan - 1.0) < 1e-3;
       }));
       const auto& g = GraphAxes;
+      for (int id : {1267, 1266}) ExpectShownWhole(id);
       const ReadNumber from = Read(Text(112, 1267)), to = Read(Text(112, 1266));
       ASSERT_TRUE(from.ok && to.ok) << Text(112, 1267) << " | " << Text(112, 1266);
       EXPECT_NEAR(from.value, g.XFrom, from.halfUnit * 1.000001) << Text(112, 1267);
@@ -193,7 +214,7 @@ TEST_F(GraphZoom, ReadoutsOfALateShortRunAreWholeNumbers) {
         const std::string text = Text(112, 1269);
         const ReadNumber shown = Read(text);
         ASSERT_TRUE(shown.ok) << text;
-        EXPECT_LE(text.size(), 15u) << text;
+        ExpectShownWhole(1269);
         const double expected = g.XFrom + g.XSpan * (x - GraphFrame.PlotLeft) / width;
         EXPECT_NEAR(shown.value, expected, shown.halfUnit * 1.000001 + g.XSpan / width) << text;
       }

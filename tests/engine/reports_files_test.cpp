@@ -905,6 +905,40 @@ TEST_F(ReportSsd, ThreePointFileSummedByHand) {
   EXPECT_FALSE(CH(EXPERIMENTAL).isOpen());
 }
 
+// A sum of three exponent digits keeps its exponent letter in the report,
+// one column wider, as the graphics table and the graph write it (a
+// spreadsheet reads 2.5000000+299 as 2.5 plus 299).
+TEST_F(ReportSsd, ASumOfThreeExponentDigitsKeepsItsLetter) {
+  // PE1..PE5: the model's 1, 5, 7, 9 times a scale at the times 0, 0, 2, 4;
+  // readings of 0 at the times 2 and 4 sum to 130 times the scale squared.
+  const double scales[] = {1e149, 1e-61, 1.0, 1e49, 1e48};
+  const char* written[] = {" 1.3000000E+300", " 1.3000000E-120", " 1.3000000E+02", " 1.3000000E+100", " 1.3000000E+98"};
+  GraphicsTable.allocate(0, 3, 0, 5);
+  PECode.allocate(1, 5);
+  std::vector<std::string> commands;
+  for (int k = 1; k <= 5; ++k) {
+    const double model[] = {1, 5, 7, 9};
+    for (int r = 0; r <= 3; ++r) {
+      GraphicsTable(r, 0) = r < 2 ? 0 : 2 * (r - 1);
+      GraphicsTable(r, k) = model[r] * scales[k - 1];
+    }
+    STOE("PE" + std::to_string(k) + ":X", PECode(k));
+    commands.push_back("SSD(DF1,PE" + std::to_string(k) + ")");
+  }
+  RunParameters.PELineCount = 5;
+  Write("s.csv", "2 0\n4 0\n");
+  Commands(commands, {"DF1:s.csv"});
+  SSDCALC();
+  ASSERT_FALSE(ErrorSet()) << ErrorText;
+  const Lines_t report = Report();
+  ASSERT_GE(report.size(), 5u);
+  for (int k = 1; k <= 5; ++k) {
+    const double sum = 130 * scales[k - 1] * scales[k - 1];
+    EXPECT_NEAR(SSDValues(k), sum, 1e-12 * sum);
+    EXPECT_EQ(report[report.size() - 5 + static_cast<std::size_t>(k - 1)], Row(commands[static_cast<std::size_t>(k - 1)], written[k - 1]));
+  }
+}
+
 TEST_F(ReportSsd, FailuresNameTheCommandAndCloseTheFile) {
   Write("bad.csv", "1 2\n1 3\n1 x\n");
   Write("late.csv", "1 2\n9 1\n");

@@ -87,6 +87,29 @@ TEST_F(ReportColumnTables, ThirteenCharacterNameWidensTheCells) {
   EXPECT_EQ(Report(), expected);
 }
 
+// A number of three exponent digits keeps its letter, one column wider,
+// as in the graphics table: "1.5000E+150", never "1.5000+150" (which a
+// spreadsheet reads as 1.5 plus 150); the others keep their places.
+TEST_F(ReportColumnTables, NumbersOfThreeExponentDigitsKeepTheirLetter) {
+  Table({"A", "B", "C"}, 1);
+  values_(1, 0) = 1.5e150;
+  values_(2, 0) = -2.5e-120;
+  values_(1, 1) = 1e99;
+  values_(2, 1) = 1e-99;
+  values_(3, 1) = -1e100;
+  TABPRINT(3, names_, times_, values_, "RP TABLE");
+  EXPECT_FALSE(ErrorSet()) << ErrorText;
+  const Lines_t expected = {
+      "",
+      " RP TABLE",
+      " --------",
+      "     TIME         A           B           C",
+      "  0.0000E+00  1.5000E+150 -2.5000E-120  3.0000E+00",
+      "  2.5000E+00  1.0000E+99  1.0000E-99 -1.0000E+100",
+  };
+  EXPECT_EQ(Report(), expected);
+}
+
 TEST_F(ReportColumnTables, NoColumnsWriteNothing) {
   Table({"A"}, 0);
   TABPRINT(0, names_, times_, values_, "RESULT TABLE");
@@ -228,6 +251,19 @@ TEST_F(ReportMaxConcentrations, GrowthToTheEndAndFewRows) {
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[4], Line("OH", " 2.0000E+00 AT TIME= 1.0000E+00 SECS"));
   EXPECT_EQ(lines[5], Line("H2O2", " 3.0000E+00 AT TIME= 0.0000E+00 SECS"));
+}
+
+// A maximum of three exponent digits keeps its letter, as the graphics
+// table writes it.
+TEST_F(ReportMaxConcentrations, AMaximumOfThreeExponentDigitsKeepsItsLetter) {
+  Store({0, 1, 2}, {1e150, 5e149, 1e149}, {0, 0, 0});
+  MaxconList = List({"OH"});
+  RunParameters.MaxconCount = 1;
+  Maxiconc();
+  EXPECT_FALSE(ErrorSet()) << ErrorText;
+  const Lines_t lines = Report();
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[4], Line("OH", " 1.0000E+150 AT TIME= 0.0000E+00 SECS"));
 }
 
 TEST_F(ReportMaxConcentrations, EqualStoredTimesEndTheBlock) {
@@ -408,6 +444,20 @@ TEST_F(ReportFixture, InputEchoOfAnEmptyCaseHasTheFixedBlocks) {
       " MAXIMUM NUMBER OF PLOTTER STEPS  =       2048",
   };
   EXPECT_EQ(Report(), expected);
+}
+
+// A constant of three exponent digits is echoed with its exponent letter.
+TEST_F(ReportFixture, InputEchoKeepsTheExponentLetterOfAConstant) {
+  SymbolNames = List({"BIG", "TINY"});
+  SymbolValues.allocate(1, 2);
+  SymbolValues(1) = -2.5e150;
+  SymbolValues(2) = 1e-100;
+  RunParameters.SymbolCount = 2;
+  INP_ECHO();
+  const Lines_t lines = Report();
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[3], " #BIG" + std::string(21, ' ') + "=-2.500000E+150");
+  EXPECT_EQ(lines[4], " #TINY" + std::string(20, ' ') + "= 1.000000E-100");
 }
 
 TEST_F(ReportFixture, InputEchoSectionsInTheirOrder) {

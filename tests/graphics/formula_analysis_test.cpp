@@ -64,9 +64,11 @@ TEST(ExpressionAnalysis, ItemsOfTheRules) {
       {"(a+b)^2", "\\003", {"5 a|b", "3 |\\001", "8 \\002|2"}},
       // A parenthesised power as a right operand loses its parentheses.
       {"a*(b^c)", "\\003", {"0 ---|---", "8 b|c", "6 a|\\002"}},
-      // Unary minus; a minus after a multiplication is split first.
+      // Unary minus; a minus after a multiplication belongs to the operand
+      // after it (a*-b^2 is a times (-b)^2, as the run computes it).
       {"x=-5", "\\002", {"4 |5", "1 x|\\001"}},
-      {"a*-b", "\\002", {"6 a|", "4 \\001|b"}},
+      {"a*-b", "\\002", {"4 |b", "6 a|\\001"}},
+      {"a*-b^2", "\\003", {"3 |-b", "8 \\001|2", "6 a|\\002"}},
       // Signs of exponents and a leading sign are passed over.
       {"k1e-3", "k1e-3", {}},
       {"-x", "-x", {}},

@@ -429,6 +429,35 @@ TEST(FormulaLayout, AChargedSpeciesAfterAnyOperatorIsTypeset) {
   SetSpecies({});
 }
 
+// A species whose name holds parentheses is typeset as a formula wherever
+// it stands: its counts lowered, its charge raised, never its name raw
+// with the braces of a formula group.
+TEST(FormulaLayout, SpeciesWithParenthesesAreTypesetAsFormulas) {
+  SetSpecies({"Fe(CN)6[---]", "Cu(NH3)4[++]", "Fe(CN)6", "A"});
+  struct Case {
+    const char* text;
+    const char* lowered;  // a count drawn 6 pixels below its name's line
+  } cases[] = {{"Fe(CN)6[---]", "6"},        {"2*Fe(CN)6[---]+A", "6"}, {"Cu(NH3)4[++]/Fe(CN)6", "4"},
+               {"A^2*Cu(NH3)4[++]", "4"},     {"Fe(CN)6", "6"},          {"SQRT(Fe(CN)6[---])", "6"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto r = Typeset(c.text);
+    bool lowered = false, raised = false;
+    std::vector<DrawnText> texts = TextsOf(r);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const DrawnText& t = texts[i];
+      EXPECT_EQ(t.text.find_first_of("{}[]"), std::string::npos) << Joined(r);
+      if (t.text == c.lowered && i > 0 && t.y == texts[i - 1].y + 6) lowered = true;
+      if ((t.text == "-" || t.text == "+") && i > 0 && t.y < texts[i - 1].y) raised = true;
+    }
+    EXPECT_TRUE(lowered) << Joined(r);
+    if (std::string(c.text).find('[') != std::string::npos) {
+      EXPECT_TRUE(raised) << Joined(r);
+    }
+  }
+  SetSpecies({});
+}
+
 // A root sign starts where its item starts: the character before it is not
 // struck through by the hook.
 TEST(FormulaLayout, ARootSignLeavesTheCharacterBeforeIt) {

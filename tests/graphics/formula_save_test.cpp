@@ -177,7 +177,8 @@ TEST_F(FormulaSave, MetafileFrameHoldsATallFormula) {
 // fraction bars), not only the texts.
 TEST_F(FormulaSave, MetafileFrameHoldsEveryLineOfTheFormula) {
   ShowTab(143);
-  for (const char* text : {"PE3: SQRT(OH/(H2O2/(e[-]/O2[-])))^2", "PE4: SQRT(SQRT(A/B)/C)", "PE5: (OH/H2O2)/(e[-]/O2[-])"}) {
+  for (const char* text : {"PE3: SQRT(OH/(H2O2/(e[-]/O2[-])))^2", "PE4: SQRT(SQRT(A/B)/C)", "PE5: (OH/H2O2)/(e[-]/O2[-])",
+                           "PE6: A/(B/(A/(A+B)))", "PE7: 1 + 1/(1 + 1/(1 + A))", "PE8: A^(B/(A/(A+B)))"}) {
     SCOPED_TRACE(text);
     ui::FormulaTexts.PlotExpression = text;
     DRAWEXPRESSION(DialogTable[143], 1016, ui::FormulaTexts.PlotExpression, 0, 0);

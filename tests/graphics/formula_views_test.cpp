@@ -249,12 +249,19 @@ TEST_F(FormulaViews, ADeepFormulaIsShownWholeAndARefusedOneAsWritten) {
   std::string deep = "PE3: a";
   for (int i = 0; i < 12; ++i) deep += "/(b" + std::to_string(i) + "+1";
   deep += std::string(12, ')');
-  DRAWEXPRESSION(page, 1016, deep, 0, 0);
   const int h = label->height();
-  EXPECT_GT(inkInRows(0, h), 50);
-  EXPECT_EQ(inkInRows(0, 3), 0);
-  EXPECT_EQ(inkInRows(h - 3, h), 0);
-  EXPECT_FALSE(FormulaDrawState.RootText.empty());
+  // Deep below the line (a denominator of denominators) or above it (a
+  // numerator of numerators): whole, inside the area.
+  for (const std::string& text : {deep, std::string("PE1: A/(B/(A/(A+B)))"), std::string("PE1: 1 + 1/(1 + 1/(1 + A))"),
+                                   std::string("PE1: ((((A/B)/A)/B)/A)"), std::string("PE1: A^(B/(A/(A+B)))"),
+                                   std::string("PE1: (((A/B)/(A/B))/((A/B)/(A/B)))/(((A/B)/(A/B))/((A/B)/(A/B)))")}) {
+    SCOPED_TRACE(text);
+    DRAWEXPRESSION(page, 1016, text, 0, 0);
+    EXPECT_GT(inkInRows(0, h), 50);
+    EXPECT_EQ(inkInRows(0, 3), 0);
+    EXPECT_EQ(inkInRows(h - 3, h), 0);
+    EXPECT_FALSE(FormulaDrawState.RootText.empty());
+  }
 
   for (const char* refused : {"PE4: (A+B", "PE4: A+B)", "PE4: (A))+(B"}) {
     SCOPED_TRACE(refused);

@@ -24,6 +24,7 @@
 #include "case/plots/data_files.h"
 #include "case/plots/plot_commands.h"
 #include "engine/base/common.h"
+#include "engine/reports/graphics_table.h"
 #include "graphics/graph_renderer.h"
 #include "graphics/print_results.h"
 #include "recording_canvas.h"
@@ -110,6 +111,7 @@ class GraphResults : public ::testing::Test {
       GraphicsTable(r, 3) = r < 2 ? 0.0 : std::pow(10.0, t / 10);
     }
     GraphicsTableHeader = "#    TIME   " + Pad("PE1") + Pad("PE2") + Pad("PE3");
+    GraphicsTableStop.clear();
     CurrentPlot = 1;
     ZoomBand = {};
     DLGPUTINT(DialogTable[112], 1262, 0, dlg_position);
@@ -118,6 +120,7 @@ class GraphResults : public ::testing::Test {
   void TearDown() override {
     Settings = saved;
     GraphicsTable.release();
+    GraphicsTableStop.clear();
     PlotCommandList.release();
     PlotExpressionList.release();
     PlotExpressionCount = 0;

@@ -20,6 +20,7 @@
 #include "app/services/settings_file.h"
 #include "case/plots/data_files.h"
 #include "engine/base/common.h"
+#include "engine/reports/graphics_table.h"
 #include "case/case_document.h"
 #include "graphics/graph_axes.h"
 #include "graphics/graph_renderer.h"
@@ -88,6 +89,9 @@ TEST_F(GraphShowsEveryValue, EveryPointIsInsideTheFrameOrCountedUnderIt) {
     long long hidden;         // points the notice counts
     std::string notice;       // its text ("" none)
     long long insideAtLeast;  // points of the computed curves inside the frame
+    bool xInside = false;     // every point off the frame's left and right sides
+    bool yInside = false;     // every point off its top and bottom
+    std::string message;      // the message in the graph's place ("" a graph)
   };
   auto rows = [](const std::function<double(int)>& t, const std::function<double(int)>& v) {
     for (int r = 0; r <= 100; ++r) {
@@ -96,82 +100,122 @@ TEST_F(GraphShowsEveryValue, EveryPointIsInsideTheFrameOrCountedUnderIt) {
     }
   };
   const std::vector<Case> cases = {
-      {"a curve of 1E-60 on a log y axis",
+      {"a curve of 1E-60 on a log y axis (0 at the start)",
        [&] {
          rows([](int r) { return r; }, [](int r) { return 1e-60 * r; });
          Commands({"PLOT (TIME; PE3: YLOG)"});
        },
-       100, "100 points below 1.0E-21", 0},
+       101, "100 points below 1.0E-21; 1 point at or below 0", 0, false, false, ""},
       {"a curve that falls from 1 to 1E-40 on a log y axis",
        [&] {
          rows([](int r) { return r; }, [](int r) { return std::pow(10.0, -0.4 * r); });
          Commands({"PLOT (TIME; PE3: YLOG)"});
        },
        // 10^-0.4r below 10^-21 from r = 53 on: 48 rows.
-       48, "48 points below 1.0E-21", 53},
+       48, "48 points below 1.0E-21", 53, false, false, ""},
       {"a reading of 1E-30 beside a curve",
        [&] {
          rows([](int r) { return r; }, [](int r) { return 1.0 + r; });
          DataFile("t;c\n10;1E-30\n50;5\n", 2, 2);
          Commands({"PLOT (TIME; PE3, DF1: YLOG)"});
        },
-       1, "1 point below 1.0E-21", 101},
-      {"values down to the floor of the table (1E-99 kept as 0) lie on the bottom",
+       1, "1 point below 1.0E-21", 101, false, false, ""},
+      {"exact zeros on a log y axis are counted with the values below 0",
        [&] {
          rows([](int r) { return r; }, [](int r) { return r < 50 ? 1.0 : 0.0; });
          Commands({"PLOT (TIME; PE3: YLOG)"});
        },
-       0, "", 101},
+       51, "51 points at or below 0", 101, false, false, ""},
       {"x values of 1E-150 on a log x axis",
        [&] {
          rows([](int r) { return r; }, [](int r) { return 1e-150 * (r + 1); });
          Commands({"PLOT (PE3; PE1: XLOG)"});
        },
-       101, "101 points left of 1.0E-21", 0},
-      {"x values that fall from 1 to 1E-40 on log axes",
+       101, "101 points left of 1.0E-21", 0, false, false, ""},
+      {"x values that fall from 1 to 1E-40 on log axes (PE2 reaching 0)",
        [&] {
          rows([](int r) { return r; }, [](int r) { return std::pow(10.0, -0.4 * r); });
          Commands({"PLOT (PE3; PE2: XLOG, YLOG)"});
        },
-       48, "48 points left of 1.0E-21", 53},
-      {"values below 0 on a log y axis",
+       49, "48 points left of 1.0E-21; 1 point at or below 0", 53, false, false, ""},
+      {"values below 0 and exact zeros on a log y axis",
        [&] {
          rows([](int r) { return r; }, [](int r) { return r < 40 ? -1.0 - r : 0.0; });
          Commands({"PLOT (TIME; PE3: YLOG)"});
        },
-       40, "40 points at or below 0", 0},
+       101, "101 points at or below 0", 0, false, false, ""},
       {"readings of 0 and below among a curve on log axes",
        [&] {
          rows([](int r) { return r + 1; }, [](int r) { return 1.0 + r; });
          DataFile("t;c\n10;0\n20;-5\n30;5\n-1;7\n", 4, 2);
          Commands({"PLOT (TIME; PE3, DF1: XLOG, YLOG)"});
        },
-       3, "3 points at or below 0", 101},
+       3, "3 points at or below 0", 101, false, false, ""},
       {"values past 1E+308 on log axes",
        [&] {
          rows([](int r) { return r; }, [](int r) { return r < 10 ? 1.7e308 : 1e300; });
          Commands({"PLOT (PE3; PE3: XLOG, YLOG)"});
        },
-       20, "10 points above 1.0E+308; 10 points right of 1.0E+308", 91},
+       20, "10 points above 1.0E+308; 10 points right of 1.0E+308", 91, false, false, ""},
       {"a curve of 1E+150 on a linear axis",
        [&] {
          rows([](int r) { return r; }, [](int r) { return 2e150 * r / 100; });
          Commands({"PLOT (TIME; PE3)"});
        },
-       0, "", 101},
+       0, "", 101, false, false, ""},
       {"a curve up to the largest double on a linear axis",
        [&] {
          rows([](int r) { return r; }, [](int r) { return 1.7e308 * (1.0 - r / 200.0); });
          Commands({"PLOT (TIME; PE3)"});
        },
-       0, "", 101},
+       0, "", 101, false, false, ""},
       {"a short run late in time", [&] {
          rows([](int r) { return 3600.0 + 1e-6 * r; }, [](int r) { return 1.0 + r; });
          RunParameters.TSTART = 3600;
          RunParameters.TEND = 3600.0001;
          Commands({"PLOT (TIME; PE3)"});
        },
-       0, "", 101},
+       0, "", 101, false, false, ""},
+      {"a constant x (PE3: 5+A*0) against a curve",
+       [&] {
+         rows([](int r) { return r; }, [](int) { return 5.0; });
+         Commands({"PLOT (PE3; PE1)"});
+       },
+       0, "", 101, true, false, ""},
+      {"a constant x of 0 against a curve",
+       [&] {
+         rows([](int r) { return r; }, [](int) { return 0.0; });
+         Commands({"PLOT (PE3; PE1)"});
+       },
+       0, "", 101, true, false, ""},
+      {"a curve that is 0 throughout on a linear axis",
+       [&] {
+         rows([](int r) { return r; }, [](int) { return 0.0; });
+         Commands({"PLOT (TIME; PE3)"});
+       },
+       0, "", 101, false, true, ""},
+      {"a single reading as x against a constant curve",
+       [&] {
+         rows([](int r) { return r; }, [](int) { return 3.0; });
+         DataFile("t;c\n7;2.5\n", 1, 2);
+         Commands({"PLOT (DF1; DF1(2))"});
+       },
+       0, "", 0, false, false, ""},
+      {"the page of a run stopped by a plot expression's overflow",
+       [&] {
+         // What the run left: its table half filled, without its heading.
+         GraphicsTableHeader.clear();
+         GraphicsTableStop = "PLOT EXPRESSION FAILS WITH OVERFLOW:";
+         Commands({"PLOT (TIME; PE3)", "PLOT (PE1; PE2)"});
+       },
+       0, "", 0, false, false, "The run stopped: PLOT EXPRESSION FAILS WITH OVERFLOW:"},
+      {"the page of a run stopped by a data file",
+       [&] {
+         GraphicsTable.release();
+         GraphicsTableStop = "TIME VALUE IN DATA FILE OUT OF RANGE";
+         Commands({"PLOT (TIME; PE3, DF1)"});
+       },
+       0, "", 0, false, false, "The run stopped: TIME VALUE IN DATA FILE OUT OF RANGE"},
   };
   for (const Case& c : cases) {
     for (const double res : {ScreenRes, PrinterRes}) {
@@ -179,6 +223,13 @@ TEST_F(GraphShowsEveryValue, EveryPointIsInsideTheFrameOrCountedUnderIt) {
       Fill();
       c.setUp();
       const RecordingCanvas dc = DrawAt(res);
+      if (!c.message.empty()) {
+        // Said in the graph's place, on the page, with where to look.
+        EXPECT_TRUE(GraphFrame.NoGraphDrawn);
+        EXPECT_TRUE(Has(Texts(dc), c.message)) << graphtest::Transcript(dc);
+        EXPECT_TRUE(Has(Texts(dc), "No results to draw - see the Report")) << graphtest::Transcript(dc);
+        continue;
+      }
       ASSERT_FALSE(GraphFrame.NoGraphDrawn);
       const auto& f = GraphFrame;
       std::vector<std::string> notices;
@@ -206,6 +257,35 @@ TEST_F(GraphShowsEveryValue, EveryPointIsInsideTheFrameOrCountedUnderIt) {
         for (const CanvasPoint& p : curve)
           if (p.x >= f.PlotLeft && p.x <= f.PlotRight && p.y >= f.PlotTop && p.y <= f.PlotBottom) ++inside;
       EXPECT_GE(inside, c.insideAtLeast);
+      // The computed curve not hidden in the frame's lines.
+      if (c.xInside || c.yInside) {
+        const auto curves = Curves(dc, 101);
+        ASSERT_EQ(curves.size(), 1u) << graphtest::Transcript(dc);
+        for (const CanvasPoint& p : curves[0]) {
+          if (c.xInside) {
+            EXPECT_TRUE(p.x > f.PlotLeft + 2 && p.x < f.PlotRight - 2) << p.x << "," << p.y;
+          }
+          if (c.yInside) {
+            EXPECT_TRUE(p.y > f.PlotTop + 2 && p.y < f.PlotBottom - 2) << p.x << "," << p.y;
+          }
+        }
+      }
+      // A reading (the data file's one): where the axes place it, off the
+      // frame's sides, and its marker drawn there.
+      if (c.what.find("reading as x") != std::string::npos) {
+        const auto& g = GraphAxes;
+        const double px = f.PlotLeft + (7.0 - g.XFrom) / g.XSpan * (f.PlotRight - f.PlotLeft);
+        const double py = f.PlotBottom + (2.5 - g.YFrom) / g.YSpan * (f.PlotTop - f.PlotBottom);
+        EXPECT_TRUE(px > f.PlotLeft + 2 && px < f.PlotRight - 2) << px;
+        EXPECT_TRUE(py > f.PlotTop + 2 && py < f.PlotBottom - 2) << py;
+        int strokes = 0;
+        for (const auto& op : dc.log) {
+          int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+          if (std::sscanf(op.c_str(), "line %d,%d %d,%d", &x0, &y0, &x1, &y1) != 4) continue;
+          if (std::abs((x0 + x1) / 2.0 - px) < 6 * GraphUnit && std::abs((y0 + y1) / 2.0 - py) < 6 * GraphUnit) ++strokes;
+        }
+        EXPECT_GE(strokes, 4) << graphtest::Transcript(dc);
+      }
       // A curve falling from 1.7E+308 to half of it falls over a third of
       // the frame's height at least.
       if (c.what == "a curve up to the largest double on a linear axis") {
@@ -352,7 +432,11 @@ TEST_F(GraphShowsEveryValue, SumsLegendAndHeaderStayInsideTheBox) {
   };
   const Paper papers[] = {{"A4", 21.0, 29.7}, {"A5", 14.8, 21.0}, {"A3", 29.7, 42.0},
                           {"Letter", 21.59, 27.94}, {"Legal", 21.59, 35.56}, {"B5", 17.6, 25.0}};
-  auto check = [&](const RecordingCanvas& dc, int l, int t, int r, int b) {
+  // Every sum stands where the box has room for it: the screen's picture
+  // shows them all, and a printed box grows for them; one that still counts
+  // some in its last line (A5, where the frame keeps half the page) has
+  // grown as high as its page holds (FULL), and shows some.
+  auto check = [&](const RecordingCanvas& dc, int l, int t, int r, int b, bool full) {
     int shown = 0, more = 0;
     for (const Placed& p : PlacedTexts(dc)) {
       EXPECT_GE(p.x, l) << p.text;
@@ -363,13 +447,17 @@ TEST_F(GraphShowsEveryValue, SumsLegendAndHeaderStayInsideTheBox) {
       if (p.text.rfind("+", 0) == 0 && p.text.find(" more sums") != std::string::npos) more = std::stoi(p.text.substr(1));
     }
     EXPECT_EQ(shown + more, 16);
+    if (!full) {
+      EXPECT_EQ(shown, 16);
+    }
+    return shown;
   };
   {
     SCOPED_TRACE("screen");
     RecordingCanvas dc(ScreenRes, 1000, 700);
     PLOT_GRAPH(dc, static_cast<float>(ScreenRes), 0, 700, 1000, 0, false);
     ASSERT_FALSE(GraphFrame.NoGraphDrawn);
-    check(dc, 0, 0, 1000, 700);
+    check(dc, 0, 0, 1000, 700, false);
   }
   for (const Paper& paper : papers) {
     for (const bool landscape : {false, true}) {
@@ -377,8 +465,13 @@ TEST_F(GraphShowsEveryValue, SumsLegendAndHeaderStayInsideTheBox) {
       const double wcm = landscape ? paper.heightCm : paper.widthCm, hcm = landscape ? paper.widthCm : paper.heightCm;
       const int w = static_cast<int>(wcm * PrinterRes), h = static_cast<int>(hcm * PrinterRes);
       // Inside its box: neither off the paper nor over the next graph.
-      DrawPrinted(2, w, h, PrinterRes,
-                  [&](const GraphBox& b, const RecordingCanvas& dc) { check(dc, b.x0, b.y1, b.x1, b.y0); });
+      const auto& m = Settings.PageMargins;
+      DrawPrinted(2, w, h, PrinterRes, [&](const GraphBox& b, const RecordingCanvas& dc) {
+        const bool full = b.y1 <= static_cast<int>(m[TopMargin] * PrinterRes) + 1 &&
+                          b.y0 >= static_cast<int>(h - m[BottomMargin] * PrinterRes) - 1;
+        const int shown = check(dc, b.x0, b.y1, b.x1, b.y0, full);
+        EXPECT_GT(shown, 0);
+      });
     }
   }
   SSDCommands.release();
@@ -478,6 +571,8 @@ TEST_F(GraphShowsEveryValue, XLabelsKeepApartAtEveryZoom) {
             if (t.y > GraphFrame.PlotBottom && t.y <= GraphFrame.PlotBottom + 14 * GraphUnit) labels.push_back(t);
           std::sort(labels.begin(), labels.end(), [](const Placed& a, const Placed& b) { return a.x < b.x; });
           ASSERT_GE(labels.size(), 1u);
+          // None runs past the picture.
+          for (const Placed& l : labels) EXPECT_LE(l.x + l.width, dc.width()) << l.text;
           for (std::size_t i = 1; i < labels.size(); ++i) {
             EXPECT_LT(labels[i - 1].x + labels[i - 1].width, labels[i].x)
                 << labels[i - 1].text << " | " << labels[i].text;
