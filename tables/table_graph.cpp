@@ -263,6 +263,7 @@ void PLOT_TABLE(Canvas& dc, float res, int left, int bottom, int right, int top,
     if (!ReadTableGraphRows(CurrentTable, second, &refused)) {
       // The row named as the run names it.
       WARN("Draw_Table - error reading table\rTABLE ERROR: BAD RECORD: " + Trimmed(refused));
+      message("No table data available");  // nothing of a table the run refuses
       return;
     }
     TableYRanges(xlog, w, zoom, second);

@@ -698,13 +698,17 @@ std::string Separated(const std::string& row, const std::string& sep) {
 // separators. Each path reads the row whole or refuses it, the same way:
 // the runner (naming the row), the window's reader, the Tabular Data page
 // and its graph, and the paste, import and extraction of the table.
-TEST_F(NumberPaths, ATableRowIsReadWholeOnEveryPath) {
+// One test per table kind: each runs its rows by every path.
+class EveryTableKind : public NumberPaths, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryTableKind, ARowIsReadWholeOnEveryPath) {
+  const TableKind* const kinds[] = {&RateKind, &TimeKind, &Time2Kind};
   struct Variant {
     const TableKind* kind;
     std::string row;
     bool reads;
   };
-  const std::vector<Variant> variants = {
+  const std::vector<Variant> all = {
       {&RateKind, "300 2.0E9", true},        {&RateKind, "300  2.0 E9", false},   {&RateKind, "300 2,0E9", true},
       {&RateKind, "300 2.0E9x", false},      {&RateKind, "300 2.0E9 7", false},   {&RateKind, "300", false},
       {&RateKind, "3.0 E2  2.0E9", false},   {&RateKind, "3,0E2 2.0E9", true},    {&RateKind, "300x 2.0E9", false},
@@ -717,6 +721,10 @@ TEST_F(NumberPaths, ATableRowIsReadWholeOnEveryPath) {
       {&Time2Kind, "1.0E-3 300", false},     {&Time2Kind, "1.0E-3 300 290 7", false},
       {&Time2Kind, "1.0E-3 3,0E2 290", true},
   };
+  std::vector<Variant> variants;
+  for (const Variant& v : all)
+    if (v.kind == kinds[GetParam()]) variants.push_back(v);
+  ASSERT_FALSE(variants.empty());
   for (const Variant& v : variants) {
     const TableKind& kind = *v.kind;
     SCOPED_TRACE(std::string(kind.header) + ": \"" + v.row + "\"");
@@ -804,6 +812,11 @@ TEST_F(NumberPaths, ATableRowIsReadWholeOnEveryPath) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(NumberPaths, EveryTableKind, ::testing::Range(0, 3),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == 0 ? "Rate" : info.param == 1 ? "Time" : "TimeTwoTemperatures");
+                         });
 
 // Completing a generated TIME TEMP TEMP2 table value by value: each value
 // lands in the next empty cell of its entry, then of the next entry, and

@@ -293,7 +293,9 @@ TEST_F(TableGraph, LogarithmicAxisAndShortTables) {
 
 TEST_F(TableGraph, UnreadableRowIsReportedOnce) {
   Tables({{"TABLE TIME TEMP", "0 300", "ten 310"}});
-  Draw();
+  const Recording first = Draw();
+  EXPECT_TRUE(first.hasText("No table data available"));
+  EXPECT_EQ(first.marks(), 0);
   Draw();
   EXPECT_EQ(port_->shown, (std::vector<std::string>{"Draw_Table - error reading table\rTABLE ERROR: BAD RECORD: ten 310"}));
 }
