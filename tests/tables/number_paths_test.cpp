@@ -141,6 +141,17 @@ class NumberPaths : public ::testing::Test {
   static void TypeAndLeave(DialogObject& dialog, int id, const std::string& text) {
     press::TypeAndLeave(dialog, id, text);
   }
+  // The Table Editor on the rate table of the case loaded, its entry 1
+  // entered as it stands: entry 2 is shown.
+  static DialogObject& EditTheRateTableAtEntry2() {
+    DLGPUTINT(DialogTable[140], 1499, 2, dlg_current);
+    TABLE_EDITOR_SUB(DialogTable[140], 1499, dlg_selchange);
+    DLGSENDEVENT(DialogTable[140], 1419, dlg_click);
+    EXPECT_TRUE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+    DialogObject& b = DialogTable[173];
+    Press(b, 1459);
+    return b;
+  }
   static void Press(DialogObject& dialog, int id) {
     auto* b = qobject_cast<QAbstractButton*>(dialog.widget(id));
     ASSERT_NE(b, nullptr) << id;
@@ -472,12 +483,8 @@ TEST_F(NumberPaths, EverySpellingTypedIntoATableEditorCell) {
   for (const auto& s : numbertest::Spellings()) {
     SCOPED_TRACE("\"" + s.text + "\"");
     Load(RateCase());
-    DLGPUTINT(DialogTable[140], 1499, 2, dlg_current);
-    TABLE_EDITOR_SUB(DialogTable[140], 1499, dlg_selchange);
-    DLGSENDEVENT(DialogTable[140], 1419, dlg_click);
+    DialogObject& b = EditTheRateTableAtEntry2();
     ASSERT_TRUE(sv::LibrarianShown(sv::Librarian::TableBuilder));
-    DialogObject& b = DialogTable[173];
-    Press(b, 1459);  // entry 1 as it is; on to entry 2
     std::string entry;
     DLGREADTEXT(b, 1457, entry);
     ASSERT_EQ(sv::Trim(entry), "2");
@@ -1429,12 +1436,8 @@ TEST_F(NumberPaths, EveryColumnOfATableEditorEntryReadsAlike) {
     for (const auto& s : numbertest::Spellings()) {
       SCOPED_TRACE("column " + std::to_string(column) + " \"" + s.text + "\"");
       Load(RateCase());
-      DLGPUTINT(DialogTable[140], 1499, 2, dlg_current);
-      TABLE_EDITOR_SUB(DialogTable[140], 1499, dlg_selchange);
-      DLGSENDEVENT(DialogTable[140], 1419, dlg_click);
+      DialogObject& b = EditTheRateTableAtEntry2();
       ASSERT_TRUE(sv::LibrarianShown(sv::Librarian::TableBuilder));
-      DialogObject& b = DialogTable[173];
-      Press(b, 1459);  // entry 1 as it is; on to entry 2
       const std::string before = sv::Trim(BuilderCells(column, 2));
       port_->shown.clear();
       TypeAndLeave(b, field, s.text);
@@ -1462,11 +1465,7 @@ TEST_F(NumberPaths, EveryColumnOfATableEditorEntryReadsAlike) {
   }
   // A decimal comma in the first column, accepted: the row the run reads.
   Load(RateCase());
-  DLGPUTINT(DialogTable[140], 1499, 2, dlg_current);
-  TABLE_EDITOR_SUB(DialogTable[140], 1499, dlg_selchange);
-  DLGSENDEVENT(DialogTable[140], 1419, dlg_click);
-  DialogObject& b = DialogTable[173];
-  Press(b, 1459);
+  DialogObject& b = EditTheRateTableAtEntry2();
   TypeAndLeave(b, 1455, "290,5");
   Press(b, 1459);
   EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
