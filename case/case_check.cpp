@@ -276,11 +276,17 @@ std::string TakenButMeantOtherwise() {
     }
   }
   if (p.ReactionHeatsGiven) {
-    bool capacity = false;
-    if (HeatCapacities.allocated())
-      for (int i = HeatCapacities.lbound(); i <= HeatCapacities.ubound() && !capacity; ++i)
-        capacity = HeatCapacities(i) != 0.0;
-    if (!capacity) return std::string("HEAT PRODUCTION BUT ZERO HEAT CAPACITY") + '\0';
+    // The run's first step divides the heat produced by the heat capacity
+    // of the solution as it starts: each species' HCV times its start
+    // concentration. A sum of 0 (no heat capacity, or none of a species
+    // present at the start) stops it there.
+    double capacity = 0.0;
+    if (HeatCapacities.allocated() && StartConcentrations.allocated()) {
+      const int last = std::min({p.ChemicalSpeciesCount, HeatCapacities.ubound(), StartConcentrations.ubound()});
+      for (int i = std::max(HeatCapacities.lbound(), StartConcentrations.lbound()); i <= last; ++i)
+        capacity += HeatCapacities(i) * StartConcentrations(i);
+    }
+    if (capacity == 0.0) return std::string("HEAT PRODUCTION BUT ZERO HEAT CAPACITY") + '\0';
   }
   return {};
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/base/common.h"
 
@@ -47,6 +48,14 @@ bool SetFlagWord(const std::string& word, const CaseLine& line, int lineNumber);
 // Keeps TEXT, a line the reader could not take, where it stands (see
 // RefusedCaseLines).
 void KeepRefusedLine(const std::string& text);
+// The run's refusal of the line of setting KEY that the reader kept as
+// written because the run refuses its value, naming the line ("INVALID
+// NUMBER: TOTALDOSE = 2,5"): the case holds no value of KEY from it. Blank
+// when there is none, or when a line of KEY's section read.
+std::string UnreadSettingRefusal(std::string_view key);
+// KEY was given a value since (typed on its page): its unread line is
+// replaced by that value and no longer written back.
+void DropUnreadSettingLine(std::string_view key);
 
 // List groups: status 0 go on, -1 unknown key, -2 end of file in the group.
 void PARSE_LIST(const std::string& key, CaseLine& line, int& status);

@@ -638,16 +638,9 @@ void Miscellaneous(Writer& w) {
   // (0, a blank field) is no line: the run refuses TEMP=0.
   if ((Given("TEMP") && p.TEMP != 0) || (!p.TABLETIMETEMP && p.TEMP != 0 && p.TEMP != 298.15))
     w.put(w.setting("TEMP", "TEMP=" + RealText(p.TEMP)));
-  if (p.UNBAL) {
-    w.put(w.setting("UNBAL", "UNBAL"));
-    // Said when the user's case is written or run; a job's copies, one
-    // before every run, would stop the job each time to say it again.
-    if (!(w.runCopy && JobRunning.load())) {
-      int verdict = 0;
-      CHKBAL(p.ReactionLineCount, p.ChemicalSpeciesCount, StoichiometryMatrix, verdict);
-      if (verdict == 0) WARN("Reaction system is balanced - analysis continues");
-    }
-  }
+  // UNBAL is written as a setting only: a save tells nothing of the
+  // balance (the run's report says whether the system is balanced).
+  if (p.UNBAL) w.put(w.setting("UNBAL", "UNBAL"));
   w.end();
 }
 

@@ -203,6 +203,36 @@ bool AssignVariable(const std::string& name, const CaseLine& line, int lineNumbe
 
 namespace {
 
+// Whether R is the line of setting KEY that the reader kept unread: in
+// KEY's section, its value one the run refuses, and no line of the section
+// gave KEY a value (a second line that reads is the value; R is then a
+// repetition, no missing value).
+bool UnreadLineOf(const RefusedCaseLine& r, std::string_view key) {
+  const auto eq = r.Text.find('=');
+  if (eq == std::string::npos || Upper(COMPRESS(r.Text.substr(0, eq))) != key || !RunSetting(key)) return false;
+  for (const auto& e : VariableTable.Entries)
+    if (e.Name == key && e.Section == r.Section)
+      return !e.Assigned && CheckSettingValue(key, COMPRESS(UpToComment(r.Text.substr(eq + 1))));
+  return false;
+}
+
+}  // namespace
+
+std::string UnreadSettingRefusal(std::string_view key) {
+  for (const auto& r : RefusedCaseLines) {
+    if (!UnreadLineOf(r, key)) continue;
+    const std::string value = COMPRESS(UpToComment(r.Text.substr(r.Text.find('=') + 1)));
+    return CheckSettingValue(key, value).text + " " + Trimmed(r.Text);
+  }
+  return {};
+}
+
+void DropUnreadSettingLine(std::string_view key) {
+  std::erase_if(RefusedCaseLines, [&](const RefusedCaseLine& r) { return UnreadLineOf(r, key); });
+}
+
+namespace {
+
 // The flag whose name begins WORD, as the simulation reads a flag line by
 // its beginning ("UNBALANCED" is UNBAL): the current section's first, the
 // longest name of them; null when none.

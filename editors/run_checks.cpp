@@ -109,7 +109,7 @@ LineVerdict ConcentrationVerdict(const std::string& line, const CaseNames& names
 
 LineVerdict HeatCapacityVerdict(const std::string& line, const CaseNames& names) {
   AssignmentLineParts parts;
-  return CheckHeatCapacityLine(line, names.chemicalSpecies, parts);
+  return CheckHeatCapacityLine(line, names.chemicalSpecies, parts, names.species);
 }
 
 std::string RefusalText(const LineVerdict& verdict, const std::string& line, const std::string& lead) {

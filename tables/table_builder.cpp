@@ -24,6 +24,7 @@
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
 #include "engine/base/number_text.h"
+#include "engine/base/table_rows.h"
 #include "engine/base/text_routines.h"
 #include "tables/table_builder_grid.h"
 #include "tables/table_state.h"
@@ -297,11 +298,18 @@ void Open(int id) {
     BuilderEntryCount = static_cast<int>(rows.size());
     b.BuilderPlannedCount = BuilderEntryCount;
     for (int k = 1; k <= BuilderEntryCount; ++k) {
-      // Split as a run splits the row (number_text.h).
+      // Split as a run splits the row (table_rows.h).
       // Every value whole, however long it is written ("%.16E" values).
       const auto fields = SplitNumberRow(Upper(rows[static_cast<std::size_t>(k - 1)]));
       for (int c = 1; c <= 3; ++c)
-        BuilderCells(c, k) = c <= static_cast<int>(fields.size()) ? fields[static_cast<std::size_t>(c - 1)] : "";
+        BuilderCells(c, k) = c <= BuilderColumnCount && c <= static_cast<int>(fields.size())
+                                 ? fields[static_cast<std::size_t>(c - 1)]
+                                 : "";
+      // Fields beyond the table's columns (the "E9" of "3.0 E9") stay in
+      // the last cell: it reads as no number and is named at Accept, never
+      // dropped to make another value.
+      for (std::size_t f = static_cast<std::size_t>(BuilderColumnCount); f < fields.size(); ++f)
+        BuilderCells(BuilderColumnCount, k) += " " + fields[f];
     }
     DLGSETIVALUE(Dlg(), 1443, BuilderEntryCount);
     BUILD_NEW_TABLE_VIEW(BuilderColumnCount, BuilderEntryCount);
@@ -648,10 +656,21 @@ void FinishCompletion() {
 // focused) when the first value is no proper one or a value no number.
 bool StoreTypedEntry(int k) {
   auto& b = B();
+  // Every column is read by the one reader of a cell (number_text.h: a
+  // decimal comma is a point), the one Accept reads the cells with; a text
+  // that is no number is named in every column.
   double first = -1;
-  const bool read = ReadReal(1455, first) && !Text(1455).empty();
+  const std::string typed = Text(1455);
+  const bool read = !typed.empty() && ReadNumberText(typed, first);
+  if (!typed.empty() && !read) {
+    WARN_0("Error reading " + Trimmed(BuilderColumnNames[1]) + " value: " + typed);
+    Focus(1455);
+    EndingA();
+    return false;
+  }
   if (!read || first < 0) {
-    WARN_0(BuilderColumnNames[1] + (b.BuilderTimeTable ? " must be a non-negative real number" : " must be a positive real number"));
+    WARN_0(BuilderColumnNames[1] + (b.BuilderTimeTable ? " must be a non-negative real number" : " must be a positive real number") +
+           (typed.empty() ? std::string() : ": " + typed));
     Focus(1455);
     EndingA();
     return false;

@@ -259,8 +259,11 @@ void PLOT_TABLE(Canvas& dc, float res, int left, int bottom, int right, int top,
   if (DrawnTable != CurrentTable || DrawnTableVersion != TableStoreVersion) {
     DrawnTable = CurrentTable;
     DrawnTableVersion = TableStoreVersion;
-    if (!ReadTableGraphRows(CurrentTable, second)) {
-      WARN("Draw_Table - error reading table");
+    std::string refused;
+    if (!ReadTableGraphRows(CurrentTable, second, &refused)) {
+      // The row named as the run names it.
+      WARN("Draw_Table - error reading table\rTABLE ERROR: BAD RECORD: " + Trimmed(refused));
+      message("No table data available");  // nothing of a table the run refuses
       return;
     }
     TableYRanges(xlog, w, zoom, second);

@@ -42,10 +42,11 @@ struct TableRangesRecord {
 };
 extern TableRangesRecord TableRanges;
 
-// Reads the rows of table K (two or three values each; a missing last value
-// reads as 0) and fits the splines. False: a row cannot be read (the
-// message is the caller's).
-bool ReadTableGraphRows(int k, bool secondY);
+// Reads the rows of table K as the run reads them, whole (two or three
+// values each, engine/base/table_rows.h), and fits the splines. False: a
+// row the run refuses, held in REFUSED when given (the message is the
+// caller's); nothing is drawn from such a table.
+bool ReadTableGraphRows(int k, bool secondY, std::string* refused = nullptr);
 // The y range of the held rows, widened by the spline between them; the
 // pass runs over the frame's W pixel columns at the zoom Z. A logarithmic x
 // axis passes from log10(first x) to log10(last x) only when 0 < first <

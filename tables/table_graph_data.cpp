@@ -6,7 +6,7 @@
 #include "case/case_document.h"
 #include "case/case_text.h"
 #include "case/tables/table_store.h"
-#include "engine/base/number_text.h"
+#include "engine/base/table_rows.h"
 #include "engine/base/splines.h"
 #include "graphics/graph_axes.h"
 #include "tables/table_graph.h"
@@ -68,7 +68,9 @@ TableTitles TableTitlesOf(const std::string& header) {
   const std::string w1 = FirstWord(t.T);
   const std::string w2 = Trimmed(Left(AfterFirstWord(t.T), 40));
   const std::string w3 = Trimmed(Left(AfterFirstWord(w2), 40));
-  t.SecondY = !w3.empty();
+  // The values a row holds as the run reads it: a second y column only
+  // where the run reads a third value.
+  t.SecondY = TableColumns(header) == 3;
   if (w1 == "TEMP") {
     t.XTitle = "Temperature";
     t.YTitle = "Rate of reaction " + FirstWord(w2) + " (A-value)";
@@ -86,7 +88,7 @@ TableTitles TableTitlesOf(const std::string& header) {
   return t;
 }
 
-bool ReadTableGraphRows(int k, bool secondY) {
+bool ReadTableGraphRows(int k, bool secondY, std::string* refused) {
   auto& d = TableGraphData;
   const std::vector<std::string> rows = TableRows(k);
   const int n = static_cast<int>(rows.size());
@@ -95,17 +97,13 @@ bool ReadTableGraphRows(int k, bool secondY) {
   for (Array1<double>* a : {&d.X, &d.Y1, &d.Y2, &d.B1, &d.C1, &d.D1, &d.B2, &d.C2, &d.D2}) a->allocate(std::max(n, 1));
   std::vector<double> v;
   for (int i = 1; i <= n; ++i) {
-    // The row split as the run splits it; a missing last value reads as 0.
-    std::vector<std::string> fields = SplitNumberRow(rows[static_cast<std::size_t>(i - 1)]);
-    const std::size_t wanted = secondY ? 3 : 2;
-    if (fields.size() + 1 == wanted) fields.emplace_back("0");
-    v.clear();
-    for (std::size_t c = 0; c < wanted && c < fields.size(); ++c) {
-      double x = 0.0;
-      if (!ReadNumberText(fields[c], x)) return false;
-      v.push_back(x);
+    // The row as the run reads it, whole: a row it refuses (a value
+    // missing, one too many, a field no number) is drawn nowhere.
+    const std::string& row = rows[static_cast<std::size_t>(i - 1)];
+    if (!ReadTableRow(row, secondY ? 3 : 2, v)) {
+      if (refused) *refused = row;
+      return false;
     }
-    if (v.size() < wanted) return false;
     d.X(i) = v[0];
     d.Y1(i) = v[1];
     d.Y2(i) = secondY ? v[2] : 0.0;

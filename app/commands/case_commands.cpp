@@ -12,6 +12,7 @@
 #include "app/commands/page_events.h"
 #include "app/commands/tab_switch.h"
 #include "app/dialogs/dialog_layer.h"
+#include "app/pages/page_transfer.h"
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
 #include "app/services/timers.h"
@@ -97,7 +98,12 @@ bool SaveCaseAs(D& dialog) {
   // the save, and so are the values of the pages: a refused text or pair of
   // values saves nothing (the pages hold the value taken key by key, not the
   // text).
-  if (!PageValuesTaken()) return false;
+  {
+    // A line of the case the window could not read blocks no save: it is
+    // written back where it stood.
+    SaveChecks saving;
+    if (!PageValuesTaken()) return false;
+  }
   DialogObject& main = MainDialog();
   // A case read only in part is not offered a file at all: it cannot be
   // saved (SAVECASE refuses it), and the user is told why before choosing.

@@ -17,6 +17,7 @@
 #include "app/services/services.h"
 #include "app/services/timers.h"
 #include "app/window/shell.h"
+#include "case/case_reader.h"
 #include "case/pending_graphics.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
@@ -485,6 +486,7 @@ const char* IllegalMessage(int id) {
     case 1066: return "Illegal value (TEMP)";
     case 1068: return "Illegal value (GASCON)";
     case 1069: return "Illegal value (CONVERT)";
+    case 1024: return "Syntax error in Relative Accuracy";
     default: return "You must enter a proper nonnegative (real) value";
   }
 }
@@ -527,7 +529,8 @@ bool RealLeft(DialogObject& d, const PageNumberField& f) {
       default: return RefuseNumber(d, f, SettingRefusal(f.key, text));
     }
   } else if (!ReadFreeReal(text, v)) {
-    if (f.id == 1024) return AccuracyToDefault(d, f);
+    // A text that is no number is no accuracy of 0 or below: refused like
+    // any other, the accuracy before kept (the default is for a value).
     return RefuseNumber(d, f, IllegalMessage(f.id));
   }
   // The run takes no accuracy of 0 either.
@@ -671,11 +674,17 @@ std::string ConflictBeforeTyping(const PageNumberField& f) {
 // leaving the field, Enter, or a command that uses the case.
 bool NumberLeft(DialogObject& d, const PageNumberField& f) {
   JudgedField = {TypedText(d, f.id), false, false};
+  // Keys typed into the field since its value was shown (a field left
+  // untouched gives the case no value of the user's).
+  const bool typed = Started().page == f.page && Started().id == f.id;
   const std::string before = ConflictBeforeTyping(f);
   const std::string refusal = RunRefusal(f, JudgedField.text);
   const bool ended = !refusal.empty()                      ? RefuseNumber(d, f, refusal)
                      : f.kind == NumberFieldKind::Real ? RealLeft(d, f)
                                                        : CountLeft(d, f);
+  // A value typed for a setting whose line the window could not read
+  // replaces that line (kept as written until now).
+  if (typed && !JudgedField.refused) DropUnreadSettingLine(f.key);
   // A value that makes a pair of settings the run refuses is said at once,
   // in the run's words, and kept: the user goes on to the other value of the
   // pair, and the page, Analyze and the saves refuse the pair until then.

@@ -11,6 +11,7 @@
 #include "app/window/shell.h"
 #include "case/case_document.h"
 #include "case/case_files.h"
+#include "case/case_reader.h"
 #include "case/case_text.h"
 #include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
@@ -26,12 +27,45 @@ namespace {
 
 constexpr int IntegrationTab = 4, OutputTab = 5, MiscellaneousTab = 12, IrradiationTab = 14;
 
+// A save checks the pages (SaveChecks alive).
+bool Saving = false;
+
+// A setting's field: its page (template), control and the setting it holds.
+struct SettingField {
+  int page, field;
+  const char* key;
+};
+
 // The page refuses to be left: message, page in front, focus on the field.
 void Refuse(int tab, int& refused, DialogObject& page, int field, const std::string& message) {
   if (!message.empty()) WARN(message);
   refused = tab;
   SelectTab(tab);
+  // The page shown is the page whose values are judged when it is left (a
+  // command may have sent the user here from another page).
+  CurrentTab = tab;
   Focus(page, field);
+}
+
+// The first of FIELDS whose setting has a line the window could not read
+// (kept as written, no value of the case), and the run's refusal naming
+// it; null when none.
+const SettingField* UnreadAmong(const std::vector<SettingField>& fields, std::string& refusal) {
+  for (const SettingField& f : fields)
+    if (refusal = UnreadSettingRefusal(f.key); !refusal.empty()) return &f;
+  return nullptr;
+}
+
+// A check of page TAB would judge the values of FIELDS: when one of them
+// is missing for its line was not read, the check names that line instead
+// (the page refused with it), or, while a save checks the pages, passes
+// (the line is written back where it stood). True when such a line decided.
+bool UnreadDecides(int tab, int& refused, const std::vector<SettingField>& fields) {
+  std::string refusal;
+  const SettingField* f = UnreadAmong(fields, refusal);
+  if (!f) return false;
+  if (!Saving) Refuse(tab, refused, Page(f->page), f->field, refusal);
+  return true;
 }
 
 void CheckIntegration(int& refused) {
@@ -123,9 +157,11 @@ void CheckIrradiation(int& refused) {
     return;
   }
   if (p.NRR >= 1 && p.TTRAIN <= 0.0) {
+    if (UnreadDecides(tab, refused, {{106, 1034, "TTRAIN"}})) return;
     WARN("Time of final Radiation must be > 0.0");
     refused = tab;
   } else if (CHECK_DOSE()) {
+    if (UnreadDecides(tab, refused, {{106, 1028, "RADTIME"}, {106, 1034, "TTRAIN"}, {106, 1054, "NRR"}})) return;
     WARN("Radiation finished before end of the last pulse");
     refused = tab;
   } else {
@@ -133,28 +169,23 @@ void CheckIrradiation(int& refused) {
   }
 }
 
-// A setting's field: its page (template) and control.
-struct SettingField {
-  int page, field;
-};
-
 // The fields whose values make a refusal of the settings, by the run's
 // message; the user is sent to the first on the page in front, else to the
 // first of all.
 const std::vector<SettingField>& FieldsOf(const std::string& refusal) {
   static const std::vector<std::pair<std::string, std::vector<SettingField>>> table = {
-      {"TEND < TSTART", {{111, 1027}, {111, 1035}}},
-      {"TTRAIN MUST BE SPECIFIED", {{106, 1034}, {106, 1054}}},
-      {"NRR = 1 BUT TTRAIN", {{106, 1034}, {106, 1054}}},
-      {"RADPRS MUST NOT EXCEED PRINTS", {{117, 1064}, {117, 1067}}},
-      {"PRINTS > RADPRS REQUIRED", {{117, 1067}, {117, 1064}, {111, 1027}, {106, 1034}}},
-      {"RADTIME > TTRAIN", {{106, 1028}, {106, 1034}, {106, 1054}}},
-      {"END OF IRRADIATION IS BEYOND TEND", {{111, 1027}, {106, 1034}}},
-      {"BOTH TOTALDOSE AND RADTIME", {{106, 1053}, {106, 1028}, {106, 1034}, {106, 1054}}},
-      {"IRRADIATION DATA FOUND", {{106, 1054}, {106, 1053}, {106, 1028}, {106, 1034}}},
-      {"IRRADIATION PRINTS > 0", {{117, 1064}, {106, 1054}}},
-      {"DOSE RATE OF THE PULSES", {{106, 1053}, {106, 1028}, {106, 1034}}},
-      {"TEND = TSTART BUT PRINTS", {{111, 1027}, {111, 1035}, {117, 1067}}},
+      {"TEND < TSTART", {{111, 1027, "TEND"}, {111, 1035, "TSTART"}}},
+      {"TTRAIN MUST BE SPECIFIED", {{106, 1034, "TTRAIN"}, {106, 1054, "NRR"}}},
+      {"NRR = 1 BUT TTRAIN", {{106, 1034, "TTRAIN"}, {106, 1054, "NRR"}}},
+      {"RADPRS MUST NOT EXCEED PRINTS", {{117, 1064, "RADPRS"}, {117, 1067, "PRINTS"}}},
+      {"PRINTS > RADPRS REQUIRED", {{117, 1067, "PRINTS"}, {117, 1064, "RADPRS"}, {111, 1027, "TEND"}, {106, 1034, "TTRAIN"}}},
+      {"RADTIME > TTRAIN", {{106, 1028, "RADTIME"}, {106, 1034, "TTRAIN"}, {106, 1054, "NRR"}}},
+      {"END OF IRRADIATION IS BEYOND TEND", {{111, 1027, "TEND"}, {106, 1034, "TTRAIN"}}},
+      {"BOTH TOTALDOSE AND RADTIME", {{106, 1053, "TOTALDOSE"}, {106, 1028, "RADTIME"}, {106, 1034, "TTRAIN"}, {106, 1054, "NRR"}}},
+      {"IRRADIATION DATA FOUND", {{106, 1054, "NRR"}, {106, 1053, "TOTALDOSE"}, {106, 1028, "RADTIME"}, {106, 1034, "TTRAIN"}}},
+      {"IRRADIATION PRINTS > 0", {{117, 1064, "RADPRS"}, {106, 1054, "NRR"}}},
+      {"DOSE RATE OF THE PULSES", {{106, 1053, "TOTALDOSE"}, {106, 1028, "RADTIME"}, {106, 1034, "TTRAIN"}}},
+      {"TEND = TSTART BUT PRINTS", {{111, 1027, "TEND"}, {111, 1035, "TSTART"}, {117, 1067, "PRINTS"}}},
   };
   static const std::vector<SettingField> none;
   for (const auto& [start, fields] : table)
@@ -164,16 +195,38 @@ const std::vector<SettingField>& FieldsOf(const std::string& refusal) {
 
 }  // namespace
 
-std::string SettingsConflict(const RunParametersRecord& settings) {
+namespace {
+
+// The run's refusal of SETTINGS (line breaks for the box) and the fields of
+// the values that make it. A value it judges that is missing because its
+// line was not read makes the refusal that line's (and no refusal of a
+// save): the run stops at that line and judges no pair.
+struct SettingsVerdict {
+  std::string message;
+  std::vector<SettingField> fields;
+};
+SettingsVerdict VerdictOn(const RunParametersRecord& settings) {
   std::string refusal = SavedSettingsRefusal(settings);
+  if (refusal.empty()) return {};
+  const std::vector<SettingField>& fields = FieldsOf(refusal);
+  std::string unread;
+  if (const SettingField* f = UnreadAmong(fields, unread)) return Saving ? SettingsVerdict{} : SettingsVerdict{unread, {*f}};
   std::replace(refusal.begin(), refusal.end(), '&', '\r');
-  return refusal;
+  return {refusal, fields};
 }
 
+}  // namespace
+
+SaveChecks::SaveChecks() : was_(Saving) { Saving = true; }
+SaveChecks::~SaveChecks() { Saving = was_; }
+
+std::string SettingsConflict(const RunParametersRecord& settings) { return VerdictOn(settings).message; }
+
 bool SettingsRefused(int tab, int& refused) {
-  const std::string refusal = SettingsConflict();
+  const SettingsVerdict verdict = VerdictOn(RunParameters);
+  const std::string& refusal = verdict.message;
   if (refusal.empty()) return false;
-  const std::vector<SettingField>& fields = FieldsOf(refusal);
+  const std::vector<SettingField>& fields = verdict.fields;
   const SettingField* at = nullptr;
   for (const int front : {tab, CurrentTab})
     for (const SettingField& f : fields)
@@ -210,6 +263,10 @@ void SAVEPARAM(int tab, int& refused) {
 bool CHECK_TIME() {
   auto& p = RunParameters;
   if (!(p.TEND < p.TSTART + p.TTRAIN)) return false;
+  // A time missing because its line was not read is not moved into a value
+  // (the settings' check names the line).
+  for (const char* key : {"TEND", "TSTART", "TTRAIN"})
+    if (!UnreadSettingRefusal(key).empty()) return false;
   // A final time equal to the start asks for a run of no time: it is not
   // moved to a time nobody typed; the run's checks judge it (prints or an
   // irradiation make it refused, see SettingsRefused).

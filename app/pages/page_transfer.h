@@ -42,6 +42,20 @@ std::string SettingsConflict(const RunParametersRecord& settings = RunParameters
 // shown, else the first), the focus on that value; REFUSED := that tab and
 // true. With TAB > 0 only a refusal a value of page TAB makes counts.
 bool SettingsRefused(int tab, int& refused);
+// While one lives, the page checks are a save's: a value missing because
+// the window could not read its line (kept as written, and written back
+// where it stood) refuses nothing; elsewhere the checks that would judge
+// it name that line instead.
+class SaveChecks {
+ public:
+  SaveChecks();
+  ~SaveChecks();
+  SaveChecks(const SaveChecks&) = delete;
+  SaveChecks& operator=(const SaveChecks&) = delete;
+
+ private:
+  bool was_;
+};
 // The run's verdict on VALUE, read from the text TYPED of a page field, as
 // the setting KEY: blank when the run takes it, else the run's message with
 // the setting as typed ("TEMP MUST BE POSITIVE: TEMP=0"). The value is

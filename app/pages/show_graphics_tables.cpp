@@ -2,7 +2,6 @@
 // Graphics Output that depend on the current plot command) and of the
 // Tabular Data page (table selector, head, rows and the table/graph view).
 #include <algorithm>
-#include <sstream>
 
 #include "app/dialogs/dialog_values.h"
 #include "app/pages/page_parts.h"
@@ -16,6 +15,7 @@
 #include "case/plots/data_files.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/number_text.h"
+#include "engine/base/table_rows.h"
 #include "engine/base/text_routines.h"
 
 namespace solvarion::ui {
@@ -79,17 +79,15 @@ class TableRows : public ListItemSource {
   TableRows(const Key& key, std::shared_ptr<const Lines> lines) : key_(key), lines_(std::move(lines)) {}
   int count() const override { return static_cast<int>(lines_->size()) - 1; }
   std::string item(int n) const override {
-    // Split as a run splits it (number_text.h): what the page shows is
-    // what the run uses.
-    // Values after the table's columns are ignored by the run: they are no
-    // column here either, and are said to be ignored.
-    std::string row, ignored;
-    int column = 0;
-    for (const std::string& field : SplitNumberRow((*lines_)[static_cast<std::size_t>(n)])) {
-      if (key_.values > 0 && n > 0 && ++column > key_.values) ignored += " " + field;
-      else row += (row.empty() ? "" : "\t") + field;
-    }
-    if (!ignored.empty()) row += "   (ignored:" + ignored + ")";
+    // Split as a run splits a row (table_rows.h): what the page shows is
+    // what the run uses. A row the run refuses (a value missing or one too
+    // many, a field no number) is shown with every field and said to be
+    // refused: the run reads no part of it.
+    const std::string& line = (*lines_)[static_cast<std::size_t>(n)];
+    std::string row;
+    for (const std::string& field : SplitNumberRow(line)) row += (row.empty() ? "" : "\t") + field;
+    std::vector<double> values;
+    if (key_.values > 0 && n > 0 && !ReadTableRow(line, key_.values, values)) row += "   (BAD RECORD: not read)";
     return row;
   }
   const Key& key() const { return key_; }
@@ -103,17 +101,14 @@ class TableRows : public ListItemSource {
 // The key of table K of the store as shown with COLUMNS columns.
 TableRows::Key ShownTableKey(int k, int columns) {
   const int lines = Filled(TableLines, RunParameters.TableLineCount);
-  // A run reads three values of a row of a table under a head of three
-  // names ("TABLE TIME TEMP TEMP2"), else two; a table of another kind is
+  // A run reads a row of three values under "TABLE TIME TEMP TEMP2", of
+  // two under the other heads (table_rows.h); a table of another kind is
   // not read at all, and all of its values are shown.
   const std::string header = TableHeader(k);
-  std::istringstream words(header);
-  int names = 0;
-  for (std::string w; words >> w;) ++names;
   std::string kind = Upper(header);
   const bool read = kind.rfind("TABLE TIME TEMP", 0) == 0 || kind.rfind("TABLE TEMP RE", 0) == 0 ||
                     kind.rfind("TABLE PASTED", 0) == 0;
-  return {k, TableStore.TableFirstLine(k), TableStore.TableRowCount(k), columns, lines, read ? (names > 3 ? 3 : 2) : 0,
+  return {k, TableStore.TableFirstLine(k), TableStore.TableRowCount(k), columns, lines, read ? TableColumns(header) : 0,
           TableStoreVersion, lines >= 1 ? &TableLines(1) : nullptr};
 }
 

@@ -59,10 +59,12 @@ void GET_PARAMETERS() {
   DialogObject& integration = Page(111);
   x = p.EPS;
   if (ReadReal(integration, 1024, x)) p.EPS = x;
+  // A step field that does not read leaves its step as it is: no text
+  // becomes the automatic step (a negative largest step is the infinite one).
   x = p.FSTSTP;
-  p.FSTSTP = ReadReal(integration, 1025, x) ? x : 0.0;
+  if (ReadReal(integration, 1025, x)) p.FSTSTP = x;
   x = p.HMAX;
-  p.HMAX = ReadReal(integration, 1026, x) && x >= 0.0 ? x : 0.0;
+  if (ReadReal(integration, 1026, x)) p.HMAX = x >= 0.0 ? x : 0.0;
   x = p.TSTART;
   if (ReadReal(integration, 1035, x)) p.TSTART = x;
   x = p.TEND;

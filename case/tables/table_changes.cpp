@@ -11,6 +11,7 @@
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/base/number_text.h"
+#include "engine/base/table_rows.h"
 #include "engine/base/text_routines.h"
 #include "engine/input/line_checks.h"
 
@@ -27,19 +28,28 @@ std::string Compared(std::string_view header) {
   return LeftAdjust(h);
 }
 
-int WordCount(const std::string& text) {
-  int n = 0;
-  for (std::size_t at = text.find_first_not_of(' '); at != std::string::npos; at = text.find_first_not_of(' ', at)) {
-    ++n;
-    at = text.find(' ', at);
-    if (at == std::string::npos) break;
-  }
-  return n;
-}
-
 std::string DropFirst(const std::string& text) {
   const auto b = text.find(' ');
   return b == std::string::npos ? std::string() : LeftAdjust(text.substr(b));
+}
+
+// Table K's header replaced by HEADER, its rows cut to the values the new
+// type reads (the dialog says "only 2 will be used"): a row is read whole,
+// and a third value left in a row of two is no row the run reads.
+void Retype(int k, const std::string& header) {
+  const int first = TableStore.TableFirstLine(k);
+  TableLines(first) = header;
+  const std::size_t columns = static_cast<std::size_t>(TableColumns(header));
+  for (int i = 1; i <= TableStore.TableRowCount(k) && first + i <= TableLines.size(); ++i) {
+    std::string& row = TableLines(first + i);
+    std::vector<std::string> fields = SplitNumberRow(row);
+    if (fields.size() <= columns) continue;
+    fields.resize(columns);
+    const bool leadingGap = !row.empty() && (row[0] == ' ' || row[0] == '\t');
+    row = leadingGap ? " " : "";
+    for (std::size_t f = 0; f < fields.size(); ++f) row += (f > 0 ? " " : "") + fields[f];
+  }
+  ++TableStoreVersion;  // the header tells how the rows are read and drawn
 }
 
 }  // namespace
@@ -73,8 +83,7 @@ bool ChangeTableType(int k, const std::string& type, const std::string& reaction
   // The run judges the case with the table typed (and in place of those of
   // its new header) before anything is asked or changed.
   const CaseRefusal refusal = CheckTableChange([&] {
-    TableLines(TableStore.TableFirstLine(k)) = header;
-    ++TableStoreVersion;
+    Retype(k, header);
     for (auto it = clashes.rbegin(); it != clashes.rend(); ++it) RemoveTableFromIndex(*it);
   });
   if (refusal) {
@@ -84,8 +93,7 @@ bool ChangeTableType(int k, const std::string& type, const std::string& reaction
   // Every question first: the store changes only when all are answered Yes.
   for (int t : clashes)
     if (!ASK_YN(Trimmed(TableHeader(t)) + " already loaded - replace?")) return false;
-  TableLines(TableStore.TableFirstLine(k)) = header;
-  ++TableStoreVersion;  // the header tells how the rows are read and drawn
+  Retype(k, header);
   int target = k;
   for (auto it = clashes.rbegin(); it != clashes.rend(); ++it) {
     RemoveTableFromIndex(*it);
@@ -132,19 +140,26 @@ int ExtractTables(TableSource& source, const std::vector<std::string>& items, co
     // Rows are kept as the store keeps every row (decimal points, blanks
     // between the values), so the page shows what a run reads; a row whose
     // first value reads but not the others is named, not copied as it is.
-    const int columns = WordCount(wanted) > 3 ? 3 : 2;
+    const int columns = TableColumns(wanted);
     std::vector<std::string> rows;
     std::string bad;
     while (source.read(line)) {
       // A blank line inside the table is passed over, as the run passes it.
-      if (line.find_first_not_of(" \t") == std::string::npos) continue;
+      const auto shown = line.find_first_not_of(" \t");
+      if (shown == std::string::npos) continue;
       std::vector<double> v;
       const std::string row = NormalisedNumberRow(line);
-      if ((!line.empty() && (line[0] == 'T' || line[0] == 't')) || !ReadNumberRow(row, 1, v)) {
+      // The table ends where the run's ends: at the next header or section.
+      // Any other line is a row, judged whole below: a row that begins with
+      // a text ("300x 2.0E9") is named, never taken for the table's end with
+      // the rows after it dropped.
+      if (line[0] == 'T' || line[0] == 't' || line[shown] == '$') {
         source.back();
         break;
       }
-      if (bad.empty() && !ReadNumberRow(row, columns, v)) bad = line;
+      // A row is read whole: a value more or less than the table's, or a
+      // field no number, and the table is not copied.
+      if (bad.empty() && !ReadTableRow(row, columns, v)) bad = line;
       rows.push_back(Left(row, TableRecordLength));
     }
     if (!bad.empty()) {

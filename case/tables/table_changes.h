@@ -18,7 +18,9 @@ int TableColumnCount(int k);
 // the same reaction table) is offered for replacement first; a No, a type
 // that cannot be built or a K outside the store changes nothing. On success
 // the clashing tables are gone, table K carries the new header and is the
-// current table; NEWHEADER receives the header. False: nothing changed.
+// current table, its rows holding the values the type reads (a third value
+// dropped for a type of two: a row is read whole); NEWHEADER receives the
+// header. False: nothing changed.
 bool ChangeTableType(int k, const std::string& type, const std::string& reaction, std::string& newHeader);
 
 // The numbers of the case's reactions whose rate constant comes from a

@@ -11,6 +11,7 @@
 #include "case/case_text.h"
 #include "engine/base/messages.h"
 #include "engine/base/number_text.h"
+#include "engine/base/table_rows.h"
 #include "engine/base/text_routines.h"
 #include "engine/base/input_file.h"
 
@@ -95,7 +96,7 @@ std::string FixedHeader(std::string_view text) {
 }
 
 bool ReadTableValues(std::string_view row, int n, std::vector<double>& values) {
-  return ReadNumberRow(row, n, values);
+  return ReadTableRow(row, n, values);
 }
 
 std::string TableHeader(int k) {

@@ -38,8 +38,8 @@ std::string SEMICOLONS(std::string_view in);
 // (all after it in small letters), "TABLE" + blank, single blanks.
 void FIX_HD(std::string& text);
 std::string FixedHeader(std::string_view text);
-// Reads the first N values of a table row (split as SplitTableRow splits
-// it) into VALUES; false when fewer than N can be read.
+// Reads a table row whole as N values (engine/base/table_rows.h) into
+// VALUES; false for a row of fewer or more fields, or a field no number.
 bool ReadTableValues(std::string_view row, int n, std::vector<double>& values);
 
 // Index access (k = 1..TableCount).

@@ -39,9 +39,9 @@ void NoteTitleLines(unsigned long serial, std::vector<std::pair<std::string, lon
 // ErrorText / ErrorLine set, ErrorColumn left as it is.
 void SetErrorKeepColumn(const std::string& text, const std::string& line);
 
-// "INVALID NUMBER:" for the squeezed setting LINE (KEY=value), the caret
+// The refusal TEXT of the squeezed setting LINE (KEY=value), the caret
 // under the value.
-void SetNumberError(const std::string& line);
+void SetSettingError(const std::string& text, const std::string& line);
 
 // The rest of the squeezed line after KEY's length.
 std::string After(const std::string& line, std::string_view key);
@@ -51,12 +51,6 @@ std::string Rest(const std::string& line, std::size_t count);
 // DECIMAL / INTVALUE with a sign mode; false for a refused value. A value
 // that is not finite (overflow such as 1E999) is refused as well.
 bool ReadReal(std::string_view text, int mode, double& value);
-// The message for TEXT refused as a positive number: CAUSE when it is a
-// number at or below 0, else the invalid number.
-inline const char* PositiveNumberError(std::string_view text, const char* cause) {
-  double value = 0.0;
-  return ReadReal(text, SIGN_ANY, value) && !(value > 0.0) ? cause : kInvalidNumber;
-}
 bool ReadInt(std::string_view text, int mode, int& value);
 
 // Position (1-based) of TEXT among LIST(1..count) compared exactly with

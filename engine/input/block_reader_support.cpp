@@ -166,9 +166,9 @@ void SetErrorKeepColumn(const std::string& text, const std::string& line) {
   ErrorLine = line;
 }
 
-void SetNumberError(const std::string& line) {
+void SetSettingError(const std::string& text, const std::string& line) {
   const std::size_t eq = line.find('=');
-  SetError(kInvalidNumber, line, eq == std::string::npos ? 0 : static_cast<int>(eq) + 2);
+  SetError(text, line, eq == std::string::npos ? 0 : static_cast<int>(eq) + 2);
 }
 
 std::string After(const std::string& line, std::string_view key) {

@@ -31,6 +31,9 @@ void DATAIRRA();  // $IRRADIA: primary yields and the pulse schedule
 // for the report, '\r' for a message box). A case with one pulse never sets
 // TTRAIN, so the message says what TTRAIN stands for there.
 std::string DarkPeriodMessage(char lineBreak);
+// The start of the run's message for pulses that overlap (NRR x RADTIME >
+// TTRAIN); the values follow it.
+inline constexpr const char* PulsesOverlapText = "RADTIME > TTRAIN / NRR";
 // The run's checks of its settings against one another, each with the
 // message of the run, blank when the run takes them: the integration
 // interval (DATAINTE's end), the irradiation schedule against the interval

@@ -187,6 +187,8 @@ void WriteStoichiometryRow(int r, std::vector<std::pair<int, int>>& changes) {
   StoichiometryMatrix.addRow(r, changes);
 }
 
+static_assert(SpeciesNameLength == 24, "the message of a name too long names the limit");
+
 // Failure of the translation: the message, the stored line and the column.
 void Fail(const char* message, const std::string& line, int column) {
   SetError(message, line, column);
@@ -329,7 +331,12 @@ void CHEMTRAN() {
       }
       int len = 0, nerr = 0;
       SPECNAME(cur.text, "+=;", len, nerr);
-      if (nerr != 0) { Fail("ILLEGAL SYNTAX", stored, cur.column + len); return false; }
+      if (nerr != 0) {
+        // A name that is too long is told so, with the limit.
+        Fail(NameTooLong(cur.text, "+=;") ? "ILLEGAL SYNTAX: SPECIES NAME LONGER THAN 24 CHARACTERS" : "ILLEGAL SYNTAX",
+             stored, cur.column + len);
+        return false;
+      }
       const std::string_view name = cur.text.substr(0, static_cast<std::size_t>(len));
       cur.drop(len);
       const char sep = cur.first();

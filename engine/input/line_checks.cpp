@@ -102,18 +102,23 @@ LineVerdict CheckSettingValue(std::string_view key, std::string_view value) {
   if (key == "CONVERT" && !text.empty() && text[0] == '<')
     return text.size() > 1 ? LineVerdict{} : LineVerdict{"RP CONVERT NAME CANNOT BE BLANK:"};
   const int mode = SettingSignMode(key);
+  // A number of the wrong sign or size is a fine number: the message says
+  // what the value must be ("EPS MUST BE POSITIVE:"), never that it is no
+  // number.
+  const auto signRefusal = [&] {
+    return LineVerdict{std::string(key) + (mode == SIGN_POSITIVE ? " MUST BE POSITIVE:" : " MUST NOT BE NEGATIVE:")};
+  };
   if (CountSetting(key)) {
     int n = 0;
-    if (!ReadInt(text, mode, n)) return {kInvalidNumber};
+    // A blank count reads as 0, but it is no number of the wrong sign.
+    if (!ReadInt(text, mode, n))
+      return !text.empty() && ReadInt(text, SIGN_ANY, n) ? signRefusal() : LineVerdict{kInvalidNumber};
     if (n > SettingMost(key)) return {"INVALID JACOBIAN TYPE CODE:"};
     return {};
   }
   double x = 0.0;
   if (ReadReal(text, mode, x)) return {};
-  if (key == "TEMP" || key == "R") return {PositiveNumberError(text, key == "R" ? "R MUST BE POSITIVE:" : "TEMP MUST BE POSITIVE:")};
-  if (mode == SIGN_NONNEGATIVE && (key == "TSTART" || key == "TEND") && ReadReal(text, SIGN_ANY, x) && x < 0.0)
-    return {std::string(key) + " MUST NOT BE NEGATIVE:"};
-  return {kInvalidNumber};
+  return ReadReal(text, SIGN_ANY, x) ? signRefusal() : LineVerdict{kInvalidNumber};
 }
 
 LineVerdict CheckSymbolLine(std::string_view line, SymbolLineParts& parts) {
@@ -172,12 +177,17 @@ LineVerdict CheckConcentrationLine(std::string_view line, const NamePosition& sp
                                        "CON-VALUE ERROR: INVALID NUMBER IN:", parts));
 }
 
-LineVerdict CheckHeatCapacityLine(std::string_view line, const NamePosition& species, AssignmentLineParts& parts) {
-  return CheckAssignment(line, "HCV", "HCV-ERROR: UNKNOWN SPECIES:", species, parts, -1,
-                         [&](const std::string& v) -> LineVerdict {
-                           if (!ReadReal(v, SIGN_ANY, parts.value)) return {"HCV-ERROR: INVALID NUMBER IN:", -1};
-                           return {};
-                         });
+LineVerdict CheckHeatCapacityLine(std::string_view line, const NamePosition& species, AssignmentLineParts& parts,
+                                  const NamePosition& exchangeOnly) {
+  LineVerdict verdict = CheckAssignment(line, "HCV", "HCV-ERROR: UNKNOWN SPECIES:", species, parts, -1,
+                                        [&](const std::string& v) -> LineVerdict {
+                                          if (!ReadReal(v, SIGN_ANY, parts.value))
+                                            return {"HCV-ERROR: INVALID NUMBER IN:", -1};
+                                          return {};
+                                        });
+  if (parts.speciesAt == 0 && verdict && exchangeOnly && exchangeOnly(parts.species) != 0)
+    verdict.text = HeatCapacityOfNoReactionText;
+  return verdict;
 }
 
 std::string AssignmentKeyOf(std::string_view line) {
@@ -193,7 +203,10 @@ LineVerdict CheckExchangeLine(std::string_view line, std::string& species) {
   species = squeezed.substr(2, close - 2);
   int n = 0, ierr = 0;
   SPECNAME(species, " ", n, ierr);
-  if (ierr != 0) return {"ERROR IN EXCHANGE SPECIES NAME: ILLEGAL SYNTAX", n + 2};
+  if (ierr != 0)
+    return {NameTooLong(species, " ") ? "ERROR IN EXCHANGE SPECIES NAME: NAME LONGER THAN 24 CHARACTERS"
+                                      : "ERROR IN EXCHANGE SPECIES NAME: ILLEGAL SYNTAX",
+            n + 2};
   if (!Key(squeezed.substr(close + 2), "DT=")) return {"BAD SYNTAX IN LEFT-HAND SIDE OF EXCHANGE EQUATION:"};
   if (Blank(squeezed.substr(close + 5)))
     return {std::string(ExpressionKindWord(KIND_EXCHANGE)) + " EXPRESSION ILLEGAL:", static_cast<int>(squeezed.size()) + 1};

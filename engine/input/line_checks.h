@@ -86,7 +86,12 @@ LineVerdict CheckGValueLine(std::string_view line, const NamePosition& species, 
                             AssignmentLineParts& parts);
 LineVerdict CheckConcentrationLine(std::string_view line, const NamePosition& species, const NamePosition& constants,
                                    AssignmentLineParts& parts);
-LineVerdict CheckHeatCapacityLine(std::string_view line, const NamePosition& species, AssignmentLineParts& parts);
+// A heat capacity is for a species of the reactions (SPECIES); one that
+// only an exchange equation names (found by EXCHANGE_ONLY, when given) is
+// refused saying so, not as an unknown species.
+LineVerdict CheckHeatCapacityLine(std::string_view line, const NamePosition& species, AssignmentLineParts& parts,
+                                  const NamePosition& exchangeOnly = {});
+inline constexpr const char* HeatCapacityOfNoReactionText = "HCV-ERROR: NO REACTION NAMES THE SPECIES:";
 // The key two yield or heat-capacity lines of one species share (the
 // squeezed text before "="): the reader refuses a second line with it.
 std::string AssignmentKeyOf(std::string_view line);

@@ -8,7 +8,7 @@
 
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
-#include "engine/base/number_text.h"
+#include "engine/base/table_rows.h"
 #include "engine/base/text_routines.h"
 #include "engine/input/rate_tables.h"
 #include "engine/input/translation.h"
@@ -23,11 +23,11 @@ void TableError(const std::string& text, const std::string& line) {
   ErrorLine = line;
 }
 
-// Reads the first two numbers of a row, split as every table row is
-// (number_text.h). False when either is missing or unreadable.
+// Reads a row whole: a temperature and a rate constant, nothing more
+// (table_rows.h). False for any other row.
 bool ReadRow(const std::string& row, double& t, double& k) {
   std::vector<double> v;
-  if (!ReadNumberRow(row, 2, v)) return false;
+  if (!ReadTableRow(row, 2, v)) return false;
   t = v[0];
   k = v[1];
   return true;

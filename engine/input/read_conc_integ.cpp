@@ -117,7 +117,7 @@ void DATAINTE() {
       // The check the window's reader makes of the same line.
       const std::string key = CAPS_COPY(line.substr(0, line.find('=')));
       if (const LineVerdict refused = CheckSettingValue(key, value)) {
-        SetError(refused.text, line, static_cast<int>(line.find('=')) + 2);
+        SetSettingError(refused.text, line);
         return;
       }
       ReadReal(value, SettingSignMode(key), *real);

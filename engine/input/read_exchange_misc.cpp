@@ -255,11 +255,15 @@ void STOREHCV() {
   // Lines exist only when the miscellaneous block was read.
   const int lines = HCVLines.allocated() ? std::clamp(RunParameters.HCVLineCount, 0, HCVLines.ubound()) : 0;
   const NameIndex speciesIndex(SpeciesNames, 1, chemical);
+  // The species only exchange equations name follow those of the reactions.
+  const int all = std::min(RunParameters.SpeciesCount, SpeciesNames.allocated() ? SpeciesNames.ubound() : 0);
+  const NameIndex exchangeIndex(SpeciesNames, chemical + 1, all);
   for (int k = 1; k <= lines; ++k) {
     const std::string line = Trim(HCVLines(k));
     AssignmentLineParts parts;
     const LineVerdict refused =
-        CheckHeatCapacityLine(line, [&](const std::string& x) { return speciesIndex.find(x); }, parts);
+        CheckHeatCapacityLine(line, [&](const std::string& x) { return speciesIndex.find(x); }, parts,
+                              [&](const std::string& x) { return exchangeIndex.find(x); });
     if (refused) {
       SetErrorKeepColumn(refused.text, line);
       return;

@@ -48,11 +48,11 @@ std::string DefaultSaveFileName() {
 }
 
 // The count of the squeezed setting LINE ("KEY=value") into VALUE when the
-// check the window's reader makes too takes it; else the invalid number.
+// check the window's reader makes too takes it; else its refusal.
 bool ReadSetting(const std::string& line, std::string_view key, int& value) {
   const std::string text = Rest(line, key.size() + 1);
-  if (CheckSettingValue(key, text)) {
-    SetNumberError(line);
+  if (const LineVerdict refused = CheckSettingValue(key, text)) {
+    SetSettingError(refused.text, line);
     return false;
   }
   return ReadInt(text, SIGN_ANY, value);
@@ -149,6 +149,7 @@ void DATAOUTP() {
 void DATAIRRA() {
   RunParametersRecord& rp = RunParameters;
   int n = 0;
+  std::string radtimeLine;  // the pulse width as read, named when the pulses overlap
   if (FindBlock()) {
     const int room = std::max(rp.GValueLineCount, 0);
     GValueLines.allocate(room);
@@ -183,6 +184,7 @@ void DATAIRRA() {
         if (!ReadSetting(line, "NRR", rp.NRR)) break;
         continue;
       } else if (Key(line, "RADTIME=")) {
+        radtimeLine = line;
         real = &rp.RADTIME;
         present = rp.RADTIME > 0;
         value = After(line, "RADTIME=");
@@ -203,7 +205,7 @@ void DATAIRRA() {
         break;
       }
       if (const LineVerdict refused = CheckSettingValue(CAPS_COPY(line.substr(0, line.find('='))), value)) {
-        SetNumberError(line);
+        SetSettingError(refused.text, line);
         break;
       }
       ReadReal(value, SIGN_ANY, *real);
@@ -213,8 +215,12 @@ void DATAIRRA() {
   rp.GValueLineCount = n;
   if (ErrorSet()) return;
 
-  // End checks; the first message ends them, none names a line.
-  if (const std::string refusal = IrradiationEndCheck(rp); !refusal.empty()) ErrorText = refusal;
+  // End checks; the first message ends them. Only the overlap of the
+  // pulses names a line: the pulse width's.
+  if (const std::string refusal = IrradiationEndCheck(rp); !refusal.empty()) {
+    ErrorText = refusal;
+    if (refusal.rfind(PulsesOverlapText, 0) == 0 && !radtimeLine.empty()) ErrorLine = radtimeLine;
+  }
 }
 
 std::string IrradiationEndCheck(RunParametersRecord& rp) {
@@ -237,7 +243,11 @@ std::string IrradiationEndCheck(RunParametersRecord& rp) {
   const double rounding = 1.0e-10 * std::fabs(duration) +
                           2.0 * std::numeric_limits<double>::epsilon() * std::max(std::fabs(rp.TSTART), std::fabs(rp.TEND));
   if (rp.PRINTS > 0 && rp.RADPRS == rp.PRINTS && duration - rp.TTRAIN > rounding) return DarkPeriodMessage('&');
-  if (rp.NRR * rp.RADTIME > rp.TTRAIN) return "RADTIME > TTRAIN / NRR";
+  // Pulses longer than their share of the train overlap: the values that
+  // make it are named.
+  if (rp.NRR * rp.RADTIME > rp.TTRAIN)
+    return std::string(PulsesOverlapText) + ": THE PULSES OVERLAP&RADTIME = " + Number(rp.RADTIME) +
+           ", TTRAIN / NRR = " + Number(rp.TTRAIN) + " / " + std::to_string(rp.NRR);
   if (rp.TTRAIN - duration > rounding) return "END OF IRRADIATION IS BEYOND TEND";
   if (rp.NRR > 0 && rp.TOTALDOSE * rp.RADTIME <= 0) return "BOTH TOTALDOSE AND RADTIME MUST BE > 0";
   if (rp.NRR == 0 && rp.TOTALDOSE + rp.RADTIME > 0) return "IRRADIATION DATA FOUND BUT NO PULSES DEFINED";

@@ -28,7 +28,7 @@ namespace {
 
 // SPECNAME on locals (kept in registers: every name of every reaction line
 // passes here): the length N, IERR as SPECNAME gives them.
-int NameLength(std::string_view text, std::string_view stops, int& ierr) {
+int NameLength(std::string_view text, std::string_view stops, int& ierr, int longest = SpeciesNameLength) {
   // The stops as a set of bytes: one test a character, not a walk of them.
   std::uint64_t stopSet[4] = {0, 0, 0, 0};
   for (const char s : stops) {
@@ -86,7 +86,7 @@ int NameLength(std::string_view text, std::string_view stops, int& ierr) {
     } else if (!IsLetter(ch) && !IsDigit(ch)) {
       return n;
     }
-    if (n > SpeciesNameLength) return n;  // too long: N = 25
+    if (n > longest) return n;  // too long: N = 25
   }
 }
 
@@ -96,6 +96,16 @@ void SPECNAME(std::string_view text, std::string_view stops, int& n, int& ierr) 
   int e = 1;
   n = NameLength(text, stops, e);
   ierr = e;
+}
+
+bool NameTooLong(std::string_view text, std::string_view stops) {
+  int e = 1;
+  // Refused at the character after the 24th...
+  if (NameLength(text, stops, e) != SpeciesNameLength + 1 || e == 0) return false;
+  // ...and a name in every other way: taken without the limit.
+  int unlimited = 1;
+  NameLength(text, stops, unlimited, static_cast<int>(text.size()) + 1);
+  return unlimited == 0;
 }
 
 void SPECLIST(std::string_view text, Array1<std::string>& list, Array1<int>& pos) {

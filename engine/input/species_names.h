@@ -20,6 +20,9 @@ constexpr int SpeciesNameLength = 24;
 // length; on failure IERR = 1 and N = the position of the offending
 // character (25 when too long; the length for a reserved name).
 void SPECNAME(std::string_view text, std::string_view stops, int& n, int& ierr);
+// True when SPECNAME refuses TEXT only for the length of a name that is a
+// name in every other way (the 25th character of one is where it stops).
+bool NameTooLong(std::string_view text, std::string_view stops);
 
 // Splits the list of the squeezed line TEXT ("KEY(a,b,...)") into LIST and
 // POS, which the caller created with as many entries as it counted (number

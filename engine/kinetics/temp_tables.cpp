@@ -9,7 +9,7 @@
 
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
-#include "engine/base/number_text.h"
+#include "engine/base/table_rows.h"
 #include "engine/base/text_routines.h"
 
 namespace solvarion {
@@ -40,11 +40,6 @@ bool SqueezedStartsWith(const std::string& line, std::string_view key) {
   return CEQUAL(COMPRESS(line), key);
 }
 
-// Reads the first COUNT numbers of ROW, split as every table row is
-// (number_text.h); what follows them is ignored.
-bool ReadRow(const std::string& row, int count, std::vector<double>& values) {
-  return ReadNumberRow(row, count, values);
-}
 
 }  // namespace
 
@@ -63,7 +58,7 @@ void TABTTEMP() {
     ErrorText = "TABLE ERROR: TABLE TIME TEMP HEADER NOT FOUND";
     return;
   }
-  const bool twoTemperatures = SqueezedStartsWith(TableLines(header), "TABLETIMETEMPTEMP2");
+  const bool twoTemperatures = TableColumns(TableLines(header)) == 3;
 
   int last = header;
   while (last < lines && !SqueezedStartsWith(TableLines(last + 1), "TABLE")) ++last;
@@ -81,7 +76,8 @@ void TABTTEMP() {
   std::vector<double> values;
   for (int i = 1; i <= n; ++i) {
     const std::string& row = TableLines(header + i);
-    if (!ReadRow(row, twoTemperatures ? 3 : 2, values)) {
+    // A row is its values, whole (table_rows.h).
+    if (!ReadTableRow(row, twoTemperatures ? 3 : 2, values)) {
       ErrorText = "TABLE ERROR: BAD RECORD:";
       ErrorLine = row;
       return;

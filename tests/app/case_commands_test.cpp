@@ -13,6 +13,7 @@
 #include "app/services/timers.h"
 #include "app/window/shell.h"
 #include "app_test_support.h"
+#include "window_press.h"
 #include "engine/base/common.h"
 
 using namespace solvarion::ui;
@@ -319,6 +320,22 @@ TEST_F(CaseCommands, SaveAsWritesTheChangedCaseUnderTheChosenName) {
   Click(30005);
   EXPECT_TRUE(Contains(port->shown, "Error saving Solvarion Case " + bad + "\rNo such file or directory"));
   EXPECT_TRUE(CaseChanged);
+}
+
+// Save as of a case with UNBAL says nothing of its balance: the option is
+// written as any setting, and the save is no analysis.
+TEST_F(CaseCommands, SaveAsOfACaseWithUnbalSaysNothingOfTheBalance) {
+  const fs::path c = dir_ / "unbal.slc";
+  std::ofstream(c, std::ios::binary) << "$CHEMICAL REACTIONS\nRE1: A = B; A=1\nRE2: B = A; A=2\n$CONCENTRATIONS\n"
+                                         "CON(A)=1\n$INTEGRATION\nTEND=1\n$MISCELLANEOUS\nUNBAL\n$ENDDATA\n";
+  press::LoadCase(c);
+  const fs::path saved = dir_ / "unbal-saved.slc";
+  FakeChooser chooser(saved.string());
+  port->shown.clear();
+  press::Menu(30005);
+  ASSERT_TRUE(fs::exists(saved));
+  EXPECT_TRUE(port->shown.empty()) << port->shown.front();
+  EXPECT_NE(apptest::ReadAll(saved).find("UNBAL"), std::string::npos);
 }
 
 TEST_F(CaseCommands, NewCaseAndSaveAsProposesUntitled) {

@@ -59,7 +59,8 @@ TEST_F(Commands, OneMistakeTypedGivesOneMessage) {
   Event(111, 1024, dlg_change);  // judged when complete: nothing said while typed
   EXPECT_TRUE(box->shown.empty());
   Event(111, 1024, dlg_focusout);
-  EXPECT_EQ(box->shown, std::vector<std::string>{"Relative Accuracy is set to default\r\"abc\""});
+  // A text that is no number is refused, never the default accuracy.
+  EXPECT_EQ(box->shown, std::vector<std::string>{"Syntax error in Relative Accuracy\r\"abc\""});
 }
 
 TEST_F(Commands, RunGuardLetsOnlyStopAndExitThrough) {

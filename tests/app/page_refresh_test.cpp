@@ -77,16 +77,20 @@ TEST_F(PageTransfer, RefreshAndReadBackNormaliseValues) {
   EXPECT_EQ(p.DIG, 99);
   EXPECT_EQ(Messages(), std::vector<std::string>{"Number of digits limited to 99"});
 
-  // Unreadable fields: reals kept, first and maximum step 0.
+  // Unreadable fields keep their values, the steps too (no text is the
+  // automatic step); a negative largest step is the infinite one, 0.
   p.FSTSTP = 1e-9;
   p.EPS = 1e-4;
+  p.HMAX = 2.0;
   SHOW_PARAMETERS();
   Type(111, 1024, "x");
   Type(111, 1025, "y");
-  Type(111, 1026, "-3");
   GET_PARAMETERS();
   EXPECT_EQ(p.EPS, 1e-4);
-  EXPECT_EQ(p.FSTSTP, 0.0);
+  EXPECT_EQ(p.FSTSTP, 1e-9);
+  EXPECT_EQ(p.HMAX, 2.0);
+  Type(111, 1026, "-3");
+  GET_PARAMETERS();
   EXPECT_EQ(p.HMAX, 0.0);
 
   // The gas constant.

@@ -533,6 +533,13 @@ TEST_F(CaseCheck, ASpeciesNamedLikeAConstantAndHeatsWithoutACapacityAreRefused) 
                    "$CONCENTRATIONS\nCON(A) = 1\n$INTEGRATION\nTEND = 1\n$MISCELLANEOUS\nHCV(A) = 4.2\n$ENDDATA\n",
                    false));
   EXPECT_FALSE(CheckCaseChange(add("RE2: B = C; A=1, Q=50")));
+  // The heat capacities the run's first step divides by are those of the
+  // species present at the start: without A's start concentration HCV(A)
+  // counts for nothing, and the run would stop there.
+  const CaseRefusal absent = CheckCaseChange(
+      [] { EditCaseList(CaseList::Concentrations, [](CaseListEditor& l) { l.remove({1}); }, true); });
+  ASSERT_TRUE(absent) << "a heat capacity of a species absent at the start was taken";
+  EXPECT_EQ(absent.message, "HEAT PRODUCTION BUT ZERO HEAT CAPACITY");
   ASSERT_TRUE(Load("$IDENTIFICATION\n heat\n$CHEMICAL REACTIONS\nRE1: A = B; A=1, Q=100\n"
                    "$CONCENTRATIONS\nCON(A) = 1\n$INTEGRATION\nTEND = 1\n$ENDDATA\n",
                    false));

@@ -4,6 +4,7 @@
 #include "case/tables/table_files.h"
 #include "case/tables/table_store.h"
 #include "case_test_support.h"
+#include "engine/base/table_rows.h"
 
 namespace solvarion::casetest {
 namespace {
@@ -57,9 +58,10 @@ TEST_F(SpreadsheetTables, FilesAndPastesReadAsTheSpreadsheetMeantThem) {
     ASSERT_EQ(TableCount, 1) << c.what;
     EXPECT_EQ(TableHeader(1), c.header) << c.what;
     EXPECT_EQ(TableRows(1), c.rows) << c.what;
-    // What is stored reads as the numbers meant: the first row's first two.
+    // What is stored reads as the numbers meant: the first row whole, as
+    // many values as the table's head names.
     std::vector<double> v;
-    ASSERT_TRUE(ReadTableValues(TableRows(1).front(), 2, v)) << c.what;
+    ASSERT_TRUE(ReadTableValues(TableRows(1).front(), TableColumns(c.header), v)) << c.what;
   }
 }
 

@@ -100,7 +100,9 @@ TEST_F(TableChanges, RateTableTypeTargetsTheTableShown) {
   ASSERT_TRUE(ChangeTableType(3, "TABLE TEMP RExxx", "RE12: A = B; A=TABLE", header));
   EXPECT_EQ(header, "TABLE TEMP Re12");
   EXPECT_EQ((std::vector<std::string>{"TABLE PASTED DATA", "TABLE TEMP Re12"}), Headers());
-  EXPECT_EQ(TableRows(2), (std::vector<std::string>{"290 5 6", "310 7 8"}));  // the third column stays
+  // Only 2 are used, as the dialog says: a third value is no part of a row
+  // a rate table's reader takes whole.
+  EXPECT_EQ(TableRows(2), (std::vector<std::string>{"290 5", "310 7"}));
   EXPECT_EQ(CurrentTable, 2);
 }
 

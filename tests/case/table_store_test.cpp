@@ -283,12 +283,12 @@ TEST_F(TableStoreTest, PastedTables) {
 
 // Export -> import gives the same table back; nothing is cut at 80 columns.
 TEST_F(TableStoreTest, ExportImportRoundTrip) {
-  const std::string wideRow = "300 1.2345678901234567E+08 " + std::string(70, '9');
+  const std::string wideValue = "1.2345678901234567" + std::string(70, '0') + "E+08";
+  const std::string wideRow = "300 " + wideValue;
   Add("TABLE TEMP Re5", {"250 0.5E8", wideRow, " 400 2.0E+08"});
   Add("TABLE PASTED DATA", {"1 2", "3 4"});
   const auto lines = ExportTableLines(1);
-  EXPECT_EQ(lines, (std::vector<std::string>{"TEMP;Re5", "250;0.5E8", "300;1.2345678901234567E+08;" + std::string(70, '9'),
-                                             ";400;2.0E+08"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"TEMP;Re5", "250;0.5E8", "300;" + wideValue, ";400;2.0E+08"}));
   EXPECT_EQ(ExportFileName((dir_ / "run1.slc").string(), "TABLE TEMP Re5"),
             (dir_ / "run1_table_TABLE_TEMP_Re5.csv").string());
   const std::string file = ExportFileName((dir_ / "run1.slc").string(), TableHeader(1));
@@ -339,6 +339,11 @@ TEST_F(TableStoreTest, DecimalCommasGiveTheNumberMeant) {
       {"a point and a comma", "TEMP RE1\n250 1.5\n300 1.000,5\n350 3\n", {}, "300 1.000,5"},
       {"two commas", "TEMP RE1\n250 1.5\n300 1,0,5\n350 3\n", {}, "300 1,0,5"},
       {"a point and a comma in a cell", "TEMP RE1\n250\t1.5\n300\t1.000,5\n350\t3\n", {}, "300\t1.000,5"},
+      // A row is its values, whole: never the first values of a longer row,
+      // never the mantissa of "2.5 E9".
+      {"a value too many", "TEMP RE1\n250 1.5\n300 2.5 7\n350 3\n", {}, "300 2.5 7"},
+      {"a blank before an exponent", "TEMP RE1\n250 1.5\n300 2.5 E9\n350 3\n", {}, "300 2.5 E9"},
+      {"a value too few", "TEMP RE1\n250 1.5\n300\n350 3\n", {}, "300"},
   };
   for (const Case& c : cases) {
     Clear();
@@ -423,8 +428,10 @@ std::vector<double> RowValues(std::string row) {
 // same table: every kind, its rows written with every separator a case
 // file allows.
 TEST_F(TableStoreTest, EveryExportImportsBack) {
+  // (A row of more values than its table's is no row a run reads, and the
+  // import refuses it: LoadTableRowsAndFailures.)
   const std::vector<std::string> styles = {"0.0, 300.0", "10.0,310.0", "20 320", " 30  330", "40\t340", "5.0D1 , 3.5+2",
-                                           "60 ,360", "70 370 1"};
+                                           "60 ,360", "70  \t 370"};
   struct Kind {
     std::string header;
     int columns;

@@ -380,6 +380,10 @@ const std::vector<Row>& Rows() {
       {"HeatCapacityRemoveBesideAnOlderRefusal", On(Misc, 1096, 1, 1405), {'Y', 'Y'}, {}, Start::OlderRefusal,
        Outcome::Unchanged, "HEAT PRODUCTION BUT ZERO HEAT CAPACITY"},
       {"HeatCapacityAdd", On(Misc, 1096, 1, 1404, {Fill({{1160, "A"}, {1096, "4.0"}})}), {}, {}},
+      // The start concentration of the one species with a heat capacity: the
+      // run's first step would find no heat capacity (HCV x [B] = 0).
+      {"ConcentrationRemoveOfTheHeatCapacitysSpecies", On(Concentrations, 1017, 2, 1070), {'Y', 'Y'}, {},
+       Start::Clean, Outcome::Unchanged, "HEAT PRODUCTION BUT ZERO HEAT CAPACITY"},
       {"MaximaRemoveOfTheExchangeSpecies", On(Misc, 1095, 2, 1403), {'Y', 'Y'}, {}},
       // Isotopes
       {"NuclearReactionRemoveTakesItsLines", On(Isotopes, 1108, 1, 1172), {'Y', 'Y'}, {"SR90", "Y90"}, Start::Clean,

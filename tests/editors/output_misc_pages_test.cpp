@@ -417,10 +417,21 @@ TEST_F(OutputMiscPages, HeatCapacitiesAddedEditedAndRemoved) {
   // Remove: one line named, several counted.
   Select(MiscPage, 1096, {2});
   Misc(1405);  // No
+  // Without A's heat capacity only species absent at the start (B, C)
+  // have one: the run's first step would find none, so it is refused.
   Select(MiscPage, 1096, {1, 3});
+  port->shown.clear();
   Misc(1405);  // Yes
-  EXPECT_EQ(Items(MiscPage, 1096), Lines{"HCV(B)=30.1"});
+  EXPECT_EQ(Items(MiscPage, 1096), (Lines{"HCV(A)=4.0", "HCV(B)=30.1", "HCV(C)=4.0"}));
+  ASSERT_FALSE(port->shown.empty());
+  EXPECT_NE(port->shown.back().find("HEAT PRODUCTION BUT ZERO HEAT CAPACITY"), std::string::npos)
+      << port->shown.back();
+  port->answers = {'Y'};
+  Select(MiscPage, 1096, {2, 3});
+  Misc(1405);  // Yes
+  EXPECT_EQ(Items(MiscPage, 1096), Lines{"HCV(A)=4.0"});
   EXPECT_EQ(port->asked, (Lines{"Do you really want to remove HCV(B)=30.1 from the list",
+                                "Do you really want to remove the 2 values from the list",
                                 "Do you really want to remove the 2 values from the list"}));
 }
 

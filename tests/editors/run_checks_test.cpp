@@ -170,6 +170,12 @@ TEST_F(RunChecks, WhatTheRunRefusesNoEditorOrLibrarianTakes) {
        "$EXCHANGE", "d(Y)/dt=" + exchangeSum + "   !   a comment", "1023"},
       {"unknown species of a heat capacity", 118, 1096, 1404, {{1160, "XYZ"}, {1096, "1"}}, "", 0, 0,
        "$MISCELLANEOUS", "HCV(XYZ) = 1", "HCV-ERROR: UNKNOWN SPECIES:"},
+      // The species only an exchange equation names: what it is, not unknown.
+      {"heat capacity of an exchange-only species", 118, 1096, 1404, {{1160, "X"}, {1096, "1"}}, "", 0, 0,
+       "$MISCELLANEOUS", "HCV(X) = 1", "HCV-ERROR: NO REACTION NAMES THE SPECIES:"},
+      {"species name too long", 105, 1012, 1042, {{1080, "3"}, {1074, "ABCDEFGHIJKLMNOPQRSTUVWXY=C"}, {1075, "5"}},
+       "RE3: ABCDEFGHIJKLMNOPQRSTUVWXY = C; A=5\n", 121, 5, "$CHEMICAL", "RE3: ABCDEFGHIJKLMNOPQRSTUVWXY = C; A=5",
+       "SPECIES NAME LONGER THAN 24 CHARACTERS"},
   };
   const RunnerResult base = RunCase(BaseCase);
   ASSERT_EQ(base.status, 0) << base.err;

@@ -127,7 +127,8 @@ TEST_F(BlockReaderTest, MiscellaneousLines) {
   const std::vector<Case> cases = {
       {"CONVERT=<\n", "RP CONVERT NAME CANNOT BE BLANK:", "CONVERT=<"},
       {"CONVERT=2\nCONVERT=2\n", "DUPLICATE COMMAND:", "CONVERT=2"},
-      {"CONVERT=0\n", "INVALID NUMBER:", "CONVERT=0"},
+      {"CONVERT=0\n", "CONVERT MUST BE POSITIVE:", "CONVERT=0"},
+      {"CONVERT=1,0364E-7\n", "INVALID NUMBER:", "CONVERT=1,0364E-7"},
       {"DOSEUNIT=X\n", "UNDEFINED OR MISPLACED COMMAND:", "DOSEUNIT=X"},
       {"DOSEUNIT=\n", "UNDEFINED OR MISPLACED COMMAND:", "DOSEUNIT="},
       {"DOSEUNIT=G\nDOSEUNIT=G\n", "DUPLICATE COMMAND:", "DOSEUNIT=G"},
@@ -258,7 +259,10 @@ TEST_F(BlockReaderTest, HeatCapacities) {
   struct Case {
     std::string line, text;
   };
-  for (const Case& c : {Case{"HCV(X)=1", "HCV-ERROR: UNKNOWN SPECIES:"},
+  // The heat capacity of an exchange-only species is refused as what it is,
+  // not as a species unknown.
+  for (const Case& c : {Case{"HCV(X)=1", "HCV-ERROR: NO REACTION NAMES THE SPECIES:"},
+                        Case{"HCV(Y)=1", "HCV-ERROR: UNKNOWN SPECIES:"},
                         Case{"HCV(A)=1,5", "HCV-ERROR: INVALID NUMBER IN:"}, Case{"HCV(B)=2", ""}}) {
     ClearError();
     RunParameters.HCVLineCount = 1;
@@ -315,7 +319,8 @@ TEST_F(BlockReaderTest, GraphicsRefusals) {
       {"DF1: C:\\data.csv\n", "ILLEGAL SPECIFICATION OF DATA FILE NAME:", "DF1: C:\\data.csv", 7},
       {"DF1: \"a.csv\" extra\n", "ILLEGAL SPECIFICATION OF DATA FILE NAME:", "DF1: \"a.csv\" extra", 7},
       {"DF1: \"a.csv\n", "ILLEGAL SPECIFICATION OF DATA FILE NAME:", "DF1: \"a.csv", 7},
-      {"MAXPLOTSTEPS=0\n", "INVALID NUMBER:", "MAXPLOTSTEPS=0", 7},
+      {"MAXPLOTSTEPS=0\n", "MAXPLOTSTEPS MUST BE POSITIVE:", "MAXPLOTSTEPS=0", 7},
+      {"MAXPLOTSTEPS=2,000\n", "INVALID NUMBER:", "MAXPLOTSTEPS=2,000", 7},
       {"XYPLOT(PE1)\n", "ILLEGAL COMMAND OR GUI EXTENSION:", "XYPLOT(PE1)", 7},
       // More lines of a kind than counted: refused, never stored past the list.
       {"PLOT(A)\nPLOT(B)\nPLOT(C)\n", "ILLEGAL COMMAND OR GUI EXTENSION:", "PLOT(C)", 7},

@@ -48,10 +48,16 @@ TEST_F(BlockReaderTest, IntegrationLines) {
       {"JT=2\nJT=2\n", "DUPLICATE COMMAND:", "JT=2", 0},
       {"HMAX=1\nHMAX=2\n", "DUPLICATE COMMAND:", "HMAX=2", 0},
       {"JT=4\n", "INVALID JACOBIAN TYPE CODE:", "JT=4", 4},
-      {"JT=0\n", "INVALID NUMBER:", "JT=0", 4},
+      // A number of the wrong sign or size is named as such, not as no number.
+      {"JT=0\n", "JT MUST BE POSITIVE:", "JT=0", 4},
       {"JT=1.5\n", "INVALID NUMBER:", "JT=1.5", 4},
-      {"EPS=0\n", "INVALID NUMBER:", "EPS=0", 5},  // the caret under the value
-      {"EPS=-1\n", "INVALID NUMBER:", "EPS=-1", 5},
+      {"EPS=0\n", "EPS MUST BE POSITIVE:", "EPS=0", 5},  // the caret under the value
+      {"EPS=-1\n", "EPS MUST BE POSITIVE:", "EPS=-1", 5},
+      {"EPS=-1.0E-6\n", "EPS MUST BE POSITIVE:", "EPS=-1.0E-6", 5},
+      {"EPS=1,0E-7\n", "INVALID NUMBER:", "EPS=1,0E-7", 5},
+      {"HMAX=0\n", "HMAX MUST BE POSITIVE:", "HMAX=0", 6},
+      {"FSTSTP=0\n", "FSTSTP MUST BE POSITIVE:", "FSTSTP=0", 8},
+      {"FSTSTP=1E-400\n", "FSTSTP MUST BE POSITIVE:", "FSTSTP=1E-400", 8},
       {"TEND=-1\n", "TEND MUST NOT BE NEGATIVE:", "TEND=-1", 6},
       {"TSTART=-2.5E3\n", "TSTART MUST NOT BE NEGATIVE:", "TSTART=-2.5E3", 8},
       {"TSTART=-X\n", "INVALID NUMBER:", "TSTART=-X", 8},
@@ -111,9 +117,11 @@ TEST_F(BlockReaderTest, OutputLines) {
     int column = 0;  // the caret under a value that is no number
   };
   const std::vector<Case> cases = {
-      {"DIG=0\n", "INVALID NUMBER:", "DIG=0", 5},
+      {"DIG=0\n", "DIG MUST BE POSITIVE:", "DIG=0", 5},
       {"LINELE=x\n", "INVALID NUMBER:", "LINELE=x", 8},
-      {"PRINTS=-1\n", "INVALID NUMBER:", "PRINTS=-1", 8},
+      {"LINELE=-72\n", "LINELE MUST BE POSITIVE:", "LINELE=-72", 8},
+      {"PRINTS=-1\n", "PRINTS MUST NOT BE NEGATIVE:", "PRINTS=-1", 8},
+      {"RADPRS=-1\n", "RADPRS MUST NOT BE NEGATIVE:", "RADPRS=-1", 8},
       {"PRINTS=0\nPRINTS=0\nPRINTS=4\nPRINTS=5\n", "DUPLICATE COMMAND:", "PRINTS=5"},
       {"DIFFEQ\nDIFFEQ\n", "DUPLICATE COMMAND:", "DIFFEQ"},
       {"SAVE\nSAVE x\n", "DUPLICATE COMMAND:", "SAVEx"},
@@ -125,7 +133,7 @@ TEST_F(BlockReaderTest, OutputLines) {
       // A list message stands while the block reads on, a later one replaces it ...
       {"PRINTONLY(A,A)\nDIFFEQ\nPRINTONLY_RP(B)X\n", "ILLEGAL COMMAND SYNTAX OR DUPLICATE ITEM:",
        "PRINTONLY_RP(B)X"},
-      {"PRINTONLY(A,A)\nMATHINFO\nDIG=0\n", "INVALID NUMBER:", "DIG=0", 5},
+      {"PRINTONLY(A,A)\nMATHINFO\nDIG=0\n", "DIG MUST BE POSITIVE:", "DIG=0", 5},
       // ... but DERIVATIVE's message ends the reader at once.
       {"DERIVATIVE(A,A)\nDIG=0\n", "ILLEGAL COMMAND SYNTAX OR DUPLICATE ITEM:", "DERIVATIVE(A,A)"},
       {"XYPLOT(A)\n", "UNDEFINED OR MISPLACED COMMAND:", "XYPLOT(A)"},
@@ -170,14 +178,20 @@ TEST_F(BlockReaderTest, IrradiationSchedule) {
     std::string integration, irradiation, text;
     int nrr;
     double ttrain, dose;
+    std::string line = "";  // only the overlap of the pulses names one: the pulse width's
   };
   const std::vector<Case> cases = {
       {"TEND=1\n", "RADTIME=1E-6\nTOTALDOSE=10\n", "", 1, 1e-6, 10.0},
       {"TEND=1\n", "TOTALDOSE=10\n", "IRRADIATION DATA FOUND BUT NO PULSES DEFINED", 0, 0.0, 0.0},
       {"TEND=1\n", "NRR=2\nTOTALDOSE=10\n", "TTRAIN MUST BE SPECIFIED WHEN NRR > 1 IS SET", 2, 0.0, 0.0},
       {"TEND=1\n", "NRR=2\nTOTALDOSE=10\nTTRAIN=1\n", "BOTH TOTALDOSE AND RADTIME MUST BE > 0", 2, 1.0, 5.0},
-      {"TEND=1\n", "NRR=3\nRADTIME=1\nTTRAIN=2\nTOTALDOSE=3\n", "RADTIME > TTRAIN / NRR", 3, 2.0, 1.0},
-      {"TEND=100\n", "NRR=3\nRADTIME=1\nTTRAIN=2\nTOTALDOSE=3\n", "RADTIME > TTRAIN / NRR", 3, 2.0, 1.0},
+      // Overlapping pulses: the values that make them, and the pulse width's line.
+      {"TEND=1\n", "NRR=3\nRADTIME=1\nTTRAIN=2\nTOTALDOSE=3\n",
+       "RADTIME > TTRAIN / NRR: THE PULSES OVERLAP&RADTIME = 1.0000E+00, TTRAIN / NRR = 2.0000E+00 / 3", 3, 2.0, 1.0,
+       "RADTIME=1"},
+      {"TEND=100\n", "NRR=3\nradtime = 0.75\nTTRAIN=2\nTOTALDOSE=3\n",
+       "RADTIME > TTRAIN / NRR: THE PULSES OVERLAP&RADTIME = 7.5000E-01, TTRAIN / NRR = 2.0000E+00 / 3", 3, 2.0, 1.0,
+       "radtime=0.75"},
       {"", "RADTIME=1E-6\nTOTALDOSE=10\n", "END OF IRRADIATION IS BEYOND TEND", 1, 1e-6, 10.0},
       {"TEND=1\n", "NRR=1\nRADTIME=0.1\nTTRAIN=0.2\nTOTALDOSE=1\n", "NRR = 1 BUT TTRAIN DIFFERS FROM RADTIME", 1,
        0.2, 0.0},
@@ -191,7 +205,7 @@ TEST_F(BlockReaderTest, IrradiationSchedule) {
     ASSERT_FALSE(ErrorSet()) << ErrorText;
     Run(DATAIRRA, "$IRRADIATION");
     EXPECT_EQ(ErrorText, c.text) << c.irradiation;
-    EXPECT_EQ(ErrorLine, "");
+    EXPECT_EQ(ErrorLine, c.line);
     EXPECT_EQ(RunParameters.NRR, c.nrr) << c.irradiation;
     EXPECT_DOUBLE_EQ(RunParameters.TTRAIN, c.ttrain) << c.irradiation;
     EXPECT_DOUBLE_EQ(RunParameters.DosePerPulse, c.dose) << c.irradiation;
@@ -237,7 +251,9 @@ TEST_F(BlockReaderTest, IrradiationLines) {
       {"G(A)1\n", ")= EXPECTED IN:", "G(A)1"},
       {"NRR=1\nNRR=0\nNRR=3\nNRR=2\n", "DUPLICATE COMMAND:", "NRR=2"},
       {"RADTIME=1\nRADTIME=1\n", "DUPLICATE COMMAND:", "RADTIME=1"},
-      {"TOTALDOSE=-1\n", "INVALID NUMBER:", "TOTALDOSE=-1", 11},
+      {"TOTALDOSE=-1\n", "TOTALDOSE MUST NOT BE NEGATIVE:", "TOTALDOSE=-1", 11},
+      {"TOTALDOSE=2,5\n", "INVALID NUMBER:", "TOTALDOSE=2,5", 11},
+      {"NRR=-2\n", "NRR MUST NOT BE NEGATIVE:", "NRR=-2", 5},
       {"NRR=1.5\n", "INVALID NUMBER:", "NRR=1.5", 5},
       {"DOSE=1\n", "UNDEFINED OR MISPLACED COMMAND:", "DOSE=1"},
   };

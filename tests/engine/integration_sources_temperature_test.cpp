@@ -225,6 +225,13 @@ TEST_F(IntegrationTest, TemperatureTableAndConstantTemperature) {
       {"TABLE TIME TEMP\n0 290\nTABLE TEMP RE1\n", 0, 200, "TABLE ERROR: THERE MUST BE AT LEAST 2 RECORDS", ""},
       {"TABLE TIME TEMP\n0 290\n100 300\n100 320\n", 0, 100, "TABLE ERROR: TIME MUST BE INCREASING:", "100 320"},
       {"TABLE TIME TEMP\n0 290\n100 warm\n", 0, 100, "TABLE ERROR: BAD RECORD:", "100 warm"},
+      // A row is its values, whole: never the mantissa of "3.1 E2", never
+      // the first values of a longer row, never a row a value short.
+      {"TABLE TIME TEMP\n0 290\n1.0E-3  3.1 E2\n", 0, 1.0e-3, "TABLE ERROR: BAD RECORD:", "1.0E-3  3.1 E2"},
+      {"TABLE TIME TEMP\n1.0 E-3  310\n2 320\n", 0, 2, "TABLE ERROR: BAD RECORD:", "1.0 E-3  310"},
+      {"TABLE TIME TEMP\n0 290 7\n2 320\n", 0, 2, "TABLE ERROR: BAD RECORD:", "0 290 7"},
+      {"TABLE TIME TEMP TEMP2\n0 290 10\n100 300 20 extra\n", 0, 100, "TABLE ERROR: BAD RECORD:", "100 300 20 extra"},
+      {"TABLE TIME TEMP TEMP2\n0 290 10\n100 300\n", 0, 100, "TABLE ERROR: BAD RECORD:", "100 300"},
       {"TABLE TIME TEMP\n0 300\n1 0\n2 300\n", 0, 2, "TABLE ERROR: TEMP MUST BE POSITIVE:", "1 0"},
       {"TABLE TIME TEMP\n0 300\n2 -100\n", 0, 2, "TABLE ERROR: TEMP MUST BE POSITIVE:", "2 -100"},
       {"TABLE TIME TEMP\n0 290\n100 300\n200 320\n", 0, 250, "TABLE ERROR: TABLE TIME TEMP HAS INCOMPLETE TIME RANGE", ""},
@@ -259,7 +266,7 @@ TEST_F(IntegrationTest, SecondTemperatureColumnAndItsSpline) {
   TableLines.allocate(4);
   TableLines(1) = "Table Time Temp Temp2";
   TableLines(2) = "0, 290, 10";
-  TableLines(3) = "100 300 20 extra";
+  TableLines(3) = "100;300;20";
   TableLines(4) = "200 320 30";
   RunParameters.TableLineCount = 4;
   RunParameters.TABLETIMETEMP = true;

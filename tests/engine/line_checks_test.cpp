@@ -18,6 +18,43 @@ NamePosition Among(std::vector<std::string> names) {
   };
 }
 
+// A setting's value of the wrong sign or size is named as such, with the
+// setting ("EPS MUST BE POSITIVE:"); only a text that is no number is an
+// invalid number.
+TEST(LineChecks, ASettingOfTheWrongSignOrSizeIsNamedAsSuch) {
+  const std::vector<std::string> positive{"EPS", "FSTSTP", "HMAX", "JT",   "DIG",
+                                          "LINELE", "R", "TEMP", "CONVERT", "MAXPLOTSTEPS"};
+  const std::vector<std::string> nonnegative{"TSTART", "TEND", "PRINTS", "RADPRS", "NRR", "RADTIME", "TOTALDOSE",
+                                             "TTRAIN"};
+  for (const auto& keys : {positive, nonnegative}) {
+    for (const std::string& key : keys) {
+      const bool mustBePositive = keys == positive;
+      const std::string sign = key + (mustBePositive ? " MUST BE POSITIVE:" : " MUST NOT BE NEGATIVE:");
+      struct Value {
+        const char* text;
+        std::string message;
+      };
+      // A count of nothing is none of the prints or pulses (0), as the run reads it.
+      const bool count = key == "PRINTS" || key == "RADPRS" || key == "NRR";
+      for (const Value& v : std::vector<Value>{{"-1", sign},
+                                               // A count is whole: no exponent.
+                                               {"-0.5E3", key == "JT" || key == "DIG" || key == "LINELE" ||
+                                                                  count || key == "MAXPLOTSTEPS"
+                                                              ? "INVALID NUMBER:"
+                                                              : sign},
+                                               {"0", mustBePositive ? sign : ""},
+                                               {"-0", mustBePositive ? sign : ""},
+                                               {"1", ""},
+                                               {"1,0E-7", "INVALID NUMBER:"},
+                                               {"1.0E-7x", "INVALID NUMBER:"},
+                                               {"", count ? "" : "INVALID NUMBER:"}}) {
+        SCOPED_TRACE(key + "=" + v.text);
+        EXPECT_EQ(CheckSettingValue(key, v.text).text, v.message);
+      }
+    }
+  }
+}
+
 TEST(LineChecks, MessagesOfTheReader) {
   const NamePosition species = Among({"OH", "H2O"}), none = Among({});
   AssignmentLineParts a;
@@ -38,6 +75,8 @@ TEST(LineChecks, MessagesOfTheReader) {
       {CheckConcentrationLine("CON(OH)=#c", species, none, a), "CON-VALUE ERROR: UNKNOWN SYMBOLIC CONSTANT IN:"},
       {CheckConcentrationLine("CON(XYZ)=1", species, none, a), "CON-VALUE ERROR: UNKNOWN SPECIES:"},
       {CheckHeatCapacityLine("HCV(XYZ)=1", species, a), "HCV-ERROR: UNKNOWN SPECIES:"},
+      {CheckHeatCapacityLine("HCV(XYZ)=1", species, a, species), "HCV-ERROR: UNKNOWN SPECIES:"},
+      {CheckHeatCapacityLine("HCV(OH)=1", none, a, species), "HCV-ERROR: NO REACTION NAMES THE SPECIES:"},
       {CheckSymbolLine("#a+b=3", s), "BAD SYNTAX FOR SYMBOLIC CONSTANT:"},
       {CheckSymbolLine("#a = 1.5-3", s), ""},
       {CheckSymbolLine("#a = x", s), "INVALID NUMBER:"},

@@ -15,6 +15,7 @@
 #include "engine/base/data_file_rows.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/number_text.h"
+#include "engine/base/table_rows.h"
 
 namespace solvarion {
 namespace {
@@ -86,6 +87,70 @@ TEST(NumberText, RowsSplitByTheirSeparator) {
   EXPECT_EQ(v, (std::vector<double>{300.0, 0.02}));
   EXPECT_FALSE(ReadNumberRow("1.0,370 5", 2, v));
   EXPECT_FALSE(ReadNumberRow("300", 2, v));
+}
+
+// A table row is its values, whole: every spelling in every column of a
+// row of two and of three values, with each separator, a blank before an
+// exponent, a comma and a field too many or too few. The row reads as the
+// values meant, or not at all: never the first values of a longer row,
+// never the mantissa of "3.0 E9".
+TEST(NumberText, ATableRowIsReadWhole) {
+  for (const int columns : {2, 3}) {
+    for (const std::string sep : {" ", "  ", "\t", ";"}) {
+      for (int at = 0; at < columns; ++at) {
+        for (const auto& s : numbertest::Spellings()) {
+          std::vector<std::string> cells(static_cast<std::size_t>(columns), "7");
+          cells[static_cast<std::size_t>(at)] = s.text;
+          std::string row;
+          for (const std::string& c : cells) row += (row.empty() ? "" : sep) + c;
+          SCOPED_TRACE("\"" + row + "\" as " + std::to_string(columns) + " values");
+          std::vector<double> v{-1.0};
+          // "1.5 2" is two values: a row a value too long.
+          const bool read = s.read;
+          if (s.text.empty()) {
+            // An empty cell vanishes: the row is a value short.
+            EXPECT_FALSE(ReadTableRow(row, columns, v));
+            continue;
+          }
+          ASSERT_EQ(ReadTableRow(row, columns, v), read);
+          if (read) {
+            ASSERT_EQ(v.size(), static_cast<std::size_t>(columns));
+            EXPECT_EQ(v[static_cast<std::size_t>(at)], s.value);
+          }
+          // A value more or a value less than the table takes: no row.
+          EXPECT_FALSE(ReadTableRow(row + sep + "5", columns, v));
+          if (s.text.find(' ') == std::string::npos) {
+            EXPECT_FALSE(ReadTableRow(row, columns + 1, v));
+          }
+        }
+      }
+    }
+  }
+  struct Row {
+    const char* row;
+    int columns;
+    std::vector<double> values;  // empty: refused
+  };
+  const std::vector<Row> rows = {
+      {"310  3.0 E9", 2, {}},           {"310  3.0E9", 2, {310.0, 3.0e9}}, {"1.0E-3  3.1 E2", 2, {}},
+      {"1.0 E-3  310", 2, {}},          {"2.5E9x 310", 2, {}},              {"290 1.0E9 7", 2, {}},
+      {"290 2,5E9", 2, {290.0, 2.5e9}}, {"290;2,5E9", 2, {290.0, 2.5e9}},   {"290,2.5E9", 2, {290.0, 2.5e9}},
+      {"0 290 300", 3, {0.0, 290.0, 300.0}}, {"0 290", 3, {}},            {"0 290 300 1", 3, {}},
+      {"300", 2, {}},                   {"", 2, {}},                        {"290 1.0E9 ! low", 2, {}},
+  };
+  for (const Row& r : rows) {
+    std::vector<double> v;
+    EXPECT_EQ(ReadTableRow(r.row, r.columns, v), !r.values.empty()) << r.row;
+    if (!r.values.empty()) {
+      EXPECT_EQ(v, r.values) << r.row;
+    }
+  }
+  // The values of a table's rows, by its header as the run reads it.
+  for (const auto& [header, columns] : std::vector<std::pair<std::string, int>>{
+           {"TABLE TIME TEMP", 2}, {"table time temp temp2", 3}, {"TABLE TIME TEMP TEMP2 ! two", 3},
+           {"TABLETIMETEMP", 2}, {"TABLE TEMP Re5", 2}, {"TABLE TEMP RE 12", 2}, {"TABLE PASTED DATA", 2},
+           {"TABLE PASTED DATA DATA2", 3}})
+    EXPECT_EQ(TableColumns(header), columns) << header;
 }
 
 // Each spelling as the second value of a data-file row, with each

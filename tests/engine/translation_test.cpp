@@ -219,6 +219,11 @@ TEST(TranslationTest, BadLinesGiveTheirMessageAndColumn) {
       {"RE1:A=B+;A=1", "ILLEGAL SYNTAX", 9},
       {"RE1:TEMP=B;A=1", "ILLEGAL SYNTAX", 8},
       {"RE1:A-B=C;A=1", "ILLEGAL SYNTAX", 6},
+      // A name of 25 characters: the limit named, the caret under the 25th.
+      {"RE1:A=ABCDEFGHIJKLMNOPQRSTUVWXY;A=1", "ILLEGAL SYNTAX: SPECIES NAME LONGER THAN 24 CHARACTERS", 31},
+      {"RE1:ABCDEFGHIJKLMNOPQRSTUVWXYZ[-]+B=C;A=1", "ILLEGAL SYNTAX: SPECIES NAME LONGER THAN 24 CHARACTERS", 29},
+      {"RE1:A=ABCDEFGHIJKLMNOPQRSTUVWX-;A=1", "ILLEGAL SYNTAX", 31},
+      {"RE1:A=ABCDEFGHIJKLMNOPQRSTUVWXY-;A=1", "ILLEGAL SYNTAX", 31},
       {"RE1:A=B=C;A=1", "DUPLICATE EQUALITY SIGN:", 8},
       {"RE1:A=9*X+9*Y+9*Z+6*W;A=1", "REACTION PRODUCT TOO COMPLICATED", 22},
       {"RE1:A=B;", "INPUT AFTER SEMICOLON INCORRECT IN:", 9},
@@ -264,7 +269,8 @@ TEST(TranslationTest, BadLinesGiveTheirMessageAndColumn) {
 
 TEST(TranslationTest, ValidEdgeLines) {
   for (const std::string line : {"RE1:A=9*X+9*Y+9*Z+5*W;A=1", "RE1:A=3*B;A=1", "RE1:A=B;A=TABLE,Q=5",
-                                  "RE1:Temp=B;A=1", "RE1:A=B;Q=2,A=<kx", "RE1:A=B;A=1!,B=x"}) {
+                                  "RE1:Temp=B;A=1", "RE1:A=B;Q=2,A=<kx", "RE1:A=B;A=1!,B=x",
+                                  "RE1:A=ABCDEFGHIJKLMNOPQRSTUVWX;A=1"}) {
     Translate({line}, {"kx"}, {"TABLE TEMP RE1", "280 1", "300 2"});
     EXPECT_FALSE(ErrorSet()) << line << ": " << ErrorText;
   }
@@ -449,7 +455,7 @@ TEST(TranslationTest, GeneratedSystemsGiveWhatTheirLinesSay) {
 // ---- Rate-constant tables ----
 
 const std::vector<std::string> kTable{"TABLE TIME TEMP", "0 300", "10 310",
-                                      "table temp re 3", "280 1.0E9", "300, 2.0E9", "320 4.0E9 99"};
+                                      "table temp re 3", "280 1.0E9", "300, 2.0E9", "320 4.0E9"};
 
 TEST(RateTableTest, TableIsFittedAndEvaluated) {
   Translate({"RE1:X=Y;A=1", "RE3:A+B=C;A=table,Q=5"}, {}, kTable);
@@ -490,6 +496,12 @@ TEST(RateTableTest, TableErrors) {
       {{"TABLE TEMP RE3", "1 2"}, "TABLE ERROR: THERE MUST BE AT LEAST 2 RECORDS", keep},
       {{"TABLE TEMP RE3", "300 word", "310 4"}, "TABLE ERROR: BAD RECORD:", "300 word"},
       {{"TABLE TEMP RE3", "300", "310 4"}, "TABLE ERROR: BAD RECORD:", "300"},
+      // A row is its values, whole: a blank before an exponent, a trailing
+      // word, a value too many are no row, never its first values.
+      {{"TABLE TEMP RE3", "290  1.0E9", "310  3.0 E9"}, "TABLE ERROR: BAD RECORD:", "310  3.0 E9"},
+      {{"TABLE TEMP RE3", "290  2.5E9x", "310  3.0E9"}, "TABLE ERROR: BAD RECORD:", "290  2.5E9x"},
+      {{"TABLE TEMP RE3", "290 1.0E9 7", "310 3.0E9"}, "TABLE ERROR: BAD RECORD:", "290 1.0E9 7"},
+      {{"TABLE TEMP RE3", "2 90 1.0E9", "310 3.0E9"}, "TABLE ERROR: BAD RECORD:", "2 90 1.0E9"},
       {{"TABLE TEMP RE3", "300 1", "300 4"}, "TABLE ERROR: TEMPERATURE MUST BE INCREASING:", "300 4"},
       {{"TABLE TEMP RE3", "300 1", "290 4"}, "TABLE ERROR: TEMPERATURE MUST BE INCREASING:", "290 4"},
   };

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QTest>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -36,6 +37,7 @@
 #include "app/commands/file_dialogs.h"
 #include "app/window/shell.h"
 #include "app/window/status_toolbar.h"
+#include "app/services/timers.h"
 #include "runs/run_command.h"
 #include "app/dialogs/dialog_values.h"
 #include "case/case_check.h"
@@ -44,6 +46,7 @@
 #include "case/tables/table_store.h"
 #include "engine/base/common.h"
 #include "engine/base/number_text.h"
+#include "engine/base/table_rows.h"
 #include "engine/base/text_routines.h"
 #include "engine/input/line_checks.h"
 #include "tables/table_builder.h"
@@ -107,6 +110,20 @@ class NumberPaths : public ::testing::Test {
     port_->shown.clear();
     port_->asked.clear();
   }
+  // The case TEXT loaded by File > Load as Load does, whether the window
+  // reads it whole or lists its errors.
+  void LoadAny(const std::string& text) {
+    const fs::path c = folder_ / "numbers.slc";
+    std::ofstream(c, std::ios::binary) << text;
+    CaseChanged = false;
+    port_->answers = {'N'};
+    Choose(c);
+    press::Menu(30002);
+    ASSERT_TRUE(apptest::SpinUntil([] { return !TimerPending(TimerProc::J); }));
+    port_->answers.clear();
+    port_->shown.clear();
+    port_->asked.clear();
+  }
   static void Choose(const fs::path& p) {
     SetFileChooser([p](bool, QWidget*, const std::string&, const std::string&, const std::string&) { return p.string(); });
   }
@@ -116,13 +133,24 @@ class NumberPaths : public ::testing::Test {
     const auto rows = sv::TableRows(sv::TableCount);
     if (row > static_cast<int>(rows.size())) return std::nullopt;
     std::vector<double> v;
-    if (!sv::ReadNumberRow(rows[static_cast<std::size_t>(row - 1)], 2, v)) return std::nullopt;
+    if (!sv::ReadTableRow(rows[static_cast<std::size_t>(row - 1)], 2, v)) return std::nullopt;
     return v[1];
   }
   // Types TEXT over field ID of DIALOG with the keyboard (an empty TEXT
   // deletes what the field holds), then leaves the field with Tab.
   static void TypeAndLeave(DialogObject& dialog, int id, const std::string& text) {
     press::TypeAndLeave(dialog, id, text);
+  }
+  // The Table Editor on the rate table of the case loaded, its entry 1
+  // entered as it stands: entry 2 is shown.
+  static DialogObject& EditTheRateTableAtEntry2() {
+    DLGPUTINT(DialogTable[140], 1499, 2, dlg_current);
+    TABLE_EDITOR_SUB(DialogTable[140], 1499, dlg_selchange);
+    DLGSENDEVENT(DialogTable[140], 1419, dlg_click);
+    EXPECT_TRUE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+    DialogObject& b = DialogTable[173];
+    Press(b, 1459);
+    return b;
   }
   static void Press(DialogObject& dialog, int id) {
     auto* b = qobject_cast<QAbstractButton*>(dialog.widget(id));
@@ -165,13 +193,15 @@ TEST_F(NumberPaths, EverySpellingTypedIntoAPageField) {
 
 // A case whose value pages show every number field: pulses (so that both
 // irradiation times are open), a first and a largest step, a gas constant
-// of the user's and a conversion factor of the user's.
+// of the user's and a conversion factor of the user's. Every value stands
+// away from its field's default and limits (an accuracy and digits of the
+// case's own, plot steps): a text taken for a default or a limit shows.
 std::string EveryFieldCase() {
   return "$IDENTIFICATION\nEvery number field\n$CHEMICAL REACTIONS\nRE1: A = B; A=1.0\n"
-         "$CONCENTRATIONS\nCON(A)=1.0\n$INTEGRATION\nTSTART=0\nTEND=100\nEPS=1.0E-5\nFSTSTP=1.0E-9\nHMAX=2.0\n"
-         "$OUTPUTCONTROL\nPRINTS=10\nRADPRS=2\nDIG=5\nLINELE=80\n"
+         "$CONCENTRATIONS\nCON(A)=1.0\n$INTEGRATION\nTSTART=0\nTEND=100\nEPS=1.0E-9\nFSTSTP=1.0E-9\nHMAX=2.0\n"
+         "$OUTPUTCONTROL\nPRINTS=10\nRADPRS=2\nDIG=8\nLINELE=80\n"
          "$IRRADIATION\nG(B)=1.0\nNRR=2\nRADTIME=1.0E-6\nTTRAIN=10\nTOTALDOSE=20\n"
-         "$MISCELLANEOUS\nTEMP=300\nR=8.0\nCONVERT=1.0E-7\n$END DATA\n";
+         "$MISCELLANEOUS\nTEMP=300\nR=8.0\nCONVERT=1.0E-7\n$GRAPHICS\nMAXPLOTSTEPS=500\n$END DATA\n";
 }
 
 // The values LOADED (with the conversion flags) shown again, PAGE in front.
@@ -453,12 +483,8 @@ TEST_F(NumberPaths, EverySpellingTypedIntoATableEditorCell) {
   for (const auto& s : numbertest::Spellings()) {
     SCOPED_TRACE("\"" + s.text + "\"");
     Load(RateCase());
-    DLGPUTINT(DialogTable[140], 1499, 2, dlg_current);
-    TABLE_EDITOR_SUB(DialogTable[140], 1499, dlg_selchange);
-    DLGSENDEVENT(DialogTable[140], 1419, dlg_click);
+    DialogObject& b = EditTheRateTableAtEntry2();
     ASSERT_TRUE(sv::LibrarianShown(sv::Librarian::TableBuilder));
-    DialogObject& b = DialogTable[173];
-    Press(b, 1459);  // entry 1 as it is; on to entry 2
     std::string entry;
     DLGREADTEXT(b, 1457, entry);
     ASSERT_EQ(sv::Trim(entry), "2");
@@ -514,16 +540,9 @@ TEST_F(NumberPaths, EverySpellingPastedImportedAndExtracted) {
       Load(RateCase("290 7.0\n310 7.0\n"));
       port_->answers = {'Y', 'Y'};
       p.bring(s.text);
-      // In a row a blank separates: "1.5 2" is the value 1.5 and a value
-      // after the table's columns, which is ignored.
-      const std::size_t blank = s.text.find(' ');
-      if (blank != std::string::npos) {
-        ASSERT_EQ(sv::TableCount, 1);
-        double first = 0.0;
-        ASSERT_TRUE(sv::ReadNumberText(s.text.substr(0, blank), first));
-        EXPECT_EQ(RunReadsRow(2), first);
-        EXPECT_FALSE(Mentions(port_->shown, "Error reading line"));
-      } else if (s.read) {
+      // In a row a blank separates: "1.5 2" is two values, a row a value
+      // too long, refused as any row that is not its values whole.
+      if (s.read) {
         ASSERT_EQ(sv::TableCount, 1);
         EXPECT_EQ(RunReadsRow(2), s.value);
         EXPECT_EQ(RunReadsRow(1), 1.0);
@@ -585,10 +604,10 @@ TEST_F(NumberPaths, ThePageShowsTheValuesTheRunUses) {
   EXPECT_EQ(sv::TableRows(sv::TableCount), (std::vector<std::string>{"290 0.1", "300 0.2", "310 0.3"}));
 }
 
-// A row with one value more than its table has columns: the value after
-// the columns is ignored the same way on every path (the run, the page and
-// its graph, paste, import, extraction), the run using the first values.
-TEST_F(NumberPaths, ARowWithAnExtraValueIsIgnoredOnEveryPath) {
+// A row with one value more than its table has columns is refused the
+// same way on every path (the run, the page and its graph, paste, import,
+// extraction), naming the row: no path takes its first values.
+TEST_F(NumberPaths, ARowWithAnExtraValueIsRefusedOnEveryPath) {
   const std::vector<std::pair<std::string, std::function<void()>>> paths = {
       {"pasted", [&] {
          QGuiApplication::clipboard()->setText("TABLE TEMP RE1\n290\t1.0E9\t5\n310\t1.0\n");
@@ -614,35 +633,197 @@ TEST_F(NumberPaths, ARowWithAnExtraValueIsIgnoredOnEveryPath) {
     Load(RateCase("290 7.0\n310 7.0\n"));
     port_->answers = {'Y', 'Y'};
     bring();
-    EXPECT_FALSE(Mentions(port_->shown, "Error reading line")) << (port_->shown.empty() ? "" : port_->shown.back());
+    EXPECT_TRUE(Mentions(port_->shown, "Error reading line: 290")) << (port_->shown.empty() ? "" : port_->shown.back());
     ASSERT_EQ(sv::TableCount, 1);
-    EXPECT_EQ(RunReadsRow(1), 1.0E9);
-    EXPECT_EQ(RunReadsRow(2), 1.0);
+    EXPECT_EQ(sv::TableRows(1), (std::vector<std::string>{"290 7.0", "310 7.0"}));
   }
-  // The page and the table's graph read the first two values of the row.
-  Load(RateCase("290  1.0E9  7\n310 1.0\n"));
-  EXPECT_FALSE(Mentions(port_->shown, "290  1.0E9  7"));
+  // The page and the table's graph take no part of the row either.
+  LoadAny(RateCase("290  1.0E9  7\n310 1.0\n"));
   ASSERT_EQ(sv::TableCount, 1);
-  EXPECT_EQ(RunReadsRow(1), 1.0E9);
-  ASSERT_TRUE(ReadTableGraphRows(1, false));
-  EXPECT_DOUBLE_EQ(TableGraphData.Y1(1), 1.0E9);
-  EXPECT_DOUBLE_EQ(TableGraphData.Y1(2), 1.0);
-  // The page's list shows the two columns; the ignored value is no column.
+  EXPECT_FALSE(sv::CaseLoaded);
+  EXPECT_FALSE(RunReadsRow(1).has_value());
+  std::string refused;
+  EXPECT_FALSE(ReadTableGraphRows(1, false, &refused));
+  EXPECT_EQ(refused, "290  1.0E9  7");
+  // The page's list shows every value of the row and that the run refuses it.
   DLGPUTINT(DialogTable[140], 1499, 2, dlg_current);
   TABLE_EDITOR_SUB(DialogTable[140], 1499, dlg_selchange);
   std::string first;
   DLGREADTEXT(DialogTable[140], 1117, first, 1);
-  EXPECT_EQ(std::count(first.begin(), first.end(), '\t'), 1) << first;
-  EXPECT_EQ(first.rfind("290\t1.0E9", 0), 0u) << first;
-  EXPECT_NE(first.find("ignored: 7"), std::string::npos) << first;
-  // The run's table reader takes the case and runs it.
-  std::ofstream(folder_ / "extra.slc", std::ios::binary) << RateCase("290  1.0  7\n310 1.0 8\n");
+  EXPECT_EQ(first, "290\t1.0E9\t7   (BAD RECORD: not read)");
+  // The run refuses the case, naming the row.
+  std::ofstream(folder_ / "extra.slc", std::ios::binary) << RateCase("290  1.0  7\n310 1.0\n");
   const std::string command = "cd '" + folder_.string() + "' && '" SOLVARION_RUNNER "' extra.slc >/dev/null 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0);
-  bool named = false;
-  for (const auto& l : Lines(folder_ / "extra.res")) named = named || l.find("ERROR") != std::string::npos;
-  EXPECT_FALSE(named);
+  EXPECT_NE(std::system(command.c_str()), 0);
+  const auto report = Lines(folder_ / "extra.res");
+  const auto at = std::find(report.begin(), report.end(), " TABLE ERROR: BAD RECORD:");
+  ASSERT_NE(at, report.end());
+  ASSERT_NE(at + 1, report.end());
+  EXPECT_EQ(*(at + 1), " 290  1.0  7");
 }
+
+namespace {
+// A table of KIND whose second row is ROW, in a case that reads it.
+struct TableKind {
+  const char* header;   // the case's table head
+  const char* pasted;   // the head line of a paste
+  const char* imported; // the type line of a table file
+  const char* rows[2];  // the first and the last row (blank-separated)
+  int columns;
+};
+const TableKind RateKind{"TABLE TEMP RE1", "TEMP RE1", "TEMP;RE1", {"290 1.0", "310 1.0"}, 2};
+const TableKind TimeKind{"TABLE TIME TEMP", "TIME TEMP", "TIME;TEMP", {"0 290", "2.0E-3 310"}, 2};
+const TableKind Time2Kind{"TABLE TIME TEMP TEMP2", "TIME TEMP TEMP2", "TIME;TEMP;TEMP2", {"0 290 280", "2.0E-3 310 300"}, 3};
+
+std::string TableCase(const TableKind& kind, const std::string& row) {
+  const bool rate = &kind == &RateKind;
+  return std::string("$IDENTIFICATION\nRows read whole\n$CHEMICAL REACTIONS\nRE1: A = B; A=") +
+         (rate ? "TABLE" : "1.0") + "\n$CONCENTRATIONS\nCON(A)=1.0\n$INTEGRATION\nTEND=2.0E-3\n$OUTPUTCONTROL\nPRINTS=2\n" +
+         "$TABULAR\n" + kind.header + "\n" + kind.rows[0] + "\n" + row + "\n" + kind.rows[1] + "\n$MISCELLANEOUS\n" +
+         (rate ? "TEMP=305" : "TABLETIMETEMP") + "\n$END DATA\n";
+}
+
+// ROW with each gap of blanks turned into SEP.
+std::string Separated(const std::string& row, const std::string& sep) {
+  std::string out;
+  bool gap = false;
+  for (char c : row) {
+    if (c == ' ') {
+      gap = true;
+      continue;
+    }
+    if (gap && !out.empty()) out += sep;
+    gap = false;
+    out += c;
+  }
+  return out;
+}
+}  // namespace
+
+// A row of every table kind, in every column: a blank before an exponent,
+// a decimal comma, a trailing letter, a value too many or too few, other
+// separators. Each path reads the row whole or refuses it, the same way:
+// the runner (naming the row), the window's reader, the Tabular Data page
+// and its graph, and the paste, import and extraction of the table.
+// One test per table kind: each runs its rows by every path.
+class EveryTableKind : public NumberPaths, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryTableKind, ARowIsReadWholeOnEveryPath) {
+  const TableKind* const kinds[] = {&RateKind, &TimeKind, &Time2Kind};
+  struct Variant {
+    const TableKind* kind;
+    std::string row;
+    bool reads;
+  };
+  const std::vector<Variant> all = {
+      {&RateKind, "300 2.0E9", true},        {&RateKind, "300  2.0 E9", false},   {&RateKind, "300 2,0E9", true},
+      {&RateKind, "300 2.0E9x", false},      {&RateKind, "300 2.0E9 7", false},   {&RateKind, "300", false},
+      {&RateKind, "3.0 E2  2.0E9", false},   {&RateKind, "3,0E2 2.0E9", true},    {&RateKind, "300x 2.0E9", false},
+      {&RateKind, "300;2,0E9", true},        {&RateKind, "300\t2.0E9", true},     {&RateKind, "300,2.0E9", true},
+      {&RateKind, "300 2.0-9", true},        {&RateKind, "300 1.0E9,5", false},
+      {&TimeKind, "1.0E-3 300", true},       {&TimeKind, "1.0 E-3  300", false},  {&TimeKind, "1.0E-3  3.0 E2", false},
+      {&TimeKind, "1,0E-3 300", true},       {&TimeKind, "1.0E-3 300 7", false},  {&TimeKind, "1.0E-3", false},
+      {&TimeKind, "1.0E-3x 300", false},
+      {&Time2Kind, "1.0E-3 300 290", true},  {&Time2Kind, "1.0E-3 300 2.9 E2", false},
+      {&Time2Kind, "1.0E-3 300", false},     {&Time2Kind, "1.0E-3 300 290 7", false},
+      {&Time2Kind, "1.0E-3 3,0E2 290", true},
+  };
+  std::vector<Variant> variants;
+  for (const Variant& v : all)
+    if (v.kind == kinds[GetParam()]) variants.push_back(v);
+  ASSERT_FALSE(variants.empty());
+  for (const Variant& v : variants) {
+    const TableKind& kind = *v.kind;
+    SCOPED_TRACE(std::string(kind.header) + ": \"" + v.row + "\"");
+    // The runner: the run, or the row named.
+    const fs::path file = folder_ / "rows.slc";
+    std::ofstream(file, std::ios::binary) << TableCase(kind, v.row);
+    const std::string command = "cd '" + folder_.string() + "' && '" SOLVARION_RUNNER "' rows.slc >/dev/null 2>&1";
+    const bool ran = std::system(command.c_str()) == 0;
+    EXPECT_EQ(ran, v.reads);
+    if (!ran) {
+      const auto report = Lines(folder_ / "rows.res");
+      const auto at = std::find(report.begin(), report.end(), " TABLE ERROR: BAD RECORD:");
+      ASSERT_NE(at, report.end());
+      ASSERT_NE(at + 1, report.end());
+      EXPECT_EQ(*(at + 1), " " + v.row);
+    }
+    // The window's reader, the page's list and the graph.
+    LoadAny(TableCase(kind, v.row));
+    EXPECT_EQ(sv::CaseLoaded, v.reads);
+    ASSERT_EQ(sv::TableCount, 1);
+    DLGPUTINT(DialogTable[140], 1499, 2, dlg_current);
+    TABLE_EDITOR_SUB(DialogTable[140], 1499, dlg_selchange);
+    std::string shown;
+    DLGREADTEXT(DialogTable[140], 1117, shown, 2);
+    EXPECT_EQ(shown.find("BAD RECORD") == std::string::npos, v.reads) << shown;
+    std::string refused;
+    EXPECT_EQ(ReadTableGraphRows(1, kind.columns == 3, &refused), v.reads);
+    if (!v.reads) {
+      EXPECT_EQ(refused, v.row);
+    }
+    // Paste, import and extraction into the case with a table of its own.
+    const std::string own = kind.columns == 3 ? "1.0E-3 295 285" : &kind == &RateKind ? "300 5.0" : "1.0E-3 295";
+    struct Way {
+      const char* what;
+      std::string sep;
+      std::function<void(const std::string& row)> bring;
+    };
+    const std::vector<Way> ways = {
+        {"pasted", "\t", [&](const std::string& row) {
+           QGuiApplication::clipboard()->setText(QString::fromLatin1(
+               (std::string(kind.pasted) + "\n" + Separated(kind.rows[0], "\t") + "\n" + row + "\n" +
+                Separated(kind.rows[1], "\t") + "\n")
+                   .c_str()));
+           DLGSENDEVENT(DialogTable[177], 1273, dlg_click);
+         }},
+        {"imported", ";", [&](const std::string& row) {
+           const fs::path table = folder_ / "rows.csv";
+           std::ofstream(table, std::ios::binary) << std::string(kind.imported) + "\n" + Separated(kind.rows[0], ";") +
+                                                         "\n" + row + "\n" + Separated(kind.rows[1], ";") + "\n";
+           Choose(table);
+           DLGSENDEVENT(DialogTable[177], 1258, dlg_click);
+         }},
+        {"extracted", " ", [&](const std::string& row) {
+           const fs::path library = folder_ / "rows.sta";
+           std::ofstream(library, std::ios::binary) << "$TABULAR\n" + std::string(kind.header) + "\n" + kind.rows[0] +
+                                                           "\n" + row + "\n" + kind.rows[1] + "\n$END DATA\n";
+           Choose(library);
+           DLGSENDEVENT(DialogTable[177], 1417, dlg_click);
+           ASSERT_TRUE(sv::LibrarianShown(sv::Librarian::TableExtraction));
+           DLGSENDEVENT(DialogTable[172], 5, dlg_click);  // Accept all
+         }},
+    };
+    for (const Way& w : ways) {
+      SCOPED_TRACE(w.what);
+      const std::string row = Separated(v.row, w.sep);
+      Load(TableCase(kind, own));
+      ASSERT_TRUE(sv::CaseLoaded);
+      const std::vector<std::string> before = sv::TableRows(1);
+      port_->answers = {'Y', 'Y'};
+      w.bring(row);
+      if (v.reads) {
+        EXPECT_FALSE(Mentions(port_->shown, "Error reading line")) << (port_->shown.empty() ? "" : port_->shown.back());
+        ASSERT_GE(sv::TableCount, 1);
+        const auto rows = sv::TableRows(sv::TableCount);
+        ASSERT_EQ(rows.size(), 3u);
+        std::vector<double> values;
+        EXPECT_TRUE(sv::ReadTableRow(rows[1], kind.columns, values)) << rows[1];
+      } else {
+        // Named as written, and the case's table kept.
+        EXPECT_TRUE(Mentions(port_->shown, "Error reading line: " + row))
+            << (port_->shown.empty() ? "nothing said" : port_->shown.back());
+        ASSERT_EQ(sv::TableCount, 1);
+        EXPECT_EQ(sv::TableRows(1), before);
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(NumberPaths, EveryTableKind, ::testing::Range(0, 3),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == 0 ? "Rate" : info.param == 1 ? "Time" : "TimeTwoTemperatures");
+                         });
 
 // Completing a generated TIME TEMP TEMP2 table value by value: each value
 // lands in the next empty cell of its entry, then of the next entry, and
@@ -745,7 +926,8 @@ TEST_F(NumberPaths, ATextTheReaderRefusesIsRefusedAtEveryUseOfEveryNumberField) 
   Load(EveryFieldCase());
   const sv::RunParametersRecord loaded = sv::RunParameters;
   const bool convertDefault = sv::ConvertDefault, convertByUnit = sv::ConvertByUnit;
-  const std::vector<std::string> texts = {"2,000", "1,5", "2,5E-3", "25x", "1.5-3", "1.5D-3", "1E309", ".", "310x"};
+  const std::vector<std::string> texts = {"2,000", "1,5", "2,5E-3", "25x", "1.5-3", "1.5D-3", "1E309", ".", "310x",
+                                         "1,0E-7", "1.0E-7x"};
   enum class Way { Enter, ToolBar, CtrlF5, Menu, SaveAs };
   const std::vector<std::pair<Way, const char*>> ways = {{Way::Enter, "Enter"},
                                                          {Way::ToolBar, "tool bar Analyze"},
@@ -1239,6 +1421,216 @@ TEST_F(NumberPaths, APairTheRunRefusesIsToldWhereTypedAndNeitherRunNorSaved) {
     const sv::CaseRefusal verdict = sv::CheckCaseFile(saved.string());
     EXPECT_FALSE(verdict) << verdict.text();
     EXPECT_EQ(ClickTab(2), 2);
+  }
+  SetFileChooser({});
+  CaseChanged = false;
+}
+
+// Each spelling typed into each column of entry 2 of the Table Editor and
+// entered: every column reads it alike, by the one reader of a cell (a
+// decimal comma is a point, the first column too); a text that is no number
+// is refused naming it, and the entry keeps what it held.
+TEST_F(NumberPaths, EveryColumnOfATableEditorEntryReadsAlike) {
+  for (const int column : {1, 2}) {
+    const int field = column == 1 ? 1455 : 1446;
+    for (const auto& s : numbertest::Spellings()) {
+      SCOPED_TRACE("column " + std::to_string(column) + " \"" + s.text + "\"");
+      Load(RateCase());
+      DialogObject& b = EditTheRateTableAtEntry2();
+      ASSERT_TRUE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+      const std::string before = sv::Trim(BuilderCells(column, 2));
+      port_->shown.clear();
+      TypeAndLeave(b, field, s.text);
+      Press(b, 1459);
+      std::string entry;
+      DLGREADTEXT(b, 1457, entry);
+      if (s.read && !(column == 2 && s.text.empty())) {
+        // Taken as typed, nothing said, and on to entry 3.
+        EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+        EXPECT_EQ(sv::Trim(BuilderCells(column, 2)), s.text);
+        EXPECT_EQ(sv::Trim(entry), "3");
+      } else if (!s.text.empty()) {
+        // Refused, the text named; the entry keeps its value and stays.
+        ASSERT_EQ(port_->shown.size(), 1u);
+        EXPECT_NE(port_->shown[0].find(s.text), std::string::npos) << port_->shown[0];
+        EXPECT_EQ(sv::Trim(BuilderCells(column, 2)), before);
+        EXPECT_EQ(sv::Trim(entry), "2");
+      } else if (column == 1) {
+        // An empty first value is no entry.
+        ASSERT_EQ(port_->shown.size(), 1u);
+        EXPECT_EQ(port_->shown[0], "TEMP must be a positive real number");
+      }
+      TABLE_BUILDER_SUB(b, 2, dlg_click);
+    }
+  }
+  // A decimal comma in the first column, accepted: the row the run reads.
+  Load(RateCase());
+  DialogObject& b = EditTheRateTableAtEntry2();
+  TypeAndLeave(b, 1455, "290,5");
+  Press(b, 1459);
+  EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+  port_->answers = {'Y'};
+  Press(b, 1);
+  ASSERT_FALSE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+  std::vector<double> v;
+  ASSERT_TRUE(sv::ReadTableRow(sv::TableRows(sv::TableCount).at(1), 2, v));
+  EXPECT_EQ(v[0], 290.5);
+}
+
+// The relative accuracy of a case (written "EPS = 1.0E-9 ! tight", or in a
+// Fortran spelling) is kept whatever text that is no number is typed over
+// it and however the text is used: refused and named, never the default;
+// the case saved after holds its line as written.
+TEST_F(NumberPaths, ATextThatIsNoNumberNeverSetsTheAccuracyToTheDefault) {
+  QToolButton* analyze = AnalyzeButton();
+  ASSERT_NE(analyze, nullptr);
+  const fs::path saved = folder_ / "accuracy.slc", copy = folder_ / "numbers.tmp";
+  for (const std::string line : {"EPS = 1.0E-9 ! tight", "eps = 1.0D-9"}) {
+    std::string text = RateCase();
+    text.replace(text.find("EPS=1.0E-8"), 10, line);
+    for (const std::string typed : {"1,0E-7", "1.0E-7x", "abc", "1.5 2"}) {
+      for (const char* way : {"Tab", "Ctrl+F5", "tool bar Analyze", "Save as"}) {
+        SCOPED_TRACE(line + " | \"" + typed + "\" | " + way);
+        Load(text);
+        ASSERT_EQ(sv::RunParameters.EPS, 1.0e-9);
+        press::Tab(111);
+        press::TypeOver(DialogTable[111], 1024, typed);
+        QWidget* e = DialogTable[111].widget(1024);
+        port_->shown.clear();
+        fs::remove(saved);
+        fs::remove(copy);
+        int chosen = 0;
+        SetFileChooser([&](bool, QWidget*, const std::string&, const std::string&, const std::string&) {
+          ++chosen;
+          return saved.string();
+        });
+        const std::string w = way;
+        if (w == "Tab") QTest::keyClick(e, Qt::Key_Tab);
+        else if (w == "Ctrl+F5") QTest::keyClick(e, Qt::Key_F5, Qt::ControlModifier);
+        else if (w == "Save as") press::Menu(30005);
+        else QTest::mouseClick(analyze, Qt::LeftButton, Qt::NoModifier, analyze->rect().center());
+        apptest::SpinUntil([&] { return !port_->shown.empty() || RunBusy(); });
+        const bool ran = RunBusy() || fs::exists(copy);
+        if (RunBusy()) apptest::WaitForRun();
+        EXPECT_FALSE(ran);
+        EXPECT_EQ(chosen, 0);
+        ASSERT_EQ(port_->shown.size(), 1u);
+        EXPECT_NE(port_->shown[0].find("\"" + typed + "\""), std::string::npos) << port_->shown[0];
+        EXPECT_EQ(port_->shown[0].find("default"), std::string::npos) << port_->shown[0];
+        EXPECT_EQ(sv::RunParameters.EPS, 1.0e-9);
+        std::string field;
+        DLGREADTEXT(DialogTable[111], 1024, field);
+        EXPECT_EQ(sv::Trim(field), "1.00000E-09");
+        // Saved now, the case keeps its line as written.
+        port_->shown.clear();
+        press::Menu(30005);
+        ASSERT_TRUE(fs::exists(saved)) << (port_->shown.empty() ? "nothing said" : port_->shown.front());
+        const auto lines = Lines(saved);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end());
+        SetFileChooser({});
+      }
+    }
+  }
+}
+
+// A setting's line the window cannot read ("TOTALDOSE = 2,5") gives the
+// case no value: Save as writes it back where it stood and refuses nothing;
+// Analyze and the page's own check name the line, not the dose and pulses
+// the missing value would make; a final time missing so is never moved. A
+// value typed into the field replaces the line: the case saved then holds
+// one line of the setting, and the runner takes it.
+TEST_F(NumberPaths, ALineTheWindowCannotReadGivesNoValueAndBlocksNoSave) {
+  QToolButton* analyze = AnalyzeButton();
+  ASSERT_NE(analyze, nullptr);
+  const fs::path saved = folder_ / "unread.slc", copy = folder_ / "numbers.tmp";
+  const auto said = [&] {
+    std::string t;
+    for (const auto& l : port_->shown) t += "[" + l + "]";
+    for (const auto& l : port_->asked) t += "[asked: " + l + "]";
+    return t;
+  };
+  const auto saveAs = [&] {
+    // A load answers the file dialog with its case: Save as is answered anew.
+    SetFileChooser([&](bool, QWidget*, const std::string&, const std::string&, const std::string&) {
+      return saved.string();
+    });
+    fs::remove(saved);
+    port_->shown.clear();
+    press::Menu(30005);
+    apptest::SpinUntil([&] { return !port_->shown.empty() || fs::exists(saved); });
+    return fs::exists(saved);
+  };
+  const auto count = [&](const std::string& key) {
+    int n = 0;
+    for (const auto& l : Lines(saved)) n += sv::CAPS_COPY(sv::COMPRESS(l)).rfind(key + "=", 0) == 0;
+    return n;
+  };
+  struct Unread {
+    std::string from, to;  // the line of EveryFieldCase and the one put in its place
+    int page, field;
+    const char* key;
+    const char* fix;
+  };
+  for (const Unread& u : std::vector<Unread>{{"TOTALDOSE=20", "TOTALDOSE = 2,5 ! the dose", 106, 1053, "TOTALDOSE", "5"},
+                                            {"TEND=100", "TEND = 1,5E2", 111, 1027, "TEND", "150"},
+                                            {"TTRAIN=10", "TTRAIN = 1O", 106, 1034, "TTRAIN", "10"}}) {
+    SCOPED_TRACE(u.to);
+    std::string text = EveryFieldCase();
+    text.replace(text.find(u.from), u.from.size(), u.to);
+    LoadAny(text);
+    ASSERT_FALSE(sv::CaseLoaded);
+    // No value: the field shows none of the line.
+    std::string shown;
+    DLGREADTEXT(DialogTable[u.page], u.field, shown);
+    EXPECT_EQ(shown.find("2,5"), std::string::npos);
+    // Other work (the prints) is saved: Save as writes the case, the line
+    // where it stood, nothing said.
+    press::Tab(117);
+    TypeAndLeave(DialogTable[117], 1067, "12");
+    ASSERT_TRUE(port_->shown.empty()) << said();
+    ASSERT_TRUE(saveAs()) << said();
+    EXPECT_TRUE(port_->shown.empty()) << said();
+    const auto lines = Lines(saved);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), u.to), lines.end());
+    EXPECT_EQ(count(u.key), 1);
+    EXPECT_EQ(count("PRINTS"), 1);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "PRINTS=12"), lines.end());
+    // Analyze, and the page left: the line named, nothing run, no time moved.
+    for (int use = 0; use < 2; ++use) {
+      port_->shown.clear();
+      fs::remove(copy);
+      if (use == 0) {
+        QTest::mouseClick(analyze, Qt::LeftButton, Qt::NoModifier, analyze->rect().center());
+      } else {
+        if (ShownTab() != TabOf(u.page)) press::Tab(u.page);
+        port_->shown.clear();
+        EXPECT_EQ(ClickTab(2), TabOf(u.page));
+      }
+      apptest::SpinUntil([&] { return !port_->shown.empty() || RunBusy(); });
+      const bool ran = RunBusy() || fs::exists(copy);
+      if (RunBusy()) apptest::WaitForRun();
+      EXPECT_FALSE(ran);
+      ASSERT_FALSE(port_->shown.empty());
+      EXPECT_NE(said().find(sv::Trim(u.to.substr(0, u.to.find('!')))), std::string::npos)
+          << said();
+      for (const char* other : {"BOTH TOTALDOSE", "END OF IRRADIATION", "Final time has been", "TTRAIN MUST BE",
+                                "Time of final Radiation"})
+        EXPECT_EQ(said().find(other), std::string::npos) << said();
+    }
+    if (std::string(u.key) == "TEND") {
+      EXPECT_EQ(sv::RunParameters.TEND, 0.0);
+    }
+    // The value typed replaces the line.
+    if (ShownTab() != TabOf(u.page)) press::Tab(u.page);
+    port_->shown.clear();
+    TypeAndLeave(DialogTable[u.page], u.field, u.fix);
+    EXPECT_TRUE(port_->shown.empty()) << said();
+    ASSERT_TRUE(saveAs()) << said();
+    EXPECT_EQ(count(u.key), 1);
+    const auto after = Lines(saved);
+    EXPECT_EQ(std::find(after.begin(), after.end(), u.to), after.end());
+    const sv::CaseRefusal verdict = sv::CheckCaseFile(saved.string());
+    EXPECT_FALSE(verdict) << verdict.text();
   }
   SetFileChooser({});
   CaseChanged = false;

@@ -475,7 +475,7 @@ TEST_F(Builder, NavigationRemovalAndClicksStayWithinTheEntries) {
   Send(1464);
   Put(1455, "-1");
   Send(1459);
-  EXPECT_EQ(port_->shown.back(), "TIME must be a non-negative real number");
+  EXPECT_EQ(port_->shown.back(), "TIME must be a non-negative real number: -1");
   EXPECT_EQ(Text(1457), "3");
   // The edited table cannot be opened when its header is no table header.
   Send(2);

@@ -205,7 +205,8 @@ TEST_F(TableDialogs, TypeChangeAllOrNothing) {
     DLGSENDEVENT(DialogTable[140], 1274, dlg_click);
   }
   EXPECT_EQ(Headers(), (std::vector<std::string>{"TABLE PASTED DATA", "TABLE TEMP Re1"}));
-  EXPECT_EQ(sv::TableRows(2), (std::vector<std::string>{"290 0.1 9", "300 0.2 9", "310 0.3 9"}));
+  // Only 2 are used, as the dialog said: the rows hold what the run reads.
+  EXPECT_EQ(sv::TableRows(2), (std::vector<std::string>{"290 0.1", "300 0.2", "310 0.3"}));
   // A run takes no untyped table: the other pasted table goes first.
   DLGPUTINT(DialogTable[140], 1499, 2, dlg_current);
   TABLE_EDITOR_SUB(DialogTable[140], 1499, dlg_selchange);

@@ -283,17 +283,21 @@ TEST_F(TableGraph, LogarithmicAxisAndShortTables) {
   EXPECT_EQ(Draw().marks(), 1);
   Tables({{"TABLE TIME TEMP"}});
   EXPECT_TRUE(Draw().hasText("No table data available"));
-  // A row with only its x reads its y as 0.
+  // A row with only its x is no row the run reads: nothing of the table is
+  // drawn, the row named.
+  port_->shown.clear();
   Tables({{"TABLE TIME TEMP", "5", "10 300"}});
-  Draw();
-  EXPECT_EQ(TableGraphData.Y1(1), 0.0);
+  EXPECT_EQ(Draw().marks(), 0);
+  EXPECT_EQ(port_->shown, (std::vector<std::string>{"Draw_Table - error reading table\rTABLE ERROR: BAD RECORD: 5"}));
 }
 
 TEST_F(TableGraph, UnreadableRowIsReportedOnce) {
   Tables({{"TABLE TIME TEMP", "0 300", "ten 310"}});
+  const Recording first = Draw();
+  EXPECT_TRUE(first.hasText("No table data available"));
+  EXPECT_EQ(first.marks(), 0);
   Draw();
-  Draw();
-  EXPECT_EQ(port_->shown, (std::vector<std::string>{"Draw_Table - error reading table"}));
+  EXPECT_EQ(port_->shown, (std::vector<std::string>{"Draw_Table - error reading table\rTABLE ERROR: BAD RECORD: ten 310"}));
 }
 
 // Print (into a PDF file) and metafile of the table graph in the graph view.
