@@ -26,15 +26,9 @@ bool Reduce(int k, std::vector<Row>& rows, std::vector<std::pair<int, int>>& ord
   };
   for (int step = 0; step < k; ++step) {
     if (RunStopRequested()) return false;
-    int q = 0;
-    for (int c = 1; c <= k; ++c)
-      if (!solved[static_cast<std::size_t>(c)] && count[static_cast<std::size_t>(c)] > 0 &&
-          (q == 0 || count[static_cast<std::size_t>(c)] < count[static_cast<std::size_t>(q)]))
-        q = c;
+    const int q = FewestHeld(k, count, [&](int c) { return !solved[static_cast<std::size_t>(c)]; }, holders);
     if (q == 0) break;  // the unknowns left are free
-    auto& held = holders[static_cast<std::size_t>(q)];
-    std::sort(held.begin(), held.end());
-    held.erase(std::unique(held.begin(), held.end()), held.end());
+    const auto& held = holders[static_cast<std::size_t>(q)];
     int p = -1;
     others.clear();
     for (int r : held) {

@@ -44,6 +44,23 @@ inline void IndexColumns(const std::vector<Row>& rows, int k, const std::vector<
       }
 }
 
+// Of the columns 1..K that OPEN admits, the one the fewest rows hold by
+// COUNT (at least one; the first of equals), and its holders sorted, each
+// once; 0 when there is none.
+template <typename Open>
+int FewestHeld(int k, const std::vector<int>& count, Open open, std::vector<std::vector<int>>& holders) {
+  int q = 0;
+  for (int c = 1; c <= k; ++c)
+    if (open(c) && count[static_cast<std::size_t>(c)] > 0 &&
+        (q == 0 || count[static_cast<std::size_t>(c)] < count[static_cast<std::size_t>(q)]))
+      q = c;
+  if (q == 0) return 0;
+  auto& held = holders[static_cast<std::size_t>(q)];
+  std::sort(held.begin(), held.end());
+  held.erase(std::unique(held.begin(), held.end()), held.end());
+  return q;
+}
+
 inline const mpz_class* Find(const Row& row, int column) {
   const auto it = std::lower_bound(row.begin(), row.end(), column, [](const Entry& e, int c) { return e.first < c; });
   return it != row.end() && it->first == column ? &it->second : nullptr;

@@ -693,6 +693,20 @@ TEST(BalanceTest, ABasisProvesNothingButTheTruth) {
   EXPECT_GT(decided[BalanceUnbalanced], 200);
 }
 
+// M reactions of two to four entries over species 1..N, factors 1 and 2 of
+// either sign (entries of one species added up), drawn by NEXT.
+std::vector<std::vector<std::pair<int, long long>>> RandomRows(Draws& next, int n, int m) {
+  std::vector<std::vector<std::pair<int, long long>>> rows(static_cast<std::size_t>(m));
+  for (auto& row : rows) {
+    std::vector<int> entry(static_cast<std::size_t>(n) + 1, 0);
+    const int spread = 2 + next(3);
+    for (int k = 0; k < spread; ++k) entry[static_cast<std::size_t>(1 + next(n))] += (next(2) ? 1 : -1) * (1 + next(2));
+    for (int s = 1; s <= n; ++s)
+      if (entry[static_cast<std::size_t>(s)] != 0) row.emplace_back(s, entry[static_cast<std::size_t>(s)]);
+  }
+  return rows;
+}
+
 // Peeling settles a reaction by a species of its own only where any weights
 // of the others leave that species a positive one: known systems, then
 // random ones beside the exact pivoting on the whole and on what is left.
@@ -730,14 +744,7 @@ TEST(BalanceTest, PeelingTakesOffOnlyReactionsASpeciesOfTheirOwnMeets) {
   for (int trial = 0; trial < 2000; ++trial) {
     // Reactions of two to four species, many species of one reaction.
     const int n = 3 + next(12), m = 1 + next(n);
-    System rows(static_cast<std::size_t>(m));
-    for (auto& row : rows) {
-      std::vector<int> entry(static_cast<std::size_t>(n) + 1, 0);
-      const int spread = 2 + next(3);
-      for (int k = 0; k < spread; ++k) entry[static_cast<std::size_t>(1 + next(n))] += (next(2) ? 1 : -1) * (1 + next(2));
-      for (int s = 1; s <= n; ++s)
-        if (entry[static_cast<std::size_t>(s)] != 0) row.emplace_back(s, entry[static_cast<std::size_t>(s)]);
-    }
+    const System rows = RandomRows(next, n, m);
     const int truth = BalanceExactly(n, rows);
     MergedSystem system{n, rows};
     const int peeled = BalanceByPeeling(system);
@@ -850,14 +857,7 @@ TEST(BalanceTest, TheKernelDecidesNothingButTheTruth) {
   int decided[2] = {0, 0}, undecided = 0;
   for (int trial = 0; trial < 3000; ++trial) {
     const int n = 2 + next(trial % 3 == 0 ? 40 : 10), m = 1 + next(2 * n);
-    std::vector<std::vector<std::pair<int, long long>>> rows(static_cast<std::size_t>(m));
-    for (auto& row : rows) {
-      std::vector<int> entry(static_cast<std::size_t>(n) + 1, 0);
-      const int spread = 2 + next(3);
-      for (int k = 0; k < spread; ++k) entry[static_cast<std::size_t>(1 + next(n))] += (next(2) ? 1 : -1) * (1 + next(2));
-      for (int s = 1; s <= n; ++s)
-        if (entry[static_cast<std::size_t>(s)] != 0) row.emplace_back(s, entry[static_cast<std::size_t>(s)]);
-    }
+    const std::vector<std::vector<std::pair<int, long long>>> rows = RandomRows(next, n, m);
     const int truth = BalanceExactly(n, rows);
     const int kernel = BalanceByKernel(n, rows);
     if (kernel == BalanceUndecided) {
