@@ -1530,11 +1530,11 @@ CaseRefusal CheckLoadedCase(const std::string& path) {
 
 int RefusedLineNumber(const std::string& path, const CaseRefusal& refusal) {
   if (refusal.line.empty()) return 0;
-  std::ifstream in(path, std::ios::binary);
+  // In pieces: a line of the user's file of any length is not held whole.
+  TextLines in(path, Channel::RecordLimit, LargestUserFile);
   int number = 0;
-  for (std::string l; std::getline(in, l);) {
+  for (std::string l; in.readLine(l);) {
     ++number;
-    if (!l.empty() && l.back() == '\r') l.pop_back();
     const std::size_t first = l.find_first_not_of(' ');
     if (first != std::string::npos && l[first] != '$' && RefusalNames(refusal, l))
       return number;

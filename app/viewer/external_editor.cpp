@@ -36,7 +36,7 @@ std::string WebSiteAddress = "https://www.solvarion.org";
 
 namespace {
 
-constexpr int InternalEditorLimit = 30000;
+constexpr std::size_t InternalEditorLimit = 30000;
 bool SelectEditorAccepted = false;
 
 bool RunSelectEditorDialog() {
@@ -75,11 +75,10 @@ std::vector<std::string> SplitList(const std::string& text, char separator) {
 // The value of KEY in SECTION of an ini-style file (desktop entries and
 // mimeapps.list files); blank when there is none.
 std::string IniValue(const std::string& path, const std::string& section, const std::string& key) {
-  InputFile in(path);
+  TextLines in(path, 4096, LargestUserFile);
   std::string line;
   bool inSection = false;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  while (in.readLine(line)) {
     if (!line.empty() && line[0] == '[') {
       inSection = line == "[" + section + "]";
       continue;
@@ -229,17 +228,20 @@ bool SaveChangesFirst() {
   return OfferCaseSave("Do you want to save the case file " + Trim(CaseName) + " before editing it?", SaveIntoItsFile);
 }
 
-// Reads the case file for the internal editor with CR LF line ends; false
-// when it reaches the editor's limit.
-enum class ReadOutcome { Read, Missing, TooLarge };
-ReadOutcome ReadForEditor(const std::string& path, std::string& text) {
-  InputFile in(Trim(path));
-  if (!in) return ReadOutcome::Missing;
+// Reads the case file for the internal editor with CR LF line ends, in
+// pieces: TooLarge when it reaches the editor's limit, LineTooLong (LONG
+// says which) when a line is longer than a case line. Nothing is cut.
+enum class ReadOutcome { Read, Missing, TooLarge, LineTooLong };
+ReadOutcome ReadForEditor(const std::string& path, std::string& text, std::string& longLine) {
+  TextLines in(Trim(path), static_cast<std::size_t>(LineLength), 0);
+  if (!in.is_open()) return ReadOutcome::Missing;
   text.clear();
   std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > 1023) line.resize(1023);
+  while (in.readLine(line) || in.interrupted()) {
+    if (in.tooLong()) {
+      longLine = in.tooLongText();
+      return ReadOutcome::LineTooLong;
+    }
     line = Trim(line);
     if (text.size() + line.size() >= InternalEditorLimit) return ReadOutcome::TooLarge;
     text += line;
@@ -453,10 +455,11 @@ bool EditTextCommand(DialogObject& dialog) {
       asked = true;
     }
     if (Settings.EditorChoice == InternalEditor) {
-      std::string text;
-      const ReadOutcome read = ReadForEditor(CaseName, text);
-      if (read == ReadOutcome::TooLarge) {
-        WARN("The file is too large for the internal editor - chose another");
+      std::string text, longLine;
+      const ReadOutcome read = ReadForEditor(CaseName, text, longLine);
+      if (read == ReadOutcome::TooLarge || read == ReadOutcome::LineTooLong) {
+        WARN(read == ReadOutcome::TooLarge ? "The file is too large for the internal editor - chose another"
+                                           : "The internal editor cannot hold the file: " + longLine + " - chose another");
         Settings.EditorChoice = 0;
         continue;
       }
