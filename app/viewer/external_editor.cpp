@@ -1,15 +1,20 @@
 // Editing the case file as text, the choice of editor, and the web site.
 #include "app/viewer/external_editor.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -36,8 +41,26 @@ std::string WebSiteAddress = "https://www.solvarion.org";
 
 namespace {
 
+// The most characters the internal editor holds, each line end counted as
+// two (as the case file holds them with CR LF).
 constexpr std::size_t InternalEditorLimit = 30000;
 bool SelectEditorAccepted = false;
+
+// The size of an editor text by that count, whether its lines end with LF
+// (as it is put into the editor) or CR LF (as the editor gives it back).
+std::size_t EditorTextSize(const std::string& text) {
+  return text.size() - static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r')) +
+         static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// What the internal editor holds as it was last taken, and where its
+// cursor stood then: typing that would take the text past its limit is
+// given back to it.
+struct EditorHeld {
+  std::string text;
+  int cursor = 0;
+};
+EditorHeld Held;
 
 bool RunSelectEditorDialog() {
   SelectEditorAccepted = false;
@@ -45,9 +68,19 @@ bool RunSelectEditorDialog() {
   return SelectEditorAccepted;
 }
 
+// The words beside the internal editor's text: its size and its limit, or
+// that typing past the limit was refused.
+std::string LimitText(std::size_t size, bool refused) {
+  const std::string limit = std::to_string(InternalEditorLimit) + " characters (a line end counts two)";
+  if (refused) return "At the limit of " + limit + ": what would go past it is not taken";
+  return std::to_string(size) + " of at most " + limit;
+}
+
 bool RunTextEditorDialog(std::string& text) {
   DialogObject& d = DialogTable[120];
+  Held = {text, 0};
   DLGPUTTEXT(d, 1086, text);
+  DLGPUTTEXT(d, 1087, LimitText(EditorTextSize(text), false));
   d.exitCode = 2;  // a dialog closed otherwise than by OK counts as Cancel
   const int code = DLGMODAL(d, MainWindow());
   if (code != 1) return false;
@@ -411,6 +444,29 @@ void HELP_SELECT_EDITOR(DialogObject&, int, int kind) {
   if (kind == dlg_click) RunSelectEditorDialog();
 }
 
+void TEXT_LIMIT(DialogObject& dialog, int id, int kind) {
+  auto* edit = qobject_cast<QPlainTextEdit*>(dialog.widget(1086));
+  if (id != 1086 || kind != dlg_change || !edit) return;
+  std::string text;
+  DLGREADTEXT(dialog, 1086, text);
+  const std::size_t size = EditorTextSize(text);
+  // Deleting is always taken, typing only within the limit: a text the
+  // editor opened near its limit stays whole either way.
+  if (size <= InternalEditorLimit || size <= EditorTextSize(Held.text)) {
+    Held = {text, edit->textCursor().position()};
+    DLGPUTTEXT(dialog, 1087, LimitText(size, false));
+    return;
+  }
+  // Given back as it was, the cursor where it stood: the refusal is said
+  // beside the text.
+  DLGPUTTEXT(dialog, 1086, Held.text);
+  QTextCursor cursor = edit->textCursor();
+  cursor.setPosition(std::min(Held.cursor, edit->document()->characterCount() - 1));
+  edit->setTextCursor(cursor);
+  DLGPUTTEXT(dialog, 1087, LimitText(EditorTextSize(Held.text), true));
+  QApplication::beep();
+}
+
 void INIT_SELECT_EDITOR(DialogObject& dialog, int, int kind) {
   if (kind != dlg_opened) return;
   // This platform's stand-ins for the two system editors.
@@ -469,8 +525,7 @@ bool EditTextCommand(DialogObject& dialog) {
         WARN("Unable to save the case file: " + Trim(CaseName));
         return ReloadEditedCase(dialog);
       }
-      if (edited.size() > InternalEditorLimit) edited.resize(InternalEditorLimit);
-      edited = STRIP0(edited);
+      // What the editor holds, as it holds it: nothing is cut.
       const std::string editFile = EditFileName(Trim(CaseName));
       if (!WriteEditedText(editFile, edited)) {
         WARN(WithWriteFailure("Error opening the case file " + editFile));
