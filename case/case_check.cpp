@@ -1197,6 +1197,11 @@ class CheckCopy {
         break;
       }
       const std::size_t length = std::strtoull(std::string(digits).c_str(), nullptr, 10);
+      // A frame longer than any answer holds is refused at its head: its
+      // text is never waited for, nor held.
+      if (length > MaxFrameText)
+        LogLine("The reader program sent a frame of " + std::to_string(length) +
+                " characters, more than any answer holds: the case is read by the window itself");
       if (length > MaxFrameText || ((kind == EndFrame || kind == WarmFrame) && length != 0) ||
           ((kind == TextFrame || kind == TakenFrame || kind == StartFrame || kind == ContinuedFrame ||
             kind == PassedFrame) &&
