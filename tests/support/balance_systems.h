@@ -289,6 +289,33 @@ inline std::vector<mpz_class> Certificate(const ProvenSystem& system, const std:
 inline int A(int i) { return i; }
 inline int B(int l, int i) { return l + i; }
 
+// The weights of the two chains (Fibonacci's recurrence), A from A1 and A2,
+// B from B1 and B2, as SYSTEM's proof.
+inline void ChainWeights(ProvenSystem& system, int l, int a1, int a2, int b1, int b2) {
+  system.weights.assign(static_cast<std::size_t>(system.n), 0);
+  mpz_class a[2] = {a1, a2}, b[2] = {b1, b2};
+  for (int i = 1; i <= l; ++i) {
+    system.weights[static_cast<std::size_t>(A(i) - 1)] = a[0];
+    system.weights[static_cast<std::size_t>(B(l, i) - 1)] = b[0];
+    a[0] += a[1];
+    b[0] += b[1];
+    std::swap(a[0], a[1]);
+    std::swap(b[0], b[1]);
+  }
+}
+
+// Each species of the chains above their first two, with the reaction of
+// its chain that makes it (reaction 2(i-3) for A(i), the next for B(i)),
+// from the top down: the order of Eliminated.
+inline std::vector<std::pair<int, int>> FromTheTop(int l) {
+  std::vector<std::pair<int, int>> order;
+  for (int i = l; i >= 3; --i) {
+    order.emplace_back(A(i), 2 * (i - 3));
+    order.emplace_back(B(l, i), 2 * (i - 3) + 1);
+  }
+  return order;
+}
+
 // The reaction X + Y = Z, species ascending.
 inline std::vector<std::pair<int, int>> Joined(int x, int y, int z) {
   std::vector<std::pair<int, int>> row{{x, -1}, {y, -1}, {z, 1}};
@@ -318,26 +345,8 @@ inline ProvenSystem ChainsTiedAtBothEnds(int reactions, bool balanced) {
   system.rows.push_back(Joined(A(l - 1), A(l), B(l, l)));
   const int foot = static_cast<int>(system.rows.size());
   system.rows.push_back(balanced ? Joined(A(1), B(l, 1), B(l, 2)) : Joined(B(l, 1), B(l, 2), A(1)));
-  if (balanced) {
-    system.weights.assign(static_cast<std::size_t>(system.n), 0);
-    mpz_class a[2] = {1, 1}, b[2] = {1, 2};
-    for (int i = 1; i <= l; ++i) {
-      system.weights[static_cast<std::size_t>(A(i) - 1)] = a[0];
-      system.weights[static_cast<std::size_t>(B(l, i) - 1)] = b[0];
-      a[0] += a[1];
-      b[0] += b[1];
-      std::swap(a[0], a[1]);
-      std::swap(b[0], b[1]);
-    }
-  } else {
-    // Each species above the foot made by its chain's reaction, from the top.
-    std::vector<std::pair<int, int>> order;
-    for (int i = l; i >= 3; --i) {
-      order.emplace_back(A(i), 2 * (i - 3));
-      order.emplace_back(B(l, i), 2 * (i - 3) + 1);
-    }
-    system.multipliers = Certificate(system, order, foot - 1, foot);
-  }
+  if (balanced) ChainWeights(system, l, 1, 1, 1, 2);
+  else system.multipliers = Certificate(system, FromTheTop(l), foot - 1, foot);
   return system;
 }
 
@@ -361,22 +370,8 @@ inline ProvenSystem ChainsTiedCrosswise(int reactions, bool balanced) {
   const int top = static_cast<int>(system.rows.size());
   system.rows.push_back(Joined(B(l, l - 1), A(l - 2), A(l)));
   system.rows.push_back(balanced ? Joined(A(l - 1), B(l, l - 2), B(l, l)) : Joined(A(l), B(l, l), A(1)));
-  if (balanced) {
-    system.weights.assign(static_cast<std::size_t>(system.n), 0);
-    mpz_class f[2] = {1, 1};
-    for (int i = 1; i <= l; ++i) {
-      system.weights[static_cast<std::size_t>(A(i) - 1)] = system.weights[static_cast<std::size_t>(B(l, i) - 1)] = f[0];
-      f[0] += f[1];
-      std::swap(f[0], f[1]);
-    }
-  } else {
-    std::vector<std::pair<int, int>> order;
-    for (int i = l; i >= 3; --i) {
-      order.emplace_back(A(i), 2 * (i - 3));
-      order.emplace_back(B(l, i), 2 * (i - 3) + 1);
-    }
-    system.multipliers = Certificate(system, order, top, top + 1);
-  }
+  if (balanced) ChainWeights(system, l, 1, 1, 1, 1);
+  else system.multipliers = Certificate(system, FromTheTop(l), top, top + 1);
   return system;
 }
 
