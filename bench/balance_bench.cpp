@@ -4,8 +4,12 @@
 // and one species more; each verdict beside the planted truth, each size in
 // a few orders of its reactions. Shapes: "three" (X + Y = Z), "four"
 // (A + B = C + D: every reaction keeps the sum of its species, the
-// degenerate case) and "many" (three reactants, four products). Not run by
-// the tests. balance_bench [REACTIONS...] [--seeds N] [--orders N] [--shape NAME]
+// degenerate case) and "many" (three reactants, four products); and the
+// hard families whose weights outgrow a double, each generated with its
+// proof: "ends" (two chains of Fibonacci's weights tied at both ends) and
+// "cross" (two such chains tied crosswise), balanced and unbalanced, as
+// generated, reversed and shuffled. Not run by the tests.
+// balance_bench [REACTIONS...] [--seeds N] [--orders N] [--shape NAME]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +27,7 @@ using namespace solvarion;
 namespace {
 
 using balance_systems::Created;
+using balance_systems::ProvenSystem;
 using balance_systems::Draws;
 using balance_systems::Rows;
 using balance_systems::Shuffled;
@@ -53,13 +58,35 @@ int main(int argc, char** argv) {
     else if (arg == "--shape" && i + 1 < argc) shapes.emplace_back(argv[++i]);
     else sizes.push_back(std::atoi(arg.c_str()));
   }
-  if (sizes.empty()) sizes = {700, 1000, 2000, 5000};
-  if (shapes.empty()) shapes = {"three", "four", "many"};
+  if (sizes.empty()) sizes = {700, 1000, 2000, 3000, 5000};
+  if (shapes.empty()) shapes = {"three", "four", "many", "ends", "cross"};
   std::printf("%-6s %-10s %-6s %-6s %-10s %-8s %-8s %10s\n", "shape", "reactions", "seed", "order", "truth", "verdict", "",
               "seconds");
   int wrong = 0;
   for (const std::string& shape : shapes)
   for (const int size : sizes) {
+    if (shape == "ends" || shape == "cross") {
+      for (const bool balanced : {true, false}) {
+        const ProvenSystem made = shape == "ends" ? balance_systems::ChainsTiedAtBothEnds(size, balanced)
+                                                  : balance_systems::ChainsTiedCrosswise(size, balanced);
+        if (!balance_systems::Proven(made)) {
+          std::printf("%s: the generator's proof does not hold\n", shape.c_str());
+          return 1;
+        }
+        for (unsigned order = 0; order < orders; ++order) {
+          ProvenSystem system = made;
+          if (order == 1) std::reverse(system.rows.begin(), system.rows.end());
+          if (order > 1) system = balance_systems::Shuffled(made, order);
+          const auto [verdict, seconds] = Timed(system.n, system.rows);
+          const bool right = verdict == (balanced ? 0 : 1);
+          wrong += right ? 0 : 1;
+          std::printf("%-6s %-10zu %-6s %-6u %-10s %-8d %-8s %10.3f\n", shape.c_str(), system.rows.size(), "-", order,
+                      balanced ? "balanced" : "unbalanced", verdict, right ? "right" : "WRONG", seconds);
+          std::fflush(stdout);
+        }
+      }
+      continue;
+    }
     for (unsigned seed = 1; seed <= seeds; ++seed) {
       std::vector<int> weight;
       const Rows drawn = shape == "four"   ? balance_systems::PlantedSystem(size, 2, 2, seed, weight)

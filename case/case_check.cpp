@@ -1203,6 +1203,11 @@ class CheckCopy {
         break;
       }
       const std::size_t length = std::strtoull(std::string(digits).c_str(), nullptr, 10);
+      // A frame longer than any answer holds is refused at its head: its
+      // text is never waited for, nor held.
+      if (length > MaxFrameText)
+        LogLine("The reader program sent a frame of " + std::to_string(length) +
+                " characters, more than any answer holds: the case is read by the window itself");
       if (length > MaxFrameText || ((kind == EndFrame || kind == WarmFrame) && length != 0) ||
           ((kind == TextFrame || kind == TakenFrame || kind == StartFrame || kind == ContinuedFrame ||
             kind == PassedFrame) &&
@@ -1536,11 +1541,11 @@ CaseRefusal CheckLoadedCase(const std::string& path) {
 
 int RefusedLineNumber(const std::string& path, const CaseRefusal& refusal) {
   if (refusal.line.empty()) return 0;
-  std::ifstream in(path, std::ios::binary);
+  // In pieces: a line of the user's file of any length is not held whole.
+  TextLines in(path, Channel::RecordLimit, LargestUserFile);
   int number = 0;
-  for (std::string l; std::getline(in, l);) {
+  for (std::string l; in.readLine(l);) {
     ++number;
-    if (!l.empty() && l.back() == '\r') l.pop_back();
     const std::size_t first = l.find_first_not_of(' ');
     if (first != std::string::npos && l[first] != '$' && RefusalNames(refusal, l))
       return number;

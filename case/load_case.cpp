@@ -6,8 +6,6 @@
 #include <atomic>
 #include <memory>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <cerrno>
 #include <new>
 #include <stdexcept>
@@ -65,33 +63,39 @@ std::string WriteErrorListing(const std::string& casePath) {
   // name is replaced, never written through.
   Channel out;
   if (!out.openReplacing(listing.string())) return listing.string();
-  InputFile in(casePath);
+  // Read in pieces: a line of any length takes no more memory than its
+  // first 200 characters.
+  TextLines in(casePath, 200);
   std::string l;
-  while (std::getline(in, l)) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    out.writeLine(Trimmed(Left(l, 200)));
+  // A record without an end in megabytes is listed too, as the last line.
+  while (in.readLine(l) || in.interrupted()) {
+    out.writeLine(Trimmed(l));
+    if (in.interrupted()) break;
   }
   out.close();
   return listing.string();
 }
 
-// The bytes of the file PATH, read in one piece (blank when it cannot be
-// read).
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return {};
-  const std::streamoff size = in.tellg();
-  if (size <= 0) {
-    // No size known (a pipe, say): read to the end as it comes.
-    in.clear();
-    in.seekg(0);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+// Whether the case file PATH was written in UTF-8 (a sequence in it, no
+// byte outside one beyond ASCII), read line by line as the reader takes
+// its lines: no sequence is split by a line end.
+bool FileWrittenInUtf8(const std::string& path) {
+  TextLines in(path, Channel::RecordLimit);
+  bool sequence = false;
+  std::string line;
+  while (in.readLine(line)) {
+    for (std::size_t i = 0; i < line.size();) {
+      if (static_cast<unsigned char>(line[i]) < 0x80) {
+        ++i;
+        continue;
+      }
+      const std::size_t n = Utf8SequenceAt(std::string_view(line).substr(i));
+      if (n == 0) return false;
+      sequence = true;
+      i += n;
+    }
   }
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  in.seekg(0);
-  in.read(bytes.data(), size);
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return bytes;
+  return sequence;
 }
 
 std::shared_ptr<CaseReadPort>& ReadPort() {
@@ -178,13 +182,16 @@ bool ReadCase(const std::string& caseName, bool showmsg) {
   input.close();
   std::string date;
   errno = 0;
-  if (path.empty() || !FileDate(path, date) || !input.open(path, true)) {
+  // A file larger than any case can be is refused here, before a byte of
+  // it is read.
+  if (path.empty() || !FileDate(path, date) || !input.open(path, true, LargestUserFile)) {
     const int code = errno;
     CaseFileDate.clear();  // no file read: the case has no date (the window tells a failed open by it)
     CaseWindow().showMainWindow();
-    // A folder, a FIFO or a device is never read: say which it is.
-    const bool notRegular = !path.empty() && (code == EISDIR || code == NotRegularFileCode);
-    WARN("Error opening input file :" + InputFileName + (notRegular ? "\r" + FileErrorText(code) : std::string()));
+    // A folder, a FIFO or a device is never read, nor a file too large: say
+    // which it is.
+    const bool told = !path.empty() && (code == EISDIR || code == NotRegularFileCode || code == TooLargeFileCode);
+    WARN("Error opening input file :" + InputFileName + (told ? "\r" + FileErrorText(code) : std::string()));
   } else {
     CaseFileDate = date;
     std::error_code ec;
@@ -196,7 +203,7 @@ bool ReadCase(const std::string& caseName, bool showmsg) {
     INITGLOB();
     DEFAULT_VALUES();
     // Typed text goes into the case in the file's own encoding.
-    CaseWrittenInUtf8 = WrittenInUtf8(FileBytes(path));
+    CaseWrittenInUtf8 = FileWrittenInUtf8(path);
     ErrorText.clear();
     ErrorLine.clear();
     InputErrorCount = 0;
@@ -209,8 +216,8 @@ bool ReadCase(const std::string& caseName, bool showmsg) {
         RunParameters.TEMP = temp;
       }
     } catch (const std::bad_alloc&) {
-      // A model whose arrays the machine cannot hold.
-      ErrorText = "PROBLEM TOO BIG FOR MACHINE SIZE";
+      // A model whose arrays the machine cannot hold: the file is named.
+      ErrorText = "PROBLEM TOO BIG FOR MACHINE SIZE&" + InputFileName;
       ++InputErrorCount;
       LogLine(ErrorText);
       NoteCaseReadCut("the machine cannot hold it");

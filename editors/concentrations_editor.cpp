@@ -200,15 +200,17 @@ void Put(CaseListEditor& l, const std::vector<LibraryItem>& items, const std::ve
 }
 
 void LastSaved() {
-  InputFile in(LastSaveFileName);
-  if (Trim(LastSaveFileName).empty() || !in) {
+  TextLines in(LastSaveFileName, static_cast<std::size_t>(LineLength));
+  if (Trim(LastSaveFileName).empty() || !in.is_open()) {
     WARN("Error opening last saved concentrations:");
     return;
   }
   std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(std::move(l));
+  for (std::string l; in.readLine(l) && !in.tooLong();) lines.push_back(std::move(l));
+  if (in.tooLong()) {
+    // A line no case holds: the file is no save file of a run.
+    WARN("Error reading last saved concentrations: " + Trim(LastSaveFileName) + "\r" + in.tooLongText());
+    return;
   }
   LibrarianSpec spec = Spec();
   spec.squeeze = false;

@@ -187,8 +187,10 @@ std::vector<std::string> ScanLibraryLines(const std::vector<std::string>& lines,
 }
 
 bool ReadLibraryLines(const std::string& file, std::vector<std::string>& lines) {
-  InputFile in(file);
-  if (!in) {
+  // In pieces: a line of any length holds no more than a case line and the
+  // characters past it counted, a file larger than any case is not read.
+  TextLines in(file, static_cast<std::size_t>(LineLength));
+  if (!in.is_open()) {
     WARN("Error opening library file: \"" + Trim(file) + "\"\r" + FileErrorText(in.problem()));
     return false;
   }
@@ -197,11 +199,14 @@ bool ReadLibraryLines(const std::string& file, std::vector<std::string>& lines) 
   // left out, and the user is told which one.
   std::vector<std::size_t> tooLong;
   std::string first;
-  for (std::string l; std::getline(in, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    if (l.size() > static_cast<std::size_t>(LineLength)) {
+  std::string l;
+  // (A record without an end in megabytes ends the reading: nothing after
+  // it is read.)
+  while (in.readLine(l) || in.interrupted()) {
+    if (in.tooLong()) {
       if (tooLong.empty()) first = l.substr(0, 60);
       tooLong.push_back(lines.size() + tooLong.size() + 1);
+      if (in.interrupted()) break;
       continue;
     }
     lines.push_back(std::move(l));

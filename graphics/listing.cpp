@@ -134,9 +134,15 @@ void LINE_OUT_1(ListingTarget target, const std::string& text) {
   LINE_OUT(target, text);
 }
 
+// The characters of a line of a text file printed: more than a line of a
+// page holds in the smallest font.
+constexpr std::size_t PrintedLineLength = 4096;
+
 void PRINTFILE(DialogObject&, const std::string& docName, const std::string& file) {
-  InputFile in(Trim(file));
-  if (!in) {
+  // In pieces: a line is printed to its first PrintedLineLength characters
+  // (more do not fit a page), whatever its length in the file.
+  TextLines in(Trim(file), PrintedLineLength, 0);
+  if (!in.is_open()) {
     WARN("There is nothing to print");
     return;
   }
@@ -150,11 +156,7 @@ void PRINTFILE(DialogObject&, const std::string& docName, const std::string& fil
   STARTDOCUMENT(dc, docName);
   auto& s = PrintJobState;
   std::string line;
-  auto next = [&]() -> bool {
-    if (!std::getline(in, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
-  };
+  auto next = [&]() -> bool { return in.readLine(line); };
   bool more = next();
   SELECTRELATIVEFONT(*dc, 1.0f, "Normal", 0);
   SELECTRELATIVEFONT(*dc, 0.0f, "Normal", 0);

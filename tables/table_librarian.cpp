@@ -56,8 +56,9 @@ void TABLE_LIBRARIAN(DialogObject& dialog, int id, int kind) {
   } else if (kind == dlg_click && (id == 4 || id == 5)) {
     if (QWidget* w = dialog.window()) w->hide();
     TableSource source;
-    if (!ReadTableSource(TableLibraryFileName, source)) {
-      WARN_0("Error reopening the file: " + Trimmed(TableLibraryFileName));
+    std::string why;
+    if (!ReadTableSource(TableLibraryFileName, source, &why)) {
+      WARN_0("Error reopening the file: " + Trimmed(TableLibraryFileName) + (why.empty() ? "" : "\r" + why));
       Hide(dialog);
     } else {
       ExtractTables(source, Chosen(dialog, id == 5), Trimmed(TableLibraryFileName));

@@ -176,8 +176,9 @@ Ending Extraction() {
              "Standard file or case file (*.sta;*.slc;*.dat)|*.sta;*.slc;*.dat|all files|*.*||");
   if (IsBlank(TableLibraryFileName)) return Ending::D;
   TableSource source;
-  if (!ReadTableSource(TableLibraryFileName, source)) {
-    WARN("Error opening library file: " + Trimmed(TableLibraryFileName));
+  std::string why;
+  if (!ReadTableSource(TableLibraryFileName, source, &why)) {
+    WARN("Error opening library file: " + Trimmed(TableLibraryFileName) + (why.empty() ? "" : "\r" + why));
     return Ending::D;
   }
   DialogObject& librarian = DialogTable[172];
@@ -210,8 +211,9 @@ Ending FileImport() {
              "Semicolon separated table file|*.csv|Textfile|*.txt|");
   if (IsBlank(TableFileName)) return Ending::D;
   TableSource source;
-  if (!ReadTableSource(TableFileName, source)) {
-    WARN("Unable to open file: " + Trimmed(TableFileName));
+  std::string why;
+  if (!ReadTableSource(TableFileName, source, &why)) {
+    WARN("Unable to open file: " + Trimmed(TableFileName) + (why.empty() ? "" : "\r" + why));
     return Ending::C;
   }
   switch (ImportTableFile(source, TableFileName)) {
@@ -235,8 +237,9 @@ Ending ClipboardImport() {
       break;
   }
   TableSource source;
-  if (!ReadTableSource(TableFileName, source)) {
-    WARN("Unable to read the ClipBoard data");
+  std::string why;
+  if (!ReadTableSource(TableFileName, source, &why)) {
+    WARN("Unable to read the ClipBoard data" + (why.empty() ? std::string() : "\r" + why));
     return Ending::B;
   }
   switch (ImportPastedTable(source, TableFileName)) {

@@ -101,6 +101,7 @@ const std::vector<Binding>& Bindings() {
       {169, "SYMBCONST_LIBRARIAN", "4 5 2 1412/s 1412/d"},
       {135, "INIT_SELECT_EDITOR", "dialog"},
       {135, "FIND_EDITOR", "1"},
+      {120, "TEXT_LIMIT", "1086/c"},
       {140, "TABLE_EDITOR", "1499/s 1274 1502 1501 1259 1260 1410 1463 1262/c 1263/c"},
       {140, "TABLE_BUILDER", "1424 1419"},
       {140, "TABLE_ADDER", "1258"},

@@ -166,6 +166,7 @@ void HELP_SELECT_EDITOR(D& dialog, int id, int kind);
 void HELP(D& dialog, int id, int kind);
 void INIT_SELECT_EDITOR(D& dialog, int id, int kind);
 void FIND_EDITOR(D& dialog, int id, int kind);
+void TEXT_LIMIT(D& dialog, int id, int kind);
 // The exit command (save questions, settings, log, end of the main dialog),
 // as the commands registered it (registry.h); false when the user cancelled
 // and the program goes on.

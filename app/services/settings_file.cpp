@@ -149,11 +149,17 @@ bool FontSizeAcceptable(const std::string& text) {
 
 bool WindowFontSizeAcceptable(int size) { return size == 8 || size == 10 || size == 12; }
 
+// The most characters of a line of the settings: a key and the longest path
+// the system takes.
+constexpr std::size_t SettingsLineLimit = 64 + 4096;
+
 bool ReadSettingsFile(const std::string& path, SettingsRecord& s) {
   // Through the one open of the program's input files: a FIFO or a device
   // at the name would hold the start-up for ever.
-  InputFile in(path);
-  if (!in) {
+  // Line by line in pieces, a file larger than any the program reads
+  // refused at once: a settings file that is none holds up nothing.
+  TextLines in(path, SettingsLineLimit);
+  if (!in.is_open()) {
     // No file is the first start; anything else is said, and the defaults hold.
     if (in.problem() != ENOENT)
       WARN("Unable to read the settings file \"" + path + "\"\r" + FileErrorText(in.problem()) +
@@ -164,9 +170,9 @@ bool ReadSettingsFile(const std::string& path, SettingsRecord& s) {
   WrongLines wrong;
   const auto WarnKey = [&wrong](const std::string& line) { wrong.add(line); };
   std::string line;
-  while (std::getline(in, line)) {
+  while (in.readLine(line)) {
     anyLine = true;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (in.tooLong()) break;
     if (std::size_t nul = line.find('\0'); nul != std::string::npos) line.resize(nul);
     if (line.empty() || line[0] == '[') continue;
     std::size_t eq = line.find('=');
@@ -253,6 +259,9 @@ bool ReadSettingsFile(const std::string& path, SettingsRecord& s) {
     }
   }
   wrong.tell(path);
+  if (in.tooLong())
+    WARN("Unable to read the settings file \"" + path + "\" whole\r" + in.tooLongText() +
+         "\rThe settings after it keep their defaults");
   return anyLine;
 }
 

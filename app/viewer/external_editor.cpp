@@ -1,15 +1,20 @@
 // Editing the case file as text, the choice of editor, and the web site.
 #include "app/viewer/external_editor.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -36,8 +41,26 @@ std::string WebSiteAddress = "https://www.solvarion.org";
 
 namespace {
 
-constexpr int InternalEditorLimit = 30000;
+// The most characters the internal editor holds, each line end counted as
+// two (as the case file holds them with CR LF).
+constexpr std::size_t InternalEditorLimit = 30000;
 bool SelectEditorAccepted = false;
+
+// The size of an editor text by that count, whether its lines end with LF
+// (as it is put into the editor) or CR LF (as the editor gives it back).
+std::size_t EditorTextSize(const std::string& text) {
+  return text.size() - static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r')) +
+         static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// What the internal editor holds as it was last taken, and where its
+// cursor stood then: typing that would take the text past its limit is
+// given back to it.
+struct EditorHeld {
+  std::string text;
+  int cursor = 0;
+};
+EditorHeld Held;
 
 bool RunSelectEditorDialog() {
   SelectEditorAccepted = false;
@@ -45,9 +68,19 @@ bool RunSelectEditorDialog() {
   return SelectEditorAccepted;
 }
 
+// The words beside the internal editor's text: its size and its limit, or
+// that typing past the limit was refused.
+std::string LimitText(std::size_t size, bool refused) {
+  const std::string limit = std::to_string(InternalEditorLimit) + " characters (a line end counts two)";
+  if (refused) return "At the limit of " + limit + ": what would go past it is not taken";
+  return std::to_string(size) + " of at most " + limit;
+}
+
 bool RunTextEditorDialog(std::string& text) {
   DialogObject& d = DialogTable[120];
+  Held = {text, 0};
   DLGPUTTEXT(d, 1086, text);
+  DLGPUTTEXT(d, 1087, LimitText(EditorTextSize(text), false));
   d.exitCode = 2;  // a dialog closed otherwise than by OK counts as Cancel
   const int code = DLGMODAL(d, MainWindow());
   if (code != 1) return false;
@@ -75,11 +108,10 @@ std::vector<std::string> SplitList(const std::string& text, char separator) {
 // The value of KEY in SECTION of an ini-style file (desktop entries and
 // mimeapps.list files); blank when there is none.
 std::string IniValue(const std::string& path, const std::string& section, const std::string& key) {
-  InputFile in(path);
+  TextLines in(path, 4096, LargestUserFile);
   std::string line;
   bool inSection = false;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  while (in.readLine(line)) {
     if (!line.empty() && line[0] == '[') {
       inSection = line == "[" + section + "]";
       continue;
@@ -229,17 +261,20 @@ bool SaveChangesFirst() {
   return OfferCaseSave("Do you want to save the case file " + Trim(CaseName) + " before editing it?", SaveIntoItsFile);
 }
 
-// Reads the case file for the internal editor with CR LF line ends; false
-// when it reaches the editor's limit.
-enum class ReadOutcome { Read, Missing, TooLarge };
-ReadOutcome ReadForEditor(const std::string& path, std::string& text) {
-  InputFile in(Trim(path));
-  if (!in) return ReadOutcome::Missing;
+// Reads the case file for the internal editor with CR LF line ends, in
+// pieces: TooLarge when it reaches the editor's limit, LineTooLong (LONG
+// says which) when a line is longer than a case line. Nothing is cut.
+enum class ReadOutcome { Read, Missing, TooLarge, LineTooLong };
+ReadOutcome ReadForEditor(const std::string& path, std::string& text, std::string& longLine) {
+  TextLines in(Trim(path), static_cast<std::size_t>(LineLength), 0);
+  if (!in.is_open()) return ReadOutcome::Missing;
   text.clear();
   std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > 1023) line.resize(1023);
+  while (in.readLine(line) || in.interrupted()) {
+    if (in.tooLong()) {
+      longLine = in.tooLongText();
+      return ReadOutcome::LineTooLong;
+    }
     line = Trim(line);
     if (text.size() + line.size() >= InternalEditorLimit) return ReadOutcome::TooLarge;
     text += line;
@@ -409,6 +444,29 @@ void HELP_SELECT_EDITOR(DialogObject&, int, int kind) {
   if (kind == dlg_click) RunSelectEditorDialog();
 }
 
+void TEXT_LIMIT(DialogObject& dialog, int id, int kind) {
+  auto* edit = qobject_cast<QPlainTextEdit*>(dialog.widget(1086));
+  if (id != 1086 || kind != dlg_change || !edit) return;
+  std::string text;
+  DLGREADTEXT(dialog, 1086, text);
+  const std::size_t size = EditorTextSize(text);
+  // Deleting is always taken, typing only within the limit: a text the
+  // editor opened near its limit stays whole either way.
+  if (size <= InternalEditorLimit || size <= EditorTextSize(Held.text)) {
+    Held = {text, edit->textCursor().position()};
+    DLGPUTTEXT(dialog, 1087, LimitText(size, false));
+    return;
+  }
+  // Given back as it was, the cursor where it stood: the refusal is said
+  // beside the text.
+  DLGPUTTEXT(dialog, 1086, Held.text);
+  QTextCursor cursor = edit->textCursor();
+  cursor.setPosition(std::min(Held.cursor, edit->document()->characterCount() - 1));
+  edit->setTextCursor(cursor);
+  DLGPUTTEXT(dialog, 1087, LimitText(EditorTextSize(Held.text), true));
+  QApplication::beep();
+}
+
 void INIT_SELECT_EDITOR(DialogObject& dialog, int, int kind) {
   if (kind != dlg_opened) return;
   // This platform's stand-ins for the two system editors.
@@ -453,10 +511,11 @@ bool EditTextCommand(DialogObject& dialog) {
       asked = true;
     }
     if (Settings.EditorChoice == InternalEditor) {
-      std::string text;
-      const ReadOutcome read = ReadForEditor(CaseName, text);
-      if (read == ReadOutcome::TooLarge) {
-        WARN("The file is too large for the internal editor - chose another");
+      std::string text, longLine;
+      const ReadOutcome read = ReadForEditor(CaseName, text, longLine);
+      if (read == ReadOutcome::TooLarge || read == ReadOutcome::LineTooLong) {
+        WARN(read == ReadOutcome::TooLarge ? "The file is too large for the internal editor - chose another"
+                                           : "The internal editor cannot hold the file: " + longLine + " - chose another");
         Settings.EditorChoice = 0;
         continue;
       }
@@ -466,8 +525,7 @@ bool EditTextCommand(DialogObject& dialog) {
         WARN("Unable to save the case file: " + Trim(CaseName));
         return ReloadEditedCase(dialog);
       }
-      if (edited.size() > InternalEditorLimit) edited.resize(InternalEditorLimit);
-      edited = STRIP0(edited);
+      // What the editor holds, as it holds it: nothing is cut.
       const std::string editFile = EditFileName(Trim(CaseName));
       if (!WriteEditedText(editFile, edited)) {
         WARN(WithWriteFailure("Error opening the case file " + editFile));

@@ -29,6 +29,10 @@ void SELECT_EDITOR(std::string& editorPath);
 std::string STRIP0(const std::string& text);
 // Menu command 30020 "Select &Editor": runs dialog 135.
 void HELP_SELECT_EDITOR(DialogObject& dialog, int id, int kind);
+// The internal editor's (dialog 120) text 1086 at each change: typing that
+// would take it past the editor's limit is given back, and the words beside
+// it (1087) say so; else they give its size and the limit.
+void TEXT_LIMIT(DialogObject& dialog, int id, int kind);
 // Dialog-level handler of dialog 135 and the handler of its OK button.
 void INIT_SELECT_EDITOR(DialogObject& dialog, int id, int kind);
 void FIND_EDITOR(DialogObject& dialog, int id, int kind);

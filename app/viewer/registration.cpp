@@ -13,6 +13,7 @@ void RegisterViewer() {
   RegisterHandler("HELP_SELECT_EDITOR", HELP_SELECT_EDITOR);
   RegisterHandler("INIT_SELECT_EDITOR", INIT_SELECT_EDITOR);
   RegisterHandler("FIND_EDITOR", FIND_EDITOR);
+  RegisterHandler("TEXT_LIMIT", TEXT_LIMIT);
 }
 
 }  // namespace solvarion::ui

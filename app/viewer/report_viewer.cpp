@@ -57,8 +57,10 @@ QPlainTextEdit* TextControl() { return qobject_cast<QPlainTextEdit*>(Page().widg
 // passed over.
 class ViewerLines {
  public:
-  explicit ViewerLines(const std::string& path) : in_(path) {}
-  bool ok() const { return static_cast<bool>(in_); }
+  // Read in pieces: a line of any length takes no more memory than the
+  // characters shown of it; a file of any size may be shown.
+  explicit ViewerLines(const std::string& path) : in_(path, static_cast<std::size_t>(ViewerLineLength), 0) {}
+  bool ok() const { return in_.is_open(); }
   bool next(std::string& line) {
     if (!Raw(line)) return false;
     if (first_) {
@@ -68,20 +70,17 @@ class ViewerLines {
     return true;
   }
   void rewind() {
-    in_.clear();
-    in_.seekg(0);
+    in_.rewind();
     first_ = true;
   }
 
  private:
   bool Raw(std::string& line) {
-    if (!std::getline(in_, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > static_cast<std::size_t>(ViewerLineLength)) line.resize(ViewerLineLength);
+    if (!in_.readLine(line)) return false;
     line = Trim(line);
     return true;
   }
-  InputFile in_;
+  TextLines in_;
   bool first_ = true;
 };
 
@@ -176,10 +175,10 @@ int ScrollPosition() {
 }
 
 int CountFileLines(const std::string& path) {
-  InputFile in(Trim(path));
+  TextLines in(Trim(path), 0, 0);
   int n = 0;
   std::string line;
-  while (std::getline(in, line)) ++n;
+  while (in.readLine(line)) ++n;
   return n;
 }
 
@@ -343,8 +342,8 @@ void SCROLL_RESULT(DialogObject&, int, int) {
   const QFont& font = ReportFontOfPage();
 
   {
-    InputFile probe(Trim(ShownFileName));
-    if (probe) {
+    TextLines probe(Trim(ShownFileName), 0, 0);
+    if (probe.is_open()) {
       int firstShown = 0;
       std::string text = BuildViewerPage(ShownFileName, first, VisibleLineCount, ViewLineCount, ShowLineNumbers,
                                          firstShown);

@@ -51,20 +51,31 @@ std::string NameAndExtension(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The most characters of a line of a job file: the CASEFILE line of the
+// longest case path a run takes (1023 characters), as the writer writes it.
+constexpr std::size_t JobLineLimit = 9 + 1023;
+
 // The lines of a text file, line ends (LF or CR LF) and a UTF-8 byte-order
 // mark removed, as the case reader takes them; false when it cannot be
-// opened or is no regular file (a pipe or a device is never waited on).
-bool ReadAllLines(const std::string& path, std::vector<std::string>& lines, int* problem = nullptr) {
-  InputFile in(path);
+// opened (PROBLEM: why; a pipe or a device is never waited on, a file larger
+// than a case can be is refused before it is read) or holds a line longer
+// than a job's (TOOLONG: which).
+bool ReadAllLines(const std::string& path, std::vector<std::string>& lines, int* problem = nullptr,
+                  std::string* tooLong = nullptr) {
+  TextLines in(path, JobLineLimit);
   if (problem) *problem = in.problem();
-  if (!in) return false;
+  if (!in.is_open()) return false;
   std::string l;
-  while (std::getline(in, l)) {
-    if (lines.empty() && l.rfind("\xEF\xBB\xBF", 0) == 0) l.erase(0, 3);
+  while (in.readLine(l)) {
+    if (in.tooLong()) break;
     // White space at a line's end is blanks and tabs alike (and the CR of
     // a CR LF end): an editor's invisible tab after a name is no part of it.
     l.erase(l.find_last_not_of(" \t\r") + 1);
     lines.push_back(l);
+  }
+  if (in.tooLong()) {
+    if (tooLong) *tooLong = in.tooLongText();
+    return false;
   }
   return true;
 }
@@ -479,8 +490,10 @@ bool LOADJOB(const std::string& jobName, bool report, StepChecksAhead* ahead) {
   JobReadStopped = false;
   std::vector<std::string> lines;
   int problem = 0;
-  if (!ReadAllLines(Trimmed(jobName), lines, &problem)) {
-    if (report) WARN("Can't open jobfile \"" + Trimmed(jobName) + "\"\r" + FileErrorText(problem));
+  std::string tooLong;
+  if (!ReadAllLines(Trimmed(jobName), lines, &problem, &tooLong)) {
+    if (report && problem != 0) WARN("Can't open jobfile \"" + Trimmed(jobName) + "\"\r" + FileErrorText(problem));
+    if (report && problem == 0) WARN("Error loading jobfile \"" + Trimmed(jobName) + "\"\r" + tooLong);
     return false;
   }
   // A file read only in part never becomes the job: its steps would run (or

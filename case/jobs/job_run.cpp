@@ -29,6 +29,7 @@
 #include "engine/base/file_names.h"
 #include "engine/reports/graphics_table.h"
 #include "engine/base/fortran_format.h"
+#include "engine/base/input_file.h"
 #include "engine/base/job_progress.h"
 #include "engine/base/messages.h"
 #include "engine/base/number_text.h"
@@ -224,12 +225,11 @@ bool WrittenByTheJob(const std::string& name, const std::string& start, const st
   const fs::file_status there = fs::symlink_status(name, ec);
   if (!fs::is_regular_file(there) && !fs::is_symlink(there)) return true;
   if (fs::file_size(name, ec) == 0 && !ec) return true;
-  std::ifstream in(name, std::ios::binary);
+  // In pieces: a line of the user's file of any length is not held whole.
+  TextLines in(name, Channel::RecordLimit, 0);
   int read = 0;
-  for (std::string line; read < 3 && std::getline(in, line); ++read) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind(start, 0) == 0 && NamesFile(line.substr(start.size()), mine)) return true;
-  }
+  for (std::string line; read < 3 && in.readLine(line); ++read)
+    if (!in.tooLong() && line.rfind(start, 0) == 0 && NamesFile(line.substr(start.size()), mine)) return true;
   return false;
 }
 

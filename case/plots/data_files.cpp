@@ -3,12 +3,14 @@
 #include "case/plots/data_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "case/case_document.h"
 #include "case/case_text.h"
 #include "engine/base/channels.h"
 #include "engine/base/data_file_rows.h"
+#include "engine/base/input_file.h"
 #include "engine/base/messages.h"
 
 namespace solvarion {
@@ -32,10 +34,21 @@ struct StoreKey {
 StoreKey LoadedKey;
 
 // All lines of FILE, read as the run reads them; false when it cannot be
-// opened or read.
-bool ReadLines(const std::string& file, std::vector<std::string>& lines) {
+// opened or read. The message of a failure for the file SHOWN, HINT added.
+bool ReadLines(const std::string& file, std::vector<std::string>& lines, std::string& failure, const std::string& shown,
+               const std::string& hint) {
   Channel in;
-  return in.open(DataFilePath(file), true) && ReadDataFileLines(in, lines);
+  errno = 0;
+  if (!in.open(DataFilePath(file), true, LargestUserFile)) {
+    // A file larger than any case is not read at all: said as such.
+    failure = "Unable to open datafile: " + shown + (errno == TooLargeFileCode ? "\r" + FileErrorText(errno) : "") + hint;
+    return false;
+  }
+  std::string tooLong;
+  if (ReadDataFileLines(in, lines, &tooLong)) return true;
+  failure = tooLong.empty() ? "Unable to open datafile: " + shown + hint
+                            : "Error reading datafile " + shown + "\r" + tooLong + hint;
+  return false;
 }
 
 fs::path Canonical(const fs::path& p) {
@@ -102,8 +115,9 @@ bool ANALYZE_DF(std::string& file, std::string& header, int& ncol, int& nrow, bo
   // Messages name the file by its real path, never by the stored ".\" form.
   const std::string shown = DataFilePath(name);
   std::vector<std::string> lines;
-  if (!ReadLines(file, lines)) {
-    WARN("Unable to open datafile: " + shown + (setupHint ? "\rCheck Graphics Setup" : ""));
+  std::string failure;
+  if (!ReadLines(file, lines, failure, shown, setupHint ? "\rCheck Graphics Setup" : "")) {
+    WARN(failure);
     ncol = nrow = -1;
     return false;
   }
@@ -136,8 +150,9 @@ bool LOAD_DF(const std::string& file, const std::string& header, int ncol, int n
   ForgetLoadedDataFile();
   if (ncol <= 0 || nrow <= 0) return false;
   std::vector<std::string> lines;
-  if (!ReadLines(file, lines)) {
-    WARN("Unable to open datafile: " + Trimmed(file) + "\rCheck Graphics Setup");
+  std::string failure;
+  if (!ReadLines(file, lines, failure, Trimmed(file), "\rCheck Graphics Setup")) {
+    WARN(failure);
     return false;
   }
   DFTexts.allocate(ncol, nrow);

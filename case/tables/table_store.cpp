@@ -13,6 +13,7 @@
 #include "engine/base/number_text.h"
 #include "engine/base/table_rows.h"
 #include "engine/base/text_routines.h"
+#include "engine/base/channels.h"
 #include "engine/base/input_file.h"
 
 namespace solvarion {
@@ -213,12 +214,30 @@ TableSource TableSourceOf(std::string_view text) {
   return s;
 }
 
-bool ReadTableSource(const std::string& path, TableSource& source) {
-  InputFile in(Trimmed(path));
-  if (!in) return false;
-  std::stringstream all;
-  all << in.rdbuf();
-  source = TableSourceOf(all.str());
+bool ReadTableSource(const std::string& path, TableSource& source, std::string* why) {
+  // In pieces: no line is held longer than a case line, no file larger than
+  // a case can be is read at all.
+  TextLines in(Trimmed(path), TableRecordLength);
+  if (!in.is_open()) {
+    if (why && in.problem() == TooLargeFileCode) *why = FileErrorText(in.problem());
+    return false;
+  }
+  source = TableSource{};
+  std::string line;
+  while (in.readLine(line)) {
+    if (in.tooLong()) break;
+    // A lone CR ends a line too, as in a pasted text.
+    std::size_t from = 0;
+    for (std::size_t cr = line.find('\r'); cr != std::string::npos; cr = line.find('\r', from)) {
+      source.lines.push_back(line.substr(from, cr - from));
+      from = cr + 1;
+    }
+    if (from == 0 || from < line.size()) source.lines.push_back(line.substr(from));
+  }
+  if (in.tooLong()) {
+    if (why) *why = in.tooLongText();
+    return false;
+  }
   return true;
 }
 

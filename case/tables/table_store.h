@@ -68,8 +68,11 @@ struct TableSource {
     if (next > 0) --next;
   }
 };
-// Reads the file PATH into SOURCE; false when it cannot be opened.
-bool ReadTableSource(const std::string& path, TableSource& source);
+// Reads the file PATH into SOURCE, a line at a time; false when it cannot
+// be opened or read whole: WHY (when given) then says why when there is
+// more to say than that it cannot be opened (a file larger than any case
+// can be, a line longer than a case line).
+bool ReadTableSource(const std::string& path, TableSource& source, std::string* why = nullptr);
 TableSource TableSourceOf(std::string_view text);
 
 // Reads the rows of one table from SOURCE (positioned at the first row) and

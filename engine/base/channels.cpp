@@ -32,8 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// How many bytes a read skips between two looks at the stop request.
-constexpr long StopCheckInterval = 1L << 16;
 constexpr long RecordGiveUp = Channel::EndlessRecord;
 
 // The file a chain of links at PATH ends in (PATH itself when it is none).
@@ -230,15 +228,6 @@ int OpenRegularForWriting(const std::string& path, int flags) {
   return fd;
 }
 
-namespace {
-
-// Appends N characters at P to LINE. Not inlined: with N known to be short
-// the compiler would copy with a string instruction that costs more to start
-// than the library's copy of a whole line.
-[[gnu::noinline]] void KeepChars(std::string& line, const char* p, std::size_t n) { line.append(p, n); }
-
-}  // namespace
-
 Channel::~Channel() {
   // A replaced file that was never closed keeps the old file: its temporary
   // file goes.
@@ -258,7 +247,7 @@ bool Channel::adopt(std::FILE* f, const std::string& path) {
   return fp_ != nullptr;
 }
 
-bool Channel::open(const std::string& path, bool forReading) {
+bool Channel::open(const std::string& path, bool forReading, std::uintmax_t largest) {
   close();
   failed_ = false;
   discarded_ = false;
@@ -267,7 +256,7 @@ bool Channel::open(const std::string& path, bool forReading) {
     // Only a regular file is read: a FIFO or a device would block the open
     // or the reads beyond any stop request. The open itself never waits.
     path_ = path;
-    const int fd = OpenRegularForReading(path);
+    const int fd = OpenRegularForReading(path, largest);
     if (fd < 0) return false;
     std::FILE* f = ::fdopen(fd, "rb");
     if (!f) ::close(fd);
@@ -508,35 +497,16 @@ TogetherOutcome CommitTogether(std::initializer_list<Channel*> channels) {
 }
 
 bool Channel::readLine(std::string& line) {
-  line.clear();
   interrupted_ = false;
   recordLength_ = 0;
+  // The one scan of a record every reading of a text file shares: at most
+  // RecordLimit characters kept, an endless record (a device, a huge line)
+  // or a stop request of the run ending it.
+  RecordScan scan(line, RecordLimit, RecordGiveUp, true);
   if (!fp_) return false;
-  int c = EOF;
   bool any = false;
-  long sinceCheck = 0, length = 0;
-  // Counts N more characters of the record (N >= 1; the last of them the
-  // only one that may cross a limit): false when the read must end there.
-  auto count = [&](long n) {
-    length += n;
-    sinceCheck += n;
-    // An endless record (a device, a huge line) must not keep the run from
-    // stopping, nor go on for ever.
-    if (length > RecordGiveUp) {
-      interrupted_ = true;
-      return false;
-    }
-    if (sinceCheck >= StopCheckInterval) {
-      sinceCheck = 0;
-      if (RunStopRequested()) {
-        interrupted_ = true;
-        return false;
-      }
-    }
-    return true;
-  };
   // One thread reads a channel at a time: no stream lock per character.
-  while (true) {
+  while (!scan.done()) {
 #ifdef __GLIBC__
     // The characters the stream has buffered are taken up to the line end
     // at once (the buffer pointers getc_unlocked itself advances).
@@ -544,29 +514,22 @@ bool Channel::readLine(std::string& line) {
     const char* end = fp_->_IO_read_end;
     if (p < end) {
       any = true;
-      const char* newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-      long n = (newline ? newline : end) - p;
-      // Never past the character at which a limit ends the read.
-      n = std::min({n, RecordGiveUp + 1 - length, StopCheckInterval - sinceCheck});
-      if (line.size() < RecordLimit) KeepChars(line, p, std::min(static_cast<std::size_t>(n), RecordLimit - line.size()));
-      fp_->_IO_read_ptr += n;
-      if (n > 0 && !count(n)) return false;
-      if (newline && p + n == newline) {
-        ++fp_->_IO_read_ptr;
-        c = '\n';
-        break;
-      }
+      fp_->_IO_read_ptr += scan.take(p, static_cast<std::size_t>(end - p));
       continue;
     }
 #endif
-    if ((c = ::getc_unlocked(fp_)) == EOF) break;
+    const int c = ::getc_unlocked(fp_);
+    if (c == EOF) break;
     any = true;
-    if (c == '\n') break;
-    if (line.size() < RecordLimit) line += static_cast<char>(c);
-    if (!count(1)) return false;
+    const char one = static_cast<char>(c);
+    scan.take(&one, 1);
   }
   if (!any) return false;
-  recordLength_ = static_cast<std::size_t>(length);
+  if (scan.interrupted()) {
+    interrupted_ = true;
+    return false;
+  }
+  recordLength_ = static_cast<std::size_t>(scan.length());
   if (atStart_) {
     atStart_ = false;
     if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
@@ -574,8 +537,9 @@ bool Channel::readLine(std::string& line) {
       recordLength_ -= 3;
     }
   }
-  if (c == '\n' && !line.empty() && line.back() == '\r') {
-    line.pop_back();
+  // The CR of a CR LF end is no character of the line.
+  if (scan.ended() && scan.last() == '\r' && recordLength_ > 0) {
+    if (line.size() == recordLength_) line.pop_back();
     --recordLength_;
   }
   return true;
@@ -681,6 +645,8 @@ int RegularInputProblem(const std::string& path) {
 
 std::string FileErrorText(int code) {
   if (code == NotRegularFileCode) return "Not a regular file (a folder, a pipe or a device)";
+  if (code == TooLargeFileCode)
+    return "File too large: more than " + std::to_string(LargestUserFile) + " bytes, more than a case can hold";
   if (code == ENAMETOOLONG)
     return std::string(std::strerror(code)) + " (at most " + std::to_string(FileNameLimit) + " characters in one name)";
   return std::strerror(code);

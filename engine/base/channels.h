@@ -3,6 +3,7 @@
 // experimental data files. Each channel is a sequential text file.
 #pragma once
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
@@ -56,8 +57,9 @@ class Channel {
 
   // Opens FILE for reading (true) or for writing it in place (false). Only a
   // regular file is opened (a folder gives EISDIR, a FIFO or a device
-  // NotRegularFileCode), and the open never waits.
-  bool open(const std::string& path, bool forReading);
+  // NotRegularFileCode), and the open never waits. A file to read of more
+  // than LARGEST bytes (when not 0) is refused (TooLargeFileCode).
+  bool open(const std::string& path, bool forReading, std::uintmax_t largest = 0);
   // Opens a result file: written to a temporary file beside PATH, which
   // close() renames over PATH, so a link at PATH is never followed (unless
   // asked), a failed write leaves the old file, and a reader never sees a

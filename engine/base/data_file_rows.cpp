@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "engine/base/channels.h"
+#include "engine/base/common.h"
+#include "engine/base/input_file.h"
 #include "engine/base/number_text.h"
 
 namespace solvarion {
@@ -46,10 +48,17 @@ bool ReadNumber(const std::string& token, double& value) {
 
 }  // namespace
 
-bool ReadDataFileLines(Channel& ch, std::vector<std::string>& lines) {
+bool ReadDataFileLines(Channel& ch, std::vector<std::string>& lines, std::string* tooLong) {
   lines.clear();
   std::string line;
+  long number = 0;
+  const auto refuse = [&](std::size_t length, bool endless) {
+    if (tooLong) *tooLong = TooLongLineText(number, length, endless, DataLineLimit);
+    return false;
+  };
   while (ch.readLine(line)) {
+    ++number;
+    if (ch.recordLength() > DataLineLimit) return refuse(ch.recordLength(), false);
     // A lone CR ends a line too (files saved with old Mac line ends).
     std::size_t from = 0;
     for (std::size_t cr = line.find('\r'); cr != std::string::npos; cr = line.find('\r', from)) {
@@ -57,6 +66,10 @@ bool ReadDataFileLines(Channel& ch, std::vector<std::string>& lines) {
       from = cr + 1;
     }
     if (from == 0 || from < line.size()) lines.push_back(line.substr(from));
+  }
+  if (ch.interrupted() && !RunStopRequested()) {
+    ++number;
+    return refuse(0, true);
   }
   return !ch.interrupted();
 }

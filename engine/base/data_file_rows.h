@@ -21,10 +21,15 @@ namespace solvarion {
 
 class Channel;
 
+// The most characters of a line of readings, as of a case line: a longer
+// one is refused, never cut into other values.
+inline constexpr std::size_t DataLineLimit = 1023;
+
 // All lines of the file open on CH (line ends and a byte-order mark
-// dropped, each line at most Channel::RecordLimit characters). False when
-// the read ended early (a stop request, an endless record).
-bool ReadDataFileLines(Channel& ch, std::vector<std::string>& lines);
+// dropped). False when the read ended early: a stop request, or a line
+// longer than DataLineLimit (or without an end), which TOOLONG (when given)
+// then names (TooLongLineText).
+bool ReadDataFileLines(Channel& ch, std::vector<std::string>& lines, std::string* tooLong = nullptr);
 
 // The values of LINE as written, split as every row of numbers is.
 std::vector<std::string> DataFields(const std::string& line);

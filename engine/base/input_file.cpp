@@ -1,11 +1,14 @@
 #include "engine/base/input_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/base/channels.h"
+#include "engine/base/common.h"
 
 namespace solvarion {
 
@@ -26,7 +29,57 @@ int OpenRegular(const std::string& path, int flags) {
   return fd;
 }
 
-int OpenRegularForReading(const std::string& path) { return OpenRegular(path, O_RDONLY); }
+int OpenRegularForReading(const std::string& path, std::uintmax_t largest) {
+  const int fd = OpenRegular(path, O_RDONLY);
+  if (fd < 0 || largest == 0) return fd;
+  // Refused before a byte is read: the size is the open file's own.
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && static_cast<std::uintmax_t>(st.st_size) > largest) {
+    ::close(fd);
+    errno = TooLargeFileCode;
+    return -1;
+  }
+  return fd;
+}
+
+namespace {
+
+// Appends N characters at P to LINE. Not inlined: with N known to be short
+// the compiler would copy with a string instruction that costs more to start
+// than the library's copy of a whole line.
+[[gnu::noinline]] void KeepChars(std::string& line, const char* p, std::size_t n) { line.append(p, n); }
+
+}  // namespace
+
+std::size_t RecordScan::take(const char* p, std::size_t n) {
+  if (done()) return 0;
+  const char* newline = static_cast<const char*>(std::memchr(p, '\n', n));
+  long count = static_cast<long>((newline ? newline : p + n) - p);
+  // Never past the character at which a limit ends the taking.
+  count = std::min({count, giveUp_ + 1 - length_, StopCheckInterval - sinceCheck_});
+  if (line_.size() < keep_) KeepChars(line_, p, std::min(static_cast<std::size_t>(count), keep_ - line_.size()));
+  if (count > 0) last_ = p[count - 1];
+  length_ += count;
+  sinceCheck_ += count;
+  std::size_t taken = static_cast<std::size_t>(count);
+  if (length_ > giveUp_) {
+    interrupted_ = true;
+    return taken;
+  }
+  if (sinceCheck_ >= StopCheckInterval) {
+    sinceCheck_ = 0;
+    // A stop request ends a long record (the run must not wait for it).
+    if (checkStop_ && RunStopRequested()) {
+      interrupted_ = true;
+      return taken;
+    }
+  }
+  if (newline && p + count == newline) {
+    ended_ = true;
+    ++taken;
+  }
+  return taken;
+}
 
 InputFile::InputFile(const std::string& path) : std::istream(nullptr) {
   errno = 0;
@@ -70,6 +123,77 @@ InputFile::Buffer::pos_type InputFile::Buffer::seekoff(off_type off, std::ios_ba
 
 InputFile::Buffer::pos_type InputFile::Buffer::seekpos(pos_type pos, std::ios_base::openmode which) {
   return seekoff(off_type(pos), std::ios_base::beg, which);
+}
+
+TextLines::TextLines(const std::string& path, std::size_t keep, std::uintmax_t largest) : keep_(keep) {
+  errno = 0;
+  fd_ = OpenRegularForReading(path, largest);
+  if (fd_ < 0) problem_ = errno == EISDIR ? NotRegularFileCode : errno != 0 ? errno : EACCES;
+}
+
+TextLines::~TextLines() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool TextLines::readLine(std::string& line) {
+  line.clear();
+  recordLength_ = 0;
+  if (fd_ < 0 || finished_ || interrupted_) return false;
+  RecordScan scan(line, keep_, Channel::EndlessRecord, false);
+  bool any = false;
+  while (!scan.done()) {
+    if (at_ == end_) {
+      ssize_t n;
+      do n = ::read(fd_, data_.data(), data_.size());
+      while (n < 0 && errno == EINTR);
+      if (n <= 0) {
+        finished_ = true;
+        break;
+      }
+      at_ = 0;
+      end_ = static_cast<std::size_t>(n);
+    }
+    any = true;
+    at_ += scan.take(data_.data() + at_, end_ - at_);
+  }
+  if (!any) return false;
+  ++lines_;
+  recordLength_ = static_cast<std::size_t>(scan.length());
+  if (scan.interrupted()) {
+    interrupted_ = true;
+    return false;
+  }
+  if (first_) {
+    first_ = false;
+    if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+      line.erase(0, 3);
+      recordLength_ -= 3;
+    }
+  }
+  // The CR of a CR LF end is no character of the line.
+  if (scan.ended() && scan.last() == '\r') {
+    if (line.size() == recordLength_) line.pop_back();
+    --recordLength_;
+  }
+  return true;
+}
+
+std::string TextLines::tooLongText() const { return TooLongLineText(lines_, recordLength_, interrupted_, keep_); }
+
+void TextLines::rewind() {
+  if (fd_ < 0) return;
+  ::lseek(fd_, 0, SEEK_SET);
+  at_ = end_ = 0;
+  first_ = true;
+  interrupted_ = finished_ = false;
+  recordLength_ = 0;
+  lines_ = 0;
+}
+
+std::string TooLongLineText(long number, std::size_t length, bool endless, std::size_t most) {
+  const std::string count = endless ? "more than " + std::to_string(Channel::EndlessRecord) : std::to_string(length);
+  return "Line " + std::to_string(number) + " is too long: " + count + " characters (at most " + std::to_string(most) +
+         ")";
 }
 
 }  // namespace solvarion

@@ -11,6 +11,7 @@
 #include "engine/base/common.h"
 #include "engine/base/file_names.h"
 #include "engine/base/fortran_format.h"
+#include "engine/base/input_file.h"
 #include "engine/base/text_routines.h"
 
 namespace solvarion {
@@ -59,7 +60,9 @@ void OPENCH(int unit) {
     return;
   }
   bool opened = false;
-  if (!output) opened = channel.open(file, true);
+  // The case and the data files are the user's: one larger than any case
+  // can be is refused before a byte of it is read.
+  if (!output) opened = channel.open(file, true, LargestUserFile);
   else if (!file.empty() || unit != DLSODA_MESSAGE) opened = channel.openReplacing(file);
   else opened = channel.openScratch();
   if (opened) return;
@@ -69,6 +72,8 @@ void OPENCH(int unit) {
   if (!file.empty()) {
     ErrorText += "&" + file;
     if (code == NotRegularFileCode || code == EISDIR) ErrorText += " IS NOT A REGULAR FILE";
+    if (code == TooLargeFileCode)
+      ErrorText += " IS TOO LARGE: MORE THAN " + std::to_string(LargestUserFile) + " BYTES (MORE THAN A CASE CAN HOLD)";
     if (code == ENAMETOOLONG)
       ErrorText += "&A NAME IN THE PATH IS LONGER THAN " + std::to_string(FileNameLimit) + " CHARACTERS";
   }

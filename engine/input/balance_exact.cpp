@@ -211,16 +211,10 @@ int FromElimination(int n, std::vector<Row> T, std::vector<char> chosen, const s
   std::vector<int> step(m, -1);            // by row: its place in ORDER
   for (;;) {
     if (RunStopRequested()) return BalanceStopped;
-    int q = 0;
-    for (int c = 1; c <= n; ++c)
-      if (chosen[static_cast<std::size_t>(c)] && count[static_cast<std::size_t>(c)] > 0 &&
-          (q == 0 || count[static_cast<std::size_t>(c)] < count[static_cast<std::size_t>(q)]))
-        q = c;
+    const int q = FewestHeld(n, count, [&](int c) { return chosen[static_cast<std::size_t>(c)] != 0; }, holders);
     if (q == 0) break;
     chosen[static_cast<std::size_t>(q)] = 0;
-    auto& held = holders[static_cast<std::size_t>(q)];
-    std::sort(held.begin(), held.end());
-    held.erase(std::unique(held.begin(), held.end()), held.end());
+    const auto& held = holders[static_cast<std::size_t>(q)];
     int p = -1;
     others.clear();
     for (int r : held) {

@@ -49,6 +49,14 @@ int BalanceByTableau(int m, int n, std::vector<std::vector<std::pair<int, double
 int BalanceByBasis(int n, const std::vector<std::vector<std::pair<int, long long>>>& rows,
                    const std::vector<int>& basis);
 
+// The verdict from the weights that meet every reaction (ROWS as for
+// BalanceExactly), found by exact elimination as combinations of the weights
+// of the species it leaves free: balanced or unbalanced, each proven on the
+// reactions in whole numbers whatever the size of the weights, or
+// BalanceUndecided when more than a few species stay free or the
+// elimination fills in.
+int BalanceByKernel(int n, const std::vector<std::vector<std::pair<int, long long>>>& rows);
+
 // The exact verdict on ROWS (species 1..n, any integer coefficients):
 // balanced, unbalanced, or BalanceStopped when the run asked to stop.
 int BalanceExactly(int n, const std::vector<std::vector<std::pair<int, long long>>>& rows);

@@ -10,10 +10,13 @@
 // of the simplex method in floating point (balance_tableau.cpp), whose final
 // basis is turned into exact weights or an exact combination of reactions
 // that makes a species from nothing (balance_basis.cpp). Where no basis
-// proves either, in four orders of reactions and species, the exact simplex
-// method goes on from the last basis (balance_exact.cpp). Coefficients too
-// large for the tableau go to it from the start, which takes long on large
-// systems.
+// proves either, in four orders of reactions and species (weights beyond the
+// range of a double, say), the weights meeting the reactions are found by
+// exact elimination as combinations of a few free ones, and the sign
+// question over those few decided exactly (balance_kernel.cpp); where more
+// species stay free, the exact simplex method goes on from the last basis
+// (balance_exact.cpp). Coefficients too large for the tableau go to the
+// kernel, then to the exact simplex method from the start.
 #include <algorithm>
 #include <map>
 #include <numeric>
@@ -97,9 +100,13 @@ int Decide(int n, const std::vector<std::vector<std::pair<int, Coefficient>>>& r
       if (quick == BalanceStopped) return BalanceStopped;
       const int proven = BalanceByBasis(n, ordered, basis);
       if (proven != BalanceUndecided) return proven;
-      if (attempt + 1 == Attempts) return BalanceExactlyFrom(n, ordered, basis);
+      if (attempt + 1 == Attempts) {
+        if (const int kernel = BalanceByKernel(n, wide); kernel != BalanceUndecided) return kernel;
+        return BalanceExactlyFrom(n, ordered, basis);
+      }
     }
   }
+  if (const int kernel = BalanceByKernel(n, wide); kernel != BalanceUndecided) return kernel;
   return BalanceExactly(n, wide);
 }
 

@@ -1,6 +1,6 @@
 // Rows of integers for the exact balance decisions (balance_exact.cpp,
-// balance_basis.cpp): each row a primitive integer vector, sorted by column,
-// zeros left out.
+// balance_basis.cpp, balance_kernel.cpp): each row a primitive integer
+// vector, sorted by column, zeros left out.
 #pragma once
 #include <gmpxx.h>
 
@@ -44,6 +44,23 @@ inline void IndexColumns(const std::vector<Row>& rows, int k, const std::vector<
       }
 }
 
+// Of the columns 1..K that OPEN admits, the one the fewest rows hold by
+// COUNT (at least one; the first of equals), and its holders sorted, each
+// once; 0 when there is none.
+template <typename Open>
+int FewestHeld(int k, const std::vector<int>& count, Open open, std::vector<std::vector<int>>& holders) {
+  int q = 0;
+  for (int c = 1; c <= k; ++c)
+    if (open(c) && count[static_cast<std::size_t>(c)] > 0 &&
+        (q == 0 || count[static_cast<std::size_t>(c)] < count[static_cast<std::size_t>(q)]))
+      q = c;
+  if (q == 0) return 0;
+  auto& held = holders[static_cast<std::size_t>(q)];
+  std::sort(held.begin(), held.end());
+  held.erase(std::unique(held.begin(), held.end()), held.end());
+  return q;
+}
+
 inline const mpz_class* Find(const Row& row, int column) {
   const auto it = std::lower_bound(row.begin(), row.end(), column, [](const Entry& e, int c) { return e.first < c; });
   return it != row.end() && it->first == column ? &it->second : nullptr;
@@ -76,5 +93,22 @@ inline void Eliminate(Row& row, const mpz_class& a, const mpz_class& t, const Ro
   row.swap(scratch);
   Primitive(row);
 }
+
+// Forward elimination of ROWS (unknowns 1..K, column 0 a constant): each
+// step takes the unknown held by the fewest rows left, in the shortest of
+// them, and eliminates it from the other rows left (little fill-in on sparse
+// rows). ORDER receives (row, unknown) of each step: the row of a step holds
+// its unknown and only unknowns of later steps or of none; the rows of no
+// step are left without any unknown of a step. False when the run asked to
+// stop, or when the rows came to hold more than LIMIT entries (0: no limit).
+bool Reduce(int k, std::vector<Row>& rows, std::vector<std::pair<int, int>>& order, long limit = 0);
+
+// Solves the equations ROWS (sum of a(c) x(c) over unknowns c = 1..K equal
+// to the entry at 0) exactly into X (1..K). Where the equations are singular
+// (a basis the rounding led astray), an unknown no equation left determines
+// keeps its value from X as handed in and the equations left over are not
+// met: the caller's exact check judges the result. False when the run asked
+// to stop.
+bool Solve(int k, std::vector<Row> rows, std::vector<mpq_class>& x);
 
 }  // namespace solvarion::exact_rows

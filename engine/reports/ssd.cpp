@@ -20,6 +20,7 @@
 #include "engine/base/error_exit.h"
 #include "engine/base/file_names.h"
 #include "engine/base/fortran_format.h"
+#include "engine/base/input_file.h"
 #include "engine/base/open_channel.h"
 #include "engine/base/table_real.h"
 #include "engine/base/text_routines.h"
@@ -97,6 +98,13 @@ std::string OutOfRangeMessage(const std::string& path, const std::vector<std::st
   };
   return std::string(DataTimeOutOfRange) + ": " + path + " holds times " + time(first) + " to " + time(last) +
          " s, the run spans " + time(RunParameters.TSTART) + " to " + time(RunParameters.TEND) + " s";
+}
+
+// The message for a line of PATH too long to read (TOOLONG as
+// ReadDataFileLines words it).
+std::string TooLongMessage(std::string tooLong, const std::string& path) {
+  CAPS(tooLong);
+  return "ERROR READING DATA FILE: " + path + ": " + tooLong;
 }
 
 // The message for the line of LINES that ended the readings of PATH before
@@ -227,7 +235,7 @@ std::vector<double> SSDReadingTimes() {
     const std::string path = DataFilePath(DFLines(df));
     if (SSDData.find(path) != nullptr) continue;
     Channel data;
-    if (!data.open(path, true)) continue;
+    if (!data.open(path, true, LargestUserFile)) continue;
     std::vector<std::string> lines;
     if (!ReadDataFileLines(data, lines)) continue;
     SSDData.Files.push_back({path, lines});
@@ -259,8 +267,13 @@ void CHECK_DATA_FILES() {
       return;
     }
     std::vector<std::string> lines;
-    const bool whole = ReadDataFileLines(data, lines);
+    std::string tooLong;
+    const bool whole = ReadDataFileLines(data, lines, &tooLong);
     data.close();
+    if (!tooLong.empty()) {
+      SetError(TooLongMessage(tooLong, path), df);
+      return;
+    }
     if (!whole) continue;  // a stop: the run driver reports it
     if (std::string message = UnreadLineMessage(lines, path); !message.empty()) {
       SetError(message, df);
@@ -310,7 +323,9 @@ void SSDCALC() {
     if (lines == nullptr) {
       OPENCH(EXPERIMENTAL);
       Channel& data = CH(EXPERIMENTAL);
-      if (!ErrorSet() && !ReadDataFileLines(data, read)) ErrorText = "ERROR READING DATA FILE: " + data.path();
+      std::string tooLong;
+      if (!ErrorSet() && !ReadDataFileLines(data, read, &tooLong))
+        ErrorText = tooLong.empty() ? "ERROR READING DATA FILE: " + data.path() : TooLongMessage(tooLong, data.path());
       data.close();
       if (ErrorSet()) {
         ErrorLine = S;

@@ -587,6 +587,32 @@ TEST_F(CaseCheck, AReaderProgramWithoutAWholeAnswerIsPassedBy) {
   UseCaseCheckerProgram(real);
 }
 
+// A frame longer than any answer holds is refused at its head, whatever
+// follows it: the window says so in its log and reads the case itself,
+// before the reader program has sent the frame's text (here it sends a
+// part and ends: read on, the answer would only be found short).
+TEST_F(CaseCheck, AFrameLongerThanAnyAnswerIsRefusedAtItsHead) {
+  const std::string real = (std::filesystem::path(SOLVARION_RUNNER).parent_path() / "solvarion-check").string();
+  const std::filesystem::path program = dir_ / "long-frame-check";
+  std::ofstream(program, std::ios::binary | std::ios::trunc)
+      << "#!/bin/sh\nprintf R000000070000\nhead -c 69000 /dev/zero\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  for (const auto& [line, refused] : {std::pair{"CON(B) = 1.0E-3", false}, std::pair{"CON(Q) = 1.0", true}}) {
+    SCOPED_TRACE(line);
+    UseCaseCheckerProgram(program.string());
+    ASSERT_TRUE(Load(DecayCase(0.5, 0.0, 2.0)));
+    ClearMemoryLog();
+    const CaseRefusal verdict = CheckListChange(CaseList::Concentrations, [&](CaseListEditor& l) { l.set(l.count() + 1, line); });
+    EXPECT_EQ(static_cast<bool>(verdict), refused) << verdict.text();
+    const auto& log = MemoryLogLines();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
+      return l == "The reader program sent a frame of 70000 characters, more than any answer holds: the case is read "
+                  "by the window itself";
+    })) << ::testing::PrintToString(log);
+  }
+  UseCaseCheckerProgram(real);
+}
+
 // A file of a process under /proc, empty once the process is gone: a read
 // there then fails, and a stream's buffer would throw from the iterator.
 std::string ProcText(const std::string& path) {

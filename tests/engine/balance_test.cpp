@@ -693,6 +693,20 @@ TEST(BalanceTest, ABasisProvesNothingButTheTruth) {
   EXPECT_GT(decided[BalanceUnbalanced], 200);
 }
 
+// M reactions of two to four entries over species 1..N, factors 1 and 2 of
+// either sign (entries of one species added up), drawn by NEXT.
+std::vector<std::vector<std::pair<int, long long>>> RandomRows(Draws& next, int n, int m) {
+  std::vector<std::vector<std::pair<int, long long>>> rows(static_cast<std::size_t>(m));
+  for (auto& row : rows) {
+    std::vector<int> entry(static_cast<std::size_t>(n) + 1, 0);
+    const int spread = 2 + next(3);
+    for (int k = 0; k < spread; ++k) entry[static_cast<std::size_t>(1 + next(n))] += (next(2) ? 1 : -1) * (1 + next(2));
+    for (int s = 1; s <= n; ++s)
+      if (entry[static_cast<std::size_t>(s)] != 0) row.emplace_back(s, entry[static_cast<std::size_t>(s)]);
+  }
+  return rows;
+}
+
 // Peeling settles a reaction by a species of its own only where any weights
 // of the others leave that species a positive one: known systems, then
 // random ones beside the exact pivoting on the whole and on what is left.
@@ -730,14 +744,7 @@ TEST(BalanceTest, PeelingTakesOffOnlyReactionsASpeciesOfTheirOwnMeets) {
   for (int trial = 0; trial < 2000; ++trial) {
     // Reactions of two to four species, many species of one reaction.
     const int n = 3 + next(12), m = 1 + next(n);
-    System rows(static_cast<std::size_t>(m));
-    for (auto& row : rows) {
-      std::vector<int> entry(static_cast<std::size_t>(n) + 1, 0);
-      const int spread = 2 + next(3);
-      for (int k = 0; k < spread; ++k) entry[static_cast<std::size_t>(1 + next(n))] += (next(2) ? 1 : -1) * (1 + next(2));
-      for (int s = 1; s <= n; ++s)
-        if (entry[static_cast<std::size_t>(s)] != 0) row.emplace_back(s, entry[static_cast<std::size_t>(s)]);
-    }
+    const System rows = RandomRows(next, n, m);
     const int truth = BalanceExactly(n, rows);
     MergedSystem system{n, rows};
     const int peeled = BalanceByPeeling(system);
@@ -780,6 +787,89 @@ TEST(BalanceTest, PlantedSystemsOfEveryShapeAreDecidedRightInEveryOrder) {
           << shape.name << ", order " << k;
     }
   }
+}
+
+}  // namespace
+}  // namespace solvarion
+
+namespace solvarion {
+namespace {
+
+using balance_systems::ProvenSystem;
+
+// The verdict of the whole check (CHKBAL) on a generated system.
+int Checked(const ProvenSystem& system) {
+  const int m = static_cast<int>(system.rows.size());
+  SparseIntMatrix M;
+  M.allocate(m, system.n);
+  for (int r = 1; r <= m; ++r)
+    for (const auto& [s, v] : system.rows[static_cast<std::size_t>(r - 1)]) M.add(r, s, v);
+  int result = -1;
+  CHKBAL(m, system.n, M, result);
+  return result;
+}
+
+// SYSTEM with its reactions in the reverse order, the proof along.
+ProvenSystem Reversed(ProvenSystem system) {
+  std::reverse(system.rows.begin(), system.rows.end());
+  std::reverse(system.multipliers.begin(), system.multipliers.end());
+  return system;
+}
+
+// Two chains whose weights grow as Fibonacci's numbers, tied at both ends
+// or crosswise, balanced and unbalanced, each proven by its generator (the
+// proof checked here in whole numbers first). Their weights span more than
+// a double's digits hold, and the floating-point tableau calls the balanced
+// chains tied at both ends unbalanced: the whole check must decide each
+// from its exact proof, in every order of reactions and species.
+TEST(BalanceTest, ChainsOfFibonaccisWeightsAreDecidedExactlyInEveryOrder) {
+  for (const int reactions : {120, 600, 1000}) {
+    for (const bool crosswise : {false, true}) {
+      for (const bool balanced : {true, false}) {
+        const ProvenSystem made = crosswise ? balance_systems::ChainsTiedCrosswise(reactions, balanced)
+                                            : balance_systems::ChainsTiedAtBothEnds(reactions, balanced);
+        const std::string name = std::string(crosswise ? "crosswise" : "at both ends") + ", " +
+                                 (balanced ? "balanced" : "unbalanced") + ", " + std::to_string(reactions);
+        ASSERT_TRUE(balance_systems::Proven(made)) << name;
+        const std::vector<ProvenSystem> orders{made, Reversed(made), balance_systems::Shuffled(made, 3),
+                                               balance_systems::Shuffled(made, 4)};
+        for (std::size_t k = 0; k < orders.size(); ++k) {
+          ASSERT_TRUE(balance_systems::Proven(orders[k])) << name << ", order " << k;
+          EXPECT_EQ(Checked(orders[k]), balanced ? BalanceBalanced : BalanceUnbalanced) << name << ", order " << k;
+        }
+        if (!crosswise && balanced) {
+          // The quick verdict is wrong on these: only the proof decides.
+          std::vector<std::vector<std::pair<int, double>>> real(made.rows.size());
+          for (std::size_t r = 0; r < made.rows.size(); ++r)
+            for (const auto& [s, v] : made.rows[r]) real[r].emplace_back(s, static_cast<double>(v));
+          EXPECT_EQ(BalanceByTableau(static_cast<int>(made.rows.size()), made.n, real), BalanceUnbalanced) << name;
+        }
+      }
+    }
+  }
+}
+
+// The kernel's verdict is the exact pivoting's wherever it gives one: random
+// systems of two to four species a reaction, some with a species of one
+// reaction, some over a few species (a wide kernel, left undecided).
+TEST(BalanceTest, TheKernelDecidesNothingButTheTruth) {
+  Draws next(41);
+  int decided[2] = {0, 0}, undecided = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int n = 2 + next(trial % 3 == 0 ? 40 : 10), m = 1 + next(2 * n);
+    const std::vector<std::vector<std::pair<int, long long>>> rows = RandomRows(next, n, m);
+    const int truth = BalanceExactly(n, rows);
+    const int kernel = BalanceByKernel(n, rows);
+    if (kernel == BalanceUndecided) {
+      ++undecided;
+      continue;
+    }
+    EXPECT_EQ(kernel, truth) << "trial " << trial;
+    ++decided[truth];
+  }
+  EXPECT_GT(decided[BalanceBalanced], 150);
+  EXPECT_GT(decided[BalanceUnbalanced], 150);
+  EXPECT_GT(undecided, 0);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "engine/run/run_finish.h"
 #include "tests/engine/raw_terminal.h"
 #include "tests/engine/driver_test_util.h"
+#include "tests/support/address_space_limit.h"
 #include "tests/support/file_size_limit.h"
 
 namespace solvarion {
@@ -757,6 +758,41 @@ TEST_F(HostileRunner, ASmallAddressSpaceLimitEndsInAnAnswerNotASpin) {
   const Child child = RunRunner({"small.slc"}, dir_, 0, {}, 1000000L * 1024);
   EXPECT_EQ(child.status, 0) << child.err;
   EXPECT_TRUE(fs::exists(dir_ / "small.res"));
+}
+
+// Every file of the user's the runner reads (the case, a job, a data file)
+// is read in pieces and refused at its first limit, in an address space
+// that holds none of them whole: a file of a gigabyte before a byte of it is
+// read, a line longer than its reader takes where it stands; never read on
+// (a data file once ended the reading as if it were empty, and a wide row
+// was cut into other values), never ended by the system.
+TEST_F(HostileRunner, FilesOfAGigabyteAndLinesOverTheLimitAreRefusedAtOnce) {
+  if (!testing::AddressSpaceCanBeLimited()) GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
+  const auto sparse = [&](const std::string& name) {
+    Write(name, "");
+    fs::resize_file(dir_ / name, std::uintmax_t{1} << 30);
+  };
+  sparse("huge.slc");
+  sparse("huge.slj");
+  sparse("huge.csv");
+  Write("one.slc", SmallCase());
+  Write("long.slj", "$Solvarion Job\n " + std::string(1100, 'x') + "\n$Job List\nSTEP 1\nCASEFILE ./one.slc\n$End Job\n");
+  Write("wide.csv", "TIME;X\n0;" + std::string(1100, '1') + "\n1;1\n");
+  Write("drawn.slc", SmallCase("RE1: X = P; A=0.5", "$GRAPHICS\nPE1: X\nDF1: \"huge.csv\"\n"));
+  Write("compared.slc", SmallCase("RE1: X = P; A=0.5", "$GRAPHICS\nPE1: X\nDF1: \"wide.csv\"\nSSD(DF1, PE1)\n"));
+  const std::string tooLarge = " IS TOO LARGE: MORE THAN 268435456 BYTES (MORE THAN A CASE CAN HOLD)";
+  const std::pair<std::string, std::string> rows[] = {
+      {"huge.slc", "\n huge.slc" + tooLarge},
+      {"huge.slj", "File too large: more than 268435456 bytes, more than a case can hold"},
+      {"long.slj", "Line 2 is too long: 1101 characters (at most 1032)"},
+      {"drawn.slc", "\n huge.csv" + tooLarge},
+      {"compared.slc", "ERROR READING DATA FILE: wide.csv: LINE 2 IS TOO LONG: 1102 CHARACTERS (AT MOST 1023)"},
+  };
+  for (const auto& [file, told] : rows) {
+    const Child child = RunRunner({file}, dir_, 0, {}, 1000000L * 1024);
+    EXPECT_EQ(child.status, 1) << file << "\n" << child.err.substr(0, 600);
+    EXPECT_NE(child.err.find(told), std::string::npos) << file << "\n" << child.err.substr(0, 600);
+  }
 }
 
 TEST_F(HostileRunner, ACaseNameIsUsedWholeOrRefused) {

@@ -162,3 +162,242 @@ inline bool MeetsWeights(const Rows& rows, const std::vector<int>& weight) {
 }
 
 }  // namespace solvarion::balance_systems
+
+#include <gmpxx.h>
+
+namespace solvarion::balance_systems {
+
+// A system whose verdict its generator proves: balanced by positive integer
+// WEIGHTS (by species - 1) that every reaction keeps, unbalanced by integer
+// MULTIPLIERS of the reactions (by reaction) whose combination changes no
+// species' amount against the others' sign: a species made (or destroyed)
+// from nothing, which no positive weights allow.
+struct ProvenSystem {
+  int n = 0;
+  Rows rows;
+  bool balanced = false;
+  std::vector<mpz_class> weights, multipliers;
+};
+
+// True when the proof holds, checked in whole numbers.
+inline bool Proven(const ProvenSystem& system) {
+  const std::size_t n = static_cast<std::size_t>(system.n);
+  if (system.balanced) {
+    if (system.weights.size() != n) return false;
+    for (const mpz_class& w : system.weights)
+      if (w <= 0) return false;
+    mpz_class sum;
+    for (const auto& row : system.rows) {
+      sum = 0;
+      for (const auto& [s, a] : row) sum += a * system.weights[static_cast<std::size_t>(s - 1)];
+      if (sum != 0) return false;
+    }
+    return true;
+  }
+  if (system.multipliers.size() != system.rows.size()) return false;
+  std::vector<mpz_class> net(n);
+  for (std::size_t r = 0; r < system.rows.size(); ++r)
+    for (const auto& [s, a] : system.rows[r]) net[static_cast<std::size_t>(s - 1)] += a * system.multipliers[r];
+  bool made = false, destroyed = false;
+  for (const mpz_class& z : net) {
+    made = made || z > 0;
+    destroyed = destroyed || z < 0;
+  }
+  return made != destroyed;
+}
+
+namespace chains {
+
+// Multipliers Y (by reaction) that leave no net change of the species of
+// ORDER, each (species, the reaction that makes it) taken in turn: the other
+// reactions of that species have their multipliers by then. Those of the
+// reactions no species makes stand in Y as handed in.
+inline void Eliminated(const ProvenSystem& system, const std::vector<std::pair<int, int>>& order,
+                       std::vector<mpq_class>& y) {
+  std::vector<std::vector<std::pair<int, int>>> bySpecies(static_cast<std::size_t>(system.n) + 1);
+  for (std::size_t r = 0; r < system.rows.size(); ++r)
+    for (const auto& [s, a] : system.rows[r]) bySpecies[static_cast<std::size_t>(s)].emplace_back(static_cast<int>(r), a);
+  for (const auto& [s, making] : order) {
+    mpq_class rest = 0;
+    int own = 0;
+    for (const auto& [r, a] : bySpecies[static_cast<std::size_t>(s)]) {
+      if (r == making) own = a;
+      else rest += a * y[static_cast<std::size_t>(r)];
+    }
+    y[static_cast<std::size_t>(making)] = -rest / own;
+  }
+}
+
+// The net change of every species under the multipliers Y.
+inline std::vector<mpq_class> Net(const ProvenSystem& system, const std::vector<mpq_class>& y) {
+  std::vector<mpq_class> net(static_cast<std::size_t>(system.n));
+  for (std::size_t r = 0; r < system.rows.size(); ++r)
+    for (const auto& [s, a] : system.rows[r]) net[static_cast<std::size_t>(s - 1)] += a * y[r];
+  return net;
+}
+
+// The multipliers proving SYSTEM unbalanced, found along one line: the
+// reactions FIRST and SECOND that no species of ORDER makes take +-1 and t,
+// every other one is fixed by ORDER, and t is chosen where the net change of
+// every species has one sign and some is not 0. Empty when no t does.
+inline std::vector<mpz_class> Certificate(const ProvenSystem& system, const std::vector<std::pair<int, int>>& order,
+                                          int first, int second) {
+  const std::size_t m = system.rows.size();
+  for (const int sign : {1, -1}) {
+    for (const int direction : {1, -1}) {
+      std::vector<mpq_class> base(m, 0), slope(m, 0);
+      base[static_cast<std::size_t>(first)] = sign;
+      slope[static_cast<std::size_t>(second)] = 1;
+      Eliminated(system, order, base);
+      Eliminated(system, order, slope);
+      const std::vector<mpq_class> alpha = Net(system, base), beta = Net(system, slope);
+      // direction * (alpha + beta t) >= 0 for every species.
+      bool possible = true, low = false, high = false;
+      mpq_class lo, hi;
+      for (std::size_t s = 0; s < alpha.size() && possible; ++s) {
+        const mpq_class a = direction * alpha[s], b = direction * beta[s];
+        if (b == 0) {
+          possible = a >= 0;
+        } else if (b > 0) {
+          const mpq_class bound = -a / b;
+          if (!low || bound > lo) lo = bound, low = true;
+        } else {
+          const mpq_class bound = -a / b;
+          if (!high || bound < hi) hi = bound, high = true;
+        }
+      }
+      if (!possible || (low && high && lo > hi)) continue;
+      mpq_class t = low && high ? mpq_class((lo + hi) / 2) : low ? mpq_class(lo + 1) : high ? mpq_class(hi - 1) : mpq_class(0);
+      std::vector<mpq_class> y(m);
+      mpz_class common = 1;
+      for (std::size_t r = 0; r < m; ++r) {
+        y[r] = base[r] + slope[r] * t;
+        y[r].canonicalize();
+        mpz_lcm(common.get_mpz_t(), common.get_mpz_t(), y[r].get_den_mpz_t());
+      }
+      std::vector<mpz_class> whole(m);
+      for (std::size_t r = 0; r < m; ++r) whole[r] = y[r].get_num() * (common / y[r].get_den());
+      ProvenSystem proof = system;
+      proof.multipliers = whole;
+      if (Proven(proof)) return whole;
+    }
+  }
+  return {};
+}
+
+// Chain species: A(i) is i, B(i) is L + i (i = 1..L).
+inline int A(int i) { return i; }
+inline int B(int l, int i) { return l + i; }
+
+// The weights of the two chains (Fibonacci's recurrence), A from A1 and A2,
+// B from B1 and B2, as SYSTEM's proof.
+inline void ChainWeights(ProvenSystem& system, int l, int a1, int a2, int b1, int b2) {
+  system.weights.assign(static_cast<std::size_t>(system.n), 0);
+  mpz_class a[2] = {a1, a2}, b[2] = {b1, b2};
+  for (int i = 1; i <= l; ++i) {
+    system.weights[static_cast<std::size_t>(A(i) - 1)] = a[0];
+    system.weights[static_cast<std::size_t>(B(l, i) - 1)] = b[0];
+    a[0] += a[1];
+    b[0] += b[1];
+    std::swap(a[0], a[1]);
+    std::swap(b[0], b[1]);
+  }
+}
+
+// Each species of the chains above their first two, with the reaction of
+// its chain that makes it (reaction 2(i-3) for A(i), the next for B(i)),
+// from the top down: the order of Eliminated.
+inline std::vector<std::pair<int, int>> FromTheTop(int l) {
+  std::vector<std::pair<int, int>> order;
+  for (int i = l; i >= 3; --i) {
+    order.emplace_back(A(i), 2 * (i - 3));
+    order.emplace_back(B(l, i), 2 * (i - 3) + 1);
+  }
+  return order;
+}
+
+// The reaction X + Y = Z, species ascending.
+inline std::vector<std::pair<int, int>> Joined(int x, int y, int z) {
+  std::vector<std::pair<int, int>> row{{x, -1}, {y, -1}, {z, 1}};
+  std::sort(row.begin(), row.end());
+  return row;
+}
+
+}  // namespace chains
+
+// About REACTIONS reactions (2L - 2) of two chains of L species each,
+// A(i) + A(i+1) = A(i+2) and B(i) + B(i+1) = B(i+2), whose weights grow as
+// Fibonacci's numbers (beyond the range of a double from L = 1,480 on), tied
+// at both ends: A(L-1) + A(L) = B(L), and at the foot A(1) + B(1) = B(2)
+// (balanced: the weights of A are 1, 1, 2, 3, 5 ..., those of B one step
+// ahead) or B(1) + B(2) = A(1) (unbalanced: A(1) would outweigh the chain
+// it starts). No reaction of two species, none a species of its own settles.
+inline ProvenSystem ChainsTiedAtBothEnds(int reactions, bool balanced) {
+  using namespace chains;
+  const int l = std::max(6, (reactions + 2) / 2);
+  ProvenSystem system;
+  system.n = 2 * l;
+  system.balanced = balanced;
+  for (int i = 1; i + 2 <= l; ++i) {
+    system.rows.push_back(Joined(A(i), A(i + 1), A(i + 2)));
+    system.rows.push_back(Joined(B(l, i), B(l, i + 1), B(l, i + 2)));
+  }
+  system.rows.push_back(Joined(A(l - 1), A(l), B(l, l)));
+  const int foot = static_cast<int>(system.rows.size());
+  system.rows.push_back(balanced ? Joined(A(1), B(l, 1), B(l, 2)) : Joined(B(l, 1), B(l, 2), A(1)));
+  if (balanced) ChainWeights(system, l, 1, 1, 1, 2);
+  else system.multipliers = Certificate(system, FromTheTop(l), foot - 1, foot);
+  return system;
+}
+
+// About REACTIONS reactions (2L - 2) of two chains of L species tied
+// crosswise, A(i+1) + B(i) = A(i+2) and B(i+1) + A(i) = B(i+2), whose
+// weights grow as Fibonacci's numbers, each top made a second time from the
+// other chain: B(L-1) + A(L-2) = A(L), and A(L-1) + B(L-2) = B(L)
+// (balanced: the weights of both chains are 1, 1, 2, 3, 5 ...) or
+// A(L) + B(L) = A(1) (unbalanced: A(1) would outweigh the chains it
+// starts).
+inline ProvenSystem ChainsTiedCrosswise(int reactions, bool balanced) {
+  using namespace chains;
+  const int l = std::max(8, (reactions + 2) / 2);
+  ProvenSystem system;
+  system.n = 2 * l;
+  system.balanced = balanced;
+  for (int i = 1; i + 2 <= l; ++i) {
+    system.rows.push_back(Joined(A(i + 1), B(l, i), A(i + 2)));
+    system.rows.push_back(Joined(B(l, i + 1), A(i), B(l, i + 2)));
+  }
+  const int top = static_cast<int>(system.rows.size());
+  system.rows.push_back(Joined(B(l, l - 1), A(l - 2), A(l)));
+  system.rows.push_back(balanced ? Joined(A(l - 1), B(l, l - 2), B(l, l)) : Joined(A(l), B(l, l), A(1)));
+  if (balanced) ChainWeights(system, l, 1, 1, 1, 1);
+  else system.multipliers = Certificate(system, FromTheTop(l), top, top + 1);
+  return system;
+}
+
+// SYSTEM with its reactions in an order drawn from SEED and its species
+// renumbered by another; the proof goes along.
+inline ProvenSystem Shuffled(const ProvenSystem& system, unsigned seed) {
+  Draws next(seed);
+  std::vector<std::size_t> order(system.rows.size());
+  for (std::size_t r = 0; r < order.size(); ++r) order[r] = r;
+  for (std::size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[static_cast<std::size_t>(next(static_cast<int>(i)))]);
+  std::vector<int> name(static_cast<std::size_t>(system.n) + 1);
+  for (int s = 0; s <= system.n; ++s) name[static_cast<std::size_t>(s)] = s;
+  for (std::size_t i = static_cast<std::size_t>(system.n); i > 1; --i)
+    std::swap(name[i], name[1 + static_cast<std::size_t>(next(static_cast<int>(i)))]);
+  ProvenSystem out = system;
+  for (std::size_t r = 0; r < order.size(); ++r) {
+    auto row = system.rows[order[r]];
+    for (auto& [s, a] : row) s = name[static_cast<std::size_t>(s)];
+    std::sort(row.begin(), row.end());
+    out.rows[r] = row;
+    if (!system.multipliers.empty()) out.multipliers[r] = system.multipliers[order[r]];
+  }
+  if (!system.weights.empty())
+    for (int s = 1; s <= system.n; ++s)
+      out.weights[static_cast<std::size_t>(name[static_cast<std::size_t>(s)] - 1)] = system.weights[static_cast<std::size_t>(s - 1)];
+  return out;
+}
+
+}  // namespace solvarion::balance_systems
