@@ -40,16 +40,19 @@ extern "C" void OnCloseSignal(int signal) {
   errno = saved;
 }
 
-// In the event loop: the close box is given for the signal; once that
-// close is over the next signal is a first one again (the user kept the
-// program, or it ends now anyway). Until then (a run being stopped, a wait
-// of the window being ended, the save question open) a second signal ends
-// the program at once.
+// In the event loop: the close box is given for the signal; once the user
+// kept the program the next signal is a first one again. Until then (a run
+// being stopped, a wait of the window being ended, the save question open)
+// and once the program ends, a second signal ends it at once: nothing
+// still to do on the way out (an editor's dialog being left, the windows
+// being released) can hold it.
 void CloseAsTheCloseBox() {
   char bytes[16];
   while (::read(pipeEnds[0], bytes, sizeof bytes) > 0) {
   }
-  CloseForStopSignal([] { handling = 0; });
+  CloseForStopSignal([](bool ending) {
+    if (!ending) handling = 0;
+  });
 }
 
 }  // namespace

@@ -77,11 +77,20 @@ void BlankFields() {
 
 void Add() {
   BlankFields();
-  while (true) {
-    if (!ItemDialogAccepted(Item())) return;
+  ItemDialogRun run(Item());
+  while (run.accepted()) {
     const std::string value = Field(1073);
     const std::string species = COMPRESS(Field(1083));
-    // A line without species or value would not be a start concentration.
+    // A line without species or value would not be a start concentration;
+    // what was typed stays for mending, an empty dialog is left.
+    if (value.empty() && AnyTyped(Item(), {1083, 1079})) {
+      WARN("You must enter a proper (real) value");
+      continue;
+    }
+    if (species.empty() && !value.empty()) {
+      WARN("You must specify a species");
+      continue;
+    }
     if (value.empty() || species.empty()) {
       WARN("Nothing is added");
       return;
@@ -117,12 +126,12 @@ void Edit(int position) {
   DLGPUTTEXT(d, 1079, parts.comment);
   DLGSETCAPTION(d, "Concentrations Editor");
   const std::string shown = BuildAssignment("Con", parts.species, Field(1073), Field(1079));
-  while (true) {
-    if (!ItemDialogAccepted(d)) return;
+  // A refused OK shows the fields as typed, never the stored line again.
+  ItemDialogRun run(d);
+  while (run.accepted()) {
     const std::string value = Field(1073);
     if (value.empty()) {
       WARN("You must enter a proper (real) value");
-      DLGPUTTEXT(d, 1073, parts.value);
       continue;
     }
     if (!ProperValue(value)) continue;  // the text stays as typed, for mending

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <utility>
 
 #include "app/commands/file_dialogs.h"
 #include "app/window/shell.h"
@@ -60,11 +61,19 @@ void FollowSelection(DialogObject& page, const ListButtons& b, bool none) {
 void NotYetProgrammed() { WARN("Not yet programmed"); }
 void UnexpectedAction() { WARN("Unexpected action"); }
 
-bool ItemDialogAccepted(DialogObject& item) {
-  const int code = DLGMODAL(item);
+int ItemDialogRun::show(int focus) {
+  return std::exchange(shown_, true) ? DlgModalAgain(item_, owner_, focus) : DLGMODAL(item_, owner_);
+}
+
+bool ItemDialogRun::accepted() {
+  const int code = show();
   if (code == 1) return true;
   if (code != 2) UnexpectedAction();
   return false;
+}
+
+bool AnyTyped(DialogObject& item, std::initializer_list<int> ids) {
+  return std::any_of(ids.begin(), ids.end(), [&](int id) { return !ItemFieldText(item, id).empty(); });
 }
 
 std::string LeftTrim(std::string_view text) {

@@ -5,6 +5,7 @@
 // entry (case/case_edit.h).
 #pragma once
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,9 +52,28 @@ struct ListButtons {
 void FollowSelection(DialogObject& page, const ListButtons& b, bool none = false);
 void NotYetProgrammed();  // WARN("Not yet programmed")
 void UnexpectedAction();  // WARN("Unexpected action")
-// Shows an item dialog modally: true for OK (1); false for Cancel (2) and,
-// after "Unexpected action", for any other answer.
-bool ItemDialogAccepted(DialogObject& item);
+// The showings of an item dialog, until its OK is taken or it is left. The
+// first opens it (its opening handler fills it); every later one follows a
+// refused OK and shows each field as the user left it, nothing filled anew.
+class ItemDialogRun {
+ public:
+  explicit ItemDialogRun(DialogObject& item, QWidget* owner = nullptr) : item_(item), owner_(owner) {}
+  // The exit code of the next showing; after a refusal the keyboard focus
+  // is in FOCUS (0: the field that last had it).
+  int show(int focus = 0);
+  // The next showing: true for OK (1); false for Cancel (2) and, after
+  // "Unexpected action", for any other answer.
+  bool accepted();
+
+ private:
+  DialogObject& item_;
+  QWidget* owner_;
+  bool shown_ = false;
+};
+// True when a field IDS of ITEM holds a text. An OK that would add nothing
+// keeps the dialog while something was typed (the user mends it or
+// cancels); with every field blank it is left ("Nothing is added").
+bool AnyTyped(DialogObject& item, std::initializer_list<int> ids);
 // TEXT without its leading and trailing blanks.
 std::string LeftTrim(std::string_view text);
 // The text of field ID of an item dialog without its leading and trailing blanks.

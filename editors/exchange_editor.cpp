@@ -66,8 +66,10 @@ void Add() {
   DLGPUTTEXT(d, ExpressionField, " ");
   DLGPUTTEXT(d, CommentField, " ");
   DLGSETCAPTION(d, "Add a new Exchange Equation");
+  // A refused OK shows the fields as typed.
+  ItemDialogRun run(d, MainWindow());
   for (;;) {
-    const int code = DLGMODAL(d, MainWindow());
+    const int code = run.show();
     if (code == 2) return;
     if (code != 1) {
       UnexpectedAction();
@@ -75,6 +77,11 @@ void Add() {
     }
     const std::string species = Field(SpeciesField).substr(0, 80), expression = Field(ExpressionField);
     if (IsBlank(species) || IsBlank(expression)) {
+      // What was typed stays for mending; an empty dialog is left.
+      if (AnyTyped(d, {SpeciesField, ExpressionField, CommentField})) {
+        WARN(IsBlank(species) ? "You must specify a species" : "You must specify an expression");
+        continue;
+      }
       WARN("Nothing is added");
       return;
     }
@@ -103,8 +110,10 @@ void Edit(int k) {
   const std::string written = lines[static_cast<std::size_t>(k - 1)];
   const std::string shown =
       ExchangeLine(LeftAdjusted(Field(SpeciesField).substr(0, 80)), Field(ExpressionField), Field(CommentField));
+  // A refused OK shows the fields as typed, never the stored line again.
+  ItemDialogRun run(d, MainWindow());
   for (;;) {
-    const int code = DLGMODAL(d, MainWindow());
+    const int code = run.show();
     if (code == 2) return;
     if (code != 1) {
       UnexpectedAction();

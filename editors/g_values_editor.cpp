@@ -84,11 +84,16 @@ void Add() {
   DLGPUTTEXT(Item(), 1082, "");
   DLGPUTTEXT(Item(), 1079, "");
   PrimaryYieldAddMode = true;
-  while (true) {
-    if (!ItemDialogAccepted(Item())) return;
+  ItemDialogRun run(Item());
+  while (run.accepted()) {
     const std::string value = Field(1082);
     const std::string species = Field(1230);
     if (value.empty() || species.empty()) {
+      // What was typed stays for mending; an empty dialog is left.
+      if (!value.empty() || AnyTyped(Item(), {1079})) {
+        WARN("Both specie and value must be specified");
+        continue;
+      }
       WARN("Nothing is added\rBoth specie and value must be specified");
       return;
     }
@@ -99,7 +104,6 @@ void Add() {
     const auto existing = CaseListLines(CaseList::GValues);
     if (std::any_of(existing.begin(), existing.end(), [&](const std::string& l) { return AddKey(l) == key; })) {
       WARN(RefusalText({DuplicateSpeciesText}, line, "We already have a Primary Yield for this species"));
-      PrimaryYieldAddMode = true;
       continue;
     }
     const auto change = [&](CaseListEditor& l) { l.append(line); };
@@ -124,19 +128,16 @@ void Edit(int position) {
   DLGPUTTEXT(d, 1079, parts.comment);
   const std::string shown = BuildAssignment("G", Field(1230), Field(1082), Field(1079));
   PrimaryYieldAddMode = false;
-  while (true) {
-    if (!ItemDialogAccepted(d)) return;
+  // A refused OK shows the fields as typed, never the stored line again.
+  ItemDialogRun run(d);
+  while (run.accepted()) {
     const std::string species = Field(1230);
     const std::string value = Field(1082);
     if (species.empty() || value.empty()) {
       WARN("Both specie and value must be specified");
-      if (value.empty()) DLGPUTTEXT(d, 1082, parts.value);
       continue;
     }
-    if (!ProperValue(value)) {
-      DLGPUTTEXT(d, 1082, parts.value);
-      continue;
-    }
+    if (!ProperValue(value)) continue;
     const std::string rebuilt = KeptRewrite(line, shown, BuildAssignment("G", species, value, Field(1079)));
     // A species may change to one that has a yield: the run takes one line a species.
     const auto lines = CaseListLines(CaseList::GValues);

@@ -237,8 +237,9 @@ void AddReaction() {
   DLGPUTINT(d, 1176, 1, dlg_minimum);
   DLGPUTINT(d, 1176, std::max(static_cast<int>(FreeNuclearReactionSlots.size()), 1), dlg_maximum);
   DLGPUTINT(d, 1176, 1, dlg_position);
-  while (true) {
-    if (DLGMODAL(d) != 1) return;
+  // A refused OK shows every field as typed (the dose rates and the boxes too).
+  ItemDialogRun run(d);
+  while (run.show() == 1) {
     const NuclearReactionFields f = ReadReactionFields();
     if (!ReactionAccepted(f, 0) || !CaseTakes([&] { StoreNuclearReaction(0, f, false, nullptr); })) continue;
     Store(0, f);
@@ -251,12 +252,12 @@ void EditReaction() {
   if (rows == 0 || SelectedItems(ThePage(), Reactions).empty()) return;
   NuclearReactionAddMode = false;
   DialogObject& d = ReactionItem();
-  while (true) {
-    if (DLGMODAL(d) != 1) return;
+  // A refused OK shows the fields as typed, never the stored line again.
+  ItemDialogRun run(d);
+  while (run.show() == 1) {
     int p = 0;
     DLGREADINT(d, 1176, p, dlg_position);
     if (p < 1 || p > rows) return;
-    DLGPUTLOGICAL(ThePage(), Reactions, true, p);  // a refused OK opens this reaction again
     const NuclearReactionFields f = ReadReactionFields();
     if (!ReactionAccepted(f, p) || !CaseTakes([&] { StoreNuclearReaction(p, f, true, nullptr); })) continue;
     Store(p, f);
@@ -346,8 +347,9 @@ void EditYields(bool edit) {
     return;
   IsotopeYieldEditMode = edit;
   bool changed = false;
-  while (true) {
-    if (DLGMODAL(YieldItem()) != 1) break;
+  // A refused OK shows the four fields as typed, never the stored yields.
+  ItemDialogRun run(YieldItem());
+  while (run.show() == 1) {
     const std::string species = Trim(Text(YieldItem(), 1230).substr(0, NameLength));
     // A species of the last read that no enabled reaction names any more is
     // unknown to the run.

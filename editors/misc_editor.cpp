@@ -113,20 +113,31 @@ void AddMaxima() {
   if (CaseTakes(CaseList::Maxcon, add)) EditCaseList(CaseList::Maxcon, add);
 }
 
-// Runs the Heat Capacity Editor until it is left with a value the run can
+// Shows the Heat Capacity Editor until it is left with a value the run can
 // read (or without OK): a refused value is told and the fields stay as
-// typed. Returns the exit code; VALUE is the value field.
-int RunHeatCapacityDialog(std::string& value, bool added) {
+// typed. Returns the exit code; VALUE is the value field. ADDED: the
+// dialog of Add, whose species must be chosen; a value typed without one
+// keeps the dialog (with neither, the dialog is left: "Nothing added").
+int RunHeatCapacityDialog(ItemDialogRun& run, std::string& value, bool added) {
   DialogObject& d = DialogTable[HeatCapacityDialog];
   for (;;) {
-    const int code = DLGMODAL(d);
+    const int code = run.show();
     DLGREADTEXT(d, ValueField, value);
-    const std::string refusal = ValueRefusal(value);
-    if (code != 1 || Trim(value).empty() || refusal.empty()) return code;
-    // "Nothing added" needs a species as well; that answer comes first.
+    if (code != 1) return code;
     std::string species;
     DLGREADTEXT(d, SpeciesBox, species);
-    if (added && (species.empty() || species[0] == ' ')) return code;
+    const bool chosen = !species.empty() && species[0] != ' ';
+    if (Trim(value).empty()) {
+      if (!added || !chosen) return code;
+      WARN(std::string(ProperValue));
+      continue;
+    }
+    if (added && !chosen) {
+      WARN("Nothing added\rPlease choose the species of the heat capacity");
+      continue;
+    }
+    const std::string refusal = ValueRefusal(value);
+    if (refusal.empty()) return code;
     // The text stays as typed, named in the message.
     WARN(refusal + NamedText(value));
   }
@@ -145,9 +156,10 @@ void AddHeatCapacity() {
   DLGSETCAPTION(d, "Select new species for setting heat capacity");
   DLGPUTTEXT(d, SpeciesBox, " - select - ");
   DLGPUTTEXT(d, ValueField, " ");
+  ItemDialogRun run(d);
   for (;;) {
     std::string value, species;
-    if (RunHeatCapacityDialog(value, true) != 1) return;
+    if (RunHeatCapacityDialog(run, value, true) != 1) return;
     DLGREADTEXT(d, SpeciesBox, species);
     if (Trim(value).empty() || species.empty() || species[0] == ' ') {
       WARN("Nothing added");
@@ -184,20 +196,25 @@ void EditHeatCapacity(DialogObject& page) {
   DLGPUTLOGICAL(d, SpeciesBox, false, dlg_enabled);
   DLGPUTTEXT(d, ValueField, line.substr(p + 2));
   DLGSETCAPTION(d, "Change heat capacity for " + Trim(species));
-  std::string value;
-  const int code = RunHeatCapacityDialog(value, false);
-  if (code == 2) return;
-  if (code != 1) return UnexpectedAction();
-  if (Trim(value).empty()) {
-    WARN("Nothing changed");
+  // A refused OK shows the value as typed, never the stored one again.
+  ItemDialogRun run(d);
+  for (;;) {
+    std::string value;
+    const int code = RunHeatCapacityDialog(run, value, false);
+    if (code == 2) return;
+    if (code != 1) return UnexpectedAction();
+    if (Trim(value).empty()) {
+      WARN("Nothing changed");
+      return;
+    }
+    const std::string changed = KeptRewrite(line, line.substr(0, p + 2) + LeftTrim(line.substr(p + 2)),
+                                            line.substr(0, p + 2) + LeftTrim(value));
+    const auto change = [&](CaseListEditor& l) { l.set(k, changed); };
+    if (!RunTakes(HeatCapacityVerdict(changed), changed) || !FitsCaseLine(changed) || !CaseTakes(CaseList::HCV, change))
+      continue;
+    EditCaseList(CaseList::HCV, change);
     return;
   }
-  const std::string changed =
-      KeptRewrite(line, line.substr(0, p + 2) + LeftTrim(line.substr(p + 2)), line.substr(0, p + 2) + LeftTrim(value));
-  const auto change = [&](CaseListEditor& l) { l.set(k, changed); };
-  if (!RunTakes(HeatCapacityVerdict(changed), changed) || !FitsCaseLine(changed) || !CaseTakes(CaseList::HCV, change))
-    return;
-  EditCaseList(CaseList::HCV, change);
 }
 
 }  // namespace

@@ -176,19 +176,23 @@ int CheckAdd(int& n, bool numberFixed) {
                          "A reaction-number may be at most " + std::to_string(MaxReactionNumber)));
       else
         WARN("We need a proper reaction-number");
-      DLGPUTTEXT(Item(), 1080, "*");
       FocusField = 1080;
       return 0;
     }
     if (n <= ReactionCount && n <= ReactionList.size() && !Blank(ReactionList(n))) {
       WARN("You must choose an unused reaction-number");
-      DLGPUTTEXT(Item(), 1080, "*");
       FocusField = 1080;
       return 0;
     }
   }
   // The text, the values and the refreshables are the run's to judge (on OK).
   if (ReadFields().text.empty()) {
+    // What was typed stays for mending; an empty dialog is left.
+    if (AnyTyped(Item(), {1075, 1076, 1077, 1078, 1079})) {
+      WARN("The reaction may not be empty");
+      FocusField = 1074;
+      return 0;
+    }
     WARN("Nothing added");
     return -1;
   }
@@ -212,7 +216,6 @@ bool CheckEdit(int n) {
       if (CAPS_COPY(TableHeader(t).substr(0, 20)).find(key) != std::string::npos) found = true;
     if (!found) {
       WARN("There is no table available for " + key);
-      DLGPUTLOGICAL(Item(), 1235, false);
       return false;
     }
   }
@@ -255,8 +258,9 @@ void AddOrInsert(int insertAt) {
   WrittenOrder.clear();
   DLGPUTLOGICAL(d, 4, false);
   FocusField = free ? 1080 : 1074;
+  ItemDialogRun run(d);
   while (true) {
-    const int code = DLGMODAL(d);
+    const int code = run.show(FocusField);
     if (code == 2) return;
     if (code != 1) {
       UnexpectedAction();
@@ -749,8 +753,10 @@ void EditReaction(int n) {
   // the parts changed since.
   const std::string shown = BuildLine(n, ReadFields());
   FocusField = 1074;
+  // A refused OK shows the fields as typed, never the stored line again.
+  ItemDialogRun run(Item());
   while (true) {
-    const int code = DLGMODAL(Item());
+    const int code = run.show(FocusField);
     if (code == 2) return;
     std::string line;
     if (code == 4) {

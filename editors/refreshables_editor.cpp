@@ -63,26 +63,25 @@ void Store(const std::vector<RefreshableEntry>& entries) {
 
 // The checks of a name typed into the item dialog, each refusal followed by
 // the run's message on the line; SELF is the position of the parameter being
-// edited (0 for Add). False when refused (already said).
-enum class NameVerdict { Ok, Again, Afresh };
-NameVerdict CheckName(const std::string& name, const std::string& expression,
-                      const std::vector<RefreshableEntry>& entries, int self) {
+// edited (0 for Add). False when refused (already said); the fields stay as
+// typed.
+bool CheckName(const std::string& name, const std::string& expression, const std::vector<RefreshableEntry>& entries,
+               int self) {
   if (name.empty()) {
     WARN("You must specify a Refreshable Parameter");
-    return NameVerdict::Again;
+    return false;
   }
   const std::string line = RefreshableLine(name, expression);
   if (!LegalName(name)) {
     WARN(RefusalText({"BAD SYNTAX FOR RP NAME:"}, line, "Illegal syntax for Refreshable Parameter name: " + name));
-    DLGPUTTEXT(Item(), NameField, " ");
-    return NameVerdict::Again;
+    return false;
   }
   for (std::size_t k = 0; k < entries.size(); ++k)
     if (static_cast<int>(k) + 1 != self && entries[k].name == name) {
       WARN(RefusalText({DuplicateCommandText}, line, "We already have a Refreshable Parameter with this name"));
-      return NameVerdict::Again;  // what the user typed stays for mending
+      return false;
     }
-  return NameVerdict::Ok;
+  return true;
 }
 
 // The run's check of the whole line and its length; false after the warning.
@@ -94,16 +93,14 @@ bool LineTaken(const std::string& name, const std::string& expression) {
 
 void Add() {
   DialogObject& d = Item();
-  bool fresh = true;
+  DLGPUTTEXT(d, ExpressionField, " ");
+  DLGPUTTEXT(d, NameField, " ");
+  DLGPUTLOGICAL(d, NameField, true, dlg_enabled);
+  DLGSETCAPTION(d, "Add a new Refreshable Parameter");
+  // A refused OK shows the fields as typed.
+  ItemDialogRun run(d, MainWindow());
   for (;;) {
-    if (fresh) {
-      DLGPUTTEXT(d, ExpressionField, " ");
-      DLGPUTTEXT(d, NameField, " ");
-    }
-    fresh = false;
-    DLGPUTLOGICAL(d, NameField, true, dlg_enabled);
-    DLGSETCAPTION(d, "Add a new Refreshable Parameter");
-    const int code = DLGMODAL(d, MainWindow());
+    const int code = run.show();
     if (code == 2) return;
     if (code != 1) {
       UnexpectedAction();
@@ -116,9 +113,7 @@ void Add() {
       return;
     }
     std::vector<RefreshableEntry> entries = RefreshableEntries();
-    const NameVerdict v = CheckName(name, expression, entries, 0);
-    if (v == NameVerdict::Afresh) fresh = true;
-    if (v != NameVerdict::Ok) continue;
+    if (!CheckName(name, expression, entries, 0)) continue;
     if (expression.empty()) {
       WARN("You must specify a value");
       continue;
@@ -141,8 +136,10 @@ void Edit(int p) {
   DLGPUTTEXT(d, ExpressionField, entries[static_cast<std::size_t>(p - 1)].expression);
   DLGPUTLOGICAL(d, NameField, true, dlg_enabled);
   DLGSETCAPTION(d, "Refreshable Parameter Editor");
+  // A refused OK shows the fields as typed, never the stored line again.
+  ItemDialogRun run(d, MainWindow());
   for (;;) {
-    const int code = DLGMODAL(d, MainWindow());
+    const int code = run.show();
     if (code == 2) break;
     if (code != 1) {
       UnexpectedAction();
@@ -151,12 +148,7 @@ void Edit(int p) {
     // A rename is checked like a new name.
     const std::string name = LeftTrim(Field(NameField));
     const std::string expression = LeftTrim(Field(ExpressionField));
-    const NameVerdict v = CheckName(name, expression, entries, p);
-    if (v == NameVerdict::Afresh) {
-      DLGPUTTEXT(d, NameField, entries[static_cast<std::size_t>(p - 1)].name);
-      continue;
-    }
-    if (v != NameVerdict::Ok) continue;
+    if (!CheckName(name, expression, entries, p)) continue;
     if (expression.empty()) {
       WARN("You must specify a value");
       continue;

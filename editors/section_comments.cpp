@@ -19,8 +19,6 @@ namespace {
 
 constexpr int IdentificationDialog = 116;
 constexpr int CommentDialog = 165;
-// The typed text is shown again (instead of the case's) after a refusal.
-bool KeepTypedIdentification = false;
 // The text the identification editor opened with: an OK on it unchanged
 // leaves the lines as they are held (their blanks, their blank lines).
 std::string OpenedIdentification;
@@ -64,26 +62,24 @@ bool SplitEditedText(const std::string& text, const std::string& what, std::vect
 
 void IDENTIFICATION_INIT(DialogObject& dialog, int id, int kind) {
   if (kind != dlg_opened) return;
-  if (KeepTypedIdentification) {
-    KeepTypedIdentification = false;
-  } else {
-    const std::vector<std::string> lines = CaseListLines(CaseList::Identification);
-    int last = 0;
-    for (int i = 0; i < static_cast<int>(lines.size()); ++i)
-      if (!LeftTrim(lines[i]).empty()) last = i + 1;
-    std::string text = lines.empty() ? std::string() : Trim(lines[0]);
-    for (int i = 1; i < last; ++i) text += "\r\n" + Trim(lines[i]);
-    DLGPUTTEXT(dialog, 1048, text);
-    DLGREADTEXT(dialog, 1048, OpenedIdentification);
-  }
+  const std::vector<std::string> lines = CaseListLines(CaseList::Identification);
+  int last = 0;
+  for (int i = 0; i < static_cast<int>(lines.size()); ++i)
+    if (!LeftTrim(lines[i]).empty()) last = i + 1;
+  std::string text = lines.empty() ? std::string() : Trim(lines[0]);
+  for (int i = 1; i < last; ++i) text += "\r\n" + Trim(lines[i]);
+  DLGPUTTEXT(dialog, 1048, text);
+  DLGREADTEXT(dialog, 1048, OpenedIdentification);
   if (QWidget* w = dialog.widget(1048)) w->setFocus();
 }
 
 void IDENTIFICATION_EDITOR(DialogObject& dialog, int id, int kind) {
   if (RunActive || kind != dlg_click) return;
   DialogObject& editor = DialogTable[IdentificationDialog];
+  // A refused OK shows the text as typed.
+  ItemDialogRun run(editor);
   while (true) {
-    if (DLGMODAL(editor) != 1) {
+    if (run.show() != 1) {
       SHOW_PARAMETERS();
       return;
     }
@@ -91,10 +87,7 @@ void IDENTIFICATION_EDITOR(DialogObject& dialog, int id, int kind) {
     DLGREADTEXT(editor, 1048, text);
     if (text == OpenedIdentification) return;
     std::vector<std::string> lines;
-    if (!SplitEditedText(text, "Identification", lines)) {
-      KeepTypedIdentification = true;
-      continue;
-    }
+    if (!SplitEditedText(text, "Identification", lines)) continue;
     EditCaseList(CaseList::Identification, [&](CaseListEditor& list) { list.replaceAll(lines); }, true);
     return;
   }

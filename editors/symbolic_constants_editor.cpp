@@ -60,13 +60,13 @@ bool Known(const std::vector<SymbolEntry>& entries, const std::string& name) {
 
 void Add() {
   DialogObject& d = Item();
-  bool fresh = true;
+  PutFields(" ", " ", " ");
+  DLGPUTLOGICAL(d, NameField, true, dlg_enabled);
+  DLGSETCAPTION(d, "Add a new Symbolic Constant");
+  // A refused OK shows the fields as typed.
+  ItemDialogRun run(d, MainWindow());
   for (;;) {
-    if (fresh) PutFields(" ", " ", " ");
-    fresh = false;
-    DLGPUTLOGICAL(d, NameField, true, dlg_enabled);
-    DLGSETCAPTION(d, "Add a new Symbolic Constant");
-    const int code = DLGMODAL(d, MainWindow());
+    const int code = run.show();
     if (code == 2) return;
     if (code != 1) {
       WARN("SymbConst_Editor Unexpected action");
@@ -75,7 +75,7 @@ void Add() {
     const std::string name = LeftTrim(Field(NameField).substr(0, NameLength));
     const std::string value = LeftTrim(Field(ValueField));
     const std::string comment = Field(CommentField);
-    if (name.empty() && value.empty()) {
+    if (name.empty() && value.empty() && LeftTrim(comment).empty()) {
       WARN("Nothing is added");
       return;
     }
@@ -87,7 +87,6 @@ void Add() {
     const std::string line = "#" + name + "=" + value;
     if (!LegalName(name)) {
       WARN(RefusalText({"BAD SYNTAX FOR SYMBOLIC CONSTANT:"}, line, "Illegal syntax for symbolic constant name: " + name));
-      DLGPUTTEXT(d, NameField, " ");
       continue;
     }
     if (value.empty()) {
@@ -102,7 +101,6 @@ void Add() {
     std::vector<SymbolEntry> entries = SymbolEntries();
     if (Known(entries, name)) {
       WARN(RefusalText({DuplicateCommandText}, line, "We already have a Symbolic Constant with this name"));
-      fresh = true;
       continue;
     }
     entries.push_back({name, x, LeftTrim(comment)});
@@ -123,8 +121,10 @@ void Edit(int position) {
   DLGSETREAL8(d, ValueField, "(es23.16)", e.value);
   DLGPUTTEXT(d, CommentField, e.comment);
   DLGSETCAPTION(d, "Edit Symbolic Constant");
+  // A refused OK shows the fields as typed, never the stored value again.
+  ItemDialogRun run(d, MainWindow());
   for (;;) {
-    const int code = DLGMODAL(d, MainWindow());
+    const int code = run.show();
     if (code == 2) break;
     if (code != 1) {
       WARN("SymbConst_Editor Unexpected action");

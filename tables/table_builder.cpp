@@ -61,8 +61,9 @@ void Guide(const std::string& a, const std::string& b, const std::string& c) {
   Put(1471, c);
 }
 std::string Real(const char* format, double v) { return Trimmed(LeftAdjust(Fmt(format, {v}))); }
+// The second line of a refusal: the text of field ID, in quotes.
+std::string Named(int id) { return Text(id).empty() ? std::string() : "\r\"" + Text(id) + "\""; }
 double FinalTime() { return RunParameters.TEND; }
-int Nint(double x) { return static_cast<int>(std::lround(x)); }
 
 struct Mode {
   bool free, step, count, fixed, none;
@@ -475,10 +476,8 @@ void StepCountClicked(const Mode& m) {
     double v = 0;
     const bool blank = Text(field).empty();
     const bool bad = !blank && (!ReadReal(field, v) || v <= 0);
-    if (bad) {
-      WARN_0(m.step ? "Table step size must be > 0" : "Number of Entries must be > 0");
-      Put(field, "");
-    }
+    // The text refused stays for mending, named.
+    if (bad) WARN_0(std::string(m.step ? "Table step size must be > 0" : "Number of Entries must be > 0") + Named(field));
     if (blank || bad) {
       Guide(m.step ? "Enter Table Step and Table End" : "Enter Number of Entries and Table End", "",
             "finally press New Table");
@@ -492,8 +491,7 @@ void StepCountClicked(const Mode& m) {
   }
   double end = b.BuilderEnd;
   if (!ReadReal(1084, end) || end <= b.BuilderStart) {
-    WARN_0("Table end must be > Table start");
-    Put(1084, "");
+    WARN_0("Table end must be > Table start" + Named(1084));
     Put(1469, "Enter Table End");
     return;
   }
@@ -537,13 +535,24 @@ void FieldEvent(int id, int kind, const Mode& m) {
   } else if (id == 1084) {
     ReadReal(1084, b.BuilderEnd);
     const double range = b.BuilderEnd - b.BuilderStart;
-    if (range <= 0) return;
-    if (m.step && b.BuilderPlannedCount > 1) {
-      b.BuilderStep = range / (b.BuilderPlannedCount - 1);
-      Put(1442, Real("(es14.7)", b.BuilderStep));
-    } else if (m.count && b.BuilderStep > 0 && b.BuilderNewTable) {
-      b.BuilderPlannedCount = std::max(2, Nint(range / b.BuilderStep) + 1);
+    if (range <= 0 || !b.BuilderNewTable) return;
+    // The field of the mode is the user's: the other one follows from it,
+    // never the other way round (the end typed key by key passes through
+    // values that would make a step or a count nobody typed).
+    if (m.step) {
+      double step = 0;
+      if (!ReadReal(1442, step) || step <= 0) return;
+      const double count = std::floor(range / step + 0.5) + 1.0;
+      if (!(count <= static_cast<double>(MaxBuilderEntries()))) return;
+      b.BuilderStep = step;
+      b.BuilderPlannedCount = std::max(2, static_cast<int>(count));
       DLGSETIVALUE(Dlg(), 1443, b.BuilderPlannedCount);
+    } else if (m.count) {
+      int n = 0;
+      if (Text(1443).empty() || !DLGGETIVALUE(Dlg(), 1443, n) || n < 2 || n > MaxBuilderEntries()) return;
+      b.BuilderPlannedCount = n;
+      b.BuilderStep = range / (n - 1);
+      Put(1442, Real("(es14.7)", b.BuilderStep));
     }
   }
 }
@@ -676,15 +685,14 @@ bool StoreTypedEntry(int k) {
     return false;
   }
   ENSURE_TABLE_DATA(std::max(k, BuilderEntryCount));
-  // A value that is no number is refused as it is entered, named, and the
-  // cell keeps what it held (an empty value stays open: "-").
+  // A value that is no number is refused as it is entered, named: the
+  // field keeps it for mending, the cell what it held (an empty value stays
+  // open: "-").
   for (int c = 2; c <= BuilderColumnCount; ++c) {
     const int field = c == 2 ? 1446 : 1447;
     double v = 0;
     if (Text(field).empty() || ReadNumberText(Text(field), v)) continue;
     WARN_0("Error reading " + Trimmed(BuilderColumnNames[c]) + " value: " + Text(field));
-    const std::string old = Trimmed(BuilderCells(c, k));
-    Put(field, old == "-" ? "" : old);
     Focus(field);
     EndingA();
     return false;

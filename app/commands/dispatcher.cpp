@@ -53,13 +53,14 @@ std::string CaseFileWith(const std::string& extension) {
 // The close in progress was given by a stop signal (TERM, HUP, INT): told
 // once it is over. A signal is no user at the screen to answer whether to
 // stop the work: it stops it as Stop does.
-std::function<void()> signalCloseDone;
+std::function<void(bool ending)> signalCloseDone;
 bool signalCloseTaken = false;  // the exit command took it
 
 bool SignalClose() { return static_cast<bool>(signalCloseDone); }
 
+// Told whether the close ended the program (its main window gone).
 void EndSignalClose() {
-  if (auto done = std::exchange(signalCloseDone, nullptr)) done();
+  if (auto done = std::exchange(signalCloseDone, nullptr)) done(MainWindow() == nullptr);
 }
 
 struct SignalCloseEnd {
@@ -517,7 +518,7 @@ bool ExitCommand(DialogObject& dialog) {
   return true;
 }
 
-void CloseForStopSignal(std::function<void()> done) {
+void CloseForStopSignal(std::function<void(bool ending)> done) {
   signalCloseDone = std::move(done);
   signalCloseTaken = false;
   if (QWidget* w = MainWindow()) w->close();

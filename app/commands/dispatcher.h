@@ -32,9 +32,9 @@ bool ExitCommand(DialogObject& dialog);
 // screen answers whether to stop the work, so a run, a job or a job's start
 // is stopped as Stop stops it, a load or a check as Exit stops it; the close
 // then goes on as the close box with nothing running (a changed case or job
-// offered for saving). DONE is called once that close is over: the program
-// ends, or the user kept it.
-void CloseForStopSignal(std::function<void()> done);
+// offered for saving). DONE is called once that close is over, told whether
+// the program ends (ENDING) or the user kept it.
+void CloseForStopSignal(std::function<void(bool ending)> done);
 // The "save as" commands the exit command calls for a changed case (30005)
 // and job (30046); null restores SOLVARIONCASEFILE and SOLVARIONJOBFILE.
 void SetExitSaveCommands(DialogHandler caseSave, DialogHandler jobSave);

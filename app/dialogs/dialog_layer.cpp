@@ -243,7 +243,31 @@ std::function<bool()>& ModalGate() {
 
 void SetModalGate(std::function<bool()> gate) { ModalGate() = std::move(gate); }
 
+namespace {
+std::function<bool(DialogObject&, int, QWidget*)>& BlockedClickGate() {
+  static std::function<bool(DialogObject&, int, QWidget*)> gate;
+  return gate;
+}
+
+// The modal dialog that blocks the window of DIALOG, nullptr when none does
+// (no modal dialog is open, or DIALOG's window is that dialog).
+QWidget* BlockingModal(DialogObject& dialog) {
+  QWidget* modal = QApplication::activeModalWidget();
+  QWidget* w = dialog.window();
+  if (!modal || !w) return nullptr;
+  return w->window() == modal->window() ? nullptr : modal;
+}
+}  // namespace
+
+void SetBlockedClickGate(std::function<bool(DialogObject& dialog, int id, QWidget* modal)> gate) {
+  BlockedClickGate() = std::move(gate);
+}
+
 bool DLGSENDEVENT(DialogObject& dialog, int id, int kind) {
+  // A modal dialog owns what it edits: a window it blocks takes no command.
+  if (kind == dlg_click || kind == dlg_doubleclick)
+    if (QWidget* modal = BlockingModal(dialog))
+      if (!BlockedClickGate() || !BlockedClickGate()(dialog, id, modal)) return true;
   if (kind == dlg_click && ClickGate() && !ClickGate()(dialog, id)) return true;
   if (id == dialog.templateId) {
     DialogHandler h = kind == dlg_resized ? dialog.sizeHandler : dialog.dialogHandler;
@@ -282,19 +306,36 @@ bool DLGSENDEVENT(DialogObject& dialog, int id, int kind) {
   return false;
 }
 
-int DLGMODAL(DialogObject& dialog, QWidget* owner) {
+namespace {
+
+// One modal showing. AGAIN: the window shows what the records hold (no
+// opening handler), where it stood, the keyboard focus in FOCUS or else in
+// the field that last had it.
+int RunModal(DialogObject& dialog, QWidget* owner, bool again, int focus) {
   if (!dialog.loaded() || dialog.window()) return -1;
   if (ModalGate() && !ModalGate()()) return 2;
   if (!owner) owner = DefaultOwner();
   if (auto* w = dynamic_cast<DialogWindow*>(owner); w && (w->detached || w->ending)) owner = nullptr;
   dialog.impl->modal = true;
-  DialogWindow* win = CreateDialogWindow(dialog, owner, false);
+  DialogWindow* win = CreateDialogWindow(dialog, owner, false, !again);
   if (!win) {
     dialog.impl->modal = false;
     return -1;
   }
+  if (again) {
+    if (dialog.impl->hasEndedAt) win->move(dialog.impl->endedAt);
+    if (QWidget* field = dialog.widget(focus ? focus : dialog.impl->lastField)) field->setFocus(Qt::OtherFocusReason);
+  }
   win->setModal(true);
   if (!win->ending) win->exec();
+  // A button, Escape, the close box or DLGEXIT end the window (and hide it).
+  // A loop ended from outside, the window still up (the program ending:
+  // every loop returns at once from then on), answers as Cancel: no caller
+  // takes the answer of an earlier showing and shows the dialog again, and
+  // again.
+  if (!win->ending && win->isVisible()) dialog.exitCode = 2;
+  dialog.impl->endedAt = win->pos();
+  dialog.impl->hasEndedAt = true;
   if (dialog.dialogHandler) dialog.dialogHandler(dialog, dialog.templateId, dlg_closed);
   DetachWindow(dialog);
   dialog.impl->window = nullptr;
@@ -305,6 +346,15 @@ int DLGMODAL(DialogObject& dialog, QWidget* owner) {
   win->deleteLater();
   return dialog.exitCode;
 }
+
+}  // namespace
+
+int DLGMODAL(DialogObject& dialog, QWidget* owner) {
+  dialog.impl->lastField = 0;
+  return RunModal(dialog, owner, false, 0);
+}
+
+int DlgModalAgain(DialogObject& dialog, QWidget* owner, int focus) { return RunModal(dialog, owner, true, focus); }
 
 bool DLGMODELESS(DialogObject& dialog, int showMode, QWidget* parent) {
   if (!dialog.loaded()) return false;

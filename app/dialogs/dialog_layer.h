@@ -132,7 +132,15 @@ class DialogObject {
 bool DLGLOAD(int templateId, DialogObject& dialog);
 bool DLGSETHANDLER(DialogObject& dialog, int id, DialogHandler routine, int kind = 0);
 // Creates the window, runs it modally, returns the exit code (-1: no window).
+// A window that no button, Escape, close box or DLGEXIT ended (its loop ended
+// by the program's end) answers 2, as its Cancel.
 int DLGMODAL(DialogObject& dialog, QWidget* owner = nullptr);
+// Runs the dialog again after its OK was refused: every control shows what
+// it held when the window ended (what the user typed, nothing filled anew:
+// the opening handler is not called), the window stands where it stood and
+// the keyboard focus is in control FOCUS (0: the field that last had it).
+// As DLGMODAL otherwise.
+int DlgModalAgain(DialogObject& dialog, QWidget* owner = nullptr, int focus = 0);
 // Show mode: 0 hidden, anything else shown. With a parent: a child window.
 bool DLGMODELESS(DialogObject& dialog, int showMode = 5, QWidget* parent = nullptr);
 void DLGEXIT(DialogObject& dialog);

@@ -80,7 +80,10 @@ class FocusWatch : public QObject {
   FocusWatch(DialogObject& obj, int id, QObject* parent) : QObject(parent), obj_(obj), id_(id) {}
   bool eventFilter(QObject* o, QEvent* e) override {
     if (e->type() == QEvent::FocusOut) Raise(obj_, id_, dlg_focusout);
-    else if (e->type() == QEvent::FocusIn) Raise(obj_, id_, dlg_gainfocus);
+    else if (e->type() == QEvent::FocusIn) {
+      obj_.impl->lastField = id_;
+      Raise(obj_, id_, dlg_gainfocus);
+    }
     else if (e->type() == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent*>(e)->key();
       // A page lies inside the main window; a dialog is a window of its own.
@@ -646,7 +649,7 @@ void ApplyControl(DialogObject& obj, int id) {
   w->setVisible(rec->visible);
 }
 
-DialogWindow* CreateDialogWindow(DialogObject& obj, QWidget* parent, bool child) {
+DialogWindow* CreateDialogWindow(DialogObject& obj, QWidget* parent, bool child, bool opened) {
   const DialogTemplate* t = LoadedTemplate(obj.templateId);
   auto* win = new DialogWindow(obj, parent, child);
   win->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -680,7 +683,7 @@ DialogWindow* CreateDialogWindow(DialogObject& obj, QWidget* parent, bool child)
     int menuHeight = obj.impl->menuBar ? obj.impl->menuBar->sizeHint().height() : 0;
     win->resize(obj.width, obj.height + menuHeight);
   }
-  if (obj.dialogHandler) obj.dialogHandler(obj, obj.templateId, dlg_opened);
+  if (opened && obj.dialogHandler) obj.dialogHandler(obj, obj.templateId, dlg_opened);
   return win;
 }
 

@@ -2,6 +2,7 @@
 // object, its controls, and the tab control with its child pages.
 #pragma once
 #include <QDialog>
+#include <QPoint>
 #include <QPointer>
 #include <QTabBar>
 
@@ -32,6 +33,11 @@ struct DialogObject::Impl {
   std::vector<QPointer<QObject>> watchers;            // focus filters
   int applying = 0;     // > 0 while the layer writes into the window
   bool modal = false;
+  // Where a modal window stood and the field that last had the keyboard
+  // focus when it ended: a showing again after a refused OK puts both back.
+  QPoint endedAt;
+  bool hasEndedAt = false;
+  int lastField = 0;
 };
 
 // Tab control: a tab bar above a display area that holds the page windows.
@@ -67,8 +73,10 @@ class DialogWindow : public QDialog {
 };
 
 // Creates the window and its controls, applies the cached values, calls the
-// dialog-level handler with dlg_opened. PARENT and CHILD as DLGMODELESS.
-DialogWindow* CreateDialogWindow(DialogObject& object, QWidget* parent, bool child);
+// dialog-level handler with dlg_opened (not with OPENED false: the window
+// shows what the records hold, nothing filled anew). PARENT and CHILD as
+// DLGMODELESS.
+DialogWindow* CreateDialogWindow(DialogObject& object, QWidget* parent, bool child, bool opened = true);
 // Ends the dialog: modal ones return from DLGMODAL, modeless ones are destroyed.
 void EndDialog(DialogObject& object);
 // Cuts the window's widgets off the object: no event reaches it any more

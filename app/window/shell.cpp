@@ -24,6 +24,7 @@
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
 #include "app/services/timers.h"
+#include "app/window/blocked_commands.h"
 #include "app/window/fonts.h"
 #include "app/window/row_buttons.h"
 #include "app/window/shell_images.h"
@@ -254,6 +255,7 @@ bool StartUp(const std::string& programFile) {
 
   static ShellEventFilter filter;
   qApp->installEventFilter(&filter);
+  RefuseCommandsPastModalDialogs();
 
   StartTimerProc(TimerProc::I, 10);
   return true;

@@ -1,5 +1,6 @@
 // The shell's timer procedures: delayed drawing of pages and formulas, tips,
 // the splash and start-up steps, and the watch of the shown file.
+#include <QApplication>
 #include <QLabel>
 #include <QAbstractItemView>
 #include <QPainter>
@@ -140,6 +141,9 @@ void TIMERPROCU() {
     KillTimer(TimerProc::U);
     return;
   }
+  // A modal dialog open (an editor) owns the case: the case is not read
+  // again under it; the next look after it closed sees the change.
+  if (QApplication::activeModalWidget()) return;
   std::error_code ec;
   auto time = std::filesystem::last_write_time(Trim(WatchedFileName), ec);
   if (ec || time == WatchedFileTime) return;

@@ -163,8 +163,9 @@ void AddOrInsert(int insertAt) {
   DLGPUTINT(d, 1216, std::max<int>(1, static_cast<int>(FreePENumbers.size())), dlg_maximum);
   DLGPUTINT(d, 1216, 1, dlg_position);
   DLGPUTLOGICAL(d, 3, false);
-  while (true) {
-    const int code = DLGMODAL(d);
+  // A refused OK shows the fields as typed.
+  for (bool again = false;; again = true) {
+    const int code = again ? DlgModalAgain(d) : DLGMODAL(d);
     if (code == 2) break;
     if (code != 1) {
       UnexpectedAction();
@@ -179,11 +180,15 @@ void AddOrInsert(int insertAt) {
     // The number Insert makes free is free, though the move waits for OK.
     if (!Free(chosen) && !(shiftTo && chosen == n)) {
       WARN("You must choose an unused plotexpression-number");
-      DLGPUTTEXT(d, 1106, "*");
       continue;
     }
     const std::string expression = LeftTrim(Field(d, List));
     if (expression.empty()) {
+      // A comment typed stays for mending; an empty dialog is left.
+      if (!LeftTrim(Field(d, 1079)).empty()) {
+        WARN("You must specify an expression");
+        continue;
+      }
       WARN("Nothing added");
       break;
     }
@@ -229,8 +234,9 @@ void Edit() {
   const std::vector<std::string> lines = CaseListLines(CaseList::PlotExpressions);
   const std::string written = n <= static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(n - 1)] : "";
   const std::string shown = PlotExpressionLine(n, LeftTrim(Field(d, List)), Field(d, 1079));
-  while (true) {
-    const int code = DLGMODAL(d);
+  // A refused OK shows the fields as typed, never the stored line again.
+  for (bool again = false;; again = true) {
+    const int code = again ? DlgModalAgain(d) : DLGMODAL(d);
     if (code == 2) return;
     if (code != 1) {
       UnexpectedAction();

@@ -56,6 +56,7 @@
 #include "app/window/window_waits.h"
 #include "accessible_press.h"
 #include "app_test_support.h"
+#include "program_loop.h"
 #include "chain_case.h"
 #include "case/case_check.h"
 #include "case/case_document.h"
@@ -86,26 +87,6 @@ bool Has(const std::vector<std::string>& v, const std::string& s) { return std::
 bool AskedAboutARun(const std::vector<std::string>& asked) {
   return std::any_of(asked.begin(), asked.end(),
                      [](const std::string& q) { return q.find("simulation") != std::string::npos; });
-}
-
-// Runs BODY inside the program's own message loop (RunMessageLoop), as the
-// program runs: the Exit BODY gives ends that loop as it ends the program's,
-// and the process is left ready for the next start. False when the program
-// did not end within a minute.
-bool RunProgramUntilItEnds(const std::function<void()>& body) {
-  bool late = false;
-  QTimer watchdog;
-  watchdog.setSingleShot(true);
-  QObject::connect(&watchdog, &QTimer::timeout, [&] {
-    late = true;
-    QCoreApplication::exit(1);
-  });
-  QTimer::singleShot(0, qApp, [&] {
-    body();
-    watchdog.start(60000);
-  });
-  ui::RunMessageLoop();
-  return !late;
 }
 
 std::string RealChecker() { return (fs::path(SOLVARION_RUNNER).parent_path() / "solvarion-check").string(); }
@@ -234,7 +215,7 @@ class BusyCommands : public ::testing::TestWithParam<Busy> {
   // a check's verdict, and the program ends as Exit ends it (nothing was
   // changed: nothing is asked).
   void ExpectTheWorkStoppedAndTheProgramEnded(const std::function<bool()>& ready, const std::function<void()>& give) {
-    EXPECT_TRUE(RunProgramUntilItEnds([&] { LoadAnd(ready, give); }));
+    EXPECT_TRUE(apptest::RunProgramUntilItEnds([&] { LoadAnd(ready, give); }));
     EXPECT_TRUE(Ended()) << "the program did not end";
     EXPECT_FALSE(AskedAboutARun(port_->asked));
     EXPECT_TRUE(port_->asked.empty()) << port_->asked.front();
@@ -541,7 +522,7 @@ TEST_F(BusyCheck, ACancelledCheckSaysSo) {
 // progress shows, its reader never let go: the load's check is stopped and
 // the program ends at once. Before, Exit waited for the check's time limit.
 TEST_F(BusyCheck, ExitEndsTheLoadsCheckAndLeaves) {
-  EXPECT_TRUE(RunProgramUntilItEnds([&] { LoadAnd([&](QProgressDialog&) { press::Accessible(30001); }); }));
+  EXPECT_TRUE(apptest::RunProgramUntilItEnds([&] { LoadAnd([&](QProgressDialog&) { press::Accessible(30001); }); }));
   EXPECT_TRUE(!ui::MainWindow() || !ui::MainWindow()->isVisible()) << "the program did not end";
   EXPECT_FALSE(AskedAboutARun(port_->asked));
   EXPECT_TRUE(Has(port_->status, "3:The check of this case was cancelled"));
@@ -858,7 +839,7 @@ TEST_P(BusyJobCheck, TheWaysOutEndTheCheckAndLeaveWithoutAJob) {
       SetUp();
     }
     ui::CloseSignals taken;
-    EXPECT_TRUE(RunProgramUntilItEnds([&] {
+    EXPECT_TRUE(apptest::RunProgramUntilItEnds([&] {
       RunJobAnd([&] {
         port_->answer = 'Y';
         way.give();

@@ -18,6 +18,7 @@
 #include "app/dialogs/dialog_table.h"
 #include "app/window/shell.h"
 #include "app_test_support.h"
+#include "program_loop.h"
 #include "case/case_document.h"
 #include "desktop/close_signals.h"
 #include "engine/base/common.h"
@@ -29,24 +30,6 @@ namespace ui = solvarion::ui;
 namespace {
 
 constexpr int CloseSignalsTaken[] = {SIGTERM, SIGHUP, SIGINT};
-
-// Runs the program's message loop until it ends or a minute has passed
-// (false); BODY is done inside it.
-bool RunUntilTheProgramEnds(const std::function<void()>& body) {
-  bool late = false;
-  QTimer watchdog;
-  watchdog.setSingleShot(true);
-  QObject::connect(&watchdog, &QTimer::timeout, [&] {
-    late = true;
-    QCoreApplication::exit(1);
-  });
-  QTimer::singleShot(0, qApp, [&] {
-    body();
-    watchdog.start(60000);
-  });
-  ui::RunMessageLoop();
-  return !late;
-}
 
 bool Ended() { return !ui::MainWindow() || !ui::MainWindow()->isVisible(); }
 
@@ -105,7 +88,7 @@ TEST_P(CloseSignalsTest, AChangedCaseIsOfferedForSavingAndCancelKeepsIt) {
 
 // Nothing changed: the window just ends, as its close box ends it.
 TEST_P(CloseSignalsTest, AnUnchangedWindowEnds) {
-  EXPECT_TRUE(RunUntilTheProgramEnds([this] { ASSERT_EQ(::raise(GetParam()), 0); }));
+  EXPECT_TRUE(apptest::RunProgramUntilItEnds([this] { ASSERT_EQ(::raise(GetParam()), 0); }));
   EXPECT_TRUE(Ended());
   EXPECT_TRUE(port_->asked.empty()) << port_->asked.front();
 }
@@ -124,6 +107,22 @@ TEST_P(CloseSignalsTest, ASecondSignalWhileTheFirstIsHandledEndsAtOnce) {
         };
         ::raise(signal);
         apptest::SpinUntil([] { return false; }, 10000);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(128 + signal), "");
+}
+
+// Once the first signal has ended the program (nothing changed), what is
+// left to do on the way out can hold it no longer: a second signal ends it
+// at once. Before, the first close counted as over and the second one was
+// taken as a first one again, by an event loop that no longer ran.
+TEST_P(CloseSignalsTest, ASecondSignalOnceTheProgramEndsEndsItAtOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const int signal = GetParam();
+  EXPECT_EXIT(
+      {
+        if (!apptest::RunProgramUntilItEnds([signal] { ::raise(signal); }) || !Ended()) std::_Exit(2);
+        ::raise(signal);
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(128 + signal), "");

@@ -354,13 +354,14 @@ TEST_F(OutputMiscPages, HeatCapacitiesAddedEditedAndRemoved) {
   EXPECT_TRUE(view.speciesEnabled);
   EXPECT_EQ(view.offered, (Lines{"B", "C"}));
 
-  // Refused additions: no species chosen, no value, a species that has one.
+  // Refused additions: no species chosen, no value; what was typed or
+  // chosen stays (the dialog comes again, then Cancel).
   struct Refusal {
     std::string species, value, message;
   };
   const Refusal refusals[] = {
-      {"", "29.4", "Nothing added"},
-      {"B", " ", "Nothing added"},
+      {"", "29.4", "Nothing added\rPlease choose the species of the heat capacity"},
+      {"B", " ", "Please enter a proper value"},
   };
   for (const auto& r : refusals) {
     port->shown.clear();

@@ -145,11 +145,18 @@ TEST_F(ReactionsPage, AddRefusesWithTheRunsMessageAndStoresTheLine) {
   ASSERT_EQ(PageItems().size(), 1u);
   EXPECT_EQ(PageItems()[0].substr(0, 9), "Re1:A+B=D");
 
-  // A blank reaction text ends the action; a used number is refused.
+  // A used number is refused; a blank reaction text beside a rate typed
+  // too, and the dialog comes again with it (then Cancel).
   port = edtest::Script();
   edtest::ModalDriver drv2({edtest::Fill({{1080, "1"}, {1074, "X=Y"}, {1075, "1"}}), edtest::Fill({{1080, "7"}, {1074, ""}})});
   Click(1042);
-  EXPECT_EQ(port->shown, (std::vector<std::string>{"You must choose an unused reaction-number", "Nothing added"}));
+  EXPECT_EQ(port->shown,
+            (std::vector<std::string>{"You must choose an unused reaction-number", "The reaction may not be empty"}));
+  // OK on the dialog as it opened, nothing typed, ends the action.
+  edtest::ModalDriver empty({edtest::Press(1)});
+  Click(1042);
+  EXPECT_EQ(empty.shown(), 1);
+  EXPECT_EQ(port->shown.back(), "Nothing added");
   EXPECT_EQ(Reactions().size(), 1u);
 
   // Number 7 beyond a list of 1 line grows it to 27 lines; Cancel changes nothing.
@@ -534,7 +541,7 @@ TEST_F(ReactionsPage, UseTableNeedsATableOfThatReaction) {
   });
   Click(1039);
   EXPECT_EQ(port->shown, std::vector<std::string>{"There is no table available for RE1"});
-  EXPECT_FALSE(after);
+  EXPECT_TRUE(after) << "the refusal unticked the box the user ticked";
   EXPECT_EQ(Reactions()[0], "Re1:A=B;A=1");
 }
 

@@ -122,14 +122,22 @@ TEST_F(SectionLists, PrimaryYieldsAddEditRemoveWithTheirChecks) {
   EXPECT_EQ(Lines(sv::CaseList::GValues).back(), "G(H)=<k1!from k1");
   EXPECT_TRUE(Enabled(106, 1042));  // H2O has no yield yet
 
-  // A blank species adds nothing.
+  // A blank species beside a value typed adds nothing; the dialog comes
+  // again with the value (then Cancel). OK on nothing at all is left.
   port = edtest::Script();
   edtest::ModalDriver blank({edtest::Fill({{1230, ""}, {1082, "1"}})});
   G_VALUES_EDITOR(DialogTable[106], 1042, dlg_click);
-  EXPECT_EQ(port->shown, std::vector<std::string>{"Nothing is added\rBoth specie and value must be specified"});
+  EXPECT_EQ(blank.shown(), 2);
+  EXPECT_EQ(port->shown, std::vector<std::string>{"Both specie and value must be specified"});
   EXPECT_EQ(Lines(sv::CaseList::GValues).size(), 3u);
+  port = edtest::Script();
+  edtest::ModalDriver nothing({edtest::Fill({{1230, ""}, {1082, ""}})});
+  G_VALUES_EDITOR(DialogTable[106], 1042, dlg_click);
+  EXPECT_EQ(nothing.shown(), 1);
+  EXPECT_EQ(port->shown, std::vector<std::string>{"Nothing is added\rBoth specie and value must be specified"});
 
-  // Edit shows the stored value, a refreshable one too, and refuses a blank value.
+  // Edit shows the stored value, a refreshable one too, and refuses a blank
+  // value: the field stays blank as the user left it.
   std::string shownValue, shownComment;
   port = edtest::Script();
   Select(106, 1018, {3});
@@ -143,7 +151,7 @@ TEST_F(SectionLists, PrimaryYieldsAddEditRemoveWithTheirChecks) {
       [&](DialogObject& d) {
         std::string again;
         DLGREADTEXT(d, 1082, again);
-        EXPECT_EQ(again, "<k1");
+        EXPECT_EQ(again, "");
         DLGPUTTEXT(d, 1082, "0.55");
         DLGSENDEVENT(d, 1, dlg_click);
       },
@@ -250,12 +258,19 @@ TEST_F(SectionLists, ConcentrationsAddEditRemoveAndLibrarian) {
   CONCENTRATIONS_EDITOR(DialogTable[109], 1042, dlg_click);
   EXPECT_EQ(port->shown, std::vector<std::string>{"We already have a Concentration specified for this species"});
   EXPECT_EQ(Lines(sv::CaseList::Concentrations).back(), "Con(H)=1.0E-9!trace");
-  // A blank species adds nothing.
+  // A blank species beside a value typed adds nothing; the dialog comes
+  // again with the value (then Cancel). OK on nothing at all is left.
   port = edtest::Script();
   edtest::ModalDriver blank({edtest::Fill({{1083, ""}, {1073, "1"}})});
   CONCENTRATIONS_EDITOR(DialogTable[109], 1042, dlg_click);
-  EXPECT_EQ(port->shown, std::vector<std::string>{"Nothing is added"});
+  EXPECT_EQ(blank.shown(), 2);
+  EXPECT_EQ(port->shown, std::vector<std::string>{"You must specify a species"});
   EXPECT_EQ(Lines(sv::CaseList::Concentrations).size(), 3u);
+  port = edtest::Script();
+  edtest::ModalDriver nothing({edtest::Fill({{1083, ""}, {1073, ""}})});
+  CONCENTRATIONS_EDITOR(DialogTable[109], 1042, dlg_click);
+  EXPECT_EQ(nothing.shown(), 1);
+  EXPECT_EQ(port->shown, std::vector<std::string>{"Nothing is added"});
 
   // Edit keeps the species and the place of the line.
   std::string species, value, comment;

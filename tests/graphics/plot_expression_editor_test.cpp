@@ -135,7 +135,7 @@ TEST_F(PlotExpressions, NumberChecksRepeatTheDialogAndBlankAddsNothing) {
       [](DialogObject& d) {
         std::string t;
         DLGREADTEXT(d, 1106, t);
-        EXPECT_EQ(sv::Trim(t), "*");  // a used number is marked
+        EXPECT_EQ(sv::Trim(t), "2");  // a used number stays as typed, for mending
         DLGPUTTEXT(d, 1106, "3");
         DLGPUTTEXT(d, 1063, "   ");
         DLGSENDEVENT(d, 1, dlg_click);

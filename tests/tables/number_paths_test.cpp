@@ -491,9 +491,16 @@ TEST_F(NumberPaths, EverySpellingTypedIntoATableEditorCell) {
     TypeAndLeave(b, 1446, s.text);
     Press(b, 1459);
     if (!s.text.empty() && !s.read) {
-      // Refused as it is entered, named; the cell keeps its value.
+      // Refused as it is entered, named; the cell keeps its value and the
+      // field the text for mending, which Accept refuses again.
       EXPECT_TRUE(Mentions(port_->shown, "Error reading RE1 value: " + s.text));
       EXPECT_EQ(sv::Trim(BuilderCells(2, 2)), "1.0");
+      std::string field;
+      DLGREADTEXT(b, 1446, field);
+      EXPECT_EQ(field, s.text);
+      Press(b, 1);
+      EXPECT_TRUE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+      TypeAndLeave(b, 1446, "1.0");  // mended: the value it held
     }
     port_->answers = {'Y'};
     Press(b, 1);

@@ -429,11 +429,12 @@ TEST_F(Builder, GeneratedTableInCountAndStepModes) {
   Send(3);
   ASSERT_EQ(BuilderEntryCount, 4);
   EXPECT_EQ(sv::Trim(BuilderCells(1, 4)), "9.0000000E+01");
-  // Step 0: the messages of the mode button and of the field.
+  // Step 0: the messages of the mode button (naming the text, which stays
+  // for mending) and of the field.
   Put(1442, "0");
   Send(1448);
-  EXPECT_EQ(port_->shown.back(), "Table step size must be > 0");
-  EXPECT_EQ(Text(1442), "");
+  EXPECT_EQ(port_->shown.back(), "Table step size must be > 0\r\"0\"");
+  EXPECT_EQ(Text(1442), "0");
   Put(1442, "0");
   Send(1442, dlg_focusout);
   EXPECT_EQ(port_->shown.back(), "The table step must be a non-zero positive value");
@@ -803,6 +804,32 @@ TEST_F(BuilderModes, ACountBeyondTheMemoryIsRefusedBeforeAnyWork) {
   Click(1449);
   Send(3);
   EXPECT_EQ(BuilderEntryCount, 1000);
+}
+
+// The field of the mode is the user's: a count typed (Number of entries),
+// then the start and the end typed key by key, and New table makes that
+// count from the start to the end; a step typed (Table step) stays while
+// the end is typed, and New table steps by it. Before, each key of the end
+// made the count anew from an old step (501 entries by 0.4) or the step
+// from an old count (200), over what the user had typed.
+TEST_F(BuilderModes, ACountOrAStepTypedStaysWhileTheEndIsTyped) {
+  const std::vector<std::string> by50 = {"2.0000000E+02", "2.5000000E+02", "3.0000000E+02", "3.5000000E+02",
+                                         "4.0000000E+02"};
+  for (const int mode : {1449, 1448}) {
+    SCOPED_TRACE(mode == 1449 ? "count" : "step");
+    if (sv::LibrarianShown(sv::Librarian::TableBuilder)) Press(2);
+    Press(1424, DialogTable[140]);
+    PickKind(3);
+    Press(mode);
+    const int field = mode == 1449 ? 1443 : 1442;
+    Type(field, mode == 1449 ? "5" : "50");
+    Type(1441, "200");
+    Type(1084, "400");
+    EXPECT_EQ(Text(field), mode == 1449 ? "5" : "50") << "the typed number was replaced";
+    Press(3);
+    ASSERT_EQ(BuilderEntryCount, 5);
+    EXPECT_EQ(Column(1), by50);
+  }
 }
 
 // A time table: the kind gives 0 to the final time in step mode; a step
