@@ -597,7 +597,8 @@ TEST_F(CaseCheck, AFrameLongerThanAnyAnswerIsRefusedAtItsHead) {
   std::ofstream(program, std::ios::binary | std::ios::trunc)
       << "#!/bin/sh\nprintf R000000070000\nhead -c 69000 /dev/zero\n";
   std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-  for (const auto& [line, refused] : {std::pair{"CON(B) = 1.0E-3", false}, std::pair{"CON(Q) = 1.0", true}}) {
+  for (const auto& [added, refused] : {std::pair{"CON(B) = 1.0E-3", false}, std::pair{"CON(Q) = 1.0", true}}) {
+    const std::string line = added;  // a lambda may not capture a structured binding (clang)
     SCOPED_TRACE(line);
     UseCaseCheckerProgram(program.string());
     ASSERT_TRUE(Load(DecayCase(0.5, 0.0, 2.0)));
@@ -913,7 +914,8 @@ TEST_F(CaseCheck, AWarmReaderWithoutAnAnswerIsStoppedAndTheCopyReadsItself) {
       << "#!/bin/sh\nif [ \"$1\" != --warm ]; then exec '" << real << "' \"$@\"; fi\necho $$ >> '"
       << (dir_ / "warm.pid").string() << "'\nhead -c 13 > /dev/null\nprintf 'S000000000001X000000000003abc'\nexec sleep 1000\n";
   std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-  for (const auto& [line, refused] : {std::pair{"CON(B) = 1.0E-3", false}, std::pair{"CON(Q) = 1.0", true}}) {
+  for (const auto& [added, refused] : {std::pair{"CON(B) = 1.0E-3", false}, std::pair{"CON(Q) = 1.0", true}}) {
+    const std::string line = added;  // a lambda may not capture a structured binding (clang)
     SCOPED_TRACE(line);
     std::filesystem::remove(dir_ / "warm.pid");
     UseCaseCheckerProgram(program.string());
