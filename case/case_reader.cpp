@@ -10,6 +10,7 @@
 #include "case/case_files.h"
 #include "case/case_text.h"
 #include "case/log_directions.h"
+#include "case/run_copy_mark.h"
 #include "engine/base/channels.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
@@ -252,6 +253,9 @@ void CHEM_INPUT(bool showmsg) {
           break;
         }
         handedBack = true;
+      } else if (lineNumber == 1 && IsRunCopyMark(Trimmed(line.text))) {
+        // The mark of a run's copy (Analyze's, a job's) is the file's, not
+        // the case's: a save of the case read from a copy does not carry it.
       } else {
         KeepComment(line.text, skipping);
       }
@@ -374,7 +378,9 @@ void CHEM_INPUT(bool showmsg) {
   if (RunStopRequested()) showmsg = false;
   const std::string firstPassError = ErrorText;
   const std::string firstPassLine = ErrorLine;
-  CHEM_INPUT_PASS2(showmsg);
+  // A read stopped in its first pass is no case: the second (the
+  // translation, the lists, a large case's seconds) is not begun.
+  if (!RunStopRequested()) CHEM_INPUT_PASS2(showmsg);
   if (!ErrorSet() && !Trimmed(firstPassError).empty()) {
     ErrorText = firstPassError;
     ErrorLine = firstPassLine;
