@@ -14,6 +14,7 @@
 #include "engine/base/channels.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
+#include "engine/base/stop_latch.h"
 #include "engine/base/text_routines.h"
 
 namespace solvarion {
@@ -380,6 +381,7 @@ void CHEM_INPUT(bool showmsg) {
   const std::string firstPassLine = ErrorLine;
   // A read stopped in its first pass is no case: the second (the
   // translation, the lists, a large case's seconds) is not begun.
+  RunLatch("read");
   if (!RunStopRequested()) CHEM_INPUT_PASS2(showmsg);
   if (!ErrorSet() && !Trimmed(firstPassError).empty()) {
     ErrorText = firstPassError;

@@ -38,6 +38,7 @@
 #include "engine/base/messages.h"
 #include "engine/base/number_text.h"
 #include "engine/base/output_lock.h"
+#include "engine/base/stop_latch.h"
 #include "engine/base/table_real.h"
 #include "engine/base/text_routines.h"
 #include "engine/base/user_files.h"
@@ -399,6 +400,11 @@ bool SetAsideEarlierOutputs() {
   EarlierOutputs.clear();
   OutputsBroken = false;
   for (const std::string& name : JobOutputNames()) {
+    // A stop meanwhile: every file goes back, and the job does not begin.
+    if (StopRequest) {
+      PutBackEarlierOutputs();
+      return false;
+    }
     std::error_code ec;
     const fs::file_status there = fs::symlink_status(name, ec);
     if (!fs::is_regular_file(there) && !fs::is_symlink(there)) continue;
@@ -718,6 +724,7 @@ bool BeginJobRun(const std::string& jobName) {
   j.JobRunBase = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? job.substr(0, dot) : job;
   // Every check below looks at a stop: a job of thousands of steps ends
   // there, not after it judged every name.
+  RunLatch("job files");
   // The job's own files never replace a file it reads.
   if (const std::string input = InputUnderAnOutput(job); !input.empty() && !StopRequest) {
     WARN("A file of the job's run would replace " + input + ", which the job reads\rThis run is refused");

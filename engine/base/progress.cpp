@@ -233,7 +233,7 @@ void PROGRESS(int n, int ntot) {
       const int step = JobCurrentStep.load();
       const int steps = std::max(JobTotalSteps.load(), step);
       done = step > 0 ? (step - 1 + done) / steps : 0.0;
-      carries = done >= JobEstimateShare;
+      carries = done + 1.0e-9 >= JobEstimateShare;  // 2 % reached, not missed by a rounding
     }
     const double t = ElapsedNow() - State.EstimateFrom;
     Sample(t, done);
