@@ -18,18 +18,16 @@ constexpr const char* AnalyzePrefix = "* Solvarion run copy of ";
 // The longest head line read: a mark or a result file's head names one path.
 constexpr std::size_t HeadLineLimit = 8192;
 
-std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
-
-// The job path and the run of a job copy's mark; false when LINE is none.
-bool ParseJobMark(const std::string& line, std::string& job, std::string& run) {
+// Whether LINE is a job copy's mark: the job's path, the step and the run.
+bool IsJobMark(const std::string& line) {
   if (line.rfind(JobPrefix, 0) != 0) return false;
   const auto step = line.rfind(StepWord);
   const auto runAt = line.rfind(RunWord);
   if (step == std::string::npos || runAt == std::string::npos || step < std::string(JobPrefix).size() ||
       runAt < step)
     return false;
-  job = line.substr(std::string(JobPrefix).size(), step - std::string(JobPrefix).size());
-  run = line.substr(runAt + std::string(RunWord).size());
+  const std::string job = line.substr(std::string(JobPrefix).size(), step - std::string(JobPrefix).size());
+  const std::string run = line.substr(runAt + std::string(RunWord).size());
   const std::string stepDigits = line.substr(step + std::string(StepWord).size(), runAt - step - std::string(StepWord).size());
   const auto digits = [](const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; };
   return !job.empty() && digits(run) && digits(stepDigits);
@@ -44,13 +42,7 @@ std::string JobCopyMark(const std::string& job, int step, int run) {
 std::string AnalyzeCopyMark(const std::string& casePath) { return AnalyzePrefix + casePath; }
 
 bool IsRunCopyMark(const std::string& line) {
-  std::string job, run;
-  return ParseJobMark(line, job, run) || (line.rfind(AnalyzePrefix, 0) == 0 && line.size() > std::string(AnalyzePrefix).size());
-}
-
-bool IsJobCopyMark(const std::string& line, const std::string& job, int run) {
-  std::string named, ran;
-  return ParseJobMark(line, named, ran) && ran == std::to_string(run) && FileNameOf(named) == FileNameOf(job);
+  return IsJobMark(line) || (line.rfind(AnalyzePrefix, 0) == 0 && line.size() > std::string(AnalyzePrefix).size());
 }
 
 std::vector<std::string> HeadLines(const std::string& path, int count) {
@@ -61,12 +53,14 @@ std::vector<std::string> HeadLines(const std::string& path, int count) {
   for (int k = 0; k < count; ++k) {
     line.clear();
     bool ended = false;
-    for (char c; in.get(c);) {
+    // A line longer than a head line is cut there, and the look ends with
+    // it: nothing beyond is read (a file of one endless line included).
+    for (char c; line.size() < HeadLineLimit && in.get(c);) {
       if (c == '\n') {
         ended = true;
         break;
       }
-      if (line.size() < HeadLineLimit) line += c;
+      line += c;
     }
     if (!ended && line.empty()) break;
     if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -19,10 +19,6 @@ std::string AnalyzeCopyMark(const std::string& casePath);
 // Whether LINE is the first line of a copy the program wrote for a run
 // (either kind).
 bool IsRunCopyMark(const std::string& line);
-// Whether LINE is the mark of the copy of run RUN of a job whose file is
-// named as JOB (its file name: a job moved or copied with its folder keeps
-// its copies).
-bool IsJobCopyMark(const std::string& line, const std::string& job, int run);
 
 // The first COUNT lines of the file PATH (fewer when it has fewer; none when
 // it cannot be read, or is no regular file), each cut at a bound: a head

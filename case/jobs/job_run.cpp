@@ -264,8 +264,8 @@ std::string OutputOfAStepCase(const std::string& job) {
 std::string NameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 // Whether there is nothing at NAME a write could lose, or only what the job
-// wrote there: a file it reads (not a link: what a link leads to is judged)
-// whose head line, HEAD, is the job's by OURS.
+// wrote there: a file (or what a link there leads to) whose first LINES
+// lines OURS finds the job's head.
 bool OwnedByTheJob(const std::string& name, int lines, const std::function<bool(const std::vector<std::string>&)>& ours) {
   namespace fs = std::filesystem;
   std::error_code ec;
