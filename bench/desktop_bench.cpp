@@ -509,17 +509,18 @@ int main(int argc, char** argv) {
     }
   }
 
-  // Two decay cases alternating in 200 short steps, and two steps of a large
-  // chain (the same species in both).
+  // Two decay cases alternating in 200 short steps (the job's list, each
+  // step read and checked, as a user writes such a job), and two steps of a
+  // large chain (the same species in both).
   std::vector<JobRow> jobs;
   if (o.only.empty() || o.only == "job") {
     const std::vector<std::pair<std::string, std::string>> decay = {{"decay-fast.slc", ExampleText("decay-fast.slc")},
                                                                     {"decay-slow.slc", ExampleText("decay-slow.slc")}};
-    const int cycles = o.smoke ? 5 : 100;
-    const std::vector<std::string> alternate = {"decay-fast.slc", "decay-slow.slc"};
-    jobs.push_back({"job of " + std::to_string(2 * cycles) + " short steps",
-                    PlaceJob(work, "short-go", decay, alternate, cycles),
-                    PlaceJob(work, "short-runner", decay, alternate, cycles), false, {}, NAN, NAN, NAN, {}});
+    const int steps = o.smoke ? 10 : 200;
+    std::vector<std::string> alternate;
+    for (int k = 0; k < steps; ++k) alternate.push_back(k % 2 == 0 ? "decay-fast.slc" : "decay-slow.slc");
+    jobs.push_back({"job of " + std::to_string(steps) + " short steps", PlaceJob(work, "short-go", decay, alternate, 1),
+                    PlaceJob(work, "short-runner", decay, alternate, 1), false, {}, NAN, NAN, NAN, {}});
     const int n = o.smoke ? 2000 : o.jobSpecies;
     const std::string chain = bench::ChainCase(n, kSeed).text;
     const std::vector<std::pair<std::string, std::string>> large = {{"first.slc", chain}, {"second.slc", chain}};

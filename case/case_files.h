@@ -40,8 +40,9 @@ enum class CaseFileKind { User, ProgramCopy };
 
 // Writes the document as the case file CASENAME, through a temporary file in
 // the same folder renamed over the old file. False when the file could not be
-// written completely (the old file is then left as it was).
-bool SAVECASE(const std::string& caseName, CaseFileKind kind = CaseFileKind::User);
+// written completely (the old file is then left as it was). A run's copy
+// begins with its MARK (run_copy_mark.h), which no reader takes into a case.
+bool SAVECASE(const std::string& caseName, CaseFileKind kind = CaseFileKind::User, const std::string& mark = {});
 // The document's case-file lines, as SAVECASE writes them into FOLDER (blank:
 // the case's own folder).
 std::vector<std::string> CaseFileLines(const std::string& folder = {}, CaseFileKind kind = CaseFileKind::User);

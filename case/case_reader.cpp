@@ -10,9 +10,11 @@
 #include "case/case_files.h"
 #include "case/case_text.h"
 #include "case/log_directions.h"
+#include "case/run_copy_mark.h"
 #include "engine/base/channels.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
+#include "engine/base/stop_latch.h"
 #include "engine/base/text_routines.h"
 
 namespace solvarion {
@@ -252,6 +254,9 @@ void CHEM_INPUT(bool showmsg) {
           break;
         }
         handedBack = true;
+      } else if (lineNumber == 1 && IsRunCopyMark(Trimmed(line.text))) {
+        // The mark of a run's copy (Analyze's, a job's) is the file's, not
+        // the case's: a save of the case read from a copy does not carry it.
       } else {
         KeepComment(line.text, skipping);
       }
@@ -374,7 +379,10 @@ void CHEM_INPUT(bool showmsg) {
   if (RunStopRequested()) showmsg = false;
   const std::string firstPassError = ErrorText;
   const std::string firstPassLine = ErrorLine;
-  CHEM_INPUT_PASS2(showmsg);
+  // A read stopped in its first pass is no case: the second (the
+  // translation, the lists, a large case's seconds) is not begun.
+  RunLatch("read");
+  if (!RunStopRequested()) CHEM_INPUT_PASS2(showmsg);
   if (!ErrorSet() && !Trimmed(firstPassError).empty()) {
     ErrorText = firstPassError;
     ErrorLine = firstPassLine;

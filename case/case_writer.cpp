@@ -681,7 +681,7 @@ std::vector<std::string> CaseFileLines(const std::string& folder, CaseFileKind k
   return lines;
 }
 
-bool SAVECASE(const std::string& caseName, CaseFileKind kind) {
+bool SAVECASE(const std::string& caseName, CaseFileKind kind, const std::string& mark) {
   // A case read only in part is written nowhere: as a case file (or a run's
   // copy) the part would pass for the whole.
   if (const std::string refusal = CaseSaveRefusal(); !refusal.empty()) return RefuseWrite(refusal);
@@ -689,7 +689,8 @@ bool SAVECASE(const std::string& caseName, CaseFileKind kind) {
   const std::filesystem::path target(Trimmed(caseName));
   if (target.empty()) return false;
   const std::string folder = std::filesystem::absolute(target).parent_path().string();
-  const std::vector<std::string> lines = CaseFileLines(folder, kind);
+  std::vector<std::string> lines = CaseFileLines(folder, kind);
+  if (kind == CaseFileKind::ProgramCopy && !mark.empty()) lines.insert(lines.begin(), mark);
   // The user's case through the one writer of the user's files (link and
   // mode kept, nothing half-written); a run copy is made afresh, so a link
   // planted at its name is replaced, never written through.

@@ -209,7 +209,7 @@ bool ReadCase(const std::string& caseName, bool showmsg) {
     InputErrorCount = 0;
     try {
       CHEM_INPUT(showmsg);
-      if (!ErrorSet()) {
+      if (!ErrorSet() && !RunStopRequested()) {
         // The table check may put 298.15 into TEMP; the document keeps its own.
         const double temp = RunParameters.TEMP;
         TABTTEMP();

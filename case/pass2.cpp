@@ -30,14 +30,15 @@ void LogErrorBlock() {
 void CHEM_INPUT_PASS2(bool /*showmsg*/) {
   ErrorText.clear();
   ErrorLine.clear();
-  CheckReactionSystem();
-  CheckExchangeAndNames();
-  BuildReactionAndPlotLists();
-  BuildDataFileList();
-  CheckPlotAndSSDCommands();
-  CheckIsotopeYields();
-  CheckPulsesAndNuclearReactions();
-  SettleOutputAndUnits();
+  // A stop during a run's read (a job's step) ends the read between its
+  // stages: the part read is forgotten (LOADCASE), and a large case's
+  // stages take a good part of a second each.
+  for (void (*stage)() : {CheckReactionSystem, CheckExchangeAndNames, BuildReactionAndPlotLists, BuildDataFileList,
+                          CheckPlotAndSSDCommands, CheckIsotopeYields, CheckPulsesAndNuclearReactions,
+                          SettleOutputAndUnits}) {
+    if (RunStopRequested()) return;
+    stage();
+  }
 }
 
 void CheckReactionSystem() {

@@ -31,6 +31,7 @@
 #include "case/case_files.h"
 #include "case/kept_window_calls.h"
 #include "case/plots/plot_commands.h"
+#include "case/run_copy_mark.h"
 #include "editors/balance_analyzer.h"
 #include "engine/base/common.h"
 #include "engine/base/file_names.h"
@@ -184,7 +185,14 @@ void SOLVARIONGO(D& dialog, int id, int kind) {
     int steps = RunParameters.MAXPLOTSTEPS;
     if (DialogTable.find(143) && DLGGETIVALUE(DialogTable[143], 1325, steps) && steps > 0)
       RunParameters.MAXPLOTSTEPS = steps;
-    if (!SAVECASE(runPath, CaseFileKind::ProgramCopy)) {
+    // A file of the user's at the copy's name (notes, a case of its own)
+    // is never written over: only a copy the program wrote is.
+    if (!RunCopyReplaceable(runPath)) {
+      WARN("The file " + Trim(runPath) + " is not a copy Analyze wrote: the run would write over it\r" +
+           "Rename or move it, or save the case under another name before analysis");
+      return;
+    }
+    if (!SAVECASE(runPath, CaseFileKind::ProgramCopy, AnalyzeCopyMark(Trim(CaseName)))) {
       WARN(WithWriteFailure("Error saving Solvarion Case " + Trim(runPath)) + "\rSave the case under another name before analysis");
       return;
     }

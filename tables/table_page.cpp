@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "app/commands/dispatcher.h"
 #include "app/commands/file_dialogs.h"
 #include "app/dialogs/dialog_values.h"
 #include "app/services/clipboard_files.h"
@@ -275,7 +276,12 @@ bool TableDialogsRefuse() {
 void TABLE_EDITOR(DialogObject& dialog, int id, int kind) { TABLE_EDITOR_SUB(dialog, id, kind); }
 
 void TABLE_EDITOR_SUB(DialogObject& dialog, int id, int kind) {
-  if (TableDialogsRefuse()) return;
+  if (TableDialogsRefuse()) {
+    // During a run the page's buttons, and the chooser's (left open as the
+    // run began), are told as every other button is.
+    if (RunActive) RefusedWhileRunning(kind);
+    return;
+  }
   int selected = 1;
   DLGREADINT(Page140(), 1499, selected, dlg_current);
   CurrentTable = std::max(0, selected - 1);
@@ -317,8 +323,12 @@ void TABLE_EDITOR_SUB(DialogObject& dialog, int id, int kind) {
   Finish(e);
 }
 
-void TABLE_ADDER(DialogObject&, int id, int) {
+void TABLE_ADDER(DialogObject&, int id, int kind) {
   if (id != 1258) return;
+  // During a run the case is the run's: the chooser does not open (over the
+  // progress and its Stop), and the user is told why, as by every other
+  // page button.
+  if (RefusedWhileRunning(kind)) return;
   DialogObject& chooser = DialogTable[177];
   if (!chooser.window()) DLGMODELESS(chooser, 0);
   if (QWidget* w = chooser.window()) {

@@ -167,6 +167,9 @@ void SetStatusPart(int part, std::string_view text) {
   {
     std::lock_guard lock(s.mutex);
     if (s.kept[part] && fromWork) return;
+    // The text it shows already (every run of a job says "Simulating ..."):
+    // the worker does not wait for the window to paint it again.
+    if (fromWork && s.texts[part] == Trim(std::string(text))) return;
     s.kept[part] = false;
     s.texts[part] = Trim(std::string(text));
   }

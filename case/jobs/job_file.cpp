@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <system_error>
 
 #include "case/case_document.h"
@@ -261,6 +262,13 @@ class JobReader {
     const bool caseStart = !(start_ > 0.0) || Real14(start_) == Real14(RunParameters.TSTART);  // as written from it
     JobSteps.StepStartTimes(n) = n == 1 && loaded && caseStart ? RunParameters.TSTART : start_;
     JobSteps.StepDurations(n) = loaded ? RunParameters.TEND - RunParameters.TSTART : duration_;
+    // A start time the file leaves out is filled in at once where the step
+    // before is read (the end does it for every step): the pages shown
+    // between two steps' reads (a job read over another) see a job whose
+    // times chain, not one changed.
+    if (!startWritten_ && n > 1 && stored_.count(n - 1))
+      JobSteps.StepStartTimes(n) = JobSteps.StepStartTimes(n - 1) + JobSteps.StepDurations(n - 1);
+    stored_.insert(n);
     JobSteps.StepCaseFiles(n) = path;
     if (written_.size() <= static_cast<std::size_t>(n)) written_.resize(static_cast<std::size_t>(n) + 1, false);
     written_[static_cast<std::size_t>(n)] = startWritten_;
@@ -347,6 +355,7 @@ class JobReader {
   double start_ = 0.0;    // "TSTART" and "DURATION" of that step
   double duration_ = 0.0;
   bool startWritten_ = false;     // the open step has its "TSTART" record
+  std::set<int> stored_;          // the steps stored so far
   std::vector<bool> written_;     // per step 1..StepCount: its start was written
   bool graphicsRead_ = false;
   bool exhausted_ = false;  // a line was wanted after the last one

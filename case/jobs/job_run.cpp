@@ -3,16 +3,20 @@
 #include "case/jobs/job_run.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "case/case_document.h"
@@ -20,6 +24,7 @@
 #include "case/case_files.h"
 #include "case/case_read_port.h"
 #include "case/case_text.h"
+#include "case/run_copy_mark.h"
 #include "case/tables/table_store.h"
 #include "case/jobs/job_document.h"
 #include "case/jobs/job_file.h"
@@ -34,6 +39,7 @@
 #include "engine/base/messages.h"
 #include "engine/base/number_text.h"
 #include "engine/base/output_lock.h"
+#include "engine/base/stop_latch.h"
 #include "engine/base/table_real.h"
 #include "engine/base/text_routines.h"
 #include "engine/base/user_files.h"
@@ -80,6 +86,44 @@ std::vector<std::string> OutputsNamedLike(const std::string& name) {
   return outputs;
 }
 
+// The files the job reads: the job file and its step cases, each once (a
+// job of many steps names a few cases many times).
+std::vector<std::string> JobInputs(const std::string& jobName) {
+  std::vector<std::string> inputs{jobName};
+  std::unordered_set<std::string> seen{jobName};
+  for (int s = 1; s <= JobState.StepCount; ++s)
+    if (std::string step = Trim(JobSteps.StepCaseFiles(s)); seen.insert(step).second) inputs.push_back(std::move(step));
+  return inputs;
+}
+
+// Files by their names, each found at once as NamesSameFile finds one: by
+// its path made whole, or by the file it leads to (a link, another spelling
+// of its folder). A name of none gives 0.
+class FileSet {
+ public:
+  void add(const std::string& path, int value) {
+    names_.emplace(Whole(path), value);
+    if (struct stat st {}; ::stat(path.c_str(), &st) == 0) files_.emplace(std::make_pair(st.st_dev, st.st_ino), value);
+  }
+  int find(const std::string& path) const {
+    if (const auto it = names_.find(Whole(path)); it != names_.end()) return it->second;
+    if (files_.empty()) return 0;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return 0;
+    const auto it = files_.find(std::make_pair(st.st_dev, st.st_ino));
+    return it == files_.end() ? 0 : it->second;
+  }
+
+ private:
+  static std::string Whole(const std::string& path) {
+    std::error_code ec;
+    const auto whole = std::filesystem::absolute(path, ec).lexically_normal();
+    return ec ? path : whole.string();
+  }
+  std::unordered_map<std::string, int> names_;
+  std::map<std::pair<dev_t, ino_t>, int> files_;
+};
+
 // The file the job reads (the job file, a step case) that one of its own
 // outputs would replace: the job's report, table, result table or lock, or
 // a run's copy, report, table, save file or lock; blank when there is none.
@@ -87,9 +131,8 @@ std::vector<std::string> OutputsNamedLike(const std::string& name) {
 // otherwise may lead to a run's copy).
 std::string InputUnderAnOutput(const std::string& jobName) {
   namespace fs = std::filesystem;
-  std::vector<std::string> inputs{jobName};
-  for (int s = 1; s <= JobState.StepCount; ++s) inputs.push_back(Trim(JobSteps.StepCaseFiles(s)));
-  for (const std::string& input : inputs) {
+  for (const std::string& input : JobInputs(jobName)) {
+    if (StopRequest) return {};
     std::error_code ec;
     const fs::path resolved = fs::weakly_canonical(input, ec);
     std::vector<std::string> names{fs::path(input).filename().string()};
@@ -137,6 +180,7 @@ std::map<std::string, std::vector<std::string>> CasesBesideTheJob(const std::str
   std::error_code ec;
   for (fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec), end; !ec && it != end;
        it.increment(ec)) {
+    if (StopRequest) return {};
     std::error_code fileError;
     if (!it->is_regular_file(fileError) || fileError) continue;
     const std::string path = folder + it->path().filename().string();
@@ -149,12 +193,16 @@ std::map<std::string, std::vector<std::string>> CasesBesideTheJob(const std::str
 
 // The job's report, graphics table, result table or lock that is a result
 // of a step case's own runs (its report, graphics table or lock), as the
-// message naming both; blank when there is none.
+// message naming both; blank when there is none. Linear in the runs and in
+// the step cases: a job of thousands of steps is judged in moments, and a
+// stop asked for meanwhile ends the judgement (blank, the caller looks).
 std::string OutputOfAStepCase(const std::string& job) {
   const std::pair<const char*, const char*> words[] = {{"REPORT", "report"}, {"PLOT TABLE", "graphics table"},
                                                        {"LOCK", "lock"}};
-  for (int s = 1; s <= JobState.StepCount; ++s) {
-    const std::string step = Trim(JobSteps.StepCaseFiles(s));
+  std::vector<std::string> steps = JobInputs(job);
+  steps.erase(steps.begin());  // the step cases alone, each once
+  for (const std::string& step : steps) {
+    if (StopRequest) return {};
     for (const std::string& output : {JobFile(".res"), JobFile(".tbl"), JobFile(".rej"), OutputLockPath(JobRun.JobRunBase)}) {
       const std::string word = RunOutputNamed(output, step);
       for (const auto& [named, said] : words)
@@ -168,29 +216,38 @@ std::string OutputOfAStepCase(const std::string& job) {
   // of a case or job named JOB_n beside the job. A step copied in the job
   // list is named JOB_n.slc by the window itself: that case is the job's
   // own, and run n's files are its results.
-  const auto ownStep = [](const std::string& path) {
-    for (int s = 1; s <= JobState.StepCount; ++s)
-      if (NamesSameFile(CaseFilePath(Trim(JobSteps.StepCaseFiles(s))), path)) return true;
-    return false;
-  };
   const std::pair<const char*, const char*> own[] = {{".res", "report"}, {".tbl", "graphics table"},
                                                       {".sav", "save file"}, {".tmp", "run copy"}};
+  // The step cases' results by name (the value: the step case's place in
+  // STEPS, plus one), and the step cases themselves.
+  std::array<FileSet, 4> results;
+  FileSet cases;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    if (StopRequest) return {};
+    const int value = static_cast<int>(k) + 1;
+    for (std::size_t e = 0; e < 4; ++e) results[e].add(ResultsBase(steps[k]) + own[e].first, value);
+    cases.add(CaseFilePath(steps[k]), value);
+  }
   const auto beside = CasesBesideTheJob(job);
   for (int run = 1; run <= JobRun.JobRunTotal; ++run) {
-    for (const auto& [extension, said] : own) {
-      const std::string output = JobRunFile(run, extension);
-      for (int s = 1; s <= JobState.StepCount; ++s) {
-        const std::string step = Trim(JobSteps.StepCaseFiles(s));
-        if (s == (run - 1) % JobState.StepCount + 1 && NamesSameFile(CaseFilePath(step), JobRunFile(run, ".slc")))
-          continue;
-        if (NamesSameFile(output, ResultsBase(step) + extension))
-          return "The job's run file " + output + " is the " + said + " of its step case " + step +
-                 ": the job and the case would write over each other's results (name the job otherwise)";
-      }
+    if (StopRequest) return {};
+    // The step case run RUN runs, when it is the job's copied step JOB_run.slc.
+    const int ownCopied = cases.find(JobRunFile(run, ".slc"));
+    const std::string runStep = Trim(JobSteps.StepCaseFiles((run - 1) % JobState.StepCount + 1));
+    for (std::size_t e = 0; e < 4; ++e) {
+      const std::string output = JobRunFile(run, own[e].first);
+      const int found = results[e].find(output);
+      if (found == 0) continue;
+      const std::string& step = steps[static_cast<std::size_t>(found - 1)];
+      if (ownCopied != 0 && NamesSameFile(CaseFilePath(runStep), CaseFilePath(step)) &&
+          NamesSameFile(CaseFilePath(step), JobRunFile(run, ".slc")))
+        continue;
+      return "The job's run file " + output + " is the " + own[e].second + " of its step case " + step +
+             ": the job and the case would write over each other's results (name the job otherwise)";
     }
     if (const auto found = beside.find(JobRunFile(run, "")); found != beside.end())
       for (const std::string& neighbour : found->second)
-        if (!ownStep(neighbour))
+        if (cases.find(neighbour) == 0)
           return "The job's run files " + JobRunFile(run, ".res") + ", .tbl and .sav are the results of " +
                  (IsJobFile(neighbour) ? "the job " : "the case ") + neighbour +
                  ": the job would write over them (name the job otherwise)";
@@ -204,49 +261,85 @@ std::string OutputOfAStepCase(const std::string& job) {
   return {};
 }
 
-// Whether TEXT names the file NAME (no folder) as a word of its own, alone
-// or at the end of a path.
-bool NamesFile(const std::string& text, const std::string& name) {
-  for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
-    const bool before = at == 0 || text[at - 1] == ' ' || text[at - 1] == '/';
-    const std::size_t end = at + name.size();
-    if (before && (end == text.size() || text[end] == ' ')) return true;
-  }
-  return false;
-}
+// The file name of PATH.
+std::string NameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
-// Whether the file NAME that the job is about to replace is its own: a line
-// of its head begins with START and names the file MINE (the job or the
-// run's copy), whatever else a case beside the job may have named its
-// results (SAVE run_2.sav). No file, or an empty one, holds nothing to lose.
-bool WrittenByTheJob(const std::string& name, const std::string& start, const std::string& mine) {
+// Whether there is nothing at NAME a write could lose, or only what the job
+// wrote there: a file (or what a link there leads to) whose first LINES
+// lines OURS finds the job's head.
+bool OwnedByTheJob(const std::string& name, int lines, const std::function<bool(const std::vector<std::string>&)>& ours) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::file_status there = fs::symlink_status(name, ec);
   if (!fs::is_regular_file(there) && !fs::is_symlink(there)) return true;
   if (fs::file_size(name, ec) == 0 && !ec) return true;
-  // In pieces: a line of the user's file of any length is not held whole.
-  TextLines in(name, Channel::RecordLimit, 0);
-  int read = 0;
-  for (std::string line; read < 3 && in.readLine(line); ++read)
-    if (!in.tooLong() && line.rfind(start, 0) == 0 && NamesFile(line.substr(start.size()), mine)) return true;
-  return false;
+  const std::vector<std::string> head = HeadLines(name, lines);
+  return static_cast<int>(head.size()) == lines && ours(head);
 }
 
-// The first file under a name the job writes that the job did not write;
-// blank when there is none.
+// Whether the head LINE of one of the job's own files (its report, table or
+// result table) is the one the job writes: START and the job's folder and
+// name (the job file's name: a job moved or copied with its folder keeps
+// its files).
+bool JobHead(const std::string& line, const std::string& start) {
+  return line.rfind(start, 0) == 0 && NameOf(line.substr(start.size())) == NameOf(JobRun.JobRunBase) &&
+         line.size() > start.size();
+}
+
+// Whether PATH, the case file named at its fixed place in the head of a
+// run's report, table or save file (never in the identification a case
+// chooses), is the job's copy for run RUN: the copy itself, or a copy of
+// the same name elsewhere (the job moved or copied with its folder) that
+// is gone or was a copy the program wrote. A case of the user's under the
+// copy's name elsewhere is not.
+bool RunOfTheCopy(const std::string& path, int run) {
+  const std::string copy = JobCopyName(run);
+  if (!std::filesystem::path(path).is_absolute() || NameOf(path) != NameOf(copy)) return false;
+  if (NamesSameFile(path, copy)) return true;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return true;
+  const std::vector<std::string> head = HeadLines(path, 1);
+  return !head.empty() && IsRunCopyMark(head.front());
+}
+
+// The first file under a name the job writes that the job did not write
+// (by its own mark, never by a text a case or a user chose); blank when
+// there is none. A stop asked for meanwhile ends the look (blank; the
+// caller looks).
 std::string ForeignOutput() {
-  namespace fs = std::filesystem;
-  const auto named = [](const std::string& path) { return fs::path(path).filename().string(); };
-  const std::string job = named(JobRun.JobRunBase);
-  for (const char* extension : {".res", ".tbl"})
-    if (!WrittenByTheJob(JobFile(extension), "# Solvarion job ", job)) return JobFile(extension);
-  if (!WrittenByTheJob(JobFile(".rej"), "# Sequential Analysis - Solvarion Job: ", job)) return JobFile(".rej");
+  // The length of a run's date in a head line (" 16-DEC-2026 12:24").
+  constexpr std::size_t DateLength = 18;
+  if (!OwnedByTheJob(JobFile(".res"), 1, [](const auto& h) { return JobHead(h[0], "# Solvarion job "); }))
+    return JobFile(".res");
+  if (!OwnedByTheJob(JobFile(".tbl"), 1, [](const auto& h) { return JobHead(h[0], "# Solvarion job "); }))
+    return JobFile(".tbl");
+  if (!OwnedByTheJob(JobFile(".rej"), 1,
+                     [](const auto& h) { return JobHead(h[0], "# Sequential Analysis - Solvarion Job: "); }))
+    return JobFile(".rej");
   for (int run = 1; run <= JobRun.JobRunTotal; ++run) {
-    const std::string copy = named(JobRunFile(run, ".tmp"));
-    if (!WrittenByTheJob(JobRunFile(run, ".res"), " INPUT DATA FILE: ", copy)) return JobRunFile(run, ".res");
-    if (!WrittenByTheJob(JobRunFile(run, ".sav"), "*** ", copy)) return JobRunFile(run, ".sav");
-    if (!WrittenByTheJob(JobRunFile(run, ".tbl"), "# ", named(JobRunFile(run, "")))) return JobRunFile(run, ".tbl");
+    if (StopRequest) return {};
+    // The copy: a copy the program wrote for a run, by its first line (the
+    // job's mark, or Analyze's of a step the job list copied as JOB_n.slc).
+    if (!RunCopyReplaceable(JobCopyName(run))) return JobCopyName(run);
+    // The report: " INPUT DATA FILE: " and the copy, its second line.
+    if (!OwnedByTheJob(JobRunFile(run, ".res"), 2, [run](const auto& h) {
+          const std::string start = " INPUT DATA FILE: ";
+          return h[1].rfind(start, 0) == 0 && RunOfTheCopy(h[1].substr(start.size()), run);
+        }))
+      return JobRunFile(run, ".res");
+    // The save file: "*** ", the copy and the run's date, its second line.
+    if (!OwnedByTheJob(JobRunFile(run, ".sav"), 2, [run](const auto& h) {
+          return h[0] == "*** SOLVARION SAVE FILE FOR MANUAL RESTART" && h[1].rfind("*** ", 0) == 0 &&
+                 h[1].size() > 4 + DateLength && RunOfTheCopy(h[1].substr(4, h[1].size() - 4 - DateLength), run);
+        }))
+      return JobRunFile(run, ".sav");
+    // The graphics table: "#", the run's date, a blank and the copy's
+    // folder and name, its first line.
+    if (!OwnedByTheJob(JobRunFile(run, ".tbl"), 1, [run](const auto& h) {
+          return h[0].rfind('#', 0) == 0 && h[0].size() > 2 + DateLength && h[0][1 + DateLength] == ' ' &&
+                 RunOfTheCopy(h[0].substr(2 + DateLength) + ".tmp", run);
+        }))
+      return JobRunFile(run, ".tbl");
   }
   return {};
 }
@@ -308,6 +401,11 @@ bool SetAsideEarlierOutputs() {
   EarlierOutputs.clear();
   OutputsBroken = false;
   for (const std::string& name : JobOutputNames()) {
+    // A stop meanwhile: every file goes back, and the job does not begin.
+    if (StopRequest) {
+      PutBackEarlierOutputs();
+      return false;
+    }
     std::error_code ec;
     const fs::file_status there = fs::symlink_status(name, ec);
     if (!fs::is_regular_file(there) && !fs::is_symlink(there)) continue;
@@ -454,7 +552,7 @@ bool WriteCopy() {
   // job stays active until its end is shown, and the run before it (none
   // for the first) stays the job's last: its copy is the case read at the
   // end. An unwritten copy never becomes the present case.
-  if (!SAVECASE(copy, CaseFileKind::ProgramCopy)) {
+  if (!SAVECASE(copy, CaseFileKind::ProgramCopy, JobCopyMark(JobRun.JobFile, JobRun.JobStep, n))) {
     TellWriteFailure("Error saving Solvarion Case " + copy);
     return false;
   }
@@ -621,35 +719,41 @@ bool BeginJobRun(const std::string& jobName) {
   }
   j.JobPlotSteps = RunParameters.MAXPLOTSTEPS;
   const std::string job = Trim(jobName);
+  j.JobFile = job;
   const auto slash = job.find_last_of('/');
   const auto dot = job.find_last_of('.');
   j.JobRunBase = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? job.substr(0, dot) : job;
+  // Every check below looks at a stop: a job of thousands of steps ends
+  // there, not after it judged every name.
+  RunLatch("job files");
   // The job's own files never replace a file it reads.
-  if (const std::string input = InputUnderAnOutput(job); !input.empty()) {
+  if (const std::string input = InputUnderAnOutput(job); !input.empty() && !StopRequest) {
     WARN("A file of the job's run would replace " + input + ", which the job reads\rThis run is refused");
     return false;
   }
+  if (StopRequest) return false;
   // Nor a step case's own results: a job named like its first case
   // ("decay-fast.slj") would write its report and graphics table over the
   // case's, and the case's next run over the job's.
-  if (const std::string clash = OutputOfAStepCase(job); !clash.empty()) {
+  if (const std::string clash = OutputOfAStepCase(job); !clash.empty() && !StopRequest) {
     WARN(clash + "\rThis run is refused");
     return false;
   }
+  if (StopRequest) return false;
   if (!JobLock.take(j.JobRunBase)) {
     WARN("The job " + job + " is being run already: another run is writing its files " + j.JobRunBase +
          ".res, .tbl and .rej\rThis run is refused");
     return false;
   }
   // Nor a file of that name that the job did not write.
-  if (const std::string output = ForeignOutput(); !output.empty()) {
+  if (const std::string output = ForeignOutput(); !output.empty() && !StopRequest) {
     WARN("The file " + output + " is not one the job wrote: the job would write over it (name the job otherwise)" +
          "\rThis run is refused");
     JobLock.release();
     return false;
   }
   // The outputs of the job's last run go aside until this one has ended.
-  if (!SetAsideEarlierOutputs()) {
+  if (StopRequest || !SetAsideEarlierOutputs()) {
     JobLock.release();
     return false;
   }

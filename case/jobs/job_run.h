@@ -22,6 +22,7 @@ struct JobRunRecord {
   int JobRunTotal = 0;   // StepCount * JobCycles
   int JobPlotSteps = 0;  // MAXPLOTSTEPS of step 1, used by every run
   std::string JobRunBase;  // folder and name of the job file
+  std::string JobFile;     // the job file itself
   // Rows 0..S (0 time, k species k of step 1), columns 0..N (0 the start of
   // the job, n the end of run n).
   Array2<double> JobResultTable;

@@ -178,10 +178,16 @@ bool JOB_CHECK(bool tellReaderError, StepChecksAhead* ahead) {
   // The case files the run's reader has taken: a job whose steps come back
   // to the same cases (a cycle of two) has each read by it once.
   std::unordered_set<std::string> taken;
+  // The case files found good as they stand (no correction written): a
+  // later step of the same file is the same case, judged the same against
+  // step 1's lists, and is not read again (a job of hundreds of steps of two
+  // cases reads two).
+  std::unordered_set<std::string> passed;
   for (int k = 1; k <= JobState.StepCount; ++k) {
     // A Stop given during the check ends it: no job, and no step blamed.
     if (StopRequest) return false;
     const std::string path = Trim(JobSteps.StepCaseFiles(k));
+    if (k > 1 && passed.count(path)) continue;
     JobWindow().caseNamed(path);
     // The reader's lines still reach the log; the first error among them
     // goes into the message too.
@@ -242,6 +248,7 @@ bool JOB_CHECK(bool tellReaderError, StepChecksAhead* ahead) {
       TakeReferenceSpecies();
       TakeReferencePlotExpressions();
       TakeReferencePlotCommands();
+      passed.insert(path);
       continue;
     }
     const std::string name = NameAndExtension(path);
@@ -278,6 +285,7 @@ bool JOB_CHECK(bool tellReaderError, StepChecksAhead* ahead) {
     }
     // A case written anew is judged anew where a later step names it.
     if (corrected) taken.erase(path);
+    else passed.insert(path);
   }
   return true;
 }

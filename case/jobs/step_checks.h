@@ -44,8 +44,10 @@ class StepChecksAhead {
 
 // Loads every step's case in order and checks it against step 1 (species
 // refused, plot expressions and plot commands corrected when the user
-// agrees, the corrected case then saved). True when every step conforms;
-// the last step's case stays loaded.
+// agrees, the corrected case then saved); a case file found good as it
+// stands is not loaded again for a later step. True when every step
+// conforms; the last case loaded stays loaded (the job's start loads step
+// 1's).
 // A step whose case the reader refuses is named with the case file and, when
 // TELLREADERERROR, the reader's first error (where the reader's own lines
 // were shown already, as the runner shows them, the name is enough).

@@ -1,10 +1,15 @@
 #include "engine/base/error_exit.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "engine/base/channels.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
+#include "engine/base/open_channel.h"
 #include "engine/base/plot_stores.h"
 
 namespace solvarion {
@@ -13,6 +18,45 @@ namespace {
 
 void Append(std::vector<std::string>& lines, std::string_view format, const std::vector<FItem>& items) {
   for (auto& record : FormatRecords(format, items)) lines.push_back(std::move(record));
+}
+
+// The run's outputs that it had not begun to write when it ended (the
+// graphics table after the save file failed, say): they are not replaced
+// either. Taken before CommitTogether, which ends the others.
+struct Unwritten {
+  std::vector<std::pair<const Channel*, std::string>> files;  // the channel, and the file it would have written
+};
+
+Unwritten OutputsNotBegun() {
+  Unwritten out;
+  for (int unit : {PLOT_TABLE, SAVE_CHANNEL}) {
+    const Channel& c = CH(unit);
+    if (c.isOpen() || c.held() || c.broken()) continue;
+    if (const std::string file = RunOutputFile(unit); !file.empty()) out.files.emplace_back(&c, file);
+  }
+  return out;
+}
+
+// The old files the run left as they were, in the order of its outputs
+// (report, graphics table, save file): those put back by CommitTogether,
+// and those of the outputs it had not begun that are there.
+void NameOutputsNotBegun(TogetherOutcome& together, const Unwritten& unwritten) {
+  if (together.whole || unwritten.files.empty()) return;
+  std::vector<std::string> kept;
+  std::size_t next = 0;  // the next of TOGETHER.kept, in channel order
+  for (const Channel* c : {&CH(OUTPUT), &CH(PLOT_TABLE), &CH(SAVE_CHANNEL)}) {
+    const auto notBegun = std::find_if(unwritten.files.begin(), unwritten.files.end(),
+                                       [c](const auto& f) { return f.first == c; });
+    if (notBegun == unwritten.files.end()) {
+      if (next < together.kept.size() && together.kept[next] == c->path()) kept.push_back(together.kept[next++]);
+      continue;
+    }
+    struct stat st {};
+    if (::lstat(notBegun->second.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+      kept.push_back(notBegun->second);
+  }
+  for (; next < together.kept.size(); ++next) kept.push_back(together.kept[next]);
+  together.kept = std::move(kept);
 }
 
 }  // namespace
@@ -85,7 +129,9 @@ void ERRPRINT() {
   // one of them could not be written whole (a full disk, a size limit), none
   // replaces its old file, and the block says which were left as they were.
   const bool reportOpen = report.isOpen() || report.held();
-  const TogetherOutcome together = CommitTogether({&report, &CH(PLOT_TABLE), &CH(SAVE_CHANNEL)});
+  const Unwritten notBegun = OutputsNotBegun();
+  TogetherOutcome together = CommitTogether({&report, &CH(PLOT_TABLE), &CH(SAVE_CHANNEL)});
+  NameOutputsNotBegun(together, notBegun);
   AppendKeptLines(exit.lines, together);
   const bool reportWritten = reportOpen && together.whole && !report.failed();
 

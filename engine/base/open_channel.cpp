@@ -16,6 +16,23 @@
 
 namespace solvarion {
 
+namespace {
+
+std::string TableFile() { return CaseBase(Trim(InputFileName)) + ".tbl"; }
+
+// A name the case gave belongs beside the case, not in the current folder.
+std::string SaveFile() {
+  return RunParameters.SaveNamed ? CaseRelativePath(Trim(SaveFileName), Trim(InputFileName)) : Trim(SaveFileName);
+}
+
+}  // namespace
+
+std::string RunOutputFile(int unit) {
+  if (unit == PLOT_TABLE) return RunParameters.PELineCount > 0 ? TableFile() : std::string();
+  if (unit == SAVE_CHANNEL) return RunParameters.SAVE ? SaveFile() : std::string();
+  return {};
+}
+
 void OPENCH(int unit) {
   Channel& channel = CH(unit);
   std::string name, file;
@@ -31,12 +48,11 @@ void OPENCH(int unit) {
       break;
     case PLOT_TABLE:
       name = "PLOT TABLE";
-      file = CaseBase(Trim(InputFileName)) + ".tbl";
+      file = TableFile();
       break;
     case SAVE_CHANNEL:
       name = "SAVE";
-      // A name the case gave belongs beside the case, not in the current folder.
-      file = RunParameters.SaveNamed ? CaseRelativePath(Trim(SaveFileName), Trim(InputFileName)) : Trim(SaveFileName);
+      file = SaveFile();
       break;
     case EXPERIMENTAL:
       name = "EXPERIMENTAL";

@@ -66,6 +66,8 @@ ProgressState State;
 // (PROGRESSBAR), a phase of P_PHASE (writing the report or the graphics
 // table) shows its elapsed time only.
 std::atomic<bool> Estimating{true};
+// The least share of a job that an estimate of its time left is taken from.
+constexpr double JobEstimateShare = 0.02;
 // The least time the recent pace is measured over before it may stand
 // against the average: whole seconds over a percent or two say nothing.
 constexpr std::int64_t RecentPaceSpan = 10;
@@ -223,10 +225,15 @@ void PROGRESS(int n, int ntot) {
     if (const double share = BarShare.load(); share >= 0.0 && ntot == 100 && share * 100.0 <= n &&
                                               share * 100.0 >= n - 1.0)
       done = share;
+    // A job's estimate is taken from the share of the whole job: none below
+    // 2 % of it (the first percents of its first run are a sliver of the
+    // job, and their pace says nothing of it yet).
+    bool carries = true;
     if (JobRunning.load()) {
       const int step = JobCurrentStep.load();
       const int steps = std::max(JobTotalSteps.load(), step);
       done = step > 0 ? (step - 1 + done) / steps : 0.0;
+      carries = done + 1.0e-9 >= JobEstimateShare;  // 2 % reached, not missed by a rounding
     }
     const double t = ElapsedNow() - State.EstimateFrom;
     Sample(t, done);
@@ -235,7 +242,7 @@ void PROGRESS(int n, int ntot) {
     if (n > 1 && (c.s != State.LastSecond || State.TimesShown)) {
       State.TimesShown = true;
       std::int64_t elapsed = (static_cast<std::int64_t>(c.h) * 60 + c.m) * 60 + c.s - State.StartSeconds;
-      const std::int64_t left = Estimating.load() ? RemainingSeconds(done, t) : -1;
+      const std::int64_t left = Estimating.load() && carries ? RemainingSeconds(done, t) : -1;
       State.TotalEstimate = left < 0 ? 0 : elapsed + left;
       std::int64_t remaining = State.TotalEstimate - elapsed;
       elapsedText = MinutesSeconds(elapsed);

@@ -14,9 +14,11 @@ namespace solvarion {
 // forgotten variable cannot hang a run for good) until a stop is asked.
 void HoldUntilStop(const std::string& where);
 
-// A run's points: "step" (the integration's first step) and "table" (the
-// result table's first row). With SOLVARION_RUN_LATCH set to one of them,
-// the process's first pass by that point holds there until a stop.
+// A run's points: "step" (the integration's first step), "table" (the
+// result table's first row), "read" (a case read between its two passes)
+// and "job files" (a job's judgement of the files under its names). With
+// SOLVARION_RUN_LATCH set to one of them, the process's first pass by that
+// point holds there until a stop.
 void RunLatch(std::string_view where);
 
 }  // namespace solvarion

@@ -77,6 +77,7 @@ void TABPRINT(int N, const Array1<std::string>& NAMES, const Array1<double>& TIM
   };
   const std::string title = Trim(TITLE);
 
+  long long written = 0;  // rows written so far, of every block
   for (int b = 0; b < blocks; ++b) {
     // A table of millions of rows takes minutes to write: a stop ends it
     // at the next row, and the run driver reports the stop.
@@ -96,10 +97,13 @@ void TABPRINT(int N, const Array1<std::string>& NAMES, const Array1<double>& TIM
       if (r == 0 && title == "RESULT TABLE") RunLatch("table");
       if (RunStopRequested()) return;
       // The elapsed time goes on counting while a long table is written;
-      // every 256th row is often enough and costs nothing to speak of.
-      if (r % 256 == 255) {
+      // every 256th row of the whole table (of many blocks of few rows too)
+      // is often enough and costs nothing to speak of. The share is at
+      // least 1 %: a progress of 0 would open the progress anew, its clock
+      // and message gone.
+      if (++written % 256 == 0) {
         const long long rows = static_cast<long long>(blocks) * (rp.PRINTS + 1);
-        PROGRESS(static_cast<int>(100 * (static_cast<long long>(b) * (rp.PRINTS + 1) + r + 1) / rows), 100);
+        PROGRESS(static_cast<int>(std::max(1LL, 100 * written / rows)), 100);
       }
       row = " ";
       put(TIMES(r), timeCellWidth, timeNumberWidth, timeFormat, first > last);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -607,6 +608,32 @@ TEST_F(HostileRunner, AppendsThatFailOnAFullDiskEndWithStatusOne) {
   EXPECT_NE(child.err.find(" OLD FILES KEPT, NOT REPLACED: \"ssd.res\", \"ssd.tbl\""), std::string::npos) << child.err;
   EXPECT_EQ(Lines((dir_ / "ssd.res").string()), reportBefore);
   EXPECT_EQ(Lines((dir_ / "ssd.tbl").string()), tableLines);
+}
+
+// A save file that cannot be written whole (larger than the report: many
+// species, none printed) ends the run before its graphics table was begun:
+// the old table is kept too, and named with the others.
+TEST_F(HostileRunner, TheOldFilesKeptNameAnOutputNotYetBegun) {
+  std::string reactions, concentrations;
+  for (int i = 1; i < 2000; ++i)
+    reactions += "RE" + std::to_string(i) + ": A" + std::to_string(i) + " = A" + std::to_string(i + 1) + "; A=1.0E-3\n";
+  for (int i = 1; i <= 2000; ++i) concentrations += "CON(A" + std::to_string(i) + ") = 1.0E-3\n";
+  Write("big.slc", "$CHEMICAL REACTIONS\n" + reactions + "$CONCENTRATIONS\n" + concentrations +
+                       "$INTEGRATION\nTEND=1\n$OUTPUTCONTROL\nPRINTS=1\nPRINTONLY()\nSAVE\n$GRAPHICS\nPE1: A1\n$ENDDATA\n");
+  ASSERT_EQ(RunRunner({"big.slc"}, dir_).status, 0);
+  const auto saveSize = static_cast<long>(fs::file_size(dir_ / "big.sav"));
+  const auto reportSize = static_cast<long>(fs::file_size(dir_ / "big.res"));
+  ASSERT_GT(saveSize, 4096);
+  std::map<std::string, std::vector<std::string>> before;
+  for (const char* name : {"big.res", "big.tbl", "big.sav"}) before[name] = Lines((dir_ / name).string());
+  // Room for neither the save file nor the report: the save file's write
+  // fails first (the report is held until the end).
+  const Child child = RunRunner({"big.slc"}, dir_, std::min(saveSize, reportSize) / 2);
+  EXPECT_EQ(child.status, 1) << child.err;
+  EXPECT_NE(child.err.find(" SAVE FILE COULD NOT BE WRITTEN COMPLETELY"), std::string::npos) << child.err;
+  EXPECT_NE(child.err.find(" OLD FILES KEPT, NOT REPLACED: \"big.res\", \"big.tbl\", \"big.sav\"\n"), std::string::npos)
+      << child.err;
+  for (const auto& [name, lines] : before) EXPECT_EQ(Lines((dir_ / name).string()), lines) << name;
 }
 
 // A run that fails (its graphics table cannot be written) on a disk too full

@@ -353,5 +353,53 @@ TEST_F(ProgressLine, AJobsRemainingTimeIsMeasuredFromItsRunsAlone) {
   PROGRESS(-1, -1);
 }
 
+
+// A job's time left is taken from its own share only from 2 % of the whole
+// job on: the first percents of its first run are a sliver of a job of 8
+// or 2 runs, and their pace says nothing of it (33:54 left, when 19 s were).
+// Every frame drawn against the clock the test moves (1 s a percent of a
+// run, 100 s a run): none shows a time left below 2 % of the job, and the
+// first that does shows the job's true time left.
+TEST_F(ProgressLine, AJobsTimeLeftIsShownOnlyFromTwoPercentOfTheJob) {
+  auto port = std::make_shared<ConsoleProgressPort>(false);
+  SetProgressPort(port);
+  RunParameters.TSTART = 0.0;
+  RunParameters.TEND = 100.0;
+  const struct {
+    int runs;
+    int firstPercent;       // of run 1, the first whose frame shows a time left
+    const char* firstLeft;  // that time left
+  } rows[] = {{8, 17, "13:04"}, {2, 5, "3:16"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.runs) + " runs");
+    JobRunning = true;
+    JobTotalSteps = row.runs;
+    JobCurrentStep = 1;
+    now = 5000.0;
+    PROGRESS(0, 0);
+    P_JOB_RUN(true);
+    ProgressPercent = -1;
+    int first = 0;
+    std::string left;
+    for (int t = 1; t <= 100; ++t) {
+      now += 1.0;
+      PROGRESSBAR(static_cast<double>(t));
+      const double jobShare = (t / 100.0) / row.runs;
+      if (Remaining(*port).empty()) continue;
+      EXPECT_GE(jobShare + 1.0e-9, 0.02) << port->line();
+      if (first == 0) {
+        first = ProgressPercent.load();
+        left = Remaining(*port);
+      }
+    }
+    EXPECT_EQ(first, row.firstPercent);
+    EXPECT_EQ(left, row.firstLeft);
+    PROGRESS(-1, -1);
+  }
+  JobRunning = false;
+  JobTotalSteps = 0;
+  JobCurrentStep = 0;
+}
+
 }  // namespace
 }  // namespace solvarion

@@ -2,8 +2,12 @@
 // spelled out from the blocks' layouts.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/base/console_ports.h"
+#include "engine/base/messages.h"
 
 #include "engine/input/block_readers.h"
 #include "engine/input/isotope_reader.h"
@@ -152,6 +156,69 @@ TEST_F(ReportColumnTables, MoreThanNinetyNineColumnsPerBlockKeepTheirRows) {
   EXPECT_EQ(lines[5].size(), 1u + 111u * 8u + 110u);
   EXPECT_EQ(numbers(lines[10]), 41);
   EXPECT_EQ(lines[11].substr(lines[11].size() - 8), " 1.6E+02");  // C150 at row 1: 150 + 10
+}
+
+// The progress line while a long result table is written, against a clock
+// the test moves a second at every update: every frame keeps the phase's
+// message and the elapsed time goes on from where the integration left it,
+// with no time left; a table of many rows (its first hundreds under 1 % of
+// it) and one of many columns in blocks of two rows each.
+class ProgressFrames final : public ConsoleProgressPort {
+ public:
+  explicit ProgressFrames(double& clock) : ConsoleProgressPort(false), clock_(clock) {}
+  void putText(int control, const std::string& text) override {
+    ConsoleProgressPort::putText(control, text);
+    if (control == 1410) frames.push_back(line());  // the percent ends an update
+  }
+  void putInt(int control, int value) override {
+    clock_ += 1.0;
+    ConsoleProgressPort::putInt(control, value);
+  }
+  std::vector<std::string> frames;
+
+ private:
+  double& clock_;
+};
+
+TEST_F(ReportColumnTables, WritingALongTableKeepsItsMessageAndItsClock) {
+  const struct {
+    const char* what;
+    int columns, prints;
+  } rows[] = {{"30,000 rows of one column", 1, 29999}, {"2,000 columns of two rows", 2000, 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    double clock = 1000.0;
+    SetWallClock([&clock] { return clock; });
+    auto port = std::make_shared<ProgressFrames>(clock);
+    SetProgressPort(port);
+    PROGRESS(0, 0);
+    P_MESSAGE("Calculating big");
+    clock += 125.0;  // the integration took 2:05
+    PROGRESS(100, 100);
+    P_PHASE("Writing report");
+    port->frames.clear();
+    std::vector<std::string> names;
+    for (int k = 1; k <= row.columns; ++k) names.push_back("C" + std::to_string(k));
+    Table(names, row.prints);
+    TABPRINT(row.columns, names_, times_, values_, "RESULT TABLE");
+    EXPECT_GE(port->frames.size(), 3u);
+    int last = 125;
+    for (const std::string& frame : port->frames) {
+      EXPECT_EQ(frame.rfind("Writing report [", 0), 0u) << frame;
+      EXPECT_EQ(frame.find("remaining"), std::string::npos) << frame;
+      const auto at = frame.find("elapsed ");
+      ASSERT_NE(at, std::string::npos) << frame;
+      const std::string elapsed = frame.substr(at + 8);
+      const int seconds = std::stoi(elapsed.substr(0, elapsed.find(':'))) * 60 + std::stoi(elapsed.substr(elapsed.find(':') + 1));
+      EXPECT_GE(seconds, last) << frame;
+      last = seconds;
+    }
+    PROGRESS(-1, -1);
+    SetProgressPort(nullptr);
+    SetWallClock(nullptr);
+    CH(OUTPUT).close();
+    ASSERT_TRUE(CH(OUTPUT).open(reportPath_, false));
+  }
 }
 
 // ------------------------------------------------- maximum concentrations

@@ -131,8 +131,10 @@ void SendAll(pid_t pid, const std::vector<int>& signals) {
 // Runs the runner on ARG in DIR; SIGNALS go (one after the other) at PHASE.
 // LATCH: where a job waits for them (SOLVARION_STEP_LATCH, "NAME:K": the
 // K-th naming of its step case NAME).
+// RUNLATCH: a point of the run where it waits (SOLVARION_RUN_LATCH), with
+// PHASE Held.
 Ended RunRunner(const fs::path& dir, const std::string& arg, Phase phase, const std::vector<int>& signals,
-          const Limits& limits = {}, const std::string& latch = "") {
+          const Limits& limits = {}, const std::string& latch = "", const std::string& runLatch = "") {
   Terminal terminal;
   int pipeEnds[2] = {-1, -1};
   const bool watched = phase != Phase::None && phase != Phase::Reading;
@@ -175,6 +177,7 @@ Ended RunRunner(const fs::path& dir, const std::string& arg, Phase phase, const 
     if (!latch.empty()) ::setenv("SOLVARION_STEP_LATCH", latch.c_str(), 1);
     if (phase == Phase::Integrating) ::setenv("SOLVARION_RUN_LATCH", "step", 1);
     if (phase == Phase::WritingTables) ::setenv("SOLVARION_RUN_LATCH", "table", 1);
+    if (!runLatch.empty()) ::setenv("SOLVARION_RUN_LATCH", runLatch.c_str(), 1);
     // A runner left behind by a test ended from outside ends in the end;
     // a hang while the test watches is caught there (SilentFor).
     ::alarm(600);
@@ -340,6 +343,62 @@ TEST_F(RunnerEnvironment, EveryStopSignalWhileAJobReadsChecksOrPreparesAStepStop
       }
       EXPECT_FALSE(fs::exists(dir_ / "job.rej")) << what;
       EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{}) << what;
+    }
+  }
+}
+
+// A job of 1, 300 and 3,000 steps (each the same quick case) stopped at
+// every phase, held there until the stop came: reading, checking and
+// starting with step 1, judging the files under the job's names, the
+// integration and the report of run 1, preparing run 2, and a step's case
+// read between its two passes. Each ends there as interrupted, nothing of a
+// later phase done or told; none waits for the job's other steps (a job
+// that judged its names without looking at the stop, a quarter of an hour
+// for 3,000 steps, is taken for hanging).
+TEST_F(RunnerEnvironment, AStopAtEveryPhaseOfAJobOfAnyNumberOfStepsEndsItThere) {
+  // The step case's second pass finds a reaction it refuses: told only by
+  // a read that goes on after its first pass.
+  const std::string refusedLater = CaseText("$INTEGRATION\nTEND=1\nHMAX=5.0E-3\n$OUTPUTCONTROL\nPRINTS=1\n")
+                                       .replace(0, std::string("$CHEMICAL REACTIONS\nRE1: X = P; A=0.5\n").size(),
+                                                "$CHEMICAL REACTIONS\nRE1: X = P[+]; A=0.5\n");
+  for (const int steps : {1, 300, 3000}) {
+    std::string job = "$Solvarion Job\n Many steps.\n$Job List\n";
+    for (int k = 1; k <= steps; ++k) job += "STEP " + std::to_string(k) + "\nCASEFILE ./step.slc\n";
+    job += "$Output control\nCYCLES=" + std::string(steps == 1 ? "2" : "1") + "\n$End Job\n";
+    // The job names its step case once as it reads each step, once as it
+    // checks it (a case found good is not read again for a later step),
+    // once as it starts with step 1 and as it prepares run 2.
+    const std::string n = std::to_string(steps);
+    const struct {
+      std::string phase, latch, runLatch;
+      bool started;   // the job began: its report tells the stop
+      std::string step;  // the step case
+    } rows[] = {
+        {"reading step 1", "step.slc:1", "", false, StepCase},
+        {"checking step 1", "step.slc:" + std::to_string(steps + 1), "", false, StepCase},
+        {"starting with step 1", "step.slc:" + std::to_string(steps + 2), "", false, StepCase},
+        {"judging the job's files", "", "job files", false, StepCase},
+        {"integrating run 1", "", "step", true, StepCase},
+        {"writing run 1's report", "", "table", true, StepCase},
+        {"preparing run 2", "step.slc:" + std::to_string(steps + 3), "", true, StepCase},
+        {"between a read's passes", "", "read", false, refusedLater},
+    };
+    for (const auto& row : rows) {
+      const std::string what = row.phase + " of a job of " + n + " steps";
+      SCOPED_TRACE(what);
+      Fresh({{"job.slj", job}, {"step.slc", row.step}});
+      const Ended ended = RunRunner(dir_, "job.slj", Phase::Held, {SIGINT}, {}, row.latch, row.runLatch);
+      EXPECT_EQ(ended.status, 1) << ended.err;
+      EXPECT_NE(ended.err.find("Simulation interrupted"), std::string::npos) << ended.err;
+      const auto at = ended.err.find("Held at ");
+      ASSERT_NE(at, std::string::npos) << ended.err;
+      EXPECT_EQ(ended.err.find("Error", at), std::string::npos) << ended.err;
+      EXPECT_EQ(ended.err.find("ELECTRO", at), std::string::npos) << ended.err;
+      EXPECT_EQ(ended.err.find("job_2.tmp", at), std::string::npos) << ended.err;
+      EXPECT_EQ(fs::exists(dir_ / "job.res"), row.started) << ended.err;
+      EXPECT_EQ(fs::exists(dir_ / "job_1.tmp"), row.started);
+      EXPECT_FALSE(fs::exists(dir_ / "job.rej"));
+      EXPECT_EQ(Leftovers(dir_), std::vector<std::string>{});
     }
   }
 }
