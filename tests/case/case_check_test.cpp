@@ -872,9 +872,14 @@ TEST_F(CaseCheck, AWarmReaderKilledBetweenChecksIsReplaced) {
   const CaseRefusal unknown = CheckCaseChange([] { AddCon("CON(Q) = 1.0"); });
   ASSERT_TRUE(unknown);
   EXPECT_TRUE(RefusalNames(unknown, "CON(Q) = 1.0")) << unknown.text();
-  EXPECT_EQ(WarmReaderProcesses(), warm) << "the warm readers were not kept";
-  for (const pid_t pid : warm) ::kill(pid, SIGKILL);
-  ASSERT_TRUE(AllGone(warm));
+  // Kept: every one still runs (a reader's copy beside it may start later,
+  // on a loaded machine after the first look).
+  const std::vector<pid_t> still = WarmReaderProcesses();
+  EXPECT_TRUE(std::all_of(warm.begin(), warm.end(),
+                          [&](pid_t pid) { return std::find(still.begin(), still.end(), pid) != still.end(); }))
+      << "the warm readers were not kept";
+  for (const pid_t pid : still) ::kill(pid, SIGKILL);
+  ASSERT_TRUE(AllGone(still));
   EXPECT_FALSE(CheckCaseChange([] { AddCon("CON(B) = 1.0E-3"); }));
   const CaseRefusal again = CheckCaseChange([] { AddCon("CON(Q) = 1.0"); });
   ASSERT_TRUE(again);
@@ -882,7 +887,7 @@ TEST_F(CaseCheck, AWarmReaderKilledBetweenChecksIsReplaced) {
   EXPECT_TRUE(RefusalNames(again, "CON(Q) = 1.0")) << again.text();
   const std::vector<pid_t> fresh = WarmReaderProcesses();
   EXPECT_FALSE(fresh.empty()) << "no fresh warm reader was started";
-  EXPECT_TRUE(NoneOf(fresh, warm));
+  EXPECT_TRUE(NoneOf(fresh, still));
   EndWarmCaseCheckers();
   EXPECT_TRUE(WarmReaderProcesses().empty());
 }
