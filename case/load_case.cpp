@@ -20,6 +20,7 @@
 #include "case/plots/data_files.h"
 #include "case/tables/table_store.h"
 #include "case/utf8_text.h"
+#include "case/written_text.h"
 #include "engine/base/channels.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
@@ -196,7 +197,8 @@ bool ReadCase(const std::string& caseName, bool showmsg) {
     INITGLOB();
     DEFAULT_VALUES();
     // Typed text goes into the case in the file's own encoding.
-    CaseWrittenInUtf8 = WrittenInUtf8(FileBytes(path));
+    const std::string bytes = FileBytes(path);
+    CaseWrittenInUtf8 = WrittenInUtf8(bytes);
     ErrorText.clear();
     ErrorLine.clear();
     InputErrorCount = 0;
@@ -220,6 +222,11 @@ bool ReadCase(const std::string& caseName, bool showmsg) {
       ++InputErrorCount;
       LogLine(ErrorText);
       NoteCaseReadCut("the reading failed");
+    }
+    if (!RunStopRequested() && CaseReadCut.empty()) {
+      // The file as read is what a save writes again where nothing changed.
+      KeepCaseFileRead(bytes, CaseFileFolder);
+      NoteCaseFileOnDisk(path, bytes);
     }
     if (RunStopRequested()) {
       ReadStopped = true;

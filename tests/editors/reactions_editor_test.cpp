@@ -202,7 +202,8 @@ TEST_F(ReactionsPage, EditSplitsTheLineDisablesAndRestores) {
   });
   REACTIONS_EDITOR(Page(), 1012, dlg_doubleclick);
   ASSERT_EQ(port->shown.size(), 1u);
-  EXPECT_EQ(port->shown[0], "ILLEGAL SYNTAX\rRe1:A+B(aq=D;A=1.5,Ea=20,X=3");
+  // (The line as the check's copy of the case holds it: its label as written.)
+  EXPECT_EQ(port->shown[0], "ILLEGAL SYNTAX\rRE1:A+B(aq=D;A=1.5,Ea=20,X=3");
   EXPECT_EQ(Reactions()[0], "Re1:A+B=2*D;A=1.5,EA=20 ! edited");  // the values and the "!" as written, X=3 of the comment gone with it
 
   // Disable keeps the line as it stood before the dialog.
@@ -908,7 +909,9 @@ TEST_F(ReactionsPage, EverySaveAfterAnEditWritesTheEditedLine) {
   press::Menu(30005);
   ASSERT_TRUE(fs::exists(saves[0]));
   const std::string first = apptest::ReadAll(saves[0]);
-  EXPECT_NE(first.find("RE1:A=B;A=1,Q=1.0E6 ! kept as written"), std::string::npos) << first;
+  // The line not edited as written, the edited one with its value changed.
+  EXPECT_NE(first.find("\nRE1: A=B; A=1, Q=1.0E6 ! kept as written\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("\nRE2: B=C; A=3, B=0.5\n"), std::string::npos) << first;
   EXPECT_NE(first.find("A=3"), std::string::npos) << first;
   EXPECT_EQ(first.find("A=2"), std::string::npos) << first;
   // Nothing changed in between: the next save writes the same bytes.
