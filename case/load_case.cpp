@@ -155,7 +155,7 @@ namespace {
 
 bool ReadCase(const std::string& caseName, bool showmsg) {
   CaseLoading = true;
-  CaseWrittenInUtf8 = false;
+  CaseEncoding = TextEncoding::Ascii;
   ReadStopped = false;
   DEFAULT_VALUES();
   CaseWindow().tabularPageReset();
@@ -198,7 +198,7 @@ bool ReadCase(const std::string& caseName, bool showmsg) {
     DEFAULT_VALUES();
     // Typed text goes into the case in the file's own encoding.
     const std::string bytes = FileBytes(path);
-    CaseWrittenInUtf8 = WrittenInUtf8(bytes);
+    CaseEncoding = EncodingOf(bytes);
     ErrorText.clear();
     ErrorLine.clear();
     InputErrorCount = 0;

@@ -28,6 +28,7 @@
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "case/case_files.h"
+#include "case/utf8_text.h"
 #include "editor_test_support.h"
 #include "engine/base/common.h"
 
@@ -890,6 +891,53 @@ TEST_F(ReactionsPage, ACommentBeyondLatin1IsKeptAndShownAsInTheList) {
   // Unchanged by the dialogs: the bytes stay as the case holds them.
   EXPECT_EQ(Reactions()[0], "Re1:A=B;A=1 ! r\xC3\xA9sum\xC3\xA9");
   EXPECT_EQ(Reactions()[1], "Re2:B=C;A=2 ! caf\xE9");
+}
+
+// What is typed into a case is stored in the case's encoding: in Latin-1 in
+// a case written so, in UTF-8 in a case written in UTF-8 and in one that
+// holds no byte beyond ASCII yet; the file saved never mixes the two.
+TEST_F(ReactionsPage, TypedTextIsStoredInTheEncodingOfTheCase) {
+  const QString typed = QString::fromUtf8("5 \xC2\xB5M at 25 \xC2\xB0" "C");
+  const struct {
+    const char* name;
+    std::string comment;  // of the case's first reaction
+    std::string stored;   // the typed comment as the case holds it
+    sv::TextEncoding file;
+  } cases[] = {
+      {"no byte beyond ASCII", "plain", "5 \xC2\xB5M at 25 \xC2\xB0" "C", sv::TextEncoding::Utf8},
+      {"Latin-1", "caf\xE9", "5 \xB5M at 25 \xB0" "C", sv::TextEncoding::Latin1},
+      {"UTF-8", "r\xC3\xA9sum\xC3\xA9", "5 \xC2\xB5M at 25 \xC2\xB0" "C", sv::TextEncoding::Utf8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load({"RE1: A=B; A=1 ! " + c.comment});
+    auto port = edtest::Script({'Y', 'Y'});
+    edtest::ModalDriver add({[&](DialogObject& d) {
+      DLGPUTTEXT(d, 1080, "2");
+      DLGPUTTEXT(d, 1074, "C=D");
+      DLGPUTTEXT(d, 1075, "1");
+      auto* field = qobject_cast<QLineEdit*>(d.widget(1079));
+      ASSERT_NE(field, nullptr);
+      field->setFocus();
+      for (const QChar ch : typed) {  // as the keyboard gives them (QTest's key clicks know ASCII only)
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(field, &release);
+      }
+      DLGSENDEVENT(d, 1, dlg_click);
+    }});
+    Click(1042);
+    ASSERT_GE(Reactions().size(), 2u);
+    EXPECT_EQ(Reactions()[1], "Re2:C=D;A=1!" + c.stored);
+    const fs::path saved = apptest::TempDir("typed") / "typed.slc";
+    edtest::ChooseFiles({saved});
+    press::Menu(30005);
+    SetFileChooser({});
+    const std::string bytes = apptest::ReadAll(saved);
+    EXPECT_NE(bytes.find(c.stored), std::string::npos) << bytes;
+    EXPECT_EQ(sv::EncodingOf(bytes), c.file) << bytes;
+  }
 }
 
 // A save leaves the case as the window holds it: saved again at once, after
