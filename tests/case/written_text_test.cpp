@@ -438,6 +438,19 @@ std::string FirstDifference(const std::vector<std::string>& a, const std::vector
 
 class WrittenText : public CaseFixture {
  protected:
+  // The corpus is saved thousands of times, and a save of a user's file
+  // waits until the disk holds it: the folder is in memory where the system
+  // offers one.
+  void SetUp() override {
+    CaseFixture::SetUp();
+    std::error_code ec;
+    const fs::path memory = "/dev/shm";
+    if (!fs::is_directory(memory, ec)) return;
+    const fs::path to = memory / dir_.filename();
+    if (!fs::create_directories(to, ec)) return;
+    fs::remove_all(dir_, ec);
+    dir_ = to;
+  }
   // The case C read into the document; its bytes in READ. False when it
   // cannot be saved.
   bool Read(const CorpusCase& c, std::string& read) {
