@@ -98,6 +98,26 @@ class ReactionsPage : public ::testing::Test {
     for (int n : positions) DLGPUTLOGICAL(p, 1012, true, n);
   }
   static void Click(int id) { REACTIONS_EDITOR(Page(), id, dlg_click); }
+  // Add: reaction N, EQUATION with A=1, and COMMENT typed into its field as
+  // the keyboard gives the characters (QTest's key clicks know ASCII only).
+  static void AddTyped(const std::string& n, const std::string& equation, const QString& comment) {
+    edtest::ModalDriver add({[&](DialogObject& d) {
+      DLGPUTTEXT(d, 1080, n);
+      DLGPUTTEXT(d, 1074, equation);
+      DLGPUTTEXT(d, 1075, "1");
+      auto* field = qobject_cast<QLineEdit*>(d.widget(1079));
+      ASSERT_NE(field, nullptr);
+      field->setFocus();
+      for (const QChar c : comment) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(field, &release);
+      }
+      DLGSENDEVENT(d, 1, dlg_click);
+    }});
+    Click(1042);
+  }
   static std::vector<std::string> PageItems() {
     std::vector<std::string> out;
     int n = 0;
@@ -850,22 +870,7 @@ TEST_F(ReactionsPage, ACommentBeyondLatin1IsKeptAndShownAsInTheList) {
   Load({"RE1: A=B; A=1 ! r\xC3\xA9sum\xC3\xA9", "RE2: B=C; A=2 ! caf\xE9"});
   const QString arrow = QString::fromUtf8("cobalt \xE2\x86\x92 nickel");
   auto port = edtest::Script();
-  edtest::ModalDriver add({[&](DialogObject& d) {
-    DLGPUTTEXT(d, 1080, "3");
-    DLGPUTTEXT(d, 1074, "C=D");
-    DLGPUTTEXT(d, 1075, "1");
-    auto* field = qobject_cast<QLineEdit*>(d.widget(1079));
-    ASSERT_NE(field, nullptr);
-    field->setFocus();
-    for (const QChar c : arrow) {  // as the keyboard gives them (QTest's key clicks know ASCII only)
-      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-      QCoreApplication::sendEvent(field, &press);
-      QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-      QCoreApplication::sendEvent(field, &release);
-    }
-    DLGSENDEVENT(d, 1, dlg_click);
-  }});
-  Click(1042);
+  AddTyped("3", "C=D", arrow);
   EXPECT_TRUE(port->shown.empty()) << ::testing::PrintToString(port->shown);
   ASSERT_GE(Reactions().size(), 3u);  // the list grows by doubling past its end
   EXPECT_EQ(Reactions()[2], "Re3:C=D;A=1!cobalt \xE2\x86\x92 nickel");
@@ -912,22 +917,7 @@ TEST_F(ReactionsPage, TypedTextIsStoredInTheEncodingOfTheCase) {
     SCOPED_TRACE(c.name);
     Load({"RE1: A=B; A=1 ! " + c.comment});
     auto port = edtest::Script({'Y', 'Y'});
-    edtest::ModalDriver add({[&](DialogObject& d) {
-      DLGPUTTEXT(d, 1080, "2");
-      DLGPUTTEXT(d, 1074, "C=D");
-      DLGPUTTEXT(d, 1075, "1");
-      auto* field = qobject_cast<QLineEdit*>(d.widget(1079));
-      ASSERT_NE(field, nullptr);
-      field->setFocus();
-      for (const QChar ch : typed) {  // as the keyboard gives them (QTest's key clicks know ASCII only)
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QCoreApplication::sendEvent(field, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
-        QCoreApplication::sendEvent(field, &release);
-      }
-      DLGSENDEVENT(d, 1, dlg_click);
-    }});
-    Click(1042);
+    AddTyped("2", "C=D", typed);
     ASSERT_GE(Reactions().size(), 2u);
     EXPECT_EQ(Reactions()[1], "Re2:C=D;A=1!" + c.stored);
     const fs::path saved = apptest::TempDir("typed") / "typed.slc";
