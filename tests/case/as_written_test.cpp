@@ -87,15 +87,14 @@ TEST_F(AsWritten, AddedLinesStandWhereTheWriterPutsThem) {
     std::function<void()> edit;
     std::string saved;
   };
-  auto& p = RunParameters;
   const Row rows[] = {
       {"a section the case lacks, in its place",
        "$CHEMICAL REACTIONS\nRE1: A = B; A=1\n\n$CONCENTRATIONS\nCON(A) = 1\n\n$GRAPHICS\nPE1: A\n\n$ENDDATA\n",
-       [&p] { p.TEND = 10; },
+       [] { RunParameters.TEND = 10; },
        "$CHEMICAL REACTIONS\nRE1: A = B; A=1\n\n$CONCENTRATIONS\nCON(A) = 1\n\n$Integration\nTEND=1E+01\n\n"
        "$GRAPHICS\nPE1: A\n\n$ENDDATA\n"},
       {"a section whose title stands empty",
-       "$CHEMICAL REACTIONS\nRE1: A = B; A=1\n$INTEGRATION\n\n$ENDDATA\n", [&p] { p.TEND = 10; },
+       "$CHEMICAL REACTIONS\nRE1: A = B; A=1\n$INTEGRATION\n\n$ENDDATA\n", [] { RunParameters.TEND = 10; },
        "$CHEMICAL REACTIONS\nRE1: A = B; A=1\n$INTEGRATION\nTEND=1E+01\n\n$ENDDATA\n"},
       {"an item first of its list, after a comment inside the section",
        "$IRRADIATION\nG(OH) = 2.7\n* a note\nTOTALDOSE = 5\n$ENDDATA\n",
@@ -105,11 +104,11 @@ TEST_F(AsWritten, AddedLinesStandWhereTheWriterPutsThem) {
        "$MISCELLANEOUS\nHCV(A) = 75\nTEMP = 300\n$ENDDATA\n",
        [] { EditCaseList(CaseList::HCV, [](CaseListEditor& l) { l.append("HCV(B) = 80"); }); },
        "$MISCELLANEOUS\nHCV(A) = 75\nHCV(B) = 80\nTEMP = 300\n$ENDDATA\n"},
-      {"the lines of a CR LF file", "$INTEGRATION\r\nTEND = 1\r\n$ENDDATA\r\n", [&p] { p.EPS = 1e-7; },
+      {"the lines of a CR LF file", "$INTEGRATION\r\nTEND = 1\r\n$ENDDATA\r\n", [] { RunParameters.EPS = 1e-7; },
        "$INTEGRATION\r\nTEND = 1\r\nEPS=1E-07\r\n$ENDDATA\r\n"},
-      {"the last line without its end", "$INTEGRATION\nTEND = 1\n$ENDDATA", [&p] { p.TEND = 2; },
+      {"the last line without its end", "$INTEGRATION\nTEND = 1\n$ENDDATA", [] { RunParameters.TEND = 2; },
        "$INTEGRATION\nTEND = 2E+00\n$ENDDATA"},
-      {"a file without its end line", "$INTEGRATION\nTEND = 1\n", [&p] { p.TEND = 2; },
+      {"a file without its end line", "$INTEGRATION\nTEND = 1\n", [] { RunParameters.TEND = 2; },
        "$INTEGRATION\nTEND = 2E+00\n$End data\n"},
       // A second line of one number (the window's list holds one of them)
       // moves with the list when the list is renumbered.

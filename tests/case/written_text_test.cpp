@@ -237,17 +237,16 @@ std::vector<Edit> Edits() {
       {CaseList::PrintOnly, "Z"},               {CaseList::PrintOnlyRP, "Z"},
       {CaseList::PlotCommands, "PLOT(TIME; Z)"}};
   // A value of every section changed, and a section's comments.
-  auto& p = RunParameters;
   const auto value = [&](const char* name, std::vector<std::string> keys, std::function<void()> change) {
     edits.push_back({name, CaseList::Concentrations, nullptr, std::move(change), std::move(keys)});
   };
-  value("integration_value", {"TEND"}, [&p] { p.TEND = p.TEND > 0 ? 2 * p.TEND : 7; });
-  value("output_value", {"PRINTS"}, [&p] { p.PRINTS += 3; });
-  value("irradiation_value", {"TOTALDOSE"}, [&p] { p.TOTALDOSE = 2 * p.TOTALDOSE + 1; });
-  value("graphics_value", {"MAXPLOTSTEPS"}, [&p] { p.MAXPLOTSTEPS = 500; });
-  value("miscellaneous_value", {"TEMP"}, [&p] { p.TEMP = 310.5; });
-  value("symbol_value", {"#"}, [&p] {
-    if (p.SymbolCount > 0 && IsBlankText(SymbolUnreadLines(1))) SymbolValues(1) = 2 * SymbolValues(1) + 1;
+  value("integration_value", {"TEND"}, [] { double& t = RunParameters.TEND; t = t > 0 ? 2 * t : 7; });
+  value("output_value", {"PRINTS"}, [] { RunParameters.PRINTS += 3; });
+  value("irradiation_value", {"TOTALDOSE"}, [] { RunParameters.TOTALDOSE = 2 * RunParameters.TOTALDOSE + 1; });
+  value("graphics_value", {"MAXPLOTSTEPS"}, [] { RunParameters.MAXPLOTSTEPS = 500; });
+  value("miscellaneous_value", {"TEMP"}, [] { RunParameters.TEMP = 310.5; });
+  value("symbol_value", {"#"}, [] {
+    if (RunParameters.SymbolCount > 0 && IsBlankText(SymbolUnreadLines(1))) SymbolValues(1) = 2 * SymbolValues(1) + 1;
   });
   value("section_comment", {"!"}, [] {
     std::vector<std::string> lines = SectionComments(SEC_CONCENT);
