@@ -925,8 +925,7 @@ constexpr const char* ForeseenFile = "/foreseen";
       const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
       if (fd < 0) throw std::runtime_error("no file for the copy of the case");
       // Written through a small buffer: every page the copy writes is first
-      // copied from the window's, so the lines of a large case are never
-      // all held at once.
+      // copied from the window's.
       constexpr std::size_t Chunk = 1 << 16;
       std::string text;
       text.reserve(Chunk + 4096);

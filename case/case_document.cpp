@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "case/written_text.h"
 #include "engine/input/isotope_reader.h"
 
 namespace solvarion {
@@ -54,6 +55,7 @@ std::vector<std::string> PlotExpressionsOfRun;
 int PlotExpressionCount = 0;
 DataFileListRecord DataFileList;
 int DataFileCount = 0;
+std::vector<DataFileAsRead> DataFilesAsRead;
 
 TableStoreRecord TableStore;
 int TableCount = 0;
@@ -164,6 +166,9 @@ CaseWindowHooks& CaseWindow() {
 // ---- Defaults ----
 void DEFAULT_VALUES() {
   CaseReadCut.clear();
+  // No file read: a save writes what the writer makes.
+  ForgetWrittenText();
+  DataFilesAsRead.clear();
   auto& p = RunParameters;
   p.CONVERT = WindowConvertDefault;
   ConvertUnitText.clear();

@@ -78,6 +78,14 @@ struct DataFileListRecord {
 };
 extern DataFileListRecord DataFileList;
 extern int DataFileCount;
+// The data-file lines as read, with the entry each gave: a line is written
+// as read while its entry stays as it was read.
+struct DataFileAsRead {
+  int Number = 0;
+  std::string Entry, File, Comment;  // EntryLine, FileName and Comment as read
+  std::string Line;
+};
+extern std::vector<DataFileAsRead> DataFilesAsRead;
 
 // Tables of $TABULAR: TableLines (common.h, count RunParameters.TableLineCount)
 // indexed by TableStore.

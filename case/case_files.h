@@ -3,6 +3,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/common.h"
@@ -39,16 +40,22 @@ std::string CaseDateText(const std::tm& local);
 enum class CaseFileKind { User, ProgramCopy };
 
 // Writes the document as the case file CASENAME, through a temporary file in
-// the same folder renamed over the old file. False when the file could not be
-// written completely (the old file is then left as it was). A run's copy
-// begins with its MARK (run_copy_mark.h), which no reader takes into a case.
+// the same folder renamed over the old file. The text read (or last
+// written) is written again where the document did not change it. False
+// when the file could not be written completely (the old file is then left
+// as it was), and when the user's file was changed on disk since the window
+// read or wrote it and the user did not want it replaced (asked). A run's
+// copy begins with its MARK (run_copy_mark.h), which no reader takes into a
+// case.
 bool SAVECASE(const std::string& caseName, CaseFileKind kind = CaseFileKind::User, const std::string& mark = {});
 // The document's case-file lines, as SAVECASE writes them into FOLDER (blank:
-// the case's own folder).
+// the case's own folder); a line of a CR LF file ends with its CR.
 std::vector<std::string> CaseFileLines(const std::string& folder = {}, CaseFileKind kind = CaseFileKind::User);
-// The same lines handed to LINE one by one as they are made (a large case is
-// written without holding all its lines at once).
+// The same lines handed to LINE one by one.
 void EachCaseFileLine(const std::string& folder, CaseFileKind kind, const std::function<void(const std::string&)>& line);
+// The case file read (BYTES, in FOLDER) is the text the next save starts
+// from: kept with what the writer makes of the document just read.
+void KeepCaseFileRead(std::string_view bytes, const std::string& folder);
 // The pulse width SAVECASE writes for the document's settings P: a single
 // pulse lasts its train, unless both stand as the case gave them.
 double SavedPulseWidth(const RunParametersRecord& p);

@@ -20,6 +20,7 @@
 #include "case/named_lists.h"
 #include "case/plots/data_files.h"
 #include "case/tables/table_store.h"
+#include "case/written_text.h"
 #include "engine/base/channels.h"
 #include "engine/base/fortran_format.h"
 #include "engine/input/block_readers.h"
@@ -117,12 +118,17 @@ bool Given(std::string_view name) {
 
 class Writer {
  public:
-  explicit Writer(const std::function<void(const std::string&)>& sink) : sink_(sink) {}
-  // One line of the file.
-  void add(const std::string& line) { sink_(line); }
+  explicit Writer(std::vector<MadeLine>& lines) : lines_(lines) {}
+  // One line of the file, in the section being written.
+  void add(const std::string& line, MadeKind kind = MadeKind::Line) { lines_.push_back({line, section_, kind}); }
+  void addIn(int section, const std::string& line, MadeKind kind) { lines_.push_back({line, section, kind}); }
   std::string folder;  // where the case file goes: data-file names are written from there
   // A run's copy: every value read back exactly as the case holds it.
   bool runCopy = false;
+  // Written to be compared, not saved: nothing is said to the user.
+  bool quiet = false;
+  // The reaction list was edited: it is written instead of the lines read.
+  bool reactionsEdited = false;
 
   // A section starts: its title waits for the first line under it.
   void begin(const char* title) {
@@ -132,28 +138,27 @@ class Writer {
   // MOD_HEADER: the pending title and the section's kept comments.
   void header() {
     if (pending_.empty()) return;
-    if (!joined_) add({});
+    if (!joined_) add({}, MadeKind::Separator);
     joined_ = false;
-    add(pending_);
+    add(pending_, MadeKind::Title);
     const std::string key = Left(Upper(COMPRESS(pending_)), 8);
     for (int k = 1; k <= SectionCount; ++k) {
       if (BlockTitles.Key[static_cast<std::size_t>(k)] != key) continue;
       for (int i = 1; i <= BlockCommentCount[static_cast<std::size_t>(k)] && i <= BlockCommentRows; ++i)
-        add(BlockCommentMark(k, i) + Trimmed(BlockComments(i, k)));
+        add(BlockCommentMark(k, i) + Trimmed(BlockComments(i, k)), MadeKind::Comment);
     }
     pending_.clear();
   }
   // The identification lines carry their own trailing blank lines (the
   // simulation echoes every one of them): the next title follows directly.
   void joinNextTitle() { joined_ = true; }
-  void put(const std::string& line) {
+  void put(const std::string& line, MadeKind kind = MadeKind::Line) {
     header();
-    // A line without trailing blanks (nearly every one) is handed on as it
-    // is held: no copy per line of a large case.
     const auto last = line.find_last_not_of(' ');
-    if (last + 1 == line.size()) add(line);
-    else add(Trimmed(line));
+    add(last + 1 == line.size() ? line : Trimmed(line), kind);
   }
+  // The identification section is written without a pending title.
+  void enter(int section) { section_ = section; }
   // The end of a section: a section with kept comments keeps its title even
   // without data, so that a save never drops the user's comments.
   void end() {
@@ -162,13 +167,14 @@ class Writer {
     for (const auto& r : RefusedCaseLines)
       if (r.Section == section_ && section_ > 0) put(r.Text);
     if (section_ > 0) ended_[static_cast<std::size_t>(section_)] = true;
+    if (!pending_.empty()) {
+      const std::string key = Left(Upper(COMPRESS(pending_)), 8);
+      for (int k = 1; k <= SectionCount; ++k)
+        if (BlockTitles.Key[static_cast<std::size_t>(k)] == key && BlockCommentCount[static_cast<std::size_t>(k)] > 0)
+          header();
+      pending_.clear();
+    }
     section_ = 0;
-    if (pending_.empty()) return;
-    const std::string key = Left(Upper(COMPRESS(pending_)), 8);
-    for (int k = 1; k <= SectionCount; ++k)
-      if (BlockTitles.Key[static_cast<std::size_t>(k)] == key && BlockCommentCount[static_cast<std::size_t>(k)] > 0)
-        header();
-    pending_.clear();
   }
   // Whether section K's refused lines were written (its block was ended).
   bool ended(int k) const { return ended_[static_cast<std::size_t>(k)]; }
@@ -210,7 +216,7 @@ class Writer {
   }
 
  private:
-  const std::function<void(const std::string&)>& sink_;
+  std::vector<MadeLine>& lines_;
   std::string pending_;
   int section_ = 0;
   std::array<bool, SectionCount + 1> ended_{};
@@ -224,13 +230,13 @@ void RefusedBlocks(Writer& w) {
   for (const auto& r : RefusedCaseLines) {
     if (r.Section == 0 || (r.Section > 0 && w.ended(r.Section))) continue;
     if (r.Section == RefusedCaseLine::OwnBlock && !r.Text.empty() && r.Text[0] == '$') {
-      w.add({});
+      w.addIn(r.Section, {}, MadeKind::Separator);
     } else if (r.Section > 0 && r.Section != last) {
-      w.add({});
-      w.add(BlockTitles.Key[static_cast<std::size_t>(r.Section)]);
+      w.addIn(r.Section, {}, MadeKind::Separator);
+      w.addIn(r.Section, BlockTitles.Key[static_cast<std::size_t>(r.Section)], MadeKind::Title);
     }
     last = r.Section;
-    w.add(r.Text);
+    w.addIn(r.Section, r.Text, MadeKind::Line);
   }
 }
 
@@ -305,12 +311,14 @@ std::string PlotCommandText(const std::string& line) {
 void Identification(Writer& w) {
   const int n = RunParameters.IdentificationLineCount;
   if (n <= 0) return;
-  w.add({});
-  w.add("$Identification");
+  w.enter(SEC_IDENTIF);
+  w.add({}, MadeKind::Separator);
+  w.add("$Identification", MadeKind::Title);
   // Every line as held, trailing blank lines included: the simulation takes
   // each of them as a line of the identification text.
   for (int i = 1; i <= n && i <= IdentificationLines.size(); ++i) w.add(Trimmed(IdentificationLines(i)));
   w.joinNextTitle();
+  w.enter(0);
 }
 
 // Whether a reaction line as read has a place in the numbered list: a
@@ -396,12 +404,12 @@ class ReadReactions {
 
 void Reactions(Writer& w) {
   w.begin("$Chemical reactions");
-  const bool edited = ReactionsEdited;
+  const bool edited = w.reactionsEdited;
   const int n = edited ? ReactionCount : RunParameters.ReactionLineCount;
   const Array1<std::string>& list = edited ? ReactionList : ReactionLines;
   if (!edited) {
     for (int i = 1; i <= n && i <= list.size(); ++i)
-      if (!IsBlank(list(i))) w.put(list(i));
+      if (!IsBlank(list(i))) w.put(list(i), MadeKind::Item);
     w.end();
     return;
   }
@@ -415,19 +423,19 @@ void Reactions(Writer& w) {
     const std::string& line = ReactionListLine(i, buffer);
     if (IsBlank(line)) continue;
     const int at = asRead.find(line);
-    w.put(at == 0 ? line : ReactionLines(at));
+    w.put(at == 0 ? line : ReactionLines(at), MadeKind::Item);
   }
   ReactionListWritten();
   // The lines the numbered list has no place for (the run refuses them)
   // stay as read.
   for (int i = 1; i <= read; ++i)
-    if (number[static_cast<std::size_t>(i)] == 0 && !IsBlank(ReactionLines(i))) w.put(ReactionLines(i));
+    if (number[static_cast<std::size_t>(i)] == 0 && !IsBlank(ReactionLines(i))) w.put(ReactionLines(i), MadeKind::Item);
   w.end();
 }
 
 void Lines(Writer& w, const char* title, const Array1<std::string>& list, int count) {
   w.begin(title);
-  for (int i = 1; i <= count && i <= list.size(); ++i) w.put(list(i));
+  for (int i = 1; i <= count && i <= list.size(); ++i) w.put(list(i), MadeKind::Item);
   w.end();
 }
 
@@ -469,7 +477,7 @@ void OutputControl(Writer& w) {
 void Irradiation(Writer& w) {
   const auto& p = RunParameters;
   w.begin("$Irradiation");
-  for (int i = 1; i <= p.GValueLineCount && i <= GValueLines.size(); ++i) w.put(GValueLines(i));
+  for (int i = 1; i <= p.GValueLineCount && i <= GValueLines.size(); ++i) w.put(GValueLines(i), MadeKind::Item);
   // Every value the case holds, one the run refuses (a negative one) too:
   // the saved case is refused as the case itself is.
   if (p.TOTALDOSE != 0 || Commented("TOTALDOSE")) w.put(w.setting("TOTALDOSE", "TOTALDOSE=" + RealText(p.TOTALDOSE)));
@@ -497,7 +505,7 @@ void Symbols(Writer& w) {
   for (int i = 1; i <= RunParameters.SymbolCount && i <= SymbolNames.size(); ++i) {
     if (IsBlank(SymbolNames(i))) continue;  // a line that could not be read
     if (i <= SymbolUnreadLines.size() && !IsBlank(SymbolUnreadLines(i))) {
-      w.put(SymbolUnreadLines(i));
+      w.put(SymbolUnreadLines(i), MadeKind::Item);
       continue;
     }
     const std::string comment =
@@ -510,14 +518,15 @@ void Symbols(Writer& w) {
     double was = 0.0;
     if (eq == std::string::npos || !ReadLineReal(ValuePart(read), SIGN_ANY, was) ||
         COMPRESS(read.substr(1, eq - 1)) != Trimmed(SymbolNames(i))) {
-      w.put(made);
+      w.put(made, MadeKind::Item);
       continue;
     }
     const auto bang = read.find('!', 1);
     const std::string readComment = bang == std::string::npos ? std::string() : Trimmed(LeftAdjust(read.substr(bang + 1)));
     const std::string key = "#" + Trimmed(SymbolNames(i)) + "=";
     w.put(KeptRewrite(read, key + RealText(was) + (readComment.empty() ? "" : " ! " + readComment),
-                      key + RealText(SymbolValues(i)) + comment));
+                      key + RealText(SymbolValues(i)) + comment),
+          MadeKind::Item);
   }
   w.end();
 }
@@ -526,7 +535,7 @@ void Refreshables(Writer& w) {
   w.begin("$Refreshable parameters");
   for (int i = 1; i <= RunParameters.RPCount && i <= RPNames.size(); ++i) {
     if (IsBlank(RPNames(i))) continue;
-    w.put(RefreshableLine(RPNames(i), i <= RPLines.size() ? RPLines(i) : std::string()));
+    w.put(RefreshableLine(RPNames(i), i <= RPLines.size() ? RPLines(i) : std::string()), MadeKind::Item);
   }
   w.end();
 }
@@ -535,8 +544,8 @@ void Isotopes(Writer& w) {
   const auto& p = RunParameters;
   w.begin("$Isotopes");
   for (int i = 1; i <= p.NuclearReactionCount && i <= NuclearReactionLines.size(); ++i)
-    if (!IsBlank(NuclearReactionLines(i))) w.put(NuclearReactionLines(i));
-  for (int i = 1; i <= p.ActivityLineCount && i <= ActivityLines.size(); ++i) w.put(ActivityLines(i));
+    if (!IsBlank(NuclearReactionLines(i))) w.put(NuclearReactionLines(i), MadeKind::Item);
+  for (int i = 1; i <= p.ActivityLineCount && i <= ActivityLines.size(); ++i) w.put(ActivityLines(i), MadeKind::Item);
   if (IsotopeGTable.allocated()) {
     // The table walked once in the order it is held (the four types of a
     // species side by side), the yields given written type by type: a case
@@ -554,9 +563,9 @@ void Isotopes(Writer& w) {
       for (int t = 1; t <= 4; ++t)
         if (index(t, s) >= 0) given[static_cast<std::size_t>(t - 1)].push_back(s);
     for (int t = 1; t <= 4; ++t)
-      for (int s : given[static_cast<std::size_t>(t - 1)]) w.put(IsotopeYieldLine(t, s));
+      for (int s : given[static_cast<std::size_t>(t - 1)]) w.put(IsotopeYieldLine(t, s), MadeKind::Item);
   }
-  for (const std::string& line : YieldLinesNotPlaced) w.put(line);
+  for (const std::string& line : YieldLinesNotPlaced) w.put(line, MadeKind::Item);
   if (p.DECAYPRINT) w.put(w.setting("DECAYPRINT", "DECAYPRINT"));
   if (DoseRateSelection.allocated()) {
     for (int t = 1; t <= 4; ++t) {
@@ -600,20 +609,35 @@ void Graphics(Writer& w) {
     for (const auto& l : unplacedPE) w.put(l);
   }
   for (int i = 1; i <= PlotExpressionCount && i <= PlotExpressionList.size(); ++i)
-    if (!IsBlank(PlotExpressionList(i))) w.put(PlotExpressionList(i));
+    if (!IsBlank(PlotExpressionList(i))) w.put(PlotExpressionList(i), MadeKind::Item);
   for (const auto& l : laterPE) w.put(l);
   for (const auto& l : unplacedDF) w.put(l);
   for (int i = 1; i <= DataFileCount && i <= DataFileList.EntryLine.size(); ++i) {
     const std::string& e = DataFileList.EntryLine(i);
     if (IsBlank(e)) continue;
-    std::string l = e.substr(0, e.find(':') + 1) + "\"" + DataFileNameFrom(DataFileList.FileName(i), w.folder) + "\"";
+    std::string name = DataFileNameFrom(DataFileList.FileName(i), w.folder);
+    // The line as read while the entry and the name it is written with
+    // stay as they were read.
+    const DataFileAsRead* read = nullptr;
+    for (const auto& r : DataFilesAsRead)
+      if (r.Number == i) read = &r;
+    if (read && read->Entry == e && read->File == DataFileList.FileName(i) && read->Comment == DataFileList.Comment(i) &&
+        name == Trimmed(DataFileList.FileName(i))) {
+      w.put(read->Line, MadeKind::KeptBlanks);
+      continue;
+    }
+    // A file in the case's own folder is named without a folder (the run
+    // looks for it there).
+    if (name.rfind(".\\", 0) == 0 || name.rfind("./", 0) == 0) name.erase(0, 2);
+    std::string l = e.substr(0, e.find(':') + 1) + "\"" + name + "\"";
     if (!IsBlank(DataFileList.Comment(i))) l += " ! " + Trimmed(DataFileList.Comment(i));
-    w.put(l);
+    w.put(l, MadeKind::KeptBlanks);
   }
   for (const auto& l : laterDF) w.put(l);
-  for (int i = 1; i <= p.PlotCommandCount && i <= PlotCommandList.size(); ++i) w.put(PlotCommandText(PlotCommandList(i)));
+  for (int i = 1; i <= p.PlotCommandCount && i <= PlotCommandList.size(); ++i)
+    w.put(PlotCommandText(PlotCommandList(i)), MadeKind::Item);
   if (!stepsWritten && (p.MAXPLOTSTEPS != 2048 || w.asRead("MAXPLOTSTEPS", "MAXPLOTSTEPS=2048"))) steps();
-  for (int i = 1; i <= p.SSDCommandCount && i <= SSDCommands.size(); ++i) w.put(SSDCommands(i));
+  for (int i = 1; i <= p.SSDCommandCount && i <= SSDCommands.size(); ++i) w.put(SSDCommands(i), MadeKind::KeptBlanks);
   w.end();
 }
 
@@ -633,7 +657,7 @@ void Miscellaneous(Writer& w) {
   if (p.TABLETIMETEMP) w.put(w.setting("TABLETIMETEMP", "TABLE TIME TEMP"));
   if (p.NEGTEST) w.put(w.setting("NEGTEST", "NEGTEST"));
   if (p.MaxconCount > 0) w.put(SetLine(Joined("MAXCON(", MaxconList, p.MaxconCount), 9));
-  for (int i = 1; i <= p.HCVLineCount && i <= HCVLines.size(); ++i) w.put(HCVLines(i));
+  for (int i = 1; i <= p.HCVLineCount && i <= HCVLines.size(); ++i) w.put(HCVLines(i), MadeKind::Item);
   // A temperature the case gave stays written, 298.15 too; no temperature
   // (0, a blank field) is no line: the run refuses TEMP=0.
   if ((Given("TEMP") && p.TEMP != 0) || (!p.TABLETIMETEMP && p.TEMP != 0 && p.TEMP != 298.15))
@@ -646,10 +670,16 @@ void Miscellaneous(Writer& w) {
 
 }  // namespace
 
-void EachCaseFileLine(const std::string& folder, CaseFileKind kind, const std::function<void(const std::string&)>& line) {
-  Writer w(line);
+namespace {
+
+// The writer's lines of the document, for a file in FOLDER.
+std::vector<MadeLine> MadeCaseLines(const std::string& folder, CaseFileKind kind, bool reactionsEdited, bool quiet) {
+  std::vector<MadeLine> lines;
+  Writer w(lines);
   w.folder = folder;
   w.runCopy = kind == CaseFileKind::ProgramCopy;
+  w.reactionsEdited = reactionsEdited;
+  w.quiet = quiet;
   for (const auto& l : CaseHeadComments) w.add(l);
   for (const auto& r : RefusedCaseLines)
     if (r.Section == 0) w.add(r.Text);
@@ -671,14 +701,33 @@ void EachCaseFileLine(const std::string& folder, CaseFileKind kind, const std::f
   for (const auto& l : IndexedTableLines()) w.put(LeftAdjust(l));
   w.end();
   RefusedBlocks(w);
-  w.add("$End data");
-  for (const auto& l : CaseTailLines) w.add(l);
+  w.addIn(SEC_ENDDATA, "$End data", MadeKind::Title);
+  for (const auto& l : CaseTailLines) w.addIn(SEC_ENDDATA, l, MadeKind::Line);
+  return lines;
+}
+
+// The text BYTES, the file the document was read from or written as (in
+// FOLDER), is kept with what the writer makes of the document: a later
+// save writes it again where the document is the same.
+void KeepText(std::string_view bytes, const std::string& folder, std::vector<MadeLine> made) {
+  std::vector<MadeLine> edited;
+  if (ReactionsEdited) edited = made;
+  else if (RunParameters.ReactionLineCount > 0) edited = MadeCaseLines(folder, CaseFileKind::User, true, true);
+  KeepWrittenText(bytes, std::move(made), std::move(edited));
+}
+
+}  // namespace
+
+void KeepCaseFileRead(std::string_view bytes, const std::string& folder) {
+  KeepText(bytes, folder, MadeCaseLines(folder, CaseFileKind::User, ReactionsEdited, true));
+}
+
+void EachCaseFileLine(const std::string& folder, CaseFileKind kind, const std::function<void(const std::string&)>& line) {
+  for (const std::string& l : CaseFileLines(folder, kind)) line(l);
 }
 
 std::vector<std::string> CaseFileLines(const std::string& folder, CaseFileKind kind) {
-  std::vector<std::string> lines;
-  EachCaseFileLine(folder, kind, [&lines](const std::string& l) { lines.push_back(l); });
-  return lines;
+  return TextAsWritten(MadeCaseLines(folder, kind, ReactionsEdited, false), ReactionsEdited).lines;
 }
 
 bool SAVECASE(const std::string& caseName, CaseFileKind kind, const std::string& mark) {
@@ -688,18 +737,32 @@ bool SAVECASE(const std::string& caseName, CaseFileKind kind, const std::string&
   CaseWindow().getParameters();
   const std::filesystem::path target(Trimmed(caseName));
   if (target.empty()) return false;
+  const std::string path = target.string();
+  // Another program (or another window) wrote the file since this window
+  // read or wrote it: it is not written over without asking.
+  if (kind == CaseFileKind::User && CaseFileChangedOnDisk(path) &&
+      !ASK_NY("The case file " + path + " was changed on disk since this window read it.\r"
+              "Do you want to replace it with the case as the window holds it?"))
+    return RefuseWrite("The file on disk is left as the other program wrote it; the window keeps its changes");
   const std::string folder = std::filesystem::absolute(target).parent_path().string();
-  std::vector<std::string> lines = CaseFileLines(folder, kind);
-  if (kind == CaseFileKind::ProgramCopy && !mark.empty()) lines.insert(lines.begin(), mark);
+  std::vector<MadeLine> made = MadeCaseLines(folder, kind, ReactionsEdited, false);
+  TextToWrite text = TextAsWritten(made, ReactionsEdited);
+  if (kind == CaseFileKind::ProgramCopy && !mark.empty()) text.lines.insert(text.lines.begin(), mark);
   // The user's case through the one writer of the user's files (link and
   // mode kept, nothing half-written); a run copy is made afresh, so a link
   // planted at its name is replaced, never written through.
-  const bool ok = kind == CaseFileKind::User ? WriteUserFile(target.string(), lines)
-                                             : WriteWorkingCopy(target.string(), lines);
+  const std::string bytes = text.bytes();
+  const bool ok = kind == CaseFileKind::User ? WriteUserFileBytes(path, bytes) : WriteWorkingCopy(path, text.lines);
   if (!ok) return false;
-  CaseWindow().caseFileWritten(target.string());
+  CaseWindow().caseFileWritten(path);
   // Saved into another folder: the data files are named from there now.
+  const bool moved = folder != CaseFileFolder;
   MoveDataFileNames(folder);
+  if (kind == CaseFileKind::User) {
+    // The file written is the text the next save starts from.
+    NoteCaseFileOnDisk(path, bytes);
+    KeepText(bytes, folder, moved ? MadeCaseLines(folder, kind, ReactionsEdited, true) : std::move(made));
+  }
   CaseLoaded = true;
   return true;
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <filesystem>
@@ -16,8 +17,10 @@
 #include "case/case_reader.h"
 #include "case/case_text.h"
 #include "case/plots/data_files.h"
+#include "case/run_copy_mark.h"
 #include "case/tables/table_store.h"
 #include "case/utf8_text.h"
+#include "case/written_text.h"
 #include "engine/base/channels.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
@@ -76,26 +79,29 @@ std::string WriteErrorListing(const std::string& casePath) {
   return listing.string();
 }
 
-// Whether the case file PATH was written in UTF-8 (a sequence in it, no
-// byte outside one beyond ASCII), read line by line as the reader takes
-// its lines: no sequence is split by a line end.
-bool FileWrittenInUtf8(const std::string& path) {
-  TextLines in(path, Channel::RecordLimit);
-  bool sequence = false;
-  std::string line;
-  while (in.readLine(line)) {
-    for (std::size_t i = 0; i < line.size();) {
-      if (static_cast<unsigned char>(line[i]) < 0x80) {
-        ++i;
-        continue;
-      }
-      const std::size_t n = Utf8SequenceAt(std::string_view(line).substr(i));
-      if (n == 0) return false;
-      sequence = true;
-      i += n;
-    }
+// The bytes of the case file PATH, read in pieces (blank when it cannot be
+// read, or has grown past what any case can be since its open refused a
+// larger file).
+std::string FileBytes(const std::string& path) {
+  InputFile in(path);
+  if (!in) return {};
+  std::string bytes;
+  std::array<char, 65536> piece;
+  while (in.read(piece.data(), piece.size()) || in.gcount() > 0) {
+    bytes.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > LargestUserFile) return {};
+    if (!in) break;
   }
-  return sequence;
+  return bytes;
+}
+
+// BYTES without its first line when that line is a run copy's mark.
+std::string_view WithoutRunCopyMark(std::string_view bytes) {
+  const std::size_t end = bytes.find('\n');
+  std::string first(bytes.substr(0, end));
+  if (!first.empty() && first.back() == '\r') first.pop_back();
+  if (!IsRunCopyMark(Trimmed(first))) return bytes;
+  return end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
 }
 
 std::shared_ptr<CaseReadPort>& ReadPort() {
@@ -158,7 +164,7 @@ namespace {
 
 bool ReadCase(const std::string& caseName, bool showmsg) {
   CaseLoading = true;
-  CaseWrittenInUtf8 = false;
+  CaseEncoding = TextEncoding::Ascii;
   ReadStopped = false;
   DEFAULT_VALUES();
   CaseWindow().tabularPageReset();
@@ -203,7 +209,8 @@ bool ReadCase(const std::string& caseName, bool showmsg) {
     INITGLOB();
     DEFAULT_VALUES();
     // Typed text goes into the case in the file's own encoding.
-    CaseWrittenInUtf8 = FileWrittenInUtf8(path);
+    const std::string bytes = FileBytes(path);
+    CaseEncoding = EncodingOf(bytes);
     ErrorText.clear();
     ErrorLine.clear();
     InputErrorCount = 0;
@@ -227,6 +234,13 @@ bool ReadCase(const std::string& caseName, bool showmsg) {
       ++InputErrorCount;
       LogLine(ErrorText);
       NoteCaseReadCut("the reading failed");
+    }
+    if (!RunStopRequested() && CaseReadCut.empty()) {
+      // The file as read is what a save writes again where nothing changed;
+      // a run copy's mark, which the reader does not take into the case,
+      // is not the case's either.
+      KeepCaseFileRead(WithoutRunCopyMark(bytes), CaseFileFolder);
+      NoteCaseFileOnDisk(path, bytes);
     }
     if (RunStopRequested()) {
       ReadStopped = true;

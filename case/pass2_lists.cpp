@@ -111,6 +111,7 @@ void BuildDataFileList() {
     if (LineNumberOf(DFLines(i), 3, n)) DataFileCount = std::max(DataFileCount, n);
   DataFileList.release();
   DataFileList.allocate(DataFileCount);
+  DataFilesAsRead.clear();
   ForgetLoadedDataFile();  // the entries are new: no drawing may use the old rows
   for (int i = 1; i <= p.DFLineCount; ++i) {
     const std::string& l = DFLines(i);
@@ -159,6 +160,8 @@ void BuildDataFileList() {
       DataFileList.RowCount(n) = 0;
       DataFileList.ColumnCount(n) = 0;
     }
+    if (!IsBlank(DataFileList.EntryLine(n)))
+      DataFilesAsRead.push_back({n, DataFileList.EntryLine(n), DataFileList.FileName(n), DataFileList.Comment(n), Trimmed(l)});
   }
 }
 

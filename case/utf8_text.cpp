@@ -1,9 +1,11 @@
 // UTF-8 sequences in byte texts.
 #include "case/utf8_text.h"
 
+#include <algorithm>
+
 namespace solvarion {
 
-bool CaseWrittenInUtf8 = false;
+TextEncoding CaseEncoding = TextEncoding::Ascii;
 
 std::size_t Utf8SequenceAt(std::string_view s) {
   if (s.empty()) return 0;
@@ -53,6 +55,12 @@ bool WrittenInUtf8(std::string_view text) {
     i += n;
   }
   return sequence;
+}
+
+TextEncoding EncodingOf(std::string_view text) {
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) return TextEncoding::Ascii;
+  return WrittenInUtf8(text) ? TextEncoding::Utf8 : TextEncoding::Latin1;
 }
 
 }  // namespace solvarion

@@ -17,8 +17,14 @@ std::string LeftWhole(std::string_view text, std::size_t n);
 // ASCII): a text written in UTF-8.
 bool WrittenInUtf8(std::string_view text);
 
-// The case file read was written in UTF-8: what is typed into it is stored
-// in UTF-8 too, else in Latin-1 where it can be.
-extern bool CaseWrittenInUtf8;
+// How a text's bytes beyond ASCII are written: none yet, UTF-8 sequences
+// alone, or single bytes (Latin-1).
+enum class TextEncoding : unsigned char { Ascii, Utf8, Latin1 };
+TextEncoding EncodingOf(std::string_view text);
+
+// The encoding of the case file read, which what is typed into it follows:
+// a case written in Latin-1 takes Latin-1 where it can, any other (a new
+// case too) UTF-8, the desktop's own.
+extern TextEncoding CaseEncoding;
 
 }  // namespace solvarion

@@ -124,8 +124,8 @@ std::string TypedBytes(const QString& text) {
   const QStringList lines = text.split(QLatin1Char('\n'));
   for (qsizetype i = 0; i < lines.size(); ++i) {
     const QString& line = lines[i];
-    // A case written in UTF-8 takes what is typed in UTF-8: one file, one encoding.
-    const bool latin1 = !CaseWrittenInUtf8 &&
+    // One file, one encoding: Latin-1 only in a case written so.
+    const bool latin1 = CaseEncoding == TextEncoding::Latin1 &&
                         std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() <= 0xFF; });
     bytes += (latin1 ? line.toLatin1() : line.toUtf8()).toStdString();
     if (i + 1 < lines.size()) bytes += '\n';

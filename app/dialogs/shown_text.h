@@ -15,11 +15,12 @@ QString ShownText(std::string_view bytes);
 
 // A text in a field the user edits: shown as ShownText shows it, except
 // that a line with a byte no UTF-8 sequence explains is shown as Latin-1
-// (an escape could not be typed back). TypedBytes is the way back: in a case
-// written in UTF-8 every line is stored as UTF-8; otherwise a line whose
-// characters are all Latin-1 is stored as Latin-1, a line with one beyond (a
-// typed arrow) as UTF-8, so nothing typed becomes "?" and the lists
-// show the line as the field did.
+// (an escape could not be typed back). TypedBytes is the way back, in the
+// case's encoding: in a case written in Latin-1 a line whose characters are
+// all Latin-1 is stored as Latin-1, a line with one beyond (a typed arrow)
+// as UTF-8, so nothing typed becomes "?" and the lists show the line as the
+// field did; in any other case (UTF-8, or no byte beyond ASCII yet) every
+// line is stored as UTF-8.
 QString EditedText(std::string_view bytes);
 std::string TypedBytes(const QString& text);
 

@@ -45,18 +45,31 @@ void Room(Array1<std::string>& list, int lo, int n) {
   }
 }
 
+// An entry as the check compares it: without its trailing blanks.
+std::string Whole(const std::string& entry) { return Trim(entry); }
+
+// A plot expression as the check compares it: the expression, without its
+// comment (a note of the step's own, which draws nothing).
+std::string Expression(const std::string& entry) {
+  const std::string e = Trim(entry);
+  if (e.empty() || e[0] == '!') return e;
+  return Trim(e.substr(0, e.find('!')));
+}
+
 // The check of list L (count N, entries from 1; LO its lower bound) against
-// the reference R (count M). Entries compare as blank-padded texts: trailing
-// blanks do not count, everything else does.
-bool Conform(Array1<std::string>& L, int& n, int lo, const Array1<std::string>& R, int m, bool fix) {
+// the reference R (count M), entries compared as SAME gives them. A fix
+// replaces only the entries that differ.
+bool Conform(Array1<std::string>& L, int& n, int lo, const Array1<std::string>& R, int m, bool fix,
+             std::string (*same)(const std::string&) = Whole) {
   if (n != m) {
     if (!fix) return false;
     Room(L, lo, m);
+    // Entries that stay (as many as both have) are compared below.
+    for (int i = n + 1; i <= m; ++i) L(i) = Entry(R, i);
     n = m;
-    for (int i = 1; i <= m; ++i) L(i) = Entry(R, i);
   }
   for (int i = 1; i <= n; ++i) {
-    if (Trim(Entry(L, i)) == Trim(Entry(R, i))) continue;
+    if (same(Entry(L, i)) == same(Entry(R, i))) continue;
     if (!fix) return false;
     Room(L, lo, n);
     L(i) = Entry(R, i);
@@ -66,11 +79,12 @@ bool Conform(Array1<std::string>& L, int& n, int lo, const Array1<std::string>& 
 
 // The first entry of L (count N) that differs from the reference R (count
 // M), for telling which line is in question.
-std::string FirstDifference(const Array1<std::string>& L, int n, const Array1<std::string>& R, int m) {
+std::string FirstDifference(const Array1<std::string>& L, int n, const Array1<std::string>& R, int m,
+                            std::string (*same)(const std::string&) = Whole) {
   for (int i = 1; i <= std::max(n, m); ++i) {
     const std::string own = i <= n ? Trim(Entry(L, i)) : std::string();
     const std::string ref = i <= m ? Trim(Entry(R, i)) : std::string();
-    if (i <= n && i <= m && own == ref) continue;
+    if (i <= n && i <= m && same(own) == same(ref)) continue;
     if (i > n) return "(missing) " + ref;
     return own;
   }
@@ -79,7 +93,7 @@ std::string FirstDifference(const Array1<std::string>& L, int n, const Array1<st
 
 std::string PlotExpressionDifference() {
   return FirstDifference(PlotExpressionList, PlotExpressionCount, JobSteps.RefPlotExpressions,
-                         JobState.RefPlotExpressionCount);
+                         JobState.RefPlotExpressionCount, Expression);
 }
 
 std::string PlotCommandDifference() {
@@ -106,7 +120,7 @@ bool CHECK_RNA(bool fix) {
 
 bool CHECK_PE(bool fix) {
   return Conform(PlotExpressionList, PlotExpressionCount, 1, JobSteps.RefPlotExpressions,
-                 JobState.RefPlotExpressionCount, fix);
+                 JobState.RefPlotExpressionCount, fix, Expression);
 }
 
 bool CHECK_PLOTS(bool fix) {

@@ -102,7 +102,7 @@ TEST_F(PageTransfer, EveryListPageOfAFullCase) {
   ASSERT_TRUE(sv::SAVECASE(saved.string()));
   std::ifstream in(saved);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(text.find("D(X)/DT="), std::string::npos) << text;
+  EXPECT_NE(text.find("\nD(X)/DT = -0.01*X + KX*1E-6\n"), std::string::npos) << text;
   EXPECT_NE(text.find("HMAX"), std::string::npos);
 }
 

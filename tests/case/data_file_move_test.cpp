@@ -85,14 +85,15 @@ TEST_F(DataFileMove, SaveAsIntoAnotherFolderKeepsFindingTheFiles) {
   EXPECT_FALSE(CaseChanged);
 
   // From folder b the file in folder a has its absolute name, and the list
-  // shows it so; saved back into folder a it is ".\near.csv" again.
+  // shows it so; saved back into folder a it is named without a folder
+  // again (the list shows it as ".\near.csv").
   const std::string absolute = Canonical(dir / "a" / "near.csv");
   EXPECT_EQ(Names()[0], absolute);
   EXPECT_EQ(DataFileNameFrom(DataFileList.FileName(1), CaseFileFolder), absolute);
   const fs::path back = dir / "a" / "k3.slc";
   ASSERT_TRUE(SAVECASE(back.string()));
   int relative = 0;
-  for (const auto& l : casetest::ReadLines(back)) relative += l == "DF1:\".\\near.csv\"";
+  for (const auto& l : casetest::ReadLines(back)) relative += l == "DF1:\"near.csv\"";
   EXPECT_EQ(relative, 1);
   EXPECT_EQ(Names()[0], ".\\near.csv");
   EXPECT_TRUE(LoadDataFileEntry(1));

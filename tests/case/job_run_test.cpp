@@ -256,6 +256,51 @@ TEST_F(JobRunTest, StepsWhoseSpeciesDifferAreRefusedBeforeTheJobRuns) {
   EXPECT_TRUE(CHECK_PE(false));
 }
 
+// Run job's correction of a step case changes the lines it corrects and no
+// other: the step's case, written by hand, keeps every other line as it was
+// written, a plot expression that draws what step 1's draws keeps its
+// comment, and the lines corrected keep their layout where the correction
+// left it.
+TEST_F(JobRunTest, TheCorrectionOfAStepCaseChangesOnlyTheLinesItCorrects) {
+  struct AgreeingWindow final : JobWindowHooks {
+    bool correctStepCase(const std::string&, const std::string&, const std::string&) override { return true; }
+  };
+  SetJobWindowHooks(std::make_shared<AgreeingWindow>());
+  const std::vector<std::string> written = {
+      "$identification",
+      "  Step 2, written by hand",
+      "",
+      "$chemical reactions",
+      "re1 :  A  =  B ;  A = 2.5E-01   ! slower",
+      "",
+      "$concentrations",
+      "con( A )  =  5.0",
+      "",
+      "$integration",
+      "tstart  =  0",
+      "tend    =  1.0",
+      "eps     =  1.0E-10",
+      "",
+      "$outputcontrol",
+      "save",
+      "",
+      "$graphics",
+      "pe1 :  A   ! what is left of A",
+      "pe2 :  A*2",
+      "plot ( time ; pe2 , pe1 )",
+      "",
+      "$enddata"};
+  std::string text;
+  for (const auto& l : written) text += l + "\n";
+  WriteText(File("step2.slc"), text);
+  ASSERT_TRUE(LOADJOB(Job(), true));
+  ASSERT_TRUE(JOB_CHECK());
+  std::vector<std::string> expected = written;
+  expected[19] = "pe2 :  B";                  // step 1's expression
+  expected[20] = "plot ( time ; pe1 , pe2 )";  // the job's plot command
+  EXPECT_EQ(ReadLines(File("step2.slc")), expected);
+}
+
 // A step case the reader refuses is named with the reader's message and the
 // line it concerns, not only by its number.
 TEST_F(JobRunTest, AStepTheReaderRefusesIsNamedWithTheMessageAndItsLine) {

@@ -24,7 +24,7 @@ TEST_F(KeptLines, EveryKindComesBackOnSave) {
       {"a comment before the first section", "^* written by hand", {"* written by hand"}},
       {"lines after the end", "$* notes after the end\nmore notes", {"* notes after the end", "more notes"}},
       {"a comment line of a section", "$CHEMICAL REACTIONS\n* the decay", {"* the decay"}},
-      {"a reaction's comment", "$CHEMICAL REACTIONS\nRE2: B = C; A=2 ! slow", {"RE2:B=C;A=2 ! slow"}},
+      {"a reaction's comment", "$CHEMICAL REACTIONS\nRE2: B = C; A=2 ! slow", {"RE2: B = C; A=2 ! slow"}},
       {"a disabled reaction", "$CHEMICAL REACTIONS\n!RE2: B = C; A=2", {"!RE2: B = C; A=2"}},
       {"a keyword's comment", "$INTEGRATION\nEPS = 0.5 ! tight", {"EPS = 0.5 ! tight"}},
       {"the comments of keywords at their default values",
@@ -35,8 +35,8 @@ TEST_F(KeptLines, EveryKindComesBackOnSave) {
       {"the comments of irradiation keywords at their default values",
        "$GRAPHICS\n$IRRADIATION\nTOTALDOSE = 0 ! dose off for now\nNRR = 0 ! none\nRADTIME = 0 ! none either",
        {"TOTALDOSE = 0 ! dose off for now", "NRR = 0 ! none", "RADTIME = 0 ! none either"}},
-      {"a plot expression continuing its group", "$GRAPHICS\nPE1: [A]\nPE [B]", {"PE1:[A]", "PE[B]"}},
-      {"a disabled plot expression opening a group", "$GRAPHICS\n!PE1: [A]\nPE2: [B]", {"!PE1: [A]", "PE2:[B]"}},
+      {"a plot expression continuing its group", "$GRAPHICS\nPE1: [A]\nPE [B]", {"PE1: [A]", "PE [B]"}},
+      {"a disabled plot expression opening a group", "$GRAPHICS\n!PE1: [A]\nPE2: [B]", {"!PE1: [A]", "PE2: [B]"}},
   };
   for (const Kind& k : kinds) {
     SCOPED_TRACE(k.what);

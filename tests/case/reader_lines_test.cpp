@@ -48,8 +48,9 @@ TEST_F(CaseReaderLines, IdentificationKeepsItsLinesAsTheyStand) {
   ASSERT_EQ(RunParameters.IdentificationLineCount, 5);
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(IdentificationLines(i), expected[static_cast<std::size_t>(i - 1)]);
   EXPECT_EQ(CaseTitle, "Test run");
-  EXPECT_EQ(Saved(), (std::vector<std::string>{"", "$Identification", "", " first line", "*starred", "CASE: Test run", "",
-                                               "$Miscellaneous", "$End data"}));
+  // Saved as written, every line in its place.
+  EXPECT_EQ(Saved(), (std::vector<std::string>{"$IDENTIFICATION", "", " first line", "*starred", "CASE: Test run", "",
+                                               "$ENDDATA"}));
 }
 
 TEST_F(CaseReaderLines, SecondCaseLineIsAnError) {

@@ -70,19 +70,17 @@ TEST_F(RefusedLines, StayAsWrittenInTheirSectionThroughAnEditAndASave) {
        {"$CHEMICAL REACTIONS", "RE2: B = C; A = 1"}, ""},
       {"an unknown set command", "$OUTPUTCONTROL\nPRINTONLI(A) ! all\n", {"PRINTONLI(A) ! all"}, "$OUTPUTC"},
       {"a symbolic constant without value", "$SYMBOLIC CONSTANTS\n#K\n", {"#K"}, "$SYMBOLI"},
-      // (A list line is kept as the reader keeps every list line: blanks
-      // before its comment squeezed out, as the simulation reads it.)
       {"a symbolic constant with a bad value", "$SYMBOLIC CONSTANTS\n#K = 1 ! one\n#L = abc ! bad\n",
-       {"#L=abc ! bad"}, "$SYMBOLI"},
-      {"a symbolic constant without a name", "$SYMBOLIC CONSTANTS\n# = 5\n", {"#=5"}, "$SYMBOLI"},
-      {"a refreshable parameter without a name", "$REFRESHABLE PARAMETERS\n< = 5\n", {"<=5"}, "$REFRESH"},
-      {"a nuclear reaction numbered 0", "$ISOTOPES\nNR0: A = B\n", {"NR0:A=B"}, "$ISOTOPE"},
+       {"#L = abc ! bad"}, "$SYMBOLI"},
+      {"a symbolic constant without a name", "$SYMBOLIC CONSTANTS\n# = 5\n", {"# = 5"}, "$SYMBOLI"},
+      {"a refreshable parameter without a name", "$REFRESHABLE PARAMETERS\n< = 5\n", {"< = 5"}, "$REFRESH"},
+      {"a nuclear reaction numbered 0", "$ISOTOPES\nNR0: A = B\n", {"NR0: A = B"}, "$ISOTOPE"},
       {"a refreshable parameter without value", "$REFRESHABLE PARAMETERS\n<K\n", {"<K"}, "$REFRESH"},
       {"a nuclear reaction without number", "$ISOTOPES\nNRx: A = B\n", {"NRx: A = B"}, "$ISOTOPE"},
       {"a table without type", "$TABULAR DATA\nTABLE X\n1 2\n", {"TABLE X", "1 2"}, "$TABULAR"},
-      {"a reaction numbered 0", "", {"RE0:B=C;A=1"}, "$CHEMICA", "RE0: B = C; A=1\n"},
-      {"a reaction numbered too high", "", {"RE1000000:B=C;A=1"}, "$CHEMICA", "RE1000000: B = C; A=1\n"},
-      {"a reaction without number", "", {"RE:B=C;A=1"}, "$CHEMICA", "RE: B = C; A=1\n"},
+      {"a reaction numbered 0", "", {"RE0: B = C; A=1"}, "$CHEMICA", "RE0: B = C; A=1\n"},
+      {"a reaction numbered too high", "", {"RE1000000: B = C; A=1"}, "$CHEMICA", "RE1000000: B = C; A=1\n"},
+      {"a reaction without number", "", {"RE: B = C; A=1"}, "$CHEMICA", "RE: B = C; A=1\n"},
       {"a Latin-1 word", "T\xC4ND = 5\n", {"T\xC4ND = 5"}, "$INTEGRA"},
       // An item line cut before its "=", first of its list or after another.
       {"a yield cut before its value", "$IRRADIATION\nG(A\nG(B) = 1\n", {"G(A"}, "$IRRADIA"},
@@ -110,11 +108,10 @@ TEST_F(RefusedLines, StayAsWrittenInTheirSectionThroughAnEditAndASave) {
         EXPECT_EQ(SectionOf(saved, static_cast<std::size_t>(at - saved.begin())), k.section) << line;
       }
     }
-    if (const auto title = std::find(saved.begin(), saved.end(), k.lines[0]); k.section.empty() && title != saved.end()) {
-      for (std::size_t i = 1; i < k.lines.size(); ++i) {
-        const auto at = title + static_cast<std::ptrdiff_t>(i);
-        EXPECT_TRUE(at < saved.end() && *at == k.lines[i]) << k.lines[i];
-      }
+    // A block of its own stands whole, its title first.
+    if (k.section.empty()) {
+      EXPECT_NE(std::search(saved.begin(), saved.end(), k.lines.begin(), k.lines.end()), saved.end())
+          << ::testing::PrintToString(saved);
     }
     // The edit is there, the clean lines as the clean save writes them.
     EXPECT_NE(std::find(saved.begin(), saved.end(), "CON(B) = 2"), saved.end());

@@ -294,10 +294,12 @@ TEST_F(CaseFixture, APlotCommandWithOptionsTickedIsSavedWithItsCommentWhole) {
   ASSERT_EQ(written, "PLOT(TIME;PE1) " + comment);
   struct Ticked {
     bool grid, markers;
-    const char* command;
+    const char* command;  // as the list holds it
+    const char* saved;    // as the file holds it: the line as written, the options put in
   };
-  for (const Ticked& t : {Ticked{false, false, "PLOT(TIME;PE1)"}, Ticked{true, false, "PLOT(TIME;PE1:GRID)"},
-                          Ticked{true, true, "PLOT(TIME;PE1:MARK,GRID)"}}) {
+  for (const Ticked& t : {Ticked{false, false, "PLOT(TIME;PE1)", "PLOT (TIME; PE1)"},
+                          Ticked{true, false, "PLOT(TIME;PE1:GRID)", "PLOT (TIME; PE1:GRID)"},
+                          Ticked{true, true, "PLOT(TIME;PE1:MARK,GRID)", "PLOT (TIME; PE1:MARK,GRID)"}}) {
     SCOPED_TRACE(t.command);
     // As the page's option boxes rewrite it.
     std::string line = written;
@@ -312,7 +314,7 @@ TEST_F(CaseFixture, APlotCommandWithOptionsTickedIsSavedWithItsCommentWhole) {
     PlotCommandList(1) = KeptPlotCommand(written, read, now);
     ASSERT_TRUE(SAVECASE((dir_ / "saved.slc").string()));
     const std::vector<std::string> saved = ReadLines(dir_ / "saved.slc");
-    EXPECT_NE(std::find(saved.begin(), saved.end(), std::string(t.command) + " " + comment), saved.end());
+    EXPECT_NE(std::find(saved.begin(), saved.end(), std::string(t.saved) + " " + comment), saved.end());
     ASSERT_TRUE(LOADCASE((dir_ / "saved.slc").string(), false));
     EXPECT_EQ(PlotCommandList(1), std::string(t.command) + " " + comment);
   }

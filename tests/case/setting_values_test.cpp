@@ -100,8 +100,9 @@ TEST_P(EveryNumberSetting, IsReadWholeAsTheRunReadsItOrKeptAsWritten) {
       EXPECT_EQ(Refused(), runnerRefuses);
       const std::vector<std::string> saved = Saved();
       if (Refused()) {
-        // Kept as written, and the saved case refused as the case is.
-        EXPECT_NE(std::find(saved.begin(), saved.end(), line.substr(0, line.find_last_not_of(' ') + 1)), saved.end());
+        // Kept as written (its trailing blanks too), and the saved case
+        // refused as the case is.
+        EXPECT_NE(std::find(saved.begin(), saved.end(), line), saved.end());
         EXPECT_TRUE(RunnerRefuses(dir_ / "saved.slc", line));
         continue;
       }
@@ -205,10 +206,9 @@ TEST_F(SettingValues, AValueWithoutADigitIsRefusedInEveryPlaceOfACase) {
         EXPECT_EQ(Listed(squeezed), runnerRefuses) << ::testing::PrintToString(Log());
       }
       if (!digitless) continue;
-      // Kept as written (a list line in the window's squeezed form), and the
-      // saved case refused as the case is.
+      // Kept as written, and the saved case refused as the case is.
       const std::vector<std::string> saved = Saved();
-      EXPECT_TRUE(std::find(saved.begin(), saved.end(), p.setting ? line : squeezed) != saved.end())
+      EXPECT_TRUE(std::find(saved.begin(), saved.end(), line) != saved.end())
           << ::testing::PrintToString(saved);
       EXPECT_NE(RunnerOutput(dir_ / "saved.slc").find("INVALID NUMBER"), std::string::npos);
     }

@@ -1,6 +1,7 @@
 // The case writer: canonical sections and values, comments kept, and a save
 // that replaces the file only once the new content is completely written.
 #include "case/case_edit.h"
+#include "case/written_text.h"
 #include "case_test_support.h"
 #include "tests/support/file_size_limit.h"
 
@@ -11,16 +12,28 @@ class CaseWriter : public CaseFixture {
  protected:
   void SetUp() override {
     CaseFixture::SetUp();
-    ASSERT_TRUE(Load("$ENDDATA\n"));  // an empty document
+    // An empty document with no file: the writer writes every line in its
+    // own form (the form of every line it adds to a case read).
+    ASSERT_TRUE(Load("$ENDDATA\n"));
+    ForgetWrittenText();
   }
-  // The lines between the first line equal to TITLE and the next empty line.
+  // The section key of a title: its first eight characters, blanks squeezed
+  // out, in capitals.
+  static std::string Key(const std::string& title) {
+    std::string key;
+    for (char c : title)
+      if (c != ' ') key += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return key.substr(0, 8);
+  }
+  // The lines between the first title of TITLE's section and the next empty
+  // line or title.
   static std::vector<std::string> Section(const std::vector<std::string>& lines, const std::string& title) {
     std::vector<std::string> out;
     bool in = false;
     for (const auto& l : lines) {
       if (in && (l.empty() || l[0] == '$')) break;
       if (in) out.push_back(l);
-      if (l == title) in = true;
+      if (!l.empty() && l[0] == '$' && Key(l) == Key(title)) in = true;
     }
     return out;
   }
@@ -67,7 +80,13 @@ TEST_F(CaseWriter, PrintOnlyWithAnEmptyList) {
 }
 
 TEST_F(CaseWriter, KeptCommentsFollowTheirTitle) {
-  ASSERT_TRUE(Load("$OUTPUTCONTROL\n! one\n* two\n\nPRINTS=3\n$CONCENTRATIONS\n! only a comment\n$ENDDATA\n"));
+  const std::string text = "$OUTPUTCONTROL\n! one\n* two\n\nPRINTS=3\n$CONCENTRATIONS\n! only a comment\n$ENDDATA\n";
+  ASSERT_TRUE(Load(text));
+  // As written, where the case has its file.
+  EXPECT_EQ(Saved(), (std::vector<std::string>{"$OUTPUTCONTROL", "! one", "* two", "", "PRINTS=3", "$CONCENTRATIONS",
+                                               "! only a comment", "$ENDDATA"}));
+  // In the writer's own form.
+  ForgetWrittenText();
   const auto lines = CaseFileLines();
   // Each with the mark it was written with.
   EXPECT_EQ(Section(lines, "$Output control"), (std::vector<std::string>{"! one", "* two", "!", "PRINTS=3"}));
@@ -111,6 +130,7 @@ TEST_F(CaseWriter, ValuesAndTheirFormats) {
 
 TEST_F(CaseWriter, PlotCommandBlanks) {
   ASSERT_TRUE(Load("$GRAPHICS\nPE1: A\nPE2: B\nMAXPLOTSTEPS=100\n$ENDDATA\n"));
+  ForgetWrittenText();
   PlotCommandList.allocate(2);
   PlotCommandList(1) = "PLOT (A; B: GRID) ! main";
   PlotCommandList(2) = "PLOT (A; B)";
@@ -138,9 +158,9 @@ TEST_F(CaseWriter, ListsRebuiltFromTheirParts) {
                    "$OUTPUTCONTROL\nPRINTONLY_RP(R1)\n$MISCELLANEOUS\nMAXCON(OH, P) ! two\n$ENDDATA\n"));
   const auto lines = CaseFileLines();
   EXPECT_EQ(Section(lines, "$Symbolic constants"), (std::vector<std::string>{"#K=1.5E3 ! rate"}));
-  EXPECT_EQ(Section(lines, "$Refreshable parameters"), (std::vector<std::string>{"<R1 = K1*2 ! note"}));
+  EXPECT_EQ(Section(lines, "$Refreshable parameters"), (std::vector<std::string>{"<R1=K1*2 ! note"}));
   EXPECT_EQ(Section(lines, "$Isotopes"),
-            (std::vector<std::string>{"NR1:U238=Th234;K=1", "GA(OH)=2.7", "GB(P)=<R1", "DOSERATEB(Th234)"}));
+            (std::vector<std::string>{"NR1: U238 = Th234 ;K=1", "GA(OH)=2.7", "GB(P)=<R1", "DOSERATEB(Th234)"}));
   EXPECT_EQ(Section(lines, "$Output control"), (std::vector<std::string>{"PRINTONLY_RP(R1)"}));
   EXPECT_EQ(Section(lines, "$Miscellaneous"), (std::vector<std::string>{"MAXCON(OH, P) ! two"}));
   // Changed: rebuilt, the comments and the layout read kept.
@@ -150,7 +170,7 @@ TEST_F(CaseWriter, ListsRebuiltFromTheirParts) {
   const auto changed = CaseFileLines();
   EXPECT_EQ(Section(changed, "$Symbolic constants"), (std::vector<std::string>{"#K=2E+03 ! rate"}));
   EXPECT_EQ(Section(changed, "$Isotopes"),
-            (std::vector<std::string>{"NR1:U238=Th234;K=1", "GA(OH)=2.500000", "GB(P)=<R1", "DOSERATEB(Th234)"}));
+            (std::vector<std::string>{"NR1: U238 = Th234 ;K=1", "GA(OH)=2.500000", "GB(P)=<R1", "DOSERATEB(Th234)"}));
   EXPECT_EQ(Section(changed, "$Miscellaneous"), (std::vector<std::string>{"MAXCON(OH) ! two"}));
 }
 
@@ -160,10 +180,17 @@ TEST_F(CaseWriter, EditedReactionsAndDataFiles) {
   ReactionList(1) = "Re1:A=C;A=2";
   ReactionsEdited = true;
   const auto lines = CaseFileLines();
-  EXPECT_EQ(Section(lines, "$Chemical reactions"), (std::vector<std::string>{"Re1:A=C;A=2"}));
-  // The data file lies beside the case: it is written relative to it.
+  // The edit made in the line as written, its blanks and label kept.
+  EXPECT_EQ(Section(lines, "$Chemical reactions"), (std::vector<std::string>{"RE1: A = C ; A=2"}));
   EXPECT_EQ(Section(lines, "$Graphics"),
-            (std::vector<std::string>{"PE1:A", "DF1:\".\\series7\" ! second", "PLOT(TIME;PE1)"}));
+            (std::vector<std::string>{"PE1: A", "DF1: \"series7\" ! second", "PLOT(TIME;PE1)"}));
+  // In the writer's own form; a data file entry changed is written anew,
+  // the file, which lies beside the case, named without a folder.
+  ForgetWrittenText();
+  DataFileList.Comment(1) = "third";
+  EXPECT_EQ(Section(CaseFileLines(), "$Chemical reactions"), (std::vector<std::string>{"Re1:A=C;A=2"}));
+  EXPECT_EQ(Section(CaseFileLines(), "$Graphics"),
+            (std::vector<std::string>{"PE1:A", "DF1:\"series7\" ! third", "PLOT(TIME;PE1)"}));
 }
 
 // An edit writes the reactions it changed; the others, and an unchanged OK
@@ -171,14 +198,14 @@ TEST_F(CaseWriter, EditedReactionsAndDataFiles) {
 TEST_F(CaseWriter, ReactionsNotChangedByAnEditAreWrittenAsRead) {
   ASSERT_TRUE(Load("$CHEMICAL\nRE1: A = B ; A=1\nRE2: B = C ; A=2 ! kept\n$ENDDATA\n"));
   const auto read = Section(CaseFileLines(), "$Chemical reactions");
-  ASSERT_EQ(read, (std::vector<std::string>{"RE1:A=B;A=1", "RE2:B=C;A=2 ! kept"}));
+  ASSERT_EQ(read, (std::vector<std::string>{"RE1: A = B ; A=1", "RE2: B = C ; A=2 ! kept"}));
   EditCaseList(CaseList::Reactions, [](CaseListEditor& l) { l.set(2, ReactionList(2)); });
   EXPECT_FALSE(ReactionsEdited);
   EXPECT_EQ(Section(CaseFileLines(), "$Chemical reactions"), read);
   EditCaseList(CaseList::Reactions, [](CaseListEditor& l) { l.set(1, "Re1:A=C;A=2"); });
   EXPECT_TRUE(ReactionsEdited);
   EXPECT_EQ(Section(CaseFileLines(), "$Chemical reactions"),
-            (std::vector<std::string>{"Re1:A=C;A=2", "RE2:B=C;A=2 ! kept"}));
+            (std::vector<std::string>{"RE1: A = C ; A=2", "RE2: B = C ; A=2 ! kept"}));
 }
 
 TEST_F(CaseWriter, KeywordCommentsAreKept) {
@@ -186,9 +213,10 @@ TEST_F(CaseWriter, KeywordCommentsAreKept) {
                    "CONVERT = 1.036E-7 ! a long comment that goes past thirty characters\n$ENDDATA\n"));
   const auto lines = CaseFileLines();
   EXPECT_EQ(Section(lines, "$Integration"), (std::vector<std::string>{"TEND = 8.64E5 ! 10 days"}));
+  // In the order written.
   EXPECT_EQ(Section(lines, "$Miscellaneous"),
-            (std::vector<std::string>{"CONVERT = 1.036E-7 ! a long comment that goes past thirty characters",
-                                      "UNBAL ! water left out"}));
+            (std::vector<std::string>{"UNBAL ! water left out",
+                                      "CONVERT = 1.036E-7 ! a long comment that goes past thirty characters"}));
   // A value changed is written in the line as read: its key's spelling,
   // its blanks and its comment stay.
   RunParameters.TEND = 100;
@@ -196,7 +224,7 @@ TEST_F(CaseWriter, KeywordCommentsAreKept) {
 }
 
 TEST_F(CaseWriter, SaveReplacesTheFileAndLeavesNoTemporaryFile) {
-  const auto target = dir_ / "case.slc";
+  const auto target = dir_ / "other.slc";
   WriteText(target, "old\n");
   RunParameters.PRINTS = 4;
   ASSERT_TRUE(SAVECASE(target.string()));
@@ -204,7 +232,7 @@ TEST_F(CaseWriter, SaveReplacesTheFileAndLeavesNoTemporaryFile) {
   EXPECT_TRUE(CaseLoaded);
   int files = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_)) ++files;
-  EXPECT_EQ(files, 1);
+  EXPECT_EQ(files, 2);  // the case read and the one written
 }
 
 TEST_F(CaseWriter, SaveKeepsPermissionsFollowsALinkAndUsesNoPlantedName) {

@@ -28,6 +28,7 @@
 #include "case/case_document.h"
 #include "case/case_edit.h"
 #include "case/case_files.h"
+#include "case/utf8_text.h"
 #include "editor_test_support.h"
 #include "engine/base/common.h"
 
@@ -97,6 +98,26 @@ class ReactionsPage : public ::testing::Test {
     for (int n : positions) DLGPUTLOGICAL(p, 1012, true, n);
   }
   static void Click(int id) { REACTIONS_EDITOR(Page(), id, dlg_click); }
+  // Add: reaction N, EQUATION with A=1, and COMMENT typed into its field as
+  // the keyboard gives the characters (QTest's key clicks know ASCII only).
+  static void AddTyped(const std::string& n, const std::string& equation, const QString& comment) {
+    edtest::ModalDriver add({[&](DialogObject& d) {
+      DLGPUTTEXT(d, 1080, n);
+      DLGPUTTEXT(d, 1074, equation);
+      DLGPUTTEXT(d, 1075, "1");
+      auto* field = qobject_cast<QLineEdit*>(d.widget(1079));
+      ASSERT_NE(field, nullptr);
+      field->setFocus();
+      for (const QChar c : comment) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(field, &release);
+      }
+      DLGSENDEVENT(d, 1, dlg_click);
+    }});
+    Click(1042);
+  }
   static std::vector<std::string> PageItems() {
     std::vector<std::string> out;
     int n = 0;
@@ -209,7 +230,8 @@ TEST_F(ReactionsPage, EditSplitsTheLineDisablesAndRestores) {
   });
   REACTIONS_EDITOR(Page(), 1012, dlg_doubleclick);
   ASSERT_EQ(port->shown.size(), 1u);
-  EXPECT_EQ(port->shown[0], "ILLEGAL SYNTAX\rRe1:A+B(aq=D;A=1.5,Ea=20,X=3");
+  // (The line as the check's copy of the case holds it: its label as written.)
+  EXPECT_EQ(port->shown[0], "ILLEGAL SYNTAX\rRE1:A+B(aq=D;A=1.5,Ea=20,X=3");
   EXPECT_EQ(Reactions()[0], "Re1:A+B=2*D;A=1.5,EA=20 ! edited");  // the values and the "!" as written, X=3 of the comment gone with it
 
   // Disable keeps the line as it stood before the dialog.
@@ -866,22 +888,7 @@ TEST_F(ReactionsPage, ACommentBeyondLatin1IsKeptAndShownAsInTheList) {
   Load({"RE1: A=B; A=1 ! r\xC3\xA9sum\xC3\xA9", "RE2: B=C; A=2 ! caf\xE9"});
   const QString arrow = QString::fromUtf8("cobalt \xE2\x86\x92 nickel");
   auto port = edtest::Script();
-  edtest::ModalDriver add({[&](DialogObject& d) {
-    DLGPUTTEXT(d, 1080, "3");
-    DLGPUTTEXT(d, 1074, "C=D");
-    DLGPUTTEXT(d, 1075, "1");
-    auto* field = qobject_cast<QLineEdit*>(d.widget(1079));
-    ASSERT_NE(field, nullptr);
-    field->setFocus();
-    for (const QChar c : arrow) {  // as the keyboard gives them (QTest's key clicks know ASCII only)
-      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-      QCoreApplication::sendEvent(field, &press);
-      QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-      QCoreApplication::sendEvent(field, &release);
-    }
-    DLGSENDEVENT(d, 1, dlg_click);
-  }});
-  Click(1042);
+  AddTyped("3", "C=D", arrow);
   EXPECT_TRUE(port->shown.empty()) << ::testing::PrintToString(port->shown);
   ASSERT_GE(Reactions().size(), 3u);  // the list grows by doubling past its end
   EXPECT_EQ(Reactions()[2], "Re3:C=D;A=1!cobalt \xE2\x86\x92 nickel");
@@ -909,6 +916,38 @@ TEST_F(ReactionsPage, ACommentBeyondLatin1IsKeptAndShownAsInTheList) {
   EXPECT_EQ(Reactions()[1], "Re2:B=C;A=2 ! caf\xE9");
 }
 
+// What is typed into a case is stored in the case's encoding: in Latin-1 in
+// a case written so, in UTF-8 in a case written in UTF-8 and in one that
+// holds no byte beyond ASCII yet; the file saved never mixes the two.
+TEST_F(ReactionsPage, TypedTextIsStoredInTheEncodingOfTheCase) {
+  const QString typed = QString::fromUtf8("5 \xC2\xB5M at 25 \xC2\xB0" "C");
+  const struct {
+    const char* name;
+    std::string comment;  // of the case's first reaction
+    std::string stored;   // the typed comment as the case holds it
+    sv::TextEncoding file;
+  } cases[] = {
+      {"no byte beyond ASCII", "plain", "5 \xC2\xB5M at 25 \xC2\xB0" "C", sv::TextEncoding::Utf8},
+      {"Latin-1", "caf\xE9", "5 \xB5M at 25 \xB0" "C", sv::TextEncoding::Latin1},
+      {"UTF-8", "r\xC3\xA9sum\xC3\xA9", "5 \xC2\xB5M at 25 \xC2\xB0" "C", sv::TextEncoding::Utf8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load({"RE1: A=B; A=1 ! " + c.comment});
+    auto port = edtest::Script({'Y', 'Y'});
+    AddTyped("2", "C=D", typed);
+    ASSERT_GE(Reactions().size(), 2u);
+    EXPECT_EQ(Reactions()[1], "Re2:C=D;A=1!" + c.stored);
+    const fs::path saved = apptest::TempDir("typed") / "typed.slc";
+    edtest::ChooseFiles({saved});
+    press::Menu(30005);
+    SetFileChooser({});
+    const std::string bytes = apptest::ReadAll(saved);
+    EXPECT_NE(bytes.find(c.stored), std::string::npos) << bytes;
+    EXPECT_EQ(sv::EncodingOf(bytes), c.file) << bytes;
+  }
+}
+
 // A save leaves the case as the window holds it: saved again at once, after
 // a job was saved, or written for a run, it writes the edited line, never
 // the line as first read.
@@ -926,7 +965,9 @@ TEST_F(ReactionsPage, EverySaveAfterAnEditWritesTheEditedLine) {
   press::Menu(30005);
   ASSERT_TRUE(fs::exists(saves[0]));
   const std::string first = apptest::ReadAll(saves[0]);
-  EXPECT_NE(first.find("RE1:A=B;A=1,Q=1.0E6 ! kept as written"), std::string::npos) << first;
+  // The line not edited as written, the edited one with its value changed.
+  EXPECT_NE(first.find("\nRE1: A=B; A=1, Q=1.0E6 ! kept as written\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("\nRE2: B=C; A=3, B=0.5\n"), std::string::npos) << first;
   EXPECT_NE(first.find("A=3"), std::string::npos) << first;
   EXPECT_EQ(first.find("A=2"), std::string::npos) << first;
   // Nothing changed in between: the next save writes the same bytes.

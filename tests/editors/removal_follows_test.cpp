@@ -148,8 +148,8 @@ TEST_F(RemovalFollows, LinesTheReaderRefusedStayThroughARemoveAndSaveAs) {
     }
     return std::string("(missing)");
   };
-  EXPECT_EQ(sectionOf("HURRY ! now"), "$Integration");
-  EXPECT_EQ(sectionOf("TEND = 7"), "$Output control");
+  EXPECT_EQ(sectionOf("HURRY ! now"), "$INTEGRATION");
+  EXPECT_EQ(sectionOf("TEND = 7"), "$OUTPUTCONTROL");
   EXPECT_EQ(sectionOf("X = 1"), "$FOOBAR");
   EXPECT_FALSE(SavedHolds("refused-saved.slc", "TEND=7"));
   auto runnerSays = [](const fs::path& file) {

@@ -23,6 +23,7 @@
 #include "case/case_files.h"
 #include "case/case_reader.h"
 #include "case/isotope_section.h"
+#include "case/written_text.h"
 #include "editor_test_support.h"
 #include "engine/base/common.h"
 #include "engine/input/isotope_reader.h"
@@ -339,11 +340,12 @@ TEST_P(RewrittenCase, ASaveAfterAnEditKeepsEveryLineNotChangedAsWritten) {
   }
 }
 
-// The isotope lines of the case as the writer writes them: nuclear
-// reactions, yields and dose-rate selections.
+// The isotope lines of the case in the writer's own form (the file read
+// aside): nuclear reactions, yields and dose-rate selections.
 std::vector<std::string> IsotopeLinesWritten() {
   std::vector<std::string> out;
   bool in = false;
+  sv::ForgetWrittenText();
   for (const std::string& l : sv::CaseFileLines()) {
     if (!l.empty() && l[0] == '$') in = l == "$Isotopes";
     else if (in && (l.rfind("NR", 0) == 0 || l.rfind("G", 0) == 0 || l.rfind("DOSERATE", 0) == 0)) out.push_back(l);
@@ -389,8 +391,8 @@ TEST_F(RewrittenLines, TheIdentificationIsSavedAsRead) {
     const char* identification;
     std::vector<std::string> saved;  // the lines from "$Identification" to the next title
   } cases[] = {
-      {"$IDENTIFICATION\n\n", {"$Identification", ""}},
-      {"$IDENTIFICATION\n  two blanks\n second\n\n", {"$Identification", "  two blanks", " second", ""}},
+      {"$IDENTIFICATION\n\n", {"$IDENTIFICATION", ""}},
+      {"$IDENTIFICATION\n  two blanks\n second\n\n", {"$IDENTIFICATION", "  two blanks", " second", ""}},
       {"", {}},
   };
   for (const auto& c : cases) {
@@ -413,7 +415,7 @@ TEST_F(RewrittenLines, TheIdentificationIsSavedAsRead) {
     SetFileChooser({});
     const std::vector<std::string> lines = edtest::FileLines(saved);
     std::vector<std::string> identification;
-    const auto title = std::find(lines.begin(), lines.end(), "$Identification");
+    const auto title = std::find(lines.begin(), lines.end(), "$IDENTIFICATION");
     for (auto l = title; l != lines.end() && (l == title || l->empty() || (*l)[0] != '$'); ++l) identification.push_back(*l);
     EXPECT_EQ(identification, c.saved) << ::testing::PrintToString(lines);
   }

@@ -294,7 +294,9 @@ TEST_F(GraphicsSetup, TickedOptionsKeepALongCommentWholeThroughSaveAs) {
   Load(1, {"PLOT (TIME; PE1) " + comment});
   auto port = edtest::Script();
   press::Tab(143);
-  for (const auto& [box, command] : {std::pair{1151, "PLOT(TIME;PE1:GRID)"}, std::pair{1150, "PLOT(TIME;PE1:MARK,GRID)"}}) {
+  // The command as written, the options put in.
+  for (const auto& [box, command] :
+       {std::pair{1151, "PLOT (TIME; PE1:GRID)"}, std::pair{1150, "PLOT (TIME; PE1:MARK,GRID)"}}) {
     SCOPED_TRACE(command);
     press::Click(143, box);
     apptest::Spin(5);

@@ -189,7 +189,7 @@ TEST_F(TablePage, RemovedTableStaysRemovedAfterSaveAndLoad) {
   SaveAs(saved);
   const auto lines = Lines(saved);
   EXPECT_FALSE(Has(lines, "TABLE TIME TEMP"));
-  EXPECT_TRUE(Has(lines, "TABLE TEMP Re1"));
+  EXPECT_TRUE(Has(lines, "TABLE TEMP RE1"));  // as written
   Choose(saved);
   SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
   EXPECT_EQ(Selector(), (std::vector<std::string>{" Select a table to view", "TABLE TEMP Re1"}));
