@@ -587,33 +587,6 @@ TEST_F(CaseCheck, AReaderProgramWithoutAWholeAnswerIsPassedBy) {
   UseCaseCheckerProgram(real);
 }
 
-// A frame longer than any answer holds is refused at its head, whatever
-// follows it: the window says so in its log and reads the case itself,
-// before the reader program has sent the frame's text (here it sends a
-// part and ends: read on, the answer would only be found short).
-TEST_F(CaseCheck, AFrameLongerThanAnyAnswerIsRefusedAtItsHead) {
-  const std::string real = (std::filesystem::path(SOLVARION_RUNNER).parent_path() / "solvarion-check").string();
-  const std::filesystem::path program = dir_ / "long-frame-check";
-  std::ofstream(program, std::ios::binary | std::ios::trunc)
-      << "#!/bin/sh\nprintf R000000070000\nhead -c 69000 /dev/zero\n";
-  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-  for (const auto& [added, refused] : {std::pair{"CON(B) = 1.0E-3", false}, std::pair{"CON(Q) = 1.0", true}}) {
-    const std::string line = added;  // a lambda may not capture a structured binding (clang)
-    SCOPED_TRACE(line);
-    UseCaseCheckerProgram(program.string());
-    ASSERT_TRUE(Load(DecayCase(0.5, 0.0, 2.0)));
-    ClearMemoryLog();
-    const CaseRefusal verdict = CheckListChange(CaseList::Concentrations, [&](CaseListEditor& l) { l.set(l.count() + 1, line); });
-    EXPECT_EQ(static_cast<bool>(verdict), refused) << verdict.text();
-    const auto& log = MemoryLogLines();
-    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
-      return l == "The reader program sent a frame of 70000 characters, more than any answer holds: the case is read "
-                  "by the window itself";
-    })) << ::testing::PrintToString(log);
-  }
-  UseCaseCheckerProgram(real);
-}
-
 // A file of a process under /proc, empty once the process is gone: a read
 // there then fails, and a stream's buffer would throw from the iterator.
 std::string ProcText(const std::string& path) {
@@ -655,6 +628,45 @@ std::vector<pid_t> PidsIn(const std::filesystem::path& file) {
   for (std::string line; std::getline(in, line);)
     if (!line.empty()) pids.push_back(static_cast<pid_t>(std::atol(line.c_str())));
   return pids;
+}
+
+// A frame longer than any answer holds is refused at its head: the window
+// ends the reader program there, reads the case itself and gives its own
+// verdict. The program here sends such a frame whole for the changed case, a
+// well-formed refusal of its own, and the end of its answer (for the case as
+// it stands only the end): read on past the head, the window
+// would give the program's refusal at once; the frame fills more than the
+// pipe holds, so a program not ended at the head would wait for ever.
+TEST_F(CaseCheck, AFrameLongerThanAnyAnswerIsRefusedAtItsHead) {
+  const std::string real = (std::filesystem::path(SOLVARION_RUNNER).parent_path() / "solvarion-check").string();
+  const std::filesystem::path program = dir_ / "long-frame-check";
+  const std::filesystem::path pids = dir_ / "long-frame-pids";
+  std::ofstream(program, std::ios::binary | std::ios::trunc)
+      << "#!/bin/sh\necho $$ >> '" << pids.string() << "'\nif [ -f \"$1\" ] && grep -q -e 'CON(B)' -e 'CON(Q)' \"$1\"; then\n"
+      << "printf R000000070000\nhead -c 69998 /dev/zero | tr '\\0' X\nprintf '\\0L'\nfi\nprintf E000000000000\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  for (const auto& [added, refused] : {std::pair{"CON(B) = 1.0E-3", false}, std::pair{"CON(Q) = 1.0", true}}) {
+    const std::string line = added;  // a lambda may not capture a structured binding (clang)
+    SCOPED_TRACE(line);
+    std::filesystem::remove(pids);
+    UseCaseCheckerProgram(program.string());
+    ASSERT_TRUE(Load(DecayCase(0.5, 0.0, 2.0)));
+    ClearMemoryLog();
+    const CaseRefusal verdict = CheckListChange(CaseList::Concentrations, [&](CaseListEditor& l) { l.set(l.count() + 1, line); });
+    EXPECT_EQ(static_cast<bool>(verdict), refused) << verdict.text().substr(0, 200);
+    EXPECT_EQ(verdict.text().find("XXXX"), std::string::npos) << "the program's refusal was taken";
+    const auto& log = MemoryLogLines();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
+      return l == "The reader program sent a frame of 70000 characters, more than any answer holds: the case is read "
+                  "by the window itself";
+    })) << ::testing::PrintToString(log);
+    // Every copy of the program that sent the frame is ended, not left to
+    // wait on a pipe nobody reads.
+    const std::vector<pid_t> started = PidsIn(pids);
+    EXPECT_FALSE(started.empty());
+    EXPECT_TRUE(AllGone(started));
+  }
+  UseCaseCheckerProgram(real);
 }
 
 // Holds a check (its time is not judged) until a reader program has
