@@ -919,7 +919,7 @@ TEST_F(CaseCheck, AWarmReaderWithoutAnAnswerIsStoppedAndTheCopyReadsItself) {
     SCOPED_TRACE(line);
     std::filesystem::remove(dir_ / "warm.pid");
     UseCaseCheckerProgram(program.string());
-    const CaseRefusal r = CheckCaseChange([&, added = line] { AddCon(added); });
+    const CaseRefusal r = CheckCaseChange([&, added = line] { AddCon(added.c_str()); });
     EXPECT_EQ(static_cast<bool>(r), refused) << r.text();
     EXPECT_FALSE(CheckUnanswered(r)) << r.text();
     std::ifstream pids(dir_ / "warm.pid");
