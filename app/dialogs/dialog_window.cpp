@@ -339,32 +339,32 @@ QWidget* MakeComboBox(DialogObject& obj, ControlRecord& rec, QWidget* client) {
   return c;
 }
 
-// A scroll bar or a slider: its position kept in the record.
-QWidget* MakeSlider(DialogObject& obj, ControlRecord& rec, QWidget* client) {
+// Keeps the position W's CHANGED signal gives in the record of control ID,
+// and raises the change.
+template <typename Widget, typename Signal>
+void KeepPosition(DialogObject& obj, int id, Widget* w, Signal changed) {
   DialogObject* o = &obj;
-  const int id = rec.id;
-  QAbstractSlider* s;
-  Qt::Orientation orient = rec.vertical ? Qt::Vertical : Qt::Horizontal;
-  if (rec.cls == ControlClass::ScrollBar) s = new QScrollBar(orient, client);
-  else s = new QSlider(orient, client);
-  Keep(obj, QObject::connect(s, &QAbstractSlider::valueChanged, s, [o, id](int v) {
+  Keep(obj, QObject::connect(w, changed, w, [o, id](int v) {
     if (o->impl->applying) return;
     if (auto* r = o->control(id)) r->position = v;
     Raise(*o, id, dlg_change);
   }));
+}
+
+// A scroll bar or a slider: its position kept in the record.
+QWidget* MakeSlider(DialogObject& obj, ControlRecord& rec, QWidget* client) {
+  QAbstractSlider* s;
+  Qt::Orientation orient = rec.vertical ? Qt::Vertical : Qt::Horizontal;
+  if (rec.cls == ControlClass::ScrollBar) s = new QScrollBar(orient, client);
+  else s = new QSlider(orient, client);
+  KeepPosition(obj, rec.id, s, &QAbstractSlider::valueChanged);
   return s;
 }
 
 // A spin box: its value kept in the record.
 QWidget* MakeSpin(DialogObject& obj, ControlRecord& rec, QWidget* client) {
-  DialogObject* o = &obj;
-  const int id = rec.id;
   auto* s = new QSpinBox(client);
-  Keep(obj, QObject::connect(s, &QSpinBox::valueChanged, s, [o, id](int v) {
-    if (o->impl->applying) return;
-    if (auto* r = o->control(id)) r->position = v;
-    Raise(*o, id, dlg_change);
-  }));
+  KeepPosition(obj, rec.id, s, &QSpinBox::valueChanged);
   return s;
 }
 
