@@ -214,6 +214,173 @@ void GiveLabelsTheirFields(DialogObject& obj) {
   }
 }
 
+// A check box, or a button that stays down (push-like): its click keeps
+// its state in the record.
+QWidget* MakeCheckBox(DialogObject& obj, ControlRecord& rec, QWidget* client) {
+  DialogObject* o = &obj;
+  const int id = rec.id;
+  QAbstractButton* b = nullptr;
+  if (rec.pushLike) {
+    auto* toggle = new QPushButton(Q(rec.text), client);
+    toggle->setCheckable(true);
+    b = toggle;
+  } else {
+    b = new QCheckBox(Q(rec.text), client);
+  }
+  Keep(obj, QObject::connect(b, &QAbstractButton::clicked, b, [o, id](bool on) {
+    if (o->impl->applying) return;
+    if (auto* r = o->control(id)) r->current = on ? 1 : 0;
+    Raise(*o, id, dlg_click);
+  }));
+  return b;
+}
+
+// A radio button: its click checks it and unchecks its group.
+QWidget* MakeRadioButton(DialogObject& obj, ControlRecord& rec, QWidget* client) {
+  DialogObject* o = &obj;
+  const int id = rec.id;
+  auto* b = new QRadioButton(Q(rec.text), client);
+  b->setAutoExclusive(false);
+  Keep(obj, QObject::connect(b, &QRadioButton::clicked, b, [o, id](bool) {
+    if (o->impl->applying) return;
+    DLGPUTLOGICAL(*o, id, true);  // checks it and unchecks its group
+    Raise(*o, id, dlg_click);
+  }));
+  return b;
+}
+
+// A field of one line or of many: each change keeps the text in the record.
+QWidget* MakeEdit(DialogObject& obj, ControlRecord& rec, QWidget* client) {
+  DialogObject* o = &obj;
+  const int id = rec.id;
+  QWidget* w;
+  if (rec.multiline) {
+    auto* e = new QPlainTextEdit(client);
+    e->setReadOnly(rec.readOnly);
+    // Shown texts (reports, files) keep their lines; typed ones wrap.
+    if (rec.readOnly) e->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Keep(obj, QObject::connect(e, &QPlainTextEdit::textChanged, e, [o, id, e] {
+      if (o->impl->applying) return;
+      if (auto* r = o->control(id)) r->text = ToRecordLines(e->toPlainText());
+      Raise(*o, id, dlg_change);
+    }));
+    w = e;
+  } else {
+    auto* e = new QLineEdit(client);
+    e->setReadOnly(rec.readOnly);
+    Keep(obj, QObject::connect(e, &QLineEdit::textChanged, e, [o, id](const QString& t) {
+      if (o->impl->applying) return;
+      if (auto* r = o->control(id)) r->text = TypedBytes(t);
+      Raise(*o, id, dlg_change);
+    }));
+    w = e;
+  }
+  Watch(obj, w, new FocusWatch(obj, id, w));
+  return w;
+}
+
+// A list: a view over the record's items (no data of its own) or a list
+// widget holding them; selection and double-click are raised.
+QWidget* MakeListBox(DialogObject& obj, ControlRecord& rec, QWidget* client) {
+  DialogObject* o = &obj;
+  const int id = rec.id;
+  if (rec.noData) {
+    auto* v = new SourceListView(client);
+    v->setUniformItemSizes(true);  // no row is measured before it is shown
+    v->setModel(new ListItemsModel(obj, id, v));
+    v->setSelectionMode(rec.multiSelect ? QAbstractItemView::ExtendedSelection
+                                        : QAbstractItemView::SingleSelection);
+    Keep(obj, QObject::connect(v->selectionModel(), &QItemSelectionModel::selectionChanged, v, [o, id, v] {
+      if (o->impl->applying) return;
+      SyncListSelection(*o, id, v);
+      Raise(*o, id, dlg_selchange);
+    }));
+    Keep(obj, QObject::connect(v, &QAbstractItemView::doubleClicked, v,
+                               [o, id](const QModelIndex&) { Raise(*o, id, dlg_doubleclick); }));
+    return v;
+  }
+  auto* l = new QListWidget(client);
+  l->setUniformItemSizes(true);  // a long list is not measured row by row
+  l->setSelectionMode(rec.multiSelect ? QAbstractItemView::ExtendedSelection
+                                      : QAbstractItemView::SingleSelection);
+  Keep(obj, QObject::connect(l, &QListWidget::itemSelectionChanged, l, [o, id, l] {
+    if (o->impl->applying) return;
+    SyncListSelection(*o, id, l);
+    Raise(*o, id, dlg_selchange);
+  }));
+  Keep(obj, QObject::connect(l, &QListWidget::itemDoubleClicked, l, [o, id](QListWidgetItem*) {
+    Raise(*o, id, dlg_doubleclick);
+  }));
+  return l;
+}
+
+// A drop-down list, or a combo box whose typed text is kept as well.
+QWidget* MakeComboBox(DialogObject& obj, ControlRecord& rec, QWidget* client) {
+  DialogObject* o = &obj;
+  const int id = rec.id;
+  auto* c = new QComboBox(client);
+  c->setEditable(rec.cls == ControlClass::ComboBox);
+  Keep(obj, QObject::connect(c, &QComboBox::activated, c, [o, id, c](int i) {
+    if (o->impl->applying) return;
+    if (auto* r = o->control(id)) {
+      r->current = i + 1;
+      r->text = S(c->itemText(i));
+    }
+    Raise(*o, id, dlg_selchange);
+  }));
+  if (c->isEditable()) {
+    Keep(obj, QObject::connect(c, &QComboBox::editTextChanged, c, [o, id](const QString& t) {
+      if (o->impl->applying) return;
+      if (auto* r = o->control(id)) r->text = S(t);
+      Raise(*o, id, dlg_change);
+    }));
+    Watch(obj, c->lineEdit(), new FocusWatch(obj, id, c));
+  }
+  return c;
+}
+
+// Keeps the position W's CHANGED signal gives in the record of control ID,
+// and raises the change.
+template <typename Widget, typename Signal>
+void KeepPosition(DialogObject& obj, int id, Widget* w, Signal changed) {
+  DialogObject* o = &obj;
+  Keep(obj, QObject::connect(w, changed, w, [o, id](int v) {
+    if (o->impl->applying) return;
+    if (auto* r = o->control(id)) r->position = v;
+    Raise(*o, id, dlg_change);
+  }));
+}
+
+// A scroll bar or a slider: its position kept in the record.
+QWidget* MakeSlider(DialogObject& obj, ControlRecord& rec, QWidget* client) {
+  QAbstractSlider* s;
+  Qt::Orientation orient = rec.vertical ? Qt::Vertical : Qt::Horizontal;
+  if (rec.cls == ControlClass::ScrollBar) s = new QScrollBar(orient, client);
+  else s = new QSlider(orient, client);
+  KeepPosition(obj, rec.id, s, &QAbstractSlider::valueChanged);
+  return s;
+}
+
+// A spin box: its value kept in the record.
+QWidget* MakeSpin(DialogObject& obj, ControlRecord& rec, QWidget* client) {
+  auto* s = new QSpinBox(client);
+  KeepPosition(obj, rec.id, s, &QSpinBox::valueChanged);
+  return s;
+}
+
+// A tab control: a switch shows the page chosen.
+QWidget* MakeTab(DialogObject& obj, ControlRecord& rec, QWidget* client) {
+  DialogObject* o = &obj;
+  const int id = rec.id;
+  auto* t = new TabControl(client);
+  Keep(obj, QObject::connect(t->bar(), &QTabBar::currentChanged, t, [o, id, t](int i) {
+    if (o->impl->applying) return;
+    SwitchPage(*o, id, t, i);
+    Raise(*o, id, dlg_selchange);
+  }));
+  return t;
+}
+
 QWidget* MakeWidget(DialogObject& obj, ControlRecord& rec, QWidget* client) {
   DialogObject* o = &obj;
   const int id = rec.id;
@@ -225,58 +392,12 @@ QWidget* MakeWidget(DialogObject& obj, ControlRecord& rec, QWidget* client) {
       Keep(obj, QObject::connect(b, &QPushButton::clicked, b, [o, id] { Raise(*o, id, dlg_click); }));
       return b;
     }
-    case ControlClass::CheckBox: {
-      QAbstractButton* b = nullptr;
-      if (rec.pushLike) {
-        auto* toggle = new QPushButton(Q(rec.text), client);
-        toggle->setCheckable(true);
-        b = toggle;
-      } else {
-        b = new QCheckBox(Q(rec.text), client);
-      }
-      Keep(obj, QObject::connect(b, &QAbstractButton::clicked, b, [o, id](bool on) {
-        if (o->impl->applying) return;
-        if (auto* r = o->control(id)) r->current = on ? 1 : 0;
-        Raise(*o, id, dlg_click);
-      }));
-      return b;
-    }
-    case ControlClass::RadioButton: {
-      auto* b = new QRadioButton(Q(rec.text), client);
-      b->setAutoExclusive(false);
-      Keep(obj, QObject::connect(b, &QRadioButton::clicked, b, [o, id](bool) {
-        if (o->impl->applying) return;
-        DLGPUTLOGICAL(*o, id, true);  // checks it and unchecks its group
-        Raise(*o, id, dlg_click);
-      }));
-      return b;
-    }
-    case ControlClass::Edit: {
-      QWidget* w;
-      if (rec.multiline) {
-        auto* e = new QPlainTextEdit(client);
-        e->setReadOnly(rec.readOnly);
-        // Shown texts (reports, files) keep their lines; typed ones wrap.
-        if (rec.readOnly) e->setLineWrapMode(QPlainTextEdit::NoWrap);
-        Keep(obj, QObject::connect(e, &QPlainTextEdit::textChanged, e, [o, id, e] {
-          if (o->impl->applying) return;
-          if (auto* r = o->control(id)) r->text = ToRecordLines(e->toPlainText());
-          Raise(*o, id, dlg_change);
-        }));
-        w = e;
-      } else {
-        auto* e = new QLineEdit(client);
-        e->setReadOnly(rec.readOnly);
-        Keep(obj, QObject::connect(e, &QLineEdit::textChanged, e, [o, id](const QString& t) {
-          if (o->impl->applying) return;
-          if (auto* r = o->control(id)) r->text = TypedBytes(t);
-          Raise(*o, id, dlg_change);
-        }));
-        w = e;
-      }
-      Watch(obj, w, new FocusWatch(obj, id, w));
-      return w;
-    }
+    case ControlClass::CheckBox:
+      return MakeCheckBox(obj, rec, client);
+    case ControlClass::RadioButton:
+      return MakeRadioButton(obj, rec, client);
+    case ControlClass::Edit:
+      return MakeEdit(obj, rec, client);
     case ControlClass::Static: {
       auto* l = new QLabel(Q(rec.text), client);
       // A framed static reads like a field: its line stands in the middle
@@ -296,94 +417,23 @@ QWidget* MakeWidget(DialogObject& obj, ControlRecord& rec, QWidget* client) {
     }
     case ControlClass::GroupBox:
       return new QGroupBox(Q(rec.text), client);
-    case ControlClass::ListBox: {
-      if (rec.noData) {
-        auto* v = new SourceListView(client);
-        v->setUniformItemSizes(true);  // no row is measured before it is shown
-        v->setModel(new ListItemsModel(obj, id, v));
-        v->setSelectionMode(rec.multiSelect ? QAbstractItemView::ExtendedSelection
-                                            : QAbstractItemView::SingleSelection);
-        Keep(obj, QObject::connect(v->selectionModel(), &QItemSelectionModel::selectionChanged, v, [o, id, v] {
-          if (o->impl->applying) return;
-          SyncListSelection(*o, id, v);
-          Raise(*o, id, dlg_selchange);
-        }));
-        Keep(obj, QObject::connect(v, &QAbstractItemView::doubleClicked, v,
-                                   [o, id](const QModelIndex&) { Raise(*o, id, dlg_doubleclick); }));
-        return v;
-      }
-      auto* l = new QListWidget(client);
-      l->setUniformItemSizes(true);  // a long list is not measured row by row
-      l->setSelectionMode(rec.multiSelect ? QAbstractItemView::ExtendedSelection
-                                          : QAbstractItemView::SingleSelection);
-      Keep(obj, QObject::connect(l, &QListWidget::itemSelectionChanged, l, [o, id, l] {
-        if (o->impl->applying) return;
-        SyncListSelection(*o, id, l);
-        Raise(*o, id, dlg_selchange);
-      }));
-      Keep(obj, QObject::connect(l, &QListWidget::itemDoubleClicked, l, [o, id](QListWidgetItem*) {
-        Raise(*o, id, dlg_doubleclick);
-      }));
-      return l;
-    }
+    case ControlClass::ListBox:
+      return MakeListBox(obj, rec, client);
     case ControlClass::ComboBox:
-    case ControlClass::DropDownList: {
-      auto* c = new QComboBox(client);
-      c->setEditable(rec.cls == ControlClass::ComboBox);
-      Keep(obj, QObject::connect(c, &QComboBox::activated, c, [o, id, c](int i) {
-        if (o->impl->applying) return;
-        if (auto* r = o->control(id)) {
-          r->current = i + 1;
-          r->text = S(c->itemText(i));
-        }
-        Raise(*o, id, dlg_selchange);
-      }));
-      if (c->isEditable()) {
-        Keep(obj, QObject::connect(c, &QComboBox::editTextChanged, c, [o, id](const QString& t) {
-          if (o->impl->applying) return;
-          if (auto* r = o->control(id)) r->text = S(t);
-          Raise(*o, id, dlg_change);
-        }));
-        Watch(obj, c->lineEdit(), new FocusWatch(obj, id, c));
-      }
-      return c;
-    }
+    case ControlClass::DropDownList:
+      return MakeComboBox(obj, rec, client);
     case ControlClass::ScrollBar:
-    case ControlClass::Slider: {
-      QAbstractSlider* s;
-      Qt::Orientation orient = rec.vertical ? Qt::Vertical : Qt::Horizontal;
-      if (rec.cls == ControlClass::ScrollBar) s = new QScrollBar(orient, client);
-      else s = new QSlider(orient, client);
-      Keep(obj, QObject::connect(s, &QAbstractSlider::valueChanged, s, [o, id](int v) {
-        if (o->impl->applying) return;
-        if (auto* r = o->control(id)) r->position = v;
-        Raise(*o, id, dlg_change);
-      }));
-      return s;
-    }
-    case ControlClass::Spin: {
-      auto* s = new QSpinBox(client);
-      Keep(obj, QObject::connect(s, &QSpinBox::valueChanged, s, [o, id](int v) {
-        if (o->impl->applying) return;
-        if (auto* r = o->control(id)) r->position = v;
-        Raise(*o, id, dlg_change);
-      }));
-      return s;
-    }
+    case ControlClass::Slider:
+      return MakeSlider(obj, rec, client);
+    case ControlClass::Spin:
+      return MakeSpin(obj, rec, client);
     case ControlClass::Progress: {
       auto* p = new QProgressBar(client);
       p->setTextVisible(false);
       return p;
     }
-    case ControlClass::Tab: {
-      auto* t = new TabControl(client);
-      Keep(obj, QObject::connect(t->bar(), &QTabBar::currentChanged, t, [o, id, t](int i) {
-        if (o->impl->applying) return;
-        SwitchPage(*o, id, t, i);
-        Raise(*o, id, dlg_selchange);
-      }));
-      return t;
-    }
+    case ControlClass::Tab:
+      return MakeTab(obj, rec, client);
     case ControlClass::ListView: {
       auto* v = new QTreeWidget(client);
       v->setRootIsDecorated(false);

@@ -499,52 +499,57 @@ void IdentificationReactionsIsotopes(const Metrics& m) {
   }
 }
 
-void OtherPages(const Metrics& m) {
-  DialogObject& main = MainDialog();
-  Place(main, 1154, 8, 37 - ToolBarRow, MainLabelColumn(m), m.A);
-  Place(main, 1099, 8, 65 - ToolBarRow, MainLabelColumn(m), m.A);
-  {
-    DialogObject& c = DialogTable[109];
-    const PageSize p = PageOf(m, c);
-    Place(c, 1135, 4, 10, p.W - 28, m.A);
-    // The expression of the selected line below the list, with its label.
-    const int area = LayoutLength(m.S, 94), listH = p.H - m.A - 166 - area - m.A - 8;
-    Place(c, 1017, 4, 40, p.W - m.L(65) - 38, listH);
-    Place(c, 1051, 4, 40 + listH + 4, m.L(150), m.A);
-    Place(c, 1016, 4, 40 + listH + m.A + 6, p.W - m.L(65) - 38, area);
-  }
-  {
-    DialogObject& s = DialogTable[141];
-    const PageSize p = PageOf(m, s);
-    Place(s, 1143, (p.W - 12 - 300) / 2, 8, 300, m.A);
-    Place(s, 1121, 2, 40, p.W - m.L(65) - 30, p.H - 182);
-  }
-  {
-    DialogObject& g = DialogTable[143];
-    const PageSize p = PageOf(m, g);
-    const int pg = Settings.FormulaPaneSizes[GraphicSetupPane];
-    const int l50 = m.L(50), l75 = m.L(75), l85 = m.L(85);
-    const int w = p.W - l75 - l85 - 38, top = 100 + GraphListsTop;
-    // Each list and the formula area with its label at the left: data files
-    // (1068), plot expressions (1051) and the expression (1306).
-    // The two list labels wrap: each is as high as its lines need.
-    auto wrapped = [&](int id, int lines) {
-      auto* label = qobject_cast<QLabel*>(g.widget(id));
-      if (!label) return lines * m.A;
-      label->setWordWrap(true);
-      return std::max(lines * m.A, label->heightForWidth(l85));
-    };
-    const int dataLabel = wrapped(1068, 2);
-    Place(g, 1068, 2, top, l85, dataLabel);
-    Place(g, 1155, l85 + 7, top, w, l50);
-    Place(g, 1051, 2, std::max(l50 + 4, dataLabel + 2) + top, l85, wrapped(1051, 1));
-    Place(g, 1063, l85 + 7, l50 + 4 + top, w, p.H - l50 - pg - 254 - GraphListsTop);
-    Place(g, 1306, 2, p.H - pg - 145, l85, m.A);
-    Place(g, 1016, l85 + 7, p.H - pg - 145, w, pg);
-    FormulaScrollBar(g, p, m);
-    Place(g, 1272, p.W - l75 - 20, std::max(p.H - 2 * m.B - pg - 147, 280), l75, 2 * m.B);
-    Place(g, 1074, p.W - l75 - 20, std::max(p.H - pg - 140, m.S + 322), l75, m.B);
-  }
+// The Concentrations page: the list, and the expression of the selected line below it.
+void ConcentrationsPage(const Metrics& m) {
+  DialogObject& c = DialogTable[109];
+  const PageSize p = PageOf(m, c);
+  Place(c, 1135, 4, 10, p.W - 28, m.A);
+  // The expression of the selected line below the list, with its label.
+  const int area = LayoutLength(m.S, 94), listH = p.H - m.A - 166 - area - m.A - 8;
+  Place(c, 1017, 4, 40, p.W - m.L(65) - 38, listH);
+  Place(c, 1051, 4, 40 + listH + 4, m.L(150), m.A);
+  Place(c, 1016, 4, 40 + listH + m.A + 6, p.W - m.L(65) - 38, area);
+}
+
+// The Symbolic Constants page.
+void SymbolicConstantsPage(const Metrics& m) {
+  DialogObject& s = DialogTable[141];
+  const PageSize p = PageOf(m, s);
+  Place(s, 1143, (p.W - 12 - 300) / 2, 8, 300, m.A);
+  Place(s, 1121, 2, 40, p.W - m.L(65) - 30, p.H - 182);
+}
+
+// The Graphics Setup page: the lists of data files and plot expressions, and the formula area.
+void GraphicsSetupPage(const Metrics& m) {
+  DialogObject& g = DialogTable[143];
+  const PageSize p = PageOf(m, g);
+  const int pg = Settings.FormulaPaneSizes[GraphicSetupPane];
+  const int l50 = m.L(50), l75 = m.L(75), l85 = m.L(85);
+  const int w = p.W - l75 - l85 - 38, top = 100 + GraphListsTop;
+  // Each list and the formula area with its label at the left: data files
+  // (1068), plot expressions (1051) and the expression (1306).
+  // The two list labels wrap: each is as high as its lines need.
+  auto wrapped = [&](int id, int lines) {
+    auto* label = qobject_cast<QLabel*>(g.widget(id));
+    if (!label) return lines * m.A;
+    label->setWordWrap(true);
+    return std::max(lines * m.A, label->heightForWidth(l85));
+  };
+  const int dataLabel = wrapped(1068, 2);
+  Place(g, 1068, 2, top, l85, dataLabel);
+  Place(g, 1155, l85 + 7, top, w, l50);
+  Place(g, 1051, 2, std::max(l50 + 4, dataLabel + 2) + top, l85, wrapped(1051, 1));
+  Place(g, 1063, l85 + 7, l50 + 4 + top, w, p.H - l50 - pg - 254 - GraphListsTop);
+  Place(g, 1306, 2, p.H - pg - 145, l85, m.A);
+  Place(g, 1016, l85 + 7, p.H - pg - 145, w, pg);
+  FormulaScrollBar(g, p, m);
+  Place(g, 1272, p.W - l75 - 20, std::max(p.H - 2 * m.B - pg - 147, 280), l75, 2 * m.B);
+  Place(g, 1074, p.W - l75 - 20, std::max(p.H - pg - 140, m.S + 322), l75, m.B);
+}
+
+// The two formula pages, Exchange Equations and Refreshable Parameters:
+// the list, the formula area with its label, the scroll bar and Save.
+void FormulaPages(const Metrics& m) {
   struct Formula {
     int page, title, list, pane, areaOffset;
   };
@@ -560,135 +565,161 @@ void OtherPages(const Metrics& m) {
     FormulaScrollBar(d, p, m);
     Place(d, 1074, p.W - l75 - 20, std::max(p.H - pane - 140, 92), l75, m.B);
   }
-  {
-    DialogObject& i = DialogTable[106];
-    const PageSize p = PageOf(m, i);
-    const int l101 = m.L(101);
-    Place(i, 1314, 4, 10, p.W - 28, m.A);
-    // Two rows of two fields each at y 44 and 74, the dose with its unit.
-    const int half = (p.W - m.L(75) - 40) / 2, fieldW = l101, unitW = m.L(30);
-    const int pairs[2][2][2] = {{{1315, 1053}, {1316, 1054}}, {{1317, 1034}, {1318, 1028}}};
-    for (int r = 0; r < 2; ++r) {
-      for (int c = 0; c < 2; ++c) {
-        const int x0 = 4 + c * half, y = 44 + 30 * r, labelW = half - fieldW - unitW - 12;
-        Place(i, pairs[r][c][0], x0, y + 2, labelW, m.A);
-        Place(i, pairs[r][c][1], x0 + labelW + 4, y, fieldW, m.A + 4);
-        if (r == 0 && c == 0) Place(i, 1490, x0 + labelW + fieldW + 8, y + 2, unitW, m.A);
-      }
-    }
-    Place(i, 1019, 4, 104, l101, m.A);
-    Place(i, 1018, l101 + 4, 104, p.W - m.L(65) - l101 - 44, p.H - 248);
-  }
-  {
-    DialogObject& ip = DialogTable[111];
-    const PageSize p = PageOf(m, ip);
-    // Rows every L(35); the label column is wide enough for this program's
-    // window fonts (the design's 150 pixels were made for a narrower face).
-    // The field column also holds the notes shown instead of a step field.
-    const int note = std::max(TextWidth(ip, 1322), TextWidth(ip, 1323)) + 8;
-    const int l35 = m.L(35), label = m.L(200), field = std::max(m.L(125), note), button = m.L(150);
-    const int fx = label + 8, bx = fx + field + 8;
-    Place(ip, 1320, 4, 10, p.W - 28, m.A);
-    struct Row {
-      int label, field, button1, button2, shown;
-    };
-    const Row rows[] = {{1293, 1024, 0, 0, 0},          {1294, 1025, 1055, 1044, 1322},
-                        {1295, 1026, 1043, 1045, 1323}, {1296, 1035, 0, 0, 0},
-                        {1297, 1027, 0, 0, 0},          {1298, 0, 0, 0, 0}};
-    for (int k = 1; k <= 6; ++k) {
-      const Row& r = rows[k - 1];
-      const int y = k * l35;
-      Place(ip, r.label, 4, y, label, m.A);
-      if (r.field) Place(ip, r.field, fx, y - 2, field, m.A + 4);
-      if (r.shown) Place(ip, r.shown, fx, y, field, m.A);
-      for (int b : {r.button1, r.button2})
-        if (b) Place(ip, b, bx, y - 2, button, m.B);
-    }
-    Place(ip, 1119, fx, 6 * l35 - m.A / 6, m.A / 2 + m.L(150), m.A + 6);
-  }
-  {
-    DialogObject& o = DialogTable[117];
-    const PageSize p = PageOf(m, o);
-    const int t = p.W / 3, t2 = 2 * p.W / 3, q = (p.W / 2 - 4) / 2 - 4, l65 = m.L(65);
-    const int listW = t - l65 - 18, listH = p.H - m.A - 270, y = m.S + 130;
-    Place(o, 1299, 4, 10, p.W - 28, m.A);
-    // The four number fields share one row: a quarter of the width each,
-    // the label before its field (the digits field with its spin).
-    const int col = (p.W - 28) / 4, field = m.L(60);
-    const int pairs[4][2] = {{1300, 1067}, {1301, 1064}, {1302, 1071}, {1303, 1085}};
-    for (int k = 0; k < 4; ++k) {
-      const int x0 = 4 + k * col, fx = x0 + col - field - 6;
-      Place(o, pairs[k][0], x0, 52, fx - x0 - 4, m.A);
-      Place(o, pairs[k][1], fx, 50, pairs[k][1] == 1071 ? field - 20 : field, m.A + 4);
-      if (pairs[k][1] == 1071) Place(o, 1162, fx + field - 18, 50, 18, m.A + 4);
-    }
-    const int xs[3] = {10, t + 5, t2};
-    const int checks[3] = {1087, 1028, 1090}, titles[3] = {1158, 1159, 1160}, lists[3] = {1073, 1125, 1126};
-    const int buttons[3][3] = {{1131, 1133, 1132}, {1130, 1135, 1134}, {1136, 1138, 1137}};
-    for (int c = 0; c < 3; ++c) {
-      Place(o, checks[c], (c == 0 ? 20 : c == 1 ? t + 20 : t2 + 20), 90, q, m.A);
-      Place(o, titles[c], (c == 0 ? 20 : c == 1 ? t + 20 : t2 + 20), 120, q, m.A);
-      Place(o, lists[c], xs[c], y, listW, listH);
-      for (int b = 0; b < 3; ++b) Place(o, buttons[c][b], xs[c] + listW + 4, y + 30 * b, l65, m.B);
+}
+
+// The Irradiation page.
+void IrradiationPage(const Metrics& m) {
+  DialogObject& i = DialogTable[106];
+  const PageSize p = PageOf(m, i);
+  const int l101 = m.L(101);
+  Place(i, 1314, 4, 10, p.W - 28, m.A);
+  // Two rows of two fields each at y 44 and 74, the dose with its unit.
+  const int half = (p.W - m.L(75) - 40) / 2, fieldW = l101, unitW = m.L(30);
+  const int pairs[2][2][2] = {{{1315, 1053}, {1316, 1054}}, {{1317, 1034}, {1318, 1028}}};
+  for (int r = 0; r < 2; ++r) {
+    for (int c = 0; c < 2; ++c) {
+      const int x0 = 4 + c * half, y = 44 + 30 * r, labelW = half - fieldW - unitW - 12;
+      Place(i, pairs[r][c][0], x0, y + 2, labelW, m.A);
+      Place(i, pairs[r][c][1], x0 + labelW + 4, y, fieldW, m.A + 4);
+      if (r == 0 && c == 0) Place(i, 1490, x0 + labelW + fieldW + 8, y + 2, unitW, m.A);
     }
   }
-  {
-    DialogObject& mi = DialogTable[118];
-    const PageSize p = PageOf(m, mi);
-    const int t = p.W / 3, h4 = p.W / 2 - 4, l50 = m.L(50), l60 = m.L(60), l65 = m.L(65);
-    // The lists start below the settings and the dose-rate group above them.
-    const ControlRecord* group = mi.control(1514);
-    const int groupBottom = group ? group->y + group->h : 0;
-    const int y = std::max(m.L(150) + 2 * m.L(35) + m.B, groupBottom + m.A + 8);
-    const int w = t - 2 * l60 - 4, h = p.H - 150 - y;
-    Place(mi, 1307, 4, 10, p.W - 28, m.A);
-    // The temperature and gas-constant fields stand right of their labels.
-    // Each field is as wide as the number it shows in its own font (the
-    // gas constant in full at the Large font), the unit box beside it.
-    const int fields = std::max(250, 8 + std::max(TextWidth(mi, 1312), TextWidth(mi, 1309)) + 2 * Gap);
-    const int temperature = NumberFieldWidth(mi, 1066, "-0.00000E+00");
-    const int gas = NumberFieldWidth(mi, 1068, "-0.0000000E+00");
-    Place(mi, 1066, fields, 158, temperature, LineHeight(FontOf(mi, 1066), 20));
-    Place(mi, 1068, fields, 190, gas, LineHeight(FontOf(mi, 1068), 20));
-    Move(mi, 1513, fields + std::max(130, gas + 2 * Gap), 190);
-    Place(mi, 1312, 8, 160, fields - 8 - Gap, 20);
-    Place(mi, 1309, 8, 192, fields - 8 - Gap, 20);
-    Place(mi, 1188, l50, y - m.A - 2, w, m.A);
-    Place(mi, 1095, l50, y, w, h);
-    Place(mi, 1144, h4, y - m.A - 2, w, m.A);
-    Place(mi, 1096, h4, y, w, h);
-    Place(mi, 1402, t - l65, y, l65, m.B);
-    Place(mi, 1403, t - l65, y + 30, l65, m.B);
-    Place(mi, 1404, t - 2 * l60 + h4, y, l65, m.B);
-    Place(mi, 1406, t - 2 * l60 + h4, y + 30, l65, m.B);
-    Place(mi, 1405, t - 2 * l60 + h4, y + 60, l65, m.B);
+  Place(i, 1019, 4, 104, l101, m.A);
+  Place(i, 1018, l101 + 4, 104, p.W - m.L(65) - l101 - 44, p.H - 248);
+}
+
+// The Integration Parameters page.
+void IntegrationParametersPage(const Metrics& m) {
+  DialogObject& ip = DialogTable[111];
+  const PageSize p = PageOf(m, ip);
+  // Rows every L(35); the label column is wide enough for this program's
+  // window fonts (the design's 150 pixels were made for a narrower face).
+  // The field column also holds the notes shown instead of a step field.
+  const int note = std::max(TextWidth(ip, 1322), TextWidth(ip, 1323)) + 8;
+  const int l35 = m.L(35), label = m.L(200), field = std::max(m.L(125), note), button = m.L(150);
+  const int fx = label + 8, bx = fx + field + 8;
+  Place(ip, 1320, 4, 10, p.W - 28, m.A);
+  struct Row {
+    int label, field, button1, button2, shown;
+  };
+  const Row rows[] = {{1293, 1024, 0, 0, 0},          {1294, 1025, 1055, 1044, 1322},
+                      {1295, 1026, 1043, 1045, 1323}, {1296, 1035, 0, 0, 0},
+                      {1297, 1027, 0, 0, 0},          {1298, 0, 0, 0, 0}};
+  for (int k = 1; k <= 6; ++k) {
+    const Row& r = rows[k - 1];
+    const int y = k * l35;
+    Place(ip, r.label, 4, y, label, m.A);
+    if (r.field) Place(ip, r.field, fx, y - 2, field, m.A + 4);
+    if (r.shown) Place(ip, r.shown, fx, y, field, m.A);
+    for (int b : {r.button1, r.button2})
+      if (b) Place(ip, b, bx, y - 2, button, m.B);
   }
-  {
-    DialogObject& t = DialogTable[140];
-    const PageSize p = PageOf(m, t);
-    const int h = p.W / 2, l101 = m.L(101), column = p.W - m.L(85) - 20;
-    // Title and the count of tables on the first row; the selector row with
-    // its label, the table's type (or the button that changes it) and the
-    // view choices at the right; then the table head, its status and the list.
-    Place(t, 1319, 2, 6, m.L(150), LineHeight(FontHandles.TitleFont, 20));
-    Place(t, 1165, m.L(150) + 10, 8, column - m.L(150) - 18, 20);
-    const int choice = std::max({l101, TextWidth(t, 1501) + 24, TextWidth(t, 1502) + 24});
-    const int radios = p.W - 2 * choice - 30, typeW = m.L(150);
-    const int selector = std::max(TextWidth(t, 1506) + 12, std::min(h - 100, radios - typeW - 16 - 300));
-    Place(t, 1506, 4, 42, std::max(0, selector - 8), m.A);
-    Place(t, 1499, selector, 40, std::max(60, std::min(300, radios - typeW - 16 - selector)), m.A + 6);
-    const ControlRecord* chooser = t.control(1499);
-    const int typeX = chooser ? chooser->x + chooser->w + 8 : selector + 308;
-    Place(t, 1268, typeX, 42, std::min(typeW, radios - 8 - typeX), m.A);
-    Place(t, 1274, typeX, 40, std::min(typeW, radios - 8 - typeX), m.B);
-    Place(t, 1501, radios, 40, choice, m.A);
-    Place(t, 1502, p.W - choice - 20, 40, choice, m.A);
-    const int y = m.L(35) + 50, listW = column - 8 - (l101 + 10);
-    Place(t, 1164, l101 + 10, y, listW, m.A);
-    Place(t, 1261, l101 + 10, y + m.A + 2, listW, m.A);
-    const int listY = y + 2 * m.A + 4;
-    Place(t, 1117, l101 + 10, listY, listW, p.H - 180 - listY);
+  Place(ip, 1119, fx, 6 * l35 - m.A / 6, m.A / 2 + m.L(150), m.A + 6);
+}
+
+// The Output Control page.
+void OutputControlPage(const Metrics& m) {
+  DialogObject& o = DialogTable[117];
+  const PageSize p = PageOf(m, o);
+  const int t = p.W / 3, t2 = 2 * p.W / 3, q = (p.W / 2 - 4) / 2 - 4, l65 = m.L(65);
+  const int listW = t - l65 - 18, listH = p.H - m.A - 270, y = m.S + 130;
+  Place(o, 1299, 4, 10, p.W - 28, m.A);
+  // The four number fields share one row: a quarter of the width each,
+  // the label before its field (the digits field with its spin).
+  const int col = (p.W - 28) / 4, field = m.L(60);
+  const int pairs[4][2] = {{1300, 1067}, {1301, 1064}, {1302, 1071}, {1303, 1085}};
+  for (int k = 0; k < 4; ++k) {
+    const int x0 = 4 + k * col, fx = x0 + col - field - 6;
+    Place(o, pairs[k][0], x0, 52, fx - x0 - 4, m.A);
+    Place(o, pairs[k][1], fx, 50, pairs[k][1] == 1071 ? field - 20 : field, m.A + 4);
+    if (pairs[k][1] == 1071) Place(o, 1162, fx + field - 18, 50, 18, m.A + 4);
   }
+  const int xs[3] = {10, t + 5, t2};
+  const int checks[3] = {1087, 1028, 1090}, titles[3] = {1158, 1159, 1160}, lists[3] = {1073, 1125, 1126};
+  const int buttons[3][3] = {{1131, 1133, 1132}, {1130, 1135, 1134}, {1136, 1138, 1137}};
+  for (int c = 0; c < 3; ++c) {
+    Place(o, checks[c], (c == 0 ? 20 : c == 1 ? t + 20 : t2 + 20), 90, q, m.A);
+    Place(o, titles[c], (c == 0 ? 20 : c == 1 ? t + 20 : t2 + 20), 120, q, m.A);
+    Place(o, lists[c], xs[c], y, listW, listH);
+    for (int b = 0; b < 3; ++b) Place(o, buttons[c][b], xs[c] + listW + 4, y + 30 * b, l65, m.B);
+  }
+}
+
+// The Miscellaneous page.
+void MiscellaneousPage(const Metrics& m) {
+  DialogObject& mi = DialogTable[118];
+  const PageSize p = PageOf(m, mi);
+  const int t = p.W / 3, h4 = p.W / 2 - 4, l50 = m.L(50), l60 = m.L(60), l65 = m.L(65);
+  // The lists start below the settings and the dose-rate group above them.
+  const ControlRecord* group = mi.control(1514);
+  const int groupBottom = group ? group->y + group->h : 0;
+  const int y = std::max(m.L(150) + 2 * m.L(35) + m.B, groupBottom + m.A + 8);
+  const int w = t - 2 * l60 - 4, h = p.H - 150 - y;
+  Place(mi, 1307, 4, 10, p.W - 28, m.A);
+  // The temperature and gas-constant fields stand right of their labels.
+  // Each field is as wide as the number it shows in its own font (the
+  // gas constant in full at the Large font), the unit box beside it.
+  const int fields = std::max(250, 8 + std::max(TextWidth(mi, 1312), TextWidth(mi, 1309)) + 2 * Gap);
+  const int temperature = NumberFieldWidth(mi, 1066, "-0.00000E+00");
+  const int gas = NumberFieldWidth(mi, 1068, "-0.0000000E+00");
+  Place(mi, 1066, fields, 158, temperature, LineHeight(FontOf(mi, 1066), 20));
+  Place(mi, 1068, fields, 190, gas, LineHeight(FontOf(mi, 1068), 20));
+  Move(mi, 1513, fields + std::max(130, gas + 2 * Gap), 190);
+  Place(mi, 1312, 8, 160, fields - 8 - Gap, 20);
+  Place(mi, 1309, 8, 192, fields - 8 - Gap, 20);
+  Place(mi, 1188, l50, y - m.A - 2, w, m.A);
+  Place(mi, 1095, l50, y, w, h);
+  Place(mi, 1144, h4, y - m.A - 2, w, m.A);
+  Place(mi, 1096, h4, y, w, h);
+  Place(mi, 1402, t - l65, y, l65, m.B);
+  Place(mi, 1403, t - l65, y + 30, l65, m.B);
+  Place(mi, 1404, t - 2 * l60 + h4, y, l65, m.B);
+  Place(mi, 1406, t - 2 * l60 + h4, y + 30, l65, m.B);
+  Place(mi, 1405, t - 2 * l60 + h4, y + 60, l65, m.B);
+}
+
+// The Tabular Data page.
+void TabularDataPage(const Metrics& m) {
+  DialogObject& t = DialogTable[140];
+  const PageSize p = PageOf(m, t);
+  const int h = p.W / 2, l101 = m.L(101), column = p.W - m.L(85) - 20;
+  // Title and the count of tables on the first row; the selector row with
+  // its label, the table's type (or the button that changes it) and the
+  // view choices at the right; then the table head, its status and the list.
+  Place(t, 1319, 2, 6, m.L(150), LineHeight(FontHandles.TitleFont, 20));
+  Place(t, 1165, m.L(150) + 10, 8, column - m.L(150) - 18, 20);
+  const int choice = std::max({l101, TextWidth(t, 1501) + 24, TextWidth(t, 1502) + 24});
+  const int radios = p.W - 2 * choice - 30, typeW = m.L(150);
+  const int selector = std::max(TextWidth(t, 1506) + 12, std::min(h - 100, radios - typeW - 16 - 300));
+  Place(t, 1506, 4, 42, std::max(0, selector - 8), m.A);
+  Place(t, 1499, selector, 40, std::max(60, std::min(300, radios - typeW - 16 - selector)), m.A + 6);
+  const ControlRecord* chooser = t.control(1499);
+  const int typeX = chooser ? chooser->x + chooser->w + 8 : selector + 308;
+  Place(t, 1268, typeX, 42, std::min(typeW, radios - 8 - typeX), m.A);
+  Place(t, 1274, typeX, 40, std::min(typeW, radios - 8 - typeX), m.B);
+  Place(t, 1501, radios, 40, choice, m.A);
+  Place(t, 1502, p.W - choice - 20, 40, choice, m.A);
+  const int y = m.L(35) + 50, listW = column - 8 - (l101 + 10);
+  Place(t, 1164, l101 + 10, y, listW, m.A);
+  Place(t, 1261, l101 + 10, y + m.A + 2, listW, m.A);
+  const int listY = y + 2 * m.A + 4;
+  Place(t, 1117, l101 + 10, listY, listW, p.H - 180 - listY);
+}
+
+// The main window's case labels and every page not laid out above.
+void OtherPages(const Metrics& m) {
+  DialogObject& main = MainDialog();
+  Place(main, 1154, 8, 37 - ToolBarRow, MainLabelColumn(m), m.A);
+  Place(main, 1099, 8, 65 - ToolBarRow, MainLabelColumn(m), m.A);
+  ConcentrationsPage(m);
+  SymbolicConstantsPage(m);
+  GraphicsSetupPage(m);
+  FormulaPages(m);
+  IrradiationPage(m);
+  IntegrationParametersPage(m);
+  OutputControlPage(m);
+  MiscellaneousPage(m);
+  TabularDataPage(m);
 }
 
 // The height of the graph pages' read-outs: 16 pixels, or a line of the

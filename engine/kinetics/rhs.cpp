@@ -288,145 +288,149 @@ int ExchangeEquationCount() {
 
 std::string ExchangeErrorText(const std::string& text) { return "F ERROR: " + Head(text, 1014); }
 
-void F(int NEQ, double T, double* Y, double* YDOT) {
-  auto& rp = RunParameters;
+namespace {
 
-  // Temperature: the unknown, the time-temperature curve, or the constant.
-  const bool temperatureUnknown = NEQ > rp.SpeciesCount;
+// The temperature of the step: the unknown, the time-temperature curve, or
+// the constant.
+inline void SetTemperature(bool temperatureUnknown, int NEQ, double T, const double* Y) {
+  auto& rp = RunParameters;
   if (temperatureUnknown) {
     rp.TEMP = Y[NEQ - 1];
   } else if (TimeTempTables.Temp().N > 0) {
     rp.TEMP = TableTemperature(T);
   }
+}
 
-  if (rp.RPCount > 0) {
-    RPVALUES(T, std::span<const double>(Y, static_cast<std::size_t>(NEQ)));
-    if (ErrorSet()) ERRPRINT();
+// Primary yields of the irradiation pulses: each dy/dt starts from its
+// species' yield, the others from 0.0.
+inline void PulseYields(int NEQ, double* YDOT) {
+  auto& rp = RunParameters;
+  std::fill(YDOT, YDOT + NEQ, 0.0);
+  if (rp.ConvertRPIndex > 0) rp.CONVERT = RPValues(rp.ConvertRPIndex);
+  const int lines = std::min(rp.GValueLineCount, GValueSpecies.allocated() ? GValueSpecies.size() : 0);
+  for (int j = 1; j <= lines; ++j) {
+    const int s = GValueSpecies(j);
+    if (s <= 0 || s > NEQ) continue;  // an entry the reader did not fill
+    YDOT[s - 1] = YieldOf(GValues(s)) * rp.CONVERT * rp.DosePerPulse / rp.RADTIME;
+    if (!std::isfinite(YDOT[s - 1])) SourceNotFinite(s, YieldOf(GValues(s)), rp.DosePerPulse / rp.RADTIME);
   }
+}
 
-  // Primary yields of the irradiation pulses. Without them the mass-action
-  // sums below start every dy/dt from 0.0 themselves.
-  const bool yields = rp.BeamOn;
-  if (yields) {
-    std::fill(YDOT, YDOT + NEQ, 0.0);
-    if (rp.ConvertRPIndex > 0) rp.CONVERT = RPValues(rp.ConvertRPIndex);
-    const int lines = std::min(rp.GValueLineCount, GValueSpecies.allocated() ? GValueSpecies.size() : 0);
-    for (int j = 1; j <= lines; ++j) {
-      const int s = GValueSpecies(j);
-      if (s <= 0 || s > NEQ) continue;  // an entry the reader did not fill
-      YDOT[s - 1] = YieldOf(GValues(s)) * rp.CONVERT * rp.DosePerPulse / rp.RADTIME;
-      if (!std::isfinite(YDOT[s - 1])) SourceNotFinite(s, YieldOf(GValues(s)), rp.DosePerPulse / rp.RADTIME);
-    }
-  }
-
-  // Rate constants at the current temperature (recomputed only where it or
-  // a refreshable parameter changed), then the mass-action terms (see
-  // RhsWork): every dy/dt receives the same products in the same order as
-  // term by term.
-  const int reactions = TranslatedReactionCount();
-  if (!RateConstants.allocated() || RateConstants.size() != reactions) RateConstants.allocate(1, reactions);
-  const RateConstantChange change = UpdateRateConstants(rp.TEMP, rp.R, T);
-  const TermTable& table = CurrentTermTable(NEQ);
-  const double* k = RateConstants.data();
-  {
-    RhsWork& x = Work;
-    const bool arranged = x.version != table.version;
-    if (arranged) ArrangeTerms(table);
-    if (arranged || change == RateConstantChange::All) {
-      for (std::size_t j = 0; j < x.ownRate.size(); ++j) x.ownRate[j] = x.ownCoefficient[j] * k[x.ownReaction[j]];
-    } else if (change == RateConstantChange::ParameterLaws) {
-      for (int j : x.ownParameter)
-        x.ownRate[static_cast<std::size_t>(j)] =
-            x.ownCoefficient[static_cast<std::size_t>(j)] * k[x.ownReaction[static_cast<std::size_t>(j)]];
-    }
-    const double* f = Y;
-    if (x.readsOne) {
-      std::vector<double>& y = x.factors;
-      y.resize(static_cast<std::size_t>(NEQ) + 1);
-      std::copy(Y, Y + NEQ, y.begin());
-      y[static_cast<std::size_t>(NEQ)] = 1.0;
-      f = y.data();
-    }
-    if (x.direct) {
-      const double* g = x.ownRate.data();
-      const int* first = x.ownFirst.data();
-      const int* second = x.ownSecond.data();
-      const int* start = table.rowStart.data();
-      const unsigned char* firstOrderOnly = x.firstOrderOnly.data();
-      auto sumOf = [&](int s) {
-        const int end = start[s + 1];
-        int u = start[s];
-        double sum = yields ? YDOT[s] : 0.0;
-        if (firstOrderOnly[s]) {
-          for (; u < end; ++u) sum += g[u] * f[first[u]];
-        } else {
-          for (; u < end; ++u) sum += g[u] * f[first[u]] * f[second[u]];
-        }
-        YDOT[s] = sum;
-      };
-      const int blocks = static_cast<int>(x.pairBlock.size());
-      static_assert(Lanes == 4);
-      for (int q = 0; q < blocks; ++q) {
-        const int s = Lanes * q;
-        if (!x.pairBlock[static_cast<std::size_t>(q)]) {
-          for (int r = s; r < s + Lanes; ++r) sumOf(r);
-          continue;
-        }
-        const int u = start[s];  // the block's eight terms follow each other
-        double s0 = yields ? YDOT[s] : 0.0, s1 = yields ? YDOT[s + 1] : 0.0;
-        double s2 = yields ? YDOT[s + 2] : 0.0, s3 = yields ? YDOT[s + 3] : 0.0;
-        s0 += g[u] * f[first[u]];
-        s1 += g[u + 2] * f[first[u + 2]];
-        s2 += g[u + 4] * f[first[u + 4]];
-        s3 += g[u + 6] * f[first[u + 6]];
-        s0 += g[u + 1] * f[first[u + 1]];
-        s1 += g[u + 3] * f[first[u + 3]];
-        s2 += g[u + 5] * f[first[u + 5]];
-        s3 += g[u + 7] * f[first[u + 7]];
-        YDOT[s] = s0;
-        YDOT[s + 1] = s1;
-        YDOT[s + 2] = s2;
-        YDOT[s + 3] = s3;
-      }
-      for (int s = blocks * Lanes; s < NEQ; ++s) sumOf(s);
+// The mass-action sums where every term is an own product: each unknown's
+// sum multiplies its terms out, four unknowns of a pair block side by side.
+inline void DirectSums(const RhsWork& x, const TermTable& table, const double* f, bool yields, int NEQ, double* YDOT) {
+  const double* g = x.ownRate.data();
+  const int* first = x.ownFirst.data();
+  const int* second = x.ownSecond.data();
+  const int* start = table.rowStart.data();
+  const unsigned char* firstOrderOnly = x.firstOrderOnly.data();
+  auto sumOf = [&](int s) {
+    const int end = start[s + 1];
+    int u = start[s];
+    double sum = yields ? YDOT[s] : 0.0;
+    if (firstOrderOnly[s]) {
+      for (; u < end; ++u) sum += g[u] * f[first[u]];
     } else {
-      double* v = x.values.data();
-      const std::size_t products = x.productReaction.size();
-      for (std::size_t p = 0; p < products; ++p) {
-        const double value = k[x.productReaction[p]] * f[x.productFirst[p]] * f[x.productSecond[p]];
-        v[p] = value;
-        v[products + p] = -value;
-      }
-      double* ownValue = v + 2 * products;
-      for (std::size_t j = 0; j < x.ownRate.size(); ++j) ownValue[j] = x.ownRate[j] * f[x.ownFirst[j]] * f[x.ownSecond[j]];
-      if (!yields)
-        for (int s : x.idleRows) YDOT[s] = 0.0;
-      const int* row = x.laneRow.data();
-      const int* start = x.groupStart.data();
-      const int* slot = x.slotValue.data();
-      const std::size_t groups = x.groupStart.size() - 1;
-      static_assert(Lanes == 4);
-      for (std::size_t q = 0; q < groups; ++q, row += Lanes) {
-        // Each sum starts from the unknown's yield, 0.0 without pulse yields.
-        double s0 = yields && row[0] >= 0 ? YDOT[row[0]] : 0.0;
-        double s1 = yields && row[1] >= 0 ? YDOT[row[1]] : 0.0;
-        double s2 = yields && row[2] >= 0 ? YDOT[row[2]] : 0.0;
-        double s3 = yields && row[3] >= 0 ? YDOT[row[3]] : 0.0;
-        for (int u = start[q]; u < start[q + 1]; u += Lanes) {
-          s0 += v[slot[u]];
-          s1 += v[slot[u + 1]];
-          s2 += v[slot[u + 2]];
-          s3 += v[slot[u + 3]];
-        }
-        if (row[0] >= 0) YDOT[row[0]] = s0;
-        if (row[1] >= 0) YDOT[row[1]] = s1;
-        if (row[2] >= 0) YDOT[row[2]] = s2;
-        if (row[3] >= 0) YDOT[row[3]] = s3;
-      }
+      for (; u < end; ++u) sum += g[u] * f[first[u]] * f[second[u]];
     }
+    YDOT[s] = sum;
+  };
+  const int blocks = static_cast<int>(x.pairBlock.size());
+  static_assert(Lanes == 4);
+  for (int q = 0; q < blocks; ++q) {
+    const int s = Lanes * q;
+    if (!x.pairBlock[static_cast<std::size_t>(q)]) {
+      for (int r = s; r < s + Lanes; ++r) sumOf(r);
+      continue;
+    }
+    const int u = start[s];  // the block's eight terms follow each other
+    double s0 = yields ? YDOT[s] : 0.0, s1 = yields ? YDOT[s + 1] : 0.0;
+    double s2 = yields ? YDOT[s + 2] : 0.0, s3 = yields ? YDOT[s + 3] : 0.0;
+    s0 += g[u] * f[first[u]];
+    s1 += g[u + 2] * f[first[u + 2]];
+    s2 += g[u + 4] * f[first[u + 4]];
+    s3 += g[u + 6] * f[first[u + 6]];
+    s0 += g[u + 1] * f[first[u + 1]];
+    s1 += g[u + 3] * f[first[u + 3]];
+    s2 += g[u + 5] * f[first[u + 5]];
+    s3 += g[u + 7] * f[first[u + 7]];
+    YDOT[s] = s0;
+    YDOT[s + 1] = s1;
+    YDOT[s + 2] = s2;
+    YDOT[s + 3] = s3;
   }
+  for (int s = blocks * Lanes; s < NEQ; ++s) sumOf(s);
+}
 
-  // Exchange equations written by the user.
+// The mass-action sums over shared products: the products computed once,
+// then the values added four unknowns at a time.
+inline void GroupedSums(RhsWork& x, const double* k, const double* f, bool yields, double* YDOT) {
+  double* v = x.values.data();
+  const std::size_t products = x.productReaction.size();
+  for (std::size_t p = 0; p < products; ++p) {
+    const double value = k[x.productReaction[p]] * f[x.productFirst[p]] * f[x.productSecond[p]];
+    v[p] = value;
+    v[products + p] = -value;
+  }
+  double* ownValue = v + 2 * products;
+  for (std::size_t j = 0; j < x.ownRate.size(); ++j) ownValue[j] = x.ownRate[j] * f[x.ownFirst[j]] * f[x.ownSecond[j]];
+  if (!yields)
+    for (int s : x.idleRows) YDOT[s] = 0.0;
+  const int* row = x.laneRow.data();
+  const int* start = x.groupStart.data();
+  const int* slot = x.slotValue.data();
+  const std::size_t groups = x.groupStart.size() - 1;
+  static_assert(Lanes == 4);
+  for (std::size_t q = 0; q < groups; ++q, row += Lanes) {
+    // Each sum starts from the unknown's yield, 0.0 without pulse yields.
+    double s0 = yields && row[0] >= 0 ? YDOT[row[0]] : 0.0;
+    double s1 = yields && row[1] >= 0 ? YDOT[row[1]] : 0.0;
+    double s2 = yields && row[2] >= 0 ? YDOT[row[2]] : 0.0;
+    double s3 = yields && row[3] >= 0 ? YDOT[row[3]] : 0.0;
+    for (int u = start[q]; u < start[q + 1]; u += Lanes) {
+      s0 += v[slot[u]];
+      s1 += v[slot[u + 1]];
+      s2 += v[slot[u + 2]];
+      s3 += v[slot[u + 3]];
+    }
+    if (row[0] >= 0) YDOT[row[0]] = s0;
+    if (row[1] >= 0) YDOT[row[1]] = s1;
+    if (row[2] >= 0) YDOT[row[2]] = s2;
+    if (row[3] >= 0) YDOT[row[3]] = s3;
+  }
+}
+
+// The mass-action terms (see RhsWork) with the rate constants K of the
+// table's reactions: every dy/dt receives the same products in the same
+// order as term by term.
+inline void MassActionTerms(const TermTable& table, const double* k, RateConstantChange change, bool yields, int NEQ,
+                            double* Y, double* YDOT) {
+  RhsWork& x = Work;
+  const bool arranged = x.version != table.version;
+  if (arranged) ArrangeTerms(table);
+  if (arranged || change == RateConstantChange::All) {
+    for (std::size_t j = 0; j < x.ownRate.size(); ++j) x.ownRate[j] = x.ownCoefficient[j] * k[x.ownReaction[j]];
+  } else if (change == RateConstantChange::ParameterLaws) {
+    for (int j : x.ownParameter)
+      x.ownRate[static_cast<std::size_t>(j)] =
+          x.ownCoefficient[static_cast<std::size_t>(j)] * k[x.ownReaction[static_cast<std::size_t>(j)]];
+  }
+  const double* f = Y;
+  if (x.readsOne) {
+    std::vector<double>& y = x.factors;
+    y.resize(static_cast<std::size_t>(NEQ) + 1);
+    std::copy(Y, Y + NEQ, y.begin());
+    y[static_cast<std::size_t>(NEQ)] = 1.0;
+    f = y.data();
+  }
+  if (x.direct)
+    DirectSums(x, table, f, yields, NEQ, YDOT);
+  else
+    GroupedSums(x, k, f, yields, YDOT);
+}
+
+// Exchange equations written by the user.
+inline void ExchangeTerms(int NEQ, double T, double* Y, double* YDOT) {
   const int exchanges = ExchangeEquationCount();
   for (int j = 1; j <= exchanges; ++j) {
     const double v = ExchangeValue(j, T, Y, NEQ);
@@ -436,43 +440,74 @@ void F(int NEQ, double T, double* Y, double* YDOT) {
     }
     YDOT[ExchangeSpecies(j) - 1] += v;
   }
+}
 
-  // Dose-rate sources of the decaying isotopes (independent of the pulses).
-  if (rp.IsotopesPresent) {
-    if (rp.ConvertRPIndex > 0) rp.CONVERT = RPValues(rp.ConvertRPIndex);
-    const std::array<double, 4> dose = IsotopeDoseRatesAt(T);
-    if (IsotopeGTable.allocated()) {
-      const int species = std::min(rp.SpeciesCount, IsotopeGTable.ubound2());
-      for (int s = 1; s <= species && s <= NEQ; ++s) {
-        for (int t = 1; t <= 4; ++t) {
-          const GValueRecord& g = IsotopeGTable(t, s);
-          if (g.Index == -1) continue;
-          const double source = dose[t - 1] * (YieldOf(g) * rp.CONVERT);
-          if (!std::isfinite(source)) SourceNotFinite(s, YieldOf(g), dose[t - 1]);
-          YDOT[s - 1] += source;
-        }
-      }
+// Dose-rate sources of the decaying isotopes (independent of the pulses).
+inline void IsotopeSources(int NEQ, double T, double* YDOT) {
+  auto& rp = RunParameters;
+  if (rp.ConvertRPIndex > 0) rp.CONVERT = RPValues(rp.ConvertRPIndex);
+  const std::array<double, 4> dose = IsotopeDoseRatesAt(T);
+  if (!IsotopeGTable.allocated()) return;
+  const int species = std::min(rp.SpeciesCount, IsotopeGTable.ubound2());
+  for (int s = 1; s <= species && s <= NEQ; ++s) {
+    for (int t = 1; t <= 4; ++t) {
+      const GValueRecord& g = IsotopeGTable(t, s);
+      if (g.Index == -1) continue;
+      const double source = dose[t - 1] * (YieldOf(g) * rp.CONVERT);
+      if (!std::isfinite(source)) SourceNotFinite(s, YieldOf(g), dose[t - 1]);
+      YDOT[s - 1] += source;
     }
   }
+}
 
-  // Heat balance: the temperature follows the reaction heats.
-  if (temperatureUnknown) {
-    double p = 0.0;
-    for (std::size_t j = 0; j < table.heat.size(); ++j) {
-      const int b = table.heatSecond[j];
-      p += k[table.heatReaction[j]] * Y[table.heatFirst[j]] * (b >= 0 ? Y[b] : 1.0) * table.heat[j];
-    }
-    double h = 0.0;
-    const int chemical = std::min(rp.ChemicalSpeciesCount, HeatCapacities.allocated() ? HeatCapacities.size() : 0);
-    for (int i = 1; i <= chemical; ++i) h += HeatCapacities(i) * Y[i - 1];
-    rp.HeatProduction = p;
-    rp.HeatCapacitySum = h;
-    if (h == 0.0) {
-      ErrorText = "HEAT PRODUCTION BUT ZERO HEAT CAPACITY";
-      return;
-    }
-    YDOT[NEQ - 1] = p / h;
+// Heat balance: the temperature follows the reaction heats; false (and the
+// error set) without a heat capacity.
+inline bool HeatBalance(const TermTable& table, const double* k, int NEQ, const double* Y, double* YDOT) {
+  auto& rp = RunParameters;
+  double p = 0.0;
+  for (std::size_t j = 0; j < table.heat.size(); ++j) {
+    const int b = table.heatSecond[j];
+    p += k[table.heatReaction[j]] * Y[table.heatFirst[j]] * (b >= 0 ? Y[b] : 1.0) * table.heat[j];
   }
+  double h = 0.0;
+  const int chemical = std::min(rp.ChemicalSpeciesCount, HeatCapacities.allocated() ? HeatCapacities.size() : 0);
+  for (int i = 1; i <= chemical; ++i) h += HeatCapacities(i) * Y[i - 1];
+  rp.HeatProduction = p;
+  rp.HeatCapacitySum = h;
+  if (h == 0.0) {
+    ErrorText = "HEAT PRODUCTION BUT ZERO HEAT CAPACITY";
+    return false;
+  }
+  YDOT[NEQ - 1] = p / h;
+  return true;
+}
+
+}  // namespace
+
+void F(int NEQ, double T, double* Y, double* YDOT) {
+  auto& rp = RunParameters;
+  const bool temperatureUnknown = NEQ > rp.SpeciesCount;
+  SetTemperature(temperatureUnknown, NEQ, T, Y);
+  if (rp.RPCount > 0) {
+    RPVALUES(T, std::span<const double>(Y, static_cast<std::size_t>(NEQ)));
+    if (ErrorSet()) ERRPRINT();
+  }
+  // Without pulse yields the mass-action sums start every dy/dt from 0.0
+  // themselves.
+  const bool yields = rp.BeamOn;
+  if (yields) PulseYields(NEQ, YDOT);
+
+  // Rate constants at the current temperature (recomputed only where it or
+  // a refreshable parameter changed), then the mass-action terms.
+  const int reactions = TranslatedReactionCount();
+  if (!RateConstants.allocated() || RateConstants.size() != reactions) RateConstants.allocate(1, reactions);
+  const RateConstantChange change = UpdateRateConstants(rp.TEMP, rp.R, T);
+  const TermTable& table = CurrentTermTable(NEQ);
+  const double* k = RateConstants.data();
+  MassActionTerms(table, k, change, yields, NEQ, Y, YDOT);
+  ExchangeTerms(NEQ, T, Y, YDOT);
+  if (rp.IsotopesPresent) IsotopeSources(NEQ, T, YDOT);
+  if (temperatureUnknown && !HeatBalance(table, k, NEQ, Y, YDOT)) return;
 
   // Derivatives that refreshable parameters refer to (seen at the next call).
   if (RPDerivativeUnknowns.allocated() && RPDerivativeValues.allocated()) {
