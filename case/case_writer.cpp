@@ -17,6 +17,7 @@
 #include "case/case_text.h"
 #include "case/isotope_section.h"
 #include "case/line_rewrite.h"
+#include "case/long_lines.h"
 #include "case/named_lists.h"
 #include "case/plots/data_files.h"
 #include "case/tables/table_store.h"
@@ -730,6 +731,16 @@ std::vector<std::string> CaseFileLines(const std::string& folder, CaseFileKind k
   return TextAsWritten(MadeCaseLines(folder, kind, ReactionsEdited, false), ReactionsEdited).lines;
 }
 
+std::string LongLineRefusal(const std::vector<std::string>& lines) {
+  for (const std::string& l : lines) {
+    const std::size_t length = !l.empty() && l.back() == '\r' ? l.size() - 1 : l.size();
+    if (length > CaseLineLength) return LineTooLongRefusal(l);
+  }
+  return {};
+}
+
+std::string CaseLineTooLong() { return LongLineRefusal(CaseFileLines()); }
+
 bool SAVECASE(const std::string& caseName, CaseFileKind kind, const std::string& mark) {
   // A case read only in part is written nowhere: as a case file (or a run's
   // copy) the part would pass for the whole.
@@ -747,6 +758,11 @@ bool SAVECASE(const std::string& caseName, CaseFileKind kind, const std::string&
   const std::string folder = std::filesystem::absolute(target).parent_path().string();
   std::vector<MadeLine> made = MadeCaseLines(folder, kind, ReactionsEdited, false);
   TextToWrite text = TextAsWritten(made, ReactionsEdited);
+  // A line the user's file would hold too long (a value grown in a line
+  // with a long comment) makes a file no reader opens: the save is refused,
+  // naming it, and the window keeps the case.
+  if (kind == CaseFileKind::User)
+    if (const std::string refusal = LongLineRefusal(text.lines); !refusal.empty()) return RefuseWrite(refusal);
   if (kind == CaseFileKind::ProgramCopy && !mark.empty()) text.lines.insert(text.lines.begin(), mark);
   // The user's case through the one writer of the user's files (link and
   // mode kept, nothing half-written); a run copy is made afresh, so a link

@@ -18,6 +18,7 @@
 #include "app/services/timers.h"
 #include "app/window/shell.h"
 #include "case/case_reader.h"
+#include "case/long_lines.h"
 #include "case/pending_graphics.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
@@ -406,6 +407,28 @@ std::string RunRefusal(const PageNumberField& f, const std::string& text) {
   return SettingRefusal(f.key, n, text);
 }
 
+// A value whose line, written with it, would be too long for a case line (a
+// long comment after the value) is refused in the editors' words: no save
+// could write the case. A line already too long before is not this value's.
+std::string GrownLineRefusal(const PageNumberField& f, const std::string& text) {
+  double v = 0.0;
+  int n = 0;
+  // A text that is no value, or a negative one, is refused in the field's own words.
+  if (f.real ? !ReadFreeReal(text, v) || v < 0.0 : !ReadFreeInt(text, n) || n < 0) return {};
+  const RunParametersRecord kept = P();
+  const TypingStart& s = Started();
+  if (s.page == f.page && s.id == f.id) {
+    if (f.real) P().*f.real = s.real;
+    if (f.count) P().*f.count = s.count;
+  }
+  const std::string before = CaseLineTooLong();
+  if (f.real) P().*f.real = v;
+  if (f.count) P().*f.count = n;
+  const std::string after = CaseLineTooLong();
+  P() = kept;
+  return after == before ? std::string() : after;
+}
+
 // One key in a number field: a text that reads whole is taken over, any
 // other (unfinished or wrong) text waits for the field to be left. Nothing
 // is said and the field is not rewritten, so the next keys land where the
@@ -678,7 +701,8 @@ bool NumberLeft(DialogObject& d, const PageNumberField& f) {
   // untouched gives the case no value of the user's).
   const bool typed = Started().page == f.page && Started().id == f.id;
   const std::string before = ConflictBeforeTyping(f);
-  const std::string refusal = RunRefusal(f, JudgedField.text);
+  std::string refusal = RunRefusal(f, JudgedField.text);
+  if (refusal.empty()) refusal = GrownLineRefusal(f, JudgedField.text);
   const bool ended = !refusal.empty()                      ? RefuseNumber(d, f, refusal)
                      : f.kind == NumberFieldKind::Real ? RealLeft(d, f)
                                                        : CountLeft(d, f);

@@ -1,7 +1,9 @@
 // File > Save Solvarion case as, pressed in the window: every example saved
 // over itself unchanged is the bytes read, a value typed on a page changes
 // its line alone, and a case file another window saved meanwhile is not
-// written over without asking, whatever page is shown.
+// written over without asking, whatever page is shown; a value typed into
+// any page field that would make its line too long for a case line (a long
+// comment after it) is refused there, so the saved file is the file read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,9 +13,11 @@
 #include <vector>
 
 #include "app/commands/file_dialogs.h"
+#include "app/commands/page_number_fields.h"
 #include "app/dialogs/dialog_layer.h"
 #include "app_test_support.h"
 #include "case/case_document.h"
+#include "case/case_edit.h"
 #include "window_press.h"
 
 namespace fs = std::filesystem;
@@ -140,4 +144,97 @@ TEST_F(SavedAsWritten, AFileAnotherWindowSavedIsNotWrittenOverWithoutAsking) {
   EXPECT_EQ(port->asked.size(), 1u);
   EXPECT_FALSE(solvarion::CaseChanged);
   EXPECT_NE(apptest::ReadAll(c).find("2E-03"), std::string::npos);
+}
+
+namespace {
+
+// A page field's setting in a line whose comment fills it to the longest a
+// case line may be: its section, its line, and a longer value to type.
+struct GrowingLine {
+  const char* key;
+  const char* section;
+  const char* line;
+  const char* typed;
+  bool pulses;  // two pulses, so the pulse fields are open
+};
+
+const GrowingLine GrowingLines[] = {
+    {"TSTART", "$INTEGRATION", "TSTART = 1E-6", "1.23456789E-6", false},
+    {"TEND", "$INTEGRATION", "TEND   = 1.0E-4", "1.23456789E-4", false},
+    {"EPS", "$INTEGRATION", "EPS    = 1.0E-6", "1.23456789E-6", false},
+    {"FSTSTP", "$INTEGRATION", "FSTSTP = 1E-9", "1.23456789E-9", false},
+    {"HMAX", "$INTEGRATION", "HMAX = 1E-5", "1.23456789E-5", false},
+    {"PRINTS", "$OUTPUTCONTROL", "PRINTS = 10", "12345", false},
+    {"RADPRS", "$OUTPUTCONTROL", "RADPRS = 1", "10", false},
+    {"DIG", "$OUTPUTCONTROL", "DIG = 6", "12", false},
+    {"LINELE", "$OUTPUTCONTROL", "LINELE = 80", "1000", false},
+    {"TOTALDOSE", "$IRRADIATION", "TOTALDOSE = 20", "20.3456789", false},
+    {"NRR", "$IRRADIATION", "NRR = 2", "10", true},
+    {"TTRAIN", "$IRRADIATION", "TTRAIN = 1.0E-5", "1.23456789E-5", true},
+    {"RADTIME", "$IRRADIATION", "RADTIME   = 1.0E-6", "1.23456789E-7", true},
+    {"TEMP", "$MISCELLANEOUS", "TEMP = 300", "300.12", false},
+    {"R", "$MISCELLANEOUS", "R = 8.3", "8.31234567", false},
+    {"CONVERT", "$MISCELLANEOUS", "CONVERT = 2", "2.3456789", false},
+    {"MAXPLOTSTEPS", "$GRAPHICS", "MAXPLOTSTEPS = 100", "100000", false},
+};
+
+// TEXT with its line that begins with KEY (else a new line after the title
+// SECTION) replaced by LINE; an empty LINE takes the line out.
+std::string WithLine(std::string text, const std::string& section, const std::string& key, const std::string& line) {
+  std::size_t at = 0;
+  while ((at = text.find("\n" + key, at)) != std::string::npos) {
+    const char next = text[at + 1 + key.size()];
+    if (next == ' ' || next == '=') break;
+    ++at;
+  }
+  if (at != std::string::npos) {
+    const std::size_t end = text.find('\n', at + 1);
+    return text.replace(at + 1, end - at - (line.empty() ? 0 : 1), line);
+  }
+  const std::size_t title = text.find('\n', text.find(section));
+  return line.empty() ? text : text.insert(title + 1, line + "\n");
+}
+
+}  // namespace
+
+TEST_F(SavedAsWritten, AValueThatMakesItsLineTooLongIsRefusedInEveryPageField) {
+  const fs::path folder = Examples();
+  const std::string first = apptest::ReadAll(folder / "first-case.slc");
+  for (const auto& f : solvarion::ui::PageNumberFields()) {
+    SCOPED_TRACE(f.key);
+    const auto row = std::find_if(std::begin(GrowingLines), std::end(GrowingLines),
+                                  [&](const GrowingLine& g) { return std::string(g.key) == f.key; });
+    ASSERT_NE(row, std::end(GrowingLines)) << "no growing line for the field of " << f.key;
+    std::string text = first;
+    if (row->pulses) {
+      text = WithLine(text, "$IRRADIATION", "TOTALDOSE", "");
+      text = WithLine(text, "$IRRADIATION", "NRR", "NRR = 2");
+      text = WithLine(text, "$IRRADIATION", "TTRAIN", "TTRAIN = 1.0E-5");
+    }
+    std::string line = std::string(row->line) + " ! ";
+    line += std::string(solvarion::CaseLineLength - line.size(), 't');
+    text = WithLine(text, row->section, row->key, line);
+    const fs::path c = folder / (std::string("long-") + f.key + ".slc");
+    std::ofstream(c, std::ios::binary | std::ios::trunc) << text;
+    apptest::Record();
+    press::LoadCase(c);
+    if (::testing::Test::HasFatalFailure()) return;
+    const solvarion::RunParametersRecord before = solvarion::RunParameters;
+    press::Tab(f.page);
+    auto port = apptest::Record();
+    press::TypeAndLeave(DialogTable[f.page], f.id, row->typed);
+    if (::testing::Test::HasFatalFailure()) return;
+    // Refused in the editors' words, the value before kept.
+    ASSERT_FALSE(port->shown.empty());
+    EXPECT_EQ(port->shown[0].rfind(solvarion::LineTooLongText, 0), 0u) << port->shown[0];
+    if (f.real) {
+      EXPECT_EQ(solvarion::RunParameters.*f.real, before.*f.real);
+    }
+    if (f.count) {
+      EXPECT_EQ(solvarion::RunParameters.*f.count, before.*f.count);
+    }
+    // The saved case is the case read: the runner and the window open it.
+    SaveAs(c);
+    EXPECT_EQ(apptest::ReadAll(c), text);
+  }
 }
