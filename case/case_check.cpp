@@ -29,6 +29,7 @@
 #include <utility>
 
 #include "case/case_document.h"
+#include "case/check/protocol.h"
 #include "case/case_files.h"
 #include "case/case_read_port.h"
 #include "case/case_text.h"
@@ -49,111 +50,16 @@
 
 namespace solvarion {
 
+using namespace casecheck;
+
 namespace {
 
-// A reader that has not answered after this long is taken as failed.
-constexpr int AnswerWaitMs = 60000;
+// The verdicts of a check that gave none: its reader did not end in its
+// time, or its answer could not be read.
 constexpr const char* NoEndText = "The run's reader did not come to an end on the case";
-// The reads of one check at most.
-constexpr int MaxRefusals = 200;
-// The refusals of one answer at most: a check that names more sends the
-// first ones (the callers check again with them gone). An answer of more, a
-// frame of another kind or longer than any refusal, or a text that is no
-// refusal's, is no answer: its reader is stopped and not used again.
-constexpr std::size_t MaxAnswerRefusals = 500;
-constexpr std::size_t MaxFrameText = 1 << 16;
 constexpr const char* NoAnswerText = "The check gave no answer that could be read";
 // The port is asked this often while a copy works.
 constexpr int WaitSliceMs = 20;
-// The answer on the pipe is a row of frames, each its kind, its length in
-// decimal digits and its text: a refusal ("message \0 line") as soon as it is
-// found, then the end. The parent knows a whole answer when it has the end,
-// whether or not the copy has ended, and may act on a first refusal before.
-constexpr char RefusalFrame = 'R', EndFrame = 'E', ClashFrame = 'C';
-// The digest of the case text the copy wrote, sent before its reading
-// (TextFrame), and of the text whose read took the case, sent before the
-// end (TakenFrame): the items left after a check of many are not read again
-// when their case is that text.
-constexpr char TextFrame = 'D', TakenFrame = 'T';
-constexpr std::size_t MaxDigestText = 64;
-// A reading told of the text its caller foresees as the next (the changed
-// case with the lines it expects refused gone, read beside by another
-// reader) stops where its next read would be of that text: it sends the
-// text's digest (ContinuedFrame) and its end, and the rest of its answer is
-// that reading's.
-constexpr char ContinuedFrame = 'N';
-// The first read that passed over refused reaction lines (the gathered
-// refusals sent) is followed by the read of the case without them: its
-// digest is sent first (PassedFrame), so that the caller may make the change
-// it expects next (the items left) while that read goes on.
-constexpr char PassedFrame = 'P';
-// A warm reader (ServeCaseChecks) is handed a question (QuestionFrame:
-// "number \0 file \0 scratch \0 most") by the check's copy, which then
-// tells the window (WarmFrame) that its answer comes from that reader: the
-// answer starts with StartFrame (the question's number), so that whoever
-// reads it next passes over the rest of an answer nobody waited for.
-constexpr char QuestionFrame = 'Q', StartFrame = 'S', WarmFrame = 'W';
-constexpr std::size_t MaxQuestionText = 3072;  // written in one piece
-
-// A digest of a text: its length and two 64-bit hashes of its bytes, taken
-// eight at a time (a case of 100,000 reactions is megabytes; the digest lives
-// only in the memory of this build's processes, so it need match no other).
-// Texts given in pieces of any size digest as the whole text.
-class TextDigest {
- public:
-  void add(std::string_view bytes) {
-    length_ += bytes.size();
-    if (held_ > 0) {
-      const std::size_t n = std::min(sizeof pending_ - held_, bytes.size());
-      std::memcpy(pending_ + held_, bytes.data(), n);
-      held_ += n;
-      bytes.remove_prefix(n);
-      if (held_ < sizeof pending_) return;
-      word(pending_);
-      held_ = 0;
-    }
-    for (; bytes.size() >= sizeof pending_; bytes.remove_prefix(sizeof pending_)) word(bytes.data());
-    std::memcpy(pending_, bytes.data(), bytes.size());
-    held_ = bytes.size();
-  }
-  std::string text() const {
-    TextDigest last = *this;
-    if (held_ > 0) {
-      // The last bytes, padded with zeros (the length tells them apart).
-      std::memset(last.pending_ + held_, 0, sizeof pending_ - held_);
-      last.word(last.pending_);
-    }
-    char out[MaxDigestText + 1];
-    std::snprintf(out, sizeof out, "%zx-%016llx-%016llx", length_, static_cast<unsigned long long>(last.a_),
-                  static_cast<unsigned long long>(last.b_));
-    return out;
-  }
-
- private:
-  void word(const char* eight) {
-    std::uint64_t w = 0;
-    std::memcpy(&w, eight, sizeof w);
-    a_ = (a_ ^ w) * 0x9E3779B97F4A7C15ull;
-    a_ ^= a_ >> 29;
-    b_ = (b_ + w + 1) * 0xC2B2AE3D27D4EB4Full;
-    b_ = (b_ << 31) | (b_ >> 33);
-  }
-  std::size_t length_ = 0;
-  std::uint64_t a_ = 14695981039346656037ull, b_ = 0x243F6A8885A308D3ull;
-  char pending_[8] = {};
-  std::size_t held_ = 0;
-};
-
-// The digest of the file PATH's bytes ("" when it cannot be read).
-std::string FileDigest(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  TextDigest digest;
-  char buffer[1 << 16];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) digest.add(std::string_view(buffer, static_cast<std::size_t>(in.gcount())));
-  return digest.text();
-}
-constexpr std::size_t LengthDigits = 12;
 
 // The digests of texts a reading took: one of them written again is taken
 // without being read.
@@ -249,14 +155,6 @@ class CollectedLog final : public CaseLog {
   void line(std::string_view text) override { lines.emplace_back(text); }
   std::vector<std::string> lines;
 };
-
-// The reader's refusal TEXT of LINE as the check sends it: "message \0
-// line", "&" turned into line breaks.
-std::string EngineVerdict(const std::string& text, const std::string& line) {
-  std::string message = casetext::Trimmed(text);
-  std::replace(message.begin(), message.end(), '&', '\r');
-  return message + '\0' + casetext::Trimmed(line);
-}
 
 // What the run's reader takes but the run cannot mean, judged on what it
 // read: a species named like a symbolic constant (an expression reads the
@@ -367,17 +265,6 @@ std::string ReadAsTheRunDoes(const std::string& path, bool sideBySide, bool* byT
   if (windows)
     if (std::optional<std::string> verdict = windows->take()) return *verdict;
   return ReadAsTheWindowDoes(path);
-}
-
-// The whole of TEXT written on FD; false when it could not be.
-bool WriteAll(int fd, std::string_view text) {
-  for (std::size_t at = 0; at < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    at += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // A line's text as the run compares it: blanks out, capitals, no leading
@@ -606,13 +493,6 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
   // Told before the lines and their index are freed (a tenth of a second
   // for a case of 100,000 reactions): the answer is whole now.
   finished();
-}
-
-// One frame of the answer.
-std::string Frame(char kind, const std::string& text) {
-  char length[LengthDigits + 1];
-  std::snprintf(length, sizeof length, "%0*zu", static_cast<int>(LengthDigits), text.size());
-  return kind + std::string(length, LengthDigits) + text;
 }
 
 // The reader program of the checks, beside the running program or one
@@ -857,14 +737,6 @@ bool AskWarmReader(int to, std::uint64_t asked, const std::string& path, const s
   ::sigaction(SIGPIPE, &kept, nullptr);
   return n == static_cast<ssize_t>(frame.size());
 }
-
-// The record of the numbers the change moved goes into this file of the
-// check's folder: the reader program writes the pipe.
-constexpr const char* MovedFile = "/moved";
-// The digest of the case a foreseen check wrote goes into this file of its
-// folder, put in place whole once the case is written: the reader of the
-// check it was foreseen by stops where it would read that text.
-constexpr const char* ForeseenFile = "/foreseen";
 
 // In the copy: the change made, the case written and read (by the reader
 // program, started afresh in this process's place, or here when there is
@@ -1305,17 +1177,6 @@ class CheckCopy {
     }
     reply.erase(0, at);
     if (switched) takeFrames();
-  }
-  // Whether TEXT reads as a refusal: a message (its lines apart by line
-  // breaks, no other control character), a zero and the line named as the
-  // case holds it.
-  static bool RefusalText(std::string_view text) {
-    const auto zero = text.find('\0');
-    if (zero == 0 || zero == std::string_view::npos) return false;
-    return std::none_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(zero), [](char c) {
-      const auto u = static_cast<unsigned char>(c);
-      return (u < 0x20 && c != '\r' && c != '\t') || u == 0x7f;
-    });
   }
   // The copy started, with the reader program when there is one.
   void launch() {
