@@ -30,6 +30,7 @@
 
 #include "case/case_document.h"
 #include "case/check/protocol.h"
+#include "case/check/reader_program.h"
 #include "case/case_files.h"
 #include "case/case_read_port.h"
 #include "case/case_text.h"
@@ -60,45 +61,6 @@ constexpr const char* NoEndText = "The run's reader did not come to an end on th
 constexpr const char* NoAnswerText = "The check gave no answer that could be read";
 // The port is asked this often while a copy works.
 constexpr int WaitSliceMs = 20;
-
-// The digests of texts a reading took: one of them written again is taken
-// without being read.
-using TakenTexts = std::vector<std::string>;
-bool Known(const TakenTexts& texts, const std::string& digest) {
-  return !digest.empty() && std::find(texts.begin(), texts.end(), digest) != texts.end();
-}
-
-// The texts the checks' readings took last, of the reader program in use
-// (forgotten when another is named): a text proves itself by its digest, so
-// no change of the document needs to be watched. The case as it stands is
-// mostly the text the last taken change wrote.
-constexpr std::size_t RememberedTexts = 4;
-struct TakenMemory {
-  std::mutex lock;
-  TakenTexts texts;  // the latest last
-};
-TakenMemory& Remembered() {
-  static TakenMemory memory;
-  return memory;
-}
-void RememberTaken(const std::string& digest) {
-  if (digest.empty()) return;
-  TakenMemory& m = Remembered();
-  const std::lock_guard<std::mutex> hold(m.lock);
-  std::erase(m.texts, digest);
-  m.texts.push_back(digest);
-  if (m.texts.size() > RememberedTexts) m.texts.erase(m.texts.begin());
-}
-TakenTexts RememberedTaken() {
-  TakenMemory& m = Remembered();
-  const std::lock_guard<std::mutex> hold(m.lock);
-  return m.texts;
-}
-void ForgetTaken() {
-  TakenMemory& m = Remembered();
-  const std::lock_guard<std::mutex> hold(m.lock);
-  m.texts.clear();
-}
 
 // The numbers a change moved, old to new, as the copy recorded them; the
 // maps are made only for refusals the case had before the change.
@@ -494,78 +456,6 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
   // for a case of 100,000 reactions): the answer is whole now.
   finished();
 }
-
-// The reader program of the checks, beside the running program or one
-// folder up (the tests and benchmarks stand in folders below the programs);
-// empty when there is none, or when it once started and gave no whole answer
-// (damaged, of another build): the copy then reads the case itself.
-struct CheckerRecord {
-  std::mutex lock;
-  std::optional<std::string> named;  // UseCaseCheckerProgram
-  bool warm = true;  // kept warm between checks
-  bool broken = false;
-};
-CheckerRecord& Checker() {
-  static CheckerRecord record;
-  return record;
-}
-
-std::string CheckerProgram() {
-  static const std::string found = [] {
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return std::string();
-    for (const auto& folder : {self.parent_path(), self.parent_path().parent_path()}) {
-      const std::string candidate = (folder / "solvarion-check").string();
-      if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return std::string();
-  }();
-  CheckerRecord& c = Checker();
-  const std::lock_guard<std::mutex> hold(c.lock);
-  if (c.broken) return std::string();
-  return c.named ? *c.named : found;
-}
-
-bool CheckerKeptWarm() {
-  CheckerRecord& c = Checker();
-  const std::lock_guard<std::mutex> hold(c.lock);
-  return c.warm;
-}
-
-void CheckerFailed() {
-  CheckerRecord& c = Checker();
-  const std::lock_guard<std::mutex> hold(c.lock);
-  c.broken = true;
-}
-
-// The environment the reader program starts with: this one, its memory
-// asked for in large pages (a fresh process faults on every page it
-// first writes, and a case of 100,000 reactions fills tens of thousands).
-class CheckerEnvironment {
- public:
-  CheckerEnvironment() {
-    constexpr std::string_view Key = "GLIBC_TUNABLES=", Large = "glibc.malloc.hugetlb=1";
-    bool given = false;
-    for (char** e = environ; e && *e; ++e) {
-      std::string entry = *e;
-      if (entry.rfind(Key, 0) == 0) {
-        given = true;
-        if (entry.find("glibc.malloc.hugetlb=") == std::string::npos)
-          entry += (entry.size() > Key.size() ? ":" : "") + std::string(Large);
-      }
-      entries_.push_back(std::move(entry));
-    }
-    if (!given) entries_.push_back(std::string(Key) + std::string(Large));
-    for (std::string& entry : entries_) pointers_.push_back(entry.data());
-    pointers_.push_back(nullptr);
-  }
-  char* const* get() { return pointers_.data(); }
-
- private:
-  std::vector<std::string> entries_;
-  std::vector<char*> pointers_;
-};
 
 // The warm readers: reader programs (ServeCaseChecks) kept from one check
 // to the next. A fresh reader of a case of 100,000 reactions spends most of
@@ -1604,16 +1494,6 @@ CaseRefusal CheckListChange(CaseList list, const std::function<void(CaseListEdit
 }
 
 void EndWarmCaseCheckers() { EndWarmReaders(); }
-
-void UseCaseCheckerProgram(const std::string& path, bool warm) {
-  CheckerRecord& c = Checker();
-  const std::lock_guard<std::mutex> hold(c.lock);
-  c.named = path;
-  c.warm = warm;
-  c.broken = false;
-  // What another program took says nothing of this one.
-  ForgetTaken();
-}
 
 bool CaseCheckAnswer(const std::string& path, const std::string& scratch, int most, int out, CheckReading reading,
                      RefusalReads gather, const std::string& foreseen) {
