@@ -1,58 +1,16 @@
-// The run's verdict on a changed case, read in a child process so that the
-// readers, which fill and free the shared case lists, leave the window's
-// document alone.
-#include "case/case_check.h"
-
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstdint>
+// The check of a case file (a load's, a job step's, the runner's): read by
+// the reader program as the run reads it, beside the document as it stands
+// when the file was just loaded. Called by the window's load, the job's
+// step checks and the runner.
 #include <chrono>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
-#include <mutex>
-#include <optional>
-#include <sstream>
-#include <stdexcept>
-#include <unordered_set>
+#include <memory>
 #include <utility>
 
-#include "case/case_document.h"
-#include "case/check/protocol.h"
-#include "case/check/reader_program.h"
-#include "case/check/warm_readers.h"
-#include "case/check/refusal_lines.h"
-#include "case/check/reading.h"
+#include "case/case_check.h"
 #include "case/check/check_copy.h"
 #include "case/check/new_refusals.h"
-#include "case/case_files.h"
-#include "case/case_read_port.h"
-#include "case/case_text.h"
-#include "case/check_unanswered.h"
-#include "case/references.h"
-#include "case/text_in_copy.h"
-#include "engine/base/channels.h"
-#include "engine/base/common.h"
-#include "engine/base/error_exit.h"
-#include "engine/base/input_file.h"
-#include "engine/base/fork_locks.h"
-#include "engine/base/messages.h"
-#include "engine/base/text_routines.h"
-#include "engine/input/block_readers.h"
-#include "engine/input/translation.h"
-#include "engine/kinetics/integration.h"
-#include "engine/run/run_driver.h"
+#include "case/check/protocol.h"
+#include "case/check/reader_program.h"
 
 namespace solvarion {
 
