@@ -35,6 +35,98 @@ using namespace casecheck;
 
 namespace {
 
+// The case file's lines (in its text, read in one piece: a case of 100,000
+// reactions is no hundred thousand strings), those taken out marked, and
+// the copies of the file without them.
+class CaseLines {
+ public:
+  // The lines of the file PATH, read at the first call.
+  void read(const std::string& path) {
+    if (!lines_.empty()) return;
+    InputFile in(path);
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+      text_.append(buffer, static_cast<std::size_t>(in.gcount()));
+    // As getline splits it: a last line without its line end is a line.
+    for (std::size_t at = 0; at < text_.size();) {
+      const std::size_t end = std::min(text_.find('\n', at), text_.size());
+      lines_.emplace_back(text_.data() + at, end - at);
+      at = end + 1;
+    }
+    out_.assign(lines_.size(), false);
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+      const std::size_t first = lines_[i].find_first_not_of(' ');
+      if (first != std::string::npos && lines_[i][first] != '$') index_.add(lines_[i], i);
+    }
+  }
+  // The first line still in that the refusal of REFUSED names goes out.
+  bool takeOut(const std::string& refused) {
+    for (std::size_t i : index_.named(refused))
+      if (!out_[i]) {
+        out_[i] = true;
+        return true;
+      }
+    return false;
+  }
+  // The one line still in that the refusal of REFUSED names goes out, when
+  // there is just one and it reads as REFUSED does.
+  bool takeOutTheOne(const std::string& refused) {
+    std::vector<std::size_t> named = index_.named(refused);
+    std::erase_if(named, [&](std::size_t i) { return out_[i]; });
+    if (named.size() != 1 || Squeezed(lines_[named.front()]) != Squeezed(refused)) return false;
+    out_[named.front()] = true;
+    return true;
+  }
+  // A refusal its block reader gave that names no line of the file (an
+  // isotope of the block without its activity, say): the block's data
+  // lines go out together, so that what the run reads after it is judged
+  // too.
+  bool takeOutBlock(const std::string& block) {
+    if (casetext::Trimmed(block).empty()) return false;
+    bool inside = false, any = false;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+      const std::size_t first = lines_[i].find_first_not_of(" \t");
+      if (first == std::string::npos) continue;
+      const char c = lines_[i][first];
+      if (c == '$') {
+        inside = CEQUAL(COMPRESS(std::string(lines_[i])), casetext::Trimmed(block));
+        continue;
+      }
+      if (!inside || c == '!' || c == '*' || out_[i]) continue;
+      out_[i] = true;
+      any = true;
+    }
+    return any;
+  }
+  // The lines still in, each with its line end, handed to TAKE: the runs of
+  // them as they stand in the text, one piece each.
+  template <class Take>
+  void eachPiece(const Take& take) const {
+    for (std::size_t i = 0; i < lines_.size();) {
+      if (out_[i]) {
+        ++i;
+        continue;
+      }
+      const char* const from = lines_[i].data();
+      while (i < lines_.size() && !out_[i]) ++i;
+      const char* const to = lines_[i - 1].data() + lines_[i - 1].size();
+      if (to < text_.data() + text_.size()) {
+        take(std::string_view(from, static_cast<std::size_t>(to - from) + 1));
+      } else {
+        // The last line, without its line end in the file.
+        take(std::string_view(from, static_cast<std::size_t>(to - from)));
+        take(std::string_view("\n"));
+      }
+    }
+  }
+
+ private:
+  std::string text_;
+  std::vector<std::string_view> lines_;
+  std::vector<bool> out_;
+  RefusalLineIndex index_;
+};
+
 // In the child: every refusal of the case file PATH, each as "message \0
 // line" handed to EMIT as it is found. After a refusal that names a line of
 // the file the line is taken out of the copy and the copy read again, so a
@@ -59,39 +151,7 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
     send(one);
   };
   const auto full = [&] { return sent >= MaxAnswerRefusals; };
-  // The file's lines (in its text, read in one piece: a case of 100,000
-  // reactions is no hundred thousand strings), those taken out marked.
-  std::string text;
-  std::vector<std::string_view> lines;
-  std::vector<bool> out;
-  RefusalLineIndex index;
-  // The first line still in that the refusal of REFUSED names goes out.
-  const auto takeOut = [&](const std::string& refused) {
-    for (std::size_t i : index.named(refused))
-      if (!out[i]) {
-        out[i] = true;
-        return true;
-      }
-    return false;
-  };
-  const auto readLines = [&] {
-    if (!lines.empty()) return;
-    InputFile in(path);
-    char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-      text.append(buffer, static_cast<std::size_t>(in.gcount()));
-    // As getline splits it: a last line without its line end is a line.
-    for (std::size_t at = 0; at < text.size();) {
-      const std::size_t end = std::min(text.find('\n', at), text.size());
-      lines.emplace_back(text.data() + at, end - at);
-      at = end + 1;
-    }
-    out.assign(lines.size(), false);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      const std::size_t first = lines[i].find_first_not_of(' ');
-      if (first != std::string::npos && lines[i][first] != '$') index.add(lines[i], i);
-    }
-  };
+  CaseLines lines;
   // The reads the case was read so far as one read for each refusal would
   // have read it: a reaction line passed over in a read counts as one.
   int round = 0;
@@ -105,36 +165,12 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
     const std::string one = EngineVerdict(ErrorText, ErrorLine);
     const std::string refused = one.substr(one.find('\0') + 1);
     if (refused.empty() || round + 1 >= most || sent + 1 >= MaxAnswerRefusals) return false;
-    readLines();
-    std::vector<std::size_t> named = index.named(refused);
-    std::erase_if(named, [&](std::size_t i) { return out[i]; });
-    if (named.size() != 1 || Squeezed(lines[named.front()]) != Squeezed(refused)) return false;
+    lines.read(path);
+    if (!lines.takeOutTheOne(refused)) return false;
     emit(one);
-    out[named.front()] = true;
     ++round;
     ++passed;
     return true;
-  };
-  // A refusal its block reader gave that names no line of the file (an
-  // isotope of the block without its activity, say): the block's data
-  // lines go out together, so that what the run reads after it is judged
-  // too.
-  const auto takeOutBlock = [&](const std::string& block) {
-    if (casetext::Trimmed(block).empty()) return false;
-    bool inside = false, any = false;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      const std::size_t first = lines[i].find_first_not_of(" \t");
-      if (first == std::string::npos) continue;
-      const char c = lines[i][first];
-      if (c == '$') {
-        inside = CEQUAL(COMPRESS(std::string(lines[i])), casetext::Trimmed(block));
-        continue;
-      }
-      if (!inside || c == '!' || c == '*' || out[i]) continue;
-      out[i] = true;
-      any = true;
-    }
-    return any;
   };
   std::string current = path;
   std::string currentDigest;  // of the copy written last
@@ -151,28 +187,8 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
     // The window's reading beside a read that was refused is over before
     // the next copy is written in its place.
     if (windowBeside) windowBeside->drop();
-    // The lines still in, each with its line end: the runs of them as they
-    // stand in the text, one piece each.
-    const auto eachPiece = [&](const auto& take) {
-      for (std::size_t i = 0; i < lines.size();) {
-        if (out[i]) {
-          ++i;
-          continue;
-        }
-        const char* const from = lines[i].data();
-        while (i < lines.size() && !out[i]) ++i;
-        const char* const to = lines[i - 1].data() + lines[i - 1].size();
-        if (to < text.data() + text.size()) {
-          take(std::string_view(from, static_cast<std::size_t>(to - from) + 1));
-        } else {
-          // The last line, without its line end in the file.
-          take(std::string_view(from, static_cast<std::size_t>(to - from)));
-          take(std::string_view("\n"));
-        }
-      }
-    };
     TextDigest digest;
-    eachPiece([&](std::string_view piece) { digest.add(piece); });
+    lines.eachPiece([&](std::string_view piece) { digest.add(piece); });
     currentDigest = digest.text();
     // The foreseen text is read beside: it is not written here.
     if (!foreseen.empty() && continued && currentDigest == foreseenText()) return foreseenNext = true;
@@ -180,7 +196,7 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
     const int fd = ::open(current.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     bool written = true;
-    eachPiece([&](std::string_view piece) { written = written && WriteAll(fd, piece); });
+    lines.eachPiece([&](std::string_view piece) { written = written && WriteAll(fd, piece); });
     return ::close(fd) == 0 && written;
   };
   for (bool first = true; round < most; first = false, ++round) {
@@ -212,9 +228,9 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
     emit(one);
     const std::string refused = one.substr(one.find('\0') + 1);
     if (refused.empty() || round + 1 >= most || full()) break;
-    readLines();
-    if (!takeOut(refused)) {
-      if (!takeOutBlock(block) || !writeNext()) break;
+    lines.read(path);
+    if (!lines.takeOut(refused)) {
+      if (!lines.takeOutBlock(block) || !writeNext()) break;
       continue;
     }
     // The converters of the yields and concentrations check their lines one
@@ -224,7 +240,7 @@ void EveryRefusal(const std::string& path, const std::string& scratch, int most,
     // thousand reads).
     if (told.byTheRun)
       for (const ConverterRefusal& r : LaterConverterRefusals(ErrorText, ErrorLine)) {
-        if (full() || !takeOut(r.line)) break;
+        if (full() || !lines.takeOut(r.line)) break;
         emit(EngineVerdict(r.text, r.line));
       }
     if (full()) break;
