@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
 
 #include <filesystem>
@@ -211,6 +212,39 @@ TEST_F(PageFieldRefusals, ATextReadAsZeroByUnderflowIsJudgedAsTheRunJudgesIt) {
   ASSERT_EQ(said.size(), 1u);
   EXPECT_EQ(said[0].rfind("Relative Accuracy is set to default", 0), 0u) << said[0];
   EXPECT_EQ(sv::RunParameters.EPS, 1.0e-5);
+}
+
+}  // namespace
+
+namespace {
+
+// The spin beside "Max plotsteps" stepped (as a screen reader's increase
+// does, the focus left in the field) while the field holds a text typed:
+// the text is judged whole first. A text that is no number is refused with
+// its words, never stepped from the default; a count typed is stepped.
+TEST_F(PageFieldRefusals, TheMaxPlotstepsSpinStepsOnlyAWholeCount) {
+  auto* spin = qobject_cast<QSpinBox*>(DialogTable[143].widget(1221));
+  for (const auto& [text, after] : std::vector<std::pair<std::string, int>>{{"25x", 500}, {"", 500}, {"300", 600}}) {
+    SCOPED_TRACE("\"" + text + "\"");
+    Load(143);
+    ASSERT_NE(spin, nullptr);
+    ASSERT_TRUE(spin->isVisible() && spin->isEnabled());
+    press::TypeOver(DialogTable[143], 1325, text);
+    port_->shown.clear();
+    spin->stepUp();
+    apptest::Spin(5);
+    EXPECT_EQ(sv::RunParameters.MAXPLOTSTEPS, after);
+    EXPECT_EQ(spin->value(), 2);
+    if (after == 500) {
+      ASSERT_EQ(port_->shown.size(), 1u);
+      if (!text.empty()) {
+        EXPECT_NE(port_->shown[0].find("\"" + text + "\""), std::string::npos) << port_->shown[0];
+      }
+      EXPECT_FALSE(CaseChanged);
+    } else {
+      EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+    }
+  }
 }
 
 }  // namespace
