@@ -148,6 +148,13 @@ class Writer {
   void joinNextTitle() { joined_ = true; }
   void put(const std::string& line) {
     header();
+    // A run's copy is read by the run: a line its values made longer than
+    // the run reads (a long comment behind a rewritten TEND) loses the
+    // comment, never refused for a line the user did not write.
+    if (runCopy && line.size() > static_cast<std::size_t>(LineLength)) {
+      add(WithoutComment(line));
+      return;
+    }
     // A line without trailing blanks (nearly every one) is handed on as it
     // is held: no copy per line of a large case.
     const auto last = line.find_last_not_of(' ');

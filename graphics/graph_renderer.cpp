@@ -105,8 +105,6 @@ void Message(Drawing& d, const std::string& first, const std::string& second) {
 // offsets keep their size on paper and in metafiles.
 int Px(const Drawing& d, int n) { return static_cast<int>(std::lround(n * d.res / 40.0f)); }
 
-void NoData(Drawing& d) { Message(d, "No graphics data available", "Analyze with Plot Expressions or Experimental data"); }
-
 // The message for a curve of the results when there are none to draw: a
 // run that stopped (an error, or the user) says so with its report's
 // error, for nothing has changed since and the same run would stop again.
@@ -116,6 +114,9 @@ void NoResults(Drawing& d, const std::string& first, const std::string& second) 
   Message(d, first, second);
 }
 void NoResults(Drawing& d) { NoResults(d, "No graphics data available", "Analyze with Plot Expressions or Experimental data"); }
+// A data file that does not draw after a run that stopped (its reading
+// among the reasons) is told as the run's stop.
+void NoData(Drawing& d) { NoResults(d); }
 void SetupChanged(Drawing& d) { NoResults(d, "The setup has changed", "Analyze again"); }
 
 // The message for a data column NAME (file DF, column COLUMN) the graph
