@@ -747,7 +747,14 @@ bool SAVECASE(const std::string& caseName, CaseFileKind kind, const std::string&
   const std::string folder = std::filesystem::absolute(target).parent_path().string();
   std::vector<MadeLine> made = MadeCaseLines(folder, kind, ReactionsEdited, false);
   TextToWrite text = TextAsWritten(made, ReactionsEdited);
-  if (kind == CaseFileKind::ProgramCopy && !mark.empty()) text.lines.insert(text.lines.begin(), mark);
+  if (kind == CaseFileKind::ProgramCopy) {
+    // A run's copy is read by the run: a line its values made longer than
+    // the run reads (a long comment behind a rewritten TEND) loses the
+    // comment, never refused for a line the user did not write.
+    for (std::string& line : text.lines)
+      if (line.size() > static_cast<std::size_t>(LineLength)) line = WithoutComment(line);
+    if (!mark.empty()) text.lines.insert(text.lines.begin(), mark);
+  }
   // The user's case through the one writer of the user's files (link and
   // mode kept, nothing half-written); a run copy is made afresh, so a link
   // planted at its name is replaced, never written through.

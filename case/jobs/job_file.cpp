@@ -43,7 +43,7 @@ using namespace casetext;
 
 namespace {
 
-std::string Real14(double v) { return Fmt("(ES14.7)", {v}); }
+std::string Real14(double v) { return FmtKeepingLetter("(ES14.7)", {v}); }
 
 bool Begins(std::string_view text, std::string_view key) { return text.substr(0, key.size()) == key; }
 
