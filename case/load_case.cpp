@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <memory>
 #include <filesystem>
@@ -24,6 +23,7 @@
 #include "engine/base/channels.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
+#include "engine/base/file_bytes.h"
 #include "engine/base/input_file.h"
 #include "engine/kinetics/temp_tables.h"
 #include "engine/run/initglob.h"
@@ -79,19 +79,11 @@ std::string WriteErrorListing(const std::string& casePath) {
   return listing.string();
 }
 
-// The bytes of the case file PATH, read in pieces (blank when it cannot be
-// read, or has grown past what any case can be since its open refused a
-// larger file).
+// The bytes of the case file PATH (blank when it cannot be read, or has
+// grown past what any case can be since its open refused a larger file).
 std::string FileBytes(const std::string& path) {
-  InputFile in(path);
-  if (!in) return {};
   std::string bytes;
-  std::array<char, 65536> piece;
-  while (in.read(piece.data(), piece.size()) || in.gcount() > 0) {
-    bytes.append(piece.data(), static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > LargestUserFile) return {};
-    if (!in) break;
-  }
+  ReadFileBytes(path, bytes);
   return bytes;
 }
 
