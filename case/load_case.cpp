@@ -200,9 +200,9 @@ bool ReadCase(const std::string& caseName, bool showmsg) {
     ReleaseWindowCaseLists();
     INITGLOB();
     DEFAULT_VALUES();
-    // Typed text goes into the case in the file's own encoding.
-    const std::string bytes = FileBytes(path);
-    CaseEncoding = EncodingOf(bytes);
+    // Typed text goes into the case in the file's own encoding, found
+    // once the file is read.
+    CaseEncoding = TextEncoding::Ascii;
     ErrorText.clear();
     ErrorLine.clear();
     InputErrorCount = 0;
@@ -231,6 +231,16 @@ bool ReadCase(const std::string& caseName, bool showmsg) {
       // The file as read is what a save writes again where nothing changed;
       // a run copy's mark, which the reader does not take into the case,
       // is not the case's either.
+      // Read only now: a file the reader refused (a line too long, say) is
+      // never held whole. A machine that cannot hold it twice keeps no
+      // text (a save then writes the case in the window's own form).
+      std::string bytes;
+      try {
+        bytes = FileBytes(path);
+      } catch (const std::bad_alloc&) {
+        bytes.clear();
+      }
+      CaseEncoding = EncodingOf(bytes);
       KeepCaseFileRead(WithoutRunCopyMark(bytes), CaseFileFolder);
       NoteCaseFileOnDisk(path, bytes);
     }

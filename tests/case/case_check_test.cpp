@@ -642,7 +642,7 @@ TEST_F(CaseCheck, AFrameLongerThanAnyAnswerIsRefusedAtItsHead) {
   const std::filesystem::path program = dir_ / "long-frame-check";
   const std::filesystem::path pids = dir_ / "long-frame-pids";
   std::ofstream(program, std::ios::binary | std::ios::trunc)
-      << "#!/bin/sh\necho $$ >> '" << pids.string() << "'\nif [ -f \"$1\" ] && grep -q -e 'CON(B)' -e 'CON(Q)' \"$1\"; then\n"
+      << "#!/bin/sh\necho $$ >> '" << pids.string() << "'\nif [ -f \"$1\" ] && grep -q -i -e 'CON(B)' -e 'CON(Q)' \"$1\"; then\n"
       << "printf R000000070000\nhead -c 69998 /dev/zero | tr '\\0' X\nprintf '\\0L'\nfi\nprintf E000000000000\n";
   std::filesystem::permissions(program, std::filesystem::perms::owner_all);
   for (const auto& [added, refused] : {std::pair{"CON(B) = 1.0E-3", false}, std::pair{"CON(Q) = 1.0", true}}) {
