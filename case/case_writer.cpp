@@ -747,6 +747,17 @@ bool SAVECASE(const std::string& caseName, CaseFileKind kind, const std::string&
   const std::string folder = std::filesystem::absolute(target).parent_path().string();
   std::vector<MadeLine> made = MadeCaseLines(folder, kind, ReactionsEdited, false);
   TextToWrite text = TextAsWritten(made, ReactionsEdited);
+  // A user's case is never written with a line its reader refuses (a value
+  // typed longer behind a long comment): the save is refused, naming the
+  // line, and the window keeps the case as it holds it.
+  if (kind == CaseFileKind::User)
+    for (std::size_t i = 0; i < text.lines.size(); ++i) {
+      std::string_view line = text.lines[i];
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (line.size() > static_cast<std::size_t>(LineLength))
+        return RefuseWrite("Line " + std::to_string(i + 1) + " would be " + std::to_string(line.size()) +
+                           " characters long, more than the 1023 a case line holds: shorten its comment or value");
+    }
   if (kind == CaseFileKind::ProgramCopy) {
     // A run's copy is read by the run: a line its values made longer than
     // the run reads (a long comment behind a rewritten TEND) loses the
