@@ -123,10 +123,6 @@ class Writer {
   void add(const std::string& line, MadeKind kind = MadeKind::Line) { lines_.push_back({line, section_, kind}); }
   void addIn(int section, const std::string& line, MadeKind kind) { lines_.push_back({line, section, kind}); }
   std::string folder;  // where the case file goes: data-file names are written from there
-  // A run's copy: every value read back exactly as the case holds it.
-  bool runCopy = false;
-  // Written to be compared, not saved: nothing is said to the user.
-  bool quiet = false;
   // The reaction list was edited: it is written instead of the lines read.
   bool reactionsEdited = false;
 
@@ -673,13 +669,11 @@ void Miscellaneous(Writer& w) {
 namespace {
 
 // The writer's lines of the document, for a file in FOLDER.
-std::vector<MadeLine> MadeCaseLines(const std::string& folder, CaseFileKind kind, bool reactionsEdited, bool quiet) {
+std::vector<MadeLine> MadeCaseLines(const std::string& folder, bool reactionsEdited) {
   std::vector<MadeLine> lines;
   Writer w(lines);
   w.folder = folder;
-  w.runCopy = kind == CaseFileKind::ProgramCopy;
   w.reactionsEdited = reactionsEdited;
-  w.quiet = quiet;
   for (const auto& l : CaseHeadComments) w.add(l);
   for (const auto& r : RefusedCaseLines)
     if (r.Section == 0) w.add(r.Text);
@@ -712,14 +706,14 @@ std::vector<MadeLine> MadeCaseLines(const std::string& folder, CaseFileKind kind
 void KeepText(std::string_view bytes, const std::string& folder, std::vector<MadeLine> made) {
   std::vector<MadeLine> edited;
   if (ReactionsEdited) edited = made;
-  else if (RunParameters.ReactionLineCount > 0) edited = MadeCaseLines(folder, CaseFileKind::User, true, true);
+  else if (RunParameters.ReactionLineCount > 0) edited = MadeCaseLines(folder, true);
   KeepWrittenText(bytes, std::move(made), std::move(edited));
 }
 
 }  // namespace
 
 void KeepCaseFileRead(std::string_view bytes, const std::string& folder) {
-  KeepText(bytes, folder, MadeCaseLines(folder, CaseFileKind::User, ReactionsEdited, true));
+  KeepText(bytes, folder, MadeCaseLines(folder, ReactionsEdited));
 }
 
 void EachCaseFileLine(const std::string& folder, CaseFileKind kind, const std::function<void(const std::string&)>& line) {
@@ -727,7 +721,7 @@ void EachCaseFileLine(const std::string& folder, CaseFileKind kind, const std::f
 }
 
 std::vector<std::string> CaseFileLines(const std::string& folder, CaseFileKind kind) {
-  return TextAsWritten(MadeCaseLines(folder, kind, ReactionsEdited, false), ReactionsEdited).lines;
+  return TextAsWritten(MadeCaseLines(folder, ReactionsEdited), ReactionsEdited).lines;
 }
 
 bool SAVECASE(const std::string& caseName, CaseFileKind kind, const std::string& mark) {
@@ -745,7 +739,7 @@ bool SAVECASE(const std::string& caseName, CaseFileKind kind, const std::string&
               "Do you want to replace it with the case as the window holds it?"))
     return RefuseWrite("The file on disk is left as the other program wrote it; the window keeps its changes");
   const std::string folder = std::filesystem::absolute(target).parent_path().string();
-  std::vector<MadeLine> made = MadeCaseLines(folder, kind, ReactionsEdited, false);
+  std::vector<MadeLine> made = MadeCaseLines(folder, ReactionsEdited);
   TextToWrite text = TextAsWritten(made, ReactionsEdited);
   // A user's case is never written with a line its reader refuses (a value
   // typed longer behind a long comment): the save is refused, naming the
@@ -779,7 +773,7 @@ bool SAVECASE(const std::string& caseName, CaseFileKind kind, const std::string&
   if (kind == CaseFileKind::User) {
     // The file written is the text the next save starts from.
     NoteCaseFileOnDisk(path, bytes);
-    KeepText(bytes, folder, moved ? MadeCaseLines(folder, kind, ReactionsEdited, true) : std::move(made));
+    KeepText(bytes, folder, moved ? MadeCaseLines(folder, ReactionsEdited) : std::move(made));
   }
   CaseLoaded = true;
   return true;

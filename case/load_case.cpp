@@ -79,14 +79,6 @@ std::string WriteErrorListing(const std::string& casePath) {
   return listing.string();
 }
 
-// The bytes of the case file PATH (blank when it cannot be read, or has
-// grown past what any case can be since its open refused a larger file).
-std::string FileBytes(const std::string& path) {
-  std::string bytes;
-  ReadFileBytes(path, bytes);
-  return bytes;
-}
-
 // BYTES without its first line when that line is a run copy's mark.
 std::string_view WithoutRunCopyMark(std::string_view bytes) {
   const std::size_t end = bytes.find('\n');
@@ -236,7 +228,7 @@ bool ReadCase(const std::string& caseName, bool showmsg) {
       // text (a save then writes the case in the window's own form).
       std::string bytes;
       try {
-        bytes = FileBytes(path);
+        ReadFileBytes(path, bytes);  // blank when it cannot be read whole
       } catch (const std::bad_alloc&) {
         bytes.clear();
       }

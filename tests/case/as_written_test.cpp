@@ -55,20 +55,6 @@ TEST(EditedAsWritten, KeepsWhatTheEditDoesNotChange) {
   }
 }
 
-// Answers every question with ANSWER and keeps the questions asked.
-class Answering final : public SilentMessagePort {
- public:
-  explicit Answering(char answer) : answer_(answer) {}
-  char ask(Buttons, bool, const std::string&, const std::string& text) override {
-    asked.push_back(text);
-    return answer_;
-  }
-  std::vector<std::string> asked;
-
- private:
-  char answer_;
-};
-
 class AsWritten : public CaseFixture {
  protected:
   std::string Saved(const std::string& name = "saved.slc") {

@@ -83,19 +83,6 @@ TEST_F(JobFile, ReadsStepsWithTheirCasesAndWritesThemBackUnchanged) {
 // is and the window's job as it holds it. A save after the window's own read
 // or save asks nothing.
 TEST_F(JobFile, AJobFileChangedOnDiskIsNotWrittenOverWithoutAsking) {
-  class Answering final : public SilentMessagePort {
-   public:
-    explicit Answering(char answer) : answer_(answer) {}
-    char ask(Buttons, bool, const std::string&, const std::string& text) override {
-      asked.push_back(text);
-      return answer_;
-    }
-    void show(Box, const std::string&, const std::string&) override {}
-    std::vector<std::string> asked;
-
-   private:
-    char answer_;
-  };
   for (const char answer : {'N', 'Y'}) {
     SCOPED_TRACE(answer);
     auto answering = std::make_shared<Answering>(answer);
