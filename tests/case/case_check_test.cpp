@@ -649,7 +649,9 @@ TEST_F(CaseCheck, AFrameLongerThanAnyAnswerIsRefusedAtItsHead) {
     const std::string line = added;  // a lambda may not capture a structured binding (clang)
     SCOPED_TRACE(line);
     std::filesystem::remove(pids);
-    UseCaseCheckerProgram(program.string());
+    // Not kept warm: a warm copy of this program answers no reading, and
+    // whether it has ended when asked is the machine's timing.
+    UseCaseCheckerProgram(program.string(), false);
     ASSERT_TRUE(Load(DecayCase(0.5, 0.0, 2.0)));
     ClearMemoryLog();
     const CaseRefusal verdict = CheckListChange(CaseList::Concentrations, [&](CaseListEditor& l) { l.set(l.count() + 1, line); });
