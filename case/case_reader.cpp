@@ -177,181 +177,220 @@ void ReadTail() {
   while (ReadCaseRecord(rest)) CaseTailLines.push_back(Trimmed(rest.text));
 }
 
+// What the reading of one line leaves: the next line to be read, the next
+// line already in LINE (a reader of many lines read one too far), the end
+// of the file (or of what can be read), or "$End Data".
+enum class LineOutcome { ReadNext, HandedBack, EndOfFile, EndData };
+
+// What the reading carries from line to line.
+struct Reading {
+  int lineNumber = 0;
+  bool skipping = false;  // after a repeated title
+  std::string cutAt;      // why the reading stopped before the end of the file
+};
+
+// A section title: its reader takes the section's lines; a title not known
+// or repeated keeps its lines as a block of their own.
+LineOutcome TakeSectionTitle(CaseLine& line, const std::string& head, Reading& r) {
+  const std::string key = Left(Upper(COMPRESS(line.text)), 8);
+  int k = 0;
+  for (int i = 1; i <= SectionCount; ++i)
+    if (BlockTitles.Key[i] == key) k = i;
+  SectionIndex = k;
+  RefusedSection = k;
+  if (k == SEC_ENDDATA) {
+    ReadTail();
+    return LineOutcome::EndData;
+  }
+  if (k == 0 || SectionSeen[k]) {
+    // A block the reader does not take keeps its title and its lines
+    // as a block of their own, refused again when read back.
+    RefusedSection = RefusedCaseLine::OwnBlock;
+    KeepRefusedLine(line.text);
+  }
+  if (k == 0) {
+    LogError("Illegal block name: " + Trimmed(head));
+  } else if (SectionSeen[k]) {
+    // Everything after a repeated title is skipped: an input error, so
+    // that the load is not taken for a clean one; the skipped lines are
+    // kept as written.
+    LogError("The block : " + Trimmed(head) + " - already exist - the following data are skipped");
+    r.skipping = true;
+  } else {
+    SectionSeen[k] = true;
+    int ieof = 0;
+    PARSE_BLOCK(k, line, ieof);
+    return ieof != 0 ? LineOutcome::EndOfFile : LineOutcome::HandedBack;
+  }
+  return LineOutcome::ReadNext;
+}
+
+// A comment line; "!PE" is a disabled plot expression, and "!RE<n>:" of
+// the reactions' section a disabled reaction.
+LineOutcome TakeCommentLine(CaseLine& line, const Reading& r) {
+  const bool disabledReaction = SectionIndex == SEC_CHEMICA && IsDisabledReaction(line.text);
+  if ((IsDisabledPlotExpression(line.text) || disabledReaction) && !r.skipping) {
+    int status = 0;
+    PARSE_LIST(disabledReaction ? "RE" : "PE", line, status);
+    return status != 0 ? LineOutcome::EndOfFile : LineOutcome::HandedBack;
+  }
+  if (r.lineNumber == 1 && IsRunCopyMark(Trimmed(line.text))) {
+    // The mark of a run's copy (Analyze's, a job's) is the file's, not
+    // the case's: a save of the case read from a copy does not carry it.
+  } else {
+    KeepComment(line.text, r.skipping);
+  }
+  return LineOutcome::ReadNext;
+}
+
+// The list of KEY takes LINE and the lines after it.
+LineOutcome TakeListLines(const std::string& key, CaseLine& line, Reading& r) {
+  int status = 0;
+  PARSE_LIST(key, line, status);
+  if (status == 0) return LineOutcome::HandedBack;
+  if (status == -1) r.cutAt = "the list " + key + " is unknown";
+  return LineOutcome::EndOfFile;
+}
+
+// A set command (NAME is its name up to the "("). An error left by an
+// earlier command is kept for the loader, but only a new one is logged here.
+void TakeSetCommand(const std::string& name, const CaseLine& line) {
+  const std::string before = ErrorText;
+  ErrorText.clear();
+  if (!PARSE_SET(name, line)) KeepRefusedLine(line.text);
+  if (ErrorSet()) {
+    LogError(Trimmed(ErrorText));
+    LogLine(std::string(static_cast<std::size_t>(std::max(0, RunParameters.ErrorColumn)), ' ') + "^");
+  } else {
+    ErrorText = before;
+  }
+}
+
+// A command word: a table of the tables' section with its rows, or a flag
+// ("SAVE" with its file name).
+LineOutcome TakeCommandWord(CaseLine& line, const std::string& squeezed, int lineNumber) {
+  std::string word = Upper(Left(squeezed, 20));
+  if (word.rfind("TABLE", 0) == 0 && SectionIndex == SEC_TABULAR) {
+    int status = 0;
+    PARSE_TABLE(line, status);
+    CHECK_TABLES();
+    return status != 0 ? LineOutcome::EndOfFile : LineOutcome::HandedBack;
+  }
+  if (word.rfind("TABLETIMETEMP", 0) == 0) {
+    word = "TABLETIMETEMP";
+  } else if (word.rfind("SAVE", 0) == 0) {
+    word = "SAVE";
+  }
+  if (!SetFlagWord(word, line, lineNumber))
+    KeepRefusedLine(line.text);
+  else if (word == "SAVE")
+    SaveFileName = Shown(line.text.substr(AfterShown(line.text, 4)));
+  return LineOutcome::ReadNext;
+}
+
+// A data line: a list's line (by its key before ":" or "=", or a plot
+// command), a variable, a set command or a command word.
+LineOutcome TakeDataLine(CaseLine& line, const std::string& head, const std::string& squeezed,
+                         const std::string& first4, Reading& r) {
+  const auto colon = head.find(':');
+  const auto equal = head.find('=');
+  std::string key;
+  if (colon != std::string::npos && colon >= 1 && first4 != "SAVE" && first4 != "DATA" && first4 != "EXPD") {
+    if (ListKey(Left(COMPRESS(head.substr(0, colon)), 20), key)) return TakeListLines(key, line, r);
+    LogError("Bad syntax in line " + LineNumber6(r.lineNumber) + ": \"" + line.text + "\"");
+    KeepRefusedLine(line.text);
+  } else if (first4 == "PLOT" || first4 == "XYPL") {
+    auto p = head.find('(');
+    return TakeListLines(Upper(COMPRESS(p == std::string::npos ? head : head.substr(0, p + 1))), line, r);
+  } else if (first4 == "SSD(") {
+    return TakeListLines("SSD(", line, r);
+  } else if (equal != std::string::npos && equal >= 1) {
+    const std::string name = Left(COMPRESS(head.substr(0, equal)), 20);
+    if (name[0] == '#' || name[0] == '<') return TakeListLines(name.substr(0, 1), line, r);
+    if (ListKey(name, key)) return TakeListLines(key, line, r);
+    if (!AssignVariable(Upper(name), line, r.lineNumber)) KeepRefusedLine(line.text);
+  } else {
+    // A "(" makes a set command ("MAX CON (Q)" too), except in the SAVE
+    // line, whose file name may hold one, and in a table's lines.
+    const auto paren = squeezed.find('(');
+    const bool word = first4 == "SAVE" || (first4 == "TABL" && SectionIndex == SEC_TABULAR);
+    if (paren != std::string::npos && paren >= 1 && !word && IsItemListKey(Upper(squeezed.substr(0, paren + 1)))) {
+      // An item line cut before its "=" ("CON(H2O"): its list judges it,
+      // as it does when the line follows another item of the list.
+      return TakeListLines(Upper(squeezed.substr(0, paren + 1)), line, r);
+    }
+    if (paren != std::string::npos && paren >= 1 && !word) {
+      TakeSetCommand(Upper(squeezed.substr(0, paren + 1)), line);
+    } else {
+      return TakeCommandWord(line, squeezed, r.lineNumber);
+    }
+  }
+  return LineOutcome::ReadNext;
+}
+
+// One line (a line too long already ended the reading in ReadCaseRecord):
+// numbered, its comment cut, and handed to the reader of its kind.
+LineOutcome TakeLine(CaseLine& line, Reading& r) {
+  ++r.lineNumber;
+  // Tabs are blanks here as in the simulation's reader: a line is
+  // classified by its first shown character.
+  line.text = Shown(line.text);
+  const auto bang = line.text.find('!');
+  const std::string head = bang == std::string::npos ? line.text : line.text.substr(0, bang);
+  // Names, keys and command words are read with blanks and tabs squeezed
+  // out, as the simulation reads them: "T END = 1" is TEND.
+  const std::string squeezed = COMPRESS(head);
+  const std::string first4 = Upper(Left(squeezed, 4));
+  const char c0 = line.text.empty() ? ' ' : line.text[0];
+  if (c0 == '$') return TakeSectionTitle(line, head, r);
+  if (c0 == ' ' || c0 == '*' || c0 == '!') return TakeCommentLine(line, r);
+  if (!r.skipping) return TakeDataLine(line, head, squeezed, first4, r);
+  // A data line after a repeated title: skipped, kept as written.
+  KeepRefusedLine(line.text);
+  return LineOutcome::ReadNext;
+}
+
+// The errors of the whole reading: the window shows the case, and a first
+// error alone is shown as it stands, more as their count.
+void ReportInputErrors(bool showmsg) {
+  if (InputErrorCount > 0) CaseWindow().showMainWindow();
+  if (ErrorSet() && InputErrorCount == 1 && showmsg) {
+    // "&" breaks an engine message into lines (what to write instead, say).
+    std::string text = Trimmed(ErrorText);
+    std::replace(text.begin(), text.end(), '&', '\r');
+    if (text[0] != '#') WARN(text + "\r" + Trimmed(ErrorLine));
+  } else if (InputErrorCount > 0) {
+    if (!ErrorSet()) ErrorText = "Errors in input";
+    std::string summary = Fmt("(I0,A)", {InputErrorCount, " error(s) found in input"}) +
+                          "\rAll the useable data are loaded\rCorrections may be needed before analysis\r" +
+                          CaseLogDirections();
+    if (summary.size() > 500) summary.resize(500);
+    if (showmsg) {
+      WARN(summary);
+      InputErrorsFound = true;
+    }
+  }
+}
+
 }  // namespace
 
 void CHEM_INPUT(bool showmsg) {
   StartReading();
-  int lineNumber = 0;
-  bool skipping = false;
+  Reading reading;
   bool endOfFile = false;
-  std::string cutAt;  // why the reading stopped before the end of the file
-  ReaderCommentSink = [&skipping](const std::string& l) { KeepComment(l, skipping); };
+  ReaderCommentSink = [&reading](const std::string& l) { KeepComment(l, reading.skipping); };
 
   CaseLine line;
   bool have = ReadCaseRecord(line);
   if (!have) endOfFile = true;
   while (have) {
-    bool handedBack = false;  // the next line to classify is already in LINE
-    // 1. Too long: ReadCaseRecord ended the reading there.
-    // 2. Number, left-adjust, first four, comment cut.
-    ++lineNumber;
-    // Tabs are blanks here as in the simulation's reader: a line is
-    // classified by its first shown character.
-    line.text = Shown(line.text);
-    const auto bang = line.text.find('!');
-    const std::string head = bang == std::string::npos ? line.text : line.text.substr(0, bang);
-    // Names, keys and command words are read with blanks and tabs squeezed
-    // out, as the simulation reads them: "T END = 1" is TEND.
-    const std::string squeezed = COMPRESS(head);
-    const std::string first4 = Upper(Left(squeezed, 4));
-    const char c0 = line.text.empty() ? ' ' : line.text[0];
-
-    if (c0 == '$') {
-      // 3. Section title.
-      const std::string key = Left(Upper(COMPRESS(line.text)), 8);
-      int k = 0;
-      for (int i = 1; i <= SectionCount; ++i)
-        if (BlockTitles.Key[i] == key) k = i;
-      SectionIndex = k;
-      RefusedSection = k;
-      if (k == SEC_ENDDATA) {
-        ReadTail();
-        break;
-      }
-      if (k == 0 || SectionSeen[k]) {
-        // A block the reader does not take keeps its title and its lines
-        // as a block of their own, refused again when read back.
-        RefusedSection = RefusedCaseLine::OwnBlock;
-        KeepRefusedLine(line.text);
-      }
-      if (k == 0) {
-        LogError("Illegal block name: " + Trimmed(head));
-      } else if (SectionSeen[k]) {
-        // Everything after a repeated title is skipped: an input error, so
-        // that the load is not taken for a clean one; the skipped lines are
-        // kept as written.
-        LogError("The block : " + Trimmed(head) + " - already exist - the following data are skipped");
-        skipping = true;
-      } else {
-        SectionSeen[k] = true;
-        int ieof = 0;
-        PARSE_BLOCK(k, line, ieof);
-        if (ieof != 0) {
-          endOfFile = true;
-          break;
-        }
-        handedBack = true;
-      }
-    } else if (c0 == ' ' || c0 == '*' || c0 == '!') {
-      // 4. Comment; "!PE" is a disabled plot expression, and "!RE<n>:" of
-      // the reactions' section a disabled reaction.
-      const bool disabledReaction = SectionIndex == SEC_CHEMICA && IsDisabledReaction(line.text);
-      if ((IsDisabledPlotExpression(line.text) || disabledReaction) && !skipping) {
-        int status = 0;
-        PARSE_LIST(disabledReaction ? "RE" : "PE", line, status);
-        if (status != 0) {
-          endOfFile = true;
-          break;
-        }
-        handedBack = true;
-      } else if (lineNumber == 1 && IsRunCopyMark(Trimmed(line.text))) {
-        // The mark of a run's copy (Analyze's, a job's) is the file's, not
-        // the case's: a save of the case read from a copy does not carry it.
-      } else {
-        KeepComment(line.text, skipping);
-      }
-    } else if (!skipping) {
-      // 5. Data line.
-      const auto colon = head.find(':');
-      const auto equal = head.find('=');
-      int status = 0;
-      bool toList = false;
-      std::string key;
-      if (colon != std::string::npos && colon >= 1 && first4 != "SAVE" && first4 != "DATA" &&
-          first4 != "EXPD") {
-        if (ListKey(Left(COMPRESS(head.substr(0, colon)), 20), key)) {
-          toList = true;
-        } else {
-          LogError("Bad syntax in line " + LineNumber6(lineNumber) + ": \"" + line.text + "\"");
-          KeepRefusedLine(line.text);
-        }
-      } else if (first4 == "PLOT" || first4 == "XYPL") {
-        auto p = head.find('(');
-        key = Upper(COMPRESS(p == std::string::npos ? head : head.substr(0, p + 1)));
-        toList = true;
-      } else if (first4 == "SSD(") {
-        key = "SSD(";
-        toList = true;
-      } else if (equal != std::string::npos && equal >= 1) {
-        const std::string name = Left(COMPRESS(head.substr(0, equal)), 20);
-        if (name[0] == '#' || name[0] == '<') {
-          key = name.substr(0, 1);
-          toList = true;
-        } else if (ListKey(name, key)) {
-          toList = true;
-        } else {
-          if (!AssignVariable(Upper(name), line, lineNumber)) KeepRefusedLine(line.text);
-        }
-      } else {
-        // A "(" makes a set command ("MAX CON (Q)" too), except in the SAVE
-        // line, whose file name may hold one, and in a table's lines.
-        const auto paren = squeezed.find('(');
-        const bool word = first4 == "SAVE" || (first4 == "TABL" && SectionIndex == SEC_TABULAR);
-        if (paren != std::string::npos && paren >= 1 && !word && IsItemListKey(Upper(squeezed.substr(0, paren + 1)))) {
-          // An item line cut before its "=" ("CON(H2O"): its list judges it,
-          // as it does when the line follows another item of the list.
-          key = Upper(squeezed.substr(0, paren + 1));
-          toList = true;
-        } else if (paren != std::string::npos && paren >= 1 && !word) {
-          // 5.5 Set command. An error left by an earlier command is kept
-          // for the loader, but only a new one is logged here.
-          const std::string before = ErrorText;
-          ErrorText.clear();
-          if (!PARSE_SET(Upper(squeezed.substr(0, paren + 1)), line)) KeepRefusedLine(line.text);
-          if (ErrorSet()) {
-            LogError(Trimmed(ErrorText));
-            LogLine(std::string(static_cast<std::size_t>(std::max(0, RunParameters.ErrorColumn)), ' ') + "^");
-          } else {
-            ErrorText = before;
-          }
-        } else {
-          // 5.6 Command word.
-          std::string word = Upper(Left(squeezed, 20));
-          if (word.rfind("TABLE", 0) == 0 && SectionIndex == SEC_TABULAR) {
-            PARSE_TABLE(line, status);
-            CHECK_TABLES();
-            if (status != 0) {
-              endOfFile = true;
-              break;
-            }
-            handedBack = true;
-          } else {
-            if (word.rfind("TABLETIMETEMP", 0) == 0) {
-              word = "TABLETIMETEMP";
-            } else if (word.rfind("SAVE", 0) == 0) {
-              word = "SAVE";
-            }
-            if (!SetFlagWord(word, line, lineNumber))
-              KeepRefusedLine(line.text);
-            else if (word == "SAVE")
-              SaveFileName = Shown(line.text.substr(AfterShown(line.text, 4)));
-          }
-        }
-      }
-      if (toList) {
-        PARSE_LIST(key, line, status);
-        if (status != 0) {
-          if (status == -1) cutAt = "the list " + key + " is unknown";
-          endOfFile = true;
-          break;
-        }
-        handedBack = true;
-      }
-    } else {
-      // A data line after a repeated title: skipped, kept as written.
-      KeepRefusedLine(line.text);
+    const LineOutcome outcome = TakeLine(line, reading);
+    if (outcome == LineOutcome::EndData) break;
+    if (outcome == LineOutcome::EndOfFile) {
+      endOfFile = true;
+      break;
     }
-    if (!handedBack) {
+    if (outcome == LineOutcome::ReadNext) {
       have = ReadCaseRecord(line);
       if (!have) endOfFile = true;
     }
@@ -361,6 +400,7 @@ void CHEM_INPUT(bool showmsg) {
   // End of reading. A reading that stopped before the end of the file
   // leaves a case that is not the file's: it is not marked changed (that
   // would offer to save it), and no save takes it for the whole case.
+  std::string& cutAt = reading.cutAt;
   if (LongRecord.number > 0) cutAt = "line " + std::to_string(LongRecord.number) + " is too long";
   if (ReadStopped) cutAt = "the reading was stopped";
   if (LongRecord.number > 0) {
@@ -390,23 +430,7 @@ void CHEM_INPUT(bool showmsg) {
   if (!cutAt.empty()) NoteCaseReadCut(cutAt);
   // A read the user stopped tells nothing of the part it read.
   if (RunStopRequested()) showmsg = false;
-  if (InputErrorCount > 0) CaseWindow().showMainWindow();
-  if (ErrorSet() && InputErrorCount == 1 && showmsg) {
-    // "&" breaks an engine message into lines (what to write instead, say).
-    std::string text = Trimmed(ErrorText);
-    std::replace(text.begin(), text.end(), '&', '\r');
-    if (text[0] != '#') WARN(text + "\r" + Trimmed(ErrorLine));
-  } else if (InputErrorCount > 0) {
-    if (!ErrorSet()) ErrorText = "Errors in input";
-    std::string summary = Fmt("(I0,A)", {InputErrorCount, " error(s) found in input"}) +
-                          "\rAll the useable data are loaded\rCorrections may be needed before analysis\r" +
-                          CaseLogDirections();
-    if (summary.size() > 500) summary.resize(500);
-    if (showmsg) {
-      WARN(summary);
-      InputErrorsFound = true;
-    }
-  }
+  ReportInputErrors(showmsg);
   CaseWindow().showParameters();
 }
 

@@ -124,10 +124,6 @@ class Writer {
   void add(const std::string& line, MadeKind kind = MadeKind::Line) { lines_.push_back({line, section_, kind}); }
   void addIn(int section, const std::string& line, MadeKind kind) { lines_.push_back({line, section, kind}); }
   std::string folder;  // where the case file goes: data-file names are written from there
-  // A run's copy: every value read back exactly as the case holds it.
-  bool runCopy = false;
-  // Written to be compared, not saved: nothing is said to the user.
-  bool quiet = false;
   // The reaction list was edited: it is written instead of the lines read.
   bool reactionsEdited = false;
 
@@ -674,13 +670,11 @@ void Miscellaneous(Writer& w) {
 namespace {
 
 // The writer's lines of the document, for a file in FOLDER.
-std::vector<MadeLine> MadeCaseLines(const std::string& folder, CaseFileKind kind, bool reactionsEdited, bool quiet) {
+std::vector<MadeLine> MadeCaseLines(const std::string& folder, bool reactionsEdited) {
   std::vector<MadeLine> lines;
   Writer w(lines);
   w.folder = folder;
-  w.runCopy = kind == CaseFileKind::ProgramCopy;
   w.reactionsEdited = reactionsEdited;
-  w.quiet = quiet;
   for (const auto& l : CaseHeadComments) w.add(l);
   for (const auto& r : RefusedCaseLines)
     if (r.Section == 0) w.add(r.Text);
@@ -713,14 +707,14 @@ std::vector<MadeLine> MadeCaseLines(const std::string& folder, CaseFileKind kind
 void KeepText(std::string_view bytes, const std::string& folder, std::vector<MadeLine> made) {
   std::vector<MadeLine> edited;
   if (ReactionsEdited) edited = made;
-  else if (RunParameters.ReactionLineCount > 0) edited = MadeCaseLines(folder, CaseFileKind::User, true, true);
+  else if (RunParameters.ReactionLineCount > 0) edited = MadeCaseLines(folder, true);
   KeepWrittenText(bytes, std::move(made), std::move(edited));
 }
 
 }  // namespace
 
 void KeepCaseFileRead(std::string_view bytes, const std::string& folder) {
-  KeepText(bytes, folder, MadeCaseLines(folder, CaseFileKind::User, ReactionsEdited, true));
+  KeepText(bytes, folder, MadeCaseLines(folder, ReactionsEdited));
 }
 
 void EachCaseFileLine(const std::string& folder, CaseFileKind kind, const std::function<void(const std::string&)>& line) {
@@ -728,15 +722,18 @@ void EachCaseFileLine(const std::string& folder, CaseFileKind kind, const std::f
 }
 
 std::vector<std::string> CaseFileLines(const std::string& folder, CaseFileKind kind) {
-  return TextAsWritten(MadeCaseLines(folder, kind, ReactionsEdited, false), ReactionsEdited).lines;
+  return TextAsWritten(MadeCaseLines(folder, ReactionsEdited), ReactionsEdited).lines;
+}
+
+std::size_t FirstLongLine(const std::vector<std::string>& lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (LineSize(lines[i]) > CaseLineLength) return i;
+  return std::string::npos;
 }
 
 std::string LongLineRefusal(const std::vector<std::string>& lines) {
-  for (const std::string& l : lines) {
-    const std::size_t length = !l.empty() && l.back() == '\r' ? l.size() - 1 : l.size();
-    if (length > CaseLineLength) return LineTooLongRefusal(l);
-  }
-  return {};
+  const std::size_t i = FirstLongLine(lines);
+  return i == std::string::npos ? std::string() : LineTooLongRefusal(lines[i]);
 }
 
 std::string CaseLineTooLong() { return LongLineRefusal(CaseFileLines()); }
@@ -756,14 +753,23 @@ bool SAVECASE(const std::string& caseName, CaseFileKind kind, const std::string&
               "Do you want to replace it with the case as the window holds it?"))
     return RefuseWrite("The file on disk is left as the other program wrote it; the window keeps its changes");
   const std::string folder = std::filesystem::absolute(target).parent_path().string();
-  std::vector<MadeLine> made = MadeCaseLines(folder, kind, ReactionsEdited, false);
+  std::vector<MadeLine> made = MadeCaseLines(folder, ReactionsEdited);
   TextToWrite text = TextAsWritten(made, ReactionsEdited);
-  // A line the user's file would hold too long (a value grown in a line
-  // with a long comment) makes a file no reader opens: the save is refused,
-  // naming it, and the window keeps the case.
+  // A user's case is never written with a line its reader refuses (a value
+  // typed longer behind a long comment): the save is refused, naming the
+  // line, and the window keeps the case as it holds it.
   if (kind == CaseFileKind::User)
-    if (const std::string refusal = LongLineRefusal(text.lines); !refusal.empty()) return RefuseWrite(refusal);
-  if (kind == CaseFileKind::ProgramCopy && !mark.empty()) text.lines.insert(text.lines.begin(), mark);
+    if (const std::size_t i = FirstLongLine(text.lines); i != std::string::npos)
+      return RefuseWrite("Line " + std::to_string(i + 1) + " would be " + std::to_string(LineSize(text.lines[i])) +
+                         " characters long, more than the 1023 a case line holds: shorten its comment or value");
+  if (kind == CaseFileKind::ProgramCopy) {
+    // A run's copy is read by the run: a line its values made longer than
+    // the run reads (a long comment behind a rewritten TEND) loses the
+    // comment, never refused for a line the user did not write.
+    for (std::string& line : text.lines)
+      if (line.size() > static_cast<std::size_t>(LineLength)) line = WithoutComment(line);
+    if (!mark.empty()) text.lines.insert(text.lines.begin(), mark);
+  }
   // The user's case through the one writer of the user's files (link and
   // mode kept, nothing half-written); a run copy is made afresh, so a link
   // planted at its name is replaced, never written through.
@@ -777,7 +783,7 @@ bool SAVECASE(const std::string& caseName, CaseFileKind kind, const std::string&
   if (kind == CaseFileKind::User) {
     // The file written is the text the next save starts from.
     NoteCaseFileOnDisk(path, bytes);
-    KeepText(bytes, folder, moved ? MadeCaseLines(folder, kind, ReactionsEdited, true) : std::move(made));
+    KeepText(bytes, folder, moved ? MadeCaseLines(folder, ReactionsEdited) : std::move(made));
   }
   CaseLoaded = true;
   return true;

@@ -83,6 +83,12 @@ std::size_t Match(const std::vector<Item>& from, std::size_t i, const std::vecto
 
 }  // namespace
 
+std::string WithoutComment(std::string_view line) {
+  std::string body = Split(line).body;
+  body.erase(body.find_last_not_of(' ') + 1);
+  return body;
+}
+
 std::string KeptRewrite(std::string_view original, std::string_view shown, std::string_view now) {
   if (now == shown) return std::string(original);
   const Parts o = Split(original), s = Split(shown), n = Split(now);

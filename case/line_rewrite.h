@@ -20,4 +20,8 @@ namespace solvarion {
 // blanks squeezed, any letter case).
 std::string KeptRewrite(std::string_view original, std::string_view shown, std::string_view now);
 
+// LINE without its comment (from the first "!" outside quotes after its
+// start) and the blanks before it.
+std::string WithoutComment(std::string_view line);
+
 }  // namespace solvarion

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <memory>
 #include <filesystem>
@@ -24,6 +23,7 @@
 #include "engine/base/channels.h"
 #include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
+#include "engine/base/file_bytes.h"
 #include "engine/base/input_file.h"
 #include "engine/kinetics/temp_tables.h"
 #include "engine/run/initglob.h"
@@ -77,22 +77,6 @@ std::string WriteErrorListing(const std::string& casePath) {
   }
   out.close();
   return listing.string();
-}
-
-// The bytes of the case file PATH, read in pieces (blank when it cannot be
-// read, or has grown past what any case can be since its open refused a
-// larger file).
-std::string FileBytes(const std::string& path) {
-  InputFile in(path);
-  if (!in) return {};
-  std::string bytes;
-  std::array<char, 65536> piece;
-  while (in.read(piece.data(), piece.size()) || in.gcount() > 0) {
-    bytes.append(piece.data(), static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > LargestUserFile) return {};
-    if (!in) break;
-  }
-  return bytes;
 }
 
 // BYTES without its first line when that line is a run copy's mark.
@@ -208,9 +192,9 @@ bool ReadCase(const std::string& caseName, bool showmsg) {
     ReleaseWindowCaseLists();
     INITGLOB();
     DEFAULT_VALUES();
-    // Typed text goes into the case in the file's own encoding.
-    const std::string bytes = FileBytes(path);
-    CaseEncoding = EncodingOf(bytes);
+    // Typed text goes into the case in the file's own encoding, found
+    // once the file is read.
+    CaseEncoding = TextEncoding::Ascii;
     ErrorText.clear();
     ErrorLine.clear();
     InputErrorCount = 0;
@@ -239,6 +223,16 @@ bool ReadCase(const std::string& caseName, bool showmsg) {
       // The file as read is what a save writes again where nothing changed;
       // a run copy's mark, which the reader does not take into the case,
       // is not the case's either.
+      // Read only now: a file the reader refused (a line too long, say) is
+      // never held whole. A machine that cannot hold it twice keeps no
+      // text (a save then writes the case in the window's own form).
+      std::string bytes;
+      try {
+        ReadFileBytes(path, bytes);  // blank when it cannot be read whole
+      } catch (const std::bad_alloc&) {
+        bytes.clear();
+      }
+      CaseEncoding = EncodingOf(bytes);
       KeepCaseFileRead(WithoutRunCopyMark(bytes), CaseFileFolder);
       NoteCaseFileOnDisk(path, bytes);
     }

@@ -15,8 +15,14 @@ inline std::string LineTooLongRefusal(std::string_view line) {
   return std::string(LineTooLongText) + "\r" + std::string(line.substr(0, 60)) + " ...";
 }
 
-// The first line of LINES (a CR at its end not counted) too long for a case
-// line, refused (LineTooLongRefusal); blank when every line fits.
+// LINE's length as its reader counts it: a CR at its end not counted.
+inline std::size_t LineSize(std::string_view line) {
+  return !line.empty() && line.back() == '\r' ? line.size() - 1 : line.size();
+}
+// The index of the first line of LINES too long for a case line; npos when
+// every line fits.
+std::size_t FirstLongLine(const std::vector<std::string>& lines);
+// That line refused (LineTooLongRefusal); blank when every line fits.
 std::string LongLineRefusal(const std::vector<std::string>& lines);
 // The same for the case as a save would write it now.
 std::string CaseLineTooLong();

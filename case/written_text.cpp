@@ -16,6 +16,7 @@
 #include "case/case_document.h"
 #include "case/case_text.h"
 #include "case/line_match.h"
+#include "engine/base/file_bytes.h"
 #include "engine/base/text_routines.h"
 
 namespace solvarion {
@@ -680,6 +681,11 @@ void NoteCaseFileOnDisk(const std::string& path, std::string_view bytes) {
   Files()[Named(path)] = d;
 }
 
+void NoteFileOnDisk(const std::string& path) {
+  std::string bytes;
+  if (ReadFileBytes(path, bytes)) NoteCaseFileOnDisk(path, bytes);
+}
+
 bool CaseFileChangedOnDisk(const std::string& path) {
   const auto it = Files().find(Named(path));
   if (it == Files().end()) return false;
@@ -688,10 +694,10 @@ bool CaseFileChangedOnDisk(const std::string& path) {
   if (ec) return false;  // gone (or no file): nothing to write over
   const auto time = std::filesystem::last_write_time(path, ec);
   if (!ec && size == it->second.size && time == it->second.time) return false;
+  if (size != it->second.size) return true;
   // Touched, or written with the same length: the bytes tell.
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  std::string bytes;
+  if (!ReadFileBytes(path, bytes)) return false;
   return Digest(bytes) != it->second.digest;
 }
 

@@ -75,6 +75,9 @@ bool LabelOf(std::string_view line, ItemLabel& label);
 // ---- The file on disk ----
 // The case file PATH holds BYTES as the window read or wrote them.
 void NoteCaseFileOnDisk(const std::string& path, std::string_view bytes);
+// The same for another file the window holds whole (a job file) that it
+// has just read or written at PATH: its bytes are read here.
+void NoteFileOnDisk(const std::string& path);
 // Whether the file PATH, which the window read or wrote before, holds
 // something else now (written by another program or another window). False
 // for a file the window never read or wrote and for one that is gone.

@@ -205,7 +205,7 @@ bool ReactionAccepted(const NuclearReactionFields& f, int row) {
   int ierr = 0;
   const long long number = INTVALUE(f.number, SIGN_POSITIVE, ierr);
   if (ierr != 0 || Blank(f.number)) {
-    WARN("The Nuclear Reaction number must be a positive whole number");
+    WARN("The Nuclear Reaction number must be a positive whole number" + NamedText(f.number));
     return false;
   }
   const auto rows = NuclearReactionRows();

@@ -175,7 +175,7 @@ int CheckAdd(int& n, bool numberFixed) {
         WARN(RefusalText({ReactionNumberTooLargeText}, "Re" + std::to_string(n) + ":" + ReadFields().text,
                          "A reaction-number may be at most " + std::to_string(MaxReactionNumber)));
       else
-        WARN("We need a proper reaction-number");
+        WARN("We need a proper reaction-number" + NamedText(Field(1080)));
       FocusField = 1080;
       return 0;
     }

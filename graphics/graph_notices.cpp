@@ -29,8 +29,6 @@ bool Message(Drawing& d, const std::string& first, const std::string& second) {
   return false;
 }
 
-bool NoData(Drawing& d) { return Message(d, "No graphics data available", "Analyze with Plot Expressions or Experimental data"); }
-
 // The message for a curve of the results when there are none to draw: a
 // run that stopped (an error, or the user) says so with its report's
 // error, for nothing has changed since and the same run would stop again.
@@ -40,6 +38,9 @@ bool NoResults(Drawing& d, const std::string& first, const std::string& second) 
   return Message(d, first, second);
 }
 bool NoResults(Drawing& d) { return NoResults(d, "No graphics data available", "Analyze with Plot Expressions or Experimental data"); }
+// A data file that does not draw after a run that stopped (its reading
+// among the reasons) is told as the run's stop.
+bool NoData(Drawing& d) { return NoResults(d); }
 bool SetupChanged(Drawing& d) { return NoResults(d, "The setup has changed", "Analyze again"); }
 
 // The message for a data column NAME (file DF, column COLUMN) the graph

@@ -368,7 +368,7 @@ bool StepOrCount(bool step, bool count, bool makingEntries = false) {
     b.BuilderStep = 0;
     ReadReal(1442, b.BuilderStep);
     if (b.BuilderStep <= 0) {
-      WARN_0("The table step must be a non-zero positive value");
+      WARN_0("The table step must be a non-zero positive value" + Named(1442));
       return false;
     }
     if (setCount) {
@@ -384,7 +384,7 @@ bool StepOrCount(bool step, bool count, bool makingEntries = false) {
     int n = 1;
     if (!DLGGETIVALUE(Dlg(), 1443, n)) n = 1;
     if (n < 2) {
-      WARN_0("The table must contain at least two points");
+      WARN_0("The table must contain at least two points" + Named(1443));
       return false;
     }
     if (n > MaxBuilderEntries()) {

@@ -42,7 +42,7 @@ long long MaxBuilderEntries() {
 }
 
 std::string TooManyEntriesText(double count) {
-  const std::string asked = count < 1e15 ? std::to_string(static_cast<long long>(count)) : Trimmed(Fmt("(es10.3)", {count}));
+  const std::string asked = count < 1e15 ? std::to_string(static_cast<long long>(count)) : Trimmed(FmtKeepingLetter("(es10.3)", {count}));
   return "A table of " + asked + " entries does not fit into the memory free for it\r(at most " +
          std::to_string(MaxBuilderEntries()) + " entries) - nothing is made";
 }

@@ -2,6 +2,7 @@
 // Integration Parameters, Graphics Output, Output Control, Miscellaneous and
 // Graphics Setup pages, and the text of the Identification Editor.
 #include "app/commands/page_events.h"
+#include "app/commands/dispatcher.h"
 #include "app/commands/page_number_fields.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include "app/services/services.h"
 #include "app/services/timers.h"
 #include "app/window/shell.h"
+#include "app/window/status_toolbar.h"
 #include "case/case_reader.h"
 #include "case/long_lines.h"
 #include "case/pending_graphics.h"
@@ -345,6 +347,8 @@ struct TypingStart {
   double real = 0.0, takenReal = 0.0;  // before the typing; the last value taken while typed
   int count = 0, takenCount = 0;
   std::string typed;  // the text as the last key left it
+  bool changed = false;  // the case's changed mark before the first key
+  std::string status;    // and the state word the status bar showed
 };
 
 TypingStart& Started() {
@@ -361,7 +365,7 @@ void NoteTypingStart(const PageNumberField& f) {
   if (s.page == f.page && s.id == f.id && same) return;
   const double r = f.real ? P().*f.real : 0.0;
   const int c = f.count ? P().*f.count : 0;
-  s = {f.page, f.id, r, r, c, c, {}};
+  s = {f.page, f.id, r, r, c, c, {}, CaseChanged, StatusPartText(1)};
 }
 
 void Taken(const PageNumberField& f) {
@@ -381,11 +385,28 @@ void RestoreTypingStart(const PageNumberField& f) {
 
 void EndTyping() { Started() = TypingStart{}; }
 
+void ShowMaxPlotsteps(DialogObject& d) {
+  if (P().MAXPLOTSTEPS > 0) DLGSETIVALUE(d, 1325, P().MAXPLOTSTEPS);
+  else DLGPUTTEXT(d, 1325, "2048");
+}
+
 void ShowKept(DialogObject& d, const PageNumberField& f) {
-  if (f.count) DLGSETIVALUE(d, f.id, P().*f.count);
+  if (f.id == 1325) ShowMaxPlotsteps(d);
+  else if (f.count) DLGSETIVALUE(d, f.id, P().*f.count);
   else if (f.id == 1025 || f.id == 1026) PutStep(d, f.id, P().*f.real);
   else if (f.id == 1066 && P().TEMP == 0.0) DLGPUTTEXT(d, f.id, P().TABLETIMETEMP ? "" : "298.15");
   else DLGSETREAL8(d, f.id, f.format, P().*f.real);
+}
+
+// A number written as 0 ("0", "0.0E5", "-0"): no digit of its mantissa is
+// other than 0.
+bool WrittenZero(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '1' && c <= '9') return false;
+    if (c == 'E' || c == 'e' || c == 'D' || c == 'd' || (i > 0 && (c == '+' || c == '-'))) return true;
+  }
+  return true;
 }
 
 // The run's refusal of the value of a field's whole text. The page's own
@@ -398,8 +419,11 @@ std::string RunRefusal(const PageNumberField& f, const std::string& text) {
   if (text.empty()) return {};
   if (f.kind == NumberFieldKind::Real) {
     double v = 0.0;
-    if (!ReadFreeReal(text, v) || v < 0.0 || f.id == 1024) return {};
-    if ((f.id == 1025 || f.id == 1026) && v == 0.0) return {};
+    if (!ReadFreeReal(text, v) || v < 0.0) return {};
+    // The page's meanings of 0 (the default accuracy, a step left to the
+    // solver) are for a 0 written: a text that reads as 0 only because its
+    // value is below the least a real holds ("1E-400") is the run's to judge.
+    if ((f.id == 1024 || f.id == 1025 || f.id == 1026) && v == 0.0 && WrittenZero(text)) return {};
     return SettingRefusal(f.key, v, text);
   }
   int n = 0;
@@ -547,7 +571,6 @@ bool RealLeft(DialogObject& d, const PageNumberField& f) {
       case 1066: P().TEMP = 0.0; ChangeCase(); SHOW_PARAMETERS(); return true;
       case 1069: ShowKept(d, f); return true;  // the factor stays
       case 1068: return RefuseNumber(d, f, IllegalMessage(f.id));
-      case 1024: break;  // judged below as 0
       // No number: the run reads none either.
       default: return RefuseNumber(d, f, SettingRefusal(f.key, text));
     }
@@ -607,12 +630,12 @@ bool RealLeft(DialogObject& d, const PageNumberField& f) {
   }
 }
 
-void ShowMaxPlotsteps(DialogObject& d) {
-  if (P().MAXPLOTSTEPS > 0) DLGSETIVALUE(d, 1325, P().MAXPLOTSTEPS);
-  else DLGPUTTEXT(d, 1325, "2048");
-}
-
 bool CountLeft(DialogObject& d, const PageNumberField& f) {
+  // An emptied field means what the run makes of "KEY=" (no prints), or is
+  // refused in the run's words: never a limit or the value before unsaid.
+  if (f.id != 1054 && Blank(JudgedField.text))
+    if (const std::string refusal = SettingRefusal(f.key, std::string()); !refusal.empty())
+      return RefuseNumber(d, f, refusal);
   RestoreTypingStart(f);  // the routines below keep P()'s value as the old one
   EndTyping();
   switch (f.id) {
@@ -638,12 +661,7 @@ bool CountLeft(DialogObject& d, const PageNumberField& f) {
     }
     case 1071: return DigitsLeft(d);
     case 1325: {
-      // Max plotsteps: a blank field keeps the value; what is no positive
-      // whole number is refused.
-      if (Blank(TypedText(d, f.id))) {
-        ShowMaxPlotsteps(d);
-        return true;
-      }
+      // Max plotsteps: what is no positive whole number is refused.
       int n = 0;
       if (!DLGGETIVALUE(d, f.id, n) || n < 1) {
         ShowMaxPlotsteps(d);
@@ -693,13 +711,25 @@ std::string ConflictBeforeTyping(const PageNumberField& f) {
   return SettingsConflict(settings);
 }
 
+// A text refused changes nothing: the case's changed mark and the status
+// word are again what they were before its first key, unless the refusal
+// put a value of its own in place (a limit, the default accuracy).
+void MarkAsBeforeTyping(const PageNumberField& f, const TypingStart& s) {
+  const bool kept = f.real ? P().*f.real == s.real : !f.count || P().*f.count == s.count;
+  if (!kept || CaseChanged == s.changed) return;
+  CaseChanged = s.changed;
+  StatusTail();
+  if (!CaseChanged) SETSTATUSTEXT(1, s.status);
+}
+
 // The one judge of a number field's whole text, whenever it is used:
 // leaving the field, Enter, or a command that uses the case.
 bool NumberLeft(DialogObject& d, const PageNumberField& f) {
   JudgedField = {TypedText(d, f.id), false, false};
   // Keys typed into the field since its value was shown (a field left
   // untouched gives the case no value of the user's).
-  const bool typed = Started().page == f.page && Started().id == f.id;
+  const TypingStart start = Started();
+  const bool typed = start.page == f.page && start.id == f.id;
   const std::string before = ConflictBeforeTyping(f);
   std::string refusal = RunRefusal(f, JudgedField.text);
   if (refusal.empty()) refusal = GrownLineRefusal(f, JudgedField.text);
@@ -709,6 +739,7 @@ bool NumberLeft(DialogObject& d, const PageNumberField& f) {
   // A value typed for a setting whose line the window could not read
   // replaces that line (kept as written until now).
   if (typed && !JudgedField.refused) DropUnreadSettingLine(f.key);
+  if (typed && JudgedField.refused) MarkAsBeforeTyping(f, start);
   // A value that makes a pair of settings the run refuses is said at once,
   // in the run's words, and kept: the user goes on to the other value of the
   // pair, and the page, Analyze and the saves refuse the pair until then.

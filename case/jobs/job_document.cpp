@@ -25,7 +25,7 @@ std::shared_ptr<JobWindowHooks>& HookSlot() {
 
 // A real of the job list and the job file: ES14.7 without its blanks.
 std::string Real(double v) {
-  std::string s = Fmt("(ES14.7)", {v});
+  std::string s = FmtKeepingLetter("(ES14.7)", {v});
   s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
   return s;
 }

@@ -20,6 +20,7 @@
 #include "case/case_text.h"
 #include "case/jobs/job_document.h"
 #include "case/jobs/step_checks.h"
+#include "case/written_text.h"
 #include "case/plots/data_files.h"
 #include "engine/base/channels.h"
 #include "engine/base/common.h"
@@ -43,7 +44,7 @@ using namespace casetext;
 
 namespace {
 
-std::string Real14(double v) { return Fmt("(ES14.7)", {v}); }
+std::string Real14(double v) { return FmtKeepingLetter("(ES14.7)", {v}); }
 
 bool Begins(std::string_view text, std::string_view key) { return text.substr(0, key.size()) == key; }
 
@@ -421,12 +422,22 @@ std::vector<std::string> JobFileLines(const std::string& jobName) {
 }
 
 bool SAVEJOB(const std::string& jobName) {
-  // Saved exactly as a case is: through the one writer of the user's files.
+  // Saved exactly as a case is: through the one writer of the user's files,
+  // never over a job file another program or window wrote since this window
+  // read or wrote it without asking.
   const std::string target = Trimmed(jobName);
-  if (target.empty() || !WriteUserFile(target, JobFileLines(jobName))) {
+  bool written = false;
+  if (!target.empty() && CaseFileChangedOnDisk(target) &&
+      !ASK_NY("The job file " + target + " was changed on disk since this window read it.\r"
+              "Do you want to replace it with the job as the window holds it?"))
+    RefuseWrite("The file on disk is left as the other program wrote it; the window keeps its changes");
+  else
+    written = !target.empty() && WriteUserFile(target, JobFileLines(jobName));
+  if (!written) {
     WARN(WithWriteFailure("Error saving job file " + target));
     return false;
   }
+  NoteFileOnDisk(target);
   return true;
 }
 
@@ -523,6 +534,8 @@ bool LOADJOB(const std::string& jobName, bool report, StepChecksAhead* ahead) {
     caseBefore.restore();
   }
   if (end == ReadEnd::Failed && report) WARN("Error loading jobfile \"" + Trimmed(jobName) + "\"" + reader.where());
+  // The file as read: a save asks before it writes over what another wrote since.
+  if (end == ReadEnd::Ok) NoteFileOnDisk(Trimmed(jobName));
   CaseWindow().showParameters();
   return end == ReadEnd::Ok;
 }

@@ -532,17 +532,17 @@ bool WriteCopy() {
   // copy would end where it starts, and the run refuse it for a reason the
   // user never gave ("TEND = TSTART").
   if (const double duration = JobRun.RunFor; duration > 0.0 && !(rp.TEND > rp.TSTART)) {
-    WARN("Job run #" + std::to_string(n) + ": the step's duration" + Fmt("(ES12.4)", {duration}) +
-         " s is below the resolution of its start time" + Fmt("(ES12.4)", {rp.TSTART}) +
+    WARN("Job run #" + std::to_string(n) + ": the step's duration" + FmtKeepingLetter("(ES12.4)", {duration}) +
+         " s is below the resolution of its start time" + FmtKeepingLetter("(ES12.4)", {rp.TSTART}) +
          " s: it would end where it starts\rThis run is refused");
     return false;
   } else if (const double kept = rp.TEND - rp.TSTART; duration > 0.0 && std::abs(kept - duration) > 1.0e-6 * duration) {
     // Late in time a short step's end rounds to the next time the clock
     // can tell: 10 ns at 1E8 s would run 15 ns, and its case's result
     // would not be the step's.
-    WARN("Job run #" + std::to_string(n) + ": the step's duration" + Fmt("(ES12.4)", {duration}) +
-         " s cannot be kept at its start time" + Fmt("(ES12.4)", {rp.TSTART}) + " s: it would run" +
-         Fmt("(ES12.4)", {kept}) + " s\rThis run is refused");
+    WARN("Job run #" + std::to_string(n) + ": the step's duration" + FmtKeepingLetter("(ES12.4)", {duration}) +
+         " s cannot be kept at its start time" + FmtKeepingLetter("(ES12.4)", {rp.TSTART}) + " s: it would run" +
+         FmtKeepingLetter("(ES12.4)", {kept}) + " s\rThis run is refused");
     return false;
   }
   MoveTimeTemperatureTable(JobRun.CaseFrom, JobRun.CaseTo, rp.TSTART, rp.TEND);
@@ -630,7 +630,7 @@ bool AppendJobSums() {
   if (!JobTableIntact(JobRun.Table, JobFile(".tbl"))) return false;
   std::vector<std::string> lines{Fmt("(A,T50,A)", {"# SSD command", "SSD value"})};
   for (const JobRunRecord::StepSum& s : JobRun.Sums)
-    lines.push_back(Fmt("(2X,A,T47,ES14.7)", {JobSumLabel(s) + " " + s.command, s.value}));
+    lines.push_back(FmtKeepingLetter("(2X,A,T47,ES14.7)", {JobSumLabel(s) + " " + s.command, s.value}));
   return WriteLines(JobFile(".tbl"), lines, true);
 }
 
@@ -995,7 +995,7 @@ std::vector<std::string> JobResultLines(const std::string& rejPath) {
       if (row.size() < 4) row.insert(0, 4 - row.size(), ' ');
       row += "/" + std::to_string(cycle) + " ";
       row += " " + TableReal(j.JobResultTable(0, c), digits + 7, digits);
-      for (int i = first; i <= last; ++i) row += Fmt("(1X,ES12.5)", {j.JobResultTable(i, c)});
+      for (int i = first; i <= last; ++i) row += FmtKeepingLetter("(1X,ES12.5)", {j.JobResultTable(i, c)});
       out.push_back(row);
     }
     out.emplace_back();

@@ -578,7 +578,7 @@ bool Channel::write(std::string_view format, std::initializer_list<FItem> items)
 
 bool Channel::write(std::string_view format, const std::vector<FItem>& items) {
   bool ok = true;
-  for (const std::string& record : FormatRecords(format, items))
+  for (const std::string& record : FormatRecords(format, items, ExponentLetter::Kept))
     ok = writeLine(record) && ok;
   return ok;
 }

@@ -17,7 +17,7 @@ namespace solvarion {
 namespace {
 
 void Append(std::vector<std::string>& lines, std::string_view format, const std::vector<FItem>& items) {
-  for (auto& record : FormatRecords(format, items)) lines.push_back(std::move(record));
+  for (auto& record : FormatRecords(format, items, ExponentLetter::Kept)) lines.push_back(std::move(record));
 }
 
 // The run's outputs that it had not begun to write when it ended (the

@@ -409,6 +409,20 @@ std::string FormatExp(double x, const Desc& d, int scale, int signMode) {
   return Fit(s, d.w);
 }
 
+// FormatExp under LETTER: with ExponentLetter::Kept, a field without its
+// own exponent width that would give its letter way to a third exponent
+// digit is written one column wider with three exponent digits instead.
+std::string FormatExp(double x, const Desc& d, int scale, int signMode, ExponentLetter letter) {
+  std::string text = FormatExp(x, d, scale, signMode);
+  if (letter == ExponentLetter::AsFormat || d.e > 0 || !std::isfinite(x) ||
+      text.find_first_of("EeDd") != std::string::npos || text.find_first_not_of('*') == std::string::npos)
+    return text;
+  Desc wider = d;
+  wider.e = 3;
+  if (wider.w > 0) ++wider.w;
+  return FormatExp(x, wider, scale, signMode);
+}
+
 // The fixed form of G: the F field and blanks where the exponent would
 // stand; asterisks over the whole width when the number does not fit.
 std::string GeneralFixed(double x, const Desc& f, int w, int trailing, int signMode) {
@@ -418,7 +432,7 @@ std::string GeneralFixed(double x, const Desc& f, int w, int trailing, int signM
   return s + std::string(static_cast<std::size_t>(trailing), ' ');
 }
 
-std::string FormatGeneral(double x, const Desc& d, int scale, int signMode) {
+std::string FormatGeneral(double x, const Desc& d, int scale, int signMode, ExponentLetter letter) {
   if (!std::isfinite(x)) return FormatNonFinite(x, d.w, signMode);
   int trailing = d.e > 0 ? d.e + 2 : 4;
   double a = std::fabs(x);
@@ -443,14 +457,15 @@ std::string FormatGeneral(double x, const Desc& d, int scale, int signMode) {
   }
   Desc e = d;
   e.type = 'E';
-  return FormatExp(x, e, scale, signMode);
+  return FormatExp(x, e, scale, signMode, letter);
 }
 
 // --------------------------------------------------------------- writer --
 
 class Writer {
  public:
-  Writer(std::string_view fmt, const std::vector<FItem>& items) : fmt_(fmt), items_(items) {}
+  Writer(std::string_view fmt, const std::vector<FItem>& items, ExponentLetter letter)
+      : fmt_(fmt), items_(items), letter_(letter) {}
 
   std::vector<std::string> run(const std::vector<Node>& top) {
     if (run(top, 0)) {
@@ -544,14 +559,14 @@ class Writer {
           id.m = -1;
           return FormatInt(*i, id, signMode_);
         }
-        return FormatGeneral(*x, d, scale_, signMode_);
+        return FormatGeneral(*x, d, scale_, signMode_, letter_);
       default: {
         double val;
         if (x) val = *x;
         else if (i) val = static_cast<double>(*i);
         else Bad(fmt_, "real descriptor needs a number");
         if (d.type == 'F') return FormatFixed(val, d, scale_, signMode_);
-        return FormatExp(val, d, scale_, signMode_);
+        return FormatExp(val, d, scale_, signMode_, letter_);
       }
     }
   }
@@ -564,6 +579,7 @@ class Writer {
   std::size_t pos_ = 0;
   int scale_ = 0;
   int signMode_ = SignDefault;
+  ExponentLetter letter_;
 };
 
 // Lookup of a string key by a string_view without a copy.
@@ -588,16 +604,17 @@ bool IsBlankChar(char c) { return c == ' '; }
 
 }  // namespace
 
-std::vector<std::string> FormatRecords(std::string_view format, const std::vector<FItem>& items) {
-  return Writer(format, items).run(Parsed(format));
+std::vector<std::string> FormatRecords(std::string_view format, const std::vector<FItem>& items, ExponentLetter letter) {
+  return Writer(format, items, letter).run(Parsed(format));
 }
 
 std::vector<std::string> FormatRecords(std::string_view format, std::initializer_list<FItem> items) {
   return FormatRecords(format, std::vector<FItem>(items));
 }
 
-std::string Fmt(std::string_view format, const std::vector<FItem>& items) {
-  std::vector<std::string> recs = FormatRecords(format, items);
+namespace {
+
+std::string Joined(const std::vector<std::string>& recs) {
   std::string out;
   for (std::size_t k = 0; k < recs.size(); ++k) {
     if (k) out += '\n';
@@ -606,36 +623,27 @@ std::string Fmt(std::string_view format, const std::vector<FItem>& items) {
   return out;
 }
 
-std::string TableReal(double value, int width, int digits) {
-  return RealWithExponentLetter("(ES" + std::to_string(width) + "." + std::to_string(digits) + ")", value);
-}
+}  // namespace
 
-std::string RealWithExponentLetter(std::string_view format, double value) {
-  std::string text = Fmt(format, {value});
-  if (!std::isfinite(value) || text.find_first_of("EeDd") != std::string::npos) return text;
-  // The E or ES descriptor "w.d" without its own exponent width: one column
-  // more and three exponent digits.
-  std::string f(format);
-  for (std::size_t i = 0; i < f.size(); ++i) {
-    if (f[i] != 'E' && f[i] != 'e') continue;
-    std::size_t j = i + 1;
-    if (j < f.size() && (f[j] == 'S' || f[j] == 's')) ++j;
-    std::size_t k = j;
-    while (k < f.size() && std::isdigit(static_cast<unsigned char>(f[k]))) ++k;
-    if (k == j || k >= f.size() || f[k] != '.') continue;
-    std::size_t m = k + 1;
-    while (m < f.size() && std::isdigit(static_cast<unsigned char>(f[m]))) ++m;
-    if (m == k + 1 || (m < f.size() && (f[m] == 'E' || f[m] == 'e'))) continue;
-    const int width = std::stoi(f.substr(j, k - j));
-    f = f.substr(0, j) + std::to_string(width + 1) + f.substr(k, m - k) + "E3" + f.substr(m);
-    return Fmt(f, {value});
-  }
-  return text;
-}
+std::string Fmt(std::string_view format, const std::vector<FItem>& items) { return Joined(FormatRecords(format, items)); }
 
 std::string Fmt(std::string_view format, std::initializer_list<FItem> items) {
   return Fmt(format, std::vector<FItem>(items));
 }
+
+std::string FmtKeepingLetter(std::string_view format, const std::vector<FItem>& items) {
+  return Joined(FormatRecords(format, items, ExponentLetter::Kept));
+}
+
+std::string FmtKeepingLetter(std::string_view format, std::initializer_list<FItem> items) {
+  return FmtKeepingLetter(format, std::vector<FItem>(items));
+}
+
+std::string TableReal(double value, int width, int digits) {
+  return RealWithExponentLetter("(ES" + std::to_string(width) + "." + std::to_string(digits) + ")", value);
+}
+
+std::string RealWithExponentLetter(std::string_view format, double value) { return FmtKeepingLetter(format, {value}); }
 
 bool ReadFortranReal(std::string_view text, double& value) {
   // Blanks are ignored anywhere in the field. Form:

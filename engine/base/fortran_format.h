@@ -37,16 +37,27 @@ struct FItem {
 // and commas between descriptors are optional. Descriptor letters may be in
 // either case. Real descriptors also take integer items (widened).
 //
+// What an E, ES, EN, D or G field without its own exponent width ("ES11.4",
+// not "ES12.4E3") writes for a number of three exponent digits: AsFormat
+// gives the letter way to the third digit ("1.0000+104"); Kept writes the
+// field one column wider with its letter ("1.0000E+104"), as every number a
+// user reads is written (reports, tables, job files, messages).
+enum class ExponentLetter { AsFormat, Kept };
+
 // Formats the items with FORMAT (with or without its outer parentheses) and
 // returns the records (lines) produced, without line ends. Throws
 // std::invalid_argument for a malformed format or an item of the wrong kind.
-std::vector<std::string> FormatRecords(std::string_view format, const std::vector<FItem>& items);
+std::vector<std::string> FormatRecords(std::string_view format, const std::vector<FItem>& items,
+                                       ExponentLetter letter = ExponentLetter::AsFormat);
 std::vector<std::string> FormatRecords(std::string_view format, std::initializer_list<FItem> items);
 
 // The records joined into one text, records separated by '\n'
 // (convenient for one-record formats: the single line).
 std::string Fmt(std::string_view format, std::initializer_list<FItem> items = {});
 std::string Fmt(std::string_view format, const std::vector<FItem>& items);
+// Fmt with ExponentLetter::Kept: the text of a user's file or message.
+std::string FmtKeepingLetter(std::string_view format, std::initializer_list<FItem> items = {});
+std::string FmtKeepingLetter(std::string_view format, const std::vector<FItem>& items);
 
 // Reads one real with an "Fw.0"-style read of the whole text the way the
 // engine's number reader does: blanks ignored, exponent with E, D, or a

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "engine/base/channels.h"
+#include "engine/base/file_bytes.h"
 #include "engine/base/common.h"
 
 namespace solvarion {
@@ -194,6 +195,22 @@ std::string TooLongLineText(long number, std::size_t length, bool endless, std::
   const std::string count = endless ? "more than " + std::to_string(Channel::EndlessRecord) : std::to_string(length);
   return "Line " + std::to_string(number) + " is too long: " + count + " characters (at most " + std::to_string(most) +
          ")";
+}
+
+bool ReadFileBytes(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  InputFile in(path);
+  if (!in) return false;
+  std::array<char, 65536> piece;
+  while (in.read(piece.data(), piece.size()) || in.gcount() > 0) {
+    bytes.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > LargestUserFile) {
+      bytes.clear();
+      return false;
+    }
+    if (!in) break;
+  }
+  return !in.bad();
 }
 
 }  // namespace solvarion

@@ -223,7 +223,7 @@ void WARNING(const std::string msg[3], double x) {
     std::string l = line(k);
     if (!l.empty()) text = TrimmedText(text) + '\r' + l;
   }
-  if (!line(2).empty()) text = TrimmedText(text) + Fmt("(1X,ES12.5)", {x});
+  if (!line(2).empty()) text = TrimmedText(text) + FmtKeepingLetter("(1X,ES12.5)", {x});
   WARN(text);
 }
 

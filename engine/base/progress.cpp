@@ -284,7 +284,7 @@ void PROGRESSBAR(double t) {
   if (newPercent || second != LastProgressSecond.load(std::memory_order_relaxed)) {
     LastProgressSecond.store(second, std::memory_order_relaxed);
     if (auto port = CurrentProgressPort(); port->hasWindow())
-      port->putText(SimulatedTimeText, "T =" + Fmt("(ES11.4)", {t}));
+      port->putText(SimulatedTimeText, "T =" + FmtKeepingLetter("(ES11.4)", {t}));
     BarShare.store(std::clamp(share, 0.0, 1.0));
     PROGRESS(p, 100);
     BarShare.store(-1.0);

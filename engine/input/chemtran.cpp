@@ -214,6 +214,448 @@ ReactionRefusalPass::ReactionRefusalPass(std::function<bool()> pass) : pass_(std
 
 ReactionRefusalPass::~ReactionRefusalPass() { ReactionPass = outer_; }
 
+namespace {
+
+// The name of species S, for the species table's look-ups.
+const auto SpeciesAt = [](int s) { return std::string_view(SpeciesNames(s)); };
+
+// The terms the lines can give at most: two reactant terms and one per
+// product ("+" after "=") a line.
+std::size_t TermBound(int nr) {
+  std::size_t bound = 1;
+  for (int i = 1; i <= nr; ++i) {
+    const std::string& line = ReactionLines(i);
+    const std::size_t end = std::min(line.find(';'), line.find('!'));
+    const std::size_t equals = line.find('=');
+    bound += 3;
+    if (equals < end)
+      bound += static_cast<std::size_t>(std::count(line.begin() + static_cast<std::ptrdiff_t>(equals),
+                                                   end == std::string::npos ? line.end() : line.begin() + static_cast<std::ptrdiff_t>(end), '+'));
+  }
+  return bound;
+}
+
+enum class RateKey { A, B, EA, Q };
+
+// One line being translated: the stored line, the rest of it, what its
+// sides and its rate parameters gave so far.
+struct LineInTranslation {
+  // Line I, STORED, read up to its comment.
+  LineInTranslation(const std::string& line, int place) : stored(line), i(place) {
+    cur.text = std::string_view(stored).substr(0, stored.find('!'));
+  }
+  const std::string& stored;
+  Cursor cur;
+  int i;      // its place among the reaction lines
+  int n = 0;  // its reaction number
+  // The sides.
+  bool leftSide = true;
+  int order = 0;
+  std::array<int, 2> slot{0, 0};
+  int reactantCoefficient = 0;
+  int nReactants = 0, nProducts = 0;
+  Multisets ms;
+  // The rate parameters.
+  bool seenA = false, seenB = false, seenEA = false, seenQ = false, table = false, reference = false;
+
+  // The line refused with MESSAGE at COLUMN.
+  bool fail(const char* message, int column) {
+    Fail(message, stored, column);
+    return false;
+  }
+  bool refuse() { return fail("INPUT AFTER SEMICOLON INCORRECT IN:", cur.column); }
+};
+
+// The translation of the reaction lines into the species, terms and
+// stoichiometric matrix, held from the first line to the last.
+class ReactionTranslator {
+ public:
+  explicit ReactionTranslator(int nr);
+  // Every line in turn, until one is refused (and not passed over) or a
+  // stop is requested.
+  void translateAll();
+  // The species count and the lists' lengths; on a failure the lists as
+  // long as their growth had made them.
+  void finish();
+
+ private:
+  bool translate(int i);
+  bool readLabel(LineInTranslation& l);
+  bool readSides(LineInTranslation& l);
+  bool readFactor(LineInTranslation& l, int& f);
+  int speciesOf(std::string_view name, std::uint64_t nameHash);
+  bool takeReactant(LineInTranslation& l, int s, std::uint64_t nameHash, int f, char sep);
+  bool takeProduct(LineInTranslation& l, int s, std::uint64_t nameHash, int f, char sep);
+  bool readRateParameters(LineInTranslation& l);
+  bool readRateTable(LineInTranslation& l);
+  static bool readRateReference(LineInTranslation& l);
+  static bool readRateValue(LineInTranslation& l, RateKey key);
+  void appendTerm(const ReactionTerm& t);
+
+  int nr_;
+  SeenReactions seen_;
+  // The species found so far by name: their numbers in a flat table, the
+  // names themselves those in SpeciesNames.
+  NamePositions speciesIndex_;
+  // The net changes (species, change) of the line being translated, each
+  // written as its row of the stoichiometric matrix once the line is done
+  // (a line refused in the middle: the changes up to the refusal; a line
+  // passed over: none). The matrix takes any species until the end, when
+  // its columns are set to those of the species found.
+  std::vector<std::pair<int, int>> changes_;
+  int ns_ = 0;
+  // What the lists would have grown to: a failed translation leaves them
+  // that long.
+  int speciesCapacity_ = 0;
+  int termCapacity_ = 0;
+  std::size_t termBound_ = 1;
+  bool anyTable_ = false;
+  // The stoichiometric matrix ends with the columns of the species found,
+  // or on a failure with the columns the species list had room for, as
+  // growing it column by column would have left it.
+  bool completed_ = false;
+};
+
+ReactionTranslator::ReactionTranslator(int nr) : nr_(nr), seen_(static_cast<std::size_t>(nr)) {
+  // About one new species per reaction reserved: seldom a rehash.
+  speciesIndex_.reserve(static_cast<std::size_t>(nr) + 1);
+  // The growing arrays start empty, whatever an earlier translation left.
+  SpeciesNames.release();
+  StoichiometryMatrix.release();
+  StoichiometryMatrix.allocate(nr, std::numeric_limits<int>::max());
+  ReactionTerms.release();
+  RunParameters.ReactionTermCount = 0;
+  R_RNA(0);
+  R_IETERM(0);
+  // Room for about one new species per reaction, and for the names added at
+  // the end, so the doubling below seldom moves the list.
+  SpeciesNames.vec().reserve(static_cast<std::size_t>(nr) + std::max(RunParameters.ExchangeLineCount, 0) + 3);
+  // The term list is made once, never moved.
+  termBound_ = TermBound(nr);
+  ReactionTerms.vec().reserve(termBound_);
+}
+
+// The lists grow by the entry (their room reserved above): each entry is
+// written once, never zeroed first. A term or species taken back by a line
+// passed over is written over by the next one.
+void ReactionTranslator::appendTerm(const ReactionTerm& t) {
+  int& count = RunParameters.ReactionTermCount;
+  ++count;
+  if (count > termCapacity_)
+    termCapacity_ = std::max(2 * termCapacity_, static_cast<int>(std::min<std::size_t>(termBound_, 1 << 30)));
+  auto& terms = ReactionTerms.vec();
+  if (static_cast<std::size_t>(count) <= terms.size()) terms[static_cast<std::size_t>(count - 1)] = t;
+  else terms.push_back(t);
+}
+
+// One line translated: false when it is refused (ErrorText set).
+bool ReactionTranslator::translate(int i) {
+  LineInTranslation l(ReactionLines(i), i);
+  if (!readLabel(l) || !readSides(l)) return false;
+
+  // Duplicate test on the sorted multisets (rate parameters not compared).
+  Multisets& ms = l.ms;
+  if (ms.reactants[0] > ms.reactants[1]) std::swap(ms.reactants[0], ms.reactants[1]);
+  std::sort(ms.products.begin(), ms.products.begin() + ms.nProducts);
+  if (!seen_.insert(ms)) return l.fail("DUPLICATE REACTION IS NOT ALLOWED", l.cur.column);
+  l.cur.column += 1;  // from here the column is that of the next character
+
+  if (!readRateParameters(l)) return false;
+  ReactionNumbers(i) = l.n;
+  return true;
+}
+
+// Label "RE<n>:" (the case reader has checked it; a line from elsewhere
+// without it is refused rather than misread), and something after it.
+bool ReactionTranslator::readLabel(LineInTranslation& l) {
+  Cursor& cur = l.cur;
+  const std::size_t colon = cur.text.find(':');
+  int ierr = 1;
+  if (CEQUAL(cur.text, "RE") && colon != std::string::npos && colon >= 2)
+    l.n = INTVALUE(cur.text.substr(2, colon - 2), 1, ierr);
+  if (ierr != 0)
+    return l.fail(cur.blank() ? "AN EMPTY REACTION IS NOT ALLOWED" : "BAD OR MISSING IDENT-NO. IN RE....:", 0);
+  cur.drop(static_cast<int>(colon) + 1);
+
+  if (cur.blank()) return l.fail("AN EMPTY REACTION IS NOT ALLOWED", cur.column);
+  if (cur.first() == '=') return l.fail("BAD REACTION SYNTAX IN:", cur.column + 1);
+  return true;
+}
+
+// The species terms of both sides, up to the ";".
+bool ReactionTranslator::readSides(LineInTranslation& l) {
+  Cursor& cur = l.cur;
+  for (;;) {
+    // One species term: optional factor "d*", the name, its separator.
+    int f = 1;
+    if (!readFactor(l, f)) return false;
+    int len = 0, nerr = 0;
+    SPECNAME(cur.text, "+=;", len, nerr);
+    if (nerr != 0) {
+      // A name that is too long is told so, with the limit.
+      return l.fail(NameTooLong(cur.text, "+=;") ? "ILLEGAL SYNTAX: SPECIES NAME LONGER THAN 24 CHARACTERS"
+                                                 : "ILLEGAL SYNTAX",
+                    cur.column + len);
+    }
+    const std::string_view name = cur.text.substr(0, static_cast<std::size_t>(len));
+    cur.drop(len);
+    const char sep = cur.first();
+    cur.drop(1);
+
+    const std::uint64_t nameHash = speciesIndex_.hashOf(name);
+    const int s = speciesOf(name, nameHash);
+    if (l.leftSide) {
+      if (!takeReactant(l, s, nameHash, f, sep)) return false;
+      continue;
+    }
+    if (!takeProduct(l, s, nameHash, f, sep)) return false;
+    if (sep == ';') return true;
+  }
+}
+
+// The factor "d*" before a name, when there is one.
+bool ReactionTranslator::readFactor(LineInTranslation& l, int& f) {
+  Cursor& cur = l.cur;
+  if (cur.at(1) != '*') return true;
+  int ferr = 0;
+  f = INTVALUE(cur.text.substr(0, 1), 1, ferr);
+  if (ferr != 0) return l.fail("INVALID NUMBER:", cur.column + 1);
+  cur.drop(1);
+  if (l.leftSide && f > 2) return l.fail("STOICHIOMETRIC FACTOR EXCEEDS 2 IN:", cur.column);
+  cur.drop(1);
+  return true;
+}
+
+// The number of species NAME, a new one added.
+int ReactionTranslator::speciesOf(std::string_view name, std::uint64_t nameHash) {
+  bool isNew = false;
+  const int s = speciesIndex_.findOrInsertHashed(name, nameHash, ns_ + 1, SpeciesAt, isNew);
+  if (isNew) {
+    ++ns_;
+    if (ns_ > speciesCapacity_) speciesCapacity_ = std::max(2 * speciesCapacity_, 1);
+    // The list has room for a name a line (reserved above): a species
+    // taken back by a line passed over is written over, not freed.
+    auto& names = SpeciesNames.vec();
+    if (static_cast<std::size_t>(ns_) < names.size()) names[static_cast<std::size_t>(ns_)] = name;
+    else names.emplace_back(name);
+  }
+  return s;
+}
+
+// A reactant S (F of it) before the separator SEP; at "=" the reactant
+// terms and slots are written.
+bool ReactionTranslator::takeReactant(LineInTranslation& l, int s, std::uint64_t nameHash, int f, char sep) {
+  const int i = l.i;
+  std::array<int, 2>& slot = l.slot;
+  changes_.emplace_back(s, -f);
+  l.reactantCoefficient = -f;
+  ++l.order;
+  if (f == 1) {
+    if (l.order > 2 || slot[static_cast<std::size_t>(l.order - 1)] != 0)
+      return l.fail("ORDER OF REACTION EXCEEDS 2 IN:", l.cur.column);
+    slot[static_cast<std::size_t>(l.order - 1)] = s;
+    if (l.order == 2 && slot[0] == slot[1]) {
+      l.reactantCoefficient = -2;
+      l.order = 1;
+    }
+  } else {
+    if (l.order > 1) return l.fail("ORDER OF REACTION EXCEEDS 2 IN:", l.cur.column);
+    slot = {s, s};
+  }
+  if (sep == '=') {
+    if (l.cur.first() == ';') return l.fail("BAD REACTION SYNTAX IN:", l.cur.column - 1);
+    l.leftSide = false;
+    for (int k = 0; k < l.order; ++k)
+      if (slot[static_cast<std::size_t>(k)] != 0)
+        appendTerm({slot[static_cast<std::size_t>(k)], l.reactantCoefficient, i, slot[0], slot[1]});
+    ReactantTable(1, i) = slot[0];
+    ReactantTable(2, i) = slot[1];
+  } else if (sep == ';') {
+    return l.fail("BAD REACTION SYNTAX IN:", l.cur.column);
+  }
+  for (int k = 0; k < f && l.nReactants < 2; ++k) {
+    l.ms.reactants[static_cast<std::size_t>(l.nReactants++)] = s;
+    l.ms.addReactant(nameHash);
+  }
+  return true;
+}
+
+// A product S (F of it) before the separator SEP.
+bool ReactionTranslator::takeProduct(LineInTranslation& l, int s, std::uint64_t nameHash, int f, char sep) {
+  if (sep == '=') return l.fail("DUPLICATE EQUALITY SIGN:", l.cur.column);
+  changes_.emplace_back(s, f);
+  appendTerm({s, f, l.i, l.slot[0], l.slot[1]});
+  if (l.nProducts + f > ProductSlots) return l.fail("REACTION PRODUCT TOO COMPLICATED", l.cur.column);
+  for (int k = 0; k < f; ++k) {
+    l.ms.products[static_cast<std::size_t>(l.nProducts++)] = s;
+    l.ms.addProduct(nameHash);
+  }
+  l.ms.nProducts = l.nProducts;
+  return true;
+}
+
+// The rate parameters after the ";": A (a number, TABLE or a parameter's
+// "<name"), B, EA and Q, each once, separated by ",".
+bool ReactionTranslator::readRateParameters(LineInTranslation& l) {
+  Cursor& cur = l.cur;
+  for (;;) {
+    RateKey key = RateKey::A;
+    int keyLength = 0;
+    if (CEQUAL(cur.text, "A=") && !l.seenA) { key = RateKey::A; keyLength = 2; l.seenA = true; }
+    else if (CEQUAL(cur.text, "B=") && !l.seenB) { key = RateKey::B; keyLength = 2; l.seenB = true; }
+    else if (CEQUAL(cur.text, "EA=") && !l.seenEA) { key = RateKey::EA; keyLength = 3; l.seenEA = true; }
+    else if (CEQUAL(cur.text, "Q=") && !l.seenQ) { key = RateKey::Q; keyLength = 2; l.seenQ = true; }
+    else return l.refuse();
+    cur.drop(keyLength);
+
+    if (key == RateKey::A && CEQUAL(cur.text, "TABLE")) {
+      if (!readRateTable(l)) return false;
+    } else if (key == RateKey::A && cur.first() == '<') {
+      if (!readRateReference(l)) return false;
+    } else if (!readRateValue(l, key)) {
+      return false;
+    }
+    if (cur.first() == ',') { cur.drop(1); continue; }
+    if (!cur.blank()) return l.refuse();
+    break;
+  }
+  // A table or a parameter is the whole rate constant: a temperature
+  // exponent or an activation energy beside it would be dropped.
+  if ((l.table || l.reference) && (l.seenB || l.seenEA)) return l.fail("INPUT AFTER SEMICOLON INCORRECT IN:", 0);
+  return true;
+}
+
+// "A=TABLE": the rate read from the case's table of the reaction.
+bool ReactionTranslator::readRateTable(LineInTranslation& l) {
+  Cursor& cur = l.cur;
+  cur.drop(5);
+  if (cur.text.substr(0, cur.text.find(',')).find_first_not_of(' ') != std::string_view::npos) return l.refuse();
+  l.table = true;
+  anyTable_ = true;
+  RATETAB(l.n, l.i);  // its error stays in ErrorText; the translation goes on
+  return true;
+}
+
+// "A=<name": the rate constant is the run parameter of that name.
+bool ReactionTranslator::readRateReference(LineInTranslation& l) {
+  Cursor& cur = l.cur;
+  cur.text.remove_prefix(1);  // dropped without counting
+  const std::string ref = Trim(std::string(cur.text));
+  int found = 0;
+  if (!ref.empty() && RPNames.allocated())
+    for (int k = 1; k <= std::min(RunParameters.RPCount, RPNames.ubound()); ++k)
+      if (Trim(RPNames(k)) == ref) { found = k; break; }
+  if (found == 0) return l.refuse();
+  RateLaws(l.i).N = -found;
+  l.reference = true;
+  cur.text = {};
+  return true;
+}
+
+// The number after "A=", "B=", "EA=" or "Q=".
+bool ReactionTranslator::readRateValue(LineInTranslation& l, RateKey key) {
+  Cursor& cur = l.cur;
+  const int i = l.i;
+  const std::string number = HEAD(cur.text, 1, NumberCharacters);
+  const std::string run = Trim(number);
+  int derr = 0;
+  const double value = DECIMAL(run, 3, derr);
+  // A value left out, or a sign or a point without a digit, is no
+  // number (the reader's blank-as-0 would make it a rate constant
+  // of 0 or drop the B, EA or Q).
+  if (derr != 0 || run.find_first_of("0123456789") == std::string::npos)
+    return l.fail("INVALID NUMBER:", cur.column);
+  switch (key) {
+    case RateKey::A:
+      // A negative or non-finite constant would drive the
+      // concentrations without bound: the run stops here, as it
+      // does for a table that gives one.
+      if (!std::isfinite(value) || value < 0.0) {
+        SetError("RATE CONSTANT OF RE" + std::to_string(l.n) + (std::isfinite(value) ? " IS NEGATIVE:" : " IS NOT FINITE:"),
+                 l.stored, cur.column);
+        return false;
+      }
+      RateLaws(i).A = value;
+      break;
+    case RateKey::B:
+      TemperatureExponents(i) = value;
+      RunParameters.TemperatureDependentRates = true;
+      break;
+    case RateKey::EA:
+      ActivationEnergies(i) = value;
+      RunParameters.TemperatureDependentRates = true;
+      break;
+    case RateKey::Q:
+      ReactionHeats(i) = value;
+      if (value != 0.0) RunParameters.ReactionHeatsGiven = true;
+      break;
+  }
+  cur.drop(static_cast<int>(run.size()));
+  return true;
+}
+
+void ReactionTranslator::translateAll() {
+  // A line passed over (PassReactionRefusal) is taken back: its new
+  // species, terms and net changes and its multiset are forgotten.
+  int passed = 0;
+  std::optional<bool> neutral;
+  for (int i = 1; i <= nr_; ++i) {
+    // A long reaction list must not keep a stop request waiting; the run
+    // driver reports the stop.
+    if (RunStopRequested()) return;
+    const int speciesBefore = ns_, termsBefore = RunParameters.ReactionTermCount;
+    const std::size_t seenBefore = seen_.size();
+    changes_.clear();
+    // The next line's species are fetched while this one is translated.
+    if (i < nr_) PrefetchLine(ReactionLines(i + 1), speciesIndex_, seen_);
+    if (translate(i)) {
+      WriteStoichiometryRow(i, changes_);
+      continue;
+    }
+    // A table's rate is read into the case's tables: no line is passed
+    // over in a case that has one. The charge test after the translation
+    // judges every line, whatever it refused: a line it refuses is the
+    // read's refusal, and no line is passed over.
+    bool passOver = !anyTable_;
+    if (passOver && !neutral) neutral = EveryReactionNeutral();
+    passOver = passOver && *neutral && PassedOver();
+    if (!passOver) {
+      WriteStoichiometryRow(i, changes_);
+      return;
+    }
+    for (int s = ns_; s > speciesBefore; --s) speciesIndex_.erase(SpeciesNames(s), SpeciesAt);
+    ns_ = speciesBefore;
+    RunParameters.ReactionTermCount = termsBefore;
+    seen_.forgetLast(seenBefore);
+    ErrorText.clear();
+    ErrorLine.clear();
+    ++passed;
+  }
+  completed_ = passed == 0;
+  if (passed > 0) SetError(PassedOverText);
+}
+
+void ReactionTranslator::finish() {
+  StoichiometryMatrix.resizeColumns(completed_ ? ns_ : speciesCapacity_);
+  if (!completed_) {
+    // The lists as long as their growth had made them.
+    if (speciesCapacity_ > 0) R_RNA(speciesCapacity_);
+    if (termCapacity_ > 0) R_IETERM(termCapacity_);
+    return;
+  }
+
+  // Once rate tables are read, a header that names no reaction of the case
+  // is a mistake (a wrong number), not a table to ignore.
+  if (anyTable_ && !ErrorSet()) CHECK_TABLE_REACTIONS(nr_);
+
+  RunParameters.ChemicalSpeciesCount = ns_;
+  RunParameters.SpeciesCount = ns_;
+  R_RNA(ns_ + std::max(RunParameters.ExchangeLineCount, 0) + 2);
+  R_IETERM(RunParameters.ReactionTermCount);
+}
+
+}  // namespace
+
 void CHEMTRAN() {
   RunParameters.ReactionLineCount = StoredReactionLines();
   const int nr = RunParameters.ReactionLineCount;
@@ -225,334 +667,9 @@ void CHEMTRAN() {
   RateLaws.allocate(1, nr);  // N = 0 and A = 0.0: a reaction without "A=" has k = 0
   ReactionHeats.allocate(1, nr);
   TemperatureExponents.allocate(1, nr);
-  SeenReactions seen(static_cast<std::size_t>(nr));
-  // The species found so far by name: their numbers in a flat table, the
-  // names themselves those in SpeciesNames (about one new species per
-  // reaction reserved: seldom a rehash).
-  NamePositions speciesIndex;
-  speciesIndex.reserve(static_cast<std::size_t>(nr) + 1);
-  const auto speciesAt = [](int s) { return std::string_view(SpeciesNames(s)); };
-  // The net changes (species, change) of the line being translated, each
-  // written as its row of the stoichiometric matrix once the line is done
-  // (a line refused in the middle: the changes up to the refusal; a line
-  // passed over: none). The matrix takes any species until the end, when
-  // its columns are set to those of the species found.
-  std::vector<std::pair<int, int>> changes;
-
-  // The growing arrays start empty, whatever an earlier translation left.
-  SpeciesNames.release();
-  StoichiometryMatrix.release();
-  StoichiometryMatrix.allocate(nr, std::numeric_limits<int>::max());
-  ReactionTerms.release();
-  RunParameters.ReactionTermCount = 0;
-  int ns = 0;
-  int speciesCapacity = 0;
-  int termCapacity = 0;
-  R_RNA(0);
-  R_IETERM(0);
-  // Room for about one new species per reaction, and for the names added at
-  // the end, so the doubling below seldom moves the list.
-  SpeciesNames.vec().reserve(static_cast<std::size_t>(nr) + std::max(RunParameters.ExchangeLineCount, 0) + 3);
-  // The terms a line can give at most: two reactant terms and one per
-  // product ("+" after "="): the term list is made once, never moved.
-  std::size_t termBound = 1;
-  for (int i = 1; i <= nr; ++i) {
-    const std::string& line = ReactionLines(i);
-    const std::size_t end = std::min(line.find(';'), line.find('!'));
-    const std::size_t equals = line.find('=');
-    termBound += 3;
-    if (equals < end)
-      termBound += static_cast<std::size_t>(std::count(line.begin() + static_cast<std::ptrdiff_t>(equals),
-                                                       end == std::string::npos ? line.end() : line.begin() + static_cast<std::ptrdiff_t>(end), '+'));
-  }
-  ReactionTerms.vec().reserve(termBound);
-
-  // The lists grow by the entry (their room reserved above): each entry is
-  // written once, never zeroed first. A term or species taken back by a
-  // line passed over is written over by the next one. The capacities are
-  // what the lists would have grown to: a failed translation leaves them
-  // that long.
-  auto appendTerm = [&](const ReactionTerm& t) {
-    int& count = RunParameters.ReactionTermCount;
-    ++count;
-    if (count > termCapacity)
-      termCapacity = std::max(2 * termCapacity, static_cast<int>(std::min<std::size_t>(termBound, 1 << 30)));
-    auto& terms = ReactionTerms.vec();
-    if (static_cast<std::size_t>(count) <= terms.size()) terms[static_cast<std::size_t>(count - 1)] = t;
-    else terms.push_back(t);
-  };
-
-  // The stoichiometric matrix ends with the columns of the species found,
-  // or on a failure with the columns the species list had room for, as
-  // growing it column by column would have left it.
-  bool anyTable = false;
-  bool completed = false;
-  // One line translated: false when it is refused (ErrorText set).
-  const auto translate = [&](int i) -> bool {
-    const std::string& stored = ReactionLines(i);
-    Cursor cur;
-    cur.text = std::string_view(stored).substr(0, stored.find('!'));
-
-    // Label "RE<n>:" (the case reader has checked it; a line from elsewhere
-    // without it is refused rather than misread).
-    const std::size_t colon = cur.text.find(':');
-    int ierr = 1;
-    int n = 0;
-    if (CEQUAL(cur.text, "RE") && colon != std::string::npos && colon >= 2)
-      n = INTVALUE(cur.text.substr(2, colon - 2), 1, ierr);
-    if (ierr != 0) {
-      Fail(cur.blank() ? "AN EMPTY REACTION IS NOT ALLOWED"
-                                  : "BAD OR MISSING IDENT-NO. IN RE....:",
-           stored, 0);
-      return false;
-    }
-    cur.drop(static_cast<int>(colon) + 1);
-
-    if (cur.blank()) { Fail("AN EMPTY REACTION IS NOT ALLOWED", stored, cur.column); return false; }
-    if (cur.first() == '=') { Fail("BAD REACTION SYNTAX IN:", stored, cur.column + 1); return false; }
-
-    bool leftSide = true;
-    int order = 0;
-    std::array<int, 2> slot{0, 0};
-    int reactantCoefficient = 0;
-    int nReactants = 0, nProducts = 0;
-    Multisets ms;
-
-    for (;;) {
-      // One species term: optional factor "d*", the name, its separator.
-      int f = 1;
-      if (cur.at(1) == '*') {
-        int ferr = 0;
-        f = INTVALUE(cur.text.substr(0, 1), 1, ferr);
-        if (ferr != 0) { Fail("INVALID NUMBER:", stored, cur.column + 1); return false; }
-        cur.drop(1);
-        if (leftSide && f > 2) { Fail("STOICHIOMETRIC FACTOR EXCEEDS 2 IN:", stored, cur.column); return false; }
-        cur.drop(1);
-      }
-      int len = 0, nerr = 0;
-      SPECNAME(cur.text, "+=;", len, nerr);
-      if (nerr != 0) {
-        // A name that is too long is told so, with the limit.
-        Fail(NameTooLong(cur.text, "+=;") ? "ILLEGAL SYNTAX: SPECIES NAME LONGER THAN 24 CHARACTERS" : "ILLEGAL SYNTAX",
-             stored, cur.column + len);
-        return false;
-      }
-      const std::string_view name = cur.text.substr(0, static_cast<std::size_t>(len));
-      cur.drop(len);
-      const char sep = cur.first();
-      cur.drop(1);
-
-      const std::uint64_t nameHash = speciesIndex.hashOf(name);
-      bool isNew = false;
-      const int s = speciesIndex.findOrInsertHashed(name, nameHash, ns + 1, speciesAt, isNew);
-      if (isNew) {
-        ++ns;
-        if (ns > speciesCapacity) speciesCapacity = std::max(2 * speciesCapacity, 1);
-        // The list has room for a name a line (reserved above): a species
-        // taken back by a line passed over is written over, not freed.
-        auto& names = SpeciesNames.vec();
-        if (static_cast<std::size_t>(ns) < names.size()) names[static_cast<std::size_t>(ns)] = name;
-        else names.emplace_back(name);
-      }
-
-      if (leftSide) {
-        changes.emplace_back(s, -f);
-        reactantCoefficient = -f;
-        ++order;
-        if (f == 1) {
-          if (order > 2 || slot[static_cast<std::size_t>(order - 1)] != 0) {
-            Fail("ORDER OF REACTION EXCEEDS 2 IN:", stored, cur.column);
-            return false;
-          }
-          slot[static_cast<std::size_t>(order - 1)] = s;
-          if (order == 2 && slot[0] == slot[1]) {
-            reactantCoefficient = -2;
-            order = 1;
-          }
-        } else {
-          if (order > 1) { Fail("ORDER OF REACTION EXCEEDS 2 IN:", stored, cur.column); return false; }
-          slot = {s, s};
-        }
-        if (sep == '=') {
-          if (cur.first() == ';') { Fail("BAD REACTION SYNTAX IN:", stored, cur.column - 1); return false; }
-          leftSide = false;
-          for (int k = 0; k < order; ++k)
-            if (slot[static_cast<std::size_t>(k)] != 0)
-              appendTerm({slot[static_cast<std::size_t>(k)], reactantCoefficient, i, slot[0], slot[1]});
-          ReactantTable(1, i) = slot[0];
-          ReactantTable(2, i) = slot[1];
-        } else if (sep == ';') {
-          Fail("BAD REACTION SYNTAX IN:", stored, cur.column);
-          return false;
-        }
-        for (int k = 0; k < f && nReactants < 2; ++k) {
-          ms.reactants[static_cast<std::size_t>(nReactants++)] = s;
-          ms.addReactant(nameHash);
-        }
-        continue;
-      }
-
-      // Right side.
-      if (sep == '=') { Fail("DUPLICATE EQUALITY SIGN:", stored, cur.column); return false; }
-      changes.emplace_back(s, f);
-      appendTerm({s, f, i, slot[0], slot[1]});
-      if (nProducts + f > ProductSlots) { Fail("REACTION PRODUCT TOO COMPLICATED", stored, cur.column); return false; }
-      for (int k = 0; k < f; ++k) {
-        ms.products[static_cast<std::size_t>(nProducts++)] = s;
-        ms.addProduct(nameHash);
-      }
-      ms.nProducts = nProducts;
-      if (sep == ';') break;
-    }
-
-    // Duplicate test on the sorted multisets (rate parameters not compared).
-    if (ms.reactants[0] > ms.reactants[1]) std::swap(ms.reactants[0], ms.reactants[1]);
-    std::sort(ms.products.begin(), ms.products.begin() + ms.nProducts);
-    if (!seen.insert(ms)) {
-      Fail("DUPLICATE REACTION IS NOT ALLOWED", stored, cur.column);
-      return false;
-    }
-    cur.column += 1;  // from here the column is that of the next character
-
-    // Rate parameters.
-    bool seenA = false, seenB = false, seenEA = false, seenQ = false, table = false, reference = false;
-    for (;;) {
-      auto refuse = [&]() { Fail("INPUT AFTER SEMICOLON INCORRECT IN:", stored, cur.column); };
-      enum class Key { A, B, EA, Q } key = Key::A;
-      int keyLength = 0;
-      if (CEQUAL(cur.text, "A=") && !seenA) { key = Key::A; keyLength = 2; seenA = true; }
-      else if (CEQUAL(cur.text, "B=") && !seenB) { key = Key::B; keyLength = 2; seenB = true; }
-      else if (CEQUAL(cur.text, "EA=") && !seenEA) { key = Key::EA; keyLength = 3; seenEA = true; }
-      else if (CEQUAL(cur.text, "Q=") && !seenQ) { key = Key::Q; keyLength = 2; seenQ = true; }
-      else { refuse(); return false; }
-      cur.drop(keyLength);
-
-      bool haveNumber = true;
-      if (key == Key::A && CEQUAL(cur.text, "TABLE")) {
-        haveNumber = false;
-        cur.drop(5);
-        if (cur.text.substr(0, cur.text.find(',')).find_first_not_of(' ') != std::string_view::npos) { refuse(); return false; }
-        table = true;
-        anyTable = true;
-        RATETAB(n, i);  // its error stays in ErrorText; the translation goes on
-      } else if (key == Key::A && cur.first() == '<') {
-        haveNumber = false;
-        cur.text.remove_prefix(1);  // dropped without counting
-        const std::string ref = Trim(std::string(cur.text));
-        int found = 0;
-        if (!ref.empty() && RPNames.allocated())
-          for (int k = 1; k <= std::min(RunParameters.RPCount, RPNames.ubound()); ++k)
-            if (Trim(RPNames(k)) == ref) { found = k; break; }
-        if (found == 0) { refuse(); return false; }
-        RateLaws(i).N = -found;
-        reference = true;
-        cur.text = {};
-      }
-      if (haveNumber) {
-        const std::string number = HEAD(cur.text, 1, NumberCharacters);
-        const std::string run = Trim(number);
-        int derr = 0;
-        const double value = DECIMAL(run, 3, derr);
-        // A value left out, or a sign or a point without a digit, is no
-        // number (the reader's blank-as-0 would make it a rate constant
-        // of 0 or drop the B, EA or Q).
-        if (derr != 0 || run.find_first_of("0123456789") == std::string::npos) {
-          Fail("INVALID NUMBER:", stored, cur.column);
-          return false;
-        }
-        switch (key) {
-          case Key::A:
-            // A negative or non-finite constant would drive the
-            // concentrations without bound: the run stops here, as it
-            // does for a table that gives one.
-            if (!std::isfinite(value) || value < 0.0) {
-              SetError("RATE CONSTANT OF RE" + std::to_string(n) + (std::isfinite(value) ? " IS NEGATIVE:" : " IS NOT FINITE:"),
-                       stored, cur.column);
-              return false;
-            }
-            RateLaws(i).A = value;
-            break;
-          case Key::B:
-            TemperatureExponents(i) = value;
-            RunParameters.TemperatureDependentRates = true;
-            break;
-          case Key::EA:
-            ActivationEnergies(i) = value;
-            RunParameters.TemperatureDependentRates = true;
-            break;
-          case Key::Q:
-            ReactionHeats(i) = value;
-            if (value != 0.0) RunParameters.ReactionHeatsGiven = true;
-            break;
-        }
-        cur.drop(static_cast<int>(run.size()));
-      }
-      if (cur.first() == ',') { cur.drop(1); continue; }
-      if (!cur.blank()) { refuse(); return false; }
-      break;
-    }
-    // A table or a parameter is the whole rate constant: a temperature
-    // exponent or an activation energy beside it would be dropped.
-    if ((table || reference) && (seenB || seenEA)) { Fail("INPUT AFTER SEMICOLON INCORRECT IN:", stored, 0); return false; }
-    ReactionNumbers(i) = n;
-    return true;
-  };
-  // A line passed over (PassReactionRefusal) is taken back: its new
-  // species, terms and net changes and its multiset are forgotten.
-  int passed = 0;
-  std::optional<bool> neutral;
-  [&] {
-    for (int i = 1; i <= nr; ++i) {
-      // A long reaction list must not keep a stop request waiting; the run
-      // driver reports the stop.
-      if (RunStopRequested()) return;
-      const int speciesBefore = ns, termsBefore = RunParameters.ReactionTermCount;
-      const std::size_t seenBefore = seen.size();
-      changes.clear();
-      // The next line's species are fetched while this one is translated.
-      if (i < nr) PrefetchLine(ReactionLines(i + 1), speciesIndex, seen);
-      if (translate(i)) {
-        WriteStoichiometryRow(i, changes);
-        continue;
-      }
-      // A table's rate is read into the case's tables: no line is passed
-      // over in a case that has one. The charge test after the translation
-      // judges every line, whatever it refused: a line it refuses is the
-      // read's refusal, and no line is passed over.
-      bool passOver = !anyTable;
-      if (passOver && !neutral) neutral = EveryReactionNeutral();
-      passOver = passOver && *neutral && PassedOver();
-      if (!passOver) {
-        WriteStoichiometryRow(i, changes);
-        return;
-      }
-      for (int s = ns; s > speciesBefore; --s) speciesIndex.erase(SpeciesNames(s), speciesAt);
-      ns = speciesBefore;
-      RunParameters.ReactionTermCount = termsBefore;
-      seen.forgetLast(seenBefore);
-      ErrorText.clear();
-      ErrorLine.clear();
-      ++passed;
-    }
-    completed = passed == 0;
-    if (passed > 0) SetError(PassedOverText);
-  }();
-  StoichiometryMatrix.resizeColumns(completed ? ns : speciesCapacity);
-  if (!completed) {
-    // The lists as long as their growth had made them.
-    if (speciesCapacity > 0) R_RNA(speciesCapacity);
-    if (termCapacity > 0) R_IETERM(termCapacity);
-    return;
-  }
-
-  // Once rate tables are read, a header that names no reaction of the case
-  // is a mistake (a wrong number), not a table to ignore.
-  if (anyTable && !ErrorSet()) CHECK_TABLE_REACTIONS(nr);
-
-  RunParameters.ChemicalSpeciesCount = ns;
-  RunParameters.SpeciesCount = ns;
-  R_RNA(ns + std::max(RunParameters.ExchangeLineCount, 0) + 2);
-  R_IETERM(RunParameters.ReactionTermCount);
+  ReactionTranslator translator(nr);
+  translator.translateAll();
+  translator.finish();
 }
 
 }  // namespace solvarion

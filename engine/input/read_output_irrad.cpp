@@ -22,7 +22,7 @@ namespace {
 
 // V in ES11.4 without its leading blanks.
 std::string Number(double v) {
-  const std::string text = Fmt("(ES11.4)", {v});
+  const std::string text = FmtKeepingLetter("(ES11.4)", {v});
   return text.substr(std::min(text.find_first_not_of(' '), text.size()));
 }
 

@@ -764,7 +764,7 @@ void INTEGRAT() {
         // A heat balance the solver could not follow: where it was says why
         // (a rate law that grows without bound as the temperature nears 0 K).
         if (nu > rp.SpeciesCount)
-          CONCA(ErrorText, "&AT TIME T =" + Fmt("(ES16.8)", {T}) + ", TEMPERATURE" + Fmt("(ES12.4)", {state[nu - 1]}) + " K");
+          CONCA(ErrorText, "&AT TIME T =" + FmtKeepingLetter("(ES16.8)", {T}) + ", TEMPERATURE" + FmtKeepingLetter("(ES12.4)", {state[nu - 1]}) + " K");
         return;
       }
 
@@ -878,7 +878,7 @@ void INTEGRAT() {
   }
 
   if (unresolved)
-    RUNWARNING("WARNING: STEPS BELOW THE RESOLUTION OF THE TIME FROM T =" + Fmt("(ES12.4)", {unresolvedAt}) +
+    RUNWARNING("WARNING: STEPS BELOW THE RESOLUTION OF THE TIME FROM T =" + FmtKeepingLetter("(ES12.4)", {unresolvedAt}) +
                " S:&RESULTS AFTER IT MAY BE INACCURATE");
 
   // The state after the last step: the monitor sees it too, and the save

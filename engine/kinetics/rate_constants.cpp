@@ -53,7 +53,7 @@ bool DependsOnTemperature(int r) {
 
 // V in ES11.4 without the blank in front.
 std::string Bare(double v) {
-  const std::string text = Fmt("(ES11.4)", {v});
+  const std::string text = FmtKeepingLetter("(ES11.4)", {v});
   return text.substr(std::min(text.find_first_not_of(' '), text.size()));
 }
 

@@ -211,8 +211,8 @@ double YieldOf(const GValueRecord& g) { return g.Index == 0 ? g.G : RPValues(g.I
   const RunParametersRecord& rp = RunParameters;
   const std::string name = SpeciesNames.allocated() && s <= SpeciesNames.ubound() ? Trim(SpeciesNames(s)) : "";
   ErrorText = "PRIMARY YIELD SOURCE OF " + name + " IS NOT A FINITE NUMBER:&G * C * DOSE RATE =" +
-              Fmt("(ES11.4)", {g}) + " *" + Fmt("(ES11.4)", {rp.CONVERT}) + " *" +
-              Fmt("(ES11.4)", {doseRate});
+              FmtKeepingLetter("(ES11.4)", {g}) + " *" + FmtKeepingLetter("(ES11.4)", {rp.CONVERT}) + " *" +
+              FmtKeepingLetter("(ES11.4)", {doseRate});
   ErrorLine.clear();
   ERRPRINT();
 }

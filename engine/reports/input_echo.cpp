@@ -45,7 +45,7 @@ std::string YieldCell(const GValueRecord& record) {
     const std::string fixed = Fmt("(F13.6)", {record.G});
     double back = 0.0;
     if (fixed.find('*') == std::string::npos && ReadFortranReal(fixed, back) && back == record.G) return fixed;
-    return Fmt("(ES13.5)", {record.G});
+    return FmtKeepingLetter("(ES13.5)", {record.G});
   }
   std::string text = "<" + Entry(RPNames, record.Index).substr(0, 12);
   return std::string(13 - text.size(), ' ') + text;

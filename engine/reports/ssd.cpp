@@ -93,7 +93,7 @@ std::string OutOfRangeMessage(const std::string& path, const std::vector<std::st
     last = r == 0 ? row[0] : std::max(last, row[0]);
   }
   const auto time = [](double t) {
-    std::string text = Trim(Fmt("(ES11.4)", {t}));
+    std::string text = Trim(FmtKeepingLetter("(ES11.4)", {t}));
     return text.erase(0, text.find_first_not_of(' '));
   };
   return std::string(DataTimeOutOfRange) + ": " + path + " holds times " + time(first) + " to " + time(last) +

@@ -110,8 +110,10 @@ RunReport ExecuteRun(const RunRequest& request) {
   } catch (...) {
     report = FaultReport("unknown exception");
   }
-  // A run that ended without its results tells the graphs why.
+  // A run that ended without its results tells the graphs why, wherever it
+  // stopped: a table it built before (a stop at a sum) is no result to draw.
   if (report.end == RunEnd::Failed || report.end == RunEnd::Stopped) {
+    GraphicsTable.release();
     GraphicsTableStop = "see the Report";
     for (const std::string& line : report.errorBlock) {
       std::string text = Trim(line);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/commands/dispatcher.h"
+#include "app/commands/page_events.h"
 #include "app/dialogs/dialog_values.h"
 #include "app/pages/page_transfer.h"
 #include "app/services/services.h"
@@ -356,6 +357,12 @@ void MaxPlotstepsStepped() {
   DialogObject& page = Page();
   int p = 2;
   DLGREADINT(page, 1221, p, dlg_position);
+  // The text typed is judged whole first: a text that is no number is
+  // refused with its words, never stepped from the default.
+  if (!TakeTypedNumber()) {
+    DLGPUTINT(page, 1221, 2, dlg_position);
+    return;
+  }
   long long value = 2048;
   const std::string text = Trim(Head(Text(page, 1325), 20));
   if (text.empty() || !ReadFortranInt(text, value) || value < 1) value = 2048;

@@ -14,6 +14,7 @@
 #include "case/case_edit.h"
 #include "case/line_rewrite.h"
 #include "editors/editor_frame.h"
+#include "editors/number_fields.h"
 #include "editors/run_checks.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
@@ -173,7 +174,7 @@ void AddOrInsert(int insertAt) {
     }
     long long number = 0;
     if (!ReadFortranInt(Field(d, 1106), number) || number < 1 || number > PlannedCount) {
-      WARN("Enter a proper expressions number");
+      WARN("Enter a proper expressions number" + NamedText(Field(d, 1106)));
       continue;
     }
     const int chosen = static_cast<int>(number);
@@ -244,7 +245,7 @@ void Edit() {
     }
     long long number = 0;
     if (!ReadFortranInt(Field(d, 1106), number) || number < 1 || number > PlotExpressionCount) {
-      WARN("We need a proper expressions number");
+      WARN("We need a proper expressions number" + NamedText(Field(d, 1106)));
       continue;
     }
     const int k = static_cast<int>(number);

@@ -56,7 +56,9 @@ TEST_F(Commands, CountsStepWithPlusAndMinus) {
     Type(117, 1067, c.typed);
     Event(117, 1067, dlg_focusout);  // judged when complete
     EXPECT_EQ(sv::RunParameters.PRINTS, c.after);
-    EXPECT_TRUE(CaseChanged);
+    // A text refused changes nothing, the mark neither; a limit put in its
+    // place changes the case.
+    EXPECT_EQ(CaseChanged, !c.warning || c.after != c.before);
     if (c.warning) {
       ASSERT_EQ(port->shown.size(), 1u);
       EXPECT_EQ(port->shown[0], c.warning);

@@ -143,7 +143,7 @@ TEST_F(EditorLimit, UnderItsLimitEveryCharacterTypedIsTaken) {
   ASSERT_TRUE(solvarion::CaseLoaded) << ::testing::PrintToString(port_->shown);
   EXPECT_TRUE(solvarion::CaseChanged);
   EXPECT_TRUE(Holds(comment));
-  EXPECT_TRUE(Holds("$Irradiation"));
+  EXPECT_TRUE(Holds("$IRRADIATION"));
 }
 
 // The case of the issue: a text of 29,299 characters, a comment of 720
@@ -159,8 +159,8 @@ TEST_F(EditorLimit, OverItsLimitTypingIsRefusedAndNothingIsCut) {
   ASSERT_TRUE(solvarion::CaseLoaded) << ::testing::PrintToString(port_->shown);
   EXPECT_TRUE(Holds(comment.substr(0, taken)));
   // The sections after the comment, to the case's last line.
-  EXPECT_TRUE(Holds("$Irradiation"));
-  EXPECT_TRUE(Holds("$Graphics"));
+  EXPECT_TRUE(Holds("$IRRADIATION"));
+  EXPECT_TRUE(Holds("$GRAPHICS"));
   EXPECT_FALSE(fs::exists(dir_ / "c-edited.slc"));
 }
 

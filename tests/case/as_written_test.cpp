@@ -55,20 +55,6 @@ TEST(EditedAsWritten, KeepsWhatTheEditDoesNotChange) {
   }
 }
 
-// Answers every question with ANSWER and keeps the questions asked.
-class Answering final : public SilentMessagePort {
- public:
-  explicit Answering(char answer) : answer_(answer) {}
-  char ask(Buttons, bool, const std::string&, const std::string& text) override {
-    asked.push_back(text);
-    return answer_;
-  }
-  std::vector<std::string> asked;
-
- private:
-  char answer_;
-};
-
 class AsWritten : public CaseFixture {
  protected:
   std::string Saved(const std::string& name = "saved.slc") {
@@ -152,6 +138,23 @@ TEST_F(AsWritten, AFileChangedOnDiskIsNotWrittenOverWithoutAsking) {
       EXPECT_EQ(ReadAll(file), "$INTEGRATION\nTEND = 5E+00\n$ENDDATA\n");
     }
   }
+}
+
+// A value typed longer behind a comment that fills its line to the
+// reader's limit: the save is refused, naming the line, and writes nothing
+// the program could not open again; the window keeps its change.
+TEST_F(AsWritten, ASaveNeverWritesALineLongerThanTheReaderTakes) {
+  const std::string tend = "TEND   = 1.0E-4 ! " + std::string(1023 - 18, 't');
+  ASSERT_EQ(tend.size(), 1023u);
+  ASSERT_TRUE(Load("$INTEGRATION\n" + tend + "\n$ENDDATA\n", false));
+  const fs::path file = dir_ / "grown.slc";
+  ASSERT_TRUE(SAVECASE(file.string()));  // unchanged: the line as read
+  const std::string before = ReadAll(file);
+  RunParameters.TEND = 1.23456789E-4;
+  EXPECT_FALSE(SAVECASE(file.string()));
+  EXPECT_NE(LastWriteFailure().find("Line 2 would be"), std::string::npos) << LastWriteFailure();
+  EXPECT_EQ(ReadAll(file), before);
+  EXPECT_EQ(RunParameters.TEND, 1.23456789E-4);
 }
 
 // No question where nothing else wrote the file: a save after a save, a file

@@ -642,14 +642,16 @@ TEST_F(CaseCheck, AFrameLongerThanAnyAnswerIsRefusedAtItsHead) {
   const std::filesystem::path program = dir_ / "long-frame-check";
   const std::filesystem::path pids = dir_ / "long-frame-pids";
   std::ofstream(program, std::ios::binary | std::ios::trunc)
-      << "#!/bin/sh\necho $$ >> '" << pids.string() << "'\nif [ -f \"$1\" ] && grep -q -e 'CON(B)' -e 'CON(Q)' \"$1\"; then\n"
+      << "#!/bin/sh\necho $$ >> '" << pids.string() << "'\nif [ -f \"$1\" ] && grep -q -i -e 'CON(B)' -e 'CON(Q)' \"$1\"; then\n"
       << "printf R000000070000\nhead -c 69998 /dev/zero | tr '\\0' X\nprintf '\\0L'\nfi\nprintf E000000000000\n";
   std::filesystem::permissions(program, std::filesystem::perms::owner_all);
   for (const auto& [added, refused] : {std::pair{"CON(B) = 1.0E-3", false}, std::pair{"CON(Q) = 1.0", true}}) {
     const std::string line = added;  // a lambda may not capture a structured binding (clang)
     SCOPED_TRACE(line);
     std::filesystem::remove(pids);
-    UseCaseCheckerProgram(program.string());
+    // Not kept warm: a warm copy of this program answers no reading, and
+    // whether it has ended when asked is the machine's timing.
+    UseCaseCheckerProgram(program.string(), false);
     ASSERT_TRUE(Load(DecayCase(0.5, 0.0, 2.0)));
     ClearMemoryLog();
     const CaseRefusal verdict = CheckListChange(CaseList::Concentrations, [&](CaseListEditor& l) { l.set(l.count() + 1, line); });

@@ -40,6 +40,20 @@ class RecordedMessages final : public SilentMessagePort {
   void show(Box, const std::string&, const std::string& text) override { shown.push_back(text); }
 };
 
+// Answers every question with ANSWER and keeps the questions asked.
+class Answering final : public SilentMessagePort {
+ public:
+  explicit Answering(char answer) : answer_(answer) {}
+  char ask(Buttons, bool, const std::string&, const std::string& text) override {
+    asked.push_back(text);
+    return answer_;
+  }
+  std::vector<std::string> asked;
+
+ private:
+  char answer_;
+};
+
 // No tables in the store, none current.
 inline void EmptyTableStore() {
   TableLines.release();

@@ -78,6 +78,33 @@ TEST_F(JobFile, ReadsStepsWithTheirCasesAndWritesThemBackUnchanged) {
   EXPECT_EQ(ReadLines(dir_ / "again.slj"), first);
 }
 
+// Another program (or another window) writes the job file after this window
+// read it: a save asks, naming the file; No leaves the other's file as it
+// is and the window's job as it holds it. A save after the window's own read
+// or save asks nothing.
+TEST_F(JobFile, AJobFileChangedOnDiskIsNotWrittenOverWithoutAsking) {
+  for (const char answer : {'N', 'Y'}) {
+    SCOPED_TRACE(answer);
+    auto answering = std::make_shared<Answering>(answer);
+    SetMessagePort(answering);
+    ASSERT_TRUE(LoadText(Body("STEP 1\nCASEFILE ./one.slc\n")));
+    ASSERT_TRUE(SAVEJOB(Job()));  // nothing else wrote it: no question
+    EXPECT_TRUE(answering->asked.empty());
+    JobState.JobCycles = 3;  // this window's change
+    std::string other = ReadAll(Job());
+    other.replace(other.find("CYCLES=2"), 8, "CYCLES=7");  // the other program's
+    WriteText(Job(), other);
+    const bool saved = SAVEJOB(Job());
+    ASSERT_EQ(answering->asked.size(), 1u);
+    EXPECT_NE(answering->asked[0].find(Job()), std::string::npos) << answering->asked[0];
+    EXPECT_EQ(saved, answer == 'Y');
+    const std::string now = ReadAll(Job());
+    EXPECT_EQ(now.find(answer == 'Y' ? "CYCLES=7" : "CYCLES=3"), std::string::npos) << now;
+    EXPECT_EQ(JobState.JobCycles, 3);  // the window keeps its change
+  }
+  SetMessagePort(messages_);
+}
+
 // Start times the file leaves out are filled in by the read (chained from
 // the steps before) and are what a save writes; filling them in is no
 // change of the job. A start time written but differing from the chained

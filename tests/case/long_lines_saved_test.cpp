@@ -1,7 +1,7 @@
 // A save never writes a line longer than a case line may be: a value the
 // program sets (a final time fitted to the irradiation) in a line whose
-// comment fills it makes the save refused with the editors' words, the file
-// on disk left as it was; the same line at its full length, with LF or CR LF
+// comment fills it is refused in the editors' words where a field would take
+// it, and the save is refused naming the line, the file on disk left as it was; the same line at its full length, with LF or CR LF
 // ends, is written as read.
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ TEST_F(LongLinesSaved, AValueThatMakesItsLineTooLongIsNeverWritten) {
     EXPECT_NE(refusal.find("TEND   = 1.23456789E-04 ! ttt"), std::string::npos) << refusal;
     const std::string path = (dir_ / "case.slc").string();
     EXPECT_FALSE(SAVECASE(path));
-    EXPECT_EQ(LastWriteFailure(), refusal);
+    EXPECT_EQ(LastWriteFailure().rfind("Line 6 would be ", 0), 0u) << LastWriteFailure();
     EXPECT_EQ(ReadAll(dir_ / "case.slc"), text);
   }
 }

@@ -163,7 +163,8 @@ TEST_F(IsotopesPage, NuclearReactionChecksOnOK) {
       {with({{1181, "2Co"}}), "The first character must be a letter"},
       {with({{1182, "Fe-58"}}), "Illegal character - only letters and digits are legal"},
       {with({{1054, "1"}}), "Nuclear Reaction number 1 is already in use"},
-      {with({{1054, "x"}}), "The Nuclear Reaction number must be a positive whole number"},
+      {with({{1054, "x"}}), Named("The Nuclear Reaction number must be a positive whole number", "x")},
+      {with({{1054, "3Ab1"}}), Named("The Nuclear Reaction number must be a positive whole number", "3Ab1")},
   };
   for (const Refusal& r : refusals) {
     auto port = edtest::Script();

@@ -153,7 +153,7 @@ TEST_F(ReactionsPage, AddRefusesWithTheRunsMessageAndStoresTheLine) {
   Click(1042);
   EXPECT_EQ(drv.left(), 0u);
   EXPECT_EQ(port->shown, (std::vector<std::string>{
-                             "We need a proper reaction-number",
+                             "We need a proper reaction-number\r\"0\"",
                              "BAD REACTION SYNTAX IN:\rRe1:A+B;A=",
                              "ILLEGAL SYNTAX\rRe1:A+B=D+;A=",
                              "INPUT AFTER SEMICOLON INCORRECT IN:\rRe1:A+B=D;A=<k9",

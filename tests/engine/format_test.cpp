@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -284,6 +285,49 @@ TEST(ReadFortranInt, AcceptsSignAndDigitsOnly) {
                         "-9223372036854775809", "99999999999999999999", "92233720368547758070"}) {
     EXPECT_FALSE(ReadFortranInt(t, v)) << t;
   }
+}
+
+}  // namespace
+}  // namespace solvarion
+
+namespace solvarion {
+namespace {
+
+// Every real descriptor without its own exponent width, at every exponent a
+// double has: kept, the letter stands before every exponent, the field is
+// one column wider only where the format would drop it, and the text reads
+// back as the number the format writes.
+TEST(FormatRecords, KeptLetterStandsBeforeEveryExponent) {
+  const char* const formats[] = {"(ES11.4)", "(ES12.5)", "(ES14.7)", "(ES23.16)", "(E12.5)",  "(1P,E14.7)", "(D21.13)",
+                                 "(EN12.3)", "(G12.5)",  "(es8.1)",  "(1X,ES12.5)", "(2X,A,T47,ES14.7)"};
+  int widened = 0;
+  for (const char* format : formats) {
+    const bool text = std::string(format).find(",A,") != std::string::npos;
+    for (int e = -323; e <= 308; ++e) {
+      for (const double m : {1.0, -2.5, 9.999999999}) {
+        const double x = m * std::pow(10.0, e);
+        if (!std::isfinite(x) || x == 0.0) continue;
+        const std::vector<FItem> items = text ? std::vector<FItem>{"S", x} : std::vector<FItem>{x};
+        const std::string plain = Fmt(format, items);
+        const std::string kept = FmtKeepingLetter(format, items);
+        // A mantissa's digit right before the exponent's sign: no letter.
+        if (!std::regex_search(plain, std::regex("[0-9][+-][0-9]{3}$"))) {
+          EXPECT_EQ(kept, plain) << format << " " << x;
+          continue;
+        }
+        ++widened;
+        ASSERT_EQ(kept.size(), plain.size() + 1) << format << " " << x << " [" << kept << "]";
+        const auto km = kept.find_last_of("+-");
+        EXPECT_TRUE(kept[km - 1] == 'E' || kept[km - 1] == 'D') << format << " " << kept;
+        double a = 0.0, b = 0.0;
+        const std::size_t from = text ? std::string(format).find("T47") != std::string::npos ? 46 : 0 : 0;
+        ASSERT_TRUE(ReadFortranReal(plain.substr(from), a)) << plain;
+        ASSERT_TRUE(ReadFortranReal(kept.substr(from), b)) << kept;
+        EXPECT_EQ(a, b) << format << " " << plain << " " << kept;
+      }
+    }
+  }
+  EXPECT_GT(widened, 1000);
 }
 
 }  // namespace

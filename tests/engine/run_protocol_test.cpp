@@ -11,6 +11,7 @@
 #include "engine/base/common.h"
 #include "engine/base/time_overrides.h"
 #include "engine/kinetics/integration.h"
+#include "engine/reports/graphics_table.h"
 #include "engine/run/run_driver.h"
 #include "engine/run/run_protocol.h"
 #include "engine/run/initglob.h"
@@ -104,6 +105,36 @@ TEST_F(RunProtocol, EachWayARunEndsGivesItsOwnOutcome) {
   BeginRun();
   EXPECT_EQ(ExecuteRun({"  "}).end, RunEnd::NoReport);
   EXPECT_TRUE(WorkerFinished);
+}
+
+// Wherever a run stops, before its table or after it (at a sum), the
+// graphs have no results of it and are told the report's first error line.
+TEST_F(RunProtocol, EveryStopLeavesNoResultsAndTellsTheGraphsWhy) {
+  Write("d.csv", "time;v\n0.5;1.0\n0.9;2.0\n");
+  Write("bad.csv", "time;v\n0.5;1.0\n0.9;2.0x\n");
+  const std::string head = "$CHEMICAL\nRE1: C = D; A=1.0\n$CONCENTRATIONS\nCON(C)=5.0\n$INTEGRATION\nTEND=1.0\n"
+                           "EPS=1.0E-6\n$OUTPUTCONTROL\nPRINTS=1\n$MISCELLANEOUS\nUNBAL\n$GRAPHICS\n";
+  const struct {
+    const char* name;
+    std::string graphics;
+    bool stop;
+    const char* said;
+  } cases[] = {
+      {"sum.slc", "PE1: C*1E200\nDF1: \"d.csv\"\nSSD(DF1, PE1)\nPLOT(TIME; PE1)\n", false,
+       "SUM OF SQUARED DEVIATIONS NOT FINITE"},
+      {"read.slc", "PE1: C\nDF1: \"bad.csv\"\nSSD(DF1, PE1)\nPLOT(TIME; PE1)\n", false, "ERROR READING DATA FILE"},
+      {"ln.slc", "PE1: LN(C-C)\nPLOT(TIME; PE1)\n", false, "PLOT EXPRESSION"},
+      {"user.slc", "PE1: C\nPLOT(TIME; PE1)\n", true, "Calculation stopped by user"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = Write(c.name, head + c.graphics + "$ENDDATA\n");
+    BeginRun();
+    if (c.stop) RequestStop();
+    const RunReport report = ExecuteRun({path});
+    EXPECT_NE(report.end, RunEnd::Completed) << c.name;
+    EXPECT_FALSE(GraphicsTable.allocated()) << c.name;
+    EXPECT_EQ(GraphicsTableStop.rfind(c.said, 0), 0u) << c.name << ": " << GraphicsTableStop;
+  }
 }
 
 TEST_F(RunProtocol, RequestedTimesStandInForTheCaseTimesForThatRunOnly) {

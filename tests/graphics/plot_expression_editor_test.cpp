@@ -143,8 +143,9 @@ TEST_F(PlotExpressions, NumberChecksRepeatTheDialogAndBlankAddsNothing) {
   });
   Click(1042);
   EXPECT_EQ(drv.left(), 0u);
-  EXPECT_EQ(port->shown, (std::vector<std::string>{"Enter a proper expressions number", "Enter a proper expressions number",
-                                                   "Enter a proper expressions number",
+  EXPECT_EQ(port->shown, (std::vector<std::string>{"Enter a proper expressions number\r\"0\"",
+                                                   "Enter a proper expressions number\r\"9\"",
+                                                   "Enter a proper expressions number\r\"abc\"",
                                                    "You must choose an unused plotexpression-number", "Nothing added"}));
   // The list would have doubled for the new number; nothing was stored, so it did not.
   EXPECT_EQ(Entries(), (std::vector<std::string>{"PE1:OH", "PE2:H2O2"}));

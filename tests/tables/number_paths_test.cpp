@@ -1268,9 +1268,8 @@ TEST_P(EveryPageNumberField, EveryTextIsTheValueTheRunReadsOrRefusedWhereTyped) 
         }
         // A blank field holds no number: the value before stays, unless the
         // field gives a blank its own meaning (a step left to the solver, no
-        // temperature, the factor or plot steps kept, the default accuracy,
-        // no prints).
-        if (trimmed.empty() && (f.real ? f.id != 1025 && f.id != 1026 && f.id != 1066 && f.id != 1069 && f.id != 1024
+        // temperature, the factor or plot steps kept, no prints).
+        if (trimmed.empty() && (f.real ? f.id != 1025 && f.id != 1026 && f.id != 1066 && f.id != 1069
                                        : f.id == 1054)) {
           EXPECT_EQ(*runs, before) << key << " blank";
         }

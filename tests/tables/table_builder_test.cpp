@@ -437,7 +437,7 @@ TEST_F(Builder, GeneratedTableInCountAndStepModes) {
   EXPECT_EQ(Text(1442), "0");
   Put(1442, "0");
   Send(1442, dlg_focusout);
-  EXPECT_EQ(port_->shown.back(), "The table step must be a non-zero positive value");
+  EXPECT_EQ(port_->shown.back(), "The table step must be a non-zero positive value\r\"0\"");
   Send(2);
   EXPECT_FALSE(sv::LibrarianShown(sv::Librarian::TableBuilder));
 }
