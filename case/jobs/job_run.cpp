@@ -1,55 +1,33 @@
-// The stages of a job run: the start, what follows every run (graphics
-// table, record, next copy) and the end (read-back, result table, reload).
+// The step runner of a job: its start (BeginJobRun), what follows every run
+// (EndOfJobRun, PrepareJobRun), the run of a copy (RunJobCopy) and its end
+// (FinishJobFiles, PresentJobCase). The window's Run job (runs/job_start.cpp)
+// and the headless run (job_headless.cpp) call it; the rooms beside it hold
+// the job's files and their guard, the runs' copies and the runs' records.
 #include "case/jobs/job_run.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <map>
-#include <memory>
-#include <sstream>
-#include <thread>
-#include <unordered_map>
-#include <unordered_set>
-#include <utility>
-
-#include <sys/stat.h>
-#include <unistd.h>
+#include <string>
+#include <vector>
 
 #include "case/case_document.h"
-#include "case/plots/plot_commands.h"
 #include "case/case_files.h"
 #include "case/case_read_port.h"
 #include "case/case_text.h"
-#include "case/run_copy_mark.h"
-#include "case/tables/table_store.h"
+#include "case/jobs/job_copy.h"
 #include "case/jobs/job_document.h"
-#include "case/jobs/job_file.h"
 #include "case/jobs/job_output_guard.h"
 #include "case/jobs/job_outputs.h"
-#include "case/jobs/job_copy.h"
 #include "case/jobs/job_results.h"
-#include "case/jobs/step_checks.h"
-#include "engine/base/channels.h"
 #include "engine/base/common.h"
-#include "engine/base/file_names.h"
-#include "engine/reports/graphics_table.h"
-#include "engine/base/fortran_format.h"
-#include "engine/base/input_file.h"
 #include "engine/base/job_progress.h"
 #include "engine/base/messages.h"
-#include "engine/base/number_text.h"
 #include "engine/base/output_lock.h"
 #include "engine/base/stop_latch.h"
-#include "engine/base/table_real.h"
-#include "engine/base/text_routines.h"
 #include "engine/base/user_files.h"
 #include "engine/input/block_readers.h"
 #include "engine/input/translation.h"
-#include "engine/kinetics/integration.h"
+#include "engine/reports/graphics_table.h"
 #include "engine/run/run_protocol.h"
 
 namespace solvarion {
@@ -345,62 +323,6 @@ JobOutcome RunJobCopy(const std::string& copy, std::vector<std::string>* errorBl
     case RunEnd::Failed: break;
   }
   return JobOutcome::Failed;
-}
-
-JobOutcome RunJobHeadless(const std::string& jobName, bool presentCase) {
-  // In the runner only a stop signal sets the request: one that comes while
-  // the job is read or checked ends the job as interrupted, before its first
-  // run (and before the job's start clears the request).
-  const auto failedOrStopped = [] {
-    RunActive = false;
-    return StopRequest ? JobOutcome::Interrupted : JobOutcome::Failed;
-  };
-  // The job is at work from its read on: the reader and the check of its
-  // steps look at a stop as a run does, so a signal during the read of a
-  // large step ends the job there, not after every step was read.
-  RunActive = true;
-  // The run's reader checks each step's case in a process of its own from
-  // the moment the job names it, while the steps are read here.
-  auto ahead = std::make_unique<StepChecksAhead>();
-  if (!LOADJOB(jobName, true, ahead.get())) return failedOrStopped();
-  if (JobState.StepCount < 1) {
-    WARN("No job steps in " + Trim(jobName));
-    return failedOrStopped();
-  }
-  // A step's duration is its case's: a different DURATION in the file is
-  // said, not silently passed over.
-  for (const std::string& notice : StepDurationNotices(jobName)) WARN(notice);
-  // The read has loaded every step's case and logged its input errors; the
-  // check loads them again at once: what their reader finds is not logged
-  // twice (the check's own messages are told as ever).
-  bool checked = false;
-  {
-    struct Unlogged final : CaseLog {
-      void line(std::string_view) override {}
-    };
-    ScopedCaseLog unlogged(std::make_shared<Unlogged>());
-    checked = JOB_CHECK(false, ahead.get());  // the reader's lines were printed as the job was read
-  }
-  ahead.reset();  // a check no step wanted ends here, not with the job
-  if (!checked || StopRequest) return failedOrStopped();
-  if (!BeginJobRun(jobName)) return failedOrStopped();
-  JobOutcome last = JobOutcome::Failed;
-  std::vector<std::string> errorBlock;
-  for (;;) {
-    // One worker per run, as in the window.
-    std::thread worker([&] { last = RunJobCopy(JobRun.RunCopy, &errorBlock); });
-    worker.join();
-    const bool goOn = EndOfJobRun(last == JobOutcome::Completed);  // logs the run's warnings
-    // Without a window to show the run's report, its error goes to the log.
-    if (last == JobOutcome::Failed)
-      for (const auto& line : errorBlock)
-        if (!IsBlank(line)) LogLine(line);
-    if (!goOn) break;
-    // The next step's read stops at a stop as the run before did.
-    RunActive = true;
-    if (!PrepareJobRun()) break;
-  }
-  return FinishJobRun(last, presentCase);
 }
 
 }  // namespace solvarion
