@@ -203,106 +203,140 @@ int PageInt(int id, int kind) {
   return v;
 }
 
-}  // namespace
+// The zoom factor of the page's zoom slider.
+double PageZoom() { return std::pow(Root2, static_cast<float>(PageInt(1263, dlg_position))); }
 
-std::function<std::string()> TableDateStamp = DateStamp;
+// What one drawing knows once the pen is set and the frame laid out.
+struct TableLayout {
+  float res = 40;
+  int top = 0, right = 0;  // the box drawn into
+  int u = 1, frameColour = 0, lineHeight = 0, mb = 0;
+  bool xlog = false, haveTable = false, second = false;
+  TableTitles titles;
+  Frame f{};
+  int cx = 0, cy = 0, w = 1;
+};
 
-void PLOT_TABLE(Canvas& dc, float res, int left, int bottom, int right, int top, bool) {
-  auto& r = TableRanges;
-  auto& d = TableGraphData;
-  // 1. Set-up. Nothing leaves the picture, on any device.
-  dc.save();
-  dc.setClip({left + 1, top + 1, right - 1, bottom});
-  struct Restore {
-    Canvas& dc;
-    ~Restore() { dc.restore(); }
-  } restore{dc};
-  bool xlog = false;
-  DLGREADLOGICAL(DialogTable[140], 1463, xlog);
-  TableXLogAxis = xlog;
-  GraphState.XLog = xlog;
-  GraphAxes.XLogAxis = xlog;
-  double zoom = std::pow(Root2, static_cast<float>(PageInt(1263, dlg_position)));
-  const int frameColour = Settings.CurveColours[0];
-  const int u = std::max(1, static_cast<int>(res * 0.0254f));
-  GraphUnit = u;
-  dc.setTextColour(frameColour);
-  dc.setPen(frameColour, u, PenStyle::Solid);
+// The axes as drawn: x's span and origin, the first y column's.
+struct TableAxes {
+  XAxisResult xa;
+  double yspan = 1, yfrom = 0;
+};
+
+// The pixel of an x and a y value in the frame, on the x axis drawn.
+struct TablePixels {
+  const Frame& f;
+  int w;
+  bool xlog;
+  const XAxisResult& xa;
+  int x(double v) const {
+    if (xlog) return static_cast<int>(f.left + w * (std::log10(std::max(v, 1e-20)) - xa.span) / xa.decades);
+    return static_cast<int>(f.left + w * (v - xa.from) / xa.span);
+  }
+  // A value far off (or none, for rows whose x fall back) is kept within
+  // reach of the frame; the clip cuts what remains.
+  int y(double v, double from, double span) const {
+    const double p = f.bottom + (f.top - f.bottom) * (v - from) / span;
+    return static_cast<int>(std::isfinite(p) ? std::clamp(p, -1.0e6, 1.0e6) : 1.0e6);
+  }
+};
+
+// The axis kind, the unit, pen and font, the table chosen and the frame
+// that its number of y columns gives.
+TableLayout SetUpTableGraph(Canvas& dc, float res, int left, int bottom, int right, int top) {
+  TableLayout l;
+  l.res = res;
+  l.top = top;
+  l.right = right;
+  DLGREADLOGICAL(DialogTable[140], 1463, l.xlog);
+  TableXLogAxis = l.xlog;
+  GraphState.XLog = l.xlog;
+  GraphAxes.XLogAxis = l.xlog;
+  l.frameColour = Settings.CurveColours[0];
+  l.u = std::max(1, static_cast<int>(res * 0.0254f));
+  GraphUnit = l.u;
+  dc.setTextColour(l.frameColour);
+  dc.setPen(l.frameColour, l.u, PenStyle::Solid);
   SETDEFAULTFONT(dc, Settings.Fonts[GraphicsFont].Face, Settings.Fonts[GraphicsFont].Size);
   SELECTRELATIVEFONT(dc, 0.0f, "N", 0);
-  const int lineHeight = PrintJobState.LineHeight;
-  const int ml = static_cast<int>(2.5f * res), mb = static_cast<int>(1.3f * res);
+  l.lineHeight = PrintJobState.LineHeight;
+  const int ml = static_cast<int>(2.5f * res);
+  l.mb = static_cast<int>(1.3f * res);
 
-  // 3. Table type.
-  const bool haveTable = CurrentTable >= 1 && CurrentTable <= TableCount;
+  l.haveTable = CurrentTable >= 1 && CurrentTable <= TableCount;
   std::string selected;
-  if (haveTable) DLGREADTEXT(DialogTable[140], 1499, selected, CurrentTable + 1);
-  if (haveTable && IsBlank(selected)) selected = TableHeader(CurrentTable);
-  const TableTitles titles = TableTitlesOf(selected);
-  const bool second = haveTable && titles.SecondY;
+  if (l.haveTable) DLGREADTEXT(DialogTable[140], 1499, selected, CurrentTable + 1);
+  if (l.haveTable && IsBlank(selected)) selected = TableHeader(CurrentTable);
+  l.titles = TableTitlesOf(selected);
+  l.second = l.haveTable && l.titles.SecondY;
 
-  Frame f{left + ml, bottom - mb, second ? right - ml : right - ml / 2, top + mb + lineHeight};
-  PlotFrame = {f.left, f.bottom, f.right, f.top};
-  const int cx = (f.left + f.right) / 2, cy = (f.bottom + f.top) / 2;
-  const int w = std::max(1, f.width());
+  l.f = {left + ml, bottom - l.mb, l.second ? right - ml : right - ml / 2, top + l.mb + l.lineHeight};
+  PlotFrame = {l.f.left, l.f.bottom, l.f.right, l.f.top};
+  l.cx = (l.f.left + l.f.right) / 2;
+  l.cy = (l.f.bottom + l.f.top) / 2;
+  l.w = std::max(1, l.f.width());
+  return l;
+}
 
-  // 2. No table, or a table without rows.
-  auto message = [&](const std::string& text) {
-    PrintC(dc, cx, static_cast<int>(cy - res / 2), text);
-  };
-  if (!haveTable) {
-    message("No table data available");
-    return;
-  }
+void NoTableData(Canvas& dc, const TableLayout& l) {
+  PrintC(dc, l.cx, static_cast<int>(l.cy - l.res / 2), "No table data available");
+}
 
-  // 4. Loading.
+// Reads the current table's rows when they are not the rows held; false:
+// nothing to draw (a row the run refuses, or no rows).
+bool LoadTableRows(const TableLayout& l) {
   if (DrawnTable != CurrentTable || DrawnTableVersion != TableStoreVersion) {
     DrawnTable = CurrentTable;
     DrawnTableVersion = TableStoreVersion;
     std::string refused;
-    if (!ReadTableGraphRows(CurrentTable, second, &refused)) {
+    if (!ReadTableGraphRows(CurrentTable, l.second, &refused)) {
       // The row named as the run names it.
       WARN("Draw_Table - error reading table\rTABLE ERROR: BAD RECORD: " + Trimmed(refused));
-      message("No table data available");  // nothing of a table the run refuses
-      return;
+      return false;  // nothing of a table the run refuses
     }
-    TableYRanges(xlog, w, zoom, second);
-    if (r.TableXOrigin > 0) AUTO_XSCALE_TABLE();
+    TableYRanges(l.xlog, l.w, PageZoom(), l.second);
+    if (TableRanges.TableXOrigin > 0) AUTO_XSCALE_TABLE();
   }
-  if (!d.Usable || d.TableGraphPoints == 0) {
-    message("No table data available");
-    return;
-  }
-  const int n = d.TableGraphPoints;
+  return TableGraphData.Usable && TableGraphData.TableGraphPoints != 0;
+}
 
-  // 5. Header and titles.
-  const int hy = top + 4 * u + mb / 2;
+// The case name, date and first identification line, the table's name and
+// the axis titles.
+void DrawTableHeader(Canvas& dc, const TableLayout& l) {
+  const int hy = l.top + 4 * l.u + l.mb / 2;
   std::string title = "unnamed";
   if (RunParameters.IdentificationLineCount > 0 && IdentificationLines.allocated() && IdentificationLines.size() >= 1)
     title = Left(IdentificationLines(1), 100);
   const std::string stamp = Trimmed(CaseName) + " " + Trimmed(TableDateStamp());
   if (!IsBlank(title)) {
-    PrintC(dc, cx, hy - lineHeight + 4, stamp);
-    PrintC(dc, cx, hy + 4, Trimmed(title));
+    PrintC(dc, l.cx, hy - l.lineHeight + 4, stamp);
+    PrintC(dc, l.cx, hy + 4, Trimmed(title));
   } else {
-    PrintC(dc, cx, hy + 4, stamp);
+    PrintC(dc, l.cx, hy + 4, stamp);
   }
-  PrintC(dc, cx, hy + lineHeight + 4, "Table " + titles.T);
+  PrintC(dc, l.cx, hy + l.lineHeight + 4, "Table " + l.titles.T);
   SELECTRELATIVEFONT(dc, 0.0f, "N", 90);
-  PrintCV(dc, static_cast<int>(f.left - 2 * res), cy, titles.YTitle);
-  if (second) PrintCV(dc, static_cast<int>(right - 0.5 * res), cy, titles.Y2Title);
+  PrintCV(dc, static_cast<int>(l.f.left - 2 * l.res), l.cy, l.titles.YTitle);
+  if (l.second) PrintCV(dc, static_cast<int>(l.right - 0.5 * l.res), l.cy, l.titles.Y2Title);
   SELECTRELATIVEFONT(dc, 0.0f, "N", 0);
-  PrintC(dc, cx, f.bottom + 36 * u, titles.XTitle);
+  PrintC(dc, l.cx, l.f.bottom + 36 * l.u, l.titles.XTitle);
+}
 
-  // 6. Frame and axes.
+// The frame, both x axes and the first column's y axis (on both sides when
+// it is the only one); the page's range fields and the readout's scale.
+TableAxes DrawTableFrameAndAxes(Canvas& dc, const TableLayout& l) {
+  auto& r = TableRanges;
+  const Frame& f = l.f;
   const int scroll = PageInt(1262, dlg_position);
-  zoom = std::pow(Root2, static_cast<float>(PageInt(1263, dlg_position)));
+  const double zoom = PageZoom();
   dc.setBrush(-1);
   dc.rectangle(f.left, f.top - 1, f.right + 1, f.bottom + 1);
-  const XAxisResult xa = X_AXIS_TABLE(dc, xlog, r.TableXFirst, r.TableXLast, f, f.bottom, true, scroll, zoom, u);
-  X_AXIS_TABLE(dc, xlog, r.TableXFirst, r.TableXLast, f, f.top, false, scroll, zoom, u);
+  TableAxes a;
+  a.xa = X_AXIS_TABLE(dc, l.xlog, r.TableXFirst, r.TableXLast, f, f.bottom, true, scroll, zoom, l.u);
+  X_AXIS_TABLE(dc, l.xlog, r.TableXFirst, r.TableXLast, f, f.top, false, scroll, zoom, l.u);
+  const XAxisResult& xa = a.xa;
   double xEnd = 0;
-  if (!xlog) {
+  if (!l.xlog) {
     r.TableXOrigin = xa.from;
     xEnd = xa.from + xa.span;
   } else {
@@ -312,98 +346,132 @@ void PLOT_TABLE(Canvas& dc, float res, int left, int bottom, int right, int top,
   GraphAxes.XFrom = xa.from;
   GraphAxes.XSpan = xa.span;
   GraphState.XLabelFormat = GraphAxes.XLabelFormat;
-  GraphState.XMinimum = xlog ? xa.span : xa.from;
-  GraphState.XSpan = xlog ? xa.decades : xa.span;
+  GraphState.XMinimum = l.xlog ? xa.span : xa.from;
+  GraphState.XSpan = l.xlog ? xa.decades : xa.span;
   // Decades only on a logarithmic axis: a linear span may pass the range of an int.
-  GraphState.XFirstDecade = xlog ? static_cast<int>(xa.span) : 0;
-  GraphState.XLastDecade = xlog ? static_cast<int>(xa.span) + xa.decades : 1;
-  for (int id : {1467, 1468}) DLGPUTLOGICAL(DialogTable[140], id, xlog, dlg_visible);
+  GraphState.XFirstDecade = l.xlog ? static_cast<int>(xa.span) : 0;
+  GraphState.XLastDecade = l.xlog ? static_cast<int>(xa.span) + xa.decades : 1;
+  for (int id : {1467, 1468}) DLGPUTLOGICAL(DialogTable[140], id, l.xlog, dlg_visible);
   DLGSETREAL8E(DialogTable[140], 1267, "(es13.5)", r.TableXOrigin);
   DLGSETREAL8E(DialogTable[140], 1266, "(es13.5)", xEnd);
-  double yspan = 1, yfrom = 0, y2span = 1, y2from = 0;
-  Y_AXIS_TABLE(dc, r.TableY1Low, r.TableY1High, f.left, f, false, true, yspan, yfrom, u);
-  if (!second) Y_AXIS_TABLE(dc, r.TableY1Low, r.TableY1High, f.right, f, true, false, yspan, yfrom, u);
-  GraphState.TableYMinimum = yfrom;
-  GraphState.TableYSpan = yspan;
+  Y_AXIS_TABLE(dc, r.TableY1Low, r.TableY1High, f.left, f, false, true, a.yspan, a.yfrom, l.u);
+  if (!l.second) Y_AXIS_TABLE(dc, r.TableY1Low, r.TableY1High, f.right, f, true, false, a.yspan, a.yfrom, l.u);
+  GraphState.TableYMinimum = a.yfrom;
+  GraphState.TableYSpan = a.yspan;
+  return a;
+}
 
-  // 7. Pixel positions.
-  auto px = [&](double x) {
-    if (xlog) return static_cast<int>(f.left + w * (std::log10(std::max(x, 1e-20)) - xa.span) / xa.decades);
-    return static_cast<int>(f.left + w * (x - xa.from) / xa.span);
-  };
-  // A value far off (or none, for rows whose x fall back) is kept within
-  // reach of the frame; the clip cuts what remains.
-  auto py = [&](double y, double from, double span) {
-    const double p = f.bottom + (f.top - f.bottom) * (y - from) / span;
-    return static_cast<int>(std::isfinite(p) ? std::clamp(p, -1.0e6, 1.0e6) : 1.0e6);
-  };
-
-  // 8./9. Curve and marks of each y column.
-  auto curve = [&](const Array1<double>& y, const Array1<double>& b, const Array1<double>& c, const Array1<double>& dd,
-                   double from, double span, int mark) {
-    std::vector<CanvasPoint> line;
-    if (n >= 2) {
-      SplineCursor cursor;
-      const int start = xlog ? f.left : std::max(f.left, px(r.TableXFirst));
-      const int columns = xlog ? (w + 2) / 2 : (f.right - start + 2) / 2;
-      int step = 1;  // the next pair of rows that may share an x
-      for (int i = 0; i < columns; ++i) {
-        const int p = start + 2 * i;
-        const double x = xlog ? std::pow(10.0, xa.span + static_cast<double>(p - f.left) / w * xa.decades)
-                              : xa.from + (p - f.left) * xa.span / w;
-        if (xlog && x < d.X(1)) continue;
-        if (x > (xlog ? d.X(n) : r.TableXLast)) break;
-        // At a repeated x the curve steps from the one row to the other.
-        for (; step < n && d.X(step) <= x; ++step)
-          if (d.X(step + 1) <= d.X(step) && !line.empty() && !(xlog && d.X(step) <= 0)) {
-            line.push_back({px(d.X(step)), py(y(step), from, span)});
-            line.push_back({px(d.X(step + 1)), py(y(step + 1), from, span)});
-          }
-        line.push_back({p, py(SEVAL(n, x, d.X, y, b, c, dd, cursor), from, span)});
+// One y column's spline through the held rows, two pixels a step.
+void DrawTableSpline(Canvas& dc, const TableLayout& l, const TablePixels& px, const Array1<double>& y,
+                     const Array1<double>& b, const Array1<double>& c, const Array1<double>& dd, double from,
+                     double span) {
+  const auto& d = TableGraphData;
+  const int n = d.TableGraphPoints;
+  if (n < 2) return;
+  const Frame& f = l.f;
+  const XAxisResult& xa = px.xa;
+  std::vector<CanvasPoint> line;
+  SplineCursor cursor;
+  const int start = l.xlog ? f.left : std::max(f.left, px.x(TableRanges.TableXFirst));
+  const int columns = l.xlog ? (l.w + 2) / 2 : (f.right - start + 2) / 2;
+  int step = 1;  // the next pair of rows that may share an x
+  for (int i = 0; i < columns; ++i) {
+    const int p = start + 2 * i;
+    const double x = l.xlog ? std::pow(10.0, xa.span + static_cast<double>(p - f.left) / l.w * xa.decades)
+                            : xa.from + (p - f.left) * xa.span / l.w;
+    if (l.xlog && x < d.X(1)) continue;
+    if (x > (l.xlog ? d.X(n) : TableRanges.TableXLast)) break;
+    // At a repeated x the curve steps from the one row to the other.
+    for (; step < n && d.X(step) <= x; ++step)
+      if (d.X(step + 1) <= d.X(step) && !line.empty() && !(l.xlog && d.X(step) <= 0)) {
+        line.push_back({px.x(d.X(step)), px.y(y(step), from, span)});
+        line.push_back({px.x(d.X(step + 1)), px.y(y(step + 1), from, span)});
       }
-      if (!line.empty() && px(d.X(n)) >= line.back().x) line.push_back({px(d.X(n)), py(y(n), from, span)});
-      if (line.size() >= 2) dc.polyline(line);
-    }
-    // A mark on the very pixel of the mark before it would draw the same
-    // pixels again (a long table has many rows to a pixel).
-    CanvasPoint last{INT_MIN, INT_MIN};
-    for (int i = 1; i <= n; ++i) {
-      // A row at x <= 0 has no place on a logarithmic axis.
-      if (xlog && d.X(i) <= 0) continue;
-      const int x = px(d.X(i));
-      if (x < f.left) continue;
-      if (x > f.right) break;
-      const CanvasPoint at{x, py(y(i), from, span)};
-      if (at.x == last.x && at.y == last.y) continue;
-      PLOT_MARK(dc, at.x, at.y, mark);
-      last = at;
-    }
-  };
-  // Curves and marks stay inside the frame: zoomed in, the closing segment
-  // and the marks at the edges would run over the axes and the header.
-  auto inFrame = [&](auto&& draw) {
+    line.push_back({p, px.y(SEVAL(n, x, d.X, y, b, c, dd, cursor), from, span)});
+  }
+  if (!line.empty() && px.x(d.X(n)) >= line.back().x) line.push_back({px.x(d.X(n)), px.y(y(n), from, span)});
+  if (line.size() >= 2) dc.polyline(line);
+}
+
+// One y column's mark at each row within the frame's x range.
+void DrawTableMarks(Canvas& dc, const TableLayout& l, const TablePixels& px, const Array1<double>& y, double from,
+                    double span, int mark) {
+  const auto& d = TableGraphData;
+  const int n = d.TableGraphPoints;
+  // A mark on the very pixel of the mark before it would draw the same
+  // pixels again (a long table has many rows to a pixel).
+  CanvasPoint last{INT_MIN, INT_MIN};
+  for (int i = 1; i <= n; ++i) {
+    // A row at x <= 0 has no place on a logarithmic axis.
+    if (l.xlog && d.X(i) <= 0) continue;
+    const int x = px.x(d.X(i));
+    if (x < l.f.left) continue;
+    if (x > l.f.right) break;
+    const CanvasPoint at{x, px.y(y(i), from, span)};
+    if (at.x == last.x && at.y == last.y) continue;
+    PLOT_MARK(dc, at.x, at.y, mark);
+    last = at;
+  }
+}
+
+// Curve and marks of each y column, the second with its own axis and
+// colour. They stay inside the frame: zoomed in, the closing segment and
+// the marks at the edges would run over the axes and the header.
+void DrawTableColumns(Canvas& dc, const TableLayout& l, const TableAxes& a) {
+  auto& d = TableGraphData;
+  const TablePixels px{l.f, l.w, l.xlog, a.xa};
+  auto inFrame = [&](const Array1<double>& y, const Array1<double>& b, const Array1<double>& c,
+                     const Array1<double>& dd, double from, double span, int mark) {
     dc.save();
-    dc.setClip({f.left, f.top, f.right + 1, f.bottom + 1});
-    draw();
+    dc.setClip({l.f.left, l.f.top, l.f.right + 1, l.f.bottom + 1});
+    DrawTableSpline(dc, l, px, y, b, c, dd, from, span);
+    DrawTableMarks(dc, l, px, y, from, span, mark);
     dc.restore();
   };
-  inFrame([&] { curve(d.Y1, d.B1, d.C1, d.D1, yfrom, yspan, 1); });
-  if (second) {
+  inFrame(d.Y1, d.B1, d.C1, d.D1, a.yfrom, a.yspan, 1);
+  if (l.second) {
     const int colour = Settings.CurveColours[3];
-    dc.setPen(colour, u, PenStyle::Solid);
+    dc.setPen(colour, l.u, PenStyle::Solid);
     dc.setTextColour(colour);
-    Y_AXIS_TABLE(dc, r.TableY2Low, r.TableY2High, f.right, f, true, true, y2span, y2from, u);
-    inFrame([&] { curve(d.Y2, d.B2, d.C2, d.D2, y2from, y2span, 3); });
-    dc.setTextColour(frameColour);
+    double y2span = 1, y2from = 0;
+    Y_AXIS_TABLE(dc, TableRanges.TableY2Low, TableRanges.TableY2High, l.f.right, l.f, true, true, y2span, y2from,
+                 l.u);
+    inFrame(d.Y2, d.B2, d.C2, d.D2, y2from, y2span, 3);
+    dc.setTextColour(l.frameColour);
   }
+}
 
-  // 10. Zoom markers.
+// The dotted lines at the ends of the band the mouse drags.
+void DrawZoomMarkers(Canvas& dc, const TableLayout& l) {
   if (std::abs(ZoomBand.EndX - ZoomBand.StartX) > 10) {
-    dc.setPen(0, u, PenStyle::Dot);
-    dc.line(ZoomBand.StartX, f.bottom, ZoomBand.StartX, f.top);
-    dc.line(ZoomBand.EndX, f.bottom, ZoomBand.EndX, f.top);
+    dc.setPen(0, l.u, PenStyle::Dot);
+    dc.line(ZoomBand.StartX, l.f.bottom, ZoomBand.StartX, l.f.top);
+    dc.line(ZoomBand.EndX, l.f.bottom, ZoomBand.EndX, l.f.top);
   }
-  dc.setPen(frameColour, u, PenStyle::Solid);
+  dc.setPen(l.frameColour, l.u, PenStyle::Solid);
+}
+
+}  // namespace
+
+std::function<std::string()> TableDateStamp = DateStamp;
+
+void PLOT_TABLE(Canvas& dc, float res, int left, int bottom, int right, int top, bool) {
+  // Nothing leaves the picture, on any device.
+  dc.save();
+  dc.setClip({left + 1, top + 1, right - 1, bottom});
+  struct Restore {
+    Canvas& dc;
+    ~Restore() { dc.restore(); }
+  } restore{dc};
+  const TableLayout l = SetUpTableGraph(dc, res, left, bottom, right, top);
+  if (!l.haveTable || !LoadTableRows(l)) {
+    NoTableData(dc, l);
+    return;
+  }
+  DrawTableHeader(dc, l);
+  const TableAxes axes = DrawTableFrameAndAxes(dc, l);
+  DrawTableColumns(dc, l, axes);
+  DrawZoomMarkers(dc, l);
 }
 
 void AUTO_XSCALE_TABLE() {
