@@ -986,6 +986,19 @@ TEST_F(BuilderModes, ATextThatIsNoNumberIsRefusedInEveryField) {
       }
 }
 
+// An edited table whose first or last value is no number shows it as it is
+// written in the start and end fields, as its entry holds it (Accept names
+// it), never as a 0.
+TEST_F(BuilderModes, AnEditedTableShowsAFirstValueThatIsNoNumberAsWritten) {
+  Load("$IDENTIFICATION\nBuilder modes\n$CHEMICAL REACTIONS\nRE1: A = B; A=1\nRE2: B = C; A=TABLE\n"
+       "$CONCENTRATIONS\nCON(A)=1.0\n$INTEGRATION\nTEND=100\n$TABULAR\nTABLE TEMP RE2\n2x0 1\n300 2\n4OO 3\n$END DATA\n");
+  ASSERT_EQ(sv::TableCount, 1);
+  Edit(1);
+  ASSERT_TRUE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+  EXPECT_EQ(Text(1441), "2X0");  // as the entry holds it
+  EXPECT_EQ(Text(1084), "4OO");
+}
+
 // The count follows from a step and a range that read: an end typed beside
 // a start that is no number makes no count.
 TEST_F(BuilderModes, NoCountFollowsFromAStartThatIsNoNumber) {
