@@ -224,6 +224,7 @@ void Open(int id) {
     return;
   }
   b.BuilderEntryPhase = 0;
+  b.BuilderTyped.clear();
   Put(1475, "0");
   // The grid starts empty: no key, button or field reaches an entry of the
   // table built before.
@@ -314,20 +315,22 @@ void Open(int id) {
     }
     DLGSETIVALUE(Dlg(), 1443, BuilderEntryCount);
     BUILD_NEW_TABLE_VIEW(BuilderColumnCount, BuilderEntryCount);
-    double first = 0, last = 0;
-    if (BuilderEntryCount > 0) {
-      ReadNumberText(BuilderCells(1, 1), first);
-      ReadNumberText(BuilderCells(1, BuilderEntryCount), last);
-    }
+    // The first value of the first and the last entry; one that is no
+    // number shows as it is written (Accept names it), never as a 0.
+    auto shown = [](int k, double& remembered) {
+      const std::string cell = k > 0 ? Trimmed(BuilderCells(1, k)) : std::string();
+      double v = 0;
+      if (!ReadNumberText(cell, v)) return cell;
+      remembered = v;
+      return Real("(es12.5)", v);
+    };
     if (!b.BuilderTimeTable) {
-      b.TempTableStart = first;
-      b.TempTableEnd = last;
-      Put(1441, Real("(es12.5)", first));
+      Put(1441, shown(BuilderEntryCount > 0 ? 1 : 0, b.TempTableStart));
+      Put(1084, shown(BuilderEntryCount, b.TempTableEnd));
       Enable(1441, false);
     } else {
-      b.TimeTableEnd = last;
+      Put(1084, shown(BuilderEntryCount, b.TimeTableEnd));
     }
-    Put(1084, Real("(es12.5)", last));
     Enable(1084, false);
     b.BuilderEntryPhase = 0;
   }
@@ -358,6 +361,39 @@ bool ReadReal(int id, double& v) {
   return true;
 }
 
+// A field the user typed into keeps its text: the program fills a start,
+// end, step or count field only while it holds what the program put there,
+// or nothing.
+bool Kept(int id) { return B().BuilderTyped.count(id) > 0 && !Text(id).empty(); }
+void Fill(int id, const std::string& text) {
+  if (Kept(id)) return;
+  Put(id, text);
+  B().BuilderTyped.erase(id);
+}
+
+// The start (1441) or end (1084) field read whole into V: false when it
+// holds no number (refused, naming its text) or nothing (the guide asks for
+// it); the field keeps its text and has the focus.
+bool TakeRangeField(int id, double& v) {
+  const bool start = id == 1441;
+  if (Text(id).empty()) {
+    Put(1469, start ? "Enter Table Start" : "Enter Table End");
+  } else if (!ReadReal(id, v)) {
+    WARN_0(std::string(start ? "Error reading Table start value" : "Error reading Table end value") + Named(id));
+  } else {
+    return true;
+  }
+  Focus(id);
+  return false;
+}
+
+// True when the start field holds a number or nothing and the end field a
+// number: only then does a step or count follow from the range.
+bool RangeReads() {
+  double x = 0;
+  return (Text(1441).empty() || ReadReal(1441, x)) && ReadReal(1084, x);
+}
+
 // Count from the step or step from the count; only while no entries exist
 // (the entries then fix the count) or when new ones are about to be made.
 bool StepOrCount(bool step, bool count, bool makingEntries = false) {
@@ -371,14 +407,14 @@ bool StepOrCount(bool step, bool count, bool makingEntries = false) {
       WARN_0("The table step must be a non-zero positive value" + Named(1442));
       return false;
     }
-    if (setCount) {
+    if (setCount && RangeReads()) {
       const double count = std::floor(range / b.BuilderStep + 0.5) + 1.0;
       if (!(count <= static_cast<double>(MaxBuilderEntries()))) {
         WARN_0(TooManyEntriesText(count));
         return false;
       }
       b.BuilderPlannedCount = std::max(2, static_cast<int>(count));
-      DLGSETIVALUE(Dlg(), 1443, b.BuilderPlannedCount);
+      Fill(1443, std::to_string(b.BuilderPlannedCount));
     }
   } else if (count) {
     int n = 1;
@@ -392,8 +428,9 @@ bool StepOrCount(bool step, bool count, bool makingEntries = false) {
       return false;
     }
     if (setCount) b.BuilderPlannedCount = n;
+    if (!RangeReads()) return true;
     b.BuilderStep = range / (n - 1);
-    Put(1442, Real("(es14.7)", b.BuilderStep));
+    Fill(1442, Real("(es14.7)", b.BuilderStep));
   }
   return true;
 }
@@ -409,36 +446,23 @@ void ChooseKind(const Mode& m) {
     // The kind brings its remembered range and its mode: a time table is
     // given by its step, the other tables by their number of entries.
     const bool step = b.BuilderTimeTable;
-    Put(1441, Real("(es14.7)", step ? b.TimeTableStart : b.TempTableStart));
-    Put(1084, Real("(es14.7)", step ? b.TimeTableEnd : b.TempTableEnd));
+    // A start or end typed stays and is read whole, or refused before
+    // anything changes; a field not typed into shows the kind's range.
+    double start = step ? b.TimeTableStart : b.TempTableStart, end = step ? b.TimeTableEnd : b.TempTableEnd;
+    if ((Kept(1441) && !TakeRangeField(1441, start)) || (Kept(1084) && !TakeRangeField(1084, end))) return;
+    Fill(1441, Real("(es14.7)", start));
+    Fill(1084, Real("(es14.7)", end));
+    b.BuilderStart = start;
+    b.BuilderEnd = end;
     Check(step ? 1448 : 1449);
     Show(1442, step);
     Show(1443, !step);
     Enable(step ? 1442 : 1443, true);
     Enable(1084, true);
     b.BuilderLastColumn = 2;
-    if (b.BuilderTimeTable) {
-      ReadReal(1441, b.BuilderStart);
-      if (!ReadReal(1084, b.BuilderEnd)) {
-        WARN_0("Error reading Table end value - set to Final simulation time");
-        Put(1084, Real("(es14.7)", FinalTime()));
-        b.BuilderEnd = b.TimeTableEnd = FinalTime();
-      }
-      if (b.BuilderEnd < FinalTime()) {
-        WARN_0("Table end is < Final time of simulation");
-        return;
-      }
-    } else {
-      if (!ReadReal(1441, b.BuilderStart)) {
-        WARN_0("Error reading Table start value - set to 200K");
-        b.BuilderStart = 200.0;
-        Put(1441, "200.0");
-      }
-      if (!ReadReal(1084, b.BuilderEnd)) {
-        WARN_0("Error reading Table end value - set to 400K");
-        Put(1084, "400");
-        b.BuilderEnd = 400.0;
-      }
+    if (b.BuilderTimeTable && b.BuilderEnd < FinalTime()) {
+      WARN_0("Table end is < Final time of simulation");
+      return;
     }
     if (b.BuilderEnd - b.BuilderStart <= 0) {
       WARN_0("Table end must be > Table start");
@@ -453,8 +477,8 @@ void ChooseKind(const Mode& m) {
     }
     StepOrCount(step, !step);
   } else if (m.free) {
-    Put(1084, "-");
-    Put(1441, b.BuilderTimeTable ? "0.0" : "200.0");
+    Fill(1084, "-");
+    Fill(1441, b.BuilderTimeTable ? "0.0" : "200.0");
     Enable(3, true);
   } else if (Left(b.BuilderTypeText, 10) == Left(b.BuilderHead, 10) && !b.BuilderHead.empty()) {
     if (b.BuilderThirdColumn) {
@@ -489,8 +513,9 @@ void StepCountClicked(const Mode& m) {
     Put(1469, "Enter Table End");
     return;
   }
-  double end = b.BuilderEnd;
-  if (!ReadReal(1084, end) || end <= b.BuilderStart) {
+  double start = b.BuilderStart, end = b.BuilderEnd;
+  if ((!Text(1441).empty() && !TakeRangeField(1441, start)) || !TakeRangeField(1084, end)) return;
+  if (end <= start) {
     WARN_0("Table end must be > Table start" + Named(1084));
     Put(1469, "Enter Table End");
     return;
@@ -503,7 +528,7 @@ void StepCountClicked(const Mode& m) {
 void FreeClicked(const Mode& m) {
   auto& b = B();
   if (!b.BuilderNewTable || !m.free) return;
-  Put(1442, "");
+  Fill(1442, "");
   Enable(1442, false);
   Enable(1443, false);
   double start = -1;
@@ -533,6 +558,8 @@ void FieldEvent(int id, int kind, const Mode& m) {
       Put(1471, "");
     }
   } else if (id == 1084) {
+    // Nothing follows from a start or an end that is no number.
+    if (!RangeReads()) return;
     ReadReal(1084, b.BuilderEnd);
     const double range = b.BuilderEnd - b.BuilderStart;
     if (range <= 0 || !b.BuilderNewTable) return;
@@ -546,13 +573,13 @@ void FieldEvent(int id, int kind, const Mode& m) {
       if (!(count <= static_cast<double>(MaxBuilderEntries()))) return;
       b.BuilderStep = step;
       b.BuilderPlannedCount = std::max(2, static_cast<int>(count));
-      DLGSETIVALUE(Dlg(), 1443, b.BuilderPlannedCount);
+      Fill(1443, std::to_string(b.BuilderPlannedCount));
     } else if (m.count) {
       int n = 0;
       if (Text(1443).empty() || !DLGGETIVALUE(Dlg(), 1443, n) || n < 2 || n > MaxBuilderEntries()) return;
       b.BuilderPlannedCount = n;
       b.BuilderStep = range / (n - 1);
-      Put(1442, Real("(es14.7)", b.BuilderStep));
+      Fill(1442, Real("(es14.7)", b.BuilderStep));
     }
   }
 }
@@ -590,7 +617,10 @@ void NewTable(const Mode& m) {
     Guide("Select the proper Table Type", "and Control of Entries", "");
     return;
   }
-  // Everything is checked before the entries of the table before go.
+  // Everything is checked before the entries of the table before go: the
+  // start (and the end of a generated table) as typed, never a value read
+  // before.
+  if (!TakeRangeField(1441, b.BuilderStart) || (!m.free && !TakeRangeField(1084, b.BuilderEnd))) return;
   const double range = b.BuilderEnd - b.BuilderStart;
   if (!m.free) {
     if (range <= 0) {
@@ -900,6 +930,8 @@ void TABLE_BUILDER_SUB(DialogObject& dialog, int id, int kind) {
         return EndingB();
       }
       if (id == 1441 || id == 1084 || id == 1442 || id == 1443) {
+        // Only the user's typing raises a change.
+        if (kind == dlg_change) b.BuilderTyped.insert(id);
         FieldEvent(id, kind, m);
         EnableNewTable();
         return EndingB();

@@ -2,6 +2,7 @@
 // or an existing one, its entries generated or typed one by one, checked
 // and stored in the case.
 #pragma once
+#include <set>
 #include <string>
 
 #include "app/dialogs/dialog_layer.h"
@@ -19,6 +20,9 @@ struct TableBuilderRecord {
   int BuilderPlannedCount = 11;
   double BuilderStart = 0, BuilderEnd = 0, BuilderStep = 0;
   double TimeTableStart = 0, TimeTableEnd = 0, TempTableStart = 200, TempTableEnd = 400;
+  // The start, end, step and count fields the user typed into since the
+  // opening: the program fills none of them while it holds a text.
+  std::set<int> BuilderTyped;
 };
 extern TableBuilderRecord TableBuilder;
 // Vertical position of the last mouse press in the entry list (pixels of its

@@ -40,6 +40,11 @@ void TABLE_CHANGE(DialogObject& dialog, int id, int kind) {
       WARN("Select a proper new tabletype");
       return;
     }
+    // A reaction typed that names none is refused with its words.
+    if (type.rfind("TABLE TEMP", 0) == 0 && ReactionLabel(Left(line, 80)).empty()) {
+      WARN("Select a proper new tabletype\r\"" + Trimmed(line) + "\"");
+      return;
+    }
     if (!ChangeTableType(CurrentTable, type, Left(line, 80), header)) {
       WARN("Select a proper new tabletype");
       return;

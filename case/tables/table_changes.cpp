@@ -9,6 +9,7 @@
 #include "case/case_text.h"
 #include "case/tables/table_files.h"
 #include "engine/base/common.h"
+#include "engine/base/fortran_format.h"
 #include "engine/base/messages.h"
 #include "engine/base/number_text.h"
 #include "engine/base/table_rows.h"
@@ -71,11 +72,9 @@ bool ChangeTableType(int k, const std::string& type, const std::string& reaction
     for (int t = 1; t <= TableCount; ++t)
       if (t != k && Compared(TableHeader(t)).rfind("TABLE TIME", 0) == 0) clashes.push_back(t);
   } else {
-    const auto colon = reaction.find(':');
     const auto x = (type + " ").find("xxx ");
-    if (colon == std::string::npos || x == std::string::npos || x < 3) return false;
-    const std::string label = Trimmed(LeftAdjust(reaction.substr(0, colon)));
-    if (label.size() < 3) return false;
+    const std::string label = ReactionLabel(reaction);
+    if (label.empty() || x == std::string::npos || x < 3) return false;
     header = type.substr(0, x - 2) + "Re" + label.substr(2);
     for (int t = 1; t <= TableCount; ++t)
       if (t != k && Compared(TableHeader(t)) == Upper(header)) clashes.push_back(t);
@@ -104,6 +103,19 @@ bool ChangeTableType(int k, const std::string& type, const std::string& reaction
   CaseChanged = true;
   newHeader = header;
   return true;
+}
+
+std::string ReactionLabel(const std::string& reaction) {
+  const auto colon = reaction.find(':');
+  if (colon == std::string::npos) return {};
+  const std::string label = Trimmed(LeftAdjust(reaction.substr(0, colon)));
+  long long number = 0;
+  // The number whole: "RE1x" or "RE1 2" is no label, and a text of other
+  // letters never gives its digits to a reaction.
+  if (label.size() < 3 || Upper(label.substr(0, 2)) != "RE" || label.find(' ') != std::string::npos ||
+      !ReadFortranInt(label.substr(2), number))
+    return {};
+  return label;
 }
 
 std::vector<int> TabulatedReactions() {

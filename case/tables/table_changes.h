@@ -23,6 +23,11 @@ int TableColumnCount(int k);
 // header. False: nothing changed.
 bool ChangeTableType(int k, const std::string& type, const std::string& reaction, std::string& newHeader);
 
+// The label of the reaction line REACTION ("RE12: A = B" gives "RE12"):
+// "RE" and a whole number before its first colon; empty for any other text,
+// which names no reaction for a rate table.
+std::string ReactionLabel(const std::string& reaction);
+
 // The numbers of the case's reactions whose rate constant comes from a
 // table (";A=TABLE" among their parameters), in line order, each once; a
 // reaction commented out ("!" first) is left out. "TABLE TEMP RE" and such

@@ -106,6 +106,27 @@ TEST_F(TableChanges, RateTableTypeTargetsTheTableShown) {
   EXPECT_EQ(CurrentTable, 2);
 }
 
+// A reaction text that is no "RE" and a whole number before its colon names
+// no reaction: the type is refused and nothing asked or changed. Before,
+// the first two characters were dropped whatever they were ("XY12" and
+// "1,12" both made a table of reaction 12).
+TEST_F(TableChanges, AReactionTextThatNamesNoneIsRefused) {
+  AppendTable("TABLE PASTED DATA", {"290 5", "310 7"});
+  for (const std::string typed : {"XY12: A = B; A=TABLE", "1,12: A = B; A=TABLE", "RE12x: A = B; A=TABLE",
+                                  "RE1 2: A = B; A=TABLE", "RE: A = B", "abc", ""}) {
+    SCOPED_TRACE(typed);
+    std::string header;
+    EXPECT_FALSE(ChangeTableType(1, "TABLE TEMP RExxx", typed, header));
+    EXPECT_EQ(ReactionLabel(typed), "");
+    EXPECT_TRUE(port_->asked.empty());
+    EXPECT_EQ(Headers(), (std::vector<std::string>{"TABLE PASTED DATA"}));
+  }
+  EXPECT_EQ(ReactionLabel(" re12 : A = B"), "re12");
+  std::string header;
+  ASSERT_TRUE(ChangeTableType(1, "TABLE TEMP RExxx", "RE12: A = B; A=TABLE", header));
+  EXPECT_EQ(header, "TABLE TEMP Re12");
+}
+
 // Two accepted tables of one header: the second asks about the first.
 TEST_F(TableChanges, ExtractionAsksForEveryHeaderClash) {
   AppendTable("TABLE TIME TEMP", {"0 1"});

@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "../app/window_press.h"
 #include "../editors/editor_test_support.h"
@@ -894,6 +895,122 @@ TEST_F(BuilderModes, TheListShowsWhatItHolds) {
   Send(1);
   EXPECT_EQ(port_->asked.back(), "TABLE TIME TEMP already exist - replace?");
   EXPECT_FALSE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+}
+
+// A start or an end typed stays when the kind is chosen, in every mode; a
+// field not typed into shows the kind's range. Before, the kind put its
+// remembered range over what the user had typed.
+TEST_F(BuilderModes, AStartOrEndTypedStaysWhenTheKindIsChosen) {
+  for (const int mode : {1449, 1448, 1460}) {
+    SCOPED_TRACE(mode);
+    if (sv::LibrarianShown(sv::Librarian::TableBuilder)) Press(2);
+    Press(1424, DialogTable[140]);
+    Press(mode);
+    Type(1441, "250");
+    if (mode != 1460) Type(1084, "350");
+    PickKind(3);
+    EXPECT_EQ(Text(1441), "250");
+    EXPECT_EQ(Text(1084), mode == 1460 ? "-" : "350");
+    if (mode == 1460) continue;
+    // The kind brings count mode: three entries from the typed range.
+    Type(1443, "3");
+    Press(3);
+    ASSERT_EQ(BuilderEntryCount, 3);
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"2.5000000E+02", "3.0000000E+02", "3.5000000E+02"}));
+  }
+  // Only the start typed: the end is the kind's.
+  Press(2);
+  Press(1424, DialogTable[140]);
+  Press(1449);
+  Type(1441, "250");
+  PickKind(3);
+  EXPECT_EQ(Text(1441), "250");
+  EXPECT_EQ(Text(1084), "4.0000000E+02");
+}
+
+// Every number field of the editor against texts that are no number: the
+// kind chosen and New table refuse, naming the field's text, change no
+// field, make no entry and put the focus into the field. An emptied start
+// or end takes the kind's range when the kind is chosen; New table asks
+// for it. Before, an unreadable start or end was replaced by a default or
+// the last value read (New table made entries from 200 behind "abc").
+TEST_F(BuilderModes, ATextThatIsNoNumberIsRefusedInEveryField) {
+  struct Field {
+    int id, mode, kind;
+    std::string good, refusal;
+  };
+  const std::vector<Field> fields = {
+      {1441, 1449, 3, "5", "Error reading Table start value"},
+      {1084, 1449, 3, "5", "Error reading Table end value"},
+      {1442, 1448, 1, "25", "The table step must be a non-zero positive value"},
+      {1443, 1449, 3, "5", "The table must contain at least two points"},
+  };
+  for (const Field& f : fields)
+    for (const std::string bad : {"abc", "1,5", "2.5E9x", "3.0 E9", ""})
+      for (const int action : {1433, 3}) {
+        SCOPED_TRACE(std::to_string(f.id) + " '" + bad + "' " + (action == 3 ? "New table" : "kind"));
+        if (sv::LibrarianShown(sv::Librarian::TableBuilder)) Press(2);
+        Press(1424, DialogTable[140]);
+        Press(f.mode);
+        PickKind(f.kind);
+        Type(f.mode == 1448 ? 1442 : 1443, f.good);
+        Type(f.id, bad);
+        // The user leaves the field before the action.
+        const int elsewhere = f.id == 1441 ? 1084 : 1441;
+        Dlg().widget(elsewhere)->setFocus();
+        std::map<int, std::string> before;
+        for (int id : {1441, 1084, 1442, 1443}) before[id] = Text(id);
+        port_->shown.clear();
+        if (action == 3)
+          Press(3);
+        else
+          PickKind(f.kind);
+        EXPECT_EQ(BuilderEntryCount, 0) << "entries made";
+        const bool range = f.id == 1441 || f.id == 1084;
+        if (bad.empty() && range) {
+          EXPECT_TRUE(port_->shown.empty()) << port_->shown.front();
+          if (action == 3) {
+            EXPECT_EQ(Text(1469), f.id == 1441 ? "Enter Table Start" : "Enter Table End");
+          } else {
+            // The kind's range, and the step from it and the count.
+            before[f.id] = f.id == 1441 ? "2.0000000E+02" : "4.0000000E+02";
+            before[1442] = "5.0000000E+01";
+          }
+        } else {
+          EXPECT_EQ(port_->shown, (std::vector<std::string>{f.refusal + (bad.empty() ? "" : "\r\"" + bad + "\"")}));
+        }
+        for (int id : {1441, 1084, 1442, 1443}) EXPECT_EQ(Text(id), before[id]) << id;
+        if (!bad.empty() && range) {
+          EXPECT_EQ(Dlg().window()->focusWidget(), Dlg().widget(f.id)) << "focus";
+        }
+      }
+}
+
+// An edited table whose first or last value is no number shows it as it is
+// written in the start and end fields, as its entry holds it (Accept names
+// it), never as a 0.
+TEST_F(BuilderModes, AnEditedTableShowsAFirstValueThatIsNoNumberAsWritten) {
+  Load("$IDENTIFICATION\nBuilder modes\n$CHEMICAL REACTIONS\nRE1: A = B; A=1\nRE2: B = C; A=TABLE\n"
+       "$CONCENTRATIONS\nCON(A)=1.0\n$INTEGRATION\nTEND=100\n$TABULAR\nTABLE TEMP RE2\n2x0 1\n300 2\n4OO 3\n$END DATA\n");
+  ASSERT_EQ(sv::TableCount, 1);
+  Edit(1);
+  ASSERT_TRUE(sv::LibrarianShown(sv::Librarian::TableBuilder));
+  EXPECT_EQ(Text(1441), "2X0");  // as the entry holds it
+  EXPECT_EQ(Text(1084), "4OO");
+}
+
+// The count follows from a step and a range that read: an end typed beside
+// a start that is no number makes no count.
+TEST_F(BuilderModes, NoCountFollowsFromAStartThatIsNoNumber) {
+  Create();
+  Press(1448);
+  PickKind(1);
+  Type(1442, "25");
+  Type(1441, "abc");
+  const std::string count = Text(1443);
+  Type(1084, "200");
+  EXPECT_EQ(Text(1443), count);
+  EXPECT_EQ(Text(1441), "abc");
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // the Tabular Data page, each ending with Save as, Load and Go.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 
 #include <filesystem>
 #include <fstream>
@@ -216,6 +219,42 @@ TEST_F(TableDialogs, TypeChangeAllOrNothing) {
   const auto report = SaveLoadGo("retyped");
   EXPECT_EQ(Headers(), (std::vector<std::string>{"TABLE TEMP Re1"}));
   EXPECT_TRUE(Has(report, "  4.0000E+00  3.6788E-01  6.3212E-01"));
+}
+
+// A reaction typed into the type change that names none of the case's
+// reactions ("RE" and a whole number before the colon) is refused with its
+// words, the dialog stays with what was typed, nothing changes. Before,
+// "XY1" gave its "1" to a rate table of reaction 1.
+TEST_F(TableDialogs, AReactionTypedThatNamesNoneIsRefused) {
+  Load(RateCase("TABLE PASTED DATA\n290 0.1\n310 0.3\n"));
+  ASSERT_EQ(sv::TableCount, 2);
+  DLGPUTINT(DialogTable[140], 1499, 3, dlg_current);
+  TABLE_EDITOR_SUB(DialogTable[140], 1499, dlg_selchange);
+  const auto before = Headers();
+  std::string kept;
+  auto retype = [&](DialogObject& d) {
+    auto* kind = qobject_cast<QComboBox*>(d.widget(1433));
+    auto* reaction = qobject_cast<QComboBox*>(d.widget(1074));
+    auto* accept = qobject_cast<QAbstractButton*>(d.widget(1));
+    ASSERT_TRUE(kind && reaction && reaction->lineEdit() && accept);
+    kind->setCurrentIndex(kind->count() - 1);  // "TABLE TEMP RExxx"
+    emit kind->activated(kind->count() - 1);
+    reaction->lineEdit()->setFocus();
+    reaction->lineEdit()->clear();
+    edtest::TypeKeys(reaction->lineEdit(), "XY1: A = B");
+    accept->click();
+    kept = reaction->lineEdit()->text().toStdString();
+    qobject_cast<QAbstractButton*>(d.widget(2))->click();
+  };
+  {
+    edtest::ModalDriver driver({retype});
+    DLGSENDEVENT(DialogTable[140], 1274, dlg_click);
+  }
+  ASSERT_FALSE(port_->shown.empty());
+  EXPECT_EQ(port_->shown.back(), "Select a proper new tabletype\r\"XY1: A = B\"");
+  EXPECT_TRUE(port_->asked.empty());
+  EXPECT_EQ(kept, "XY1: A = B");
+  EXPECT_EQ(Headers(), before);
 }
 
 }  // namespace
