@@ -748,10 +748,7 @@ bool SAVECASE(const std::string& caseName, CaseFileKind kind, const std::string&
   const std::string path = target.string();
   // Another program (or another window) wrote the file since this window
   // read or wrote it: it is not written over without asking.
-  if (kind == CaseFileKind::User && CaseFileChangedOnDisk(path) &&
-      !ASK_NY("The case file " + path + " was changed on disk since this window read it.\r"
-              "Do you want to replace it with the case as the window holds it?"))
-    return RefuseWrite("The file on disk is left as the other program wrote it; the window keeps its changes");
+  if (kind == CaseFileKind::User && !MayWriteOver(path, "case")) return false;
   const std::string folder = std::filesystem::absolute(target).parent_path().string();
   std::vector<MadeLine> made = MadeCaseLines(folder, ReactionsEdited);
   TextToWrite text = TextAsWritten(made, ReactionsEdited);

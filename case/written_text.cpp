@@ -17,7 +17,9 @@
 #include "case/case_text.h"
 #include "case/line_match.h"
 #include "engine/base/file_bytes.h"
+#include "engine/base/messages.h"
 #include "engine/base/text_routines.h"
+#include "engine/base/user_files.h"
 
 namespace solvarion {
 
@@ -80,7 +82,7 @@ bool IsLayout(std::string_view line) {
 void Split(std::string_view bytes, TextRead& t) {
   t.lines.clear();
   t.cr.clear();
-  std::size_t from = 0, crs = 0;
+  std::size_t from = 0;
   while (from < bytes.size()) {
     std::size_t end = bytes.find('\n', from);
     const bool last = end == std::string_view::npos;
@@ -90,12 +92,11 @@ void Split(std::string_view bytes, TextRead& t) {
     if (cr) line.remove_suffix(1);
     t.lines.emplace_back(line);
     t.cr.push_back(cr ? 1 : 0);
-    crs += cr ? 1 : 0;
     t.finalNewline = !last;
     from = end + 1;
   }
   if (bytes.empty()) t.finalNewline = true;
-  t.crlf = !t.lines.empty() && 2 * crs > t.lines.size();
+  t.crlf = EndsLinesWithCRLF(bytes);
   // Sections as the reader meets them: a title it does not take (unknown,
   // repeated) opens a block of its own; everything after "$ENDDATA" is
   // the tail.
@@ -670,6 +671,17 @@ std::string Named(const std::string& path) {
 
 }  // namespace
 
+bool EndsLinesWithCRLF(std::string_view bytes) {
+  std::size_t lines = 0, crs = 0;
+  for (std::size_t from = 0; from < bytes.size(); ++lines) {
+    std::size_t end = bytes.find('\n', from);
+    if (end == std::string_view::npos) end = bytes.size();
+    if (end > from && bytes[end - 1] == '\r') ++crs;
+    from = end + 1;
+  }
+  return lines > 0 && 2 * crs > lines;
+}
+
 void NoteCaseFileOnDisk(const std::string& path, std::string_view bytes) {
   std::error_code ec;
   OnDisk d;
@@ -699,6 +711,14 @@ bool CaseFileChangedOnDisk(const std::string& path) {
   std::string bytes;
   if (!ReadFileBytes(path, bytes)) return false;
   return Digest(bytes) != it->second.digest;
+}
+
+bool MayWriteOver(const std::string& path, const std::string& what) {
+  if (!CaseFileChangedOnDisk(path) ||
+      ASK_NY("The " + what + " file " + path + " was changed on disk since this window read it.\r"
+             "Do you want to replace it with the " + what + " as the window holds it?"))
+    return true;
+  return RefuseWrite("The file on disk is left as the other program wrote it; the window keeps its changes");
 }
 
 }  // namespace solvarion

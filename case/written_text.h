@@ -72,6 +72,10 @@ struct ItemLabel {
 };
 bool LabelOf(std::string_view line, ItemLabel& label);
 
+// Whether the text BYTES ends its lines with CR LF (most of them do): the
+// line end a text written in its place keeps.
+bool EndsLinesWithCRLF(std::string_view bytes);
+
 // ---- The file on disk ----
 // The case file PATH holds BYTES as the window read or wrote them.
 void NoteCaseFileOnDisk(const std::string& path, std::string_view bytes);
@@ -82,5 +86,11 @@ void NoteFileOnDisk(const std::string& path);
 // something else now (written by another program or another window). False
 // for a file the window never read or wrote and for one that is gone.
 bool CaseFileChangedOnDisk(const std::string& path);
+// The one gate before the window writes over a user's file of the kind WHAT
+// ("case", "job", "table") at PATH: when another program changed it since
+// the window read or wrote it, asks; No refuses the write (LastWriteFailure
+// tells why) and leaves both the file and the window's changes. True when
+// the write may go on.
+bool MayWriteOver(const std::string& path, const std::string& what);
 
 }  // namespace solvarion

@@ -200,7 +200,7 @@ bool ReadLibraryLines(const std::string& file, std::vector<std::string>& lines) 
   // characters past it counted, a file larger than any case is not read.
   TextLines in(file, static_cast<std::size_t>(LineLength));
   if (!in.is_open()) {
-    WARN("Error opening library file: \"" + Trim(file) + "\"\r" + FileErrorText(in.problem()));
+    WARN("Error opening library file: \"" + Trim(file) + "\"\r" + FileErrorText(in.problem(), "a library file"));
     return false;
   }
   lines.clear();

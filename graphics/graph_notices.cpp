@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/services/services.h"
 #include "app/window/message_filter.h"
+#include "app/window/startup_log.h"
 #include "case/case_document.h"
 #include "case/plots/data_files.h"
 #include "engine/base/common.h"
@@ -32,9 +34,14 @@ bool Message(Drawing& d, const std::string& first, const std::string& second) {
 // The message for a curve of the results when there are none to draw: a
 // run that stopped (an error, or the user) says so with its report's
 // error, for nothing has changed since and the same run would stop again.
+// A case the run refused when it was loaded, shown as it was loaded, says
+// so too: Analyze would stop at the same line.
 bool NoResults(Drawing& d, const std::string& first, const std::string& second) {
   if (!RunActive && !GraphicsTableStop.empty())
     return Message(d, "The run stopped: " + GraphicsTableStop, "No results to draw - see the Report");
+  const RunRefusalTold& refused = LastRunRefusal;
+  if (!RunActive && !refused.why.empty() && !CaseChanged && refused.file == Trimmed(CaseName))
+    return Message(d, "The run refuses " + refused.what + ": " + refused.why, "No results to draw - see the log");
   return Message(d, first, second);
 }
 bool NoResults(Drawing& d) { return NoResults(d, "No graphics data available", "Analyze with Plot Expressions or Experimental data"); }

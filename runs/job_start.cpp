@@ -20,6 +20,7 @@
 #include "app/services/timers.h"
 #include "app/viewer/report_viewer.h"
 #include "app/window/arrival.h"
+#include "app/window/case_gate.h"
 #include "app/window/shell.h"
 #include "app/window/startup_log.h"
 #include "app/window/status_toolbar.h"
@@ -206,9 +207,13 @@ void SOLVARIONJOBSTART(D& dialog, int id, int kind) {
   if (MessageBoxOpen || CaseLoading || RunBlockingLibrarianShown()) return;
   if (!PageValuesTaken()) return;
   InstallJobWindow();
-  // A save offered and not done (cancelled, failed) runs no job: the job
-  // would load its steps over the edits.
-  if (!MayDiscardCaseAndJob("before running the job?")) return;
+  // A save offered and not done (cancelled, failed) runs no job. The job
+  // loads its steps' cases over the case's edits, which No leaves unsaved:
+  // the question says so. The job runs as the window holds it.
+  if (!OfferCaseSave("Do you want to save the case file " + Trim(CaseName) +
+                     " before running the job?\rNo discards its changes: the job loads the cases of its steps") ||
+      !OfferJobSave("Do you want to save the job file " + Trim(JobName) + " before running the job?"))
+    return;
   // The request the run before left (a stopped run keeps it) is not this job's.
   StopRequest = false;
   // The progress shows from the job's check on (it reads every step's

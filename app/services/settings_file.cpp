@@ -162,7 +162,7 @@ bool ReadSettingsFile(const std::string& path, SettingsRecord& s) {
   if (!in.is_open()) {
     // No file is the first start; anything else is said, and the defaults hold.
     if (in.problem() != ENOENT)
-      WARN("Unable to read the settings file \"" + path + "\"\r" + FileErrorText(in.problem()) +
+      WARN("Unable to read the settings file \"" + path + "\"\r" + FileErrorText(in.problem(), "a settings file") +
            "\rThe default settings are used");
     return false;
   }

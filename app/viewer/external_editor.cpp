@@ -29,7 +29,9 @@
 #include "app/window/case_gate.h"
 #include "app/window/shell.h"
 #include "case/case_files.h"
+#include "case/written_text.h"
 #include "engine/base/common.h"
+#include "engine/base/file_bytes.h"
 #include "engine/base/input_file.h"
 #include "engine/base/messages.h"
 #include "engine/base/user_files.h"
@@ -397,7 +399,7 @@ std::vector<std::string> PlainTextEditorCommand() {
   return {};
 }
 
-bool WriteEditedText(const std::string& path, const std::string& text) {
+bool WriteEditedText(const std::string& path, const std::string& text, bool crlf) {
   // The user's case: through the one writer of the user's files.
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -410,6 +412,8 @@ bool WriteEditedText(const std::string& path, const std::string& text) {
     lines.push_back(text.substr(start, end - start));
     start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
   }
+  if (crlf)
+    for (std::string& line : lines) line += '\r';
   return WriteUserFile(path, lines);
 }
 
@@ -520,14 +524,21 @@ bool EditTextCommand(DialogObject& dialog) {
         continue;
       }
       if (read == ReadOutcome::Missing) return ReloadEditedCase(dialog);
-      std::string edited = WithoutCR(text);
+      const std::string shown = WithoutCR(text);
+      std::string edited = shown;
       if (!EditRunner(edited)) {
         WARN("Unable to save the case file: " + Trim(CaseName));
         return ReloadEditedCase(dialog);
       }
-      // What the editor holds, as it holds it: nothing is cut.
+      // OK without a change is no change: the case as its file holds it, as
+      // after an external editor that changed nothing.
+      if (edited == shown) return ReloadEditedCase(dialog);
+      // What the editor holds, as it holds it: nothing is cut; the lines end
+      // as the case's do, which its save keeps.
+      std::string bytes;
+      const bool crlf = ReadFileBytes(Trim(CaseName), bytes) && EndsLinesWithCRLF(bytes);
       const std::string editFile = EditFileName(Trim(CaseName));
-      if (!WriteEditedText(editFile, edited)) {
+      if (!WriteEditedText(editFile, edited, crlf)) {
         WARN(WithWriteFailure("Error opening the case file " + editFile));
         return false;
       }

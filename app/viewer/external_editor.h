@@ -55,8 +55,9 @@ std::vector<std::string> PlainTextEditorCommand();
 // Splits an Exec line of a desktop entry into words, dropping field codes.
 std::vector<std::string> SplitExecLine(const std::string& exec);
 // Writes TEXT (lines ended by CR LF or LF; the last one may lack its end)
-// to PATH as lines; false when the file cannot be created.
-bool WriteEditedText(const std::string& path, const std::string& text);
+// to PATH as lines, ended by CR LF when CRLF; false when the file cannot be
+// created.
+bool WriteEditedText(const std::string& path, const std::string& text, bool crlf = false);
 
 // How the editor dialogs are run (tests replace them): the Select Editor
 // dialog returns true for OK; the Text Editor gets the text and returns true

@@ -214,8 +214,11 @@ void LoadStartFile(const StartFile& f) {
 
 }  // namespace
 
+RunRefusalTold LastRunRefusal;
+
 bool TellRunRefusal(const std::string& file, const std::string& what, bool loaded) {
   const CaseRefusal refusal = loaded ? CheckLoadedCase(file) : CheckCaseFile(file);
+  LastRunRefusal = {};
   if (!refusal) return false;
   if (CheckCancelled(refusal)) {
     LogWrite("The check of " + what + " was cancelled (" + file + ")");
@@ -223,6 +226,7 @@ bool TellRunRefusal(const std::string& file, const std::string& what, bool loade
     return true;
   }
   const bool unanswered = CheckUnanswered(refusal);
+  if (!unanswered) LastRunRefusal = {file, what, refusal.message.substr(0, refusal.message.find('\r'))};
   LogWrite((unanswered ? "The check of " + what + " gave no verdict (" : "The run refuses " + what + " (") + file +
            "):");
   std::string text = refusal.text();

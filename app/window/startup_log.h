@@ -34,6 +34,14 @@ void LogWrite(const std::string& line);
 // document was just loaded from (its check readies the checks of its
 // changes). True when anything was told.
 bool TellRunRefusal(const std::string& file, const std::string& what, bool loaded = false);
+// The last refusal told: the case file, what it was called and the first
+// line of the run's message; blank when the last case checked was taken.
+// The graphs that have nothing to draw say it while that case is shown
+// unchanged.
+struct RunRefusalTold {
+  std::string file, what, why;
+};
+extern RunRefusalTold LastRunRefusal;
 // The two header lines of the log.
 void WriteLogHeader();
 

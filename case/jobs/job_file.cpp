@@ -427,12 +427,7 @@ bool SAVEJOB(const std::string& jobName) {
   // read or wrote it without asking.
   const std::string target = Trimmed(jobName);
   bool written = false;
-  if (!target.empty() && CaseFileChangedOnDisk(target) &&
-      !ASK_NY("The job file " + target + " was changed on disk since this window read it.\r"
-              "Do you want to replace it with the job as the window holds it?"))
-    RefuseWrite("The file on disk is left as the other program wrote it; the window keeps its changes");
-  else
-    written = !target.empty() && WriteUserFile(target, JobFileLines(jobName));
+  if (!target.empty() && MayWriteOver(target, "job")) written = WriteUserFile(target, JobFileLines(jobName));
   if (!written) {
     WARN(WithWriteFailure("Error saving job file " + target));
     return false;
@@ -512,7 +507,7 @@ bool LOADJOB(const std::string& jobName, bool report, StepChecksAhead* ahead) {
   int problem = 0;
   std::string tooLong;
   if (!ReadAllLines(Trimmed(jobName), lines, &problem, &tooLong)) {
-    if (report && problem != 0) WARN("Can't open jobfile \"" + Trimmed(jobName) + "\"\r" + FileErrorText(problem));
+    if (report && problem != 0) WARN("Can't open jobfile \"" + Trimmed(jobName) + "\"\r" + FileErrorText(problem, "a job file"));
     if (report && problem == 0) WARN("Error loading jobfile \"" + Trimmed(jobName) + "\"\r" + tooLong);
     return false;
   }

@@ -13,6 +13,7 @@
 #include "case/case_files.h"
 #include "case/case_read_port.h"
 #include "case/jobs/job_document.h"
+#include "case/line_rewrite.h"
 #include "engine/base/common.h"
 #include "engine/base/file_names.h"
 #include "engine/base/messages.h"
@@ -48,17 +49,19 @@ void Room(Array1<std::string>& list, int lo, int n) {
 // An entry as the check compares it: without its trailing blanks.
 std::string Whole(const std::string& entry) { return Trim(entry); }
 
-// A plot expression as the check compares it: the expression, without its
+// A plot expression or command as the check compares it: without its
 // comment (a note of the step's own, which draws nothing).
 std::string Expression(const std::string& entry) {
   const std::string e = Trim(entry);
   if (e.empty() || e[0] == '!') return e;
-  return Trim(e.substr(0, e.find('!')));
+  return Trim(WithoutComment(e));
 }
 
 // The check of list L (count N, entries from 1; LO its lower bound) against
 // the reference R (count M), entries compared as SAME gives them. A fix
-// replaces only the entries that differ.
+// replaces only the entries that differ; where they are compared without
+// their comments, an entry replaced keeps its own comment, as an edited line
+// does.
 bool Conform(Array1<std::string>& L, int& n, int lo, const Array1<std::string>& R, int m, bool fix,
              std::string (*same)(const std::string&) = Whole) {
   if (n != m) {
@@ -72,7 +75,8 @@ bool Conform(Array1<std::string>& L, int& n, int lo, const Array1<std::string>& 
     if (same(Entry(L, i)) == same(Entry(R, i))) continue;
     if (!fix) return false;
     Room(L, lo, n);
-    L(i) = Entry(R, i);
+    const std::string own = Entry(L, i), ref = Entry(R, i);
+    L(i) = same == Expression ? KeptRewrite(own, WithoutComment(own), WithoutComment(ref)) : ref;
   }
   return true;
 }
@@ -98,7 +102,7 @@ std::string PlotExpressionDifference() {
 
 std::string PlotCommandDifference() {
   return FirstDifference(PlotCommandList, RunParameters.PlotCommandCount, JobSteps.RefPlotCommands,
-                         JobState.RefPlotCommandCount);
+                         JobState.RefPlotCommandCount, Expression);
 }
 
 void Take(Array1<std::string>& ref, int& refCount, const Array1<std::string>& list, int count) {
@@ -125,7 +129,7 @@ bool CHECK_PE(bool fix) {
 
 bool CHECK_PLOTS(bool fix) {
   return Conform(PlotCommandList, RunParameters.PlotCommandCount, 1, JobSteps.RefPlotCommands,
-                 JobState.RefPlotCommandCount, fix);
+                 JobState.RefPlotCommandCount, fix, Expression);
 }
 
 void TakeReferenceSpecies() {

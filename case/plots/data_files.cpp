@@ -41,7 +41,7 @@ bool ReadLines(const std::string& file, std::vector<std::string>& lines, std::st
   errno = 0;
   if (!in.open(DataFilePath(file), true, LargestUserFile)) {
     // A file larger than any case is not read at all: said as such.
-    failure = "Unable to open datafile: " + shown + (errno == TooLargeFileCode ? "\r" + FileErrorText(errno) : "") + hint;
+    failure = "Unable to open datafile: " + shown + (errno == TooLargeFileCode ? "\r" + FileErrorText(errno, "a data file") : "") + hint;
     return false;
   }
   std::string tooLong;

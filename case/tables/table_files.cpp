@@ -7,6 +7,7 @@
 
 #include "case/case_document.h"
 #include "case/case_text.h"
+#include "case/written_text.h"
 #include "engine/base/messages.h"
 #include "engine/base/number_text.h"
 #include "engine/base/text_routines.h"
@@ -66,7 +67,9 @@ TableImport ImportTableFile(TableSource& source, const std::string& file) {
     WARN("Illegal table type: " + Trimmed(type));
     return TableImport::IllegalType;
   }
-  return Load(source, columns, type, file);
+  const TableImport imported = Load(source, columns, type, file);
+  if (imported == TableImport::Stored) NoteFileOnDisk(Trimmed(file));
+  return imported;
 }
 
 TableImport ImportPastedTable(TableSource& source, const std::string& file) {
@@ -172,7 +175,12 @@ std::string ExportFileName(const std::string& caseName, const std::string& selec
 }
 
 bool WriteTableFile(const std::string& path, const std::vector<std::string>& lines) {
-  return WriteUserFile(Trimmed(path), lines);
+  // Not over a table another program (a spreadsheet) changed since this
+  // window imported or exported it without asking, as a case is saved.
+  const std::string target = Trimmed(path);
+  if (!MayWriteOver(target, "table") || !WriteUserFile(target, lines)) return false;
+  NoteFileOnDisk(target);
+  return true;
 }
 
 }  // namespace solvarion

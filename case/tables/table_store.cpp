@@ -219,7 +219,7 @@ bool ReadTableSource(const std::string& path, TableSource& source, std::string* 
   // a case can be is read at all.
   TextLines in(Trimmed(path), TableRecordLength);
   if (!in.is_open()) {
-    if (why && in.problem() == TooLargeFileCode) *why = FileErrorText(in.problem());
+    if (why && in.problem() == TooLargeFileCode) *why = FileErrorText(in.problem(), "a table file");
     return false;
   }
   source = TableSource{};

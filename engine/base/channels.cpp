@@ -643,10 +643,11 @@ int RegularInputProblem(const std::string& path) {
   return S_ISREG(st.st_mode) ? 0 : NotRegularFileCode;
 }
 
-std::string FileErrorText(int code) {
+std::string FileErrorText(int code, std::string_view kind) {
   if (code == NotRegularFileCode) return "Not a regular file (a folder, a pipe or a device)";
   if (code == TooLargeFileCode)
-    return "File too large: more than " + std::to_string(LargestUserFile) + " bytes, more than a case can hold";
+    return "File too large: more than " + std::to_string(LargestUserFile) + " bytes, more than " + std::string(kind) +
+           " can hold";
   if (code == ENAMETOOLONG)
     return std::string(std::strerror(code)) + " (at most " + std::to_string(FileNameLimit) + " characters in one name)";
   return std::strerror(code);

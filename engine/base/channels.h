@@ -202,7 +202,8 @@ int OpenRegularForWriting(const std::string& path, int flags);
 int RegularInputProblem(const std::string& path);
 
 // The reason of a failed open or write for a message: the system's words,
-// with what a refused name is (a FIFO, a device) or the limit it passed.
-std::string FileErrorText(int code);
+// with what a refused name is (a FIFO, a device) or the limit it passed,
+// named for the file's KIND ("a case", "a data file", "a job file").
+std::string FileErrorText(int code, std::string_view kind = "a case");
 
 }  // namespace solvarion

@@ -89,7 +89,8 @@ void OPENCH(int unit) {
     ErrorText += "&" + file;
     if (code == NotRegularFileCode || code == EISDIR) ErrorText += " IS NOT A REGULAR FILE";
     if (code == TooLargeFileCode)
-      ErrorText += " IS TOO LARGE: MORE THAN " + std::to_string(LargestUserFile) + " BYTES (MORE THAN A CASE CAN HOLD)";
+      ErrorText += " IS TOO LARGE: MORE THAN " + std::to_string(LargestUserFile) + " BYTES (MORE THAN " +
+                   (unit == INPUT ? "A CASE" : "A DATA FILE") + " CAN HOLD)";
     if (code == ENAMETOOLONG)
       ErrorText += "&A NAME IN THE PATH IS LONGER THAN " + std::to_string(FileNameLimit) + " CHARACTERS";
   }

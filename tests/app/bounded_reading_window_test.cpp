@@ -81,7 +81,10 @@ class BoundedWindow : public ::testing::Test {
   static inline SettingsRecord saved_;
 };
 
-std::string TooLarge() { return sv::FileErrorText(sv::TooLargeFileCode); }
+// The refusal of a file too large, naming its KIND.
+std::string TooLarge(const std::string& kind = "a case") {
+  return "File too large: more than 268435456 bytes, more than " + kind + " can hold";
+}
 
 }  // namespace
 
@@ -92,8 +95,8 @@ TEST_F(BoundedWindow, ACaseOrAJobOfAGigabyteOrALineTooLongIsRefusedAtOnce) {
   };
   const std::vector<Row> rows{
       {30002, "huge.slc", "Error opening input file :" + Path("huge.slc") + "\r" + TooLarge()},
-      {30002, "drawn.slc", "Unable to open datafile: " + Path("huge.csv") + "\r" + TooLarge() + "\rCheck Graphics Setup"},
-      {30045, "huge.slj", "Can't open jobfile \"" + Path("huge.slj") + "\"\r" + TooLarge()},
+      {30002, "drawn.slc", "Unable to open datafile: " + Path("huge.csv") + "\r" + TooLarge("a data file") + "\rCheck Graphics Setup"},
+      {30045, "huge.slj", "Can't open jobfile \"" + Path("huge.slj") + "\"\r" + TooLarge("a job file")},
       {30045, "long.slj", "Error loading jobfile \"" + Path("long.slj") + "\"\rLine 2 is too long: 1101 characters (at most 1032)"},
   };
   for (const Row& r : rows) {
@@ -118,9 +121,9 @@ TEST_F(BoundedWindow, ATableFileOrALibraryOfAGigabyteOrALineTooLongIsRefusedAtOn
     bool table;
   };
   const std::vector<Row> rows{
-      {"huge.csv", "Unable to open file: " + Path("huge.csv") + "\r" + TooLarge(), true},
+      {"huge.csv", "Unable to open file: " + Path("huge.csv") + "\r" + TooLarge("a table file"), true},
       {"long.csv", "Unable to open file: " + Path("long.csv") + "\rLine 2 is too long: 1102 characters (at most 1023)", true},
-      {"huge.sta", "Error opening library file: \"" + Path("huge.sta") + "\"\r" + TooLarge(), false},
+      {"huge.sta", "Error opening library file: \"" + Path("huge.sta") + "\"\r" + TooLarge("a library file"), false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.file);
@@ -158,7 +161,7 @@ TEST_F(BoundedWindow, ASettingsFileOfAGigabyteOrALineTooLongIsRefusedAtOnce) {
     sv::testing::AddressSpaceLimit limit(Room);
     EXPECT_FALSE(ReadSettingsFile(huge.string(), s));
   }
-  EXPECT_TRUE(Told("Unable to read the settings file \"" + huge.string() + "\"\r" + TooLarge()))
+  EXPECT_TRUE(Told("Unable to read the settings file \"" + huge.string() + "\"\r" + TooLarge("a settings file")))
       << ::testing::PrintToString(port_->shown);
   port_->shown.clear();
   s = SettingsRecord{};

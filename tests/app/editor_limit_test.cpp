@@ -93,8 +93,13 @@ class EditorLimit : public ::testing::Test {
     std::string text, words;
   };
   Edit EditCase(std::size_t size, const std::string& typed, int back = 0, const std::string& again = "") {
+    return EditText(CaseOfSize(size), typed, back, again);
+  }
+  // The same for a case of TEXT; nothing typed (OK at once) when TYPED,
+  // BACK and AGAIN are empty.
+  Edit EditText(const std::string& text, const std::string& typed, int back = 0, const std::string& again = "") {
     const fs::path file = dir_ / "c.slc";
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << CaseOfSize(size);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
     press::LoadCase(file);
     press::Menu(30008);  // Show original Case file
     Settings.EditorChoice = InternalEditor;
@@ -106,12 +111,14 @@ class EditorLimit : public ::testing::Test {
       auto* e = qobject_cast<QPlainTextEdit*>(d.widget(1086));
       ASSERT_NE(e, nullptr);
       e->setFocus();
-      QTest::keyClick(e, Qt::Key_Home, Qt::ControlModifier);
-      QTest::keyClick(e, Qt::Key_Return);
-      QTest::keyClick(e, Qt::Key_Up);
-      QTest::keyClicks(e, QString::fromLatin1(typed.c_str()));
-      for (int k = 0; k < back; ++k) QTest::keyClick(e, Qt::Key_Backspace);
-      QTest::keyClicks(e, QString::fromLatin1(again.c_str()));
+      if (!typed.empty() || back > 0 || !again.empty()) {
+        QTest::keyClick(e, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(e, Qt::Key_Return);
+        QTest::keyClick(e, Qt::Key_Up);
+        QTest::keyClicks(e, QString::fromLatin1(typed.c_str()));
+        for (int k = 0; k < back; ++k) QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, QString::fromLatin1(again.c_str()));
+      }
       seen.text = Shown(1086);
       seen.words = Shown(1087);
       press::Click(120, 1);  // OK
@@ -174,4 +181,43 @@ TEST_F(EditorLimit, AtItsLimitADeletionMakesRoomForOneCharacter) {
   EXPECT_EQ(edit.words, "30000 of at most 30000 characters (a line end counts two)");
   ASSERT_TRUE(solvarion::CaseLoaded) << ::testing::PrintToString(port_->shown);
   EXPECT_TRUE(Holds(line.substr(0, line.size() - 1) + "z"));
+}
+
+// OK takes a change of the case and nothing else: OK without a change leaves
+// the case unchanged, its bytes and line ends as they were; OK after a
+// change keeps the case's line ends for its save. For a case written with
+// CR LF and one with LF.
+TEST_F(EditorLimit, OkWithoutAChangeChangesNothingAndAChangeKeepsTheCasesLineEnds) {
+  const fs::path file = dir_ / "c.slc";
+  for (const std::string end : {"\r\n", "\n"}) {
+    SCOPED_TRACE(end == "\n" ? "LF" : "CR LF");
+    std::string original = CaseOfSize(5000);
+    if (end != "\n")
+      for (std::size_t at = original.find('\n'); at != std::string::npos; at = original.find('\n', at + 2))
+        original.insert(at, "\r");
+    EditText(original, "");
+    std::string mark;
+    DLGREADTEXT(MainDialog(), 1099, mark);
+    EXPECT_FALSE(solvarion::CaseChanged);
+    EXPECT_EQ(solvarion::Trim(mark), "Case file");
+    EXPECT_EQ(apptest::ReadAll(file), original);
+    EXPECT_EQ(CaseName, file.string());
+
+    EditText(original, "* typed in the editor");
+    DLGREADTEXT(MainDialog(), 1099, mark);
+    EXPECT_TRUE(solvarion::CaseChanged);
+    EXPECT_EQ(solvarion::Trim(mark), "Case file   *");
+    ASSERT_TRUE(solvarion::SAVECASE(file.string()));
+    const std::string saved = apptest::ReadAll(file);
+    EXPECT_NE(saved.find("* typed in the editor" + end), std::string::npos);
+    // Every line ends as the case's did.
+    std::size_t lines = 0, ended = 0;
+    for (std::size_t at = saved.find('\n'); at != std::string::npos; at = saved.find('\n', at + 1)) {
+      ++lines;
+      ended += (at > 0 && saved[at - 1] == '\r') == (end == "\r\n") ? 1 : 0;
+    }
+    EXPECT_GT(lines, 10u);
+    EXPECT_EQ(ended, lines);
+    solvarion::CaseChanged = false;
+  }
 }

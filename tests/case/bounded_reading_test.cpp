@@ -41,7 +41,10 @@ class BoundedReading : public CaseFixture {
     CaseFixture::TearDown();
   }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  std::string TooLarge() const { return FileErrorText(TooLargeFileCode); }
+  // The refusal of a file too large, naming its KIND.
+  std::string TooLarge(const std::string& kind = "a case") const {
+    return "File too large: more than 268435456 bytes, more than " + kind + " can hold";
+  }
 };
 
 TEST_F(BoundedReading, TheCaseOfTheWindowIsRefusedAtItsFirstLimit) {
@@ -79,7 +82,7 @@ TEST_F(BoundedReading, AJobIsRefusedAtItsFirstLimit) {
   WriteText(dir_ / "long.slj", "$Solvarion Job\n " + std::string(1100, 'x') + "\n$Job List\nSTEP 1\nCASEFILE " +
                                    Path("one.slc") + "\n$End Job\n");
   const std::vector<std::pair<std::string, std::string>> rows{
-      {"huge.slj", "Can't open jobfile \"" + Path("huge.slj") + "\"\r" + TooLarge()},
+      {"huge.slj", "Can't open jobfile \"" + Path("huge.slj") + "\"\r" + TooLarge("a job file")},
       {"large.slj", "Error loading jobfile \"" + Path("large.slj") + "\"\rLine 1 is too long: more than " +
                         std::to_string(Channel::EndlessRecord) + " characters (at most 1032)"},
       {"long.slj", "Error loading jobfile \"" + Path("long.slj") + "\"\rLine 2 is too long: 1101 characters (at most 1032)"},
@@ -105,10 +108,13 @@ TEST_F(BoundedReading, TablesAndDataFilesAreRefusedAtTheirFirstLimit) {
   const std::string endless = "Line 1 is too long: more than " + std::to_string(Channel::EndlessRecord) +
                               " characters (at most 1023)";
   const std::string wide = "Line 2 is too long: 1102 characters (at most 1023)";
+  // As a table file and as a data file: each refusal names the kind read.
   struct Row {
-    std::string name, why;
+    std::string name, why, dataWhy;
   };
-  const std::vector<Row> rows{{"huge.csv", TooLarge()}, {"large.csv", endless}, {"long.csv", wide}};
+  const std::vector<Row> rows{{"huge.csv", TooLarge("a table file"), TooLarge("a data file")},
+                              {"large.csv", endless, endless},
+                              {"long.csv", wide, wide}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     TableSource source;
@@ -128,8 +134,8 @@ TEST_F(BoundedReading, TablesAndDataFilesAreRefusedAtTheirFirstLimit) {
     EXPECT_EQ(why, r.why);
     EXPECT_FALSE(analysed);
     ASSERT_EQ(messages_->shown.size(), 1u);
-    EXPECT_EQ(messages_->shown[0], r.name == "huge.csv" ? "Unable to open datafile: " + Path(r.name) + "\r" + r.why
-                                                        : "Error reading datafile " + Path(r.name) + "\r" + r.why);
+    EXPECT_EQ(messages_->shown[0], r.name == "huge.csv" ? "Unable to open datafile: " + Path(r.name) + "\r" + r.dataWhy
+                                                        : "Error reading datafile " + Path(r.name) + "\r" + r.dataWhy);
     EXPECT_EQ(ncol, -1);
   }
 }

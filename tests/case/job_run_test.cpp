@@ -260,7 +260,7 @@ TEST_F(JobRunTest, StepsWhoseSpeciesDifferAreRefusedBeforeTheJobRuns) {
 // other: the step's case, written by hand, keeps every other line as it was
 // written, a plot expression that draws what step 1's draws keeps its
 // comment, and the lines corrected keep their layout where the correction
-// left it.
+// left it, and their comments.
 TEST_F(JobRunTest, TheCorrectionOfAStepCaseChangesOnlyTheLinesItCorrects) {
   struct AgreeingWindow final : JobWindowHooks {
     bool correctStepCase(const std::string&, const std::string&, const std::string&) override { return true; }
@@ -286,8 +286,8 @@ TEST_F(JobRunTest, TheCorrectionOfAStepCaseChangesOnlyTheLinesItCorrects) {
       "",
       "$graphics",
       "pe1 :  A   ! what is left of A",
-      "pe2 :  A*2",
-      "plot ( time ; pe2 , pe1 )",
+      "pe2 :  A*2   ! twice A",
+      "plot ( time ; pe2 , pe1 ) ! the one to print",
       "",
       "$enddata"};
   std::string text;
@@ -296,9 +296,18 @@ TEST_F(JobRunTest, TheCorrectionOfAStepCaseChangesOnlyTheLinesItCorrects) {
   ASSERT_TRUE(LOADJOB(Job(), true));
   ASSERT_TRUE(JOB_CHECK());
   std::vector<std::string> expected = written;
-  expected[19] = "pe2 :  B";                  // step 1's expression
-  expected[20] = "plot ( time ; pe1 , pe2 )";  // the job's plot command
+  expected[19] = "pe2 :  B   ! twice A";                        // step 1's expression, its own comment
+  expected[20] = "plot ( time ; pe1 , pe2 ) ! the one to print";  // the job's plot command, its own comment
   EXPECT_EQ(ReadLines(File("step2.slc")), expected);
+  // The corrected case is taken as it stands: a second check asks nothing.
+  struct AskedWindow final : JobWindowHooks {
+    int asked = 0;
+    bool correctStepCase(const std::string&, const std::string&, const std::string&) override { return ++asked, false; }
+  };
+  const auto asked = std::make_shared<AskedWindow>();
+  SetJobWindowHooks(asked);
+  EXPECT_TRUE(JOB_CHECK());
+  EXPECT_EQ(asked->asked, 0);
 }
 
 // A step case the reader refuses is named with the reader's message and the

@@ -807,12 +807,13 @@ TEST_F(HostileRunner, FilesOfAGigabyteAndLinesOverTheLimitAreRefusedAtOnce) {
   Write("wide.csv", "TIME;X\n0;" + std::string(1100, '1') + "\n1;1\n");
   Write("drawn.slc", SmallCase("RE1: X = P; A=0.5", "$GRAPHICS\nPE1: X\nDF1: \"huge.csv\"\n"));
   Write("compared.slc", SmallCase("RE1: X = P; A=0.5", "$GRAPHICS\nPE1: X\nDF1: \"wide.csv\"\nSSD(DF1, PE1)\n"));
-  const std::string tooLarge = " IS TOO LARGE: MORE THAN 268435456 BYTES (MORE THAN A CASE CAN HOLD)";
+  // The refusal names the kind of the file refused.
+  const std::string tooLarge = " IS TOO LARGE: MORE THAN 268435456 BYTES (MORE THAN ";
   const std::pair<std::string, std::string> rows[] = {
-      {"huge.slc", "\n huge.slc" + tooLarge},
-      {"huge.slj", "File too large: more than 268435456 bytes, more than a case can hold"},
+      {"huge.slc", "\n huge.slc" + tooLarge + "A CASE CAN HOLD)"},
+      {"huge.slj", "File too large: more than 268435456 bytes, more than a job file can hold"},
       {"long.slj", "Line 2 is too long: 1101 characters (at most 1032)"},
-      {"drawn.slc", "\n huge.csv" + tooLarge},
+      {"drawn.slc", "\n huge.csv" + tooLarge + "A DATA FILE CAN HOLD)"},
       {"compared.slc", "ERROR READING DATA FILE: wide.csv: LINE 2 IS TOO LONG: 1102 CHARACTERS (AT MOST 1023)"},
   };
   for (const auto& [file, told] : rows) {

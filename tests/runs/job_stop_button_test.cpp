@@ -184,6 +184,24 @@ TEST_F(JobStopButton, TheSaveOfferBeforeRunJobSaysWhatItIsFor) {
   JobState.JobChanged = false;
 }
 
+// A changed case: the offer says that No discards its changes, for the job
+// loads its steps' cases over them. Pressed on the job's page.
+TEST_F(JobStopButton, TheCaseSaveOfferBeforeRunJobSaysThatNoDiscardsTheChanges) {
+  edtest::ChooseFile(dir_ / "decay-job.slj");
+  press::Menu(30045);  // File > Load job
+  ASSERT_TRUE(JobState.JobOpen);
+  ASSERT_TRUE(CaseLoaded);
+  CaseChanged = true;
+  auto port = edtest::Script({'C'});
+  press::Click(154, 1055);  // Run job
+  EXPECT_FALSE(jobtest::JobBusy());
+  ASSERT_EQ(port->asked.size(), 1u);
+  EXPECT_EQ(port->asked[0], "Do you want to save the case file " + sv::Trim(CaseName) +
+                                " before running the job?\rNo discards its changes: the job loads the cases of its steps");
+  EXPECT_TRUE(CaseChanged);  // Cancel: the edits stay
+  CaseChanged = false;
+}
+
 // Run job shows its progress with Stop while it checks the job's cases, each
 // read by the run's reader (held here until the progress has shown); a step
 // whose read was long enough to show its own progress gives the job's back.

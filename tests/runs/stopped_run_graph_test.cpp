@@ -145,3 +145,25 @@ TEST_F(StoppedRunGraph, ARunStoppedByTheUserSaysSo) {
   EXPECT_TRUE(Has(texts, "The run stopped: Calculation stopped by user")) << ::testing::PrintToString(texts);
   EXPECT_TRUE(Has(texts, "No results to draw - see the Report"));
 }
+
+// A case the run refuses though the window reads it (told on its load):
+// before any run its page says so, with the run's message, not that there
+// is nothing analysed; edited, or another case, it says nothing of it.
+TEST_F(StoppedRunGraph, ACaseTheRunRefusesSaysSoBeforeAnyRun) {
+  std::string refused = CaseWith("PE2: H2O2*1E6", "PLOT(TIME; PE1, PE2)");
+  refused.insert(refused.find("PRINTS = 5\n") + 11, "SAVE refused.res\n");
+  LoadText("refused.slc", refused);
+  auto texts = PageTexts();
+  EXPECT_TRUE(GraphFrame.NoGraphDrawn);
+  bool said = false;
+  for (const auto& t : texts)
+    said = said || t.rfind("The run refuses this case: SAVE FILE WOULD REPLACE THE REPORT FILE", 0) == 0;
+  EXPECT_TRUE(said) << ::testing::PrintToString(texts);
+  EXPECT_TRUE(Has(texts, "No results to draw - see the log")) << ::testing::PrintToString(texts);
+  EXPECT_FALSE(Has(texts, "No graphics data available"));
+
+  LoadText("other.slc", CaseWith("PE2: H2O2*1E6", "PLOT(TIME; PE1, PE2)"));
+  texts = PageTexts();
+  EXPECT_TRUE(Has(texts, "No graphics data available")) << ::testing::PrintToString(texts);
+  for (const auto& t : texts) EXPECT_EQ(t.rfind("The run refuses", 0), std::string::npos) << t;
+}
