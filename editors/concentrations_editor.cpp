@@ -85,21 +85,27 @@ void Add() {
     // what was typed stays for mending, an empty dialog is left.
     if (value.empty() && AnyTyped(Item(), {1083, 1079})) {
       WARN("You must enter a proper (real) value");
+      DlgRefusedField(Item(), 1073);
       continue;
     }
     if (species.empty() && !value.empty()) {
       WARN("You must specify a species");
+      DlgRefusedField(Item(), 1083);
       continue;
     }
     if (value.empty() || species.empty()) {
       WARN("Nothing is added");
       return;
     }
-    if (!ProperValue(value)) continue;
+    if (!ProperValue(value)) {
+      DlgRefusedField(Item(), 1073);
+      continue;
+    }
     const std::string line = BuildAssignment("Con", species, value, Field(1079));
     if (HasKey(AssignmentKey(line))) {
       // What the user typed stays for mending (another species, or Cancel).
       WARN("We already have a Concentration specified for this species");
+      DlgRefusedField(Item(), 1083);
       continue;
     }
     const auto change = [&](CaseListEditor& l) { l.append(line); };
@@ -130,11 +136,12 @@ void Edit(int position) {
   ItemDialogRun run(d);
   while (run.accepted()) {
     const std::string value = Field(1073);
-    if (value.empty()) {
-      WARN("You must enter a proper (real) value");
+    // The text stays as typed, for mending.
+    if (value.empty() || !ProperValue(value)) {
+      if (value.empty()) WARN("You must enter a proper (real) value");
+      DlgRefusedField(d, 1073);
       continue;
     }
-    if (!ProperValue(value)) continue;  // the text stays as typed, for mending
     const std::string rebuilt = KeptRewrite(line, shown, BuildAssignment("Con", parts.species, value, Field(1079)));
     const auto change = [&](CaseListEditor& l) { l.set(position, rebuilt); };
     if (!RunTakes(ConcentrationVerdict(rebuilt), rebuilt) || !FitsCaseLine(rebuilt) ||

@@ -80,6 +80,7 @@ void Add() {
       // What was typed stays for mending; an empty dialog is left.
       if (AnyTyped(d, {SpeciesField, ExpressionField, CommentField})) {
         WARN(IsBlank(species) ? "You must specify a species" : "You must specify an expression");
+        DlgRefusedField(d, IsBlank(species) ? SpeciesField : ExpressionField);
         continue;
       }
       WARN("Nothing is added");
@@ -122,6 +123,7 @@ void Edit(int k) {
     const std::string species = LeftAdjusted(Field(SpeciesField).substr(0, 80));
     if (IsBlank(species)) {
       WARN("You must specify a species");
+      DlgRefusedField(d, SpeciesField);
       continue;
     }
     const std::string line = KeptRewrite(written, shown, ExchangeLine(species, Field(ExpressionField), Field(CommentField)));

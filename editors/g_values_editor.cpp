@@ -92,18 +92,23 @@ void Add() {
       // What was typed stays for mending; an empty dialog is left.
       if (!value.empty() || AnyTyped(Item(), {1079})) {
         WARN("Both specie and value must be specified");
+        DlgRefusedField(Item(), value.empty() ? 1082 : 1230);
         continue;
       }
       WARN("Nothing is added\rBoth specie and value must be specified");
       return;
     }
     // A refusal leaves what the user typed for mending.
-    if (!ProperValue(value)) continue;
+    if (!ProperValue(value)) {
+      DlgRefusedField(Item(), 1082);
+      continue;
+    }
     const std::string line = BuildAssignment("G", species, value, Field(1079));
     const std::string key = AddKey(line);
     const auto existing = CaseListLines(CaseList::GValues);
     if (std::any_of(existing.begin(), existing.end(), [&](const std::string& l) { return AddKey(l) == key; })) {
       WARN(RefusalText({DuplicateSpeciesText}, line, "We already have a Primary Yield for this species"));
+      DlgRefusedField(Item(), 1230);
       continue;
     }
     const auto change = [&](CaseListEditor& l) { l.append(line); };
@@ -133,11 +138,11 @@ void Edit(int position) {
   while (run.accepted()) {
     const std::string species = Field(1230);
     const std::string value = Field(1082);
-    if (species.empty() || value.empty()) {
-      WARN("Both specie and value must be specified");
+    if (species.empty() || value.empty() || !ProperValue(value)) {
+      if (species.empty() || value.empty()) WARN("Both specie and value must be specified");
+      DlgRefusedField(d, species.empty() ? 1230 : 1082);
       continue;
     }
-    if (!ProperValue(value)) continue;
     const std::string rebuilt = KeptRewrite(line, shown, BuildAssignment("G", species, value, Field(1079)));
     // A species may change to one that has a yield: the run takes one line a species.
     const auto lines = CaseListLines(CaseList::GValues);

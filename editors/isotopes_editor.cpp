@@ -150,72 +150,61 @@ bool FedByAnotherReaction(const std::string& isotope, int row) {
 // (0 for Add).
 bool ReactionAccepted(const NuclearReactionFields& f, int row) {
   const bool edit = !NuclearReactionAddMode;
-  if (f.mother.empty()) {
-    WARN("Missing Mother-isotope");
+  // The field a refusal names takes the focus when the dialog comes back.
+  const auto refuse = [](int id, const std::string& message) {
+    WARN(message);
+    DlgRefusedField(ReactionItem(), id);
     return false;
-  }
-  if (f.daughter.empty()) {
-    WARN("Missing Daughter-isotope");
-    return false;
-  }
+  };
+  if (f.mother.empty()) return refuse(1181, "Missing Mother-isotope");
+  if (f.daughter.empty()) return refuse(1182, "Missing Daughter-isotope");
   // Every number is read whole, as the run reads it.
   double k = 0.0;
-  if (!RunReadsNumber(f.k, k) || !(k > 0.0)) {
-    WARN(std::string(edit ? "You must enter a proper positive (real) value for k" : "You must enter a proper value for k") +
-         NamedText(f.k));
-    return false;
-  }
+  if (!RunReadsNumber(f.k, k) || !(k > 0.0))
+    return refuse(1066, std::string(edit ? "You must enter a proper positive (real) value for k"
+                                         : "You must enter a proper value for k") +
+                            NamedText(f.k));
   // A blank activity or dose rate is stored as 0 (the line then reads 0.0,
   // the specifier omits it).
   double a = 0.0;
-  if (!Blank(f.activity) && !RunReadsNumber(f.activity, a)) {
-    WARN("You must enter a proper number" + NamedText(f.activity));
-    return false;
-  }
-  if (a < 0.0) {
-    WARN("Negative Initial activity is not allowed" + NamedText(f.activity));
-    return false;
-  }
+  if (!Blank(f.activity) && !RunReadsNumber(f.activity, a))
+    return refuse(1171, "You must enter a proper number" + NamedText(f.activity));
+  if (a < 0.0) return refuse(1171, "Negative Initial activity is not allowed" + NamedText(f.activity));
   bool doseRate = false;
-  for (const std::string& v : f.decay) {
+  for (int t = 0; t < 4; ++t) {
+    const std::string& v = f.decay[static_cast<std::size_t>(t)];
     double x = 0.0;
-    if (!Blank(v) && !RunReadsNumber(v, x)) {
-      WARN("You must enter a proper number" + NamedText(v));
-      return false;
-    }
+    if (!Blank(v) && !RunReadsNumber(v, x)) return refuse(DecayFields[t], "You must enter a proper number" + NamedText(v));
     doseRate = doseRate || x > 0.0;
   }
   // A dose rate is given for time zero: the run needs a start amount.
-  if (a == 0.0 && doseRate) {
-    WARN("An Initial activity must be given for " + COMPRESS(f.mother) + ", whose decay gives a dose rate" +
-         NamedText(f.activity));
-    return false;
-  }
+  if (a == 0.0 && doseRate)
+    return refuse(1171, "An Initial activity must be given for " + COMPRESS(f.mother) +
+                            ", whose decay gives a dose rate" + NamedText(f.activity));
   // Only an isotope that another reaction feeds may start at nothing.
-  if (a == 0.0 && !FedByAnotherReaction(COMPRESS(f.mother), row)) {
-    WARN("The Initial activity of " + COMPRESS(f.mother) +
-         " must be greater than 0: only the daughter of another nuclear reaction may start at 0" + NamedText(f.activity));
-    return false;
-  }
-  for (const std::string* name : {&f.mother, &f.daughter}) {
+  if (a == 0.0 && !FedByAnotherReaction(COMPRESS(f.mother), row))
+    return refuse(1171, "The Initial activity of " + COMPRESS(f.mother) +
+                            " must be greater than 0: only the daughter of another nuclear reaction may start at 0" +
+                            NamedText(f.activity));
+  for (const auto& [id, name] : {std::pair{1181, &f.mother}, std::pair{1182, &f.daughter}}) {
     std::string n = *name;
-    if (BAD_ISOTOPE(n)) return false;
+    if (BAD_ISOTOPE(n)) {
+      DlgRefusedField(ReactionItem(), id);
+      return false;
+    }
   }
   // The run reads the number as a positive whole number of 32 bits.
   int ierr = 0;
   const long long number = INTVALUE(f.number, SIGN_POSITIVE, ierr);
-  if (ierr != 0 || Blank(f.number)) {
-    WARN("The Nuclear Reaction number must be a positive whole number" + NamedText(f.number));
-    return false;
-  }
+  if (ierr != 0 || Blank(f.number))
+    return refuse(1054, "The Nuclear Reaction number must be a positive whole number" + NamedText(f.number));
   const auto rows = NuclearReactionRows();
   for (int i = 1; i <= static_cast<int>(rows.size()); ++i) {
     NuclearReactionFields other;
     LoadNuclearReaction(rows[static_cast<std::size_t>(i - 1)], other);
     long long n = 0;
     if (i != row && ReadFortranInt(other.number, n) && n == number) {
-      WARN("Nuclear Reaction number " + std::to_string(number) + " is already in use");
-      return false;
+      return refuse(1054, "Nuclear Reaction number " + std::to_string(number) + " is already in use");
     }
   }
   return FitsCaseLine(NuclearReactionLine(f, edit));
@@ -356,13 +345,17 @@ void EditYields(bool edit) {
     const int s = PositionIn(CaseSpecies(false))(species) ? YieldSpecies(species) : 0;
     if (s == 0) {
       WARN("Unknown Species");
+      DlgRefusedField(YieldItem(), 1230);
       continue;
     }
     // All four types are read before any is stored: a refusal (and a Cancel
     // after it) leaves the yields as they were.
     std::array<GValueRecord, 4> records;
     bool refused = false;
-    for (int t = 1; t <= 4 && !refused; ++t) refused = !ReadYieldField(t, records[static_cast<std::size_t>(t - 1)]);
+    for (int t = 1; t <= 4 && !refused; ++t) {
+      refused = !ReadYieldField(t, records[static_cast<std::size_t>(t - 1)]);
+      if (refused) DlgRefusedField(YieldItem(), YieldFields[t - 1]);
+    }
     if (refused) continue;
     const auto store = [&] {
       bool stored = false;

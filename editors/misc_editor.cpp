@@ -130,16 +130,19 @@ int RunHeatCapacityDialog(ItemDialogRun& run, std::string& value, bool added) {
     if (Trim(value).empty()) {
       if (!added || !chosen) return code;
       WARN(std::string(ProperValue));
+      DlgRefusedField(d, ValueField);
       continue;
     }
     if (added && !chosen) {
       WARN("Nothing added\rPlease choose the species of the heat capacity");
+      DlgRefusedField(d, SpeciesBox);
       continue;
     }
     const std::string refusal = ValueRefusal(value);
     if (refusal.empty()) return code;
     // The text stays as typed, named in the message.
     WARN(refusal + NamedText(value));
+    DlgRefusedField(d, ValueField);
   }
 }
 
@@ -170,6 +173,7 @@ void AddHeatCapacity() {
     const std::string line = "HCV(" + species + ")=" + LeftTrim(value);
     if (hasLine(species)) {
       WARN(RefusalText({DuplicateSpeciesText}, line, "The heat capacity of " + species + " is already in the list"));
+      DlgRefusedField(d, SpeciesBox);
       continue;
     }
     const auto change = [&](CaseListEditor& l) { l.append(line); };

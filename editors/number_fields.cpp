@@ -61,11 +61,4 @@ std::string LineValuesRefusal(std::string_view line) {
   return std::string();
 }
 
-std::string NamedText(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return std::string();
-  const auto last = text.find_last_not_of(" \t");
-  return "\r\"" + std::string(text.substr(first, last - first + 1)) + "\"";
-}
-
 }  // namespace solvarion::ui

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/dialogs/field_checks.h"  // NamedText
 #include "engine/base/text_routines.h"
 
 namespace solvarion::ui {
@@ -29,8 +30,5 @@ std::string SplitValueRefusal(std::string_view value);
 // the first "=" of an assignment ("CON(A) = 1.5 2"), or each value of a
 // reaction's rate part ("A=1.5 2, Q=1E6"); the comment is not looked at.
 std::string LineValuesRefusal(std::string_view line);
-// The second line of a refusal that names the text refused (a line break,
-// the text in quotes); blank for a blank text.
-std::string NamedText(std::string_view text);
 
 }  // namespace solvarion::ui

@@ -113,12 +113,19 @@ void Add() {
       return;
     }
     std::vector<RefreshableEntry> entries = RefreshableEntries();
-    if (!CheckName(name, expression, entries, 0)) continue;
-    if (expression.empty()) {
-      WARN("You must specify a value");
+    if (!CheckName(name, expression, entries, 0)) {
+      DlgRefusedField(d, NameField);
       continue;
     }
-    if (!LineTaken(name, expression)) continue;
+    if (expression.empty()) {
+      WARN("You must specify a value");
+      DlgRefusedField(d, ExpressionField);
+      continue;
+    }
+    if (!LineTaken(name, expression)) {
+      DlgRefusedField(d, ExpressionField);
+      continue;
+    }
     entries.push_back({name, expression, 0});
     if (!CaseTakes([&] { StoreRefreshableEntries(entries, nullptr); })) continue;
     Store(entries);
@@ -148,12 +155,19 @@ void Edit(int p) {
     // A rename is checked like a new name.
     const std::string name = LeftTrim(Field(NameField));
     const std::string expression = LeftTrim(Field(ExpressionField));
-    if (!CheckName(name, expression, entries, p)) continue;
-    if (expression.empty()) {
-      WARN("You must specify a value");
+    if (!CheckName(name, expression, entries, p)) {
+      DlgRefusedField(d, NameField);
       continue;
     }
-    if (!LineTaken(name, expression)) continue;
+    if (expression.empty()) {
+      WARN("You must specify a value");
+      DlgRefusedField(d, ExpressionField);
+      continue;
+    }
+    if (!LineTaken(name, expression)) {
+      DlgRefusedField(d, ExpressionField);
+      continue;
+    }
     std::vector<RefreshableEntry> changed = entries;
     changed[static_cast<std::size_t>(p - 1)].name = name;
     changed[static_cast<std::size_t>(p - 1)].expression = expression;

@@ -24,6 +24,9 @@ constexpr int SetupDialog = 164;
 struct SSDState {
   int selected = 0;
   std::string dataFile, plotExpression, comment, command;
+  // The user changed a field since the dialog opened, a line was selected
+  // or a command accepted: the command shown is not in the working list.
+  bool composed = false;
 };
 SSDState State;
 
@@ -129,6 +132,7 @@ void Selected(DialogObject& d) {
   int sel = 0;
   DLGREADINT(d, 1273, sel, dlg_current);
   State.selected = sel;
+  State.composed = false;  // the fields show a line of the list
   if (sel <= 0) {
     for (int id : {1278, 1277, 1276, 1275}) DLGPUTTEXT(d, id, "");
     DLGPUTLOGICAL(d, 1070, false);
@@ -151,8 +155,10 @@ void Selected(DialogObject& d) {
   Compose(d, 0);
 }
 
-void Accept(DialogObject& d) {
-  if (State.dataFile.empty() || State.plotExpression.empty()) return;
+// Takes the composed command into the working list; false when its line
+// is refused (the dialog keeps it for mending).
+bool Accept(DialogObject& d) {
+  if (State.dataFile.empty() || State.plotExpression.empty()) return true;
   DLGPUTTEXT(d, 1278, State.command);
   std::string command = State.command;
   const std::size_t close = command.find(')');
@@ -161,7 +167,8 @@ void Accept(DialogObject& d) {
   command = key + command.substr(close + 1);
   if (command.size() > CaseLineLength) {
     WARN(std::string(LineTooLongText) + "\r" + command.substr(0, 60) + " ...");
-    return;
+    DlgRefusedField(d, 1277);
+    return false;
   }
   std::vector<std::string> items = WorkingList(d);
   auto hit = std::find_if(items.begin(), items.end(), [&](const std::string& t) { return t.rfind(key, 0) == 0; });
@@ -170,6 +177,8 @@ void Accept(DialogObject& d) {
   else
     items.push_back(command);
   SetWorkingList(d, items);
+  State.composed = false;
+  return true;
 }
 
 void RemoveSelected(DialogObject& d) {
@@ -202,11 +211,15 @@ void SSD_SETUP(DialogObject& dialog, int id, int kind) {
     if (id == 1275) State.plotExpression = LeftTrim(text).substr(0, 10);
     if (id == 1277) State.comment = text;
     Compose(dialog, id);
+    State.composed = true;
   } else if (kind == dlg_click && id == 4) {
     Accept(dialog);
   } else if (kind == dlg_click && id == 1070) {
     RemoveSelected(dialog);
   } else if (kind == dlg_click && id == 1) {
+    // A command composed and not yet accepted is taken as Accept takes it:
+    // OK keeps what the dialog shows.
+    if (State.composed && !Accept(dialog)) return;
     const std::vector<std::string> items = WorkingList(dialog);
     const auto change = [&](CaseListEditor& l) { l.replaceAll(items); };
     if (!CaseTakes(CaseList::SSDCommands, change)) return;  // the dialog stays for mending

@@ -81,26 +81,31 @@ void Add() {
     }
     if (name.empty()) {
       WARN("You must specify a symbolic constant");
+      DlgRefusedField(d, NameField);
       continue;
     }
     // Each refusal is followed by the run's message on the line.
     const std::string line = "#" + name + "=" + value;
     if (!LegalName(name)) {
       WARN(RefusalText({"BAD SYNTAX FOR SYMBOLIC CONSTANT:"}, line, "Illegal syntax for symbolic constant name: " + name));
+      DlgRefusedField(d, NameField);
       continue;
     }
     if (value.empty()) {
       WARN("You must specify a value");
+      DlgRefusedField(d, ValueField);
       continue;
     }
     double x = 0.0;
     if (!RunReadsNumber(Field(ValueField), x)) {
       WARN("You must specify a proper real value" + NamedText(Field(ValueField)));
+      DlgRefusedField(d, ValueField);
       continue;
     }
     std::vector<SymbolEntry> entries = SymbolEntries();
     if (Known(entries, name)) {
       WARN(RefusalText({DuplicateCommandText}, line, "We already have a Symbolic Constant with this name"));
+      DlgRefusedField(d, NameField);
       continue;
     }
     entries.push_back({name, x, LeftTrim(comment)});
@@ -132,11 +137,13 @@ void Edit(int position) {
     }
     if (LeftTrim(Field(ValueField)).empty()) {
       WARN("You must enter a value or Cancel");
+      DlgRefusedField(d, ValueField);
       continue;
     }
     double x = 0.0;
     if (!RunReadsNumber(Field(ValueField), x)) {
       WARN("You must specify a proper real value" + NamedText(Field(ValueField)));
+      DlgRefusedField(d, ValueField);
       continue;
     }
     e.value = x;

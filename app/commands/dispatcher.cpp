@@ -16,6 +16,7 @@
 #include "app/commands/page_events.h"
 #include "app/dialogs/dialog_table.h"
 #include "app/dialogs/dialog_values.h"
+#include "app/dialogs/field_checks.h"
 #include "app/pages/page_transfer.h"
 #include "app/services/services.h"
 #include "app/services/settings_file.h"
@@ -221,13 +222,18 @@ void StartWithoutSettings() {
   SOLVARIONINI(true);
 }
 
+// The margin fields of dialog 136 and the margins they hold.
+constexpr std::pair<int, int> MarginFields[] = {{1030, LeftMargin}, {1032, RightMargin}, {1031, TopMargin},
+                                               {1033, BottomMargin}};
+// The face and size fields of dialog 136 and the fonts they hold.
+constexpr std::tuple<int, int, int> FontFields[] = {
+    {ReportFont, 1036, 1037}, {GraphicsFont, 1038, 1039}, {FormulaFont, 1040, 1041}};
+
 // Puts the page setup values into dialog 136.
 void PutPageSetup(DialogObject& d) {
   const auto& m = Settings.PageMargins;
   // Without the format's leading blanks, so that the narrow fields show the decimals.
-  const std::pair<int, int> margins[] = {{1030, LeftMargin}, {1032, RightMargin}, {1031, TopMargin},
-                                         {1033, BottomMargin}};
-  for (auto [id, index] : margins) {
+  for (auto [id, index] : MarginFields) {
     const std::string text = Fmt("(f10.2)", {static_cast<float>(m[static_cast<std::size_t>(index)])});
     DLGPUTTEXT(d, id, text.substr(std::min(text.size(), text.find_first_not_of(' '))));
   }
@@ -240,50 +246,74 @@ void PutPageSetup(DialogObject& d) {
   DLGPUTTEXT(d, 1041, f[FormulaFont].Size);
 }
 
-// Reads dialog 136 back; false when a font size was refused.
-bool TakePageSetup(DialogObject& d) {
-  auto& m = Settings.PageMargins;
-  const std::pair<int, int> margins[] = {{1030, LeftMargin}, {1032, RightMargin}, {1031, TopMargin},
-                                         {1033, BottomMargin}};
-  for (auto [id, index] : margins) {
-    float v = static_cast<float>(m[static_cast<std::size_t>(index)]);
-    if (DLGGETREAL(d, id, v)) m[static_cast<std::size_t>(index)] = v;
+std::string FieldText(DialogObject& d, int id) {
+  std::string t;
+  DLGREADTEXT(d, id, t);
+  return t;
+}
+
+// A size text of dialog 136 (its first 6 characters) as the settings file
+// takes it: a whole number of points the window can show.
+bool SizeTaken(const std::string& typed) {
+  const std::string size = Trim(typed.substr(0, 6));
+  int n = 0;
+  const char first = size.empty() ? ' ' : size[0];
+  return ReadFreeInt(size, n) && !size.empty() && first != 'T' && first != 't' && first != 'F' && first != 'f' &&
+         n >= 1 && n <= LargestFontSize;
+}
+
+// A margin text of dialog 136: blank (0) or a number of cm a page has room for.
+bool MarginTaken(const std::string& typed, float& value) {
+  double v = 0;
+  if (!Trim(typed).empty() && !ReadFreeReal(typed, v)) return false;
+  if (!(v >= 0 && v <= LargestPageMargin)) return false;
+  value = static_cast<float>(v);
+  return true;
+}
+
+// The first field of dialog 136 whose text is refused, and the refusal
+// naming it; 0 when every field is taken.
+std::pair<int, std::string> PageSetupRefusal(DialogObject& d) {
+  for (auto [id, index] : MarginFields) {
+    float v = 0;
+    if (const std::string t = FieldText(d, id); !MarginTaken(t, v)) return {id, "Illegal margin" + NamedText(t)};
   }
-  bool good = true;
-  const std::tuple<int, int, int> fonts[] = {
-      {ReportFont, 1036, 1037}, {GraphicsFont, 1038, 1039}, {FormulaFont, 1040, 1041}};
-  for (auto [role, faceId, sizeId] : fonts) {
+  for (auto [role, faceId, sizeId] : FontFields)
+    if (const std::string t = FieldText(d, sizeId); !SizeTaken(t)) return {sizeId, "Illegal fontsize" + NamedText(t)};
+  return {0, std::string()};
+}
+
+// Stores what dialog 136 holds; every field was judged taken first.
+void TakePageSetup(DialogObject& d) {
+  auto& m = Settings.PageMargins;
+  for (auto [id, index] : MarginFields) {
+    float v = static_cast<float>(m[static_cast<std::size_t>(index)]);
+    if (MarginTaken(FieldText(d, id), v)) m[static_cast<std::size_t>(index)] = v;
+  }
+  for (auto [role, faceId, sizeId] : FontFields) {
     FontSetting& f = Settings.Fonts[static_cast<std::size_t>(role)];
-    std::string face, size;
+    const std::string face = FieldText(d, faceId);
     // A face the list does not hold reads as blank: the stored one stays; so
     // does one that is only shown as its installed stand-in.
-    if (DLGREADTEXT(d, faceId, face) && !Trim(face).empty() &&
-        Trim(face) != InstalledFamily(f.Face, role == ReportFont))
+    if (!Trim(face).empty() && Trim(face) != InstalledFamily(f.Face, role == ReportFont))
       f.Face = Trim(face.substr(0, 32));
-    DLGREADTEXT(d, sizeId, size);
-    size = Trim(size.substr(0, 6));
-    int n = 0;
-    const std::string first = size.empty() ? std::string() : std::string(1, size[0]);
-    // A size the window cannot show is refused as the settings file refuses it.
-    if (ReadFreeInt(size, n) && !size.empty() && first != "T" && first != "t" && first != "F" &&
-        first != "f" && n >= 1 && n <= LargestFontSize) {
-      f.Size = size;
-    } else {
-      good = false;
-    }
+    if (const std::string size = FieldText(d, sizeId); SizeTaken(size)) f.Size = Trim(size.substr(0, 6));
   }
-  return good;
 }
 
 void PageSetup() {
   DialogObject& d = DialogTable[136];
   PutPageSetup(d);
-  if (DLGMODAL(d, MainWindow()) != 1) return;
-  while (!TakePageSetup(d)) {
-    WARN("Illegal fontsize");
-    PutPageSetup(d);
-    if (DLGMODAL(d, MainWindow()) != 1) return;
+  // A refused text is named and the dialog comes back as the user left it,
+  // the refused field ready for mending; nothing is stored before all is taken.
+  for (int code = DLGMODAL(d, MainWindow());; code = DlgModalAgain(d, MainWindow())) {
+    if (code != 1) return;
+    const auto [id, refusal] = PageSetupRefusal(d);
+    if (id == 0) break;
+    WARN(refusal);
+    DlgRefusedField(d, id);
   }
+  TakePageSetup(d);
   const int tab = ShownTab();
   if (tab == TabOf(112)) StartTimerProc(TimerProc::G, 100);
   else if (tab == TabOf(143)) StartTimerProc(TimerProc::P, 100);

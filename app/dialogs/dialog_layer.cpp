@@ -5,6 +5,8 @@
 #include "app/dialogs/shown_text.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -308,6 +310,17 @@ bool DLGSENDEVENT(DialogObject& dialog, int id, int kind) {
 
 namespace {
 
+// The keyboard focus into field ID, the text of a one-line field selected
+// (the text a refusal named is mended by typing over it; a text of many
+// lines keeps its cursor, a key never replaces it whole).
+void FocusSelected(DialogObject& dialog, int id) {
+  QWidget* field = dialog.widget(id);
+  if (!field) return;
+  field->setFocus(Qt::OtherFocusReason);
+  if (auto* e = qobject_cast<QLineEdit*>(field)) e->selectAll();
+  else if (auto* c = qobject_cast<QComboBox*>(field); c && c->lineEdit()) c->lineEdit()->selectAll();
+}
+
 // One modal showing. AGAIN: the window shows what the records hold (no
 // opening handler), where it stood, the keyboard focus in FOCUS or else in
 // the field that last had it.
@@ -324,8 +337,9 @@ int RunModal(DialogObject& dialog, QWidget* owner, bool again, int focus) {
   }
   if (again) {
     if (dialog.impl->hasEndedAt) win->move(dialog.impl->endedAt);
-    if (QWidget* field = dialog.widget(focus ? focus : dialog.impl->lastField)) field->setFocus(Qt::OtherFocusReason);
+    FocusSelected(dialog, focus ? focus : dialog.impl->refusedField ? dialog.impl->refusedField : dialog.impl->lastField);
   }
+  dialog.impl->refusedField = 0;
   win->setModal(true);
   if (!win->ending) win->exec();
   // A button, Escape, the close box or DLGEXIT end the window (and hide it).
@@ -351,10 +365,19 @@ int RunModal(DialogObject& dialog, QWidget* owner, bool again, int focus) {
 
 int DLGMODAL(DialogObject& dialog, QWidget* owner) {
   dialog.impl->lastField = 0;
+  dialog.impl->refusedField = 0;
   return RunModal(dialog, owner, false, 0);
 }
 
 int DlgModalAgain(DialogObject& dialog, QWidget* owner, int focus) { return RunModal(dialog, owner, true, focus); }
+
+void DlgRefusedField(DialogObject& dialog, int id) {
+  if (auto* w = dynamic_cast<DialogWindow*>(dialog.window()); w && w->isVisible() && !w->ending) {
+    FocusSelected(dialog, id);
+    return;
+  }
+  dialog.impl->refusedField = id;
+}
 
 bool DLGMODELESS(DialogObject& dialog, int showMode, QWidget* parent) {
   if (!dialog.loaded()) return false;

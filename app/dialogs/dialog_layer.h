@@ -138,9 +138,14 @@ int DLGMODAL(DialogObject& dialog, QWidget* owner = nullptr);
 // Runs the dialog again after its OK was refused: every control shows what
 // it held when the window ended (what the user typed, nothing filled anew:
 // the opening handler is not called), the window stands where it stood and
-// the keyboard focus is in control FOCUS (0: the field that last had it).
-// As DLGMODAL otherwise.
+// the keyboard focus is in control FOCUS (0: the field a refusal named with
+// DlgRefusedField, else the field that last had it), its text selected for
+// mending. As DLGMODAL otherwise.
 int DlgModalAgain(DialogObject& dialog, QWidget* owner = nullptr, int focus = 0);
+// A refusal names the text of field ID: the keyboard focus goes there with
+// the text selected, at once when the window is up (a refusal in place),
+// else when the dialog shows again after its refused OK.
+void DlgRefusedField(DialogObject& dialog, int id);
 // Show mode: 0 hidden, anything else shown. With a parent: a child window.
 bool DLGMODELESS(DialogObject& dialog, int showMode = 5, QWidget* parent = nullptr);
 void DLGEXIT(DialogObject& dialog);

@@ -38,6 +38,8 @@ struct DialogObject::Impl {
   QPoint endedAt;
   bool hasEndedAt = false;
   int lastField = 0;
+  // The field a refusal named: the next showing again puts the focus there.
+  int refusedField = 0;
 };
 
 // Tab control: a tab bar above a display area that holds the page windows.

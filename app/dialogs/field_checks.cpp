@@ -47,6 +47,13 @@ void ShowRow(DialogObject& page, std::initializer_list<int> hide, std::initializ
 
 }  // namespace
 
+std::string NamedText(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return std::string();
+  const auto last = text.find_last_not_of(" \t");
+  return "\r\"" + std::string(text.substr(first, last - first + 1)) + "\"";
+}
+
 void CHECK_VALUE_P(DialogObject& dialog, int id, bool strict, bool& ok) {
   ok = true;
   std::string text = FieldText(dialog, id);

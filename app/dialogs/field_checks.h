@@ -3,11 +3,16 @@
 // cut, put back or refreshed from the case document.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "app/dialogs/dialog_layer.h"
 #include "case/case_document.h"
 
 namespace solvarion::ui {
+
+// The second line of a refusal that names the text refused (a line break,
+// the text in quotes); blank for a blank text.
+std::string NamedText(std::string_view text);
 
 // Refuses a leading minus, else CHECK_VALUE.
 void CHECK_VALUE_P(DialogObject& dialog, int id, bool strict, bool& ok);

@@ -141,6 +141,20 @@ void Drop() {
   MarkCaseChanged();
 }
 
+// Shows the Datafile Handler until it is left or its OK is taken with the
+// analysis of the chosen file. A file that no longer reads as a data file
+// is refused with its message, and the dialog comes back with the comment
+// as typed, Find file ready for another choice. False: left, or no file.
+bool RunHandler(DialogObject& d, std::string& header, int& ncol, int& nrow) {
+  for (int code = DLGMODAL(d);; code = DlgModalAgain(d)) {
+    if (code != 1) return false;
+    const std::string path = Text(d, 1084);
+    if (path.empty()) return false;  // OK is not offered without a file
+    if (AnalyseForEntry(path, header, ncol, nrow)) return true;
+    DlgRefusedField(d, 4);
+  }
+}
+
 void FindNewFile() {
   FreeDataFileSlots = FreeSlots();
   if (FreeDataFileSlots.empty()) {
@@ -158,20 +172,18 @@ void FindNewFile() {
   DLGPUTLOGICAL(d, 4, true);
   DLGPUTLOGICAL(d, 1, false);
   DLGPUTTEXT(d, 1084, "");
-  const int code = DLGMODAL(d);
+  std::string header;
+  int ncol = 0, nrow = 0;
+  const bool taken = RunHandler(d, header, ncol, nrow);
   const std::vector<int> offered = FreeDataFileSlots;
   FreeDataFileSlots.clear();
-  if (code != 1) return;
+  if (!taken) return;
   long long n = 0;
-  const std::string path = Text(d, 1084);
-  if (path.empty() || !ReadFortranInt(Text(d, 1225), n)) return;
+  if (!ReadFortranInt(Text(d, 1225), n)) return;
   // Only a number that was offered as free.
   if (std::find(offered.begin(), offered.end(), static_cast<int>(n)) == offered.end() || !SlotFree(static_cast<int>(n)))
     return;
-  std::string header;
-  int ncol = 0, nrow = 0;
-  if (!AnalyseForEntry(path, header, ncol, nrow)) return;  // not stored
-  StoreEntry(static_cast<int>(n), path, Text(d, 1079), header, ncol, nrow);
+  StoreEntry(static_cast<int>(n), Text(d, 1084), Text(d, 1079), header, ncol, nrow);
   ++RunParameters.DFLineCount;
   MarkCaseChanged();
 }
@@ -190,14 +202,17 @@ void EditEntry() {
   DLGPUTLOGICAL(d, 1227, false, dlg_enabled);
   DLGPUTLOGICAL(d, 4, true);
   DLGPUTLOGICAL(d, 1, true);
-  if (DLGMODAL(d) != 1) return;
-  const std::string path = Text(d, 1084);
-  if (path.empty()) return;
   std::string header;
   int ncol = 0, nrow = 0;
-  if (!AnalyseForEntry(path, header, ncol, nrow)) return;  // the entry stays as it was
-  StoreEntry(n, path, Text(d, 1079), header, ncol, nrow);
+  if (!RunHandler(d, header, ncol, nrow)) return;  // the entry stays as it was
+  StoreEntry(n, Text(d, 1084), Text(d, 1079), header, ncol, nrow);
   MarkCaseChanged();
+}
+
+// The file shown is refused: none is chosen, and OK waits for Find file.
+void NoFile(DialogObject& d) {
+  DLGPUTTEXT(d, 1084, "");
+  DLGPUTLOGICAL(d, 1, false);
 }
 
 void Opened(DialogObject& d) {
@@ -209,13 +224,13 @@ void Opened(DialogObject& d) {
   if (LOAD_DF(file, header, ncol, nrow)) {
     if (ncol < 2) {
       WARN("This file does not contain at least two coloumns of data\r - it may not be used as datafile");
-      DLGPUTTEXT(d, 1084, "");
+      NoFile(d);
     } else {
       SHOW_DF(d, header, ncol, nrow);
     }
   } else {
     WARN("Unable to load datafile: " + path + "\rCheck Graphics Setup");
-    DLGPUTTEXT(d, 1084, "");
+    NoFile(d);
   }
 }
 

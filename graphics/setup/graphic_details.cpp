@@ -20,6 +20,7 @@
 #include "case/plots/plot_commands.h"
 #include "engine/base/common.h"
 #include "engine/base/fortran_format.h"
+#include "editors/editor_frame.h"
 #include "engine/base/messages.h"
 #include "graphics/curve_setup.h"
 
@@ -263,6 +264,20 @@ void FinishDialogUse(bool fromList) {
   DLGPUTTEXT(Page(), 1156, Trim(PlotCommandList(CurrentPlot)));
 }
 
+// Shows the dialog until it is left or its OK (or Plot all) is taken: a
+// command line longer than a case line (a long comment) is refused, and the
+// dialog comes back as the user left it, the comment ready for mending.
+int RunDetails(DialogObject& d) {
+  for (int code = DLGMODAL(d);; code = DlgModalAgain(d)) {
+    if (code != 1 && code != 3) return code;
+    PlotCommandRecord c = CurrentPlotCommand;
+    std::string line;
+    XY_LIST2PLOT(c, LeftTrim(Text(d, 1079)), line);
+    if (FitsCaseLine(line)) return code;
+    DlgRefusedField(d, 1079);
+  }
+}
+
 void NewPlot() {
   CaseListEditor list(PlotCommandList, RunParameters.PlotCommandCount, false);
   const int n = list.count() + 1;
@@ -272,7 +287,7 @@ void NewPlot() {
   CurrentPlot = n;
   NewPlotMode = true;
   DialogObject& d = Details();
-  const int code = DLGMODAL(d);
+  const int code = RunDetails(d);
   NewPlotMode = false;
   if (code == 1 || code == 3) {
     const bool logY = Checked(d, 1219), logX = Checked(d, 1220), grid = Checked(d, 1151), markers = Checked(d, 1150);
@@ -312,7 +327,7 @@ void EditPlot() {
   std::vector<std::string> before;
   for (int k = 1; k <= CommandCount(); ++k) before.push_back(PlotCommandList(k));
   DialogObject& d = Details();
-  const int code = DLGMODAL(d);
+  const int code = RunDetails(d);
   if (code != 1) {
     for (int k = 1; k <= std::min(CommandCount(), static_cast<int>(before.size())); ++k)
       PlotCommandList(k) = before[static_cast<std::size_t>(k - 1)];

@@ -175,12 +175,14 @@ void AddOrInsert(int insertAt) {
     long long number = 0;
     if (!ReadFortranInt(Field(d, 1106), number) || number < 1 || number > PlannedCount) {
       WARN("Enter a proper expressions number" + NamedText(Field(d, 1106)));
+      DlgRefusedField(d, 1106);
       continue;
     }
     const int chosen = static_cast<int>(number);
     // The number Insert makes free is free, though the move waits for OK.
     if (!Free(chosen) && !(shiftTo && chosen == n)) {
       WARN("You must choose an unused plotexpression-number");
+      DlgRefusedField(d, 1106);
       continue;
     }
     const std::string expression = LeftTrim(Field(d, List));
@@ -188,13 +190,17 @@ void AddOrInsert(int insertAt) {
       // A comment typed stays for mending; an empty dialog is left.
       if (!LeftTrim(Field(d, 1079)).empty()) {
         WARN("You must specify an expression");
+        DlgRefusedField(d, List);
         continue;
       }
       WARN("Nothing added");
       break;
     }
     const std::string line = PlotExpressionLine(chosen, expression, Field(d, 1079));
-    if (!FitsLine(line)) continue;
+    if (!FitsLine(line)) {
+      DlgRefusedField(d, 1079);
+      continue;
+    }
     const auto store = [&](CaseListEditor& list) {
       list.grow(PlannedCount);
       if (shiftTo && chosen == n) list.shiftUp(n, shiftTo, Renumbered);
@@ -246,12 +252,16 @@ void Edit() {
     long long number = 0;
     if (!ReadFortranInt(Field(d, 1106), number) || number < 1 || number > PlotExpressionCount) {
       WARN("We need a proper expressions number" + NamedText(Field(d, 1106)));
+      DlgRefusedField(d, 1106);
       continue;
     }
     const int k = static_cast<int>(number);
     const std::string built = PlotExpressionLine(k, LeftTrim(Field(d, List)), Field(d, 1079));
     const std::string line = k == n && !written.empty() ? KeptRewrite(written, shown, built) : built;
-    if (!FitsLine(line)) continue;
+    if (!FitsLine(line)) {
+      DlgRefusedField(d, 1079);
+      continue;
+    }
     const auto store = [&](CaseListEditor& list) { list.set(k, line); };
     if (!CaseTakes(CaseList::PlotExpressions, store)) continue;
     EditCaseList(CaseList::PlotExpressions, store, true);

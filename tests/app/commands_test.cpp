@@ -342,7 +342,7 @@ TEST_F(Commands, PageSetupRefusesBadFontSizesAndAsksAgain) {
   QTimer::singleShot(0, answer);
   Click(30021);
   EXPECT_EQ(runs, 2);
-  EXPECT_TRUE(Contains(port->shown, "Illegal fontsize"));
+  EXPECT_TRUE(Contains(port->shown, "Illegal fontsize\r\"F2\""));
   EXPECT_EQ(Settings.Fonts[ReportFont].Size, "12");
   EXPECT_EQ(Settings.PageMargins[LeftMargin], 3.5);
   EXPECT_FALSE(Trim(Settings.Fonts[ReportFont].Face).empty());

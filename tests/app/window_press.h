@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
@@ -51,9 +52,12 @@ inline void Type(int page, int id, const std::string& text) {
 }
 
 // Types TEXT over field ID of DIALOG with the keyboard, key by key (an
-// empty TEXT deletes what the field holds); the field keeps the focus.
+// empty TEXT deletes what the field holds); the field keeps the focus. A
+// combo box's field is typed as the user types it.
 inline void TypeOver(solvarion::ui::DialogObject& dialog, int id, const std::string& text) {
-  auto* e = qobject_cast<QLineEdit*>(dialog.widget(id));
+  QWidget* w = dialog.widget(id);
+  auto* c = qobject_cast<QComboBox*>(w);
+  auto* e = c ? c->lineEdit() : qobject_cast<QLineEdit*>(w);
   ASSERT_NE(e, nullptr) << id;
   ASSERT_TRUE(e->isVisible() && e->isEnabled()) << id;
   e->window()->activateWindow();

@@ -374,6 +374,19 @@ TEST_P(EditorDialogs, ARefusedOkKeepsEveryTypedField) {
       outcome = Refused;
       ++refusals;
       for (const auto& [id, text] : typed) EXPECT_EQ(Shows(d, id), text) << "field " << id << " after the refusal";
+      // A refusal that names the wrong text leaves the keyboard focus in
+      // its field, the text selected for mending.
+      const std::string named = "\"" + Wrong(d, wrong) + "\"";
+      if (port_->shown.size() > told && port_->shown.back().find(named) != std::string::npos) {
+        QWidget* field = d.widget(wrong);
+        auto* combo = qobject_cast<QComboBox*>(field);
+        auto* line = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(field);
+        QWidget* focus = d.window()->focusWidget();
+        EXPECT_TRUE(focus == field || (line && focus == line)) << "the refused field " << wrong << " has no focus";
+        if (line) {
+          EXPECT_EQ(line->selectedText(), line->text()) << "the refused text is not selected";
+        }
+      }
       PressButton(d, 2);
     };
     Open([&](DialogObject& d) {
