@@ -382,17 +382,34 @@ TEST_F(RemovalFollows, InsertIsTakenBesideAnOlderRefusalItRenumbers) {
   int step = 0;
   QTimer answer;
   answer.setInterval(20);
+  // Each step waits for the state the one before made, never for a time:
+  // the editor stays shown while its change is checked.
   QObject::connect(&answer, &QTimer::timeout, [&] {
-    if (!QApplication::activeModalWidget()) return;
+    QWidget* const modal = QApplication::activeModalWidget();
+    if (!modal) return;
     DialogObject& d = DialogTable[113];
-    if (step++ == 0) {
+    if (step == 0) {
+      ++step;
       QTest::mouseClick(d.widget(4), Qt::LeftButton);  // Disable
       return;
     }
-    if (step > 2) return QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
-    QTest::keyClicks(d.widget(1074), "Q = R");
-    QTest::keyClicks(d.widget(1075), "1");
-    QTest::mouseClick(d.widget(1), Qt::LeftButton);
+    if (step == 1) {
+      // The Insert's editor, once the Edit's disabling is taken.
+      const Lines now = sv::CaseListLines(sv::CaseList::Reactions);
+      if (now.size() < 3 || now[2].substr(0, 1) != "!" || !d.widget(1074) || modal != d.widget(1074)->window())
+        return;
+      ++step;
+      QTest::keyClicks(d.widget(1074), "Q = R");
+      QTest::keyClicks(d.widget(1075), "1");
+      QTest::mouseClick(d.widget(1), Qt::LeftButton);
+      return;
+    }
+    // After the Insert's OK only a refusal (said through the port) or a
+    // dialog of another kind is closed; the editor still shown while its
+    // change is checked is left alone.
+    if (port_->shown.empty() && d.widget(1) && modal == d.widget(1)->window()) return;
+    ++step;
+    QTest::keyClick(modal, Qt::Key_Escape);
   });
   answer.start();
   edtest::ClickRow(105, 1012, 3);
