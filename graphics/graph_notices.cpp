@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/services/services.h"
+#include "app/window/arrival.h"
 #include "app/window/message_filter.h"
 #include "app/window/startup_log.h"
 #include "case/case_document.h"
@@ -39,6 +40,13 @@ bool Message(Drawing& d, const std::string& first, const std::string& second) {
 bool NoResults(Drawing& d, const std::string& first, const std::string& second) {
   if (!RunActive && !GraphicsTableStop.empty())
     return Message(d, "The run stopped: " + GraphicsTableStop, "No results to draw - see the Report");
+  // A case read with errors is not run until it is loaded again: the graph
+  // says so rather than invite Analyze.
+  if (!RunActive)
+    if (const std::string notLoaded = CaseNotLoadedRefusal(); !notLoaded.empty()) {
+      const std::size_t cut = notLoaded.find('\r');
+      return Message(d, notLoaded.substr(0, cut), notLoaded.substr(cut + 1));
+    }
   const RunRefusalTold& refused = LastRunRefusal;
   if (!RunActive && !refused.why.empty() && !CaseChanged && refused.file == Trimmed(CaseName))
     return Message(d, "The run refuses " + refused.what + ": " + refused.why, "No results to draw - see the log");

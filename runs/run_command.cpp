@@ -170,11 +170,8 @@ void SOLVARIONGO(D& dialog, int id, int kind) {
     WARN(refusal);
     return;
   }
-  // A case file that failed to load is shown as far as it was read: it is
-  // not run, edited or not (its reading would only tell the same errors
-  // again), until it was mended and loaded again.
-  if (!CaseLoaded && (CaseChanged || !Trim(CaseFileDate).empty())) {
-    WARN("The case file " + Trim(CaseName) + " was not loaded\rMend the file and load it again");
+  if (const std::string refusal = CaseNotLoadedRefusal(); !refusal.empty()) {
+    WARN(refusal);
     return;
   }
   PathParts = SplitPath(CaseName);

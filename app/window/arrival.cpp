@@ -132,6 +132,11 @@ void WindowArrival(ArrivingAs as, RunResults results, CaseWindows windows) {
 
 const char* CaseLoadEndLine() { return CaseReadWasStopped() ? "Loading stopped" : "Loading failed"; }
 
+std::string CaseNotLoadedRefusal() {
+  if (CaseLoaded || (!CaseChanged && Trim(CaseFileDate).empty())) return {};
+  return "The case file " + Trim(CaseName) + " was not loaded\rMend the file and load it again";
+}
+
 void CaseNotLoaded(const std::string& path) {
   CaseLoaded = false;
   CaseChanged = ReactionsEdited = false;

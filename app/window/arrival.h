@@ -41,6 +41,10 @@ inline void JobArrives(RunResults results = RunResults::Forgotten) { WindowArriv
 // status part 2 says it has errors. Nothing is marked changed: Analyze reads
 // the file again (and refuses it as long as it has errors).
 void CaseNotLoaded(const std::string& path);
+// Why the case shown is not run: a file read with errors is shown as far as
+// it was read, edited or not, until it is mended and loaded again (its
+// reading would only tell the same errors again). Blank when it may be run.
+std::string CaseNotLoadedRefusal();
 // The log line of a load that left no case: a stop the user asked for is
 // no failure.
 const char* CaseLoadEndLine();

@@ -273,10 +273,14 @@ class JobReader {
     JobSteps.StepCaseFiles(n) = path;
     if (written_.size() <= static_cast<std::size_t>(n)) written_.resize(static_cast<std::size_t>(n) + 1, false);
     written_[static_cast<std::size_t>(n)] = startWritten_;
+    // A step 1 that did not read gives the job no species to compare: its
+    // own errors are told, and no later step is blamed for differing from
+    // what it did not hold.
     if (n == 1) {
       TakeReferenceSpecies();
       TakeReferencePlotExpressions();
-    } else if (loaded && !CHECK_RNA(false)) {  // a case with an input error has had its message
+      referenceRead_ = loaded;
+    } else if (loaded && referenceRead_ && !CHECK_RNA(false)) {  // a case with an input error has had its message
       if (report_)
         WARN("The list of species differs from the species in a previous case\rIt must be corrected for the case file \"" +
              NameAndExtension(path) + "\" to be accepted");
@@ -359,6 +363,7 @@ class JobReader {
   std::set<int> stored_;          // the steps stored so far
   std::vector<bool> written_;     // per step 1..StepCount: its start was written
   bool graphicsRead_ = false;
+  bool referenceRead_ = false;  // step 1's case read whole: the species to compare with
   bool exhausted_ = false;  // a line was wanted after the last one
 };
 

@@ -329,6 +329,11 @@ TEST_F(JobFile, AStepWithAnInputErrorIsNotComparedWithTheFirst) {
   LoadText(Body("STEP 1\nCASEFILE ./one.slc\nSTEP 2\nCASEFILE ./broken.slc\n"));
   EXPECT_FALSE(CaseLoaded) << "step 2's case has an input error (told in the log)";
   for (const std::string& m : messages_->shown) EXPECT_EQ(m.find("list of species differs"), std::string::npos) << m;
+  // Nor is a sound step compared with a first step that did not read: it
+  // gives no species to compare with.
+  messages_->shown.clear();
+  LoadText(Body("STEP 1\nCASEFILE ./broken.slc\nSTEP 2\nCASEFILE ./one.slc\n"));
+  for (const std::string& m : messages_->shown) EXPECT_EQ(m.find("list of species differs"), std::string::npos) << m;
 }
 
 class ChoosingWindow final : public JobWindowHooks {

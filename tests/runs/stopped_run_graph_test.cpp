@@ -167,3 +167,19 @@ TEST_F(StoppedRunGraph, ACaseTheRunRefusesSaysSoBeforeAnyRun) {
   EXPECT_TRUE(Has(texts, "No graphics data available")) << ::testing::PrintToString(texts);
   for (const auto& t : texts) EXPECT_EQ(t.rfind("The run refuses", 0), std::string::npos) << t;
 }
+
+// A case read with errors is not run until it is loaded again: its page
+// says so, as Analyze would, and does not invite an analysis.
+TEST_F(StoppedRunGraph, ACaseReadWithErrorsSaysItWasNotLoaded) {
+  std::string text = CaseWith("PE2: H2O2*1E6", "PLOT(TIME; PE1, PE2)");
+  text.insert(text.find("PRINTS = 5\n") + 11, "EPS = 1,0E-6\n");
+  const fs::path c = dir_ / "errors.slc";
+  std::ofstream(c, std::ios::binary | std::ios::trunc) << text;
+  edtest::ChooseFile(c);
+  press::Menu(30002);
+  ASSERT_FALSE(CaseLoaded);
+  const auto texts = PageTexts();
+  EXPECT_TRUE(Has(texts, "The case file " + c.string() + " was not loaded")) << ::testing::PrintToString(texts);
+  EXPECT_TRUE(Has(texts, "Mend the file and load it again"));
+  EXPECT_FALSE(Has(texts, "No graphics data available"));
+}
