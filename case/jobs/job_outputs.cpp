@@ -4,11 +4,18 @@
 // (job_run.cpp, job_copy.cpp, job_results.cpp, job_output_guard.cpp).
 #include "case/jobs/job_outputs.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <map>
+#include <unordered_set>
 
+#include <signal.h>
 #include <unistd.h>
 
+#include "case/case_document.h"
+#include "case/jobs/job_output_drop.h"
 #include "case/jobs/job_run.h"
+#include "engine/base/channels.h"
 #include "engine/base/common.h"
 #include "engine/base/messages.h"
 #include "engine/base/user_files.h"
@@ -37,6 +44,17 @@ struct SetAside {
 };
 std::vector<SetAside> EarlierOutputs;
 
+// What a second signal tells of the files set aside: put back by the job's
+// next run while this one runs, removed once it has ended.
+std::string PutBackNote, DropNote;
+
+void SetAsideNotes() {
+  SetEndingNote(nullptr);
+  const std::string hidden = "\".<name>." + std::to_string(::getpid()) + ".old\"";
+  PutBackNote = "The earlier files of the job, set aside as " + hidden + ", are put back by the job's next run";
+  DropNote = "The earlier files of the job, set aside as " + hidden + ", are being removed (else by the job's next run)";
+}
+
 std::vector<std::string> JobOutputNames() {
   std::vector<std::string> names{JobFile(".res"), JobFile(".tbl"), JobFile(".rej")};
   for (int run = 1; run <= JobRun.JobRunTotal; ++run)
@@ -44,9 +62,73 @@ std::vector<std::string> JobOutputNames() {
   return names;
 }
 
-std::string HiddenName(const std::string& name) {
+std::string HiddenName(const std::string& name, long pid = ::getpid()) {
   const std::filesystem::path path(name);
-  return (path.parent_path() / ("." + path.filename().string() + "." + std::to_string(::getpid()) + ".old")).string();
+  return (path.parent_path() / ("." + path.filename().string() + "." + std::to_string(pid) + ".old")).string();
+}
+
+// The note beside the job, made before the set-aside files of process PID
+// are removed: they are to go, the job's new outputs stand.
+std::string DropMark(long pid) {
+  const std::filesystem::path base(JobRun.JobRunBase);
+  return (base.parent_path() / ("." + base.filename().string() + "." + std::to_string(pid) + ".drop")).string();
+}
+
+// The process PID whose number a hidden name carries is gone.
+bool ProcessGone(long pid) { return pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+
+// The outputs of this job that a process no longer alive set aside and left
+// (a second signal, a kill): those of a run that had ended and was dropping
+// them (its note says so) are dropped; those of a run cut short are put back
+// in place of what it wrote, so the job's outputs are again those of the
+// run before it. One line tells which.
+void TakeOverLeftOutputs() {
+  namespace fs = std::filesystem;
+  std::unordered_set<std::string> own;
+  for (const std::string& name : JobOutputNames()) own.insert(fs::path(name).filename().string());
+  const std::string folder = fs::path(JobRun.JobRunBase).parent_path().string();
+  const std::string job = fs::path(JobRun.JobRunBase).filename().string();
+  // By process: the name each hidden file was set aside from.
+  std::map<long, std::vector<SetAside>> left;
+  std::vector<long> marked;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string file = it->path().filename().string();
+    const bool old = file.ends_with(".old"), drop = file.ends_with(".drop");
+    if (file.size() < 2 || file[0] != '.' || (!old && !drop)) continue;
+    const std::string stem = file.substr(1, file.size() - (old ? 4 : 5) - 1);
+    const auto dot = stem.find_last_of('.');
+    if (dot == std::string::npos || dot + 1 == stem.size() || dot + 10 < stem.size() ||
+        stem.find_first_not_of("0123456789", dot + 1) != std::string::npos)
+      continue;
+    const long pid = std::stol(stem.substr(dot + 1));
+    const std::string name = stem.substr(0, dot);
+    if (!ProcessGone(pid)) continue;
+    if (drop && name == job) marked.push_back(pid);
+    if (old && own.count(name) != 0)
+      left[pid].push_back({(fs::path(folder) / name).string(), (fs::path(folder) / file).string()});
+  }
+  for (long pid : marked)
+    if (left.count(pid) == 0) ::unlink(DropMark(pid).c_str());
+  for (auto& [pid, files] : left) {
+    const std::string mark = DropMark(pid);
+    const std::string said = "Files of an earlier run of the job left by process " + std::to_string(pid) + ": ";
+    if (fs::exists(mark, ec)) {
+      std::vector<std::string> hidden;
+      for (const SetAside& file : files) hidden.push_back(file.hidden);
+      DropInTheBackground(hidden, mark);
+      LogLine(said + std::to_string(files.size()) + " dropped (that run had ended)");
+      continue;
+    }
+    int back = 0;
+    for (const SetAside& file : files) {
+      fs::rename(file.hidden, file.name, ec);
+      back += ec ? 0 : 1;
+    }
+    LogLine(said + std::to_string(back) + " of " + std::to_string(files.size()) +
+            " put back (that run had not ended)");
+  }
 }
 
 }  // namespace
@@ -68,11 +150,23 @@ void PutBackEarlierOutputs(std::vector<std::string>* putBack) {
     else if (putBack) putBack->push_back(file.name);
   }
   EarlierOutputs.clear();
+  SetEndingNote(nullptr);
 }
 
+// The removal is left to a detached process: neither a stop nor the
+// program's end waits for it. The note made first tells a later run that
+// finds some of them left (the removal killed) that they are to go.
 void DropEarlierOutputs() {
-  for (const SetAside& file : EarlierOutputs) ::unlink(file.hidden.c_str());
+  if (EarlierOutputs.empty()) return;
+  std::vector<std::string> hidden;
+  hidden.reserve(EarlierOutputs.size());
+  for (const SetAside& file : EarlierOutputs) hidden.push_back(file.hidden);
   EarlierOutputs.clear();
+  const std::string mark = DropMark(::getpid());
+  SetEndingNote(DropNote.c_str());
+  WriteFreshFile(mark, {"Set-aside outputs of the job to remove"});
+  DropInTheBackground(hidden, mark);
+  SetEndingNote(nullptr);
 }
 
 // False (after the reason, with every file put back) when one cannot be
@@ -80,6 +174,10 @@ void DropEarlierOutputs() {
 bool SetAsideEarlierOutputs() {
   namespace fs = std::filesystem;
   EarlierOutputs.clear();
+  // A job of this process set aside files under the same names.
+  AwaitBackgroundDrop();
+  TakeOverLeftOutputs();
+  SetAsideNotes();
   for (const std::string& name : JobOutputNames()) {
     // A stop meanwhile: every file goes back, and the job does not begin.
     if (StopRequest) {
@@ -98,6 +196,7 @@ bool SetAsideEarlierOutputs() {
       return false;
     }
     EarlierOutputs.push_back({name, hidden});
+    if (EarlierOutputs.size() == 1) SetEndingNote(PutBackNote.c_str());
   }
   return true;
 }

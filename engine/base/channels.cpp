@@ -585,7 +585,12 @@ bool Channel::write(std::string_view format, const std::vector<FItem>& items) {
 
 bool EndingAtOnce() noexcept { return Abandoned.load(); }
 
-void AbandonReplacements(int fd) noexcept {
+namespace {
+
+// The line a program ending at once adds to what it tells (nullptr: none).
+std::atomic<const char*> EndingNote{nullptr};
+
+void AbandonAndTell(int fd) noexcept {
   Abandoned.store(true);
   // A file another thread is making just now sees the mark and removes
   // itself; a short pause lets it, before the names are gone through.
@@ -634,6 +639,18 @@ void AbandonReplacements(int fd) noexcept {
     SayNumber(fd, first);
     Say(fd, " files before them");
   }
+  Say(fd, "\n");
+}
+
+}  // namespace
+
+void SetEndingNote(const char* line) noexcept { EndingNote.store(line); }
+
+void AbandonReplacements(int fd) noexcept {
+  AbandonAndTell(fd);
+  const char* note = EndingNote.load();
+  if (fd < 0 || note == nullptr) return;
+  Say(fd, note);
   Say(fd, "\n");
 }
 

@@ -186,6 +186,10 @@ TogetherOutcome CommitTogether(std::initializer_list<Channel*> channels);
 // files kept their old contents and which were replaced before (the last
 // few by name). Safe in a signal handler.
 void AbandonReplacements(int fd = -1) noexcept;
+// The line AbandonReplacements adds to what it tells (the fate of files
+// set aside under hidden names); nullptr for none. LINE stays alive and
+// unchanged until replaced. Safe in a signal handler.
+void SetEndingNote(const char* line) noexcept;
 // True once AbandonReplacements has begun: a file made from then on is
 // removed by its maker at once. Safe in a signal handler.
 bool EndingAtOnce() noexcept;
