@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "case/case_document.h"
+#include "case/line_match.h"
 #include "case/references.h"
 #include "engine/base/common.h"
 
@@ -215,11 +216,14 @@ bool CaseListEditor::replaceAll(std::vector<std::string> lines) {
     l = TrimmedLine(std::move(l));
     if (!fits(l)) return false;
   }
+  // The same lines again change nothing (no change mark).
+  bool same = static_cast<int>(lines.size()) == count_;
+  for (int i = 1; same && i <= count_; ++i) same = i <= lines_.size() && lines_(i) == lines[static_cast<std::size_t>(i - 1)];
   lines_.release();
   lines_.allocate(static_cast<int>(lines.size()));
   for (std::size_t i = 0; i < lines.size(); ++i) lines_(static_cast<int>(i) + 1) = std::move(lines[i]);
   count_ = static_cast<int>(lines.size());
-  changed_ = true;
+  changed_ = changed_ || !same;
   lastStored_ = count_;
   return true;
 }
@@ -420,8 +424,18 @@ bool SetSectionComments(int section, const std::vector<std::string>& lines) {
     if (lines[i].find_first_not_of(' ') != std::string::npos) last = i + 1;
   for (int i = 0; i < last; ++i)
     if (lines[i].size() > CaseLineLength) return false;
+  std::vector<std::string> now;
+  for (int i = 0; i < last; ++i) now.push_back(TrimmedLine(lines[static_cast<std::size_t>(i)]));
+  const std::vector<std::string> was = SectionComments(section);
+  if (now == was) return true;  // nothing changed: the lines stay as written
+  // A "*" line the edit left keeps its mark in its new row.
+  std::vector<int> starredRows;
+  for (const auto& [i, j] : MatchLines(was, now))
+    if (BlockCommentMark(section, i + 1) == '*') starredRows.push_back(j + 1);
+  std::erase_if(StarredComments, [section](const StarredComment& c) { return c.section == section; });
+  for (int row : starredRows) StarredComments.push_back({section, row, now[static_cast<std::size_t>(row - 1)]});
   BC_EXTEND(std::max(last, BlockCommentCount[section]));
-  for (int i = 1; i <= BlockCommentRows; ++i) BlockComments(i, section) = i <= last ? TrimmedLine(lines[i - 1]) : std::string();
+  for (int i = 1; i <= BlockCommentRows; ++i) BlockComments(i, section) = i <= last ? now[static_cast<std::size_t>(i - 1)] : std::string();
   BlockCommentCount[section] = last;
   CaseChanged = true;
   return true;

@@ -179,7 +179,8 @@ void ReactionListWritten();
 std::vector<std::string> CaseListLines(CaseList list);
 
 // The comment lines of SECTION (1..16) replaced by LINES (trailing blank
-// lines are dropped); marks the case changed. False while a run is active.
+// lines are dropped); marks the case changed when they differ (a line kept
+// keeps its "*"). False while a run is active or a line is too long.
 bool SetSectionComments(int section, const std::vector<std::string>& lines);
 std::vector<std::string> SectionComments(int section);
 

@@ -32,27 +32,26 @@ int SectionOfPage(const DialogObject& page) {
 }  // namespace
 
 bool SplitEditedText(const std::string& text, const std::string& what, std::vector<std::string>& lines) {
-  const int count = static_cast<int>(std::count(text.begin(), text.end(), '\r')) + 1;
-  std::size_t from = 0;
-  while (from < text.size() && (text[from] == '\r' || text[from] == '\n')) ++from;
+  // Every line as the user left it, its blanks and the blank lines too: a
+  // line kept is the line as written.
   lines.clear();
-  while (from < text.size()) {
-    std::size_t cr = text.find('\r', from);
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t cr = text.find('\r', from);
     std::string piece = text.substr(from, cr == std::string::npos ? std::string::npos : cr - from);
     std::erase(piece, '\n');
-    lines.push_back(LeftTrim(piece));
+    lines.push_back(std::move(piece));
     if (cr == std::string::npos) break;
     from = cr + 1;
-    if (from < text.size() && text[from] == '\n') ++from;
-    if (from >= text.size()) lines.emplace_back();
   }
-  lines.resize(std::max<std::size_t>(lines.size(), static_cast<std::size_t>(count)));
   for (std::string& l : lines) {
     if (l.size() > CaseLineLength) {
       WARN(std::string(LineTooLongText) + "\r" + l.substr(0, 60) + " ...");
       return false;
     }
-    if (!l.empty() && l[0] == '$') {
+    // A "$" after blanks starts a section as well.
+    const auto shown = l.find_first_not_of(" \t");
+    if (shown != std::string::npos && l[shown] == '$') {
       l.clear();
       WARN("\"$\" is not allowed in the " + what + " - the line is blanked out");
     }
@@ -60,12 +59,19 @@ bool SplitEditedText(const std::string& text, const std::string& what, std::vect
   return true;
 }
 
+// The identification lines the editor shows: up to the last one not blank.
+// The blank lines after it (they part it from the next title) are not shown.
+int ShownIdentificationLines(const std::vector<std::string>& lines) {
+  int last = 0;
+  for (int i = 0; i < static_cast<int>(lines.size()); ++i)
+    if (!LeftTrim(lines[static_cast<std::size_t>(i)]).empty()) last = i + 1;
+  return lines.empty() ? 0 : std::max(last, 1);
+}
+
 void IDENTIFICATION_INIT(DialogObject& dialog, int id, int kind) {
   if (kind != dlg_opened) return;
   const std::vector<std::string> lines = CaseListLines(CaseList::Identification);
-  int last = 0;
-  for (int i = 0; i < static_cast<int>(lines.size()); ++i)
-    if (!LeftTrim(lines[i]).empty()) last = i + 1;
+  const int last = ShownIdentificationLines(lines);
   std::string text = lines.empty() ? std::string() : Trim(lines[0]);
   for (int i = 1; i < last; ++i) text += "\r\n" + Trim(lines[i]);
   DLGPUTTEXT(dialog, 1048, text);
@@ -88,6 +94,9 @@ void IDENTIFICATION_EDITOR(DialogObject& dialog, int id, int kind) {
     if (text == OpenedIdentification) return;
     std::vector<std::string> lines;
     if (!SplitEditedText(text, "Identification", lines)) continue;
+    // The blank lines the editor did not show stay after the lines edited.
+    const std::vector<std::string> held = CaseListLines(CaseList::Identification);
+    lines.insert(lines.end(), held.begin() + ShownIdentificationLines(held), held.end());
     EditCaseList(CaseList::Identification, [&](CaseListEditor& list) { list.replaceAll(lines); }, true);
     return;
   }

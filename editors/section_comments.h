@@ -13,8 +13,8 @@ namespace solvarion::ui {
 void COMMENT_BUTTON(DialogObject& page);
 
 // A multi-line text (lines separated by CR LF) split into the lines the
-// case keeps: COUNT lines (at least the text's), leading line breaks
-// dropped, each line left-adjusted, a line beginning with "$" blanked with
+// case keeps: one line for each line of the text, each as the user left it
+// (its blanks, the blank lines), a line beginning with "$" blanked with
 // the warning "... is not allowed in the WHAT - the line is blanked out".
 // False, with a message, when a line is longer than a case line may be.
 bool SplitEditedText(const std::string& text, const std::string& what, std::vector<std::string>& lines);

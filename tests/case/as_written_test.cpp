@@ -57,6 +57,14 @@ TEST(EditedAsWritten, KeepsWhatTheEditDoesNotChange) {
 
 class AsWritten : public CaseFixture {
  protected:
+  static std::vector<std::string> Lines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t nl; (nl = bytes.find('\n', from)) != std::string::npos; from = nl + 1)
+      lines.push_back(bytes.substr(from, nl - from));
+    if (from < bytes.size()) lines.push_back(bytes.substr(from));
+    return lines;
+  }
   std::string Saved(const std::string& name = "saved.slc") {
     EXPECT_TRUE(SAVECASE((dir_ / name).string()));
     return ReadAll(dir_ / name);
@@ -111,6 +119,60 @@ TEST_F(AsWritten, AddedLinesStandWhereTheWriterPutsThem) {
     Load(r.text, false);
     r.edit();
     EXPECT_EQ(Saved(), r.saved);
+  }
+}
+
+// The Comment dialog of a section gives back its comment lines: an OK
+// without a change changes nothing; after a change the lines the user left
+// stay as written (their "*", their blanks) and where they stood, and only
+// the line added, changed or taken away differs. Over sections of each
+// kind of line.
+TEST_F(AsWritten, SectionCommentsTheUserLeftStayAsWritten) {
+  struct Section {
+    int index;
+    std::string title, first, second;
+  };
+  const Section sections[] = {
+      {SEC_CONCENT, "$CONCENTRATIONS", "CON(A) = 1.0   ! start", "CON(B)  = 2"},
+      {SEC_CHEMICA, "$CHEMICAL REACTIONS", "RE1: A + B = C; A=1", "RE2: C = A; A=2"},
+      {SEC_INTEGRA, "$INTEGRATION", "TEND = 1", "EPS = 1e-6"},
+      {SEC_IRRADIA, "$IRRADIATION", "G(OH) = 2.7", "TOTALDOSE = 5"},
+      {SEC_MISCELL, "$MISCELLANEOUS", "TEMP = 300", "HCV(A) = 75"},
+  };
+  // What the dialog gives back: the rows as it shows them, edited.
+  struct Edit {
+    const char* what;
+    std::function<void(std::vector<std::string>&)> edit;
+    std::string gone, came;  // the line of the file read the save drops, the line it adds
+  };
+  const Edit edits[] = {
+      {"OK without a change", [](std::vector<std::string>&) {}, "", ""},
+      {"a line added at the end", [](std::vector<std::string>& l) { l.push_back("new note"); }, "", "!new note"},
+      {"a line added first", [](std::vector<std::string>& l) { l.insert(l.begin(), "new note"); }, "", "!new note"},
+      {"the middle line changed", [](std::vector<std::string>& l) { l[1] = " between, changed"; }, "*  between",
+       "! between, changed"},
+      {"the first line taken away", [](std::vector<std::string>& l) { l.erase(l.begin()); }, "* first comment", ""},
+  };
+  for (const Section& s : sections) {
+    const std::string text = "$IDENTIFICATION\n Ident line\n\n" + s.title + "\n* first comment\n" + s.first +
+                             "\n*  between\n" + s.second + "\n\n!after blank\n$ENDDATA\n";
+    for (const Edit& e : edits) {
+      SCOPED_TRACE(s.title + ": " + e.what);
+      Load(text, false);
+      std::vector<std::string> rows = SectionComments(s.index);
+      ASSERT_EQ(rows.size(), 3u);
+      e.edit(rows);
+      CaseChanged = false;
+      ASSERT_TRUE(SetSectionComments(s.index, rows));
+      EXPECT_EQ(CaseChanged, *e.gone.c_str() != 0 || *e.came.c_str() != 0);
+      const std::string saved = Saved();
+      // The file read and the file saved, each without the line that differs.
+      std::vector<std::string> read = Lines(text), wrote = Lines(saved);
+      if (!e.gone.empty()) std::erase(read, e.gone);
+      if (!e.came.empty()) std::erase(wrote, e.came);
+      EXPECT_EQ(wrote, read) << saved;
+      EXPECT_EQ(Lines(saved).size(), Lines(text).size() + !e.came.empty() - !e.gone.empty()) << saved;
+    }
   }
 }
 

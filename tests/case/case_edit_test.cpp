@@ -201,6 +201,26 @@ TEST_F(CaseEdit, SectionCommentsKeepLinesUpToTheLastNonBlankOne) {
   EXPECT_TRUE(SectionComments(SEC_IRRADIA).empty());
 }
 
+// A list replaced whole by the lines it holds (an editor's OK without a
+// change) is not changed: no change mark, its lines stay as written.
+TEST_F(CaseEdit, AListReplacedByItsOwnLinesIsNotChanged) {
+  for (CaseList list : {CaseList::Identification, CaseList::Exchange, CaseList::GValues, CaseList::SSDCommands}) {
+    SCOPED_TRACE(static_cast<int>(list));
+    EXPECT_TRUE(EditCaseList(list, [](CaseListEditor& l) { l.replaceAll({" first", "second"}); }));
+    CaseChanged = false;
+    EXPECT_FALSE(EditCaseList(list, [](CaseListEditor& l) { l.replaceAll({" first", "second  "}); }));
+    EXPECT_FALSE(CaseChanged);
+    EXPECT_TRUE(EditCaseList(list, [](CaseListEditor& l) { l.replaceAll({" first"}); }));
+    EXPECT_TRUE(CaseChanged);
+  }
+  CaseChanged = false;
+  EXPECT_TRUE(SetSectionComments(SEC_IRRADIA, {"first", "", "third"}));
+  EXPECT_TRUE(CaseChanged);
+  CaseChanged = false;
+  EXPECT_TRUE(SetSectionComments(SEC_IRRADIA, {"first", "", "third", ""}));
+  EXPECT_FALSE(CaseChanged);
+}
+
 TEST_F(CaseEdit, TheWriterKeepsEveryReactionOfTheListWhole) {
   // A comment long enough to reach the record length, and a list longer
   // than the case's reaction count says.

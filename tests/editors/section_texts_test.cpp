@@ -3,7 +3,10 @@
 // change.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -68,12 +71,13 @@ TEST_F(SectionTexts, IdentificationAndCommentsSurviveSaveAsAndLoad) {
   auto port = edtest::Script();
   // Ten lines of 700 characters: more than the dialog ever read back before.
   std::string identification = "First line\r\n$Concentrations\r\n   third line";
-  std::vector<std::string> expected = {"First line", "", "third line"};
+  std::vector<std::string> expected = {"First line", "", "   third line"};
   for (int i = 0; i < 10; ++i) {
     const std::string l = std::string(1, static_cast<char>('a' + i)) + std::string(699, 'x');
     identification += "\r\n" + l;
     expected.push_back(l);
   }
+  expected.push_back("");  // the blank line before the next title, not shown, stays
   std::string shown;
   edtest::ModalDriver id({[&](DialogObject& d) {
     DLGREADTEXT(d, 1048, shown);
@@ -150,4 +154,65 @@ TEST_F(SectionTexts, EditedCaseRunsWithGoAndItsReportShowsTheChange) {
   EXPECT_NE(report.find("End of Chem"), std::string::npos);
   // The reloaded case holds the new reaction.
   EXPECT_EQ(sv::CaseListLines(sv::CaseList::Reactions).size(), 2u);
+}
+
+// The Comment button of the Concentrations page and the Edit button of the
+// Identification page pressed, their dialogs' OK pressed: an OK without a
+// change leaves the case unchanged and saved byte for byte; after typing,
+// only the line typed differs and every other line stays where it stood.
+TEST_F(SectionTexts, OkInTheRealDialogsKeepsTheLinesAsWritten) {
+  const std::string text =
+      "$IDENTIFICATION\n Ident line\n\n$CONCENTRATIONS\n* first comment\nCON(A) = 1.0   ! start\n* between\n"
+      "CON(B)  = 2\n\n* after blank\n$CHEMICAL REACTIONS\nRE1: A + B = C; A=1\n$INTEGRATION\nTEND = 1\n$ENDDATA\n";
+  const fs::path d = apptest::TempDir("asread");
+  const fs::path c = d / "comments.slc";
+  std::ofstream(c, std::ios::binary) << text;
+  ChooseFile(c);
+  SOLVARIONCASEFILE(MainDialog(), 30002, dlg_click);
+  auto port = edtest::Script();
+  // Presses BUTTON of PAGE; the dialog DIALOG gets TYPED at the end of its
+  // text EDIT, then its OK pressed.
+  const auto press = [](int page, int button, int dialog, int edit, const QString& typed) {
+    QTimer answer;
+    answer.setInterval(20);
+    int shown = 0;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      if (!QApplication::activeModalWidget()) return;
+      if (shown++ > 0) return QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+      DialogObject& dlg = DialogTable[dialog];
+      QTest::keyClick(dlg.widget(edit), Qt::Key_End, Qt::ControlModifier);
+      if (!typed.isEmpty()) QTest::keyClicks(dlg.widget(edit), typed);
+      QTest::mouseClick(dlg.widget(1), Qt::LeftButton);
+    });
+    answer.start();
+    QWidget* w = DialogTable[page].widget(button);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isEnabled());
+    QTest::mouseClick(w, Qt::LeftButton);
+    apptest::Spin(20);
+    EXPECT_EQ(shown, 1);
+  };
+  const auto saveAs = [&](const std::string& name) {
+    const fs::path saved = d / name;
+    ChooseFile(saved);
+    SOLVARIONCASEFILE(MainDialog(), 30005, dlg_click);
+    return apptest::ReadAll(saved);
+  };
+  CaseChanged = false;
+  press(109, 1075, 165, 1079, "");
+  EXPECT_FALSE(CaseChanged);
+  EXPECT_EQ(saveAs("ok.slc"), text);
+
+  press(109, 1075, 165, 1079, "new note");
+  EXPECT_TRUE(CaseChanged);
+  std::string added = saveAs("added.slc");
+  const std::size_t at = added.find("!new note\n");
+  ASSERT_NE(at, std::string::npos) << added;
+  EXPECT_EQ(added.erase(at, 10), text);
+
+  CaseChanged = false;
+  press(154, 1045, 116, 1048, " (edited)");
+  EXPECT_TRUE(CaseChanged);
+  std::string edited = saveAs("ident.slc");
+  EXPECT_EQ(edited.substr(0, 42), "$IDENTIFICATION\n Ident line (edited)\n\n$CON") << edited;
 }
