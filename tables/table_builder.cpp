@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "app/dialogs/dialog_values.h"
+#include "app/dialogs/field_checks.h"
 #include "app/dialogs/list_view.h"
 #include "app/services/services.h"
 #include "app/window/shell.h"
@@ -62,7 +63,7 @@ void Guide(const std::string& a, const std::string& b, const std::string& c) {
 }
 std::string Real(const char* format, double v) { return Trimmed(LeftAdjust(Fmt(format, {v}))); }
 // The second line of a refusal: the text of field ID, in quotes.
-std::string Named(int id) { return Text(id).empty() ? std::string() : "\r\"" + Text(id) + "\""; }
+std::string Named(int id) { return NamedText(Text(id)); }
 double FinalTime() { return RunParameters.TEND; }
 
 struct Mode {
